@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The suite's build entry point.
+#   ./build.sh demo             install, build, run the main job on the embedded default
+#   ./build.sh test             install, build, run the tests (ctest, in parallel)
+#   ./build.sh build            install what is missing, configure, build
+#   add --sanitize to build or test with ASan+UBSan (build-sanitize/)
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  libjsoncpp-dev zlib1g-dev libminizip-dev libsqlite3-dev sqlite3
+  mosquitto libmosquittopp-dev libmosquitto-dev
+  libcurl4-openssl-dev libssl-dev liblog4cpp5-dev libcpp-httplib-dev
+  qt6-base-dev qt6-multimedia-dev libqscintilla2-qt6-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  fonts-noto-cjk
+)
+
+log() { printf '== %s\n' "$*"; }
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  if ((${#missing[@]} == 0)); then
+    return 0
+  fi
+  log "installing ${missing[*]}"
+  local sudo=()
+  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+PRESET=default
+BUILD_DIR=$ROOT/build
+
+build() {
+  install_packages
+  local jobs
+  jobs=$(nproc)
+  # Configure every time: cheap, and it picks up folders that joined the build.
+  cmake --preset "$PRESET" >/dev/null
+  log "building ($PRESET)"
+  cmake --build --preset "$PRESET" -j "$jobs"
+}
+
+run_tests() {
+  build
+  log "testing ($PRESET)"
+  local jobs
+  jobs=$(nproc)
+  ctest --preset "$PRESET" -j "$jobs" --no-tests=error "$@"
+}
+
+run_demo() {
+  build
+  log "demo"
+  "$BUILD_DIR/suite/suitedemo" "$@"
+}
+
+cmd=${1:-}
+shift || true
+if [[ ${1:-} == --sanitize ]]; then
+  PRESET=sanitize
+  BUILD_DIR=$ROOT/build-sanitize
+  shift
+fi
+case $cmd in
+  build) build ;;
+  test) run_tests "$@" ;;
+  demo) run_demo "$@" ;;
+  *)
+    echo "usage: ./build.sh demo|test|build [--sanitize]" >&2
+    exit 2
+    ;;
+esac

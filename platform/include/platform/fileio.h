@@ -1,0 +1,18 @@
+// Whole-file reads and crash-safe writes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// The whole file, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Write `data` as the whole file: into a temporary file beside it, flushed,
+// then renamed into place, so a crash leaves either the old or the new file.
+// The file keeps its permission bits when it existed (new files get `mode`).
+bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
+
+}  // namespace plat

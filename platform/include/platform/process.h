@@ -1,0 +1,67 @@
+// Starting and watching other programs.
+//
+// Programs are always started with an argument vector: no shell ever sees the
+// arguments, so hosts, user ids or file names coming from configuration files
+// or server replies reach the child as single, unchanged arguments.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace plat {
+
+struct ProcessOptions {
+  std::string workingDir;     // empty: the caller's working folder
+  int stdoutFd = -1;          // -1: inherit
+  int stderrFd = -1;          // -1: inherit
+};
+
+struct SpawnResult {
+  pid_t pid = -1;
+  int error = 0;              // errno of the failed start, 0 on success
+  bool ok() const { return error == 0 && pid > 0; }
+};
+
+// Start `program` with `args` (argv[1..]); argv[0] is the program path.
+// The child must be reaped with WaitProcess().
+SpawnResult StartProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options = {});
+
+// Start a program that lives on its own (it is never a zombie of ours and
+// keeps running when we exit). The pid returned is the program's own.
+SpawnResult StartDetached(const std::string& program, const std::vector<std::string>& args,
+                          const ProcessOptions& options = {});
+
+// Wait for a child started by StartProcess. Returns its exit status (128 +
+// signal number when killed by a signal), or nothing when `timeout` passed first.
+// A negative timeout waits without limit.
+std::optional<int> WaitProcess(pid_t pid,
+                               std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
+
+// True while a process with this pid exists.
+bool ProcessAlive(pid_t pid);
+
+// Pids of the running processes whose program file name (without folder) is `name`.
+std::vector<pid_t> FindProcessesByName(const std::string& name);
+
+// Single-instance guard: an exclusive flock on a lock file, held for the
+// lifetime of the object (the kernel drops it when the process ends).
+class SingleInstanceLock {
+ public:
+  explicit SingleInstanceLock(const std::string& lockFile);
+  ~SingleInstanceLock();
+  SingleInstanceLock(const SingleInstanceLock&) = delete;
+  SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
+  // True when this process holds the lock (no other instance runs).
+  bool acquired() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
+
+}  // namespace plat

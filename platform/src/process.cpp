@@ -1,0 +1,178 @@
+#include "platform/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace plat {
+namespace {
+
+struct SpawnArgs {
+  std::vector<std::string> storage;
+  std::vector<char*> argv;
+  SpawnArgs(const std::string& program, const std::vector<std::string>& args) {
+    storage.reserve(args.size() + 1);
+    storage.push_back(program);
+    storage.insert(storage.end(), args.begin(), args.end());
+    for (auto& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+  }
+};
+
+SpawnResult SpawnChild(const std::string& program, const std::vector<std::string>& args,
+                       const ProcessOptions& options) {
+  SpawnResult result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!options.workingDir.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, options.workingDir.c_str());
+  }
+  if (options.stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, 1);
+  if (options.stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stderrFd, 2);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGCHLD);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  SpawnArgs a(program, args);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, a.argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    result.error = rc;
+    return result;
+  }
+  result.pid = pid;
+  return result;
+}
+
+}  // namespace
+
+SpawnResult StartProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
+  return SpawnChild(program, args, options);
+}
+
+SpawnResult StartDetached(const std::string& program, const std::vector<std::string>& args,
+                          const ProcessOptions& options) {
+  // An intermediate child starts the program in a session of its own and ends
+  // at once; the program is then adopted by init and never becomes our zombie.
+  int pipefd[2];
+  if (::pipe2(pipefd, O_CLOEXEC) != 0) return {-1, errno};
+  const pid_t mid = ::fork();
+  if (mid < 0) {
+    const int err = errno;
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    return {-1, err};
+  }
+  if (mid == 0) {
+    ::close(pipefd[0]);
+    ::setsid();
+    const SpawnResult r = SpawnChild(program, args, options);
+    const int32_t msg[2] = {static_cast<int32_t>(r.pid), r.error};
+    ssize_t ignored = ::write(pipefd[1], msg, sizeof msg);
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(pipefd[1]);
+  int32_t msg[2] = {-1, EIO};
+  size_t got = 0;
+  while (got < sizeof msg) {
+    const ssize_t n = ::read(pipefd[0], reinterpret_cast<char*>(msg) + got, sizeof msg - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(pipefd[0]);
+  int status = 0;
+  while (::waitpid(mid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (got != sizeof msg) return {-1, EIO};
+  return {static_cast<pid_t>(msg[0]), msg[1]};
+}
+
+std::optional<int> WaitProcess(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, timeout.count() < 0 ? 0 : WNOHANG);
+    if (r == pid) {
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+      continue;
+    }
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;  // not our child, or already reaped
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool ProcessAlive(pid_t pid) {
+  if (pid <= 0) return false;
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+std::vector<pid_t> FindProcessesByName(const std::string& name) {
+  std::vector<pid_t> pids;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string dir = entry.path().filename().string();
+    if (dir.empty() || dir.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code lec;
+    const auto exe = std::filesystem::read_symlink(entry.path() / "exe", lec);
+    std::string program;
+    if (!lec) {
+      program = exe.filename().string();
+      const std::string deleted = " (deleted)";
+      if (program.size() > deleted.size() &&
+          program.compare(program.size() - deleted.size(), deleted.size(), deleted) == 0) {
+        program.resize(program.size() - deleted.size());
+      }
+    } else {
+      std::ifstream comm(entry.path() / "comm");
+      std::getline(comm, program);
+    }
+    if (program == name) pids.push_back(static_cast<pid_t>(std::stol(dir)));
+  }
+  return pids;
+}
+
+SingleInstanceLock::SingleInstanceLock(const std::string& lockFile) {
+  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return;
+  }
+  m_fd = fd;
+}
+
+SingleInstanceLock::~SingleInstanceLock() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+}  // namespace plat

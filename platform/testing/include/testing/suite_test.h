@@ -1,0 +1,54 @@
+// Fixtures shared by the suite's tests.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace suitetest {
+
+// A throw-away installation folder: created empty (with "config/" and
+// "system/error/"), made the program folder of this process for its lifetime,
+// removed with everything in it afterwards.
+class TempInstallDir {
+ public:
+  TempInstallDir();
+  ~TempInstallDir();
+  TempInstallDir(const TempInstallDir&) = delete;
+  TempInstallDir& operator=(const TempInstallDir&) = delete;
+
+  // Folder without a trailing '/'.
+  const std::string& path() const { return m_path; }
+  // path() + "/" + relative
+  std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
+
+  // Write a file below the folder (parents created).
+  void write(const std::string& relative, const std::string& content) const;
+  std::string read(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+
+ private:
+  std::string m_path;
+};
+
+// A fresh empty temporary folder, removed on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+// Poll `done` every few milliseconds until it is true or `limit` passed.
+bool WaitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// The installation folder laid out by the build (SUITE_DIR of the test environment).
+std::string BuiltSuiteDir();
+
+}  // namespace suitetest

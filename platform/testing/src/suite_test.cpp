@@ -1,0 +1,76 @@
+#include "testing/suite_test.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/installdir.h"
+
+namespace fs = std::filesystem;
+
+namespace suitetest {
+namespace {
+
+std::string MakeTemp(const char* prefix) {
+  std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  return tmpl;
+}
+
+}  // namespace
+
+TempInstallDir::TempInstallDir() : m_path(MakeTemp("suite-install-")) {
+  fs::create_directories(m_path + "/config");
+  fs::create_directories(m_path + "/system/error");
+  plat::SetProgramDirOverride(m_path);
+}
+
+TempInstallDir::~TempInstallDir() {
+  plat::SetProgramDirOverride("");
+  std::error_code ec;
+  fs::remove_all(m_path, ec);
+}
+
+void TempInstallDir::write(const std::string& relative, const std::string& content) const {
+  const fs::path p = fs::path(m_path) / relative;
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::string TempInstallDir::read(const std::string& relative) const {
+  std::ifstream in(fs::path(m_path) / relative, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool TempInstallDir::exists(const std::string& relative) const {
+  return fs::exists(fs::path(m_path) / relative);
+}
+
+TempDir::TempDir() : m_path(MakeTemp("suite-tmp-")) {}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(m_path, ec);
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::string BuiltSuiteDir() {
+  const char* d = std::getenv("SUITE_DIR");
+  return d ? d : "";
+}
+
+}  // namespace suitetest

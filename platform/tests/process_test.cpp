@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/process.h"
+#include "testing/suite_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> ReadDump(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// A copy of the argument dumper in its own folder, so parallel tests do not share its output.
+struct Dumper {
+  suitetest::TempDir dir;
+  std::string program = dir.path() + "/argdump";
+  std::string output = dir.path() + "/argdump.txt";
+  Dumper() { fs::copy_file(ARGDUMP_PATH, program); }
+};
+
+}  // namespace
+
+TEST(Process, ArgumentsReachTheChildUnchangedWithoutAShell) {
+  Dumper d;
+  const std::vector<std::string> args = {"a b", "x;rm -rf /tmp/none", "$(id)", "'q\"", "|&&&|", ""};
+  const auto r = plat::StartProcess(d.program, args);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(plat::WaitProcess(r.pid), 0);
+  EXPECT_EQ(ReadDump(d.output), args);
+}
+
+TEST(Process, ExitStatusAndMissingProgram) {
+  Dumper d;
+  ::setenv("ARGDUMP_EXIT", "7", 1);
+  const auto r = plat::StartProcess(d.program, {});
+  ::unsetenv("ARGDUMP_EXIT");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(plat::WaitProcess(r.pid), 7);
+
+  const auto missing = plat::StartProcess(d.dir.path() + "/no-such-program", {});
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error, ENOENT);
+}
+
+TEST(Process, DetachedStartRunsAndReportsItsPid) {
+  Dumper d;
+  const auto r = plat::StartDetached(d.program, {"one"});
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return fs::exists(d.output); }));
+  EXPECT_EQ(ReadDump(d.output), std::vector<std::string>{"one"});
+  EXPECT_FALSE(plat::StartDetached(d.dir.path() + "/missing", {}).ok());
+}
+
+TEST(Process, SingleInstanceLockIsExclusive) {
+  suitetest::TempDir dir;
+  const std::string file = dir.path() + "/app.lock";
+  {
+    plat::SingleInstanceLock first(file);
+    EXPECT_TRUE(first.acquired());
+    plat::SingleInstanceLock second(file);
+    EXPECT_FALSE(second.acquired());
+  }
+  plat::SingleInstanceLock again(file);
+  EXPECT_TRUE(again.acquired());
+}
+
+TEST(Process, FindByNameSeesOurselves) {
+  const auto pids = plat::FindProcessesByName("platform_tests");
+  EXPECT_NE(std::find(pids.begin(), pids.end(), ::getpid()), pids.end());
+}
