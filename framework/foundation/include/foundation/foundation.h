@@ -1,0 +1,2 @@
+// Terminal foundation services: one header that brings them all.
+#pragma once

@@ -1,0 +1,2 @@
+// Process start-up shared by every program of the suite.
+#include "foundation/foundation.h"
