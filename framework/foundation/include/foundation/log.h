@@ -1,0 +1,61 @@
+// The log writer and the log files of the installation folder.
+//
+// Every log line follows one convention: "%d %s <%s>:" (thread id, local time
+// "YYYY-MM-DD hh:mm:ss", the name of the operation or thread that logs)
+// followed by the message and a line end. File_WriteLog appends the text as
+// given; Log_Write and Log_Default build the line first.
+//
+// Paths given to these functions are relative to the installation folder,
+// use '/' (a '\' is read as '/'), and never begin with a separator.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Append `text` to the file `path` below the installation folder. Lines of
+// different threads never interleave. A null or empty path, or a null text,
+// writes nothing. "\r\n" line ends are written as "\n".
+void File_WriteLog(const char* path, const char* text);
+
+// The default log file ("system/error/formula.txt" once the program has started).
+void File_SetLogFilePath(const std::string& path);
+std::string File_GetLogFilePath();
+
+// Folder of the running program without a trailing separator.
+std::string File_GetModuleDir();
+
+// Per-run reset of a log or flag file: keeps one ".bak" copy of the previous
+// run and empties the file. The default log is only rotated past 5 MiB.
+void File_ResetDebugLog(const char* path);
+
+// Content of a small flag file (at most 1024 bytes, up to its first NUL);
+// `out` stays empty for a missing or larger file.
+void File_ReadFlagFile(const char* path, std::string& out);
+
+// Size of a file in bytes, or -1 (with a line in the default log).
+long long Formula_FileSize(const std::string& path);
+long long File_FileSize(const std::string& path);
+// Size of an open file; its position is kept.
+long long File_GetOpenFileSize(std::FILE* file);
+
+// Debugger output: the text plus a line end goes to the trace sink (standard
+// error when the environment variable SUITE_DEBUG_TRACE is set, else nowhere).
+bool Sys_DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The wide trace is switched off; kept for its callers.
+bool Sys_DebugTraceW(const wchar_t* format, ...);
+// Replace the trace sink (tests, programs with a debug window). Empty restores the default.
+void Sys_SetDebugTraceSink(std::function<void(std::string_view)> sink);
+
+// Build one log line: "<tid> <YYYY-MM-DD hh:mm:ss> <origin>:" + message + "\n".
+std::string Log_FormatLine(const char* origin, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// Build a line and append it to `path`.
+void Log_Write(const char* path, const char* origin, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// Build a line and append it to the default log.
+void Log_Default(const char* origin, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Decimal id of the calling thread as the log line shows it.
+int Log_ThreadId();

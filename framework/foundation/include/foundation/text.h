@@ -1,0 +1,61 @@
+// Text helpers: code pages, formatting, splitting, replacing, URL encoding, GUIDs.
+//
+// Texts inside the suite are UTF-8. GBK (code page 936) lives only at the
+// boundaries of files and peers that are fixed as GBK; the helpers that read
+// "GBK" text accept valid UTF-8 unchanged, so internal texts can be handed to
+// them as they are. UTF-16 texts (for the window layer) are std::u16string.
+// Code pages are named by number: 936 GBK, 65001 UTF-8, 0 the system code
+// page (UTF-8 here).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using WideString = std::u16string;
+
+// --- code pages ---
+std::string Str_WideToMultiByte(const WideString& text, int codePage);
+WideString Str_MultiByteToWide(const std::string& text, int codePage);
+// Convert between two code pages (through UTF-16); empty when nothing converts.
+std::string Str_ConvertCodePage(const std::string& text, int fromCodePage, int toCodePage);
+std::string Str_ChangeCodePage(const std::string& text, int fromCodePage, int toCodePage);
+std::string Str_Utf8ToAnsi(const std::string& text);
+WideString Str_GbkToWide(const std::string& text);
+std::string Str_WideToGbk(const WideString& text);
+// GBK (or already UTF-8) text to UTF-8.
+std::string Str_GbkToUtf8(const std::string& text);
+// UTF-8 text to GBK bytes, for GBK files and peers.
+std::string Str_Utf8ToGbk(const std::string& text);
+// UTF-8 to GBK with no-break spaces written as plain blanks.
+std::string File_Utf8ToGbk(const std::string& text);
+// Text of a GBK boundary (file or peer) into the suite's UTF-8: valid UTF-8
+// stays as it is, anything else is read as GBK.
+std::string Str_ToInternal(const std::string& text);
+
+// --- numbers and formatting ---
+std::string Str_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Str_FormatOne(const char* format, const std::string& text);
+std::string Str_IntToDecString(int value);
+std::string Str_DoubleToString(int decimals, double value);
+long Str_ToLong(const std::string& text);
+double Str_ToDouble(const std::string& text);
+// A new GUID as 32 hexadecimal digits; false when no random source is available.
+bool Str_CreateGuid(std::string& out);
+
+// --- text jobs ---
+void Str_ReplaceAllInPlace(std::string& text, const std::string& search, const std::string& replacement);
+std::string Str_ReplaceAll(const std::string& text, const std::string& search, const std::string& replacement);
+// Append the pieces of `text` between `delimiter`s to `out`; empty pieces stay.
+void Str_Split(const std::string& delimiter, const std::string& text, std::vector<std::string>& out);
+int Str_IndexOf(const std::vector<std::string>& list, const std::string& text);
+bool Str_EqualsAnyOf4(const std::string& text, const std::string (&list)[4]);
+WideString Str_AlignTwoWords(const std::string& text);
+// URL-encode the UTF-8 form of the text; returns its UTF-8 byte count.
+int Str_UrlEncode(const std::string& text, std::string& out);
+bool Str_UrlDecode(const char* input, std::string& out, int maxSteps);
+
+// --- paths ---
+// A relative path of the Windows form ("system\error\x.txt") in the '/' form.
+std::string Path_ToNative(std::string_view path);

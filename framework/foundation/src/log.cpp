@@ -1,0 +1,220 @@
+// Log writer: one process-wide lock, the file is opened and closed for every
+// line so that nothing is lost when the program dies.
+#include "foundation/log.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cwchar>
+#include <filesystem>
+#include <mutex>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "foundation/install.h"
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
+#include "platform/installdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex& LogLock() {
+  static std::mutex m;
+  return m;
+}
+
+std::mutex g_pathLock;
+std::string g_defaultLog;
+
+std::mutex g_traceLock;
+std::function<void(std::string_view)> g_traceSink;
+
+constexpr long long kDefaultLogLimit = 5242880;  // 5 MiB
+constexpr const char* kDefaultLogPath = "system/error/formula.txt";
+
+std::string VFormat(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  char small[512];
+  const int n = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (n < 0) return {};
+  if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+  std::string out(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(out.data(), out.size(), format, args);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::string VLine(const char* origin, const char* format, va_list args) {
+  std::string line = std::to_string(Log_ThreadId());
+  line += ' ';
+  line += Time_NowToString(6);
+  line += " <";
+  line += origin ? origin : "";
+  line += ">:";
+  line += VFormat(format, args);
+  if (line.empty() || line.back() != '\n') line += '\n';
+  return line;
+}
+
+}  // namespace
+
+int Log_ThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
+
+std::string File_GetModuleDir() { return plat::ProgramDir(); }
+
+void File_WriteLog(const char* path, const char* text) {
+  if (!path || !text) return;
+  std::lock_guard lock(LogLock());
+  if (*path == '\0') return;
+  const std::string full = File_GetModuleDir() + "/" + Path_ToNative(path);
+  std::FILE* f = std::fopen(full.c_str(), "ae");
+  if (!f && errno == ENOENT) {
+    std::error_code ec;
+    fs::create_directories(fs::path(full).parent_path(), ec);
+    f = std::fopen(full.c_str(), "ae");
+  }
+  if (!f) return;
+  std::string_view t(text);
+  // Text-mode writing: a "\r\n" line end is written as the platform's "\n".
+  size_t start = 0;
+  for (size_t pos = t.find("\r\n"); pos != std::string_view::npos; pos = t.find("\r\n", start)) {
+    std::fwrite(t.data() + start, 1, pos - start, f);
+    std::fputc('\n', f);
+    start = pos + 2;
+  }
+  std::fwrite(t.data() + start, 1, t.size() - start, f);
+  std::fclose(f);
+}
+
+void File_SetLogFilePath(const std::string& path) {
+  std::lock_guard lock(g_pathLock);
+  g_defaultLog = Path_ToNative(path);
+}
+
+std::string File_GetLogFilePath() {
+  std::lock_guard lock(g_pathLock);
+  return g_defaultLog;
+}
+
+long long File_GetOpenFileSize(std::FILE* file) {
+  if (!file) return -1;
+  const long pos = std::ftell(file);
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(file);
+  std::fseek(file, pos, SEEK_SET);
+  return size;
+}
+
+namespace {
+
+long long FileSizeLogged(const std::string& path, const char* origin) {
+  std::FILE* f = std::fopen(path.c_str(), "rbe");
+  if (!f) {
+    Log_Write(File_GetLogFilePath().c_str(), origin, "文件%s出错\n", path.c_str());
+    return -1;
+  }
+  const long long size = File_GetOpenFileSize(f);
+  std::fclose(f);
+  return size;
+}
+
+void Truncate(const std::string& file) {
+  if (std::FILE* f = std::fopen(file.c_str(), "we")) std::fclose(f);
+}
+
+}  // namespace
+
+long long Formula_FileSize(const std::string& path) { return FileSizeLogged(path, "Formula_FileSize"); }
+long long File_FileSize(const std::string& path) { return FileSizeLogged(path, "File_FileSize"); }
+
+void File_ResetDebugLog(const char* path) {
+  if (!path || !*path) return;
+  const std::string rel = Path_ToNative(path);
+  const std::string file = File_GetModuleDir() + "/" + rel;
+  const std::string backup = file + ".bak";
+  std::error_code ec;
+  fs::create_directories(fs::path(file).parent_path(), ec);
+  const bool exists = fs::exists(file, ec);
+  if (rel == kDefaultLogPath) {
+    if (!exists) {
+      Truncate(file);
+    } else if (Formula_FileSize(file) > kDefaultLogLimit) {
+      // The old log becomes the backup as a whole (a rename cannot leave half a copy).
+      fs::remove(backup, ec);
+      fs::rename(file, backup, ec);
+      Truncate(file);
+    }
+    return;
+  }
+  if (exists) {
+    fs::remove(backup, ec);
+    fs::copy_file(file, backup, fs::copy_options::overwrite_existing, ec);
+  }
+  Truncate(file);
+}
+
+void File_ReadFlagFile(const char* path, std::string& out) {
+  out.clear();
+  if (!path) return;
+  const std::string full = File_GetModuleDir() + "/" + Path_ToNative(path);
+  std::FILE* f = std::fopen(full.c_str(), "rbe");
+  if (!f) return;
+  const long long size = File_GetOpenFileSize(f);
+  if (size >= 0 && size <= 1024) {
+    std::string buf(static_cast<size_t>(size), '\0');
+    if (std::fread(buf.data(), 1, buf.size(), f) == buf.size()) {
+      out.assign(buf.c_str());  // up to the first NUL
+    }
+  }
+  std::fclose(f);
+}
+
+bool Sys_DebugTrace(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = VFormat(format, args);
+  va_end(args);
+  text += "\n";
+  std::lock_guard lock(g_traceLock);
+  if (g_traceSink) {
+    g_traceSink(text);
+  } else if (std::getenv("SUITE_DEBUG_TRACE")) {
+    std::fputs(text.c_str(), stderr);
+  }
+  return true;
+}
+
+bool Sys_DebugTraceW(const wchar_t*, ...) { return true; }
+
+void Sys_SetDebugTraceSink(std::function<void(std::string_view)> sink) {
+  std::lock_guard lock(g_traceLock);
+  g_traceSink = std::move(sink);
+}
+
+std::string Log_FormatLine(const char* origin, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string line = VLine(origin, format, args);
+  va_end(args);
+  return line;
+}
+
+void Log_Write(const char* path, const char* origin, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string line = VLine(origin, format, args);
+  va_end(args);
+  File_WriteLog(path, line.c_str());
+}
+
+void Log_Default(const char* origin, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string line = VLine(origin, format, args);
+  va_end(args);
+  File_WriteLog(File_GetLogFilePath().c_str(), line.c_str());
+}

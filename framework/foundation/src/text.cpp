@@ -1,0 +1,235 @@
+#include "foundation/text.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "platform/codepage.h"
+
+std::string Str_WideToMultiByte(const WideString& text, int codePage) {
+  return plat::EncodeFromUtf16(text, codePage);
+}
+
+WideString Str_MultiByteToWide(const std::string& text, int codePage) {
+  return plat::DecodeToUtf16(text, codePage);
+}
+
+std::string Str_ConvertCodePage(const std::string& text, int fromCodePage, int toCodePage) {
+  return plat::ConvertCodePage(text, fromCodePage, toCodePage);
+}
+
+std::string Str_ChangeCodePage(const std::string& text, int fromCodePage, int toCodePage) {
+  return plat::ConvertCodePage(text, fromCodePage, toCodePage);
+}
+
+std::string Str_Utf8ToAnsi(const std::string& text) {
+  return plat::ConvertCodePage(text, plat::kCodePageUtf8, plat::kCodePageSystem);
+}
+
+std::string Str_ToInternal(const std::string& text) {
+  if (plat::IsValidUtf8(text)) return text;
+  return plat::ConvertCodePage(text, plat::kCodePageGbk, plat::kCodePageUtf8);
+}
+
+WideString Str_GbkToWide(const std::string& text) {
+  return plat::DecodeToUtf16(Str_ToInternal(text), plat::kCodePageUtf8);
+}
+
+std::string Str_WideToGbk(const WideString& text) { return plat::EncodeFromUtf16(text, plat::kCodePageGbk); }
+
+std::string Str_GbkToUtf8(const std::string& text) { return Str_ToInternal(text); }
+
+std::string Str_Utf8ToGbk(const std::string& text) {
+  return plat::ConvertCodePage(text, plat::kCodePageUtf8, plat::kCodePageGbk);
+}
+
+std::string File_Utf8ToGbk(const std::string& text) {
+  // GBK has no no-break space: it becomes a plain blank rather than a '?'.
+  return Str_Utf8ToGbk(Str_ReplaceAll(text, "\xC2\xA0", " "));
+}
+
+std::string Str_Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(args);
+  return out;
+}
+
+std::string Str_FormatOne(const char* format, const std::string& text) {
+  // Only the first "%s" is filled; any other '%' is taken literally.
+  std::string out;
+  const std::string_view f(format ? format : "");
+  bool filled = false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i] == '%' && i + 1 < f.size()) {
+      if (f[i + 1] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+      if (f[i + 1] == 's' && !filled) {
+        out += text;
+        filled = true;
+        ++i;
+        continue;
+      }
+    }
+    out += f[i];
+  }
+  return out;
+}
+
+std::string Str_IntToDecString(int value) { return std::to_string(value); }
+
+std::string Str_DoubleToString(int decimals, double value) {
+  if (decimals < 0) decimals = 0;
+  return Str_Format("%.*f", decimals, value);
+}
+
+long Str_ToLong(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+double Str_ToDouble(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+bool Str_CreateGuid(std::string& out) {
+  unsigned char b[16];
+  try {
+    std::random_device rd;
+    for (size_t i = 0; i < sizeof b; i += 4) {
+      const unsigned v = rd();
+      for (size_t k = 0; k < 4; ++k) b[i + k] = static_cast<unsigned char>(v >> (8 * k));
+    }
+  } catch (...) {
+    return false;
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // variant
+  const unsigned d1 = (unsigned(b[0]) << 24) | (unsigned(b[1]) << 16) | (unsigned(b[2]) << 8) | b[3];
+  const unsigned d2 = (unsigned(b[4]) << 8) | b[5];
+  const unsigned d3 = (unsigned(b[6]) << 8) | b[7];
+  out = Str_Format("%08X%04X%04x%02X%02X%02X%02X%02X%02X%02X%02X", d1, d2, d3, b[8], b[9], b[10],
+                   b[11], b[12], b[13], b[14], b[15]);
+  return true;
+}
+
+void Str_ReplaceAllInPlace(std::string& text, const std::string& search, const std::string& replacement) {
+  if (search.empty()) return;
+  size_t pos = 0;
+  while ((pos = text.find(search, pos)) != std::string::npos) {
+    text.replace(pos, search.size(), replacement);
+    pos += replacement.size();
+  }
+}
+
+std::string Str_ReplaceAll(const std::string& text, const std::string& search, const std::string& replacement) {
+  std::string copy = text;
+  Str_ReplaceAllInPlace(copy, search, replacement);
+  return copy;
+}
+
+void Str_Split(const std::string& delimiter, const std::string& text, std::vector<std::string>& out) {
+  if (delimiter.empty()) {
+    out.push_back(text);
+    return;
+  }
+  size_t start = 0;
+  for (;;) {
+    const size_t pos = text.find(delimiter, start);
+    if (pos == std::string::npos) {
+      out.push_back(text.substr(start));
+      return;
+    }
+    out.push_back(text.substr(start, pos - start));
+    start = pos + delimiter.size();
+  }
+}
+
+int Str_IndexOf(const std::vector<std::string>& list, const std::string& text) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == text) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool Str_EqualsAnyOf4(const std::string& text, const std::string (&list)[4]) {
+  for (const auto& s : list) {
+    if (s == text) return true;
+  }
+  return false;
+}
+
+WideString Str_AlignTwoWords(const std::string& text) {
+  std::vector<std::string> parts;
+  Str_Split(" ", text, parts);
+  if (parts.size() != 2) return Str_GbkToWide(text);
+  WideString first = Str_GbkToWide(parts[0]);
+  if (first.size() < 7) first.append(7 - first.size(), u' ');
+  return first + Str_GbkToWide(parts[1]);
+}
+
+int Str_UrlEncode(const std::string& text, std::string& out) {
+  if (text.empty()) return 0;
+  const std::string utf8 = Str_GbkToUtf8(text);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string enc;
+  enc.reserve(utf8.size() * 3);
+  for (const unsigned char c : utf8) {
+    if (c >= 33 && c <= 126) {
+      enc += static_cast<char>(c);
+    } else if (c == ' ') {
+      enc += '+';
+    } else {
+      enc += '%';
+      enc += kHex[c >> 4];
+      enc += kHex[c & 0x0F];
+    }
+  }
+  out = std::move(enc);
+  return static_cast<int>(utf8.size());
+}
+
+namespace {
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+bool Str_UrlDecode(const char* input, std::string& out, int maxSteps) {
+  if (!input || maxSteps <= 0) return false;
+  std::string dec;
+  int steps = 0;
+  for (const char* p = input; *p && steps < maxSteps; ++steps) {
+    if (*p == '%' && HexValue(p[1]) >= 0 && HexValue(p[2]) >= 0) {
+      dec += static_cast<char>(HexValue(p[1]) * 16 + HexValue(p[2]));
+      p += 3;
+    } else if (*p == '+') {
+      dec += ' ';
+      ++p;
+    } else {
+      dec += *p++;  // a '%' without two hexadecimal digits stays as it is
+    }
+  }
+  out = std::move(dec);
+  return true;
+}
+
+std::string Path_ToNative(std::string_view path) {
+  std::string p(path);
+  for (auto& c : p) {
+    if (c == '\\') c = '/';
+  }
+  return p;
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "foundation/log.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+}  // namespace
+
+TEST(Log, LinePrefixAndAppend) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("system\\error\\formula.txt");
+  EXPECT_EQ(File_GetLogFilePath(), "system/error/formula.txt");
+  Log_Default("File_Init", "启动 %d\r\n", 7);
+  File_WriteLog("system/error/formula.txt", "no line end");
+  File_WriteLog("system/error/formula.txt", " continued\r\n");
+  const auto lines = Lines(dir.read("system/error/formula.txt"));
+  ASSERT_EQ(lines.size(), 2u);
+  const std::regex prefix(R"(^\d+ \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} <File_Init>:启动 7$)");
+  EXPECT_TRUE(std::regex_match(lines[0], prefix)) << lines[0];
+  EXPECT_EQ(lines[1], "no line end continued");
+  File_SetLogFilePath("");
+}
+
+TEST(Log, NullOrEmptyArgumentsWriteNothing) {
+  suitetest::TempInstallDir dir;
+  File_WriteLog(nullptr, "x");
+  File_WriteLog("system/error/a.txt", nullptr);
+  File_WriteLog("", "x");
+  EXPECT_FALSE(dir.exists("system/error/a.txt"));
+  // A missing folder is created for the log.
+  File_WriteLog("log_files/new/b.txt", "x");
+  EXPECT_EQ(dir.read("log_files/new/b.txt"), "x");
+}
+
+TEST(Log, EightThreadsNeverInterleaveWithinALine) {
+  suitetest::TempInstallDir dir;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 1000; ++i) {
+        Log_Write("system/error/eval.txt", "worker", "thread=%d line=%d %s\n", t, i,
+                  std::string(100, static_cast<char>('a' + t)).c_str());
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  const auto lines = Lines(dir.read("system/error/eval.txt"));
+  ASSERT_EQ(lines.size(), 8000u);
+  const std::regex shape(R"(^\d+ \S+ \S+ <worker>:thread=(\d) line=\d+ ([a-h])\2{99}$)");
+  std::vector<int> perThread(8);
+  for (const auto& l : lines) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l, m, shape)) << l;
+    const int t = std::stoi(m[1]);
+    EXPECT_EQ(m[2].str()[0], 'a' + t);
+    ++perThread[static_cast<size_t>(t)];
+  }
+  for (int n : perThread) EXPECT_EQ(n, 1000);
+}
+
+TEST(Log, DefaultLogRotatesOnlyPastFiveMiB) {
+  suitetest::TempInstallDir dir;
+  const std::string log = "system/error/formula.txt";
+  struct Case { size_t size; bool rotated; };
+  for (const Case c : {Case{5242880, false}, Case{5242881, true}}) {
+    dir.write(log + ".bak", "old backup");
+    dir.write(log, std::string(c.size, 'x'));
+    File_ResetDebugLog(log.c_str());
+    if (c.rotated) {
+      EXPECT_EQ(dir.read(log), "");
+      EXPECT_EQ(dir.read(log + ".bak").size(), c.size);
+    } else {
+      EXPECT_EQ(dir.read(log).size(), c.size);
+      EXPECT_EQ(dir.read(log + ".bak"), "old backup");
+    }
+  }
+  // A missing default log is created empty.
+  std::filesystem::remove(dir / log);
+  File_ResetDebugLog(log.c_str());
+  EXPECT_TRUE(dir.exists(log));
+}
+
+TEST(Log, OtherFilesKeepOneBackupPerRun) {
+  suitetest::TempInstallDir dir;
+  File_ResetDebugLog("system\\error\\eval.txt");
+  EXPECT_TRUE(dir.exists("system/error/eval.txt"));
+  EXPECT_FALSE(dir.exists("system/error/eval.txt.bak"));
+  dir.write("system/error/eval.txt", "run one");
+  File_ResetDebugLog("system/error/eval.txt");
+  EXPECT_EQ(dir.read("system/error/eval.txt"), "");
+  EXPECT_EQ(dir.read("system/error/eval.txt.bak"), "run one");
+}
+
+TEST(Log, FlagFilesAndFileSizes) {
+  suitetest::TempInstallDir dir;
+  std::string out = "stale";
+  dir.write("system/user/u1/UpdatePolicy", "1");
+  File_ReadFlagFile("system/user/u1/UpdatePolicy", out);
+  EXPECT_EQ(out, "1");
+  dir.write("system/user/u1/UpdatePolicy", std::string(1025, '1'));
+  File_ReadFlagFile("system/user/u1/UpdatePolicy", out);
+  EXPECT_EQ(out, "");
+  File_ReadFlagFile("system/user/u1/missing", out);
+  EXPECT_EQ(out, "");
+
+  File_SetLogFilePath("system/error/formula.txt");
+  EXPECT_EQ(Formula_FileSize(dir / "system/user/u1/UpdatePolicy"), 1025);
+  EXPECT_EQ(File_FileSize(dir / "nothing.bin"), -1);
+  const std::string log = dir.read("system/error/formula.txt");
+  EXPECT_NE(log.find("<File_FileSize>:文件" + (dir / "nothing.bin") + "出错"), std::string::npos) << log;
+  File_SetLogFilePath("");
+}
+
+TEST(Log, DebugTraceGoesToTheSink) {
+  std::string got;
+  Sys_SetDebugTraceSink([&](std::string_view t) { got += t; });
+  EXPECT_TRUE(Sys_DebugTrace("value=%d", 5));
+  Sys_SetDebugTraceSink(nullptr);
+  EXPECT_EQ(got, "value=5\n");
+}

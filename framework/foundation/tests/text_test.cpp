@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "foundation/text.h"
+
+TEST(Text, GbkAndUtf8Conversions) {
+  const std::string utf8 = "合约";
+  const std::string gbk = Str_Utf8ToGbk(utf8);
+  EXPECT_EQ(gbk, "\xBA\xCF\xD4\xBC");
+  EXPECT_EQ(Str_GbkToUtf8(gbk), utf8);
+  EXPECT_EQ(Str_GbkToUtf8(utf8), utf8);  // internal UTF-8 passes unchanged
+  EXPECT_EQ(Str_GbkToWide(gbk), u"合约");
+  EXPECT_EQ(Str_WideToGbk(u"合约"), gbk);
+  EXPECT_EQ(Str_ChangeCodePage(gbk, 936, 65001), utf8);
+  EXPECT_EQ(Str_ConvertCodePage(utf8, 65001, 936), gbk);
+  EXPECT_EQ(Str_GbkToUtf8(""), "");
+  // A no-break space becomes a plain blank in GBK.
+  EXPECT_EQ(File_Utf8ToGbk("a\xC2\xA0" "b"), "a b");
+}
+
+TEST(Text, UrlEncodeAndDecode) {
+  struct Case { std::string in; std::string out; int count; };
+  const Case cases[] = {
+      {"a b", "a+b", 3},
+      {"~", "~", 1},
+      {"中", "%E4%B8%AD", 3},
+      {"\xD6\xD0", "%E4%B8%AD", 3},  // the same character given as GBK
+      {"a/b?c=d&e", "a/b?c=d&e", 9},
+      {"\t", "%09", 1},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(Str_UrlEncode(c.in, out), c.count) << c.in;
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+  std::string untouched = "keep";
+  EXPECT_EQ(Str_UrlEncode("", untouched), 0);
+  EXPECT_EQ(untouched, "keep");
+
+  std::string dec;
+  EXPECT_TRUE(Str_UrlDecode("a%2fb+c", dec, 100));
+  EXPECT_EQ(dec, "a/b c");
+  EXPECT_TRUE(Str_UrlDecode("100%+%4", dec, 100));
+  EXPECT_EQ(dec, "100% %4");
+  EXPECT_TRUE(Str_UrlDecode("abcdef", dec, 3));
+  EXPECT_EQ(dec, "abc");
+  EXPECT_FALSE(Str_UrlDecode(nullptr, dec, 10));
+  EXPECT_FALSE(Str_UrlDecode("x", dec, 0));
+}
+
+TEST(Text, SplitKeepsEmptyPiecesAndAppends) {
+  struct Case { std::string text; std::vector<std::string> pieces; };
+  const Case cases[] = {
+      {"a,", {"a", ""}},
+      {"a,,b", {"a", "", "b"}},
+      {"", {""}},
+      {"abc", {"abc"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> out;
+    Str_Split(",", c.text, out);
+    EXPECT_EQ(out, c.pieces) << c.text;
+  }
+  std::vector<std::string> out = {"kept"};
+  Str_Split("||", "x||y", out);
+  EXPECT_EQ(out, (std::vector<std::string>{"kept", "x", "y"}));
+  EXPECT_EQ(Str_IndexOf(out, "y"), 2);
+  EXPECT_EQ(Str_IndexOf(out, "z"), -1);
+}
+
+TEST(Text, ReplaceFormatAndNumbers) {
+  std::string s = "aaa";
+  Str_ReplaceAllInPlace(s, "a", "aa");
+  EXPECT_EQ(s, "aaaaaa");
+  EXPECT_EQ(Str_ReplaceAll("a b c", " ", "&&&"), "a&&&b&&&c");
+  EXPECT_EQ(Str_DoubleToString(2, 3.14159), "3.14");
+  EXPECT_EQ(Str_Format("%s-%03d", "x", 7), "x-007");
+  EXPECT_EQ(Str_Format("%s", std::string(5000, 'y').c_str()).size(), 5000u);
+  EXPECT_EQ(Str_FormatOne("[%s] 100%%", "ok"), "[ok] 100%");
+  EXPECT_EQ(Str_ToLong("  42abc"), 42);
+  EXPECT_EQ(Str_ToLong("x"), 0);
+  EXPECT_DOUBLE_EQ(Str_ToDouble("3.5e1x"), 35.0);
+  EXPECT_DOUBLE_EQ(Str_ToDouble(""), 0.0);
+  const std::string four[4] = {"SHFE", "DCE", "CZCE", "INE"};
+  EXPECT_TRUE(Str_EqualsAnyOf4("DCE", four));
+  EXPECT_FALSE(Str_EqualsAnyOf4("dce", four));
+}
+
+TEST(Text, AlignTwoWordsAndGuid) {
+  EXPECT_EQ(Str_AlignTwoWords("ab cd"), u"ab     cd");
+  EXPECT_EQ(Str_AlignTwoWords("ab cd ef"), u"ab cd ef");
+  EXPECT_EQ(Str_AlignTwoWords("螺纹 多"), u"螺纹     多");
+
+  std::string a, b;
+  ASSERT_TRUE(Str_CreateGuid(a));
+  ASSERT_TRUE(Str_CreateGuid(b));
+  EXPECT_NE(a, b);
+  ASSERT_EQ(a.size(), 32u);
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char c = a[i];
+    if (i >= 12 && i < 16) {
+      EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << a;
+    } else {
+      EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << a;
+    }
+  }
+}

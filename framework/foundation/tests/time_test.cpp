@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "foundation/timeutil.h"
+
+namespace {
+// 2025-03-14 09:30:05 in Shanghai (UTC+8).
+constexpr TimeValue kT = 1741915805;
+}  // namespace
+
+TEST(TimeText, FormatByTypeCode) {
+  struct Case { int code; std::string text; };
+  const Case cases[] = {
+      {0, "2025-03-14 09:30:05"}, {6, "2025-03-14 09:30:05"}, {1, "2025-03-14"},
+      {2, "09:30:05"}, {7, "09:30:05"}, {3, "20250314093005"}, {8, "20250314093005"},
+      {4, "20250314"}, {5, "093005"}, {9, "093005"}, {11, "2025"}, {10, ""}, {12, ""}, {-1, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Time_TimeToString(kT, c.code), c.text) << c.code;
+}
+
+TEST(TimeText, ParseByTypeCode) {
+  const TimeValue today = Time_GetDayStart(Time_GetNow());
+  const TimeValue day = Time_MakeLocal(2025, 3, 14);
+  struct Case { int code; std::string text; TimeValue value; };
+  const Case cases[] = {
+      {0, "2025-03-14 09:30:05", kT},
+      {6, "2025-03-14 09:30:05", kT},
+      {0, "2025/03/14 09:30:05", 0},     // wrong separators
+      {0, "2025-03-14 9:30:05", 0},      // one character short
+      {0, "2025-03-14 0a:30:05", 0},     // not a number
+      {1, "2025-03-14", day},
+      {2, "09:30:05", today + 34205},
+      {3, "20250314093005", kT},
+      {4, "20250314", day},
+      {4, "2025031", 0},
+      {5, "093000", 34200},
+      {5, "0930", 0},
+      {7, "09:30:05.250", today + 34205},
+      {8, "20250314093005250", kT},
+      {9, "093005250", today + 34205},
+      {10, "20250314 09:30:05", kT},
+      {10, "2025-03-14 09:30:05", 0},
+      {11, "2025", 0},
+      {99, "2025-03-14 09:30:05", 0},
+      {4, "", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Time_StringToTime(c.text, c.code), c.value) << c.code << " " << c.text;
+}
+
+TEST(TimeText, DayHelpers) {
+  EXPECT_EQ(Time_GetDayStart(kT), Time_MakeLocal(2025, 3, 14));
+  EXPECT_EQ(Time_GetSecondsOfDay(kT), 34205);
+  EXPECT_EQ(Time_FormatCompactDate("20250314"), "2025-03-14");
+  EXPECT_EQ(Time_CompactDateWeekDayText("20250314"), "星期5");
+  EXPECT_EQ(Time_GetWeekDayText(Time_MakeLocal(2025, 3, 16)), "星期0");
+  EXPECT_EQ(Time_ParseCompactDateMs("20250314"), Time_MakeLocal(2025, 3, 14) * 1000);
+  EXPECT_EQ(Time_ParseCompactDateMs("2025031"), 0);
+  // Night session times around midnight stay on their calendar day.
+  EXPECT_EQ(Time_TimeToString(Time_MakeLocal(2025, 3, 14, 23, 59, 59) + 1, 0), "2025-03-15 00:00:00");
+}
