@@ -2,14 +2,26 @@
 // and prints what it did.
 #include <cstdio>
 
-#include "platform/installdir.h"
-#include "platform/timezone.h"
+#include "foundation/foundation.h"
 #include "suite_version.h"
 
 int main() {
-  plat::PinNumericLocale();
-  plat::SetProcessTimeZone(plat::kDefaultTimeZone);
+  const std::string zone = Sys_InitProcess();
+  // The program start of every suite program: per-run log files, then the
+  // installation's servers.
+  File_ResetDebugLog("system/error/formula.txt");
+  File_SetLogFilePath("system/error/formula.txt");
+  File_ResetDebugLog("system/error/eval.txt");
+  File_ResetDebugLog("system/error/tradeinfo.txt");
+  File_Init(&File_TerminalDataFiles());
+
   std::printf("futures trading suite %s\n", SUITE_VERSION);
-  std::printf("installation folder: %s/\n", plat::ProgramDir().c_str());
+  std::printf("installation folder: %s\n", File_GetInstallDir().c_str());
+  std::printf("exchange time: %s (%s)\n", Time_NowToString(0).c_str(), zone.c_str());
+  std::string host;
+  int port = 0;
+  File_GetSeverValue(host, port, SERVER_BUSINESS);
+  std::printf("business server: %s:%d\n", host.c_str(), port);
+  std::printf("log: %s%s\n", File_GetInstallDir().c_str(), File_GetLogFilePath().c_str());
   return 0;
 }
