@@ -1,0 +1,118 @@
+// The formula catalogue: every formula and function the suite knows, one row
+// of table Function each, in "formula.db" (system catalogue, read only),
+// "userformula.db" (the user's catalogue) and "newformula.json" (the same rows
+// as JSON, read into the process-wide FuncInfoCatalog).
+//
+// ScriptDB reads and writes the catalogue tables over the SQLite wrapper;
+// objects live for one operation. Texts are UTF-8.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/sqlite.h"
+
+// One parameter of a formula: data-type code and name.
+struct ScriptParamItem {
+  int type = 0;
+  std::string name;
+  bool operator==(const ScriptParamItem&) const = default;
+};
+
+// One Function row as the programs hold it.
+struct ScriptFuncInfo {
+  std::string funcname;      // column 0: identifier, names the module file
+  int type = 0;              // 1: 3 indicator/strategy, 4 strategy model
+  std::string filename;      // 2
+  int compiled = 0;          // 3: 1 when built into a module
+  std::vector<ScriptParamItem> params;  // 4 para_type and 5 para_name
+  int returnType = 0;        // 6: data-type code of the result
+  std::string displayname;   // 7: the name users see
+  int sub_type = 0;          // 11: list category 0..5
+  int isMain = 0;            // 12: 1 draws on the price chart
+  std::string detailInfo;    // 13: only the single-row lookups fill it
+  // Not read from the catalogue; filled by the programs' formula lookups.
+  std::string sourceDir;
+  std::string moduleDir;
+  int userCatalog = 0;
+};
+
+// Column positions of table Function (rows are inserted and read by position).
+enum FunctionColumn {
+  kFuncColName = 0, kFuncColType, kFuncColFilename, kFuncColCompiled, kFuncColParaType,
+  kFuncColParaName, kFuncColReturn, kFuncColDisplayName, kFuncColRetStr, kFuncColPreParam,
+  kFuncColPostParam, kFuncColSubType, kFuncColIsMain, kFuncColDetailInfo
+};
+
+// Parameters from the "," joined para_type and para_name texts of a database
+// row: one parameter per item of para_type (none when it is empty).
+std::vector<ScriptParamItem> ScriptDB_ParseParams(std::string_view paraType,
+                                                  std::string_view paraName);
+
+// The SQL that creates the tables of an empty catalogue (Function,
+// SortIndicator, CallRelation, Keyword, constant, Policy, FunCall).
+const char* ScriptDB_CatalogueSchemaSql();
+
+class ScriptDB : public SQLite {
+ public:
+  // Creates a new, empty catalogue file below the installation folder (its
+  // folder must exist); false when the file exists already or cannot be made.
+  static bool CreateCatalogue(std::string_view relativePath);
+
+  // Every type-3 row (compiled ones only when the flag is set), appended.
+  // 1 when the query ran, 0 when it failed.
+  int GetAllIndicator(std::vector<ScriptFuncInfo>& list, bool compiledOnly);
+  // Every row of table Function, appended; 1 when the query ran.
+  int GetAllFuncInfo(std::vector<ScriptFuncInfo>& list);
+  // funcname -> sortIndex (map cleared first); the last sortIndex read, -1 when none.
+  int GetSortIndicator(std::map<std::string, int>& order);
+  // Lookups ignoring ASCII letter case; 1 found (record filled), 0 not.
+  int GetFuncInfoByName(std::string_view displayName, ScriptFuncInfo& info);
+  int GetFuncInfoByFormulaName(std::string_view formulaName, ScriptFuncInfo& info);
+  int GetDetailInfoByChName(std::string_view displayName, std::string& detail);
+
+  // Adds a row from a "/" joined description (funcname/type/filename/compiled/
+  // para_type/para_name/return/displayname/-/isMain/detailInfo). The display
+  // name is `wantedName` when given, else field 7; when a row of that name
+  // exists (any letter case) field 7 + "_1", "_2", ... is used instead.
+  // Result of ExecuteDML; 0 when the description has fewer than 11 fields.
+  int AddFuncInfo(std::string_view description, int subType, std::string_view wantedName = {});
+  // Deletes the rows of exactly this display name (letter case counts).
+  int DelFuncInfo(std::string_view displayName);
+
+ private:
+  int LookupOne(const char* sql, std::string_view name, ScriptFuncInfo& info);
+  void ReadRow(ScriptFuncInfo& info, bool withDetail);
+};
+
+// One row of "newformula.json": every value kept as text.
+struct FuncInfoRecord {
+  std::string funcname, type, filename, compiled, para_type, para_name, returnType, displayname,
+      ret_str, pre_param, post_param, sub_type, isMain, detailInfo;
+};
+
+// The rows of the user's "newformula.json", by funcname (the first row of a
+// name wins). One process-wide object; safe to read while another thread reloads.
+class FuncInfoCatalog {
+ public:
+  void SetFilePath(std::string path);
+  // Loads the file when a path is set.
+  void ParseJson();
+  // Replaces the rows with those of the file; a missing or unparsable file
+  // leaves no rows. Files written as GBK by older versions are read too.
+  void ParseFuncRows(const std::string& path);
+  // Appends the rows in name order, all (filter 0) or those whose compiled
+  // value equals the filter. Returns 1.
+  int GetFuncInfoList(std::vector<ScriptFuncInfo>& list, int filter) const;
+  std::map<std::string, FuncInfoRecord> Rows() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::string m_path;
+  std::map<std::string, FuncInfoRecord> m_rows;
+};
+
+FuncInfoCatalog& FuncInfoCatalog_Instance();

@@ -1,0 +1,279 @@
+// The formula catalogue over the SQLite wrapper, and the JSON catalogue of
+// "newformula.json".
+#include "foundation/scriptdb.h"
+
+#include <json/json.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "internal.h"
+#include "platform/fileio.h"
+
+namespace {
+
+// Items of a text split at `sep`; empty items count ("" gives one empty item).
+std::vector<std::string> SplitKeepEmpty(std::string_view text, char sep) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (true) {
+    size_t pos = text.find(sep, start);
+    items.emplace_back(text.substr(start, pos == std::string_view::npos ? pos : pos - start));
+    if (pos == std::string_view::npos) break;
+    start = pos + 1;
+  }
+  return items;
+}
+
+// Decimal conversion of the leading digits (blanks and a sign allowed), as atoi.
+int LeadingInt(std::string_view text) {
+  std::string s(text);
+  return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+std::vector<ScriptParamItem> ScriptDB_ParseParams(std::string_view paraType,
+                                                  std::string_view paraName) {
+  std::vector<ScriptParamItem> params;
+  if (paraType.empty()) return params;
+  const auto types = SplitKeepEmpty(paraType, ',');
+  const auto names = SplitKeepEmpty(paraName, ',');
+  for (size_t i = 0; i < types.size(); ++i) {
+    params.push_back({LeadingInt(types[i]), i < names.size() ? names[i] : std::string()});
+  }
+  return params;
+}
+
+const char* ScriptDB_CatalogueSchemaSql() {
+  return R"sql(
+create table Function(funcname text, type int, filename text, compiled int, para_type text,
+  para_name text, "return" int, displayname text, ret_str text, pre_param text,
+  post_param text, sub_type int, isMain int, detailInfo text);
+create table SortIndicator(funcname text, sortIndex int);
+create table CallRelation(caller text, becalled text);
+create table Keyword(name text, code text, type int, en_name text, en_code text);
+create table constant(en_name text, cn_name text, type int);
+create table Policy(id int, name text, compiled int, script_path text, dll_path text,
+  indi_cfg text, has_rule int, rule_cfg text, displayname text, type int, exchange_code text,
+  exchange_name text, goods_code text, goods_name text, contract_code text, data_source int,
+  avail_cycle text, product_property text, trade_kind text, contract_name text, number text,
+  provider text, comment text);
+create table FunCall(id int, DisplayName text, Code text, ParaList text, ParaNames text,
+  ParaDefaults text, Extra text);
+)sql";
+}
+
+bool ScriptDB::CreateCatalogue(std::string_view relativePath) {
+  const std::string full = fdn::detail::InstallPath(relativePath);
+  struct stat st {};
+  if (::stat(full.c_str(), &st) == 0) return false;
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(full.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "begin;", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, ScriptDB_CatalogueSchemaSql(), nullptr, nullptr, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_exec(db, "commit;", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close_v2(db);
+  if (!ok) ::unlink(full.c_str());
+  return ok;
+}
+
+void ScriptDB::ReadRow(ScriptFuncInfo& info, bool withDetail) {
+  std::string paraType, paraName;
+  GetFieldString(kFuncColName, info.funcname);
+  GetFieldValue(kFuncColType, info.type);
+  GetFieldString(kFuncColFilename, info.filename);
+  GetFieldValue(kFuncColCompiled, info.compiled);
+  GetFieldString(kFuncColParaType, paraType);
+  GetFieldString(kFuncColParaName, paraName);
+  GetFieldValue(kFuncColReturn, info.returnType);
+  GetFieldString(kFuncColDisplayName, info.displayname);
+  GetFieldValue(kFuncColSubType, info.sub_type);
+  GetFieldValue(kFuncColIsMain, info.isMain);
+  if (withDetail) GetFieldString(kFuncColDetailInfo, info.detailInfo);
+  info.params = ScriptDB_ParseParams(paraType, paraName);
+}
+
+int ScriptDB::GetAllIndicator(std::vector<ScriptFuncInfo>& list, bool compiledOnly) {
+  const int ok = ExcuteQuery(compiledOnly ? "select * from Function where type=3 and compiled=1"
+                                          : "select * from Function where type=3");
+  while (HasRecord()) {
+    ScriptFuncInfo info;
+    ReadRow(info, false);
+    list.push_back(std::move(info));
+    NextRecord();
+  }
+  return ok;
+}
+
+int ScriptDB::GetAllFuncInfo(std::vector<ScriptFuncInfo>& list) {
+  const int ok = ExcuteQuery("select * from Function");
+  while (HasRecord()) {
+    ScriptFuncInfo info;
+    ReadRow(info, true);
+    list.push_back(std::move(info));
+    NextRecord();
+  }
+  return ok;
+}
+
+int ScriptDB::GetSortIndicator(std::map<std::string, int>& order) {
+  order.clear();
+  int last = -1;
+  ExcuteQuery("select * from SortIndicator order by  sortIndex asc");
+  while (HasRecord()) {
+    std::string name;
+    int index = 0;
+    GetFieldString(0, name);
+    GetFieldValue(1, index);
+    order[name] = index;
+    last = index;
+    NextRecord();
+  }
+  return last;
+}
+
+int ScriptDB::LookupOne(const char* sql, std::string_view name, ScriptFuncInfo& info) {
+  if (!ExcuteQuery(sql, {SqlValue(name)}) || !HasRecord()) return 0;
+  ReadRow(info, true);
+  Finalize();
+  return 1;
+}
+
+int ScriptDB::GetFuncInfoByName(std::string_view displayName, ScriptFuncInfo& info) {
+  return LookupOne("select * from Function where upper(displayname)=upper(?)", displayName, info);
+}
+
+int ScriptDB::GetFuncInfoByFormulaName(std::string_view formulaName, ScriptFuncInfo& info) {
+  return LookupOne("select * from Function where upper(funcname)=upper(?)", formulaName, info);
+}
+
+int ScriptDB::GetDetailInfoByChName(std::string_view displayName, std::string& detail) {
+  if (!ExcuteQuery("select detailInfo from Function where upper(displayname)=upper(?)",
+                   {SqlValue(displayName)}) ||
+      !HasRecord()) {
+    return 0;
+  }
+  GetFieldString(0, detail);
+  Finalize();
+  return 1;
+}
+
+int ScriptDB::AddFuncInfo(std::string_view description, int subType,
+                          std::string_view wantedName) {
+  const auto f = SplitKeepEmpty(description, '/');
+  if (f.size() < 11) return 0;
+  std::string candidate(wantedName.empty() ? std::string_view(f[7]) : wantedName);
+  ScriptFuncInfo existing;
+  for (int n = 1; GetFuncInfoByName(candidate, existing); ++n) {
+    candidate = f[7] + "_" + std::to_string(n);
+  }
+  return ExecuteDML(
+      "insert into Function values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+      {f[0], LeadingInt(f[1]), f[2], LeadingInt(f[3]), f[4], f[5], LeadingInt(f[6]), candidate,
+       "", "", "", subType, LeadingInt(f[9]), f[10]});
+}
+
+int ScriptDB::DelFuncInfo(std::string_view displayName) {
+  return ExecuteDML("delete from Function where displayname=?", {SqlValue(displayName)});
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Every value as text: strings as they are, numbers and booleans in their
+// text form, null/absent/arrays/objects as the empty text.
+std::string MemberText(const Json::Value& row, const char* key) {
+  const Json::Value& v = row[key];
+  switch (v.type()) {
+    case Json::stringValue:
+    case Json::intValue:
+    case Json::uintValue:
+    case Json::realValue:
+    case Json::booleanValue: return v.asString();
+    default: return {};
+  }
+}
+
+}  // namespace
+
+void FuncInfoCatalog::SetFilePath(std::string path) {
+  std::lock_guard lock(m_mutex);
+  m_path = std::move(path);
+}
+
+void FuncInfoCatalog::ParseJson() {
+  std::string path;
+  {
+    std::lock_guard lock(m_mutex);
+    path = m_path;
+  }
+  if (!path.empty()) ParseFuncRows(path);
+}
+
+void FuncInfoCatalog::ParseFuncRows(const std::string& path) {
+  std::map<std::string, FuncInfoRecord> rows;
+  Json::Value root;
+  if (auto text = plat::ReadWholeFile(path)) {
+    const std::string utf8 = fdn::detail::ToUtf8FromFile(std::move(*text));
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, nullptr)) root = {};
+  }
+  if (root.isObject()) {
+    for (const std::string& member : root.getMemberNames()) {
+      const Json::Value& array = root[member];
+      if (!array.isArray()) continue;
+      for (const Json::Value& row : array) {
+        if (!row.isObject()) continue;
+        FuncInfoRecord r{MemberText(row, "funcname"),    MemberText(row, "type"),
+                         MemberText(row, "filename"),    MemberText(row, "compiled"),
+                         MemberText(row, "para_type"),   MemberText(row, "para_name"),
+                         MemberText(row, "return"),      MemberText(row, "displayname"),
+                         MemberText(row, "ret_str"),     MemberText(row, "pre_param"),
+                         MemberText(row, "post_param"),  MemberText(row, "sub_type"),
+                         MemberText(row, "isMain"),      MemberText(row, "detailInfo")};
+        rows.emplace(r.funcname, std::move(r));  // the first row of a name stays
+      }
+    }
+  }
+  std::lock_guard lock(m_mutex);
+  m_rows = std::move(rows);
+}
+
+int FuncInfoCatalog::GetFuncInfoList(std::vector<ScriptFuncInfo>& list, int filter) const {
+  std::lock_guard lock(m_mutex);
+  for (const auto& [name, r] : m_rows) {
+    ScriptFuncInfo info;
+    info.displayname = r.displayname;
+    info.filename = r.filename;
+    info.funcname = r.funcname;
+    info.compiled = LeadingInt(r.compiled);
+    info.isMain = LeadingInt(r.isMain);
+    info.returnType = LeadingInt(r.returnType);
+    info.type = LeadingInt(r.type);
+    info.sub_type = LeadingInt(r.sub_type);
+    const auto names = SplitKeepEmpty(r.para_name, ',');
+    const auto types = SplitKeepEmpty(r.para_type, ',');
+    for (size_t i = 0; i < names.size(); ++i) {
+      info.params.push_back({i < types.size() ? LeadingInt(types[i]) : 0, names[i]});
+    }
+    if (filter == 0 || filter == info.compiled) list.push_back(std::move(info));
+  }
+  return 1;
+}
+
+std::map<std::string, FuncInfoRecord> FuncInfoCatalog::Rows() const {
+  std::lock_guard lock(m_mutex);
+  return m_rows;
+}
+
+FuncInfoCatalog& FuncInfoCatalog_Instance() {
+  static FuncInfoCatalog catalog;
+  return catalog;
+}
