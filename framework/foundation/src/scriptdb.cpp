@@ -8,7 +8,8 @@
 
 #include <cstdlib>
 
-#include "internal.h"
+#include "foundation/install.h"
+#include "foundation/text.h"
 #include "platform/fileio.h"
 
 namespace {
@@ -16,13 +17,7 @@ namespace {
 // Items of a text split at `sep`; empty items count ("" gives one empty item).
 std::vector<std::string> SplitKeepEmpty(std::string_view text, char sep) {
   std::vector<std::string> items;
-  size_t start = 0;
-  while (true) {
-    size_t pos = text.find(sep, start);
-    items.emplace_back(text.substr(start, pos == std::string_view::npos ? pos : pos - start));
-    if (pos == std::string_view::npos) break;
-    start = pos + 1;
-  }
+  Str_Split(std::string(1, sep), std::string(text), items);
   return items;
 }
 
@@ -66,7 +61,7 @@ create table FunCall(id int, DisplayName text, Code text, ParaList text, ParaNam
 }
 
 bool ScriptDB::CreateCatalogue(std::string_view relativePath) {
-  const std::string full = fdn::detail::InstallPath(relativePath);
+  const std::string full = File_GetFullPath(std::string(relativePath));
   struct stat st {};
   if (::stat(full.c_str(), &st) == 0) return false;
   sqlite3* db = nullptr;
@@ -219,7 +214,7 @@ void FuncInfoCatalog::ParseFuncRows(const std::string& path) {
   std::map<std::string, FuncInfoRecord> rows;
   Json::Value root;
   if (auto text = plat::ReadWholeFile(path)) {
-    const std::string utf8 = fdn::detail::ToUtf8FromFile(std::move(*text));
+    const std::string utf8 = Str_ToInternal(*text);
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

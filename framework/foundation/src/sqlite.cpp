@@ -8,7 +8,8 @@
 #include <climits>
 #include <cmath>
 
-#include "internal.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -44,7 +45,7 @@ int SQLite::Open(std::u16string_view relativePath) { return Open(ToUtf8(relative
 
 int SQLite::Open(std::string_view relativePath) {
   Close();
-  const std::string full = fdn::detail::InstallPath(relativePath);
+  const std::string full = File_GetFullPath(std::string(relativePath));
   struct stat st {};
   if (relativePath.empty() || ::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   m_isOpen = 1;
@@ -135,7 +136,7 @@ int SQLite::ExcuteQuery(std::string_view sql, const SqlParams& params) {
 
 void SQLite::NextRecord() {
   if (!m_stmt) {
-    fdn::detail::WriteLogLine("SQLite::NextRecord", "m_stmt 已经释放,可能有错误!\r\n");
+    Log_Default("SQLite::NextRecord", "m_stmt 已经释放,可能有错误!");
     return;
   }
   if (sqlite3_step(m_stmt) == SQLITE_ROW) {
@@ -159,9 +160,7 @@ bool SQLite::ColumnReadable(int nCol) const { return nCol >= 0 && nCol < m_field
 
 int SQLite::GetFieldValue(int nCol, int& value) {
   if (!ColumnReadable(nCol)) {
-    fdn::detail::WriteLogLine("SQLite::GetFieldValue", "nCol=" + std::to_string(nCol) +
-                                                           " m_fieldNum=" +
-                                                           std::to_string(m_fieldNum) + "\r\n");
+    Log_Default("SQLite::GetFieldValue", "nCol=%d m_fieldNum=%d", nCol, m_fieldNum);
     return 0;
   }
   if (!m_stmt) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/log.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -101,6 +102,18 @@ TEST_F(SQLiteTest, ReadsEveryColumnType) {
   EXPECT_EQ(db.HasRecord(), 0);
   db.NextRecord();  // no statement any more: only a log line
   EXPECT_EQ(db.HasRecord(), 0);
+}
+
+TEST_F(SQLiteTest, MisuseIsLogged) {
+  File_SetLogFilePath("system/error/formula.txt");
+  db.NextRecord();
+  int v = 0;
+  ASSERT_EQ(db.ExcuteQuery("select i, r from T"), 1);
+  EXPECT_EQ(db.GetFieldValue(2, v), 0);
+  db.Finalize();
+  const std::string log = dir.read("system/error/formula.txt");
+  EXPECT_NE(log.find("<SQLite::NextRecord>:m_stmt 已经释放,可能有错误!"), std::string::npos) << log;
+  EXPECT_NE(log.find("<SQLite::GetFieldValue>:nCol=2 m_fieldNum=2"), std::string::npos) << log;
 }
 
 TEST_F(SQLiteTest, BigIntegersReadExactly) {
