@@ -1,0 +1,222 @@
+// HTTP client over libcurl's easy interface, and the file downloaders.
+#include "foundation/http.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "foundation/install.h"
+#include "foundation/scramble.h"
+#include "foundation/text.h"
+#include "netlog.h"
+#include "platform/fileio.h"
+
+namespace fs = std::filesystem;
+using foundation_detail::LogLine;
+using foundation_detail::UrlForLog;
+
+namespace {
+
+struct CurlDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+CurlHandle NewHandle() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return CurlHandle(curl_easy_init());
+}
+
+size_t AppendToString(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
+  return std::fwrite(data, size, count, static_cast<std::FILE*>(user)) * size;
+}
+
+bool StartsWithNoCase(const char* line, size_t length, std::string_view prefix) {
+  if (length < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+size_t NoteDeflate(char* line, size_t size, size_t count, void* user) {
+  const size_t n = size * count;
+  if (StartsWithNoCase(line, n, "Content-Encoding: deflate")) *static_cast<bool*>(user) = true;
+  return n;
+}
+
+void SetCommon(CURL* c, const std::string& url, long timeoutSeconds) {
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, timeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  // The host text may carry no scheme ("127.0.0.1:9010/..."): plain HTTP then.
+  curl_easy_setopt(c, CURLOPT_DEFAULT_PROTOCOL, "http");
+}
+
+long ElapsedMs(std::chrono::steady_clock::time_point since) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - since)
+                               .count());
+}
+
+bool DownloadWithRetry(const char* origin, const std::string& url, const std::string& localFile,
+                       int timeoutSeconds) {
+  const std::string local = File_GetFullPath(localFile);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (Http_DownloadToFile(local, url, timeoutSeconds)) return true;
+    LogLine(origin, "下载文件失败 次数=" + std::to_string(attempt) + " szUrl=" + UrlForLog(url));
+  }
+  return false;
+}
+
+}  // namespace
+
+int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeoutSeconds) {
+  const auto start = std::chrono::steady_clock::now();
+  CurlHandle c = NewHandle();
+  if (!c) return CURLE_FAILED_INIT;
+  bool deflate = false;
+  std::string body;
+  SetCommon(c.get(), url, timeoutSeconds);
+  curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, AppendToString);
+  curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(c.get(), CURLOPT_HEADERFUNCTION, NoteDeflate);
+  curl_easy_setopt(c.get(), CURLOPT_HEADERDATA, &deflate);
+  const CURLcode rc = curl_easy_perform(c.get());
+  if (rc != CURLE_OK) {
+    LogLine("CHttpClient::GetLocal", "下载内容错误信息 timeout=" + std::to_string(timeoutSeconds) +
+                                         " 网址=" + UrlForLog(url) +
+                                         " pError=" + curl_easy_strerror(rc));
+  } else {
+    if (deflate) {
+      std::string inflated;
+      if (Str_Uncompress(body.data(), body.size(), inflated)) body = std::move(inflated);
+    }
+    answer += body;
+  }
+  c.reset();
+  const long ms = ElapsedMs(start);
+  if (ms > 1000)
+    LogLine("CHttpClient::GetLocal",
+            "CHttp::GetLocal 下载内容慢" + UrlForLog(url) + ",超过" + std::to_string(ms));
+  if (rc != CURLE_OK) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return rc;
+}
+
+int CHttpClient::GetLocal(const std::string& url, std::FILE* file, int timeoutSeconds) {
+  const auto start = std::chrono::steady_clock::now();
+  CurlHandle c = NewHandle();
+  if (!c) return CURLE_FAILED_INIT;
+  SetCommon(c.get(), url, timeoutSeconds);
+  curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
+  curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, file);
+  const CURLcode rc = curl_easy_perform(c.get());
+  if (rc != CURLE_OK)
+    LogLine("CHttpClient::GetLocal", "下载文件错误信息 timeout=" + std::to_string(timeoutSeconds) +
+                                         " 网址=" + UrlForLog(url) +
+                                         " pError=" + curl_easy_strerror(rc));
+  c.reset();
+  const long ms = ElapsedMs(start);
+  if (ms > 1000)
+    LogLine("CHttpClient::GetLocal",
+            " 下载文件错误信息慢 " + UrlForLog(url) + ",超过" + std::to_string(ms));
+  if (rc != CURLE_OK) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return rc;
+}
+
+int CHttpClient::Post(const std::string& url, const std::string& body, std::string& answer) {
+  CurlHandle c = NewHandle();
+  if (!c) return CURLE_FAILED_INIT;
+  SetCommon(c.get(), url, 20);
+  curl_easy_setopt(c.get(), CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, AppendToString);
+  curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &answer);
+  return curl_easy_perform(c.get());
+}
+
+bool Http_GetWithRetry(const std::string& url, std::string& answer, int timeoutSeconds) {
+  CHttpClient client;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string reply;
+    if (client.GetLocal(url, reply, timeoutSeconds) == CURLE_OK) {
+      answer += reply;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Http_DownloadToFile(const std::string& path, const std::string& url, int timeoutSeconds) {
+  std::string temp = path + ".download-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  CHttpClient client;
+  const int rc = client.GetLocal(url, file, timeoutSeconds);
+  bool ok = rc == CURLE_OK;
+  if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) ok = false;
+  if (std::fclose(file) != 0) ok = false;
+  // A not-found page served with status 200 is no file; a genuine data file
+  // that happens to hold the words is not an HTML reply, so it passes.
+  if (ok) {
+    const auto head = plat::ReadWholeFile(temp);
+    if (head && head->find("404 Not Found") != std::string::npos &&
+        (head->find("<html") != std::string::npos || head->find("<HTML") != std::string::npos))
+      ok = false;
+  }
+  std::error_code ec;
+  if (ok) {
+    fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read, ec);
+    fs::rename(temp, path, ec);
+    if (!ec) return true;
+  }
+  fs::remove(temp, ec);
+  return false;
+}
+
+bool HttpDownloadFile(const std::string& host, int port, const std::string& path,
+                      const std::string& localFile, int timeoutSeconds) {
+  const std::string url = host + ":" + std::to_string(port) + "/" + path;
+  return DownloadWithRetry("HttpDownloadFile", url, localFile, timeoutSeconds);
+}
+
+bool HttpDownloadFile_AllIp(const std::string& address, const std::string& localFile) {
+  return DownloadWithRetry("HttpDownloadFile_AllIp", address, localFile, 6);
+}
+
+bool Http_GetUrl(const std::string& address, std::string& reply) {
+  return Http_GetWithRetry(address, reply, 6);
+}
+
+bool Http_GetUrlW(const std::u16string& address, std::string& reply) {
+  return Http_GetUrl(Str_WideToMultiByte(address, 65001), reply);
+}
+
+bool Http_GetHostPath(const std::string& host, int port, const std::string& path,
+                      std::string& reply) {
+  return Http_GetUrl(host + ":" + std::to_string(port) + "/" + path, reply);
+}

@@ -1,0 +1,155 @@
+// The HTTP client, downloads and the multipart upload against a running suitesrv.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/http.h"
+#include "foundation/log.h"
+#include "foundation/upfile.h"
+#include "foundation/upload.h"
+#include "testing/suite_test.h"
+#include "testing/suitesrv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& content) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+int CountLines(const std::string& text, const std::string& needle) {
+  int n = 0;
+  for (auto p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1)) ++n;
+  return n;
+}
+
+class HttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override { File_SetLogFilePath("system/error/formula.txt"); }
+  void TearDown() override { File_SetLogFilePath(""); }
+  std::string Log() const { return install.read("system/error/formula.txt"); }
+  suitetest::TempInstallDir install;
+};
+
+TEST_F(HttpTest, DeflateReplyArrivesInflatedAndBrokenDeflateAsReceived) {
+  suitetest::SuiteServer::Options options;
+  options.deflate = true;
+  suitetest::SuiteServer server(options);
+  const std::string text = std::string(5000, 'k') + " 合约 end";
+  WriteFile(server.dataDir() + "/www/data/list.txt", text);
+  std::string reply = "prefix:";
+  ASSERT_TRUE(Http_GetUrl(server.url() + "/data/list.txt", reply));
+  EXPECT_EQ(reply, "prefix:" + text);
+
+  std::string raw;
+  ASSERT_TRUE(Http_GetUrl(server.url() + "/_suitesrv/bad-deflate", raw));
+  EXPECT_EQ(raw, "plain text, not deflated");
+}
+
+TEST_F(HttpTest, UnreachablePortMakesThreeAttemptsAndFails) {
+  const int port = suitetest::FreeLoopbackPort();
+  std::string reply;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Http_GetWithRetry("http://127.0.0.1:" + std::to_string(port) + "/x?appKey=u|secret",
+                                 reply, 2));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+  EXPECT_EQ(reply, "");
+  const std::string log = Log();
+  EXPECT_EQ(CountLines(log, "<CHttpClient::GetLocal>:下载内容错误信息"), 3);
+  EXPECT_EQ(log.find("secret"), std::string::npos) << "queries never reach the log";
+}
+
+TEST_F(HttpTest, NotFoundNeverBecomesTheFileAndFailuresKeepThePreviousFile) {
+  suitetest::SuiteServer server;
+  const std::string host = "http://127.0.0.1";
+  install.write("data/contract.json", "previous");
+
+  EXPECT_FALSE(HttpDownloadFile(host, server.port(), "missing.json", "data/contract.json", 2));
+  EXPECT_EQ(server.countRequests("/missing.json"), 3);
+  EXPECT_FALSE(HttpDownloadFile(host, server.port(), "_suitesrv/notfound-page",
+                                "data/contract.json", 2));
+  EXPECT_FALSE(HttpDownloadFile_AllIp("http://127.0.0.1:" +
+                                          std::to_string(suitetest::FreeLoopbackPort()) + "/a",
+                                      "data/contract.json"));
+  EXPECT_EQ(install.read("data/contract.json"), "previous");
+  EXPECT_EQ(CountLines(Log(), "<HttpDownloadFile>:下载文件失败 次数="), 6);
+  EXPECT_EQ(CountLines(Log(), "<HttpDownloadFile_AllIp>:下载文件失败 次数=2"), 1);
+  for (const auto& e : fs::directory_iterator(install / "data"))
+    EXPECT_EQ(e.path().filename(), "contract.json") << "no temporary file is left";
+
+  // A genuine data file may hold the words and still arrives.
+  WriteFile(server.dataDir() + "/www/c.txt", "error text: 404 Not Found\n");
+  EXPECT_TRUE(HttpDownloadFile(host, server.port(), "c.txt", "data/contract.json", 2));
+  EXPECT_EQ(install.read("data/contract.json"), "error text: 404 Not Found\n");
+  EXPECT_EQ(server.countRequests("/c.txt"), 1);
+
+  // A folder that does not exist: no transfer at all.
+  EXPECT_FALSE(Http_DownloadToFile(install / "nowhere/x.txt", server.url() + "/c.txt", 2));
+  EXPECT_EQ(server.countRequests("/c.txt"), 1);
+}
+
+TEST_F(HttpTest, SlowSuccessWritesOnlyTheSlowLine) {
+  suitetest::SuiteServer server;
+  std::string reply;
+  ASSERT_TRUE(Http_GetUrl(server.url() + "/_suitesrv/slow?ms=1200", reply));
+  EXPECT_EQ(reply, "slow");
+  EXPECT_EQ(CountLines(Log(), "下载内容慢"), 1);
+  EXPECT_EQ(CountLines(Log(), "错误信息"), 0);
+}
+
+TEST_F(HttpTest, UploadBodyReachesTheServerByteForByteAndCanBeListedAndFetched) {
+  suitetest::SuiteServer server;
+  std::string content(1000, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+  install.write("system/temp/cfg.zip", content);
+  std::string path;
+  UpFile_GetUpdateFileUrl(path, "000", "u1", "credential", "000", "user");
+  ASSERT_TRUE(Http_UploadFile({"127.0.0.1", path, install / "system/temp/cfg.zip", "cfg.zip"},
+                              static_cast<std::uint16_t>(server.port())));
+
+  std::ifstream in(server.captureDir() + "/1.body", std::ios::binary);
+  const std::string captured((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(captured, *Http_BuildUploadBody("cfg.zip", content));
+  std::ifstream hin(server.captureDir() + "/1.headers", std::ios::binary);
+  const std::string headers((std::istreambuf_iterator<char>(hin)), {});
+  EXPECT_NE(headers.find(" HTTP/1.0\r\n"), std::string::npos);
+  EXPECT_NE(headers.find("Content-Type: multipart/form-data; boundary=" +
+                         std::string(kUploadBoundary)),
+            std::string::npos);
+  EXPECT_NE(headers.find("Referer: http://127.0.0.1/cl/CLUpdateFile.ashx?appKey=md5|AAA|60371985|date"),
+            std::string::npos);
+  for (const auto& line : server.requestLines())
+    EXPECT_EQ(line.find("credential"), std::string::npos) << line;
+
+  std::string reply;
+  UpFile_GetUpdateReturnUrl(path, "u1", "user");
+  ASSERT_TRUE(Http_GetHostPath("http://127.0.0.1", server.port(), path.substr(1), reply));
+  EXPECT_EQ(reply.substr(0, 2), "ok");
+  std::string list;
+  UpFile_GetUpdateFileListUrl(path, "u1", "user");
+  ASSERT_TRUE(Http_GetHostPath("http://127.0.0.1", server.port(), path.substr(1), list));
+  const auto at = list.find("\"clname\"");
+  ASSERT_NE(at, std::string::npos) << list;
+  const auto q1 = list.find('"', list.find(':', at) + 1);
+  const std::string clname = list.substr(q1 + 1, list.find('"', q1 + 1) - q1 - 1);
+  EXPECT_NE(clname.find("_cfg.zip"), std::string::npos);
+  UpFile_GetDownFileUrl(path, clname, "u1", "user");
+  ASSERT_TRUE(HttpDownloadFile("http://127.0.0.1", server.port(), path.substr(1), "restored.zip", 6));
+  EXPECT_EQ(install.read("restored.zip"), content);
+}
+
+TEST_F(HttpTest, UploadOfMissingOrEmptyFileSendsNothing) {
+  suitetest::SuiteServer server;
+  install.write("empty.zip", "");
+  for (const std::string& file : {install / "none.zip", install / "empty.zip"})
+    EXPECT_FALSE(Http_UploadFile({"127.0.0.1", "/UpFile/UpdateFile.ashx?appKey=0|u|p|0|user", file,
+                                  "x.zip"},
+                                 static_cast<std::uint16_t>(server.port())));
+  EXPECT_EQ(server.requestLines().size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Test fixture: a running suitesrv (the stand-in for the suite's HTTP
+// services) on free loopback ports, with its own data folder, request log and
+// capture folder, stopped when the object goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace suitetest {
+
+class SuiteServer {
+ public:
+  struct Options {
+    std::string dataDir;                 // empty: a fresh temporary folder
+    bool deflate = false;                // --deflate
+    std::vector<std::string> extraArgs;  // more command-line arguments
+  };
+
+  SuiteServer();
+  explicit SuiteServer(Options options);
+  ~SuiteServer();
+  SuiteServer(const SuiteServer&) = delete;
+  SuiteServer& operator=(const SuiteServer&) = delete;
+
+  // Port of a service: "web", "history", "tick", "static".
+  int port(const std::string& service = "web") const;
+  // "http://127.0.0.1:<port>"
+  std::string url(const std::string& service = "web") const;
+  const std::string& dataDir() const { return m_dataDir; }
+  const std::string& captureDir() const { return m_captureDir; }
+
+  // The request log, one JSON text per request.
+  std::vector<std::string> requestLines() const;
+  // Requests logged for exactly this path (no query).
+  int countRequests(const std::string& path) const;
+
+ private:
+  std::string m_root;  // temporary folder of logs, captures, default data
+  std::string m_dataDir;
+  std::string m_captureDir;
+  std::string m_logFile;
+  std::map<std::string, int> m_ports;
+  pid_t m_pid = -1;
+};
+
+// A loopback TCP port that was free a moment ago.
+int FreeLoopbackPort();
+
+}  // namespace suitetest

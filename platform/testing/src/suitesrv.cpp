@@ -1,0 +1,125 @@
+#include "testing/suitesrv.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/installdir.h"
+#include "platform/process.h"
+#include "testing/suite_test.h"
+
+namespace fs = std::filesystem;
+
+namespace suitetest {
+
+int FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) throw std::runtime_error("socket failed");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd);
+    throw std::runtime_error("bind failed");
+  }
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+SuiteServer::SuiteServer() : SuiteServer(Options{}) {}
+
+SuiteServer::SuiteServer(Options options) {
+  std::string tmpl = (fs::temp_directory_path() / "suitesrv-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  m_root = tmpl;
+  m_dataDir = options.dataDir.empty() ? m_root + "/data" : options.dataDir;
+  m_captureDir = m_root + "/capture";
+  m_logFile = m_root + "/requests.log";
+  fs::create_directories(m_dataDir);
+  // The installation folder of the build; test programs sit in build/tests/.
+  std::string suiteDir = BuiltSuiteDir();
+  if (suiteDir.empty())
+    suiteDir = (fs::path(plat::ExecutablePath()).parent_path().parent_path() / "suite").string();
+  const std::string program = suiteDir + "/suitesrv";
+  if (!fs::exists(program))
+    throw std::runtime_error("suitesrv is not built: " + program);
+
+  const std::string ready = m_root + "/ready.json";
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::vector<std::string> args{"--data", m_dataDir, "--log", m_logFile, "--ready", ready,
+                                  "--capture", m_captureDir};
+    for (const char* service : {"web", "history", "tick", "static"}) {
+      m_ports[service] = FreeLoopbackPort();
+      args.push_back(std::string("--") + service + "-port");
+      args.push_back(std::to_string(m_ports[service]));
+    }
+    if (options.deflate) args.push_back("--deflate");
+    args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
+    const auto started = plat::StartProcess(program, args);
+    if (!started.ok()) throw std::runtime_error("cannot start suitesrv");
+    m_pid = started.pid;
+    bool exited = false;
+    const bool up = WaitUntil(
+        [&] {
+          if (fs::exists(ready)) return true;
+          if (plat::WaitProcess(m_pid, std::chrono::milliseconds(0))) exited = true;
+          return exited;
+        },
+        std::chrono::seconds(10));
+    if (up && !exited) return;
+    if (!exited) {
+      ::kill(m_pid, SIGKILL);
+      plat::WaitProcess(m_pid);
+    }
+    m_pid = -1;  // a port was taken meanwhile: try other ones
+  }
+  throw std::runtime_error("suitesrv did not start");
+}
+
+SuiteServer::~SuiteServer() {
+  if (m_pid > 0) {
+    ::kill(m_pid, SIGTERM);
+    if (!plat::WaitProcess(m_pid, std::chrono::seconds(5))) {
+      ::kill(m_pid, SIGKILL);
+      plat::WaitProcess(m_pid);
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(m_root, ec);
+}
+
+int SuiteServer::port(const std::string& service) const { return m_ports.at(service); }
+
+std::string SuiteServer::url(const std::string& service) const {
+  return "http://127.0.0.1:" + std::to_string(port(service));
+}
+
+std::vector<std::string> SuiteServer::requestLines() const {
+  std::vector<std::string> lines;
+  std::ifstream in(m_logFile);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+int SuiteServer::countRequests(const std::string& path) const {
+  const std::string needle = "\"path\":\"" + path + "\"";
+  int n = 0;
+  for (const auto& line : requestLines())
+    if (line.find(needle) != std::string::npos) ++n;
+  return n;
+}
+
+}  // namespace suitetest

@@ -1,0 +1,84 @@
+// suitesrv [--host H] [--web-port N] [--history-port N] [--tick-port N]
+//          [--static-port N] [--data DIR] [--log FILE] [--ready FILE]
+//          [--capture DIR] [--deflate]
+//
+// Ports default to the suite's own numbers (web 80, history 9010, tick 9018,
+// static files 1316); 0 leaves a service out. The data folder defaults to
+// "serverdata" in the installation folder; the request log to standard output.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/installdir.h"
+#include "server.h"
+
+namespace {
+
+suitesrv::Server* g_server = nullptr;  // for the signal handler only
+
+void OnSignal(int) {
+  if (g_server) g_server->Stop();
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: suitesrv [--host H] [--web-port N] [--history-port N] [--tick-port N]\n"
+               "                [--static-port N] [--data DIR] [--log FILE] [--ready FILE]\n"
+               "                [--capture DIR] [--deflate]\n");
+  return 2;
+}
+
+bool ParsePort(const char* text, int& port) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < 0 || v > 65535) return false;
+  port = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  suitesrv::Options options;
+  options.dataDir = plat::ProgramDir() + "/serverdata";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (arg == "--deflate") {
+      options.deflate = true;
+      continue;
+    }
+    if (!(v = value())) return Usage();
+    if (arg == "--host") {
+      options.host = v;
+    } else if (arg.size() > 7 && arg.compare(arg.size() - 5, 5, "-port") == 0 &&
+               arg.compare(0, 2, "--") == 0) {
+      const std::string service = arg.substr(2, arg.size() - 7);
+      if (!options.ports.count(service) || !ParsePort(v, options.ports[service])) return Usage();
+    } else if (arg == "--data") {
+      options.dataDir = v;
+    } else if (arg == "--log") {
+      options.logFile = v;
+    } else if (arg == "--ready") {
+      options.readyFile = v;
+    } else if (arg == "--capture") {
+      options.captureDir = v;
+    } else {
+      return Usage();
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(options.dataDir, ec);
+  if (!options.captureDir.empty()) std::filesystem::create_directories(options.captureDir, ec);
+
+  suitesrv::Server server(options);
+  g_server = &server;
+  std::signal(SIGTERM, OnSignal);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGPIPE, SIG_IGN);
+  return server.Run() ? 0 : 1;
+}

@@ -1,0 +1,258 @@
+#include "server.h"
+
+#include <json/json.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace suitesrv {
+namespace {
+
+std::string Deflate(const std::string& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  if (compress(reinterpret_cast<Bytef*>(out.data()), &size,
+               reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size())) != Z_OK)
+    return data;
+  out.resize(size);
+  return out;
+}
+
+std::string ContentTypeFor(const std::string& path) {
+  const std::string ext = fs::path(path).extension().string();
+  if (ext == ".json") return "application/json";
+  if (ext == ".txt" || ext == ".csv" || ext == ".ini") return "text/plain";
+  if (ext == ".html" || ext == ".htm") return "text/html";
+  return "application/octet-stream";
+}
+
+// Query values that are credentials are never written to the request log.
+bool IsSecretKey(const std::string& key) {
+  std::string k;
+  for (char c : key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return k == "sign" || k == "password" || k == "pwd" || k == "passwd" || k == "pass" ||
+         k == "token";
+}
+
+std::string NowText() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[40];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+  char out[48];
+  std::snprintf(out, sizeof out, "%s.%03d", buf, static_cast<int>(ms.count()));
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitAppKey(const std::string& value) {
+  std::vector<std::string> fields;
+  std::string::size_type start = 0;
+  for (;;) {
+    const auto bar = value.find('|', start);
+    fields.push_back(value.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return fields;
+}
+
+bool IsSafeName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+Server::Server(Options options) : m_options(std::move(options)) {
+  AddFileServiceRoutes(*this);
+  AddTestRoutes(*this);
+}
+
+Server::~Server() { Stop(); }
+
+void Server::Get(const std::string& path, Handler handler) { m_get[path] = std::move(handler); }
+void Server::Post(const std::string& path, Handler handler) { m_post[path] = std::move(handler); }
+
+std::string Server::DataPath(const std::string& relative) const {
+  fs::path rel(relative);
+  if (rel.is_absolute()) rel = rel.relative_path();
+  for (const auto& part : rel)
+    if (part == "..") return {};
+  return (fs::path(m_options.dataDir) / rel).lexically_normal().string();
+}
+
+void Server::SendData(httplib::Response& res, std::string body, const std::string& contentType) {
+  if (m_options.deflate) {
+    body = Deflate(body);
+    res.set_header("Content-Encoding", "deflate");
+  }
+  res.set_content(std::move(body), contentType);
+}
+
+void Server::NotFound(httplib::Response& res) {
+  res.status = 404;
+  res.set_content(
+      "<html><head><title>404 Not Found</title></head><body><h1>404 Not Found</h1></body></html>",
+      "text/html");
+}
+
+void Server::ServeStatic(const Request& req, httplib::Response& res) {
+  const std::string path = DataPath("www" + req.http.path);
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec)) return NotFound(res);
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  SendData(res, ss.str(), ContentTypeFor(path));
+}
+
+void Server::Dispatch(const std::string& service, const httplib::Request& req,
+                      httplib::Response& res, const std::string& body) {
+  const Request request{req, service, body};
+  try {
+    auto& table = req.method == "POST" ? m_post : m_get;
+    if (auto it = table.find(req.path); it != table.end()) {
+      it->second(*this, request, res);
+    } else if (req.method == "GET") {
+      ServeStatic(request, res);
+    } else {
+      NotFound(res);
+    }
+  } catch (const std::exception& e) {
+    res.status = 500;
+    res.set_content(std::string("server error: ") + e.what(), "text/plain");
+  }
+  if (!m_options.captureDir.empty() && req.method == "POST") {
+    const auto seq = ++m_captureSeq;
+    std::ofstream(fs::path(m_options.captureDir) / (std::to_string(seq) + ".body"),
+                  std::ios::binary)
+        << body;
+    std::ostringstream headers;
+    headers << req.method << ' ' << req.target << ' ' << req.version << "\r\n";
+    for (const auto& [k, v] : req.headers) {
+      if (k == "Content-Type" && req.has_header(kOriginalContentType)) continue;
+      if (k == kOriginalContentType)
+        headers << "Content-Type: " << v << "\r\n";
+      else
+        headers << k << ": " << v << "\r\n";
+    }
+    std::ofstream(fs::path(m_options.captureDir) / (std::to_string(seq) + ".headers"),
+                  std::ios::binary)
+        << headers.str();
+  }
+  LogRequest(service, req, res, body.size());
+}
+
+void Server::LogRequest(const std::string& service, const httplib::Request& req,
+                        const httplib::Response& res, std::size_t bodySize) {
+  Json::Value line;
+  line["time"] = NowText();
+  line["service"] = service;
+  line["method"] = req.method;
+  line["path"] = req.path;
+  Json::Value query(Json::objectValue);
+  for (const auto& [k, v] : req.params) {
+    std::string value = v;
+    if (IsSecretKey(k)) {
+      value = "***";
+    } else if (k == "appKey" && req.path == "/UpFile/UpdateFile.ashx") {
+      // The third field of an upload is the user's credential.
+      auto fields = SplitAppKey(v);
+      if (fields.size() > 2) fields[2] = "***";
+      value.clear();
+      for (std::size_t i = 0; i < fields.size(); ++i) value += (i ? "|" : "") + fields[i];
+    }
+    query[k] = value;
+  }
+  line["query"] = query;
+  line["status"] = res.status;
+  line["requestBytes"] = static_cast<Json::UInt64>(bodySize);
+  line["replyBytes"] = static_cast<Json::UInt64>(res.body.size());
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  const std::string text = Json::writeString(w, line) + "\n";
+  std::lock_guard guard(m_logLock);
+  if (m_options.logFile.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  } else {
+    std::ofstream(m_options.logFile, std::ios::binary | std::ios::app) << text;
+  }
+}
+
+bool Server::Run() {
+  std::vector<std::pair<std::string, int>> bound;
+  for (const auto& [service, port] : m_options.ports) {
+    if (port == 0) continue;
+    auto srv = std::make_unique<httplib::Server>();
+    const std::string name = service;
+    srv->Get(".*", [this, name](const httplib::Request& req, httplib::Response& res) {
+      Dispatch(name, req, res, {});
+    });
+    srv->Post(".*", [this, name](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& reader) {
+      std::string body;
+      reader([&body](const char* data, size_t length) {
+        body.append(data, length);
+        return true;
+      });
+      Dispatch(name, req, res, body);
+    });
+    // Uploads are read as raw bytes (the file service parses and captures the
+    // multipart body itself): hide the multipart type from the library's own
+    // form parser, keeping the original under another name.
+    srv->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+      if (req.is_multipart_form_data()) {
+        auto& writable = const_cast<httplib::Request&>(req);  // the server's own object
+        const std::string type = req.get_header_value("Content-Type");
+        writable.headers.erase("Content-Type");
+        writable.headers.emplace("Content-Type", "application/octet-stream");
+        writable.headers.emplace(kOriginalContentType, type);
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    srv->set_payload_max_length(std::size_t{256} << 20);
+    if (!srv->bind_to_port(m_options.host.c_str(), port)) {
+      std::fprintf(stderr, "suitesrv: cannot listen on %s:%d (%s)\n", m_options.host.c_str(), port,
+                   service.c_str());
+      return false;
+    }
+    bound.emplace_back(service, port);
+    m_listeners.push_back(std::move(srv));
+  }
+  if (m_listeners.empty()) {
+    std::fprintf(stderr, "suitesrv: no port to listen on\n");
+    return false;
+  }
+  std::vector<std::thread> threads;
+  // Bound sockets already listen: connections wait in the backlog until served.
+  for (auto& srv : m_listeners) threads.emplace_back([&srv] { srv->listen_after_bind(); });
+  if (!m_options.readyFile.empty()) {
+    Json::Value ready;
+    for (const auto& [service, port] : bound) ready[service] = port;
+    ready["pid"] = static_cast<int>(::getpid());
+    const std::string temp = m_options.readyFile + ".tmp";
+    std::ofstream(temp) << Json::writeString(Json::StreamWriterBuilder(), ready);
+    fs::rename(temp, m_options.readyFile);
+  }
+  for (auto& t : threads) t.join();
+  return true;
+}
+
+void Server::Stop() {
+  for (auto& srv : m_listeners) srv->stop();
+}
+
+}  // namespace suitesrv
