@@ -1,0 +1,45 @@
+// The test host: loads a formula module, feeds it bars from a file and
+// reports every result and every host callback as one JSON object per line.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formula/public.h"
+
+namespace formula_host {
+
+struct RunOptions {
+  std::string modulePath;
+  std::string barsPath;
+  std::vector<std::pair<std::string, double>> params;  // by parameter name
+  HR_TYPE mode = HIS_DATA;
+  int ticksPerBar = 1;
+  std::string code = "TEST";  // instrument code of the bound series
+  int period = 60;            // bar period in seconds
+  int policyId = 0;
+  double initMoney = 1000000;
+  // Instrument description of the bound series.
+  double onePriceMoney = 10;  // money of a price change of 1 for one lot
+  double minChange = 1;
+  double margin = 0.1;
+  // Answers of the host's query entry, by query name (see HostQueryName).
+  std::map<std::string, double> quotes;
+  std::map<std::string, double> account;
+  // Answers of the indicator-value entry by "indicator@line".
+  std::map<std::string, double> indicators;
+};
+
+// Run the module over the bars; 0 on success, otherwise an exit code with `error` set.
+int Run(const RunOptions& options, std::ostream& out, std::string& error);
+
+// Parse the command line of formularun into `options`; false with `error` on misuse.
+bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& options, std::string& error);
+
+// Name of a host query code ("AskPrice", "FreeMargin", ...), "" when unknown.
+std::string HostQueryName(int hostCode);
+
+}  // namespace formula_host

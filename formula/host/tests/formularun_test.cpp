@@ -1,0 +1,111 @@
+// formularun end to end: a probe module over a bar file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "platform/fileio.h"
+#include "platform/process.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::vector<Json::Value> lines;
+  std::string err;
+};
+
+Result RunFormulaRun(const std::vector<std::string>& args) {
+  suitetest::TempDir tmp;
+  const std::string out = tmp.path() + "/out", err = tmp.path() + "/err";
+  const int ofd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int efd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  plat::ProcessOptions po;
+  po.stdoutFd = ofd;
+  po.stderrFd = efd;
+  const auto started = plat::StartProcess(FORMULARUN_PATH, args, po);
+  close(ofd);
+  close(efd);
+  Result r;
+  if (!started.ok()) return r;
+  r.status = plat::WaitProcess(started.pid).value_or(-1);
+  std::istringstream in(plat::ReadWholeFile(out).value_or(""));
+  Json::CharReaderBuilder b;
+  for (std::string line; std::getline(in, line);) {
+    Json::Value v;
+    std::string errs;
+    std::istringstream ls(line);
+    EXPECT_TRUE(Json::parseFromStream(b, ls, &v, &errs)) << line;
+    r.lines.push_back(v);
+  }
+  r.err = plat::ReadWholeFile(err).value_or("");
+  return r;
+}
+
+std::vector<Json::Value> Events(const Result& r, const std::string& event) {
+  std::vector<Json::Value> out;
+  for (const auto& v : r.lines)
+    if (v["event"].asString() == event) out.push_back(v);
+  return out;
+}
+
+struct FormulaRun : ::testing::Test {
+  suitetest::TempDir dir;
+  std::string bars = dir.path() + "/bars.csv";
+  void SetUp() override {
+    ASSERT_TRUE(plat::WriteFileAtomic(bars,
+                                      "time,open,high,low,close,volume,openinterest\n"
+                                      "2024-03-04 09:00:00,10,12,9,11,100,2000\n"
+                                      "2024-03-04 09:01:00,11,13,10,12,100,2000\n"
+                                      "2024-03-04 09:02:00,12,14,11,13.5,100,2000\n"));
+  }
+};
+
+TEST_F(FormulaRun, OneClosePointPerBarWithAndWithoutUpdatePasses) {
+  for (const char* ticks : {"1", "3"}) {
+    const Result r = RunFormulaRun({PROBE_MODULE, bars, "--ticks-per-bar", ticks});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto plots = Events(r, "plot");
+    ASSERT_EQ(plots.size(), 3u) << "ticks " << ticks;
+    EXPECT_EQ(plots[0]["name"].asString(), "Close");
+    EXPECT_EQ(plots[0]["time"].asString(), "2024-03-04 09:00:00");
+    EXPECT_EQ(plots[0]["value"].asDouble(), 11);
+    EXPECT_EQ(plots[2]["value"].asDouble(), 13.5);
+  }
+}
+
+TEST_F(FormulaRun, ParametersByName) {
+  Result r = RunFormulaRun({PROBE_MODULE, bars, "--param", "Weight=3", "--param", "Length=7"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = RunFormulaRun({PROBE_MODULE, bars, "--param", "Nope=1"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no parameter \"Nope\""), std::string::npos) << r.err;
+}
+
+TEST_F(FormulaRun, ClearErrorsForBadInput) {
+  const std::string broken = dir.path() + "/broken.csv";
+  ASSERT_TRUE(plat::WriteFileAtomic(broken, "2024-03-04 09:00:00,10,12\n"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{PROBE_MODULE}, 2, "expected MODULE.so and BARS.csv"},
+      {{PROBE_MODULE, bars, "--mode", "live"}, 2, "bad value for --mode"},
+      {{PROBE_MODULE, bars, "--ticks-per-bar", "0"}, 2, "bad value for --ticks-per-bar"},
+      {{PROBE_MODULE, broken}, 3, "line 1: expected 7 fields"},
+      {{PROBE_MODULE, dir.path() + "/missing.csv"}, 3, "cannot read"},
+      {{bars, bars}, 4, "cannot load"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunFormulaRun(c.args);
+    EXPECT_EQ(r.status, c.status) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.lines.empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Loading formula modules: private copies, export resolution, version check.
+#include "formula/loader.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace formula {
+namespace {
+
+std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// A folder that is ours alone: a real folder (no link), owned by us, 0700.
+bool EnsurePrivateFolder(const std::string& dir, std::string& error) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = ErrnoText("cannot create " + dir);
+    return false;
+  }
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) {
+    error = ErrnoText("cannot inspect " + dir);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+    error = dir + " is not a folder of this user";
+    return false;
+  }
+  if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) {
+    error = ErrnoText("cannot restrict " + dir);
+    return false;
+  }
+  return true;
+}
+
+std::string BaseStem(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  const auto dot = name.rfind(".so");
+  if (dot != std::string::npos && dot + 3 == name.size()) name.resize(dot);
+  std::string safe;
+  for (char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+  return safe.empty() ? "module" : safe.substr(0, 64);
+}
+
+// Copy `src` to a new file with a random name in `dir`; returns its path.
+std::string MakePrivateCopy(const std::string& src, const std::string& dir, std::string& error) {
+  std::string templ = dir + "/" + BaseStem(src) + "-XXXXXXXXXXXX.so";
+  std::vector<char> name(templ.begin(), templ.end());
+  name.push_back('\0');
+  const int out = mkstemps(name.data(), 3);
+  if (out < 0) {
+    error = ErrnoText("cannot create a private module copy in " + dir);
+    return {};
+  }
+  const std::string copyPath(name.data());
+  const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = in >= 0;
+  if (!ok) error = ErrnoText("cannot open " + src);
+  char buf[1 << 16];
+  while (ok) {
+    const ssize_t n = read(in, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = ErrnoText("cannot read " + src);
+      ok = false;
+      break;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        error = ErrnoText("cannot write " + copyPath);
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+  }
+  if (in >= 0) close(in);
+  if (close(out) != 0 && ok) {
+    error = ErrnoText("cannot write " + copyPath);
+    ok = false;
+  }
+  if (!ok) {
+    unlink(copyPath.c_str());
+    return {};
+  }
+  return copyPath;
+}
+
+template <typename Fn>
+bool Resolve(void* handle, const char* name, Fn& out, bool required, std::string& error) {
+  out = reinterpret_cast<Fn>(dlsym(handle, name));
+  if (out == nullptr && required) {
+    error = std::string("module lacks the export ") + name;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PrivateCopyFolder(std::string& error) {
+  std::string base;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    base = runtime;
+    struct stat st {};
+    if (lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) base.clear();
+  }
+  std::string dir;
+  if (!base.empty()) {
+    dir = base + "/fsuite-modules";
+  } else {
+    const char* tmp = std::getenv("TMPDIR");
+    base = (tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp";
+    dir = base + "/fsuite-modules-" + std::to_string(geteuid());
+  }
+  if (!EnsurePrivateFolder(dir, error)) return {};
+  return dir;
+}
+
+std::unique_ptr<FormulaModule> FormulaModule::Load(const std::string& path, const Options& options,
+                                                   std::string& error) {
+  std::unique_ptr<FormulaModule> module(new FormulaModule());
+  module->m_path = path;
+  std::string loadPath = path;
+  if (options.privateCopy) {
+    std::string dir = options.copyFolder;
+    if (dir.empty()) {
+      dir = PrivateCopyFolder(error);
+      if (dir.empty()) return nullptr;
+    } else if (!EnsurePrivateFolder(dir, error)) {
+      return nullptr;
+    }
+    loadPath = MakePrivateCopy(path, dir, error);
+    if (loadPath.empty()) return nullptr;
+  }
+  dlerror();
+  module->m_handle = dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (options.privateCopy) unlink(loadPath.c_str());  // mapped now; nothing left behind
+  if (module->m_handle == nullptr) {
+    const char* why = dlerror();
+    error = "cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
+    return nullptr;
+  }
+  ModuleExports& e = module->m_exports;
+  void* h = module->m_handle;
+  if (!Resolve(h, "CreateFormula", e.CreateFormula, true, error) ||
+      !Resolve(h, "DeleteFormula", e.DeleteFormula, true, error) ||
+      !Resolve(h, "BindData", e.BindData, true, error) ||
+      !Resolve(h, "HasFutureData", e.HasFutureData, false, error) ||
+      !Resolve(h, "Execute", e.Execute, true, error) || !Resolve(h, "UnBindData", e.UnBindData, true, error) ||
+      !Resolve(h, "FormulaClear", e.FormulaClear, true, error) ||
+      !Resolve(h, "SetFormlaVar", e.SetFormlaVar, true, error)) {
+    error = path + ": " + error;
+    return nullptr;
+  }
+  return module;
+}
+
+FormulaModule::~FormulaModule() {
+  if (m_handle != nullptr) dlclose(m_handle);
+}
+
+FormulaBase* FormulaModule::Create(SysFunction* sys, std::string& error) {
+  FormulaBase* formula = m_exports.CreateFormula(sys);
+  if (formula == nullptr) {
+    error = m_path + ": the module could not create its formula";
+    return nullptr;
+  }
+  if (formula->m_strCompileEngineVer != kFormulaEngineVersion) {
+    error = m_path + ": formula engine version \"" + formula->m_strCompileEngineVer + "\" is not \"" +
+            kFormulaEngineVersion + "\"";
+    m_exports.DeleteFormula(formula);
+    return nullptr;
+  }
+  return formula;
+}
+
+bool FormulaModule::Destroy(FormulaBase* formula) { return m_exports.DeleteFormula(formula); }
+
+std::unique_ptr<FormulaInstance> FormulaInstance::Create(std::shared_ptr<FormulaModule> module, SysFunction* sys,
+                                                         std::string& error) {
+  FormulaBase* formula = module->Create(sys, error);
+  if (formula == nullptr) return nullptr;
+  return std::make_unique<FormulaInstance>(std::move(module), formula);
+}
+
+FormulaInstance::~FormulaInstance() {
+  if (m_formula != nullptr) m_module->Destroy(m_formula);
+}
+
+void FormulaInstance::SetParams(const std::vector<double>& values) {
+  m_formula->m_VarVec.clear();
+  for (double v : values) m_module->Exports().SetFormlaVar(m_formula, v);
+}
+
+FormulaDataFunClass* FormulaInstance::Bind(const FormulaDataFunClass& descriptor) {
+  FormulaDataFunClass copy;
+  copy = descriptor;
+  return m_module->Exports().BindData(&copy, m_formula);
+}
+
+void FormulaInstance::Unbind(FormulaDataFunClass* handle) { m_module->Exports().UnBindData(handle, m_formula); }
+
+void FormulaInstance::Execute() { m_module->Exports().Execute(m_formula); }
+
+void FormulaInstance::Clear() { m_module->Exports().FormulaClear(m_formula); }
+
+}  // namespace formula

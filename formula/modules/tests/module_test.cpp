@@ -1,0 +1,237 @@
+// The module interface: exports, loading, private copies, version check.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+
+#include "formula/loader.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+using formula::FormulaInstance;
+using formula::FormulaModule;
+
+std::shared_ptr<FormulaModule> LoadProbe(const FormulaModule::Options& options = {}) {
+  std::string error;
+  std::shared_ptr<FormulaModule> m = FormulaModule::Load(PROBE_MODULE, options, error);
+  EXPECT_TRUE(m) << error;
+  return m;
+}
+
+TickValue Bar(double time, double close) {
+  TickValue t;
+  t.tradeTime = time;
+  t.open = t.high = t.low = t.close = close;
+  return t;
+}
+
+std::set<std::string> FolderEntries(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.insert(n);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+TEST(FormulaModule, ExportsOnlyTheModuleFunctions) {
+  suitetest::TempDir tmp;
+  const std::string outPath = tmp.path() + "/nm.txt";
+  const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  plat::ProcessOptions po;
+  po.stdoutFd = fd;
+  const auto started = plat::StartProcess("/usr/bin/nm", {"-D", "--defined-only", PROBE_MODULE}, po);
+  close(fd);
+  ASSERT_TRUE(started.ok());
+  ASSERT_EQ(plat::WaitProcess(started.pid), 0);
+  const std::string text = plat::ReadWholeFile(outPath).value_or("");
+  std::set<std::string> symbols;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const auto space = line.find_last_of(' ');
+    if (space == std::string::npos) continue;
+    const char kind = line.size() > space - 1 ? line[space - 1] : ' ';
+    if (kind == 'T' || kind == 'W' || kind == 'D' || kind == 'B' || kind == 'V' || kind == 'R')
+      symbols.insert(line.substr(space + 1));
+  }
+  const std::set<std::string> expected = {"CreateFormula", "SetFormlaVar", "BindData",    "Execute",
+                                          "FormulaClear",  "UnBindData",   "DeleteFormula"};
+  // The version script's node name may appear as an absolute symbol; nothing else may.
+  std::set<std::string> functions;
+  for (const auto& s : symbols)
+    if (s.find('@') == std::string::npos) functions.insert(s);
+  EXPECT_EQ(functions, expected) << text;
+}
+
+TEST(FormulaModule, RunsBarByBarWithUpdatePasses) {
+  SysFunction sys;
+  std::string error;
+  auto instance = FormulaInstance::Create(LoadProbe(), &sys, error);
+  ASSERT_TRUE(instance) << error;
+  FormulaBase* f = instance->Formula();
+  EXPECT_EQ(f->m_fomulaName, "probe");
+  EXPECT_EQ(instance->ParamNames(), (std::vector<std::string>{"Length", "Weight"}));
+  EXPECT_EQ(instance->ParamValues(), (std::vector<double>{5, 2}));
+
+  FormulaDataFunClass desc;
+  desc.SetInfo("rb2405", 60, NOW_PRICE, nullptr);
+  desc.m_dataHandle = "ticks";
+  desc.KBarData.push_back(Bar(1, 1));
+  desc.m_instrumentDetailInfo.dMargin = 0.2;
+  desc.m_tv.close = 9;
+  FormulaDataFunClass* data = instance->Bind(desc);
+  ASSERT_NE(data, nullptr);
+  // Only the description of the series is copied.
+  EXPECT_EQ(data->m_Exchange_Code, "rb2405");
+  EXPECT_EQ(data->m_dataHandle, "ticks");
+  EXPECT_TRUE(data->KBarData.empty());
+  EXPECT_EQ(data->m_instrumentDetailInfo.dMargin, 0.4);
+  EXPECT_EQ(data->m_tv.close, 0);
+
+  instance->Execute();  // no bars: nothing happens
+  EXPECT_TRUE(f->time_Value_type_map["Close"].empty());
+
+  const double closes[] = {10, 11, 12};
+  for (int i = 0; i < 3; ++i) {
+    data->KBarData.push_back(Bar(1709514000 + 60 * i, closes[i] - 1));
+    data->m_IsInsertOneBar = true;
+    instance->Execute();
+    data->KBarData.back().close = closes[i];
+    data->m_IsInsertOneBar = false;
+    instance->Execute();
+  }
+  const auto& line = f->time_Value_type_map["Close"];
+  ASSERT_EQ(line.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(line[i].m_value, closes[i]);
+
+  instance->Clear();
+  EXPECT_TRUE(f->time_Value_type_map["Close"].empty());
+  EXPECT_EQ(f->time_Value_type_map.count("Close"), 1u);
+  EXPECT_TRUE(data->KBarData.empty());
+}
+
+TEST(FormulaModule, UnbindKeepsOrderAndTheHandleValid) {
+  SysFunction sys;
+  std::string error;
+  auto instance = FormulaInstance::Create(LoadProbe(), &sys, error);
+  ASSERT_TRUE(instance) << error;
+  FormulaDataFunClass desc;
+  FormulaDataFunClass* first = instance->Bind(desc);
+  FormulaDataFunClass* second = instance->Bind(desc);
+  FormulaBase* f = instance->Formula();
+  EXPECT_EQ(f->DataSize(), 2);
+  EXPECT_EQ(&f->Data(0), first);
+  EXPECT_EQ(&f->Data(1), second);
+  instance->Unbind(first);
+  EXPECT_EQ(f->DataSize(), 1);
+  EXPECT_EQ(&f->Data(0), second);
+  instance->Unbind(first);
+  EXPECT_EQ(f->DataSize(), 1);
+  first->KBarData.push_back(Bar(1, 1));  // still a live object
+  EXPECT_EQ(first->BarCount(), 1);
+}
+
+TEST(FormulaModule, NoExceptionLeavesTheModule) {
+  SysFunction sys;
+  std::string error;
+  auto instance = FormulaInstance::Create(LoadProbe(), &sys, error);
+  ASSERT_TRUE(instance) << error;
+  instance->SetParams({5, -1});
+  FormulaDataFunClass desc;
+  FormulaDataFunClass* data = instance->Bind(desc);
+  data->KBarData.push_back(Bar(1709514000, 1));
+  data->m_IsInsertOneBar = true;
+  instance->Execute();  // Calculate throws inside; the export swallows it
+  EXPECT_TRUE(instance->Formula()->time_Value_type_map["Close"].empty());
+}
+
+TEST(FormulaModule, DeleteFormulaOfNullIsFalse) {
+  auto module = LoadProbe();
+  EXPECT_FALSE(module->Exports().DeleteFormula(nullptr));
+  EXPECT_EQ(module->Exports().HasFutureData, nullptr);
+  SysFunction sys;
+  std::string error;
+  FormulaBase* f = module->Create(&sys, error);
+  ASSERT_NE(f, nullptr) << error;
+  EXPECT_TRUE(module->Exports().DeleteFormula(f));
+}
+
+TEST(FormulaModule, RefusesAnotherEngineVersion) {
+  std::string error;
+  auto module = FormulaModule::Load(PROBE_V10_MODULE, error);
+  ASSERT_TRUE(module) << error;
+  SysFunction sys;
+  EXPECT_EQ(module->Create(&sys, error), nullptr);
+  EXPECT_NE(error.find("V1.0"), std::string::npos) << error;
+}
+
+TEST(FormulaModule, RefusesMissingFilesAndNonModules) {
+  std::string error;
+  EXPECT_FALSE(FormulaModule::Load("/nonexistent/x.so", error));
+  EXPECT_FALSE(error.empty());
+  suitetest::TempDir tmp;
+  const std::string bogus = tmp.path() + "/bogus.so";
+  ASSERT_TRUE(plat::WriteFileAtomic(bogus, "not a library"));
+  error.clear();
+  EXPECT_FALSE(FormulaModule::Load(bogus, error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(FormulaModule, PrivateCopiesLiveInAUserOnlyFolderAndVanish) {
+  suitetest::TempDir tmp;
+  FormulaModule::Options options;
+  options.copyFolder = tmp.path() + "/copies";
+  auto a = LoadProbe(options);
+  auto b = LoadProbe(options);
+  ASSERT_TRUE(a && b);
+  struct stat st {};
+  ASSERT_EQ(lstat(options.copyFolder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(FolderEntries(options.copyFolder).empty());  // removed once mapped
+  // Two loads are two copies: their formula objects are independent.
+  SysFunction sys;
+  std::string error;
+  auto ia = FormulaInstance::Create(a, &sys, error);
+  auto ib = FormulaInstance::Create(b, &sys, error);
+  ASSERT_TRUE(ia && ib);
+  EXPECT_NE(a->Exports().CreateFormula, b->Exports().CreateFormula);
+
+  // A folder that others may enter is tightened; a link in its place is refused.
+  const std::string open = tmp.path() + "/open";
+  ASSERT_EQ(mkdir(open.c_str(), 0755), 0);
+  options.copyFolder = open;
+  EXPECT_TRUE(LoadProbe(options));
+  ASSERT_EQ(lstat(open.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  const std::string link = tmp.path() + "/link";
+  ASSERT_EQ(symlink(open.c_str(), link.c_str()), 0);
+  options.copyFolder = link;
+  error.clear();
+  EXPECT_FALSE(FormulaModule::Load(PROBE_MODULE, options, error));
+  EXPECT_FALSE(error.empty());
+
+  std::string folderError;
+  const std::string dir = formula::PrivateCopyFolder(folderError);
+  ASSERT_FALSE(dir.empty()) << folderError;
+  ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, geteuid());
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+// Precompiled-header stand-in that generated bodies include on Windows only.
+#pragma once
+#include "common.h"

@@ -1,0 +1,3 @@
+// Third header included by generated formula classes: the indicator function classes.
+#pragma once
+#include "formula/userformula.h"

@@ -1,0 +1,3 @@
+// The base function classes that scripts call as member function objects.
+#pragma once
+#include "formula/codegen.h"

@@ -1,0 +1,146 @@
+// FormulaBase, FormulaTemplate: containers, sharing, series and the run cycle.
+#include <algorithm>
+
+#include "formula/formula.h"
+
+FormulaBase::FormulaBase()
+    : formula_data_fun_class_Vec_ptr(&formula_data_fun_class_Vec),
+      time_Value_type_map_ptr(&time_Value_type_map),
+      kbar_type_map_ptr(&kbar_type_map),
+      string_type_map_ptr(&string_type_map),
+      m_isUpdate_ptr(&m_isUpdate) {}
+
+FormulaBase::~FormulaBase() {
+  ClearSelf();
+  for (FormulaDataFunClass* data : formula_data_fun_class_Vec) delete data;
+  formula_data_fun_class_Vec.clear();
+  for (FormulaDataFunClass* data : m_unboundData) delete data;
+}
+
+void FormulaBase::SetMap(StringTypeMap1* commentary, StringTypeMap* strings, TimeValueTypeMap* curves,
+                         KBarTypeMap* kbars, FormulaDataFunClassVec* data, bool* isUpdate, SysFunction* sys,
+                         IconTypeVec* icons) {
+  time_Value_type_map_ptr = curves;
+  kbar_type_map_ptr = kbars;
+  formula_data_fun_class_Vec_ptr = data;
+  m_isUpdate_ptr = isUpdate;
+  m_CommentaryMap_ptr = commentary;
+  m_SysFunPtr = sys;
+  m_iconTypeVecPtr = icons;
+  UserSetMap(commentary, strings, curves, kbars, data, isUpdate, sys, icons);
+}
+
+FormulaDataFunClass& FormulaBase::Data(int i) {
+  const auto& vec = *formula_data_fun_class_Vec_ptr;
+  if (i < 0 || static_cast<size_t>(i) >= vec.size() || vec[static_cast<size_t>(i)] == nullptr) return m_emptyData;
+  return *vec[static_cast<size_t>(i)];
+}
+
+void FormulaBase::KDataBind(FormulaDataFunClass* data) { formula_data_fun_class_Vec.push_back(data); }
+
+void FormulaBase::KDataUBind(FormulaDataFunClass* data) {
+  auto it = std::find(formula_data_fun_class_Vec.begin(), formula_data_fun_class_Vec.end(), data);
+  if (it != formula_data_fun_class_Vec.end()) formula_data_fun_class_Vec.erase(it);
+}
+
+void FormulaBase::ReleaseData(FormulaDataFunClass* data) {
+  auto it = std::find(formula_data_fun_class_Vec.begin(), formula_data_fun_class_Vec.end(), data);
+  if (it == formula_data_fun_class_Vec.end()) return;
+  formula_data_fun_class_Vec.erase(it);
+  if (data != nullptr) m_unboundData.push_back(data);
+}
+
+void FormulaBase::SetInitMoney(double money) {
+  m_initMoney = money;
+  m_useMoney = money;
+}
+
+size_t FormulaBase::FirstDataBarCount() const {
+  const auto& vec = *formula_data_fun_class_Vec_ptr;
+  if (vec.empty() || vec.front() == nullptr) return 0;
+  return vec.front()->KBarData.size();
+}
+
+void FormulaBase::SetNumToNS(Numeric value, NumericSeries& s) { SetSeriesValue(s, value); }
+void FormulaBase::SetNumToNS(Bool value, BoolSeries& s) { SetSeriesValue(s, value); }
+void FormulaBase::SetNumToNS(const String& value, StringSeries& s) { SetSeriesValue(s, value); }
+
+Numeric FormulaBase::Ns(const NumericSeries& s, int offset) const {
+  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return m_Infinite;
+  return s[s.size() - static_cast<size_t>(offset) - 1];
+}
+
+Numeric FormulaBase::NsRight(const NumericSeries& s, int offset) const {
+  const Numeric v = Ns(s, offset);
+  return std::isnan(v) ? 0 : v;
+}
+
+Bool FormulaBase::Bs(const BoolSeries& s, int offset) const {
+  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return False;
+  return s[s.size() - static_cast<size_t>(offset) - 1];
+}
+
+Bool FormulaBase::BsRight(const BoolSeries& s, int offset) const { return Bs(s, offset); }
+
+Numeric& FormulaBase::NsLeft(NumericSeries& s, int offset) {
+  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return m_numericSink;
+  return s[s.size() - static_cast<size_t>(offset) - 1];
+}
+
+Bool& FormulaBase::BsLeft(BoolSeries& s, int offset) {
+  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return m_boolSink;
+  return s[s.size() - static_cast<size_t>(offset) - 1];
+}
+
+String& FormulaBase::NsLeft(StringSeries& s, int offset) {
+  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return m_stringSink;
+  return s[s.size() - static_cast<size_t>(offset) - 1];
+}
+
+void FormulaBase::ClearSelf() {
+  for (FormulaDataFunClass* data : formula_data_fun_class_Vec) {
+    if (data != nullptr) data->Clear();
+  }
+  m_isUpdate = false;
+  for (auto& [name, points] : time_Value_type_map) TimeValueTypeVec().swap(points);
+  for (auto& [name, bars] : kbar_type_map) KBarTypeVec().swap(bars);
+  for (auto& [name, texts] : string_type_map) StringTypeVec().swap(texts);
+  m_useMoney = m_initMoney;
+  m_logicPositionLongCount = 0;
+  m_logicPositionShortCount = 0;
+  m_dModalLongPositionAvgPrice = 0;
+  m_dModalShortPositionAvgPrice = 0;
+  m_tradeDataVec.clear();
+  m_iconTypeVec.clear();
+  m_plotAcceptedNames.clear();
+  m_plotPendingNames.clear();
+}
+
+void FormulaTemplate::Init(void* sysFunction) {
+  m_plotAcceptedNames.clear();
+  m_SysFunPtr = static_cast<SysFunction*>(sysFunction);
+  SetMap(&m_CommentaryMap, &string_type_map, &time_Value_type_map, &kbar_type_map, &formula_data_fun_class_Vec,
+         &m_isUpdate, m_SysFunPtr, &m_iconTypeVec);
+}
+
+bool FormulaTemplate::Execute() {
+  if (formula_data_fun_class_Vec_ptr->empty()) return false;
+  FormulaDataFunClass& first = Data(0);
+  if (first.KBarData.empty()) return false;
+  m_isUpdate = first.m_IsInsertOneBar;
+  Calculate();
+  ReturnHandle();
+  return true;
+}
+
+void FormulaTemplate::ReturnHandle() { m_fomulaQueue.clear(); }
+
+Numeric FormulaTemplate::GetIndicatorValue(const std::string& name, int bar, int) {
+  auto& byBar = m_fomulaQueue[name];
+  auto it = byBar.find(bar);
+  if (it != byBar.end()) return it->second;
+  const Numeric v = m_SysFunPtr != nullptr ? m_SysFunPtr->GetIndicatorValue(name, bar, static_cast<int>(m_PolicyId))
+                                           : m_Infinite;
+  byBar.emplace(bar, v);
+  return v;
+}

@@ -1,0 +1,58 @@
+// Free helpers of the run-time: number tests, time texts, the program folder.
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "formula/formula.h"
+#include "platform/installdir.h"
+
+bool Formula_IsNumber(double v) { return !std::isnan(v); }
+
+bool Formula_IsFiniteNumber(double v) { return v >= -DBL_MAX && v <= DBL_MAX; }
+
+std::string Formula_TimeToString(time_t t, int kind) {
+  struct tm tmv {};
+  if (kind < 0 || kind > 9 || localtime_r(&t, &tmv) == nullptr) return {};
+  const int y = tmv.tm_year + 1900, mo = tmv.tm_mon + 1, d = tmv.tm_mday;
+  const int h = tmv.tm_hour, mi = tmv.tm_min, s = tmv.tm_sec;
+  const int ms = static_cast<int>(t % 1000);
+  char buf[64];
+  switch (kind) {
+    case 0: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s); break;
+    case 1: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d); break;
+    case 2: std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s); break;
+    case 3: std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", y, mo, d, h, mi, s); break;
+    case 4: std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, mo, d); break;
+    case 5: std::snprintf(buf, sizeof buf, "%02d%02d%02d", h, mi, s); break;
+    case 6: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, h, mi, s, ms); break;
+    case 7: std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", h, mi, s, ms); break;
+    case 8: std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d", y, mo, d, h, mi, s, ms); break;
+    default: std::snprintf(buf, sizeof buf, "%02d%02d%02d%03d", h, mi, s, ms); break;
+  }
+  return buf;
+}
+
+time_t Formula_GetHistoryDate(time_t t) {
+  struct tm tmv {};
+  if (localtime_r(&t, &tmv) == nullptr) return t;
+  tmv.tm_hour = tmv.tm_min = tmv.tm_sec = 0;
+  tmv.tm_isdst = 0;
+  return mktime(&tmv);
+}
+
+time_t Formula_GetHistoryTime(time_t t) {
+  struct tm tmv {};
+  if (localtime_r(&t, &tmv) == nullptr) return 0;
+  return tmv.tm_hour * 3600 + tmv.tm_min * 60 + tmv.tm_sec;
+}
+
+std::string Formula_GetAppPath1() { return plat::ProgramDir(); }
+
+int DoubleToInt(double v) {
+  if (std::isnan(v)) return 0;
+  const double r = std::round(v);  // half away from zero
+  if (r >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (r <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(r);
+}

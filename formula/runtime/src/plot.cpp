@@ -1,0 +1,54 @@
+// Plot output: points appended to the shared curve map, one per bar.
+#include <cstdio>
+
+#include "formula/formula.h"
+
+namespace {
+bool IsFinite(double v) { return Formula_IsFiniteNumber(v); }
+}  // namespace
+
+void FormulaBase::PlotNumeric(Numeric time, const std::string& name, Numeric number, Numeric, int color,
+                              int barsBack) {
+  if (time_Value_type_map_ptr == nullptr) return;
+  // Value filter: a new line starts only with values in a plausible range,
+  // except the volume-like lines that are large by nature.
+  if (!IsFinite(number)) {
+    number = m_Infinite;
+  } else if (m_plotAcceptedNames.count(name) == 0) {
+    if (name == "OBV" || name == "Vol" || (number >= -2000 && number <= 1000000)) {
+      m_plotAcceptedNames.insert(name);
+    } else {
+      number = m_Infinite;
+    }
+  }
+  TimeValueTypeVec& line = (*time_Value_type_map_ptr)[name];
+  if (barsBack != 0) {
+    if (barsBack > 0 && static_cast<size_t>(barsBack) < line.size()) {
+      CurveType& p = line[line.size() - 1 - static_cast<size_t>(barsBack)];
+      p.m_value = number;
+      p.m_color = color;
+    }
+    return;
+  }
+  if (*m_isUpdate_ptr && line.size() < FirstDataBarCount()) {
+    line.emplace_back(time, number, color);
+    // Leading-value clean-up: once the first real value arrives, the zero and
+    // invalid values the line started with are blanked.
+    auto pending = m_plotPendingNames.find(name);
+    if (pending == m_plotPendingNames.end()) {
+      m_plotPendingNames.emplace(name, true);
+    } else if (pending->second) {
+      for (size_t i = 0; i < line.size(); ++i) {
+        const double v = line[i].m_value;
+        if (IsFinite(v) && v >= -100000 && std::fabs(v) > 1e-5) {
+          for (size_t j = 0; j < i; ++j) line[j].m_value = m_Infinite;
+          pending->second = false;
+          break;
+        }
+      }
+    }
+    if (line.front().m_time > time) std::fputs("PlotNumeric 数据异常\r\n", stderr);
+  } else if (!line.empty()) {
+    line.back() = CurveType(time, number, color);
+  }
+}

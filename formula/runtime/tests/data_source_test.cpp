@@ -1,0 +1,211 @@
+// The bound data source: offsets, bar status, period codes, time parts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formula/formula.h"
+
+namespace {
+
+// 2024-03-04 09:00:00 Asia/Shanghai (a Monday).
+constexpr double kMonday0900 = 1709514000;
+
+TickValue Bar(double time, double close) {
+  TickValue t;
+  t.tradeTime = time;
+  t.open = close - 1;
+  t.high = close + 2;
+  t.low = close - 2;
+  t.close = close;
+  t.volume = close * 10;
+  t.interest = close * 100;
+  return t;
+}
+
+FormulaDataFunClass ThreeBars() {
+  FormulaDataFunClass d;
+  d.m_dlt = 60;
+  for (int i = 0; i < 3; ++i) d.KBarData.push_back(Bar(kMonday0900 + 60 * i, 10.0 * (i + 1)));
+  return d;
+}
+
+TEST(DataSource, PriceOffsetsPastStartAndEnd) {
+  const FormulaDataFunClass d = ThreeBars();
+  struct Case {
+    int offset;
+    double close;
+    double vol;
+    double barTime;
+  } cases[] = {
+      {0, 30, 300, kMonday0900 + 120},
+      {1, 20, 200, kMonday0900 + 60},
+      {2, 10, 100, kMonday0900},
+      {3, NAN, 0, 0},
+      {-1, NAN, 0, 0},
+      {1000, NAN, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    if (std::isnan(c.close)) {
+      EXPECT_TRUE(std::isnan(d.Close(c.offset)));
+      EXPECT_TRUE(std::isnan(d.Open(c.offset)));
+      EXPECT_TRUE(std::isnan(d.High(c.offset)));
+      EXPECT_TRUE(std::isnan(d.Low(c.offset)));
+      EXPECT_EQ(d.BarDataPtr(c.offset), nullptr);
+    } else {
+      EXPECT_EQ(d.Close(c.offset), c.close);
+      EXPECT_EQ(d.High(c.offset), c.close + 2);
+    }
+    EXPECT_EQ(d.Vol(c.offset), c.vol);
+    EXPECT_EQ(d.BarTime(c.offset), c.barTime);
+  }
+  EXPECT_EQ(d.OpenInt(), 3000);
+  EXPECT_EQ(d.BarCount(), 3);
+  EXPECT_EQ(d.CurrentBar(), 2);
+  FormulaDataFunClass empty;
+  EXPECT_EQ(empty.CurrentBar(), -1);
+  EXPECT_EQ(empty.OpenInt(), 0);
+  EXPECT_EQ(empty.m_tv.close, 0);
+}
+
+TEST(DataSource, TickSeriesReadsCloseOnlyForLastPrice) {
+  FormulaDataFunClass d = ThreeBars();
+  d.m_dlt = 0;
+  d.m_priceType = NOW_PRICE;
+  EXPECT_EQ(d.Close(0), 30);
+  d.m_priceType = BUY_PRICE;
+  EXPECT_TRUE(std::isnan(d.Close(0)));
+}
+
+TEST(DataSource, BarStatus) {
+  struct Case {
+    int bars;
+    bool inserted;
+    int status;
+  } cases[] = {{1, true, 0}, {1, false, 0}, {2, true, 2}, {2, false, 1}, {0, false, 1}};
+  for (const Case& c : cases) {
+    FormulaDataFunClass d;
+    for (int i = 0; i < c.bars; ++i) d.KBarData.push_back(Bar(kMonday0900 + i * 60, 1));
+    d.m_IsInsertOneBar = c.inserted;
+    EXPECT_EQ(d.BarStatus(), c.status) << c.bars << " bars, inserted " << c.inserted;
+  }
+}
+
+TEST(DataSource, BarTypeFromPeriod) {
+  const std::pair<int, int> cases[] = {
+      {60, 1},     {3599, 1},    {5, 3},       {59, 3},       {4, 2},        {1, 2},       {3600, 6},
+      {86399, 6},  {86400, 0},   {259199, 0},  {259200, 2},   {0, 2},        {432000, 4},  {2592000, 5},
+      {7776000, 7}, {25920000, 8}, {-60, 2},   {1000000, 2},
+  };
+  for (const auto& [period, code] : cases) {
+    FormulaDataFunClass d;
+    d.m_dlt = period;
+    EXPECT_EQ(d.BarType(), code) << "period " << period;
+  }
+}
+
+TEST(DataSource, TimeCutsToWholeSecondsAndDateParts) {
+  FormulaDataFunClass d;
+  d.KBarData.push_back(Bar(kMonday0900 + 1.7, 1));
+  EXPECT_EQ(d.Time(0), kMonday0900 + 1);
+  EXPECT_DOUBLE_EQ(d.BarTime(0), kMonday0900 + 1.7);
+  EXPECT_EQ(d.Date(), 20240304);
+  EXPECT_EQ(d.Year(), 2024);
+  EXPECT_EQ(d.Month(), 3);
+  EXPECT_EQ(d.Day(), 4);
+  EXPECT_EQ(d.Hour(), 9);
+  EXPECT_EQ(d.Minute(), 0);
+  EXPECT_EQ(d.Second(), 1);
+  EXPECT_EQ(d.Weekday(), 1);
+  d.KBarData.push_back(Bar(kMonday0900 - 86400, 1));  // Sunday
+  EXPECT_EQ(d.Weekday(), 0);
+
+  d.m_tv.tradeTime = kMonday0900 + 5.9;
+  EXPECT_EQ(d.CurrentTime(), kMonday0900 + 5);
+  EXPECT_EQ(d.CurrentTimeInside(), 9 * 3600 + 5);
+}
+
+TEST(DataSource, CopyTakesTheDescriptionOnly) {
+  FormulaDataFunClass src = ThreeBars();
+  src.m_Exchange_Code = "rb2405";
+  src.m_priceType = NOW_PRICE;
+  src.m_IsInsertOneBar = true;
+  src.m_dataHandle = "tick";
+  src.m_kDataHandle = "kline";
+  src.m_hisDataNum = 7;
+  src.m_instrumentDetailInfo.dMargin = 0.12;
+  FormulaDataFunClass dst;
+  dst = src;
+  EXPECT_EQ(dst.m_Exchange_Code, "rb2405");
+  EXPECT_EQ(dst.m_dlt, 60);
+  EXPECT_EQ(dst.m_priceType, NOW_PRICE);
+  EXPECT_TRUE(dst.m_IsInsertOneBar);
+  EXPECT_EQ(dst.m_dataHandle, "tick");
+  EXPECT_EQ(dst.m_kDataHandle, "kline");
+  EXPECT_TRUE(dst.KBarData.empty());
+  EXPECT_EQ(dst.m_hisDataNum, 0);
+  EXPECT_EQ(dst.m_instrumentDetailInfo.dMargin, 0.4);
+  dst = dst;  // self-assignment changes nothing
+  EXPECT_EQ(dst.m_Exchange_Code, "rb2405");
+
+  InstrumentDetailInfo info;
+  info.dCommission = 0.001;
+  dst.SetInfo("ag2406", 300, BUY_PRICE, nullptr);
+  EXPECT_EQ(dst.m_instrumentDetailInfo.dCommission, 0.0003);
+  dst.SetInfo("ag2406", 300, BUY_PRICE, &info);
+  EXPECT_EQ(dst.m_instrumentDetailInfo.dCommission, 0.001);
+  EXPECT_EQ(dst.m_dlt, 300);
+
+  src.Clear();
+  EXPECT_TRUE(src.KBarData.empty());
+  EXPECT_FALSE(src.m_IsInsertOneBar);
+  EXPECT_EQ(src.m_hisDataNum, 0);
+}
+
+TEST(DataSource, DefaultInstrumentDescription) {
+  const InstrumentDetailInfo info;
+  EXPECT_EQ(info.dMargin, 0.4);
+  EXPECT_EQ(info.dCtpMargin, 0.4);
+  EXPECT_EQ(info.dCommission, 0.0003);
+  EXPECT_TRUE(info.strInstrumentName.empty());
+  EXPECT_EQ(info.dOnePriceMoney, 0);
+}
+
+TEST(FormulaHelpers, TimeToStringKinds) {
+  const time_t t = static_cast<time_t>(kMonday0900) + 3723;  // 10:02:03
+  const int ms = static_cast<int>(t % 1000);
+  char suffix[8];
+  std::snprintf(suffix, sizeof suffix, "%03d", ms);
+  const std::pair<int, std::string> cases[] = {
+      {0, "2024-03-04 10:02:03"},
+      {1, "2024-03-04"},
+      {2, "10:02:03"},
+      {3, "20240304100203"},
+      {4, "20240304"},
+      {5, "100203"},
+      {6, std::string("2024-03-04 10:02:03.") + suffix},
+      {7, std::string("10:02:03.") + suffix},
+      {8, std::string("20240304100203") + suffix},
+      {9, std::string("100203") + suffix},
+      {10, ""},
+      {-1, ""},
+  };
+  for (const auto& [kind, text] : cases) EXPECT_EQ(Formula_TimeToString(t, kind), text) << "kind " << kind;
+  EXPECT_EQ(Formula_GetHistoryTime(t), 10 * 3600 + 2 * 60 + 3);
+  EXPECT_EQ(Formula_GetHistoryDate(t), static_cast<time_t>(kMonday0900) - 9 * 3600);
+}
+
+TEST(FormulaHelpers, NumberTestsAndLoopBounds) {
+  EXPECT_TRUE(Formula_IsNumber(1e308 * 10));
+  EXPECT_FALSE(Formula_IsNumber(NAN));
+  EXPECT_TRUE(Formula_IsFiniteNumber(-1e308));
+  EXPECT_FALSE(Formula_IsFiniteNumber(INFINITY));
+  EXPECT_FALSE(Formula_IsFiniteNumber(NAN));
+  EXPECT_EQ(DoubleToInt(2.5), 3);
+  EXPECT_EQ(DoubleToInt(-2.5), -3);
+  EXPECT_EQ(DoubleToInt(2.49), 2);
+  EXPECT_EQ(DoubleToInt(NAN), 0);
+  EXPECT_EQ(DoubleToInt(1e300), 2147483647);
+}
+
+}  // namespace
