@@ -1,5 +1,7 @@
 #include "platform/fileio.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -7,6 +9,11 @@
 #include <unistd.h>
 
 namespace plat {
+namespace {
+std::atomic<long long> g_failAfter{-1};
+}  // namespace
+
+void InjectWriteFailureAfter(long long bytes) { g_failAfter = bytes; }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -35,8 +42,18 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mo
   if (fd < 0) return false;
   bool ok = true;
   size_t done = 0;
+  const long long failAfter = g_failAfter.load();
   while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    size_t chunk = data.size() - done;
+    if (failAfter >= 0) {
+      if (done >= static_cast<size_t>(failAfter)) {
+        ok = false;
+        errno = EIO;
+        break;
+      }
+      chunk = std::min(chunk, static_cast<size_t>(failAfter) - done);
+    }
+    const ssize_t n = ::write(fd, data.data() + done, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;

@@ -27,3 +27,15 @@ TEST(FileIo, FailedWriteLeavesNothing) {
   EXPECT_FALSE(plat::WriteFileAtomic(dir.path() + "/no/such/folder/x", "data"));
   EXPECT_FALSE(plat::ReadWholeFile(dir.path() + "/missing"));
 }
+
+TEST(FileIo, WriteFailingHalfWayKeepsThePreviousFile) {
+  suitetest::TempDir dir;
+  const std::string file = dir.path() + "/settings.json";
+  ASSERT_TRUE(plat::WriteFileAtomic(file, "previous content"));
+  plat::InjectWriteFailureAfter(5);
+  EXPECT_FALSE(plat::WriteFileAtomic(file, "new content that fails half way"));
+  plat::InjectWriteFailureAfter(-1);
+  EXPECT_EQ(*plat::ReadWholeFile(file), "previous content");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()), 1);
+}

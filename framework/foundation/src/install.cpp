@@ -326,6 +326,10 @@ bool File_ReadFileToString(std::string& out, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) return false;
   const long long size = File_GetOpenFileSize(f);
+  if (size < 0) {
+    std::fclose(f);
+    return false;
+  }
   std::string buf(size > 0 ? static_cast<size_t>(size) : 0, '\0');
   const size_t got = buf.empty() ? 0 : std::fread(buf.data(), 1, buf.size(), f);
   std::fclose(f);

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -102,6 +103,9 @@ std::string File_GetLogFilePath() {
 
 long long File_GetOpenFileSize(std::FILE* file) {
   if (!file) return -1;
+  // Only regular files have a size to read (a folder opens, but reports nonsense).
+  struct stat st {};
+  if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   const long pos = std::ftell(file);
   if (std::fseek(file, 0, SEEK_END) != 0) return -1;
   const long size = std::ftell(file);

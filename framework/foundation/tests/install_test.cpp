@@ -208,3 +208,12 @@ TEST(LaunchArgs, OpenProgramPassesOneArgumentWithoutAShell) {
   EXPECT_NE(log.find("<File_OpenProgram>:打开外部程序 no-such-program 2"), std::string::npos) << log;
   File_SetLogFilePath("");
 }
+
+TEST(Install, FoldersAreNotReadAsFiles) {
+  suitetest::TempInstallDir dir;
+  std::string text = "x";
+  EXPECT_FALSE(File_ReadFileToString(text, dir / "config"));
+  std::string flag = "x";
+  File_ReadFlagFile("config", flag);
+  EXPECT_EQ(flag, "");
+}

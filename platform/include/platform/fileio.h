@@ -15,4 +15,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // The file keeps its permission bits when it existed (new files get `mode`).
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
 
+// Fault injection for tests of code that writes data: the next crash-safe
+// writes fail with an I/O error after `bytes` bytes have reached the temporary
+// file (-1 turns it off). Nothing else of the program calls it.
+void InjectWriteFailureAfter(long long bytes);
+
 }  // namespace plat
