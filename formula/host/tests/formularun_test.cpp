@@ -109,3 +109,43 @@ TEST_F(FormulaRun, ClearErrorsForBadInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormulaRun, RecordsCallbacksAndAnswersQueriesFromTheCommandLine) {
+  const Result r = RunFormulaRun({PROBE_QUERY_MODULE, bars, "--quote", "AskPrice=3501.5", "--account",
+                                  "FreeMargin=90000", "--indicator", "MA@MA5=12.25", "--policy", "4"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto callbacks = Events(r, "callback");
+  ASSERT_EQ(callbacks.size(), 12u);  // four per bar
+  const Json::Value& ask = callbacks[0];
+  EXPECT_EQ(ask["entry"].asString(), "TradeQuery");
+  EXPECT_EQ(ask["name"].asString(), "AskPrice");
+  EXPECT_EQ(ask["query"].asInt(), 7);
+  EXPECT_EQ(ask["code"].asString(), "TEST");
+  EXPECT_EQ(ask["answer"].asDouble(), 3501.5);
+  EXPECT_EQ(callbacks[1]["name"].asString(), "FreeMargin");
+  EXPECT_EQ(callbacks[1]["number"].asInt(), 4);
+  EXPECT_EQ(callbacks[2]["entry"].asString(), "GetIndicatorValue");
+  EXPECT_EQ(callbacks[2]["answer"].asDouble(), 12.25);
+  const Json::Value& mark = callbacks[3];
+  EXPECT_EQ(mark["entry"].asString(), "TradeHandleFun");
+  EXPECT_EQ(mark["code"].asInt(), 3);
+  EXPECT_EQ(mark["text"].asString(), "3|探针|12.00|65535|0|0");
+  EXPECT_EQ(mark["fields"].size(), 6u);
+  EXPECT_EQ(mark["id"].asInt(), 4);
+  EXPECT_EQ(mark["time"].asString(), "2024-03-04 09:00:00");
+  const auto plots = Events(r, "plot");
+  ASSERT_EQ(plots.size(), 9u);
+  EXPECT_EQ(plots[0]["name"].asString(), "Ask");
+  EXPECT_EQ(plots[0]["value"].asDouble(), 3501.5);
+
+  // Without answers the host double says -920 (no value), and a missing
+  // indicator line is not a number.
+  const Result bare = RunFormulaRun({PROBE_QUERY_MODULE, bars});
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  EXPECT_EQ(Events(bare, "callback")[0]["answer"].asDouble(), -920);
+  EXPECT_TRUE(Events(bare, "callback")[2]["answer"].isNull());
+}
+
+}  // namespace

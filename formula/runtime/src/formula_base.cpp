@@ -128,6 +128,7 @@ bool FormulaTemplate::Execute() {
   FormulaDataFunClass& first = Data(0);
   if (first.KBarData.empty()) return false;
   m_isUpdate = first.m_IsInsertOneBar;
+  m_drawSequence = 0;
   Calculate();
   ReturnHandle();
   return true;

@@ -7,14 +7,34 @@ namespace {
 bool IsFinite(double v) { return Formula_IsFiniteNumber(v); }
 }  // namespace
 
+bool FormulaBase::ValidLeadingValue(double v) const {
+  switch (m_runtimeRevision) {
+    case kRevisionFirst: return IsFinite(v);
+    case kRevisionSecond: return IsFinite(v) && v >= -99999999 && v >= -100000;
+    case kRevisionCurrent: break;
+  }
+  return IsFinite(v) && v >= -100000;
+}
+
 void FormulaBase::PlotNumeric(Numeric time, const std::string& name, Numeric number, Numeric, int color,
                               int barsBack) {
   if (time_Value_type_map_ptr == nullptr) return;
   // Value filter: a new line starts only with values in a plausible range,
-  // except the volume-like lines that are large by nature.
+  // except the volume-like lines that are large by nature. Older revisions
+  // filter less.
   if (!IsFinite(number)) {
     number = m_Infinite;
-  } else if (m_plotAcceptedNames.count(name) == 0) {
+  } else if (m_runtimeRevision == kRevisionSecond) {
+    if (number < -99999999) {
+      number = m_Infinite;
+    } else if (m_plotAcceptedNames.count(name) == 0) {
+      if (number < -10000) {
+        number = m_Infinite;
+      } else {
+        m_plotAcceptedNames.insert(name);
+      }
+    }
+  } else if (m_runtimeRevision == kRevisionCurrent && m_plotAcceptedNames.count(name) == 0) {
     if (name == "OBV" || name == "Vol" || (number >= -2000 && number <= 1000000)) {
       m_plotAcceptedNames.insert(name);
     } else {
@@ -40,7 +60,7 @@ void FormulaBase::PlotNumeric(Numeric time, const std::string& name, Numeric num
     } else if (pending->second) {
       for (size_t i = 0; i < line.size(); ++i) {
         const double v = line[i].m_value;
-        if (IsFinite(v) && v >= -100000 && std::fabs(v) > 1e-5) {
+        if (ValidLeadingValue(v) && std::fabs(v) > 1e-5) {
           for (size_t j = 0; j < i; ++j) line[j].m_value = m_Infinite;
           pending->second = false;
           break;

@@ -2,6 +2,7 @@
 // A missing table or entry answers the invalid value (or 0) instead of
 // calling through a null pointer.
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <limits>
 
@@ -9,6 +10,36 @@
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+}
+
+std::string Formula_FormatText(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), format, again);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(again);
+  return out;
+}
+
+std::string Formula_RecordField(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '|') {
+      out += "\xEF\xBD\x9C";  // U+FF5C FULLWIDTH VERTICAL LINE
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 Numeric SysFunction::GetIndicatorValue(const std::string& name, int index, int policyId) {
@@ -129,18 +160,49 @@ double SysFunction::TradeHandle(int code, const TradeHandleRecord& record) {
 
 void SysFunction::ClearPolicyPosition(int policyId) { Query("", policyId, ClearPolicyPositionQuery); }
 
+namespace {
+void SendDrawRecord(SysFunction& sys, int policyId, double barTime, std::string text) {
+  TradeHandleRecord record;
+  record.text = std::move(text);
+  record.id = policyId;
+  record.key = 0;
+  record.time = barTime;
+  sys.TradeHandle(HANDLE_DRAW, record);
+}
+}  // namespace
+
 void SysFunction::DrawStickLine(int policyId, bool first, bool second, int colour, int width, int, double barTime,
                                 double price1, double price2, int& sequence) {
   const int taken = sequence++;
   if (!first || !second) return;
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%d|%.8f|%.8f|%d|%d|%d|%d", 1, price1, price2, colour, width, 0, taken);
-  TradeHandleRecord record;
-  record.text = buf;
-  record.id = policyId;
-  record.key = 0;
-  record.time = barTime;
-  TradeHandle(HANDLE_DRAW, record);
+  SendDrawRecord(*this, policyId, barTime,
+                 Formula_FormatText("%d|%.8f|%.8f|%d|%d|%d|%d", 1, price1, price2, colour, width, 0, taken));
+}
+
+void SysFunction::DrawMarkText(int policyId, int colour, int itemId, double barTime, const std::string& text,
+                               double price, int& sequence) {
+  const int taken = sequence++;
+  SendDrawRecord(*this, policyId, barTime,
+                 Formula_FormatText("%d|%s|%.2f|%d|%d|%d", 3, Formula_RecordField(text).c_str(), price, colour,
+                                    itemId, taken));
+}
+
+int SysFunction::SetLineStyle(int policyId, int first, int second, int flag, const std::string& name) {
+  SendDrawRecord(*this, policyId, 0,
+                 Formula_FormatText("%d|%s|%d|%d|%d", 2, Formula_RecordField(name).c_str(), first, second, flag));
+  return 1;
+}
+
+void SysFunction::DrawKLine(int policyId, int, int colour, bool flag, double barTime, double high, double low,
+                            double open, double close, int& sequence) {
+  const int taken = sequence++;
+  SendDrawRecord(*this, policyId, barTime,
+                 Formula_FormatText("%d|%.8f|%.8f|%.8f|%.8f|%d|%d|%d", 0, high, low, open, close, colour,
+                                    flag ? 1 : 0, taken));
+}
+
+void SysFunction::DrawPicture(int policyId, double barTime, const std::string& name, double price, int& sequence) {
+  DrawMarkText(policyId, 0, 0, barTime, name + ".png", price, sequence);
 }
 
 void SysFunction::PublishKBarSeries(int id, const std::vector<TickValue>& bars) {

@@ -33,6 +33,12 @@ struct ExternFunTable {
 };
 using SysPf = const ExternFunTable*;
 
+// printf-style formatting into a text of any length.
+std::string Formula_FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A text made safe as one field of a "|"-separated drawing record: every "|"
+// becomes a full-width "｜", so the record keeps its fields.
+std::string Formula_RecordField(const std::string& text);
+
 // The host's answer to a query it does not serve.
 inline constexpr double kNoHostValue = -920;
 
@@ -93,6 +99,17 @@ class SysFunction {
   // sequence number; it grows by one on every call, sent or not.
   void DrawStickLine(int policyId, bool first, bool second, int colour, int width, int unused, double barTime,
                      double price1, double price2, int& sequence);
+
+  // Kind 3: a text marker at a bar and price.
+  void DrawMarkText(int policyId, int colour, int itemId, double barTime, const std::string& text, double price,
+                    int& sequence);
+  // Kind 2: the style of an output line; returns 1.
+  int SetLineStyle(int policyId, int first, int second, int flag, const std::string& name);
+  // Kind 0: a candle at a bar.
+  void DrawKLine(int policyId, int unused, int colour, bool flag, double barTime, double high, double low,
+                 double open, double close, int& sequence);
+  // A picture file "<name>.png" at a bar and price (a kind 3 record).
+  void DrawPicture(int policyId, double barTime, const std::string& name, double price, int& sequence);
 
   Numeric IIF(Bool condition, Numeric a, Numeric b) { return condition != 0 ? a : b; }
 

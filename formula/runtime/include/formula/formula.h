@@ -199,6 +199,76 @@ class FormulaBase {
   // earlier point instead). Locator is not used.
   void PlotNumeric(Numeric time, const std::string& name, Numeric number, Numeric locator = 0, int color = -1,
                    int barsBack = 0);
+  // The current bar's text of the text output `name`.
+  void PlotString(Numeric time, const std::string& name, const String& text);
+  // An icon (TOOLICONTYPE) at the index of the newest bar.
+  void DrawIcon(Numeric time, Numeric number, int nIconId);
+  void DrawIcon(Numeric time, Numeric number, const std::string& strIconName);
+  // The richer icon entry: id, flag, second number, bars back, time, price.
+  void DrawIcon(int nIconId, int flag, int value2, int barsBack, Numeric time, Numeric number);
+  // Icon id of an icon name ("开多" ... "反手做多"), -1 for other names.
+  static int IconIdFromName(const std::string& name);
+  void Commentary(Numeric time, const String& strTip);
+  // Append a line to a file of the formula log folder; relative names only.
+  Bool FileAppend(const String& strPath, const String& strText);
+  // Remove a file of the formula log folder; true when no such file remains.
+  Bool FileDelete(const String& strPath);
+  int Sound(const std::string& strSoundName);
+
+  // Drawing records for the host's chart, numbered within one run.
+  void DrawStickLine(int policyId, bool first, bool second, int colour, int width, int unused, double barTime,
+                     double price1, double price2);
+  void DrawMarkText(int policyId, int colour, int itemId, double barTime, const String& text, double price);
+  int SetLineStyle(int policyId, int first, int second, int flag, const String& name);
+  void DrawKLine(int policyId, int unused, int colour, bool flag, double barTime, double high, double low,
+                 double open, double close);
+  void DrawPicture(int policyId, double barTime, const String& name, double price);
+
+  // ---- Mathematics and comparison ----
+  static constexpr double EPSINON = 0.00001;
+  Bool Double_Compare(Numeric x, Numeric y, COMPARE_TYPE type) const;
+  Bool Double_Compare(const String& x, const String& y, COMPARE_TYPE type) const;
+  Numeric Abs(Numeric Number) const;
+  Numeric Neg(Numeric Number) const;
+  Numeric Sqr(Numeric Number) const { return Number * Number; }
+  Numeric Sqrt(Numeric Number) const;
+  Integer Sign(Numeric Number) const;
+  Numeric Exp(Numeric Number) const;
+  Numeric Ln(Numeric Number) const;
+  Numeric Log(Numeric Number, Numeric Base) const;
+  Numeric Power(Numeric Number, Numeric Power) const;
+  Numeric Sin(Numeric Number) const;
+  Numeric Cos(Numeric Number) const;
+  Numeric Tan(Numeric Number) const;
+  Numeric Ctan(Numeric Number) const;
+  Numeric Asin(Numeric Number) const;
+  Numeric Acos(Numeric Number) const;
+  Numeric Atan(Numeric Number) const;
+  Numeric Sinh(Numeric Number) const;
+  Numeric Cosh(Numeric Number) const;
+  Numeric Tanh(Numeric Number) const;
+  Numeric Asinh(Numeric Number) const;
+  Numeric Acosh(Numeric Number) const;
+  Numeric Atanh(Numeric Number) const;
+  Numeric Atan2(Numeric X_num, Numeric Y_num) const;
+  Numeric Pi() const { return 3.141592653589793; }
+  Numeric Round(Numeric Number, Integer Num_digits) const;
+  Numeric RoundUp(Numeric Number, Integer Num_digits) const;
+  Numeric RoundDown(Numeric Number, Integer Num_digits) const;
+  // Multiples of Significance; the invalid value when Significance is too
+  // small to scale or the scaled numbers leave the 32-bit range.
+  Numeric Ceiling(Numeric Number, Numeric Significance) const;
+  Numeric Floor(Numeric Number, Numeric Significance) const;
+  Integer IntPart(Numeric Number) const;
+  Numeric FracPart(Numeric Number) const;
+  Integer Even(Numeric Number) const;
+  Integer Odd(Numeric Number) const;
+  // Whole-number results; the invalid value when they leave the 32-bit range.
+  Numeric Fact(Numeric Number) const;
+  Numeric Combin(Numeric Number, Numeric Number_chosen) const;
+  Integer Mod(Integer Number, Integer Divisor) const;
+  // A whole-number offset from Bottom below Top - Bottom.
+  Numeric Rand(Numeric Bottom, Numeric Top);
 
  protected:
   // Number of bars of data source 0 (0 when nothing is bound).
@@ -213,7 +283,21 @@ class FormulaBase {
     }
   }
 
+ public:
+  // The run-time revision a module was built with: plot filters and the
+  // history close path differ between them.
+  enum RuntimeRevision { kRevisionFirst = 1, kRevisionSecond = 2, kRevisionCurrent = 3 };
+  RuntimeRevision m_runtimeRevision = kRevisionCurrent;
+
  protected:
+  // Validity of a leading plot value for the clean-up of this revision.
+  bool ValidLeadingValue(double v) const;
+  // Drawing-record sequence number of the current run.
+  int m_drawSequence = 0;
+  // Rand's generator and the seed of its previous call.
+  std::minstd_rand m_randEngine;
+  long m_randLastT = 0;
+
   // Output names whose first values passed the plot filter, and the names
   // whose leading invalid points are still to be blanked (true: pending).
   std::set<std::string> m_plotAcceptedNames;

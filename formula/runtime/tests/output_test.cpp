@@ -1,0 +1,178 @@
+// Plot, icon, text, file and sound output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "harness.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+using rt_test::LambdaFormula;
+using rt_test::Rig;
+
+std::vector<double> Values(const TimeValueTypeVec& line) {
+  std::vector<double> out;
+  for (const auto& p : line) out.push_back(p.m_value);
+  return out;
+}
+
+// Plot `values` on the line `name`, one per new bar.
+std::vector<double> PlotLine(const std::string& name, const std::vector<double>& values,
+                             FormulaBase::RuntimeRevision revision = FormulaBase::kRevisionCurrent) {
+  Rig rig;
+  rig.f.m_runtimeRevision = revision;
+  size_t i = 0;
+  rig.f.body = [&](LambdaFormula& f) { f.PlotNumeric(f.Data(0).BarTime(0), name, values[i], 0, 1, 0); };
+  for (i = 0; i < values.size(); ++i) rig.Pass(1);
+  return Values(rig.f.time_Value_type_map[name]);
+}
+
+bool SameValues(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::isnan(a[i]) != std::isnan(b[i])) return false;
+    if (!std::isnan(a[i]) && a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+TEST(PlotNumeric, ValueFilterAndLeadingValueCleanUp) {
+  const double X = NAN;
+  struct Case {
+    const char* name;
+    std::vector<double> in;
+    std::vector<double> out;
+    FormulaBase::RuntimeRevision revision = FormulaBase::kRevisionCurrent;
+  } cases[] = {
+      {"MA5", {2e6, 3500, 2e6}, {X, 3500, 2e6}},      // a new line starts in range, then anything goes
+      {"Vol", {2e6, 3}, {2e6, 3}},                    // volume-like names are exempt
+      {"OBV", {-5e6, 1}, {X, 1}},                     // exempt from the filter, not from the clean-up
+      {"Low", {-2001, -2000}, {X, -2000}},
+      {"Z", {0, 0, 0, 12.5}, {X, X, X, 12.5}},        // leading zeros blanked once a real value comes
+      {"Z", {0, 0, 0}, {0, 0, 0}},
+      {"N", {NAN, INFINITY, 5}, {X, X, 5}},
+      {"Z", {0, 12.5, 0}, {X, 12.5, 0}},              // only the leading values
+      {"MA5", {2e6, 3}, {2e6, 3}, FormulaBase::kRevisionFirst},
+      {"Z", {-20000, 0, -5, 1}, {X, X, -5, 1}, FormulaBase::kRevisionSecond},
+      {"Z", {-1e9, 1}, {X, 1}, FormulaBase::kRevisionSecond},
+  };
+  for (const Case& c : cases) {
+    const auto got = PlotLine(c.name, c.in, c.revision);
+    EXPECT_TRUE(SameValues(got, c.out)) << c.name << " revision " << c.revision;
+  }
+}
+
+TEST(PlotNumeric, AppendOverwriteAndBarsBack) {
+  Rig rig;
+  double value = 0;
+  int barsBack = 0;
+  rig.f.body = [&](LambdaFormula& f) { f.PlotNumeric(f.Data(0).BarTime(0), "L", value, 0, barsBack ? 9 : 1, barsBack); };
+  // A name first seen on an update pass gets no point.
+  rig.data->KBarData.push_back(rt_test::Bar(1709514000, 1));
+  rig.Pass(1, false);
+  EXPECT_TRUE(rig.f.time_Value_type_map["L"].empty());
+  for (value = 1; value <= 4; ++value) rig.Pass(1);
+  EXPECT_EQ(Values(rig.f.time_Value_type_map["L"]), (std::vector<double>{1, 2, 3, 4}));
+  value = 40;
+  rig.Pass(1, false);  // overwrite the newest point
+  EXPECT_EQ(Values(rig.f.time_Value_type_map["L"]), (std::vector<double>{1, 2, 3, 40}));
+  rig.Pass(1);  // a fifth point
+  barsBack = 2;
+  value = 30;
+  rig.Pass(1, false);
+  const auto& line = rig.f.time_Value_type_map["L"];
+  EXPECT_EQ(Values(line), (std::vector<double>{1, 2, 30, 40, 40}));
+  EXPECT_EQ(line[2].m_color, 9);
+  EXPECT_EQ(line[2].m_time, 1709514000 + 3 * 60);  // its time stays
+  barsBack = 5;  // beyond the line: nothing
+  rig.Pass(1, false);
+  EXPECT_EQ(line.size(), 5u);
+}
+
+TEST(DrawIcon, PlaceholdersNamesAndReplacement) {
+  Rig rig;
+  for (int i = 0; i < 4; ++i) rig.data->KBarData.push_back(rt_test::Bar(1709514000 + 60 * i, 1));
+  std::string name = "平空";
+  rig.f.body = [&](LambdaFormula& f) { f.DrawIcon(f.Data(0).BarTime(0), 3500, name); };
+  rig.Pass(1);  // bar 5
+  ASSERT_EQ(rig.f.m_iconTypeVec.size(), 5u);
+  EXPECT_EQ(rig.f.m_iconTypeVec[4].m_IconId, BUYTOCOVER);
+  EXPECT_EQ(rig.f.m_iconTypeVec[4].m_value, 3500);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.f.m_iconTypeVec[i].m_IconId, -1);
+  name = "开多";
+  rig.Pass(1, false);
+  ASSERT_EQ(rig.f.m_iconTypeVec.size(), 5u);
+  EXPECT_EQ(rig.f.m_iconTypeVec[4].m_IconId, BUY);
+  name = "买入";  // not an icon name: nothing drawn
+  rig.Pass(1);
+  EXPECT_EQ(rig.f.m_iconTypeVec.size(), 5u);
+
+  const std::pair<const char*, int> names[] = {{"开多", 0}, {"平多", 1}, {"开空", 2}, {"平空", 3},
+                                               {"反手做空", 4}, {"反手做多", 5}, {"买入", -1}, {"", -1}};
+  for (const auto& [text, id] : names) EXPECT_EQ(FormulaBase::IconIdFromName(text), id) << text;
+}
+
+TEST(DrawIcon, RichEntriesWithBarTimesAndBarsBack) {
+  Rig rig;
+  for (int i = 0; i < 2; ++i) rig.data->KBarData.push_back(rt_test::Bar(1709514000 + 60 * i, 1));
+  int barsBack = 0;
+  rig.f.body = [&](LambdaFormula& f) { f.DrawIcon(SELL, 1, 77, barsBack, f.Data(0).BarTime(0), 10); };
+  rig.Pass(1);
+  const auto& icons = rig.f.m_iconTypeVec;
+  ASSERT_EQ(icons.size(), 3u);
+  EXPECT_EQ(icons[0].m_time, 1709514000);
+  EXPECT_EQ(icons[1].m_time, 1709514060);
+  EXPECT_EQ(icons[1].m_IconId, -1);
+  EXPECT_TRUE(icons[2].m_bFlag);
+  EXPECT_EQ(icons[2].m_nValue2, 77);
+  barsBack = 1;
+  rig.Pass(1);
+  EXPECT_EQ(icons.size(), 3u);  // rewrote the entry before the last
+  EXPECT_EQ(icons[1].m_IconId, SELL);
+  EXPECT_EQ(icons[1].m_time, 1709514060);
+}
+
+TEST(TextOutput, PlotStringFollowsTheBars) {
+  Rig rig;
+  std::string text = "a";
+  rig.f.body = [&](LambdaFormula& f) { f.PlotString(f.Data(0).BarTime(0), "T", text); };
+  rig.Pass(1);
+  text = "b";
+  rig.Pass(1, false);
+  rig.Pass(1);
+  ASSERT_EQ(rig.f.string_type_map["T"].size(), 2u);
+  EXPECT_EQ(rig.f.string_type_map["T"][0].m_value, "b");
+}
+
+TEST(FileOutput, FormulaLogFolderOnly) {
+  suitetest::TempInstallDir install;
+  Rig rig;
+  EXPECT_TRUE(rig.f.FileAppend("a.txt", "one"));
+  EXPECT_TRUE(rig.f.FileAppend("a.txt", "two"));
+  EXPECT_EQ(install.read("system/error/FormulaLog/a.txt"), "one\r\ntwo\r\n");
+  EXPECT_TRUE(rig.f.FileAppend("sub/b.txt", "x"));
+  EXPECT_TRUE(install.exists("system/error/FormulaLog/sub/b.txt"));
+  for (const char* bad : {"../escape.txt", "/tmp/x.txt", "D:\\x\\a.txt", "sub/../../x", "", "a//b"}) {
+    EXPECT_FALSE(rig.f.FileAppend(bad, "x")) << bad;
+    EXPECT_FALSE(rig.f.FileDelete(bad)) << bad;
+  }
+  EXPECT_FALSE(install.exists("system/error/escape.txt"));
+  EXPECT_TRUE(rig.f.FileDelete("a.txt"));
+  EXPECT_FALSE(install.exists("system/error/FormulaLog/a.txt"));
+  EXPECT_TRUE(rig.f.FileDelete("a.txt"));  // nothing there: still true
+  EXPECT_FALSE(rig.f.FileDelete("sub"));    // a folder is not removed
+}
+
+TEST(SoundOutput, OnlyLiveRunsReachTheHost) {
+  Rig rig;
+  rig.recorder.handleAnswer = 3;
+  EXPECT_EQ(rig.f.Sound("ding"), -1);
+  EXPECT_TRUE(rig.recorder.calls.empty());
+  rig.f.m_handleDatahrType = REAL_DATA;
+  EXPECT_EQ(rig.f.Sound("ding"), 3);
+  ASSERT_EQ(rig.recorder.calls.size(), 1u);
+  EXPECT_EQ(rig.recorder.calls[0].text, "ding");
+}
+
+}  // namespace
