@@ -1,0 +1,175 @@
+// Path, folder, process helpers.
+#include "foundation/pathutil.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "foundation/install.h"
+#include "platform/fileio.h"
+#include "platform/installdir.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+
+std::string Path_GetSystemUserDir() { return "system/user/"; }
+std::string Path_JoinSystemUserDir(const std::string& base) { return base + "system/user/"; }
+std::string Path_GetSystemTempDir() { return "system/temp/"; }
+std::string Path_JoinSystemTempDir(const std::string& base) { return base + "system/temp/"; }
+std::string Path_JoinTempUserDir(const std::string& base) { return base + "system/temp/user/"; }
+std::string Path_GetSystemErrorDir() { return "system/error/"; }
+std::string Path_JoinSystemErrorDir(const std::string& base) { return base + "system/error/"; }
+std::string Path_GetErrorFilePath(const std::string& fileName) { return "system/error/" + fileName; }
+std::string Path_JoinErrorFilePath(const std::string& base, const std::string& fileName) {
+  return base + "system/error/" + fileName;
+}
+std::string Path_JoinFileSnapDir(const std::string& base) { return base + "system/FileSnap/"; }
+std::string Path_JoinFileSnapUserDir(const std::string& base) {
+  return base + "system/FileSnap/user/";
+}
+std::string Path_JoinUserDir(const std::string& base) { return base + "user/"; }
+std::string Path_JoinUploadTimeLog(const std::string& base, const std::string& userId) {
+  return base + "user/" + userId + "/uploadtime.log";
+}
+
+std::string Path_FolderNameOf(const std::string& programPath) {
+  const std::string dir = File_GetDirFromPath(programPath);
+  return File_GetFileNameFromPath(dir);
+}
+
+std::string Path_GetInstallFolderName() {
+  // The program folder (or the folder a test or tool made the program folder).
+  return File_GetFileNameFromPath(plat::ProgramDir());
+}
+
+std::string Path_GetCloudZipTempRelPath() {
+  return "system/temp/" + Path_GetInstallFolderName() + ".zip";
+}
+std::string Path_GetCloudZipTempPath(const std::string& base) {
+  return base + Path_GetCloudZipTempRelPath();
+}
+
+std::string Path_GetCloudZipUploadPath() {
+  // Not a fixed name in the shared temporary folder, where another user could
+  // plant a link or read the archive: a folder of our own, closed to others.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/suite-" +
+                    std::to_string(::getuid());
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+    dir = File_GetInstallDir() + "system/temp";  // fall back to our own tree
+    File_CreateDirectories(dir);
+  } else {
+    ::chmod(dir.c_str(), 0700);
+  }
+  return dir + "/qrx_cfg.zip";
+}
+
+std::string Path_GetSaveTopCodeFile() { return "SaveTopCode.json"; }
+
+void File_CreateDirectories(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path), ec);
+}
+
+bool File_CreateDirectoriesA(const std::string& path) {
+  std::error_code ec;
+  return fs::create_directories(fs::path(path), ec);
+}
+
+void File_CopyDirTree(const std::string& source, const std::string& target) {
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  fs::copy(source, target,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing |
+               fs::copy_options::copy_symlinks,
+           ec);
+}
+
+void File_DeleteDirTree(const std::string& folder) {
+  std::error_code ec;
+  std::vector<fs::directory_entry> entries;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    entries.push_back(*it);
+  }
+  for (const auto& entry : entries) {
+    std::error_code e2;
+    if (entry.is_directory(e2) && !entry.is_symlink(e2)) {
+      File_DeleteDirTree(entry.path().string());
+      fs::remove(entry.path(), e2);  // only when it became empty
+    } else {
+      fs::remove(entry.path(), e2);
+    }
+  }
+}
+
+bool File_IsPathExist(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+namespace {
+size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+}  // namespace
+
+std::string File_GetFileNameFromPath(const std::string& path) {
+  const size_t pos = LastSeparator(path);
+  return pos == std::string::npos ? std::string() : path.substr(pos + 1);
+}
+
+std::string File_GetDirFromPath(const std::string& path) {
+  const size_t pos = LastSeparator(path);
+  return pos == std::string::npos ? std::string() : path.substr(0, pos);
+}
+
+std::string File_GetExtFromPath(const std::string& path) {
+  const size_t pos = path.rfind('.');
+  return pos == std::string::npos ? std::string() : path.substr(pos + 1);
+}
+
+std::vector<std::string> Sys_GetCommandLineArgs() {
+  std::vector<std::string> args;
+  auto text = plat::ReadWholeFile("/proc/self/cmdline");
+  if (!text) return args;
+  size_t start = 0;
+  while (start < text->size()) {
+    const size_t end = text->find('\0', start);
+    args.push_back(text->substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return args;
+}
+
+std::vector<pid_t> Sys_FindProcessIds(const std::string& name) {
+  return plat::FindProcessesByName(name);
+}
+
+bool Sys_RunProgramAndWait(const std::string& file, const std::string& parameters) {
+  struct stat st {};
+  const bool program = ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                       ::access(file.c_str(), X_OK) == 0;
+  if (!program) return File_ShellOpen(file, parameters) > 32;
+  const plat::SpawnResult started = plat::StartProcess(file, File_SplitCommandLine(parameters));
+  if (!started.ok()) return false;
+  plat::WaitProcess(started.pid);
+  return true;
+}
+
+LogFileStream::LogFileStream(std::string path) : m_path(std::move(path)) {
+  m_file = std::fopen(m_path.c_str(), "ae");
+}
+
+LogFileStream::~LogFileStream() {
+  if (m_file) std::fclose(m_file);
+}
+
+LogFileStream& LogFileStream::Write(const std::string& text) {
+  if (m_file) {
+    std::fwrite(text.data(), 1, text.size(), m_file);
+    std::fflush(m_file);
+  }
+  return *this;
+}
