@@ -1,0 +1,72 @@
+// The adapter's MQTT client: keeps the table of subscribed instrument codes,
+// subscribes them again after every (re)connection and turns each quote
+// message into a QuoteRecord on its owner's arrival queue.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <mosquittopp.h>
+
+#include "quotefeed/quote_record.h"
+
+namespace quotefeed {
+
+class QXBase;
+
+// Messages refused by on_message, by reason.
+struct DropCounts {
+  uint64_t tooFewFields = 0;
+  uint64_t badCode = 0;
+  uint64_t badExchange = 0;
+  uint64_t notANumber = 0;
+  uint64_t topicMismatch = 0;
+  uint64_t total() const {
+    return tooFewFields + badCode + badExchange + notANumber + topicMismatch;
+  }
+};
+
+class mqttServer : public mosqpp::mosquittopp {
+ public:
+  mqttServer();
+  ~mqttServer() override;
+  mqttServer(const mqttServer&) = delete;
+  mqttServer& operator=(const mqttServer&) = delete;
+
+  // Count the code up and subscribe its topic (QoS 0). Mosquitto result code.
+  int SubCode(const std::string& code);
+  // Unsubscribe the topic; on success the code leaves the table whatever its
+  // count. Mosquitto result code.
+  int UnSubCode(const std::string& code);
+
+  // The source whose arrival queue receives parsed quotes; null drops them.
+  void SetOwner(QXBase* owner) { m_pOwner.store(owner); }
+  QXBase* Owner() const { return m_pOwner.load(); }
+
+  std::map<std::string, int> Subscriptions() const;
+  DropCounts Drops() const;
+  uint64_t Accepted() const { return m_nAccepted.load(); }
+
+  // Host and port of the last connection.
+  std::string m_strHost;
+  int m_nPort = 0;
+
+  void on_connect(int rc) override;
+  void on_message(const struct mosquitto_message* message) override;
+  void on_error() override;
+
+ private:
+  void CountDrop(QuoteTextResult result, const std::string& topic);
+
+  std::atomic<QXBase*> m_pOwner{nullptr};
+  mutable std::recursive_mutex m_subLock;  // on_connect re-enters through SubCode
+  std::map<std::string, int> m_subscriptions;
+  mutable std::mutex m_dropLock;
+  DropCounts m_drops;
+  std::atomic<uint64_t> m_nAccepted{0};
+};
+
+}  // namespace quotefeed

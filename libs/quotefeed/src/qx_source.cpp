@@ -1,0 +1,147 @@
+// The quote source: its MQTT connection, network loop and arrival queue.
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "quotefeed/hq_adapter.h"
+#include "hq_internal.h"
+
+namespace quotefeed {
+namespace {
+
+void InitMosquittoOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { mosqpp::lib_init(); });
+}
+
+// "CLIENTID_<milliseconds since boot>"; two sources of one process never
+// get the same id (the broker would throw the older one out).
+std::string MakeClientId() {
+  static std::mutex lock;
+  static long long last = LLONG_MIN;
+  const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+  std::lock_guard guard(lock);
+  last = now > last ? now : last + 1;
+  char id[32];
+  std::snprintf(id, sizeof id, "CLIENTID_%d", static_cast<int>(static_cast<int32_t>(last)));
+  return id;
+}
+
+}  // namespace
+
+QXBase::QXBase() {
+  InitMosquittoOnce();
+  m_client = std::make_unique<mqttServer>();
+}
+
+QXBase::~QXBase() { Delete(); }
+
+bool QXBase::Connect(const std::string& ip, const std::string& port) {
+  IP = ip;
+  Port = port;
+  char* end = nullptr;
+  const long portNumber = std::strtol(port.c_str(), &end, 10);
+  const std::string id = MakeClientId();
+  m_client->reinitialise(id.c_str(), true);
+  m_client->threaded_set(true);
+  m_client->m_strHost = ip;
+  m_client->m_nPort = static_cast<int>(portNumber);
+  if (ip.empty() || portNumber <= 0 || portNumber > 65535) {
+    LogF("<%s>:no quote broker address (%s:%s)", "QXBase::Connect", ip.c_str(), port.c_str());
+    return false;
+  }
+  const int rc = m_client->connect(ip.c_str(), static_cast<int>(portNumber), 60);
+  if (rc != MOSQ_ERR_SUCCESS) {
+    LogF("<%s>:connect %s:%ld failed: %s", "QXBase::Connect", ip.c_str(), portNumber,
+         mosqpp::strerror(rc));
+    return false;
+  }
+  {
+    std::lock_guard guard(m_arrivalLock);
+    m_client->SetOwner(this);
+  }
+  m_bLoopRun = true;
+  m_respon = std::thread([this] { OnRespon(); });
+  return true;
+}
+
+void QXBase::OnRespon() {
+  while (m_bLoopRun.load()) {
+    const int rc = m_client->loop_forever(-1, 1);
+    // loop_forever reconnects by itself; it only comes back when we
+    // disconnected or after an error it will not retry.
+    if (m_bLoopRun.load() && rc != MOSQ_ERR_SUCCESS) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (m_bLoopRun.load()) m_client->reconnect();
+    }
+  }
+  Trace("OnRespon 退出");
+}
+
+void QXBase::Delete() {
+  Trace("QXBase::Delete ");
+  if (!m_respon.joinable()) return;
+  m_bLoopRun = false;
+  {
+    std::lock_guard guard(m_arrivalLock);
+    m_client->SetOwner(nullptr);
+  }
+  m_client->disconnect();
+  m_client->loop_stop(false);
+  m_respon.join();
+  {
+    std::lock_guard guard(m_arrivalLock);
+    m_arrival.clear();
+  }
+  Trace("QXBase::Delete 2");
+}
+
+void QXBase::Arrive(const QuoteRecord& record) {
+  {
+    std::lock_guard guard(m_arrivalLock);
+    if (m_client->Owner() != this) return;  // stopped meanwhile
+    m_arrival.push_back(record);
+  }
+  m_arrivalCv.notify_one();
+}
+
+size_t QXBase::TakeArrived(std::vector<QuoteRecord>& out) {
+  out.clear();
+  std::lock_guard guard(m_arrivalLock);
+  const size_t n = std::min(m_arrival.size(), kBatch);
+  out.assign(m_arrival.begin(), m_arrival.begin() + static_cast<std::ptrdiff_t>(n));
+  m_arrival.erase(m_arrival.begin(), m_arrival.begin() + static_cast<std::ptrdiff_t>(n));
+  return n;
+}
+
+void QXBase::WaitForArrival(std::chrono::milliseconds limit) {
+  std::unique_lock guard(m_arrivalLock);
+  m_arrivalCv.wait_for(guard, limit, [this] { return !m_arrival.empty() || m_bWake; });
+  m_bWake = false;
+}
+
+void QXBase::Wake() {
+  {
+    std::lock_guard guard(m_arrivalLock);
+    m_bWake = true;
+  }
+  m_arrivalCv.notify_all();
+}
+
+size_t QXBase::ArrivalQueueLength() const {
+  std::lock_guard guard(m_arrivalLock);
+  return m_arrival.size();
+}
+
+bool QXData::CopyQuote(const QuoteRecord& source, QuoteRecord& target) {
+  target = source;
+  return false;
+}
+
+bool QXData::CheckTime(const LocalTime& /*now*/) { return false; }
+
+}  // namespace quotefeed

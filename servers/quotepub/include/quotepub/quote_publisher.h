@@ -1,0 +1,70 @@
+// Publishes quote texts on the MQTT quote topics: each quote goes to the topic
+// named by its instrument code, as the 21-field text the quote adapter reads.
+// Replay() plays a series of ticks at a chosen speed, the way the quote
+// service of the suite would send them live.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "quotefeed/quote_record.h"
+
+struct mosquitto;
+
+namespace quotepub {
+
+class QuotePublisher {
+ public:
+  struct ReplayOptions {
+    double speed = 1.0;            // 1: real time, 10: ten times faster, <= 0: no pauses
+    double maxPauseSeconds = 5.0;  // longest wait between two ticks (session breaks)
+  };
+  // Called now and then during a replay with (published, total).
+  using Progress = std::function<void(size_t, size_t)>;
+
+  QuotePublisher();
+  ~QuotePublisher();
+  QuotePublisher(const QuotePublisher&) = delete;
+  QuotePublisher& operator=(const QuotePublisher&) = delete;
+
+  // Connect and wait for the broker's answer; false with `error` set when the
+  // broker cannot be reached or refuses us.
+  bool Connect(const std::string& host, int port, std::string* error = nullptr,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Send what is queued, then disconnect.
+  void Disconnect();
+  bool connected() const { return m_connected.load(); }
+
+  // QoS (0 or 1) and the retain flag of the following publications.
+  void SetQos(int qos) { m_qos = qos; }
+  void SetRetain(bool retain) { m_retain = retain; }
+
+  bool Publish(const QuoteRecord& quote);
+  bool PublishText(const std::string& topic, std::string_view text);
+
+  // Publish `ticks` in time order (stable for equal times), pausing between
+  // them by their time difference / speed. Stops early when `stop` becomes
+  // true. Returns the number published.
+  size_t Replay(const std::vector<QuoteRecord>& ticks, const ReplayOptions& options,
+                const std::atomic<bool>* stop = nullptr, const Progress& progress = {});
+
+  uint64_t published() const { return m_published.load(); }
+
+ private:
+  static void OnConnect(struct mosquitto*, void* self, int rc);
+  static void OnDisconnect(struct mosquitto*, void* self, int rc);
+
+  struct mosquitto* m_mosq = nullptr;
+  bool m_loopRunning = false;
+  std::atomic<bool> m_connected{false};
+  std::atomic<int> m_connackResult{-1};
+  int m_qos = 0;
+  bool m_retain = false;
+  std::atomic<uint64_t> m_published{0};
+};
+
+}  // namespace quotepub

@@ -1,0 +1,37 @@
+// A simple tick file: one quote per line, comma-separated, with a header line
+// naming the columns. Lines starting with '#' and blank lines are skipped.
+//
+//   code,exchange,time,last,volume,interest,bid,bidVolume,ask,askVolume,open,high,low
+//   rb2501,SHFE,1700000000,3521,100,2000,3520,5,3522,7,3508,3530,3490
+//
+// Column names (case does not matter; the QuoteRecord field names work too):
+//   code (instrumentCode), exchange (exchangeCode), time (tradeTime), last
+//   (close, price), volume, interest, bid (bidPrice), bidVolume, ask
+//   (askPrice), askVolume, preClose, dayOpen, preSettlement, aux1, lowerLimit,
+//   upperLimit, preInterest, aux2, open, high, low; unknown columns are ignored.
+// "code" and "time" are required. "time" is seconds since 1970 UTC (with a
+// fraction) or a local exchange time "YYYY-MM-DD HH:MM:SS[.fff]"; when a
+// "date" column (YYYYMMDD) is present, "time" is HHMMSS[.fff] of that day.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quotefeed/quote_record.h"
+
+namespace quotepub {
+
+// A file that cannot be read: the message names the line.
+class TickCsvError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// All ticks of the text, in file order; throws TickCsvError (nothing is
+// returned from a broken file).
+std::vector<QuoteRecord> ParseTickCsv(std::string_view text);
+std::vector<QuoteRecord> ReadTickCsv(const std::string& path);
+
+}  // namespace quotepub

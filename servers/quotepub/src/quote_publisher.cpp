@@ -1,0 +1,127 @@
+#include "quotepub/quote_publisher.h"
+
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+namespace quotepub {
+namespace {
+
+void InitMosquittoOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+}  // namespace
+
+QuotePublisher::QuotePublisher() {
+  InitMosquittoOnce();
+  m_mosq = mosquitto_new(nullptr, true, this);  // random client id, clean session
+  if (m_mosq) {
+    mosquitto_connect_callback_set(m_mosq, &QuotePublisher::OnConnect);
+    mosquitto_disconnect_callback_set(m_mosq, &QuotePublisher::OnDisconnect);
+  }
+}
+
+QuotePublisher::~QuotePublisher() {
+  Disconnect();
+  if (m_mosq) mosquitto_destroy(m_mosq);
+}
+
+void QuotePublisher::OnConnect(struct mosquitto*, void* self, int rc) {
+  auto* p = static_cast<QuotePublisher*>(self);
+  p->m_connackResult = rc;
+  p->m_connected = rc == 0;
+}
+
+void QuotePublisher::OnDisconnect(struct mosquitto*, void* self, int /*rc*/) {
+  static_cast<QuotePublisher*>(self)->m_connected = false;
+}
+
+bool QuotePublisher::Connect(const std::string& host, int port, std::string* error,
+                             std::chrono::milliseconds timeout) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!m_mosq) return fail("out of memory");
+  Disconnect();
+  m_connackResult = -1;
+  int rc = mosquitto_connect(m_mosq, host.c_str(), port, 60);
+  if (rc != MOSQ_ERR_SUCCESS)
+    return fail("cannot connect to " + host + ":" + std::to_string(port) + ": " +
+                mosquitto_strerror(rc));
+  rc = mosquitto_loop_start(m_mosq);
+  if (rc != MOSQ_ERR_SUCCESS) return fail(std::string("no network thread: ") + mosquitto_strerror(rc));
+  m_loopRunning = true;
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (m_connackResult.load() < 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const int connack = m_connackResult.load();
+  if (connack != 0) {
+    Disconnect();
+    return fail(connack < 0 ? "the broker did not answer"
+                            : std::string("the broker refused us: ") +
+                                  mosquitto_connack_string(connack));
+  }
+  return true;
+}
+
+void QuotePublisher::Disconnect() {
+  if (!m_mosq || !m_loopRunning) return;
+  mosquitto_disconnect(m_mosq);  // queued after what is still to be sent
+  mosquitto_loop_stop(m_mosq, false);
+  m_loopRunning = false;
+  m_connected = false;
+}
+
+bool QuotePublisher::PublishText(const std::string& topic, std::string_view text) {
+  if (!m_mosq) return false;
+  const int rc = mosquitto_publish(m_mosq, nullptr, topic.c_str(), static_cast<int>(text.size()),
+                                   text.data(), m_qos, m_retain);
+  if (rc != MOSQ_ERR_SUCCESS) return false;
+  ++m_published;
+  return true;
+}
+
+bool QuotePublisher::Publish(const QuoteRecord& quote) {
+  const std::string_view code = quotefeed::InstrumentCode(quote);
+  if (code.empty()) return false;
+  return PublishText(std::string(code), quotefeed::FormatQuoteText(quote));
+}
+
+size_t QuotePublisher::Replay(const std::vector<QuoteRecord>& ticks, const ReplayOptions& options,
+                              const std::atomic<bool>* stop, const Progress& progress) {
+  std::vector<size_t> order(ticks.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return ticks[a].tradeTime < ticks[b].tradeTime;
+  });
+  using Clock = std::chrono::steady_clock;
+  auto due = Clock::now();
+  const size_t step = std::max<size_t>(1, ticks.size() / 20);
+  size_t sent = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const QuoteRecord& tick = ticks[order[k]];
+    if (k > 0 && options.speed > 0) {
+      double pause = (tick.tradeTime - ticks[order[k - 1]].tradeTime) / options.speed;
+      pause = std::clamp(pause, 0.0, std::max(0.0, options.maxPauseSeconds));
+      due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pause));
+      // Sleep in short steps so a stop request is seen quickly.
+      while (Clock::now() < due) {
+        if (stop && stop->load()) return sent;
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(due - Clock::now(), std::chrono::milliseconds(50)));
+      }
+    }
+    if (stop && stop->load()) return sent;
+    if (Publish(tick)) ++sent;
+    if (progress && ((k + 1) % step == 0 || k + 1 == order.size())) progress(k + 1, order.size());
+  }
+  return sent;
+}
+
+}  // namespace quotepub

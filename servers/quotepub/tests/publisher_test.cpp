@@ -1,0 +1,141 @@
+// The quote publisher on a real broker: texts on the instrument topics, the
+// replay pace, and the quotepub program.
+#include <gtest/gtest.h>
+
+#include <mosquitto.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "mqtttest/mosquitto_broker.h"
+#include "platform/process.h"
+#include "quotepub/quote_publisher.h"
+#include "quotepub/tick_csv.h"
+#include "testing/suite_test.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A plain subscriber on "#" that keeps (topic, text) pairs.
+class Listener {
+ public:
+  Listener(const std::string& host, int port) {
+    mosquitto_lib_init();
+    m_mosq = mosquitto_new(nullptr, true, this);
+    mosquitto_connect_callback_set(m_mosq, [](mosquitto* m, void*, int) {
+      mosquitto_subscribe(m, nullptr, "#", 0);
+    });
+    mosquitto_subscribe_callback_set(
+        m_mosq, [](mosquitto*, void* self, int, int, const int*) {
+          static_cast<Listener*>(self)->m_subscribed = true;
+        });
+    mosquitto_message_callback_set(m_mosq, [](mosquitto*, void* self, const mosquitto_message* msg) {
+      auto* l = static_cast<Listener*>(self);
+      std::lock_guard g(l->m_lock);
+      l->m_got.emplace_back(msg->topic,
+                            std::string(static_cast<const char*>(msg->payload),
+                                        static_cast<size_t>(msg->payloadlen)));
+    });
+    mosquitto_connect(m_mosq, host.c_str(), port, 60);
+    mosquitto_loop_start(m_mosq);
+    suitetest::WaitUntil([this] { return m_subscribed.load(); });
+  }
+  ~Listener() {
+    mosquitto_disconnect(m_mosq);
+    mosquitto_loop_stop(m_mosq, false);
+    mosquitto_destroy(m_mosq);
+  }
+  std::vector<std::pair<std::string, std::string>> Got() {
+    std::lock_guard g(m_lock);
+    return m_got;
+  }
+
+ private:
+  mosquitto* m_mosq = nullptr;
+  std::atomic<bool> m_subscribed{false};
+  std::mutex m_lock;
+  std::vector<std::pair<std::string, std::string>> m_got;
+};
+
+const char* kTicks =
+    "code,exchange,time,last\n"
+    "rb2505,SHFE,100.0,3500\n"
+    "cu2505,SHFE,100.2,70000\n"
+    "rb2505,SHFE,100.4,3501\n"
+    "rb2505,SHFE,100.1,3499\n";
+
+TEST(QuotePublisher, ReplaysTicksInTimeOrderAtTheChosenSpeed) {
+  mqtttest::MosquittoBroker broker;
+  Listener listener(broker.host(), broker.port());
+  quotepub::QuotePublisher pub;
+  std::string error;
+  ASSERT_TRUE(pub.Connect(broker.host(), broker.port(), &error)) << error;
+  const auto ticks = quotepub::ParseTickCsv(kTicks);
+
+  const auto t0 = std::chrono::steady_clock::now();
+  size_t lastProgress = 0;
+  EXPECT_EQ(pub.Replay(ticks, {.speed = 1.0}, nullptr,
+                       [&](size_t done, size_t) { lastProgress = done; }),
+            4u);
+  const auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_GE(took, 380ms);  // 0.4 s of ticks at real time
+  EXPECT_LT(took, 2s);
+  EXPECT_EQ(lastProgress, 4u);
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return listener.Got().size() == 4; }));
+  const auto got = listener.Got();
+  EXPECT_EQ(got[0], (std::pair<std::string, std::string>{
+                        "rb2505", "rb2505|SHFE|100|3500|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0"}));
+  EXPECT_EQ(got[1].second.substr(0, 17), "rb2505|SHFE|100.1");
+  EXPECT_EQ(got[2].first, "cu2505");
+  EXPECT_EQ(got[3].second.substr(0, 22), "rb2505|SHFE|100.4|3501");
+
+  // Speed 10 compresses the same ticks to 40 ms; a stop request ends at once.
+  const auto t1 = std::chrono::steady_clock::now();
+  pub.Replay(ticks, {.speed = 10});
+  EXPECT_LT(std::chrono::steady_clock::now() - t1, 300ms);
+  std::atomic<bool> stop{true};
+  EXPECT_EQ(pub.Replay(ticks, {}, &stop), 0u);
+}
+
+TEST(QuotePublisher, ConnectFailureIsReported) {
+  quotepub::QuotePublisher pub;
+  std::string error;
+  EXPECT_FALSE(pub.Connect("127.0.0.1", mqtttest::MosquittoBroker::FreePort(), &error, 1s));
+  EXPECT_NE(error.find("cannot connect"), std::string::npos) << error;
+  EXPECT_FALSE(pub.connected());
+}
+
+TEST(QuotePublisher, ProgramPublishesATickFile) {
+  mqtttest::MosquittoBroker broker;
+  Listener listener(broker.host(), broker.port());
+  suitetest::TempDir dir;
+  const std::string file = dir.path() + "/ticks.csv";
+  std::ofstream(file) << kTicks;
+  const std::string out = dir.path() + "/out.txt";
+  const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  plat::ProcessOptions po;
+  po.stdoutFd = fd;
+  auto r = plat::StartProcess(QUOTEPUB_PATH,
+                              {"--port", std::to_string(broker.port()), "--speed", "0", file}, po);
+  ::close(fd);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(plat::WaitProcess(r.pid, 10s), 0);
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return listener.Got().size() == 4; }));
+  std::ifstream in(out);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("published 4 quotes"), std::string::npos) << text;
+
+  // A broken file is refused with the line, and nothing is sent.
+  std::ofstream(file) << "code,time\nrb2505,later\n";
+  r = plat::StartProcess(QUOTEPUB_PATH, {"--port", std::to_string(broker.port()), file});
+  EXPECT_EQ(plat::WaitProcess(r.pid, 10s), 1);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(listener.Got().size(), 4u);
+}
+
+}  // namespace
