@@ -1,0 +1,232 @@
+// Calls of functions and indicators.
+//
+// A callable name is looked up in this order: the user functions of the same
+// script, the function catalogue (newFun.json, also by its alternative names),
+// formula.db, the maths functions. The call becomes one of three C++ forms:
+//   plain call             prefix + name + "(" extra args, args ")"
+//   function-object call   a member object per call site: o_=o.Calculate(args);
+//   hoisted maths call     a member variable per call site: pow_=pow(x,2);
+// Create_Indicator records an indicator entry for the class and writes nothing.
+#include <cctype>
+
+#include "compiler.h"
+#include "text.h"
+
+namespace scriptcc {
+
+namespace {
+
+std::vector<std::string> SplitArgList(const std::string& text) {
+  std::vector<std::string> pieces, out;
+  SplitList(text, ",", pieces);
+  for (auto& p : pieces)
+    if (!p.empty()) out.push_back(p);
+  return out;
+}
+
+bool IsPlainName(const std::string& s) {
+  if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+  for (unsigned char c : s)
+    if (!(std::isalnum(c) || c == '_' || c >= 0x80)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool Compiler::LookupFunctionInfo(const std::string& n, FunctionInfo& info) const {
+  info = {};
+  for (const auto& f : userFuncs_) {
+    if (f.strName != n) continue;
+    for (const auto& p : f.vecParam) info.params.emplace_back(p.nType, p.strName);
+    info.resultType = f.nReturnType;
+    info.kind = 0;
+    return true;
+  }
+  std::string funcname, pre;
+  const FuncCatalogueEntry* e = nullptr;
+  if (catalogue_.FindEqualFun(n, funcname, pre)) {
+    e = catalogue_.Find(funcname);
+  } else if ((e = catalogue_.Find(n)) != nullptr) {
+    pre = e->preParam;
+  }
+  if (e) {
+    info.cppName = e->funcname;
+    info.kind = 1;
+    for (size_t i = 0; i < e->paraTypes.size(); ++i)
+      info.params.emplace_back(TypeCodeFromName(e->paraTypes[i]), i < e->paraNames.size() ? e->paraNames[i] : "");
+    info.resultType = TypeCodeFromName(e->returnType);
+    info.manage = FunctionManageFromText(e->funcManageType);
+    info.paramCheck = ParamManageFromText(e->paramManageType);
+    info.prefix = e->retStr;
+    info.leading = SplitArgList(pre);
+    return true;
+  }
+  FormulaDbFunction row;
+  if (!n.empty() && FormulaDb(LibraryDir() + "/formula.db").LoadFunctionRow(n, row)) {
+    info.cppName = row.funcname;
+    info.kind = row.type;
+    info.params = row.params;
+    info.resultType = row.returnType;
+    info.prefix = row.retStr;
+    info.leading = SplitArgList(row.preParam);
+    info.trailing = SplitArgList(row.postParam);
+    return true;
+  }
+  return false;
+}
+
+// args := [logical { "," logical }]; the current token stands after "(".
+void Compiler::TranslateCall(SyntaxNode& node, const std::string& n) {
+  std::vector<NodePtr> args;
+  NodePtr a = ParseLogical();
+  if (a) args.push_back(std::move(a));
+  while (tok_ == T_COMMA && !HasErrors()) {
+    Next();
+    a = ParseLogical();
+    if (a) args.push_back(std::move(a));
+  }
+  if (HasErrors()) return;
+  const int argc = static_cast<int>(args.size());
+  if (argc > SyntaxNode::kMaxChildren) {
+    ReportError(6, PrevLine(), "参数个数不符合");
+    return;
+  }
+  if (n == "Create_Indicator") {
+    if (argc < 2) {
+      ReportError(6, PrevLine(), "参数个数不符合");
+      return;
+    }
+    maker_.AddIndicator(ReplaceAllText(args[0]->pText, "\"", ""), args[1]->Operand());
+    return;
+  }
+  FunctionInfo info;
+  if (LookupFunctionInfo(n, info)) {
+    if (info.paramCheck != 1 && static_cast<int>(info.params.size()) != argc && !IsPlotCallAccepted(n, argc))
+      ReportError(6, PrevLine(), "参数个数不符合");
+    node.nValueType = info.resultType;
+    SeriesWordResult sw;
+    const int w = LookupSeriesWord(n, sw, 0);
+    if (w == 2 || info.manage == 2)
+      MakePlainCall(n, node, args, info, false);
+    else if (w == 3)
+      MakePlainCall(sw.strText, node, args, info, false);
+    else if (w == 1 && info.kind == 1)
+      MakePlainCall(n, node, args, info, false);
+    else if (info.kind == 1 && n != "SummationFC" && n != "AverageFC")
+      MakePlainCall(info.cppName, node, args, info, false);
+    else if (info.kind == 3 && n == "Vol")
+      MakePlainCall(info.cppName, node, args, info, false);
+    else
+      MakeFunctionObjectCall(n, node, args, info);
+    for (size_t i = 0; i < args.size(); ++i) node.pChild[i] = std::move(args[i]);
+    return;
+  }
+  MathFunctionInfo math;
+  if (LookupMathFunction(LookupDeclaredName(n), math)) {
+    info = {};
+    info.kind = 1;
+    for (size_t i = static_cast<size_t>(argc); i < math.vecParam.size(); ++i)
+      info.trailing.push_back(math.vecParam[i].strName);
+    info.resultType = kNumeric;
+    node.nValueType = kNumeric;
+    MakePlainCall(math.strCppName, node, args, info, true);
+    return;
+  }
+  ReportError(7, Line(), n);
+}
+
+std::string Compiler::BareFunctionArgument(const std::string& text) const {
+  if (!IsPlainName(text)) return text;
+  if (IsDeclaredName(text)) return text;
+  FunctionInfo info;
+  if (LookupFunctionInfo(text, info) && info.kind == 1) return info.prefix + text + "()";
+  return text;
+}
+
+void Compiler::MakePlainCall(const std::string& n, SyntaxNode& node, const std::vector<NodePtr>& args,
+                             const FunctionInfo& info, bool hoist) {
+  std::string p = n;
+  if (!info.prefix.empty()) p = info.prefix == "AvgEntryPrice" ? "AvgEntryPrice" : info.prefix + n;
+  std::string c = p + "(";
+  for (size_t i = 0; i < info.leading.size(); ++i) c += (i ? "," : "") + info.leading[i];
+  std::string pre;
+  bool first = true;
+  for (const auto& a : args) {
+    if (first && NameEquals(n, "PlotNumeric", true)) maker_.AddTimeValueKey(a->pText);
+    if (!first || !info.leading.empty()) c += ",";
+    if (!a->pText2.empty()) {
+      pre += a->pText;
+      c += TabsToBlanks(a->pText2);
+    } else {
+      c += BareFunctionArgument(a->pText);
+    }
+    first = false;
+  }
+  for (const auto& t : info.trailing) c += "," + t;
+  c += ")";
+  if (hoist) {
+    // Each hoisted call gets a member of its own, so two calls of one maths
+    // function in a statement keep both values.
+    const int count = ++hoistCounts_[p];
+    const std::string m = TabsToBlanks(p + "_" + (count > 1 ? std::to_string(count) : std::string()));
+    node.pText = pre + m + "=" + c + ";\n";
+    node.pText2 = m;
+    maker_.AddVar({kNumeric, m, "0.0", true});
+  } else {
+    node.pText = pre + c;
+  }
+}
+
+void Compiler::MakeFunctionObjectCall(const std::string& n, SyntaxNode& node, const std::vector<NodePtr>& args,
+                                      const FunctionInfo& info) {
+  const std::string k = info.cppName.empty() ? n : info.cppName;
+  const std::string o = MemberObjectName(k);
+  maker_.AddFunMember(k, o);
+  std::string c = o + ".Calculate(", pre;
+  bool first = true;
+  for (const auto& a : args) {
+    if (!first) c += ",";
+    if (!a->pText2.empty()) {
+      pre += a->pText;
+      c += TabsToBlanks(a->pText2);
+    } else {
+      c += BareFunctionArgument(a->pText);
+    }
+    first = false;
+  }
+  c += ")";
+  const std::string r = TabsToBlanks(o + "_");
+  node.pText = pre + r + "=" + c + ";\n";
+  node.pText2 = r;
+  maker_.AddVar({kNumeric, r, "0", false});
+}
+
+void Compiler::MakeBareCall(SyntaxNode& node, const std::string& name) {
+  FunctionInfo info;
+  if (!LookupFunctionInfo(name, info)) return;
+  node.nValueType = info.resultType;
+  if (info.kind == 1 && name != "SummationFC" && name != "AverageFC")
+    MakePlainCall(info.cppName, node, {}, info, false);
+}
+
+void Compiler::MakeBareFunctionObject(SyntaxNode& node, const std::string& n) {
+  const std::string o = MemberObjectName(n);
+  node.pText2 = o + "_";
+  FunctionInfo info;
+  if (LookupFunctionInfo(n, info)) {
+    switch (info.resultType) {
+      case kNumeric: maker_.AddVar({kNumeric, o + "_", "0", false}); break;
+      case kBool: maker_.AddVar({kBool, o + "_", "false", false}); break;
+      case kString: maker_.AddVar({kString, o + "_", "\"\"", false}); break;
+      case kInt: maker_.AddVar({kInt, o + "_", "0", false}); break;
+      default: break;
+    }
+  } else {
+    ReportError(7, PrevLine(), n);
+  }
+  maker_.AddFunMember(n, o);
+  node.pText = o + "_=" + o + ".Calculate();\n";
+  node.nValueType = kNumeric;
+}
+
+}  // namespace scriptcc

@@ -1,0 +1,233 @@
+// Function catalogue and formula.db lookups; see catalogue.h.
+#include "catalogue.h"
+
+#include <json/json.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "text.h"
+
+namespace scriptcc {
+
+void SplitList(const std::string& text, const std::string& sep, std::vector<std::string>& list) {
+  const std::string work = text + sep;
+  size_t i = 0;
+  while (i < work.size()) {
+    size_t p = work.find(sep, i);
+    if (p == std::string::npos) break;
+    list.push_back(work.substr(i, p - i));
+    i = p + sep.size();
+  }
+}
+
+namespace {
+
+struct FormatError {
+  std::string text;
+};
+
+std::string RowText(const Json::Value& row, const char* key) {
+  const Json::Value& v = row[key];
+  if (v.isNull()) return {};
+  if (v.isString()) return v.asString();
+  if (v.isBool()) return v.asBool() ? "true" : "false";
+  throw FormatError{std::string("newFun.json: \"") + key + "\" is not text"};
+}
+
+}  // namespace
+
+bool FuncCatalogue::Load(const std::string& path, std::string& error) {
+  map_.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return LoadText(ss.str(), error);
+}
+
+bool FuncCatalogue::LoadText(const std::string& json, std::string& error) {
+  map_.clear();
+  Json::CharReaderBuilder builder;
+  builder["allowComments"] = true;
+  builder["collectComments"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string parseErrors;
+  if (!reader->parse(json.data(), json.data() + json.size(), &root, &parseErrors)) return true;
+  try {
+    if (root.isNull()) return true;
+    if (!root.isObject()) throw FormatError{"newFun.json: the root is not an object"};
+    for (const std::string& member : root.getMemberNames()) {
+      const Json::Value& rows = root[member];
+      if (!rows.isArray()) throw FormatError{"newFun.json: \"" + member + "\" is not a list"};
+      for (const Json::Value& row : rows) {
+        if (!row.isObject()) throw FormatError{"newFun.json: a row of \"" + member + "\" is not an object"};
+        FuncCatalogueEntry e;
+        e.funcname = RowText(row, "funcname");
+        SplitList(RowText(row, "para_type"), ",", e.paraTypes);
+        SplitList(RowText(row, "para_name"), ",", e.paraNames);
+        if (e.paraTypes.size() == 1 && e.paraTypes[0].empty()) e.paraTypes.clear();
+        if (e.paraNames.size() == 1 && e.paraNames[0].empty()) e.paraNames.clear();
+        e.funcType = RowText(row, "func_type");
+        e.funcManageType = RowText(row, "func_manageType");
+        e.paramManageType = RowText(row, "param_manageType");
+        e.returnType = RowText(row, "return");
+        e.retStr = RowText(row, "ret_str");
+        e.preParam = RowText(row, "pre_param");
+        EqualFunEntry eq{RowText(row, "EqualFun"), ""};
+        if (!eq.name.empty()) eq.pre_param = e.preParam;
+        auto it = map_.find(e.funcname);
+        if (it != map_.end()) {
+          it->second.equalFuns.push_back(eq);
+        } else {
+          e.equalFuns.push_back(eq);
+          map_.emplace(e.funcname, std::move(e));
+        }
+      }
+    }
+  } catch (const FormatError& f) {
+    map_.clear();
+    error = f.text;
+    return false;
+  }
+  return true;
+}
+
+bool FuncCatalogue::Get(const std::string& name, FuncCatalogueEntry& entry) const {
+  auto it = map_.find(name);
+  if (it == map_.end()) return false;
+  entry = it->second;
+  return true;
+}
+
+const FuncCatalogueEntry* FuncCatalogue::Find(const std::string& name) const {
+  auto it = map_.find(name);
+  return it == map_.end() ? nullptr : &it->second;
+}
+
+bool FuncCatalogue::FindEqualFun(const std::string& name, std::string& funcname, std::string& preParam) const {
+  if (name.empty()) return false;
+  for (const auto& [key, entry] : map_)
+    for (const auto& eq : entry.equalFuns)
+      if (eq.name == name) {
+        funcname = entry.funcname;
+        preParam = eq.pre_param;
+        return true;
+      }
+  return false;
+}
+
+namespace {
+
+// A read-only connection with one statement at a time.
+class DbReader {
+ public:
+  explicit DbReader(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+    }
+  }
+  ~DbReader() {
+    sqlite3_finalize(stmt_);
+    sqlite3_close(db_);
+  }
+  DbReader(const DbReader&) = delete;
+  DbReader& operator=(const DbReader&) = delete;
+
+  bool IsOpen() const { return db_ != nullptr; }
+  // Prepares, binds the texts (and ints given as "#n") and steps once.
+  bool Query(const char* sql, const std::vector<std::string>& texts, const std::vector<int>& ints = {}) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    hasRow_ = false;
+    if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+      return false;
+    }
+    int idx = 1;
+    for (const auto& t : texts) sqlite3_bind_text(stmt_, idx++, t.c_str(), -1, SQLITE_TRANSIENT);
+    for (int v : ints) sqlite3_bind_int(stmt_, idx++, v);
+    Next();
+    return true;
+  }
+  bool HasRow() const { return hasRow_; }
+  void Next() { hasRow_ = stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+  std::string Text(int i) const {
+    if (!hasRow_ || i >= sqlite3_column_count(stmt_)) return {};
+    const unsigned char* t = sqlite3_column_text(stmt_, i);
+    return t ? reinterpret_cast<const char*>(t) : "";
+  }
+  int Int(int i) const {
+    if (!hasRow_ || i >= sqlite3_column_count(stmt_)) return 0;
+    return static_cast<int>(sqlite3_column_double(stmt_, i));
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  bool hasRow_ = false;
+};
+
+void FillFunction(const DbReader& r, FormulaDbFunction& rec) {
+  rec.funcname = r.Text(0);
+  rec.type = r.Int(1);
+  rec.filename = r.Text(2);
+  rec.compiled = r.Int(3);
+  rec.params.clear();
+  const std::string types = r.Text(4), names = r.Text(5);
+  if (!types.empty()) {
+    std::vector<std::string> t, n;
+    SplitList(types, ",", t);
+    SplitList(names, ",", n);
+    for (size_t i = 0; i < t.size(); ++i)
+      rec.params.emplace_back(std::atoi(t[i].c_str()), i < n.size() ? n[i] : std::string());
+  }
+  rec.returnType = r.Int(6);
+  rec.retStr = r.Text(8);
+  rec.preParam = r.Text(9);
+  rec.postParam = r.Text(10);
+}
+
+}  // namespace
+
+int FormulaDb::QueryNameKind(const std::string& name, int type, std::string& value) const {
+  DbReader r(path_);
+  if (!r.IsOpen()) return -1;
+  if (r.Query("SELECT * FROM Function WHERE funcname=?", {name}) && r.HasRow()) return 1;
+  if (r.Query("SELECT en_name FROM constant WHERE cn_name=? AND type=?", {name}, {type}) && r.HasRow()) {
+    value = r.Text(0);
+    return 2;
+  }
+  return 0;
+}
+
+bool FormulaDb::HasFunctionName(const std::string& name) const {
+  DbReader r(path_);
+  if (!r.IsOpen()) return false;
+  if (!r.Query("SELECT funcname FROM Function WHERE upper(funcname)=upper(?)", {name})) return false;
+  for (; r.HasRow(); r.Next())
+    if (NameEquals(r.Text(0), name, true)) return true;
+  return false;
+}
+
+bool FormulaDb::LoadFunctionRow(const std::string& name, FormulaDbFunction& record) const {
+  DbReader r(path_);
+  if (!r.IsOpen()) return false;
+  if (r.Query("SELECT * FROM Function WHERE upper(funcname)=upper(?)", {name}) && r.HasRow()) {
+    FillFunction(r, record);
+    return true;
+  }
+  if (r.Query("SELECT * FROM Function WHERE displayname=?", {name}) && r.HasRow()) {
+    FillFunction(r, record);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace scriptcc

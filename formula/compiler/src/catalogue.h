@@ -1,0 +1,82 @@
+// The function catalogue (newFun.json) and the formula.db lookups the
+// translator runs while it reads a script.
+//
+// newFun.json: a root object whose members (taken in name order) are arrays of
+// rows; every row value is a string, null/absent (empty) or a boolean. Rows of
+// one funcname form one entry with the equivalent names of all its rows.
+// formula.db is opened read-only for each lookup; names are bound as
+// statement parameters.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace scriptcc {
+
+struct EqualFunEntry {
+  std::string name;
+  std::string pre_param;
+};
+
+struct FuncCatalogueEntry {
+  std::string funcname;
+  std::vector<std::string> paraTypes;
+  std::vector<std::string> paraNames;
+  std::string funcType;
+  std::string funcManageType;
+  std::string paramManageType;
+  std::string returnType;
+  std::string retStr;
+  std::string preParam;
+  std::vector<EqualFunEntry> equalFuns;
+};
+
+// Pieces of text between separators; n separators give n + 1 pieces.
+void SplitList(const std::string& text, const std::string& sep, std::vector<std::string>& list);
+
+class FuncCatalogue {
+ public:
+  // Empties the catalogue and loads the file. A missing or unparsable file
+  // leaves it empty and succeeds; a value of a wrong JSON type or a root or
+  // member of the wrong shape fails with `error` set and the catalogue empty.
+  bool Load(const std::string& path, std::string& error);
+  // Loads from JSON text (same rules as Load).
+  bool LoadText(const std::string& json, std::string& error);
+  void Clear() { map_.clear(); }
+
+  bool Contains(const std::string& name) const { return map_.count(name) != 0; }
+  bool Get(const std::string& name, FuncCatalogueEntry& entry) const;
+  const FuncCatalogueEntry* Find(const std::string& name) const;
+  bool FindEqualFun(const std::string& name, std::string& funcname, std::string& preParam) const;
+  size_t Size() const { return map_.size(); }
+
+ private:
+  std::map<std::string, FuncCatalogueEntry> map_;
+};
+
+// One Function row of formula.db as the call translation needs it.
+struct FormulaDbFunction {
+  std::string funcname;
+  int type = 0;
+  std::string filename;
+  int compiled = 0;
+  std::vector<std::pair<int, std::string>> params;
+  int returnType = 0;
+  std::string retStr, preParam, postParam;
+};
+
+class FormulaDb {
+ public:
+  explicit FormulaDb(std::string path) : path_(std::move(path)) {}
+  // 1 a Function row of that name, 2 a constant row (value := en_name), 0 none, -1 no database.
+  int QueryNameKind(const std::string& name, int type, std::string& value) const;
+  bool HasFunctionName(const std::string& name) const;
+  bool LoadFunctionRow(const std::string& name, FormulaDbFunction& record) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace scriptcc

@@ -1,0 +1,175 @@
+// One compile of a script: the state every phase shares and the phases
+// themselves, one source file each:
+//   prepare.cpp   substitutions, comment filter, Begin/End check
+//   declare.cpp   Params/Vars sections, body declarations, declared names
+//   stmt.cpp      statements of the body
+//   expr.cpp      expressions
+//   call.cpp      calls of functions and indicators
+//   driver.cpp    the passes of a compile and the library's exports
+// The library keeps one Compiler for the process (one compile at a time).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "errors.h"
+#include "lexer.h"
+#include "makers.h"
+#include "tokens.h"
+#include "vocab.h"
+
+namespace scriptcc {
+
+struct SyntaxDeclInfo {
+  std::string strType;      // English type word
+  std::string strTypeText;  // type word as written
+  std::string strName;      // C++ name
+  std::string strKey;       // name as written
+  std::string strValue;     // initial value text
+};
+
+// What the call translation knows of a callable name.
+struct FunctionInfo {
+  std::string cppName;
+  int kind = 0;    // 0 user function of this compile, 1 system function, 2 user formula, 3 system formula
+  int manage = 0;  // 1 FUN_SYS, 2 FUN_INSERT_PARAM, 3 FUN_REPLACE_FUNNAME, 4 FUN_ADDBRA
+  int paramCheck = 0;  // 1 no check
+  std::vector<std::pair<int, std::string>> params;
+  int resultType = kNumeric;
+  std::string prefix;
+  std::vector<std::string> leading, trailing;
+};
+
+enum class LoopContext { None, For, While, ReturnExpr };
+
+class Compiler {
+ public:
+  Compiler();
+
+  // Exports (driver.cpp).
+  int Compile(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out);
+  bool GetIndicatorType(const _QXsyntax_InParam& in, const std::string& name, std::string& text);
+  void SetDebugMode(bool on) { debug_ = on; }
+  void SetLibraryDir(const std::string& dir) { libDirOverride_ = dir; }
+  std::string LibraryDir() const;
+
+  // Script preparation (prepare.cpp).
+  void ApplySubstitutions(std::string& text);
+  static void FilterComments(const std::string& script, std::string& result);
+  bool CheckBeginEnd(const std::string& filtered);
+
+ private:
+  // driver.cpp
+  int CompilePass(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out, bool mainPass);
+  void ResetCompileState();
+  std::string LoadClassTemplate(const std::string& className) const;
+
+  // Tokens.
+  void Next();
+  int Peek() { return lexer_.GetToken(1); }
+  int Line() const { return lexer_.CurrentLine(); }
+  // Line of the token read before the current one: where a fault found at the
+  // current token (a missing ";", a wrong argument count) belongs.
+  int PrevLine() const { return prevTokenLine_; }
+  void Expect(int token);
+  void ReportUnexpected() { diag_.ReportUnexpected(tok_, tokText_, Line()); }
+  void ReportError(int code, int line, const std::string& subject) { diag_.ReportError(code, line, subject); }
+  bool HasErrors() const { return diag_.list.HasErrors() != 0; }
+  void OptionalColon();
+
+  // declare.cpp
+  int ScanDeclarations();
+  void TranslateSection(int section);
+  NodePtr TranslateSectionDecl(int section);
+  NodePtr TranslateLocalDecl(std::string& statement);
+  NodePtr TranslateLocalDecls();
+  bool CheckDeclaredName(const std::string& name);
+  void DeclareFromNode(int kind, const SyntaxNode& node, int typeCode);
+  std::string LookupDeclaredName(const std::string& name) const;
+  bool IsDeclaredName(const std::string& name) const;
+  int DeclaredTypeOf(const std::string& cppName) const;
+  std::string DisplayNameOf(const std::string& text) const;
+  const SyntaxDeclInfo* FindDeclByKey(const std::string& key) const;
+
+  // stmt.cpp
+  void TranslateBody();
+  std::vector<NodePtr> TranslateStatementList();
+  NodePtr TranslateStatement();
+  NodePtr TranslateIf();
+  NodePtr TranslateWhile();
+  NodePtr TranslateFor();
+  NodePtr TranslateBreak();
+  NodePtr TranslateContinue();
+  NodePtr TranslateReturn();
+  NodePtr TranslateAssignment();
+  NodePtr TranslateElementAssignment();
+  NodePtr TranslateCallStatement();
+  std::string MakeAssignmentText(const std::string& target, const std::string& code, const std::string& value) const;
+  std::string AssignmentTrace(const std::string& scriptName, const std::string& cppName, int type) const;
+  std::string LineTrace(int line) const;
+
+  // expr.cpp
+  NodePtr ParseLogical();
+  NodePtr ParseComparison();
+  NodePtr ParseAdditive();
+  NodePtr ParseMultiplicative();
+  NodePtr ParsePrimary();
+  NodePtr ParseIdentifier();
+  NodePtr CombineBinary(int opTok, const std::string& opText, NodePtr left, NodePtr right);
+  std::string MakeCompareText(const std::string& l, const std::string& op, const std::string& r) const;
+  std::string MakeOperatorText(const std::string& l, const std::string& op, const std::string& r);
+  std::string MakeSeriesAccess(int type, const std::string& name, const std::string& offset, bool writing) const;
+  std::string MakeDataSource(const std::string& name, bool& isData);
+  std::string ResolveWordText(const std::string& name);
+  void TranslateSubscript(SyntaxNode& node, const std::string& name);
+  void TranslateIndicatorRef(SyntaxNode& node, const std::string& source, const std::string& d);
+  bool IsValidIndicatorTarget(const std::string& source, const std::string& target) const;
+  std::pair<std::string, int> AssignTargetText(const std::string& name);
+  std::string MemberObjectName(const std::string& cls) const;
+
+  // call.cpp
+  bool LookupFunctionInfo(const std::string& name, FunctionInfo& info) const;
+  void TranslateCall(SyntaxNode& node, const std::string& name);
+  void MakePlainCall(const std::string& name, SyntaxNode& node, const std::vector<NodePtr>& args,
+                     const FunctionInfo& info, bool hoist);
+  void MakeFunctionObjectCall(const std::string& name, SyntaxNode& node, const std::vector<NodePtr>& args,
+                              const FunctionInfo& info);
+  void MakeBareCall(SyntaxNode& node, const std::string& name);
+  void MakeBareFunctionObject(SyntaxNode& node, const std::string& name);
+  std::string BareFunctionArgument(const std::string& text) const;
+
+  // State of the process (kept between compiles).
+  bool debug_ = false;
+  std::string libDirOverride_;
+  FuncCatalogue catalogue_;
+  std::string catalogueError_;
+
+  // State of one pass.
+  Diagnostics diag_;
+  Lexer lexer_{diag_};
+  TB2CPPMaker maker_;
+  CppMaker cpp_;
+  std::vector<SyntaxDeclInfo> params_, vars_;
+  std::vector<std::pair<std::string, std::string>> substitutions_;  // English -> script word
+  std::vector<SyntaxFuncInfo> userFuncs_;
+  std::string engineVer_;
+  int kind_ = 0;
+  int returnType_ = kNumeric;
+  int passKind_ = 0;
+  bool ignoreCase_ = true;
+  std::map<std::string, int> hoistCounts_;
+
+  // Translator state.
+  int tok_ = T_EOF;
+  std::string tokText_;
+  long tokenCount_ = 0;
+  int prevTokenLine_ = 0;
+  LoopContext loop_ = LoopContext::None;
+  int indent_ = 0;
+  int braceDepth_ = 0;
+  int singleCount_ = 0;
+};
+
+}  // namespace scriptcc

@@ -1,0 +1,280 @@
+// The compile driver and the library's exports.
+//
+// One compile: reload the function catalogue, cut the Function blocks off,
+// compile each block as a user function (kind 1) and then the rest as the
+// formula. One pass: fold full-width characters, read the declarations,
+// substitute Chinese keywords and type words, check the Begin/End frame on a
+// comment-free copy, translate the body and let the makers write the texts.
+// The script is read from memory; the library writes no file and never ends
+// the host process: every failure is an error result.
+#include <cstdio>
+#include <exception>
+#include <mutex>
+
+#include "compiler.h"
+#include "platform/codepage.h"
+#include "platform/installdir.h"
+#include "splitter.h"
+#include "text.h"
+
+namespace scriptcc {
+
+namespace {
+
+bool IsValidFunctionName(const std::string& s) {
+  if (s.empty()) return false;
+  const unsigned char c0 = static_cast<unsigned char>(s[0]);
+  if (c0 >= '0' && c0 <= '9') return false;
+  for (unsigned char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80))
+      return false;
+  return true;
+}
+
+std::string AsUtf8(const std::string& text) {
+  if (plat::IsValidUtf8(text)) return text;
+  return plat::ConvertCodePage(text, plat::kCodePageGbk, plat::kCodePageUtf8);
+}
+
+}  // namespace
+
+Compiler::Compiler() {
+  diag_.displayName = [this](const std::string& s) { return DisplayNameOf(s); };
+}
+
+std::string Compiler::LibraryDir() const {
+  if (!libDirOverride_.empty()) return libDirOverride_;
+  return plat::ProgramDir() + "/system/formula/lib";
+}
+
+void Compiler::ResetCompileState() {
+  maker_.Reset();
+  cpp_.Reset();
+  substitutions_.clear();
+  params_.clear();
+  vars_.clear();
+  diag_.list.Clear();
+  returnType_ = kNumeric;
+  passKind_ = 0;
+  ignoreCase_ = true;
+  lexer_.ignoreCase = true;
+  diag_.mode = kReportNormal;
+  hoistCounts_.clear();
+  loop_ = LoopContext::None;
+  indent_ = braceDepth_ = singleCount_ = 0;
+}
+
+std::string Compiler::LoadClassTemplate(const std::string& className) const {
+  const std::string path = LibraryDir() + "/formula.qrx";
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) {
+    std::fprintf(stderr, "File %s not found\n", path.c_str());
+    return {};
+  }
+  std::string text;
+  char buf[2048];
+  while (std::fgets(buf, sizeof buf, f)) text += buf;
+  std::fclose(f);
+  ReplaceWord(text, "_CLASSNAME_", className);
+  return text;
+}
+
+int Compiler::Compile(const _QXsyntax_InParam& callerIn, _QXsyntax_OutParam& out) {
+  if (callerIn.strEngineVer.empty()) return -1;
+  _QXsyntax_InParam in = callerIn;
+  in.strScript = AsUtf8(in.strScript);
+
+  std::string error;
+  if (!catalogue_.Load(LibraryDir() + "/newFun.json", error)) {
+    out = {};
+    out.vecError.push_back({kCatalogueErrorCode, ErrorList::MessageText(kCatalogueErrorCode) + ": " + error, 0});
+    return 1;
+  }
+
+  FunctionBlockSplitter splitter(in.strScript);
+  splitter.SetBeginWord("Function");
+  splitter.SetEndWord("EndFunction");
+  splitter.Split();
+  std::vector<SyntaxFuncInfo> blocks = splitter.Blocks();
+
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    SyntaxFuncInfo& b = blocks[i];
+    if (!IsValidFunctionName(b.strName)) {
+      out = {};
+      const std::string shown = b.strName.empty() ? std::string("Function") : b.strName;
+      out.vecError.push_back({9, in.strFormulaChName + ErrorList::MessageText(9) + "\"" + shown + "\"",
+                              b.nStartLine + 1});
+      return 1;
+    }
+    _QXsyntax_InParam fin = in;
+    fin.nKind = 1;
+    fin.strScript = b.strBody;
+    fin.strClassName = fin.strFormulaName = fin.strFormulaChName = b.strName;
+    fin.nReturnType = b.nReturnType;
+    fin.nLineOffset = b.nStartLine;
+    // A function sees the functions defined before it.
+    fin.vecUserFunc.assign(blocks.begin(), blocks.begin() + static_cast<long>(i));
+    _QXsyntax_OutParam fout;
+    const int r = CompilePass(fin, fout, false);
+    if (r > 0) {
+      out.strHeadCode = fout.strHeadCode;
+      out.strCppCode = fout.strCppCode;
+      out.strExtraCode = fout.strExtraCode;
+      out.vecError = fout.vecError;
+      out.vecNames1 = fout.vecNames1;
+      out.vecNames2 = fout.vecNames2;
+      return r;
+    }
+    b.vecParam = fout.vecParam;
+    b.strCppCode = fout.strCppCode;
+    b.strHeadCode = fout.strHeadCode;
+    b.strCalcCode = fout.strExtraCode;
+  }
+  _QXsyntax_InParam min = in;
+  min.strScript = splitter.RestText();
+  min.vecUserFunc = blocks;
+  min.nLineOffset = 0;
+  return CompilePass(min, out, true);
+}
+
+int Compiler::CompilePass(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out, bool mainPass) {
+  if (in.strEngineVer.empty()) return -1;
+  userFuncs_ = in.vecUserFunc;
+  engineVer_ = in.strEngineVer;
+  out.strCppCode.clear();
+  out.strHeadCode.clear();
+  out.vecParam.clear();
+  out.vecError.clear();
+  out.vecNames1.clear();
+  out.vecNames2.clear();
+  kind_ = in.nKind;
+  std::string text = NormaliseFullWidth(in.strScript);
+  ResetCompileState();
+  diag_.list.SetLineOffset(in.nLineOffset);
+  diag_.list.SetNamePrefix(in.strFormulaChName);
+  lexer_.Reset(text);
+  ScanDeclarations();
+  if (HasErrors()) {
+    out.vecError = diag_.list.Errors();
+    return diag_.list.Count();
+  }
+  ApplySubstitutions(text);
+  std::string filtered;
+  FilterComments(text, filtered);
+  lexer_.SetCurrentLine(0);
+  if (!CheckBeginEnd(filtered)) {
+    out.vecError = diag_.list.Errors();
+    return diag_.list.Count();
+  }
+  lexer_.Reset(text);
+  maker_.SetClassName(in.strClassName);
+  maker_.SetNameText(in.strFormulaName);
+  maker_.SetChNameText(in.strFormulaChName);
+  maker_.SetKind(in.nKind);
+  maker_.SetReturnType(in.nReturnType);
+  maker_.SetEngineVersion(in.strEngineVer);
+  maker_.SetDebug(debug_);
+  maker_.SetUserFunctions(mainPass ? in.vecUserFunc : std::vector<SyntaxFuncInfo>{});
+  returnType_ = in.nReturnType;
+  TranslateBody();
+
+  out.strHeadCode = maker_.MakeHeader();
+  cpp_.SetClassTemplate(LoadClassTemplate(in.strClassName));
+  cpp_.SetClassName(in.strClassName);
+  cpp_.TakeState(maker_);
+  cpp_.SetUserFunctions(mainPass ? in.vecUserFunc : std::vector<SyntaxFuncInfo>{});
+  out.strCppCode = cpp_.GetBody();
+  if (!mainPass) out.strExtraCode = cpp_.GetCalculateText();
+  out.vecError = diag_.list.Errors();
+  out.strParamText = in.strClassName;
+  for (const auto& d : params_) out.vecParam.push_back({TypeCodeFromName(d.strType), d.strKey, d.strValue});
+  const auto& keys = maker_.GetTimeValueKeys();
+  out.vecNames2.insert(out.vecNames2.end(), keys.begin(), keys.end());
+  const auto classes = maker_.GetFunClasses();
+  out.vecNames1.insert(out.vecNames1.end(), classes.begin(), classes.end());
+  out.nReturnType = returnType_;
+  return diag_.list.Count();
+}
+
+bool Compiler::GetIndicatorType(const _QXsyntax_InParam& in, const std::string& name, std::string& text) {
+  kind_ = in.nKind;
+  if (in.nKind != 2) return false;
+  std::string text0 = NormaliseFullWidth(AsUtf8(in.strScript));
+  ResetCompileState();
+  lexer_.Reset(text0);
+  ScanDeclarations();
+  ApplySubstitutions(text0);
+  if (FindNoCase(text0, name) < 0 || DeclaredTypeOf(LookupDeclaredName(name)) != kIndicator ||
+      FindNoCase(text0, "Create_Indicator") < 0)
+    return false;
+  lexer_.Reset(text0);
+  maker_.SetClassName(in.strClassName);
+  maker_.SetNameText(in.strFormulaName);
+  maker_.SetChNameText(in.strFormulaChName);
+  maker_.SetKind(in.nKind);
+  maker_.SetReturnType(in.nReturnType);
+  returnType_ = in.nReturnType;
+  TranslateBody();
+  for (const auto& [key, value] : maker_.GetIndicatorMap())
+    if (NameEquals(key, name, true)) {
+      text = value;
+      return true;
+    }
+  return false;
+}
+
+namespace {
+
+std::mutex& CompileMutex() {
+  static std::mutex m;
+  return m;
+}
+
+Compiler& TheCompiler() {
+  static Compiler compiler;
+  return compiler;
+}
+
+}  // namespace
+
+void SetLibraryDir(const std::string& dir) {
+  std::lock_guard lock(CompileMutex());
+  TheCompiler().SetLibraryDir(dir);
+}
+
+}  // namespace scriptcc
+
+using scriptcc::CompileMutex;
+using scriptcc::TheCompiler;
+
+int QXSyntaxCompile(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out) {
+  std::lock_guard lock(CompileMutex());
+  try {
+    return TheCompiler().Compile(in, out);
+  } catch (const std::exception& e) {
+    out.vecError.clear();
+    out.vecError.push_back({scriptcc::kCatalogueErrorCode, std::string("编译失败: ") + e.what(), 0});
+    return 1;
+  }
+}
+
+bool bGetIndicatorType(const _QXsyntax_InParam& in, const std::string& name, std::string& text) {
+  std::lock_guard lock(CompileMutex());
+  try {
+    return TheCompiler().GetIndicatorType(in, name, text);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int filteredCommentScript(const std::string& script, std::string& result) {
+  scriptcc::Compiler::FilterComments(script, result);
+  return 0;
+}
+
+void Formula_setDebugMode(bool on) {
+  std::lock_guard lock(CompileMutex());
+  TheCompiler().SetDebugMode(on);
+}
+
+int QXPolicyEditCompile(const QXPolicyEditCompile_InParam&, QXPolicyEditCompile_OutParam&) { return 0; }

@@ -1,0 +1,500 @@
+// Statement translation: the body between Begin and End becomes the C++ text
+// of the class's Calculate method.
+//
+//   body      := [Params section] { Vars section | Begin stmt-list } End ["."]
+//   stmt      := If | For | While | Break | Continue | Return | ";"
+//              | name "=" expr ";" | name "[" expr "]" "=" expr ";"
+//              | name "(" args ")" ";" | name "." target ["[" expr "]"] ";"
+//              | local declarations
+// Every statement node carries its code text; a statement list stops at the
+// first recorded error, so no text of a faulty script reaches the class.
+#include <cstdio>
+
+#include "compiler.h"
+#include "text.h"
+
+namespace scriptcc {
+
+namespace {
+
+std::string Tabs(int n) { return std::string(static_cast<size_t>(n > 0 ? n : 0), '\t'); }
+
+std::string Join(const std::vector<NodePtr>& list) {
+  std::string out;
+  for (const auto& n : list) out += n->pText;
+  return out;
+}
+
+std::string DefaultReturnValue(int type) {
+  switch (type) {
+    case kNumeric: case kNumericSeries: return "0.0";
+    case kString: case kStringSeries: return "\"\"";
+    case kBool: case kBoolSeries: return "false";
+    case kInt: return "0";
+    default: return {};
+  }
+}
+
+}  // namespace
+
+void Compiler::Next() {
+  prevTokenLine_ = Line();
+  tok_ = lexer_.GetToken(0);
+  tokText_ = lexer_.TokenString();
+  ++tokenCount_;
+}
+
+void Compiler::Expect(int token) {
+  if (tok_ == token) {
+    Next();
+    return;
+  }
+  if (token == T_RPAREN || token == T_RBRACE || token == T_RBRACKET || token == T_SEMI)
+    diag_.ReportMessage(9, "缺少符号->" + TokenText(token, ""), Line()), diag_.list.SetFailed(1);
+  else
+    ReportUnexpected();
+}
+
+void Compiler::OptionalColon() {
+  const int saved = diag_.mode;
+  diag_.mode = kReportSilent;
+  if (tok_ == T_COLON) Next();
+  diag_.mode = saved == kReportTooLong ? saved : kReportNormal;
+}
+
+std::string Compiler::LineTrace(int line) const {
+  return "g_callBackInfo.m_lineNo=" + std::to_string(line) +
+         ";printfInlineVar();if(m_DebugFunPtr!=NULL){m_DebugFunPtr(&g_callBackInfo);}clearCallBackInfo(g_"
+         "callBackInfo);\n";
+}
+
+std::string Compiler::AssignmentTrace(const std::string& scriptName, const std::string& cppName, int type) const {
+  const std::string shown = ReplaceAllText(EscapeCppString(scriptName), "%", "%%");
+  const std::string head = "snprintf(g_callBackInfo.m_strVarArray,sizeof(g_callBackInfo.m_strVarArray),\"";
+  switch (type) {
+    case kNumericSeries:
+      return head + shown + "[%d]=%.2f\",(int)" + cppName + ".size(),(double)" + cppName + ".back());\n";
+    case kBoolSeries:
+      return head + shown + "[%d]=%d\",(int)" + cppName + ".size(),(int)" + cppName + ".back());\n";
+    case kString: case kGlobalString:
+      return head + shown + "=%s\",(" + cppName + ").c_str());\n";
+    case kBool: case kInt: case kGlobalBool:
+      return head + shown + "=%d\",(int)(" + cppName + "));\n";
+    case kNumeric: case kGlobalNumeric: case kNumericRef: case 0:
+      return head + shown + "=%.2f\",(double)(" + cppName + "));\n";
+    default:
+      return {};
+  }
+}
+
+void Compiler::TranslateBody() {
+  loop_ = LoopContext::None;
+  Next();
+  indent_ = 0;
+  if (tok_ == T_PARAMS || tok_ == T_VARS) {
+    const bool isParams = tok_ == T_PARAMS;
+    Next();
+    OptionalColon();
+    if (tok_ != T_BEGIN) TranslateSection(isParams ? 0 : 1);
+    if (HasErrors()) return;
+  }
+  while (tok_ == T_VARS || tok_ == T_BEGIN) {
+    if (tok_ == T_VARS) {
+      Next();
+      OptionalColon();
+      TranslateSection(1);
+      if (HasErrors()) return;
+    } else {
+      Next();
+      OptionalColon();
+      braceDepth_ = singleCount_ = 0;
+      indent_ = 1;
+      std::vector<NodePtr> list = TranslateStatementList();
+      if (HasErrors()) return;
+      std::string body;
+      for (const auto& n : list) {
+        if (n->pText.empty()) break;
+        body += n->pText;
+      }
+      if (!body.empty()) cpp_.AppendBody(body);
+      indent_ = 0;
+    }
+  }
+  if (tok_ != T_END && !HasErrors()) diag_.ReportMessage(0, "函数体不完整\n", Line());
+  Next();
+  diag_.mode = kReportSilent;
+  if (tok_ == T_DOT) Next();
+  diag_.mode = kReportNormal;
+  if (braceDepth_ != 0) ReportError(13, Line(), "}");
+}
+
+// stmt-list := stmt { [";"] stmt }   up to "}", End, Else or the end of the text
+std::vector<NodePtr> Compiler::TranslateStatementList() {
+  std::vector<NodePtr> list;
+  if (NodePtr first = TranslateStatement()) list.push_back(std::move(first));
+  for (;;) {
+    if (tok_ == T_EOF || tok_ == T_END || tok_ == T_ELSE || HasErrors()) break;
+    if (tok_ == T_SEMI) {
+      Next();
+      if (singleCount_ > 0 && --singleCount_ == 0) break;
+    }
+    if (tok_ == T_RBRACE) {
+      if (braceDepth_ > 0) --braceDepth_;
+      Next();
+      break;
+    }
+    if (tok_ == T_ELSE || tok_ == T_END || tok_ == T_EOF) break;
+    const long before = tokenCount_;
+    NodePtr s = TranslateStatement();
+    if (s) list.push_back(std::move(s));
+    if (!s && tokenCount_ == before && !HasErrors()) {
+      // Nothing could be read here: reject the token so translation ends.
+      ReportUnexpected();
+      diag_.list.SetFailed(1);
+      Next();
+    }
+  }
+  return list;
+}
+
+NodePtr Compiler::TranslateStatement() {
+  switch (tok_) {
+    case T_RETURN: return TranslateReturn();
+    case T_IF: return TranslateIf();
+    case T_FOR: return TranslateFor();
+    case T_WHILE: return TranslateWhile();
+    case T_BREAK: return TranslateBreak();
+    case T_CONTINUE: return TranslateContinue();
+    case T_IDENT: {
+      const int next = Peek();
+      if (next == T_ASSIGN) return TranslateAssignment();
+      if (next == T_LBRACKET) return TranslateElementAssignment();
+      return TranslateCallStatement();
+    }
+    case T_BOOL: case T_BOOLSERIES: case T_NUMERIC: case T_NUMERICSERIES: case T_STRINGTYPE:
+    case T_STRINGSERIES: case T_GLOBALNUMERIC: case T_INT: case T_GLOBALSTRING: case T_GLOBALBOOL: {
+      NodePtr s = TranslateLocalDecls();
+      if (s || HasErrors()) return s;
+      return TranslateStatement();
+    }
+    case T_SEMI: {
+      NodePtr n = NewStatementNode(10, Line());
+      n->pText = ";\n";
+      return n;
+    }
+    case T_END: case T_RBRACE: case T_EOF: case T_ELSE:
+      return nullptr;
+    default:
+      ReportUnexpected();
+      diag_.list.SetFailed(1);
+      Next();
+      return nullptr;
+  }
+}
+
+// If "(" cond ")" part { Else [If "(" cond ")"] part }
+NodePtr Compiler::TranslateIf() {
+  NodePtr node = NewStatementNode(2, Line());
+  node->nIndent = indent_;
+  node->nNesting = braceDepth_;
+  const std::string I = Tabs(indent_);
+  const int braceAtIf = braceDepth_;
+  Next();
+  Expect(T_LPAREN);
+  NodePtr cond = ParseLogical();
+  if (HasErrors()) return node;
+  std::string pre, header;
+  if (!cond) {
+    ReportError(19, Line(), "");
+    return node;
+  }
+  if (tok_ == T_ASSIGN) {
+    ReportError(10, Line(), "=");
+    return node;
+  }
+  if (!cond->pText2.empty()) {
+    pre += cond->pText;
+    header = "if(" + TabsToBlanks(cond->pText2) + ")\n";
+  } else {
+    header = "if(" + cond->pText + ")\n";
+  }
+  Expect(T_RPAREN);
+  if (HasErrors()) return node;
+
+  std::string thenPart;
+  if (tok_ == T_LBRACE) {
+    thenPart = I + "{\n";
+    Next();
+    ++braceDepth_;
+    if (tok_ == T_RBRACE) {
+      Next();
+      --braceDepth_;
+    } else {
+      ++indent_;
+      auto list = TranslateStatementList();
+      --indent_;
+      thenPart += I + Join(list);
+    }
+    thenPart += I + "}\n";
+    if (braceDepth_ != braceAtIf && !HasErrors()) ReportError(9, PrevLine(), "}");
+  } else if (tok_ == T_IDENT || tok_ == T_RETURN || tok_ == T_BREAK || tok_ == T_CONTINUE || tok_ == T_SEMI) {
+    ++singleCount_;
+    ++indent_;
+    auto list = TranslateStatementList();
+    --indent_;
+    thenPart = Join(list);
+  }
+  if (HasErrors()) return node;
+
+  std::string elseParts;
+  while (tok_ == T_ELSE && !HasErrors()) {
+    Next();
+    std::string part;
+    if (tok_ == T_IF) {
+      Next();
+      Expect(T_LPAREN);
+      NodePtr c = ParseLogical();
+      if (!c) {
+        ReportError(19, Line(), "");
+        return node;
+      }
+      if (!c->pText2.empty()) {
+        pre += c->pText;
+        part = "else if(" + TabsToBlanks(c->pText2) + ")";
+      } else {
+        part = "else if(" + c->pText + ")";
+      }
+      Expect(T_RPAREN);
+    } else {
+      part = "else";
+    }
+    if (tok_ == T_LBRACE) {
+      Next();
+      ++braceDepth_;
+    } else {
+      ++singleCount_;
+    }
+    ++indent_;
+    auto list = TranslateStatementList();
+    --indent_;
+    elseParts += part + "\n{\n" + Join(list) + "}\n";
+  }
+  if (HasErrors()) return node;
+  if (braceDepth_ != braceAtIf) ReportError(9, PrevLine(), "}");
+  if (thenPart.empty() && elseParts.empty()) ReportError(18, Line(), "");
+  node->pText = pre + header + thenPart + elseParts;
+  return node;
+}
+
+// While "(" cond ")" ( "{" stmt-list "}" | stmt-list )
+NodePtr Compiler::TranslateWhile() {
+  NodePtr node = NewStatementNode(5, Line());
+  const LoopContext saved = loop_;
+  loop_ = LoopContext::While;
+  Next();
+  Expect(T_LPAREN);
+  NodePtr cond = ParseLogical();
+  if (!cond && !HasErrors()) ReportError(19, Line(), "");
+  Expect(T_RPAREN);
+  if (tok_ == T_LBRACE) {
+    Next();
+    ++braceDepth_;
+  }
+  auto list = TranslateStatementList();
+  loop_ = saved;
+  if (!cond) return node;
+  if (cond->pText2.empty()) {
+    node->pText = "while(" + cond->pText + ")\n{\n" + Join(list) + "}\n";
+  } else {
+    // The condition needs statements of its own: run them before every test.
+    node->pText = "while(true)\n{\n" + cond->pText + "if(!(" + TabsToBlanks(cond->pText2) + "))break;\n" +
+                  Join(list) + "}\n";
+  }
+  return node;
+}
+
+// For var "=" start (To | DownTo) end ( "{" stmt-list "}" | stmt-list )
+NodePtr Compiler::TranslateFor() {
+  NodePtr node = NewStatementNode(4, Line());
+  node->nIndent = indent_;
+  node->nNesting = braceDepth_;
+  const std::string I = Tabs(indent_);
+  const int braceAtFor = braceDepth_;
+  const LoopContext saved = loop_;
+  loop_ = LoopContext::For;
+  Next();
+  NodePtr var = ParseLogical();
+  if (!var && !HasErrors()) ReportError(20, Line(), "");
+  Expect(T_ASSIGN);
+  NodePtr start = ParseLogical();
+  if (!start && !HasErrors()) ReportError(20, Line(), "");
+  bool up = true;
+  if (tok_ == T_TO) {
+    Next();
+  } else if (tok_ == T_DOWNTO) {
+    Next();
+    up = false;
+  } else {
+    ReportUnexpected();
+  }
+  NodePtr end = ParseLogical();
+  if (!end && !HasErrors()) ReportError(20, Line(), "");
+  if (tok_ == T_LBRACE) {
+    Next();
+    ++braceDepth_;
+  }
+  ++indent_;
+  auto list = TranslateStatementList();
+  --indent_;
+  loop_ = saved;
+  if (HasErrors()) return node;
+  if (braceDepth_ != braceAtFor) {
+    ReportError(9, PrevLine(), "for语句缺少;");
+    return node;
+  }
+  if (!var || !start || !end) return node;
+  std::string body;
+  for (const auto& s : list) body += I + s->pText;
+
+  const std::string v = var->Operand();
+  std::string pre, s = start->pText;
+  if (!start->pText2.empty()) pre = start->pText, s = TabsToBlanks(start->pText2);
+  const std::string step = v + "=DoubleToInt(" + v + ")" + (up ? "+1" : "-1");
+  const std::string cmp = up ? "<=DoubleToInt(" : ">=DoubleToInt(";
+  std::string header;
+  if (end->pText2.empty()) {
+    header = "for(" + v + "=" + s + ";" + "DoubleToInt(" + v + ")" + cmp + end->pText + ");" + step + ")";
+  } else {
+    // The end bound needs statements of its own: evaluate it before every test.
+    header = "for(" + v + "=" + s + ";;" + step + ")";
+    body = I + end->pText + I + "if(!(DoubleToInt(" + v + ")" + cmp + TabsToBlanks(end->pText2) + ")))break;\n" + body;
+  }
+  node->pText = pre + header + "\n" + I + "{\n" + body + I + "}\n";
+  return node;
+}
+
+NodePtr Compiler::TranslateBreak() {
+  NodePtr node = NewStatementNode(9, Line());
+  Next();
+  node->pText = "break;";
+  if (tok_ != T_SEMI) ReportError(9, Line(), ";");
+  return node;
+}
+
+NodePtr Compiler::TranslateContinue() {
+  NodePtr node = NewStatementNode(8, Line());
+  const std::string word = tokText_;
+  Next();
+  node->pText = "continue;";
+  if (tok_ != T_SEMI)
+    ReportError(9, Line(), ";");
+  else if (loop_ != LoopContext::For && loop_ != LoopContext::While)
+    ReportError(10, Line(), word);
+  return node;
+}
+
+NodePtr Compiler::TranslateReturn() {
+  NodePtr node = NewStatementNode(7, Line());
+  Next();
+  NodePtr e;
+  if (tok_ != T_SEMI) {
+    const LoopContext saved = loop_;
+    loop_ = LoopContext::ReturnExpr;
+    e = ParseLogical();
+    loop_ = saved;
+    if (tok_ != T_SEMI) ReportError(9, Line(), ";");
+  }
+  std::string v = e ? e->Operand() : std::string();
+  if (v.empty()) v = DefaultReturnValue(returnType_);
+  if (e && !e->pText2.empty())
+    node->pText = "{" + e->pText + "return " + v + ";\n};\n";
+  else
+    node->pText = "return " + v + ";\n";
+  return node;
+}
+
+std::string Compiler::MakeAssignmentText(const std::string& t, const std::string& c, const std::string& w) const {
+  if (!w.empty()) return "{\n" + c + ";\n" + t + "=" + TabsToBlanks(w) + ";\n};\n";
+  const size_t nl = c.rfind('\n');
+  if (nl == std::string::npos) return t + "=" + c + ";\n";
+  return c.substr(0, nl + 1) + t + "=" + c.substr(nl + 1) + ";\n";
+}
+
+// name "=" expr ";"
+NodePtr Compiler::TranslateAssignment() {
+  NodePtr node = NewStatementNode(3, Line());
+  const std::string name = tokText_;
+  Next();
+  Next();
+  NodePtr value = ParseLogical();
+  if (HasErrors()) return node;
+  auto [target, type] = AssignTargetText(name);
+  if (HasErrors()) return node;
+  std::string text = MakeAssignmentText(target, value ? value->pText : "", value ? value->pText2 : "");
+  if (debug_) text = LineTrace(node->nLine) + text + AssignmentTrace(name, LookupDeclaredName(name), type);
+  node->pText = text;
+  if (tok_ != T_SEMI) ReportError(9, PrevLine(), ";");
+  return node;
+}
+
+// name "[" index "]" "=" expr ";"
+NodePtr Compiler::TranslateElementAssignment() {
+  NodePtr node = NewStatementNode(3, Line());
+  NodePtr left = ParseLogical();
+  if (HasErrors() || !left) return node;
+  Expect(T_ASSIGN);
+  NodePtr value = ParseLogical();
+  if (HasErrors()) return node;
+  std::string target = left->Operand();
+  std::string pre = left->pText2.empty() ? std::string() : left->pText;
+  node->pText = pre + MakeAssignmentText(target, value ? value->pText : "", value ? value->pText2 : "");
+  if (tok_ != T_SEMI) ReportError(9, PrevLine(), ";");
+  return node;
+}
+
+// name "(" args ")" ";"  |  name "." target ["[" offset "]"] ";"
+NodePtr Compiler::TranslateCallStatement() {
+  NodePtr node = NewStatementNode(6, Line());
+  const std::string name = tokText_;
+  const int next = Peek();
+  const FuncCatalogueEntry* entry = catalogue_.Find(LookupDeclaredName(name));
+  const bool bare = entry && FunctionManageFromText(entry->funcManageType) == 4;
+  if (next == T_LPAREN || (bare && next == T_SEMI)) {
+    NodePtr call = ParseIdentifier();
+    if (HasErrors()) return node;
+    if (!call->Operand().empty() || !call->pText.empty()) {
+      node->pText = (debug_ ? LineTrace(node->nLine) : std::string()) + call->pText + ";\n";
+    }
+    if (tok_ != T_SEMI) ReportError(9, PrevLine(), ";");
+    return node;
+  }
+  if (next == T_DOT) {
+    bool isData = false;
+    const std::string d = MakeDataSource(name, isData);
+    std::string value;
+    const FormulaDb db(LibraryDir() + "/formula.db");
+    const bool known = IsDeclaredName(name) || db.QueryNameKind(d, 0, value) > 0;
+    Next();
+    if (!known) {
+      ReportError(12, PrevLine(), name);
+      return node;
+    }
+    NodePtr ref = NewExpressionNode(2, Line());
+    if (isData) {
+      Next();
+      std::string member = BarSeriesCall(tokText_);
+      ref->pText = d + "." + (member.empty() ? tokText_ : member);
+      Next();
+    } else {
+      TranslateIndicatorRef(*ref, name, d);
+    }
+    if (HasErrors()) return node;
+    node->pText = ref->pText + ";\n";
+    if (tok_ != T_SEMI) ReportError(9, PrevLine(), ";");
+    return node;
+  }
+  ReportError(12, Line(), name);
+  return node;
+}
+
+}  // namespace scriptcc

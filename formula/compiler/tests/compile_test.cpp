@@ -1,0 +1,107 @@
+// The compile driver and the exports.
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+
+using scripttest::Compile;
+using scripttest::Script;
+
+TEST(Driver, EmptyEngineVersionLeavesTheOutputAlone) {
+  _QXsyntax_InParam in;
+  in.strScript = "Begin End";
+  _QXsyntax_OutParam out;
+  out.strHeadCode = "keep";
+  EXPECT_EQ(QXSyntaxCompile(in, out), -1);
+  EXPECT_EQ(out.strHeadCode, "keep");
+  EXPECT_TRUE(out.vecError.empty());
+}
+
+TEST(Driver, SuccessfulCompileFillsTheSignature) {
+  auto r = Compile("Params\nNumeric Length(10);\nBool Flag(True);\nVars Numeric X;\nBegin\nX = Length;\nEnd\n");
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_TRUE(r.out.vecError.empty());
+  EXPECT_EQ(r.out.strParamText, "TestFormula");
+  EXPECT_EQ(r.out.nReturnType, 4);
+  ASSERT_EQ(r.out.vecParam.size(), 2u);
+  EXPECT_EQ(r.out.vecParam[0].nType, 4);
+  EXPECT_EQ(r.out.vecParam[0].strName, "Length");
+  EXPECT_EQ(r.out.vecParam[0].strValue, "10");
+  EXPECT_EQ(r.out.vecParam[1].nType, 1);
+  EXPECT_EQ(r.out.vecParam[1].strValue, "True");
+  EXPECT_NE(r.out.strHeadCode.find("class TestFormula:public FormulaTemplate"), std::string::npos);
+}
+
+TEST(Driver, DeclarationErrorsGiveNoTexts) {
+  auto r = Compile("Params Numeric A(1); Numeric A(1);\nBegin\nEnd\n");
+  EXPECT_GE(r.rc, 1);
+  EXPECT_TRUE(r.out.strHeadCode.empty());
+  EXPECT_TRUE(r.out.strCppCode.empty());
+  EXPECT_TRUE(r.out.vecParam.empty());
+}
+
+TEST(Driver, ChineseKeywordsAreSubstitutedBeforeLexing) {
+  auto r = Compile("策略逻辑变量声明\n数值类型 S;\n编写开始\n如果 (收盘价 大于 开盘价) { S = 0; }\n编写结束\n");
+  ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
+  EXPECT_NE(r.out.strCppCode.find("if(Double_Compare(Data(0).Close(0),Data(0).Open(0),COMPARE_GREATER))"),
+            std::string::npos)
+      << r.out.strCppCode;
+}
+
+TEST(Driver, FullWidthPunctuationIsFolded) {
+  auto r = Compile("Vars Numeric S；\nBegin\nS ＝ （1 ＋ 2）；\nEnd\n");
+  ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
+  EXPECT_NE(r.out.strCppCode.find("S=(1 + 2);"), std::string::npos);
+}
+
+TEST(Driver, CommentsOfBothKindsAreSkipped) {
+  auto r = Compile("Vars Numeric S; // the sum\n/* the body\n follows */\nBegin\nS = 1; // one\nEnd\n");
+  ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
+  EXPECT_NE(r.out.strCppCode.find("S=1;"), std::string::npos);
+}
+
+TEST(Driver, GbkScriptsAreAccepted) {
+  // "如果" and "编写开始"/"编写结束" in GBK bytes.
+  const std::string gbk = "Vars Numeric S;\n\xB1\xE0\xD0\xB4\xBF\xAA\xCA\xBC\n\xC8\xE7\xB9\xFB (1 > 0) S = 1;\n"
+                          "\xB1\xE0\xD0\xB4\xBD\xE1\xCA\xF8\n";
+  auto r = Compile(gbk);
+  ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
+}
+
+TEST(Driver, MalformedFunctionNameIsAnError) {
+  auto r = Compile("Function Numeric F(x)\nBegin Return 1; End\nEndFunction\nBegin\nEnd\n");
+  ASSERT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out.vecError[0].nCode, 9);
+  EXPECT_EQ(r.out.vecError[0].nLine, 1);
+}
+
+TEST(Driver, TwoCompilesWithOneOutputKeepOnlyTheSecondLists) {
+  scriptcc::SetLibraryDir(scripttest::BuiltLibDir());
+  _QXsyntax_InParam in;
+  in.strClassName = in.strFormulaName = in.strFormulaChName = "T";
+  in.strEngineVer = "V1.1";
+  _QXsyntax_OutParam out;
+  in.strScript = "Params Numeric A(1); Numeric B(2);\nBegin\nPlotNumeric(\"a\", A);\nEnd\n";
+  ASSERT_EQ(QXSyntaxCompile(in, out), 0);
+  in.strScript = "Params Numeric C(1);\nBegin\nPlotNumeric(\"c\", C);\nEnd\n";
+  ASSERT_EQ(QXSyntaxCompile(in, out), 0);
+  ASSERT_EQ(out.vecParam.size(), 1u);
+  EXPECT_EQ(out.vecParam[0].strName, "C");
+  ASSERT_EQ(out.vecNames2.size(), 1u);
+  EXPECT_EQ(out.vecNames2[0], "\"c\"");
+}
+
+TEST(Driver, IndicatorTypeOfAStrategyModel) {
+  scriptcc::SetLibraryDir(scripttest::BuiltLibDir());
+  _QXsyntax_InParam in;
+  in.strClassName = in.strFormulaName = in.strFormulaChName = "T";
+  in.strEngineVer = "V1.1";
+  in.strScript = "Vars Indicator MyLine;\nBegin\nCreate_Indicator(\"MyLine\", Close);\nEnd\n";
+  std::string text = "unchanged";
+  in.nKind = 0;
+  EXPECT_FALSE(bGetIndicatorType(in, "MyLine", text));
+  EXPECT_EQ(text, "unchanged");
+  in.nKind = 2;
+  EXPECT_TRUE(bGetIndicatorType(in, "MyLine", text));
+  EXPECT_EQ(text, "Data(0).Close(0)");
+  EXPECT_FALSE(bGetIndicatorType(in, "Other", text));
+}
