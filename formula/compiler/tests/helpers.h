@@ -1,14 +1,24 @@
 // Test helpers: compile a script with the catalogue that the build laid out.
 #pragma once
 
+#include <filesystem>
 #include <string>
+
+#include "platform/installdir.h"
 
 #include "scriptcc/scriptcc.h"
 #include "testing/suite_test.h"
 
 namespace scripttest {
 
-inline std::string BuiltLibDir() { return suitetest::BuiltSuiteDir() + "/system/formula/lib"; }
+// build/suite: from the test environment, else beside the tests' folder.
+inline std::string BuiltSuite() {
+  std::string dir = suitetest::BuiltSuiteDir();
+  if (dir.empty()) dir = (std::filesystem::path(plat::ExecutablePath()).parent_path().parent_path() / "suite").string();
+  return dir;
+}
+
+inline std::string BuiltLibDir() { return BuiltSuite() + "/system/formula/lib"; }
 
 struct Compiled {
   int rc = 0;
