@@ -6,9 +6,11 @@
 #include "foundation/install.h"
 
 LoopThreadClass::~LoopThreadClass() {
-  m_running = false;
-  // An owner destroyed from its own callback cannot wait for itself.
-  if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id()) {
+  if (!m_state) return;
+  m_state->running = false;
+  // An owner destroyed from its own callback cannot wait for itself; the
+  // thread ends after that call and keeps its state alive until then.
+  if (OnLoopThread()) {
     m_thread.detach();
     return;
   }
@@ -21,29 +23,43 @@ int LoopThreadClass::Start(Callback callback, const std::string& name, void* arg
 
 int LoopThreadClass::CreateLoopThread(Callback callback, const std::string& name, int priority,
                                       void* argument) {
-  if (m_alive.load()) return -1;
+  if (HasThread()) return -1;
   Join();  // a thread that ended by itself
   m_priority = priority;
-  m_argument = argument;
-  m_callback = std::move(callback);
   m_name = name;
-  m_running = true;
-  m_alive = true;
+  auto state = std::make_shared<State>();
+  state->callback = std::move(callback);
+  state->argument = argument;
+  state->running = true;
+  state->alive = true;
+  m_state = state;
   try {
-    m_thread = std::thread(&LoopThreadClass::Routine, this);
+    m_thread = std::thread(&LoopThreadClass::Routine, state);
   } catch (const std::system_error&) {
-    m_running = false;
-    m_alive = false;
+    state->running = false;
+    state->alive = false;
     return -1;
   }
+  // The loop begins once the handle is stored, so a callback may stop or
+  // destroy its owner from its very first call (the object is not touched
+  // from here on).
+  state->started = true;
+  state->started.notify_one();
   return 1;
 }
 
-void LoopThreadClass::Routine() {
-  while (m_running.load()) {
-    if (!m_callback || !m_callback(m_argument)) m_running = false;
+bool LoopThreadClass::OnLoopThread() const {
+  return m_state && m_state->loopId.load() == std::this_thread::get_id();
+}
+
+void LoopThreadClass::Routine(std::shared_ptr<State> state) {
+  state->started.wait(false);
+  state->loopId = std::this_thread::get_id();
+  while (state->running.load()) {
+    if (!state->callback || !state->callback(state->argument)) state->running = false;
   }
-  m_alive = false;
+  state->loopId = std::thread::id();
+  state->alive = false;
 }
 
 void LoopThreadClass::Join() {
@@ -51,8 +67,9 @@ void LoopThreadClass::Join() {
 }
 
 void LoopThreadClass::Stop() {
-  m_running = false;
-  if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id()) return;
+  if (!m_state) return;
+  m_state->running = false;
+  if (OnLoopThread()) return;
   Join();
 }
 

@@ -180,3 +180,21 @@ TEST_F(OrderSoundTest, DisabledPlayerQueuesAndPlaysNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LoopThreadTest, OwnerDestroyedFromItsOwnCallback) {
+  std::atomic<bool> done{false};
+  auto* owner = new LoopThreadClass;
+  owner->Start(
+      [&, owner](void*) {
+        delete owner;  // the thread ends after this call
+        done = true;
+        return true;
+      },
+      "self-delete");
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return done.load(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+}  // namespace

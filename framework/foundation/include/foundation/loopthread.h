@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,20 +38,28 @@ class LoopThreadClass {
   void Stop();
 
   // True while the loop is to go on.
-  bool IsRunning() const { return m_running.load(); }
+  bool IsRunning() const { return m_state && m_state->running.load(); }
   // True from the start until the thread routine has ended.
-  bool HasThread() const { return m_alive.load(); }
+  bool HasThread() const { return m_state && m_state->alive.load(); }
   const std::string& Name() const { return m_name; }
   int Priority() const { return m_priority; }
 
  private:
-  void Routine();
+  // What the thread uses; shared with it, so an owner destroyed from its own
+  // callback leaves the thread nothing dangling.
+  struct State {
+    Callback callback;
+    void* argument = nullptr;
+    std::atomic<bool> running{false};
+    std::atomic<bool> alive{false};
+    std::atomic<std::thread::id> loopId{};
+    std::atomic<bool> started{false};  // the owner holds the thread handle
+  };
+  static void Routine(std::shared_ptr<State> state);
+  bool OnLoopThread() const;
   void Join();
 
-  Callback m_callback;
-  void* m_argument = nullptr;
-  std::atomic<bool> m_running{false};
-  std::atomic<bool> m_alive{false};
+  std::shared_ptr<State> m_state;
   int m_priority = 0;
   std::string m_name;
   std::thread m_thread;
