@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "foundation/log.h"
 #include "platform/ini.h"
 #include "hq_internal.h"
 
@@ -44,7 +45,7 @@ LocalTime Now() {
   return lt;
 }
 
-std::string ConfigPath() { return HostDir() + "/config/Config.ini"; }
+std::string ConfigPath() { return File_GetModuleDir() + "/config/Config.ini"; }
 
 }  // namespace
 

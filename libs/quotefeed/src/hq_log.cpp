@@ -1,36 +1,17 @@
-// The adapter's log entries and traces.
-//
-// Entries are appended to "system/error/formula.txt" of the host program's
-// folder (the terminal's default log), opening the file for every entry so
-// that nothing is lost when the host dies. Traces (thread ends, the stop
-// sequence) go to standard error when QUOTEFEED_TRACE is set.
+// The adapter's log entries and traces, through the foundation's log writer:
+// entries are appended to the terminal's default log "system/error/formula.txt"
+// of the host program's folder, traces go to the debugger output
+// (standard error when SUITE_DEBUG_TRACE is set).
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
 
-#include "platform/installdir.h"
+#include "foundation/log.h"
 #include "quotefeed/hq_adapter.h"
 #include "hq_internal.h"
 
 namespace quotefeed {
 
-std::string HostDir() {
-  if (const char* dir = std::getenv("QUOTEFEED_PROGRAM_DIR"); dir && *dir) return dir;
-  return plat::ProgramDir();
-}
-
 void WriteLog(const std::string& entry) {
-  static std::mutex lock;
-  const std::filesystem::path folder = std::filesystem::path(HostDir()) / "system" / "error";
-  std::lock_guard guard(lock);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (FILE* f = std::fopen((folder / "formula.txt").c_str(), "ab")) {
-    std::fwrite(entry.data(), 1, entry.size(), f);
-    std::fputc('\n', f);
-    std::fclose(f);
-  }
+  File_WriteLog("system/error/formula.txt", (entry + "\n").c_str());
 }
 
 void LogF(const char* format, ...) {
@@ -42,9 +23,6 @@ void LogF(const char* format, ...) {
   WriteLog(buf);
 }
 
-void Trace(const char* text) {
-  static const bool on = std::getenv("QUOTEFEED_TRACE") != nullptr;
-  if (on) std::fprintf(stderr, "%s\n", text);
-}
+void Trace(const char* text) { Sys_DebugTrace("%s", text); }
 
 }  // namespace quotefeed

@@ -137,12 +137,8 @@ class HqAdapter {
   std::atomic<size_t> m_largestDelivery{0};
 };
 
-// Folder whose config/Config.ini and system/error/formula.txt the adapter
-// uses: the host program's folder, or $QUOTEFEED_PROGRAM_DIR when set (lets
-// a test host point the library at a throw-away folder).
-std::string HostDir();
-
-// Append one entry to the host's log "system/error/formula.txt".
+// Append one entry to the host's log "system/error/formula.txt" (the
+// terminal's default log, in the host program's folder).
 void WriteLog(const std::string& entry);
 
 }  // namespace quotefeed

@@ -1,6 +1,8 @@
 // The Hq_* exports of quotefeed.so over the library's one HqAdapter.
+#include <cstdlib>
 #include <exception>
 
+#include "platform/installdir.h"
 #include "quotefeed/hq_adapter.h"
 
 #define HQ_EXPORT extern "C" __attribute__((visibility("default")))
@@ -28,6 +30,10 @@ auto Guarded(const char* name, F&& f, decltype(f()) failed) noexcept -> decltype
 }  // namespace
 
 HQ_EXPORT bool Hq_Init(HqDataFun dataFun, HqMsgFun msgFun, const char* serverAddress, int port) {
+  // The library's folder is its host program's; a test host may name another
+  // one (this changes the library's own view only, never the host's).
+  if (const char* dir = std::getenv("QUOTEFEED_PROGRAM_DIR"); dir && *dir)
+    plat::SetProgramDirOverride(dir);
   return Guarded("Hq_Init", [&] { return Adapter().Init(dataFun, msgFun, serverAddress, port); },
                  false);
 }
