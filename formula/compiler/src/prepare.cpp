@@ -59,7 +59,11 @@ void Compiler::FilterComments(const std::string& script, std::string& result) {
 }
 
 bool Compiler::CheckBeginEnd(const std::string& filtered) {
-  const std::string lower = AsciiLower(filtered);
+  // The lexer also reads 开始 and 结束 as the frame words.
+  std::string text = filtered;
+  ReplaceWord(text, "开始", "begin");
+  ReplaceWord(text, "结束", "end");
+  const std::string lower = AsciiLower(text);
   auto isBlank = [](char c) { return c == '\r' || c == '\n' || c == ' '; };
   bool ok = true;
   size_t s = 0;

@@ -1,1 +1,192 @@
+// The function catalogue (newFun.json), the formula.db lookups and the calls
+// they decide.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+
+#include "catalogue.h"
+#include "helpers.h"
+
+using namespace scriptcc;
+using scripttest::Compile;
+using scripttest::Script;
+
+namespace {
+
+const char* kFixtureJson = R"json({
+  "b": [
+    {"funcname": "MA", "para_type": "NumericSeries,Numeric", "para_name": "Price,Length", "return": "Numeric",
+     "func_type": "FTYPE_SYSTEMFUNC", "func_manageType": "FUN_SYS", "EqualFun": "均线", "pre_param": "m_PolicyId"},
+    {"funcname": "MA", "EqualFun": "MovAvg", "pre_param": "Data(1)"},
+    {"funcname": "Lonely", "para_type": "", "para_name": null, "return": "Bool", "ret_str": "Data(0).",
+     "func_manageType": "FUN_ADDBRA", "param_manageType": true}
+  ],
+  "a": [ {"funcname": "First", "para_type": "Numeric", "para_name": "x", "return": "Numeric"} ]
+})json";
+
+// A library folder with the fixture catalogue, the built template and a small formula.db.
+class LibFolder {
+ public:
+  explicit LibFolder(const std::string& json) {
+    write("newFun.json", json);
+    sqlite3* db = nullptr;
+    sqlite3_open((dir_.path() + "/formula.db").c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE Function(funcname TEXT, type INTEGER, filename TEXT, compiled INTEGER, para_type TEXT,"
+                 " para_name TEXT, return INTEGER, displayname TEXT, ret_str TEXT, pre_param TEXT, post_param TEXT,"
+                 " sub_type INTEGER, isMain INTEGER, detailInfo TEXT);"
+                 "CREATE TABLE constant(en_name TEXT, cn_name TEXT, type INTEGER);"
+                 "INSERT INTO Function VALUES('XAverage',2,'XAverage',1,'6,4','Price,Length',4,'指数平均','','','',0,0,'');"
+                 "INSERT INTO Function VALUES('Tail',1,'Tail',1,'4','x',4,'尾巴','Pre.','a,b','c',0,0,'');"
+                 "INSERT INTO constant VALUES('Buy','多头',3);"
+                 "INSERT INTO constant VALUES('255','红色',0);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_.path() + "/" + name) << text;
+  }
+  const std::string& path() const { return dir_.path(); }
+
+ private:
+  suitetest::TempDir dir_;
+};
+
+scripttest::Compiled CompileIn(const LibFolder& lib, const std::string& script) {
+  scripttest::Compiled c;
+  scriptcc::SetLibraryDir(lib.path());
+  _QXsyntax_InParam in;
+  in.strScript = script;
+  in.strClassName = in.strFormulaName = in.strFormulaChName = "T";
+  in.strEngineVer = "V1.1";
+  c.rc = QXSyntaxCompile(in, c.out);
+  scriptcc::SetLibraryDir(scripttest::BuiltLibDir());
+  return c;
+}
+
+}  // namespace
+
+TEST(Catalogue, RowsOfOneNameFormOneEntry) {
+  FuncCatalogue cat;
+  std::string error;
+  ASSERT_TRUE(cat.LoadText(kFixtureJson, error)) << error;
+  EXPECT_EQ(cat.Size(), 3u);
+  FuncCatalogueEntry ma;
+  ASSERT_TRUE(cat.Get("MA", ma));
+  ASSERT_EQ(ma.equalFuns.size(), 2u);
+  EXPECT_EQ(ma.equalFuns[0].name, "均线");
+  EXPECT_EQ(ma.equalFuns[0].pre_param, "m_PolicyId");
+  EXPECT_EQ(ma.equalFuns[1].pre_param, "Data(1)");
+  EXPECT_EQ(ma.paraTypes, (std::vector<std::string>{"NumericSeries", "Numeric"}));
+  EXPECT_EQ(ma.paraNames, (std::vector<std::string>{"Price", "Length"}));
+  std::string name, pre;
+  ASSERT_TRUE(cat.FindEqualFun("均线", name, pre));
+  EXPECT_EQ(name, "MA");
+  EXPECT_FALSE(cat.Contains("ma"));
+  FuncCatalogueEntry lonely;
+  ASSERT_TRUE(cat.Get("Lonely", lonely));
+  EXPECT_TRUE(lonely.paraTypes.empty());
+  EXPECT_TRUE(lonely.paraNames.empty());
+  EXPECT_EQ(lonely.paramManageType, "true");
+  ASSERT_EQ(lonely.equalFuns.size(), 1u);
+  EXPECT_EQ(lonely.equalFuns[0].name, "");
+  std::vector<std::string> pieces;
+  SplitList("a,,b,", ",", pieces);
+  EXPECT_EQ(pieces, (std::vector<std::string>{"a", "", "b", ""}));
+}
+
+TEST(Catalogue, WrongJsonTypesAreAClearErrorResult) {
+  FuncCatalogue cat;
+  std::string error;
+  EXPECT_FALSE(cat.LoadText(R"({"a":[{"funcname":"F","return":5}]})", error));
+  EXPECT_NE(error.find("\"return\""), std::string::npos);
+  EXPECT_EQ(cat.Size(), 0u);
+  EXPECT_FALSE(cat.LoadText(R"({"a":{"funcname":"F"}})", error));
+  EXPECT_FALSE(cat.LoadText(R"([1,2])", error));
+  // Unparsable text leaves the catalogue empty without an error.
+  EXPECT_TRUE(cat.LoadText("{ not json", error));
+
+  LibFolder lib(R"({"a":[{"funcname":"F","para_type":["Numeric"]}]})");
+  auto r = CompileIn(lib, Script("", ""));
+  ASSERT_EQ(r.rc, 1);
+  ASSERT_EQ(r.out.vecError.size(), 1u);
+  EXPECT_EQ(r.out.vecError[0].nCode, 22);
+  EXPECT_NE(r.out.vecError[0].strMsg.find("newFun.json"), std::string::npos);
+  EXPECT_TRUE(r.out.strHeadCode.empty());
+}
+
+TEST(Catalogue, FormulaDbLookups) {
+  LibFolder lib("{}");
+  FormulaDb db(lib.path() + "/formula.db");
+  std::string value;
+  EXPECT_EQ(db.QueryNameKind("多头", 3, value), 2);
+  EXPECT_EQ(value, "Buy");
+  EXPECT_EQ(db.QueryNameKind("XAverage", 0, value), 1);
+  EXPECT_EQ(db.QueryNameKind("多头", 0, value), 0);
+  EXPECT_TRUE(db.HasFunctionName("xaverage"));
+  EXPECT_FALSE(db.HasFunctionName("XAverag"));
+  FormulaDbFunction row;
+  ASSERT_TRUE(db.LoadFunctionRow("指数平均", row));
+  EXPECT_EQ(row.funcname, "XAverage");
+  EXPECT_EQ(row.params, (std::vector<std::pair<int, std::string>>{{6, "Price"}, {4, "Length"}}));
+  FormulaDb missing(lib.path() + "/nothing.db");
+  EXPECT_EQ(missing.QueryNameKind("多头", 3, value), -1);
+  EXPECT_FALSE(missing.HasFunctionName("XAverage"));
+}
+
+TEST(Catalogue, CallsFollowTheCatalogue) {
+  LibFolder lib(kFixtureJson);
+  struct Case {
+    const char* body;
+    const char* text;
+  } cases[] = {
+      {"X = MA(Close, 5);", "X=MA(m_PolicyId,Data(0).Close(0),5);"},
+      {"X = 均线(Close, 5);", "X=MA(m_PolicyId,Data(0).Close(0),5);"},
+      {"X = MovAvg(Close, 5);", "X=MA(Data(1),Data(0).Close(0),5);"},
+      {"X = Lonely;", "X=Data(0).Lonely();"},
+      {"X = Tail(1);", "X=Pre.Tail(a,b,1,c);"},
+      {"X = XAverage(Close, 3);", "xaverage_syntaxtag1_=xaverage_syntaxtag1.Calculate(Data(0).Close(0),3);"},
+      {"X = 红色;", "X=255;"},
+  };
+  for (const auto& c : cases) {
+    auto r = CompileIn(lib, Script("Vars Numeric X;", c.body));
+    ASSERT_EQ(r.rc, 0) << c.body << ": " << (r.first() ? r.first()->strMsg : "");
+    EXPECT_NE(r.out.strCppCode.find(c.text), std::string::npos) << c.body << "\n" << r.out.strCppCode;
+  }
+  auto wrong = CompileIn(lib, Script("Vars Numeric X;", "X = First();"));
+  ASSERT_EQ(wrong.rc, 1);
+  EXPECT_EQ(wrong.out.vecError[0].nCode, 6);
+}
+
+TEST(Catalogue, ShippedCatalogueCalls) {
+  struct Case {
+    const char* body;
+    const char* text;
+  } cases[] = {
+      {"X = CloseD(3);", "X=Data(0).Close(3);"},
+      {"X = Close[1];", "X=Data(0).Close(1);"},
+      {"PlotNumeric(\"MA5\", X, 1, 2);", "PlotNumeric(Data(0).BarTime(0),\"MA5\",X,1,2);"},
+      {"X = SummationFC(Close, 10);", "summationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(Data(0).Close(0),10);"},
+      {"X = MarketPosition;", "X=MarketPosition();"},
+      {"X = Sqr(5);", "pow_=pow(5,2);"},
+      {"X = Power(2);", "pow_=pow(2,y);"},
+      {"X = Sqrt(4) + Sqrt(9);", "sqrt_=sqrt(4);\nsqrt_2=sqrt(9);"},
+  };
+  for (const auto& c : cases) {
+    auto r = Compile(Script("Vars Numeric X;", c.body));
+    ASSERT_EQ(r.rc, 0) << c.body << ": " << (r.first() ? r.first()->strMsg : "");
+    EXPECT_NE(r.out.strCppCode.find(c.text), std::string::npos) << c.body << "\n" << r.out.strCppCode;
+  }
+  auto plot = Compile(Script("Vars Numeric X;", "PlotNumeric(\"A\", X);\nPlotNumeric(\"A\", X + 1);"));
+  ASSERT_EQ(plot.rc, 0);
+  EXPECT_EQ(plot.out.vecNames2, std::vector<std::string>{"\"A\""});
+  EXPECT_EQ(Compile(Script("Vars Numeric X;", "PlotNumeric(\"A\");")).rc, 1);
+}
+
+TEST(Catalogue, CreateIndicatorRecordsAnEntry) {
+  auto r = Compile("Vars Indicator MyLine;\nBegin\nCreate_Indicator(\"MyLine\", Close);\nEnd\n", 2);
+  ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
+  EXPECT_NE(r.out.strHeadCode.find("m_strIndicatorVec.push_back(\"Data(0).Close(0)@MyLine\");"), std::string::npos);
+  EXPECT_EQ(Compile("Vars Indicator L;\nBegin\nCreate_Indicator(\"L\");\nEnd\n", 2).rc, 1);
+}

@@ -1,0 +1,84 @@
+// Script layout: Begin/End check, substitutions, declarations and declared names.
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+
+using scripttest::Compile;
+using scripttest::Script;
+
+namespace {
+int FirstCode(const std::string& script) {
+  auto r = Compile(script);
+  return r.out.vecError.empty() ? -1 : r.out.vecError[0].nCode;
+}
+}  // namespace
+
+TEST(BeginEnd, FrameWords) {
+  EXPECT_EQ(Compile("Vars Numeric X;\n编写开始\nX = 1;\n编写结束\n").rc, 0);
+  EXPECT_EQ(Compile("Vars Numeric X;\n开始\nX = 1;\n结束\n").rc, 0);
+  // "end" inside Legend counts as present but the body still needs its End.
+  auto legend = Compile("Vars Numeric Legend;\nBegin\nLegend = 1;\n");
+  ASSERT_GE(legend.rc, 1);
+  EXPECT_NE(legend.out.vecError[0].nCode, 0 + 100);
+  EXPECT_EQ(legend.out.vecError[0].strMsg, "测试函数体不完整\n");
+  // The end search starts after the last begin.
+  auto before = Compile("Vars Numeric Ending;\nBegin\n");
+  ASSERT_EQ(before.rc, 1);
+  EXPECT_EQ(before.out.vecError[0].nCode, 0);
+  EXPECT_EQ(before.out.vecError[0].strMsg, "测试缺少函数体\"end\"");
+  // Two "End;" do not stand alone.
+  EXPECT_EQ(Compile("Vars Numeric X;\nBegin\nX = 1;\nEnd;\n").rc, 0);
+}
+
+TEST(Declarations, SectionsAndColons) {
+  auto r = Compile("Params:\nNumeric : N(5);\nVars:\nNumericSeries Ma1;\nBegin\nMa1 = N;\nEnd\n");
+  ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
+  ASSERT_EQ(r.out.vecParam.size(), 1u);
+  EXPECT_EQ(r.out.vecParam[0].strValue, "5");
+  EXPECT_NE(r.out.strCppCode.find("NsLeft(Ma1,0)=N;"), std::string::npos);
+  EXPECT_EQ(FirstCode("Vars Numeric A;\nVars Numeric B;\nBegin\nEnd\n"), 10);
+}
+
+TEST(Declarations, ForbiddenNamesInAnyLetterCase) {
+  struct Case {
+    const char* name;
+    int code;
+  } cases[] = {{"If", 3},      {"while", 3},    {"Class", 3}, {"DOUBLE", 3}, {"typename", 3},
+               {"Int", 3},     {"MA", 2},       {"xaverage", 2}, {"如果", 3}, {"Close", 2}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FirstCode(std::string("Vars Numeric ") + c.name + ";\nBegin\nEnd\n"), c.code) << c.name;
+  EXPECT_EQ(FirstCode("Vars Numeric CloseX;\nBegin\nEnd\n"), -1);
+}
+
+TEST(Declarations, DuplicatesAndValues) {
+  EXPECT_EQ(FirstCode("Params Numeric A(1);\nVars Numeric a;\nBegin\nEnd\n"), -1)
+      << "names are kept as written; a differs from A";
+  EXPECT_EQ(FirstCode("Params Numeric A(1);\nVars Numeric A;\nBegin\nEnd\n"), 5);
+  EXPECT_EQ(FirstCode("Params String S(abc);\nBegin\nEnd\n"), 12);
+  EXPECT_EQ(FirstCode("Params String S(\"abc\");\nBegin\nEnd\n"), -1);
+  // A default must be a literal.
+  EXPECT_EQ(FirstCode("Params Numeric N(Close);\nBegin\nEnd\n"), 15);
+  auto defaults = Compile("Vars String S; NumericArray Arr; Bool B;\nBegin\nEnd\n");
+  ASSERT_EQ(defaults.rc, 0);
+  EXPECT_NE(defaults.out.strHeadCode.find("S = \"\";"), std::string::npos);
+  EXPECT_NE(defaults.out.strHeadCode.find("NumericArray  Arr= NumericArray(100);"), std::string::npos);
+  EXPECT_NE(defaults.out.strHeadCode.find("B = false;"), std::string::npos);
+}
+
+TEST(Declarations, ChineseTypeWordsAndSubstitution) {
+  auto r = Compile("参数声明\n数值类型 N(3);\n策略逻辑变量声明\n数值序列类型 M;\n数值类型 数值类型x;\n编写开始\nM = N;\n数值类型x = 1;\n编写结束\n");
+  ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
+  ASSERT_EQ(r.out.vecParam.size(), 1u);
+  EXPECT_EQ(r.out.vecParam[0].nType, 4);
+  EXPECT_NE(r.out.strHeadCode.find("NumericSeries  M;"), std::string::npos);
+  EXPECT_NE(r.out.strCppCode.find("数值类型x=1;"), std::string::npos);
+}
+
+TEST(Declarations, BodyDeclarations) {
+  auto r = Compile(Script("", "Numeric A;\nNumeric B = 5;\nA = B;"));
+  ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
+  EXPECT_NE(r.out.strCppCode.find("B=5;\nA=B;"), std::string::npos) << r.out.strCppCode;
+  EXPECT_NE(r.out.strHeadCode.find("Numeric  A;"), std::string::npos);
+  auto only = Compile(Script("", "Numeric A;"));
+  EXPECT_EQ(only.rc, 0);
+}
