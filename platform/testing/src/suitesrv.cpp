@@ -38,6 +38,14 @@ int FreeLoopbackPort() {
   return ntohs(addr.sin_port);
 }
 
+std::string BuiltProgram(const std::string& name) {
+  // The installation folder of the build; test programs sit in build/tests/.
+  std::string suiteDir = BuiltSuiteDir();
+  if (suiteDir.empty())
+    suiteDir = (fs::path(plat::ExecutablePath()).parent_path().parent_path() / "suite").string();
+  return suiteDir + "/" + name;
+}
+
 SuiteServer::SuiteServer() : SuiteServer(Options{}) {}
 
 SuiteServer::SuiteServer(Options options) {
@@ -48,11 +56,7 @@ SuiteServer::SuiteServer(Options options) {
   m_captureDir = m_root + "/capture";
   m_logFile = m_root + "/requests.log";
   fs::create_directories(m_dataDir);
-  // The installation folder of the build; test programs sit in build/tests/.
-  std::string suiteDir = BuiltSuiteDir();
-  if (suiteDir.empty())
-    suiteDir = (fs::path(plat::ExecutablePath()).parent_path().parent_path() / "suite").string();
-  const std::string program = suiteDir + "/suitesrv";
+  const std::string program = BuiltProgram("suitesrv");
   if (!fs::exists(program))
     throw std::runtime_error("suitesrv is not built: " + program);
 

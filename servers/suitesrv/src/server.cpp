@@ -77,6 +77,7 @@ bool IsSafeName(const std::string& name) {
 Server::Server(Options options) : m_options(std::move(options)) {
   AddFileServiceRoutes(*this);
   AddTestRoutes(*this);
+  AddMarketRoutes(*this);
 }
 
 Server::~Server() { Stop(); }

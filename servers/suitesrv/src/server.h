@@ -83,6 +83,7 @@ class Server {
 // Route sets, one function per area.
 void AddFileServiceRoutes(Server& server);
 void AddTestRoutes(Server& server);
+void AddMarketRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

@@ -49,4 +49,7 @@ class SuiteServer {
 // A loopback TCP port that was free a moment ago.
 int FreeLoopbackPort();
 
+// Path of a program of the built installation folder (build/suite/<name>).
+std::string BuiltProgram(const std::string& name);
+
 }  // namespace suitetest

@@ -1,0 +1,159 @@
+// The contract information service: every exchange, product and contract the
+// terminal knows, their code forms and aliases, trading periods, holidays and
+// one-year contracts.
+//
+// `CFuturesInstrumentInfo` is a class without instances: its members are
+// process-wide. Unlike a plain table filled once, every member is guarded by
+// one reader/writer lock, so lookups may run on any thread while a load or a
+// cache fill runs on another. Network transfers never run under the lock.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct QuoteRecord;
+
+// One list of a product in the contract file ("ZL", "valid_instrument", ...).
+struct GoodsAliasInfo {
+  std::string title;                // "主力合约", "有效合约", a property name, or empty
+  std::string key;                  // the member name in the file
+  std::vector<std::string> values;  // e.g. "APZL(AP505)"
+};
+
+struct GoodsProductInfo {
+  std::string name;  // display name ("othername"), e.g. 苹果
+  std::string code;  // product code, e.g. AP
+  std::vector<GoodsAliasInfo> lists;
+};
+
+struct GoodsInfo {
+  std::string name;    // exchange display name
+  std::string code;    // exchange key, e.g. CZCE
+  std::string source;  // decimal text of "source" ("0" when absent)
+  std::vector<GoodsProductInfo> products;
+};
+
+struct ContractRecord {
+  std::string exchangeName;
+  std::string exchangeCode;
+  std::string productName;
+  std::string displayName;
+  std::string productCode;
+  bool operator==(const ContractRecord&) const = default;
+};
+
+struct ExchangeProducts {
+  std::string code;
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> products;  // (code, name)
+};
+
+// A map of named text lists (the property lists of a product).
+using StrListMap = std::map<std::string, std::vector<std::string>>;
+
+// One contract's trading period.
+struct ContractPeriod {
+  std::string hy;         // contract code
+  std::string startDate;  // YYYYMMDD of starttime
+  std::string endDate;    // YYYYMMDD of endtime
+  std::int32_t starttime = 0;
+  std::int32_t endtime = 0;
+  bool operator==(const ContractPeriod&) const = default;
+};
+
+// Indexes of the web-API path table.
+enum WebApiPathIndex {
+  WEBAPI_GOODS = 0,       // "hy/RecGoods.ashx?AppKey=%d"
+  WEBAPI_DOMAINLIST = 1,  // "domain/domainlist.ashx?AppKey=%d"
+  WEBAPI_CONTRACTDAY = 2, // "hy/RecContractDay.ashx?AppKey=%s|%d"
+  WEBAPI_WORKLIST = 3,    // "hy/RecWorkList.ashx?t=%s&wtype=0&AppKey=%d"
+  WEBAPI_ORDER = 4,       // "Trade/RecOrder.ashx?data=%s"
+};
+
+// The clock the market-data rules read (local seconds since 1970); tests set
+// their own. An empty function restores the system clock.
+std::time_t Md_Now();
+void Md_SetClock(std::function<std::time_t()> clock);
+
+class CFuturesInstrumentInfo {
+ public:
+  CFuturesInstrumentInfo() = delete;
+
+  // --- user identity and web-API paths ---
+  static void SetUserId(const std::string& userId, const std::string& password,
+                        const std::string& softVersion, int selectServer,
+                        const std::string& compileTime);
+  static std::string GetUserId();
+  static std::string GetUserPassword();
+  static std::string GetCompileTime();
+  static std::string GetSoftVersion();
+  static int GetSelectServer();
+  static void WebApiPaths_Init();
+  static std::string GetWebApiPath(WebApiPathIndex index);
+  // Fetch "GetUpdateTimeList.ashx" into data-file entry 3; true when it arrived.
+  static bool DownloadUpdateTimeList();
+
+  // --- code forms ---
+  static std::string GetCodePrefix(const std::string& code);
+  static bool IsOriginalCode(const std::string& code);
+  static void ForeignCodeToDisplay(std::string& code);
+  static void ForeignCodeToKey(std::string& code);
+  static void ForeignKeyToCode(std::string& text);
+  static std::string Change_CZCE_Code(const std::string& name, const std::string& exchangeCode,
+                                      const std::string& code);
+  static std::string MakeContractDisplayName(const std::string& code,
+                                             const std::string& productCode,
+                                             const std::string& name);
+  static std::string MakeValidContractDisplay(const std::string& code,
+                                              const std::string& productCode,
+                                              const std::string& name);
+  static void StrListMap_SetDisplayEntry(const std::string& code, const std::string& productCode,
+                                         const std::string& name, StrListMap& map,
+                                         const std::string& listName);
+  static void StrListMap_SetOne(StrListMap& map, const std::string& key, const std::string& value);
+  static int GetPreOpenFactor();
+
+  // --- contract file and maps ---
+  static void GetAndResolveGoods();
+  static void CalGoodsAndExchangeData();
+  static std::string GetExchangeByPrefix(const std::string& code);
+  static void CopyGoodsMaps(std::map<std::string, ContractRecord>& contractMap,
+                            std::vector<ExchangeProducts>& exchangeProducts,
+                            std::map<std::string, StrListMap>& propertyMap);
+  static std::string FindProductByName(const std::string& text,
+                                       const std::map<std::string, StrListMap>& propertyMap);
+  // Read access for the lookups of other parts.
+  static std::vector<GoodsInfo> GetGoodsList();
+  static bool GetContractRecord(const std::string& code, ContractRecord& out);
+  static std::map<std::string, std::string> GetMainAliasMap();
+  static void SetGoodsReady(bool ready);
+  static bool IsGoodsReady();
+
+  // --- aliases ---
+  static std::string ToOriginalCode(const std::string& code);
+  static std::string CalOriginalCode(const std::string& code);
+  static bool MakeAliasQuotes(const QuoteRecord& quote, std::vector<QuoteRecord>& out);
+
+  // --- trading periods, holidays, one-year contracts ---
+  static bool GetInstrumentTradeFile(const std::string& name, std::vector<ContractPeriod>& periods);
+  static bool HolidayInit(const std::string& range);
+  // The holiday range asked of the server: from 2012 to the end of next year.
+  static std::string HolidayRange();
+  static bool OneYearGoodsInit();
+  static bool IsHoliday(std::int32_t dayStart);
+  static std::map<std::int32_t, std::string> GetHolidayMap();
+  static bool GetOneYearGoods(const std::string& code, ContractPeriod& out);
+
+  // Empty every member (a new run, and tests).
+  static void Reset();
+};
+
+// --- cycle units ---
+int Cycle_ValueUnitToSeconds(int count, char unit);
+void Cycle_SecondsToValueUnit(int seconds, int& count, char& unit);
+std::string Cycle_SecondsToText(int seconds);

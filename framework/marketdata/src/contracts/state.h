@@ -1,0 +1,49 @@
+// The members of the contract information service and their lock.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "marketdata/contracts.h"
+
+namespace md_detail {
+
+struct InfoState {
+  std::shared_mutex lock;
+  // user identity
+  std::string userId, password, softVersion, compileTime;
+  int selectServer = 0;
+  std::array<std::string, 5> webApiPaths;
+  // contract file and maps
+  std::vector<GoodsInfo> goodsList;
+  std::map<std::string, GoodsInfo> productExchangeMap;
+  std::map<std::string, ContractRecord> contractMap;
+  std::vector<ExchangeProducts> exchangeProducts;
+  std::map<std::string, StrListMap> productPropertyMap;
+  std::map<std::string, std::string> mainAliasMap;
+  std::map<std::string, std::vector<std::string>> aliasQuoteMap;
+  bool goodsReady = false;
+  // trading periods, holidays, one-year contracts
+  std::map<std::string, std::vector<ContractPeriod>> tradeTimeCache;
+  std::map<std::int32_t, std::string> holidayMap;
+  std::map<std::string, ContractPeriod> oneYearGoodsMap;
+};
+
+InfoState& State();
+
+// The CZCE year rule logs its year once per run.
+extern std::atomic<bool> g_czceYearLogPending;
+
+// Lookups on a state the caller has locked.
+std::string ExchangeByPrefixLocked(const InfoState& s, const std::string& code);
+
+// Download a path of the business web server into a file of the installation
+// folder (kept unchanged when the download fails).
+bool DownloadFromBusiness(const std::string& path, const std::string& localFile);
+
+}  // namespace md_detail

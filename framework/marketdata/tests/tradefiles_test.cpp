@@ -1,0 +1,90 @@
+#include <filesystem>
+
+#include "md_fixture.h"
+
+namespace {
+
+using CFI = CFuturesInstrumentInfo;
+namespace fs = std::filesystem;
+
+std::string PeriodFile(const std::string& prefix, const std::string& hy, long start, long end) {
+  return R"({"alldata":[{"prefix":"other","data":[{"hy":"x1","starttime":1,"endtime":2}]},{"prefix":")" +
+         prefix + R"(","data":[{"hy":")" + hy + R"(","starttime":)" + std::to_string(start) +
+         R"(,"endtime":)" + std::to_string(end) + "}]}]}";
+}
+
+TEST_F(MdTest, PeriodFilesByProductAndAlias) {
+  const long a = Time_MakeLocal(2024, 5, 16), b = Time_MakeLocal(2025, 5, 15);
+  install.write("update/code/rb.json", PeriodFile("rb", "rb2505", a, b));
+  install.write("update/code/allzl.json", PeriodFile("rbZL", "rb2501", a, b));
+  std::vector<ContractPeriod> periods;
+  ASSERT_TRUE(CFI::GetInstrumentTradeFile("rb", periods));
+  ASSERT_EQ(periods.size(), 1u);
+  EXPECT_EQ(periods[0], (ContractPeriod{"rb2505", "20240516", "20250515", static_cast<int32_t>(a),
+                                        static_cast<int32_t>(b)}));
+  periods.clear();
+  ASSERT_TRUE(CFI::GetInstrumentTradeFile("rbZL", periods));
+  ASSERT_EQ(periods.size(), 1u);
+  EXPECT_EQ(periods[0].hy, "rb2501");
+
+  // An unlisted name: an empty list, cached.
+  install.write("update/code/cu.json", PeriodFile("CU", "cu2505", a, b));
+  periods.clear();
+  EXPECT_TRUE(CFI::GetInstrumentTradeFile("cu", periods));
+  EXPECT_TRUE(periods.empty());
+  install.write("update/code/cu.json", PeriodFile("cu", "cu2505", a, b));
+  EXPECT_TRUE(CFI::GetInstrumentTradeFile("cu", periods));
+  EXPECT_TRUE(periods.empty()) << "answered from the cache";
+}
+
+TEST_F(MdTest, MissingOrBrokenPeriodFileFailsAfterBoundedTries) {
+  std::vector<ContractPeriod> periods;
+  EXPECT_FALSE(CFI::GetInstrumentTradeFile("rb", periods));
+  EXPECT_EQ(Count(Log(), "合约时间文件重新下载依然不存在 strFileName=update/code/rb.json"), 1);
+  install.write("update/code/m.json", "{broken");
+  EXPECT_FALSE(CFI::GetInstrumentTradeFile("m", periods));
+  EXPECT_EQ(install.read("update/code/m.json"), "{broken") << "nothing is deleted";
+  EXPECT_FALSE(CFI::GetInstrumentTradeFile("../x", periods));
+}
+
+TEST_F(MdTest, StaleMainPeriodsStayInUseWhenTheRefreshFails) {
+  const long a = Time_MakeLocal(2024, 5, 16), b = Time_MakeLocal(2025, 5, 15);
+  install.write("update/code/allzl.json", PeriodFile("rbZL", "rb2505", a, b));
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(72);
+  fs::last_write_time(install / "update/code/allzl.json", old);
+  SetToday(2030, 1, 1);
+  std::vector<ContractPeriod> periods;
+  ASSERT_TRUE(CFI::GetInstrumentTradeFile("rbZL", periods));
+  ASSERT_EQ(periods.size(), 1u);
+  EXPECT_EQ(periods[0].hy, "rb2505");
+  EXPECT_EQ(Count(Log(), "<HttpDownloadFile>:下载文件失败"), 3) << "a refresh was tried";
+}
+
+TEST_F(MdTest, HolidayAndOneYearTables) {
+  const long sat = Time_MakeLocal(2024, 6, 1), sun = Time_MakeLocal(2024, 6, 2);
+  install.write("update/holiday.json", R"({"data":[{"wday":"星期六","utime":)" + std::to_string(sat) +
+                                           R"(},{"wday":"x","utime":)" + std::to_string(sun) +
+                                           R"(},{"wday":"星期日","utime":)" + std::to_string(sun) + "}]}");
+  install.write("update/OneYearGoods.json",
+                R"({"alldata":[{"hy":"rb2505","starttime":1,"endtime":2},{"hy":"rb2505","starttime":)" +
+                    std::to_string(sat) + R"(,"endtime":)" + std::to_string(sun) + "}]}");
+  EXPECT_TRUE(CFI::HolidayInit(CFI::HolidayRange()));
+  EXPECT_TRUE(CFI::OneYearGoodsInit());
+  EXPECT_TRUE(CFI::IsHoliday(static_cast<int32_t>(sat)));
+  EXPECT_FALSE(CFI::IsHoliday(static_cast<int32_t>(Time_MakeLocal(2024, 6, 3))));
+  EXPECT_EQ(CFI::GetHolidayMap().at(static_cast<int32_t>(sun)), "星期日") << "a repeated day keeps the last";
+  ContractPeriod p;
+  ASSERT_TRUE(CFI::GetOneYearGoods("rb2505", p));
+  EXPECT_EQ(p.startDate, "20240601");
+  EXPECT_EQ(p.endDate, "20240602");
+  SetToday(2026, 7, 1);
+  EXPECT_EQ(CFI::HolidayRange(), "20120101-20280101");
+}
+
+TEST_F(MdTest, BrokenHolidayFileLeavesTheTableEmpty) {
+  install.write("update/holiday.json", "[1,2");
+  EXPECT_TRUE(CFI::HolidayInit("20120101-20200101"));
+  EXPECT_TRUE(CFI::GetHolidayMap().empty());
+}
+
+}  // namespace

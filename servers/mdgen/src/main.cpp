@@ -1,0 +1,424 @@
+// mdgen: writes the sample market data the market-data services need offline,
+// in the file forms the services read. Deterministic: the same arguments give
+// the same files (the data is fixed around the sample date 2025-03-03).
+//
+//   mdgen [--install DIR] [--server DIR]
+//
+// --install  an installation folder: update/Instrument.json, holiday.json,
+//            OneYearGoods.json, FileUpdateTime.json, update/code/*.json,
+//            config/tradingtimerule.json
+// --server   suitesrv's data folder: the same files below md/, and the
+//            configuration files below www/staticfile/
+#include <json/json.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/fileio.h"
+#include "platform/timezone.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------- dates
+
+struct Date {
+  int y, m, d;
+  auto operator<=>(const Date&) const = default;
+};
+
+std::time_t Midnight(const Date& date) {
+  std::tm tm{};
+  tm.tm_year = date.y - 1900;
+  tm.tm_mon = date.m - 1;
+  tm.tm_mday = date.d;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+Date DateOf(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+Date AddDays(const Date& d, int days) { return DateOf(Midnight(d) + days * 86400 + 3600 * 2); }
+
+int Weekday(const Date& d) {  // Monday 0 .. Sunday 6
+  std::tm tm{};
+  const std::time_t t = Midnight(d);
+  localtime_r(&t, &tm);
+  return (tm.tm_wday + 6) % 7;
+}
+
+const char* WeekdayText(int w) {
+  static const char* names[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
+  return names[w];
+}
+
+// Public holidays of the exchanges (weekdays only matter; weekends are added anyway).
+const std::vector<std::pair<Date, Date>>& PublicHolidays() {
+  static const std::vector<std::pair<Date, Date>> spans = {
+      {{2024, 1, 1}, {2024, 1, 1}},   {{2024, 2, 9}, {2024, 2, 17}},  {{2024, 4, 4}, {2024, 4, 6}},
+      {{2024, 5, 1}, {2024, 5, 5}},   {{2024, 6, 10}, {2024, 6, 10}}, {{2024, 9, 16}, {2024, 9, 17}},
+      {{2024, 10, 1}, {2024, 10, 7}}, {{2025, 1, 1}, {2025, 1, 1}},   {{2025, 1, 28}, {2025, 2, 4}},
+      {{2025, 4, 4}, {2025, 4, 6}},   {{2025, 5, 1}, {2025, 5, 5}},   {{2025, 5, 31}, {2025, 6, 2}},
+      {{2025, 10, 1}, {2025, 10, 8}}, {{2026, 1, 1}, {2026, 1, 3}},   {{2026, 2, 16}, {2026, 2, 23}},
+      {{2026, 4, 4}, {2026, 4, 6}},   {{2026, 5, 1}, {2026, 5, 5}},   {{2026, 6, 19}, {2026, 6, 19}},
+      {{2026, 9, 25}, {2026, 9, 25}}, {{2026, 10, 1}, {2026, 10, 7}},
+  };
+  return spans;
+}
+
+bool IsHoliday(const Date& d) {
+  if (Weekday(d) >= 5) return true;
+  for (const auto& [from, to] : PublicHolidays())
+    if (from <= d && d <= to) return true;
+  if (d.y < 2024 || d.y > 2026)  // outside the detailed years: the fixed-date holidays
+    return (d.m == 1 && d.d == 1) || (d.m == 5 && d.d <= 3) || (d.m == 10 && d.d <= 7);
+  return false;
+}
+
+// The trading day on or before (step -1) / after (step +1) a date.
+Date TradingDay(Date d, int step) {
+  while (IsHoliday(d)) d = AddDays(d, step);
+  return d;
+}
+
+// ---------------------------------------------------------------- catalogue
+
+const Date kSampleDate{2025, 3, 3};
+
+struct Session {
+  int fromOffset, from, toOffset, to;
+};
+
+struct Product {
+  std::string exchange, code, name;
+  std::vector<int> months;   // delivery months
+  std::string minchange, unitworth, tradeunit, priceunit;
+  std::vector<Session> sessions;  // of a Tuesday-to-Friday trading day
+  bool czceCode = false;     // one-digit year
+  bool hasMain = true;       // an empty "ZL" when false
+  bool nullValid = false;    // "valid_instrument": null
+  std::string extraList = {};  // e.g. CL alias list
+};
+
+std::vector<Session> Day(bool cffex = false, bool bond = false) {
+  if (cffex) return {{0, 930, 0, 1130}, {0, 1300, 0, bond ? 1515 : 1500}};
+  return {{0, 900, 0, 1015}, {0, 1030, 0, 1130}, {0, 1330, 0, 1500}};
+}
+
+std::vector<Session> Night(int endHHMM, int endOffset) {
+  auto s = Day();
+  s.insert(s.begin(), {-1, 2100, endOffset, endHHMM});
+  return s;
+}
+
+const std::vector<Product>& Products() {
+  static const std::vector<Product> products = [] {
+    std::vector<Product> p;
+    p.push_back({"SHFE", "rb", "螺纹钢", {1, 5, 10}, "1", "10", "10吨/手", "元/吨", Night(2300, -1)});
+    p.back().extraList = "rbCL(rb2510)";
+    p.push_back({"SHFE", "cu", "沪铜", {1, 5, 10}, "10", "5", "5吨/手", "元/吨", Night(100, 0)});
+    p.push_back({"SHFE", "wr", "线材", {1, 5, 10}, "1", "10", "10吨/手", "元/吨", Day()});
+    p.back().hasMain = false;
+    p.push_back({"CZCE", "AP", "苹果", {1, 5, 10}, "1", "10", "10吨/手", "元/吨", Day()});
+    p.back().czceCode = true;
+    p.push_back({"CZCE", "SR", "白糖", {1, 5, 9}, "1", "10", "10吨/手", "元/吨", Night(2300, -1)});
+    p.back().czceCode = true;
+    p.push_back({"CFFEX", "IF", "沪深300", {3, 4, 5, 6}, "0.2", "300", "300元/点", "点", Day(true)});
+    p.push_back({"CFFEX", "T", "十年国债", {3, 6, 9, 12}, "0.005", "10000", "100万元/手", "元", Day(true, true)});
+    p.push_back({"DCE", "m", "豆粕", {1, 5, 9}, "1", "10", "10吨/手", "元/吨", Night(2300, -1)});
+    p.push_back({"DCE", "i", "铁矿石", {1, 5, 9}, "0.5", "100", "100吨/手", "元/吨", Night(2300, -1)});
+    p.push_back({"INE", "sc", "原油", {4, 5, 6}, "0.1", "1000", "1000桶/手", "元/桶", Night(230, 0)});
+    p.push_back({"GFEX", "si", "工业硅", {1, 5, 9}, "5", "5", "5吨/手", "元/吨", Day()});
+    p.push_back({"GFEX", "lc", "碳酸锂", {1, 5, 9}, "20", "1", "1吨/手", "元/吨", Day()});
+    p.back().nullValid = true;
+    return p;
+  }();
+  return products;
+}
+
+const std::map<std::string, std::string>& ExchangeNames() {
+  static const std::map<std::string, std::string> names = {
+      {"CFFEX", "中金所"}, {"SHFE", "上海商品"}, {"DCE", "大连商品"},
+      {"CZCE", "郑州商品"}, {"INE", "上海能源"}, {"GFEX", "广州商品"}};
+  return names;
+}
+
+struct Contract {
+  std::string code;
+  std::time_t start, end;
+};
+
+std::string ContractCode(const Product& p, int year, int month) {
+  char buf[32];
+  if (p.czceCode)
+    std::snprintf(buf, sizeof buf, "%s%d%02d", p.code.c_str(), year % 10, month);
+  else
+    std::snprintf(buf, sizeof buf, "%s%02d%02d", p.code.c_str(), year % 100, month);
+  return buf;
+}
+
+// Contracts delivered from 2024 to 2026: listed a year before, last traded
+// on the 15th of the delivery month (or the trading day before it).
+std::vector<Contract> Contracts(const Product& p) {
+  std::vector<Contract> out;
+  for (int y = 2024; y <= 2026; ++y)
+    for (int m : p.months) {
+      const Date last = TradingDay({y, m, 15}, -1);
+      const Date first = TradingDay({y - 1, m, 16}, +1);
+      out.push_back({ContractCode(p, y, m), Midnight(first), Midnight(last)});
+    }
+  return out;
+}
+
+std::vector<Contract> Active(const Product& p) {
+  std::vector<Contract> out;
+  const std::time_t today = Midnight(kSampleDate);
+  for (const auto& c : Contracts(p))
+    if (c.start <= today && today <= c.end) out.push_back(c);
+  return out;
+}
+
+std::string Hhmm(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", (v / 100) % 24, v % 100);
+  return buf;
+}
+
+std::string TimeRemarks(const std::vector<Session>& sessions) {
+  std::string out;
+  char buf[32];
+  for (const auto& s : sessions) {
+    std::snprintf(buf, sizeof buf, "%s%04d00-%04d00", out.empty() ? "" : "|", s.from, s.to);
+    out += buf;
+  }
+  return out;
+}
+
+Json::Value Catalogue() {
+  Json::Value root(Json::objectValue);
+  for (const auto& [code, name] : ExchangeNames()) {
+    root[code]["name"] = name;
+    root[code]["source"] = 1;
+    root[code]["instrument"] = Json::Value(Json::objectValue);
+  }
+  for (const Product& p : Products()) {
+    Json::Value d(Json::objectValue);
+    const auto active = Active(p);
+    d["othername"] = p.name;
+    d["name"] = p.name;
+    d["inst"] = p.exchange;
+    d["ZL"] = p.hasMain && !active.empty() ? active.front().code : "";
+    d["deliverymonth"] = active.empty() ? "" : active.front().code;
+    if (p.nullValid) {
+      d["valid_instrument"] = Json::Value(Json::nullValue);
+    } else {
+      Json::Value list(Json::arrayValue);
+      for (const auto& c : active) list.append(c.code);
+      d["valid_instrument"] = list;
+    }
+    if (!p.extraList.empty()) d[p.extraList.substr(p.code.size(), 2)] = p.extraList;
+    d["minchange"] = p.minchange;
+    d["starttime"] = Hhmm(p.sessions.front().from);
+    d["endtime"] = Hhmm(p.sessions.back().to);
+    d["type"] = "1";
+    d["tradeunit"] = p.tradeunit;
+    d["priceunit"] = p.priceunit;
+    d["unitworth"] = p.unitworth;
+    d["margin"] = "0.12";
+    d["qrxmargin"] = "0.15";
+    d["updownlimit"] = "0.08";
+    d["currencytype"] = "人民币";
+    d["timeremarks"] = TimeRemarks(p.sessions);
+    root[p.exchange]["instrument"][p.code] = d;
+  }
+  return root;
+}
+
+Json::Value PeriodJson(const Contract& c) {
+  Json::Value v;
+  v["hy"] = c.code;
+  v["starttime"] = static_cast<Json::Int64>(c.start);
+  v["endtime"] = static_cast<Json::Int64>(c.end);
+  return v;
+}
+
+Json::Value ProductPeriods(const Product& p) {
+  Json::Value item;
+  item["prefix"] = p.code;
+  item["data"] = Json::Value(Json::arrayValue);
+  for (const auto& c : Contracts(p)) item["data"].append(PeriodJson(c));
+  Json::Value root;
+  root["alldata"].append(item);
+  return root;
+}
+
+// Main-contract periods: each contract is the main one from the day after the
+// previous main contract's last month began to the end of the month before
+// its own delivery month (rbZL: rb2501 until November 2024, then rb2505).
+Json::Value MainPeriods() {
+  Json::Value root;
+  root["alldata"] = Json::Value(Json::arrayValue);
+  for (const Product& p : Products()) {
+    if (!p.hasMain) continue;
+    Json::Value item;
+    item["prefix"] = p.code + "ZL";
+    item["data"] = Json::Value(Json::arrayValue);
+    const auto contracts = Contracts(p);
+    std::time_t from = 0;
+    for (const auto& c : contracts) {
+      const Date last = DateOf(c.end);
+      const Date monthBefore = last.m == 1 ? Date{last.y - 1, 12, 1} : Date{last.y, last.m - 1, 1};
+      const std::time_t to = Midnight(TradingDay(AddDays(monthBefore, 27), -1));
+      if (from == 0) from = std::max(c.start, to - 86400 * 120);
+      if (to > from) item["data"].append(PeriodJson({c.code, from, to}));
+      from = Midnight(TradingDay(AddDays(DateOf(to), 1), +1));
+    }
+    root["alldata"].append(item);
+  }
+  return root;
+}
+
+Json::Value OneYearGoods() {
+  Json::Value root;
+  root["alldata"] = Json::Value(Json::arrayValue);
+  for (const Product& p : Products())
+    for (const auto& c : Contracts(p)) root["alldata"].append(PeriodJson(c));
+  return root;
+}
+
+Json::Value Holidays() {
+  Json::Value root;
+  root["data"] = Json::Value(Json::arrayValue);
+  for (Date d{2012, 1, 1}; d.y <= 2027; d = AddDays(d, 1)) {
+    if (!IsHoliday(d)) continue;
+    Json::Value item;
+    item["wday"] = WeekdayText(Weekday(d));
+    item["utime"] = static_cast<Json::UInt64>(Midnight(d));
+    root["data"].append(item);
+  }
+  return root;
+}
+
+Json::Value UpdateTimes() {
+  Json::Value root;
+  root["data"] = Json::Value(Json::arrayValue);
+  for (const char* page : {"RecGoods.ashx", "RecWorkList.ashx", "RecContractDay.ashx", "domainlist.ashx"}) {
+    Json::Value item;
+    item["page"] = page;
+    item["update"] = "2025-03-03 08:00:00";
+    root["data"].append(item);
+  }
+  return root;
+}
+
+// Flat rule array: groups, each: from weekday, to weekday, sessions, then the sessions.
+Json::Value RuleArray(const std::vector<std::pair<std::pair<int, int>, std::vector<Session>>>& groups) {
+  Json::Value a(Json::arrayValue);
+  a.append(static_cast<int>(groups.size()));
+  for (const auto& [days, sessions] : groups) {
+    a.append(days.first);
+    a.append(days.second);
+    a.append(static_cast<int>(sessions.size()));
+    for (const auto& s : sessions) {
+      a.append(s.fromOffset);
+      a.append(s.from);
+      a.append(s.toOffset);
+      a.append(s.to);
+    }
+  }
+  return a;
+}
+
+Json::Value TradingTimeRules() {
+  Json::Value root;
+  for (const Product& p : Products()) {
+    const bool night = p.sessions.front().fromOffset < 0;
+    std::vector<std::pair<std::pair<int, int>, std::vector<Session>>> groups;
+    if (night) {
+      // Monday's night session is on Friday evening.
+      auto monday = p.sessions;
+      monday.front().fromOffset = -3;
+      monday.front().toOffset = monday.front().toOffset == -1 ? -3 : -2;
+      groups.push_back({{0, 0}, monday});
+      groups.push_back({{1, 4}, p.sessions});
+    } else {
+      groups.push_back({{0, 4}, p.sessions});
+    }
+    Json::Value rule;
+    rule["remark"] = p.name;
+    rule["rule"] = RuleArray(groups);
+    root["domestic"][p.exchange][p.code + "_20120101_20300101"] = rule;
+  }
+  // Foreign exchanges with summer time: the file holds the summer times.
+  Json::Value es;
+  es["remark"] = "E-mini S&P 500";
+  es["rule"] = RuleArray({{{0, 4}, {{-1, 2130, 0, 500}}}});
+  root["foreign"]["CME"]["ES_20120101_20300101"] = es;
+  Json::Value ca;
+  ca["remark"] = "LME Copper";
+  ca["rule"] = RuleArray({{{0, 4}, {{0, 1500, 0, 2400}, {0, 2400, 1, 200}}}});
+  root["foreign"]["LME"]["CA_20120101_20300101"] = ca;
+  return root;
+}
+
+bool Write(const fs::path& path, const Json::Value& value) {
+  Json::StreamWriterBuilder w;
+  w["emitUTF8"] = true;
+  w["indentation"] = "   ";
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (!plat::WriteFileAtomic(path.string(), Json::writeString(w, value) + "\n")) {
+    std::fprintf(stderr, "mdgen: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool WriteSet(const fs::path& dataDir, const fs::path& configDir) {
+  bool ok = Write(dataDir / "Instrument.json", Catalogue());
+  ok &= Write(dataDir / "holiday.json", Holidays());
+  ok &= Write(dataDir / "OneYearGoods.json", OneYearGoods());
+  ok &= Write(dataDir / "FileUpdateTime.json", UpdateTimes());
+  ok &= Write(dataDir / "code" / "allzl.json", MainPeriods());
+  for (const Product& p : Products()) ok &= Write(dataDir / "code" / (p.code + ".json"), ProductPeriods(p));
+  ok &= Write(configDir / "tradingtimerule.json", TradingTimeRules());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  plat::SetProcessTimeZone(plat::kDefaultTimeZone);
+  std::string install, server;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--install" && i + 1 < argc) {
+      install = argv[++i];
+    } else if (arg == "--server" && i + 1 < argc) {
+      server = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: mdgen [--install DIR] [--server DIR]\n");
+      return 2;
+    }
+  }
+  if (install.empty() && server.empty()) {
+    std::fprintf(stderr, "usage: mdgen [--install DIR] [--server DIR]\n");
+    return 2;
+  }
+  bool ok = true;
+  if (!install.empty()) ok &= WriteSet(fs::path(install) / "update", fs::path(install) / "config");
+  if (!server.empty())
+    ok &= WriteSet(fs::path(server) / "md", fs::path(server) / "www" / "staticfile" / "update");
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,88 @@
+// The business web server's contract data: contract file, update-time list,
+// contract period files, holidays and one-year contracts, served from
+// <data>/md/ (written by mdgen).
+#include <json/json.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "server.h"
+
+namespace suitesrv {
+namespace {
+
+bool ReadData(Server& server, const std::string& relative, std::string& out) {
+  const std::string path = server.DataPath(relative);
+  if (path.empty()) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+void ServeData(Server& server, const std::string& relative, httplib::Response& res) {
+  std::string body;
+  if (!ReadData(server, relative, body)) return server.NotFound(res);
+  server.SendData(res, std::move(body), "application/json");
+}
+
+std::string Compact(const Json::Value& v) {
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  return Json::writeString(w, v);
+}
+
+// "AppKey=<name>|<market type>": a product's file, "ZL" the main-contract
+// periods; a contract code gets its own period under the name asked.
+void ContractDays(Server& server, const Request& req, httplib::Response& res) {
+  if (req.http.get_param_value("hy") == "OneYearGoods") return ServeData(server, "md/OneYearGoods.json", res);
+  const auto fields = SplitAppKey(req.http.get_param_value("AppKey"));
+  const std::string name = fields.front();
+  if (!IsSafeName(name)) return server.NotFound(res);
+  if (name == "ZL") return ServeData(server, "md/code/allzl.json", res);
+  std::string body;
+  if (ReadData(server, "md/code/" + name + ".json", body))
+    return server.SendData(res, std::move(body), "application/json");
+  // A contract code: its period from its product's file.
+  size_t digits = 0;
+  while (digits < name.size() && !(name[digits] >= '0' && name[digits] <= '9')) ++digits;
+  Json::Value reply;
+  reply["alldata"] = Json::Value(Json::arrayValue);
+  Json::Value product;
+  std::string text;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (digits < name.size() && ReadData(server, "md/code/" + name.substr(0, digits) + ".json", text) &&
+      reader->parse(text.data(), text.data() + text.size(), &product, nullptr)) {
+    Json::Value item;
+    item["prefix"] = name;
+    item["data"] = Json::Value(Json::arrayValue);
+    for (const auto& group : product["alldata"])
+      for (const auto& p : group["data"])
+        if (p["hy"].asString() == name) item["data"].append(p);
+    reply["alldata"].append(item);
+  }
+  server.SendData(res, Compact(reply), "application/json");
+}
+
+}  // namespace
+
+void AddMarketRoutes(Server& server) {
+  server.Get("/hy/RecGoods.ashx", [](Server& s, const Request&, httplib::Response& res) {
+    ServeData(s, "md/Instrument.json", res);
+  });
+  server.Get("/GetUpdateTimeList.ashx", [](Server& s, const Request&, httplib::Response& res) {
+    ServeData(s, "md/FileUpdateTime.json", res);
+  });
+  // The whole holiday table whatever range "t" asks for.
+  server.Get("/hy/RecWorkList.ashx", [](Server& s, const Request&, httplib::Response& res) {
+    ServeData(s, "md/holiday.json", res);
+  });
+  server.Get("/hy/RecContractDay.ashx", ContractDays);
+}
+
+}  // namespace suitesrv
