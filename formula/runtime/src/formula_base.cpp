@@ -71,7 +71,9 @@ Numeric FormulaBase::Ns(const NumericSeries& s, int offset) const {
 }
 
 Numeric FormulaBase::NsRight(const NumericSeries& s, int offset) const {
-  const Numeric v = Ns(s, offset);
+  // Reading before the first stored value stays invalid; only a stored NaN reads as 0.
+  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return m_Infinite;
+  const Numeric v = s[s.size() - static_cast<size_t>(offset) - 1];
   return std::isnan(v) ? 0 : v;
 }
 

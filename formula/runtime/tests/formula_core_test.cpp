@@ -196,7 +196,7 @@ TEST_F(Fixture, UpdatePassesOverwriteTheNewestValue) {
 TEST_F(Fixture, SeriesReads) {
   NumericSeries s;
   EXPECT_TRUE(std::isnan(f.Ns(s, 0)));
-  EXPECT_EQ(f.NsRight(s, 0), 0);
+  EXPECT_TRUE(std::isnan(f.NsRight(s, 0)));  // before the first value: invalid
   s = {1, 2, NAN};
   EXPECT_EQ(f.NsRight(s, 0), 0);
   EXPECT_TRUE(std::isnan(f.Ns(s, 0)));

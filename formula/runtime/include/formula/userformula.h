@@ -1,3 +1,6 @@
 // The indicator function classes built on the base function classes.
 #pragma once
 #include "formula/standardFun.h"
+#include "formula/functions/averages.h"
+#include "formula/functions/extremes.h"
+#include "formula/functions/dispersion.h"

@@ -1,0 +1,131 @@
+// Recursive averages of the indicator library: exponential, weighted
+// recursive and cumulative, and the running simple average MA.
+#pragma once
+
+#include "formula/functions/sums.h"
+
+// Exponential average with the factor 2 / (Length + 1), started at the first value.
+class XAverage : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric sFcactor = 0;
+  NumericSeries XAvgValue;
+
+  XAverage() { FUN_INIT }
+  ~XAverage() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "XAverage";
+    m_fomulaChName = "指数平均";
+  }
+  void InitVar() override {
+    sFcactor = 0;
+    if (GetUpdateStatus()) FN_CARRY(XAvgValue);
+  }
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {
+    Price.clear();
+    XAvgValue.clear();
+  }
+  Numeric Calculate(Numeric Price0, Numeric Length);
+};
+
+// The XAverage of the input.
+class EMA : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric xaverage1_ = 0;
+  XAverage xaverage1;
+
+  EMA() { FUN_INIT }
+  ~EMA() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "EMA";
+    m_fomulaChName = "指数加权移动平均值";
+  }
+  void InitVar() override { xaverage1_ = 0; }
+  void FirstInitVar() {}
+  void USE_MAP { SET_PTR(xaverage1); }
+  void ClearFormulaData() override {
+    Price.clear();
+    xaverage1.ClearFormulaData();
+  }
+  Numeric Calculate(Numeric Price0, Numeric Length);
+};
+
+// Running simple average (the running sum is kept as well).
+class MA : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric AvgValue = 0;
+  Numeric summationfc1_ = 0;
+  SummationFC summationfc1;
+
+  MA() { FUN_INIT }
+  ~MA() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "MA";
+    m_fomulaChName = "快速求平均值";
+  }
+  void InitVar() override {
+    AvgValue = 0;
+    summationfc1_ = 0;
+  }
+  void FirstInitVar() {}
+  void USE_MAP { SET_PTR(summationfc1); }
+  void ClearFormulaData() override {
+    Price.clear();
+    summationfc1.ClearFormulaData();
+  }
+  Numeric Calculate(Numeric Price0, Numeric Length);
+};
+
+// Recursive average with weight Weight of Length, started at the first value.
+class SMA : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric WeightFactor = 0;  // Weight / Length
+  NumericSeries SMAValue;
+
+  SMA() { FUN_INIT }
+  ~SMA() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "SMA";
+    m_fomulaChName = "求移动平均";
+  }
+  void InitVar() override {
+    WeightFactor = 0;
+    if (GetUpdateStatus()) FN_CARRY(SMAValue);
+  }
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {
+    Price.clear();
+    SMAValue.clear();
+  }
+  Numeric Calculate(Numeric Price0, Numeric Length, Numeric Weight);
+};
+
+// Cumulative sum since the first bar.
+class Cum : public FunTemplate {
+ public:
+  NumericSeries Price;
+  NumericSeries CumValue;
+
+  Cum() { FUN_INIT }
+  ~Cum() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "Cum";
+    m_fomulaChName = "累计求和";
+  }
+  void InitVar() override {
+    if (GetUpdateStatus()) FN_CARRY(CumValue);
+  }
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {
+    Price.clear();
+    CumValue.clear();
+  }
+  Numeric Calculate(Numeric Price0);
+};

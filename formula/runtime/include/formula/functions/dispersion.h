@@ -1,0 +1,174 @@
+// Dispersion, crossings, bands and the parabolic stop-and-reverse.
+#pragma once
+
+#include "formula/functions/extremes.h"
+
+// Variance of the last Length values: population (DataType 1) or sample.
+class VariancePS : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric Divisor = 0;
+  Numeric SumSqr = 0;
+  Numeric Mean = 0;
+  Numeric i = 0;
+  Numeric average1_ = 0;
+  Numeric pow_ = 0;
+  Average average1;
+
+  VariancePS() { FUN_INIT }
+  ~VariancePS() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "VariancePS";
+    m_fomulaChName = "";
+  }
+  void InitVar() override { Divisor = SumSqr = Mean = i = average1_ = pow_ = 0; }
+  void FirstInitVar() {}
+  void USE_MAP { SET_PTR(average1); }
+  void ClearFormulaData() override {
+    Price.clear();
+    average1.ClearFormulaData();
+  }
+  Numeric Calculate(Numeric Price0, Numeric Length, Numeric DataType);
+};
+
+// Square root of VariancePS; the invalid value while the variance is invalid.
+class StandardDev : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric VarPSValue = 0;
+  Numeric varianceps1_ = 0;
+  Numeric sqrt_ = 0;
+  VariancePS varianceps1;
+
+  StandardDev() { FUN_INIT }
+  ~StandardDev() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "StandardDev";
+    m_fomulaChName = "标准方差";
+  }
+  void InitVar() override { VarPSValue = varianceps1_ = sqrt_ = 0; }
+  void FirstInitVar() {}
+  void USE_MAP { SET_PTR(varianceps1); }
+  void ClearFormulaData() override {
+    Price.clear();
+    varianceps1.ClearFormulaData();
+  }
+  Numeric Calculate(Numeric Price0, Numeric Length, Numeric DataType);
+};
+
+// 1.0 when the first series crosses above the second on this bar: above now,
+// and below at the most recent earlier bar where the two differ.
+class CrossOver : public FunTemplate {
+ public:
+  NumericSeries Price1;
+  NumericSeries Price2;
+  Bool Con1 = 0;
+  Bool PreCon = 0;
+  Numeric Counter = 0;
+
+  CrossOver() { FUN_INIT }
+  ~CrossOver() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "CrossOver";
+    m_fomulaChName = "求是否上穿";
+  }
+  void InitVar() override {
+    Con1 = PreCon = 0;
+    Counter = 0;
+  }
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {
+    Price1.clear();
+    Price2.clear();
+  }
+  Numeric Calculate(Numeric Price10, Numeric Price21);
+};
+
+// 1.0 when the first series crosses below the second on this bar.
+class CrossUnder : public FunTemplate {
+ public:
+  NumericSeries Price1;
+  NumericSeries Price2;
+  Bool Con1 = 0;
+  Bool PreCon = 0;
+  Numeric Counter = 0;
+
+  CrossUnder() { FUN_INIT }
+  ~CrossUnder() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "CrossUnder";
+    m_fomulaChName = "求是否下破";
+  }
+  void InitVar() override {
+    Con1 = PreCon = 0;
+    Counter = 0;
+  }
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {
+    Price1.clear();
+    Price2.clear();
+  }
+  Numeric Calculate(Numeric Price10, Numeric Price21);
+};
+
+// 1.0 when MinValue <= RealValue <= MaxValue (within the tolerance).
+class Between : public FunTemplate {
+ public:
+  Between() { FUN_INIT }
+  void SetFormulaName() override {
+    m_fomulaName = "Between";
+    m_fomulaChName = "介于";
+  }
+  void InitVar() override {}
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {}
+  Numeric Calculate(Numeric RealValue, Numeric MinValue, Numeric MaxValue) {
+    InitVar();
+    if (Double_Compare(MinValue, MaxValue, COMPARE_GREATER)) return 0.0;
+    return Double_Compare(RealValue, MinValue, COMPARE_GREATER_EQUAL) &&
+                   Double_Compare(RealValue, MaxValue, COMPARE_LESS_EQUAL)
+               ? 1.0
+               : 0.0;
+  }
+};
+
+// Parabolic stop-and-reverse over the bars of data source 0; returns 1.0 and
+// delivers the stop levels, the side and the reversal flag.
+class ParabolicSAR : public FunTemplate {
+ public:
+  NumericSeries Af;
+  NumericSeries ParOpen;
+  NumericSeries Position;
+  NumericSeries HHValue;
+  NumericSeries LLValue;
+
+  ParabolicSAR() { FUN_INIT }
+  ~ParabolicSAR() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "ParabolicSAR";
+    m_fomulaChName = "抛物线转向";
+  }
+  void InitVar() override {
+    if (GetUpdateStatus()) {
+      FN_CARRY(Af);
+      FN_CARRY(ParOpen);
+      FN_CARRY(Position);
+      FN_CARRY(HHValue);
+      FN_CARRY(LLValue);
+    }
+  }
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {
+    Af.clear();
+    ParOpen.clear();
+    Position.clear();
+    HHValue.clear();
+    LLValue.clear();
+  }
+  Numeric Calculate(Numeric AfStep, Numeric AfLimit, NumericRef oParClose, NumericRef oParOpen,
+                    NumericRef oPosition, NumericRef oTransition);
+};

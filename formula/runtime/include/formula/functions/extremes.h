@@ -1,0 +1,266 @@
+// Extremes and ranges: window highs and lows (full scans and the running
+// Extremes), Max/Min, percent range and the true range family.
+#pragma once
+
+#include "formula/functions/averages.h"
+
+// Highest of the last Length values; among equal values the most recent stays.
+class Highest : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric HighestValue = 0;
+  Numeric i = 0;
+
+  Highest() { FUN_INIT }
+  ~Highest() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "Highest";
+    m_fomulaChName = "最高值";
+  }
+  void InitVar() override {
+    HighestValue = 0;
+    i = 0;
+  }
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override { Price.clear(); }
+  Numeric Calculate(Numeric Price0, Numeric Length);
+};
+
+// Lowest of the last Length values.
+class Lowest : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric LowestValue = 0;
+  Numeric i = 0;
+
+  Lowest() { FUN_INIT }
+  ~Lowest() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "Lowest";
+    m_fomulaChName = "最低值";
+  }
+  void InitVar() override {
+    LowestValue = 0;
+    i = 0;
+  }
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override { Price.clear(); }
+  Numeric Calculate(Numeric Price0, Numeric Length);
+};
+
+// Extreme of the last Length values and its offset, carried from bar to bar
+// and rescanned only when the previous extreme leaves the window.
+class Extremes : public FunTemplate {
+ public:
+  NumericSeries Price;
+  NumericSeries MyVal;
+  NumericSeries MyBar;
+  Numeric i = 0;
+
+  Extremes() { FUN_INIT }
+  ~Extremes() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "Extremes";
+    m_fomulaChName = "Extremes";
+  }
+  void InitVar() override {
+    i = 0;
+    if (GetUpdateStatus()) {
+      FN_CARRY(MyVal);
+      FN_CARRY(MyBar);
+    }
+  }
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {
+    Price.clear();
+    MyVal.clear();
+    MyBar.clear();
+  }
+  Numeric Calculate(Numeric Price0, Numeric Length, Bool bMax, NumericRef ExtremeBar);
+};
+
+class HighestFC : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric HighestValue = 0;
+  Numeric ExtremesBar = 0;
+  Numeric extremes1_ = 0;
+  Extremes extremes1;
+
+  HighestFC() { FUN_INIT }
+  ~HighestFC() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "HighestFC";
+    m_fomulaChName = "快速计算最高值";
+  }
+  void InitVar() override {
+    HighestValue = 0;
+    ExtremesBar = 0;
+    extremes1_ = 0;
+  }
+  void FirstInitVar() {}
+  void USE_MAP { SET_PTR(extremes1); }
+  void ClearFormulaData() override {
+    Price.clear();
+    extremes1.ClearFormulaData();
+  }
+  Numeric Calculate(Numeric Price0, Numeric Length);
+};
+
+class LowestFC : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric LowestValue = 0;
+  Numeric ExtremesBar = 0;
+  Numeric extremes1_ = 0;
+  Extremes extremes1;
+
+  LowestFC() { FUN_INIT }
+  ~LowestFC() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "LowestFC";
+    m_fomulaChName = "快速计算最低值";
+  }
+  void InitVar() override {
+    LowestValue = 0;
+    ExtremesBar = 0;
+    extremes1_ = 0;
+  }
+  void FirstInitVar() {}
+  void USE_MAP { SET_PTR(extremes1); }
+  void ClearFormulaData() override {
+    Price.clear();
+    extremes1.ClearFormulaData();
+  }
+  Numeric Calculate(Numeric Price0, Numeric Length);
+};
+
+// The larger value; Value2 when the two are equal or not comparable.
+class Max : public FunTemplate {
+ public:
+  Max() { FUN_INIT }
+  void SetFormulaName() override {
+    m_fomulaName = "Max";
+    m_fomulaChName = "求最大值";
+  }
+  void InitVar() override {}
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {}
+  Numeric Calculate(Numeric Value1, Numeric Value2) {
+    InitVar();
+    return Double_Compare(Value1, Value2, COMPARE_GREATER) ? Value1 : Value2;
+  }
+};
+
+// The smaller value; Value2 when the two are equal or not comparable.
+class Min : public FunTemplate {
+ public:
+  Min() { FUN_INIT }
+  void SetFormulaName() override {
+    m_fomulaName = "Min";
+    m_fomulaChName = "求最小值";
+  }
+  void InitVar() override {}
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {}
+  Numeric Calculate(Numeric Value1, Numeric Value2) {
+    InitVar();
+    return Double_Compare(Value1, Value2, COMPARE_LESS) ? Value1 : Value2;
+  }
+};
+
+// Position of the close in the range of the last Length bars, 0 to 100.
+class PercentR : public FunTemplate {
+ public:
+  Numeric HH = 0;
+  Numeric Divisor = 0;
+  Numeric PRValue = 0;
+  Numeric highest1_ = 0;
+  Numeric lowest2_ = 0;
+  Highest highest1;
+  Lowest lowest2;
+
+  PercentR() { FUN_INIT }
+  ~PercentR() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "PercentR";
+    m_fomulaChName = "百分比范围";
+  }
+  void InitVar() override { HH = Divisor = PRValue = highest1_ = lowest2_ = 0; }
+  void FirstInitVar() {}
+  void USE_MAP {
+    SET_PTR(highest1);
+    SET_PTR(lowest2);
+  }
+  void ClearFormulaData() override {
+    highest1.ClearFormulaData();
+    lowest2.ClearFormulaData();
+  }
+  Numeric Calculate(Numeric Length);
+};
+
+// The larger of the high and the previous close.
+class TrueHigh : public FunTemplate {
+ public:
+  Numeric THighValue = 0;
+
+  TrueHigh() { FUN_INIT }
+  void SetFormulaName() override {
+    m_fomulaName = "TrueHigh";
+    m_fomulaChName = "真实高点";
+  }
+  void InitVar() override { THighValue = 0; }
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {}
+  Numeric Calculate();
+};
+
+// The smaller of the low and the previous close.
+class TrueLow : public FunTemplate {
+ public:
+  Numeric TLowValue = 0;
+
+  TrueLow() { FUN_INIT }
+  void SetFormulaName() override {
+    m_fomulaName = "TrueLow";
+    m_fomulaChName = "真实低点";
+  }
+  void InitVar() override { TLowValue = 0; }
+  void FirstInitVar() {}
+  void USE_MAP {}
+  void ClearFormulaData() override {}
+  Numeric Calculate();
+};
+
+// TrueHigh minus TrueLow; high minus low on the first bar.
+class TrueRange : public FunTemplate {
+ public:
+  Numeric truehigh1_ = 0;
+  Numeric truelow2_ = 0;
+  TrueHigh truehigh1;
+  TrueLow truelow2;
+
+  TrueRange() { FUN_INIT }
+  ~TrueRange() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "TrueRange";
+    m_fomulaChName = "真实范围";
+  }
+  void InitVar() override { truehigh1_ = truelow2_ = 0; }
+  void FirstInitVar() {}
+  void USE_MAP {
+    SET_PTR(truehigh1);
+    SET_PTR(truelow2);
+  }
+  void ClearFormulaData() override {
+    truehigh1.ClearFormulaData();
+    truelow2.ClearFormulaData();
+  }
+  Numeric Calculate();
+};

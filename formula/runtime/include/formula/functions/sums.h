@@ -1,0 +1,95 @@
+// Running sums and averages of the base function library: the plain classes
+// rescan their window on every call, the FC classes keep a running sum.
+#pragma once
+
+#include "formula/functions/support.h"
+
+// Sum of the last Length values (the window reaches ceil(Length) values back).
+class Summation : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric SumValue = 0;
+  Numeric i = 0;
+
+  Summation() { FUN_INIT }
+  ~Summation() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "Summation";
+    m_fomulaChName = "Summation";
+  }
+  void InitVar() override {
+    SumValue = 0;
+    i = 0;
+  }
+  void USE_MAP {}
+  void ClearFormulaData() override { Price.clear(); }
+  Numeric Calculate(Numeric Price1, Numeric Length);
+};
+
+// Mean of the last Length values.
+class Average : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric AvgValue = 0;
+  Summation summation;
+
+  Average() { FUN_INIT }
+  ~Average() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "Average";
+    m_fomulaChName = "求平均";
+  }
+  void InitVar() override { AvgValue = 0; }
+  void USE_MAP { SET_PTR(summation); }
+  void ClearFormulaData() override {
+    Price.clear();
+    summation.ClearFormulaData();
+  }
+  Numeric Calculate(Numeric Price1, Numeric Length);
+};
+
+// Running sum of the last Length values: the previous bar's sum plus the new
+// value minus the value that left the window.
+class SummationFC : public FunTemplate {
+ public:
+  NumericSeries Price;
+  NumericSeries SumValue;
+
+  SummationFC() { FUN_INIT }
+  ~SummationFC() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "SummationFC";
+    m_fomulaChName = "快速求和";
+  }
+  void InitVar() override {
+    if (GetUpdateStatus()) INSERT_DATA_AUTO(SumValue, 0.0);
+  }
+  void USE_MAP {}
+  void ClearFormulaData() override {
+    Price.clear();
+    SumValue.clear();
+  }
+  Numeric Calculate(Numeric Price1, Numeric Length);
+};
+
+// Running mean of the last Length values.
+class AverageFC : public FunTemplate {
+ public:
+  NumericSeries Price;
+  Numeric AvgValue = 0;
+  SummationFC summationfc;
+
+  AverageFC() { FUN_INIT }
+  ~AverageFC() { ClearFormulaData(); }
+  void SetFormulaName() override {
+    m_fomulaName = "AverageFC";
+    m_fomulaChName = "快速求平均";
+  }
+  void InitVar() override { AvgValue = 0; }
+  void USE_MAP { SET_PTR(summationfc); }
+  void ClearFormulaData() override {
+    Price.clear();
+    summationfc.ClearFormulaData();
+  }
+  Numeric Calculate(Numeric Price1, Numeric Length);
+};

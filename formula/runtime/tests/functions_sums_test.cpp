@@ -1,0 +1,131 @@
+// Running sums and averages: warm-up, lengths, invalid inputs, update passes
+// within a bar and replay after a clear.
+#include "function_fixture.h"
+
+namespace {
+using namespace fntest;
+
+
+TEST(SumsAndAverages, ValueTables) {
+  const double N = kNaN;
+  ExpectSeries({N, N, 6, 9, 12},
+               Feed<SummationFC>({1, 2, 3, 4, 5}, [](SummationFC& f, double x) { return f.Calculate(x, 3); }));
+  ExpectSeries({N, N, 6}, Feed<Summation>({1, 2, 3}, [](Summation& f, double x) { return f.Calculate(x, 3); }));
+  ExpectSeries({0, 0, 0}, Feed<Summation>({1, 2, 3}, [](Summation& f, double x) { return f.Calculate(x, 0); }));
+  // A fractional length reaches ceil(Length) values back.
+  ExpectSeries({N, N, 6, 9},
+               Feed<Summation>({1, 2, 3, 4}, [](Summation& f, double x) { return f.Calculate(x, 2.5); }));
+  ExpectSeries({N, N, 2, 3}, Feed<Average>({1, 2, 3, 4}, [](Average& f, double x) { return f.Calculate(x, 3); }));
+  ExpectSeries({N, N, 2, 3},
+               Feed<AverageFC>({1, 2, 3, 4}, [](AverageFC& f, double x) { return f.Calculate(x, 3); }));
+  ExpectSeries({N, N, 2, 3}, Feed<MA>({1, 2, 3, 4}, [](MA& f, double x) { return f.Calculate(x, 3); }));
+  ExpectSeries({10, 15, 22.5}, Feed<XAverage>({10, 20, 30}, [](XAverage& f, double x) { return f.Calculate(x, 3); }));
+  ExpectSeries({10, 15, 22.5}, Feed<EMA>({10, 20, 30}, [](EMA& f, double x) { return f.Calculate(x, 3); }));
+  ExpectSeries({N, N}, Feed<XAverage>({10, 20}, [](XAverage& f, double x) { return f.Calculate(x, 0); }));
+  ExpectSeries({3, 4, 17.0 / 3},
+               Feed<SMA>({3, 6, 9}, [](SMA& f, double x) { return f.Calculate(x, 3, 1); }), 1e-12);
+  ExpectSeries({N, N}, Feed<SMA>({3, 6}, [](SMA& f, double x) { return f.Calculate(x, 0, 1); }));
+  ExpectSeries({1, 3, 6}, Feed<Cum>({1, 2, 3}, [](Cum& f, double x) { return f.Calculate(x); }));
+}
+
+TEST(SumsAndAverages, ZeroLengthAveragesAreInvalid) {
+  for (double v : Feed<Average>({1, 2}, [](Average& f, double x) { return f.Calculate(x, 0); })) EXPECT_TRUE(std::isnan(v));
+  for (double v : Feed<AverageFC>({1, 2}, [](AverageFC& f, double x) { return f.Calculate(x, 0); }))
+    EXPECT_TRUE(std::isnan(v));
+  for (double v : Feed<MA>({1, 2, 3}, [](MA& f, double x) { return f.Calculate(x, 0); })) EXPECT_TRUE(std::isnan(v));
+  // Negative or non-numeric lengths give the invalid value instead of reading outside the series.
+  for (double len : {-2.0, kNaN}) {
+    for (double v : Feed<SummationFC>({1, 2, 3}, [len](SummationFC& f, double x) { return f.Calculate(x, len); }))
+      EXPECT_TRUE(std::isnan(v));
+  }
+}
+
+TEST(SumsAndAverages, InvalidInputCountsAsZeroLater) {
+  const double N = kNaN;
+  ExpectSeries({N, 1, 3}, Feed<SummationFC>({1, N, 3}, [](SummationFC& f, double x) { return f.Calculate(x, 2); }));
+  ExpectSeries({1, 1, 4}, Feed<Cum>({1, N, 3}, [](Cum& f, double x) { return f.Calculate(x); }));
+  ExpectSeries({N, N, 4}, Feed<Summation>({N, 1, 3}, [](Summation& f, double x) { return f.Calculate(x, 3); }));
+}
+
+TEST(SumsAndAverages, UpdatePassesRecomputeTheSameBar) {
+  Host<XAverage> x;
+  Host<SummationFC> s;
+  Host<Cum> c;
+  Host<SMA> m;
+  const std::vector<double> closes{10, 20, 30, 40};
+  std::vector<double> xs, ss, cs, ms;
+  for (double v : closes) {
+    x.NewBar(v);
+    s.NewBar(v);
+    c.NewBar(v);
+    m.NewBar(v);
+    x.fn.Calculate(v + 7, 3);
+    s.fn.Calculate(v + 7, 2);
+    c.fn.Calculate(v + 7);
+    m.fn.Calculate(v + 7, 3, 1);
+    for (double noise : {-5.0, 100.0}) {
+      x.Update();
+      s.Update();
+      c.Update();
+      m.Update();
+      x.fn.Calculate(v + noise, 3);
+      s.fn.Calculate(v + noise, 2);
+      c.fn.Calculate(v + noise);
+      m.fn.Calculate(v + noise, 3, 1);
+    }
+    x.Update();
+    s.Update();
+    c.Update();
+    m.Update();
+    xs.push_back(x.fn.Calculate(v, 3));
+    ss.push_back(s.fn.Calculate(v, 2));
+    cs.push_back(c.fn.Calculate(v));
+    ms.push_back(m.fn.Calculate(v, 3, 1));
+  }
+  ExpectSeries({10, 15, 22.5, 31.25}, xs);
+  ExpectSeries({kNaN, 30, 50, 70}, ss);
+  ExpectSeries({10, 30, 60, 100}, cs);
+  EXPECT_TRUE(Same(10, ms[0]));
+  EXPECT_TRUE(Same(10 + 10.0 / 3, ms[1], 1e-12));
+  EXPECT_EQ(x.fn.XAvgValue.size(), 4u);
+  EXPECT_EQ(s.fn.SumValue.size(), 4u);
+}
+
+TEST(SumsAndAverages, FirstCallAfterTheFirstBar) {
+  // Called first on bar 5: the previous average lies before its series.
+  Host<XAverage> h;
+  std::vector<double> out;
+  for (int bar = 0; bar < 7; ++bar) {
+    h.NewBar(8.0);
+    if (bar >= 5) out.push_back(h.fn.Calculate(8.0, 3));
+  }
+  ExpectSeries({kNaN, 4.0}, out);
+}
+
+TEST(SumsAndAverages, ReplayAfterClearGivesTheSameValues) {
+  Host<MA> ma;
+  Host<XAverage> xa;
+  std::vector<double> first, second;
+  for (int run = 0; run < 2; ++run) {
+    auto& out = run == 0 ? first : second;
+    for (int bar = 0; bar < 30; ++bar) {
+      const double v = 100 + std::sin(bar) * 5;
+      ma.NewBar(v);
+      xa.NewBar(v);
+      out.push_back(ma.fn.Calculate(v, 5));
+      out.push_back(xa.fn.Calculate(v, 9));
+    }
+    ma.Restart();
+    xa.Restart();
+  }
+  ExpectSeries(first, second, 0);
+}
+
+TEST(SumsAndAverages, Names) {
+  EXPECT_EQ(SummationFC().m_fomulaChName, "快速求和");
+  EXPECT_EQ(Summation().m_fomulaChName, "Summation");
+  EXPECT_EQ(EMA().m_fomulaName, "EMA");
+  EXPECT_EQ(SMA().m_fomulaChName, "求移动平均");
+}
+
+}  // namespace
