@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/process.h"
 
@@ -30,6 +32,26 @@ bool CanConnect(const std::string& host, int port) {
   const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   ::close(fd);
   return ok;
+}
+
+// Start mosquitto with its output into `logFd`. The broker is bound to our
+// life: it gets SIGTERM when the thread that started it ends, so a test that
+// crashes leaves no broker behind.
+pid_t SpawnBroker(const std::string& program, const std::string& conf, int logFd) {
+  const pid_t parent = ::getpid();
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
+                             const_cast<char*>(conf.c_str()), nullptr};
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  // Child: only async-signal-safe calls from here on.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) ::_exit(127);
+  if (logFd >= 0) {
+    ::dup2(logFd, STDOUT_FILENO);
+    ::dup2(logFd, STDERR_FILENO);
+  }
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
 }
 
 std::string MakeFolder() {
@@ -101,13 +123,10 @@ bool MosquittoBroker::TryStart(std::chrono::milliseconds limit) {
   }
   const int logFd = ::open((m_folder + "/mosquitto.log").c_str(),
                            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  plat::ProcessOptions po;
-  po.stdoutFd = logFd;
-  po.stderrFd = logFd;
-  const plat::SpawnResult r = plat::StartProcess(Program(), {"-c", conf}, po);
+  const pid_t pid = SpawnBroker(Program(), conf, logFd);
   if (logFd >= 0) ::close(logFd);
-  if (!r.ok()) return false;
-  m_pid = r.pid;
+  if (pid <= 0) return false;
+  m_pid = pid;
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
     if (plat::WaitProcess(m_pid, std::chrono::milliseconds(0))) {  // it ended

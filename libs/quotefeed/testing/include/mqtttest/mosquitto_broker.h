@@ -7,7 +7,9 @@
 // The broker runs from a generated configuration (one loopback listener,
 // anonymous access, no persistence) in its own temporary folder, which also
 // holds its log ("mosquitto.log"). The destructor stops it and removes the
-// folder. Needs the Debian package mosquitto (/usr/sbin/mosquitto).
+// folder. The broker also ends when the thread that started it ends (a
+// crashed test leaves none behind), so start it from the test's own thread.
+// Needs the Debian package mosquitto (/usr/sbin/mosquitto).
 #pragma once
 
 #include <chrono>
