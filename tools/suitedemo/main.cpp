@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/foundation.h"
+#include "strategy_road.h"
 #include "suite_version.h"
 
 int main() {
@@ -23,5 +24,6 @@ int main() {
   File_GetSeverValue(host, port, SERVER_BUSINESS);
   std::printf("business server: %s:%d\n", host.c_str(), port);
   std::printf("log: %s%s\n", File_GetInstallDir().c_str(), File_GetLogFilePath().c_str());
+  RunStrategyRoad();
   return 0;
 }

@@ -38,6 +38,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::
       positional.push_back(a);
       continue;
     }
+    if (a == "--no-quote") {
+      o.noQuote = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       error = a + " needs a value";
       return false;
@@ -70,6 +74,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::
       ok = ParseDouble(v, o.onePriceMoney);
     } else if (a == "--min-change") {
       ok = ParseDouble(v, o.minChange) && o.minChange > 0;
+    } else if (a == "--spread") {
+      ok = ParseDouble(v, o.spread) && o.spread >= 0;
     } else if (a == "--margin") {
       ok = ParseDouble(v, o.margin);
     } else {

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
                  "usage: formularun MODULE.so BARS.csv [--param NAME=VALUE]... [--mode his|real]\n"
                  "       [--ticks-per-bar N] [--quote NAME=VALUE]... [--account NAME=VALUE]...\n"
                  "       [--indicator NAME@LINE=VALUE]... [--code CODE] [--period SECONDS] [--policy ID]\n"
-                 "       [--money AMOUNT] [--price-money AMOUNT] [--min-change STEP] [--margin RATE]\n",
+                 "       [--money AMOUNT] [--price-money AMOUNT] [--min-change STEP] [--margin RATE]\n"
+                 "       [--spread PRICE] [--no-quote]\n",
                  error.c_str());
     return 2;
   }

@@ -269,6 +269,8 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
     bool first = true;
     for (TickValue tick : SplitBar(bar, options.ticksPerBar)) {
       std::snprintf(tick.instrumentCode, sizeof tick.instrumentCode, "%s", options.code.c_str());
+      tick.sellPrice = options.noQuote ? 0 : tick.close + options.spread;
+      tick.buyPrice = options.noQuote ? 0 : tick.close - options.spread;
       if (first) {
         data->KBarData.push_back(tick);
         data->m_IsInsertOneBar = true;
@@ -282,6 +284,16 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
     }
   }
   ReportResults(*f, host);
+  Json::Value summary;
+  summary["event"] = "summary";
+  summary["bars"] = static_cast<int>(bars.size());
+  summary["trades"] = static_cast<int>(f->m_tradeDataVec.size());
+  summary["long"] = f->m_logicPositionLongCount;
+  summary["short"] = f->m_logicPositionShortCount;
+  summary["longAvgPrice"] = f->m_dModalLongPositionAvgPrice;
+  summary["shortAvgPrice"] = f->m_dModalShortPositionAvgPrice;
+  summary["money"] = f->m_useMoney;
+  host.Emit(summary);
   return 0;
 }
 

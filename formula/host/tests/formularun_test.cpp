@@ -149,3 +149,50 @@ TEST_F(FormulaRun, RecordsCallbacksAndAnswersQueriesFromTheCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormulaRunTrade, BreakoutTradesWithTheirFillPrices) {
+  struct Case {
+    std::vector<std::string> extra;
+    std::vector<double> fills;
+  } cases[] = {
+      // Limits 2 away from the close: a buy is capped at the ask, a sell fills at the bid.
+      {{}, {3502, 3513, 3497, 3503}},
+      {{"--spread", "0.5"}, {3502.5, 3512.5, 3497.5, 3502.5}},
+      // No quote: the limit stands unless it lies outside the bar.
+      {{"--no-quote"}, {3503, 3512, 3498, 3502}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{PROBE_TRADE_MODULE, UPDOWN_BARS, "--mode", "his", "--code", "rb2405"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Result r = RunFormulaRun(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto trades = Events(r, "trade");
+    ASSERT_EQ(trades.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(trades[i]["price"].asDouble(), c.fills[i]) << i;
+      EXPECT_EQ(trades[i]["action"].asString(), i % 2 == 0 ? "Buy" : "Sell");
+      EXPECT_EQ(trades[i]["code"].asString(), "rb2405");
+    }
+    EXPECT_EQ(trades[0]["time"].asString(), "2024-03-04 09:01:00");
+    EXPECT_TRUE(Events(r, "callback").empty());  // history runs keep to themselves
+    EXPECT_EQ(Events(r, "summary")[0]["long"].asInt(), 0);
+  }
+}
+
+TEST(FormulaRunTrade, LiveRunsHandTheOrdersToTheHost) {
+  const Result r = RunFormulaRun({PROBE_TRADE_MODULE, UPDOWN_BARS, "--mode", "real", "--policy", "3",
+                                  "--param", "Lots=2", "--ticks-per-bar", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto orders = Events(r, "callback");
+  ASSERT_EQ(orders.size(), Events(r, "trade").size());
+  ASSERT_FALSE(orders.empty());
+  EXPECT_EQ(orders[0]["entry"].asString(), "TradeOrder");
+  EXPECT_EQ(orders[0]["direction"].asInt(), 3);
+  EXPECT_EQ(orders[0]["lots"].asInt(), 2);
+  EXPECT_EQ(orders[0]["policy"].asInt(), 3);
+  EXPECT_EQ(orders[1]["direction"].asInt(), 4);
+}
+
+}  // namespace

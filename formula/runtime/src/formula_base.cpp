@@ -116,6 +116,7 @@ void FormulaBase::ClearSelf() {
   m_iconTypeVec.clear();
   m_plotAcceptedNames.clear();
   m_plotPendingNames.clear();
+  m_lastClearRequest = -1;
 }
 
 void FormulaTemplate::Init(void* sysFunction) {
@@ -136,7 +137,10 @@ bool FormulaTemplate::Execute() {
   return true;
 }
 
-void FormulaTemplate::ReturnHandle() { m_fomulaQueue.clear(); }
+void FormulaTemplate::ReturnHandle() {
+  ClearPosition();
+  m_fomulaQueue.clear();
+}
 
 Numeric FormulaTemplate::GetIndicatorValue(const std::string& name, int bar, int) {
   auto& byBar = m_fomulaQueue[name];

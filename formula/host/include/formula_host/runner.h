@@ -26,6 +26,9 @@ struct RunOptions {
   double onePriceMoney = 10;  // money of a price change of 1 for one lot
   double minChange = 1;
   double margin = 0.1;
+  // The quote of each tick: ask = close + spread, bid = close - spread; none at all with noQuote.
+  double spread = 0;
+  bool noQuote = false;
   // Answers of the host's query entry, by query name (see HostQueryName).
   std::map<std::string, double> quotes;
   std::map<std::string, double> account;

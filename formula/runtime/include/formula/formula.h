@@ -224,6 +224,50 @@ class FormulaBase {
                  double open, double close);
   void DrawPicture(int policyId, double barTime, const String& name, double price);
 
+  // ---- Trading functions and the logical position book ----
+  // Book the trade and, in live runs, hand the order to the host. True when
+  // the trade was booked or the host accepted the order.
+  Bool Buy(const std::string& strCodeName, int policyId, int count, double price);
+  Bool Sell(const std::string& strCodeName, int policyId, int count, double price);
+  Bool SellShort(const std::string& strCodeName, int policyId, int count, double price);
+  Bool BuyToCover(const std::string& strCodeName, int policyId, int count, double price);
+  // Book only; never an order.
+  Bool LogicBuy(const std::string& strCodeName, int policyId, int count, double price);
+  Bool LogicSell(const std::string& strCodeName, int policyId, int count, double price);
+  Bool LogicSellShort(const std::string& strCodeName, int policyId, int count, double price);
+  Bool LogicBuyToCover(const std::string& strCodeName, int policyId, int count, double price);
+  // Book one trade; the lots booked (0 when refused). A close of -1 lots
+  // closes every lot held on that side.
+  int MakeHisTradeData(SIGNAL_KIND direction, int count, double price1);
+  // Trading allowed at the time of the latest tick.
+  bool CanTrade();
+  // Empty the book inside the daily and last-day closing windows.
+  void ClearPosition();
+  Integer MarketPosition() const;
+  Bool MarketPositionStatus(PositionStatus ps);
+  Numeric LogicBuyPosition() const { return m_logicPositionLongCount; }
+  Numeric LogicSellPosition() const { return m_logicPositionShortCount; }
+  Numeric LogicBuyAvgPrice() const { return m_dModalLongPositionAvgPrice; }
+  Numeric LogicSellAvgPrice() const { return m_dModalShortPositionAvgPrice; }
+
+  // ---- Account, quote and contract queries ----
+  Numeric A_TotalPosition(int policyId = 0);
+  Numeric A_BuyPosition(int policyId = 0);
+  Numeric A_SellPosition(int policyId = 0);
+  Numeric A_TodayBuyPosition(int policyId = 0);
+  Numeric A_TodaySellPosition(int policyId = 0);
+  Numeric A_BuyAvgPrice(int policyId = 0);
+  Numeric A_SellAvgPrice(int policyId = 0);
+  Numeric Q_AskPrice(const std::string& strCode = "", int nIndex = 0);
+  Numeric Q_BidPrice(const std::string& strCode = "", int nIndex = 0);
+  Numeric Q_Last(const std::string& strCode = "");
+  Numeric Q_LastVol(const std::string& strCode = "");
+  Numeric Q_AskVol(const std::string& strCode = "", int nIndex = 0);
+  Numeric Q_BidVol(const std::string& strCode = "", int nIndex = 0);
+  Integer MinMove();
+  Numeric PriceScale();
+  Numeric OneJump();
+
   // ---- Mathematics and comparison ----
   static constexpr double EPSINON = 0.00001;
   Bool Double_Compare(Numeric x, Numeric y, COMPARE_TYPE type) const;
@@ -292,6 +336,16 @@ class FormulaBase {
  protected:
   // Validity of a leading plot value for the clean-up of this revision.
   bool ValidLeadingValue(double v) const;
+  // Book one trade: steps after the trading-window check.
+  int BookTrade(SIGNAL_KIND direction, int count, double price1, bool applyFillModel);
+  // Close every lot of the book at the bid (the closing windows).
+  void CloseAllAtBid(const char* reason, int window);
+  // Append a text to the run-time log "system/error/formula.txt".
+  void WriteFormulaLog(const std::string& text) const;
+  // Trace line of the trading functions in live runs.
+  void Trace(const std::string& text) const;
+  // Date and window of the latest position-clear request to the host.
+  long m_lastClearRequest = -1;
   // Drawing-record sequence number of the current run.
   int m_drawSequence = 0;
   // Rand's generator and the seed of its previous call.

@@ -1,0 +1,261 @@
+// Trading functions and the logical position book.
+//
+// Every trade is first booked in the formula object's own book (lots and
+// average price per side, money, trade records); in live runs the order
+// functions also hand the order to the host. The closing windows of the
+// automatic-trading parameters empty the book after every run.
+#include <cstdio>
+
+#include "formula/formula.h"
+
+namespace {
+
+bool BuyingSide(SIGNAL_KIND d) { return d == LONG_BUY || d == SHORT_SELL; }
+bool Opening(SIGNAL_KIND d) { return d == LONG_BUY || d == SHORT_BUY; }
+
+bool InWindow(bool on, int64_t t, int64_t from, int64_t to) { return on && from <= t && t <= to; }
+
+}  // namespace
+
+void FormulaBase::Trace(const std::string& text) const {
+  // Standard output belongs to the host program; traces go to the error stream.
+  std::fputs(text.c_str(), stderr);
+}
+
+void FormulaBase::WriteFormulaLog(const std::string& text) const {
+  const std::string path = Formula_GetAppPath1() + "/system/error/formula.txt";
+  if (FILE* f = std::fopen(path.c_str(), "a+")) {
+    std::fseek(f, 0, SEEK_END);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
+
+bool FormulaBase::CanTrade() {
+  const FormulaAutoTradeParam& p = m_formulaAutoTradeParam;
+  const int64_t t = Data(0).CurrentTimeInside();
+  if (InWindow(p.isSetFilterTime1, t, p.filterTime1, p.filterTime2)) return false;
+  if (InWindow(p.isSetFilterTime2, t, p.filterTime3, p.filterTime4)) return false;
+  if (InWindow(p.isSetFilterTime3, t, p.filterTime5, p.filterTime6)) return false;
+  if (InWindow(p.isCloseEveryDay, t, p.sellTime, p.sellTimeEnd)) return false;
+  if (InWindow(p.isCloseEndDay, t, p.endCloseTime, p.endCloseTimeEnd)) return false;
+  if (!p.isSetTradeTime) return true;
+  return p.tradeTime1 <= t && t <= p.tradeTime2;
+}
+
+int FormulaBase::MakeHisTradeData(SIGNAL_KIND direction, int count, double price1) {
+  if (!CanTrade()) return 0;
+  return BookTrade(direction, count, price1, true);
+}
+
+int FormulaBase::BookTrade(SIGNAL_KIND direction, int count, double price1, bool applyFillModel) {
+  FormulaDataFunClass& data = Data(0);
+  const FormulaAutoTradeParam& p = m_formulaAutoTradeParam;
+  const bool buying = BuyingSide(direction);
+  const bool opening = Opening(direction);
+
+  double price = price1;
+  if (p.isSetParam) {
+    if (Double_Compare(p.dAddPrice, 0, COMPARE_GREATER)) price += buying ? p.dAddPrice : -p.dAddPrice;
+    if (p.nBuyNum != 0) count = p.nBuyNum;
+  }
+
+  // Lots: an open needs a positive count; a close takes at most what is held
+  // (-1 meaning all of it). Nothing is booked for zero lots.
+  int& held = direction == LONG_BUY || direction == LONG_SELL ? m_logicPositionLongCount : m_logicPositionShortCount;
+  if (!opening) {
+    if (held <= 0) return 0;
+    if (count == -1 || count > held) count = held;
+  }
+  if (count <= 0) return 0;
+
+  // Fill price from the latest tick (ask = sellPrice, bid = buyPrice).
+  double fill = price;
+  if (applyFillModel) {
+    const TickValue& tv = data.m_tv;
+    const double ask = tv.sellPrice, bid = tv.buyPrice, last = tv.close;
+    if (ask == 0 && bid == 0) {
+      if (Double_Compare(price, data.High(0), COMPARE_GREATER)) {
+        fill = data.High(0);
+      } else if (Double_Compare(price, data.Low(0), COMPARE_LESS)) {
+        fill = data.Low(0);
+      }
+    } else if (buying) {
+      fill = Double_Compare(price, last, COMPARE_LESS) ? last : price;
+      if (Double_Compare(fill, ask, COMPARE_GREATER) && Double_Compare(ask, 0, COMPARE_NOT_EQUAL)) fill = ask;
+    } else {
+      fill = Double_Compare(price, last, COMPARE_GREATER) ? last : price;
+      if (Double_Compare(fill, bid, COMPARE_LESS_EQUAL)) fill = bid;
+    }
+  }
+
+  const InstrumentDetailInfo& info = data.m_instrumentDetailInfo;
+  const double margin = fill * info.dOnePriceMoney * count * info.dMargin;
+  if (opening) {
+    if (p.isSetParam) {
+      const double left = m_useMoney - margin;
+      if (left <= 0) return 0;
+      m_useMoney = left;
+    }
+  } else if (p.isSetParam) {
+    m_useMoney += margin;  // the margin of the lots closed returns
+  }
+
+  TradeType record;
+  record.strCode = data.m_Exchange_Code;
+  record.direction = direction;
+  record.price = fill;
+  record.vol = count;
+  record.tradeTime = data.m_tv.tradeTime;
+  record.fee = data.BarCount() - 1;
+  m_tradeDataVec.push_back(record);
+
+  if (m_handleDatahrType == REAL_DATA && (data.m_tv.sellPrice != 0 || data.m_tv.buyPrice != 0)) {
+    WriteFormulaLog(Formula_FormatText(
+        "策略内部成功发单  count=%d,price=%.2f  外部实际价格=%.2f 方向=%d 参数nBuyNum=%d 参数dAddPrice=%.2f\r\n", count,
+        fill, price1, static_cast<int>(direction), p.nBuyNum, p.dAddPrice));
+  }
+
+  // Running average of the side; the counts are changed by the caller.
+  double& average = direction == LONG_BUY || direction == LONG_SELL ? m_dModalLongPositionAvgPrice
+                                                                    : m_dModalShortPositionAvgPrice;
+  const int lots = opening ? count : -count;
+  if (held + lots == 0) {
+    average = 0;
+  } else if (lots > 0) {
+    average = (average * held + fill * lots) / (held + lots);
+  }
+  return count;
+}
+
+namespace {
+const char* OrderName(SIGNAL_KIND d) {
+  switch (d) {
+    case LONG_BUY: return "Buy";
+    case LONG_SELL: return "Sell";
+    case SHORT_BUY: return "SellShort";
+    default: return "BuyToCover";
+  }
+}
+}  // namespace
+
+#define FORMULA_ORDER_FUNCTION(Name, Direction)                                                                \
+  Bool FormulaBase::Name(const std::string& strCodeName, int policyId, int count, double price) {            \
+    const bool live = m_handleDatahrType == REAL_DATA;                                                         \
+    if (live) Trace(Formula_FormatText("策略操作 %s m_IsEnableTrade=%d    \r\n", #Name, m_IsEnableTrade ? 1 : 0)); \
+    if (!m_IsEnableTrade) return False;                                                                        \
+    const int r = MakeHisTradeData(Direction, count, price);                                                   \
+    int& side = (Direction == LONG_BUY || Direction == LONG_SELL) ? m_logicPositionLongCount                   \
+                                                                  : m_logicPositionShortCount;                 \
+    if (r > 0) side += Opening(Direction) ? r : -r;                                                            \
+    if (!live) return r > 0;                                                                                   \
+    Trace(Formula_FormatText("%s发单到外部处理 strCodeName=%s, policyId=%d, count=%d, price=%.2f "                \
+                             "m_logicPositionLongCount=%d m_logicPositionShortCount=%d\r\n",                   \
+                             OrderName(Direction), strCodeName.c_str(), policyId, count, price,                \
+                             m_logicPositionLongCount, m_logicPositionShortCount));                            \
+    const int answer = m_SysFunPtr != nullptr ? m_SysFunPtr->Name(strCodeName, policyId, count, price) : 0;    \
+    return answer > 0 || r > 0;                                                                                \
+  }
+
+FORMULA_ORDER_FUNCTION(Buy, LONG_BUY)
+FORMULA_ORDER_FUNCTION(Sell, LONG_SELL)
+FORMULA_ORDER_FUNCTION(SellShort, SHORT_BUY)
+FORMULA_ORDER_FUNCTION(BuyToCover, SHORT_SELL)
+#undef FORMULA_ORDER_FUNCTION
+
+#define FORMULA_LOGIC_FUNCTION(Name, Direction)                                                                \
+  Bool FormulaBase::Name(const std::string& strCodeName, int policyId, int count, double price) {            \
+    const bool live = m_handleDatahrType == REAL_DATA;                                                         \
+    if (live) Trace(Formula_FormatText("策略操作 %s m_IsEnableTrade=%d   \r\n", #Name, m_IsEnableTrade ? 1 : 0)); \
+    if (!m_IsEnableTrade) return False;                                                                        \
+    const int r = MakeHisTradeData(Direction, count, price);                                                   \
+    const bool opening = Opening(Direction);                                                                   \
+    if (opening && r <= 0) return False;                                                                       \
+    int& side = (Direction == LONG_BUY || Direction == LONG_SELL) ? m_logicPositionLongCount                   \
+                                                                  : m_logicPositionShortCount;                 \
+    if (r > 0) side += opening ? r : -r;                                                                       \
+    if (live) {                                                                                                \
+      Trace(Formula_FormatText("%s m_logicPositionLongCount=%d m_logicPositionShortCount=%d\r\n", #Name,      \
+                               m_logicPositionLongCount, m_logicPositionShortCount));                          \
+      if (m_SysFunPtr != nullptr) m_SysFunPtr->Q_UpdateLogicTrade(strCodeName, policyId);                      \
+    }                                                                                                          \
+    return r > 0;                                                                                              \
+  }
+
+FORMULA_LOGIC_FUNCTION(LogicBuy, LONG_BUY)
+FORMULA_LOGIC_FUNCTION(LogicSell, LONG_SELL)
+FORMULA_LOGIC_FUNCTION(LogicSellShort, SHORT_BUY)
+FORMULA_LOGIC_FUNCTION(LogicBuyToCover, SHORT_SELL)
+#undef FORMULA_LOGIC_FUNCTION
+
+void FormulaBase::CloseAllAtBid(const char* reason, int window) {
+  FormulaDataFunClass& data = Data(0);
+  WriteFormulaLog(Formula_FormatText("策略内部 %s  m_logicPositionLongCount=%d,m_logicPositionShortCount=%d   \r\n",
+                                     reason, m_logicPositionLongCount, m_logicPositionShortCount));
+  // The bid of the latest tick; without a quote the last price, so a close
+  // is never booked at 0.
+  double price = data.m_tv.buyPrice;
+  if (price == 0) price = data.m_tv.close != 0 ? data.m_tv.close : data.Close(0);
+  const bool fillModel = m_runtimeRevision != kRevisionCurrent;
+  if (m_logicPositionLongCount > 0) {
+    m_logicPositionLongCount -= BookTrade(LONG_SELL, m_logicPositionLongCount, price, fillModel);
+  }
+  if (m_logicPositionShortCount > 0) {
+    m_logicPositionShortCount -= BookTrade(SHORT_SELL, m_logicPositionShortCount, price, fillModel);
+  }
+  // The host is asked once per window and day, not on every tick.
+  if (m_handleDatahrType == REAL_DATA && m_SysFunPtr != nullptr) {
+    const long key = static_cast<long>(Formula_GetHistoryDate(static_cast<time_t>(data.m_tv.tradeTime))) * 4 + window;
+    if (key != m_lastClearRequest) {
+      m_lastClearRequest = key;
+      m_SysFunPtr->ClearPolicyPosition(static_cast<int>(m_PolicyId));
+    }
+  }
+}
+
+void FormulaBase::ClearPosition() {
+  if (DataSize() == 0) return;
+  const FormulaAutoTradeParam& p = m_formulaAutoTradeParam;
+  const int64_t t = Data(0).CurrentTimeInside();
+  bool cleared = false;
+  if (InWindow(p.isCloseEveryDay, t, p.sellTime, p.sellTimeEnd)) {
+    CloseAllAtBid("每日清仓", 1);
+    cleared = true;
+  }
+  if (!cleared && InWindow(p.isCloseEndDay, t, p.endCloseTime, p.endCloseTimeEnd)) CloseAllAtBid("结束日清仓", 2);
+}
+
+Integer FormulaBase::MarketPosition() const {
+  if (m_logicPositionLongCount != 0) return 1;
+  if (m_logicPositionShortCount != 0) return -1;
+  return 0;
+}
+
+Bool FormulaBase::MarketPositionStatus(PositionStatus ps) {
+  if (ps < Status_HasPosition || ps > Status_HasNoShortPosition) return False;
+  if (m_handleDatahrType == HIS_DATA) {
+    switch (ps) {
+      case Status_HasPosition: return MarketPosition() != 0;
+      case Status_HasLongPosition: return m_logicPositionLongCount != 0;
+      case Status_HasShortPosition: return m_logicPositionShortCount != 0;
+      case Status_HasNoPosition: return MarketPosition() == 0;
+      case Status_HasNoLongPosition: return m_logicPositionLongCount == 0;
+      case Status_HasNoShortPosition: return m_logicPositionShortCount == 0;
+      default: return False;
+    }
+  }
+  if (m_SysFunPtr == nullptr) return False;
+  const std::string& code = Data(0).m_Exchange_Code;
+  const int policy = static_cast<int>(m_PolicyId);
+  double answer = 0;
+  switch (ps) {
+    case Status_HasPosition:
+    case Status_HasNoPosition: answer = m_SysFunPtr->A_TotalPosition(code, policy); break;
+    case Status_HasLongPosition:
+    case Status_HasNoLongPosition: answer = m_SysFunPtr->A_TodayBuyPosition(code, policy); break;
+    default: answer = m_SysFunPtr->A_TodaySellPosition(code, policy); break;
+  }
+  const int n = (answer > -2147483648.0 && answer < 2147483648.0) ? static_cast<int>(answer) : 0;
+  const bool has = ps == Status_HasPosition || ps == Status_HasLongPosition || ps == Status_HasShortPosition;
+  return has ? n > 0 : n <= 0;
+}
