@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 #include <json/json.h>
 
 #include "foundation/install.h"
 #include "foundation/text.h"
+#include "marketdata/contracts.h"
 #include "platform/fileio.h"
 
 namespace fs = std::filesystem;
@@ -26,9 +26,6 @@ const char* const UserSettingFileTable[kUserSettingFileCount] = {
 };
 
 namespace {
-
-std::mutex g_userLock;
-std::string g_userId;
 
 // A member as the settings file keeps it: a text (also numbers and flags,
 // which a hand-edited file may hold unquoted); arrays and objects read as "".
@@ -135,26 +132,16 @@ bool Settings_IsSafeUserId(const std::string& userId) {
          userId.find_first_of("/\\") == std::string::npos && userId.find('\0') == std::string::npos;
 }
 
-void Settings_SetUserId(const std::string& userId) {
-  std::lock_guard lock(g_userLock);
-  g_userId = userId;
-}
-
-std::string Settings_GetUserId() {
-  std::lock_guard lock(g_userLock);
-  return g_userId;
-}
-
 std::string UI_GetUserSettingFileOf(const std::string& userId, int index) {
   if (index < 0 || index >= kUserSettingFileCount || !Settings_IsSafeUserId(userId)) return {};
   return "user/" + userId + "/" + UserSettingFileTable[index];
 }
 
-std::string UI_GetUserSettingFile(int index) { return UI_GetUserSettingFileOf(Settings_GetUserId(), index); }
+std::string UI_GetUserSettingFile(int index) { return UI_GetUserSettingFileOf(CFuturesInstrumentInfo::GetUserId(), index); }
 
 std::string UI_GetAutoTradeGlobalConfigFileOf(const std::string& userId) {
   if (!Settings_IsSafeUserId(userId)) return {};
   return "system/user/" + userId + "/AutoTradeGlobalConfig.json";
 }
 
-std::string UI_GetAutoTradeGlobalConfigFile() { return UI_GetAutoTradeGlobalConfigFileOf(Settings_GetUserId()); }
+std::string UI_GetAutoTradeGlobalConfigFile() { return UI_GetAutoTradeGlobalConfigFileOf(CFuturesInstrumentInfo::GetUserId()); }

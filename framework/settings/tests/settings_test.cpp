@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "marketdata/contracts.h"
 #include "platform/fileio.h"
 #include "platform/sound.h"
 #include "settings/groups.h"
@@ -14,8 +15,8 @@ namespace {
 
 struct SettingsTest : ::testing::Test {
   suitetest::TempInstallDir dir;
-  void SetUp() override { Settings_SetUserId("u1001"); }
-  void TearDown() override { Settings_SetUserId(""); }
+  void SetUp() override { CFuturesInstrumentInfo::SetUserId("u1001", "", "", 0, ""); }
+  void TearDown() override { CFuturesInstrumentInfo::SetUserId("", "", "", 0, ""); }
 };
 
 class RecordingPlayer : public plat::SoundPlayer {
@@ -129,14 +130,14 @@ TEST_F(SettingsTest, WriteFailuresAreReportedAndKeepThePreviousFile) {
   EXPECT_EQ(dir.read(path), before);
 
   // A user folder that cannot be made.
-  Settings_SetUserId("u2");
+  CFuturesInstrumentInfo::SetUserId("u2", "", "", 0, "");
   dir.write("user/u2", "a file where the folder should be");
   int other = 0;
   CCapitalManageFileToJson g;
   EXPECT_FALSE(g.LoadFile(CapitalManageKeyTable, UI_GetUserSettingFile(7), &other));
 
   // A settings path that cannot be read (a folder): defaults, false, left as it is.
-  Settings_SetUserId("u3");
+  CFuturesInstrumentInfo::SetUserId("u3", "", "", 0, "");
   fs::create_directories(dir / "user/u3/CapitalManage.json");
   other = 7;
   EXPECT_FALSE(g.LoadFile(CapitalManageKeyTable, UI_GetUserSettingFile(7), &other));

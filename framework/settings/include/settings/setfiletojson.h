@@ -92,16 +92,14 @@ class TypedSetFileToJson : public SetFileToJson {
 inline constexpr int kUserSettingFileCount = 25;
 extern const char* const UserSettingFileTable[kUserSettingFileCount];
 
-// "user/<user id>/<file of the index>" for the logged-in user; "" for an index
-// outside the table or while no user is known.
+// "user/<user id>/<file of the index>" for the logged-in user
+// (CFuturesInstrumentInfo::GetUserId); "" for an index outside the table or
+// while no user is known.
 std::string UI_GetUserSettingFile(int index);
 std::string UI_GetUserSettingFileOf(const std::string& userId, int index);
 // "system/user/<user id>/AutoTradeGlobalConfig.json".
 std::string UI_GetAutoTradeGlobalConfigFile();
 std::string UI_GetAutoTradeGlobalConfigFileOf(const std::string& userId);
 
-// The user whose settings the program reads (set at start-up and at login).
-void Settings_SetUserId(const std::string& userId);
-std::string Settings_GetUserId();
 // True when a user id can name a folder: not empty, no separator, not "." or "..".
 bool Settings_IsSafeUserId(const std::string& userId);
