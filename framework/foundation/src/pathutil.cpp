@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "foundation/http.h"
 #include "foundation/install.h"
 #include "platform/fileio.h"
 #include "platform/installdir.h"
@@ -156,6 +157,10 @@ bool Sys_RunProgramAndWait(const std::string& file, const std::string& parameter
   if (!started.ok()) return false;
   plat::WaitProcess(started.pid);
   return true;
+}
+
+bool Http_GetCStringUrl(const std::u16string& url, std::string& reply) {
+  return Http_GetUrlW(url, reply);
 }
 
 LogFileStream::LogFileStream(std::string path) : m_path(std::move(path)) {

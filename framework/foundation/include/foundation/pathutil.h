@@ -60,6 +60,9 @@ std::vector<pid_t> Sys_FindProcessIds(const std::string& name);
 // desktop's opener without waiting. False when nothing could be started.
 bool Sys_RunProgramAndWait(const std::string& file, const std::string& parameters);
 
+// An HTTP GET of a short reply (6-second time-out, up to three attempts).
+bool Http_GetCStringUrl(const std::u16string& url, std::string& reply);
+
 // A text file opened for appending (start-up and login logs).
 class LogFileStream {
  public:
