@@ -49,7 +49,15 @@ build() {
   # Configure every time: cheap, and it picks up folders that joined the build.
   cmake --preset "$PRESET" >/dev/null
   log "building ($PRESET)"
-  cmake --build --preset "$PRESET" -j "$jobs"
+  mkdir -p "$BUILD_DIR"
+  # The compiler's progress goes to a log; its end is shown when the build fails.
+  if ! cmake --build --preset "$PRESET" -j "$jobs" >"$BUILD_DIR/build.log" 2>&1; then
+    grep -E 'error|FAILED' "$BUILD_DIR/build.log" | head -40 >&2 || true
+    tail -40 "$BUILD_DIR/build.log" >&2
+    echo "build failed; whole log: $BUILD_DIR/build.log" >&2
+    exit 1
+  fi
+  log "built into $BUILD_DIR/suite"
 }
 
 run_tests() {
