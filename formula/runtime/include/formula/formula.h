@@ -20,6 +20,7 @@
 
 #include "formula/SysFunction.h"
 #include "formula/public.h"
+#include "formula/text_time.h"
 
 // The engine version every formula class is generated for; the host refuses others.
 inline constexpr const char* kFormulaEngineVersion = "V1.1";
@@ -313,6 +314,79 @@ class FormulaBase {
   Integer Mod(Integer Number, Integer Divisor) const;
   // A whole-number offset from Bottom below Top - Bottom.
   Numeric Rand(Numeric Bottom, Numeric Top);
+
+  // ---- Strings, text and colours (bytes of UTF-8 text) ----
+  Integer Len(const String& str) const { return static_cast<Integer>(str.size()); }
+  String Left(const String& str, Integer lCount) const;
+  // Out-of-range counts and positions give the empty text.
+  String Right(const String& str, Integer lCount) const;
+  String Mid(const String& str, Integer lFirst, Integer lCount) const;
+  String Lower(const String& str) const;
+  String Upper(const String& str) const;
+  String Trim(const String& str) const;
+  Bool Exact(const String& String1, const String& String2) const { return String1 == String2 ? True : False; }
+  Numeric Value(const String& str) const;
+  String Text(Numeric value) const;
+  // Colours: red in the lowest byte; -1 asks for the default colour.
+  Integer Black() const { return 0x000000; }
+  Integer Blue() const { return 0xFF0000; }
+  Integer Cyan() const { return 0xFFFF00; }
+  Integer DarkBrown() const { return 0x445CB3; }
+  Integer DarkCyan() const { return 0x8B8B00; }
+  Integer DarkGray() const { return 0xA9A9A9; }
+  Integer DarkGreen() const { return 0x008000; }
+  Integer DarkMagenta() const { return 0x1E516E; }
+  Integer DarkRed() const { return 0x000080; }
+  Integer DefaultColor() const { return -1; }
+  Integer Green() const { return 0x00FF00; }
+  Integer LightGray() const { return 0xD3D3D3; }
+  Integer Magenta() const { return 0xFF00FF; }
+  Integer Red() const { return 0x0000FF; }
+  Integer White() const { return 0xFFFFFF; }
+  Integer Yellow() const { return 0x00FFFF; }
+  Integer DarkYellow() const { return 0x2382C8; }
+  Integer Rgb(Integer crRed, Integer crGreen, Integer crBlue) const {
+    return (crRed & 255) + (crGreen & 255) * 256 + (crBlue & 255) * 65536;
+  }
+
+  // ---- Dates and times ----
+  // A date is YYYYMMDD, a time 0.HHMMSS, a date-time YYYYMMDD.HHMMSS, a bar
+  // time seconds since 1970 read in local time.
+  Integer CurrentDate() const;
+  Numeric SystemDateTime() const;
+  Integer MakeDate(Integer nYear, Integer nMonth, Integer nDay) const;
+  Numeric MakeTime(Integer nHour, Integer nMinute, Integer nSecond) const;
+  Numeric MakeDateTime(Integer nDate, Numeric fTime) const;
+  Integer DateAdd(Integer date, Integer Number) const;
+  Integer DateDiff(Integer date1, Integer date2) const;
+  Integer TimeDiff(Numeric Time1, Numeric Time2) const;
+  String DateToString(Integer nDate) const;
+  // Texts of a bar time; the invalid-value text for a time with no local date.
+  String DateTimeToString(Numeric dtDateTime) const;
+  String TimeToString(Numeric fTime) const;
+  Integer StringToDate(const String& str) const;
+  Numeric StringToDateTime(const String& str) const;
+  Numeric StringToTime(const String& str) const;
+  Integer YearFromDateTime(Numeric x) const;
+  Integer MonthFromDateTime(Numeric x) const;
+  Integer HourFromDateTime(Numeric x) const;
+  Integer MinuteFromDateTime(Numeric x) const;
+  Integer SecondFromDateTime(Numeric x) const;
+  // Monday 1 .. Sunday 7.
+  Integer WeekdayFromDateTime(Numeric x) const;
+  // Bar time of the local midnight starting x's day; the invalid value for a
+  // time with no local date.
+  Numeric DayFromDateTime(Numeric x) const;
+  Integer MilliSecondFromDateTime(Numeric) const { return 0; }
+  Integer MilliSecond() const { return 0; }
+  Integer Weekday() const { return 0; }
+  Integer Sunday() const { return 0; }
+  Integer Monday() const { return 1; }
+  Integer Tuesday() const { return 2; }
+  Integer Wednesday() const { return 3; }
+  Integer Thursday() const { return 4; }
+  Integer Friday() const { return 5; }
+  Integer Saturday() const { return 6; }
 
  protected:
   // Number of bars of data source 0 (0 when nothing is bound).
