@@ -55,8 +55,7 @@ create table Policy(id int, name text, compiled int, script_path text, dll_path 
   exchange_name text, goods_code text, goods_name text, contract_code text, data_source int,
   avail_cycle text, product_property text, trade_kind text, contract_name text, number text,
   provider text, comment text);
-create table FunCall(id int, DisplayName text, Code text, ParaList text, ParaNames text,
-  ParaDefaults text, Extra text);
+create table FunCall(id int, DisplayName text, c2 text, c3 text, c4 text, c5 text, c6 text);
 )sql";
 }
 

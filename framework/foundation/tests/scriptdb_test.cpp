@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/codepage.h"
+#include "platform/installdir.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -183,6 +186,42 @@ TEST(FuncInfoCatalogTest, MissingBrokenAndGbkFiles) {
   catalog.SetFilePath("");
   catalog.ParseJson();  // no path: nothing happens
   EXPECT_EQ(catalog.Rows().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The system catalogue laid out by the build is read through the same class.
+TEST(ShippedCatalogueTest, IndicatorsAndSortOrder) {
+  std::string suite = suitetest::BuiltSuiteDir();
+  if (suite.empty()) {  // beside the test programs: build/tests/../suite
+    suite = std::filesystem::path(plat::ExecutablePath()).parent_path().parent_path() / "suite";
+  }
+  if (!std::filesystem::exists(suite + "/system/formula/lib/formula.db")) {
+    GTEST_SKIP() << "no laid-out formula.db";
+  }
+  plat::SetProgramDirOverride(suite);
+  ScriptDB db;
+  ASSERT_EQ(db.Open("\\system\\formula\\lib\\formula.db"), 1);
+  EXPECT_EQ(db.CheckIntegrity(), 0);
+  EXPECT_EQ(db.IsTableExist("Function"), 1);
+  std::vector<ScriptFuncInfo> list;
+  EXPECT_EQ(db.GetAllIndicator(list, false), 1);
+  EXPECT_FALSE(list.empty());
+  for (const auto& info : list) {
+    EXPECT_EQ(info.type, 3);
+    EXPECT_FALSE(info.funcname.empty());
+    EXPECT_GE(info.sub_type, 0);
+    EXPECT_LE(info.sub_type, 5);
+  }
+  std::map<std::string, int> order;
+  EXPECT_GE(db.GetSortIndicator(order), 0);
+  ScriptFuncInfo first;
+  EXPECT_EQ(db.GetFuncInfoByFormulaName(list.front().funcname, first), 1);
+  EXPECT_EQ(first.displayname, list.front().displayname);
+  db.Close();
+  plat::SetProgramDirOverride("");
 }
 
 }  // namespace
