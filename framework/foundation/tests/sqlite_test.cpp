@@ -171,6 +171,8 @@ TEST_F(SQLiteTest, ConstraintFailureIsAnError) {
   EXPECT_NE(db.GetErrorMsgA().find("UNIQUE"), std::string::npos);
   EXPECT_EQ(db.ExecuteDML("insert into U values(?)", {nullptr}), 0);
   EXPECT_EQ(db.GetLastInsertId(), 1);
+  const size_t count = 3;
+  EXPECT_EQ(db.ExecuteDML("insert into T(i, b) values(?, ?)", {count, true}), 1);
 }
 
 TEST_F(SQLiteTest, TablesTransactionsAndDeleteAll) {

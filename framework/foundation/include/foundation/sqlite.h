@@ -34,6 +34,8 @@ class SqlValue {
   SqlValue(long v) : m_kind(Kind::Integer), m_int(v) {}
   SqlValue(long long v) : m_kind(Kind::Integer), m_int(v) {}
   SqlValue(unsigned v) : m_kind(Kind::Integer), m_int(v) {}
+  SqlValue(unsigned long v) : m_kind(Kind::Integer), m_int(static_cast<std::int64_t>(v)) {}
+  SqlValue(unsigned long long v) : m_kind(Kind::Integer), m_int(static_cast<std::int64_t>(v)) {}
   SqlValue(double v) : m_kind(Kind::Real), m_real(v) {}
   SqlValue(std::string v) : m_kind(Kind::Text), m_text(std::move(v)) {}
   SqlValue(std::string_view v) : m_kind(Kind::Text), m_text(v) {}
