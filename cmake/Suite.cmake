@@ -52,7 +52,8 @@ endfunction()
 
 # A GoogleTest program registered with CTest.
 #   suite_test(<name> SOURCES ... [LIBS ...] [LABEL unit|integration|gui])
-# Each test case becomes one CTest test, run with TZ pinned to exchange time.
+# Each test case becomes one CTest test, run with TZ pinned to exchange time;
+# suitetest::BuiltSuiteDir() names the installation folder of the build.
 function(suite_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(NOT T_LABEL)
@@ -70,6 +71,5 @@ function(suite_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-               ENVIRONMENT "TZ=Asia/Shanghai;SUITE_DIR=${SUITE_DIR}")
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "TZ=Asia/Shanghai")
 endfunction()

@@ -33,6 +33,27 @@ struct SpawnArgs {
 SpawnResult SpawnChild(const std::string& program, const std::vector<std::string>& args,
                        const ProcessOptions& options) {
   SpawnResult result;
+  // A descriptor passed at its own number is first copied elsewhere: dup2 onto
+  // another number gives the child a descriptor without close-on-exec.
+  std::vector<int> spareFds;
+  struct CloseSpares {
+    std::vector<int>& fds;
+    ~CloseSpares() {
+      for (int fd : fds) ::close(fd);
+    }
+  } closeSpares{spareFds};
+  std::vector<std::pair<int, int>> passes;
+  for (const auto& [from, to] : options.passFds) {
+    if (from == to) {
+      const int spare = ::fcntl(from, F_DUPFD_CLOEXEC, 256);
+      if (spare < 0) return {-1, errno};
+      spareFds.push_back(spare);
+      passes.emplace_back(spare, to);
+    } else {
+      passes.emplace_back(from, to);
+    }
+  }
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!options.workingDir.empty()) {
@@ -40,6 +61,7 @@ SpawnResult SpawnChild(const std::string& program, const std::vector<std::string
   }
   if (options.stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, 1);
   if (options.stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, options.stderrFd, 2);
+  for (const auto& [from, to] : passes) posix_spawn_file_actions_adddup2(&actions, from, to);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -18,6 +19,9 @@ struct ProcessOptions {
   std::string workingDir;     // empty: the caller's working folder
   int stdoutFd = -1;          // -1: inherit
   int stderrFd = -1;          // -1: inherit
+  // Descriptors the child gets at a chosen number (from, to), e.g. a pipe end
+  // whose number is passed on its command line; they stay open across exec.
+  std::vector<std::pair<int, int>> passFds;
 };
 
 struct SpawnResult {

@@ -70,7 +70,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 std::string BuiltSuiteDir() {
   const char* d = std::getenv("SUITE_DIR");
-  return d ? d : "";
+  return d && *d ? d : SUITE_BUILT_DIR;
 }
 
 }  // namespace suitetest

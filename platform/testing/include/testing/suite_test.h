@@ -48,7 +48,8 @@ class TempDir {
 bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-// The installation folder laid out by the build (SUITE_DIR of the test environment).
+// The installation folder laid out by the build (the environment variable
+// SUITE_DIR overrides it).
 std::string BuiltSuiteDir();
 
 }  // namespace suitetest

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/process.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+struct PipeRun {
+  std::vector<std::string> records;
+  bool ended = false;  // the zero-length record arrived
+  int status = -1;
+};
+
+bool ReadExact(int fd, void* buf, size_t n) {
+  char* p = static_cast<char*>(buf);
+  while (n > 0) {
+    const ssize_t r = ::read(fd, p, n);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+// Start buildpipe with `args`, the pipe's write end passed as descriptor 3.
+PipeRun RunTool(const std::vector<std::string>& args) {
+  int p[2];
+  EXPECT_EQ(::pipe2(p, O_CLOEXEC), 0);
+  plat::ProcessOptions options;
+  options.passFds = {{p[1], 3}};
+  const auto child = plat::StartProcess(BUILDPIPE_PATH, args, options);
+  ::close(p[1]);
+  PipeRun run;
+  EXPECT_TRUE(child.ok());
+  unsigned char len[4];
+  while (ReadExact(p[0], len, 4)) {
+    const uint32_t n = len[0] | (len[1] << 8) | (len[2] << 16) | (uint32_t(len[3]) << 24);
+    if (n == 0) {
+      run.ended = true;
+      break;
+    }
+    std::string chunk(n, '\0');
+    if (!ReadExact(p[0], chunk.data(), n)) break;
+    run.records.push_back(chunk);
+  }
+  ::close(p[0]);
+  run.status = plat::WaitProcess(child.pid).value_or(-1);
+  return run;
+}
+
+std::vector<std::string> Sh(const std::string& script) { return {"-h", "3", "/bin/sh", "-c", script}; }
+
+}  // namespace
+
+TEST(BuildPipe, StreamsLinesAsRecords) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<std::string> records;
+    bool ended;
+    int status;
+  };
+  const Case cases[] = {
+      {"two lines", Sh("echo one; echo two"), {"one\n", "two\n"}, true, 0},
+      {"option in capitals", {"-H", "3", "/bin/sh", "-c", "echo up"}, {"up\n"}, true, 0},
+      {"no output, status kept", Sh("exit 3"), {}, true, 3},
+      {"long line split at 254", Sh("printf '%0600d\\nnext\\n' 0"),
+       {std::string(254, '0'), std::string(254, '0'), std::string(92, '0') + "\n", "next\n"}, true, 0},
+      {"last line without line feed", Sh("printf 'a\\nb'"), {"a\n", "b"}, true, 0},
+      {"carriage returns folded", Sh("printf 'a\\r\\nb\\rc\\r\\n'"), {"a\n", "b\rc\n"}, true, 0},
+      {"standard error too", Sh("echo out; echo err >&2"), {"out\n", "err\n"}, true, 0},
+      {"a word with blanks stays whole", Sh("printf '%s|' \"$0\"; echo"), {"/bin/sh|\n"}, true, 0},
+      {"too few arguments", {"-h", "3"}, {}, false, 0},
+  };
+  
+  for (const auto& c : cases) {
+    const PipeRun run = RunTool(c.args);
+    EXPECT_EQ(run.records, c.records) << c.name;
+    EXPECT_EQ(run.ended, c.ended) << c.name;
+    EXPECT_EQ(run.status, c.status) << c.name;
+  }
+}
+
+TEST(BuildPipe, ArgumentsAreNeverReadByTheShellAgain) {
+  suitetest::TempDir dir;
+  const std::string script = dir.path() + "/my build.sh";
+  {
+    FILE* f = std::fopen(script.c_str(), "w");
+    std::fputs("echo \"args: $1\"\n", f);
+    std::fclose(f);
+  }
+  const PipeRun run = RunTool({"-h", "3", "/bin/sh", script, "$(touch pwned);x"});
+  EXPECT_EQ(run.records, std::vector<std::string>{"args: $(touch pwned);x\n"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/pwned"));
+}
+
+TEST(BuildPipe, WithoutAHandleTheOutputIsDroppedAndAGoneReaderIsNoFailure) {
+  const auto child = plat::StartProcess(BUILDPIPE_PATH, {"/bin/sh", "-c", "echo dropped; exit 4"});
+  ASSERT_TRUE(child.ok());
+  EXPECT_EQ(plat::WaitProcess(child.pid), 4);
+
+  // The reader closes its end at once: the tool still runs the command to its end.
+  int p[2];
+  ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+  ::close(p[0]);
+  plat::ProcessOptions options;
+  options.passFds = {{p[1], 3}};
+  const auto gone = plat::StartProcess(BUILDPIPE_PATH, Sh("seq 1 5000; exit 6"), options);
+  ::close(p[1]);
+  ASSERT_TRUE(gone.ok());
+  EXPECT_EQ(plat::WaitProcess(gone.pid), 6);
+}
