@@ -4,3 +4,6 @@
 #include "formula/functions/averages.h"
 #include "formula/functions/extremes.h"
 #include "formula/functions/dispersion.h"
+#include "formula/functions/directional.h"
+#include "formula/functions/trend.h"
+#include "formula/functions/oscillators.h"
