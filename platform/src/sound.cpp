@@ -7,7 +7,7 @@ namespace {
 
 class SilentPlayer final : public SoundPlayer {
  public:
-  void PlayFile(const std::string&, bool) override {}
+  bool PlayFile(const std::string&, bool) override { return false; }
 };
 
 std::mutex g_mutex;

@@ -367,6 +367,11 @@ bool File_DeleteFile(const std::string& relativePath) {
   return ::unlink(File_GetFullPath(relativePath).c_str()) == 0;
 }
 
+bool File_IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
 bool File_IsDirectory(const std::string& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);

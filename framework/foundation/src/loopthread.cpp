@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "foundation/install.h"
+#include "platform/sound.h"
 
 LoopThreadClass::~LoopThreadClass() {
   if (!m_state) return;
@@ -73,26 +74,9 @@ void LoopThreadClass::Stop() {
   Join();
 }
 
-namespace {
-
-std::mutex g_playerMutex;
-SoundPlayFn g_player;
-
-}  // namespace
-
-void OrderSound_SetPlayer(SoundPlayFn player) {
-  std::lock_guard lock(g_playerMutex);
-  g_player = std::move(player);
-}
-
 bool OrderSound_PlayFile(const std::string& name) {
-  SoundPlayFn player;
-  {
-    std::lock_guard lock(g_playerMutex);
-    player = g_player;
-  }
-  if (!player) return false;
-  return player(File_GetFullPath("resource/sound/" + name + ".wav"));
+  if (!File_IsPlainName(name)) return false;
+  return plat::GetSoundPlayer()->PlayFile(File_GetFullPath("resource/sound/" + name + ".wav"), false);
 }
 
 void OrderSoundPlayer::Start() {

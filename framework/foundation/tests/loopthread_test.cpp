@@ -1,4 +1,5 @@
 #include "foundation/loopthread.h"
+#include "platform/sound.h"
 
 #include <gtest/gtest.h>
 
@@ -137,15 +138,19 @@ TEST(SafeQueueTest, ManyProducersOneConsumerLoseNothing) {
 
 class OrderSoundTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    OrderSound_SetPlayer([this](const std::string& path) {
-      std::lock_guard lock(mutex);
-      played.push_back(path);
+  struct Recorder : plat::SoundPlayer {
+    OrderSoundTest* test;
+    explicit Recorder(OrderSoundTest* t) : test(t) {}
+    bool PlayFile(const std::string& path, bool async) override {
+      EXPECT_FALSE(async);
+      std::lock_guard lock(test->mutex);
+      test->played.push_back(path);
       std::this_thread::sleep_for(5ms);  // plays to its end before the next one
       return true;
-    });
-  }
-  void TearDown() override { OrderSound_SetPlayer(nullptr); }
+    }
+  };
+  void SetUp() override { plat::SetSoundPlayer(std::make_shared<Recorder>(this)); }
+  void TearDown() override { plat::SetSoundPlayer(nullptr); }
   std::vector<std::string> Played() {
     std::lock_guard lock(mutex);
     return played;
@@ -175,7 +180,8 @@ TEST_F(OrderSoundTest, DisabledPlayerQueuesAndPlaysNothing) {
   EXPECT_TRUE(player.Step());
   EXPECT_TRUE(Played().empty()) << "a queued name is dropped while muted";
   EXPECT_TRUE(player.Queue().Empty());
-  OrderSound_SetPlayer(nullptr);
+  EXPECT_FALSE(OrderSound_PlayFile("../x")) << "only a bare name";
+  plat::SetSoundPlayer(nullptr);
   EXPECT_FALSE(OrderSound_PlayFile("x")) << "no sound system";
 }
 

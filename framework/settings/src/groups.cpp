@@ -131,12 +131,8 @@ const SetKeyItem DtarySetKeyTable[] = {
 
 bool UI_PlaySoundFile(const std::string& fileName) {
   // The name comes from the user's settings file: it may only name a file of the sound folder.
-  if (fileName.empty() || fileName == "." || fileName == ".." ||
-      fileName.find_first_of("/\\") != std::string::npos) {
-    return false;
-  }
-  plat::GetSoundPlayer()->PlayFile(File_GetInstallDir() + kSoundFolder + fileName, true);
-  return true;
+  if (!File_IsPlainName(fileName)) return false;
+  return plat::GetSoundPlayer()->PlayFile(File_GetInstallDir() + kSoundFolder + fileName, true);
 }
 
 bool UI_PlayOrderSound(const OrderSoundSetting& setting, int eventIndex) {

@@ -128,8 +128,7 @@ void SetFileToJson::RefreshData() {
 }
 
 bool Settings_IsSafeUserId(const std::string& userId) {
-  return !userId.empty() && userId != "." && userId != ".." &&
-         userId.find_first_of("/\\") == std::string::npos && userId.find('\0') == std::string::npos;
+  return File_IsPlainName(userId);
 }
 
 std::string UI_GetUserSettingFileOf(const std::string& userId, int index) {

@@ -22,9 +22,10 @@ struct SettingsTest : ::testing::Test {
 class RecordingPlayer : public plat::SoundPlayer {
  public:
   std::vector<std::string> played;
-  void PlayFile(const std::string& path, bool async) override {
+  bool PlayFile(const std::string& path, bool async) override {
     EXPECT_TRUE(async);
     played.push_back(path);
+    return true;
   }
 };
 

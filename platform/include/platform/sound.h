@@ -11,8 +11,9 @@ namespace plat {
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
-  // Play a sound file; `async` returns at once.
-  virtual void PlayFile(const std::string& path, bool async) = 0;
+  // Play a sound file; `async` returns at once, else it returns when the
+  // sound has ended. False when nothing could be played.
+  virtual bool PlayFile(const std::string& path, bool async) = 0;
   virtual void Stop() {}
 };
 

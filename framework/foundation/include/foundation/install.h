@@ -97,6 +97,10 @@ bool File_WriteInstallFile(const std::string& text, const std::string& relativeP
 bool File_AppendStringToFile(const std::string& path, const std::string& text);
 bool File_DeleteFile(const std::string& relativePath);
 bool File_IsDirectory(const std::string& path);
+// True for a name that can only name an entry of one folder: not empty, not
+// "." or "..", no separator and no NUL. Names from users, settings files or
+// servers pass this before they become part of a path.
+bool File_IsPlainName(const std::string& name);
 // Delete the files directly inside each listed folder (names beginning with
 // '.' and sub-folders stay), or the listed file itself.
 void File_EmptyFolders(const std::vector<std::string>& relativePaths);

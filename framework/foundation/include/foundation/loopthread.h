@@ -117,11 +117,9 @@ class SafeQueue {
   std::deque<T> m_items;
 };
 
-// Plays one sound file to its end; true when it was played. Programs with a
-// sound system install their player; without one nothing is played.
-using SoundPlayFn = std::function<bool(const std::string& path)>;
-void OrderSound_SetPlayer(SoundPlayFn player);
-// Plays "resource/sound/<name>.wav" of the installation folder synchronously.
+// Plays "resource/sound/<name>.wav" of the installation folder to its end
+// through the process's sound player (plat::SetSoundPlayer); false when the
+// name is not a bare file name or nothing could be played.
 bool OrderSound_PlayFile(const std::string& name);
 
 // Plays the sounds of sent orders one after another on the thread "声音处理".
