@@ -151,8 +151,10 @@ std::string ParamMaker::MakeIntoValueInit() {
   }
   out += T1 + "}\n";
   if (debug)
-    paramTrace_ = "snprintf(g_callBackInfo.m_strExternVar,sizeof(g_callBackInfo.m_strExternVar),\"" + fmt +
-                  "\"" + JoinArgs(args) + ");printfInlineVar();\n";
+    paramTrace_ = (fmt.empty() ? std::string("g_callBackInfo.m_strExternVar[0]=0;")
+                               : "snprintf(g_callBackInfo.m_strExternVar,sizeof(g_callBackInfo.m_strExternVar),\"" +
+                                     fmt + "\"" + JoinArgs(args) + ");") +
+                  "printfInlineVar();\n";
   return out;
 }
 
@@ -249,9 +251,11 @@ std::string VarMaker::MakeInitVar() const {
   }
   out += T1 + "}\n";
   if (debug)
-    out += "\nvoid printfInlineVar(){snprintf(g_callBackInfo.m_strInlineVar,sizeof(g_callBackInfo.m_strInlineVar),\"" +
-           fmt + "\"" + JoinArgs(args) +
-           ");}\nvoid clearCallBackInfo(debugCallBackInfo &info){memset(info.m_strContent,0,strlen(info.m_"
+    out += "\nvoid printfInlineVar(){" +
+           (fmt.empty() ? std::string("g_callBackInfo.m_strInlineVar[0]=0;")
+                        : "snprintf(g_callBackInfo.m_strInlineVar,sizeof(g_callBackInfo.m_strInlineVar),\"" + fmt +
+                              "\"" + JoinArgs(args) + ");") +
+           "}\nvoid clearCallBackInfo(debugCallBackInfo &info){memset(info.m_strContent,0,strlen(info.m_"
            "strContent));memset(info.m_strVarArray,0,strlen(info.m_strVarArray));}\n";
   return out;
 }

@@ -146,8 +146,9 @@ std::vector<NodePtr> Compiler::TranslateStatementList() {
     if (tok_ == T_ELSE || tok_ == T_END || tok_ == T_EOF) break;
     const long before = tokenCount_;
     NodePtr s = TranslateStatement();
-    if (s) list.push_back(std::move(s));
-    if (!s && tokenCount_ == before && !HasErrors()) {
+    const bool gotStatement = s != nullptr;
+    if (gotStatement) list.push_back(std::move(s));
+    if (!gotStatement && tokenCount_ == before && !HasErrors()) {
       // Nothing could be read here: reject the token so translation ends.
       ReportUnexpected();
       diag_.list.SetFailed(1);

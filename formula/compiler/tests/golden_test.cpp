@@ -1,1 +1,329 @@
+// Generated text compared with the exact texts the language's translation
+// rules give, and generated classes checked by g++ against the run-time headers.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "helpers.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+using scripttest::Script;
+
+namespace {
+
+// The built catalogue with a one-line class template.
+class GoldenLib {
+ public:
+  GoldenLib() {
+    for (const char* f : {"newFun.json", "formula.db"})
+      fs::copy_file(scripttest::BuiltLibDir() + "/" + f, dir_.path() + "/" + f);
+    std::ofstream(dir_.path() + "/formula.qrx") << "// template of _CLASSNAME_\n";
+  }
+  const std::string& path() const { return dir_.path(); }
+
+ private:
+  suitetest::TempDir dir_;
+};
+
+struct Out {
+  int rc;
+  _QXsyntax_OutParam out;
+  std::string error() const { return out.vecError.empty() ? "" : out.vecError[0].strMsg; }
+};
+
+Out Gen(const std::string& script, int kind = 0, const std::string& cls = "G", int returnType = 4,
+        const std::string& chName = "金") {
+  static GoldenLib lib;
+  scriptcc::SetLibraryDir(lib.path());
+  _QXsyntax_InParam in;
+  in.strScript = script;
+  in.strClassName = in.strFormulaName = cls;
+  in.strFormulaChName = chName;
+  in.nKind = kind;
+  in.nReturnType = returnType;
+  in.strEngineVer = "V1.1";
+  Out o;
+  o.rc = QXSyntaxCompile(in, o.out);
+  scriptcc::SetLibraryDir(scripttest::BuiltLibDir());
+  return o;
+}
+
+// The statements of Calculate between its data test and its tail.
+std::string CalculateBody(const std::string& body) {
+  const std::string head = "if(DataSize()>0)\n{\n";
+  const std::string tail = "\treturn 1;\n\t}\n\telse\n";
+  size_t a = body.find(head), b = body.find(tail);
+  if (a == std::string::npos || b == std::string::npos) return "<no Calculate>";
+  return body.substr(a + head.size(), b - a - head.size());
+}
+
+struct DebugMode {
+  DebugMode() { Formula_setDebugMode(true); }
+  ~DebugMode() { Formula_setDebugMode(false); }
+};
+
+}  // namespace
+
+TEST(Golden, EmptyFormulaClass) {
+  auto o = Gen("Begin\nEnd\n", 0, "Empty", 4, "空");
+  ASSERT_EQ(o.rc, 0) << o.error();
+  EXPECT_EQ(o.out.strHeadCode,
+            "#include \"common.h\"\n#include \"standardFun.h\"\n#include \"userformula.h\"\n\n"
+            "class Empty:public FormulaTemplate\n{\n"
+            "public:\n\tvoid OutputVar()\n\t{\n\t}\n"
+            "public:\n\tvoid IntoValueInit()\n\t{\n\t}\n\tvoid SetFormlaVarString()\n\t{\n\t}\n"
+            "\tvoid SetFormlaVar(Numeric varValue)\n\t{\n\t\tPUSH_VAR_VALUE(varValue);\n\t}\n"
+            "public:\n\tvoid InitVar()\n\t{\n\t\tif(GetUpdateStatus())\n\t\t{\n\t\t}\n\t}\n"
+            "\tvoid FirstInitVar()\n\t{\n\t}\n"
+            "public:\n\tvoid USE_MAP\n\t{\n\t}\n"
+            "void ClearFormulaData()\n\t{\n\t\nFirstInitVar();}\n"
+            "public:\n\tEmpty()\n\t{\n\t\tFORMULA_INIT\n\t\tm_strCompileEngineVer=\"V1.1\";\n\t}\n"
+            "\t~Empty()\n\t{\n\t\tClearFormulaData();\n\t}\n"
+            "\tvoid SetFormulaName()\n\t{\n\t\tm_fomulaName=\"Empty\";\n\t\tm_fomulaChName=\"空\";\n\t}\n"
+            "\tNumeric Calculate();\n};\n");
+  EXPECT_EQ(o.out.strCppCode,
+            "#ifdef WIN32 \r\n#include \"stdafx.h\"\n#endif\r\n#include \"Empty.h\"\n"
+            "// template of Empty\n"
+            "Numeric Empty::Calculate()\n{\n\tCALCULATE_INIT\nif(DataSize()>0)\n{\n"
+            "\treturn 1;\n\t}\n\telse\n\t{\n\treturn 0.0;\n\t}\n};\n");
+}
+
+TEST(Golden, UserFunctionClass) {
+  auto o = Gen("Params\nNumericSeries Price;\nNumeric Length;\nBegin\nReturn Price[0] > Price[1];\nEnd\n", 1, "IsUp", 1);
+  ASSERT_EQ(o.rc, 0) << o.error();
+  EXPECT_EQ(o.out.strHeadCode,
+            "class IsUp:public FunTemplate\n{\n"
+            "public:\n\tNumericSeries  Price;\n"
+            "public:\n\tvoid InitVar()\n\t{\n\t\tif(GetUpdateStatus())\n\t\t{\n\t\t}\n\t}\n"
+            "\tvoid FirstInitVar()\n\t{\n\t}\n"
+            "public:\n\tvoid USE_MAP\n\t{\n\t}\n"
+            "void ClearFormulaData()\n\t{\n\t\tPrice.clear();\n\t\nFirstInitVar();}\n"
+            "public:\n\tIsUp()\n\t{\n\t\tFUN_INIT\n\t}\n"
+            "\t~IsUp()\n\t{\n\t\tClearFormulaData();\n\t}\n"
+            "\tvoid SetFormulaName()\n\t{\n\t\tm_fomulaName=\"IsUp\";\n\t\tm_fomulaChName=\"金\";\n\t}\n"
+            "\tBool Calculate(Numeric Price0,Numeric  Length);\n};\n");
+  EXPECT_EQ(o.out.strCppCode,
+            "Bool IsUp::Calculate(Numeric Price0,Numeric  Length)\n{\n\tCALCULATE_INIT\n"
+            "SET_VALUE_TO_NS(Price0,Price);\n"
+            "return Double_Compare(Ns(Price,0),Ns(Price,1),COMPARE_GREATER);\n"
+            "\t\treturn false;\n};\n");
+}
+
+TEST(Golden, Statements) {
+  struct Case {
+    const char* what;
+    std::string decls, body, text;
+  } cases[] = {
+      {"If/Else", "Vars Numeric A; Numeric B; Numeric X;", "If (A > B) { X = 1; } Else { X = 2; }",
+       "if(Double_Compare(A,B,COMPARE_GREATER))\n\t{\n\tX=1;\n\t}\nelse\n{\nX=2;\n}\n"},
+      {"Else If", "Vars Numeric A; Numeric X;", "If (A > 1) X = 1; Else If (A < 0) X = 2; Else X = 3;",
+       "if(Double_Compare(A,1,COMPARE_GREATER))\nX=1;\nelse if(Double_Compare(A,0,COMPARE_LESS))\n{\nX=2;\n}\n"
+       "else\n{\nX=3;\n}\n"},
+      {"For To", "Vars Numeric I; Numeric S;", "For I = 1 To 10 { S = S + I; }",
+       "for(I=1;DoubleToInt(I)<=DoubleToInt(10);I=DoubleToInt(I)+1)\n\t{\n\tS=S + I;\n\t}\n"},
+      {"For DownTo", "Vars Numeric I; Numeric S;", "For I = 10 DownTo 1 { S = S - I; }",
+       "for(I=10;DoubleToInt(I)>=DoubleToInt(1);I=DoubleToInt(I)-1)\n\t{\n\tS=S - I;\n\t}\n"},
+      {"While, Break, Continue", "Vars Numeric X;",
+       "While (X > 0) { X = X - 1; If (X == 3) { Continue; } Break; }",
+       "while(Double_Compare(X,0,COMPARE_GREATER))\n{\nX=X - 1;\nif(Double_Compare(X,3,COMPARE_EQUAL))\n\t{\n"
+       "\tcontinue;\t}\nbreak;}\n"},
+      {"comparison words", "Vars Numeric A; Numeric B; Bool F;", "F = A <> B; F = A != B; F = A >= B And A <= B;",
+       "F=A  !=  B;\nF=A != B;\n"
+       "F=Double_Compare(A,B,COMPARE_GREATER_EQUAL) && Double_Compare(A,B,COMPARE_LESS_EQUAL);\n"},
+      {"unary and grouping", "Vars Numeric A; Numeric B; Numeric C;", "A = -5; B = 2 * -3; C = (A + B) * C;",
+       "A= - 5;\nB=2 *  - 3;\nC=(A + B) * C;\n"},
+      {"not", "Vars Numeric A; Numeric B; Bool F;", "F = !(A > B);", "F=!(Double_Compare(A,B,COMPARE_GREATER));\n"},
+      {"CrossOver", "Vars Numeric A; Numeric B; Bool F;", "F = A CrossOver B;",
+       "F=crossover_syntaxtag1.Calculate(A,B);\n"},
+      {"data sources", "Vars Numeric X;", "X = Data2.Close + Data.Close + Data2.Foo;",
+       "X=Data(2).Close(0) + Data().Close(0) + Data(2).Foo;\n"},
+      {"series offsets", "Vars NumericSeries Ma5; Bool F;", "F = Ma5[1] > Ma5[2]; Ma5 = Ma5[1] + 1;",
+       "F=Double_Compare(Ns(Ma5,1),Ns(Ma5,2),COMPARE_GREATER);\nNsLeft(Ma5,0)=NsRight(Ma5,1) + 1;\n"},
+      {"SummationFC", "Vars Numeric X;", "X = SummationFC(X, 10);",
+       "{\nsummationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(X,10);\n;\nX=summationfc_syntaxtag1_;\n};\n"},
+      {"indicator reference", "Vars Indicator Ma1; Numeric X;", "X = Ma1.Ma5[2] + Ma1.Ma10;",
+       "X=GetIndicatorValue(\"Ma1@Ma5\",2,m_PolicyId) + GetIndicatorValue(\"Ma1@Ma10\",0,m_PolicyId);\n"},
+      {"built-in words", "Vars Numeric X;", "X = D + CurrentBar + InvalidNumeric;",
+       "X=Data(0).Date() + Data(0).CurrentBar() + ERR_NUM;\n"},
+      {"plot call", "Vars Numeric X;", "PlotNumeric(\"MA5\", X);",
+       "PlotNumeric(Data(0).BarTime(0),\"MA5\",X);\n"},
+      {"empty statement", "Vars Numeric X;", "X = 1;;", "X=1;\n;\n"},
+  };
+  for (const auto& c : cases) {
+    auto o = Gen(Script(c.decls, c.body));
+    ASSERT_EQ(o.rc, 0) << c.what << ": " << o.error();
+    EXPECT_EQ(CalculateBody(o.out.strCppCode), c.text) << c.what;
+  }
+}
+
+TEST(Golden, ReturnDefaultsByResultType) {
+  struct Case {
+    int type;
+    const char* text;
+  } cases[] = {{4, "return 0.0;\n"}, {1, "return false;\n"}, {7, "return \"\";\n"}};
+  for (const auto& c : cases) {
+    auto o = Gen("Begin\nReturn;\nEnd\n", 1, "F", c.type);
+    ASSERT_EQ(o.rc, 0) << o.error();
+    EXPECT_NE(o.out.strCppCode.find("CALCULATE_INIT\n" + std::string(c.text)), std::string::npos) << o.out.strCppCode;
+  }
+}
+
+TEST(Golden, UserFunctionsAndPlotKeys) {
+  const std::string script =
+      "Function Numeric MyFun\nParams Numeric N;\nBegin\nReturn N * 2;\nEnd\nEndFunction\n"
+      "Vars Numeric X;\nBegin\nX = SummationFC(X, 10) + MyFun(3);\nPlotNumeric(\"MA5\", X);\nEnd\n";
+  auto o = Gen(script);
+  ASSERT_EQ(o.rc, 0) << o.error();
+  EXPECT_NE(o.out.strCppCode.find("myfun_syntaxtag2_=myfun_syntaxtag2.Calculate(3);\n"), std::string::npos);
+  EXPECT_NE(o.out.strHeadCode.find("public:\nclass MyFun:public FunTemplate\n"), std::string::npos);
+  EXPECT_NE(o.out.strHeadCode.find("\tMyFun  myfun_syntaxtag2;\n"), std::string::npos);
+  EXPECT_NE(o.out.strHeadCode.find("\t\ttime_Value_type_map[\"MA5\"].clear();\n"), std::string::npos);
+  EXPECT_NE(o.out.strCppCode.find("Numeric  G::MyFun::Calculate(Numeric  N)\n"), std::string::npos);
+  EXPECT_EQ(o.out.vecNames1, (std::vector<std::string>{"SummationFC", "MyFun"}));
+  EXPECT_EQ(o.out.vecNames2, std::vector<std::string>{"\"MA5\""});
+}
+
+TEST(Golden, StrategyModelWithFunctionBlocksNestsTheClasses) {
+  auto o = Gen("Function Bool Up\nBegin\nReturn Close > Open;\nEnd\nEndFunction\nVars Bool F;\nBegin\nF = Up();\nEnd\n",
+               2);
+  ASSERT_EQ(o.rc, 0) << o.error();
+  EXPECT_NE(o.out.strHeadCode.find("class Up:public FunTemplate"), std::string::npos);
+  EXPECT_NE(o.out.strCppCode.find("Bool  G::Up::Calculate()"), std::string::npos);
+}
+
+TEST(Golden, ParametersTakeTheHostsValuesByTheirOwnPosition) {
+  auto o = Gen("Params\nNumericSeries Price(1);\nNumeric Length(5);\nint N(2);\nBegin\nEnd\n");
+  ASSERT_EQ(o.rc, 0) << o.error();
+  EXPECT_NE(o.out.strHeadCode.find("\t\tSET_VAR_STRING(\"Length\",5);\n\t\tSET_VAR_STRING(\"N\",2);\n"),
+            std::string::npos);
+  EXPECT_NE(o.out.strHeadCode.find("\t\tADD_VAR_VALUE(Length,0);\n\t\tADD_VAR_VALUE(N,1);\n"), std::string::npos);
+  EXPECT_NE(o.out.strHeadCode.find("\t\tPrice.clear();\n\t\tPrice.push_back(1);\n"), std::string::npos);
+}
+
+TEST(Golden, NamesAreEscapedInStringLiterals) {
+  auto o = Gen("Begin\nEnd\n", 0, "G", 4, "a\"b\\c");
+  ASSERT_EQ(o.rc, 0);
+  EXPECT_NE(o.out.strHeadCode.find("m_fomulaChName=\"a\\\"b\\\\c\";"), std::string::npos);
+  auto bad = Gen(Script("Vars String S;", "S = \"abc\\\";"));
+  ASSERT_EQ(bad.rc, 1);
+  EXPECT_EQ(bad.out.vecError[0].nCode, 15);
+  EXPECT_EQ(Gen(Script("Vars String S;", "S = \"a\\\\\";")).rc, 0);
+}
+
+TEST(Golden, LoopBoundsWithHoistedCalls) {
+  auto w = Gen(Script("Vars Numeric X;", "While (SummationFC(X, 2) > 1) { X = X - 1; }"));
+  ASSERT_EQ(w.rc, 0) << w.error();
+  EXPECT_EQ(CalculateBody(w.out.strCppCode),
+            "while(true)\n{\nsummationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(X,2);\n"
+            "if(!(Double_Compare(summationfc_syntaxtag1_,1,COMPARE_GREATER)))break;\nX=X - 1;\n}\n");
+  auto f = Gen(Script("Vars Numeric I; Numeric S;", "For I = 1 To Sqrt(S) { S = S + I; }"));
+  ASSERT_EQ(f.rc, 0) << f.error();
+  EXPECT_EQ(CalculateBody(f.out.strCppCode),
+            "for(I=1;;I=DoubleToInt(I)+1)\n\t{\n\tsqrt_=sqrt(S);\n\tif(!(DoubleToInt(I)<=DoubleToInt(sqrt_)))break;\n"
+            "\tS=S + I;\n\t}\n");
+}
+
+TEST(Golden, DebugTraces) {
+  {
+    DebugMode debug;
+    auto o = Gen("Params Numeric N(3);\nVars Numeric X; String T; NumericSeries S;\nBegin\n\nX = 1;\nS = X;\nT = \"a\";\nEnd\n");
+    ASSERT_EQ(o.rc, 0) << o.error();
+    const std::string body = o.out.strCppCode;
+    EXPECT_NE(body.find("g_callBackInfo.m_lineNo=5;printfInlineVar();if(m_DebugFunPtr!=NULL){m_DebugFunPtr(&g_"
+                        "callBackInfo);}clearCallBackInfo(g_callBackInfo);\nX=1;\n"
+                        "snprintf(g_callBackInfo.m_strVarArray,sizeof(g_callBackInfo.m_strVarArray),\"X=%.2f\","
+                        "(double)(X));\n"),
+              std::string::npos)
+        << body;
+    EXPECT_NE(body.find("\"S[%d]=%.2f\",(int)S.size(),(double)S.back());\n"), std::string::npos);
+    EXPECT_NE(body.find("\"T=%s\",(T).c_str());\n"), std::string::npos);
+    EXPECT_NE(body.find("snprintf(g_callBackInfo.m_strExternVar,sizeof(g_callBackInfo.m_strExternVar),\"N =%.2f;\","
+                        "(double)(N));printfInlineVar();\n"),
+              std::string::npos);
+    EXPECT_NE(body.find("g_callBackInfo.m_lineNo=999999;"), std::string::npos);
+    EXPECT_NE(o.out.strHeadCode.find("\n debugCallBackInfo g_callBackInfo;\n"), std::string::npos);
+    EXPECT_NE(o.out.strHeadCode.find("\"X =%.2f;T =%s;\",(double)(X),(T).c_str());}"), std::string::npos);
+  }
+  auto plain = Gen("Vars Numeric X;\nBegin\nX = 1;\nEnd\n");
+  EXPECT_EQ(plain.out.strCppCode.find("g_callBackInfo"), std::string::npos);
+  EXPECT_EQ(plain.out.strHeadCode.find("g_callBackInfo"), std::string::npos);
+}
+
+// g++ reads every generated class against the run-time's headers.
+TEST(Golden, GeneratedClassesBuildAgainstTheRuntimeHeaders) {
+  const std::string runtime = fs::path(SCRIPTCC_RUNTIME_INCLUDE).parent_path().string();
+  if (!fs::exists(runtime + "/compat/common.h")) GTEST_SKIP() << "no run-time headers at " << runtime;
+  // Run-time classes a case needs; a case is left out while the run-time lacks them.
+  auto declared = [&](const std::string& cls) {
+    for (const auto& e : fs::recursive_directory_iterator(runtime + "/include")) {
+      auto text = plat::ReadWholeFile(e.path().string());
+      if (text && (text->find("class " + cls + " ") != std::string::npos ||
+                   text->find("class " + cls + ":") != std::string::npos))
+        return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* name;
+    std::string script;
+    int kind;
+    std::vector<std::string> needs;
+  } cases[] = {
+      {"Empty", "Begin\nEnd\n", 0, {}},
+      {"Statements",
+       Script("Params Numeric N(10); int K(2);\nVars Numeric A; Numeric B; Numeric X; Numeric I; NumericSeries S; "
+              "Bool F; String T; NumericArray Arr[5]; GlobalNumeric G;",
+              "If (A > B) { X = 1; } Else If (A < B) X = 2; Else { X = 3; }\n"
+              "For I = 1 To N { S = S[1] + I; If (I == 5) Break; }\n"
+              "For I = 10 DownTo 1 { Continue; }\n"
+              "While (X > 0) { X = X - 1; }\n"
+              "F = A <> B; F = !(A >= B) && True;\n"
+              "X = Sqr(A) + Sqrt(B) + Abs(-1) + Power(2, 3);\n"
+              "X = Close[1] + Data1.Close + Open + High + Low + Vol;\n"
+              "T = \"abc\"; Arr[1] = 2; G = G + 1;\n"
+              "PlotNumeric(\"X\", X);\n"),
+       0,
+       {}},
+      {"Model", "Function Bool Up\nParams NumericSeries P;\nBegin\nReturn P[0] > P[1];\nEnd\nEndFunction\n"
+                "Vars Bool F;\nBegin\nF = Up(Close);\nEnd\n",
+       2, {}},
+      {"Objects", Script("Vars Numeric X; Bool F;", "X = SummationFC(Close, 5); F = Close CrossOver X;"), 0,
+       {"SummationFC", "CrossOver"}},
+  };
+  suitetest::TempDir dir;
+  int built = 0;
+  for (bool debug : {false, true}) {
+    for (const auto& c : cases) {
+      bool ready = true;
+      for (const auto& cls : c.needs) ready = ready && declared(cls);
+      if (!ready) continue;
+      Formula_setDebugMode(debug);
+      const std::string cls = std::string(c.name) + (debug ? "Debug" : "");
+      auto o = Gen(c.script, c.kind, cls);
+      Formula_setDebugMode(false);
+      ASSERT_EQ(o.rc, 0) << c.name << ": " << o.error();
+      ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/" + cls + ".h", o.out.strHeadCode));
+      ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/" + cls + ".cpp", o.out.strCppCode));
+      const std::string log = dir.path() + "/" + cls + ".log";
+      const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      plat::ProcessOptions options;
+      options.stderrFd = fd;
+      auto p = plat::StartProcess("/usr/bin/g++", {"-std=c++20", "-fsyntax-only", "-Werror=format", "-I" + runtime + "/compat",
+                                                  "-I" + runtime + "/include", dir.path() + "/" + cls + ".cpp"},
+                                  options);
+      ::close(fd);
+      ASSERT_TRUE(p.ok());
+      EXPECT_EQ(plat::WaitProcess(p.pid, std::chrono::seconds(120)).value_or(-1), 0)
+          << cls << ":\n" << plat::ReadWholeFile(log).value_or("") << "\n" << o.out.strHeadCode << o.out.strCppCode;
+      ++built;
+    }
+  }
+  EXPECT_GT(built, 0);
+}
