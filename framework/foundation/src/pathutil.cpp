@@ -51,9 +51,11 @@ std::string Path_GetCloudZipTempPath(const std::string& base) {
   return base + Path_GetCloudZipTempRelPath();
 }
 
-std::string Path_GetCloudZipUploadPath() {
-  // Not a fixed name in the shared temporary folder, where another user could
-  // plant a link or read the archive: a folder of our own, closed to others.
+std::string Path_GetCloudZipUploadPath() { return Path_GetUserTempDir() + "/qrx_cfg.zip"; }
+
+std::string Path_GetUserTempDir() {
+  // Not fixed names in the shared temporary folder, where another user could
+  // plant a link or read the files: a folder of our own, closed to others.
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/suite-" +
                     std::to_string(::getuid());
@@ -65,7 +67,7 @@ std::string Path_GetCloudZipUploadPath() {
   } else {
     ::chmod(dir.c_str(), 0700);
   }
-  return dir + "/qrx_cfg.zip";
+  return dir;
 }
 
 std::string Path_GetSaveTopCodeFile() { return "SaveTopCode.json"; }

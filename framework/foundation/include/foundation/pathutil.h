@@ -33,6 +33,9 @@ std::string Path_GetCloudZipTempRelPath();                  // "system/temp/<fol
 std::string Path_GetCloudZipTempPath(const std::string& base);
 // "qrx_cfg.zip" in a temporary folder of the user's own (mode 0700).
 std::string Path_GetCloudZipUploadPath();
+// The user's own temporary folder (mode 0700, owned by the user; the
+// installation's "system/temp" when it cannot be had), without a trailing '/'.
+std::string Path_GetUserTempDir();
 std::string Path_GetSaveTopCodeFile();                      // "SaveTopCode.json"
 
 // Creates every level of the path; failures are ignored.

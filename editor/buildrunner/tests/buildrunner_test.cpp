@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "buildrunner/buildrunner.h"
+#include "foundation/install.h"
+#include "testing/suite_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BuildRunnerTest : ::testing::Test {
+  suitetest::TempInstallDir dir;
+  std::string formula = dir / "system/formula";
+  void SetUp() override { fs::copy_file(BUILDPIPE_PATH, dir / "buildpipe"); }
+  void Template(const std::string& name, const std::string& text) { dir.write("system/formula/include/cvt/" + name, text); }
+};
+
+}  // namespace
+
+TEST_F(BuildRunnerTest, ScriptsAreFilledFromTheTemplates) {
+  fs::create_directories(dir / "build");
+  Template("s_dll", "cd \"$MakePath$\" && g++ -o \"$dllName$.so\" # $MakePath$ $MakePath$ in $currentpath$\n");
+  Template("s_obj", "plain text, nothing to fill\n");
+  Template("s_lib", "ar rcs lib$LibName$.a\n");
+  Template("s_so", "root=$RootPath$ program=\"$ProgramPath$\"\n");
+  struct Case {
+    int kind;
+    std::string module;
+    std::string buildFolder;
+    bool ok;
+    std::string text;
+  };
+  const std::string b = dir / "build";
+  const Case cases[] = {
+      {FORMULA_BUILD_DLL, "MaCross", b, true,
+       "cd \"" + b + "\" && g++ -o \"MaCross.so\" # " + b + " " + b + " in " + formula + "\n"},
+      {FORMULA_BUILD_DLL, "均线交叉", dir / "missing", true,
+       "cd \"\" && g++ -o \"均线交叉.so\" #   in " + formula + "\n"},
+      {FORMULA_BUILD_DLL, "", b, false, ""},                    // a module needs its name
+      {FORMULA_BUILD_DLL, "x\";rm -rf ~;\"", b, false, ""},     // a name cannot leave its quotes
+      {FORMULA_BUILD_DLL, "$(id)", b, false, ""},
+      {FORMULA_BUILD_DLL, "../up", b, false, ""},
+      {FORMULA_BUILD_OBJ, "", b, true, "plain text, nothing to fill\n"},
+      {FORMULA_BUILD_LIB, "", b, true, "ar rcs libuserformula.a\n"},
+      {FORMULA_BUILD_SO, "", b, true, "root=/ program=\"" + dir.path() + "\"\n"},
+      {7, "x", b, false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string script = "unchanged";
+    EXPECT_EQ(Formula_WriteBuildScript(c.buildFolder, formula, script, c.kind, c.module), c.ok) << c.module;
+    if (!c.ok) {
+      EXPECT_EQ(script, "unchanged");
+      continue;
+    }
+    std::string text;
+    ASSERT_TRUE(File_ReadFileToString(text, script));
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(fs::status(fs::path(script).parent_path().parent_path()).permissions() & fs::perms::others_all,
+              fs::perms::none);
+    fs::remove(script);
+  }
+  fs::remove(dir / "system/formula/include/cvt/s_obj");
+  std::string script;
+  EXPECT_FALSE(Formula_WriteBuildScript(b, formula, script, FORMULA_BUILD_OBJ, ""));
+}
+
+TEST_F(BuildRunnerTest, BuildsCollectWhatTheyPrint) {
+  struct Case {
+    std::string templ;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"echo compiling $dllName$\necho 'x.cpp:3: error: boom' >&2\nexit 1\n",
+       "compiling Probe\nx.cpp:3: error: boom\n"},
+      {"true\n", ""},
+      {"printf '%0300d\\n' 0\nprintf 'no end'\n", std::string(300, '0') + "\nno end\n"},
+  };
+  for (const auto& c : cases) {
+    Template("s_dll", c.templ);
+    std::string output = "old";
+    EXPECT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "Probe", dir / "build", output), FORMULA_BUILD_OK);
+    EXPECT_EQ(output, c.output);
+  }
+  // The scripts are gone after their builds.
+  std::string script;
+  ASSERT_TRUE(Formula_WriteBuildScript("", formula, script, FORMULA_BUILD_DLL, "Probe"));
+  const auto bin = fs::path(script).parent_path();
+  fs::remove(script);
+  for (const auto& e : fs::directory_iterator(bin)) {
+    EXPECT_EQ(e.path().filename().string().find(".Probe"), std::string::npos);
+    EXPECT_EQ(e.path().filename().string().find("." + std::to_string(::getpid()) + "."), std::string::npos)
+        << e.path();
+  }
+}
+
+TEST_F(BuildRunnerTest, FailuresBeforeTheBuild) {
+  std::string output = "kept";
+  EXPECT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "Probe", dir / "build", output), FORMULA_BUILD_NO_SCRIPT);
+  EXPECT_EQ(output, "kept");
+  Template("s_dll", "echo hi\n");
+  EXPECT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "", dir / "build", output), FORMULA_BUILD_NO_SCRIPT);
+  fs::remove(dir / "buildpipe");
+  EXPECT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "Probe", dir / "build", output), FORMULA_BUILD_NO_TOOL);
+  EXPECT_EQ(output, "buildpipe.exe buildpipe不存在,编译错误 COMPILE_THREAD_ERR");
+}
