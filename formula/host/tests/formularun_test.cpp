@@ -181,6 +181,17 @@ TEST(FormulaRunTrade, BreakoutTradesWithTheirFillPrices) {
   }
 }
 
+TEST(FormulaRunTrade, CompiledScriptTradesLikeTheHandWrittenProbe) {
+  const Result compiled = RunFormulaRun({PROBE_BREAKOUT_MODULE, UPDOWN_BARS});
+  const Result probe = RunFormulaRun({PROBE_TRADE_MODULE, UPDOWN_BARS, "--param", "Offset=0"});
+  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  const auto a = Events(compiled, "trade"), b = Events(probe, "trade");
+  ASSERT_EQ(a.size(), 4u);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
+  EXPECT_EQ(Events(compiled, "plot").size(), 30u);
+}
+
 TEST(FormulaRunTrade, LiveRunsHandTheOrdersToTheHost) {
   const Result r = RunFormulaRun({PROBE_TRADE_MODULE, UPDOWN_BARS, "--mode", "real", "--policy", "3",
                                   "--param", "Lots=2", "--ticks-per-bar", "2"});

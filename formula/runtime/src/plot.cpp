@@ -72,3 +72,13 @@ void FormulaBase::PlotNumeric(Numeric time, const std::string& name, Numeric num
     line.back() = CurveType(time, number, color);
   }
 }
+
+void FormulaBase::PlotBool(Numeric time, const std::string& name, Bool value) {
+  PlotNumeric(time, name, value != 0 ? 1.0 : 0.0, 0, -1, 0);
+}
+
+void FormulaBase::UnPlot(const std::string& name) {
+  if (time_Value_type_map_ptr == nullptr) return;
+  auto it = time_Value_type_map_ptr->find(name);
+  if (it != time_Value_type_map_ptr->end() && !it->second.empty()) it->second.back().m_value = m_Infinite;
+}

@@ -90,6 +90,28 @@ TEST(PlotNumeric, AppendOverwriteAndBarsBack) {
   EXPECT_EQ(line.size(), 5u);
 }
 
+TEST(PlotNumeric, FlagsAndUnplot) {
+  Rig rig;
+  Bool flag = 1;
+  bool unplot = false;
+  rig.f.body = [&](LambdaFormula& f) {
+    f.PlotBool(f.Data(0).BarTime(0), "F", flag);
+    if (unplot) f.UnPlot("F");
+  };
+  rig.Pass(1);
+  flag = 0;
+  rig.Pass(1);
+  unplot = true;
+  rig.Pass(1);
+  const auto v = Values(rig.f.time_Value_type_map["F"]);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0], 1);
+  EXPECT_EQ(v[1], 0);
+  EXPECT_TRUE(std::isnan(v[2]));
+  rig.f.UnPlot("none");  // an unknown line is left alone
+  EXPECT_EQ(rig.f.time_Value_type_map.count("none"), 0u);
+}
+
 TEST(DrawIcon, PlaceholdersNamesAndReplacement) {
   Rig rig;
   for (int i = 0; i < 4; ++i) rig.data->KBarData.push_back(rt_test::Bar(1709514000 + 60 * i, 1));

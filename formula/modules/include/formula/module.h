@@ -41,7 +41,9 @@ using HasFutureDataFn = bool (*)();
 namespace formula_module_detail {
 // The module's formula class as the exports see it.
 inline FormulaTemplate* AsTemplate(FormulaBase* f) { return static_cast<FormulaTemplate*>(f); }
-void BindCopy(FormulaDataFunClass& bound, const FormulaDataFunClass& descriptor);
+// A bound data object takes the description of the series only: bars,
+// instrument and latest tick stay default.
+inline void BindCopy(FormulaDataFunClass& bound, const FormulaDataFunClass& descriptor) { bound = descriptor; }
 }  // namespace formula_module_detail
 
 // Defines the seven exports for the module's formula class `Cls`.

@@ -200,6 +200,10 @@ class FormulaBase {
   // earlier point instead). Locator is not used.
   void PlotNumeric(Numeric time, const std::string& name, Numeric number, Numeric locator = 0, int color = -1,
                    int barsBack = 0);
+  // A flag as a 0/1 line.
+  void PlotBool(Numeric time, const std::string& name, Bool value);
+  // Blank the newest point of the line `name`.
+  void UnPlot(const std::string& name);
   // The current bar's text of the text output `name`.
   void PlotString(Numeric time, const std::string& name, const String& text);
   // An icon (TOOLICONTYPE) at the index of the newest bar.
