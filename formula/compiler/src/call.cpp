@@ -112,7 +112,7 @@ void Compiler::TranslateCall(SyntaxNode& node, const std::string& n) {
       MakePlainCall(sw.strText, node, args, info, false);
     else if (w == 1 && info.kind == 1)
       MakePlainCall(n, node, args, info, false);
-    else if (info.kind == 1 && n != "SummationFC" && n != "AverageFC")
+    else if (info.kind == 1 && n != "SummationFC" && n != "AverageFC" && !IsTrueRangeFunction(n))
       MakePlainCall(info.cppName, node, args, info, false);
     else if (info.kind == 3 && n == "Vol")
       MakePlainCall(info.cppName, node, args, info, false);

@@ -297,10 +297,39 @@ TEST(Golden, GeneratedClassesBuildAgainstTheRuntimeHeaders) {
       {"Objects", Script("Vars Numeric X; Bool F;", "X = SummationFC(Close, 5); F = Close CrossOver X;"), 0,
        {"SummationFC", "CrossOver"}},
   };
+  // One call of every function of the shipped catalogue.
+  std::string catalogueCalls;
+  {
+    std::ifstream table(SCRIPTCC_CATALOGUE_TABLE);
+    std::string line;
+    while (std::getline(table, line)) {
+      std::vector<std::string> f;
+      std::stringstream ss(line);
+      for (std::string piece; std::getline(ss, piece, '\t');) f.push_back(piece == "-" ? "" : piece);
+      if (f.size() < 7 || (f[0] != "F" && f[0] != "C")) continue;
+      std::string args;
+      std::stringstream types(f[2]);
+      for (std::string t; std::getline(types, t, ',');)
+        args += (args.empty() ? "" : ", ") + std::string(t == "String" ? "\"a\"" : t.find("Series") != std::string::npos ? "Close" : "1");
+      const std::string call = f[5] == "FUN_ADDBRA" && f[2].empty() ? f[1] : f[1] + "(" + args + ")";
+      if (f[4] == "void")
+        catalogueCalls += call + ";\n";
+      else if (f[4] == "String")
+        catalogueCalls += "T = " + call + ";\n";
+      else
+        catalogueCalls += "X = " + call + ";\n";
+    }
+  }
+  ASSERT_FALSE(catalogueCalls.empty());
+  const Case everyFunction{"Catalogue", Script("Vars Numeric X; String T;", catalogueCalls), 0, {}};
   suitetest::TempDir dir;
   int built = 0;
   for (bool debug : {false, true}) {
-    for (const auto& c : cases) {
+    std::vector<const Case*> all;
+    for (const auto& c : cases) all.push_back(&c);
+    all.push_back(&everyFunction);
+    for (const Case* pc : all) {
+      const Case& c = *pc;
       bool ready = true;
       for (const auto& cls : c.needs) ready = ready && declared(cls);
       if (!ready) continue;
