@@ -260,6 +260,8 @@ TEST(Golden, DebugTraces) {
 TEST(Golden, GeneratedClassesBuildAgainstTheRuntimeHeaders) {
   const std::string runtime = fs::path(SCRIPTCC_RUNTIME_INCLUDE).parent_path().string();
   if (!fs::exists(runtime + "/compat/common.h")) GTEST_SKIP() << "no run-time headers at " << runtime;
+  // The module interface (the class template's export macro) sits with the modules.
+  const std::string modules = fs::path(runtime).parent_path().string() + "/modules";
   // Run-time classes a case needs; a case is left out while the run-time lacks them.
   auto declared = [&](const std::string& cls) {
     for (const auto& e : fs::recursive_directory_iterator(runtime + "/include")) {
@@ -345,7 +347,7 @@ TEST(Golden, GeneratedClassesBuildAgainstTheRuntimeHeaders) {
       plat::ProcessOptions options;
       options.stderrFd = fd;
       auto p = plat::StartProcess("/usr/bin/g++", {"-std=c++20", "-fsyntax-only", "-Werror=format", "-I" + runtime + "/compat",
-                                                  "-I" + runtime + "/include", dir.path() + "/" + cls + ".cpp"},
+                                                  "-I" + runtime + "/include", "-I" + modules + "/include", dir.path() + "/" + cls + ".cpp"},
                                   options);
       ::close(fd);
       ASSERT_TRUE(p.ok());
