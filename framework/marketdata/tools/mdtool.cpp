@@ -1,12 +1,15 @@
 // mdtool: the market-data services from the command line, against an
 // installation folder (default: the folder of this program).
 //
-//   mdtool [--dir DIR] info CODE          contract record and alias resolution
+//   mdtool [--dir DIR] info CODE          the contract's property record
 //   mdtool [--dir DIR] periods NAME       trading periods of a product, contract or alias
-//   mdtool [--dir DIR] holidays FROM TO   holidays between two dates (YYYYMMDD)
+//   mdtool [--dir DIR] days NAME FROM TO  trading days (YYYYMMDD), grouped by contract
+//   mdtool [--dir DIR] holidays FROM TO   holidays between two dates
+//   mdtool [--dir DIR] bartable --code CODE --date YYYYMMDD --period SECONDS
 //   mdtool cycle SECONDS | cycle COUNT UNIT
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "marketdata/tradingtime.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"
 
@@ -23,7 +27,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: mdtool [--dir DIR] info CODE\n"
                "       mdtool [--dir DIR] periods NAME\n"
+               "       mdtool [--dir DIR] days NAME FROM TO\n"
                "       mdtool [--dir DIR] holidays FROM TO\n"
+               "       mdtool [--dir DIR] bartable --code CODE --date YYYYMMDD --period SECONDS\n"
                "       mdtool cycle SECONDS | mdtool cycle COUNT UNIT\n");
   return 2;
 }
@@ -32,11 +38,8 @@ void LoadContracts() {
   File_Init(&File_TerminalDataFiles());
   File_SetLogFilePath("system/error/formula.txt");
   CFuturesInstrumentInfo::WebApiPaths_Init();
-  CFuturesInstrumentInfo::GetAndResolveGoods();
-  CFuturesInstrumentInfo::CalGoodsAndExchangeData();
-  CFuturesInstrumentInfo::HolidayInit(CFuturesInstrumentInfo::HolidayRange());
-  CFuturesInstrumentInfo::OneYearGoodsInit();
-  CFuturesInstrumentInfo::SetGoodsReady(true);
+  CFuturesInstrumentInfo::Goods_Data_Init();
+  TradingTimeRule_Init();
 }
 
 void PrintPeriod(const ContractPeriod& p) {
@@ -44,22 +47,71 @@ void PrintPeriod(const ContractPeriod& p) {
 }
 
 int Info(const std::string& code) {
-  using CFI = CFuturesInstrumentInfo;
-  const std::string real = CFI::ToOriginalCode(code);
-  const std::string listed = CFI::CalOriginalCode(code);
-  ContractRecord r;
-  if (!CFI::GetContractRecord(code, r)) {
+  InstrumentDetailInfo i;
+  CFuturesInstrumentInfo::GetCodeInfo(code, i);
+  if (i.strInstrumentName.empty()) {
     std::printf("%s: unknown contract\n", code.c_str());
     return 1;
   }
-  std::printf("code          %s\n", code.c_str());
-  std::printf("display       %s\n", r.displayName.c_str());
-  std::printf("product       %s (%s)\n", r.productCode.c_str(), r.productName.c_str());
-  std::printf("exchange      %s (%s)\n", r.exchangeCode.c_str(), r.exchangeName.c_str());
-  std::printf("real contract %s\n", real.empty() ? listed.c_str() : real.c_str());
-  ContractPeriod p;
-  if (CFI::GetOneYearGoods(real.empty() ? code : real, p))
-    std::printf("trades        %s - %s\n", p.startDate.c_str(), p.endDate.c_str());
+  std::printf("code            %s\n", i.strInstrumentName.c_str());
+  std::printf("name            %s\n", i.strInstrumentNameCh.c_str());
+  std::printf("product         %s\n", i.strInstrumentCh.c_str());
+  std::printf("exchange        %s (%s)\n", i.strExchangeCode.c_str(), i.strExchangeName.c_str());
+  std::printf("real contract   %s\n", CFuturesInstrumentInfo::ToOriginalCode(code).c_str());
+  std::printf("described by    %s\n", i.isPass ? "the main contract" : "itself");
+  std::printf("price unit      %s\n", i.strPriceUnit.c_str());
+  std::printf("trade unit      %s (%g per point)\n", i.strTradeUnit.c_str(), i.dTradeUnit);
+  std::printf("min change      %s (scale %g, %d steps, %d decimals)\n", i.strMinChange.c_str(), i.dPriceScale,
+              i.nMinMove, i.nReserveNum);
+  std::printf("money per point %g\n", i.dOnePriceMoney);
+  std::printf("margin          %g (broker %g)\n", i.dMargin, i.dCtpMargin);
+  std::printf("up/down limit   %s\n", i.strUpDownLimit.c_str());
+  std::printf("day             %s - %s\n", i.strDayStartTime.c_str(), i.strDayEndTime.c_str());
+  std::printf("sessions        %s\n", i.strTimeremarks.c_str());
+  std::printf("trades          %s - %s\n", i.strTradeStartTime.c_str(), i.strTradeEndTime.c_str());
+  return 0;
+}
+
+int Days(const std::string& name, const std::string& from, const std::string& to) {
+  std::vector<std::string> days;
+  std::map<std::string, std::vector<std::string>> byContract;
+  if (!CFuturesInstrumentInfo::CalValidateTradeDayFromDay(name, from, to, days, byContract)) {
+    std::printf("%s: no trading days from %s to %s\n", name.c_str(), from.c_str(), to.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu trading days\n", name.c_str(), days.size());
+  for (const auto& [contract, list] : byContract) {
+    std::printf("%s (%zu):", contract.c_str(), list.size());
+    for (const auto& d : list) std::printf(" %s", d.c_str());
+    std::printf("\n");
+  }
+  return 0;
+}
+
+std::string Clock(std::int64_t t) { return Time_TimeToString(t, 0); }
+
+int BarTable(const std::vector<std::string>& args) {
+  std::string code, date;
+  int period = 0;
+  for (size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--code") code = args[i + 1];
+    else if (args[i] == "--date") date = args[i + 1];
+    else if (args[i] == "--period") period = std::atoi(args[i + 1].c_str());
+    else return Usage();
+  }
+  if (code.empty() || date.size() != 8 || period < 0) return Usage();
+  const auto [unit, count] = TradingTime_UnitForPeriod(period);
+  BarTimeTable table;
+  const std::string exchange = CFuturesInstrumentInfo::GetExchangeCode(code);
+  if (TradingTime_BuildBarTable(exchange, code, date, unit, count, table) != 0) return Usage();
+  std::printf("%s %s %s, %d seconds (%s %d): %zu bars\n", code.c_str(), exchange.c_str(), date.c_str(), period,
+              unit.c_str(), count, table.size());
+  for (const auto& [key, intervals] : table) {
+    std::printf("%s", Clock(key).c_str());
+    for (const auto& iv : intervals) std::printf("  [%s, %s)", Clock(iv.start).c_str(), Clock(iv.end).c_str());
+    if (intervals.empty()) std::printf("  (no sessions)");
+    std::printf("\n");
+  }
   return 0;
 }
 
@@ -119,5 +171,7 @@ int main(int argc, char** argv) {
   if (command == "info" && args.size() == 1) return LoadContracts(), Info(args[0]);
   if (command == "periods" && args.size() == 1) return LoadContracts(), Periods(args[0]);
   if (command == "holidays" && args.size() == 2) return LoadContracts(), Holidays(args[0], args[1]);
+  if (command == "days" && args.size() == 3) return LoadContracts(), Days(args[0], args[1], args[2]);
+  if (command == "bartable") return LoadContracts(), BarTable(args);
   return Usage();
 }

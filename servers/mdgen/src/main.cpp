@@ -391,7 +391,18 @@ bool WriteSet(const fs::path& dataDir, const fs::path& configDir) {
   ok &= Write(dataDir / "OneYearGoods.json", OneYearGoods());
   ok &= Write(dataDir / "FileUpdateTime.json", UpdateTimes());
   ok &= Write(dataDir / "code" / "allzl.json", MainPeriods());
-  for (const Product& p : Products()) ok &= Write(dataDir / "code" / (p.code + ".json"), ProductPeriods(p));
+  for (const Product& p : Products()) {
+    ok &= Write(dataDir / "code" / (p.code + ".json"), ProductPeriods(p));
+    // Each contract's own period, under the contract code as its prefix.
+    for (const auto& c : Contracts(p)) {
+      Json::Value item;
+      item["prefix"] = c.code;
+      item["data"].append(PeriodJson(c));
+      Json::Value root;
+      root["alldata"].append(item);
+      ok &= Write(dataDir / "code" / (c.code + ".json"), root);
+    }
+  }
   ok &= Write(configDir / "tradingtimerule.json", TradingTimeRules());
   return ok;
 }

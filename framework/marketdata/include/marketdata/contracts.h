@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "formula/public.h"
+
 struct QuoteRecord;
 
 // One list of a product in the contract file ("ZL", "valid_instrument", ...).
@@ -65,6 +67,42 @@ struct ContractPeriod {
   std::int32_t endtime = 0;
   bool operator==(const ContractPeriod&) const = default;
 };
+
+// The quote-list tree: exchanges, their products, each product's contracts.
+struct HqListItem {
+  std::string exchangeCode;
+  std::string productCode;
+  std::string displayName;
+  std::string code;
+  std::string text1;
+  std::string text2;
+};
+
+struct HqMainContractRow {
+  std::int32_t flag = 0;
+  HqListItem item;
+  std::string aliasDisplayName;
+  std::string aliasCode;
+};
+
+struct HqProductGroup {
+  std::string exchangeCode;
+  std::string productName;
+  std::string productCode;
+  std::vector<HqListItem> rows;
+  std::vector<HqListItem> rows2;
+  std::vector<HqMainContractRow> mainRows;
+  InstrumentDetailInfo main;
+};
+
+struct HqExchangeGroup {
+  std::string exchangeName;
+  std::string exchangeCode;
+  std::vector<HqProductGroup> products;
+};
+
+// A trading-time range (start, end), seconds since 1970.
+using TradeTimeRange = std::pair<std::int64_t, std::int64_t>;
 
 // Indexes of the web-API path table.
 enum WebApiPathIndex {
@@ -149,9 +187,37 @@ class CFuturesInstrumentInfo {
   static std::map<std::int32_t, std::string> GetHolidayMap();
   static bool GetOneYearGoods(const std::string& code, ContractPeriod& out);
 
+  // --- contract details ---
+  static bool GetCodeInfo(const std::string& code, InstrumentDetailInfo& info);
+  static std::string GetExchangeCode(const std::string& code);
+  static bool IsShfeOrIne(const std::string& code);
+  static bool IsNightTradingNow(const std::string& code);
+  static bool IsMainContract(const std::string& code);
+
+  // --- trading days and trading-time ranges ---
+  static bool IsTradeWeekTime(std::int64_t t);
+  static bool IsValidTradeDay(const std::string& name, std::int64_t day);
+  static bool CalValidateTradeDayFromDay(const std::string& name, const std::string& startDay,
+                                         const std::string& endDay, std::vector<std::string>& days,
+                                         std::map<std::string, std::vector<std::string>>& daysByContract);
+  static bool HasValidTradeDays(const std::string& name, const std::string& startDay,
+                                const std::string& endDay);
+  static std::string MakeTradeDayKey(const std::string& name, const std::string& day, int count);
+  static void GetLastTradeDays(const std::string& name, const std::string& day, int count,
+                               std::vector<std::string>& out);
+  static int CalValidateTradeDayTimeZone(const std::string& day, const std::string& name,
+                                         std::vector<TradeTimeRange>& ranges);
+
+  // --- initialisation and the quote-list tree ---
+  static void Goods_Data_Init();
+  static std::vector<HqExchangeGroup> GetHqListData();
+
   // Empty every member (a new run, and tests).
   static void Reset();
 };
+
+// x raised to the integer power n.
+double Cal_PowInt(int n, double x);
 
 // --- cycle units ---
 int Cycle_ValueUnitToSeconds(int count, char unit);

@@ -5,15 +5,20 @@
 
 using md_detail::State;
 
-std::string CFuturesInstrumentInfo::ToOriginalCode(const std::string& code) {
+namespace md_detail {
+std::string ToOriginalLocked(const InfoState& s, const std::string& code) {
   if (File_GetSystemType() == 4) return code;
   if (code.empty()) return {};
-  if (IsOriginalCode(code)) return code;
+  if (CFuturesInstrumentInfo::IsOriginalCode(code)) return code;
+  if (s.mainAliasMap.empty()) return code;
+  const auto it = s.mainAliasMap.find(code);
+  return it == s.mainAliasMap.end() ? std::string() : it->second;
+}
+}  // namespace md_detail
+
+std::string CFuturesInstrumentInfo::ToOriginalCode(const std::string& code) {
   std::shared_lock guard(State().lock);
-  const auto& aliases = State().mainAliasMap;
-  if (aliases.empty()) return code;
-  const auto it = aliases.find(code);
-  return it == aliases.end() ? std::string() : it->second;
+  return md_detail::ToOriginalLocked(State(), code);
 }
 
 std::string CFuturesInstrumentInfo::CalOriginalCode(const std::string& code) {

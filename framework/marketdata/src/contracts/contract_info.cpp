@@ -140,5 +140,10 @@ void CFuturesInstrumentInfo::Reset() {
   s.tradeTimeCache.clear();
   s.holidayMap.clear();
   s.oneYearGoodsMap.clear();
+  s.tradeFileFailures.clear();
+  s.codeInfoCache.clear();
+  s.mainContracts.clear();
+  s.tradeDayCache.clear();
+  s.quoteListTree.clear();
   md_detail::g_czceYearLogPending = true;
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -32,6 +34,13 @@ struct InfoState {
   std::map<std::string, std::vector<ContractPeriod>> tradeTimeCache;
   std::map<std::int32_t, std::string> holidayMap;
   std::map<std::string, ContractPeriod> oneYearGoodsMap;
+  // names whose period file could not be had, and when
+  std::map<std::string, std::chrono::steady_clock::time_point> tradeFileFailures;
+  // contract details, trading days, quote-list tree
+  std::map<std::string, InstrumentDetailInfo> codeInfoCache;
+  std::set<std::string> mainContracts;
+  std::map<std::string, std::vector<std::string>> tradeDayCache;
+  std::vector<HqExchangeGroup> quoteListTree;
 };
 
 InfoState& State();
@@ -41,6 +50,7 @@ extern std::atomic<bool> g_czceYearLogPending;
 
 // Lookups on a state the caller has locked.
 std::string ExchangeByPrefixLocked(const InfoState& s, const std::string& code);
+std::string ToOriginalLocked(const InfoState& s, const std::string& code);
 
 // Download a path of the business web server into a file of the installation
 // folder (kept unchanged when the download fails).

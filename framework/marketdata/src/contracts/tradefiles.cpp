@@ -20,6 +20,21 @@ namespace {
 // A period file that arrives but does not parse is fetched again at most this
 // many times before the lookup gives up.
 constexpr int kTradeFileRounds = 3;
+// A name whose file could not be had is not fetched again for this long, so
+// day-by-day searches over a contract without data stay cheap.
+constexpr std::chrono::seconds kRetryAfterFailure{60};
+
+bool RecentlyFailed(const std::string& name) {
+  std::shared_lock guard(State().lock);
+  const auto it = State().tradeFileFailures.find(name);
+  return it != State().tradeFileFailures.end() &&
+         std::chrono::steady_clock::now() - it->second < kRetryAfterFailure;
+}
+
+void NoteFailure(const std::string& name) {
+  std::unique_lock guard(State().lock);
+  State().tradeFileFailures[name] = std::chrono::steady_clock::now();
+}
 
 bool Parse(const std::string& text, Json::Value& root) {
   Json::CharReaderBuilder builder;
@@ -80,6 +95,7 @@ bool CFuturesInstrumentInfo::GetInstrumentTradeFile(const std::string& name,
   // The name becomes a file name: only a plain name does.
   if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
     return false;
+  if (RecentlyFailed(name)) return false;
   std::string file = "update/code/" + name + ".json";
   std::string argument = name;
   bool refresh = false;
@@ -105,6 +121,7 @@ bool CFuturesInstrumentInfo::GetInstrumentTradeFile(const std::string& name,
       File_ReadInstallFile(text, file);
       if (text.empty()) {
         Log_Default(origin, "合约时间文件重新下载依然不存在 strFileName=%s,退出", file.c_str());
+        NoteFailure(name);
         return false;
       }
     }
@@ -112,6 +129,7 @@ bool CFuturesInstrumentInfo::GetInstrumentTradeFile(const std::string& name,
   }
   if (!parsed) {
     Log_Default(origin, "合约时间文件格式错误 strFileName=%s,退出", file.c_str());
+    NoteFailure(name);
     return false;
   }
   std::vector<ContractPeriod> found;
