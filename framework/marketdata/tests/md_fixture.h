@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "marketdata/quotelist.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 

@@ -17,6 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "marketdata/quotelist.h"
 #include "marketdata/tradingtime.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"

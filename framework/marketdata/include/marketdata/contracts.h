@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "formula/public.h"
-
 struct QuoteRecord;
+struct InstrumentDetailInfo;  // formula/public.h
+struct HqExchangeGroup;       // marketdata/quotelist.h
 
 // One list of a product in the contract file ("ZL", "valid_instrument", ...).
 struct GoodsAliasInfo {
@@ -66,39 +66,6 @@ struct ContractPeriod {
   std::int32_t starttime = 0;
   std::int32_t endtime = 0;
   bool operator==(const ContractPeriod&) const = default;
-};
-
-// The quote-list tree: exchanges, their products, each product's contracts.
-struct HqListItem {
-  std::string exchangeCode;
-  std::string productCode;
-  std::string displayName;
-  std::string code;
-  std::string text1;
-  std::string text2;
-};
-
-struct HqMainContractRow {
-  std::int32_t flag = 0;
-  HqListItem item;
-  std::string aliasDisplayName;
-  std::string aliasCode;
-};
-
-struct HqProductGroup {
-  std::string exchangeCode;
-  std::string productName;
-  std::string productCode;
-  std::vector<HqListItem> rows;
-  std::vector<HqListItem> rows2;
-  std::vector<HqMainContractRow> mainRows;
-  InstrumentDetailInfo main;
-};
-
-struct HqExchangeGroup {
-  std::string exchangeName;
-  std::string exchangeCode;
-  std::vector<HqProductGroup> products;
 };
 
 // A trading-time range (start, end), seconds since 1970.

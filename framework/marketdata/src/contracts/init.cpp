@@ -1,6 +1,7 @@
 // Contract data initialisation and the quote-list tree.
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "marketdata/quotelist.h"
 #include "state.h"
 
 using md_detail::State;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "marketdata/contracts.h"
+#include "marketdata/quotelist.h"
 
 namespace md_detail {
 

@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
+#include "marketdata/quotelist.h"
 #include "state.h"
 
 using md_detail::State;
