@@ -141,7 +141,7 @@ TEST_F(ContractsServerTest, UpdateTimeListAndMdtool) {
   EXPECT_EQ(plat::WaitProcess(run.pid), 0);
   const std::string text = install.read("mdtool.out");
   EXPECT_NE(text.find("苹果主连"), std::string::npos) << text;
-  EXPECT_NE(text.find("real contract AP505"), std::string::npos) << text;
+  EXPECT_NE(text.find("real contract   AP505"), std::string::npos) << text;
 }
 
 }  // namespace
