@@ -49,3 +49,6 @@ Numeric probe_query::Calculate() {
 }
 
 FORMULA_MODULE_EXPORTS(probe_query)
+
+// The line the editor appends to the body of a script that reads look-ahead data.
+bool  DLLEXPORT HasFutureData(){return true;}

@@ -172,6 +172,14 @@ TEST(FormulaModule, DeleteFormulaOfNullIsFalse) {
   EXPECT_TRUE(module->Exports().DeleteFormula(f));
 }
 
+TEST(FormulaModule, OptionalHasFutureDataExport) {
+  std::string error;
+  auto module = FormulaModule::Load(PROBE_QUERY_MODULE, error);
+  ASSERT_TRUE(module) << error;
+  ASSERT_NE(module->Exports().HasFutureData, nullptr);
+  EXPECT_TRUE(module->Exports().HasFutureData());
+}
+
 TEST(FormulaModule, RefusesAnotherEngineVersion) {
   std::string error;
   auto module = FormulaModule::Load(PROBE_V10_MODULE, error);
