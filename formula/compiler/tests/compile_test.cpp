@@ -105,3 +105,20 @@ TEST(Driver, IndicatorTypeOfAStrategyModel) {
   EXPECT_EQ(text, "Data(0).Close(0)");
   EXPECT_FALSE(bGetIndicatorType(in, "Other", text));
 }
+
+// A broken script gives errors, never a crash or a hang: every prefix of a
+// script that uses most of the language compiles to a result.
+TEST(Driver, EveryPrefixOfAScriptGivesAResult) {
+  const std::string script =
+      "Function Bool IsUp\nParams\n NumericSeries Price;\nBegin\n Return Price[0] > Price[1];\nEnd\nEndFunction\n"
+      "Params\n Numeric Length(10);\nVars\n NumericSeries Ma5; Numeric S; Numeric I; Indicator K; String T;\n"
+      "Begin\n Ma5 = SummationFC(Close, Length) / Length;\n If (Ma5[1] > Ma5[2]) { S = 1; } Else { S = 2; }\n"
+      " For I = 1 To 10 { S = S + I; If (S > 100) Break; }\n While (S > 0) S = S - Sqr(2);\n"
+      " If (Close CrossOver Ma5 And IsUp(Close)) { S = S + K.Ma5[1]; }\n 如果 (收盘价 大于 开盘价) { S = 0; }\n"
+      " T = \"x\"; Create_Indicator(\"K\", Close); PlotNumeric(\"MA5\", Ma5); /* done */ // end\nEnd\n";
+  ASSERT_EQ(Compile(script, 2).rc, 0) << Compile(script, 2).first()->strMsg;
+  for (size_t n = 0; n < script.size(); ++n) {
+    auto r = Compile(script.substr(0, n), 2);
+    EXPECT_EQ(r.rc, static_cast<int>(r.out.vecError.size())) << n;
+  }
+}
