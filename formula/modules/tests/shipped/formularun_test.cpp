@@ -1,0 +1,67 @@
+// formularun over every system indicator and the shipped sample bars prints
+// one plot point per bar under each output name.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+
+#include "driver.h"
+#include "formula/shipped_modules.h"
+#include "formula_host/bars.h"
+#include "frames.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
+#include "testing/suite_test.h"
+
+namespace {
+// formularun's standard output, or "" with `status` -1 when it did not start.
+std::string RunFormulaRun(const std::vector<std::string>& args, int& status) {
+  suitetest::TempDir tmp;
+  const std::string out = tmp.path() + "/out";
+  const int ofd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  plat::ProcessOptions po;
+  po.stdoutFd = ofd;
+  const auto started = plat::StartProcess(FORMULARUN_PATH, args, po);
+  close(ofd);
+  status = -1;
+  if (!started.ok()) return {};
+  status = plat::WaitProcess(started.pid).value_or(-1);
+  return plat::ReadWholeFile(out).value_or("");
+}
+}  // namespace
+
+TEST(ShippedFormularun, PrintsEveryIndicatorsLinesOverTheSampleBars) {
+  const std::string dir = shippedtest::SuiteDir();
+  const size_t bars = shippedtest::SampleBars().size();
+  for (const shippedtest::Frame& fr : shippedtest::Frames()) {
+    SCOPED_TRACE(fr.cls);
+    const std::string module = dir + "/" + formula::ShippedModulePath(fr.cls);
+    const std::string barsFile = dir + "/system/formula/sample/night_session.csv";
+    int rc = -1;
+    const std::string out = RunFormulaRun({module, barsFile}, rc);
+    ASSERT_EQ(rc, 0) << out;
+    std::map<std::string, size_t> points;
+    size_t icons = 0;
+    std::istringstream lines(out);
+    std::string line;
+    Json::CharReaderBuilder rb;
+    while (std::getline(lines, line)) {
+      Json::Value v;
+      std::string err;
+      std::istringstream in(line);
+      ASSERT_TRUE(Json::parseFromStream(rb, in, &v, &err)) << line;
+      if (v["event"] == "plot") ++points[v["name"].asString()];
+      if (v["event"] == "icon") ++icons;
+    }
+    EXPECT_EQ(points.size(), fr.outputs.size());
+    for (const std::string& name : fr.outputs) {
+      EXPECT_EQ(points[name], std::string(fr.cls) == "Close_C" ? bars - 1 : bars) << name;
+    }
+    if (std::string(fr.cls) == "NineTurn") {
+      EXPECT_EQ(icons, bars);
+    }
+  }
+}
