@@ -1,4 +1,5 @@
 // Plot output: points appended to the shared curve map, one per bar.
+#include <algorithm>
 #include <cstdio>
 
 #include "formula/formula.h"
@@ -44,9 +45,12 @@ void FormulaBase::PlotNumeric(Numeric time, const std::string& name, Numeric num
   TimeValueTypeVec& line = (*time_Value_type_map_ptr)[name];
   if (barsBack != 0) {
     if (barsBack > 0 && static_cast<size_t>(barsBack) < line.size()) {
-      CurveType& p = line[line.size() - 1 - static_cast<size_t>(barsBack)];
+      const size_t index = line.size() - 1 - static_cast<size_t>(barsBack);
+      CurveType& p = line[index];
       p.m_value = number;
       p.m_color = color;
+      auto pending = m_plotPendingNames.find(name);
+      if (pending != m_plotPendingNames.end() && pending->second.scanFrom > index) pending->second.scanFrom = index;
     }
     return;
   }
@@ -54,18 +58,22 @@ void FormulaBase::PlotNumeric(Numeric time, const std::string& name, Numeric num
     line.emplace_back(time, number, color);
     // Leading-value clean-up: once the first real value arrives, the zero and
     // invalid values the line started with are blanked.
+    // Points already scanned are not scanned again (the newest of them may
+    // have been overwritten since, so the scan restarts there).
     auto pending = m_plotPendingNames.find(name);
     if (pending == m_plotPendingNames.end()) {
-      m_plotPendingNames.emplace(name, true);
-    } else if (pending->second) {
-      for (size_t i = 0; i < line.size(); ++i) {
+      m_plotPendingNames.emplace(name, PlotPending{});
+    } else if (pending->second.pending) {
+      size_t i = std::min(pending->second.scanFrom, line.size() - 1);
+      for (; i < line.size(); ++i) {
         const double v = line[i].m_value;
         if (ValidLeadingValue(v) && std::fabs(v) > 1e-5) {
           for (size_t j = 0; j < i; ++j) line[j].m_value = m_Infinite;
-          pending->second = false;
+          pending->second.pending = false;
           break;
         }
       }
+      if (pending->second.pending) pending->second.scanFrom = line.size() - 1;
     }
     if (line.front().m_time > time) std::fputs("PlotNumeric 数据异常\r\n", stderr);
   } else if (!line.empty()) {

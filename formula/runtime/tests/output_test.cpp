@@ -90,6 +90,37 @@ TEST(PlotNumeric, AppendOverwriteAndBarsBack) {
   EXPECT_EQ(line.size(), 5u);
 }
 
+TEST(PlotNumeric, CleanUpSeesRewrittenPoints) {
+  // A point overwritten by an update pass, or rewritten through BarsBack,
+  // while the line is still pending counts at the next new bar.
+  for (const bool viaBarsBack : {false, true}) {
+    Rig rig;
+    double value = 0;
+    int barsBack = 0;
+    rig.f.body = [&](LambdaFormula& f) { f.PlotNumeric(f.Data(0).BarTime(0), "Z", value, 0, 1, barsBack); };
+    rig.Pass(1);
+    rig.Pass(1);
+    rig.Pass(1);
+    if (viaBarsBack) {
+      barsBack = 1;
+      value = 7;
+      rig.Pass(1, false);  // the middle point becomes 7
+      barsBack = 0;
+      value = 0;
+    } else {
+      value = 7;
+      rig.Pass(1, false);  // the newest point becomes 7
+      value = 0;
+    }
+    rig.Pass(1);
+    const auto v = Values(rig.f.time_Value_type_map["Z"]);
+    ASSERT_EQ(v.size(), 4u);
+    const size_t real = viaBarsBack ? 1 : 2;
+    for (size_t i = 0; i < real; ++i) EXPECT_TRUE(std::isnan(v[i])) << i;
+    EXPECT_EQ(v[real], 7);
+  }
+}
+
 TEST(PlotNumeric, FlagsAndUnplot) {
   Rig rig;
   Bool flag = 1;

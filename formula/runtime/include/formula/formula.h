@@ -433,7 +433,11 @@ class FormulaBase {
   // Output names whose first values passed the plot filter, and the names
   // whose leading invalid points are still to be blanked (true: pending).
   std::set<std::string> m_plotAcceptedNames;
-  std::map<std::string, bool> m_plotPendingNames;
+  struct PlotPending {
+    bool pending = true;
+    size_t scanFrom = 0;  // points before it hold no real value (already scanned)
+  };
+  std::map<std::string, PlotPending> m_plotPendingNames;
 
  private:
   FormulaDataFunClassVec m_unboundData;
