@@ -120,7 +120,10 @@ int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeo
   return rc;
 }
 
-int CHttpClient::GetLocal(const std::string& url, std::FILE* file, int timeoutSeconds) {
+namespace {
+
+// GET into an open file; `contentType` receives the reply's Content-Type.
+int GetToFile(const std::string& url, std::FILE* file, int timeoutSeconds, std::string* contentType) {
   const auto start = std::chrono::steady_clock::now();
   CurlHandle c = NewHandle();
   if (!c) return CURLE_FAILED_INIT;
@@ -132,6 +135,9 @@ int CHttpClient::GetLocal(const std::string& url, std::FILE* file, int timeoutSe
     LogLine("CHttpClient::GetLocal", "下载文件错误信息 timeout=" + std::to_string(timeoutSeconds) +
                                          " 网址=" + UrlForLog(url) +
                                          " pError=" + curl_easy_strerror(rc));
+  const char* type = nullptr;
+  if (contentType && curl_easy_getinfo(c.get(), CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+    *contentType = type;
   c.reset();
   const long ms = ElapsedMs(start);
   if (ms > 1000)
@@ -139,6 +145,12 @@ int CHttpClient::GetLocal(const std::string& url, std::FILE* file, int timeoutSe
             " 下载文件错误信息慢 " + UrlForLog(url) + ",超过" + std::to_string(ms));
   if (rc != CURLE_OK) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return rc;
+}
+
+}  // namespace
+
+int CHttpClient::GetLocal(const std::string& url, std::FILE* file, int timeoutSeconds) {
+  return GetToFile(url, file, timeoutSeconds, nullptr);
 }
 
 int CHttpClient::Post(const std::string& url, const std::string& body, std::string& answer) {
@@ -174,18 +186,17 @@ bool Http_DownloadToFile(const std::string& path, const std::string& url, int ti
     ::unlink(temp.c_str());
     return false;
   }
-  CHttpClient client;
-  const int rc = client.GetLocal(url, file, timeoutSeconds);
+  std::string contentType;
+  const int rc = GetToFile(url, file, timeoutSeconds, &contentType);
   bool ok = rc == CURLE_OK;
   if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) ok = false;
   if (std::fclose(file) != 0) ok = false;
   // A not-found page served with status 200 is no file; a genuine data file
-  // that happens to hold the words is not an HTML reply, so it passes.
-  if (ok) {
-    const auto head = plat::ReadWholeFile(temp);
-    if (head && head->find("404 Not Found") != std::string::npos &&
-        (head->find("<html") != std::string::npos || head->find("<HTML") != std::string::npos))
-      ok = false;
+  // that happens to hold the words is not an HTML reply, so it passes (and
+  // data files are never read back whole for the check).
+  if (ok && contentType.rfind("text/html", 0) == 0) {
+    const auto page = plat::ReadWholeFile(temp);
+    if (page && page->find("404 Not Found") != std::string::npos) ok = false;
   }
   std::error_code ec;
   if (ok) {

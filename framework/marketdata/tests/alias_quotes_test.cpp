@@ -39,7 +39,8 @@ TEST_F(AliasQuotesTest, AQuoteOfTheRealContractFansOutToItsAliases) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(quotefeed::InstrumentCode(out[0]), "rbCL");
   EXPECT_EQ(quotefeed::InstrumentCode(out[1]), "rbZL");
-  EXPECT_EQ(out[1].close, 4321.5);
+  const double close = out[1].close;  // packed record: compare a copy
+  EXPECT_EQ(close, 4321.5);
   EXPECT_STREQ(out[1].exchangeCode, "SHFE");
   // The second quote is answered from the stored aliases.
   ASSERT_TRUE(CFI::MakeAliasQuotes(Quote("rb2505", "SHFE"), out));
