@@ -1,14 +1,13 @@
 // Function classes of the formula language's own library functions (REF,
 // SUM, HHV, LLV, EVERY, BARSLAST, BARSLASTCOUNT and the TRMA/TSMA helpers),
-// in the shape the compiler gives user functions. A module whose formula
-// calls them includes this header; it is kept out of userformula.h so that a
-// module may carry its own compiled copy instead.
+// in the shape the compiler gives user functions. Generated formula classes
+// reach them through userformula.h, like the other function classes.
 //
 // Results that cannot be formed: -99999999 from REF (look-back before the
 // first bar) and TsmaFun (too few bars); the invalid value elsewhere.
 #pragma once
 
-#include "formula/userformula.h"
+#include "formula/functions/oscillators.h"
 
 inline constexpr Numeric kGeneratedInvalid = -99999999;
 

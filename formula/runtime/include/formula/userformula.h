@@ -7,3 +7,4 @@
 #include "formula/functions/directional.h"
 #include "formula/functions/trend.h"
 #include "formula/functions/oscillators.h"
+#include "formula/generated_functions.h"
