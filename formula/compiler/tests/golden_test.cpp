@@ -312,7 +312,10 @@ TEST(Golden, GeneratedClassesBuildAgainstTheRuntimeHeaders) {
       std::string args;
       std::stringstream types(f[2]);
       for (std::string t; std::getline(types, t, ',');)
-        args += (args.empty() ? "" : ", ") + std::string(t == "String" ? "\"a\"" : t.find("Series") != std::string::npos ? "Close" : "1");
+        args += (args.empty() ? "" : ", ") + std::string(t == "String"                          ? "\"a\""
+                                               : t.find("Series") != std::string::npos ? "Close"
+                                               : t.find("Ref") != std::string::npos    ? "X"
+                                                                                       : "1");
       const std::string call = f[5] == "FUN_ADDBRA" && f[2].empty() ? f[1] : f[1] + "(" + args + ")";
       if (f[4] == "void")
         catalogueCalls += call + ";\n";
