@@ -1,5 +1,8 @@
 #include "marketdata/tradingtime.h"
 
+#include <atomic>
+#include <thread>
+
 #include "md_fixture.h"
 
 namespace {
@@ -160,6 +163,24 @@ TEST_F(BarTableTest, DayWeekMonthAndYearKeys) {
   TradingTime_BuildBarTable("CZCE", "AP505", "20250515", "Q", 1, quarter);
   EXPECT_EQ(quarter.begin()->first, T(2025, 4, 1, 0, 0));
   EXPECT_EQ(quarter.begin()->second.front().end, T(2025, 6, 30, 15, 1));
+}
+
+TEST_F(BarTableTest, TablesBuildOnManyThreadsWhileTheRulesAreReplaced) {
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int i = 0; i < 6; ++i)
+    threads.emplace_back([&wrong] {
+      for (int j = 0; j < 40; ++j) {
+        BarTimeTable table;
+        TradingTime_BuildBarTable("SHFE", "rb2505", "20250311", "S", j % 2 ? 300 : 3600, table);
+        if (table.size() != (j % 2 ? 69u : 6u)) ++wrong;
+      }
+    });
+  threads.emplace_back([] {
+    for (int j = 0; j < 20; ++j) TradingTimeRule_SetRules(*TradingTimeRule_Parse(kRules));
+  });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(BarTableTest, FailuresAndBounds) {

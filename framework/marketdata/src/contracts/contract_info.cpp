@@ -36,7 +36,12 @@ namespace {
 std::mutex g_clockLock;
 std::function<std::time_t()> g_clock;
 
-const char* const kDefaultAccount = "J791581";
+// The account registered before login: the setting "DefaultAccount" of
+// config/sysset.json, "J791581" when it is not set.
+std::string DefaultAccount() {
+  const std::string configured = File_GetConfigValue("DefaultAccount");
+  return configured.empty() ? "J791581" : configured;
+}
 
 }  // namespace
 
@@ -56,10 +61,11 @@ void CFuturesInstrumentInfo::SetUserId(const std::string& userId, const std::str
   Log_Default("CFuturesInstrumentInfo::SetUserId", "%s用户登录了 Duroverovu 软件版本=%s 版本\n",
               userId.c_str(), softVersion.c_str());
   auto& s = State();
+  const bool defaultAccount = userId == DefaultAccount();
   {
     std::unique_lock guard(s.lock);
     // A registration of the default account never replaces a stored login.
-    if (userId == kDefaultAccount && password.empty() && !s.userId.empty()) return;
+    if (defaultAccount && password.empty() && !s.userId.empty()) return;
     s.userId = userId;
     s.password = password;
     s.softVersion = softVersion;
