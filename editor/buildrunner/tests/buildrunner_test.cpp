@@ -2,8 +2,13 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "buildrunner/buildrunner.h"
 #include "foundation/install.h"
+#include "platform/installdir.h"
+#include "platform/process.h"
 #include "testing/suite_test.h"
 
 namespace fs = std::filesystem;
@@ -104,4 +109,49 @@ TEST_F(BuildRunnerTest, FailuresBeforeTheBuild) {
   fs::remove(dir / "buildpipe");
   EXPECT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "Probe", dir / "build", output), FORMULA_BUILD_NO_TOOL);
   EXPECT_EQ(output, "buildpipe.exe buildpipe不存在,编译错误 COMPILE_THREAD_ERR");
+}
+
+// The installation's own toolchain builds a generated class into a module that
+// runs exactly like the same class built by the project's build.
+TEST(BuildRunnerToolchain, GeneratedClassBuildsIntoAWorkingModule) {
+  const std::string suite = suitetest::BuiltSuiteDir();
+  ASSERT_FALSE(suite.empty());
+  plat::SetProgramDirOverride(suite);
+  suitetest::TempDir build;
+  for (const char* f : {"probe_breakout.h", "probe_breakout.cpp"}) {
+    fs::copy_file(std::string(GENERATED_SOURCES) + "/" + f, build.path() + "/" + f);
+  }
+  std::string output;
+  EXPECT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "probe_breakout", build.path(), output), FORMULA_BUILD_OK);
+  EXPECT_NE(output.find("build ok: probe_breakout.so"), std::string::npos) << output;
+  const std::string built = build.path() + "/probe_breakout.so";
+  ASSERT_TRUE(fs::exists(built)) << output;
+
+  auto run = [&](const std::string& module) {
+    suitetest::TempDir out;
+    const int fd = ::open((out.path() + "/run.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    plat::ProcessOptions options;
+    options.stdoutFd = fd;
+    const auto child = plat::StartProcess(suite + "/formularun",
+                                          {module, suite + "/system/formula/sample/updown.csv"}, options);
+    ::close(fd);
+    EXPECT_TRUE(child.ok());
+    EXPECT_EQ(plat::WaitProcess(child.pid), 0);
+    std::string text;
+    File_ReadFileToString(text, out.path() + "/run.txt");
+    return text;
+  };
+  const std::string mine = run(built);
+  EXPECT_NE(mine.find("\"HH\""), std::string::npos) << mine;
+  EXPECT_EQ(mine, run(PROBE_BREAKOUT_MODULE));
+
+  // A build whose compiler step fails says so and leaves no module.
+  std::string broken;
+  File_ReadFileToString(broken, build.path() + "/probe_breakout.cpp");
+  File_WriteStringToFile(broken + "\nthis is not C++;\n", build.path() + "/probe_breakout.cpp");
+  EXPECT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "probe_breakout", build.path(), output), FORMULA_BUILD_OK);
+  EXPECT_NE(output.find("error"), std::string::npos) << output;
+  EXPECT_EQ(output.find("build ok"), std::string::npos) << output;
+  EXPECT_FALSE(fs::exists(built));
+  plat::SetProgramDirOverride("");
 }
