@@ -190,3 +190,26 @@ TEST(Catalogue, CreateIndicatorRecordsAnEntry) {
   EXPECT_NE(r.out.strHeadCode.find("m_strIndicatorVec.push_back(\"Data(0).Close(0)@MyLine\");"), std::string::npos);
   EXPECT_EQ(Compile("Vars Indicator L;\nBegin\nCreate_Indicator(\"L\");\nEnd\n", 2).rc, 1);
 }
+
+TEST(Catalogue, ShippedFilesHoldTheModulesAndTheBarWords) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((scripttest::BuiltLibDir() + "/formula.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM Function WHERE type=3", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 73);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+
+  FuncCatalogue cat;
+  std::string error;
+  ASSERT_TRUE(cat.Load(scripttest::BuiltLibDir() + "/newFun.json", error)) << error;
+  for (const char* word : {"Close", "Open", "High", "Low", "Vol", "Time"}) {
+    FuncCatalogueEntry e;
+    ASSERT_TRUE(cat.Get(word, e)) << word;
+    EXPECT_EQ(e.retStr, "Data(0).") << word;
+  }
+  EXPECT_TRUE(cat.Contains("PlotNumeric"));
+  EXPECT_TRUE(cat.Contains("SummationFC"));
+}
