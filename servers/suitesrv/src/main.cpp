@@ -5,23 +5,22 @@
 // Ports default to the suite's own numbers (web 80, history 9010, tick 9018,
 // static files 1316); 0 leaves a service out. The data folder defaults to
 // "serverdata" in the installation folder; the request log to standard output.
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/installdir.h"
 #include "server.h"
 
 namespace {
-
-suitesrv::Server* g_server = nullptr;  // for the signal handler only
-
-void OnSignal(int) {
-  if (g_server) g_server->Stop();
-}
 
 int Usage() {
   std::fprintf(stderr,
@@ -75,10 +74,26 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(options.dataDir, ec);
   if (!options.captureDir.empty()) std::filesystem::create_directories(options.captureDir, ec);
 
-  suitesrv::Server server(options);
-  g_server = &server;
-  std::signal(SIGTERM, OnSignal);
-  std::signal(SIGINT, OnSignal);
+  // SIGTERM and SIGINT are taken by one waiting thread (every other thread
+  // inherits the blocked mask), which stops the listeners.
   std::signal(SIGPIPE, SIG_IGN);
-  return server.Run() ? 0 : 1;
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  suitesrv::Server server(options);
+  std::atomic<bool> signalled{false};
+  std::thread stopper([&server, &signalled, stopSignals] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    signalled = true;
+    server.Stop();
+  });
+  const bool ok = server.Run();
+  // Wake the waiting thread when the server ended on its own.
+  if (!signalled) ::kill(::getpid(), SIGTERM);
+  stopper.join();
+  return ok ? 0 : 1;
 }
