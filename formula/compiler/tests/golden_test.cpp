@@ -296,6 +296,13 @@ TEST(Golden, GeneratedClassesBuildAgainstTheRuntimeHeaders) {
       {"Model", "Function Bool Up\nParams NumericSeries P;\nBegin\nReturn P[0] > P[1];\nEnd\nEndFunction\n"
                 "Vars Bool F;\nBegin\nF = Up(Close);\nEnd\n",
        2, {}},
+      {"Functions",
+       "Function Numeric Twice\nParams Numeric V;\nBegin\nReturn V * 2;\nEnd\nEndFunction\n"
+       "Function Bool Rising\nParams NumericSeries P; Numeric N;\nBegin\nReturn P[0] > Twice(P[N]);\nEnd\nEndFunction\n"
+       "Params Numeric Lots(1);\nVars Numeric X;\nBegin\n"
+       "If (Rising(Close, 1) And MarketPosition == 0) Buy(Lots, Close);\nX = Twice(Close);\nEnd\n",
+       0,
+       {}},
       {"Objects", Script("Vars Numeric X; Bool F;", "X = SummationFC(Close, 5); F = Close CrossOver X;"), 0,
        {"SummationFC", "CrossOver"}},
   };
