@@ -25,5 +25,6 @@ int main() {
   std::printf("business server: %s:%d\n", host.c_str(), port);
   std::printf("log: %s%s\n", File_GetInstallDir().c_str(), File_GetLogFilePath().c_str());
   RunStrategyRoad();
-  return 0;
+  const bool scriptOk = RunScriptRoad();
+  return scriptOk ? 0 : 1;
 }

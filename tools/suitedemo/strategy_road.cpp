@@ -1,5 +1,6 @@
-// The strategy road of the demo: run the shipped trading probe over the
-// shipped sample bars with the test host and print its trades.
+// The strategy road of the demo: a strategy script is compiled, built into a
+// formula module with the installation's toolchain and run over the shipped
+// sample bars; the hand-written trading probe runs beside it.
 #include "strategy_road.h"
 
 #include <fcntl.h>
@@ -7,32 +8,42 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
+#include "buildrunner/buildrunner.h"
+#include "foundation/pathutil.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
 
-void RunStrategyRoad() {
-  const std::string dir = plat::ProgramDir();
-  const std::string module = "system/formula/sample/probe_trade.so";
-  const std::string bars = "system/formula/sample/updown.csv";
-  std::printf("strategy road: %s over %s (history run)\n", module.c_str(), bars.c_str());
+namespace fs = std::filesystem;
+
+namespace {
+
+// Run a program of the installation folder; its standard output (and error) and status.
+int RunProgram(const std::string& program, const std::vector<std::string>& args, std::string& output,
+               bool withErrors = false) {
+  output.clear();
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    std::printf("  cannot start the test host\n");
-    return;
-  }
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   plat::ProcessOptions options;
   options.stdoutFd = fds[1];
-  const auto started = plat::StartProcess(dir + "/formularun",
-                                          {dir + "/" + module, dir + "/" + bars, "--mode", "his", "--code", "rb2405"},
-                                          options);
+  if (withErrors) options.stderrFd = fds[1];
+  const auto started = plat::StartProcess(plat::ProgramDir() + "/" + program, args, options);
   close(fds[1]);
-  std::string output;
   char buf[4096];
   for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<size_t>(n));
   close(fds[0]);
-  const int status = started.ok() ? plat::WaitProcess(started.pid).value_or(-1) : -1;
+  return started.ok() ? plat::WaitProcess(started.pid).value_or(-1) : -1;
+}
+
+// Run a module over a bar file with the test host and print its trades.
+void RunModule(const std::string& module, const std::string& bars, std::vector<std::string> extra) {
+  const std::string dir = plat::ProgramDir();
+  std::vector<std::string> args = {module, dir + "/" + bars, "--mode", "his", "--code", "rb2405"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::string output;
+  const int status = RunProgram("formularun", args, output);
   if (status != 0) {
     std::printf("  the test host failed (status %d)\n", status);
     return;
@@ -53,4 +64,54 @@ void RunStrategyRoad() {
                   v["long"].asInt(), v["short"].asInt());
     }
   }
+}
+
+void PrintIndented(const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) std::printf("    %s\n", line.c_str());
+}
+
+}  // namespace
+
+void RunStrategyRoad() {
+  const std::string module = "system/formula/sample/probe_trade.so";
+  const std::string bars = "system/formula/sample/updown.csv";
+  std::printf("strategy road: %s over %s (history run)\n", module.c_str(), bars.c_str());
+  RunModule(plat::ProgramDir() + "/" + module, bars, {});
+}
+
+bool RunScriptRoad() {
+  const std::string dir = plat::ProgramDir();
+  const std::string script = "system/formula/sample/MaCross.txt";
+  const std::string bars = "system/formula/sample/night_session.csv";
+  std::printf("script road: %s\n", script.c_str());
+
+  // A fresh build folder of the user's own.
+  const std::string build = Path_GetUserTempDir() + "/build/MaCross";
+  std::error_code ec;
+  fs::remove_all(build, ec);
+  fs::create_directories(build, ec);
+
+  std::string output;
+  const int errors = RunProgram("scriptc", {dir + "/" + script, "--class", "MaCross", "--kind", "formula",
+                                            "--out", build},
+                                output, true);
+  if (errors != 0) {
+    std::printf("  compile failed (%d error(s)):\n", errors);
+    PrintIndented(output);
+    return false;
+  }
+  std::printf("  compiled to %s/MaCross.h and MaCross.cpp\n", build.c_str());
+
+  const int code = Formula_VC_Compile(FORMULA_BUILD_DLL, "MaCross", build, output);
+  const std::string module = build + "/MaCross.so";
+  if (code != FORMULA_BUILD_OK || !fs::exists(module)) {
+    std::printf("  build failed (code %d):\n", code);
+    PrintIndented(output);
+    return false;
+  }
+  std::printf("  built %s\n", module.c_str());
+  std::printf("  run over %s with Fast=5 Slow=20:\n", bars.c_str());
+  RunModule(module, bars, {"--param", "Fast=5", "--param", "Slow=20"});
+  return true;
 }
