@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/public.h"
 #include "settings/setfiletojson.h"
 
 // --- strategy property file ---
@@ -39,8 +40,7 @@ std::string Settings_PropertyFileOfModule(const std::string& modulePath);
 // The parameter values of strParam in order ("5/10/2.5" -> 5, 10, 2.5); none for "".
 std::vector<double> PreviewKline_ParseParams(const std::string& strParam);
 
-// --- automatic trading ---
-enum HR_TYPE { UNKNOWN_DATA = 0, HIS_DATA = 1, REAL_DATA = 2 };
+// --- automatic trading (HR_TYPE is the run-time's kind of data) ---
 
 struct AutoTradeParam {
   std::string strCode;
