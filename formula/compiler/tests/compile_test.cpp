@@ -1,6 +1,9 @@
 // The compile driver and the exports.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "helpers.h"
 
 using scripttest::Compile;
@@ -121,4 +124,39 @@ TEST(Driver, EveryPrefixOfAScriptGivesAResult) {
     auto r = Compile(script.substr(0, n), 2);
     EXPECT_EQ(r.rc, static_cast<int>(r.out.vecError.size())) << n;
   }
+}
+
+// Scripts broken at random places (fixed seed) give error results, in both
+// debug modes, and the indicator query survives them too.
+TEST(Driver, RandomlyBrokenScriptsGiveResults) {
+  const std::string base =
+      "Function Bool IsUp\nParams\n NumericSeries Price;\nBegin\n Return Price[0] > Price[1];\nEnd\nEndFunction\n"
+      "Params\n Numeric Length(10);\nVars\n NumericSeries Ma5; Numeric S; Numeric I; Indicator K; NumericArray A[3];\n"
+      "Begin\n Ma5 = SummationFC(Close, Length) / Length;\n For I = 1 To 10 { S = S + I; If (S > 100) Break; }\n"
+      " While (S > 0) S = S - Sqr(2);\n A[1] = Data1.Close;\n If (Close CrossOver Ma5) { S = S + K.Ma5[1]; }\n"
+      " Create_Indicator(\"K\", Close); PlotNumeric(\"MA5\", Ma5);\nEnd\n";
+  const char* pieces[] = {"(", ")", "{", "}", "[", "]", ";", ",", ".", "=", "If", "Else", "For", "To", "While",
+                          "Begin", "End", "Return", "Function", "EndFunction", "\"", "/*", "//", "\n", "Numeric",
+                          "Vars", "Params", "Data", "99999999", "\xff", "\xe5", "Continue", "And", "!", "-"};
+  std::mt19937 rng(20261217);
+  for (int iter = 0; iter < 300; ++iter) {
+    std::string s = base;
+    for (int e = 0, edits = 1 + static_cast<int>(rng() % 5); e < edits; ++e) {
+      const size_t pos = rng() % (s.size() + 1);
+      switch (rng() % 3) {
+        case 0: s.insert(pos, pieces[rng() % std::size(pieces)]); break;
+        case 1: s.erase(pos, rng() % 8); break;
+        default: if (pos < s.size()) s[pos] = static_cast<char>(rng()); break;
+      }
+    }
+    Formula_setDebugMode(iter % 2 == 1);
+    auto r = Compile(s, static_cast<int>(rng() % 3));
+    EXPECT_EQ(r.rc, static_cast<int>(r.out.vecError.size())) << s;
+    _QXsyntax_InParam in;
+    in.strScript = s;
+    in.nKind = 2;
+    std::string text;
+    bGetIndicatorType(in, "K", text);
+  }
+  Formula_setDebugMode(false);
 }
