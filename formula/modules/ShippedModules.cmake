@@ -45,4 +45,18 @@ suite_test(shipped_formularun_tests
   LIBS shipped_module_driver
   DEPENDS formularun ${SHIPPED_MODULE_TARGETS}
   LABEL integration)
-target_compile_definitions(shipped_formularun_tests PRIVATE FORMULARUN_PATH="$<TARGET_FILE:formularun>")
+target_compile_definitions(shipped_formularun_tests PRIVATE FORMULARUN_PATH="$<TARGET_FILE:formularun>"
+  MA_CROSS_BARS="${CMAKE_CURRENT_SOURCE_DIR}/tests/shipped/data/ma_cross.csv")
+
+suite_test(shipped_template_tests
+  SOURCES tests/shipped/signal_templates_test.cpp tests/shipped/pattern_templates_test.cpp
+  LIBS shipped_module_driver
+  DEPENDS ${SHIPPED_MODULE_TARGETS}
+  LABEL unit)
+
+# One template built into the test itself, so its members can be read.
+suite_test(shipped_template_shape_tests
+  SOURCES tests/shipped/template_shape_test.cpp
+  LIBS formula_module_support formula_codegen_headers formula_runtime
+  LABEL unit)
+target_include_directories(shipped_template_shape_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/shared)

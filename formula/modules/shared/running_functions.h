@@ -77,7 +77,9 @@ class RunBARSLASTCOUNT : public RunningFunction {
 };
 
 // Highest(X, BarCount) (bMax) or Lowest(X, BarCount): the extreme of X over
-// every bar. Values that are not numbers are skipped; none at all gives NaN.
+// every bar by the rule of Highest and Lowest: the current value starts the
+// search (a NaN current value counts as 0.0) and an earlier value replaces it
+// only when it is valid and beyond it by more than the tolerance.
 class RunExtreme : public RunningFunction {
  public:
   explicit RunExtreme(bool bMax) : m_max(bMax) { FUN_INIT }
@@ -87,16 +89,22 @@ class RunExtreme : public RunningFunction {
     Restart();
   }
   Numeric Calculate(Numeric X0) {
-    if (NewBar()) m_before = m_current;
-    m_current = Pick(m_before, X0);
-    return m_current;
+    if (NewBar()) m_before = Fold(m_before, m_current);
+    m_current = X0;
+    const Numeric start = std::isnan(X0) ? 0.0 : X0;
+    return Beats(m_before, start) ? m_before : start;
   }
 
  private:
-  Numeric Pick(Numeric a, Numeric b) const {
-    if (std::isnan(a)) return b;
-    if (std::isnan(b)) return a;
-    return m_max ? (b > a ? b : a) : (b < a ? b : a);
+  static bool Valid(Numeric v) { return std::isfinite(v) && v >= -100000; }
+  bool Beats(Numeric v, Numeric best) const {
+    if (!Valid(v) || !Valid(best)) return false;
+    return m_max ? v - best > EPSINON : v - best < -EPSINON;
+  }
+  // The extreme of the earlier bars once `v` joins them.
+  Numeric Fold(Numeric best, Numeric v) const {
+    if (!Valid(v)) return best;
+    return std::isnan(best) || Beats(v, best) ? v : best;
   }
   bool m_max;
   Numeric m_before = std::nan("");

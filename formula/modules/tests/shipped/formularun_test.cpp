@@ -65,3 +65,25 @@ TEST(ShippedFormularun, PrintsEveryIndicatorsLinesOverTheSampleBars) {
     }
   }
 }
+
+TEST(ShippedFormularun, MovingAverageBuyMarksTheCrossBarOnEveryPass) {
+  const std::string module = shippedtest::SuiteDir() + "/" + formula::ShippedModulePath("template_ma_buy_20221229154928");
+  int rc = -1;
+  const std::string out = RunFormulaRun(
+      {module, MA_CROSS_BARS, "--param", "SHORT1=2", "--param", "LONG1=4", "--ticks-per-bar", "2", "--policy", "0"}, rc);
+  ASSERT_EQ(rc, 0) << out;
+  std::vector<std::string> records;
+  std::istringstream lines(out);
+  Json::CharReaderBuilder rb;
+  for (std::string line; std::getline(lines, line);) {
+    Json::Value v;
+    std::string err;
+    std::istringstream in(line);
+    ASSERT_TRUE(Json::parseFromStream(rb, in, &v, &err)) << line;
+    if (v["event"] == "callback") records.push_back(v["text"].asString() + " @" + v["time"].asString());
+  }
+  // The new-bar pass sees the bar half-way (high 101.5), the update pass the
+  // whole bar; both send the one marker of their run, numbered 0.
+  EXPECT_EQ(records, (std::vector<std::string>{"3|MA买入|101.50|65535|0|0 @2024-03-04 09:09:00",
+                                                "3|MA买入|104.00|65535|0|0 @2024-03-04 09:09:00"}));
+}
