@@ -3,7 +3,8 @@
 #   ./build.sh demo             install, build, run the main job on the embedded default
 #   ./build.sh test             install, build, run the tests (ctest, in parallel)
 #   ./build.sh build            install what is missing, configure, build
-#   add --sanitize to build or test with ASan+UBSan (build-sanitize/)
+#   add --sanitize to build or test with ASan+UBSan (build-sanitize/);
+#   under CI (CI set) `test` runs both builds
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -83,7 +84,15 @@ if [[ ${1:-} == --sanitize ]]; then
 fi
 case $cmd in
   build) build ;;
-  test) run_tests "$@" ;;
+  test)
+    run_tests "$@"
+    if [[ -n ${CI:-} && $PRESET == default ]]; then
+      # CI also runs the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+      PRESET=sanitize
+      BUILD_DIR=$ROOT/build-sanitize
+      run_tests "$@"
+    fi
+    ;;
   demo) run_demo "$@" ;;
   *)
     echo "usage: ./build.sh demo|test|build [--sanitize]" >&2
