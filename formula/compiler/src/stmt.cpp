@@ -428,9 +428,7 @@ NodePtr Compiler::TranslateAssignment() {
   Next();
   Next();
   NodePtr value = ParseLogical();
-  if (HasErrors()) return node;
   auto [target, type] = AssignTargetText(name);
-  if (HasErrors()) return node;
   std::string text = MakeAssignmentText(target, value ? value->pText : "", value ? value->pText2 : "");
   if (debug_) text = LineTrace(node->nLine) + text + AssignmentTrace(name, LookupDeclaredName(name), type);
   node->pText = text;

@@ -58,6 +58,18 @@ TEST(CompileErrors, EveryCodeFromASmallScript) {
   }
 }
 
+TEST(CompileErrors, AMissingValueAndTheSemicolonAfterIt) {
+  auto r = Compile(Script("Vars Numeric X; Numeric Y;", "X = ;\nY = 1;\nZ = 2;"));
+  ASSERT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out.vecError[0].nCode, 10);
+  EXPECT_EQ(r.out.vecError[0].nLine, 3);
+  EXPECT_EQ(r.out.vecError[1].nCode, 9);
+  EXPECT_EQ(r.out.vecError[1].nLine, 3);
+  auto data = Compile(Script("Vars Numeric X;", "X = Data2;"));
+  ASSERT_EQ(data.rc, 1);
+  EXPECT_EQ(data.out.vecError[0].strMsg, "测试未知标识符\"Data(2)\"");
+}
+
 TEST(CompileErrors, MessageTable) {
   EXPECT_EQ(scriptcc::ErrorList::MessageText(11), "运算符左右数据类型不匹配 ");
   EXPECT_EQ(scriptcc::ErrorList::MessageText(8), "函数返回值出错");
