@@ -50,6 +50,7 @@ target_compile_definitions(shipped_formularun_tests PRIVATE FORMULARUN_PATH="$<T
 
 suite_test(shipped_template_tests
   SOURCES tests/shipped/signal_templates_test.cpp tests/shipped/pattern_templates_test.cpp
+          tests/shipped/pattern_templates2_test.cpp
   LIBS shipped_module_driver
   DEPENDS ${SHIPPED_MODULE_TARGETS}
   LABEL unit)
