@@ -437,8 +437,8 @@ std::string CppMaker::MakeCalculateTail() const {
   if (kind_ != 1) {
     out += T1 + "return 1;\n" + T1 + "}\n" + T1 + "else\n" + T1 + "{\n" + T1 + "return 0.0;\n" + T1 + "}\n";
   } else {
-    std::string def = returnType_ == kNumeric ? "0.0" : returnType_ == kBool ? "false" : "\"\"";
-    if (returnType_ != kBool && returnType_ != kString) def = "0.0";
+    // The same result type as the declaration (ReturnWordOf): Bool, String, else Numeric.
+    const std::string def = returnType_ == kBool ? "false" : returnType_ == kString ? "\"\"" : "0.0";
     out += T2 + "return " + def + ";\n";
   }
   return out + "};\n";
