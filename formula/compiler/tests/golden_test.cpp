@@ -368,3 +368,22 @@ TEST(Golden, GeneratedClassesBuildAgainstTheRuntimeHeaders) {
   }
   EXPECT_GT(built, 0);
 }
+
+TEST(Golden, ClassTemplatePlaceholder) {
+  suitetest::TempDir lib;
+  for (const char* f : {"newFun.json", "formula.db"})
+    fs::copy_file(scripttest::BuiltLibDir() + "/" + f, lib.path() + "/" + f);
+  scriptcc::SetLibraryDir(lib.path());
+  _QXsyntax_InParam in;
+  in.strScript = "Begin\nEnd\n";
+  in.strClassName = in.strFormulaName = in.strFormulaChName = "Cls";
+  in.strEngineVer = "V1.1";
+  _QXsyntax_OutParam out;
+  // Without a template the body goes on without it.
+  ASSERT_EQ(QXSyntaxCompile(in, out), 0);
+  EXPECT_EQ(out.strCppCode.find("#include \"Cls.h\"\nNumeric Cls::Calculate()"), 43u) << out.strCppCode;
+  std::ofstream(lib.path() + "/formula.qrx") << "x _classname_ _CLASSNAME_1 (_CLASSNAME_)\n";
+  ASSERT_EQ(QXSyntaxCompile(in, out), 0);
+  EXPECT_NE(out.strCppCode.find("x Cls _CLASSNAME_1 (Cls)\nNumeric Cls::Calculate()"), std::string::npos);
+  scriptcc::SetLibraryDir(scripttest::BuiltLibDir());
+}
