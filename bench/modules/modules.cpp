@@ -1,9 +1,10 @@
 // Cost per bar of each shipped module: a history of 10k or 100k bars fed
 // bar by bar (one new-bar pass each) from a cleared formula object. The
-// counter "per_bar" is the mean time of one pass; a module whose cost grows
+// counter "ns_per_bar" is the mean time of one pass; a module whose cost grows
 // with the history shows a larger per_bar at 100k than at 10k.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -59,22 +60,25 @@ void RunModule(benchmark::State& state, const formula::ShippedModule& m) {
   FormulaDataFunClass descriptor;
   descriptor.SetInfo("BENCH", 60, NOW_PRICE, nullptr);
   FormulaDataFunClass* data = instance->Bind(descriptor);
+  double ns = 0;
+  double passes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     instance->Clear();
     data->KBarData.clear();
     data->KBarData.reserve(static_cast<size_t>(count));
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
       data->KBarData.push_back(all[static_cast<size_t>(i)]);
       data->m_IsInsertOneBar = true;
       data->m_tv = all[static_cast<size_t>(i)];
       instance->Execute();
     }
+    ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    passes += count;
   }
-  state.counters["per_bar"] =
-      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["ns_per_bar"] = passes > 0 ? ns / passes : 0;
 }
 
 const int kRegistered = [] {
