@@ -161,7 +161,7 @@ class FormulaBase {
               FormulaDataFunClassVec* data, bool* isUpdate, SysFunction* sys, IconTypeVec* icons);
 
   // The i-th bound data source (an empty source when i is out of range).
-  FormulaDataFunClass& Data(int i);
+  FormulaDataFunClass& Data(int i = 0);
   int DataSize() const { return static_cast<int>(formula_data_fun_class_Vec_ptr->size()); }
   FormulaDataFunClassVec& DataVec() { return *formula_data_fun_class_Vec_ptr; }
   void KDataBind(FormulaDataFunClass* data);
