@@ -7,6 +7,8 @@
 //   mdtool [--dir DIR] holidays FROM TO   holidays between two dates
 //   mdtool [--dir DIR] bartable --code CODE --date YYYYMMDD --period SECONDS
 //   mdtool cycle SECONDS | cycle COUNT UNIT
+//   mdtool [--dir DIR] bars --ticks FILE.csv --code CODE --period SECONDS [--out FILE.csv]
+//                                         bars of a tick file (quote publisher's CSV form)
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,10 +19,13 @@
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "marketdata/kline.h"
 #include "marketdata/quotelist.h"
 #include "marketdata/tradingtime.h"
+#include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"
+#include "quotepub/tick_csv.h"
 
 namespace {
 
@@ -31,7 +36,8 @@ int Usage() {
                "       mdtool [--dir DIR] days NAME FROM TO\n"
                "       mdtool [--dir DIR] holidays FROM TO\n"
                "       mdtool [--dir DIR] bartable --code CODE --date YYYYMMDD --period SECONDS\n"
-               "       mdtool cycle SECONDS | mdtool cycle COUNT UNIT\n");
+               "       mdtool cycle SECONDS | mdtool cycle COUNT UNIT\n"
+               "       mdtool [--dir DIR] bars --ticks FILE --code CODE --period SECONDS [--out FILE]\n");
   return 2;
 }
 
@@ -116,6 +122,48 @@ int BarTable(const std::vector<std::string>& args) {
   return 0;
 }
 
+// Bars of a tick file: every tick of the code through one bar builder.
+int Bars(const std::vector<std::string>& args) {
+  std::string ticks, code, out;
+  int period = 0;
+  for (size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--ticks") ticks = args[i + 1];
+    else if (args[i] == "--code") code = args[i + 1];
+    else if (args[i] == "--period") period = std::atoi(args[i + 1].c_str());
+    else if (args[i] == "--out") out = args[i + 1];
+    else return Usage();
+  }
+  if (ticks.empty() || code.empty() || period < 1 || args.size() % 2) return Usage();
+  std::vector<QuoteRecord> quotes;
+  try {
+    quotes = quotepub::ReadTickCsv(ticks);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mdtool: %s\n", e.what());
+    return 1;
+  }
+  KLine builder(code, period, NOW_PRICE, 0);
+  for (const QuoteRecord& q : quotes) {
+    TickValue tick = Kline_TickFromQuote(q);
+    builder.add_tick(tick);
+  }
+  std::string text = "time,open,high,low,close,volume,interest\n";
+  char line[256];
+  for (const TickValue& b : builder.m_vecKBar) {
+    std::snprintf(line, sizeof line, "%s,%g,%g,%g,%g,%g,%g\n", Clock(static_cast<std::int64_t>(b.tradeTime)).c_str(),
+                  b.open, b.high, b.low, b.close, b.volume, b.interest);
+    text += line;
+  }
+  if (out.empty()) {
+    std::fputs(text.c_str(), stdout);
+  } else if (!plat::WriteFileAtomic(out, text)) {
+    std::fprintf(stderr, "mdtool: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "%s: %zu ticks, %zu bars of %d seconds\n", code.c_str(), quotes.size(),
+               builder.m_vecKBar.size(), period);
+  return 0;
+}
+
 int Periods(const std::string& name) {
   std::vector<ContractPeriod> periods;
   if (!CFuturesInstrumentInfo::GetInstrumentTradeFile(name, periods)) {
@@ -174,5 +222,6 @@ int main(int argc, char** argv) {
   if (command == "holidays" && args.size() == 2) return LoadContracts(), Holidays(args[0], args[1]);
   if (command == "days" && args.size() == 3) return LoadContracts(), Days(args[0], args[1], args[2]);
   if (command == "bartable") return LoadContracts(), BarTable(args);
+  if (command == "bars") return LoadContracts(), Bars(args);
   return Usage();
 }

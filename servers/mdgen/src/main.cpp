@@ -8,10 +8,14 @@
 //            OneYearGoods.json, FileUpdateTime.json, update/code/*.json,
 //            config/tradingtimerule.json
 // --server   suitesrv's data folder: the same files below md/, and the
-//            configuration files below www/staticfile/
+//            configuration files below www/staticfile/, and tick files of
+//            the sample week below md/ticks/ (<code>.csv)
 #include <json/json.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -385,6 +389,86 @@ bool Write(const fs::path& path, const Json::Value& value) {
   return true;
 }
 
+// ---------------------------------------------------------------- ticks
+
+// The sample days of the tick files: the week of the sample date, with the
+// Friday night session before it (Monday's trading day).
+const std::vector<Date>& TickDays() {
+  static const std::vector<Date> days = {{2025, 3, 3}, {2025, 3, 4}, {2025, 3, 5}, {2025, 3, 6}, {2025, 3, 7}};
+  return days;
+}
+
+// The contracts with tick files: night to 23:00, night across midnight, day only.
+const std::vector<std::pair<std::string, std::string>>& TickContracts() {
+  static const std::vector<std::pair<std::string, std::string>> list = {
+      {"rb", "rb2505"}, {"cu", "cu2505"}, {"AP", "AP505"}};
+  return list;
+}
+
+std::string ClockText(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+// One contract's ticks over the sample days, in the tick-file form of the
+// quote publisher: a tick every 3 seconds of every session, one two minutes
+// before each trading day's first session and one on each session's closing
+// second. The cumulative volume starts afresh with each trading day.
+std::string TickCsv(const Product& p, const std::string& code) {
+  std::string out = "code,exchange,time,last,volume,interest,bid,bidVolume,ask,askVolume,open,high,low\n";
+  std::uint32_t seed = 12345;
+  for (char c : code) seed = seed * 31 + static_cast<unsigned char>(c);
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const double tick = std::atof(p.minchange.c_str());
+  double price = 3500;
+  for (const Date& day : TickDays()) {
+    auto sessions = p.sessions;
+    if (Weekday(day) == 0 && sessions.front().fromOffset < 0) {
+      sessions.front().fromOffset = -3;
+      sessions.front().toOffset = sessions.front().toOffset == -1 ? -3 : -2;
+    }
+    const std::time_t base = Midnight(day);
+    double volume = 0, interest = 100000, open = 0, high = 0, low = 0;
+    auto emit = [&](std::time_t t) {
+      price += tick * (static_cast<int>(next() % 7) - 3);
+      volume += 1 + next() % 20;
+      interest += static_cast<int>(next() % 11) - 5;
+      if (open == 0) open = high = low = price;
+      high = std::max(high, price);
+      low = std::min(low, price);
+      char line[256];
+      std::snprintf(line, sizeof line, "%s,%s,%s,%g,%g,%g,%g,%u,%g,%u,%g,%g,%g\n", code.c_str(), p.exchange.c_str(),
+                    ClockText(t).c_str(), price, volume, interest, price - tick, 1 + next() % 50, price + tick,
+                    1 + next() % 50, open, high, low);
+      out += line;
+    };
+    auto at = [&](int offset, int hhmm) { return base + offset * 86400 + (hhmm / 100) * 3600 + (hhmm % 100) * 60; };
+    emit(at(sessions.front().fromOffset, sessions.front().from) - 120);
+    for (const Session& s : sessions) {
+      const std::time_t from = at(s.fromOffset, s.from), to = at(s.toOffset, s.to);
+      for (std::time_t t = from; t < to; t += 3) emit(t);
+      emit(to);
+    }
+  }
+  return out;
+}
+
+bool WriteTicks(const fs::path& dir) {
+  bool ok = true;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  for (const auto& [product, code] : TickContracts())
+    for (const Product& p : Products())
+      if (p.code == product && !plat::WriteFileAtomic((dir / (code + ".csv")).string(), TickCsv(p, code))) {
+        std::fprintf(stderr, "mdgen: cannot write the ticks of %s\n", code.c_str());
+        ok = false;
+      }
+  return ok;
+}
+
 bool WriteSet(const fs::path& dataDir, const fs::path& configDir) {
   bool ok = Write(dataDir / "Instrument.json", Catalogue());
   ok &= Write(dataDir / "holiday.json", Holidays());
@@ -430,6 +514,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   if (!install.empty()) ok &= WriteSet(fs::path(install) / "update", fs::path(install) / "config");
   if (!server.empty())
-    ok &= WriteSet(fs::path(server) / "md", fs::path(server) / "www" / "staticfile" / "update");
+    ok &= WriteSet(fs::path(server) / "md", fs::path(server) / "www" / "staticfile" / "update") &&
+          WriteTicks(fs::path(server) / "md" / "ticks");
   return ok ? 0 : 1;
 }

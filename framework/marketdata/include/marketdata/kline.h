@@ -1,0 +1,131 @@
+// K-line bars: the bar builder `KLine` of one contract, period and price
+// series, and the process-wide K-line stores (`Kline_*`) that strategies,
+// indicators, history playback and the playback recorder work on.
+//
+// A bar's `tradeTime` is its bar key: the start of its slot in the trading
+// day's bar time table (marketdata/tradingtime.h), not the time of its first
+// tick. The builder rebuilds the table whenever a time leaves it, which is how
+// bars follow sessions, night sessions, breaks, week-ends and holidays.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formula/public.h"
+#include "marketdata/tradingtime.h"
+
+struct QuoteRecord;
+class FormulaDataFunClass;
+
+class KLine {
+ public:
+  KLine(const std::string& code, int cycle, int priceType, int useAllTicks);
+
+  // One live or replayed tick; its tradeTime becomes the bar key when it opens a bar.
+  void add_tick(TickValue& tick);
+  // One finer bar (period conversion of bar files).
+  void add_his_bar(const TickValue& bar);
+  void insert_k_bar(std::int64_t key, std::uint32_t volume, std::int32_t interest, double price);
+  // Makes sure the bar time table covers `t`.
+  bool make_code_time(int cycle, std::int64_t t, bool checkFirst);
+  bool find_bar(std::int64_t t, std::int64_t& key, std::int64_t& start, std::int64_t& end);
+  // Blocks of history bars, oldest first, given from the newest block back.
+  void add_his_block(const TickValue* bars, int count);
+  void add_his_block_overlapping(const TickValue* bars, int count);
+  void clear();
+  void reset_time();
+
+  std::string m_strExchange;
+  std::string m_strCode;
+  std::string m_strProduct;
+  std::string m_strSourceCode;
+  std::int32_t m_nCycle = 1;
+  std::int32_t m_nPriceType = NOW_PRICE;
+  std::vector<TickValue> m_vecKBar;     // live bars, oldest first
+  std::vector<TickValue> m_vecHisKBar;  // history bars, newest first
+  std::int64_t m_tHisOldest = 0;
+  std::int64_t m_tHisNewest = 0;
+  std::int32_t m_bUseAllTicks = 0;
+  BarTimeTable m_mapBarTime;
+  std::int64_t m_tBuiltDay = 0;
+  std::int64_t m_tBarEnd = 0;
+  std::int32_t m_nLastVolume = -1;
+
+ private:
+  // The day whose table came out empty after every attempt (0 = none).
+  std::int64_t m_tNoTableDay = 0;
+  void update_k_bar(TickValue& tick, std::uint32_t volume, std::int32_t interest, double price);
+  void merge_his_k_bar(std::int64_t t, std::uint32_t volume, std::int32_t interest, const TickValue& bar);
+  void build_table(std::int64_t day);
+  void append_his(const TickValue* bars, int count);
+};
+
+class KLineStore {
+ public:
+  KLineStore(const std::string& code, int cycle, int priceType, int dataType, int flag);
+
+  void CopyKLine(FormulaDataFunClass& consumer);
+  bool UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValue>& out);
+
+  std::unique_ptr<KLine> m_pKLine;
+  std::int32_t m_nRefCount = 1;
+  std::int32_t m_nCycle = 0;
+  std::string m_strCode;
+  std::int32_t m_nDataType = REAL_DATA;
+  std::int32_t m_nFlag = 0;
+};
+
+// --- lifecycle ---
+// Loads the trading-time rules and empties the store map; starts the
+// cached-quote worker when a quote-subscription service is registered.
+void Kline_Init();
+// Stops the cached-quote worker, destroys every store, the rules and the tick
+// store; no thread of the module is left afterwards.
+void Kline_Release();
+// The cached-quote worker start/stop hooks (set by the quote-subscription service).
+void Kline_SetWorkerHooks(std::function<void()> start, std::function<void()> stop);
+
+// --- stores ---
+std::string Kline_MakeKey(const std::string& code, int cycle, int priceType, int dataType, std::int64_t owner);
+std::string Kline_AddKLine(const std::string& code, int cycle, int priceType, int dataType, int flag,
+                           std::int64_t owner);
+bool Kline_DeleteKLine(const std::string& key);
+void Kline_ClearData(const std::string& key);
+// The live bars of a store, read in place; null for an unknown key.
+const std::vector<TickValue>* Kline_GetKLinePtr(const std::string& key);
+const std::vector<TickValue>* Kline_ResetKLineTime(const std::string& key);
+bool Kline_AppendKbar(const std::string& key, const TickValue& bar);
+bool Kline_AddHisKbar(const std::string& key, bool overlapping, const TickValue* bars, int count);
+bool Kline_HisDataCovers(const std::string& key, std::int64_t t, std::int64_t& day);
+void Kline_AddTick(const std::string& key, TickValue& tick);
+void Kline_CopyKLine(FormulaDataFunClass& consumer);
+void Kline_UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValue>& out);
+bool Kline_UpdateKLineNoLock(FormulaDataFunClass& consumer, std::vector<TickValue>& out);
+// Number of stores (tests, tools).
+size_t Kline_StoreCount();
+
+// --- feeding ---
+TickValue Kline_TickFromQuote(const QuoteRecord& quote);
+void Kline_AddData(const QuoteRecord& quote);
+int Kline_AddHisDataPlayback(const TickValue& tick);
+
+// --- files ---
+// Converts a file of 120-byte bars to bars of `cycle` seconds; false when the
+// source cannot be read or the destination cannot be written (no half file).
+bool Kline_CreatKbarData(const std::string& code, int cycle, const std::string& source,
+                         const std::string& destination);
+void Kline_InitPlaybackStores(const std::string& code);
+void Kline_AddPlaybackTick(const TickValue& tick);
+// Writes the recording of a playback for a period; the file's path, or "".
+std::string Kline_WritePlaybackKbarFile(const std::string& code, int cycle);
+void Kline_ReleasePlaybackStores();
+// The recording file of a period: <install>/<DataDir>/<unit letter>/<secs>_file.dat.
+std::string Kline_PlaybackFilePath(int cycle);
+
+// Reads a file of 120-byte records; false when it cannot be opened.
+bool Kline_ReadBarFile(const std::string& path, std::vector<TickValue>& out);
+// Writes records to a file through a temporary file renamed into place.
+bool Kline_WriteBarFile(const std::string& path, const std::vector<TickValue>& bars);

@@ -1,0 +1,263 @@
+// The bar builder: places the ticks of one contract into the bar slots of
+// the trading day's bar time table, one period and one price series.
+#include "marketdata/kline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "foundation/log.h"
+#include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
+
+namespace {
+
+// Searches of the next trading day stop after this many days.
+constexpr int kTradeDaySearchLimit = 400;
+
+std::int64_t NextDay(std::int64_t dayStart, int days) {
+  return Time_GetDayStart(dayStart + static_cast<std::int64_t>(days) * 86400 + 12 * 3600);
+}
+
+bool EmptyList(const std::vector<BarInterval>& list) { return list.empty() || list.front().end <= list.front().start; }
+
+void SetCode(TickValue& bar, const std::string& code) {
+  std::memset(bar.instrumentCode, 0, sizeof(bar.instrumentCode));
+  std::memcpy(bar.instrumentCode, code.data(), std::min(code.size(), sizeof(bar.instrumentCode) - 1));
+}
+
+bool SameCode(const TickValue& v, const std::string& code) {
+  const size_t n = ::strnlen(v.instrumentCode, sizeof(v.instrumentCode));
+  return n == code.size() && std::memcmp(v.instrumentCode, code.data(), n) == 0;
+}
+
+}  // namespace
+
+KLine::KLine(const std::string& code, int cycle, int priceType, int useAllTicks)
+    : m_strExchange(CFuturesInstrumentInfo::GetExchangeByPrefix(code)),
+      m_strCode(code),
+      m_strProduct(CFuturesInstrumentInfo::GetCodePrefix(code)),
+      m_strSourceCode(code),
+      m_nCycle(std::max(cycle, 1)),
+      m_nPriceType(priceType),
+      m_bUseAllTicks(useAllTicks) {}
+
+void KLine::add_tick(TickValue& tick) {
+  if (!SameCode(tick, m_strCode) || tick.tradeTime == 0) return;
+  const auto v = static_cast<std::int32_t>(tick.volume);
+  if (v == m_nLastVolume && !m_bUseAllTicks) return;
+  std::int32_t d = 0;
+  if (m_nLastVolume != -1) d = std::max(0, static_cast<std::int32_t>(tick.volume - m_nLastVolume));
+  m_nLastVolume = v;
+  double p = 0.0;
+  switch (m_nPriceType) {
+    case SELL_PRICE: p = tick.sellPrice; break;
+    case BUY_PRICE: p = tick.buyPrice; break;
+    case NOW_PRICE: p = tick.close; break;
+    case NOW_VOL: p = d; break;
+    case SELL_VOL: p = tick.sellVolume; break;
+    case BUY_VOL: p = tick.buyVolume; break;
+    default: break;
+  }
+  if (!make_code_time(m_nCycle, static_cast<std::int64_t>(tick.tradeTime), true)) return;
+  update_k_bar(tick, static_cast<std::uint32_t>(d), static_cast<std::int32_t>(tick.interest), p);
+}
+
+void KLine::update_k_bar(TickValue& tick, std::uint32_t volume, std::int32_t interest, double price) {
+  const auto t = static_cast<std::int64_t>(tick.tradeTime);
+  if (m_vecKBar.empty() || t >= m_tBarEnd) {
+    std::int64_t key = 0, start = 0, end = 0;
+    if (find_bar(t, key, start, end)) {
+      insert_k_bar(key, volume, interest, price);
+      tick.tradeTime = static_cast<double>(key);
+    }
+    return;
+  }
+  TickValue& bar = m_vecKBar.back();
+  bar.close = price;
+  bar.volume += volume;
+  bar.interest = interest;
+  if (price > bar.high) bar.high = price;
+  if (price < bar.low) bar.low = price;
+  bar.sellPrice = tick.sellPrice;
+  bar.buyPrice = tick.buyPrice;
+}
+
+void KLine::insert_k_bar(std::int64_t key, std::uint32_t volume, std::int32_t interest, double price) {
+  if (!m_vecKBar.empty() && std::fabs(m_vecKBar.back().tradeTime - static_cast<double>(key)) < 1e-8) {
+    // The slot already has its bar (a table rebuilt inside the current bar):
+    // the tick belongs to that bar, so it is merged rather than lost.
+    Log_Default("KLine::insert_k_bar", "插入K线时间重复了!!!\n\n");
+    TickValue& bar = m_vecKBar.back();
+    bar.close = price;
+    bar.volume += volume;
+    bar.interest = interest;
+    bar.high = std::max(bar.high, price);
+    bar.low = std::min(bar.low, price);
+    return;
+  }
+  TickValue bar;
+  SetCode(bar, m_strCode);
+  bar.tradeTime = static_cast<double>(key);
+  bar.open = bar.close = bar.high = bar.low = price;
+  bar.volume = volume;
+  bar.interest = interest;
+  m_vecKBar.push_back(bar);
+}
+
+void KLine::add_his_bar(const TickValue& bar) {
+  if (!SameCode(bar, m_strCode) || bar.tradeTime == 0) return;
+  const auto t = static_cast<std::int64_t>(bar.tradeTime);
+  if (!make_code_time(m_nCycle, t, false)) return;
+  merge_his_k_bar(t, static_cast<std::uint32_t>(bar.volume), static_cast<std::int32_t>(bar.interest), bar);
+}
+
+void KLine::merge_his_k_bar(std::int64_t t, std::uint32_t volume, std::int32_t interest, const TickValue& in) {
+  if (m_vecKBar.empty() || t >= m_tBarEnd) {
+    std::int64_t key = 0, start = 0, end = 0;
+    if (!find_bar(t, key, start, end)) return;
+    TickValue bar;
+    SetCode(bar, m_strCode);
+    bar.tradeTime = static_cast<double>(key);
+    bar.volume = volume;
+    bar.interest = interest;
+    bar.open = in.open;
+    bar.close = in.close;
+    bar.high = in.high;
+    bar.low = in.low;
+    m_vecKBar.push_back(bar);
+    return;
+  }
+  TickValue& bar = m_vecKBar.back();
+  bar.volume += volume;
+  bar.interest = interest;
+  bar.close = in.close;
+  bar.sellPrice = in.sellPrice;
+  bar.buyPrice = in.buyPrice;
+  bar.high = std::max(bar.high, in.high);
+  bar.low = std::min(bar.low, in.low);
+}
+
+bool KLine::find_bar(std::int64_t t, std::int64_t& key, std::int64_t& start, std::int64_t& end) {
+  if (m_mapBarTime.empty()) return false;
+  auto it = m_mapBarTime.upper_bound(static_cast<std::int32_t>(std::clamp<std::int64_t>(t, INT32_MIN, INT32_MAX)));
+  if (it != m_mapBarTime.begin()) --it;
+  for (int step = 0; step < 2 && it != m_mapBarTime.end(); ++step, ++it) {
+    if (EmptyList(it->second)) return false;
+    const BarInterval& iv = it->second.front();
+    if (iv.start <= t && t < iv.end) {
+      key = it->first;
+      start = iv.start;
+      end = iv.end;
+      m_tBarEnd = end;
+      return true;
+    }
+  }
+  return false;
+}
+
+void KLine::build_table(std::int64_t day) {
+  m_mapBarTime.clear();
+  std::string unit;
+  int count = 1;
+  if (m_nCycle < 86400) unit = "S", count = m_nCycle;
+  else if (m_nCycle == 86400) unit = "D";
+  else if (m_nCycle == 432000) unit = "W";
+  else if (m_nCycle == 2592000) unit = "MN";
+  else if (m_nCycle == 7776000) unit = "Q";
+  else if (m_nCycle == 25920000) unit = "Y";
+  else return;
+  TradingTime_BuildBarTable(m_strExchange, m_strCode, Time_TimeToString(day, 4), unit, count, m_mapBarTime);
+}
+
+bool KLine::make_code_time(int /*cycle*/, std::int64_t t, bool checkFirst) {
+  std::int64_t lastEnd = 0;
+  if (!m_mapBarTime.empty()) {
+    const auto& last = std::prev(m_mapBarTime.end())->second;
+    if (EmptyList(last)) return false;
+    lastEnd = last.front().end;
+    if (checkFirst && m_tBuiltDay == 0) {
+      const auto& first = m_mapBarTime.begin()->second;
+      if (EmptyList(first) || t < first.front().start) return false;
+    }
+  }
+  if (m_tBuiltDay != 0 && t <= lastEnd) return true;
+  const std::int64_t dayStart = Time_GetDayStart(t);
+  std::int64_t d = dayStart;
+  if (m_mapBarTime.empty() && m_tNoTableDay == dayStart) {
+    // This day was tried already and gave no table (no rule, no session):
+    // the answer cannot change, so the rebuilds are not repeated per tick.
+    return true;
+  }
+  if (t > static_cast<std::int64_t>(Md_Now()) + 3600) return false;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    build_table(d);
+    std::int64_t key = 0, start = 0, end = 0;
+    if (find_bar(t, key, start, end)) {
+      m_tBarEnd = start;
+      m_tBuiltDay = dayStart;
+      return true;
+    }
+    if (m_mapBarTime.empty()) {
+      d = NextDay(d, 1);
+      continue;
+    }
+    const auto& first = m_mapBarTime.begin()->second;
+    if (EmptyList(first)) {
+      m_mapBarTime.clear();
+      return false;
+    }
+    const std::int64_t firstStart = first.front().start;
+    if (t >= firstStart) {
+      d = NextDay(d, 1);
+      for (int i = 0; i < kTradeDaySearchLimit && !CFuturesInstrumentInfo::IsValidTradeDay(m_strCode, d); ++i)
+        d = NextDay(d, 1);
+      continue;
+    }
+    if (Time_GetDayStart(firstStart) == d) {
+      d = NextDay(d, -1);
+      Log_Default("KLine::make_code_time", "t=%d 外盘数据凌晨0-5点算昨天的数据,这里需要向前减一天！",
+                  static_cast<int>(t));
+      continue;
+    }
+    m_mapBarTime.clear();
+    Log_Default("KLine::make_code_time", "t=%d,fuck,这是垃圾数据！", static_cast<int>(t));
+    return false;
+  }
+  m_mapBarTime.clear();
+  m_tBuiltDay = dayStart;
+  m_tNoTableDay = dayStart;
+  return true;
+}
+
+void KLine::append_his(const TickValue* bars, int count) {
+  if (m_tHisNewest == 0) m_tHisNewest = static_cast<std::int64_t>(bars[count - 1].tradeTime);
+  m_tHisOldest = static_cast<std::int64_t>(bars[0].tradeTime);
+  m_vecHisKBar.reserve(m_vecHisKBar.size() + count);
+  for (int i = count - 1; i >= 0; --i) m_vecHisKBar.push_back(bars[i]);
+}
+
+void KLine::add_his_block(const TickValue* bars, int count) {
+  if (!bars || count <= 0) return;
+  if (m_tHisOldest == 0 || m_tHisOldest > static_cast<std::int64_t>(bars[count - 1].tradeTime))
+    append_his(bars, count);
+}
+
+void KLine::add_his_block_overlapping(const TickValue* bars, int count) {
+  if (!bars || count <= 0) return;
+  if (m_tHisOldest == 0 || m_tHisOldest > static_cast<std::int64_t>(bars[0].tradeTime)) append_his(bars, count);
+}
+
+void KLine::clear() {
+  std::vector<TickValue>().swap(m_vecKBar);
+  std::vector<TickValue>().swap(m_vecHisKBar);
+  m_mapBarTime.clear();
+  m_tHisOldest = m_tHisNewest = m_tBuiltDay = m_tBarEnd = m_tNoTableDay = 0;
+  m_nLastVolume = -1;
+}
+
+void KLine::reset_time() {
+  m_mapBarTime.clear();
+  m_tBuiltDay = m_tBarEnd = m_tNoTableDay = 0;
+}

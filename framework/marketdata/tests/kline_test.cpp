@@ -1,0 +1,342 @@
+#include "marketdata/kline.h"
+
+#include <dirent.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "formula/formula.h"
+#include "foundation/loopthread.h"
+#include "marketdata/tickstore.h"
+#include "md_fixture.h"
+#include "quotefeed/quote_record.h"
+
+namespace {
+
+std::int64_t T(int y, int m, int d, int hh, int mm, int ss = 0) { return Time_MakeLocal(y, m, d, hh, mm, ss); }
+
+// rb: night 21:00-23:00 (Monday's on Friday evening), day 09:00-10:15,
+// 10:30-11:30, 13:30-15:00.
+const char* kRules = R"json({"domestic": {"SHFE": {
+    "rb_20120101_20300101": {"rule": [2,
+        0, 0, 4, -3, 2100, -3, 2300, 0, 900, 0, 1015, 0, 1030, 0, 1130, 0, 1330, 0, 1500,
+        1, 4, 4, -1, 2100, -1, 2300, 0, 900, 0, 1015, 0, 1030, 0, 1130, 0, 1330, 0, 1500]}}}})json";
+
+TickValue Tick(const char* code, std::int64_t t, double price, double volume, double interest = 1000) {
+  TickValue v;
+  std::strncpy(v.instrumentCode, code, sizeof(v.instrumentCode) - 1);
+  v.tradeTime = static_cast<double>(t);
+  v.close = price;
+  v.volume = volume;
+  v.interest = interest;
+  v.buyPrice = price - 1;
+  v.sellPrice = price + 1;
+  v.buyVolume = 3;
+  v.sellVolume = 4;
+  return v;
+}
+
+QuoteRecord Quote(const char* code, std::int64_t t, double price, double volume) {
+  QuoteRecord q = quotefeed::EmptyQuote();
+  std::strncpy(q.instrumentCode, code, sizeof(q.instrumentCode) - 1);
+  q.tradeTime = static_cast<double>(t);
+  q.close = price;
+  q.volume = volume;
+  q.interest = 1000;
+  q.bidPrice[0] = price - 1;
+  q.askPrice[0] = price + 1;
+  return q;
+}
+
+int ThreadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+class KLineTest : public MdTest {
+ protected:
+  void SetUp() override {
+    MdTest::SetUp();
+    auto rules = TradingTimeRule_Parse(kRules);
+    ASSERT_TRUE(rules);
+    TradingTimeRule_SetRules(*rules);
+    Md_SetClock([this] { return static_cast<std::time_t>(m_now); });
+  }
+  void TearDown() override {
+    Kline_Release();
+    Kline_ReleasePlaybackStores();
+    MdTest::TearDown();
+  }
+  // Feeds a tick with the clock at its time (later days stay ahead of the
+  // clock, so they count as trading days without a period file).
+  void Feed(KLine& k, std::int64_t t, double price, double volume) {
+    m_now = t;
+    TickValue v = Tick("rb2505", t, price, volume);
+    k.add_tick(v);
+  }
+  void FeedAll(const QuoteRecord& q) {
+    m_now = static_cast<std::int64_t>(q.tradeTime);
+    Kline_AddData(q);
+  }
+  // A stream across a night session, a break and a session end, fed the same to all.
+  std::vector<QuoteRecord> Stream() {
+    std::vector<QuoteRecord> out;
+    double volume = 10;
+    int i = 0;
+    for (std::int64_t t : {T(2025, 3, 10, 20, 57), T(2025, 3, 10, 21, 0, 2), T(2025, 3, 10, 21, 0, 35),
+                           T(2025, 3, 10, 21, 4, 59), T(2025, 3, 10, 22, 59, 59), T(2025, 3, 10, 23, 0, 0),
+                           T(2025, 3, 11, 8, 58), T(2025, 3, 11, 9, 0, 1), T(2025, 3, 11, 10, 14, 30),
+                           T(2025, 3, 11, 10, 31), T(2025, 3, 11, 15, 0, 0)})
+      out.push_back(Quote("rb2505", t, 3500 + (i++ % 5), volume += 7));
+    return out;
+  }
+  std::int64_t m_now = T(2025, 3, 10, 8, 0);
+};
+
+TEST_F(KLineTest, TicksAtTheEdgesOfSessionsAndBars) {
+  KLine k("rb2505", 60, NOW_PRICE, 0);
+  Feed(k, T(2025, 3, 11, 8, 56), 3500, 100);  // 4 minutes before the open: the first bar, volume 0
+  ASSERT_EQ(k.m_vecKBar.size(), 1u);
+  EXPECT_EQ(k.m_vecKBar[0].tradeTime, T(2025, 3, 11, 9, 0)) << "keyed at the session start";
+  EXPECT_EQ(k.m_vecKBar[0].volume, 0);
+  Feed(k, T(2025, 3, 11, 9, 0, 30), 3510, 130);
+  EXPECT_EQ(k.m_vecKBar[0].volume, 30);
+  EXPECT_EQ(k.m_vecKBar[0].high, 3510);
+  Feed(k, T(2025, 3, 11, 9, 0, 40), 3511, 130);  // volume unchanged: no update at all
+  EXPECT_EQ(k.m_vecKBar[0].close, 3510);
+  Feed(k, T(2025, 3, 11, 9, 1, 0), 3490, 120);  // the counter fell: volume 0, a new bar
+  ASSERT_EQ(k.m_vecKBar.size(), 2u);
+  EXPECT_EQ(k.m_vecKBar[1].volume, 0);
+  Feed(k, T(2025, 3, 11, 15, 0, 0), 3495, 150);  // the closing second: the session's last bar
+  EXPECT_EQ(k.m_vecKBar.back().tradeTime, T(2025, 3, 11, 14, 59));
+  Feed(k, T(2025, 3, 11, 12, 0, 0), 3495, 160);  // in the noon break: no bar
+  EXPECT_EQ(k.m_vecKBar.size(), 3u);
+
+  // A tick more than an hour ahead of the clock is dropped; less than an hour is accepted.
+  KLine f("rb2505", 60, NOW_PRICE, 0);
+  m_now = T(2025, 3, 11, 9, 0);
+  TickValue far = Tick("rb2505", T(2025, 3, 11, 10, 0, 1), 3500, 10);
+  f.add_tick(far);
+  EXPECT_TRUE(f.m_vecKBar.empty());
+  TickValue near = Tick("rb2505", T(2025, 3, 11, 9, 59, 59), 3500, 11);
+  f.add_tick(near);
+  EXPECT_EQ(f.m_vecKBar.size(), 1u);
+  // Other codes and time 0 are ignored.
+  TickValue other = Tick("rb2510", T(2025, 3, 11, 9, 59, 59), 1, 99), zero = Tick("rb2505", 0, 1, 99);
+  f.add_tick(other);
+  f.add_tick(zero);
+  EXPECT_EQ(f.m_nLastVolume, 11);
+}
+
+TEST_F(KLineTest, NightTickAfterTheWeekEndAndVolumeSeries) {
+  KLine k("rb2505", 300, NOW_PRICE, 0);
+  Feed(k, T(2025, 3, 7, 14, 59, 0), 3500, 10);   // Friday's day session
+  Feed(k, T(2025, 3, 7, 21, 0, 10), 3501, 20);   // Friday night: Monday's trading day
+  ASSERT_EQ(k.m_vecKBar.size(), 2u);
+  EXPECT_EQ(k.m_vecKBar[0].tradeTime, T(2025, 3, 7, 14, 55));
+  EXPECT_EQ(k.m_vecKBar[1].tradeTime, T(2025, 3, 7, 21, 0));
+  EXPECT_EQ(k.m_tBuiltDay, T(2025, 3, 7, 0, 0));
+  Feed(k, T(2025, 3, 10, 9, 0, 5), 3502, 30);    // Monday morning: the same table
+  EXPECT_EQ(k.m_vecKBar.back().tradeTime, T(2025, 3, 10, 9, 0));
+
+  KLine v("rb2505", 60, NOW_VOL, 0);
+  for (auto [s, vol] : {std::pair{1, 100}, {2, 104}, {3, 110}, {65, 111}}) Feed(v, T(2025, 3, 11, 9, 0, s), 0, vol);
+  ASSERT_EQ(v.m_vecKBar.size(), 2u);
+  EXPECT_EQ(v.m_vecKBar[0].open, 0);
+  EXPECT_EQ(v.m_vecKBar[0].high, 6);
+  EXPECT_EQ(v.m_vecKBar[0].close, 6);
+  EXPECT_EQ(v.m_vecKBar[1].close, 1);
+
+  // A period of a day or more that is none of the five never opens a bar.
+  KLine odd("rb2505", 172800, NOW_PRICE, 0);
+  Feed(odd, T(2025, 3, 11, 9, 0, 5), 3500, 1);
+  Feed(odd, T(2025, 3, 11, 9, 0, 6), 3500, 2);
+  EXPECT_TRUE(odd.m_vecKBar.empty());
+}
+
+TEST_F(KLineTest, TickWhoseKeyCollidesWithTheLastBarIsMergedNotDropped) {
+  KLine k("rb2505", 60, NOW_PRICE, 0);
+  Feed(k, T(2025, 3, 11, 9, 0, 1), 3500, 10);
+  Feed(k, T(2025, 3, 11, 9, 0, 20), 3505, 15);
+  k.reset_time();  // playback stepping back rebuilds the table inside the current bar
+  Feed(k, T(2025, 3, 11, 9, 0, 40), 3490, 22);
+  ASSERT_EQ(k.m_vecKBar.size(), 1u);
+  EXPECT_EQ(k.m_vecKBar[0].close, 3490);
+  EXPECT_EQ(k.m_vecKBar[0].low, 3490);
+  EXPECT_EQ(k.m_vecKBar[0].volume, 12);
+  EXPECT_EQ(Count(Log(), "插入K线时间重复了!!!"), 1);
+}
+
+TEST_F(KLineTest, StoresOfOneStreamAgreeWhateverTheirPeriodsAndOwners) {
+  Kline_Init();
+  const std::string a = Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 1);
+  const std::string b = Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 2);
+  const std::string fast = Kline_AddKLine("rb2505", 5, NOW_PRICE, REAL_DATA, 0, 1);
+  const std::string slow = Kline_AddKLine("rb2505", 300, NOW_PRICE, REAL_DATA, 0, 1);  // fed first
+  const std::string play = Kline_AddKLine("rb2505", 60, NOW_PRICE, HIS_DATA, 0, 1);
+  EXPECT_EQ(a, "rb2505_60_3_2_1");
+  EXPECT_EQ(Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 1), a);
+  EXPECT_EQ(Kline_StoreCount(), 5u);
+  KLine alone5("rb2505", 5, NOW_PRICE, 0), alone60("rb2505", 60, NOW_PRICE, 0);
+  for (const QuoteRecord& q : Stream()) {
+    FeedAll(q);
+    TickValue t1 = Kline_TickFromQuote(q), t2 = t1;
+    alone5.add_tick(t1);
+    alone60.add_tick(t2);
+  }
+  const auto& barsA = *Kline_GetKLinePtr(a);
+  const auto& barsB = *Kline_GetKLinePtr(b);
+  ASSERT_EQ(barsA.size(), alone60.m_vecKBar.size());
+  ASSERT_EQ(barsB.size(), barsA.size());
+  EXPECT_EQ(std::memcmp(barsA.data(), barsB.data(), barsA.size() * sizeof(TickValue)), 0);
+  EXPECT_EQ(std::memcmp(barsA.data(), alone60.m_vecKBar.data(), barsA.size() * sizeof(TickValue)), 0);
+  const auto& bars5 = *Kline_GetKLinePtr(fast);
+  ASSERT_EQ(bars5.size(), alone5.m_vecKBar.size());
+  EXPECT_EQ(std::memcmp(bars5.data(), alone5.m_vecKBar.data(), bars5.size() * sizeof(TickValue)), 0);
+  EXPECT_EQ(bars5[2].tradeTime, T(2025, 3, 10, 21, 4, 55)) << "each store keys its own copy of the tick";
+  EXPECT_EQ(Kline_GetKLinePtr(slow)->front().tradeTime, T(2025, 3, 10, 21, 0));
+  EXPECT_TRUE(Kline_GetKLinePtr(play)->empty()) << "playback stores take no live quotes";
+
+  EXPECT_FALSE(Kline_DeleteKLine(a));
+  EXPECT_TRUE(Kline_DeleteKLine(a));
+  EXPECT_FALSE(Kline_DeleteKLine(a));
+  EXPECT_FALSE(Kline_DeleteKLine(""));
+  Kline_ClearData("");
+  Kline_ClearData(b);
+  EXPECT_TRUE(Kline_GetKLinePtr(b)->empty());
+  EXPECT_EQ(Kline_GetKLinePtr("nope"), nullptr);
+}
+
+TEST_F(KLineTest, CopyJoinsHistoryAndLiveBarsAndUpdatesDeliverWhatIsMissing) {
+  const std::string key = Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 7);
+  // History: 08:58 (an older day's bar), 09:00 and 09:01, oldest first.
+  std::vector<TickValue> his;
+  for (auto [t, o, h, l, c] : {std::tuple{T(2025, 3, 10, 14, 59), 1.0, 2.0, 1.0, 2.0},
+                               {T(2025, 3, 11, 9, 0), 3490.0, 3520.0, 3480.0, 3500.0},
+                               {T(2025, 3, 11, 9, 1), 3500.0, 3530.0, 3495.0, 3510.0}}) {
+    TickValue v = Tick("rb2505", t, c, 0);
+    v.open = o, v.high = h, v.low = l;
+    his.push_back(v);
+  }
+  ASSERT_TRUE(Kline_AddHisKbar(key, false, his.data(), 3));
+  ASSERT_TRUE(Kline_AddHisKbar(key, false, his.data() + 2, 1)) << "a refused block still finds its store";
+  std::int64_t day = 0;
+  EXPECT_TRUE(Kline_HisDataCovers(key, T(2025, 3, 10, 9, 0), day));
+  EXPECT_FALSE(Kline_HisDataCovers(key, T(2025, 3, 9, 9, 0), day));
+  EXPECT_EQ(day, T(2025, 3, 10, 0, 0));
+  // Live: the current bar 09:01 (started after the history's newest bar was written).
+  m_now = T(2025, 3, 11, 9, 1, 10);
+  TickValue a = Tick("rb2505", T(2025, 3, 11, 9, 1, 10), 3540, 50);
+  Kline_AddTick(key, a);
+  FormulaDataFunClass f;
+  f.m_Exchange_Code = "rb2505";
+  f.m_dlt = 60;
+  f.m_kDataHandle = key;
+  Kline_CopyKLine(f);
+  ASSERT_EQ(f.KBarData.size(), 3u);
+  EXPECT_EQ(f.m_hisDataNum, 2);
+  EXPECT_EQ(f.KBarData[2].tradeTime, T(2025, 3, 11, 9, 1));
+  EXPECT_EQ(f.KBarData[2].open, 3500) << "opens with the history bar";
+  EXPECT_EQ(f.KBarData[2].close, 3540) << "closes with the live close";
+  EXPECT_EQ(f.KBarData[2].high, 3540);
+
+  std::vector<TickValue> out;
+  EXPECT_TRUE(Kline_UpdateKLineNoLock(f, out));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_FALSE(f.m_IsInsertOneBar);
+  // A new bar opens: the consumer's last bar gets its final state, the new bar is delivered.
+  TickValue b = Tick("rb2505", T(2025, 3, 11, 9, 1, 50), 3545, 60);
+  m_now = T(2025, 3, 11, 9, 2, 5);
+  Kline_AddTick(key, b);
+  TickValue c = Tick("rb2505", T(2025, 3, 11, 9, 2, 5), 3550, 61);
+  Kline_AddTick(key, c);
+  out.clear();
+  Kline_UpdateKLine(f, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].tradeTime, T(2025, 3, 11, 9, 2));
+  EXPECT_TRUE(f.m_IsInsertOneBar);
+  EXPECT_EQ(f.KBarData.back().close, 3545);
+  f.m_dlt = 300;
+  EXPECT_FALSE(Kline_UpdateKLineNoLock(f, out)) << "another period is not this store's consumer";
+}
+
+TEST_F(KLineTest, PlaybackRecordingFilesAndPeriodConversion) {
+  install.write("config/sysset.json", R"({"DataDir":"hisdata"})");
+  File_InitSysSet();
+  EXPECT_EQ(Kline_WritePlaybackKbarFile("rb2505", 60), "") << "no recording yet";
+  Kline_InitPlaybackStores("rb2505");
+  KLine direct("rb2505", 300, NOW_PRICE, 0);
+  double volume = 0;
+  for (std::int64_t t = T(2025, 3, 11, 9, 0); t < T(2025, 3, 11, 9, 30); t += 7) {
+    m_now = t;
+    TickValue v = Tick("rb2505", t, 3500 + (t % 13), volume += 3), w = v;
+    Kline_AddPlaybackTick(v);
+    direct.add_tick(w);
+  }
+  const std::string f60 = Kline_WritePlaybackKbarFile("rb2505", 60);
+  EXPECT_EQ(f60, install / "hisdata/f/60_file.dat");
+  std::vector<TickValue> bars;
+  ASSERT_TRUE(Kline_ReadBarFile(f60, bars));
+  EXPECT_EQ(bars.size(), 30u);
+  const std::string f300 = Kline_WritePlaybackKbarFile("rb2505", 300);
+  EXPECT_EQ(f300, install / "hisdata/f/300_file.dat");
+  bars.clear();
+  ASSERT_TRUE(Kline_ReadBarFile(f300, bars));
+  ASSERT_EQ(bars.size(), direct.m_vecKBar.size());
+  for (size_t i = 0; i < bars.size(); ++i) {
+    EXPECT_EQ(bars[i].tradeTime, direct.m_vecKBar[i].tradeTime);
+    EXPECT_EQ(bars[i].open, direct.m_vecKBar[i].open);
+    EXPECT_EQ(bars[i].high, direct.m_vecKBar[i].high);
+    EXPECT_EQ(bars[i].close, direct.m_vecKBar[i].close);
+  }
+  EXPECT_FALSE(Kline_CreatKbarData("rb2505", 300, install / "missing.dat", install / "out.dat"));
+  EXPECT_FALSE(install.exists("out.dat"));
+  Kline_ReleasePlaybackStores();
+  EXPECT_EQ(Kline_WritePlaybackKbarFile("rb2505", 60), "");
+}
+
+TEST_F(KLineTest, ReleaseLeavesNoThreadAndTheTickStoreStaysEmpty) {
+  const int before = ThreadCount();
+  LoopThreadClass worker;
+  std::atomic<int> steps{0};
+  Kline_SetWorkerHooks(
+      [&] {
+        worker.Start([&](void*) {
+          ++steps;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return true;
+        }, "Sub_Cache_Instrument_Callback");
+      },
+      [&] { worker.Stop(); });
+  Kline_Init();
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return steps > 0; }));
+  Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 1);
+  Kline_Release();
+  Kline_SetWorkerHooks({}, {});
+  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(Kline_StoreCount(), 0u);
+  EXPECT_FALSE(TradingTimeRule_Rules());
+  const std::string log = Log();
+  EXPECT_LT(log.find("释放掉所有的内存"), log.find("Kline_Release 退出"));
+
+  EXPECT_EQ(Tv_MakeTickStoreKey("rb2405", 1, 3), "rb2405_1_3");
+  EXPECT_EQ(Tv_MakeTickStoreKey("", 1, 3), "_1_3");
+  std::string first = "x", last = "y";
+  EXPECT_FALSE(Tv_GetTickStoreRangeText("rb2405_1_3", first, last));
+  EXPECT_EQ(first + last, "");
+  TickValue v = Tick("rb2405", 1, 2, 3);
+  EXPECT_FALSE(TickStore::OnHisDataDepth("", v));
+  EXPECT_EQ(v.close, 2);
+  TickStoreSeries s{"rb2405_1_3", nullptr, 0, true};
+  std::vector<TickValue> none;
+  EXPECT_FALSE(Tv_AppendTickStoreToSeries(s, none));
+  EXPECT_FALSE(s.newData);
+  EXPECT_EQ(Tv_TickStoreSize(), 0u);
+}
+
+}  // namespace
