@@ -2,13 +2,10 @@
 
 #include <filesystem>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "buildrunner/buildrunner.h"
 #include "foundation/install.h"
 #include "platform/installdir.h"
-#include "platform/process.h"
 #include "testing/suite_test.h"
 
 namespace fs = std::filesystem;
@@ -128,17 +125,9 @@ TEST(BuildRunnerToolchain, GeneratedClassBuildsIntoAWorkingModule) {
   ASSERT_TRUE(fs::exists(built)) << output;
 
   auto run = [&](const std::string& module) {
-    suitetest::TempDir out;
-    const int fd = ::open((out.path() + "/run.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    plat::ProcessOptions options;
-    options.stdoutFd = fd;
-    const auto child = plat::StartProcess(suite + "/formularun",
-                                          {module, suite + "/system/formula/sample/updown.csv"}, options);
-    ::close(fd);
-    EXPECT_TRUE(child.ok());
-    EXPECT_EQ(plat::WaitProcess(child.pid), 0);
     std::string text;
-    File_ReadFileToString(text, out.path() + "/run.txt");
+    EXPECT_EQ(suitetest::RunProgram(suite + "/formularun", {module, suite + "/system/formula/sample/updown.csv"}, text),
+              0);
     return text;
   };
   const std::string mine = run(built);

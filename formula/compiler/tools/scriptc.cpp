@@ -1,14 +1,19 @@
 // scriptc: compiles a formula script from the command line.
 //
 //   scriptc SCRIPT --class NAME [--kind function|query|formula] [--out DIR] [--debug]
-//           [--name NAME] [--chname TEXT] [--lib DIR]
+//           [--name NAME] [--chname TEXT] [--lib DIR] [--build]
 //
 // Writes NAME.h and NAME.cpp into DIR (default: the current folder), prints
 // each error as "line N: message" and exits with the number of errors
-// (capped at 125; 126 for a usage or file error).
+// (capped at 125; 126 for a usage or file error). With --build it then builds
+// DIR/NAME.so with the installation's toolchain and prints what the build
+// printed; 127 when the build fails (no module is left then).
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+#include "buildrunner/buildrunner.h"
 
 #include "platform/fileio.h"
 #include "scriptcc/scriptcc.h"
@@ -18,7 +23,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: scriptc SCRIPT --class NAME [--kind function|query|formula] [--out DIR] [--debug]\n"
-               "               [--name NAME] [--chname TEXT] [--lib DIR]\n");
+               "               [--name NAME] [--chname TEXT] [--lib DIR] [--build]\n");
   return 126;
 }
 
@@ -26,7 +31,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string script, cls, kind = "formula", outDir = ".", name, chName, lib;
-  bool debug = false;
+  bool debug = false, build = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& v) {
@@ -42,6 +47,7 @@ int main(int argc, char** argv) {
     else if (a == "--chname") ok = value(chName);
     else if (a == "--lib") ok = value(lib);
     else if (a == "--debug") debug = true;
+    else if (a == "--build") build = true;
     else if (!a.empty() && a[0] == '-') ok = false;
     else if (script.empty()) script = a;
     else ok = false;
@@ -80,6 +86,19 @@ int main(int argc, char** argv) {
       return 126;
     }
     std::printf("wrote %s.h and %s.cpp\n", base.c_str(), base.c_str());
+    if (build) {
+      std::error_code ec;
+      const std::string folder = std::filesystem::absolute(outDir, ec).string();
+      const std::string module = folder + "/" + cls + ".so";
+      std::string output;
+      const int code = Formula_VC_Compile(FORMULA_BUILD_DLL, cls, folder, output);
+      std::fputs(output.c_str(), stdout);
+      if (code != FORMULA_BUILD_OK || !std::filesystem::exists(module, ec)) {
+        std::printf("build failed (%d)\n", code);
+        return 127;
+      }
+      std::printf("built %s\n", module.c_str());
+    }
   }
   return errors < 0 ? 126 : (errors > 125 ? 125 : errors);
 }

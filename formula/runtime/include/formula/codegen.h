@@ -47,6 +47,8 @@
   } while (0)
 
 // A new element for a series on a new bar.
-#define INSERT_DATA_AUTO(series, value) InsertDataAuto((series), (value))
+// A series' element of a new bar starts as the previous bar's value (the
+// initial value on the first bar), so a script can build on its own series.
+#define INSERT_DATA_AUTO(series, value) InsertDataCarry((series), (value))
 // A user function's series argument stored for the current bar.
 #define SET_VALUE_TO_NS(arg, series) InsertDataAuto((series), (arg))

@@ -181,6 +181,11 @@ class FormulaBase {
   void InsertDataAuto(std::vector<T>& s, const V& value) {
     SetSeriesValue(s, static_cast<T>(value));
   }
+  template <class T, class V>
+  void InsertDataCarry(std::vector<T>& s, const V& value) {
+    const T start = s.empty() ? static_cast<T>(value) : s.back();
+    SetSeriesValue(s, start);
+  }
 
   Numeric Ns(const NumericSeries& s, int offset) const;
   Numeric NsRight(const NumericSeries& s, int offset) const;

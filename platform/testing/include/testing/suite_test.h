@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace suitetest {
 
@@ -47,6 +48,11 @@ class TempDir {
 // Poll `done` every few milliseconds until it is true or `limit` passed.
 bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// Run a program to its end; its standard output (and standard error when
+// `withErrors`) goes to `output`. Returns its exit status, -1 when it did not start.
+int RunProgram(const std::string& program, const std::vector<std::string>& args, std::string& output,
+               bool withErrors = false);
 
 // The installation folder laid out by the build (the environment variable
 // SUITE_DIR overrides it).

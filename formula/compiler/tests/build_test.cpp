@@ -1,0 +1,162 @@
+// From script to running module: scriptc compiles a script and builds it with
+// the installation's toolchain; the test host runs the module.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <json/json.h>
+
+#include "testing/suite_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BuildTest : ::testing::Test {
+  suitetest::TempDir dir;
+  std::string suite = suitetest::BuiltSuiteDir();
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = dir.path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // scriptc --build; its exit status and output.
+  int Build(const std::string& script, const std::string& cls, std::string& output,
+            const std::string& kind = "formula") {
+    return suitetest::RunProgram(suite + "/scriptc",
+                                 {Write(cls + ".txt", script), "--class", cls, "--kind", kind, "--out", dir.path(),
+                                  "--build"},
+                                 output, true);
+  }
+  // The test host's JSON lines of one event kind.
+  std::vector<Json::Value> Run(const std::string& module, const std::string& bars,
+                               const std::vector<std::string>& extra, const std::string& event) {
+    std::vector<std::string> args = {module, bars, "--mode", "his", "--code", "rb2405"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string out;
+    EXPECT_EQ(suitetest::RunProgram(suite + "/formularun", args, out), 0) << out;
+    std::vector<Json::Value> events;
+    std::istringstream lines(out);
+    Json::CharReaderBuilder reader;
+    for (std::string line; std::getline(lines, line);) {
+      Json::Value v;
+      std::istringstream in(line);
+      if (Json::parseFromStream(reader, in, &v, nullptr) && v["event"].asString() == event) events.push_back(v);
+    }
+    return events;
+  }
+};
+
+}  // namespace
+
+TEST_F(BuildTest, ScriptWithFunctionsLoopsAndClassesPlotsTheRightAverage) {
+  const std::string script = R"(// 均线测试
+Function Numeric LoopAvg
+Params
+  NumericSeries Price(0);
+  Numeric Length(5);
+Vars
+  Numeric i(0);
+  Numeric s(0);
+Begin
+  s = 0;
+  For i = 0 To Length - 1
+  {
+    s = s + Price[i];
+  }
+  Return s / Length;
+End
+EndFunction
+
+Params
+  Numeric Length(10);
+Vars
+  NumericSeries mine(0);
+  NumericSeries sys(0);
+  NumericSeries crosses(0);
+Begin
+  mine = LoopAvg(Close, Length);
+  sys = Average(Close, Length);
+  If (CrossOver(Close, sys))
+  {
+    crosses = crosses + 1;
+  }
+  PlotNumeric("Mine", mine);
+  PlotNumeric("Sys", sys);
+  PlotNumeric("Crosses", crosses);
+End
+)";
+  std::string out;
+  ASSERT_EQ(Build(script, "AvgProbe", out), 0) << out;
+  ASSERT_TRUE(fs::exists(dir.path() + "/AvgProbe.so")) << out;
+
+  // 200 bars of a wave.
+  std::ostringstream csv;
+  csv << "time,open,high,low,close,volume,openinterest\n";
+  std::vector<double> closes;
+  for (int i = 0; i < 200; ++i) {
+    const double c = 3500 + std::round(40 * std::sin(i / 7.0) + (i % 5) * 3);
+    closes.push_back(c);
+    char line[128];
+    std::snprintf(line, sizeof line, "2024-03-%02d %02d:%02d:00,%.0f,%.0f,%.0f,%.0f,100,20000\n", 4 + i / 60,
+                  9 + (i % 60) / 60, i % 60, c, c + 5, c - 5, c);
+    csv << line;
+  }
+  const std::string bars = Write("wave.csv", csv.str());
+  const auto plots = Run(dir.path() + "/AvgProbe.so", bars, {"--param", "Length=10"}, "plot");
+  std::map<std::string, std::vector<double>> lines;
+  for (const auto& p : plots) lines[p["name"].asString()].push_back(p["value"].isNull() ? NAN : p["value"].asDouble());
+  ASSERT_EQ(lines["Mine"].size(), 200u);
+  ASSERT_EQ(lines["Sys"].size(), 200u);
+  int checked = 0;
+  for (size_t i = 9; i < 200; ++i) {
+    double sum = 0;
+    for (size_t k = i - 9; k <= i; ++k) sum += closes[k];
+    EXPECT_NEAR(lines["Mine"][i], sum / 10, 1e-6) << i;
+    EXPECT_NEAR(lines["Sys"][i], sum / 10, 1e-6) << i;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 191);
+  EXPECT_GT(lines["Crosses"].back(), 0);
+}
+
+TEST_F(BuildTest, TheTradingProbeAsAScriptTradesLikeTheProbe) {
+  const std::string script = R"(Params
+  Numeric Lots(1);
+Vars
+  Numeric hh(0);
+Begin
+  hh = High[1];
+  If (MarketPosition == 0 And Close > hh) Buy(Lots, Close);
+  If (MarketPosition == 1 And Close < Low[1]) Sell(Lots, Close);
+End
+)";
+  std::string out;
+  ASSERT_EQ(Build(script, "BreakoutScript", out), 0) << out;
+  const std::string bars = suite + "/system/formula/sample/updown.csv";
+  auto strip = [](std::vector<Json::Value> trades) {
+    std::vector<std::string> texts;
+    for (auto& t : trades) texts.push_back(t["time"].asString() + " " + t["action"].asString() + " " +
+                                           std::to_string(t["vol"].asInt()) + " @ " + t["price"].asString());
+    return texts;
+  };
+  const auto mine = strip(Run(dir.path() + "/BreakoutScript.so", bars, {}, "trade"));
+  const auto probe = strip(Run(suite + "/system/formula/sample/probe_trade.so", bars, {}, "trade"));
+  EXPECT_FALSE(probe.empty());
+  EXPECT_EQ(mine, probe);
+}
+
+TEST_F(BuildTest, AScriptWithAnErrorBuildsNothing) {
+  std::string out;
+  const int status = Build("Vars\n  Numeric a(0);\nBegin\n  a = Close +;\nEnd\n", "Broken", out);
+  EXPECT_GT(status, 0);
+  EXPECT_LT(status, 126);
+  EXPECT_NE(out.find("line 4: "), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir.path() + "/Broken.h"));
+  EXPECT_FALSE(fs::exists(dir.path() + "/Broken.so"));
+}
