@@ -5,6 +5,7 @@
 #   ./build.sh build            install what is missing, configure, build
 #   add --sanitize to build or test with ASan+UBSan (build-sanitize/);
 #   under CI (CI set) `test` runs both builds
+#   ./build.sh fuzz [NAME [SECONDS]]   a longer run of a fuzz target (default script_fuzz, 600 s)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -69,6 +70,23 @@ run_tests() {
   ctest --preset "$PRESET" -j "$jobs" --no-tests=error "$@"
 }
 
+# A longer run of one fuzz target (script_fuzz, quote_text_fuzz): its finds go
+# to a corpus folder in the build tree, crashes to build/fuzz-<name>-*.
+run_fuzz() {
+  local name=${1:-script_fuzz} seconds=${2:-600}
+  build
+  local fuzzer=$BUILD_DIR/tests/$name
+  if [[ ! -x $fuzzer ]]; then
+    echo "no fuzz target $name (clang's libFuzzer missing?)" >&2
+    exit 2
+  fi
+  local corpus=$BUILD_DIR/fuzz-$name-corpus
+  mkdir -p "$corpus"
+  log "fuzzing $name for $seconds s"
+  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="$BUILD_DIR/fuzz-$name-" "$corpus"
+}
+
 run_demo() {
   build
   log "demo"
@@ -94,8 +112,9 @@ case $cmd in
     fi
     ;;
   demo) run_demo "$@" ;;
+  fuzz) run_fuzz "$@" ;;
   *)
-    echo "usage: ./build.sh demo|test|build [--sanitize]" >&2
+    echo "usage: ./build.sh demo|test|build [--sanitize] | fuzz [NAME [SECONDS]]" >&2
     exit 2
     ;;
 esac

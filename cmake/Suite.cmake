@@ -73,3 +73,59 @@ function(suite_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "TZ=Asia/Shanghai")
 endfunction()
+
+# A libFuzzer target built with clang (g++ has no libFuzzer), with a short run
+# registered as a test; nothing when clang's fuzzer runtime is missing
+# (Debian: clang, libclang-rt-14-dev).
+#   suite_fuzz_target(<name> SOURCES ... [INCLUDES ...] [LINK ...] [DEPENDS ...]
+#                     [CORPUS dir] [SECONDS n] [MAX_LEN n] [ARGS ...])
+# The program is build/tests/<name>; `./build.sh fuzz <name> [seconds]` runs it longer.
+function(suite_fuzz_target name)
+  cmake_parse_arguments(F "" "CORPUS;SECONDS;MAX_LEN" "SOURCES;INCLUDES;LINK;DEPENDS;ARGS" ${ARGN})
+  find_program(SUITE_CLANGXX NAMES clang++ clang++-14)
+  if(SUITE_CLANGXX AND NOT DEFINED SUITE_CLANG_FUZZER)
+    set(probe ${CMAKE_BINARY_DIR}/fuzzer_probe.cpp)
+    file(WRITE ${probe} "#include <cstdint>\n#include <cstddef>\nextern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n")
+    execute_process(COMMAND ${SUITE_CLANGXX} -fsanitize=fuzzer ${probe} -o ${CMAKE_BINARY_DIR}/fuzzer_probe
+                    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(rc EQUAL 0)
+      set(SUITE_CLANG_FUZZER ON CACHE INTERNAL "clang can build libFuzzer targets")
+    else()
+      set(SUITE_CLANG_FUZZER OFF CACHE INTERNAL "clang can build libFuzzer targets")
+    endif()
+  endif()
+  if(NOT SUITE_CLANG_FUZZER)
+    message(STATUS "${name}: no clang libFuzzer; the fuzz target is not built")
+    return()
+  endif()
+  if(NOT F_SECONDS)
+    set(F_SECONDS 10)
+  endif()
+  if(NOT F_MAX_LEN)
+    set(F_MAX_LEN 4096)
+  endif()
+  set(fuzzer ${CMAKE_BINARY_DIR}/tests/${name})
+  set(includes)
+  foreach(dir IN LISTS F_INCLUDES)
+    list(APPEND includes -I${dir})
+  endforeach()
+  add_custom_command(OUTPUT ${fuzzer}
+    COMMAND ${SUITE_CLANGXX} -std=c++20 -O1 -g -Wall -Wextra
+            -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+            ${includes} ${F_SOURCES} ${F_LINK} -o ${fuzzer}
+    DEPENDS ${F_SOURCES} ${F_DEPENDS}
+    COMMENT "Building the fuzz target ${name} with clang" VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${fuzzer})
+  # A short run: the seed corpus, then F_SECONDS of mutations (new finds go to
+  # a scratch corpus in the build folder).
+  set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  file(MAKE_DIRECTORY ${scratch})
+  set(corpora ${scratch})
+  if(F_CORPUS)
+    list(APPEND corpora ${F_CORPUS})
+  endif()
+  add_test(NAME fuzz.${name}
+    COMMAND ${fuzzer} -max_total_time=${F_SECONDS} -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/
+            -max_len=${F_MAX_LEN} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${F_ARGS} ${corpora})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS unit TIMEOUT 180)
+endfunction()
