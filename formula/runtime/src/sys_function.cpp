@@ -8,6 +8,8 @@
 
 #include "formula/SysFunction.h"
 
+#include "platform/format.h"
+
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }
@@ -15,17 +17,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 std::string Formula_FormatText(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
+  std::string out = plat::VFormat(format, args);
   va_end(args);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), format, again);
-    out.resize(static_cast<size_t>(n));
-  }
-  va_end(again);
   return out;
 }
 

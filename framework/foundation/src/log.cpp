@@ -15,6 +15,7 @@
 #include "foundation/install.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
+#include "platform/format.h"
 #include "platform/installdir.h"
 
 namespace fs = std::filesystem;
@@ -35,20 +36,6 @@ std::function<void(std::string_view)> g_traceSink;
 constexpr long long kDefaultLogLimit = 5242880;  // 5 MiB
 constexpr const char* kDefaultLogPath = "system/error/formula.txt";
 
-std::string VFormat(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  char small[512];
-  const int n = std::vsnprintf(small, sizeof small, format, copy);
-  va_end(copy);
-  if (n < 0) return {};
-  if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(out.data(), out.size(), format, args);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 std::string VLine(const char* origin, const char* format, va_list args) {
   std::string line = std::to_string(Log_ThreadId());
   line += ' ';
@@ -56,7 +43,7 @@ std::string VLine(const char* origin, const char* format, va_list args) {
   line += " <";
   line += origin ? origin : "";
   line += ">:";
-  line += VFormat(format, args);
+  line += plat::VFormat(format, args);
   if (line.empty() || line.back() != '\n') line += '\n';
   return line;
 }
@@ -180,7 +167,7 @@ void File_ReadFlagFile(const char* path, std::string& out) {
 bool Sys_DebugTrace(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = VFormat(format, args);
+  std::string text = plat::VFormat(format, args);
   va_end(args);
   text += "\n";
   std::lock_guard lock(g_traceLock);

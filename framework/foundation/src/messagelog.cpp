@@ -8,23 +8,15 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "platform/format.h"
 #include "foundation/timeutil.h"
 
 void MessagePublicClass::Add(const char* format, ...) {
   if (!format) return;
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
+  const std::string message = plat::VFormat(format, args);
   va_end(args);
-  std::string message;
-  if (n > 0) {
-    message.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(message.data(), message.size(), format, again);
-    message.resize(static_cast<size_t>(n));
-  }
-  va_end(again);
   AddText(message);
 }
 

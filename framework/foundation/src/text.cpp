@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/codepage.h"
+#include "platform/format.h"
 
 std::string Str_WideToMultiByte(const WideString& text, int codePage) {
   return plat::EncodeFromUtf16(text, codePage);
@@ -52,16 +53,7 @@ std::string File_Utf8ToGbk(const std::string& text) {
 std::string Str_Format(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), format, args);
-    out.resize(static_cast<size_t>(n));
-  }
+  std::string out = plat::VFormat(format, args);
   va_end(args);
   return out;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/log.h"
+#include "platform/format.h"
 #include "quotefeed/hq_adapter.h"
 #include "hq_internal.h"
 
@@ -15,12 +16,11 @@ void WriteLog(const std::string& entry) {
 }
 
 void LogF(const char* format, ...) {
-  char buf[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
+  const std::string entry = plat::VFormat(format, args);
   va_end(args);
-  WriteLog(buf);
+  WriteLog(entry);
 }
 
 void Trace(const char* text) { Sys_DebugTrace("%s", text); }
