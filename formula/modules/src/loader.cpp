@@ -49,7 +49,11 @@ std::string BaseStem(const std::string& path) {
 
 // Copy `src` to a new file with a random name in `dir`; returns its path.
 std::string MakePrivateCopy(const std::string& src, const std::string& dir, std::string& error) {
-  std::string templ = dir + "/" + BaseStem(src) + "-XXXXXXXXXXXX.so";
+  // mkstemps fills six characters; a random prefix makes the name unguessable.
+  std::random_device rd;
+  char salt[17];
+  std::snprintf(salt, sizeof salt, "%08x%08x", rd(), rd());
+  std::string templ = dir + "/" + BaseStem(src) + "-" + salt + "XXXXXX.so";
   std::vector<char> name(templ.begin(), templ.end());
   name.push_back('\0');
   const int out = mkstemps(name.data(), 3);
