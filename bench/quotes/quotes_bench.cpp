@@ -71,7 +71,7 @@ struct Loopback {
     broker = std::make_unique<mqtttest::MosquittoBroker>();
     dir = std::filesystem::temp_directory_path() / ("quotes-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "config");
-    std::ofstream(dir / "config" / "Config.ini") << "[HQ Module]\nQRX=1\n";
+    std::ofstream(dir / "config" / "config.ini") << "[HQ Module]\nQRX=1\n";
     ::setenv("QUOTEFEED_PROGRAM_DIR", dir.c_str(), 1);
     lib = ::dlopen(QUOTEFEED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!lib) return;

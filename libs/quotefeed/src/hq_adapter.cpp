@@ -45,7 +45,7 @@ LocalTime Now() {
   return lt;
 }
 
-std::string ConfigPath() { return File_GetModuleDir() + "/config/Config.ini"; }
+std::string ConfigPath() { return File_GetModuleDir() + "/config/config.ini"; }
 
 }  // namespace
 

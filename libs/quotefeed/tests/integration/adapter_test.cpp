@@ -37,7 +37,7 @@ class AdapterTest : public ::testing::Test {
   void WriteConfig(int qrx, const std::string& ip = "", const std::string& port = "") {
     std::string text = "[HQ Module]\nQRX=" + std::to_string(qrx) + "\n";
     if (!ip.empty() || !port.empty()) text += "[MqttServer]\nIP=" + ip + "\nPort=" + port + "\n";
-    dir.write("config/Config.ini", text);
+    dir.write("config/config.ini", text);
   }
 
   // Adapter connected to the broker, publisher connected.

@@ -83,7 +83,7 @@ TEST(QuoteLibrary, HostReceivesEveryPublishedQuoteThroughRestartAndUnsubscriptio
   ::setenv("QUOTEFEED_PROGRAM_DIR", host.path().c_str(), 1);
   std::filesystem::create_directories(host.path() + "/config");
   {
-    std::ofstream cfg(host.path() + "/config/Config.ini");
+    std::ofstream cfg(host.path() + "/config/config.ini");
     cfg << "[HQ Module]\nQRX=1\n";
   }
   mqtttest::MosquittoBroker broker;
