@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/foundation.h"
+#include "quote_road.h"
 #include "strategy_road.h"
 #include "suite_version.h"
 
@@ -26,5 +27,6 @@ int main() {
   std::printf("log: %s%s\n", File_GetInstallDir().c_str(), File_GetLogFilePath().c_str());
   RunStrategyRoad();
   const bool scriptOk = RunScriptRoad();
-  return scriptOk ? 0 : 1;
+  const bool quotesOk = RunQuoteRoad();
+  return scriptOk && quotesOk ? 0 : 1;
 }

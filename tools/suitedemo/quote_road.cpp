@@ -1,0 +1,148 @@
+// The quote road of the demo: the embedded default's MQTT quote service (a
+// mosquitto broker on a loopback port fed with the sample ticks) delivers
+// quotes to the quote adapter library, loaded by name as the terminal loads it.
+#include "quote_road.h"
+
+#include <dlfcn.h>
+
+#include <functional>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "mqtttest/mosquitto_broker.h"
+#include "platform/installdir.h"
+#include "quotefeed/hq_api.h"
+#include "quotepub/quote_publisher.h"
+#include "quotepub/tick_csv.h"
+
+namespace {
+
+struct Received {
+  std::mutex mutex;
+  std::map<std::string, size_t> count;
+  std::map<std::string, QuoteRecord> last;
+  std::atomic<bool> connected{false};
+};
+Received* g_received = nullptr;  // the adapter's callbacks are plain functions
+
+void OnQuote(const QuoteRecord* quote) {
+  if (!g_received || !quote) return;
+  std::lock_guard lock(g_received->mutex);
+  const std::string code(quotefeed::InstrumentCode(*quote));
+  ++g_received->count[code];
+  g_received->last[code] = *quote;
+}
+
+void OnStatus(const int32_t* code) {
+  if (g_received && code && *code == 12) g_received->connected = true;
+}
+
+// The quote adapter bound by name, unloaded on scope exit.
+class QuoteAdapter {
+ public:
+  explicit QuoteAdapter(const std::string& path) : m_handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    if (!m_handle) return;
+    m_init = reinterpret_cast<Hq_Init_t>(dlsym(m_handle, "Hq_Init"));
+    m_delete = reinterpret_cast<Hq_Delete_t>(dlsym(m_handle, "Hq_Delete"));
+    m_sub = reinterpret_cast<Hq_Sub_Code_t>(dlsym(m_handle, "Hq_Sub_Code"));
+  }
+  ~QuoteAdapter() {
+    if (m_started && m_delete) m_delete();
+    if (m_handle) dlclose(m_handle);
+  }
+  bool ok() const { return m_init && m_delete && m_sub; }
+  bool Init(const std::string& host, int port) {
+    m_started = m_init(OnQuote, OnStatus, host.c_str(), port);
+    return m_started;
+  }
+  bool Subscribe(const std::string& code) { return m_sub(code.c_str()); }
+
+ private:
+  void* m_handle;
+  Hq_Init_t m_init = nullptr;
+  Hq_Delete_t m_delete = nullptr;
+  Hq_Sub_Code_t m_sub = nullptr;
+  bool m_started = false;
+};
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RunQuoteRoad() {
+  const std::string dir = plat::ProgramDir();
+  const std::vector<std::string> codes = {"rb2505", "cu2505"};
+  constexpr size_t kTicksPerCode = 2000;
+  std::printf("quote road: sample ticks of %s through the MQTT quote service to %s\n", "rb2505, cu2505",
+              quotefeed::kLibraryFile);
+  try {
+    mqtttest::MosquittoBroker broker;
+    std::printf("  quote service: mosquitto on %s:%d\n", broker.host().c_str(), broker.port());
+
+    std::vector<QuoteRecord> ticks;
+    for (const auto& code : codes) {
+      auto all = quotepub::ReadTickCsv(dir + "/serverdata/md/ticks/" + code + ".csv");
+      all.resize(std::min(all.size(), kTicksPerCode));
+      ticks.insert(ticks.end(), all.begin(), all.end());
+    }
+
+    Received received;
+    g_received = &received;
+    bool ok = false;
+    {
+      QuoteAdapter adapter(dir + "/" + quotefeed::kLibraryFile);
+      if (!adapter.ok() || !adapter.Init(broker.host(), broker.port())) {
+        std::printf("  the quote adapter did not start\n");
+      } else {
+        for (const auto& code : codes) adapter.Subscribe(code);
+        // Give the subscriptions a moment to reach the broker before the replay.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        quotepub::QuotePublisher publisher;
+        std::string error;
+        if (!publisher.Connect(broker.host(), broker.port(), &error)) {
+          std::printf("  the publisher cannot connect: %s\n", error.c_str());
+        } else {
+          const size_t sent = publisher.Replay(ticks, {0.0, 0.0});
+          publisher.Disconnect();
+          const bool all = WaitFor(
+              [&] {
+                std::lock_guard lock(received.mutex);
+                size_t n = 0;
+                for (const auto& [code, c] : received.count) n += c;
+                return n >= sent;
+              },
+              std::chrono::seconds(20));
+          std::lock_guard lock(received.mutex);
+          std::printf("  published %zu quotes; received:\n", sent);
+          for (const auto& code : codes) {
+            const QuoteRecord& q = received.last[code];
+            std::printf("    %-8s %5zu quotes, last %.2f (bid %.2f / ask %.2f, volume %.0f)\n", code.c_str(),
+                        received.count[code], quotefeed::Value(q.close), quotefeed::Value(q.bidPrice[0]),
+                        quotefeed::Value(q.askPrice[0]), quotefeed::Value(q.volume));
+          }
+          ok = all;
+          if (!all) std::printf("  not every quote arrived in time\n");
+        }
+      }
+    }
+    g_received = nullptr;
+    return ok;
+  } catch (const std::exception& e) {
+    g_received = nullptr;
+    std::printf("  the quote service did not start: %s\n", e.what());
+    return false;
+  }
+}
