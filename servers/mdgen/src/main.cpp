@@ -456,6 +456,35 @@ std::string TickCsv(const Product& p, const std::string& code) {
   return out;
 }
 
+// The server list of the business web server: broker and simulation groups,
+// the operator's own group ("Quarrix") with its quote servers.
+Json::Value ServerList() {
+  auto address = [](const char* name, const char* ip) {
+    Json::Value a;
+    a["ServerName"] = name;
+    a["ip"] = ip;
+    return a;
+  };
+  Json::Value root;
+  Json::Value op;
+  op["name"] = "Quarrix";
+  op["brokerid"] = "9999";
+  op["hqiplist"].append(address("电信", "127.0.0.1"));
+  op["hqiplist"].append(address("联通", "localhost"));
+  op["jyiplist"].append(address("电信交易", "tcp://127.0.0.1:41205"));
+  root["CTP"].append(op);
+  Json::Value sim;
+  sim["name"] = "SimNow";
+  sim["hqiplist"].append(address("模拟行情", "127.0.0.1"));
+  sim["jyiplist"].append(address("模拟", "tcp://127.0.0.1:41206"));
+  root["CTP模拟"].append(sim);
+  Json::Value sp;
+  sp["name"] = "SP";
+  sp["brokerid"] = "8888";
+  root["SP"].append(sp);
+  return root;
+}
+
 bool WriteTicks(const fs::path& dir) {
   bool ok = true;
   std::error_code ec;
@@ -515,6 +544,7 @@ int main(int argc, char** argv) {
   if (!install.empty()) ok &= WriteSet(fs::path(install) / "update", fs::path(install) / "config");
   if (!server.empty())
     ok &= WriteSet(fs::path(server) / "md", fs::path(server) / "www" / "staticfile" / "update") &&
-          WriteTicks(fs::path(server) / "md" / "ticks");
+          WriteTicks(fs::path(server) / "md" / "ticks") && Write(fs::path(server) / "md" / "ServerData.json", ServerList()) &&
+          plat::WriteFileAtomic((fs::path(server) / "md" / "ipinfo.txt").string(), "127.0.0.1");
   return ok ? 0 : 1;
 }

@@ -78,6 +78,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddFileServiceRoutes(*this);
   AddTestRoutes(*this);
   AddMarketRoutes(*this);
+  AddQuoteRoutes(*this);
 }
 
 Server::~Server() { Stop(); }

@@ -84,6 +84,7 @@ class Server {
 void AddFileServiceRoutes(Server& server);
 void AddTestRoutes(Server& server);
 void AddMarketRoutes(Server& server);
+void AddQuoteRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

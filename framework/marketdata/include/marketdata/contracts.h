@@ -85,6 +85,26 @@ enum WebApiPathIndex {
 std::time_t Md_Now();
 void Md_SetClock(std::function<std::time_t()> clock);
 
+// One server of the server list: display name, address text, broker id.
+struct ServerAddress {
+  std::string ServerName;
+  std::string ip;
+  std::string brokerid;
+};
+using ServerGroupMap = std::map<std::string, std::map<std::string, std::vector<ServerAddress>>>;
+
+// Where the history files of a contract and cycle letter lie.
+struct DownloadAddress {
+  std::string path;
+  std::string path1;
+  std::string ip;
+  std::string filename;
+  int port = 0;
+};
+
+// True for a host name or an IP address (no scheme, path, blanks or port).
+bool Md_IsHostName(const std::string& text);
+
 class CFuturesInstrumentInfo {
  public:
   CFuturesInstrumentInfo() = delete;
@@ -174,6 +194,17 @@ class CFuturesInstrumentInfo {
                                std::vector<std::string>& out);
   static int CalValidateTradeDayTimeZone(const std::string& day, const std::string& name,
                                          std::vector<TradeTimeRange>& ranges);
+
+  // --- server lists and data-server addresses ---
+  static bool GetServerJsonData();
+  static void GetServerList(std::vector<std::string>& names, ServerGroupMap& groups);
+  static void GetHqServerList(std::vector<std::string>& names, std::vector<std::string>& addresses);
+  static bool QrxMqttAndHisServerInit();
+  static void GetCodeDownloadAddr(const std::string& code, char cycleLetter, std::string& path, std::string& path1,
+                                  std::string& ip, int& port, std::string& filename);
+  static void SetCodeDownloadAddr(const std::string& code, char cycleLetter, const std::string& path,
+                                  const std::string& path1, const std::string& ip, int port,
+                                  const std::string& filename);
 
   // --- initialisation and the quote-list tree ---
   static void Goods_Data_Init();

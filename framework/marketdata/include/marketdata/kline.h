@@ -85,7 +85,8 @@ void Kline_Init();
 // Stops the cached-quote worker, destroys every store, the rules and the tick
 // store; no thread of the module is left afterwards.
 void Kline_Release();
-// The cached-quote worker start/stop hooks (set by the quote-subscription service).
+// Replace the start and stop of the cached-quote worker (default: the worker
+// of DataClass_Instance); empty functions restore the default.
 void Kline_SetWorkerHooks(std::function<void()> start, std::function<void()> stop);
 
 // --- stores ---

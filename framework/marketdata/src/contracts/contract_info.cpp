@@ -152,4 +152,5 @@ void CFuturesInstrumentInfo::Reset() {
   s.tradeDayCache.clear();
   s.quoteListTree.clear();
   md_detail::g_czceYearLogPending = true;
+  md_detail::ResetServerState();
 }

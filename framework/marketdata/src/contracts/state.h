@@ -53,6 +53,9 @@ extern std::atomic<bool> g_czceYearLogPending;
 std::string ExchangeByPrefixLocked(const InfoState& s, const std::string& code);
 std::string ToOriginalLocked(const InfoState& s, const std::string& code);
 
+// Empty the server lists and download addresses (servers.cpp).
+void ResetServerState();
+
 // Download a path of the business web server into a file of the installation
 // folder (kept unchanged when the download fails).
 bool DownloadFromBusiness(const std::string& path, const std::string& localFile);

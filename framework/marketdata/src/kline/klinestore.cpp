@@ -16,6 +16,7 @@
 #include "foundation/pathutil.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "marketdata/dataclass.h"
 #include "marketdata/kline.h"
 #include "marketdata/tickstore.h"
 #include "platform/fileio.h"
@@ -125,7 +126,10 @@ void Kline_Init() {
     std::lock_guard guard(S().hookLock);
     start = S().startWorker;
   }
-  if (start) start();
+  if (start)
+    start();
+  else
+    DataClass_Instance().StartWorker();
 }
 
 void Kline_Release() {
@@ -134,7 +138,10 @@ void Kline_Release() {
     std::lock_guard guard(S().hookLock);
     stop = S().stopWorker;
   }
-  if (stop) stop();
+  if (stop)
+    stop();
+  else
+    DataClass_Instance().StopWorker();
   std::lock_guard guard(S().lock);
   Log_Default("Kline_Release", "释放掉所有的内存");
   S().stores.clear();

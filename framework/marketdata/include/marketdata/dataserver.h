@@ -1,0 +1,42 @@
+// Requests to the suite's data servers: file downloads (with the gzip ".qrx"
+// variant), GETs relative to a configured server, the latest quotes of
+// contracts from the latest-tick server, the quote pairs and today's ticks of
+// the tick server, and the readers of the quote and tick texts they carry.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formula/public.h"
+#include "foundation/install.h"
+#include "quotefeed/quote_record.h"
+
+// Downloads "<remote>.qrx" into "<local>.qrx" (relative to the installation
+// folder) and unpacks it into `local`; true only when the file arrived and
+// unpacked whole (a broken archive leaves no partial file).
+bool DownloadFileAndHandle(const std::string& host, int port, const std::string& remotePath,
+                           const std::string& localPath, int timeoutSeconds);
+// A file of the business web server, up to four downloads.
+void Data_GetDataToFileFromServer(const std::string& remotePath, const std::string& localPath);
+// GET "<host>:<port>/<path>" of a configured server; `answer` empty when every attempt failed.
+void Data_HttpGetFromServer(const std::string& path, std::string& answer, SERVER_TYPE server);
+
+// The latest-tick server: a setting; empty host = the history-data server's host.
+void Data_SetLatestTickServer(const std::string& host, int port = 9010);
+std::string Data_LatestTickServerAddress();
+
+bool GetLastTick(const std::string& codeList, std::map<std::string, QuoteRecord>& result);
+QuoteRecord Data_GetCodeLastTick(const std::string& code);
+// Requests in groups: the first 100 codes, then 99 at a time.
+bool Data_GetCodesLastTick(const std::vector<std::string>& codes, std::map<std::string, QuoteRecord>& result);
+bool Data_GetLastestTickData(const std::string& codeList, std::map<std::string, std::vector<QuoteRecord>>& result);
+bool Data_GetTodayTickData(const std::string& code, std::vector<QuoteRecord>& result);
+
+// The 21-field quote text into a record (depth levels 2 to 10 untouched).
+void QuoteRecord_FromText(const std::string& text, QuoteRecord& record);
+// The 11-field tick text (time, open, close, high, low, volume, interest,
+// bid, bid volume, ask, ask volume) into a tick's numbers.
+void TickValue_FromText(const std::string& text, TickValue& tick);
+// A tick as a quote record (code, prices, level 1 of the depth).
+QuoteRecord Data_TickToQuote(const TickValue& tick);

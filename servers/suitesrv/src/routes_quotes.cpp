@@ -1,0 +1,161 @@
+// The quote services: latest ticks of the latest-tick server
+// ("market/get_lastest_tick_data1"), quote pairs and today's ticks of the tick
+// server, the server list and the IP-information service of the business web
+// server, and the history download address of the history-data server. Ticks
+// come from mdgen's tick files <data>/md/ticks/<code>.csv.
+#include <json/json.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "quotefeed/quote_record.h"
+#include "quotepub/tick_csv.h"
+#include "server.h"
+
+namespace suitesrv {
+namespace {
+
+std::string Compact(const Json::Value& v) {
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  return Json::writeString(w, v);
+}
+
+// The ticks of a code's tick file, read once (none for an unknown code).
+const std::vector<QuoteRecord>& Ticks(Server& server, const std::string& code) {
+  static std::mutex lock;
+  static std::map<std::string, std::vector<QuoteRecord>> cache;
+  std::lock_guard guard(lock);
+  const auto it = cache.find(code);
+  if (it != cache.end()) return it->second;
+  auto& ticks = cache[code];
+  const std::string path = IsSafeName(code) ? server.DataPath("md/ticks/" + code + ".csv") : std::string();
+  if (!path.empty()) {
+    try {
+      ticks = quotepub::ReadTickCsv(path);
+    } catch (const std::exception&) {
+      ticks.clear();
+    }
+  }
+  return ticks;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string item;
+  while (std::getline(ss, item, ','))
+    if (!item.empty()) out.push_back(item);
+  return out;
+}
+
+void Reply(Server& server, httplib::Response& res, const Json::Value& list) {
+  Json::Value root;
+  root["data_list"] = list;
+  server.SendData(res, Compact(root), "application/json");
+}
+
+// The 11-field tick text: time, open, close, high, low, volume, interest, bid, bid volume, ask, ask volume.
+std::string TickText(const QuoteRecord& q) {
+  std::ostringstream ss;
+  ss.precision(15);
+  ss << q.tradeTime << '|' << q.open << '|' << q.close << '|' << q.high << '|' << q.low << '|' << q.volume << '|'
+     << q.interest << '|' << q.bidPrice[0] << '|' << q.bidVolume[0] << '|' << q.askPrice[0] << '|' << q.askVolume[0];
+  return ss.str();
+}
+
+void LatestTicks(Server& server, const Request& req, httplib::Response& res) {
+  Json::Value list(Json::arrayValue);
+  for (const auto& code : SplitList(req.http.get_param_value("codelist"))) {
+    const auto& ticks = Ticks(server, code);
+    if (ticks.empty()) continue;
+    Json::Value item;
+    item["tick_data"] = quotefeed::FormatQuoteText(ticks.back());
+    list.append(item);
+  }
+  Reply(server, res, list);
+}
+
+void QuotePairs(Server& server, const Request& req, httplib::Response& res) {
+  Json::Value list(Json::arrayValue);
+  for (const auto& code : SplitList(req.http.get_param_value("codelist"))) {
+    const auto& ticks = Ticks(server, code);
+    if (ticks.size() < 2) continue;
+    Json::Value item;
+    item["first_data"] = quotefeed::FormatQuoteText(ticks[ticks.size() - 1]);
+    item["secode_data"] = quotefeed::FormatQuoteText(ticks[ticks.size() - 2]);
+    list.append(item);
+  }
+  Reply(server, res, list);
+}
+
+void TodayTicks(Server& server, const Request& req, httplib::Response& res) {
+  const auto& ticks = Ticks(server, req.http.get_param_value("code"));
+  int num = std::atoi(req.http.get_param_value("num").c_str());
+  if (num <= 0) num = 30;
+  Json::Value list(Json::arrayValue);
+  const size_t from = ticks.size() > static_cast<size_t>(num) ? ticks.size() - num : 0;
+  for (size_t i = from; i < ticks.size(); ++i) {
+    Json::Value item;
+    item["data"] = TickText(ticks[i]);
+    list.append(item);
+  }
+  Reply(server, res, list);
+}
+
+// Where the history files of a code and letter lie: on this server, below
+// /hisdata/<letter> of the static files.
+// A file md/history_path.json, when present, is sent instead (tests of bad replies).
+void HistoryPath(Server& server, const Request& req, httplib::Response& res) {
+  if (std::ifstream fixed(server.DataPath("md/history_path.json"), std::ios::binary); fixed) {
+    std::ostringstream ss;
+    ss << fixed.rdbuf();
+    return server.SendData(res, ss.str(), "application/json");
+  }
+  const std::string code = req.http.get_param_value("code"), dlt = req.http.get_param_value("dlt");
+  Json::Value root;
+  if (!IsSafeName(code) || dlt.size() != 1) {
+    root["ret"] = 1;
+  } else {
+    root["ret"] = 0;
+    root["path"] = "hisdata/" + dlt;
+    root["path1"] = "hisdata/" + dlt + "/part/";
+    root["ip"] = "127.0.0.1";
+    root["port"] = req.http.local_port;
+    root["filename"] = code;
+  }
+  server.SendData(res, Compact(root), "application/json");
+}
+
+}  // namespace
+
+void AddQuoteRoutes(Server& server) {
+  server.Get("/market/get_lastest_tick_data1", LatestTicks);
+  server.Get("/market/get_lastest_tick_data", QuotePairs);
+  server.Get("/market/get_today_tick_data", TodayTicks);
+  server.Get("/market/get_history_data_path", HistoryPath);
+  server.Get("/domain/domainlist.ashx", [](Server& s, const Request&, httplib::Response& res) {
+    std::string body;
+    const std::string path = s.DataPath("md/ServerData.json");
+    std::ifstream in(path, std::ios::binary);
+    if (path.empty() || !in) return s.NotFound(res);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    s.SendData(res, ss.str(), "application/json");
+  });
+  // The IP-information service: the address of the data servers as plain text.
+  server.Get("/api/GetIPInfo.ashx", [](Server& s, const Request&, httplib::Response& res) {
+    const std::string path = s.DataPath("md/ipinfo.txt");
+    std::ifstream in(path, std::ios::binary);
+    if (path.empty() || !in) return s.NotFound(res);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    res.set_content(ss.str(), "text/plain");
+  });
+}
+
+}  // namespace suitesrv
