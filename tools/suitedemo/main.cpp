@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "foundation/foundation.h"
+#include "marketdata/contracts.h"
+#include "marketdata/tradingtime.h"
 #include "quote_road.h"
 #include "strategy_road.h"
 #include "suite_version.h"
@@ -16,6 +18,10 @@ int main() {
   File_ResetDebugLog("system/error/eval.txt");
   File_ResetDebugLog("system/error/tradeinfo.txt");
   File_Init(&File_TerminalDataFiles());
+  // Contract data from the installation's files (laid out by the sample-data generator).
+  CFuturesInstrumentInfo::WebApiPaths_Init();
+  CFuturesInstrumentInfo::Goods_Data_Init();
+  TradingTimeRule_Init();
 
   std::printf("futures trading suite %s\n", SUITE_VERSION);
   std::printf("installation folder: %s\n", File_GetInstallDir().c_str());

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/timeutil.h"
+#include "marketdata/kline.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/installdir.h"
 #include "quotefeed/hq_api.h"
@@ -26,6 +28,7 @@ namespace {
 struct Received {
   std::mutex mutex;
   std::map<std::string, size_t> count;
+  std::map<std::string, std::vector<TickValue>> ticks;
   std::map<std::string, QuoteRecord> last;
   std::atomic<bool> connected{false};
 };
@@ -37,6 +40,7 @@ void OnQuote(const QuoteRecord* quote) {
   const std::string code(quotefeed::InstrumentCode(*quote));
   ++g_received->count[code];
   g_received->last[code] = *quote;
+  g_received->ticks[code].push_back(Kline_TickFromQuote(*quote));
 }
 
 void OnStatus(const int32_t* code) {
@@ -135,6 +139,20 @@ bool RunQuoteRoad() {
           }
           ok = all;
           if (!all) std::printf("  not every quote arrived in time\n");
+          // The received quotes through the bar builder, as the data thread hands them on.
+          for (const auto& code : codes) {
+            KLine builder(code, 60, NOW_PRICE, 0);
+            for (TickValue& t : received.ticks[code]) builder.add_tick(t);
+            const auto& bars = builder.m_vecKBar;
+            if (bars.empty()) {
+              std::printf("    %-8s no bars\n", code.c_str());
+              continue;
+            }
+            std::printf("    %-8s %zu one-minute bars from %s to %s, last bar O %.0f H %.0f L %.0f C %.0f\n",
+                        code.c_str(), bars.size(), Time_TimeToString(static_cast<TimeValue>(bars.front().tradeTime), 0).c_str(),
+                        Time_TimeToString(static_cast<TimeValue>(bars.back().tradeTime), 0).c_str(), bars.back().open,
+                        bars.back().high, bars.back().low, bars.back().close);
+          }
         }
       }
     }

@@ -12,4 +12,5 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   EXPECT_NE(out.find("483 bars, 4 trades"), std::string::npos) << out;
   EXPECT_NE(out.find("published 4000 quotes"), std::string::npos) << out;
   EXPECT_NE(out.find("rb2505    2000 quotes"), std::string::npos) << out;
+  EXPECT_NE(out.find("rb2505   100 one-minute bars"), std::string::npos) << out;
 }
