@@ -9,7 +9,14 @@
 //   mdtool cycle SECONDS | cycle COUNT UNIT
 //   mdtool [--dir DIR] bars --ticks FILE.csv --code CODE --period SECONDS [--out FILE.csv]
 //                                         bars of a tick file (quote publisher's CSV form)
+//   mdtool [--dir DIR] [--server HOST:PORT] [--now YYYYMMDDhhmmss] history CODE --cycle 5f --from D1 --to D2
+//                                         history files of a date range (missing day files downloaded)
+//   mdtool ... lastbars CODE --cycle 1f --count N [--handle H]
+//                                         files holding the newest N bars (today's file and older parts)
+//   mdtool ... playback CODE --cycle 1d --from D1 --to D2
+//                                         the playback slice from a start date, read back
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -19,6 +26,8 @@
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "marketdata/dataserver.h"
+#include "marketdata/history.h"
 #include "marketdata/kline.h"
 #include "marketdata/quotelist.h"
 #include "marketdata/tradingtime.h"
@@ -37,12 +46,17 @@ int Usage() {
                "       mdtool [--dir DIR] holidays FROM TO\n"
                "       mdtool [--dir DIR] bartable --code CODE --date YYYYMMDD --period SECONDS\n"
                "       mdtool cycle SECONDS | mdtool cycle COUNT UNIT\n"
-               "       mdtool [--dir DIR] bars --ticks FILE --code CODE --period SECONDS [--out FILE]\n");
+               "       mdtool [--dir DIR] bars --ticks FILE --code CODE --period SECONDS [--out FILE]\n"
+               "       mdtool [--dir DIR] [--server HOST:PORT] [--now YYYYMMDDhhmmss] history CODE --cycle NX --from D1 --to D2\n"
+               "       mdtool [...] lastbars CODE --cycle NX --count N\n"
+               "       mdtool [...] playback CODE --cycle NX --from D1 --to D2\n");
   return 2;
 }
 
+bool g_serverSet = false;
+
 void LoadContracts() {
-  File_Init(&File_TerminalDataFiles());
+  if (!g_serverSet) File_Init(&File_TerminalDataFiles());
   File_SetLogFilePath("system/error/formula.txt");
   CFuturesInstrumentInfo::WebApiPaths_Init();
   CFuturesInstrumentInfo::Goods_Data_Init();
@@ -164,6 +178,64 @@ int Bars(const std::vector<std::string>& args) {
   return 0;
 }
 
+// "5f" -> 5, 'f'.
+bool ParseCycle(const std::string& text, int& count, char& letter) {
+  if (text.size() < 2) return false;
+  letter = text.back();
+  count = std::atoi(text.substr(0, text.size() - 1).c_str());
+  return count > 0 && std::string("tsfhdwmqy").find(letter) != std::string::npos;
+}
+
+void PrintFiles(const std::vector<std::string>& files) {
+  for (const auto& f : files) std::printf("%s %d\n", f.c_str(), Data_GetFileBarCount(f));
+}
+
+int History(const std::string& command, const std::vector<std::string>& args) {
+  if (args.empty()) return Usage();
+  const std::string code = args[0];
+  std::string cycle, from, to;
+  int count = 0;
+  for (size_t i = 1; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--cycle") cycle = args[i + 1];
+    else if (args[i] == "--from") from = args[i + 1];
+    else if (args[i] == "--to") to = args[i + 1];
+    else if (args[i] == "--count") count = std::atoi(args[i + 1].c_str());
+    else return Usage();
+  }
+  int n = 0;
+  char letter = 0;
+  if (!ParseCycle(cycle, n, letter) || args.size() % 2 == 0) return Usage();
+  std::vector<std::string> files;
+  bool ok = false;
+  if (command == "history") {
+    if (from.size() != 8 || to.size() != 8) return Usage();
+    ok = Data_GetDataFromServer(n, letter, code, from, to, files, true);
+  } else if (command == "lastbars") {
+    if (count < 1) return Usage();
+    HisDataCountRequest request{code, letter, count, {}};
+    ok = Data_GetDataByCount(request, 1, n);
+    files = request.files;
+    int total = 0;
+    for (const auto& f : files) total += Data_GetFileBarCount(f);
+    std::printf("%d bars in %zu files\n", total, files.size());
+  } else {
+    if (from.size() != 8 || to.size() != 8) return Usage();
+    HisDataSliceRequest request{code, from, to, 0, {}, 1};
+    ok = Data_GetDataFromServerFromStartTime(request, n, letter);
+    files = request.files;
+    if (!files.empty()) {
+      std::vector<TickValue> bars;
+      Data_GetFileDataToVector(files.front(), bars);
+      for (const auto& b : bars)
+        std::printf("%s %g %g %g %g %g\n", Clock(static_cast<std::int64_t>(b.tradeTime)).c_str(), b.open, b.high,
+                    b.low, b.close, b.volume);
+    }
+  }
+  PrintFiles(files);
+  if (!ok) std::fprintf(stderr, "%s: the request failed\n", code.c_str());
+  return ok ? 0 : 1;
+}
+
 int Periods(const std::string& name) {
   std::vector<ContractPeriod> periods;
   if (!CFuturesInstrumentInfo::GetInstrumentTradeFile(name, periods)) {
@@ -210,7 +282,25 @@ int main(int argc, char** argv) {
   plat::SetProcessTimeZone(plat::kDefaultTimeZone);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 2 && args[0] == "--dir") {
-    plat::SetProgramDirOverride(args[1]);
+    plat::SetProgramDirOverride(std::filesystem::absolute(args[1]).lexically_normal().string());
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  while (args.size() >= 2 && (args[0] == "--server" || args[0] == "--now")) {
+    if (args[0] == "--server") {
+      const auto colon = args[1].rfind(':');
+      if (colon == std::string::npos) return Usage();
+      const std::string host = args[1].substr(0, colon), port = args[1].substr(colon + 1);
+      File_Init(&File_TerminalDataFiles());
+      File_SetBusinessServer(host, port);
+      File_SetMqttAndHisServer(host, "1883", host, port);
+      File_SetTickServer(host, port);
+      Data_SetLatestTickServer(host, std::atoi(port.c_str()));
+      g_serverSet = true;
+    } else {
+      const std::time_t t = static_cast<std::time_t>(Time_ParseCompactDateTime(args[1]));
+      if (t <= 0) return Usage();
+      Md_SetClock([t] { return t; });
+    }
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.empty()) return Usage();
@@ -223,5 +313,6 @@ int main(int argc, char** argv) {
   if (command == "days" && args.size() == 3) return LoadContracts(), Days(args[0], args[1], args[2]);
   if (command == "bartable") return LoadContracts(), BarTable(args);
   if (command == "bars") return LoadContracts(), Bars(args);
+  if (command == "history" || command == "lastbars" || command == "playback") return LoadContracts(), History(command, args);
   return Usage();
 }

@@ -11,6 +11,7 @@
 //            configuration files below www/staticfile/, and tick files of
 //            the sample week below md/ticks/ (<code>.csv)
 #include <json/json.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -498,6 +499,193 @@ bool WriteTicks(const fs::path& dir) {
   return ok;
 }
 
+// ---------------------------------------------------------------- bar files
+
+// A bar of the history files: the 120-byte record of the bar and tick files.
+#pragma pack(push, 1)
+struct BarRecord {
+  char code[32];
+  double tradeTime, open, close, high, low, volume, interest, buyPrice, buyVolume, sellPrice, sellVolume;
+};
+#pragma pack(pop)
+static_assert(sizeof(BarRecord) == 120);
+
+struct TickRow {
+  std::time_t t;
+  double price, volume, interest;
+};
+
+// The ticks of one contract on one trading day, as TickCsv makes them.
+std::vector<std::pair<std::vector<Session>, std::vector<TickRow>>> DayTicks(const Product& p, const std::string& code) {
+  std::vector<std::pair<std::vector<Session>, std::vector<TickRow>>> out;
+  const std::string csv = TickCsv(p, code);
+  std::vector<TickRow> rows;
+  size_t at = csv.find('\n') + 1;
+  while (at < csv.size()) {
+    const size_t end = csv.find('\n', at);
+    const std::string line = csv.substr(at, end - at);
+    at = end + 1;
+    std::vector<std::string> f;
+    size_t s = 0;
+    for (size_t c = line.find(','); ; c = line.find(',', s)) {
+      f.push_back(line.substr(s, c == std::string::npos ? std::string::npos : c - s));
+      if (c == std::string::npos) break;
+      s = c + 1;
+    }
+    std::tm tm{};
+    strptime(f[2].c_str(), "%Y-%m-%d %H:%M:%S", &tm);
+    tm.tm_isdst = -1;
+    rows.push_back({std::mktime(&tm), std::atof(f[3].c_str()), std::atof(f[4].c_str()), std::atof(f[5].c_str())});
+  }
+  // Split into trading days: the volume starts afresh with each day.
+  std::vector<TickRow> day;
+  for (const TickRow& r : rows) {
+    if (!day.empty() && r.volume < day.back().volume) {
+      out.push_back({{}, day});
+      day.clear();
+    }
+    day.push_back(r);
+  }
+  if (!day.empty()) out.push_back({{}, day});
+  return out;
+}
+
+void AddToBar(std::vector<BarRecord>& bars, const std::string& code, std::time_t key, const TickRow& r, double d) {
+  if (bars.empty() || bars.back().tradeTime != static_cast<double>(key)) {
+    BarRecord b{};
+    std::snprintf(b.code, sizeof b.code, "%s", code.c_str());
+    b.tradeTime = static_cast<double>(key);
+    b.open = b.close = b.high = b.low = r.price;
+    b.volume = d;
+    b.interest = r.interest;
+    b.buyPrice = r.price - 1;
+    b.sellPrice = r.price + 1;
+    bars.push_back(b);
+    return;
+  }
+  BarRecord& b = bars.back();
+  b.close = r.price;
+  b.high = std::max(b.high, r.price);
+  b.low = std::min(b.low, r.price);
+  b.volume += d;
+  b.interest = r.interest;
+}
+
+// Minute, hour (60 trading minutes) and day bars of one trading day.
+struct DayBars {
+  Date day;
+  std::vector<BarRecord> f, h, d;
+};
+
+std::vector<DayBars> BuildBars(const Product& p, const std::string& code) {
+  std::vector<DayBars> out;
+  const auto days = DayTicks(p, code);
+  for (size_t i = 0; i < days.size() && i < TickDays().size(); ++i) {
+    const Date date = TickDays()[i];
+    auto sessions = p.sessions;
+    if (Weekday(date) == 0 && sessions.front().fromOffset < 0) {
+      sessions.front().fromOffset = -3;
+      sessions.front().toOffset = sessions.front().toOffset == -1 ? -3 : -2;
+    }
+    const std::time_t base = Midnight(date);
+    auto at = [&](int offset, int hhmm) { return base + offset * 86400 + (hhmm / 100) * 3600 + (hhmm % 100) * 60; };
+    DayBars bars{date, {}, {}, {}};
+    double last = -1;
+    for (const TickRow& r : days[i].second) {
+      const double d = last < 0 ? 0 : std::max(0.0, r.volume - last);
+      last = r.volume;
+      // The minute slot of the tick: a tick before the open joins the first
+      // minute, one on a session's closing second its last minute.
+      std::time_t key = 0;
+      long minutesBefore = 0;
+      bool found = false;
+      for (const Session& s : sessions) {
+        const std::time_t from = at(s.fromOffset, s.from), to = at(s.toOffset, s.to);
+        if (r.t < from && !found && &s == &sessions.front()) {
+          key = from, found = true;
+          break;
+        }
+        if (r.t >= from && r.t <= to) {
+          key = from + std::min<std::time_t>((r.t - from) / 60, (to - from) / 60 - 1) * 60;
+          minutesBefore += (key - from) / 60;
+          found = true;
+          break;
+        }
+        minutesBefore += (to - from) / 60;
+      }
+      if (!found) continue;
+      AddToBar(bars.f, code, key, r, d);
+      // Hour bars: every 60 trading minutes, keyed at the first minute's slot.
+      const long hourIndex = minutesBefore / 60;
+      if (bars.h.empty() || static_cast<long>(bars.h.size()) - 1 < hourIndex) AddToBar(bars.h, code, key, r, d);
+      else AddToBar(bars.h, code, static_cast<std::time_t>(bars.h.back().tradeTime), r, d);
+      AddToBar(bars.d, code, base, r, d);
+    }
+    out.push_back(std::move(bars));
+  }
+  return out;
+}
+
+std::string Bytes(const std::vector<BarRecord>& bars) {
+  return std::string(reinterpret_cast<const char*>(bars.data()), bars.size() * sizeof(BarRecord));
+}
+
+bool WriteGzip(const fs::path& path, const std::string& data) {
+  const std::string tmp = path.string() + ".tmp";
+  gzFile f = gzopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = data.empty() || gzwrite(f, data.data(), static_cast<unsigned>(data.size())) == static_cast<int>(data.size());
+  if (gzclose(f) != Z_OK || !ok) return false;
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  return !ec;
+}
+
+bool WriteBoth(const fs::path& path, const std::string& data) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  return plat::WriteFileAtomic(path.string(), data) && WriteGzip(path.string() + ".qrx", data);
+}
+
+std::string DateText(const Date& d) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.y, d.m, d.d);
+  return buf;
+}
+
+// The history files of the static file server, below <www>/hisdata/<letter>/:
+// day files <yyyy>/<yyyymmdd>/<code>-<c>-<yyyymmdd>.dat (raw and ".qrx"
+// gzip) for f, h and d; the part files part/<code>_<i>-f.dat.qrx (one per
+// day before the last); the all files <code>-<c>.dat.qrx of h and d (every
+// day before the last). The last sample day is the server's "today"
+// (md/today.txt), whose bars the history-data server sends in its replies.
+bool WriteHistory(const fs::path& www, const fs::path& md) {
+  bool ok = true;
+  for (const auto& [product, code] : TickContracts())
+    for (const Product& p : Products()) {
+      if (p.code != product) continue;
+      const auto days = BuildBars(p, code);
+      std::vector<BarRecord> allH, allD;
+      for (size_t i = 0; i < days.size(); ++i) {
+        const DayBars& b = days[i];
+        const std::string date = DateText(b.day);
+        for (auto [letter, bars] : {std::pair{'f', &b.f}, {'h', &b.h}, {'d', &b.d}}) {
+          const std::string name = code + "-" + letter + "-" + date + ".dat";
+          ok &= WriteBoth(www / "hisdata" / std::string(1, letter) / date.substr(0, 4) / date / name, Bytes(*bars));
+        }
+        if (i + 1 < days.size()) {
+          ok &= WriteBoth(www / "hisdata" / "f" / "part" / (code + "_" + std::to_string(i + 1) + "-f.dat"), Bytes(b.f));
+          allH.insert(allH.end(), b.h.begin(), b.h.end());
+          allD.insert(allD.end(), b.d.begin(), b.d.end());
+        }
+      }
+      ok &= WriteBoth(www / "hisdata" / "h" / (code + "-h.dat"), Bytes(allH));
+      ok &= WriteBoth(www / "hisdata" / "d" / (code + "-d.dat"), Bytes(allD));
+    }
+  ok &= plat::WriteFileAtomic((md / "today.txt").string(), DateText(TickDays().back()));
+  return ok;
+}
+
 bool WriteSet(const fs::path& dataDir, const fs::path& configDir) {
   bool ok = Write(dataDir / "Instrument.json", Catalogue());
   ok &= Write(dataDir / "holiday.json", Holidays());
@@ -545,6 +733,8 @@ int main(int argc, char** argv) {
   if (!server.empty())
     ok &= WriteSet(fs::path(server) / "md", fs::path(server) / "www" / "staticfile" / "update") &&
           WriteTicks(fs::path(server) / "md" / "ticks") && Write(fs::path(server) / "md" / "ServerData.json", ServerList()) &&
-          plat::WriteFileAtomic((fs::path(server) / "md" / "ipinfo.txt").string(), "127.0.0.1");
+          plat::WriteFileAtomic((fs::path(server) / "md" / "ipinfo.txt").string(), "127.0.0.1") &&
+          WriteHistory(fs::path(server) / "www", fs::path(server) / "md") &&
+          plat::WriteFileAtomic((fs::path(server) / "md" / "tradedates.txt").string(), "20250303 20250304 20250305 20250306 20250307\n");
   return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // come from mdgen's tick files <data>/md/ticks/<code>.csv.
 #include <json/json.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -23,6 +24,16 @@ std::string Compact(const Json::Value& v) {
   w["indentation"] = "";
   w["emitUTF8"] = true;
   return Json::writeString(w, v);
+}
+
+// A test's fixed reply for a route: md/override/<name>.json, when present.
+bool Override(Server& server, const std::string& name, httplib::Response& res) {
+  std::ifstream fixed(server.DataPath("md/override/" + name + ".json"), std::ios::binary);
+  if (!fixed) return false;
+  std::ostringstream ss;
+  ss << fixed.rdbuf();
+  server.SendData(res, ss.str(), "application/json");
+  return true;
 }
 
 // The ticks of a code's tick file, read once (none for an unknown code).
@@ -109,13 +120,8 @@ void TodayTicks(Server& server, const Request& req, httplib::Response& res) {
 
 // Where the history files of a code and letter lie: on this server, below
 // /hisdata/<letter> of the static files.
-// A file md/history_path.json, when present, is sent instead (tests of bad replies).
 void HistoryPath(Server& server, const Request& req, httplib::Response& res) {
-  if (std::ifstream fixed(server.DataPath("md/history_path.json"), std::ios::binary); fixed) {
-    std::ostringstream ss;
-    ss << fixed.rdbuf();
-    return server.SendData(res, ss.str(), "application/json");
-  }
+  if (Override(server, "get_history_data_path", res)) return;
   const std::string code = req.http.get_param_value("code"), dlt = req.http.get_param_value("dlt");
   Json::Value root;
   if (!IsSafeName(code) || dlt.size() != 1) {
@@ -131,6 +137,113 @@ void HistoryPath(Server& server, const Request& req, httplib::Response& res) {
   server.SendData(res, Compact(root), "application/json");
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (path.empty() || !in) return {};
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Raw 120-byte bar records: time at byte 32, then ten more doubles.
+struct Bar {
+  double v[11];
+};
+
+std::vector<Bar> ReadBars(const std::string& path) {
+  const std::string data = ReadFile(path);
+  std::vector<Bar> bars(data.size() / 120);
+  for (size_t i = 0; i < bars.size(); ++i) std::memcpy(bars[i].v, data.data() + i * 120 + 32, sizeof(Bar));
+  return bars;
+}
+
+std::string BarText(const Bar& b) {
+  std::ostringstream ss;
+  ss.precision(15);
+  for (int i = 0; i < 10; ++i) ss << (i ? "|" : "") << b.v[i];
+  return ss.str();
+}
+
+std::string Today(Server& server) { return ReadFile(server.DataPath("md/today.txt")); }
+
+// "market/get_history_data": today's bars of a contract (the last sample
+// day), with the part-file list under "is_zip=1"; with "endtime" and "num" the
+// last num bars of the whole history before endtime.
+void HistoryData(Server& server, const Request& req, httplib::Response& res) {
+  if (Override(server, "get_history_data", res)) return;
+  const std::string code = req.http.get_param_value("code"), dlt = req.http.get_param_value("dlt");
+  Json::Value root;
+  if (!IsSafeName(code) || dlt.size() != 1 || !IsSafeName(dlt)) {
+    root["ret"] = 1;
+    return server.SendData(res, Compact(root), "application/json");
+  }
+  const std::string today = Today(server);
+  const std::string dir = "www/hisdata/" + dlt + "/";
+  std::vector<Bar> bars;
+  if (req.http.has_param("endtime")) {
+    bars = ReadBars(server.DataPath(dir + code + "-" + dlt + ".dat"));
+    const auto todays = ReadBars(server.DataPath(dir + today.substr(0, 4) + "/" + today + "/" + code + "-" + dlt +
+                                                 "-" + today + ".dat"));
+    bars.insert(bars.end(), todays.begin(), todays.end());
+    const double end = std::atof(req.http.get_param_value("endtime").c_str());
+    while (!bars.empty() && bars.back().v[0] >= end) bars.pop_back();
+    const size_t num = static_cast<size_t>(std::max(0, std::atoi(req.http.get_param_value("num").c_str())));
+    if (bars.size() > num) bars.erase(bars.begin(), bars.end() - num);
+  } else {
+    bars = ReadBars(server.DataPath(dir + today.substr(0, 4) + "/" + today + "/" + code + "-" + dlt + "-" + today +
+                                    ".dat"));
+  }
+  root["ret"] = 0;
+  root["ip"] = "127.0.0.1";
+  root["port"] = req.http.local_port;
+  root["path"] = "hisdata/" + dlt;
+  root["path1"] = "hisdata/" + dlt + "/part/";
+  root["filename"] = code;
+  if (req.http.get_param_value("is_zip") == "1") {
+    int parts = 0;
+    while (!ReadFile(server.DataPath(dir + "part/" + code + "_" + std::to_string(parts + 1) + "-" + dlt + ".dat.qrx"))
+                .empty())
+      ++parts;
+    root["last_index"] = parts;
+  }
+  root["data_list"] = Json::Value(Json::arrayValue);
+  for (const Bar& b : bars) {
+    Json::Value item;
+    item["data"] = BarText(b);
+    root["data_list"].append(item);
+  }
+  server.SendData(res, Compact(root), "application/json");
+}
+
+// "market/get_trade_date_info": the trading days of the sample with the
+// contract of each (the main contract of an alias, else the code itself).
+void TradeDates(Server& server, const Request& req, httplib::Response& res) {
+  if (Override(server, "get_trade_date_info", res)) return;
+  std::string code = req.http.get_param_value("code");
+  const auto zl = code.size() > 2 ? code.rfind("ZL") : std::string::npos;
+  if (zl != std::string::npos && zl == code.size() - 2) {
+    Json::Value goods;
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    const std::string text = ReadFile(server.DataPath("md/Instrument.json"));
+    const std::string product = code.substr(0, zl);
+    if (r->parse(text.data(), text.data() + text.size(), &goods, nullptr))
+      for (const auto& exchange : goods.getMemberNames())
+        if (goods[exchange]["instrument"].isMember(product)) code = goods[exchange]["instrument"][product]["ZL"].asString();
+  }
+  Json::Value root;
+  root["dataTime"] = Json::Value(Json::arrayValue);
+  root["dataCode"] = Json::Value(Json::arrayValue);
+  const std::string dates = ReadFile(server.DataPath("md/tradedates.txt"));
+  std::stringstream ss(dates);
+  std::string date;
+  while (ss >> date) {
+    root["dataTime"].append(date);
+    root["dataCode"].append(code);
+  }
+  server.SendData(res, Compact(root), "application/json");
+}
+
 }  // namespace
 
 void AddQuoteRoutes(Server& server) {
@@ -138,6 +251,8 @@ void AddQuoteRoutes(Server& server) {
   server.Get("/market/get_lastest_tick_data", QuotePairs);
   server.Get("/market/get_today_tick_data", TodayTicks);
   server.Get("/market/get_history_data_path", HistoryPath);
+  server.Get("/market/get_history_data", HistoryData);
+  server.Get("/market/get_trade_date_info", TradeDates);
   server.Get("/domain/domainlist.ashx", [](Server& s, const Request&, httplib::Response& res) {
     std::string body;
     const std::string path = s.DataPath("md/ServerData.json");

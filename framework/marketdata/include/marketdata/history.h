@@ -5,6 +5,8 @@
 // "hisdata/<letter>/" of the installation folder.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,3 +37,68 @@ bool Data_MergeBarsToFile(const std::string& path, const TickValue* bars, int co
 
 // An installation-relative path made absolute; an absolute path stays as it is.
 std::string Data_AbsolutePath(const std::string& path);
+
+// --- history data files and server replies ---
+
+// The trade-date index of a code: dates and the main contract of each; empty on failure.
+void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& dates,
+                             std::vector<std::string>& codes);
+int CalVecIndex(const std::vector<std::string>& dates, const std::string& find);
+// fileName "<code>-<c>-<date>.dat" and urlPath "<yyyy>/<date>/<fileName>"; the
+// result is fileName for today (with "_tomorrow" in the night session), else "".
+std::string Data_MakeDayFileName(const std::string& code, char letter, const std::string& date,
+                                 std::string& fileName, std::string& urlPath);
+int Data_GetFileBarCount(const std::string& path);
+// Makes sure a listed day file is there and holds bar data: 1, or 0.
+int Data_DownloadFileFromFileName(const std::string& path);
+void Data_CountTimeStart(const std::string& label);
+void Data_CountTime(int step);
+void Data_CountTimeStop();
+// Text safe as part of a local file name: no separator, no "..", not empty.
+bool Data_IsSafeNamePart(const std::string& text);
+
+// What the history requests need of the strategy host and the trading core;
+// the hosts set these (tests set their own).
+void Data_SetProgressHook(std::function<void(int)> addProgress);       // Pm_AddProgress
+void Data_SetNetCheckHook(std::function<bool()> historyServerAnswers);  // Sys_CheckNetIsError
+
+// --- by date range ---
+bool Data_GetDataFromServer(int count, char letter, const std::string& code, const std::string& startDate,
+                            const std::string& endDate, std::vector<std::string>& files, bool download);
+bool MergeDataToData(const std::string& code, int count, char letter, const std::string& startDate,
+                     const std::string& endDate, std::vector<std::string>& files);
+int Data_CalBarCount(int count, char letter, const std::string& startDate, const std::string& endDate);
+
+// --- by count, today's data ---
+struct HisDataCountRequest {
+  std::string code;
+  char letter = 'f';
+  int barsNeeded = 0;
+  std::vector<std::string> files;
+};
+bool Data_GetDataByCount(HisDataCountRequest& request, int handle, int count);
+int Read_TodayJsonData(const std::string& code, char letter, std::vector<std::string>& urls,
+                       std::vector<std::string>& localFiles);
+int Data_DownloadPartFile(const std::string& code, char letter, const std::string& localFile, const std::string& url,
+                          bool checkExisting);
+std::string DownloadBigPeriodHisFile(const std::string& code, char letter, const std::string& localAll,
+                                     const std::string& urlName);
+void WriteTodayKbarToFile(const std::string& path, const TickValue* bars, int count);
+void Data_DeleteHisDataCache(int handle, const std::string& code, int cycleSeconds);
+
+// --- playback slices ---
+struct HisDataSliceRequest {
+  std::string code;
+  std::string startDate;
+  std::string endDate;
+  int barsNeeded = 0;
+  std::vector<std::string> files;
+  int progressKey = 0;
+};
+bool Data_GetDataFromServer(HisDataSliceRequest& request, int count, char letter);
+bool Data_GetDataFromServerFromStartTime(HisDataSliceRequest& request, int count, char letter);
+int Data_DownloadDayFile(const std::string& code, char letter, const std::string& localFile,
+                         const std::string& urlPath, bool direct);
+// At most 40,000 records; the vector is left as it was when the file is missing or empty.
+void Data_GetFileDataToVector(const std::string& path, std::vector<TickValue>& bars);
+bool Data_FindTimeIndex(const std::vector<TickValue>& bars, std::int64_t time, int& index);

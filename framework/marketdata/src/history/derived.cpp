@@ -70,12 +70,17 @@ int Data_BuildCycleFiles(int count, char letter, const std::vector<std::string>&
     return 1;
   }
   const long long P = static_cast<long long>(Data_LetterSeconds(letter)) * factor;
+  bool missing = false;
   for (auto it = baseFiles.rbegin(); it != baseFiles.rend(); ++it) {
     const std::string target = Data_MakeCycleDayFileName(letter, *it, count);
     std::error_code ec;
     std::filesystem::remove(target, ec);
     std::vector<TickValue> records;
-    if (!Kline_ReadBarFile(Data_AbsolutePath(*it), records)) return 0;
+    if (!Kline_ReadBarFile(Data_AbsolutePath(*it), records)) {
+      // A day without a file yet (the next trading day): the other days are still built.
+      missing = true;
+      continue;
+    }
     std::vector<TickValue> bars;
     long long boundary = 0;
     for (const TickValue& r : records) {
@@ -93,7 +98,7 @@ int Data_BuildCycleFiles(int count, char letter, const std::vector<std::string>&
     }
     if (Kline_WriteBarFile(target, bars)) result.push_back(target);
   }
-  return 1;
+  return missing ? 0 : 1;
 }
 
 int Data_BuildCycleFilesByKline(const std::string& code, int count, char letter,

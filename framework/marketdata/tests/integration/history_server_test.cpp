@@ -1,0 +1,219 @@
+// History requests against suitesrv serving mdgen's sample week
+// (2025-03-03 to 03-07, the server's "today" is 03-07, 345 minute bars a day).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../md_fixture.h"
+#include "marketdata/dataserver.h"
+#include "marketdata/history.h"
+#include "marketdata/kline.h"
+#include "platform/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using CFI = CFuturesInstrumentInfo;
+
+class HistoryServerTest : public MdTest {
+ protected:
+  void SetUp() override {
+    MdTest::SetUp();
+    for (const auto& args : {std::vector<std::string>{"--server", server.dataDir()},
+                             std::vector<std::string>{"--install", install.path()}}) {
+      const auto gen = plat::StartProcess(suitetest::BuiltProgram("mdgen"), args);
+      ASSERT_TRUE(gen.ok());
+      ASSERT_EQ(plat::WaitProcess(gen.pid), 0);
+    }
+    const std::string port = std::to_string(server.port("history"));
+    File_SetBusinessServer("127.0.0.1", std::to_string(server.port()));
+    File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", port);
+    File_SetTickServer("127.0.0.1", std::to_string(server.port("tick")));
+    SetNow(2025, 3, 7, 10, 0);
+    CFI::Goods_Data_Init();
+    TradingTimeRule_Init();
+  }
+  void TearDown() override {
+    TradingTimeRule_Release();
+    MdTest::TearDown();
+  }
+  void SetNow(int y, int m, int d, int hh, int mm) {
+    const std::time_t t = Time_MakeLocal(y, m, d, hh, mm, 0);
+    Md_SetClock([t] { return t; });
+  }
+  int Downloads(const std::string& date) const {
+    return server.countRequests("/hisdata/f/2025/" + date + "/rb2505-f-" + date + ".dat");
+  }
+  void Serve(const std::string& relative, const std::string& text) {
+    fs::create_directories(fs::path(server.dataDir() + "/" + relative).parent_path());
+    std::ofstream(server.dataDir() + "/" + relative, std::ios::binary | std::ios::trunc) << text;
+  }
+  static std::vector<int> Counts(const std::vector<std::string>& files) {
+    std::vector<int> out;
+    for (const auto& f : files) out.push_back(Data_GetFileBarCount(f));
+    return out;
+  }
+
+  suitetest::SuiteServer server;
+};
+
+TEST_F(HistoryServerTest, DateRangeDownloadsOnlyMissingDayFilesAndTodayComesFromTheReply) {
+  // One day is already here: only the other past days are downloaded.
+  fs::create_directories(install / "hisdata/f");
+  fs::copy_file(server.dataDir() + "/www/hisdata/f/2025/20250304/rb2505-f-20250304.dat",
+                install / "hisdata/f/rb2505-f-20250304.dat");
+  std::vector<std::string> files;
+  ASSERT_TRUE(Data_GetDataFromServer(1, 'f', "rb2505", "20250303", "20250307", files, true));
+  EXPECT_EQ(Downloads("20250303"), 1);
+  EXPECT_EQ(Downloads("20250304"), 0);
+  EXPECT_EQ(Downloads("20250307"), 0) << "today's bars came from the reply";
+  ASSERT_EQ(files.size(), 6u) << "five days and the next Monday, newest first";
+  EXPECT_EQ(files[0], install / "hisdata/f/rb2505-f-20250310.dat");
+  EXPECT_EQ(Counts({files.begin() + 1, files.end()}), (std::vector<int>{345, 345, 345, 345, 345}));
+  EXPECT_TRUE(install.exists("hisdata/f/rb2505_20250307.json"));
+  // Again: nothing more is downloaded; five-minute files are derived.
+  files.clear();
+  ASSERT_TRUE(Data_GetDataFromServer(5, 'f', "rb2505", "20250303", "20250306", files, true));
+  EXPECT_EQ(Downloads("20250303"), 1);
+  EXPECT_EQ(Counts(files), (std::vector<int>{69, 69, 69, 69}));
+  EXPECT_NE(files[0].find("rb2505-5f-20250306.dat"), std::string::npos);
+}
+
+TEST_F(HistoryServerTest, InTheNightSessionTheReplyGoesToTheNextDaysFile) {
+  SetNow(2025, 3, 6, 21, 30);
+  std::vector<std::string> files;
+  ASSERT_TRUE(Data_GetDataFromServer(1, 'f', "rb2505", "20250305", "20250306", files, true));
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0], install / "hisdata/f/rb2505-f-20250307.dat") << "the night belongs to the next day";
+  EXPECT_EQ(Data_GetFileBarCount(files[0]), 345);
+  EXPECT_EQ(Downloads("20250306"), 1) << "today's finished day comes from the file server";
+  EXPECT_EQ(Data_GetFileBarCount(files[1]), 345);
+}
+
+TEST_F(HistoryServerTest, ErrorPagesAndUnsafeReplyNamesAreNeverTaken) {
+  SetNow(2025, 3, 10, 10, 0);
+  const std::string page = "<html><body>503 Service Unavailable</body></html>";
+  Serve("www/hisdata/f/2025/20250303/rb2505-f-20250303.dat", page);
+  Serve("www/hisdata/f/2025/20250303/rb2505-f-20250303.dat.qrx", page);
+  std::vector<std::string> files;
+  EXPECT_FALSE(Data_GetDataFromServer(1, 'f', "rb2505", "20250303", "20250304", files, true));
+  EXPECT_EQ(Downloads("20250303"), 3) << "retried, then reported";
+  EXPECT_FALSE(install.exists("hisdata/f/rb2505-f-20250303.dat"));
+  EXPECT_TRUE(files.empty());
+  EXPECT_EQ(Count(Log(), "下载错误"), 1);
+  // The listed-file download: an error page is deleted, asked again, then refused.
+  EXPECT_EQ(Data_DownloadFileFromFileName(install / "hisdata/f/rb2505-f-20250303.dat"), 0);
+  EXPECT_FALSE(install.exists("hisdata/f/rb2505-f-20250303.dat"));
+  EXPECT_EQ(Data_DownloadFileFromFileName(install / "hisdata/f/rb2505-f-20250305.dat"), 1);
+
+  for (const char* name : {"../../x", "a/b", ".."}) {
+    Serve("md/override/get_history_data.json",
+          std::string(R"({"ret":0,"ip":"127.0.0.1","port":)") + std::to_string(server.port("history")) +
+              R"(,"path":"hisdata/f","path1":"hisdata/f/part/","filename":")" + name +
+              R"(","last_index":2,"data_list":[{"data":"1741312800|1|2|3|4|5|6|7|8|9"}]})");
+    std::vector<std::string> urls, local;
+    EXPECT_EQ(Read_TodayJsonData("rb2505", 'f', urls, local), 1);
+    EXPECT_EQ(local, std::vector<std::string>{"hisdata/f/rb2505-f.dat"}) << name << ": no part is listed";
+    std::string p, p1, ip, fn;
+    int port = 0;
+    CFI::GetCodeDownloadAddr("rb2505", 'f', p, p1, ip, port, fn);
+    EXPECT_EQ(fn, "");
+  }
+  // Trade-date codes and dates become file names too: unsafe positions are dropped.
+  Serve("md/override/get_trade_date_info.json",
+        R"({"dataTime":["20250303","../x","20250305"],"dataCode":["rb2505","rb2505","a/b"]})");
+  std::vector<std::string> dates, codes;
+  GetInstrumentToPathFile("cu2505", dates, codes);
+  EXPECT_EQ(dates, std::vector<std::string>{"20250303"});
+}
+
+TEST_F(HistoryServerTest, NewestBarsAcrossTodaysFileAndOlderParts) {
+  HisDataCountRequest first{"rb2505", 'f', 100, {}};
+  ASSERT_TRUE(Data_GetDataByCount(first, 7, 1));
+  EXPECT_EQ(first.files, std::vector<std::string>{install / "hisdata/f/rb2505-f.dat"});
+  Data_DeleteHisDataCache(7, "rb2505", 60);
+
+  HisDataCountRequest request{"rb2505", 'f', 1000, {}};
+  ASSERT_TRUE(Data_GetDataByCount(request, 7, 1));
+  ASSERT_EQ(request.files.size(), 3u);
+  EXPECT_EQ(Counts(request.files), (std::vector<int>{345, 345, 345}));
+  EXPECT_EQ(request.files.back(), install / "hisdata/f/rb2505_3-f.dat") << "oldest last";
+  // The next request of the strategy goes on with older parts.
+  HisDataCountRequest more{"rb2505", 'f', 300, {}};
+  ASSERT_TRUE(Data_GetDataByCount(more, 7, 1));
+  EXPECT_EQ(more.files, std::vector<std::string>{install / "hisdata/f/rb2505_2-f.dat"});
+  const int replies = server.countRequests("/market/get_history_data");
+  HisDataCountRequest rest{"rb2505", 'f', 5000, {}};
+  ASSERT_TRUE(Data_GetDataByCount(rest, 7, 1));
+  EXPECT_EQ(rest.files.size(), 1u);
+  HisDataCountRequest none{"rb2505", 'f', 5000, {}};
+  EXPECT_FALSE(Data_GetDataByCount(none, 7, 1)) << "the history is used up";
+  EXPECT_EQ(server.countRequests("/market/get_history_data"), replies);
+  // Another count starts afresh.
+  HisDataCountRequest five{"rb2505", 'f', 10, {}};
+  ASSERT_TRUE(Data_GetDataByCount(five, 7, 5));
+  EXPECT_EQ(server.countRequests("/market/get_history_data"), replies + 1);
+  EXPECT_EQ(Data_GetFileBarCount(five.files.at(0)), 69);
+}
+
+TEST_F(HistoryServerTest, PlaybackSliceFromAStartDateAndBigPeriodRanges) {
+  HisDataSliceRequest request{"rb2505", "20250304", "20250306", 0, {}, 3};
+  int progress = 0;
+  Data_SetProgressHook([&](int key) { progress += key; });
+  ASSERT_TRUE(Data_GetDataFromServerFromStartTime(request, 1, 'd'));
+  ASSERT_EQ(request.files.size(), 1u);
+  EXPECT_EQ(request.files[0], install / "hisdata/d/rb2505-d-all_playback.dat");
+  std::vector<TickValue> bars;
+  Data_GetFileDataToVector(request.files[0], bars);
+  ASSERT_EQ(bars.size(), 3u);
+  EXPECT_EQ(bars.front().tradeTime, Time_MakeLocal(2025, 3, 4));
+  EXPECT_EQ(bars.back().tradeTime, Time_MakeLocal(2025, 3, 6));
+  EXPECT_EQ(Data_GetFileBarCount("hisdata/d/rb2505-d-all.dat"), 5) << "the download stays whole, today added";
+
+  // Minute days from a start date: each day visited advances the progress.
+  HisDataSliceRequest days{"rbZL", "20250305", "20250306", 0, {}, 1};
+  ASSERT_TRUE(Data_GetDataFromServerFromStartTime(days, 1, 'f'));
+  EXPECT_EQ(Counts(days.files), (std::vector<int>{345, 345}));
+  EXPECT_EQ(progress, 3 * 0 + 2 + 1);
+  Data_SetProgressHook({});
+
+  // Count overload: days are walked back until enough bars.
+  HisDataSliceRequest count{"rb2505", "", "20250306", 600, {}, 0};
+  ASSERT_TRUE(Data_GetDataFromServer(count, 1, 'f'));
+  EXPECT_EQ(count.files.size(), 2u);
+
+  // Day bars by date range: the history file and today's file.
+  std::vector<std::string> files;
+  ASSERT_TRUE(Data_GetDataFromServer(1, 'd', "rb2505", "20250303", "20250307", files, true));
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(Data_GetFileBarCount(files[0]), 3) << "the days before today";
+  EXPECT_EQ(Data_GetFileBarCount(files[1]), 1) << "today";
+  EXPECT_EQ(Data_CalBarCount(1, 'd', "20250303", "20250307"), 4);
+  EXPECT_EQ(Data_CalBarCount(1, 'w', "20250303", "20250307"), 16888);
+}
+
+TEST(HistoryHelpers, TimeIndexDatePositionsAndBarTexts) {
+  std::vector<TickValue> bars(3);
+  for (int i = 0; i < 3; ++i) bars[i].tradeTime = 100 * (i + 1);
+  struct Case { std::int64_t t; int index; bool found; };
+  for (const Case& c : {Case{200, 1, true}, Case{250, 2, false}, Case{50, 1, false}, Case{400, 2, false}}) {
+    int index = -5;
+    EXPECT_EQ(Data_FindTimeIndex(bars, c.t, index), c.found) << c.t;
+    EXPECT_EQ(index, c.index) << c.t;
+  }
+  int index = 0;
+  EXPECT_FALSE(Data_FindTimeIndex({}, 1, index));
+  EXPECT_EQ(index, -1);
+  const std::vector<std::string> dates = {"20250303", "20250305", "20250307"};
+  EXPECT_EQ(CalVecIndex(dates, "20250305"), 1);
+  EXPECT_EQ(CalVecIndex(dates, "20250306"), 1);
+  EXPECT_EQ(CalVecIndex(dates, "20250309"), 2);
+  EXPECT_EQ(CalVecIndex(dates, "20250301"), -1);
+  EXPECT_EQ(CalVecIndex({}, "20250301"), -1);
+  EXPECT_TRUE(Data_IsSafeNamePart("rb2505"));
+  EXPECT_FALSE(Data_IsSafeNamePart("a..b"));
+  EXPECT_FALSE(Data_IsSafeNamePart("a/b"));
+}
+
+}  // namespace
