@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -41,6 +42,7 @@ class QuotesServerTest : public MdTest {
     CFI::SetGoodsReady(true);
   }
   void Serve(const std::string& relative, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(server.dataDir() + "/" + relative).parent_path());
     std::ofstream(server.dataDir() + "/" + relative, std::ios::binary | std::ios::trunc) << text;
   }
   int LatestRequests() const { return server.countRequests("/market/get_lastest_tick_data1"); }
@@ -240,13 +242,13 @@ TEST_F(QuotesServerTest, DownloadAddressesAreCachedAndOnlyAHostWithAPortIsTaken)
                             R"({"ret":0,"ip":"10.0.0.1","port":0,"path":"p"})",
                             R"({"ret":0,"ip":"10.0.0.1 -o x","port":80,"path":"p"})",
                             R"({"ret":1,"ip":"10.0.0.1","port":80,"path":"p"})"}) {
-    Serve("md/history_path.json", reply);
+    Serve("md/override/get_history_data_path.json", reply);
     path = ip = "";
     CFI::GetCodeDownloadAddr("cu2505", 'f', path, path1, ip, port, filename);
     EXPECT_EQ(path, "") << reply;
     EXPECT_EQ(ip, "") << reply;
   }
-  Serve("md/history_path.json", R"({"ret":0,"ip":"data.example.com","port":8080,"path":"p"})");
+  Serve("md/override/get_history_data_path.json", R"({"ret":0,"ip":"data.example.com","port":8080,"path":"p"})");
   CFI::GetCodeDownloadAddr("cu2505", 'f', path, path1, ip, port, filename);
   EXPECT_EQ(ip + ":" + std::to_string(port), "data.example.com:8080");
 }
