@@ -66,6 +66,21 @@ class KLineTest : public MdTest {
     ASSERT_TRUE(rules);
     TradingTimeRule_SetRules(*rules);
     Md_SetClock([this] { return static_cast<std::time_t>(m_now); });
+    // The holiday table lists the week-ends, as the contract service's does.
+    std::string holidays = R"({"data":[{"wday":"","utime":0})";
+    for (std::int64_t t = T(2025, 2, 1, 0, 0); t < T(2025, 4, 1, 0, 0); t += 86400) {
+      const std::time_t tt = static_cast<std::time_t>(t);
+      std::tm tm{};
+      localtime_r(&tt, &tm);
+      if (tm.tm_wday == 0 || tm.tm_wday == 6) holidays += R"(,{"wday":"","utime":)" + std::to_string(t) + "}";
+    }
+    install.write("update/holiday.json", holidays + "]}");
+    CFuturesInstrumentInfo::HolidayInit("x");
+    // rb2505's trading period, so that past days are trading days too.
+    install.write("update/code/rb2505.json",
+                  R"({"alldata":[{"prefix":"rb2505","data":[{"hy":"rb2505","starttime":)" +
+                      std::to_string(T(2024, 5, 16, 0, 0)) + R"(,"endtime":)" + std::to_string(T(2025, 5, 15, 0, 0)) +
+                      "}]}]}");
   }
   void TearDown() override {
     Kline_Release();
@@ -157,6 +172,58 @@ TEST_F(KLineTest, NightTickAfterTheWeekEndAndVolumeSeries) {
   Feed(odd, T(2025, 3, 11, 9, 0, 5), 3500, 1);
   Feed(odd, T(2025, 3, 11, 9, 0, 6), 3500, 2);
   EXPECT_TRUE(odd.m_vecKBar.empty());
+}
+
+TEST_F(KLineTest, OneTickStreamGivesConsistentBarsForEveryPeriod) {
+  // Three trading days (Friday night to Tuesday), a tick every 7 seconds.
+  std::vector<TickValue> ticks;
+  double volume = 0;
+  const std::pair<std::int64_t, std::int64_t> sessions[] = {
+      {T(2025, 3, 7, 21, 0), T(2025, 3, 7, 23, 0)},   {T(2025, 3, 10, 9, 0), T(2025, 3, 10, 10, 15)},
+      {T(2025, 3, 10, 10, 30), T(2025, 3, 10, 11, 30)}, {T(2025, 3, 10, 13, 30), T(2025, 3, 10, 15, 0)},
+      {T(2025, 3, 10, 21, 0), T(2025, 3, 10, 23, 0)},  {T(2025, 3, 11, 9, 0), T(2025, 3, 11, 15, 0)}};
+  for (auto [from, to] : sessions)
+    for (std::int64_t t = from; t <= to; t += 7) {
+      if (t > T(2025, 3, 11, 10, 15) && t < T(2025, 3, 11, 10, 30)) continue;
+      if (t > T(2025, 3, 11, 11, 30) && t < T(2025, 3, 11, 13, 30)) continue;
+      ticks.push_back(Tick("rb2505", t, 3000 + (t * 13 % 97), volume += 1 + t % 4));
+    }
+  struct Summary {
+    double volume = 0, high = 0, low = 1e9, open = 0, close = 0;
+    size_t bars = 0;
+  };
+  auto summarise = [&](int period) {
+    KLine k("rb2505", period, NOW_PRICE, 0);
+    for (const TickValue& t : ticks) Feed(k, static_cast<std::int64_t>(t.tradeTime), t.close, t.volume);
+    Summary s;
+    for (const TickValue& b : k.m_vecKBar) {
+      s.volume += b.volume;
+      s.high = std::max(s.high, b.high);
+      s.low = std::min(s.low, b.low);
+      EXPECT_LE(b.low, std::min(b.open, b.close)) << period;
+      EXPECT_GE(b.high, std::max(b.open, b.close)) << period;
+    }
+    for (size_t i = 1; i < k.m_vecKBar.size(); ++i)
+      EXPECT_LT(k.m_vecKBar[i - 1].tradeTime, k.m_vecKBar[i].tradeTime) << period;
+    s.bars = k.m_vecKBar.size();
+    if (s.bars) s.open = k.m_vecKBar.front().open, s.close = k.m_vecKBar.back().close;
+    return s;
+  };
+  const Summary base = summarise(1);
+  EXPECT_EQ(base.bars, ticks.size());
+  size_t previous = base.bars;
+  for (int period : {5, 10, 60, 300, 900, 1800, 3600, 86400, 432000, 2592000, 7776000, 25920000}) {
+    const Summary s = summarise(period);
+    EXPECT_EQ(s.volume, base.volume) << period;
+    EXPECT_EQ(s.high, base.high) << period;
+    EXPECT_EQ(s.low, base.low) << period;
+    EXPECT_EQ(s.open, base.open) << period;
+    EXPECT_EQ(s.close, base.close) << period;
+    EXPECT_LE(s.bars, previous) << period;
+    previous = s.bars;
+  }
+  EXPECT_EQ(summarise(86400).bars, 2u) << "Friday night belongs to Monday";
+  EXPECT_EQ(summarise(432000).bars, 1u) << "Friday night opens Monday's week";
 }
 
 TEST_F(KLineTest, TickWhoseKeyCollidesWithTheLastBarIsMergedNotDropped) {

@@ -193,8 +193,8 @@ TEST_F(QuotesServerTest, LatestQuoteAndCacheRefreshOncePerPeriod) {
   EXPECT_FALSE(done) << "the fetch is still waiting for its reply";
   EXPECT_EQ(quotefeed::InstrumentCode(data.GetCacheTick("rb2505")), "rb2505");
   EXPECT_FALSE(done);
-  refresh.join();  // three attempts time out after 3 seconds each
-  ::close(listener);
+  ::close(listener);  // the waiting fetch is reset, later attempts are refused
+  refresh.join();
 }
 
 TEST_F(QuotesServerTest, ServerListsAndTheDataServerAddress) {
