@@ -2,6 +2,7 @@
 // (2025-03-03 to 03-07, the server's "today" is 03-07, 345 minute bars a day).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -191,6 +192,31 @@ TEST_F(HistoryServerTest, PlaybackSliceFromAStartDateAndBigPeriodRanges) {
   EXPECT_EQ(Data_GetFileBarCount(files[1]), 1) << "today";
   EXPECT_EQ(Data_CalBarCount(1, 'd', "20250303", "20250307"), 4);
   EXPECT_EQ(Data_CalBarCount(1, 'w', "20250303", "20250307"), 16888);
+}
+
+TEST_F(HistoryServerTest, MdtoolFetchesTheRangeAndTheNewestBars) {
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--dir", install.path(), "--server", "127.0.0.1:" + std::to_string(server.port("history")),
+                               "--now", "20250307100000"});
+    const std::string out = install / "mdtool.out";
+    std::FILE* f = std::fopen(out.c_str(), "w");
+    plat::ProcessOptions options;
+    options.stdoutFd = fileno(f);
+    const auto p = plat::StartProcess(suitetest::BuiltProgram("mdtool"), args, options);
+    std::fclose(f);
+    EXPECT_TRUE(p.ok());
+    EXPECT_EQ(plat::WaitProcess(p.pid), 0);
+    return install.read("mdtool.out");
+  };
+  const std::string range = run({"history", "rb2505", "--cycle", "5f", "--from", "20250303", "--to", "20250306"});
+  EXPECT_EQ(Count(range, " 69\n"), 4) << range;
+  EXPECT_EQ(Downloads("20250303"), 1);
+  run({"history", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250306"});
+  EXPECT_EQ(Downloads("20250303"), 1) << "the day files are kept";
+  const std::string last = run({"lastbars", "rb2505", "--cycle", "1f", "--count", "500"});
+  EXPECT_NE(last.find("690 bars in 2 files"), std::string::npos) << last;
+  const std::string slice = run({"playback", "rb2505", "--cycle", "1d", "--from", "20250305", "--to", "20250306"});
+  EXPECT_NE(slice.find("rb2505-d-all_playback.dat 2"), std::string::npos) << slice;
 }
 
 TEST(HistoryHelpers, TimeIndexDatePositionsAndBarTexts) {
