@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "foundation/install.h"
 #include "foundation/timeutil.h"
@@ -31,6 +32,11 @@ struct Fixture {
     dir = tmpl;
     plat::SetProgramDirOverride(dir);
     File_Init(&File_TerminalDataFiles());
+    // rb2505's trading period, so that past days count as trading days.
+    std::filesystem::create_directories(dir + "/update/code");
+    std::ofstream(dir + "/update/code/rb2505.json")
+        << R"({"alldata":[{"prefix":"rb2505","data":[{"hy":"rb2505","starttime":)" << Time_MakeLocal(2024, 1, 2)
+        << R"(,"endtime":)" << Time_MakeLocal(2026, 12, 31) << "}]}]}";
     TradingTimeRule_SetRules(*TradingTimeRule_Parse(kRules));
     Md_SetClock([] { return g_now; });
     double volume = 0, price = 3500;
@@ -136,5 +142,35 @@ void BM_QuoteThroughLiveStores(benchmark::State& state) {
   TradingTimeRule_SetRules(*TradingTimeRule_Parse(kRules));
 }
 BENCHMARK(BM_QuoteThroughLiveStores)->Arg(1)->Arg(10)->Arg(100);
+
+// Period conversion of a bar file: 40,000 one-minute bars (about 116 trading
+// days) into five-minute bars through the bar builder.
+void BM_ConvertBarFile(benchmark::State& state) {
+  auto& f = Setup();
+  KLine minute("rb2505", 60, NOW_PRICE, 0);
+  std::vector<TickValue> bars;
+  // The fixture's day repeated with its times moved by whole weeks keeps the sessions valid.
+  {
+    std::vector<TickValue> day;
+    for (const TickValue& t : f.ticks) {
+      TickValue copy = t;
+      g_now = static_cast<std::time_t>(t.tradeTime);
+      minute.add_tick(copy);
+    }
+    day = minute.m_vecKBar;
+    for (int week = 0; bars.size() < 40000; ++week)
+      for (TickValue b : day) {
+        b.tradeTime += 7.0 * 86400 * week;
+        bars.push_back(b);
+      }
+    bars.resize(40000);
+  }
+  g_now = static_cast<std::time_t>(bars.back().tradeTime);
+  const std::string source = f.dir + "/minute.dat", target = f.dir + "/five.dat";
+  Kline_WriteBarFile(source, bars);
+  for (auto _ : state) benchmark::DoNotOptimize(Kline_CreatKbarData("rb2505", 300, source, target));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * bars.size()));
+}
+BENCHMARK(BM_ConvertBarFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

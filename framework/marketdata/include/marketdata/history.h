@@ -60,7 +60,8 @@ bool Data_IsSafeNamePart(const std::string& text);
 // What the history requests need of the strategy host and the trading core;
 // the hosts set these (tests set their own).
 void Data_SetProgressHook(std::function<void(int)> addProgress);       // Pm_AddProgress
-void Data_SetNetCheckHook(std::function<bool()> historyServerAnswers);  // Sys_CheckNetIsError
+// Sys_CheckNetIsError; by default a connection to the history-data server is tried.
+void Data_SetNetCheckHook(std::function<bool()> historyServerAnswers);
 
 // --- by date range ---
 bool Data_GetDataFromServer(int count, char letter, const std::string& code, const std::string& startDate,

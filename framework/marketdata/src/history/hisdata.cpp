@@ -1,6 +1,12 @@
 // History data files, server replies, the trade-date index, one listed day
 // file, and the history request by date range.
 #include <json/json.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <chrono>
@@ -128,13 +134,44 @@ void AddProgress(int key) {
   if (f) f(key);
 }
 
+// Whether the history-data server takes a connection: two tries of 2 seconds.
+bool ConnectsToHistoryServer() {
+  std::string host;
+  int port = 0;
+  File_GetSeverValue(host, port, SERVER_HISDATA);
+  for (int attempt = 0; attempt < 2 && !host.empty() && port > 0; ++attempt) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list) != 0) continue;
+    bool ok = false;
+    for (addrinfo* a = list; a && !ok; a = a->ai_next) {
+      const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK, a->ai_protocol);
+      if (fd < 0) continue;
+      if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+        ok = true;
+      } else if (errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t len = sizeof error;
+        ok = ::poll(&p, 1, 2000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+      }
+      ::close(fd);
+    }
+    freeaddrinfo(list);
+    if (ok) return true;
+  }
+  Log_Default("SysNetSpace::Sys_CheckNetIsError", "网络链接失败");
+  return false;
+}
+
 bool HistoryServerAnswers() {
   std::function<bool()> f;
   {
     std::lock_guard guard(g_hookLock);
     f = g_netCheck;
   }
-  return f ? f() : true;
+  return f ? f() : ConnectsToHistoryServer();
 }
 
 std::recursive_mutex& HisDataFileLock() {

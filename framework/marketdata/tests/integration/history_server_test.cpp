@@ -194,6 +194,22 @@ TEST_F(HistoryServerTest, PlaybackSliceFromAStartDateAndBigPeriodRanges) {
   EXPECT_EQ(Data_CalBarCount(1, 'w', "20250303", "20250307"), 16888);
 }
 
+TEST_F(HistoryServerTest, AWalkStopsOnlyWhenTheServerIsGone) {
+  // Today's reply lists two parts that the file server does not have.
+  Serve("md/override/get_history_data.json",
+        std::string(R"({"ret":0,"ip":"127.0.0.1","port":)") + std::to_string(server.port("history")) +
+            R"(,"path":"hisdata/f","path1":"hisdata/f/part/","filename":"gone","last_index":2,)" +
+            R"("data_list":[{"data":"1741312800|1|2|3|4|5|6|7|8|9"}]})");
+  HisDataCountRequest up{"rb2505", 'f', 100, {}};
+  ASSERT_TRUE(Data_GetDataByCount(up, 1, 1));
+  EXPECT_EQ(up.files.size(), 3u) << "missing parts are listed while the server answers";
+  Data_SetNetCheckHook([] { return false; });
+  HisDataCountRequest down{"rb2505", 'f', 100, {}};
+  ASSERT_TRUE(Data_GetDataByCount(down, 2, 1));
+  EXPECT_EQ(down.files, std::vector<std::string>{install / "hisdata/f/rb2505-f.dat"});
+  Data_SetNetCheckHook({});
+}
+
 TEST_F(HistoryServerTest, MdtoolFetchesTheRangeAndTheNewestBars) {
   auto run = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {"--dir", install.path(), "--server", "127.0.0.1:" + std::to_string(server.port("history")),
