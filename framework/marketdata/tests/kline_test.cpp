@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <atomic>
+#include <thread>
 #include <cstring>
 
 #include "formula/formula.h"
@@ -279,6 +280,27 @@ TEST_F(KLineTest, StoresOfOneStreamAgreeWhateverTheirPeriodsAndOwners) {
   EXPECT_EQ(Kline_GetKLinePtr("nope"), nullptr);
 }
 
+TEST_F(KLineTest, StoresComeAndGoWhileQuotesFlow) {
+  Kline_Init();
+  m_now = T(2025, 3, 11, 10, 30);
+  const std::string kept = Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 99);
+  std::atomic<bool> stop{false};
+  std::thread feeder([&] {
+    double volume = 0;
+    for (std::int64_t t = T(2025, 3, 11, 9, 0); !stop; t = t >= T(2025, 3, 11, 10, 0) ? T(2025, 3, 11, 9, 0) : t + 1)
+      Kline_AddData(Quote("rb2505", t, 3500, volume += 1));
+  });
+  for (int i = 0; i < 2000; ++i) {
+    const std::string key = Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, i % 7);
+    if (i % 3 == 0) Kline_ClearData(key);
+    Kline_DeleteKLine(key);
+  }
+  stop = true;
+  feeder.join();
+  EXPECT_EQ(Kline_StoreCount(), 1u);
+  EXPECT_FALSE(Kline_GetKLinePtr(kept)->empty());
+}
+
 TEST_F(KLineTest, CopyJoinsHistoryAndLiveBarsAndUpdatesDeliverWhatIsMissing) {
   const std::string key = Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 7);
   // History: 08:58 (an older day's bar), 09:00 and 09:01, oldest first.
@@ -363,6 +385,7 @@ TEST_F(KLineTest, PlaybackRecordingFilesAndPeriodConversion) {
   }
   EXPECT_FALSE(Kline_CreatKbarData("rb2505", 300, install / "missing.dat", install / "out.dat"));
   EXPECT_FALSE(install.exists("out.dat"));
+  EXPECT_FALSE(Kline_CreatKbarData("rb2505", 300, f60, install / "no/such/folder/out.dat"));
   Kline_ReleasePlaybackStores();
   EXPECT_EQ(Kline_WritePlaybackKbarFile("rb2505", 60), "");
 }
