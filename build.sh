@@ -80,11 +80,15 @@ run_fuzz() {
     echo "no fuzz target $name (clang's libFuzzer missing?)" >&2
     exit 2
   fi
-  local corpus=$BUILD_DIR/fuzz-$name-corpus
+  local corpus=$BUILD_DIR/fuzz-$name-corpus seeds=()
   mkdir -p "$corpus"
+  # The seed corpus lives beside the target's source (<folder>/fuzz/corpus).
+  local source
+  source=$(find "$ROOT" -path "$ROOT/build*" -prune -o -name "$name.cpp" -path '*/fuzz/*' -print | head -1)
+  if [[ -n $source && -d $(dirname "$source")/corpus ]]; then seeds=("$(dirname "$source")/corpus"); fi
   log "fuzzing $name for $seconds s"
   "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-    -artifact_prefix="$BUILD_DIR/fuzz-$name-" "$corpus"
+    -artifact_prefix="$BUILD_DIR/fuzz-$name-" "$corpus" "${seeds[@]}"
 }
 
 run_demo() {
