@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,7 +21,7 @@
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/installdir.h"
 #include "quotefeed/hq_api.h"
-#include "quotepub/quote_publisher.h"
+#include "platform/process.h"
 #include "quotepub/tick_csv.h"
 
 namespace {
@@ -89,18 +90,15 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 bool RunQuoteRoad() {
   const std::string dir = plat::ProgramDir();
   const std::vector<std::string> codes = {"rb2505", "cu2505"};
-  constexpr size_t kTicksPerCode = 2000;
-  std::printf("quote road: sample ticks of %s through the MQTT quote service to %s\n", "rb2505, cu2505",
+  std::printf("quote road: suitesrv's quote service replays the sample ticks through mosquitto to %s\n",
               quotefeed::kLibraryFile);
   try {
     mqtttest::MosquittoBroker broker;
     std::printf("  quote service: mosquitto on %s:%d\n", broker.host().c_str(), broker.port());
 
-    std::vector<QuoteRecord> ticks;
+    std::map<std::string, size_t> expected;
     for (const auto& code : codes) {
-      auto all = quotepub::ReadTickCsv(dir + "/serverdata/md/ticks/" + code + ".csv");
-      all.resize(std::min(all.size(), kTicksPerCode));
-      ticks.insert(ticks.end(), all.begin(), all.end());
+      expected[code] = quotepub::ReadTickCsv(dir + "/serverdata/md/ticks/" + code + ".csv").size();
     }
 
     Received received;
@@ -114,28 +112,32 @@ bool RunQuoteRoad() {
         for (const auto& code : codes) adapter.Subscribe(code);
         // Give the subscriptions a moment to reach the broker before the replay.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        quotepub::QuotePublisher publisher;
-        std::string error;
-        if (!publisher.Connect(broker.host(), broker.port(), &error)) {
-          std::printf("  the publisher cannot connect: %s\n", error.c_str());
+        const auto server = plat::StartProcess(
+            dir + "/suitesrv",
+            {"--web-port", "0", "--history-port", "0", "--tick-port", "0", "--static-port",
+             std::to_string(mqtttest::MosquittoBroker::FreePort()), "--log", "/dev/null", "--mqtt-host",
+             broker.host(), "--mqtt-port", std::to_string(broker.port()), "--quote-speed", "0"});
+        if (!server.ok()) {
+          std::printf("  suitesrv did not start\n");
         } else {
-          const size_t sent = publisher.Replay(ticks, {0.0, 0.0});
-          publisher.Disconnect();
           const bool all = WaitFor(
               [&] {
                 std::lock_guard lock(received.mutex);
-                size_t n = 0;
-                for (const auto& [code, c] : received.count) n += c;
-                return n >= sent;
+                for (const auto& code : codes) {
+                  if (received.count[code] < expected[code]) return false;
+                }
+                return true;
               },
-              std::chrono::seconds(20));
+              std::chrono::seconds(60));
+          ::kill(server.pid, SIGTERM);
+          plat::WaitProcess(server.pid);
           std::lock_guard lock(received.mutex);
-          std::printf("  published %zu quotes; received:\n", sent);
           for (const auto& code : codes) {
             const QuoteRecord& q = received.last[code];
-            std::printf("    %-8s %5zu quotes, last %.2f (bid %.2f / ask %.2f, volume %.0f)\n", code.c_str(),
-                        received.count[code], quotefeed::Value(q.close), quotefeed::Value(q.bidPrice[0]),
-                        quotefeed::Value(q.askPrice[0]), quotefeed::Value(q.volume));
+            std::printf("    %-8s %5zu of %zu quotes, last %.2f (bid %.2f / ask %.2f, volume %.0f)\n", code.c_str(),
+                        received.count[code], expected[code], quotefeed::Value(q.close),
+                        quotefeed::Value(q.bidPrice[0]), quotefeed::Value(q.askPrice[0]),
+                        quotefeed::Value(q.volume));
           }
           ok = all;
           if (!all) std::printf("  not every quote arrived in time\n");
@@ -149,7 +151,8 @@ bool RunQuoteRoad() {
               continue;
             }
             std::printf("    %-8s %zu one-minute bars from %s to %s, last bar O %.0f H %.0f L %.0f C %.0f\n",
-                        code.c_str(), bars.size(), Time_TimeToString(static_cast<TimeValue>(bars.front().tradeTime), 0).c_str(),
+                        code.c_str(), bars.size(),
+                        Time_TimeToString(static_cast<TimeValue>(bars.front().tradeTime), 0).c_str(),
                         Time_TimeToString(static_cast<TimeValue>(bars.back().tradeTime), 0).c_str(), bars.back().open,
                         bars.back().high, bars.back().low, bars.back().close);
           }

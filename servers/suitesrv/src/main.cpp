@@ -1,7 +1,11 @@
 // suitesrv [--host H] [--web-port N] [--history-port N] [--tick-port N]
 //          [--static-port N] [--data DIR] [--log FILE] [--ready FILE]
 //          [--capture DIR] [--deflate]
+//          [--mqtt-host H] [--mqtt-port N] [--quote-speed S] [--quote-loop]
 //
+// With --mqtt-port the quote service replays the sample ticks of
+// "<data>/md/ticks/" as quote texts on that MQTT broker (speed 1 real time,
+// N times faster, 0 without pauses; --quote-loop starts again at the end).
 // Ports default to the suite's own numbers (web 80, history 9010, tick 9018,
 // static files 1316); 0 leaves a service out. The data folder defaults to
 // "serverdata" in the installation folder; the request log to standard output.
@@ -18,6 +22,7 @@
 #include <thread>
 
 #include "platform/installdir.h"
+#include "quote_feed.h"
 #include "server.h"
 
 namespace {
@@ -26,7 +31,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: suitesrv [--host H] [--web-port N] [--history-port N] [--tick-port N]\n"
                "                [--static-port N] [--data DIR] [--log FILE] [--ready FILE]\n"
-               "                [--capture DIR] [--deflate]\n");
+               "                [--capture DIR] [--deflate]\n"
+               "                [--mqtt-host H] [--mqtt-port N] [--quote-speed S] [--quote-loop]\n");
   return 2;
 }
 
@@ -43,6 +49,7 @@ bool ParsePort(const char* text, int& port) {
 int main(int argc, char** argv) {
   suitesrv::Options options;
   options.dataDir = plat::ProgramDir() + "/serverdata";
+  suitesrv::QuoteFeedOptions quotes;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -51,8 +58,20 @@ int main(int argc, char** argv) {
       options.deflate = true;
       continue;
     }
+    if (arg == "--quote-loop") {
+      quotes.loop = true;
+      continue;
+    }
     if (!(v = value())) return Usage();
-    if (arg == "--host") {
+    if (arg == "--mqtt-host") {
+      quotes.brokerHost = v;
+    } else if (arg == "--mqtt-port") {
+      if (!ParsePort(v, quotes.brokerPort)) return Usage();
+    } else if (arg == "--quote-speed") {
+      char* end = nullptr;
+      quotes.speed = std::strtod(v, &end);
+      if (!end || *end) return Usage();
+    } else if (arg == "--host") {
       options.host = v;
     } else if (arg.size() > 7 && arg.compare(arg.size() - 5, 5, "-port") == 0 &&
                arg.compare(0, 2, "--") == 0) {
@@ -84,6 +103,9 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   suitesrv::Server server(options);
+  quotes.ticksDir = options.dataDir + "/md/ticks";
+  suitesrv::QuoteFeed quoteFeed(quotes);
+  quoteFeed.Start();
   std::atomic<bool> signalled{false};
   std::thread stopper([&server, &signalled, stopSignals] {
     int signal = 0;
@@ -95,5 +117,6 @@ int main(int argc, char** argv) {
   // Wake the waiting thread when the server ended on its own.
   if (!signalled) ::kill(::getpid(), SIGTERM);
   stopper.join();
+  quoteFeed.Stop();
   return ok ? 0 : 1;
 }

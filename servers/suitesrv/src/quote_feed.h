@@ -1,0 +1,39 @@
+// The quote service of the stand-in: replays the sample ticks of the data
+// folder ("md/ticks/*.csv", the quote publisher's tick files) as quote texts on
+// the instrument topics of an MQTT broker, at a chosen speed.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace suitesrv {
+
+struct QuoteFeedOptions {
+  std::string brokerHost = "127.0.0.1";
+  int brokerPort = 0;       // 0: no quote service
+  double speed = 1.0;       // 1 real time, N times faster, 0 without pauses
+  bool loop = false;        // start again after the last tick
+  std::string ticksDir;     // folder of tick files
+};
+
+class QuoteFeed {
+ public:
+  explicit QuoteFeed(QuoteFeedOptions options);
+  ~QuoteFeed();
+  QuoteFeed(const QuoteFeed&) = delete;
+  QuoteFeed& operator=(const QuoteFeed&) = delete;
+
+  // Start the replay on a thread of its own; it waits up to 30 s for the broker.
+  void Start();
+  void Stop();
+
+ private:
+  void Run();
+
+  QuoteFeedOptions m_options;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+}  // namespace suitesrv
