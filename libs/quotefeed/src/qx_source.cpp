@@ -70,14 +70,17 @@ bool QXBase::Connect(const std::string& ip, const std::string& port) {
 }
 
 void QXBase::OnRespon() {
+  // Our own network loop in short steps (not loop_forever): a stop request is
+  // seen within a step, so Delete never races the library's own reconnect
+  // (a disconnect that lands between its state check and its reconnect
+  // would otherwise keep it reconnecting for ever).
   while (m_bLoopRun.load()) {
-    const int rc = m_client->loop_forever(-1, 1);
-    // loop_forever reconnects by itself; it only comes back when we
-    // disconnected or after an error it will not retry.
-    if (m_bLoopRun.load() && rc != MOSQ_ERR_SUCCESS) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      if (m_bLoopRun.load()) m_client->reconnect();
-    }
+    const int rc = m_client->loop(100, 1);
+    if (rc == MOSQ_ERR_SUCCESS) continue;
+    // The broker is gone: try again every half second until stopped; every
+    // new connection subscribes the codes again (on_connect).
+    for (int i = 0; i < 10 && m_bLoopRun.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (m_bLoopRun.load()) m_client->reconnect();
   }
   Trace("OnRespon 退出");
 }
@@ -90,9 +93,9 @@ void QXBase::Delete() {
     std::lock_guard guard(m_arrivalLock);
     m_client->SetOwner(nullptr);
   }
-  m_client->disconnect();
-  m_client->loop_stop(false);
   m_respon.join();
+  m_client->disconnect();
+  m_client->loop(0, 1);  // send the goodbye while we still can
   {
     std::lock_guard guard(m_arrivalLock);
     m_arrival.clear();
