@@ -368,8 +368,7 @@ bool File_DeleteFile(const std::string& relativePath) {
 }
 
 bool File_IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-         name.find('\0') == std::string::npos;
+  return plat::IsPlainName(name);
 }
 
 bool File_IsDirectory(const std::string& path) {

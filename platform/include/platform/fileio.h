@@ -15,6 +15,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // The file keeps its permission bits when it existed (new files get `mode`).
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
 
+// True for a name that can only name an entry of one folder: not empty, not
+// "." or "..", no separator ('/' or '\\') and no NUL. Names from users,
+// settings files or peers pass this before they become part of a path.
+bool IsPlainName(std::string_view name);
+
 // Fault injection for tests of code that writes data: the next crash-safe
 // writes fail with an I/O error after `bytes` bytes have reached the temporary
 // file (-1 turns it off). Nothing else of the program calls it.

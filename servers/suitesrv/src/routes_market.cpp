@@ -12,28 +12,10 @@
 namespace suitesrv {
 namespace {
 
-bool ReadData(Server& server, const std::string& relative, std::string& out) {
-  const std::string path = server.DataPath(relative);
-  if (path.empty()) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
 void ServeData(Server& server, const std::string& relative, httplib::Response& res) {
   std::string body;
-  if (!ReadData(server, relative, body)) return server.NotFound(res);
+  if (!server.ReadData(relative, body)) return server.NotFound(res);
   server.SendData(res, std::move(body), "application/json");
-}
-
-std::string Compact(const Json::Value& v) {
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
-  return Json::writeString(w, v);
 }
 
 // "AppKey=<name>|<market type>": a product's file, "ZL" the main-contract
@@ -45,7 +27,7 @@ void ContractDays(Server& server, const Request& req, httplib::Response& res) {
   if (!IsSafeName(name)) return server.NotFound(res);
   if (name == "ZL") return ServeData(server, "md/code/allzl.json", res);
   std::string body;
-  if (ReadData(server, "md/code/" + name + ".json", body))
+  if (server.ReadData("md/code/" + name + ".json", body))
     return server.SendData(res, std::move(body), "application/json");
   // A contract code: its period from its product's file.
   size_t digits = 0;
@@ -56,7 +38,7 @@ void ContractDays(Server& server, const Request& req, httplib::Response& res) {
   std::string text;
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (digits < name.size() && ReadData(server, "md/code/" + name.substr(0, digits) + ".json", text) &&
+  if (digits < name.size() && server.ReadData("md/code/" + name.substr(0, digits) + ".json", text) &&
       reader->parse(text.data(), text.data() + text.size(), &product, nullptr)) {
     Json::Value item;
     item["prefix"] = name;

@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -16,23 +17,16 @@
 #include "quotepub/tick_csv.h"
 #include "server.h"
 
+namespace fs = std::filesystem;
+
 namespace suitesrv {
 namespace {
 
-std::string Compact(const Json::Value& v) {
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
-  return Json::writeString(w, v);
-}
-
 // A test's fixed reply for a route: md/override/<name>.json, when present.
 bool Override(Server& server, const std::string& name, httplib::Response& res) {
-  std::ifstream fixed(server.DataPath("md/override/" + name + ".json"), std::ios::binary);
-  if (!fixed) return false;
-  std::ostringstream ss;
-  ss << fixed.rdbuf();
-  server.SendData(res, ss.str(), "application/json");
+  std::string body;
+  if (!server.ReadData("md/override/" + name + ".json", body)) return false;
+  server.SendData(res, std::move(body), "application/json");
   return true;
 }
 
@@ -137,12 +131,11 @@ void HistoryPath(Server& server, const Request& req, httplib::Response& res) {
   server.SendData(res, Compact(root), "application/json");
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (path.empty() || !in) return {};
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+// A file of the data folder as text ("" when it cannot be had).
+std::string ReadText(const Server& server, const std::string& relative) {
+  std::string text;
+  server.ReadData(relative, text);
+  return text;
 }
 
 // Raw 120-byte bar records: time at byte 32, then ten more doubles.
@@ -150,8 +143,8 @@ struct Bar {
   double v[11];
 };
 
-std::vector<Bar> ReadBars(const std::string& path) {
-  const std::string data = ReadFile(path);
+std::vector<Bar> ReadBars(const Server& server, const std::string& relative) {
+  const std::string data = ReadText(server, relative);
   std::vector<Bar> bars(data.size() / 120);
   for (size_t i = 0; i < bars.size(); ++i) std::memcpy(bars[i].v, data.data() + i * 120 + 32, sizeof(Bar));
   return bars;
@@ -164,7 +157,7 @@ std::string BarText(const Bar& b) {
   return ss.str();
 }
 
-std::string Today(Server& server) { return ReadFile(server.DataPath("md/today.txt")); }
+std::string Today(Server& server) { return ReadText(server, "md/today.txt"); }
 
 // "market/get_history_data": today's bars of a contract (the last sample
 // day), with the part-file list under "is_zip=1"; with "endtime" and "num" the
@@ -181,17 +174,16 @@ void HistoryData(Server& server, const Request& req, httplib::Response& res) {
   const std::string dir = "www/hisdata/" + dlt + "/";
   std::vector<Bar> bars;
   if (req.http.has_param("endtime")) {
-    bars = ReadBars(server.DataPath(dir + code + "-" + dlt + ".dat"));
-    const auto todays = ReadBars(server.DataPath(dir + today.substr(0, 4) + "/" + today + "/" + code + "-" + dlt +
-                                                 "-" + today + ".dat"));
+    bars = ReadBars(server, dir + code + "-" + dlt + ".dat");
+    const auto todays =
+        ReadBars(server, dir + today.substr(0, 4) + "/" + today + "/" + code + "-" + dlt + "-" + today + ".dat");
     bars.insert(bars.end(), todays.begin(), todays.end());
     const double end = std::atof(req.http.get_param_value("endtime").c_str());
     while (!bars.empty() && bars.back().v[0] >= end) bars.pop_back();
     const size_t num = static_cast<size_t>(std::max(0, std::atoi(req.http.get_param_value("num").c_str())));
     if (bars.size() > num) bars.erase(bars.begin(), bars.end() - num);
   } else {
-    bars = ReadBars(server.DataPath(dir + today.substr(0, 4) + "/" + today + "/" + code + "-" + dlt + "-" + today +
-                                    ".dat"));
+    bars = ReadBars(server, dir + today.substr(0, 4) + "/" + today + "/" + code + "-" + dlt + "-" + today + ".dat");
   }
   root["ret"] = 0;
   root["ip"] = "127.0.0.1";
@@ -201,9 +193,15 @@ void HistoryData(Server& server, const Request& req, httplib::Response& res) {
   root["filename"] = code;
   if (req.http.get_param_value("is_zip") == "1") {
     int parts = 0;
-    while (!ReadFile(server.DataPath(dir + "part/" + code + "_" + std::to_string(parts + 1) + "-" + dlt + ".dat.qrx"))
-                .empty())
-      ++parts;
+    // Count the part files that hold data (their size is enough; no need to read them).
+    auto partSize = [&](int n) {
+      std::error_code ec;
+      const std::string path =
+          server.DataPath(dir + "part/" + code + "_" + std::to_string(n) + "-" + dlt + ".dat.qrx");
+      const auto size = path.empty() ? 0 : fs::file_size(path, ec);
+      return ec ? 0 : size;
+    };
+    while (partSize(parts + 1) > 0) ++parts;
     root["last_index"] = parts;
   }
   root["data_list"] = Json::Value(Json::arrayValue);
@@ -225,7 +223,7 @@ void TradeDates(Server& server, const Request& req, httplib::Response& res) {
     Json::Value goods;
     Json::CharReaderBuilder b;
     std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    const std::string text = ReadFile(server.DataPath("md/Instrument.json"));
+    const std::string text = ReadText(server, "md/Instrument.json");
     const std::string product = code.substr(0, zl);
     if (r->parse(text.data(), text.data() + text.size(), &goods, nullptr))
       for (const auto& exchange : goods.getMemberNames())
@@ -234,7 +232,7 @@ void TradeDates(Server& server, const Request& req, httplib::Response& res) {
   Json::Value root;
   root["dataTime"] = Json::Value(Json::arrayValue);
   root["dataCode"] = Json::Value(Json::arrayValue);
-  const std::string dates = ReadFile(server.DataPath("md/tradedates.txt"));
+  const std::string dates = ReadText(server, "md/tradedates.txt");
   std::stringstream ss(dates);
   std::string date;
   while (ss >> date) {
@@ -255,21 +253,14 @@ void AddQuoteRoutes(Server& server) {
   server.Get("/market/get_trade_date_info", TradeDates);
   server.Get("/domain/domainlist.ashx", [](Server& s, const Request&, httplib::Response& res) {
     std::string body;
-    const std::string path = s.DataPath("md/ServerData.json");
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) return s.NotFound(res);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    s.SendData(res, ss.str(), "application/json");
+    if (!s.ReadData("md/ServerData.json", body)) return s.NotFound(res);
+    s.SendData(res, std::move(body), "application/json");
   });
   // The IP-information service: the address of the data servers as plain text.
   server.Get("/api/GetIPInfo.ashx", [](Server& s, const Request&, httplib::Response& res) {
-    const std::string path = s.DataPath("md/ipinfo.txt");
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) return s.NotFound(res);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    res.set_content(ss.str(), "text/plain");
+    std::string body;
+    if (!s.ReadData("md/ipinfo.txt", body)) return s.NotFound(res);
+    res.set_content(std::move(body), "text/plain");
   });
 }
 

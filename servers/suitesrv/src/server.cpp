@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include "platform/fileio.h"
+
 #include <json/json.h>
 #include <zlib.h>
 
@@ -69,9 +71,15 @@ std::vector<std::string> SplitAppKey(const std::string& value) {
   return fields;
 }
 
+std::string Compact(const Json::Value& value) {
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  return Json::writeString(w, value);
+}
+
 bool IsSafeName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
+  return plat::IsPlainName(name);
 }
 
 Server::Server(Options options) : m_options(std::move(options)) {
@@ -94,6 +102,15 @@ std::string Server::DataPath(const std::string& relative) const {
   return (fs::path(m_options.dataDir) / rel).lexically_normal().string();
 }
 
+bool Server::ReadData(const std::string& relative, std::string& out) const {
+  const std::string path = DataPath(relative);
+  if (path.empty()) return false;
+  auto data = plat::ReadWholeFile(path);
+  if (!data) return false;
+  out = std::move(*data);
+  return true;
+}
+
 void Server::SendData(httplib::Response& res, std::string body, const std::string& contentType) {
   if (m_options.deflate) {
     body = Deflate(body);
@@ -112,11 +129,11 @@ void Server::NotFound(httplib::Response& res) {
 void Server::ServeStatic(const Request& req, httplib::Response& res) {
   const std::string path = DataPath("www" + req.http.path);
   std::error_code ec;
-  if (path.empty() || !fs::is_regular_file(path, ec)) return NotFound(res);
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  SendData(res, ss.str(), ContentTypeFor(path));
+  std::string body;
+  if (path.empty() || !fs::is_regular_file(path, ec) || !ReadData("www" + req.http.path, body)) {
+    return NotFound(res);
+  }
+  SendData(res, std::move(body), ContentTypeFor(path));
 }
 
 void Server::Dispatch(const std::string& service, const httplib::Request& req,
@@ -245,9 +262,7 @@ bool Server::Run() {
     Json::Value ready;
     for (const auto& [service, port] : bound) ready[service] = port;
     ready["pid"] = static_cast<int>(::getpid());
-    const std::string temp = m_options.readyFile + ".tmp";
-    std::ofstream(temp) << Json::writeString(Json::StreamWriterBuilder(), ready);
-    fs::rename(temp, m_options.readyFile);
+    plat::WriteFileAtomic(m_options.readyFile, Json::writeString(Json::StreamWriterBuilder(), ready));
   }
   for (auto& t : threads) t.join();
   return true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <json/json.h>
 
 #include <atomic>
 #include <cstdint>
@@ -61,6 +62,9 @@ class Server {
   // Absolute path below the data folder for a relative path, or "" when the
   // relative path would leave the folder (".." parts, absolute paths).
   std::string DataPath(const std::string& relative) const;
+  // The whole file `relative` of the data folder; false when it is missing,
+  // unreadable or outside the folder.
+  bool ReadData(const std::string& relative, std::string& out) const;
   // A reply body, deflated when the server runs with --deflate.
   void SendData(httplib::Response& res, std::string body, const std::string& contentType);
   void NotFound(httplib::Response& res);
@@ -88,6 +92,8 @@ void AddQuoteRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);
+// A JSON value as one line of UTF-8 text, the form of the servers' replies.
+std::string Compact(const Json::Value& value);
 // True for a name usable as one path element (no separators, not "." or "..").
 bool IsSafeName(const std::string& name);
 

@@ -73,9 +73,7 @@ void CFuturesInstrumentInfo::SetUserId(const std::string& userId, const std::str
     s.selectServer = selectServer;
   }
   // The user id names a folder: only a plain name does.
-  if (userId.empty() || userId == "." || userId == ".." ||
-      userId.find_first_of("/\\") != std::string::npos)
-    return;
+  if (!File_IsPlainName(userId)) return;
   std::error_code ec;
   fs::create_directories(File_GetInstallDir() + "system/user/" + userId, ec);
 }

@@ -93,8 +93,7 @@ bool CFuturesInstrumentInfo::GetInstrumentTradeFile(const std::string& name,
     }
   }
   // The name becomes a file name: only a plain name does.
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
-    return false;
+  if (!File_IsPlainName(name)) return false;
   if (RecentlyFailed(name)) return false;
   std::string file = "update/code/" + name + ".json";
   std::string argument = name;
