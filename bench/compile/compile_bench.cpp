@@ -11,6 +11,7 @@
 
 #include "buildrunner/buildrunner.h"
 #include "foundation/pathutil.h"
+#include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "scriptcc/scriptcc.h"
 
@@ -18,12 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string ReadFile(const std::string& path) { return plat::ReadWholeFile(path).value_or(""); }
 
 bool CompileScript(const std::string& script, const std::string& folder) {
   _QXsyntax_InParam in;

@@ -115,7 +115,7 @@ bool RunQuoteRoad() {
         const auto server = plat::StartProcess(
             dir + "/suitesrv",
             {"--web-port", "0", "--history-port", "0", "--tick-port", "0", "--static-port",
-             std::to_string(mqtttest::MosquittoBroker::FreePort()), "--log", "/dev/null", "--mqtt-host",
+             std::to_string(plat::FreeLoopbackPort()), "--log", "/dev/null", "--mqtt-host",
              broker.host(), "--mqtt-port", std::to_string(broker.port()), "--quote-speed", "0"});
         if (!server.ok()) {
           std::printf("  suitesrv did not start\n");

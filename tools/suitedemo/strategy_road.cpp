@@ -3,9 +3,7 @@
 // sample bars; the hand-written trading probe runs beside it.
 #include "strategy_road.h"
 
-#include <fcntl.h>
 #include <json/json.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,21 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Run a program of the installation folder; its standard output (and error) and status.
+// Run a program of the installation folder; its output and status.
 int RunProgram(const std::string& program, const std::vector<std::string>& args, std::string& output,
                bool withErrors = false) {
-  output.clear();
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-  plat::ProcessOptions options;
-  options.stdoutFd = fds[1];
-  if (withErrors) options.stderrFd = fds[1];
-  const auto started = plat::StartProcess(plat::ProgramDir() + "/" + program, args, options);
-  close(fds[1]);
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  return started.ok() ? plat::WaitProcess(started.pid).value_or(-1) : -1;
+  return plat::RunProgram(plat::ProgramDir() + "/" + program, args, output, withErrors);
 }
 
 // Run a module over a bar file with the test host and print its trades.

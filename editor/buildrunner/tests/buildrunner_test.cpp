@@ -6,6 +6,7 @@
 #include "buildrunner/buildrunner.h"
 #include "foundation/install.h"
 #include "platform/installdir.h"
+#include "platform/process.h"
 #include "testing/suite_test.h"
 
 namespace fs = std::filesystem;
@@ -126,7 +127,7 @@ TEST(BuildRunnerToolchain, GeneratedClassBuildsIntoAWorkingModule) {
 
   auto run = [&](const std::string& module) {
     std::string text;
-    EXPECT_EQ(suitetest::RunProgram(suite + "/formularun", {module, suite + "/system/formula/sample/updown.csv"}, text),
+    EXPECT_EQ(plat::RunProgram(suite + "/formularun", {module, suite + "/system/formula/sample/updown.csv"}, text),
               0);
     return text;
   };

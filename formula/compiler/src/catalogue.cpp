@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/fileio.h"
 #include "text.h"
 
 namespace scriptcc {
@@ -42,11 +43,9 @@ std::string RowText(const Json::Value& row, const char* key) {
 
 bool FuncCatalogue::Load(const std::string& path, std::string& error) {
   map_.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return true;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadText(ss.str(), error);
+  const auto text = plat::ReadWholeFile(path);
+  if (!text) return true;
+  return LoadText(*text, error);
 }
 
 bool FuncCatalogue::LoadText(const std::string& json, std::string& error) {

@@ -10,6 +10,7 @@
 
 #include <json/json.h>
 
+#include "platform/process.h"
 #include "testing/suite_test.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ struct BuildTest : ::testing::Test {
   // scriptc --build; its exit status and output.
   int Build(const std::string& script, const std::string& cls, std::string& output,
             const std::string& kind = "formula") {
-    return suitetest::RunProgram(suite + "/scriptc",
+    return plat::RunProgram(suite + "/scriptc",
                                  {Write(cls + ".txt", script), "--class", cls, "--kind", kind, "--out", dir.path(),
                                   "--build"},
                                  output, true);
@@ -39,7 +40,7 @@ struct BuildTest : ::testing::Test {
     std::vector<std::string> args = {module, bars, "--mode", "his", "--code", "rb2405"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::string out;
-    EXPECT_EQ(suitetest::RunProgram(suite + "/formularun", args, out), 0) << out;
+    EXPECT_EQ(plat::RunProgram(suite + "/formularun", args, out), 0) << out;
     std::vector<Json::Value> events;
     std::istringstream lines(out);
     Json::CharReaderBuilder reader;

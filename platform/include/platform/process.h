@@ -46,6 +46,14 @@ SpawnResult StartDetached(const std::string& program, const std::vector<std::str
 std::optional<int> WaitProcess(pid_t pid,
                                std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
 
+// Run a program to its end; its standard output (and standard error when
+// `withErrors`) goes to `output`. Returns its exit status, -1 when it did not start.
+int RunProgram(const std::string& program, const std::vector<std::string>& args, std::string& output,
+               bool withErrors = false);
+
+// A TCP port of 127.0.0.1 that is free at the time of the call; -1 when none can be had.
+int FreeLoopbackPort();
+
 // True while a process with this pid exists.
 bool ProcessAlive(pid_t pid);
 

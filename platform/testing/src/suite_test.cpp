@@ -81,20 +81,4 @@ std::string BuiltSuiteDir() {
 
 namespace suitetest {
 
-int RunProgram(const std::string& program, const std::vector<std::string>& args, std::string& output,
-               bool withErrors) {
-  output.clear();
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-  plat::ProcessOptions options;
-  options.stdoutFd = fds[1];
-  if (withErrors) options.stderrFd = fds[1];
-  const auto child = plat::StartProcess(program, args, options);
-  ::close(fds[1]);
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  return child.ok() ? plat::WaitProcess(child.pid).value_or(-1) : -1;
-}
-
 }  // namespace suitetest

@@ -1,5 +1,7 @@
 #include "quotepub/tick_csv.h"
 
+#include "platform/fileio.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -206,11 +208,9 @@ std::vector<QuoteRecord> ParseTickCsv(std::string_view text) {
 }
 
 std::vector<QuoteRecord> ReadTickCsv(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw TickCsvError("cannot read tick file " + path + ": " + std::strerror(errno));
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ParseTickCsv(ss.str());
+  const auto text = plat::ReadWholeFile(path);
+  if (!text) throw TickCsvError("cannot read tick file " + path + ": " + std::strerror(errno));
+  return ParseTickCsv(*text);
 }
 
 }  // namespace quotepub

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "platform/process.h"
 #include "testing/suite_test.h"
 
 // The demo's main job runs end to end on the laid-out installation: the
@@ -10,7 +11,7 @@
 // MQTT broker, and become one-minute bars.
 TEST(Demo, RunsEveryRoadEndToEnd) {
   std::string out;
-  EXPECT_EQ(suitetest::RunProgram(suitetest::BuiltSuiteDir() + "/suitedemo", {}, out), 0) << out;
+  EXPECT_EQ(plat::RunProgram(suitetest::BuiltSuiteDir() + "/suitedemo", {}, out), 0) << out;
   EXPECT_NE(out.find("built "), std::string::npos) << out;
   EXPECT_NE(out.find("483 bars, 4 trades"), std::string::npos) << out;
   for (const std::string code : {"rb2505", "cu2505"}) {

@@ -63,20 +63,9 @@ std::string MakeFolder() {
 }  // namespace
 
 int MosquittoBroker::FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw BrokerError("socket() failed");
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = 0;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
-    throw BrokerError("no free port");
-  }
-  ::close(fd);
-  return ntohs(addr.sin_port);
+  const int port = plat::FreeLoopbackPort();
+  if (port < 0) throw BrokerError("no free port");
+  return port;
 }
 
 std::string MosquittoBroker::Program() {

@@ -49,11 +49,6 @@ class TempDir {
 bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-// Run a program to its end; its standard output (and standard error when
-// `withErrors`) goes to `output`. Returns its exit status, -1 when it did not start.
-int RunProgram(const std::string& program, const std::vector<std::string>& args, std::string& output,
-               bool withErrors = false);
-
 // The installation folder laid out by the build (the environment variable
 // SUITE_DIR overrides it).
 std::string BuiltSuiteDir();
