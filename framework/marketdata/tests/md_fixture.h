@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -13,6 +14,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/quotelist.h"
 #include "testing/suite_test.h"
+#include "platform/process.h"
 #include "testing/suitesrv.h"
 
 class MdTest : public ::testing::Test {
@@ -45,3 +47,11 @@ class MdTest : public ::testing::Test {
 
   suitetest::TempInstallDir install;
 };
+
+// Run the sample-data generator (into a server's data folder with "--server",
+// into an installation with "--install").
+inline void RunMdgen(const std::vector<std::string>& args) {
+  const auto gen = plat::StartProcess(suitetest::BuiltProgram("mdgen"), args);
+  ASSERT_TRUE(gen.ok());
+  ASSERT_EQ(plat::WaitProcess(gen.pid), 0);
+}

@@ -17,9 +17,8 @@ class ContractsServerTest : public MdTest {
  protected:
   void SetUp() override {
     MdTest::SetUp();
-    const auto gen = plat::StartProcess(suitetest::BuiltProgram("mdgen"), {"--server", server.dataDir()});
-    ASSERT_TRUE(gen.ok());
-    ASSERT_EQ(plat::WaitProcess(gen.pid), 0);
+    RunMdgen({"--server", server.dataDir()});
+    if (HasFatalFailure()) return;
     File_SetBusinessServer("127.0.0.1", std::to_string(server.port()));
   }
   void LoadAll() {

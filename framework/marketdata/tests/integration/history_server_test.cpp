@@ -21,12 +21,9 @@ class HistoryServerTest : public MdTest {
  protected:
   void SetUp() override {
     MdTest::SetUp();
-    for (const auto& args : {std::vector<std::string>{"--server", server.dataDir()},
-                             std::vector<std::string>{"--install", install.path()}}) {
-      const auto gen = plat::StartProcess(suitetest::BuiltProgram("mdgen"), args);
-      ASSERT_TRUE(gen.ok());
-      ASSERT_EQ(plat::WaitProcess(gen.pid), 0);
-    }
+    RunMdgen({"--server", server.dataDir()});
+    RunMdgen({"--install", install.path()});
+    if (HasFatalFailure()) return;
     const std::string port = std::to_string(server.port("history"));
     File_SetBusinessServer("127.0.0.1", std::to_string(server.port()));
     File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", port);

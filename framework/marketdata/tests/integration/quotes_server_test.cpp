@@ -23,9 +23,8 @@ class QuotesServerTest : public MdTest {
  protected:
   void SetUp() override {
     MdTest::SetUp();
-    const auto gen = plat::StartProcess(suitetest::BuiltProgram("mdgen"), {"--server", server.dataDir()});
-    ASSERT_TRUE(gen.ok());
-    ASSERT_EQ(plat::WaitProcess(gen.pid), 0);
+    RunMdgen({"--server", server.dataDir()});
+    if (HasFatalFailure()) return;
     File_SetBusinessServer("127.0.0.1", std::to_string(server.port()));
     File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(server.port("history")));
     File_SetTickServer("127.0.0.1", std::to_string(server.port("tick")));
