@@ -6,9 +6,13 @@
 #   add --sanitize to build or test with ASan+UBSan (build-sanitize/);
 #   under CI (CI set) `test` runs both builds
 #   ./build.sh fuzz [NAME [SECONDS]]   a longer run of a fuzz target (default script_fuzz, 600 s)
+#   SUITE_JOBS=N limits the parallel compile and test jobs (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
+# Paths below the checkout are hashed relative to it, so another clone of the
+# same commit reuses the compiler cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
@@ -47,7 +51,7 @@ BUILD_DIR=$ROOT/build
 build() {
   install_packages
   local jobs
-  jobs=$(nproc)
+  jobs=${SUITE_JOBS:-$(nproc)}
   # Configure every time: cheap, and it picks up folders that joined the build.
   cmake --preset "$PRESET" >/dev/null
   log "building ($PRESET)"
@@ -66,7 +70,7 @@ run_tests() {
   build
   log "testing ($PRESET)"
   local jobs
-  jobs=$(nproc)
+  jobs=${SUITE_JOBS:-$(nproc)}
   ctest --preset "$PRESET" -j "$jobs" --no-tests=error "$@"
 }
 
