@@ -1,14 +1,22 @@
-// buildpipe: runs one command and hands every line of its output back to the
-// process that started it, through a pipe descriptor it inherited.
+// buildpipe: runs one command line through the shell and hands every line of
+// its standard output back to the process that started it, through a pipe
+// descriptor it inherited.
 //
-//   buildpipe -h FD WORD...   run the command, stream its output to FD
-//   buildpipe WORD...         run the command, drop its output
+//   buildpipe -h FD WORD...   run the command line, stream its output to FD
+//   buildpipe WORD...         run the command line, drop its output
 //
-// Each output line (standard output and standard error, "\r\n" read as "\n")
-// goes to FD as a record: a 4-byte little-endian length, then at most 254
-// bytes of the line; a longer line comes as several records. A record of
-// length 0 ends the stream. The exit status is the command's; 1 when it cannot
-// be started, 0 when the arguments are too few. The tool prints nothing itself.
+// The command line is the words joined, each followed by one blank, exactly as
+// given: running a command line is this tool's job, so the shell reads it whole
+// ("&&", variables, quotes). A starter that puts outside text on the line
+// quotes it itself (the build runner quotes the script path).
+//
+// Each line of the command's standard output ("\r\n" read as "\n") goes to FD
+// as a record: a 4-byte little-endian length, then at most 254 bytes of the
+// line; a longer line comes as several records. A record of length 0 ends the
+// stream. Standard error is not redirected: it stays the tool's own (a build
+// script that wants its compiler's messages collected sends them to standard
+// output). The exit status is the command's; 1 when it cannot be started, 0
+// when the arguments are too few. The tool prints nothing itself.
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -27,21 +35,10 @@ namespace {
 
 constexpr size_t kMaxChunk = 254;
 
-// The command words as one text for the command interpreter: every word is
-// quoted, so a word reaches the interpreter whole, blanks and all.
-std::string JoinQuoted(const std::vector<std::string>& words) {
+// The command line: every word as it stands, each followed by one blank.
+std::string JoinWords(const std::vector<std::string>& words) {
   std::string text;
-  for (const auto& w : words) {
-    text += '\'';
-    for (const char c : w) {
-      if (c == '\'') {
-        text += "'\\''";
-      } else {
-        text += c;
-      }
-    }
-    text += "' ";
-  }
+  for (const auto& w : words) text += w + ' ';
   return text;
 }
 
@@ -86,8 +83,7 @@ int main(int argc, char** argv) {
   if (::pipe2(out, O_CLOEXEC) != 0) return 1;
   plat::ProcessOptions options;
   options.stdoutFd = out[1];
-  options.stderrFd = out[1];
-  const auto child = plat::StartProcess("/bin/sh", {"-c", JoinQuoted(words)}, options);
+  const auto child = plat::StartProcess("/bin/sh", {"-c", JoinWords(words)}, options);
   ::close(out[1]);
   if (!child.ok()) {
     ::close(out[0]);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "foundation/install.h"
@@ -35,11 +36,21 @@ const KindInfo kKinds[] = {
 
 std::atomic<unsigned> g_scriptSerial{0};
 
-constexpr size_t kMaxRecord = 254;
+// One word for the shell, whatever the value holds: single quotes keep every
+// byte as it is, and a single quote of the value is closed, escaped, reopened.
+std::string ShellQuote(const std::string& v) {
+  std::string out = "'";
+  for (const char c : v) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
 
-// A value goes into the script as it stands, inside the template's quotes:
-// characters that would end or reinterpret the quoted text are refused.
-bool SafeScriptValue(const std::string& v) { return v.find_first_of("\"$`\\\n\r") == std::string::npos; }
+// Replace a placeholder by the quoted value.
+void Fill(std::string& text, const std::string& placeholder, const std::string& value) {
+  Str_ReplaceAllInPlace(text, placeholder, ShellQuote(value));
+}
 
 bool ReadExact(int fd, void* buf, size_t n) {
   char* p = static_cast<char*>(buf);
@@ -77,27 +88,22 @@ bool Formula_WriteBuildScript(const std::string& buildFolder, const std::string&
   std::error_code ec;
   const std::string current = fs::current_path(ec).string();
   const std::string makePath = fs::is_directory(buildFolder, ec) ? buildFolder : std::string();
-  for (const auto* v : {&current, &makePath, &formulaFolder}) {
-    if (!SafeScriptValue(*v)) return false;
-  }
-  Str_ReplaceAllInPlace(text, "$CompilePath$", current);
-  Str_ReplaceAllInPlace(text, "$MakePath$", makePath);
-  Str_ReplaceAllInPlace(text, "$currentpath$", formulaFolder);
+  Fill(text, "$CompilePath$", current);
+  Fill(text, "$MakePath$", makePath);
+  Fill(text, "$currentpath$", formulaFolder);
   switch (kind) {
     case FORMULA_BUILD_LIB:
-      Str_ReplaceAllInPlace(text, "$LibName$", "userformula");
+      Fill(text, "$LibName$", "userformula");
       break;
     case FORMULA_BUILD_DLL:
-      if (moduleName.empty() || !SafeScriptValue(moduleName) || !File_IsPlainName(moduleName)) return false;
-      Str_ReplaceAllInPlace(text, "$dllName$", moduleName);
+      // The name also names the module file: one entry of the build folder.
+      if (moduleName.empty() || !File_IsPlainName(moduleName)) return false;
+      Fill(text, "$dllName$", moduleName);
       break;
-    case FORMULA_BUILD_SO: {
-      const std::string program = Formula_GetProgramDir();
-      if (!SafeScriptValue(program)) return false;
-      Str_ReplaceAllInPlace(text, "$RootPath$", templatePath.substr(0, 1));
-      Str_ReplaceAllInPlace(text, "$ProgramPath$", program);
+    case FORMULA_BUILD_SO:
+      Fill(text, "$RootPath$", templatePath.substr(0, 1));
+      Fill(text, "$ProgramPath$", Formula_GetProgramDir());
       break;
-    }
     default:
       break;
   }
@@ -121,11 +127,13 @@ int Formula_VC_Compile(int kind, const std::string& moduleName, const std::strin
   int pipefd[2];
   if (::pipe2(pipefd, O_CLOEXEC) != 0) return FORMULA_BUILD_NO_PIPE;
 
-  // The tool gets the pipe's write end as descriptor 3 and names it on its command line.
+  // The tool gets the pipe's write end as descriptor 3 and names it on its
+  // command line; the command line it hands the shell runs the script, whose
+  // path is quoted like every value of ours on a command line.
   plat::ProcessOptions options;
   options.passFds = {{pipefd[1], 3}};
   const std::string tool = Formula_GetProgramDir() + "/buildpipe";
-  const auto child = plat::StartProcess(tool, {"-h", "3", "/bin/sh", script}, options);
+  const auto child = plat::StartProcess(tool, {"-h", "3", "/bin/sh", ShellQuote(script)}, options);
   ::close(pipefd[1]);
   struct RemoveScript {
     const std::string& path;
@@ -149,10 +157,7 @@ int Formula_VC_Compile(int kind, const std::string& moduleName, const std::strin
     std::string chunk(length, '\0');
     if (!ReadExact(pipefd[0], chunk.data(), length)) break;
     chunk.resize(std::char_traits<char>::length(chunk.c_str()));
-    collected += chunk;
-    // A line longer than one record arrives in pieces: only its last piece
-    // ends it. A last line without a line end gets one.
-    if ((chunk.empty() || chunk.back() != '\n') && length < kMaxRecord) collected += '\n';
+    collected += chunk + "\r\n";
     if (!ReadLength(pipefd[0], length)) break;
   }
   ::close(pipefd[0]);
@@ -161,5 +166,47 @@ int Formula_VC_Compile(int kind, const std::string& moduleName, const std::strin
     std::thread([pid = child.pid] { plat::WaitProcess(pid); }).detach();
   }
   output = std::move(collected);
+  return FORMULA_BUILD_OK;
+}
+
+std::string Formula_BuildOutputText(const std::string& output) {
+  // The tool folds every "\r\n" of the build into "\n", so each "\r\n" of the
+  // output is the end of a record.
+  return Str_ReplaceAll(output, "\r\n", "");
+}
+
+int Formula_BuildModule(const std::string& className, const std::string& header, const std::string& body,
+                        const std::string& outDir, std::string& output) {
+  if (className.empty() || !File_IsPlainName(className)) return FORMULA_BUILD_NO_SCRIPT;
+  std::error_code ec;
+  const fs::path out = fs::absolute(outDir, ec);
+  if (ec || !fs::is_directory(out, ec)) return FORMULA_BUILD_NO_FOLDER;
+
+  // A folder of this call alone, made with a name nobody can guess (mode 0700).
+  std::string pattern = Path_GetUserTempDir() + "/build-" + className + "-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return FORMULA_BUILD_NO_FOLDER;
+  const fs::path folder = pattern;
+  struct RemoveFolder {
+    const fs::path& path;
+    ~RemoveFolder() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } removeFolder{folder};
+
+  if (!plat::WriteFileAtomic((folder / (className + ".h")).string(), header) ||
+      !plat::WriteFileAtomic((folder / (className + ".cpp")).string(), body))
+    return FORMULA_BUILD_NO_FOLDER;
+  const int code = Formula_VC_Compile(FORMULA_BUILD_DLL, className, folder.string(), output);
+  if (code != FORMULA_BUILD_OK) return code;
+  const fs::path built = folder / (className + ".so");
+  if (!fs::is_regular_file(built, ec)) return FORMULA_BUILD_NO_MODULE;
+
+  // Into place whole: a rename, or across file systems a crash-safe copy.
+  const fs::path target = out / (className + ".so");
+  if (::rename(built.c_str(), target.c_str()) != 0) {
+    const auto bytes = plat::ReadWholeFile(built.string());
+    if (!bytes || !plat::WriteFileAtomic(target.string(), *bytes, 0755)) return FORMULA_BUILD_NO_FOLDER;
+  }
   return FORMULA_BUILD_OK;
 }

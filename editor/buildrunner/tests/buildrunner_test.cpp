@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
+#include <thread>
 
 #include "buildrunner/buildrunner.h"
 #include "foundation/install.h"
+#include "foundation/pathutil.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
@@ -24,10 +25,10 @@ struct BuildRunnerTest : ::testing::Test {
 
 TEST_F(BuildRunnerTest, ScriptsAreFilledFromTheTemplates) {
   fs::create_directories(dir / "build");
-  Template("s_dll", "cd \"$MakePath$\" && g++ -o \"$dllName$.so\" # $MakePath$ $MakePath$ in $currentpath$\n");
+  Template("s_dll", "cd $MakePath$ && g++ -o $dllName$.so # $MakePath$ $MakePath$ in $currentpath$\n");
   Template("s_obj", "plain text, nothing to fill\n");
   Template("s_lib", "ar rcs lib$LibName$.a\n");
-  Template("s_so", "root=$RootPath$ program=\"$ProgramPath$\"\n");
+  Template("s_so", "root=$RootPath$ program=$ProgramPath$\n");
   struct Case {
     int kind;
     std::string module;
@@ -38,16 +39,16 @@ TEST_F(BuildRunnerTest, ScriptsAreFilledFromTheTemplates) {
   const std::string b = dir / "build";
   const Case cases[] = {
       {FORMULA_BUILD_DLL, "MaCross", b, true,
-       "cd \"" + b + "\" && g++ -o \"MaCross.so\" # " + b + " " + b + " in " + formula + "\n"},
+       "cd '" + b + "' && g++ -o 'MaCross'.so # '" + b + "' '" + b + "' in '" + formula + "'\n"},
       {FORMULA_BUILD_DLL, "均线交叉", dir / "missing", true,
-       "cd \"\" && g++ -o \"均线交叉.so\" #   in " + formula + "\n"},
+       "cd '' && g++ -o '均线交叉'.so # '' '' in '" + formula + "'\n"},
+      {FORMULA_BUILD_DLL, "it's", b, true,
+       "cd '" + b + "' && g++ -o 'it'\\''s'.so # '" + b + "' '" + b + "' in '" + formula + "'\n"},
       {FORMULA_BUILD_DLL, "", b, false, ""},                    // a module needs its name
-      {FORMULA_BUILD_DLL, "x\";rm -rf ~;\"", b, false, ""},     // a name cannot leave its quotes
-      {FORMULA_BUILD_DLL, "$(id)", b, false, ""},
-      {FORMULA_BUILD_DLL, "../up", b, false, ""},
+      {FORMULA_BUILD_DLL, "../up", b, false, ""},               // and the name names one file
       {FORMULA_BUILD_OBJ, "", b, true, "plain text, nothing to fill\n"},
-      {FORMULA_BUILD_LIB, "", b, true, "ar rcs libuserformula.a\n"},
-      {FORMULA_BUILD_SO, "", b, true, "root=/ program=\"" + dir.path() + "\"\n"},
+      {FORMULA_BUILD_LIB, "", b, true, "ar rcs lib'userformula'.a\n"},
+      {FORMULA_BUILD_SO, "", b, true, "root='/' program='" + dir.path() + "'\n"},
       {7, "x", b, false, ""},
   };
   for (const auto& c : cases) {
@@ -69,16 +70,32 @@ TEST_F(BuildRunnerTest, ScriptsAreFilledFromTheTemplates) {
   EXPECT_FALSE(Formula_WriteBuildScript(b, formula, script, FORMULA_BUILD_OBJ, ""));
 }
 
+// Values reach the script as single words: quotes, '$', blanks and line breaks
+// in a folder or a module name change nothing of what the script does.
+TEST_F(BuildRunnerTest, ValuesAreWordsOfTheScript) {
+  const std::string folder = dir / "a b'c\"$(touch pwned)`x`\nd";
+  fs::create_directories(folder);
+  Template("s_dll", "cd $MakePath$ || exit 1\nprintf '[%s]\\n' \"$(basename \"$PWD\")\" $dllName$\n");
+  std::string output;
+  ASSERT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "$(id);x", folder, output), FORMULA_BUILD_OK);
+  EXPECT_EQ(Formula_BuildOutputText(output), "[a b'c\"$(touch pwned)`x`\nd]\n[$(id);x]\n");
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  EXPECT_FALSE(fs::exists(folder + "/pwned"));
+}
+
 TEST_F(BuildRunnerTest, BuildsCollectWhatTheyPrint) {
   struct Case {
     std::string templ;
     std::string output;
   };
   const Case cases[] = {
-      {"echo compiling $dllName$\necho 'x.cpp:3: error: boom' >&2\nexit 1\n",
-       "compiling Probe\nx.cpp:3: error: boom\n"},
+      // Every record followed by "\r\n"; standard error is not the build's output ...
+      {"echo compiling $dllName$\necho 'x.cpp:3: error: boom' >&2\nexit 1\n", "compiling Probe\n\r\n"},
+      // ... unless the template sends it there.
+      {"exec 2>&1\necho 'x.cpp:3: error: boom' >&2\n", "x.cpp:3: error: boom\n\r\n"},
       {"true\n", ""},
-      {"printf '%0300d\\n' 0\nprintf 'no end'\n", std::string(300, '0') + "\nno end\n"},
+      {"printf '%0300d\\n' 0\nprintf 'no end'\n",
+       std::string(254, '0') + "\r\n" + std::string(46, '0') + "\n\r\nno end\r\n"},
   };
   for (const auto& c : cases) {
     Template("s_dll", c.templ);
@@ -86,6 +103,7 @@ TEST_F(BuildRunnerTest, BuildsCollectWhatTheyPrint) {
     EXPECT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "Probe", dir / "build", output), FORMULA_BUILD_OK);
     EXPECT_EQ(output, c.output);
   }
+  EXPECT_EQ(Formula_BuildOutputText(cases[3].output), std::string(300, '0') + "\nno end");
   // The scripts are gone after their builds.
   std::string script;
   ASSERT_TRUE(Formula_WriteBuildScript("", formula, script, FORMULA_BUILD_DLL, "Probe"));
@@ -96,6 +114,52 @@ TEST_F(BuildRunnerTest, BuildsCollectWhatTheyPrint) {
     EXPECT_EQ(e.path().filename().string().find("." + std::to_string(::getpid()) + "."), std::string::npos)
         << e.path();
   }
+}
+
+// Each build of a class gets a folder of its own: it compiles the sources it
+// was given and nothing else of the output folder, and two builds at once
+// never see each other's files.
+TEST_F(BuildRunnerTest, ModulesAreBuiltInAFolderOfTheirOwn) {
+  // The "compiler" joins the folder's sources into the module; a build waits
+  // until a second build has started too, so the two surely overlap.
+  const std::string started = dir / "started";
+  fs::create_directories(started);
+  Template("s_dll", "cd $MakePath$ || exit 1\n"
+                    "touch " + started + "/$$\n"
+                    "n=0; while [ $(ls " + started + " | wc -l) -lt 2 ] && [ $n -lt 6000 ]; do sleep 0.01; n=$((n+1)); done\n"
+                    "cat *.cpp > $dllName$.so\n");
+  const std::string out = dir / "out";
+  fs::create_directories(out);
+  dir.write("out/Other.cpp", "stale sources of another class\n");
+
+  std::string outputA, outputB;
+  int codeA = -1, codeB = -1;
+  std::thread a([&] { codeA = Formula_BuildModule("Twin", "// h\n", "body one\n", out, outputA); });
+  std::thread b([&] { codeB = Formula_BuildModule("Twin", "// h\n", "body one\n", out, outputB); });
+  a.join();
+  b.join();
+  EXPECT_EQ(codeA, FORMULA_BUILD_OK) << outputA;
+  EXPECT_EQ(codeB, FORMULA_BUILD_OK) << outputB;
+  EXPECT_EQ(dir.read("out/Twin.so"), "body one\n");
+
+  Template("s_dll", "cd $MakePath$ || exit 1\ncat *.cpp > $dllName$.so\n");
+  std::string output;
+  EXPECT_EQ(Formula_BuildModule("Second", "// h\n", "body two\n", out, output), FORMULA_BUILD_OK);
+  EXPECT_EQ(dir.read("out/Second.so"), "body two\n");
+  EXPECT_EQ(dir.read("out/Twin.so"), "body one\n");
+
+  // Nothing of the private folders is left.
+  const std::string temp = Path_GetUserTempDir();
+  for (const auto& e : fs::directory_iterator(temp))
+    EXPECT_NE(e.path().filename().string().rfind("build-Twin-", 0), 0u) << e.path();
+
+  // A build that leaves no module, a name that is no file name, a missing folder.
+  Template("s_dll", "echo nothing built\n");
+  EXPECT_EQ(Formula_BuildModule("Third", "", "", out, output), FORMULA_BUILD_NO_MODULE);
+  EXPECT_EQ(Formula_BuildOutputText(output), "nothing built\n");
+  EXPECT_FALSE(fs::exists(out + "/Third.so"));
+  EXPECT_EQ(Formula_BuildModule("../Third", "", "", out, output), FORMULA_BUILD_NO_SCRIPT);
+  EXPECT_EQ(Formula_BuildModule("Third", "", "", dir / "no-such-folder", output), FORMULA_BUILD_NO_FOLDER);
 }
 
 TEST_F(BuildRunnerTest, FailuresBeforeTheBuild) {

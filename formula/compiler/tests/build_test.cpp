@@ -161,3 +161,20 @@ TEST_F(BuildTest, AScriptWithAnErrorBuildsNothing) {
   EXPECT_FALSE(fs::exists(dir.path() + "/Broken.h"));
   EXPECT_FALSE(fs::exists(dir.path() + "/Broken.so"));
 }
+
+// Each build has a folder of its own: two classes built into one output folder
+// both link (neither build meets the other's sources) and both run.
+TEST_F(BuildTest, TwoClassesBuiltIntoOneFolderBothWork) {
+  const std::string bars = suite + "/system/formula/sample/updown.csv";
+  std::map<std::string, double> expected = {{"One", 1}, {"Two", 2}};
+  for (const auto& [cls, value] : expected) {
+    std::string out;
+    const std::string script = "Begin\n  PlotNumeric(\"V\", " + std::to_string(static_cast<int>(value)) + ");\nEnd\n";
+    ASSERT_EQ(Build(script, cls, out), 0) << out;
+  }
+  for (const auto& [cls, value] : expected) {
+    const auto plots = Run(dir.path() + "/" + cls + ".so", bars, {}, "plot");
+    ASSERT_FALSE(plots.empty()) << cls;
+    EXPECT_EQ(plots.back()["value"].asDouble(), value) << cls;
+  }
+}

@@ -10,7 +10,6 @@
 // printed; 127 when the build fails (no module is left then).
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "buildrunner/buildrunner.h"
@@ -87,17 +86,16 @@ int main(int argc, char** argv) {
     }
     std::printf("wrote %s.h and %s.cpp\n", base.c_str(), base.c_str());
     if (build) {
-      std::error_code ec;
-      const std::string folder = std::filesystem::absolute(outDir, ec).string();
-      const std::string module = folder + "/" + cls + ".so";
+      // Built in a fresh folder of this call: other sources in DIR, or the
+      // same class built at the same time, never meet this build.
       std::string output;
-      const int code = Formula_VC_Compile(FORMULA_BUILD_DLL, cls, folder, output);
-      std::fputs(output.c_str(), stdout);
-      if (code != FORMULA_BUILD_OK || !std::filesystem::exists(module, ec)) {
+      const int code = Formula_BuildModule(cls, out.strHeadCode, out.strCppCode, outDir, output);
+      std::fputs(Formula_BuildOutputText(output).c_str(), stdout);
+      if (code != FORMULA_BUILD_OK) {
         std::printf("build failed (%d)\n", code);
         return 127;
       }
-      std::printf("built %s\n", module.c_str());
+      std::printf("built %s/%s.so\n", outDir.c_str(), cls.c_str());
     }
   }
   return errors < 0 ? 126 : (errors > 125 ? 125 : errors);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,7 +51,8 @@ PipeRun RunTool(const std::vector<std::string>& args) {
   return run;
 }
 
-std::vector<std::string> Sh(const std::string& script) { return {"-h", "3", "/bin/sh", "-c", script}; }
+// A whole command line as one word.
+std::vector<std::string> Sh(const std::string& line) { return {"-h", "3", line}; }
 
 }  // namespace
 
@@ -67,14 +66,17 @@ TEST(BuildPipe, StreamsLinesAsRecords) {
   };
   const Case cases[] = {
       {"two lines", Sh("echo one; echo two"), {"one\n", "two\n"}, true, 0},
-      {"option in capitals", {"-H", "3", "/bin/sh", "-c", "echo up"}, {"up\n"}, true, 0},
+      {"option in capitals", {"-H", "3", "echo up"}, {"up\n"}, true, 0},
       {"no output, status kept", Sh("exit 3"), {}, true, 3},
       {"long line split at 254", Sh("printf '%0600d\\nnext\\n' 0"),
        {std::string(254, '0'), std::string(254, '0'), std::string(92, '0') + "\n", "next\n"}, true, 0},
       {"last line without line feed", Sh("printf 'a\\nb'"), {"a\n", "b"}, true, 0},
       {"carriage returns folded", Sh("printf 'a\\r\\nb\\rc\\r\\n'"), {"a\n", "b\rc\n"}, true, 0},
-      {"standard error too", Sh("echo out; echo err >&2"), {"out\n", "err\n"}, true, 0},
-      {"a word with blanks stays whole", Sh("printf '%s|' \"$0\"; echo"), {"/bin/sh|\n"}, true, 0},
+      {"standard output only", Sh("echo out; echo err >&2"), {"out\n"}, true, 0},
+      {"the shell reads the joined words", {"-h", "3", "X=two;", "echo", "one", "&&", "echo", "$X"},
+       {"one\n", "two\n"}, true, 0},
+      {"a word with blanks gets no quotes back", {"-h", "3", "printf", "'<%s>'", "a  b"}, {"<a><b>"}, true, 0},
+      {"a command that is not there", Sh("no-such-command-here"), {}, true, 127},
       {"too few arguments", {"-h", "3"}, {}, false, 0},
   };
   
@@ -86,22 +88,8 @@ TEST(BuildPipe, StreamsLinesAsRecords) {
   }
 }
 
-TEST(BuildPipe, ArgumentsAreNeverReadByTheShellAgain) {
-  suitetest::TempDir dir;
-  const std::string script = dir.path() + "/my build.sh";
-  {
-    FILE* f = std::fopen(script.c_str(), "w");
-    std::fputs("echo \"args: $1\"\n", f);
-    std::fclose(f);
-  }
-  const PipeRun run = RunTool({"-h", "3", "/bin/sh", script, "$(touch pwned);x"});
-  EXPECT_EQ(run.records, std::vector<std::string>{"args: $(touch pwned);x\n"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/pwned"));
-}
-
 TEST(BuildPipe, WithoutAHandleTheOutputIsDroppedAndAGoneReaderIsNoFailure) {
-  const auto child = plat::StartProcess(BUILDPIPE_PATH, {"/bin/sh", "-c", "echo dropped; exit 4"});
+  const auto child = plat::StartProcess(BUILDPIPE_PATH, {"echo dropped; exit 4"});
   ASSERT_TRUE(child.ok());
   EXPECT_EQ(plat::WaitProcess(child.pid), 4);
 

@@ -3,14 +3,17 @@
 // It fills a build-script template of the installation ("system/formula/
 // include/cvt/s_dll" and the like) with the paths of this build, writes the
 // script into the user's own temporary folder, runs it through buildpipe and
-// collects every line the build prints. What a build does lies entirely in
-// the templates. Every build writes a script of its own, removed after the run.
+// collects every line the build prints (standard output: a template sends its
+// compiler's messages there). What a build does lies entirely in the
+// templates. Every build writes a script of its own, removed after the run.
 //
 // Placeholders: $CompilePath$ (current folder), $MakePath$ (the build folder;
 // empty when it does not exist), $currentpath$ (the formula folder), then the
 // kind's own: $LibName$ ("userformula"), $dllName$ (the module name),
-// $RootPath$ and $ProgramPath$. Values are put into the script as they stand,
-// so a value holding a quote, '$', '`', '\' or a line break is refused.
+// $RootPath$ and $ProgramPath$. Every value goes into the script as one
+// shell-quoted word ('...'), so templates write placeholders without quotes
+// and a value can hold blanks, quotes, '$' or line breaks without changing
+// what the script does.
 #pragma once
 
 #include <string>
@@ -29,6 +32,9 @@ enum {
   FORMULA_BUILD_NO_PIPE = 3,       // the pipe could not be made
   FORMULA_BUILD_NO_TOOL = 4,       // buildpipe could not be started
   FORMULA_BUILD_READ_FAILED = 5,   // not even the first record arrived
+  // Formula_BuildModule only:
+  FORMULA_BUILD_NO_MODULE = 6,     // the build ran but left no module (its messages are in the output)
+  FORMULA_BUILD_NO_FOLDER = 7,     // no private build folder, or the sources or module could not be written
 };
 
 // The program folder without a trailing '/'.
@@ -41,7 +47,24 @@ std::string Formula_GetFormulaDir();
 bool Formula_WriteBuildScript(const std::string& buildFolder, const std::string& formulaFolder,
                               std::string& scriptPath, int kind, const std::string& moduleName);
 
-// Build: write the script, run it through buildpipe, collect its output.
-// The build's own errors are not judged here: the caller reads the output.
+// Build: write the script, run it through buildpipe, collect its output:
+// every record's text (up to a zero byte) followed by "\r\n", so a whole
+// line ends in "\n\r\n" and the pieces of a line longer than one record are
+// each followed by "\r\n". The build's own errors are not judged here: the
+// caller reads the output.
 int Formula_VC_Compile(int kind, const std::string& moduleName, const std::string& buildFolder,
                        std::string& output);
+
+// The collected output as the build printed it (the record ends removed).
+std::string Formula_BuildOutputText(const std::string& output);
+
+// Build one generated class into `outDir`/`className`.so. The header and body
+// are written into a fresh private folder of this call (mode 0700, a name
+// nobody can guess), built there with the dll template and the module moved
+// into `outDir`; the folder is removed afterwards. So two classes built into
+// one folder never compile each other's sources, and one class built twice at
+// once never shares a folder. FORMULA_BUILD_OK when the module is in place;
+// FORMULA_BUILD_NO_MODULE when the build ran without leaving one; otherwise
+// the codes above. `output` as Formula_VC_Compile gives it.
+int Formula_BuildModule(const std::string& className, const std::string& header, const std::string& body,
+                        const std::string& outDir, std::string& output);
