@@ -285,11 +285,16 @@ TEST_F(KLineTest, StoresComeAndGoWhileQuotesFlow) {
   m_now = T(2025, 3, 11, 10, 30);
   const std::string kept = Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 99);
   std::atomic<bool> stop{false};
+  std::atomic<long> fed{0};
   std::thread feeder([&] {
     double volume = 0;
-    for (std::int64_t t = T(2025, 3, 11, 9, 0); !stop; t = t >= T(2025, 3, 11, 10, 0) ? T(2025, 3, 11, 9, 0) : t + 1)
+    for (std::int64_t t = T(2025, 3, 11, 9, 0); !stop; t = t >= T(2025, 3, 11, 10, 0) ? T(2025, 3, 11, 9, 0) : t + 1) {
       Kline_AddData(Quote("rb2505", t, 3500, volume += 1));
+      ++fed;
+    }
   });
+  // Quotes flow before the stores start to come and go.
+  while (fed == 0) std::this_thread::yield();
   for (int i = 0; i < 2000; ++i) {
     const std::string key = Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, i % 7);
     if (i % 3 == 0) Kline_ClearData(key);
