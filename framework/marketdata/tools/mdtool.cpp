@@ -11,6 +11,8 @@
 //                                         bars of a tick file (quote publisher's CSV form)
 //   mdtool [--dir DIR] [--server HOST:PORT] [--now YYYYMMDDhhmmss] history CODE --cycle 5f --from D1 --to D2
 //                                         history files of a date range (missing day files downloaded)
+//        --server gives the history-data server and, unless given apart
+//        (--web-server, --tick-server, --latest-server HOST:PORT), every other one
 //   mdtool ... lastbars CODE --cycle 1f --count N [--handle H]
 //                                         files holding the newest N bars (today's file and older parts)
 //   mdtool ... playback CODE --cycle 1d --from D1 --to D2
@@ -47,7 +49,8 @@ int Usage() {
                "       mdtool [--dir DIR] bartable --code CODE --date YYYYMMDD --period SECONDS\n"
                "       mdtool cycle SECONDS | mdtool cycle COUNT UNIT\n"
                "       mdtool [--dir DIR] bars --ticks FILE --code CODE --period SECONDS [--out FILE]\n"
-               "       mdtool [--dir DIR] [--server HOST:PORT] [--now YYYYMMDDhhmmss] history CODE --cycle NX --from D1 --to D2\n"
+               "       mdtool [--dir DIR] [--server HOST:PORT] [--web-server HOST:PORT] [--tick-server HOST:PORT]\n"
+               "              [--latest-server HOST:PORT] [--now YYYYMMDDhhmmss] history CODE --cycle NX --from D1 --to D2\n"
                "       mdtool [...] lastbars CODE --cycle NX --count N\n"
                "       mdtool [...] playback CODE --cycle NX --from D1 --to D2\n");
   return 2;
@@ -285,23 +288,36 @@ int main(int argc, char** argv) {
     plat::SetProgramDirOverride(std::filesystem::absolute(args[1]).lexically_normal().string());
     args.erase(args.begin(), args.begin() + 2);
   }
-  while (args.size() >= 2 && (args[0] == "--server" || args[0] == "--now")) {
-    if (args[0] == "--server") {
+  // Server addresses by option: "--server" (history data) stands for the others unless given.
+  std::map<std::string, std::pair<std::string, std::string>> servers;
+  while (args.size() >= 2 && (args[0] == "--server" || args[0] == "--web-server" || args[0] == "--tick-server" ||
+                              args[0] == "--latest-server" || args[0] == "--now")) {
+    if (args[0] != "--now") {
       const auto colon = args[1].rfind(':');
       if (colon == std::string::npos) return Usage();
-      const std::string host = args[1].substr(0, colon), port = args[1].substr(colon + 1);
-      File_Init(&File_TerminalDataFiles());
-      File_SetBusinessServer(host, port);
-      File_SetMqttAndHisServer(host, "1883", host, port);
-      File_SetTickServer(host, port);
-      Data_SetLatestTickServer(host, std::atoi(port.c_str()));
-      g_serverSet = true;
+      servers[args[0]] = {args[1].substr(0, colon), args[1].substr(colon + 1)};
     } else {
       const std::time_t t = static_cast<std::time_t>(Time_ParseCompactDateTime(args[1]));
       if (t <= 0) return Usage();
       Md_SetClock([t] { return t; });
     }
     args.erase(args.begin(), args.begin() + 2);
+  }
+  if (!servers.empty()) {
+    auto address = [&servers](const std::string& option) {
+      const auto it = servers.find(option);
+      return it != servers.end() ? it->second : servers.count("--server") ? servers["--server"] : servers.begin()->second;
+    };
+    const auto [hisHost, hisPort] = address("--server");
+    const auto [webHost, webPort] = address("--web-server");
+    const auto [tickHost, tickPort] = address("--tick-server");
+    const auto [latestHost, latestPort] = address("--latest-server");
+    File_Init(&File_TerminalDataFiles());
+    File_SetBusinessServer(webHost, webPort);
+    File_SetMqttAndHisServer(hisHost, "1883", hisHost, hisPort);
+    File_SetTickServer(tickHost, tickPort);
+    Data_SetLatestTickServer(latestHost, std::atoi(latestPort.c_str()));
+    g_serverSet = true;
   }
   if (args.empty()) return Usage();
   const std::string command = args[0];

@@ -53,7 +53,11 @@ SuiteServer::SuiteServer(Options options) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     std::vector<std::string> args{"--data", m_dataDir, "--log", m_logFile, "--ready", ready,
                                   "--capture", m_captureDir};
-    for (const char* service : {"web", "history", "tick", "static"}) {
+    for (const char* service : {"web", "history", "tick", "latest", "static"}) {
+      if (std::string(service) == "latest" && !options.ownLatestPort) {
+        m_ports[service] = m_ports["history"];
+        continue;
+      }
       m_ports[service] = FreeLoopbackPort();
       args.push_back(std::string("--") + service + "-port");
       args.push_back(std::to_string(m_ports[service]));
@@ -107,11 +111,14 @@ std::vector<std::string> SuiteServer::requestLines() const {
   return lines;
 }
 
-int SuiteServer::countRequests(const std::string& path) const {
+int SuiteServer::countRequests(const std::string& path) const { return countRequests(path, {}); }
+
+int SuiteServer::countRequests(const std::string& path, const std::string& server) const {
   const std::string needle = "\"path\":\"" + path + "\"";
+  const std::string from = "\"service\":\"" + server + "\"";
   int n = 0;
   for (const auto& line : requestLines())
-    if (line.find(needle) != std::string::npos) ++n;
+    if (line.find(needle) != std::string::npos && (server.empty() || line.find(from) != std::string::npos)) ++n;
   return n;
 }
 

@@ -1,5 +1,5 @@
 // suitesrv [--host H] [--web-port N] [--history-port N] [--tick-port N]
-//          [--static-port N] [--data DIR] [--log FILE] [--ready FILE]
+//          [--latest-port N] [--static-port N] [--data DIR] [--log FILE] [--ready FILE]
 //          [--capture DIR] [--deflate]
 //          [--mqtt-host H] [--mqtt-port N] [--quote-speed S] [--quote-loop]
 //
@@ -7,7 +7,9 @@
 // "<data>/md/ticks/" as quote texts on that MQTT broker (speed 1 real time,
 // N times faster, 0 without pauses; --quote-loop starts again at the end).
 // Ports default to the suite's own numbers (web 80, history 9010, tick 9018,
-// static files 1316); 0 leaves a service out. The data folder defaults to
+// static files 1316; the latest-tick server shares the history-data server's
+// port unless given its own); 0 leaves a server out. Each route answers only
+// on the port of its server. The data folder defaults to
 // "serverdata" in the installation folder; the request log to standard output.
 #include <pthread.h>
 #include <unistd.h>
@@ -30,7 +32,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: suitesrv [--host H] [--web-port N] [--history-port N] [--tick-port N]\n"
-               "                [--static-port N] [--data DIR] [--log FILE] [--ready FILE]\n"
+               "                [--latest-port N] [--static-port N] [--data DIR] [--log FILE]\n"
+               "                [--ready FILE]\n"
                "                [--capture DIR] [--deflate]\n"
                "                [--mqtt-host H] [--mqtt-port N] [--quote-speed S] [--quote-loop]\n");
   return 2;

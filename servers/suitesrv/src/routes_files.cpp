@@ -127,10 +127,10 @@ void Download(Server& server, const Request& req, httplib::Response& res) {
 }  // namespace
 
 void AddFileServiceRoutes(Server& server) {
-  server.Post("/UpFile/UpdateFile.ashx", Upload);
-  server.Get("/UpFile/UpdateReturn.ashx", Confirm);
-  server.Get("/UpFile/UpdateFileList.ashx", List);
-  server.Get("/UpFile/DownFile.aspx", Download);
+  server.Post(kWeb, "/UpFile/UpdateFile.ashx", Upload);
+  server.Get(kWeb, "/UpFile/UpdateReturn.ashx", Confirm);
+  server.Get(kWeb, "/UpFile/UpdateFileList.ashx", List);
+  server.Get(kWeb, "/UpFile/DownFile.aspx", Download);
 }
 
 }  // namespace suitesrv

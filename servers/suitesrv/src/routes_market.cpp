@@ -54,17 +54,17 @@ void ContractDays(Server& server, const Request& req, httplib::Response& res) {
 }  // namespace
 
 void AddMarketRoutes(Server& server) {
-  server.Get("/hy/RecGoods.ashx", [](Server& s, const Request&, httplib::Response& res) {
+  server.Get(kWeb, "/hy/RecGoods.ashx", [](Server& s, const Request&, httplib::Response& res) {
     ServeData(s, "md/Instrument.json", res);
   });
-  server.Get("/GetUpdateTimeList.ashx", [](Server& s, const Request&, httplib::Response& res) {
+  server.Get(kWeb, "/GetUpdateTimeList.ashx", [](Server& s, const Request&, httplib::Response& res) {
     ServeData(s, "md/FileUpdateTime.json", res);
   });
   // The whole holiday table whatever range "t" asks for.
-  server.Get("/hy/RecWorkList.ashx", [](Server& s, const Request&, httplib::Response& res) {
+  server.Get(kWeb, "/hy/RecWorkList.ashx", [](Server& s, const Request&, httplib::Response& res) {
     ServeData(s, "md/holiday.json", res);
   });
-  server.Get("/hy/RecContractDay.ashx", ContractDays);
+  server.Get(kWeb, "/hy/RecContractDay.ashx", ContractDays);
 }
 
 }  // namespace suitesrv

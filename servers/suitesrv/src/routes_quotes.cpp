@@ -112,8 +112,8 @@ void TodayTicks(Server& server, const Request& req, httplib::Response& res) {
   Reply(server, res, list);
 }
 
-// Where the history files of a code and letter lie: on this server, below
-// /hisdata/<letter> of the static files.
+// Where the history files of a code and letter lie: on the static file
+// server, below /hisdata/<letter>.
 void HistoryPath(Server& server, const Request& req, httplib::Response& res) {
   if (Override(server, "get_history_data_path", res)) return;
   const std::string code = req.http.get_param_value("code"), dlt = req.http.get_param_value("dlt");
@@ -125,7 +125,7 @@ void HistoryPath(Server& server, const Request& req, httplib::Response& res) {
     root["path"] = "hisdata/" + dlt;
     root["path1"] = "hisdata/" + dlt + "/part/";
     root["ip"] = "127.0.0.1";
-    root["port"] = req.http.local_port;
+    root["port"] = server.ServerPort(kStatic);
     root["filename"] = code;
   }
   server.SendData(res, Compact(root), "application/json");
@@ -187,7 +187,7 @@ void HistoryData(Server& server, const Request& req, httplib::Response& res) {
   }
   root["ret"] = 0;
   root["ip"] = "127.0.0.1";
-  root["port"] = req.http.local_port;
+  root["port"] = server.ServerPort(kStatic);
   root["path"] = "hisdata/" + dlt;
   root["path1"] = "hisdata/" + dlt + "/part/";
   root["filename"] = code;
@@ -245,19 +245,19 @@ void TradeDates(Server& server, const Request& req, httplib::Response& res) {
 }  // namespace
 
 void AddQuoteRoutes(Server& server) {
-  server.Get("/market/get_lastest_tick_data1", LatestTicks);
-  server.Get("/market/get_lastest_tick_data", QuotePairs);
-  server.Get("/market/get_today_tick_data", TodayTicks);
-  server.Get("/market/get_history_data_path", HistoryPath);
-  server.Get("/market/get_history_data", HistoryData);
-  server.Get("/market/get_trade_date_info", TradeDates);
-  server.Get("/domain/domainlist.ashx", [](Server& s, const Request&, httplib::Response& res) {
+  server.Get(kLatest, "/market/get_lastest_tick_data1", LatestTicks);
+  server.Get(kTick, "/market/get_lastest_tick_data", QuotePairs);
+  server.Get(kTick, "/market/get_today_tick_data", TodayTicks);
+  server.Get(kHistory, "/market/get_history_data_path", HistoryPath);
+  server.Get(kHistory, "/market/get_history_data", HistoryData);
+  server.Get(kTick, "/market/get_trade_date_info", TradeDates);
+  server.Get(kWeb, "/domain/domainlist.ashx", [](Server& s, const Request&, httplib::Response& res) {
     std::string body;
     if (!s.ReadData("md/ServerData.json", body)) return s.NotFound(res);
     s.SendData(res, std::move(body), "application/json");
   });
   // The IP-information service: the address of the data servers as plain text.
-  server.Get("/api/GetIPInfo.ashx", [](Server& s, const Request&, httplib::Response& res) {
+  server.Get(kWeb, "/api/GetIPInfo.ashx", [](Server& s, const Request&, httplib::Response& res) {
     std::string body;
     if (!s.ReadData("md/ipinfo.txt", body)) return s.NotFound(res);
     res.set_content(std::move(body), "text/plain");

@@ -5,12 +5,14 @@
 #include <json/json.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -91,8 +93,27 @@ Server::Server(Options options) : m_options(std::move(options)) {
 
 Server::~Server() { Stop(); }
 
-void Server::Get(const std::string& path, Handler handler) { m_get[path] = std::move(handler); }
-void Server::Post(const std::string& path, Handler handler) { m_post[path] = std::move(handler); }
+void Server::Add(RouteTable& table, const std::string& server, const std::string& path,
+                 Handler handler) {
+  if (server != kAnyServer && !m_options.ports.count(server))
+    throw std::logic_error("suitesrv: route " + path + " of an unknown server " + server);
+  table[path].push_back(Route{server, std::move(handler)});
+}
+
+void Server::Get(const std::string& server, const std::string& path, Handler handler) {
+  Add(m_get, server, path, std::move(handler));
+}
+
+void Server::Post(const std::string& server, const std::string& path, Handler handler) {
+  Add(m_post, server, path, std::move(handler));
+}
+
+int Server::ServerPort(const std::string& server) const {
+  const auto it = m_options.ports.find(server);
+  if (it == m_options.ports.end()) return 0;
+  if (it->second == kSameAsHistory) return ServerPort(kHistory);
+  return it->second;
+}
 
 std::string Server::DataPath(const std::string& relative) const {
   fs::path rel(relative);
@@ -136,15 +157,29 @@ void Server::ServeStatic(const Request& req, httplib::Response& res) {
   SendData(res, std::move(body), ContentTypeFor(path));
 }
 
-void Server::Dispatch(const std::string& service, const httplib::Request& req,
+void Server::Dispatch(const std::vector<std::string>& servers, const httplib::Request& req,
                       httplib::Response& res, const std::string& body) {
-  const Request request{req, service, body};
+  auto serves = [&servers](const std::string& server) {
+    return server == kAnyServer || std::find(servers.begin(), servers.end(), server) != servers.end();
+  };
+  // A request that no route of these servers takes is logged under all of them.
+  std::string service;
+  for (const auto& s : servers) service += (service.empty() ? "" : "+") + s;
   try {
-    auto& table = req.method == "POST" ? m_post : m_get;
-    if (auto it = table.find(req.path); it != table.end()) {
-      it->second(*this, request, res);
-    } else if (req.method == "GET") {
-      ServeStatic(request, res);
+    const auto& table = req.method == "POST" ? m_post : m_get;
+    const Route* route = nullptr;
+    if (auto it = table.find(req.path); it != table.end())
+      for (const Route& r : it->second)
+        if (serves(r.server)) {
+          route = &r;
+          break;
+        }
+    if (route) {
+      if (route->server != kAnyServer) service = route->server;
+      route->handler(*this, Request{req, service, body}, res);
+    } else if (req.method == "GET" && serves(kStatic)) {
+      service = kStatic;
+      ServeStatic(Request{req, service, body}, res);
     } else {
       NotFound(res);
     }
@@ -212,22 +247,25 @@ void Server::LogRequest(const std::string& service, const httplib::Request& req,
 }
 
 bool Server::Run() {
-  std::vector<std::pair<std::string, int>> bound;
-  for (const auto& [service, port] : m_options.ports) {
-    if (port == 0) continue;
+  // One listener per port, serving every server configured on it.
+  std::map<int, std::vector<std::string>> byPort;
+  for (const auto& [server, configured] : m_options.ports) {
+    (void)configured;
+    if (const int port = ServerPort(server); port != 0) byPort[port].push_back(server);
+  }
+  for (const auto& [port, servers] : byPort) {
     auto srv = std::make_unique<httplib::Server>();
-    const std::string name = service;
-    srv->Get(".*", [this, name](const httplib::Request& req, httplib::Response& res) {
-      Dispatch(name, req, res, {});
+    srv->Get(".*", [this, servers](const httplib::Request& req, httplib::Response& res) {
+      Dispatch(servers, req, res, {});
     });
-    srv->Post(".*", [this, name](const httplib::Request& req, httplib::Response& res,
-                                 const httplib::ContentReader& reader) {
+    srv->Post(".*", [this, servers](const httplib::Request& req, httplib::Response& res,
+                                    const httplib::ContentReader& reader) {
       std::string body;
       reader([&body](const char* data, size_t length) {
         body.append(data, length);
         return true;
       });
-      Dispatch(name, req, res, body);
+      Dispatch(servers, req, res, body);
     });
     // Uploads are read as raw bytes (the file service parses and captures the
     // multipart body itself): hide the multipart type from the library's own
@@ -245,10 +283,9 @@ bool Server::Run() {
     srv->set_payload_max_length(std::size_t{256} << 20);
     if (!srv->bind_to_port(m_options.host.c_str(), port)) {
       std::fprintf(stderr, "suitesrv: cannot listen on %s:%d (%s)\n", m_options.host.c_str(), port,
-                   service.c_str());
+                   servers.front().c_str());
       return false;
     }
-    bound.emplace_back(service, port);
     m_listeners.push_back(std::move(srv));
   }
   if (m_listeners.empty()) {
@@ -260,7 +297,8 @@ bool Server::Run() {
   for (auto& srv : m_listeners) threads.emplace_back([&srv] { srv->listen_after_bind(); });
   if (!m_options.readyFile.empty()) {
     Json::Value ready;
-    for (const auto& [service, port] : bound) ready[service] = port;
+    for (const auto& [port, servers] : byPort)
+      for (const auto& server : servers) ready[server] = port;
     ready["pid"] = static_cast<int>(::getpid());
     plat::WriteFileAtomic(m_options.readyFile, Json::writeString(Json::StreamWriterBuilder(), ready));
   }

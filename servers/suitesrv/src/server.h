@@ -1,9 +1,12 @@
 // suitesrv: the local stand-in for the suite's HTTP services.
 //
-// One route table answers on every port the server listens on (business web,
-// history data, ticks, static files); the data folder holds what it serves.
-// Every request is written to the request log as one JSON line, before the
-// reply leaves, so a client that got its reply finds its request logged.
+// Each route belongs to one of the suite's servers (business web, history
+// data, tick, latest tick, static files) and answers only on that server's
+// port; elsewhere the path is not found, as it would be on the real servers.
+// Servers configured on one port share its listener. The data folder holds
+// what it serves. Every request is written to the request log as one JSON line
+// (with the server that answered it), before the reply leaves, so a client
+// that got its reply finds its request logged.
 #pragma once
 
 #include <httplib.h>
@@ -22,11 +25,27 @@ namespace suitesrv {
 // Header under which the request's multipart Content-Type is kept.
 inline constexpr const char* kOriginalContentType = "X-Suitesrv-Content-Type";
 
+// The servers suitesrv stands in for, by the names of their port options.
+inline constexpr const char* kWeb = "web";          // business web server
+inline constexpr const char* kHistory = "history";  // history-data server
+inline constexpr const char* kTick = "tick";        // tick server
+inline constexpr const char* kLatest = "latest";    // latest-tick server
+inline constexpr const char* kStatic = "static";    // static file server
+// Routes of suitesrv itself (test faults): on every port.
+inline constexpr const char* kAnyServer = "*";
+
+// Port value of the latest-tick server that follows the history-data server's
+// port (both are 9010 by default, so one listener serves both).
+inline constexpr int kSameAsHistory = -1;
+
 struct Options {
   std::string host = "127.0.0.1";
-  // Port of each service; 0 leaves the service out.
-  std::map<std::string, int> ports = {
-      {"web", 80}, {"history", 9010}, {"tick", 9018}, {"static", 1316}};
+  // Port of each server; 0 leaves the server out.
+  std::map<std::string, int> ports = {{kWeb, 80},
+                                      {kHistory, 9010},
+                                      {kTick, 9018},
+                                      {kLatest, kSameAsHistory},
+                                      {kStatic, 1316}};
   std::string dataDir;     // served folder
   std::string logFile;     // request log (JSON lines)
   std::string readyFile;   // written once every port listens
@@ -39,7 +58,7 @@ class Server;
 // A request as a route sees it.
 struct Request {
   const httplib::Request& http;
-  std::string service;  // "web", "history", ...
+  std::string service;  // the server the route belongs to: "web", "history", ...
   std::string body;     // raw body (POST)
 };
 
@@ -50,15 +69,17 @@ class Server {
   explicit Server(Options options);
   ~Server();
 
-  // Register a route for an exact path (GET or POST).
-  void Get(const std::string& path, Handler handler);
-  void Post(const std::string& path, Handler handler);
+  // Register a route of one server (kWeb, kHistory, ...) for an exact path.
+  void Get(const std::string& server, const std::string& path, Handler handler);
+  void Post(const std::string& server, const std::string& path, Handler handler);
 
   // Bind every configured port, write the ready file, serve until Stop().
   bool Run();
   void Stop();
 
   const Options& options() const { return m_options; }
+  // The port a server listens on (0 when it is left out).
+  int ServerPort(const std::string& server) const;
   // Absolute path below the data folder for a relative path, or "" when the
   // relative path would leave the folder (".." parts, absolute paths).
   std::string DataPath(const std::string& relative) const;
@@ -70,15 +91,22 @@ class Server {
   void NotFound(httplib::Response& res);
 
  private:
-  void Dispatch(const std::string& service, const httplib::Request& req, httplib::Response& res,
-                const std::string& body);
+  struct Route {
+    std::string server;
+    Handler handler;
+  };
+  using RouteTable = std::map<std::string, std::vector<Route>>;  // by path
+  void Add(RouteTable& table, const std::string& server, const std::string& path, Handler handler);
+  // Serve a request that arrived on a port of these servers.
+  void Dispatch(const std::vector<std::string>& servers, const httplib::Request& req,
+                httplib::Response& res, const std::string& body);
   void ServeStatic(const Request& req, httplib::Response& res);
   void LogRequest(const std::string& service, const httplib::Request& req,
                   const httplib::Response& res, std::size_t bodySize);
 
   Options m_options;
-  std::map<std::string, Handler> m_get;
-  std::map<std::string, Handler> m_post;
+  RouteTable m_get;
+  RouteTable m_post;
   std::vector<std::unique_ptr<httplib::Server>> m_listeners;
   std::mutex m_logLock;
   std::atomic<std::uint64_t> m_captureSeq{0};

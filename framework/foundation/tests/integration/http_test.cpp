@@ -42,7 +42,7 @@ TEST_F(HttpTest, DeflateReplyArrivesInflatedAndBrokenDeflateAsReceived) {
   const std::string text = std::string(5000, 'k') + " 合约 end";
   WriteFile(server.dataDir() + "/www/data/list.txt", text);
   std::string reply = "prefix:";
-  ASSERT_TRUE(Http_GetUrl(server.url() + "/data/list.txt", reply));
+  ASSERT_TRUE(Http_GetUrl(server.url("static") + "/data/list.txt", reply));
   EXPECT_EQ(reply, "prefix:" + text);
 
   std::string raw;
@@ -68,7 +68,7 @@ TEST_F(HttpTest, NotFoundNeverBecomesTheFileAndFailuresKeepThePreviousFile) {
   const std::string host = "http://127.0.0.1";
   install.write("data/contract.json", "previous");
 
-  EXPECT_FALSE(HttpDownloadFile(host, server.port(), "missing.json", "data/contract.json", 2));
+  EXPECT_FALSE(HttpDownloadFile(host, server.port("static"), "missing.json", "data/contract.json", 2));
   EXPECT_EQ(server.countRequests("/missing.json"), 3);
   EXPECT_FALSE(HttpDownloadFile(host, server.port(), "_suitesrv/notfound-page",
                                 "data/contract.json", 2));
@@ -83,12 +83,12 @@ TEST_F(HttpTest, NotFoundNeverBecomesTheFileAndFailuresKeepThePreviousFile) {
 
   // A genuine data file may hold the words and still arrives.
   WriteFile(server.dataDir() + "/www/c.txt", "error text: 404 Not Found\n");
-  EXPECT_TRUE(HttpDownloadFile(host, server.port(), "c.txt", "data/contract.json", 2));
+  EXPECT_TRUE(HttpDownloadFile(host, server.port("static"), "c.txt", "data/contract.json", 2));
   EXPECT_EQ(install.read("data/contract.json"), "error text: 404 Not Found\n");
   EXPECT_EQ(server.countRequests("/c.txt"), 1);
 
   // A folder that does not exist: no transfer at all.
-  EXPECT_FALSE(Http_DownloadToFile(install / "nowhere/x.txt", server.url() + "/c.txt", 2));
+  EXPECT_FALSE(Http_DownloadToFile(install / "nowhere/x.txt", server.url("static") + "/c.txt", 2));
   EXPECT_EQ(server.countRequests("/c.txt"), 1);
 }
 

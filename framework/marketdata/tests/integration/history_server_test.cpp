@@ -107,7 +107,7 @@ TEST_F(HistoryServerTest, ErrorPagesAndUnsafeReplyNamesAreNeverTaken) {
 
   for (const char* name : {"../../x", "a/b", ".."}) {
     Serve("md/override/get_history_data.json",
-          std::string(R"({"ret":0,"ip":"127.0.0.1","port":)") + std::to_string(server.port("history")) +
+          std::string(R"({"ret":0,"ip":"127.0.0.1","port":)") + std::to_string(server.port("static")) +
               R"(,"path":"hisdata/f","path1":"hisdata/f/part/","filename":")" + name +
               R"(","last_index":2,"data_list":[{"data":"1741312800|1|2|3|4|5|6|7|8|9"}]})");
     std::vector<std::string> urls, local;
@@ -194,7 +194,7 @@ TEST_F(HistoryServerTest, PlaybackSliceFromAStartDateAndBigPeriodRanges) {
 TEST_F(HistoryServerTest, AWalkStopsOnlyWhenTheServerIsGone) {
   // Today's reply lists two parts that the file server does not have.
   Serve("md/override/get_history_data.json",
-        std::string(R"({"ret":0,"ip":"127.0.0.1","port":)") + std::to_string(server.port("history")) +
+        std::string(R"({"ret":0,"ip":"127.0.0.1","port":)") + std::to_string(server.port("static")) +
             R"(,"path":"hisdata/f","path1":"hisdata/f/part/","filename":"gone","last_index":2,)" +
             R"("data_list":[{"data":"1741312800|1|2|3|4|5|6|7|8|9"}]})");
   HisDataCountRequest up{"rb2505", 'f', 100, {}};
@@ -210,6 +210,8 @@ TEST_F(HistoryServerTest, AWalkStopsOnlyWhenTheServerIsGone) {
 TEST_F(HistoryServerTest, MdtoolFetchesTheRangeAndTheNewestBars) {
   auto run = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {"--dir", install.path(), "--server", "127.0.0.1:" + std::to_string(server.port("history")),
+                               "--web-server", "127.0.0.1:" + std::to_string(server.port("web")),
+                               "--tick-server", "127.0.0.1:" + std::to_string(server.port("tick")),
                                "--now", "20250307100000"});
     const std::string out = install / "mdtool.out";
     std::FILE* f = std::fopen(out.c_str(), "w");

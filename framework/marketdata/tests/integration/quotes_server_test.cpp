@@ -28,7 +28,7 @@ class QuotesServerTest : public MdTest {
     File_SetBusinessServer("127.0.0.1", std::to_string(server.port()));
     File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(server.port("history")));
     File_SetTickServer("127.0.0.1", std::to_string(server.port("tick")));
-    Data_SetLatestTickServer("127.0.0.1", server.port("history"));
+    Data_SetLatestTickServer("127.0.0.1", server.port("latest"));
   }
   void TearDown() override {
     Hq_SetBinding({});
@@ -230,7 +230,7 @@ TEST_F(QuotesServerTest, DownloadAddressesAreCachedAndOnlyAHostWithAPortIsTaken)
   int port = 0;
   CFI::GetCodeDownloadAddr("rbZL", 'f', path, path1, ip, port, filename);
   EXPECT_EQ(ip, "127.0.0.1");
-  EXPECT_EQ(port, server.port("history"));
+  EXPECT_EQ(port, server.port("static")) << "bar files lie on the static file server";
   EXPECT_EQ(filename, "rb2505");
   CFI::GetCodeDownloadAddr("rbZL", 'f', path, path1, ip, port, filename);
   EXPECT_EQ(server.countRequests("/market/get_history_data_path"), 1);

@@ -1,6 +1,6 @@
 // Test fixture: a running suitesrv (the stand-in for the suite's HTTP
-// services) on free loopback ports, with its own data folder, request log and
-// capture folder, stopped when the object goes.
+// services) with each server on its own free loopback port, its own data
+// folder, request log and capture folder, stopped when the object goes.
 #pragma once
 
 #include <sys/types.h>
@@ -17,6 +17,9 @@ class SuiteServer {
     std::string dataDir;                 // empty: a fresh temporary folder
     bool deflate = false;                // --deflate
     std::vector<std::string> extraArgs;  // more command-line arguments
+    // false: the latest-tick server keeps its default, the history-data
+    // server's port, as in a deployment that configures only that one.
+    bool ownLatestPort = true;
   };
 
   SuiteServer();
@@ -25,7 +28,7 @@ class SuiteServer {
   SuiteServer(const SuiteServer&) = delete;
   SuiteServer& operator=(const SuiteServer&) = delete;
 
-  // Port of a service: "web", "history", "tick", "static".
+  // Port of a server: "web", "history", "tick", "latest", "static".
   int port(const std::string& service = "web") const;
   // "http://127.0.0.1:<port>"
   std::string url(const std::string& service = "web") const;
@@ -34,8 +37,10 @@ class SuiteServer {
 
   // The request log, one JSON text per request.
   std::vector<std::string> requestLines() const;
-  // Requests logged for exactly this path (no query).
+  // Requests logged for exactly this path (no query); with a server name,
+  // only those that server answered.
   int countRequests(const std::string& path) const;
+  int countRequests(const std::string& path, const std::string& server) const;
 
  private:
   std::string m_root;  // temporary folder of logs, captures, default data

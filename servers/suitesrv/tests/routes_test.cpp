@@ -1,0 +1,122 @@
+// Each route of suitesrv answers only on the port of the server it belongs
+// to: a request sent to another server's port finds nothing, as it would on
+// the real servers, so a client that asks the wrong server fails in tests too.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/suitesrv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+const std::vector<std::string> kServers = {"web", "history", "tick", "latest", "static"};
+
+struct RouteCase {
+  const char* target;  // path and query
+  const char* server;  // the only server that answers it
+};
+
+// Which server answers which request, as the clients reach them.
+const RouteCase kRoutes[] = {
+    {"/hy/RecGoods.ashx", "web"},
+    {"/GetUpdateTimeList.ashx", "web"},
+    {"/hy/RecWorkList.ashx?t=2025", "web"},
+    {"/hy/RecContractDay.ashx?AppKey=ZL|0", "web"},
+    {"/domain/domainlist.ashx?AppKey=0", "web"},
+    {"/api/GetIPInfo.ashx", "web"},
+    {"/UpFile/UpdateFileList.ashx?appKey=u1|user", "web"},
+    {"/UpFile/UpdateReturn.ashx?appKey=u1|user", "web"},
+    {"/market/get_history_data?code=rb2505&dlt=f", "history"},
+    {"/market/get_history_data_path?code=rb2505&dlt=f", "history"},
+    {"/market/get_lastest_tick_data?codelist=rb2505", "tick"},
+    {"/market/get_today_tick_data?code=rb2505&num=3", "tick"},
+    {"/market/get_trade_date_info?code=rb2505", "tick"},
+    {"/market/get_lastest_tick_data1?codelist=rb2505", "latest"},
+    {"/hisdata/f/rb2505-f.dat", "static"},
+    {"/staticfile/update/broke.zip", "static"},
+};
+
+class RoutesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string data = server.dataDir();
+    for (const char* file : {"md/Instrument.json", "md/FileUpdateTime.json", "md/holiday.json",
+                             "md/code/allzl.json", "md/ServerData.json"})
+      Write(data + "/" + file, "{}");
+    Write(data + "/md/ipinfo.txt", "127.0.0.1");
+    Write(data + "/www/hisdata/f/rb2505-f.dat", std::string(120, '\0'));
+    Write(data + "/www/staticfile/update/broke.zip", "zip");
+  }
+  int Status(const std::string& server, const std::string& target) {
+    httplib::Client client("127.0.0.1", this->server.port(server));
+    const auto res = client.Get(target);
+    return res ? res->status : -1;
+  }
+
+  suitetest::SuiteServer server;
+};
+
+TEST_F(RoutesTest, EveryRouteAnswersOnlyOnItsServersPort) {
+  for (const RouteCase& route : kRoutes) {
+    const std::string path = std::string(route.target).substr(0, std::string(route.target).find('?'));
+    for (const std::string& port : kServers) {
+      const int status = Status(port, route.target);
+      if (port == route.server)
+        EXPECT_EQ(status, 200) << route.target << " on its own server " << port;
+      else
+        EXPECT_EQ(status, 404) << route.target << " must not answer on the " << port << " port";
+    }
+    EXPECT_EQ(server.countRequests(path, route.server), 1) << path;
+    EXPECT_EQ(server.countRequests(path), static_cast<int>(kServers.size())) << path;
+  }
+  // suitesrv's own fault replies serve tests of every server.
+  for (const std::string& port : kServers) EXPECT_EQ(Status(port, "/_suitesrv/slow?ms=0"), 200) << port;
+}
+
+TEST_F(RoutesTest, UploadsGoToTheBusinessWebServerOnly) {
+  const std::string body =
+      "--XyZ\r\nContent-Disposition: form-data; name=\"fileupload\"; filename=\"a.zip\"\r\n"
+      "Content-Type: application/octet-stream\r\n\r\nabc\r\n--XyZ--\r\n";
+  for (const std::string& port : kServers) {
+    httplib::Client client("127.0.0.1", server.port(port));
+    const auto res = client.Post("/UpFile/UpdateFile.ashx?appKey=000|u1|c|000|user", body,
+                                 "multipart/form-data; boundary=XyZ");
+    ASSERT_TRUE(res) << port;
+    EXPECT_EQ(res->status, port == "web" ? 200 : 404) << port;
+  }
+  EXPECT_EQ(server.countRequests("/UpFile/UpdateFile.ashx", "web"), 1);
+}
+
+TEST(RoutesSharedPortTest, TheLatestTickServerSharesTheHistoryPortUnlessGivenItsOwn) {
+  // Without its own port the latest-tick server answers on the history-data
+  // server's port (both 9010 by default) beside that server's routes.
+  suitetest::SuiteServer::Options options;
+  options.ownLatestPort = false;
+  suitetest::SuiteServer server(options);
+  httplib::Client history("127.0.0.1", server.port("history"));
+  for (const char* target : {"/market/get_lastest_tick_data1?codelist=rb2505",
+                             "/market/get_history_data_path?code=rb2505&dlt=f"}) {
+    const auto res = history.Get(target);
+    ASSERT_TRUE(res) << target;
+    EXPECT_EQ(res->status, 200) << target;
+  }
+  EXPECT_EQ(server.countRequests("/market/get_lastest_tick_data1", "latest"), 1);
+  EXPECT_EQ(server.countRequests("/market/get_history_data_path", "history"), 1);
+  httplib::Client tick("127.0.0.1", server.port("tick"));
+  const auto res = tick.Get("/market/get_lastest_tick_data1?codelist=rb2505");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 404);
+}
+
+}  // namespace
