@@ -28,6 +28,14 @@ void FormulaDataFunClass::SetInfo(const std::string& code, int period, PRICE_TYP
   if (info != nullptr) m_instrumentDetailInfo = *info;
 }
 
+void FormulaData_AppendHistoryBar(FormulaDataFunClass& data, const TickValue& bar) {
+  data.KBarData.push_back(bar);
+  data.m_IsInsertOneBar = true;
+  data.m_tv = bar;
+  data.m_tv.buyPrice = 0;
+  data.m_tv.sellPrice = 0;
+}
+
 const TickValue* FormulaDataFunClass::BarDataPtr(int offset) const {
   const auto count = KBarData.size();
   if (count == 0 || static_cast<size_t>(static_cast<unsigned>(offset)) >= count) return nullptr;

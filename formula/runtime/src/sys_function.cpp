@@ -199,17 +199,26 @@ void SysFunction::DrawPicture(int policyId, double barTime, const std::string& n
 }
 
 void SysFunction::PublishKBarSeries(int id, const std::vector<TickValue>& bars) {
+  // Only this id's three series are rewritten: another data entry's series
+  // stay as they were published.
   const std::string idText = std::to_string(id);
-  for (auto& [name, values] : m_namedSeriesMap) {
-    if (name.compare(0, idText.size(), idText) != 0) values.clear();
+  if (bars.empty()) {
+    // Nothing to publish: empty what this id published before, create nothing.
+    for (const char* prefix : {"C_", "H_", "L_"}) {
+      auto it = m_namedSeriesMap.find(prefix + idText);
+      if (it != m_namedSeriesMap.end()) it->second.clear();
+    }
+    return;
   }
-  if (bars.empty()) return;
   auto& closes = m_namedSeriesMap["C_" + idText];
   auto& highs = m_namedSeriesMap["H_" + idText];
   auto& lows = m_namedSeriesMap["L_" + idText];
   closes.clear();
   highs.clear();
   lows.clear();
+  closes.reserve(bars.size());
+  highs.reserve(bars.size());
+  lows.reserve(bars.size());
   for (const TickValue& bar : bars) {
     closes.push_back(bar.close);
     highs.push_back(bar.high);

@@ -86,16 +86,28 @@ TEST(SysFunction, QueriesTheHostDoesNotServeAndAMissingTable) {
   EXPECT_EQ(sys.GrossProfit() + sys.GrossLoss() + sys.NetProfit() + sys.PositionProfit(), 0);
 }
 
-TEST(SysFunction, PublishKBarSeries) {
+TEST(SysFunction, PublishKBarSeriesKeepsEachIdsOwnSeries) {
   SysFunction sys;
   std::vector<TickValue> bars{rt_test::Bar(1, 10), rt_test::Bar(2, 11), rt_test::Bar(3, 12)};
+  bars[1].high = 15;
+  bars[2].low = 4;
   sys.PublishKBarSeries(7, bars);
-  sys.PublishKBarSeries(7, bars);
+  sys.PublishKBarSeries(7, bars);  // republished, not appended
   EXPECT_EQ(sys.m_namedSeriesMap["C_7"], (std::vector<double>{10, 11, 12}));
-  EXPECT_EQ(sys.m_namedSeriesMap["H_7"].size(), 3u);
+  EXPECT_EQ(sys.m_namedSeriesMap["H_7"], (std::vector<double>{bars[0].high, 15, bars[2].high}));
+  EXPECT_EQ(sys.m_namedSeriesMap["L_7"], (std::vector<double>{bars[0].low, bars[1].low, 4}));
+
+  // A second data entry leaves the first one's series whole.
+  sys.PublishKBarSeries(17, {bars[0]});
+  EXPECT_EQ(sys.m_namedSeriesMap["C_17"], (std::vector<double>{10}));
+  EXPECT_EQ(sys.m_namedSeriesMap["C_7"].size(), 3u);
+
+  // An empty list empties only its own id's series and creates none.
   sys.PublishKBarSeries(8, {});
-  EXPECT_TRUE(sys.m_namedSeriesMap["C_7"].empty());
   EXPECT_EQ(sys.m_namedSeriesMap.count("C_8"), 0u);
+  sys.PublishKBarSeries(7, {});
+  EXPECT_TRUE(sys.m_namedSeriesMap["C_7"].empty());
+  EXPECT_EQ(sys.m_namedSeriesMap["C_17"].size(), 1u);
 }
 
 TEST(IndicatorCache, OneHostCallPerNameAndBarWithinARun) {

@@ -159,6 +159,15 @@ void Driver::Update(const TickValue& bar) {
   m_instance->Execute();
 }
 
+void Driver::RunHistory(const std::vector<TickValue>& bars) {
+  if (m_data == nullptr) Bind();
+  g_driver = this;
+  for (const TickValue& bar : bars) {
+    FormulaData_AppendHistoryBar(*m_data, bar);
+    m_instance->Execute();
+  }
+}
+
 void Driver::Run(const std::vector<TickValue>& bars, int ticksPerBar) {
   for (const TickValue& bar : bars) {
     bool first = true;

@@ -59,6 +59,9 @@ class Driver {
   // Every bar as a new-bar pass, then ticksPerBar - 1 update passes walking
   // the close from the open to the bar's close (the last pass is the bar).
   void Run(const std::vector<TickValue>& bars, int ticksPerBar = 1);
+  // Every bar as the strategy host computes a formula's history.
+  void RunHistory(const std::vector<TickValue>& bars);
+  FormulaDataFunClass* Data() { return m_data; }
   // FormulaClear and empty the bound bars.
   void Clear();
 

@@ -5,6 +5,7 @@
 #include <json/json.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -86,4 +87,54 @@ TEST(ShippedFormularun, MovingAverageBuyMarksTheCrossBarOnEveryPass) {
   // whole bar; both send the one marker of their run, numbered 0.
   EXPECT_EQ(records, (std::vector<std::string>{"3|MA买入|101.50|65535|0|0 @2024-03-04 09:09:00",
                                                 "3|MA买入|104.00|65535|0|0 @2024-03-04 09:09:00"}));
+}
+
+// The strategy host's history feed gives a module the same lines as
+// formularun over the same bars; the latest tick it sees has no bid or ask.
+TEST(ShippedFormularun, HistoryFeedGivesTheLinesFormularunPrints) {
+  const std::string dir = shippedtest::SuiteDir();
+  int rc = -1;
+  const std::string out = RunFormulaRun(
+      {dir + "/" + formula::ShippedModulePath("MAGroup"), dir + "/system/formula/sample/night_session.csv"}, rc);
+  ASSERT_EQ(rc, 0) << out;
+  std::map<std::string, std::vector<double>> printed;
+  std::istringstream lines(out);
+  Json::CharReaderBuilder rb;
+  for (std::string line; std::getline(lines, line);) {
+    Json::Value v;
+    std::string err;
+    std::istringstream in(line);
+    ASSERT_TRUE(Json::parseFromStream(rb, in, &v, &err)) << line;
+    if (v["event"] != "plot") continue;
+    // formularun prints a value that is not a number as null.
+    printed[v["name"].asString()].push_back(v["value"].isNull() ? std::nan("") : v["value"].asDouble());
+  }
+  ASSERT_FALSE(printed.empty());
+
+  std::vector<TickValue> bars = shippedtest::SampleBars();
+  for (TickValue& b : bars) {
+    b.buyPrice = b.close - 1;
+    b.sellPrice = b.close + 1;
+  }
+  shippedtest::Driver d("MAGroup");
+  ASSERT_TRUE(d.Loaded()) << d.Error();
+  d.RunHistory(bars);
+  for (const auto& [name, values] : printed) {
+    SCOPED_TRACE(name);
+    const std::vector<double> fed = d.Values(name);
+    ASSERT_EQ(fed.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (std::isnan(values[i]))
+        EXPECT_TRUE(std::isnan(fed[i])) << "point " << i;
+      else
+        EXPECT_NEAR(fed[i], values[i], 1e-6) << "point " << i;
+    }
+  }
+  const FormulaDataFunClass& data = *d.Data();
+  ASSERT_EQ(data.KBarData.size(), bars.size());
+  EXPECT_TRUE(data.m_IsInsertOneBar);
+  EXPECT_EQ(data.m_tv.close, bars.back().close);
+  EXPECT_EQ(data.m_tv.buyPrice, 0);
+  EXPECT_EQ(data.m_tv.sellPrice, 0);
+  EXPECT_EQ(data.KBarData.back().buyPrice, bars.back().close - 1);  // the stored bar keeps its quote
 }

@@ -123,7 +123,8 @@ class SysFunction {
   Numeric PositionProfit() { return 0.0; }
   Numeric Portfolio_UsedMargin() { return 0; }
 
-  // Rewrite the series "C_<id>", "H_<id>" and "L_<id>" from the bars, after
-  // emptying every series whose name does not begin with the id's text.
+  // The look-ahead data of one data entry: rewrite the series "C_<id>",
+  // "H_<id>" and "L_<id>" with one value per bar, in bar order. Series of
+  // other ids keep their values.
   void PublishKBarSeries(int id, const std::vector<TickValue>& bars);
 };

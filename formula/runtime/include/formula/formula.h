@@ -82,6 +82,12 @@ class FormulaDataFunClass {
   String ExchangeName() const { return m_instrumentDetailInfo.strExchangeName; }
 };
 
+// One bar of a history run, fed the way the strategy host computes a
+// formula's whole history: the bar is appended to the bound data, the new-bar
+// flag is set, and the bar becomes the latest tick with its bid and ask
+// prices at 0 (the stored bar keeps them). The caller then runs Execute.
+void FormulaData_AppendHistoryBar(FormulaDataFunClass& data, const TickValue& bar);
+
 bool Formula_IsNumber(double v);
 bool Formula_IsFiniteNumber(double v);
 // Local time of `t` in one of ten text forms (0..9); other kinds give "".

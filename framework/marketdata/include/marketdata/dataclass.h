@@ -25,6 +25,8 @@ struct HqBinding {
   std::function<bool(const std::string&)> unsubCode;
 };
 void Hq_SetBinding(HqBinding binding);
+// A copy of the current binding (empty functions when no adapter is loaded).
+HqBinding Hq_GetBinding();
 
 // "<time><message>" lines of "system/error/sub.txt".
 void Data_WriteSubLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

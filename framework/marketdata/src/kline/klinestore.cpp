@@ -18,6 +18,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/dataclass.h"
 #include "marketdata/kline.h"
+#include "marketdata/tickregistry.h"
 #include "marketdata/tickstore.h"
 #include "platform/fileio.h"
 #include "quotefeed/quote_record.h"
@@ -149,6 +150,7 @@ void Kline_Release() {
   TradingTimeRule_Release();
   Log_Default("Kline_Release", "Tv_DeleteTickStore");
   Tv_DeleteTickStore();
+  Data_ReleaseAllSeries();
   Log_Default("Kline_Release", "Kline_Release 退出");
 }
 

@@ -17,12 +17,12 @@ namespace {
 std::mutex g_bindingLock;
 HqBinding g_binding;
 
-HqBinding Binding() {
+}  // namespace
+
+HqBinding Hq_GetBinding() {
   std::lock_guard guard(g_bindingLock);
   return g_binding;
 }
-
-}  // namespace
 
 void Hq_SetBinding(HqBinding binding) {
   std::lock_guard guard(g_bindingLock);
@@ -105,7 +105,7 @@ bool DataClass::UnSubManage(const std::string& realCode, int count, const std::s
 
 bool DataClass::SubCode(const std::string& realCode, const std::string& caller) {
   Data_WriteSubLog("@@@@@@@@DataClass::SubCode 订阅 strInstrument=%s strFun=%s@@@@", realCode.c_str(), caller.c_str());
-  const HqBinding b = Binding();
+  const HqBinding b = Hq_GetBinding();
   return b.subCode && b.subCode(realCode);
 }
 
@@ -113,7 +113,7 @@ bool DataClass::UnSubCode(const std::string& realCode, const std::string& caller
   Data_WriteSubLog(">>>>>>>>>>>>>>>>================注意了:DataClass::UnSubCode 取消订阅 strInstrument=%s "
                    "strFun=%s========================",
                    realCode.c_str(), caller.c_str());
-  const HqBinding b = Binding();
+  const HqBinding b = Hq_GetBinding();
   return b.unsubCode && b.unsubCode(realCode);
 }
 

@@ -1,0 +1,101 @@
+// Tick series references: release, shutdown, and the tick/quote copies.
+#include "marketdata/tickregistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "marketdata/dataclass.h"
+
+namespace {
+struct TickRegistry : ::testing::Test {
+  std::vector<std::string> unsubscribed;
+  void SetUp() override {
+    Data_InitTickRegistry();
+    HqBinding b;
+    b.subCode = [](const std::string&) { return true; };
+    b.unsubCode = [this](const std::string& code) {
+      unsubscribed.push_back(code);
+      return true;
+    };
+    Hq_SetBinding(b);
+  }
+  void TearDown() override {
+    Hq_SetBinding({});
+    Data_FreeTickRegistry();
+  }
+};
+}  // namespace
+
+TEST_F(TickRegistry, TheLastReleaseOfASeriesGivesUpItsContract) {
+  std::string key;
+  Tv_FormatTickStoreKey(key, "rb2405", 1, 0);
+  EXPECT_EQ(key, "rb2405_1_0");
+  Tv_AddTickStoreRef(key);
+  Tv_AddTickStoreRef(key);
+  EXPECT_TRUE(Data_HasTickCode(key));
+  Data_ReleaseSeries(key);
+  EXPECT_TRUE(unsubscribed.empty());
+  EXPECT_EQ(Tv_TickStoreRefCount(key), 1);
+  Data_ReleaseSeries(key);
+  EXPECT_EQ(unsubscribed, (std::vector<std::string>{"rb2405"}));
+  EXPECT_TRUE(Data_HasTickCode(key));  // the record stays, emptied
+  EXPECT_FALSE(Tv_ReleaseTickStoreRef("cu2405_1_0", "cu2405"));  // unknown key
+}
+
+TEST_F(TickRegistry, ShutdownUnsubscribesEveryHeldContractOnce) {
+  for (int i = 0; i < 3; ++i) Tv_AddTickStoreRef("rb2405_1_0");
+  Tv_AddTickStoreRef("cu2405_1_3");
+  Tv_AddTickStoreRef("ag2406_1_0");
+  Data_ReleaseSeries("ag2406_1_0");  // given up before the shutdown
+  unsubscribed.clear();
+  Data_ReleaseAllSeries();
+  EXPECT_EQ(unsubscribed, (std::vector<std::string>{"cu2405", "rb2405"}));
+  EXPECT_FALSE(Data_HasTickCode("rb2405_1_0"));
+  // The registry stays usable after the shutdown step.
+  Tv_AddTickStoreRef("rb2405_1_0");
+  EXPECT_EQ(Tv_TickStoreRefCount("rb2405_1_0"), 1);
+}
+
+TEST_F(TickRegistry, WithoutAnAdapterNothingIsCalled) {
+  Hq_SetBinding({});
+  Tv_AddTickStoreRef("rb2405_1_0");
+  Data_ReleaseSeries("rb2405_1_0");
+  EXPECT_EQ(Tv_TickStoreRefCount("rb2405_1_0"), 0);
+  EXPECT_TRUE(unsubscribed.empty());
+}
+
+TEST(TickQuoteCopies, ATickSurvivesTheQuoteRecord) {
+  TickValue tick{};
+  std::strcpy(tick.instrumentCode, "rb2405");
+  const double numbers[] = {1709514000, 3500, 3501, 3510, 3490, 1234, 56789, 3500.5, 7, 3501.5, 9};
+  std::memcpy(&tick.tradeTime, numbers, sizeof numbers);
+
+  QuoteRecord quote{};
+  quote.reserved = 'x';
+  quote.bidPrice[3] = 42;
+  quote.preClose = quote.upperLimit = quote.aux2 = 99;
+  quote.preInterest = 5;
+  Data_TickToQuote(quote, tick);
+  EXPECT_STREQ(quote.instrumentCode, "rb2405");
+  EXPECT_EQ(quote.tradeTime, 1709514000);
+  EXPECT_EQ(quote.close, 3501);
+  EXPECT_EQ(quote.interest, 56789);
+  EXPECT_EQ(quote.bidPrice[0], 3500.5);
+  EXPECT_EQ(quote.bidVolume[0], 7);
+  EXPECT_EQ(quote.askPrice[0], 3501.5);
+  EXPECT_EQ(quote.askVolume[0], 9);
+  EXPECT_EQ(quote.bidPrice[3], 42);  // other depth levels stay
+  EXPECT_EQ(quote.reserved, 'x');
+  EXPECT_EQ(quote.preClose, 0);  // the fields after the depth levels are cleared
+  EXPECT_EQ(quote.upperLimit, 0);
+  EXPECT_EQ(quote.aux2, 0);
+  EXPECT_EQ(quote.preInterest, 0);
+
+  TickValue back{};
+  std::memset(&back, 0x5a, sizeof back);
+  Data_QuoteToTick(quote, back);
+  EXPECT_STREQ(back.instrumentCode, "rb2405");
+  EXPECT_EQ(std::memcmp(&back.tradeTime, numbers, sizeof numbers), 0);
+}
