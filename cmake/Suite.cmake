@@ -54,6 +54,9 @@ endfunction()
 #   suite_test(<name> SOURCES ... [LIBS ...] [LABEL unit|integration|gui])
 # Each test case becomes one CTest test, run with TZ pinned to exchange time;
 # suitetest::BuiltSuiteDir() names the installation folder of the build.
+# LABEL gui: the main makes a QApplication on the offscreen platform with a
+# private runtime folder; testing/gui_test.h writes screenshots into
+# build/screenshots/<test suite>/.
 function(suite_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(NOT T_LABEL)
@@ -64,14 +67,22 @@ function(suite_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   suite_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} suite_testing GTest::gmock GTest::gtest)
+  set(properties LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "TZ=Asia/Shanghai")
+  if(T_LABEL STREQUAL "gui")
+    # Qt on the offscreen platform; the main makes the QApplication.
+    set(main suite_testing_gui)
+    list(APPEND properties ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
+  else()
+    set(main suite_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ${main} suite_testing GTest::gmock GTest::gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "TZ=Asia/Shanghai")
+    PROPERTIES ${properties})
 endfunction()
 
 # A libFuzzer target built with clang (g++ has no libFuzzer), with a short run

@@ -6,6 +6,7 @@
 // U+FFFD; characters the target cannot hold become '?'.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,10 @@ std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodeP
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
 bool IsValidUtf8(std::string_view text);
+
+// The code point that starts at byte `i`, moving `i` past it. A byte that does
+// not start a well-formed sequence gives kBadUtf8 and moves `i` by one.
+inline constexpr char32_t kBadUtf8 = 0xFFFFFFFF;
+char32_t NextUtf8CodePoint(std::string_view text, std::size_t& i);
 
 }  // namespace plat

@@ -1,0 +1,23 @@
+// What gui-labelled tests add to the fixtures of suite_test.h. Their main
+// (linked by suite_test(... LABEL gui)) makes the QApplication on the
+// offscreen platform, with a private runtime folder (mode 0700) removed at
+// exit, and keeps the C number format after Qt set the user's locale.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QImage;
+class QWidget;
+
+namespace suitetest {
+
+// Writes build/screenshots/<test suite>/<name>.png (the build folder of this
+// test program); returns the path, or "" after reporting a test failure.
+std::string SaveScreenshot(const std::string& name, QWidget& widget);
+std::string SaveScreenshot(const std::string& name, const QImage& image);
+
+// Processes events until `done` is true; false when `limitMs` passed first.
+bool WaitForGui(const std::function<bool()>& done, int limitMs = 10000);
+
+}  // namespace suitetest

@@ -1,0 +1,36 @@
+#include "testing/gui_test.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+#include <QWidget>
+
+namespace suitetest {
+
+std::string SaveScreenshot(const std::string& name, const QImage& image) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string group = info ? info->test_suite_name() : "other";
+  const std::filesystem::path dir = std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" / group;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::string path = (dir / (name + ".png")).string();
+  if (image.isNull() || !image.save(QString::fromStdString(path), "PNG")) {
+    ADD_FAILURE() << "screenshot not written: " << path;
+    return {};
+  }
+  return path;
+}
+
+std::string SaveScreenshot(const std::string& name, QWidget& widget) {
+  return SaveScreenshot(name, widget.grab().toImage());
+}
+
+bool WaitForGui(const std::function<bool()>& done, int limitMs) {
+  return QTest::qWaitFor(done, limitMs);
+}
+
+}  // namespace suitetest
