@@ -93,6 +93,12 @@ long Str_ToLong(const std::string& text) { return std::strtol(text.c_str(), null
 
 double Str_ToDouble(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
+bool Str_IsNumber(const std::string& text) {
+  for (const char c : text)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) return false;
+  return true;
+}
+
 bool Str_CreateGuid(std::string& out) {
   unsigned char b[16];
   try {

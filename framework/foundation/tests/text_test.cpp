@@ -85,6 +85,15 @@ TEST(Text, ReplaceFormatAndNumbers) {
   EXPECT_FALSE(Str_EqualsAnyOf4("dce", four));
 }
 
+TEST(Text, IsNumberTakesDigitsPointsAndMinusSigns) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},     {"12.5", true},  {"-1.5", true}, {"-", true},    {"1.2.3", true},
+      {"0123456789", true}, {"1e5", false}, {" 1", false}, {"1 ", false}, {"+1", false},
+      {"1,5", false}, {"１", false},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(Str_IsNumber(text), expected) << text;
+}
+
 TEST(Text, AlignTwoWordsAndGuid) {
   EXPECT_EQ(Str_AlignTwoWords("ab cd"), u"ab     cd");
   EXPECT_EQ(Str_AlignTwoWords("ab cd ef"), u"ab cd ef");

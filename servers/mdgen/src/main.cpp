@@ -6,10 +6,14 @@
 //
 // --install  an installation folder: update/Instrument.json, holiday.json,
 //            OneYearGoods.json, FileUpdateTime.json, update/code/*.json,
-//            config/tradingtimerule.json
-// --server   suitesrv's data folder: the same files below md/, and the
-//            configuration files below www/staticfile/, and tick files of
-//            the sample week below md/ticks/ (<code>.csv)
+//            config/tradingtimerule.json and the local instrument
+//            configuration (InstrumentConfigSim.json, marginConfig.json,
+//            CommissionConfig.json, codeTime.txt, broke.json)
+// --server   suitesrv's data folder: the same files below md/, fee schedules
+//            below md/fee/, the account summary md/UserAmount.json, the
+//            configuration files below www/staticfile/update/ (the contract
+//            table and broker list as gzip ".zip"), and tick files of the
+//            sample week below md/ticks/ (<code>.csv)
 #include <json/json.h>
 #include <zlib.h>
 
@@ -108,7 +112,7 @@ struct Session {
 struct Product {
   std::string exchange, code, name;
   std::vector<int> months;   // delivery months
-  std::string minchange, unitworth, tradeunit, priceunit;
+  std::string minchange, multiple, tradeunit, priceunit;  // multiple: money per point and lot
   std::vector<Session> sessions;  // of a Tuesday-to-Friday trading day
   bool czceCode = false;     // one-digit year
   bool hasMain = true;       // an empty "ZL" when false
@@ -239,7 +243,10 @@ Json::Value Catalogue() {
     d["type"] = "1";
     d["tradeunit"] = p.tradeunit;
     d["priceunit"] = p.priceunit;
-    d["unitworth"] = p.unitworth;
+    // The money value of one price step of one lot.
+    char worth[32];
+    std::snprintf(worth, sizeof worth, "%g", std::atof(p.multiple.c_str()) * std::atof(p.minchange.c_str()));
+    d["unitworth"] = worth;
     d["margin"] = "0.12";
     d["qrxmargin"] = "0.15";
     d["updownlimit"] = "0.08";
@@ -318,7 +325,7 @@ Json::Value Holidays() {
 Json::Value UpdateTimes() {
   Json::Value root;
   root["data"] = Json::Value(Json::arrayValue);
-  for (const char* page : {"RecGoods.ashx", "RecWorkList.ashx", "RecContractDay.ashx", "domainlist.ashx"}) {
+  for (const char* page : {"RecGoods.ashx", "RecWorkList.ashx", "RecContractDay.ashx", "Domainlist.ashx"}) {
     Json::Value item;
     item["page"] = page;
     item["update"] = "2025-03-03 08:00:00";
@@ -388,6 +395,206 @@ bool Write(const fs::path& path, const Json::Value& value) {
     return false;
   }
   return true;
+}
+
+// ---------------------------------------------------------------- fees, account, configuration
+
+struct FeeRow {
+  std::string product, prefix, tax, feeK, feePa, feePb;
+};
+
+// The business web server's fee schedules (texts, as the server sends them):
+// money per lot (rb, AP with exactly 1, sc), rates on the turnover (cu, IF
+// with an expensive close-today, i, lc); SR spelled "sr" by the server; wr
+// has none.
+const std::vector<FeeRow>& FeeRows() {
+  static const std::vector<FeeRow> rows = {
+      {"rb", "rb", "0.00001", "3", "0", "3"},         {"cu", "cu", "0", "0.0001", "0.0002", "0.0001"},
+      {"AP", "AP", "0", "1", "1", "1"},               {"SR", "sr", "0", "3", "3", "3"},
+      {"IF", "IF", "0", "0.000023", "0.00023", "0.000023"}, {"T", "T", "0", "3", "0", "3"},
+      {"m", "m", "0", "1.5", "1.5", "1.5"},           {"i", "i", "0", "0.0001", "0.0002", "0.0001"},
+      {"sc", "sc", "0", "20", "0", "20"},             {"si", "si", "0", "0.0001", "0.0001", "0.0001"},
+      {"lc", "lc", "0", "0.00032", "0.00032", "0.00032"},
+  };
+  return rows;
+}
+
+Json::Value FeeReply(const FeeRow& row, const Product& p) {
+  Json::Value d;
+  d["prefix"] = row.prefix;
+  d["name"] = p.name;
+  d["tax"] = row.tax;
+  d["unit"] = std::atof(row.feeK.c_str()) >= 1 ? "元/手" : "成交额";
+  d["fee_k"] = row.feeK;
+  d["fee_pa"] = row.feePa;
+  d["fee_pb"] = row.feePb;
+  d["qrx_k"] = "1.2";
+  d["qrx_pa"] = "1.2";
+  d["qrx_pb"] = "1.2";
+  Json::Value root;
+  root["ALLData"] = d;
+  return root;
+}
+
+// The account summary of "Settlement/UserAmount.ashx".
+Json::Value AccountReply() {
+  Json::Value d;
+  d["购买力"] = 850000.5;
+  d["资产净值"] = 1000000.25;
+  d["资产总值"] = 1012000.75;
+  d["追收金额"] = 0.0;
+  d["商品盈亏"] = -1250.5;
+  d["基本保证金"] = 150000.0;
+  d["维持保证金"] = 120000.0;
+  d["保证金水平"] = 6.67;
+  d["现金结余"] = 998000.0;
+  d["费用总额"] = 345.6;
+  d["信贷限额"] = 50000.0;
+  d["手续费"] = 123.4;
+  d["最高保证金"] = "200000";
+  d["时段"] = "日盘";
+  d["保证金级别"] = "A";
+  d["经纪"] = "模拟经纪";
+  d["所属公司"] = "Quarrix";
+  d["QRX编号"] = "QRX0001";
+  d["标题"] = "模拟账户";
+  d["显示版本"] = "1.0";
+  d["显示名称"] = "样例用户";
+  d["是否显示"] = "1";
+  d["市场类型"] = "0";
+  d["控制级数"] = 3;
+  d["子帐户"] = true;
+  Json::Value root;
+  root["ALLData"] = d;
+  return root;
+}
+
+std::string DateText(const Date& d);
+
+std::string DateOfTime(std::time_t t) { return DateText(DateOf(t)); }
+
+// The local contract table "InstrumentConfigSim.json" (comma-separated, the
+// broker's fourteen fields per line): every active contract, in order.
+std::string InstrumentConfigSim() {
+  std::string out;
+  char line[512];
+  for (const Product& p : Products())
+    for (const auto& c : Active(p)) {
+      std::snprintf(line, sizeof line, "%s,%s,%s%s,%s,%d,%s,%s,%s,%s,%s,%s,0.12,0.12,0\n", c.code.c_str(),
+                    p.exchange.c_str(), p.name.c_str(), c.code.substr(p.code.size()).c_str(), p.code.c_str(),
+                    std::atoi(p.multiple.c_str()), p.minchange.c_str(), DateOfTime(c.start - 86400 * 7).c_str(),
+                    DateOfTime(c.start).c_str(), DateOfTime(c.end).c_str(),
+                    DateOfTime(c.end + 86400).c_str(), DateOfTime(c.end + 86400 * 5).c_str());
+      out += line;
+    }
+  return out;
+}
+
+// "marginConfig.json": code and four margin ratios per line.
+std::string MarginConfig() {
+  std::string out;
+  for (const Product& p : Products())
+    for (const auto& c : Active(p)) out += c.code + ",0.12,0,0.13,0\n";
+  return out;
+}
+
+Json::Value CommissionConfig() {
+  Json::Value root;
+  root["Commission"] = Json::Value(Json::arrayValue);
+  for (const Product& p : Products())
+    for (const auto& c : Active(p)) {
+      Json::Value r;
+      r["strCode"] = c.code;
+      const bool perLot = std::atof(p.minchange.c_str()) >= 1;
+      r["OpenRatioByMoney"] = perLot ? 0.0 : 0.0001;
+      r["OpenRatioByVolume"] = perLot ? 3.0 : 0.0;
+      r["CloseRatioByMoney"] = perLot ? 0.0 : 0.0001;
+      r["CloseRatioByVolume"] = perLot ? 3.0 : 0.0;
+      r["CloseTodayRatioByMoney"] = perLot ? 0.0 : 0.0002;
+      r["CloseTodayRatioByVolume"] = perLot ? 1.5 : 0.0;
+      root["Commission"].append(r);
+    }
+  return root;
+}
+
+// "codeTime.txt": per product its code and session times, lines ending "\r\n".
+std::string CodeTime() {
+  std::string out;
+  for (const Product& p : Products()) {
+    out += p.code;
+    for (const Session& s : p.sessions) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, ",%04d00-%04d00", s.from, s.to);
+      out += buf;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+// The broker list "broke.json": one broker with a server group on both lines.
+Json::Value BrokerList() {
+  auto line = [](const char* quote, const char* trade) {
+    Json::Value l;
+    l["quote"]["server"]["-address"] = quote;
+    l["trade"]["server"]["-address"] = trade;
+    return l;
+  };
+  Json::Value b;
+  b["-name"] = "样例期货有限公司";
+  b["-id"] = "9999";
+  b["-defgroup"] = "主席";
+  b["group"]["-name"] = "主席";
+  b["group"]["dx"] = line("tcp://127.0.0.1:41213", "tcp://127.0.0.1:41205");
+  b["group"]["wt"] = line("tcp://127.0.0.1:41214", "tcp://127.0.0.1:41206");
+  Json::Value root;
+  root["broker"].append(b);
+  return root;
+}
+
+std::string Pretty(const Json::Value& value) {
+  Json::StreamWriterBuilder w;
+  w["emitUTF8"] = true;
+  w["indentation"] = "   ";
+  return Json::writeString(w, value) + "\n";
+}
+
+bool WriteText(const fs::path& path, const std::string& text) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (!plat::WriteFileAtomic(path.string(), text)) {
+    std::fprintf(stderr, "mdgen: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool WriteGzip(const fs::path& path, const std::string& data);
+
+// The configuration files: plain in an installation's config/, as the static
+// file server offers them (the two ".zip" files gzip streams) with `gzipped`.
+bool WriteConfigFiles(const fs::path& dir, bool gzipped) {
+  bool ok = WriteText(dir / "marginConfig.json", MarginConfig());
+  ok &= WriteText(dir / "CommissionConfig.json", Pretty(CommissionConfig()));
+  ok &= WriteText(dir / "codeTime.txt", CodeTime());
+  if (gzipped) {
+    ok &= WriteGzip(dir / "InstrumentConfigSim.zip", InstrumentConfigSim());
+    ok &= WriteGzip(dir / "broke.zip", Pretty(BrokerList()));
+  } else {
+    ok &= WriteText(dir / "InstrumentConfigSim.json", InstrumentConfigSim());
+    ok &= WriteText(dir / "broke.json", Pretty(BrokerList()));
+  }
+  return ok;
+}
+
+// The fee schedules (md/fee/<product>.json, the whole reply) and the account summary.
+bool WriteBusinessReplies(const fs::path& md) {
+  bool ok = true;
+  for (const FeeRow& row : FeeRows())
+    for (const Product& p : Products())
+      if (p.code == row.product) ok &= WriteText(md / "fee" / (row.product + ".json"), Pretty(FeeReply(row, p)));
+  ok &= WriteText(md / "UserAmount.json", Pretty(AccountReply()));
+  return ok;
 }
 
 // ---------------------------------------------------------------- ticks
@@ -648,7 +855,7 @@ bool WriteBoth(const fs::path& path, const std::string& data) {
 }
 
 std::string DateText(const Date& d) {
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.y, d.m, d.d);
   return buf;
 }
@@ -729,9 +936,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool ok = true;
-  if (!install.empty()) ok &= WriteSet(fs::path(install) / "update", fs::path(install) / "config");
+  if (!install.empty())
+    ok &= WriteSet(fs::path(install) / "update", fs::path(install) / "config") &&
+          WriteConfigFiles(fs::path(install) / "config", false);
   if (!server.empty())
     ok &= WriteSet(fs::path(server) / "md", fs::path(server) / "www" / "staticfile" / "update") &&
+          WriteConfigFiles(fs::path(server) / "www" / "staticfile" / "update", true) &&
+          WriteBusinessReplies(fs::path(server) / "md") &&
           WriteTicks(fs::path(server) / "md" / "ticks") && Write(fs::path(server) / "md" / "ServerData.json", ServerList()) &&
           plat::WriteFileAtomic((fs::path(server) / "md" / "ipinfo.txt").string(), "127.0.0.1") &&
           WriteHistory(fs::path(server) / "www", fs::path(server) / "md") &&

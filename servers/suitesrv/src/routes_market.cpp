@@ -1,6 +1,6 @@
 // The business web server's contract data: contract file, update-time list,
-// contract period files, holidays and one-year contracts, served from
-// <data>/md/ (written by mdgen).
+// contract period files, holidays and one-year contracts, fee schedules and
+// the account summary, served from <data>/md/ (written by mdgen).
 #include <json/json.h>
 
 #include <fstream>
@@ -51,6 +51,23 @@ void ContractDays(Server& server, const Request& req, httplib::Response& res) {
   server.SendData(res, Compact(reply), "application/json");
 }
 
+// "appKey=<user>|<product>": the product's schedule from md/fee/<product>.json;
+// a product without one gets an empty "ALLData".
+void FeeSchedule(Server& server, const Request& req, httplib::Response& res) {
+  const auto fields = SplitAppKey(req.http.get_param_value("appKey"));
+  std::string body;
+  if (fields.size() == 2 && IsSafeName(fields[1]) && server.ReadData("md/fee/" + fields[1] + ".json", body))
+    return server.SendData(res, std::move(body), "application/json");
+  server.SendData(res, "{\"ALLData\":{}}", "application/json");
+}
+
+// "appKey=<user>": the summary of md/UserAmount.json; no user, no summary.
+void AccountSummary(Server& server, const Request& req, httplib::Response& res) {
+  if (req.http.get_param_value("appKey").empty())
+    return server.SendData(res, "{\"ALLData\":{}}", "application/json");
+  ServeData(server, "md/UserAmount.json", res);
+}
+
 }  // namespace
 
 void AddMarketRoutes(Server& server) {
@@ -65,6 +82,8 @@ void AddMarketRoutes(Server& server) {
     ServeData(s, "md/holiday.json", res);
   });
   server.Get(kWeb, "/hy/RecContractDay.ashx", ContractDays);
+  server.Get(kWeb, "/hy/recfee.ashx", FeeSchedule);
+  server.Get(kWeb, "/Settlement/UserAmount.ashx", AccountSummary);
 }
 
 }  // namespace suitesrv

@@ -41,6 +41,9 @@ std::string Str_IntToDecString(int value);
 std::string Str_DoubleToString(int decimals, double value);
 long Str_ToLong(const std::string& text);
 double Str_ToDouble(const std::string& text);
+// True when every character is a digit, '.' or '-' (the empty text too); the
+// form is not checked, so "-" and "1.2.3" pass while "1e5" and " 1" do not.
+bool Str_IsNumber(const std::string& text);
 // A new GUID as 32 hexadecimal digits; false when no random source is available.
 bool Str_CreateGuid(std::string& out);
 

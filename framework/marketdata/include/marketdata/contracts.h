@@ -13,12 +13,15 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 struct QuoteRecord;
 struct InstrumentDetailInfo;  // formula/public.h
 struct HqExchangeGroup;       // marketdata/quotelist.h
+struct FeeInfo;               // marketdata/fees.h
+struct AccountSummary;        // marketdata/fees.h
 
 // One list of a product in the contract file ("ZL", "valid_instrument", ...).
 struct GoodsAliasInfo {
@@ -171,6 +174,8 @@ class CFuturesInstrumentInfo {
   static std::string HolidayRange();
   static bool OneYearGoodsInit();
   static bool IsHoliday(std::int32_t dayStart);
+  // True once the holiday table holds any day.
+  static bool HasHolidayData();
   static std::map<std::int32_t, std::string> GetHolidayMap();
   static bool GetOneYearGoods(const std::string& code, ContractPeriod& out);
 
@@ -180,6 +185,36 @@ class CFuturesInstrumentInfo {
   static bool IsShfeOrIne(const std::string& code);
   static bool IsNightTradingNow(const std::string& code);
   static bool IsMainContract(const std::string& code);
+
+  // --- fees, commissions, margins and the account summary ---
+  // The fee schedule of the code's product from the cache or the business web
+  // server; false (fee unchanged) when the product has none. A product without
+  // a schedule is not asked again for kFeeMissSeconds.
+  static bool GetFeeInfo(const std::string& code, FeeInfo& fee);
+  // Commissions of `lots` at `price`. Without a schedule they come out 0 and
+  // `feeKnown` (when given) is false: callers that report money show it.
+  static double CalOpenCommision(const std::string& code, double price, int lots, bool* feeKnown = nullptr);
+  static double CalCloseCommision(const std::string& code, double price, int lots, bool* feeKnown = nullptr);
+  // Lots before price (an integer, then a floating-point number) is refused:
+  // the arguments the other way round would compile into a wrong amount.
+  template <class Lots, class Price>
+    requires(std::is_integral_v<Lots> && std::is_floating_point_v<Price>)
+  static double CalOpenCommision(const std::string&, Lots, Price, bool* = nullptr) = delete;
+  template <class Lots, class Price>
+    requires(std::is_integral_v<Lots> && std::is_floating_point_v<Price>)
+  static double CalCloseCommision(const std::string&, Lots, Price, bool* = nullptr) = delete;
+  // Margin of `lots` at `price`.
+  static double CalMargin(const std::string& code, double price, int lots);
+  template <class Lots, class Price>
+    requires(std::is_integral_v<Lots> && std::is_floating_point_v<Price>)
+  static double CalMargin(const std::string&, Lots, Price) = delete;
+  // Price distance of `ticks` price ticks.
+  static double CalJumpPrice(const std::string& code, int ticks);
+  // Fetch the logged-in user's account summary; false only when the reply
+  // holds no summary.
+  static bool ReadAccuntInfoInit();
+  static AccountSummary GetAccountSummary();
+  static constexpr int kFeeMissSeconds = 60;
 
   // --- trading days and trading-time ranges ---
   static bool IsTradeWeekTime(std::int64_t t);

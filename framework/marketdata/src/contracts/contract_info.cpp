@@ -149,6 +149,9 @@ void CFuturesInstrumentInfo::Reset() {
   s.mainContracts.clear();
   s.tradeDayCache.clear();
   s.quoteListTree.clear();
+  s.feeInfoMap.clear();
+  s.feeMisses.clear();
+  s.accountSummary = AccountSummary();
   md_detail::g_czceYearLogPending = true;
   md_detail::ResetServerState();
 }

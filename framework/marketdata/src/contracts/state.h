@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "marketdata/contracts.h"
+#include "marketdata/fees.h"
 #include "marketdata/quotelist.h"
 
 namespace md_detail {
@@ -42,6 +43,11 @@ struct InfoState {
   std::set<std::string> mainContracts;
   std::map<std::string, std::vector<std::string>> tradeDayCache;
   std::vector<HqExchangeGroup> quoteListTree;
+  // fee schedules by product, products without one (and when last asked),
+  // the account summary
+  std::map<std::string, FeeInfo> feeInfoMap;
+  std::map<std::string, std::time_t> feeMisses;
+  AccountSummary accountSummary;
 };
 
 InfoState& State();

@@ -205,6 +205,11 @@ bool CFuturesInstrumentInfo::IsHoliday(std::int32_t dayStart) {
   return State().holidayMap.count(dayStart) != 0;
 }
 
+bool CFuturesInstrumentInfo::HasHolidayData() {
+  std::shared_lock guard(State().lock);
+  return !State().holidayMap.empty();
+}
+
 std::map<std::int32_t, std::string> CFuturesInstrumentInfo::GetHolidayMap() {
   std::shared_lock guard(State().lock);
   return State().holidayMap;
