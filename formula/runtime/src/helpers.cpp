@@ -47,7 +47,12 @@ time_t Formula_GetHistoryTime(time_t t) {
   return tmv.tm_hour * 3600 + tmv.tm_min * 60 + tmv.tm_sec;
 }
 
+#ifdef FORMULA_PHONE_BUILD
+std::string g_Formula_AppPath;
+std::string Formula_GetAppPath1() { return g_Formula_AppPath; }
+#else
 std::string Formula_GetAppPath1() { return plat::ProgramDir(); }
+#endif
 
 int DoubleToInt(double v) {
   if (std::isnan(v)) return 0;

@@ -11,8 +11,12 @@
 
 namespace {
 
-// Desktop rule: an operand is valid when finite and not below -100000.
-bool ValidOperand(double v) { return Formula_IsFiniteNumber(v) && v >= -100000; }
+// An operand is valid when finite; the desktop build also refuses operands
+// below -100000 (the invalid markers of its modules).
+bool ValidOperand(double v) {
+  if constexpr (kFormulaPhoneBuild) return Formula_IsFiniteNumber(v);
+  return Formula_IsFiniteNumber(v) && v >= -100000;
+}
 
 // Split a scaled value into its integral part and fraction (both with its sign).
 double Scaled(double number, int digits, double& fraction) {

@@ -11,10 +11,13 @@ namespace {
 constexpr const char* kFormulaLogFolder = "/system/error/FormulaLog";
 
 // A plain relative name below the formula log folder, or "" when the name
-// could reach elsewhere (absolute, a drive, a ".." part, empty parts).
+// could reach elsewhere (absolute, a drive, a ".." part, empty parts) or the
+// application folder is not known yet.
 std::string FormulaLogPath(const std::string& name) {
   if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string::npos)
     return {};
+  const std::string appPath = Formula_GetAppPath1();
+  if (appPath.empty()) return {};
   std::string rel;
   size_t start = 0;
   while (start <= name.size()) {
@@ -25,7 +28,7 @@ std::string FormulaLogPath(const std::string& name) {
     rel += (rel.empty() ? "" : "/") + part;
     start = end + 1;
   }
-  return Formula_GetAppPath1() + kFormulaLogFolder + "/" + rel;
+  return appPath + kFormulaLogFolder + "/" + rel;
 }
 
 void MakeParents(const std::string& path) {
@@ -137,12 +140,16 @@ Bool FormulaBase::FileAppend(const String& strPath, const String& strText) {
 }
 
 Bool FormulaBase::FileDelete(const String& strPath) {
+  // The result says whether the name was free: true when there was no file,
+  // false when there was one, whether or not it is removed now.
   const std::string path = FormulaLogPath(strPath);
   if (path.empty()) return False;
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return True;
-  if (S_ISDIR(st.st_mode)) return False;
-  return std::remove(path.c_str()) == 0 ? True : False;
+  if constexpr (!kFormulaPhoneBuild) {
+    if (!S_ISDIR(st.st_mode)) std::remove(path.c_str());
+  }
+  return False;
 }
 
 int FormulaBase::Sound(const std::string& strSoundName) {

@@ -20,6 +20,19 @@ bool FormulaBase::ValidLeadingValue(double v) const {
 void FormulaBase::PlotNumeric(Numeric time, const std::string& name, Numeric number, Numeric, int color,
                               int barsBack) {
   if (time_Value_type_map_ptr == nullptr) return;
+  if constexpr (kFormulaPhoneBuild) {
+    // The phone build stores every value as given (a non-finite one as the
+    // invalid value): no value filter, no clean-up, no rewriting of earlier
+    // points.
+    if (!IsFinite(number)) number = m_Infinite;
+    TimeValueTypeVec& line = (*time_Value_type_map_ptr)[name];
+    if (*m_isUpdate_ptr && line.size() < FirstDataBarCount()) {
+      line.emplace_back(time, number, color);
+    } else if (!line.empty()) {
+      line.back() = CurveType(time, number, color);
+    }
+    return;
+  }
   // Value filter: a new line starts only with values in a plausible range,
   // except the volume-like lines that are large by nature. Older revisions
   // filter less.

@@ -63,8 +63,10 @@ int SysFunction::BuyToCover(const std::string& code, int policyId, int count, do
 }
 
 int HostQueryCode(TradeQueryType type) {
-  // The run-time numbers its queries by TradeQueryType; the host numbers them
-  // by its own table. -1: the host serves no such query.
+  // The phone application numbers its queries by TradeQueryType itself.
+  if constexpr (kFormulaPhoneBuild) return type;
+  // The desktop host numbers them by its own table. -1: the host serves no
+  // such query.
   switch (type) {
     case FreeMargin: return 1;
     case TotalPosition: return 2;
@@ -151,7 +153,16 @@ double SysFunction::TradeHandle(int code, const TradeHandleRecord& record) {
   return Fun_Array_Ptr->tradeHandleFun(code, &copy);
 }
 
-void SysFunction::ClearPolicyPosition(int policyId) { Query("", policyId, ClearPolicyPositionQuery); }
+void SysFunction::ClearPolicyPosition(int policyId) {
+  if constexpr (kFormulaPhoneBuild) {
+    // The phone application takes the request as a handle code with the id.
+    if (Fun_Array_Ptr == nullptr || Fun_Array_Ptr->tradeHandleFun == nullptr) return;
+    const int id = policyId;
+    Fun_Array_Ptr->tradeHandleFun(HANDLE_CLEAR_POSITION, &id);
+    return;
+  }
+  Query("", policyId, ClearPolicyPositionQuery);
+}
 
 namespace {
 void SendDrawRecord(SysFunction& sys, int policyId, double barTime, std::string text) {

@@ -3,7 +3,10 @@
 // Every trade is first booked in the formula object's own book (lots and
 // average price per side, money, trade records); in live runs the order
 // functions also hand the order to the host. The closing windows of the
-// automatic-trading parameters empty the book after every run.
+// automatic-trading parameters empty the book after every run and ask the
+// host to close the strategy's position; an opening order is never handed to
+// the host inside those windows, so nothing opened there outlives the
+// host's clearing.
 #include <cstdio>
 
 #include "formula/formula.h"
@@ -18,11 +21,17 @@ bool InWindow(bool on, int64_t t, int64_t from, int64_t to) { return on && from 
 }  // namespace
 
 void FormulaBase::Trace(const std::string& text) const {
-  // Standard output belongs to the host program; traces go to the error stream.
-  std::fputs(text.c_str(), stderr);
+  // On the desktop standard output belongs to the host program, so traces go
+  // to the error stream; the phone build prints them.
+  std::fputs(text.c_str(), kFormulaPhoneBuild ? stdout : stderr);
 }
 
 void FormulaBase::WriteFormulaLog(const std::string& text) const {
+  if constexpr (kFormulaPhoneBuild) {
+    // The phone build has no log file: its texts go to standard output.
+    std::fputs(text.c_str(), stdout);
+    return;
+  }
   const std::string path = Formula_GetAppPath1() + "/system/error/formula.txt";
   if (FILE* f = std::fopen(path.c_str(), "a+")) {
     std::fseek(f, 0, SEEK_END);
@@ -37,10 +46,16 @@ bool FormulaBase::CanTrade() {
   if (InWindow(p.isSetFilterTime1, t, p.filterTime1, p.filterTime2)) return false;
   if (InWindow(p.isSetFilterTime2, t, p.filterTime3, p.filterTime4)) return false;
   if (InWindow(p.isSetFilterTime3, t, p.filterTime5, p.filterTime6)) return false;
-  if (InWindow(p.isCloseEveryDay, t, p.sellTime, p.sellTimeEnd)) return false;
-  if (InWindow(p.isCloseEndDay, t, p.endCloseTime, p.endCloseTimeEnd)) return false;
+  if (InClosingWindow()) return false;
   if (!p.isSetTradeTime) return true;
   return p.tradeTime1 <= t && t <= p.tradeTime2;
+}
+
+bool FormulaBase::InClosingWindow() {
+  const FormulaAutoTradeParam& p = m_formulaAutoTradeParam;
+  const int64_t t = Data(0).CurrentTimeInside();
+  return InWindow(p.isCloseEveryDay, t, p.sellTime, p.sellTimeEnd) ||
+         InWindow(p.isCloseEndDay, t, p.endCloseTime, p.endCloseTimeEnd);
 }
 
 int FormulaBase::MakeHisTradeData(SIGNAL_KIND direction, int count, double price1) {
@@ -107,13 +122,14 @@ int FormulaBase::BookTrade(SIGNAL_KIND direction, int count, double price1, bool
   record.price = fill;
   record.vol = count;
   record.tradeTime = data.m_tv.tradeTime;
-  record.fee = data.BarCount() - 1;
+  // The desktop build carries the index of the newest bar here.
+  record.fee = kFormulaPhoneBuild ? 0 : data.BarCount() - 1;
   m_tradeDataVec.push_back(record);
 
   if (m_handleDatahrType == REAL_DATA && (data.m_tv.sellPrice != 0 || data.m_tv.buyPrice != 0)) {
     WriteFormulaLog(Formula_FormatText(
-        "策略内部成功发单  count=%d,price=%.2f  外部实际价格=%.2f 方向=%d 参数nBuyNum=%d 参数dAddPrice=%.2f\r\n", count,
-        fill, price1, static_cast<int>(direction), p.nBuyNum, p.dAddPrice));
+        "%s内部成功发单  count=%d,price=%.2f  外部实际价格=%.2f 方向=%d 参数nBuyNum=%d 参数dAddPrice=%.2f\r\n",
+        kFormulaPhoneBuild ? "" : "策略", count, fill, price1, static_cast<int>(direction), p.nBuyNum, p.dAddPrice));
   }
 
   // Running average of the side; the counts are changed by the caller.
@@ -149,6 +165,11 @@ const char* OrderName(SIGNAL_KIND d) {
                                                                   : m_logicPositionShortCount;                 \
     if (r > 0) side += Opening(Direction) ? r : -r;                                                            \
     if (!live) return r > 0;                                                                                   \
+    if (Opening(Direction) && InClosingWindow()) {                                                             \
+      Trace(Formula_FormatText("%s清仓时段内不开仓 strCodeName=%s, policyId=%d, count=%d, price=%.2f\r\n",         \
+                               OrderName(Direction), strCodeName.c_str(), policyId, count, price));            \
+      return r > 0;                                                                                            \
+    }                                                                                                          \
     Trace(Formula_FormatText("%s发单到外部处理 strCodeName=%s, policyId=%d, count=%d, price=%.2f "                \
                              "m_logicPositionLongCount=%d m_logicPositionShortCount=%d\r\n",                   \
                              OrderName(Direction), strCodeName.c_str(), policyId, count, price,                \
@@ -196,7 +217,9 @@ void FormulaBase::CloseAllAtBid(const char* reason, int window) {
   // is never booked at 0.
   double price = data.m_tv.buyPrice;
   if (price == 0) price = data.m_tv.close != 0 ? data.m_tv.close : data.Close(0);
-  const bool fillModel = m_runtimeRevision != kRevisionCurrent;
+  // The phone build and the older desktop revisions fill the closes by the
+  // fill-price model; the current desktop revision books the price itself.
+  const bool fillModel = kFormulaPhoneBuild || m_runtimeRevision != kRevisionCurrent;
   if (m_logicPositionLongCount > 0) {
     m_logicPositionLongCount -= BookTrade(LONG_SELL, m_logicPositionLongCount, price, fillModel);
   }

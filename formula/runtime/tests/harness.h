@@ -69,6 +69,8 @@ struct Recorder {
           Call c{"handle", "", {double(code)}, {}};
           if (code == HANDLE_SOUND) {
             c.text = static_cast<const char*>(data);
+          } else if (kFormulaPhoneBuild && code == HANDLE_CLEAR_POSITION) {
+            c.numbers.push_back(*static_cast<const int*>(data));  // the strategy id
           } else {
             c.record = *static_cast<const TradeHandleRecord*>(data);
             c.text = c.record.text;

@@ -211,10 +211,13 @@ TEST(FileOutput, FormulaLogFolderOnly) {
     EXPECT_FALSE(rig.f.FileDelete(bad)) << bad;
   }
   EXPECT_FALSE(install.exists("system/error/escape.txt"));
-  EXPECT_TRUE(rig.f.FileDelete("a.txt"));
+  // FileDelete answers whether the name was free: false for an existing
+  // file (which is removed), true when there was none.
+  EXPECT_FALSE(rig.f.FileDelete("a.txt"));
   EXPECT_FALSE(install.exists("system/error/FormulaLog/a.txt"));
-  EXPECT_TRUE(rig.f.FileDelete("a.txt"));  // nothing there: still true
-  EXPECT_FALSE(rig.f.FileDelete("sub"));    // a folder is not removed
+  EXPECT_TRUE(rig.f.FileDelete("a.txt"));
+  EXPECT_FALSE(rig.f.FileDelete("sub"));  // a folder is not removed
+  EXPECT_TRUE(install.exists("system/error/FormulaLog/sub/b.txt"));
 }
 
 TEST(SoundOutput, OnlyLiveRunsReachTheHost) {

@@ -149,22 +149,43 @@ TEST_F(Book, MoneyAndAutomaticTradingParameters) {
   EXPECT_FALSE(f.Buy("rb", 5, 1, 100));
 }
 
+TEST_F(Book, AnOpenThatWouldLeaveNoMoneyIsRefused) {
+  Quote(At(10, 0), 100, 0, 0);
+  rig.data->m_instrumentDetailInfo.dMargin = 0.25;  // 2 lots at 100: margin 100 x 10 x 2 x 0.25 = 500
+  f.m_formulaAutoTradeParam.isSetParam = true;
+  f.SetInitMoney(500);
+  EXPECT_FALSE(f.Buy("rb", 5, 2, 100));  // exactly nothing left
+  EXPECT_TRUE(f.m_tradeDataVec.empty());
+  EXPECT_EQ(f.m_useMoney, 500);
+  f.SetInitMoney(500.5);
+  EXPECT_TRUE(f.Buy("rb", 5, 2, 100));
+  EXPECT_DOUBLE_EQ(f.m_useMoney, 0.5);
+}
+
 TEST_F(Book, TradingWindows) {
   auto& p = f.m_formulaAutoTradeParam;
   p.isSetTradeTime = true;
   p.tradeTime1 = 9 * 3600;
   p.tradeTime2 = 15 * 3600;
+  p.isSetFilterTime1 = true;
+  p.filterTime1 = 9 * 3600 + 30 * 60;
+  p.filterTime2 = 9 * 3600 + 45 * 60;
   p.isSetFilterTime2 = true;
   p.filterTime3 = 11 * 3600 + 30 * 60;
   p.filterTime4 = 13 * 3600 + 30 * 60;
+  p.isSetFilterTime3 = true;
+  p.filterTime5 = 14 * 3600;
+  p.filterTime6 = 14 * 3600 + 10 * 60;
   p.isCloseEveryDay = true;
   p.sellTime = 14 * 3600 + 55 * 60;
   p.sellTimeEnd = 15 * 3600;
   struct Case {
     double time;
     bool can;
-  } cases[] = {{At(8, 59, 59), false}, {At(9, 0), true},    {At(11, 30), false}, {At(13, 30), false},
-               {At(13, 30, 1), true},  {At(14, 54, 59), true}, {At(14, 55), false}, {At(15, 0), false},
+  } cases[] = {{At(8, 59, 59), false}, {At(9, 0), true},       {At(9, 29, 59), true},  {At(9, 30), false},
+               {At(9, 45), false},     {At(9, 45, 1), true},   {At(11, 30), false},    {At(13, 30), false},
+               {At(13, 30, 1), true},  {At(13, 59, 59), true}, {At(14, 0), false},     {At(14, 10), false},
+               {At(14, 10, 1), true},  {At(14, 54, 59), true}, {At(14, 55), false},    {At(15, 0), false},
                {At(15, 0, 1), false}};
   for (const Case& c : cases) {
     Quote(c.time, 100, 100.5, 99.5);
@@ -227,6 +248,53 @@ TEST_F(Book, DailyClosingWindowClearsTheBookAndAsksTheHostOncePerDay) {
   EXPECT_NE(log.find("策略内部成功发单  count=2,price=99.50"), std::string::npos) << log;
 }
 
+// A live opening order inside a closing window would open a position after
+// the host was asked to clear the strategy's: it never reaches the host.
+// Closing orders still do.
+TEST_F(Book, LiveOpensNeverReachTheHostInsideAClosingWindow) {
+  auto& p = f.m_formulaAutoTradeParam;
+  f.m_handleDatahrType = REAL_DATA;
+  rig.recorder.orderAnswer = 1;
+  auto orders = [&] {
+    std::vector<double> kinds;
+    for (const auto& c : rig.recorder.calls)
+      if (c.entry == "order") kinds.push_back(c.numbers[0]);
+    rig.recorder.calls.clear();
+    return kinds;
+  };
+  for (const bool lastDay : {false, true}) {
+    SCOPED_TRACE(lastDay ? "last-day window" : "daily window");
+    suitetest::TempInstallDir install;
+    p = FormulaAutoTradeParam{};
+    (lastDay ? p.isCloseEndDay : p.isCloseEveryDay) = true;
+    (lastDay ? p.endCloseTime : p.sellTime) = 14 * 3600 + 55 * 60;
+    (lastDay ? p.endCloseTimeEnd : p.sellTimeEnd) = 15 * 3600;
+    rig.recorder.calls.clear();
+
+    Quote(At(14, 54, 59), 100, 100.5, 99.5);  // before the window: the order goes out
+    EXPECT_TRUE(f.Buy("rb", 5, 1, 100));
+    EXPECT_EQ(orders(), std::vector<double>{LONG_BUY});
+    f.ClearSelf();
+
+    Quote(At(14, 57), 100, 100.5, 99.5);
+    f.ClearPosition();
+    EXPECT_FALSE(f.Buy("rb", 5, 1, 100));
+    EXPECT_FALSE(f.SellShort("rb", 5, 1, 100));
+    EXPECT_EQ(f.MarketPosition(), 0);
+    EXPECT_TRUE(f.Sell("rb", 5, 1, 100));
+    EXPECT_TRUE(f.BuyToCover("rb", 5, 1, 100));
+    EXPECT_EQ(orders(), (std::vector<double>{LONG_SELL, SHORT_SELL}));
+
+    Quote(At(15, 0), 100, 100.5, 99.5);  // the window's last second
+    EXPECT_FALSE(f.SellShort("rb", 5, 1, 100));
+    EXPECT_TRUE(orders().empty());
+    Quote(At(15, 0, 1), 100, 100.5, 99.5);
+    EXPECT_TRUE(f.SellShort("rb", 5, 1, 100));
+    EXPECT_EQ(orders(), std::vector<double>{SHORT_BUY});
+    f.ClearSelf();
+  }
+}
+
 TEST_F(Book, LastDayWindowAndFixedLotsClearStepByStep) {
   auto& p = f.m_formulaAutoTradeParam;
   Quote(At(14, 0), 100, 0, 0);
@@ -286,7 +354,7 @@ TEST_F(Book, QueryAnswersInHistoryAndLiveRuns) {
   rig.data->KBarData.back().volume = 8;
   rig.data->m_tv.volume = 0;
   rig.data->m_tv.sellVolume = 3;
-  rig.data->m_tv.buyVolume = 0;
+  rig.data->m_tv.buyVolume = 4;
   f.m_logicPositionLongCount = 2;
   f.m_logicPositionShortCount = 1;
   f.m_dModalLongPositionAvgPrice = 101;
@@ -311,15 +379,24 @@ TEST_F(Book, QueryAnswersInHistoryAndLiveRuns) {
       {"Q_LastVol", [&] { return f.Q_LastVol("x"); }, 8},
       {"Q_AskVol(0)", [&] { return f.Q_AskVol("x", 0); }, 3},
       {"Q_AskVol(1)", [&] { return f.Q_AskVol("x", 1); }, 7},
-      {"Q_BidVol(0)", [&] { return f.Q_BidVol("x", 0); }, 8},
+      {"Q_BidVol(0)", [&] { return f.Q_BidVol("x", 0); }, 4},
+      {"Q_BidPrice(1)", [&] { return f.Q_BidPrice("x", 1); }, 90},
+      {"Q_BidVol(1)", [&] { return f.Q_BidVol("x", 1); }, 7},
   };
   for (const Case& c : cases) EXPECT_EQ(c.call(), c.his) << c.what;
   EXPECT_TRUE(rig.recorder.calls.empty());
   EXPECT_EQ(f.OneJump(), 1);
-  // A one-sided quote falls back to the bars.
+  // A one-sided quote and zero quote volumes fall back to the bars.
   rig.data->m_tv.buyPrice = 0;
   EXPECT_EQ(f.Q_AskPrice("x", 0), 100);
   EXPECT_EQ(f.Q_BidPrice("x", 0), 100);
+  rig.data->m_tv.buyPrice = 99.5;
+  rig.data->m_tv.sellPrice = 0;
+  EXPECT_EQ(f.Q_AskPrice("x", 0), 100);
+  EXPECT_EQ(f.Q_BidPrice("x", 0), 100);
+  rig.data->m_tv.sellVolume = rig.data->m_tv.buyVolume = 0;
+  EXPECT_EQ(f.Q_AskVol("x", 0), 8);
+  EXPECT_EQ(f.Q_BidVol("x", 0), 8);
 
   f.m_handleDatahrType = REAL_DATA;
   rig.recorder.queryAnswer = 77;

@@ -25,6 +25,12 @@
 // The engine version every formula class is generated for; the host refuses others.
 inline constexpr const char* kFormulaEngineVersion = "V1.1";
 
+#ifdef FORMULA_PHONE_BUILD
+// The application folder of the phone build; the phone application that
+// embeds the strategy sets it. Empty until then.
+extern std::string g_Formula_AppPath;
+#endif
+
 // One series of bars (or ticks) of one instrument and period. Offsets count
 // back from the newest bar: 0 is the newest, 1 the one before it.
 class FormulaDataFunClass {
@@ -94,7 +100,8 @@ bool Formula_IsFiniteNumber(double v);
 std::string Formula_TimeToString(time_t t, int kind);
 time_t Formula_GetHistoryDate(time_t t);
 time_t Formula_GetHistoryTime(time_t t);
-// The folder of the running program, without a trailing '/'.
+// The application folder, without a trailing '/': the folder of the running
+// program (desktop build) or g_Formula_AppPath (phone build).
 std::string Formula_GetAppPath1();
 // Conversion used for loop bounds: rounded half away from zero, clamped to int.
 int DoubleToInt(double v);
@@ -227,7 +234,8 @@ class FormulaBase {
   void Commentary(Numeric time, const String& strTip);
   // Append a line to a file of the formula log folder; relative names only.
   Bool FileAppend(const String& strPath, const String& strText);
-  // Remove a file of the formula log folder; true when no such file remains.
+  // True when no file was there, false when one was (the desktop build
+  // removes it; the phone build removes nothing). Relative names only.
   Bool FileDelete(const String& strPath);
   int Sound(const std::string& strSoundName);
 
@@ -257,6 +265,8 @@ class FormulaBase {
   int MakeHisTradeData(SIGNAL_KIND direction, int count, double price1);
   // Trading allowed at the time of the latest tick.
   bool CanTrade();
+  // The latest tick lies in the daily or the last-day closing window.
+  bool InClosingWindow();
   // Empty the book inside the daily and last-day closing windows.
   void ClearPosition();
   Integer MarketPosition() const;

@@ -12,6 +12,16 @@
 #include <string>
 #include <vector>
 
+// The run-time is built twice from one source: the desktop build that every
+// formula module carries, and the phone build (FORMULA_PHONE_BUILD, library
+// formula_runtime_phone) linked into strategies built for phones. The
+// sources test this constant where the two builds' rules differ.
+#ifdef FORMULA_PHONE_BUILD
+inline constexpr bool kFormulaPhoneBuild = true;
+#else
+inline constexpr bool kFormulaPhoneBuild = false;
+#endif
+
 // Script data types.
 using Numeric = double;
 using Integer = int32_t;
@@ -99,7 +109,7 @@ enum TradeQueryType {
 // Handle codes of the host callback FUN_TradeHandleFun.
 enum TRADE_HANDLE_TYPE {
   HANDLE_SOUND = 0,           // a sound name (the desktop host ignores it)
-  HANDLE_CLEAR_POSITION = 1,  // phone build only
+  HANDLE_CLEAR_POSITION = 1,  // phone build: clear the strategy's position (data: the int strategy id)
   HANDLE_FILE_LINE = 1,       // desktop: append the second text as a line to the file named by the first
   HANDLE_QUEUE = 2,           // desktop: queue the record for the main window (commentary)
   HANDLE_DRAW = 3,            // desktop: a "|"-separated drawing record
@@ -275,6 +285,23 @@ struct IndicatorInfo {
     arryTarget[nArryTargetSize++] = p;
     return true;
   }
+};
+
+// The host's list of the indicators of one contract (main chart and minute
+// chart). The run-time itself never reads it; it is declared here because
+// host and modules share this header.
+struct ContractIndicatorVec {
+  unsigned unitDataSource = 0;
+  std::string marketCode;
+  std::string marketName;
+  std::string contractCode;
+  std::string contractName;
+  int nDot = 0;
+  double unitChange = 0;
+  double yesterdayPrice = 0;
+  InstrumentDetailInfo instrumentDetailInfo;
+  std::vector<IndicatorInfo*> arryIndicator;        // not owned
+  std::vector<IndicatorInfo*> arryIndicatorMinute;  // not owned
 };
 
 // Automatic-trading parameters of a formula, written by the host. Window

@@ -38,21 +38,30 @@ Numeric StandardDev::Calculate(Numeric Price0, Numeric Length, Numeric DataType)
 }
 
 namespace {
+// Compare the two series `k` bars back. The desktop build reads them as
+// stored, so a NaN element never compares; the phone build reads them with
+// NsRight (a NaN counts as 0.0).
+template <typename Cross>
+Bool CompareAt(const Cross& self, int k, COMPARE_TYPE type) {
+  if constexpr (kFormulaPhoneBuild) {
+    return self.Double_Compare(self.NsRight(self.Price1, k), self.NsRight(self.Price2, k), type);
+  }
+  return self.Double_Compare(self.Ns(self.Price1, k), self.Ns(self.Price2, k), type);
+}
+
 // The shared walk of CrossOver and CrossUnder: `now` must hold on this bar,
 // `before` at the most recent earlier bar where the two series differ.
 template <typename Cross>
 Numeric CrossWalk(Cross& self, COMPARE_TYPE now, COMPARE_TYPE before) {
-  if (!self.Double_Compare(self.Ns(self.Price1, 0), self.Ns(self.Price2, 0), now)) return 0.0;
+  if (!CompareAt(self, 0, now)) return 0.0;
   const Numeric cb = self.Data(0).CurrentBar();
   self.Counter = 1;
-  self.Con1 = self.Double_Compare(self.Ns(self.Price1, 1), self.Ns(self.Price2, 1), COMPARE_EQUAL);
+  self.Con1 = CompareAt(self, 1, COMPARE_EQUAL);
   while (self.Con1 != 0 && self.Double_Compare(self.Counter, cb, COMPARE_LESS)) {
     self.Counter += 1;
-    const int k = Off(self.Counter);
-    self.Con1 = self.Double_Compare(self.Ns(self.Price1, k), self.Ns(self.Price2, k), COMPARE_EQUAL);
+    self.Con1 = CompareAt(self, Off(self.Counter), COMPARE_EQUAL);
   }
-  const int k = Off(self.Counter);
-  self.PreCon = self.Double_Compare(self.Ns(self.Price1, k), self.Ns(self.Price2, k), before);
+  self.PreCon = CompareAt(self, Off(self.Counter), before);
   return self.PreCon != 0 ? 1.0 : 0.0;
 }
 }  // namespace

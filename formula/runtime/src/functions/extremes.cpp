@@ -1,12 +1,19 @@
-// Extremes and ranges. Earlier window elements are compared as stored, so a
-// NaN element never wins; the current value starts the search as read by
-// NsRight (a NaN current value counts as 0.0).
+// Extremes and ranges. In the desktop build earlier window elements are
+// compared as stored, so a NaN element never wins; the phone build reads them
+// with NsRight like the current value (a NaN counts as 0.0).
 #include "formula/functions/extremes.h"
 
 using formula_fn::Off;
 using formula_fn::Rnd;
 
 namespace {
+// An earlier window element as the build compares it.
+template <typename Owner>
+Numeric WindowValue(const Owner& self, const NumericSeries& s, int off) {
+  if constexpr (kFormulaPhoneBuild) return self.NsRight(s, off);
+  return self.Ns(s, off);
+}
+
 // Full scan of offsets 1 .. rnd(Length - 1) for a value beating `best`.
 template <typename Owner>
 Numeric ScanWindow(const Owner& self, const NumericSeries& s, Numeric Length, Numeric best, COMPARE_TYPE beat,
@@ -14,7 +21,7 @@ Numeric ScanWindow(const Owner& self, const NumericSeries& s, Numeric Length, Nu
   for (counter = 1; Rnd(counter) <= Rnd(Length - 1); counter = Rnd(counter) + 1) {
     const int off = Off(counter);
     if (off < 0 || static_cast<size_t>(off) >= s.size()) break;  // nothing further back compares
-    const Numeric v = self.Ns(s, off);
+    const Numeric v = WindowValue(self, s, off);
     if (self.Double_Compare(v, best, beat)) best = v;
   }
   return best;
@@ -58,7 +65,7 @@ Numeric Extremes::Calculate(Numeric Price0, Numeric Length, Bool bMax, NumericRe
     for (i = 1; Rnd(i) <= Rnd(L); i = Rnd(i) + 1) {
       const int off = Off(i);
       if (off < 0 || static_cast<size_t>(off) >= Price.size()) break;
-      const Numeric v = Ns(Price, off);
+      const Numeric v = WindowValue(*this, Price, off);
       if (Double_Compare(v, NsRight(MyVal, 0), beat)) {
         NsLeft(MyVal, 0) = v;
         NsLeft(MyBar, 0) = i;

@@ -84,6 +84,16 @@ Numeric MA::Calculate(Numeric Price0, Numeric Length) {
 Numeric SMA::Calculate(Numeric Price0, Numeric Length, Numeric Weight) {
   InitVar();
   SetNumToNS(Price0, Price);
+  if constexpr (kFormulaPhoneBuild) {
+    // The plain recursive average: no guard on Length (0 divides by zero).
+    if (Double_Compare(Data(0).CurrentBar(), 0, COMPARE_EQUAL)) {
+      NsLeft(SMAValue, 0) = NsRight(Price, 0);
+    } else {
+      const Numeric s1 = NsRight(SMAValue, 1);
+      NsLeft(SMAValue, 0) = (s1 * (Length - Weight) + NsRight(Price, 0) * Weight) / Length;
+    }
+    return Ns(SMAValue, 0);
+  }
   if (Double_Compare(Length, 0, COMPARE_EQUAL)) return m_Infinite;
   WeightFactor = Weight / Length;
   if (Double_Compare(Data(0).CurrentBar(), 0, COMPARE_EQUAL)) {
