@@ -9,6 +9,7 @@
 
 #include "driver.h"
 #include "frames.h"
+#include "reference.h"
 #include "formula/shipped_modules.h"
 
 using shippedtest::BarsFromCloses;
@@ -16,27 +17,9 @@ using shippedtest::Driver;
 using shippedtest::Record;
 using shippedtest::WalkBars;
 
-namespace {
-
-// Plain averages computed here.
-double Mean(const std::vector<double>& x, size_t end, size_t n) {
-  double s = 0;
-  for (size_t k = end + 1 - n; k <= end; ++k) s += x[k];
-  return s / static_cast<double>(n);
-}
-std::vector<double> Ema(const std::vector<double>& x, double n) {
-  std::vector<double> out;
-  for (size_t i = 0; i < x.size(); ++i)
-    out.push_back(i == 0 ? x[0] : out.back() + 2.0 / (n + 1) * (x[i] - out.back()));
-  return out;
-}
-std::vector<double> Closes(const std::vector<TickValue>& bars) {
-  std::vector<double> c;
-  for (const TickValue& b : bars) c.push_back(b.close);
-  return c;
-}
-
-}  // namespace
+using shippedtest::ref::Closes;
+using shippedtest::ref::Ema;
+using shippedtest::ref::Mean;
 
 TEST(ShippedIndicators, TableNamesEveryIndicatorAndItsFile) {
   int indicators = 0;

@@ -1,13 +1,15 @@
-// The indicator signal templates: over a long walk every marker stands on a
-// bar where the template's condition holds on its plotted lines, and every
-// such bar has one; thresholds are strict; the template shape (names, log
-// path, no data, repeated runs).
+// The indicator signal templates: their plotted lines equal the textbook
+// formulas computed here from the bars; over a long walk every marker stands
+// on a bar where the template's condition holds on its plotted lines, and
+// every such bar has one; thresholds are strict; the template shape (names,
+// log path, no data, repeated runs).
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "driver.h"
 #include "formula/shipped_modules.h"
+#include "reference.h"
 #include "template_helpers.h"
 
 using namespace shippedtest;
@@ -104,6 +106,122 @@ std::vector<TickValue> Swings() {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of both templates of one indicator, from the bars, by the
+// textbook definitions with the given parameters.
+struct LineCase {
+  std::vector<const char*> classes;
+  std::map<std::string, double> params;
+  std::function<Lines(const std::vector<TickValue>&)> lines;
+};
+
+const std::vector<LineCase>& LineCases() {
+  using namespace ref;
+  // RSV of the stochastics: where the close stands in the n-bar range.
+  static const auto rsv = [](const std::vector<TickValue>& b, size_t n, double top) {
+    const Series c = Closes(b), hh = Hhv(Highs(b), n), ll = Llv(Lows(b), n);
+    Series out;
+    for (size_t i = 0; i < c.size(); ++i) out.push_back((c[i] - top * hh[i] - (1 - top) * ll[i]) / (hh[i] - ll[i]) * 100);
+    return out;
+  };
+  static const std::vector<LineCase> cases = {
+      {{"template_bulin_buy_20221229151638", "template_bulin_sell_20221229151655"},
+       {{"N", 20}, {"M", 26}, {"P", 2.5}},
+       [](const auto& b) {
+         const Series mid = Ma(Closes(b), 20), sd = StdP(Closes(b), 26);
+         return Lines{{"MID", mid},
+                      {"TOP", Zip(mid, sd, [](double m, double s) { return m + 2.5 * s; })},
+                      {"BOTTOM", Zip(mid, sd, [](double m, double s) { return m - 2.5 * s; })}};
+       }},
+      {{"template_kd_buy_20221229153148", "template_kd_sell_20221229153201"},
+       {{"N", 9}, {"M1", 3}, {"M2", 5}},
+       [](const auto& b) {
+         const Series k = Sma(rsv(b, 9, 0), 3, 1);
+         return Lines{{"K", k}, {"D", Sma(k, 5, 1)}};
+       }},
+      {{"template_kdj_buy_20221229153114", "template_kdj_sell_20221229153126"},
+       {{"N", 9}, {"M1", 4}, {"M2", 3}},
+       [](const auto& b) {
+         const Series k = Sma(rsv(b, 9, 0), 4, 1), d = Sma(k, 3, 1);
+         return Lines{{"K", k}, {"D", d}, {"J", Zip(k, d, [](double x, double y) { return 3 * x - 2 * y; })}};
+       }},
+      {{"template_wr_buy_20221229155222", "template_wr_sell_20221229155244"},
+       {{"N", 14}, {"M1", 3}, {"M2", 5}},
+       [](const auto& b) {
+         const Series lwr1 = Sma(rsv(b, 14, 1), 3, 1);  // (C - HHV) / (HHV - LLV) x 100
+         return Lines{{"LWR1", lwr1}, {"LWR2", Sma(lwr1, 5, 1)}};
+       }},
+      {{"template_macd_buy_20221229154818", "template_macd_sell_20221229154840"},
+       {{"SHORT1", 10}, {"LONG1", 30}, {"M", 9}},
+       [](const auto& b) {
+         const Series diff = Zip(Ema(Closes(b), 10), Ema(Closes(b), 30), std::minus<double>());
+         const Series dea = Ema(diff, 9);
+         return Lines{{"DIFF", diff}, {"DEA", dea}, {"MACD", Zip(diff, dea, [](double x, double y) { return (x - y) * 2; })}};
+       }},
+      {{"template_rsi_buy_20221229155114", "template_rsi_sell_20221229155126"},
+       {{"N1", 6}, {"N2", 12}},
+       [](const auto& b) {
+         const Series change = Zip(Closes(b), Ref(Closes(b), 1), std::minus<double>());
+         const Series up = Map(change, [](double x) { return std::isnan(x) ? x : std::max(x, 0.0); });
+         const Series moved = Map(change, [](double x) { return std::fabs(x); });
+         auto rsi = [&](double n) {
+           return Zip(Sma(up, n, 1), Sma(moved, n, 1), [](double u, double a) { return u / a * 100; });
+         };
+         return Lines{{"RSI1", rsi(6)}, {"RSI2", rsi(12)}};
+       }},
+      {{"template_mtm_buy_20221229155022", "template_mtm_sell_20221229155048"},
+       {{"N", 12}, {"N1", 6}},
+       [](const auto& b) {
+         const Series mtm = Zip(Closes(b), Ref(Closes(b), 12), std::minus<double>());
+         Series mtmma(mtm.size(), kNaN);
+         for (size_t i = 12 + 5; i < mtm.size(); ++i) mtmma[i] = Mean(mtm, i, 6);
+         return Lines{{"MTM", mtm}, {"MTMMA", mtmma}};
+       }},
+      {{"template_ma_buy_20221229154928", "template_ma_sell_20221229154958"},
+       {{"SHORT1", 7}, {"LONG1", 13}},
+       [](const auto& b) { return Lines{{"MA5", Ma(Closes(b), 7)}, {"MA10", Ma(Closes(b), 13)}}; }},
+      {{"template_guailili_buy_20221229154516", "template_guailili_sell_20221229151321"},
+       {{"N", 12}},
+       [](const auto& b) {
+         return Lines{{"bias", Zip(Closes(b), Ma(Closes(b), 12), [](double c, double m) { return (c - m) / m * 100; })}};
+       }},
+  };
+  return cases;
+}
+
+}  // namespace
+
+// Every point after the warm-up (in which the recursive averages' starting
+// values fade away) equals the textbook value, bar by bar, with three ticks
+// per bar.
+TEST(SignalTemplates, PlottedLinesFollowTheTextbookFormulas) {
+  const auto bars = WalkBars(2000, 11);
+  constexpr size_t kWarmUp = 300;
+  for (const LineCase& c : LineCases()) {
+    const Lines expected = c.lines(bars);
+    for (const char* cls : c.classes) {
+      SCOPED_TRACE(cls);
+      Driver d(cls);
+      ASSERT_TRUE(d.Loaded()) << d.Error();
+      ASSERT_TRUE(d.Params(c.params));
+      d.Run(bars, 3);
+      for (const auto& [name, want] : expected) {
+        SCOPED_TRACE(name);
+        const auto got = d.Values(name);
+        ASSERT_EQ(got.size(), bars.size());
+        size_t wrong = 0;
+        for (size_t i = kWarmUp; i < bars.size(); ++i) {
+          ASSERT_TRUE(std::isfinite(want[i])) << i;
+          if (!(std::fabs(got[i] - want[i]) <= 1e-8 * std::max(1.0, std::fabs(want[i]))) && wrong++ < 3)
+            ADD_FAILURE() << "bar " << i << ": plotted " << got[i] << ", textbook " << want[i];
+        }
+        EXPECT_EQ(wrong, 0u);
+      }
+    }
+  }
+}
 
 TEST(SignalTemplates, MarkersStandExactlyWhereTheConditionHolds) {
   const auto bars = Swings();
