@@ -1,7 +1,8 @@
 # Builds every shipped module from the folder named after its formula class,
 # as listed in include/formula/shipped_modules.h (the one table of shipped
 # modules), into the installation's system/formula/standard folder. Each
-# module's target is "fm_<class>"; the list of targets is SHIPPED_MODULE_TARGETS.
+# module's target is "fm_<class>"; the list of targets is SHIPPED_MODULE_TARGETS,
+# and the target shipped_modules stands for all of them (for other folders).
 file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/include/formula/shipped_modules.h _shipped_lines
      REGEX "^ *{\"[A-Za-z0-9_]+\", \"[A-Za-z0-9_]+\", ShippedKind::")
 set(SHIPPED_MODULE_TARGETS "")
@@ -19,6 +20,8 @@ foreach(_line IN LISTS _shipped_lines)
   target_include_directories(fm_${_class} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/shared)
   list(APPEND SHIPPED_MODULE_TARGETS fm_${_class})
 endforeach()
+add_custom_target(shipped_modules)
+add_dependencies(shipped_modules ${SHIPPED_MODULE_TARGETS})
 
 suite_install_tree(${CMAKE_CURRENT_SOURCE_DIR}/samples system/formula/sample)
 

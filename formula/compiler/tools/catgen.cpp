@@ -1,7 +1,9 @@
 // catgen: writes the compiler's catalogue files from the one checked-in table.
 //
-//   scriptcc_catgen TABLE NEWFUN_JSON FORMULA_DB
+//   scriptcc_catgen TABLE NEWFUN_JSON FORMULA_DB SCHEMA_SQL
 //
+// SCHEMA_SQL is the catalogue schema script (the foundation's template of
+// the user catalogue), so every catalogue file has one schema.
 // TABLE is tab-separated; '#' starts a comment line. The first field tells
 // the row kind:
 //   F  system function   -> a newFun.json row and a formula.db Function row (type 1)
@@ -78,9 +80,14 @@ bool Exec(sqlite3* db, const char* sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: scriptcc_catgen TABLE NEWFUN_JSON FORMULA_DB\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: scriptcc_catgen TABLE NEWFUN_JSON FORMULA_DB SCHEMA_SQL\n");
     return 2;
+  }
+  const auto schema = plat::ReadWholeFile(argv[4]);
+  if (!schema) {
+    std::fprintf(stderr, "catgen: cannot read %s\n", argv[4]);
+    return 1;
   }
   std::ifstream in(argv[1]);
   if (!in) {
@@ -94,21 +101,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "catgen: cannot create %s\n", dbTemp.c_str());
     return 1;
   }
-  bool ok = Exec(db, "BEGIN;") &&
-            Exec(db,
-                 "CREATE TABLE Function(funcname TEXT, type INTEGER, filename TEXT, compiled INTEGER, para_type TEXT,"
-                 " para_name TEXT, return INTEGER, displayname TEXT, ret_str TEXT, pre_param TEXT, post_param TEXT,"
-                 " sub_type INTEGER, isMain INTEGER, detailInfo TEXT);"
-                 "CREATE TABLE SortIndicator(funcname TEXT, sortIndex INTEGER);"
-                 "CREATE TABLE CallRelation(caller TEXT, becalled TEXT);"
-                 "CREATE TABLE Keyword(name TEXT, code TEXT, type INTEGER, en_name TEXT, en_code TEXT);"
-                 "CREATE TABLE constant(en_name TEXT, cn_name TEXT, type INTEGER);"
-                 "CREATE TABLE Policy(id INTEGER, name TEXT, compiled INTEGER, script_path TEXT, dll_path TEXT,"
-                 " indi_cfg TEXT, has_rule INTEGER, rule_cfg TEXT, displayname TEXT, type INTEGER, exchange_code TEXT,"
-                 " exchange_name TEXT, goods_code TEXT, goods_name TEXT, contract_code TEXT, data_source INTEGER,"
-                 " avail_cycle TEXT, product_property TEXT, trade_kind TEXT, contract_name TEXT, number TEXT,"
-                 " provider TEXT, comment TEXT);"
-                 "CREATE TABLE FunCall(id INTEGER, DisplayName TEXT, c2 TEXT, c3 TEXT, c4 TEXT, c5 TEXT, c6 TEXT);");
+  bool ok = Exec(db, "BEGIN;") && Exec(db, schema->c_str());
   sqlite3_stmt* fun = nullptr;
   sqlite3_stmt* con = nullptr;
   sqlite3_stmt* sort = nullptr;

@@ -10,6 +10,7 @@
 
 #include <json/json.h>
 
+#include "foundation/indicators.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
@@ -99,9 +100,12 @@ bool File_Init(const DataFileTable* table) {
 }
 
 void File_Release() {
-  auto& s = State();
-  std::lock_guard lock(s.mutex);
-  s.table = nullptr;
+  {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.table = nullptr;
+  }
+  File_ReleaseIndicators();
 }
 
 std::string File_GetSysStartTime() {

@@ -67,13 +67,6 @@ bool CPreviewKlineFileToJson::DataToMap(KeyMap& map, PreviewKlineCfg& r) {
   return true;
 }
 
-std::string Settings_PropertyFileOfModule(const std::string& modulePath) {
-  const auto slash = modulePath.find_last_of("/\\");
-  const auto dot = modulePath.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return modulePath + ".json";
-  return modulePath.substr(0, dot) + ".json";
-}
-
 std::vector<double> PreviewKline_ParseParams(const std::string& strParam) {
   std::vector<double> values;
   if (strParam.empty()) return values;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "foundation/indicators.h"
 #include "marketdata/contracts.h"
 #include "platform/fileio.h"
 #include "platform/sound.h"
@@ -209,9 +210,9 @@ TEST_F(SettingsTest, AutoTradeDefaultsFile) {
 }
 
 TEST_F(SettingsTest, StrategyPropertyFile) {
-  const std::string path = Settings_PropertyFileOfModule("system/user/u1001/formula/MaCross.so");
+  const std::string path = File_ModulePropertyFile("system/user/u1001/formula/MaCross.so");
   EXPECT_EQ(path, "system/user/u1001/formula/MaCross.json");
-  EXPECT_EQ(Settings_PropertyFileOfModule("a.b/NoExt"), "a.b/NoExt.json");
+  EXPECT_EQ(File_ModulePropertyFile("a.b/NoExt"), "a.b/NoExt.json");
   PreviewKlineCfg cfg;
   EXPECT_EQ(cfg.nCycle, 1);
   CPreviewKlineFileToJson f;

@@ -31,6 +31,7 @@ std::string Path_GetConfigIniPath();
 // server from config.ini ([BusinessServer] IP and Port). False only when an IP
 // is configured without a Port.
 bool File_Init(const DataFileTable* table);
+// Shutdown: forgets the table and empties the indicator list.
 void File_Release();
 std::string File_GetSysStartTime();
 void File_SetSystemType(int marketType);

@@ -35,8 +35,7 @@ class CPreviewKlineFileToJson : public TypedSetFileToJson<PreviewKlineCfg> {
   bool MapToData(KeyMap& map, PreviewKlineCfg& r) override;
   bool DataToMap(KeyMap& map, PreviewKlineCfg& r) override;
 };
-// The property file of a module: the module path with its extension replaced by ".json".
-std::string Settings_PropertyFileOfModule(const std::string& modulePath);
+// The property file of a module: File_ModulePropertyFile (foundation/indicators.h).
 // The parameter values of strParam in order ("5/10/2.5" -> 5, 10, 2.5); none for "".
 std::vector<double> PreviewKline_ParseParams(const std::string& strParam);
 

@@ -1,0 +1,3 @@
+-- "documentary.db": the copy-trading program's database. Its tables come with
+-- the copy-trading program; until then the database is empty.
+pragma user_version = 1;
