@@ -6,7 +6,6 @@
 #include <json/json.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -74,22 +73,10 @@ bool RunScriptRoad() {
   const std::string bars = "system/formula/sample/night_session.csv";
   std::printf("script road: %s\n", script.c_str());
 
-  // A fresh build folder of this run's own: runs at the same time (tests of
-  // several checkouts) never share one. Removed when the road ends.
-  std::string runDir = Path_GetUserTempDir() + "/build-XXXXXX";
-  if (!::mkdtemp(runDir.data())) {
-    std::printf("  no build folder under %s\n", Path_GetUserTempDir().c_str());
-    return false;
-  }
-  struct RemoveAtEnd {
-    std::string path;
-    ~RemoveAtEnd() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  } removeAtEnd{runDir};
-  const std::string build = runDir + "/MaCross";
+  // A fresh build folder of the user's own.
+  const std::string build = Path_GetUserTempDir() + "/build/MaCross";
   std::error_code ec;
+  fs::remove_all(build, ec);
   fs::create_directories(build, ec);
 
   std::string output;

@@ -58,6 +58,14 @@ std::string Str_Format(const char* format, ...) {
   return out;
 }
 
+std::string Str_FormatString(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string out = plat::VFormat(format, args);
+  va_end(args);
+  return out;
+}
+
 std::string Str_FormatOne(const char* format, const std::string& text) {
   // Only the first "%s" is filled; any other '%' is taken literally.
   std::string out;

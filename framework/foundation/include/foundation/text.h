@@ -36,6 +36,8 @@ std::string Str_ToInternal(const std::string& text);
 
 // --- numbers and formatting ---
 std::string Str_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The trading core's name of the same formatting (a result of any length).
+std::string Str_FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Str_FormatOne(const char* format, const std::string& text);
 std::string Str_IntToDecString(int value);
 std::string Str_DoubleToString(int decimals, double value);
@@ -52,6 +54,10 @@ void Str_ReplaceAllInPlace(std::string& text, const std::string& search, const s
 std::string Str_ReplaceAll(const std::string& text, const std::string& search, const std::string& replacement);
 // Append the pieces of `text` between `delimiter`s to `out`; empty pieces stay.
 void Str_Split(const std::string& delimiter, const std::string& text, std::vector<std::string>& out);
+// The same split with the trading core's argument order.
+inline void Str_SplitToVector(const std::string& text, const std::string& delimiter, std::vector<std::string>& out) {
+  Str_Split(delimiter, text, out);
+}
 int Str_IndexOf(const std::vector<std::string>& list, const std::string& text);
 bool Str_EqualsAnyOf4(const std::string& text, const std::string (&list)[4]);
 WideString Str_AlignTwoWords(const std::string& text);

@@ -1,0 +1,97 @@
+// Strategy ids across two processes on one installation folder; labels,
+// progress counters and the login message queue.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/indicators.h"
+#include "foundation/log.h"
+#include "foundation/scriptdb.h"
+#include "foundation/sqlite.h"
+#include "marketdata/contracts.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
+#include "strategyhost/policyids.h"
+#include "testing/suite_test.h"
+
+TEST(PolicyIds, IdsContinueAcrossProcesses) {
+  suitetest::TempDir dir;
+  std::string out;
+  ASSERT_EQ(plat::RunProgram(POLICYID_PROBE, {dir.path()}, out), 0);
+  EXPECT_EQ(out, "1\n");
+  ASSERT_EQ(plat::RunProgram(POLICYID_PROBE, {dir.path(), "2"}, out), 0);
+  EXPECT_EQ(out, "2\n3\n");
+}
+
+TEST(PolicyIds, AFreshFolderStartsAtZero) {
+  suitetest::TempDir dir;
+  std::string out;
+  ASSERT_EQ(plat::RunProgram(POLICYID_PROBE, {dir.path(), "0"}, out), 0);
+  EXPECT_EQ(out, "");
+  const std::string counter = dir.path() + "/config/policyid.dat";
+  EXPECT_EQ(plat::ReadWholeFile(counter).value_or("missing"), "0");
+  ASSERT_EQ(plat::RunProgram(POLICYID_PROBE, {dir.path()}, out), 0);
+  EXPECT_EQ(out, "1\n");
+  EXPECT_EQ(plat::ReadWholeFile(counter).value_or("missing"), "1");
+}
+
+TEST(PolicyIds, LabelsProgressAndLoginMessages) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("system/error/formula.txt");
+  File_ReleaseIndicators();
+  std::filesystem::create_directories(dir / "system/formula/lib");
+  std::filesystem::create_directories(dir / "system/user/u1");
+  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
+  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/user/u1/userformula.db"));
+  {
+    SQLite db;
+    ASSERT_EQ(db.Open("system/formula/lib/formula.db"), 1);
+    // funcname, type, compiled, display name, category (sub_type), main chart, description
+    const char* insert = "insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)";
+    ASSERT_EQ(db.ExecuteDML(insert, {"MAV", 3, 1, "均量", 3, 0, "a|||b|||c"}), 1);
+    ASSERT_EQ(db.ExecuteDML(insert, {"Cross", 3, 1, "双均线", 4, 1, "a|||b|||c"}), 1);
+  }
+  std::vector<IndicatorEntry> list;
+  ASSERT_TRUE(File_GetAllIndicators(list, "u1"));
+
+  PolicyIdTable& table = Pm_GetPolicyIdTable();
+  // An indicator (category 3) or a name the list does not know gets no label.
+  table.Register(4, "均量", "rb2505", 60);
+  table.Register(5, "MA", "rb2505", 60);
+  EXPECT_EQ(table.Label(4), "");
+  EXPECT_EQ(table.Label(5), "");
+  // A strategy is labelled "<name>_<code>_<cycle text>" and found by it.
+  table.Register(9, "双均线", "rb2505", 300);
+  EXPECT_EQ(table.Label(9), "双均线_rb2505_" + Cycle_SecondsToText(300));
+  EXPECT_EQ(table.strLastName, "双均线");
+  EXPECT_EQ(table.strLastCycle, "300");
+  EXPECT_EQ(Pm_GetPolicyIdByLabel(table.Label(9)), 9);
+  EXPECT_EQ(Pm_GetPolicyIdByLabel("nobody"), 0);
+  table.Unregister(9);
+  EXPECT_EQ(table.Label(9), "");
+  File_ReleaseIndicators();
+  table.SetRunMode(6, 2);
+  EXPECT_EQ(table.Label(6), "");
+  EXPECT_EQ(table.RunMode(6), 2);
+
+  EXPECT_FALSE(Pm_AddProgress(11));
+  Pm_SetProgress(11, 5);
+  EXPECT_EQ(Pm_GetProgress(11), 0);
+  Pm_SetProgressMax(11, 3);
+  EXPECT_TRUE(Pm_AddProgress(11));
+  EXPECT_EQ(Pm_GetProgress(11), 1);
+  Pm_SetProgress(11, 9);
+  EXPECT_EQ(Pm_GetProgress(11), 3);
+  EXPECT_TRUE(Pm_AddProgress(11));
+  EXPECT_EQ(Pm_GetProgress(11), 3);
+
+  Trade_PushLoginMessage(2, "密码错误");
+  Trade_PushLoginMessage(2, "连接失败");
+  LoginMessage m;
+  ASSERT_TRUE(Trade_PopLoginMessage(m));
+  EXPECT_EQ(m.text, "密码错误");
+  ASSERT_TRUE(Trade_PopLoginMessage(m));
+  EXPECT_EQ(m.text, "连接失败");
+  EXPECT_EQ(m.type, 2);
+  EXPECT_FALSE(Trade_PopLoginMessage(m));
+}
