@@ -96,14 +96,24 @@ void Compiler::TranslateCall(SyntaxNode& node, const std::string& n) {
       ReportError(6, PrevLine(), "参数个数不符合");
       return;
     }
-    maker_.AddIndicator(ReplaceAllText(args[0]->pText, "\"", ""), args[1]->Operand());
+    const std::string key = args[0]->nKind == 4 ? args[0]->szText : args[0]->pText;
+    maker_.AddIndicator(ReplaceAllText(key, "\"", ""), args[1]->Operand());
     return;
   }
   FunctionInfo info;
   if (LookupFunctionInfo(n, info)) {
-    if (info.paramCheck != 1 && static_cast<int>(info.params.size()) != argc && !IsPlotCallAccepted(n, argc))
+    if (info.kind == 3 && n != "Vol") {
+      // A shipped formula is a module of its own: no class the generated code can hold.
+      ReportError(7, Line(), n);
+      return;
+    }
+    if (info.paramCheck != 1 && static_cast<int>(info.params.size()) != argc && !IsPlotCallAccepted(n, argc)) {
       ReportError(6, PrevLine(), "参数个数不符合");
+      return;
+    }
+    if (!CheckArguments(n, info, args)) return;
     node.nValueType = info.resultType;
+    node.bNoValue = info.resultType == kVoid;
     SeriesWordResult sw;
     const int w = LookupSeriesWord(n, sw, 0);
     if (w == 2 || info.manage == 2)
@@ -118,13 +128,23 @@ void Compiler::TranslateCall(SyntaxNode& node, const std::string& n) {
       MakePlainCall(info.cppName, node, args, info, false);
     else
       MakeFunctionObjectCall(n, node, args, info);
-    for (size_t i = 0; i < args.size(); ++i) node.pChild[i] = std::move(args[i]);
     return;
   }
   MathFunctionInfo math;
   if (LookupMathFunction(LookupDeclaredName(n), math)) {
+    // The arguments the script must give: the parameters without a fixed value.
+    size_t required = 0;
+    for (const auto& p : math.vecParam)
+      if (!p.strName.empty() && !(p.strName[0] >= '0' && p.strName[0] <= '9')) ++required;
+    if (static_cast<size_t>(argc) < required || static_cast<size_t>(argc) > math.vecParam.size()) {
+      ReportError(6, PrevLine(), "参数个数不符合");
+      return;
+    }
     info = {};
     info.kind = 1;
+    for (const auto& p : math.vecParam) info.params.emplace_back(kNumeric, p.strName);
+    if (!CheckArguments(n, info, args)) return;
+    info.params.clear();
     for (size_t i = static_cast<size_t>(argc); i < math.vecParam.size(); ++i)
       info.trailing.push_back(math.vecParam[i].strName);
     info.resultType = kNumeric;
@@ -133,6 +153,46 @@ void Compiler::TranslateCall(SyntaxNode& node, const std::string& n) {
     return;
   }
   ReportError(7, Line(), n);
+}
+
+// Arguments against the parameters the function declares: numbers for
+// numbers, text for text, a variable for a reference, an array for an array.
+// A variable series passed to a reference is handed over as its current bar.
+bool Compiler::CheckArguments(const std::string& n, const FunctionInfo& info, std::vector<NodePtr>& args) {
+  const std::string cpp = info.cppName.empty() ? n : info.cppName;
+  if ((cpp == "PlotNumeric" || NameEquals(n, "PlotNumeric", true)) && !args.empty() && args[0]->nKind != 4) {
+    // Plot names are fixed texts: the class lists them before it runs.
+    ReportError(6, PrevLine(), n);
+    return false;
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    SyntaxNode& a = *args[i];
+    const int p = i < info.params.size() ? info.params[i].first : kVoid;
+    const ValueKind want = ValueKindOf(p);
+    if (want == ValueKind::Array) {
+      if (!a.bVariable || a.nKind != 2 || ValueOf(a) != ValueKind::Array ||
+          ValueKindOf(ElementTypeOf(a.nValueType)) != ValueKindOf(ElementTypeOf(p))) {
+        ReportError(6, PrevLine(), n);
+        return false;
+      }
+      continue;
+    }
+    if (!RequireValue(a)) return false;
+    if (p == kVoid || p == kIndicator) continue;
+    if (ValueOf(a) != want) {
+      ReportError(6, PrevLine(), n);
+      return false;
+    }
+    if (IsRefType(p)) {
+      if (!a.bVariable || (IsSeriesType(a.nValueType) && a.nKind != 2)) {
+        ReportError(6, PrevLine(), n);
+        return false;
+      }
+      if (IsSeriesType(a.nValueType))
+        a.pText = MakeSeriesAccess(a.nValueType, LookupDeclaredName(a.szText), "0", true);
+    }
+  }
+  return true;
 }
 
 std::string Compiler::BareFunctionArgument(const std::string& text) const {
@@ -198,13 +258,18 @@ void Compiler::MakeFunctionObjectCall(const std::string& n, SyntaxNode& node, co
   const std::string r = TabsToBlanks(o + "_");
   node.pText = pre + r + "=" + c + ";\n";
   node.pText2 = r;
-  maker_.AddVar({kNumeric, r, "0", false});
+  // The result member holds what the function gives: text, or a number.
+  if (ValueKindOf(info.resultType) == ValueKind::Text)
+    maker_.AddVar({kString, r, "\"\"", false});
+  else
+    maker_.AddVar({kNumeric, r, "0", false});
 }
 
 void Compiler::MakeBareCall(SyntaxNode& node, const std::string& name) {
   FunctionInfo info;
   if (!LookupFunctionInfo(name, info)) return;
   node.nValueType = info.resultType;
+  node.bNoValue = info.resultType == kVoid;
   if (info.kind == 1 && name != "SummationFC" && name != "AverageFC")
     MakePlainCall(info.cppName, node, {}, info, false);
 }

@@ -44,6 +44,11 @@ struct FunctionInfo {
 
 enum class LoopContext { None, For, While, ReturnExpr };
 
+// Deepest nesting of parentheses, "!" and statements inside statements: well
+// below what the compile's stack holds (the driver compiles on a thread of its
+// own with a stack sized for it).
+inline constexpr int kMaxNesting = 4000;
+
 class Compiler {
  public:
   Compiler();
@@ -61,6 +66,25 @@ class Compiler {
   bool CheckBeginEnd(const std::string& filtered);
 
  private:
+  // One more level of nesting for the life of the guard; past the limit the
+  // first guard records the error and every guard says no.
+  class DepthGuard {
+   public:
+    explicit DepthGuard(Compiler& c) : c_(c) {
+      if (++c_.depth_ > kMaxNesting && !c_.depthReported_) {
+        c_.depthReported_ = true;
+        c_.ReportError(kTooDeepCode, c_.Line(), "");
+      }
+    }
+    ~DepthGuard() { --c_.depth_; }
+    bool ok() const { return c_.depth_ <= kMaxNesting; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+   private:
+    Compiler& c_;
+  };
+
   // driver.cpp
   int CompilePass(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out, bool mainPass);
   void ResetCompileState();
@@ -86,6 +110,8 @@ class Compiler {
   NodePtr TranslateLocalDecl(std::string& statement);
   NodePtr TranslateLocalDecls();
   bool CheckDeclaredName(const std::string& name);
+  // The error code a declared or function name gets, -1 when it is free.
+  int NameClash(const std::string& name) const;
   void DeclareFromNode(int kind, const SyntaxNode& node, int typeCode);
   std::string LookupDeclaredName(const std::string& name) const;
   bool IsDeclaredName(const std::string& name) const;
@@ -104,6 +130,7 @@ class Compiler {
   NodePtr TranslateContinue();
   NodePtr TranslateReturn();
   NodePtr TranslateAssignment();
+  std::string AssignmentText(const std::string& name, int line);
   NodePtr TranslateElementAssignment();
   NodePtr TranslateCallStatement();
   std::string MakeAssignmentText(const std::string& target, const std::string& code, const std::string& value) const;
@@ -111,6 +138,9 @@ class Compiler {
   std::string LineTrace(int line) const;
 
   // expr.cpp
+  ValueKind ValueOf(const SyntaxNode& n) const;
+  bool RequireValue(const SyntaxNode& n);
+  bool RequireNumber(const SyntaxNode& n, const std::string& subject);
   NodePtr ParseLogical();
   NodePtr ParseComparison();
   NodePtr ParseAdditive();
@@ -132,6 +162,7 @@ class Compiler {
   // call.cpp
   bool LookupFunctionInfo(const std::string& name, FunctionInfo& info) const;
   void TranslateCall(SyntaxNode& node, const std::string& name);
+  bool CheckArguments(const std::string& name, const FunctionInfo& info, std::vector<NodePtr>& args);
   void MakePlainCall(const std::string& name, SyntaxNode& node, const std::vector<NodePtr>& args,
                      const FunctionInfo& info, bool hoist);
   void MakeFunctionObjectCall(const std::string& name, SyntaxNode& node, const std::vector<NodePtr>& args,
@@ -154,6 +185,8 @@ class Compiler {
   std::vector<SyntaxDeclInfo> params_, vars_;
   std::vector<std::pair<std::string, std::string>> substitutions_;  // English -> script word
   std::vector<SyntaxFuncInfo> userFuncs_;
+  std::vector<std::string> blockNames_;  // every Function block's name of this compile
+  std::string className_;                // the class being generated
   std::string engineVer_;
   int kind_ = 0;
   int returnType_ = kNumeric;
@@ -170,6 +203,8 @@ class Compiler {
   int indent_ = 0;
   int braceDepth_ = 0;
   int singleCount_ = 0;
+  int depth_ = 0;
+  bool depthReported_ = false;
 };
 
 }  // namespace scriptcc

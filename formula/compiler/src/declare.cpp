@@ -11,6 +11,17 @@
 
 namespace scriptcc {
 
+namespace {
+
+// The element count of an array as C++ text; empty when it is no whole number
+// from 1 to a million (a larger array would not fit the host's memory).
+std::string ElementCount(double n) {
+  if (!(n >= 1 && n <= 1000000) || n != static_cast<double>(static_cast<long>(n))) return {};
+  return std::to_string(static_cast<long>(n));
+}
+
+}  // namespace
+
 // declarations-pass := { ("Params" | "Vars") [":"] section }
 int Compiler::ScanDeclarations() {
   Next();
@@ -49,9 +60,15 @@ NodePtr Compiler::TranslateSectionDecl(int section) {
   if (tok_ == T_BEGIN || (section == 0 && tok_ == T_VARS)) return nullptr;
   NodePtr node = NewStatementNode(section, Line());
   node->szType = tokText_;
-  // References only make sense as parameters of a function.
-  if (passKind_ == 2 && (tok_ == T_BOOLREF || tok_ == T_NUMERICREF || tok_ == T_STRINGREF || tok_ == T_BOOLARRAYREF ||
-                         tok_ == T_NUMERICARRAYREF || tok_ == T_STRINGARRAYREF)) {
+  // References only make sense as parameters of a function; a formula's
+  // parameters are the plain values the host sets (no arrays), and neither
+  // takes an indicator or a global variable.
+  const bool reference = tok_ == T_BOOLREF || tok_ == T_NUMERICREF || tok_ == T_STRINGREF ||
+                         tok_ == T_BOOLARRAYREF || tok_ == T_NUMERICARRAYREF || tok_ == T_STRINGARRAYREF;
+  const bool array = tok_ == T_BOOLARRAY || tok_ == T_NUMERICARRAY || tok_ == T_STRINGARRAY;
+  const bool variableOnly = tok_ == T_INDICATOR || tok_ == T_GLOBALNUMERIC || tok_ == T_GLOBALSTRING ||
+                            tok_ == T_GLOBALBOOL || tok_ == T_GLOBALNUMERICARRAY;
+  if ((passKind_ == 2 && reference) || (passKind_ == 1 && (variableOnly || (kind_ != 1 && (reference || array))))) {
     ReportError(14, Line(), tokText_);
     return node;
   }
@@ -104,13 +121,8 @@ NodePtr Compiler::TranslateLocalDecl(std::string& statement) {
   if (tok_ == T_ASSIGN) {
     // Same as an assignment statement to the declared name.
     const int line = Line();
-    const std::string name = node->szText;
     Next();
-    NodePtr value = ParseLogical();
-    auto [target, type] = AssignTargetText(name);
-    std::string text = MakeAssignmentText(target, value ? value->pText : "", value ? value->pText2 : "");
-    if (debug_) text = LineTrace(line) + text + AssignmentTrace(name, LookupDeclaredName(name), type);
-    statement += text;
+    statement += AssignmentText(node->szText, line);
     if (tok_ != T_SEMI) ReportError(9, PrevLine(), ";");
     return node;
   }
@@ -140,18 +152,28 @@ NodePtr Compiler::TranslateLocalDecls() {
   return stmt;
 }
 
+// The script's own checks (a function's name, a keyword, a reserved word), then
+// those that keep the generated class building: a name C++ can take, that
+// nothing of the class or its headers already uses, and no Function block's.
 bool Compiler::CheckDeclaredName(const std::string& n) {
-  const FormulaDb db(LibraryDir() + "/formula.db");
-  int code = -1;
-  if (db.HasFunctionName(n))
-    code = 2;
-  else if (IsLexerKeyword(n, ignoreCase_) || IsChineseKeyword(n, ignoreCase_) ||
-           (IsReservedWord(n, ignoreCase_) && !IsReservedException(n, ignoreCase_)))
-    code = 3;
+  const int code = NameClash(n);
   if (code < 0) return true;
   ReportError(code, Line(), n);
   diag_.list.SetFailed(1);
   return false;
+}
+
+int Compiler::NameClash(const std::string& n) const {
+  const FormulaDb db(LibraryDir() + "/formula.db");
+  if (db.HasFunctionName(n)) return 2;
+  if (IsLexerKeyword(n, ignoreCase_) || IsChineseKeyword(n, ignoreCase_) ||
+      (IsReservedWord(n, ignoreCase_) && !IsReservedException(n, ignoreCase_)))
+    return 3;
+  if (!IsCppIdentifier(n)) return kBadNameCode;
+  if (IsTakenByGeneratedCode(n) || n == className_) return 3;
+  for (const auto& f : blockNames_)
+    if (NameEquals(f, n, true)) return 2;
+  return -1;
 }
 
 void Compiler::DeclareFromNode(int kind, const SyntaxNode& node, int typeCode) {
@@ -171,18 +193,32 @@ void Compiler::DeclareFromNode(int kind, const SyntaxNode& node, int typeCode) {
   const bool keepsValue = !(typeCode == kBoolRef || typeCode == kStringRef || typeCode == kInteger ||
                             typeCode == kIndicator || typeCode == kBoolArrayRef || typeCode == kNumericArrayRef ||
                             typeCode == kStringArrayRef || typeCode == kVoid);
+  std::string code = value;  // the value as the generated class writes it
   if (node.pSub && keepsValue) {
     const SyntaxNode& sub = *node.pSub;
     // Only literals can be defaults: anything else would never reach the class.
-    if ((sub.nKind != 1 && sub.nKind != 4) || (check && !IsValidValueText(sub.pText, typeCode))) {
-      ReportError(15, Line(), sub.pText.empty() ? node.szText : sub.pText);
+    const std::string& written = sub.szText;
+    if ((sub.nKind != 1 && sub.nKind != 4) || (check && !IsValidValueText(written, typeCode))) {
+      ReportError(15, Line(), written.empty() ? node.szText : written);
       return;
     }
-    value = sub.pText;
+    value = written;
+    code = sub.pText;
+    if (IsArrayType(typeCode)) {
+      // An element count: a whole number the class can hold.
+      code = sub.nValueType == kNumeric ? ElementCount(sub.dValue) : std::string();
+      if (code.empty()) {
+        ReportError(15, Line(), written);
+        return;
+      }
+    } else if ((sub.nValueType == kString) != (ValueKindOf(typeCode) == ValueKind::Text)) {
+      ReportError(15, Line(), written);
+      return;
+    }
   }
   for (const auto* table : {&params_, &vars_})
     for (const auto& d : *table)
-      if (d.strKey == node.szText) {
+      if (NameEquals(d.strKey, node.szText, true)) {
         ReportError(kind == 0 ? 4 : 5, node.nLine, node.szText);
         return;
       }
@@ -193,12 +229,12 @@ void Compiler::DeclareFromNode(int kind, const SyntaxNode& node, int typeCode) {
   info.strValue = value;
   (kind == 0 ? params_ : vars_).push_back(info);
   if (typeCode == kIndicator) return;
-  const int code = TypeCodeFromName(info.strType);
+  const int type = TypeCodeFromName(info.strType);
   if (kind == 0) {
-    maker_.AddParam({code, info.strName, value});
+    maker_.AddParam({type, info.strName, code});
     maker_.AddParamName(info.strName);
   } else {
-    maker_.AddVar({code, info.strName, value, true});
+    maker_.AddVar({type, info.strName, code, true});
   }
 }
 

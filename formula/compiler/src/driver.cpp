@@ -60,6 +60,8 @@ void Compiler::ResetCompileState() {
   lexer_.ignoreCase = true;
   diag_.mode = kReportNormal;
   hoistCounts_.clear();
+  depth_ = 0;
+  depthReported_ = false;
   loop_ = LoopContext::None;
   indent_ = braceDepth_ = singleCount_ = 0;
 }
@@ -97,15 +99,27 @@ int Compiler::Compile(const _QXsyntax_InParam& callerIn, _QXsyntax_OutParam& out
   splitter.Split();
   std::vector<SyntaxFuncInfo> blocks = splitter.Blocks();
 
+  // A block's name becomes a class nested in the formula's class.
+  blockNames_.clear();
+  className_ = in.strClassName;
   for (size_t i = 0; i < blocks.size(); ++i) {
-    SyntaxFuncInfo& b = blocks[i];
-    if (!IsValidFunctionName(b.strName)) {
+    const SyntaxFuncInfo& b = blocks[i];
+    int code = IsValidFunctionName(b.strName) ? -1 : 9;
+    for (size_t k = 0; k < i && code < 0; ++k)
+      if (NameEquals(blocks[k].strName, b.strName, true)) code = 1;
+    if (code < 0) code = NameClash(b.strName);
+    if (code >= 0) {
       out = {};
       const std::string shown = b.strName.empty() ? std::string("Function") : b.strName;
-      out.vecError.push_back({9, in.strFormulaChName + ErrorList::MessageText(9) + "\"" + shown + "\"",
+      out.vecError.push_back({code, in.strFormulaChName + ErrorList::MessageText(code) + "\"" + shown + "\"",
                               b.nStartLine + 1});
       return 1;
     }
+    blockNames_.push_back(b.strName);
+  }
+
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    SyntaxFuncInfo& b = blocks[i];
     _QXsyntax_InParam fin = in;
     fin.nKind = 1;
     fin.strScript = b.strBody;
@@ -148,6 +162,7 @@ int Compiler::CompilePass(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out, 
   out.vecNames1.clear();
   out.vecNames2.clear();
   kind_ = in.nKind;
+  className_ = in.strClassName;
   std::string text = NormaliseFullWidth(in.strScript);
   ResetCompileState();
   diag_.list.SetLineOffset(in.nLineOffset);
@@ -199,6 +214,8 @@ int Compiler::CompilePass(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out, 
 bool Compiler::GetIndicatorType(const _QXsyntax_InParam& in, const std::string& name, std::string& text) {
   kind_ = in.nKind;
   if (in.nKind != 2) return false;
+  className_ = in.strClassName;
+  blockNames_.clear();
   std::string text0 = NormaliseFullWidth(AsUtf8(in.strScript));
   ResetCompileState();
   lexer_.Reset(text0);

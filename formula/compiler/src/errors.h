@@ -17,6 +17,10 @@ namespace scriptcc {
 
 // Code used for faults of the compiler's own data files (not a script fault).
 inline constexpr int kCatalogueErrorCode = 22;
+// Codes of faults that would otherwise reach g++ or the host (texts in errors.cpp).
+inline constexpr int kBadNameCode = 23;        // a name C++ cannot take
+inline constexpr int kBadTargetCode = 24;      // an assignment or For loop whose target is no variable
+inline constexpr int kTooDeepCode = 25;        // nesting past the limit
 
 class ErrorList {
  public:

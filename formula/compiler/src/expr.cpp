@@ -9,6 +9,12 @@
 // A node's code text is its C++ text; when a part of it had to be hoisted
 // into statements (calls of function objects), the code text holds those
 // statements and the value text the expression.
+//
+// Every node knows the kind of its value (number, text, array, indicator, or
+// none for a call of a function without result), and every operator checks
+// its operands: numbers and Bool values mix, text goes with text only. The
+// language's numbers are doubles: number literals are written as decimal
+// double literals, "/" of two integer values is made real and "%" is fmod.
 #include "compiler.h"
 #include "text.h"
 
@@ -32,7 +38,50 @@ std::string CompareCodeName(const std::string& op) {
   return op;
 }
 
+// A number token as a C++ double literal: decimal (leading zeros dropped, so
+// 010 is ten) with a fraction part; empty when the token is no number (1.2.3).
+std::string NumberLiteral(const std::string& token) {
+  const size_t dot = token.find('.');
+  if (dot != std::string::npos && token.find('.', dot + 1) != std::string::npos) return {};
+  std::string whole = token.substr(0, dot);
+  const std::string fraction = dot == std::string::npos ? "0" : token.substr(dot + 1);
+  const size_t first = whole.find_first_not_of('0');
+  whole = first == std::string::npos ? "0" : whole.substr(first);
+  return whole + "." + (fraction.empty() ? "0" : fraction);
+}
+
 }  // namespace
+
+// ---- operand checks ------------------------------------------------------------
+
+ValueKind Compiler::ValueOf(const SyntaxNode& n) const {
+  if (n.bNoValue) return ValueKind::None;
+  return ValueKindOf(n.nValueType);
+}
+
+// Records why a node cannot stand where a value is needed; true when it can.
+bool Compiler::RequireValue(const SyntaxNode& n) {
+  switch (ValueOf(n)) {
+    case ValueKind::None:
+      ReportError(8, Line(), n.szText);
+      return false;
+    case ValueKind::Array:
+    case ValueKind::Indicator:
+      ReportError(14, Line(), n.szText);
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool Compiler::RequireNumber(const SyntaxNode& n, const std::string& subject) {
+  if (!RequireValue(n)) return false;
+  if (ValueOf(n) == ValueKind::Number) return true;
+  ReportError(11, Line(), subject);
+  return false;
+}
+
+// ---- levels ---------------------------------------------------------------------
 
 NodePtr Compiler::ParseLogical() {
   NodePtr left = ParseComparison();
@@ -89,22 +138,54 @@ NodePtr Compiler::CombineBinary(int opTok, const std::string& opText, NodePtr le
     ReportError(20, Line(), "");
     return node;
   }
+  const bool unary = left->nKind == 3 && left->pText.empty() && (opTok == T_PLUS || opTok == T_MINUS);
+  const bool logic = opTok == T_AND || opTok == T_ANDAND || opTok == T_OR;
+  const bool compare = IsCompareToken(opTok) || opTok == T_NE;
+  if (!RequireValue(*left) || !RequireValue(*right)) return node;
+  const ValueKind l = ValueOf(*left), r = ValueOf(*right);
+  const bool text = l == ValueKind::Text || r == ValueKind::Text;
+  // Text compares with text and joins with "+"; everything else takes numbers.
+  if (text && (unary || l != r || !(compare || opTok == T_PLUS))) {
+    ReportError(11, Line(), opText);
+    return node;
+  }
+
   const std::string op = TranslateLogicOperator(opText);
-  const std::string& L = left->Operand();
-  const std::string& R = right->Operand();
+  std::string L = left->Operand();
+  std::string R = right->Operand();
+  // Two text literals make no std::string of their own.
+  if (text && (opTok == T_PLUS || opTok == T_NE)) {
+    if (left->nKind == 4) L = "String(" + L + ")";
+    if (right->nKind == 4) R = "String(" + R + ")";
+  }
+  const bool integers = IsIntegerType(left->nValueType) && IsIntegerType(right->nValueType);
+  if (opTok == T_SLASH && integers) L = "(double)(" + L + ")";
   std::string pre;
   if (!left->pText2.empty()) pre += left->pText;
   if (!right->pText2.empty()) pre += right->pText;
-  const std::string combined = IsCompareToken(opTok) ? MakeCompareText(L, opText, R) : MakeOperatorText(L, op, R);
+  std::string combined;
+  if (IsCompareToken(opTok))
+    combined = MakeCompareText(L, opText, R);
+  else if (opTok == T_PERCENT)
+    combined = "fmod(" + L + "," + R + ")";
+  else
+    combined = MakeOperatorText(L, op, R);
   if (!pre.empty()) {
     node->pText = pre;
     node->pText2 = combined;
   } else {
     node->pText = combined;
   }
-  node->nValueType = left->nValueType;
-  node->pChild[0] = std::move(left);
-  node->pChild[1] = std::move(right);
+  if (logic || compare)
+    node->nValueType = kBool;
+  else if (text)
+    node->nValueType = kString;
+  else if (unary)
+    node->nValueType = right->nValueType;
+  else if (integers && (opTok == T_PLUS || opTok == T_MINUS || opTok == T_STAR))
+    node->nValueType = kInt;
+  else
+    node->nValueType = kNumeric;
   return node;
 }
 
@@ -154,7 +235,12 @@ std::string Compiler::ResolveWordText(const std::string& d) {
     const FormulaDb db(LibraryDir() + "/formula.db");
     std::string value;
     switch (db.QueryNameKind(d, 0, value)) {
-      case 1: case -1: return d;
+      case 1:
+        // A function written without its argument list is no value.
+        diag_.ReportMessage(9, "缺少符号->(", Line());
+        diag_.list.SetFailed(1);
+        return d;
+      case -1: return d;
       case 2: return value;
       default: break;
     }
@@ -163,35 +249,46 @@ std::string Compiler::ResolveWordText(const std::string& d) {
   return d;
 }
 
+// The type of a word that stands for a value of the data object.
+static int BuiltinWordType(const std::string& word) {
+  if (NameEquals(word, "CurrentBar", true) || NameEquals(word, "BarCount", true)) return kInt;
+  if (NameEquals(word, "D", true)) return kInteger;
+  if (NameEquals(word, "MarketPosition", true)) return kInteger;
+  return kNumeric;
+}
+
 NodePtr Compiler::ParsePrimary() {
   NodePtr node;
   switch (tok_) {
     case T_TRUE: case T_FALSE:
       node = NewExpressionNode(1, Line());
       node->nValueType = kBool;
-      node->pText = tokText_;
+      node->szText = tokText_;
+      node->pText = tok_ == T_TRUE ? "True" : "False";  // in any letter case
       Next();
       return node;
-    case T_NUMBER:
+    case T_NUMBER: {
       node = NewExpressionNode(1, Line());
       node->nValueType = kNumeric;
-      node->dValue = std::atof(tokText_.c_str());
-      node->pText = tokText_;
+      node->szText = tokText_;
+      node->pText = NumberLiteral(tokText_);
+      if (node->pText.empty()) ReportError(10, Line(), tokText_);
+      node->dValue = std::atof(node->pText.c_str());
       Next();
       return node;
+    }
     case T_STRING: {
+      // The language has no escapes: every character stands for itself.
       node = NewExpressionNode(4, Line());
       node->nValueType = kString;
-      node->pText = tokText_;
-      // The language has no escapes; a backslash before the closing quote
-      // would swallow it in C++.
-      size_t slashes = 0;
-      for (size_t i = tokText_.size() - 1; i > 0 && tokText_[i - 1] == '\\'; --i) ++slashes;
-      if (slashes % 2 == 1) ReportError(15, Line(), tokText_);
+      node->szText = tokText_;
+      node->pText = "\"" + EscapeCppString(tokText_.substr(1, tokText_.size() - 2)) + "\"";
       Next();
       return node;
     }
     case T_LPAREN: {
+      DepthGuard depth(*this);
+      if (!depth.ok()) return nullptr;
       Next();
       NodePtr e = ParseLogical();
       if (e) {
@@ -208,15 +305,17 @@ NodePtr Compiler::ParsePrimary() {
     case T_PLUS: case T_MINUS:
       return NewExpressionNode(3, Line());
     case T_BANG: {
+      DepthGuard depth(*this);
+      if (!depth.ok()) return nullptr;
       Next();
       NodePtr e = ParseLogical();
       node = NewExpressionNode(5, Line());
-      if (e) {
+      node->nValueType = kBool;
+      if (e && !HasErrors() && RequireNumber(*e, "!")) {
         if (!e->pText2.empty())
           node->pText = e->pText, node->pText2 = "!" + e->pText2;
         else
           node->pText = "!" + e->pText;
-        node->nValueType = kBool;
       }
       return node;
     }
@@ -259,17 +358,29 @@ NodePtr Compiler::ParseIdentifier() {
     if (IsSeriesType(t)) {
       node->pText = MakeSeriesAccess(t, c, "0", false);
       node->nValueType = t;
+      node->bVariable = true;
     } else if (IsTrueRangeFunction(c)) {
       MakeBareFunctionObject(*node, c);
     } else if (IsRefType(t)) {
       node->pText = c;
+      node->nValueType = t;
+      node->bVariable = true;
+    } else if (t != 0) {
+      node->pText = c;
+      node->nValueType = t;
+      node->bVariable = true;
     } else {
       node->pText = ResolveWordText(d);
+      node->nValueType = BuiltinWordType(d);
     }
   } else if (isData) {
     Next();
     const std::string member = BarSeriesCall(tokText_);
-    node->pText = d + "." + (member.empty() ? tokText_ : member);
+    if (member.empty()) {
+      ReportError(12, Line(), tokText_);
+      return node;
+    }
+    node->pText = d + "." + member;
     Next();
   } else {
     if (!IsDeclaredName(n)) {
@@ -286,15 +397,17 @@ void Compiler::TranslateIndicatorRef(SyntaxNode& node, const std::string& source
   std::string u = "GetIndicatorValue(\"" + EscapeCppString(d) + "@";
   Next();
   const std::string g = tokText_;
-  if (!IsValidIndicatorTarget(source, g)) {
+  if (tok_ != T_IDENT || !IsValidIndicatorTarget(source, g)) {
     ReportError(12, PrevLine(), g);
     return;
   }
   u += EscapeCppString(g);
   Next();
+  node.nValueType = kNumeric;
   if (tok_ == T_LBRACKET) {
     Next();
     NodePtr o = ParseLogical();
+    if (o && !HasErrors() && !RequireNumber(*o, "[")) return;
     if (o && !o->pText2.empty()) {
       node.pText = o->pText;
       node.pText2 = u + "\"," + TabsToBlanks(o->pText2) + ",m_PolicyId)";
@@ -315,23 +428,37 @@ bool Compiler::IsValidIndicatorTarget(const std::string& source, const std::stri
   return LookupBuiltinWord(target, false, ignored);
 }
 
+// name "[" index "]": a bar of a series or a price, or an element of an array.
 void Compiler::TranslateSubscript(SyntaxNode& node, const std::string& d) {
   const std::string c = LookupDeclaredName(d);
   NodePtr idx = ParseLogical();
-  std::string i = idx ? idx->pText : std::string();
+  if (HasErrors()) return;
+  if (!idx) {
+    ReportError(19, Line(), "");
+    return;
+  }
+  if (!RequireNumber(*idx, "[")) return;
+  std::string i = idx->pText;
   std::string pre;
-  if (idx && !idx->pText2.empty()) pre = idx->pText, i = TabsToBlanks(idx->pText2);
+  if (!idx->pText2.empty()) pre = idx->pText, i = TabsToBlanks(idx->pText2);
   const int t = DeclaredTypeOf(c);
   std::string text;
   if (IsSeriesType(t)) {
     text = MakeSeriesAccess(t, c, i, false);
-    node.nValueType = t;
-  } else if (IsDataMember(c)) {
+    node.nValueType = ElementTypeOf(t);
+  } else if (IsArrayType(t) || t == kBoolArrayRef || t == kNumericArrayRef || t == kStringArrayRef) {
+    text = c + "[" + i + "]";
+    node.nValueType = ElementTypeOf(t);
+    node.bVariable = true;
+  } else if (t == 0 && IsDataMember(c)) {
     FunctionInfo info;
     LookupFunctionInfo(c, info);
     text = info.prefix + c + "(" + i + ")";
+    node.nValueType = kNumeric;
   } else {
-    text = c + "[" + i + "]";
+    // Only series, prices and arrays have bars or elements.
+    ReportError(14, Line(), d);
+    return;
   }
   if (pre.empty()) {
     node.pText = text;
@@ -345,8 +472,14 @@ std::pair<std::string, int> Compiler::AssignTargetText(const std::string& name) 
   const std::string c = LookupDeclaredName(name);
   const int t = DeclaredTypeOf(c);
   if (IsSeriesType(t)) return {MakeSeriesAccess(t, c, "0", true), t};
-  if (IsRefType(t)) return {c, t};
-  return {ResolveWordText(name), t};
+  if (t != 0 && t != kIndicator && ValueKindOf(t) != ValueKind::Array) return {c, t};
+  // Prices, words of the data object, functions and arrays are no variables;
+  // a name nothing knows is an unknown one.
+  std::string ignored;
+  const bool known = t != 0 || LookupBuiltinWord(name, true, ignored) || catalogue_.Find(c) != nullptr ||
+                     FormulaDb(LibraryDir() + "/formula.db").QueryNameKind(name, 0, ignored) != 0;
+  ReportError(known ? kBadTargetCode : 12, Line(), name);
+  return {c, t};
 }
 
 }  // namespace scriptcc

@@ -5,8 +5,8 @@
 // number, a letter or any other unlisted ASCII byte a name, a double quote a
 // string; blanks are skipped; "//" and "/*" start comments; the operator table
 // gives the one- and two-byte symbols. Names become keyword tokens through the
-// keyword table. A look-ahead call (peek 1) returns the next code and steps
-// back over the bytes it read, within the current line piece.
+// keyword table. A look-ahead call (peek 1) returns the next code and puts
+// the reading back where it stood, also across line ends.
 #include "lexer.h"
 
 #include <utility>
@@ -73,14 +73,23 @@ int Lexer::GetNextChar() {
   }
   prevLine_ = line_;
   ++line_;
-  size_t nl = text_.find('\n', filePos_);
-  size_t len = (nl == std::string::npos ? text_.size() : nl + 1) - filePos_;
-  if (len > kLineMax) len = kLineMax;
+  const size_t nl = text_.find('\n', filePos_);
+  const size_t len = (nl == std::string::npos ? text_.size() : nl + 1) - filePos_;
   lineStart_ = filePos_;
   lineLen_ = len;
   filePos_ += len;
   readPos_ = 1;
   return static_cast<signed char>(text_[lineStart_]);
+}
+
+void Lexer::Restore(const Position& p) {
+  filePos_ = p.filePos;
+  lineStart_ = p.lineStart;
+  lineLen_ = p.lineLen;
+  readPos_ = p.readPos;
+  line_ = p.line;
+  prevLine_ = p.prevLine;
+  eof_ = p.eof;
 }
 
 void Lexer::UngetNextChar() {
@@ -96,19 +105,15 @@ bool Lexer::SaveByte(int c) {
 int Lexer::GetToken(int peek) {
   enum State { kStart, kNumber, kIdent, kString, kLineComment, kBlockComment, kDone };
   std::string kept;
-  if (peek == 1) kept = token_;
+  Position start{};
+  if (peek == 1) kept = token_, start = Save();
   token_.clear();
   State state = kStart;
   int code = T_EOF;
-  int consumed = 0;
-  auto next = [&] {
-    ++consumed;
-    return GetNextChar();
-  };
-  auto unget = [&] {
-    --consumed;
-    UngetNextChar();
-  };
+  // A look-ahead reports nothing: the token is read for real afterwards.
+  const bool report = peek != 1;
+  auto next = [&] { return GetNextChar(); };
+  auto unget = [&] { UngetNextChar(); };
   auto two = [&](int c, int second, int both, int alone) {
     int n = next();
     if (n == second) {
@@ -225,7 +230,7 @@ int Lexer::GetToken(int peek) {
           int n = next();
           if (!IsAsciiDigit(n)) {
             std::string subject = n == -1 ? std::string() : std::string(1, static_cast<char>(n));
-            diag_.ReportError(10, line_, subject);
+            if (report) diag_.ReportError(10, line_, subject);
           }
           unget();
           break;
@@ -251,7 +256,7 @@ int Lexer::GetToken(int peek) {
         break;
     }
     if (token_.size() >= kTokenMax && (save || state == kDone)) {
-      diag_.mode = kReportTooLong;
+      if (report) diag_.mode = kReportTooLong;
       state = kDone, code = T_ERROR;
     } else if (save) {
       SaveByte(c);
@@ -263,7 +268,7 @@ int Lexer::GetToken(int peek) {
   }
   if (peek == 1) {
     token_ = kept;
-    while (consumed-- > 0) UngetNextChar();
+    Restore(start);
   }
   return code;
 }

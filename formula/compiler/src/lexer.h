@@ -1,6 +1,7 @@
 // The lexer: cuts a prepared script into tokens, byte by byte, with the line
-// number of every token. The script is read in line pieces of at most 3070
-// bytes from memory; each piece counts as one line.
+// number of every token. The script is read from memory a whole line at a
+// time, however long the line (a line is one line, and no byte of it is lost
+// to a look-ahead).
 #pragma once
 
 #include <string>
@@ -16,7 +17,6 @@ bool IsLexerKeyword(const std::string& word, bool ignoreCase);
 
 class Lexer {
  public:
-  static constexpr size_t kLineMax = 3070;
   static constexpr size_t kTokenMax = 1024;
 
   explicit Lexer(Diagnostics& diag) : diag_(diag) {}
@@ -38,6 +38,15 @@ class Lexer {
 
  private:
   bool SaveByte(int c);
+
+  // Where the reading stands: a look-ahead puts it back exactly.
+  struct Position {
+    size_t filePos, lineStart, lineLen, readPos;
+    int line, prevLine;
+    bool eof;
+  };
+  Position Save() const { return {filePos_, lineStart_, lineLen_, readPos_, line_, prevLine_, eof_}; }
+  void Restore(const Position& p);
 
   Diagnostics& diag_;
   std::string text_;

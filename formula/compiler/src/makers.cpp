@@ -125,6 +125,9 @@ std::string ParamMaker::MakeArgList() {
     } else if (p.nType == kBoolSeries) {
       arg += std::to_string(i);
       out += "Bool " + arg;
+    } else if (p.nType == kStringSeries) {
+      arg += std::to_string(i);
+      out += "String " + arg;
     } else {
       out += TypeNameFromCode(p.nType) + "  " + arg;
     }
@@ -337,9 +340,9 @@ std::string TB2CPPMaker::MakeOutputVar() const {
 std::string TB2CPPMaker::MakeClearFormulaData() const {
   std::string out = "void ClearFormulaData()\n" + T1 + "{\n";
   for (const auto& p : params_.GetParams())
-    if (p.nType == kNumericSeries || p.nType == kBoolSeries) out += T2 + p.strName + ".clear();\n";
+    if (IsSeriesType(p.nType)) out += T2 + p.strName + ".clear();\n";
   for (const auto& v : vars_.GetVars())
-    if (v.nType == kNumericSeries || v.nType == kBoolSeries) out += T2 + v.strName + ".clear();\n";
+    if (IsSeriesType(v.nType)) out += T2 + v.strName + ".clear();\n";
   for (const auto& m : funs_.GetMembers()) out += T2 + m.second + ".ClearFormulaData();\n";
   return out + T1 + "\nFirstInitVar();}\n";
 }
@@ -422,7 +425,7 @@ std::string CppMaker::MakeCalculateHead() {
     const auto& params = pm.GetParams();
     const auto& args = pm.GetArgNames();
     for (size_t i = 0; i < params.size(); ++i)
-      if ((params[i].nType == kNumericSeries || params[i].nType == kBoolSeries) && i < args.size())
+      if (IsSeriesType(params[i].nType) && i < args.size())
         out += "SET_VALUE_TO_NS(" + args[i] + "," + params[i].strName + ");\n";
   } else {
     out += "if(DataSize()>0)\n{\n";

@@ -17,7 +17,9 @@ namespace scriptcc {
 
 namespace {
 
-std::string Tabs(int n) { return std::string(static_cast<size_t>(n > 0 ? n : 0), '\t'); }
+// Indentation of nested statements, at most 16 tabs (deeper nesting would make
+// the text grow with the square of its depth).
+std::string Tabs(int n) { return std::string(static_cast<size_t>(n > 16 ? 16 : n > 0 ? n : 0), '\t'); }
 
 std::string Join(const std::vector<NodePtr>& list) {
   std::string out;
@@ -111,11 +113,9 @@ void Compiler::TranslateBody() {
       indent_ = 1;
       std::vector<NodePtr> list = TranslateStatementList();
       if (HasErrors()) return;
+      // A statement that writes nothing (Create_Indicator) leaves the next ones in place.
       std::string body;
-      for (const auto& n : list) {
-        if (n->pText.empty()) break;
-        body += n->pText;
-      }
+      for (const auto& n : list) body += n->pText;
       if (!body.empty()) cpp_.AppendBody(body);
       indent_ = 0;
     }
@@ -196,6 +196,8 @@ NodePtr Compiler::TranslateStatement() {
 // If "(" cond ")" part { Else [If "(" cond ")"] part }
 NodePtr Compiler::TranslateIf() {
   NodePtr node = NewStatementNode(2, Line());
+  DepthGuard depth(*this);
+  if (!depth.ok()) return node;
   node->nIndent = indent_;
   node->nNesting = braceDepth_;
   const std::string I = Tabs(indent_);
@@ -213,6 +215,7 @@ NodePtr Compiler::TranslateIf() {
     ReportError(10, Line(), "=");
     return node;
   }
+  if (!RequireNumber(*cond, "If")) return node;
   if (!cond->pText2.empty()) {
     pre += cond->pText;
     header = "if(" + TabsToBlanks(cond->pText2) + ")\n";
@@ -255,10 +258,12 @@ NodePtr Compiler::TranslateIf() {
       Next();
       Expect(T_LPAREN);
       NodePtr c = ParseLogical();
+      if (HasErrors()) return node;
       if (!c) {
         ReportError(19, Line(), "");
         return node;
       }
+      if (!RequireNumber(*c, "If")) return node;
       if (!c->pText2.empty()) {
         pre += c->pText;
         part = "else if(" + TabsToBlanks(c->pText2) + ")";
@@ -290,12 +295,18 @@ NodePtr Compiler::TranslateIf() {
 // While "(" cond ")" ( "{" stmt-list "}" | stmt-list )
 NodePtr Compiler::TranslateWhile() {
   NodePtr node = NewStatementNode(5, Line());
+  DepthGuard depth(*this);
+  if (!depth.ok()) return node;
   const LoopContext saved = loop_;
   loop_ = LoopContext::While;
   Next();
   Expect(T_LPAREN);
   NodePtr cond = ParseLogical();
   if (!cond && !HasErrors()) ReportError(19, Line(), "");
+  if (cond && !HasErrors() && !RequireNumber(*cond, "While")) {
+    loop_ = saved;
+    return node;
+  }
   Expect(T_RPAREN);
   if (tok_ == T_LBRACE) {
     Next();
@@ -317,6 +328,8 @@ NodePtr Compiler::TranslateWhile() {
 // For var "=" start (To | DownTo) end ( "{" stmt-list "}" | stmt-list )
 NodePtr Compiler::TranslateFor() {
   NodePtr node = NewStatementNode(4, Line());
+  DepthGuard depth(*this);
+  if (!depth.ok()) return node;
   node->nIndent = indent_;
   node->nNesting = braceDepth_;
   const std::string I = Tabs(indent_);
@@ -326,9 +339,20 @@ NodePtr Compiler::TranslateFor() {
   Next();
   NodePtr var = ParseLogical();
   if (!var && !HasErrors()) ReportError(20, Line(), "");
+  // The loop counts in a variable of its own: a plain number variable.
+  if (var && !HasErrors() &&
+      (var->nKind != 2 || !var->bVariable || IsSeriesType(var->nValueType) || ValueOf(*var) != ValueKind::Number)) {
+    ReportError(kBadTargetCode, Line(), var->szText.empty() ? var->Operand() : var->szText);
+    loop_ = saved;
+    return node;
+  }
   Expect(T_ASSIGN);
   NodePtr start = ParseLogical();
   if (!start && !HasErrors()) ReportError(20, Line(), "");
+  if (start && !HasErrors() && !RequireNumber(*start, "For")) {
+    loop_ = saved;
+    return node;
+  }
   bool up = true;
   if (tok_ == T_TO) {
     Next();
@@ -340,6 +364,10 @@ NodePtr Compiler::TranslateFor() {
   }
   NodePtr end = ParseLogical();
   if (!end && !HasErrors()) ReportError(20, Line(), "");
+  if (end && !HasErrors() && !RequireNumber(*end, "For")) {
+    loop_ = saved;
+    return node;
+  }
   if (tok_ == T_LBRACE) {
     Next();
     ++braceDepth_;
@@ -376,9 +404,13 @@ NodePtr Compiler::TranslateFor() {
 
 NodePtr Compiler::TranslateBreak() {
   NodePtr node = NewStatementNode(9, Line());
+  const std::string word = tokText_;
   Next();
   node->pText = "break;";
-  if (tok_ != T_SEMI) ReportError(9, Line(), ";");
+  if (tok_ != T_SEMI)
+    ReportError(9, Line(), ";");
+  else if (loop_ != LoopContext::For && loop_ != LoopContext::While)
+    ReportError(10, Line(), word);  // like Continue: only a loop can be left
   return node;
 }
 
@@ -405,6 +437,12 @@ NodePtr Compiler::TranslateReturn() {
     loop_ = saved;
     if (tok_ != T_SEMI) ReportError(9, Line(), ";");
   }
+  if (e && !HasErrors()) {
+    // A formula's Calculate gives a number; a function what its block says.
+    const ValueKind want = kind_ == 1 && ValueKindOf(returnType_) == ValueKind::Text ? ValueKind::Text
+                                                                                    : ValueKind::Number;
+    if (ValueOf(*e) != want) ReportError(8, Line(), e->szText.empty() ? std::string("Return") : e->szText);
+  }
   std::string v = e ? e->Operand() : std::string();
   if (v.empty()) v = DefaultReturnValue(returnType_);
   if (e && !e->pText2.empty())
@@ -421,32 +459,65 @@ std::string Compiler::MakeAssignmentText(const std::string& t, const std::string
   return c.substr(0, nl + 1) + t + "=" + c.substr(nl + 1) + ";\n";
 }
 
+// The value part of an assignment to the declared or built-in name: the
+// statement's text. The value must be of the target's kind (text to text,
+// numbers and Bool values to the others).
+std::string Compiler::AssignmentText(const std::string& name, int line) {
+  NodePtr value = ParseLogical();
+  if (HasErrors()) return {};
+  auto [target, type] = AssignTargetText(name);
+  if (HasErrors()) return {};
+  if (!value) {
+    ReportError(19, Line(), "");
+    return {};
+  }
+  if (!RequireValue(*value)) return {};
+  if ((ValueKindOf(type) == ValueKind::Text) != (ValueOf(*value) == ValueKind::Text)) {
+    ReportError(11, Line(), "=");
+    return {};
+  }
+  std::string text = MakeAssignmentText(target, value->pText, value->pText2);
+  if (debug_) text = LineTrace(line) + text + AssignmentTrace(name, LookupDeclaredName(name), type);
+  return text;
+}
+
 // name "=" expr ";"
 NodePtr Compiler::TranslateAssignment() {
   NodePtr node = NewStatementNode(3, Line());
   const std::string name = tokText_;
   Next();
   Next();
-  NodePtr value = ParseLogical();
-  auto [target, type] = AssignTargetText(name);
-  std::string text = MakeAssignmentText(target, value ? value->pText : "", value ? value->pText2 : "");
-  if (debug_) text = LineTrace(node->nLine) + text + AssignmentTrace(name, LookupDeclaredName(name), type);
-  node->pText = text;
+  node->pText = AssignmentText(name, node->nLine);
   if (tok_ != T_SEMI) ReportError(9, PrevLine(), ";");
   return node;
 }
 
-// name "[" index "]" "=" expr ";"
+// name "[" index "]" "=" expr ";"  (an element of an array)
 NodePtr Compiler::TranslateElementAssignment() {
   NodePtr node = NewStatementNode(3, Line());
+  const std::string name = tokText_;
   NodePtr left = ParseLogical();
   if (HasErrors() || !left) return node;
+  if (left->nKind != 7 || !left->bVariable) {
+    // A bar of a series or a price cannot be written.
+    ReportError(kBadTargetCode, Line(), name);
+    return node;
+  }
   Expect(T_ASSIGN);
   NodePtr value = ParseLogical();
   if (HasErrors()) return node;
+  if (!value) {
+    ReportError(19, Line(), "");
+    return node;
+  }
+  if (!RequireValue(*value)) return node;
+  if ((ValueOf(*left) == ValueKind::Text) != (ValueOf(*value) == ValueKind::Text)) {
+    ReportError(11, Line(), "=");
+    return node;
+  }
   std::string target = left->Operand();
   std::string pre = left->pText2.empty() ? std::string() : left->pText;
-  node->pText = pre + MakeAssignmentText(target, value ? value->pText : "", value ? value->pText2 : "");
+  node->pText = pre + MakeAssignmentText(target, value->pText, value->pText2);
   if (tok_ != T_SEMI) ReportError(9, PrevLine(), ";");
   return node;
 }

@@ -50,6 +50,8 @@ struct SyntaxNode {
   std::string pText2;  // value text
   int nIndent = 0;
   int nNesting = 0;
+  bool bNoValue = false;   // a call of a function that gives no value
+  bool bVariable = false;  // a declared variable (or an array element): it can be assigned
 
   // The operand text: the value text when there is one, else the code text.
   const std::string& Operand() const { return pText2.empty() ? pText : pText2; }

@@ -217,19 +217,210 @@ bool IsValidValueText(const std::string& text, int code) {
   }
 }
 
-static const std::array<const char*, 63> kReservedWords = {
+// The language's 63 reserved words, then the rest of C++20's keywords and
+// alternative operator spellings: a name the generated class cannot use.
+static const char* const kReservedWords[] = {
     "asm", "default", "float", "operator", "static_cast", "union", "auto", "delete", "for",
     "private", "struct", "unsigned", "bool", "do", "friend", "protected", "switch", "using",
     "break", "double", "goto", "public", "template", "virtual", "case", "dynamic_cast", "if",
     "register", "this", "void", "catch", "else", "inline", "reinterpret_cast", "throw",
     "volatile", "char", "enum", "int", "return", "true", "wchar_t", "class", "explicit", "long",
     "short", "try", "while", "const", "export", "mutable", "signed", "typedef", "const_cast",
-    "extern", "namespace", "sizeof", "typeid", "continue", "false", "new", "static", "typename"};
+    "extern", "namespace", "sizeof", "typeid", "continue", "false", "new", "static", "typename",
+    // C++11 to C++20
+    "alignas", "alignof", "char8_t", "char16_t", "char32_t", "concept", "consteval", "constexpr",
+    "constinit", "co_await", "co_return", "co_yield", "decltype", "noexcept", "nullptr", "requires",
+    "static_assert", "thread_local",
+    // alternative spellings of operators
+    "and", "and_eq", "bitand", "bitor", "compl", "not", "not_eq", "or", "or_eq", "xor", "xor_eq"};
 
 bool IsReservedWord(const std::string& name, bool ignoreCase) {
   for (const char* w : kReservedWords)
     if (NameEquals(name, w, ignoreCase)) return true;
   return false;
+}
+
+namespace {
+
+// Code points of a UTF-8 text; false for text that is no valid UTF-8.
+bool DecodeUtf8(const std::string& s, std::vector<char32_t>& out) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + static_cast<size_t>(len) > s.size()) return false;
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) {
+      const unsigned char c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((c >> 6) != 2) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    out.push_back(cp);
+    i += static_cast<size_t>(len);
+  }
+  return true;
+}
+
+// The characters beyond ASCII that C++ allows in identifiers (the ranges the
+// compiler of the build takes).
+bool AllowedInIdentifier(char32_t c) {
+  static const char32_t ranges[][2] = {
+      {0xA8, 0xA8},       {0xAA, 0xAA},       {0xAD, 0xAD},       {0xAF, 0xAF},       {0xB2, 0xB5},
+      {0xB7, 0xBA},       {0xBC, 0xBE},       {0xC0, 0xD6},       {0xD8, 0xF6},       {0xF8, 0xFF},
+      {0x100, 0x167F},    {0x1681, 0x180D},   {0x180F, 0x1FFF},   {0x200B, 0x200D},   {0x202A, 0x202E},
+      {0x203F, 0x2040},   {0x2054, 0x2054},   {0x2060, 0x206F},   {0x2070, 0x218F},   {0x2460, 0x24FF},
+      {0x2776, 0x2793},   {0x2C00, 0x2DFF},   {0x2E80, 0x2FFF},   {0x3004, 0x3007},   {0x3021, 0x302F},
+      {0x3031, 0x303F},   {0x3040, 0xD7FF},   {0xF900, 0xFD3D},   {0xFD40, 0xFDCF},   {0xFDF0, 0xFE44},
+      {0xFE47, 0xFFFD},   {0x10000, 0x1FFFD}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}, {0x40000, 0x4FFFD},
+      {0x50000, 0x5FFFD}, {0x60000, 0x6FFFD}, {0x70000, 0x7FFFD}, {0x80000, 0x8FFFD}, {0x90000, 0x9FFFD},
+      {0xA0000, 0xAFFFD}, {0xB0000, 0xBFFFD}, {0xC0000, 0xCFFFD}, {0xD0000, 0xDFFFD}, {0xE0000, 0xEFFFD}};
+  for (const auto& r : ranges)
+    if (c >= r[0] && c <= r[1]) return true;
+  return false;
+}
+
+// Combining marks cannot begin an identifier.
+bool CombiningMark(char32_t c) {
+  return (c >= 0x300 && c <= 0x36F) || (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+         (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+}  // namespace
+
+bool IsCppIdentifier(const std::string& name) {
+  std::vector<char32_t> cps;
+  if (name.empty() || !DecodeUtf8(name, cps)) return false;
+  for (size_t i = 0; i < cps.size(); ++i) {
+    const char32_t c = cps[i];
+    const bool ascii = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    const bool digit = c >= '0' && c <= '9';
+    if (ascii || (digit && i > 0)) continue;
+    if (c < 0x80 || !AllowedInIdentifier(c) || (i == 0 && CombiningMark(c))) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Object-like and function-like macros defined once the run-time's headers
+// are included, listed at build time with the toolchain that builds modules.
+const char* const kHeaderMacros[] = {
+#include "header_macros.inc"
+};
+
+// Names of the run-time the generated class inherits or its code calls, and
+// the class's generated methods and members.
+const char* const kRuntimeNames[] = {
+    // generated methods and the debug-trace helpers
+    "Calculate", "InitVar", "FirstInitVar", "ClearFormulaData", "IntoValueInit", "SetFormlaVarString",
+    "SetFormlaVar", "OutputVar", "SetFormulaName", "UserSetMap", "g_callBackInfo", "printfInlineVar",
+    "clearCallBackInfo", "debugCallBackInfo",
+    // the base classes
+    "FormulaBase", "FormulaTemplate", "FunTemplate", "FormulaDataFunClass", "SysFunction",
+    // types the generated text names
+    "Numeric", "Integer", "Bool", "String", "NumericRef", "BoolRef", "StringRef", "NumericSeries",
+    "BoolSeries", "StringSeries", "NumericArray", "BoolArray", "StringArray", "NumericArrayRef",
+    "BoolArrayRef", "StringArrayRef", "StringTypeMap1", "StringTypeMap", "TimeValueTypeMap", "KBarTypeMap",
+    "FormulaDataFunClassVec", "IconTypeVec", "TradeTypeVec", "TimeValueTypeVec", "KBarTypeVec",
+    "StringTypeVec", "lpDebugFun", "size_t", "std", "COMPARE_TYPE", "HR_TYPE", "TickValue", "CurveType",
+    "IconType", "StringType", "TradeType",
+    // free names of the run-time and the C library used by generated code
+    "COMPARE_LESS", "COMPARE_LESS_EQUAL", "COMPARE_GREATER", "COMPARE_GREATER_EQUAL", "COMPARE_EQUAL",
+    "COMPARE_NOT_EQUAL", "DoubleToInt", "ERR_NUM", "True", "False", "m_Null", "EPSINON", "fabs", "atan", "exp",
+    "log", "pow", "sqrt", "fmod", "snprintf", "sprintf", "memset", "strlen",
+    // members of the base classes
+    "A_BuyAvgPrice", "A_BuyPosition", "A_SellAvgPrice", "A_SellPosition", "A_TodayBuyPosition",
+    "A_TodaySellPosition", "A_TotalPosition", "Abs", "Acos", "Acosh", "Asin", "Asinh", "Atan", "Atan2",
+    "Atanh", "Black", "Blue", "BookTrade", "Bs", "BsLeft", "BsRight", "Buy", "BuyToCover", "CanTrade",
+    "Ceiling", "ClearPosition", "ClearSelf", "CloseAllAtBid", "Combin", "Commentary", "Cos", "Cosh", "Ctan",
+    "CurrentDate", "Cyan", "DarkBrown", "DarkCyan", "DarkGray", "DarkGreen", "DarkMagenta", "DarkRed",
+    "DarkYellow", "Data", "DataSize", "DataVec", "DateAdd", "DateDiff", "DateTimeToString", "DateToString",
+    "DayFromDateTime", "DefaultColor", "Double_Compare", "DrawIcon", "DrawKLine", "DrawMarkText",
+    "DrawPicture", "DrawStickLine", "Even", "Exact", "Execute", "Exp", "Fact", "FileAppend", "FileDelete",
+    "FirstDataBarCount", "Floor", "FracPart", "Friday", "GetDataStatus", "GetIndicatorValue",
+    "GetUpdateStatus", "Green", "HourFromDateTime", "IconIdFromName", "Init", "InsertDataAuto",
+    "InsertDataCarry", "IntPart", "KDataBind", "KDataUBind", "Left", "Len", "LightGray", "Ln", "Log",
+    "LogicBuy", "LogicBuyAvgPrice", "LogicBuyPosition", "LogicBuyToCover", "LogicSell", "LogicSellAvgPrice",
+    "LogicSellPosition", "LogicSellShort", "Lower", "Magenta", "MakeDate", "MakeDateTime", "MakeHisTradeData",
+    "MakeTime", "MarketPosition", "MarketPositionStatus", "Mid", "MilliSecond", "MilliSecondFromDateTime",
+    "MinMove", "MinuteFromDateTime", "Mod", "Monday", "MonthFromDateTime", "Neg", "Ns", "NsLeft", "NsRight",
+    "Odd", "OneJump", "Pi", "PlotBool", "PlotNumeric", "PlotPending", "PlotString", "PositionStatus", "Power",
+    "PriceScale", "Q_AskPrice", "Q_AskVol", "Q_BidPrice", "Q_BidVol", "Q_Last", "Q_LastVol", "Rand", "Red",
+    "ReleaseData", "ReturnHandle", "Rgb", "Right", "Round", "RoundDown", "RoundUp", "RuntimeRevision",
+    "Saturday", "SecondFromDateTime", "Sell", "SellShort", "SetInitMoney", "SetLineStyle", "SetMap",
+    "SetNumToNS", "SetSeriesValue", "Sign", "Sin", "Sinh", "Sound", "Sqr", "Sqrt", "StringToDate",
+    "StringToDateTime", "StringToTime", "Sunday", "SystemDateTime", "Tan", "Tanh", "Text", "Thursday",
+    "TimeDiff", "TimeToString", "Trace", "Trim", "Tuesday", "UnPlot", "Upper", "ValidLeadingValue", "Value",
+    "Wednesday", "Weekday", "WeekdayFromDateTime", "White", "WriteFormulaLog", "YearFromDateTime", "Yellow",
+    "formula_data_fun_class_Vec", "formula_data_fun_class_Vec_ptr", "kbar_type_map", "kbar_type_map_ptr",
+    "m_CommentaryMap", "m_CommentaryMap_ptr", "m_DataIndex", "m_DebugFunPtr", "m_Infinite", "m_IntoValue",
+    "m_IsEnableTrade", "m_PolicyId", "m_SysFunPtr", "m_VarVec", "m_boolSink", "m_dModalLongPositionAvgPrice",
+    "m_dModalShortPositionAvgPrice", "m_drawSequence", "m_emptyData", "m_fomulaChName", "m_fomulaName",
+    "m_formulaAutoTradeParam", "m_handleDatahrType", "m_hrType", "m_iconTypeVec", "m_iconTypeVecPtr",
+    "m_initMoney", "m_isUpdate", "m_isUpdate_ptr", "m_lastClearRequest", "m_logicPositionLongCount",
+    "m_logicPositionShortCount", "m_numericSink", "m_plotAcceptedNames", "m_randEngine", "m_randLastT",
+    "m_runtimeRevision", "m_strCompileEngineVer", "m_strImportIndicator", "m_strIndicatorVec", "m_strVarVec",
+    "m_stringSink", "m_tradeDataVec", "m_unboundData", "m_useMoney", "string_type_map", "string_type_map_ptr",
+    "time_Value_type_map", "time_Value_type_map_ptr"};
+
+// Members that maths calls are hoisted into: "pow_", "pow_2", ...
+bool IsHoistedMember(const std::string& name) {
+  for (const char* f : {"fabs", "atan", "exp", "log", "pow", "sqrt"}) {
+    const std::string head = std::string(f) + "_";
+    if (name.rfind(head, 0) != 0) continue;
+    bool digits = true;
+    for (size_t i = head.size(); i < name.size(); ++i) digits = digits && name[i] >= '0' && name[i] <= '9';
+    if (digits) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsTakenByGeneratedCode(const std::string& name) {
+  if (name.find("__") != std::string::npos) return true;
+  if (name.size() >= 2 && name[0] == '_' && name[1] >= 'A' && name[1] <= 'Z') return true;
+  if (name.find("_syntaxtag") != std::string::npos || IsHoistedMember(name)) return true;
+  for (const char* m : kHeaderMacros)
+    if (name == m) return true;
+  for (const char* n : kRuntimeNames)
+    if (name == n) return true;
+  std::string ignored;
+  if (LookupBuiltinWord(name, true, ignored)) return true;
+  // Data, Data1 ... Data99999 read as data sources.
+  if (name.size() >= 4 && name.size() <= 9 && name.compare(0, 4, "Data") == 0) {
+    bool digits = true;
+    for (size_t i = 4; i < name.size(); ++i) digits = digits && name[i] >= '0' && name[i] <= '9';
+    if (digits) return true;
+  }
+  return false;
+}
+
+ValueKind ValueKindOf(int c) {
+  switch (c) {
+    case kString: case kStringRef: case kStringSeries: case kGlobalString:
+      return ValueKind::Text;
+    case kBoolArray: case kBoolArrayRef: case kNumericArray: case kNumericArrayRef: case kStringArray:
+    case kStringArrayRef: case kGlobalNumericArray:
+      return ValueKind::Array;
+    case kIndicator:
+      return ValueKind::Indicator;
+    default:
+      return ValueKind::Number;
+  }
+}
+
+int ElementTypeOf(int c) {
+  switch (c) {
+    case kBoolSeries: case kBoolArray: case kBoolArrayRef: return kBool;
+    case kStringSeries: case kStringArray: case kStringArrayRef: return kString;
+    default: return kNumeric;
+  }
+}
+
+bool IsIntegerType(int c) {
+  return c == kBool || c == kBoolRef || c == kBoolSeries || c == kInteger || c == kInt || c == kGlobalBool;
 }
 
 bool IsReservedException(const std::string& name, bool ignoreCase) {

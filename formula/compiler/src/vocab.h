@@ -61,6 +61,27 @@ bool IsValidValueText(const std::string& text, int code);
 bool IsReservedWord(const std::string& name, bool ignoreCase);
 bool IsReservedException(const std::string& name, bool ignoreCase);
 
+// A name that C++ takes as an identifier: ASCII letters, digits, '_' and '$',
+// and the other characters C++ allows in identifiers (Chinese ones among
+// them), not starting with a digit or a combining mark; valid UTF-8.
+bool IsCppIdentifier(const std::string& name);
+// A name the generated class cannot have for a member of its own (exact case,
+// as C++ compares): C++'s reserved spellings ("__", "_" and a capital), the
+// macros of the headers the class is built with, the run-time's names the
+// class inherits or the generated code calls, the generated members and
+// methods (Calculate, InitVar, the "_syntaxtag" members, the members maths
+// calls are hoisted into). Words of the language that stand for values (D,
+// CurrentBar, NULL, ...) and data sources (Data, Data1) are taken in any case.
+bool IsTakenByGeneratedCode(const std::string& name);
+
+// Kinds of value of a data-type code, for the operand checks.
+enum class ValueKind { Number, Text, Array, Indicator, None };
+ValueKind ValueKindOf(int typeCode);
+// The type of one bar of a series or one element of an array.
+int ElementTypeOf(int typeCode);
+// Codes whose C++ value is an integer (a division of two of them is made real).
+bool IsIntegerType(int typeCode);
+
 struct MathFunctionInfo {
   std::string strCppName;
   std::vector<SyntaxParamInfo> vecParam;

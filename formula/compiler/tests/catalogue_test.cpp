@@ -141,12 +141,12 @@ TEST(Catalogue, CallsFollowTheCatalogue) {
     const char* body;
     const char* text;
   } cases[] = {
-      {"X = MA(Close, 5);", "X=MA(m_PolicyId,Data(0).Close(0),5);"},
-      {"X = 均线(Close, 5);", "X=MA(m_PolicyId,Data(0).Close(0),5);"},
-      {"X = MovAvg(Close, 5);", "X=MA(Data(1),Data(0).Close(0),5);"},
+      {"X = MA(Close, 5);", "X=MA(m_PolicyId,Data(0).Close(0),5.0);"},
+      {"X = 均线(Close, 5);", "X=MA(m_PolicyId,Data(0).Close(0),5.0);"},
+      {"X = MovAvg(Close, 5);", "X=MA(Data(1),Data(0).Close(0),5.0);"},
       {"X = Lonely;", "X=Data(0).Lonely();"},
-      {"X = Tail(1);", "X=Pre.Tail(a,b,1,c);"},
-      {"X = XAverage(Close, 3);", "xaverage_syntaxtag1_=xaverage_syntaxtag1.Calculate(Data(0).Close(0),3);"},
+      {"X = Tail(1);", "X=Pre.Tail(a,b,1.0,c);"},
+      {"X = XAverage(Close, 3);", "xaverage_syntaxtag1_=xaverage_syntaxtag1.Calculate(Data(0).Close(0),3.0);"},
       {"X = 红色;", "X=255;"},
   };
   for (const auto& c : cases) {
@@ -164,14 +164,14 @@ TEST(Catalogue, ShippedCatalogueCalls) {
     const char* body;
     const char* text;
   } cases[] = {
-      {"X = CloseD(3);", "X=Data(0).Close(3);"},
-      {"X = Close[1];", "X=Data(0).Close(1);"},
-      {"PlotNumeric(\"MA5\", X, 1, 2);", "PlotNumeric(Data(0).BarTime(0),\"MA5\",X,1,2);"},
-      {"X = SummationFC(Close, 10);", "summationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(Data(0).Close(0),10);"},
+      {"X = CloseD(3);", "X=Data(0).Close(3.0);"},
+      {"X = Close[1];", "X=Data(0).Close(1.0);"},
+      {"PlotNumeric(\"MA5\", X, 1, 2);", "PlotNumeric(Data(0).BarTime(0),\"MA5\",X,1.0,2.0);"},
+      {"X = SummationFC(Close, 10);", "summationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(Data(0).Close(0),10.0);"},
       {"X = MarketPosition;", "X=MarketPosition();"},
-      {"X = Sqr(5);", "pow_=pow(5,2);"},
-      {"X = Power(2);", "pow_=pow(2,y);"},
-      {"X = Sqrt(4) + Sqrt(9);", "sqrt_=sqrt(4);\nsqrt_2=sqrt(9);"},
+      {"X = Sqr(5);", "pow_=pow(5.0,2);"},
+      {"X = Power(2, 3);", "pow_=pow(2.0,3.0);"},
+      {"X = Sqrt(4) + Sqrt(9);", "sqrt_=sqrt(4.0);\nsqrt_2=sqrt(9.0);"},
   };
   for (const auto& c : cases) {
     auto r = Compile(Script("Vars Numeric X;", c.body));
@@ -182,6 +182,8 @@ TEST(Catalogue, ShippedCatalogueCalls) {
   ASSERT_EQ(plot.rc, 0);
   EXPECT_EQ(plot.out.vecNames2, std::vector<std::string>{"\"A\""});
   EXPECT_EQ(Compile(Script("Vars Numeric X;", "PlotNumeric(\"A\");")).rc, 1);
+  // A maths function needs every argument that has no fixed value.
+  EXPECT_EQ(Compile(Script("Vars Numeric X;", "X = Power(2);")).out.vecError.at(0).nCode, 6);
 }
 
 TEST(Catalogue, CreateIndicatorRecordsAnEntry) {

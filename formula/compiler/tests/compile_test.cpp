@@ -53,13 +53,13 @@ TEST(Driver, ChineseKeywordsAreSubstitutedBeforeLexing) {
 TEST(Driver, FullWidthPunctuationIsFolded) {
   auto r = Compile("Vars Numeric S；\nBegin\nS ＝ （1 ＋ 2）；\nEnd\n");
   ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
-  EXPECT_NE(r.out.strCppCode.find("S=(1 + 2);"), std::string::npos);
+  EXPECT_NE(r.out.strCppCode.find("S=(1.0 + 2.0);"), std::string::npos);
 }
 
 TEST(Driver, CommentsOfBothKindsAreSkipped) {
   auto r = Compile("Vars Numeric S; // the sum\n/* the body\n follows */\nBegin\nS = 1; // one\nEnd\n");
   ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
-  EXPECT_NE(r.out.strCppCode.find("S=1;"), std::string::npos);
+  EXPECT_NE(r.out.strCppCode.find("S=1.0;"), std::string::npos);
 }
 
 TEST(Driver, GbkScriptsAreAccepted) {

@@ -51,8 +51,8 @@ TEST(Declarations, ForbiddenNamesInAnyLetterCase) {
 }
 
 TEST(Declarations, DuplicatesAndValues) {
-  EXPECT_EQ(FirstCode("Params Numeric A(1);\nVars Numeric a;\nBegin\nEnd\n"), -1)
-      << "names are kept as written; a differs from A";
+  EXPECT_EQ(FirstCode("Params Numeric A(1);\nVars Numeric a;\nBegin\nEnd\n"), 5)
+      << "a and A are one name of the language";
   EXPECT_EQ(FirstCode("Params Numeric A(1);\nVars Numeric A;\nBegin\nEnd\n"), 5);
   EXPECT_EQ(FirstCode("Params String S(abc);\nBegin\nEnd\n"), 12);
   EXPECT_EQ(FirstCode("Params String S(\"abc\");\nBegin\nEnd\n"), -1);
@@ -71,13 +71,13 @@ TEST(Declarations, ChineseTypeWordsAndSubstitution) {
   ASSERT_EQ(r.out.vecParam.size(), 1u);
   EXPECT_EQ(r.out.vecParam[0].nType, 4);
   EXPECT_NE(r.out.strHeadCode.find("NumericSeries  M;"), std::string::npos);
-  EXPECT_NE(r.out.strCppCode.find("数值类型x=1;"), std::string::npos);
+  EXPECT_NE(r.out.strCppCode.find("数值类型x=1.0;"), std::string::npos);
 }
 
 TEST(Declarations, BodyDeclarations) {
   auto r = Compile(Script("", "Numeric A;\nNumeric B = 5;\nA = B;"));
   ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
-  EXPECT_NE(r.out.strCppCode.find("B=5;\nA=B;"), std::string::npos) << r.out.strCppCode;
+  EXPECT_NE(r.out.strCppCode.find("B=5.0;\nA=B;"), std::string::npos) << r.out.strCppCode;
   EXPECT_NE(r.out.strHeadCode.find("Numeric  A;"), std::string::npos);
   auto only = Compile(Script("", "Numeric A;"));
   EXPECT_EQ(only.rc, 0);

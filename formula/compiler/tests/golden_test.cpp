@@ -112,7 +112,7 @@ TEST(Golden, UserFunctionClass) {
   EXPECT_EQ(o.out.strCppCode,
             "Bool IsUp::Calculate(Numeric Price0,Numeric  Length)\n{\n\tCALCULATE_INIT\n"
             "SET_VALUE_TO_NS(Price0,Price);\n"
-            "return Double_Compare(Ns(Price,0),Ns(Price,1),COMPARE_GREATER);\n"
+            "return Double_Compare(Ns(Price,0.0),Ns(Price,1.0),COMPARE_GREATER);\n"
             "\t\treturn false;\n};\n");
 }
 
@@ -122,39 +122,39 @@ TEST(Golden, Statements) {
     std::string decls, body, text;
   } cases[] = {
       {"If/Else", "Vars Numeric A; Numeric B; Numeric X;", "If (A > B) { X = 1; } Else { X = 2; }",
-       "if(Double_Compare(A,B,COMPARE_GREATER))\n\t{\n\tX=1;\n\t}\nelse\n{\nX=2;\n}\n"},
+       "if(Double_Compare(A,B,COMPARE_GREATER))\n\t{\n\tX=1.0;\n\t}\nelse\n{\nX=2.0;\n}\n"},
       {"Else If", "Vars Numeric A; Numeric X;", "If (A > 1) X = 1; Else If (A < 0) X = 2; Else X = 3;",
-       "if(Double_Compare(A,1,COMPARE_GREATER))\nX=1;\nelse if(Double_Compare(A,0,COMPARE_LESS))\n{\nX=2;\n}\n"
-       "else\n{\nX=3;\n}\n"},
+       "if(Double_Compare(A,1.0,COMPARE_GREATER))\nX=1.0;\nelse if(Double_Compare(A,0.0,COMPARE_LESS))\n{\nX=2.0;\n}\n"
+       "else\n{\nX=3.0;\n}\n"},
       {"For To", "Vars Numeric I; Numeric S;", "For I = 1 To 10 { S = S + I; }",
-       "for(I=1;DoubleToInt(I)<=DoubleToInt(10);I=DoubleToInt(I)+1)\n\t{\n\tS=S + I;\n\t}\n"},
+       "for(I=1.0;DoubleToInt(I)<=DoubleToInt(10.0);I=DoubleToInt(I)+1)\n\t{\n\tS=S + I;\n\t}\n"},
       {"For DownTo", "Vars Numeric I; Numeric S;", "For I = 10 DownTo 1 { S = S - I; }",
-       "for(I=10;DoubleToInt(I)>=DoubleToInt(1);I=DoubleToInt(I)-1)\n\t{\n\tS=S - I;\n\t}\n"},
+       "for(I=10.0;DoubleToInt(I)>=DoubleToInt(1.0);I=DoubleToInt(I)-1)\n\t{\n\tS=S - I;\n\t}\n"},
       {"While, Break, Continue", "Vars Numeric X;",
        "While (X > 0) { X = X - 1; If (X == 3) { Continue; } Break; }",
-       "while(Double_Compare(X,0,COMPARE_GREATER))\n{\nX=X - 1;\nif(Double_Compare(X,3,COMPARE_EQUAL))\n\t{\n"
+       "while(Double_Compare(X,0.0,COMPARE_GREATER))\n{\nX=X - 1.0;\nif(Double_Compare(X,3.0,COMPARE_EQUAL))\n\t{\n"
        "\tcontinue;\t}\nbreak;}\n"},
       {"comparison words", "Vars Numeric A; Numeric B; Bool F;", "F = A <> B; F = A != B; F = A >= B And A <= B;",
        "F=A  !=  B;\nF=A != B;\n"
        "F=Double_Compare(A,B,COMPARE_GREATER_EQUAL) && Double_Compare(A,B,COMPARE_LESS_EQUAL);\n"},
       {"unary and grouping", "Vars Numeric A; Numeric B; Numeric C;", "A = -5; B = 2 * -3; C = (A + B) * C;",
-       "A= - 5;\nB=2 *  - 3;\nC=(A + B) * C;\n"},
+       "A= - 5.0;\nB=2.0 *  - 3.0;\nC=(A + B) * C;\n"},
       {"not", "Vars Numeric A; Numeric B; Bool F;", "F = !(A > B);", "F=!(Double_Compare(A,B,COMPARE_GREATER));\n"},
       {"CrossOver", "Vars Numeric A; Numeric B; Bool F;", "F = A CrossOver B;",
        "F=crossover_syntaxtag1.Calculate(A,B);\n"},
-      {"data sources", "Vars Numeric X;", "X = Data2.Close + Data.Close + Data2.Foo;",
-       "X=Data(2).Close(0) + Data().Close(0) + Data(2).Foo;\n"},
+      {"data sources", "Vars Numeric X;", "X = Data2.Close + Data.Close;",
+       "X=Data(2).Close(0) + Data().Close(0);\n"},
       {"series offsets", "Vars NumericSeries Ma5; Bool F;", "F = Ma5[1] > Ma5[2]; Ma5 = Ma5[1] + 1;",
-       "F=Double_Compare(Ns(Ma5,1),Ns(Ma5,2),COMPARE_GREATER);\nNsLeft(Ma5,0)=NsRight(Ma5,1) + 1;\n"},
+       "F=Double_Compare(Ns(Ma5,1.0),Ns(Ma5,2.0),COMPARE_GREATER);\nNsLeft(Ma5,0)=NsRight(Ma5,1.0) + 1.0;\n"},
       {"SummationFC", "Vars Numeric X;", "X = SummationFC(X, 10);",
-       "{\nsummationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(X,10);\n;\nX=summationfc_syntaxtag1_;\n};\n"},
+       "{\nsummationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(X,10.0);\n;\nX=summationfc_syntaxtag1_;\n};\n"},
       {"indicator reference", "Vars Indicator Ma1; Numeric X;", "X = Ma1.Ma5[2] + Ma1.Ma10;",
-       "X=GetIndicatorValue(\"Ma1@Ma5\",2,m_PolicyId) + GetIndicatorValue(\"Ma1@Ma10\",0,m_PolicyId);\n"},
+       "X=GetIndicatorValue(\"Ma1@Ma5\",2.0,m_PolicyId) + GetIndicatorValue(\"Ma1@Ma10\",0,m_PolicyId);\n"},
       {"built-in words", "Vars Numeric X;", "X = D + CurrentBar + InvalidNumeric;",
        "X=Data(0).Date() + Data(0).CurrentBar() + ERR_NUM;\n"},
       {"plot call", "Vars Numeric X;", "PlotNumeric(\"MA5\", X);",
        "PlotNumeric(Data(0).BarTime(0),\"MA5\",X);\n"},
-      {"empty statement", "Vars Numeric X;", "X = 1;;", "X=1;\n;\n"},
+      {"empty statement", "Vars Numeric X;", "X = 1;;", "X=1.0;\n;\n"},
   };
   for (const auto& c : cases) {
     auto o = Gen(Script(c.decls, c.body));
@@ -181,7 +181,7 @@ TEST(Golden, UserFunctionsAndPlotKeys) {
       "Vars Numeric X;\nBegin\nX = SummationFC(X, 10) + MyFun(3);\nPlotNumeric(\"MA5\", X);\nEnd\n";
   auto o = Gen(script);
   ASSERT_EQ(o.rc, 0) << o.error();
-  EXPECT_NE(o.out.strCppCode.find("myfun_syntaxtag2_=myfun_syntaxtag2.Calculate(3);\n"), std::string::npos);
+  EXPECT_NE(o.out.strCppCode.find("myfun_syntaxtag2_=myfun_syntaxtag2.Calculate(3.0);\n"), std::string::npos);
   EXPECT_NE(o.out.strHeadCode.find("public:\nclass MyFun:public FunTemplate\n"), std::string::npos);
   EXPECT_NE(o.out.strHeadCode.find("\tMyFun  myfun_syntaxtag2;\n"), std::string::npos);
   EXPECT_NE(o.out.strHeadCode.find("\t\ttime_Value_type_map[\"MA5\"].clear();\n"), std::string::npos);
@@ -201,32 +201,32 @@ TEST(Golden, StrategyModelWithFunctionBlocksNestsTheClasses) {
 TEST(Golden, ParametersTakeTheHostsValuesByTheirOwnPosition) {
   auto o = Gen("Params\nNumericSeries Price(1);\nNumeric Length(5);\nint N(2);\nBegin\nEnd\n");
   ASSERT_EQ(o.rc, 0) << o.error();
-  EXPECT_NE(o.out.strHeadCode.find("\t\tSET_VAR_STRING(\"Length\",5);\n\t\tSET_VAR_STRING(\"N\",2);\n"),
+  EXPECT_NE(o.out.strHeadCode.find("\t\tSET_VAR_STRING(\"Length\",5.0);\n\t\tSET_VAR_STRING(\"N\",2.0);\n"),
             std::string::npos);
   EXPECT_NE(o.out.strHeadCode.find("\t\tADD_VAR_VALUE(Length,0);\n\t\tADD_VAR_VALUE(N,1);\n"), std::string::npos);
-  EXPECT_NE(o.out.strHeadCode.find("\t\tPrice.clear();\n\t\tPrice.push_back(1);\n"), std::string::npos);
+  EXPECT_NE(o.out.strHeadCode.find("\t\tPrice.clear();\n\t\tPrice.push_back(1.0);\n"), std::string::npos);
 }
 
 TEST(Golden, NamesAreEscapedInStringLiterals) {
   auto o = Gen("Begin\nEnd\n", 0, "G", 4, "a\"b\\c");
   ASSERT_EQ(o.rc, 0);
   EXPECT_NE(o.out.strHeadCode.find("m_fomulaChName=\"a\\\"b\\\\c\";"), std::string::npos);
-  auto bad = Gen(Script("Vars String S;", "S = \"abc\\\";"));
-  ASSERT_EQ(bad.rc, 1);
-  EXPECT_EQ(bad.out.vecError[0].nCode, 15);
-  EXPECT_EQ(Gen(Script("Vars String S;", "S = \"a\\\\\";")).rc, 0);
+  // Script literals have no escapes: their backslashes reach C++ escaped.
+  auto slash = Gen(Script("Vars String S;", "S = \"abc\\\";"));
+  ASSERT_EQ(slash.rc, 0) << slash.error();
+  EXPECT_EQ(CalculateBody(slash.out.strCppCode), "S=\"abc\\\\\";\n");
 }
 
 TEST(Golden, LoopBoundsWithHoistedCalls) {
   auto w = Gen(Script("Vars Numeric X;", "While (SummationFC(X, 2) > 1) { X = X - 1; }"));
   ASSERT_EQ(w.rc, 0) << w.error();
   EXPECT_EQ(CalculateBody(w.out.strCppCode),
-            "while(true)\n{\nsummationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(X,2);\n"
-            "if(!(Double_Compare(summationfc_syntaxtag1_,1,COMPARE_GREATER)))break;\nX=X - 1;\n}\n");
+            "while(true)\n{\nsummationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(X,2.0);\n"
+            "if(!(Double_Compare(summationfc_syntaxtag1_,1.0,COMPARE_GREATER)))break;\nX=X - 1.0;\n}\n");
   auto f = Gen(Script("Vars Numeric I; Numeric S;", "For I = 1 To Sqrt(S) { S = S + I; }"));
   ASSERT_EQ(f.rc, 0) << f.error();
   EXPECT_EQ(CalculateBody(f.out.strCppCode),
-            "for(I=1;;I=DoubleToInt(I)+1)\n\t{\n\tsqrt_=sqrt(S);\n\tif(!(DoubleToInt(I)<=DoubleToInt(sqrt_)))break;\n"
+            "for(I=1.0;;I=DoubleToInt(I)+1)\n\t{\n\tsqrt_=sqrt(S);\n\tif(!(DoubleToInt(I)<=DoubleToInt(sqrt_)))break;\n"
             "\tS=S + I;\n\t}\n");
 }
 
@@ -237,7 +237,7 @@ TEST(Golden, DebugTraces) {
     ASSERT_EQ(o.rc, 0) << o.error();
     const std::string body = o.out.strCppCode;
     EXPECT_NE(body.find("g_callBackInfo.m_lineNo=5;printfInlineVar();if(m_DebugFunPtr!=NULL){m_DebugFunPtr(&g_"
-                        "callBackInfo);}clearCallBackInfo(g_callBackInfo);\nX=1;\n"
+                        "callBackInfo);}clearCallBackInfo(g_callBackInfo);\nX=1.0;\n"
                         "snprintf(g_callBackInfo.m_strVarArray,sizeof(g_callBackInfo.m_strVarArray),\"X=%.2f\","
                         "(double)(X));\n"),
               std::string::npos)

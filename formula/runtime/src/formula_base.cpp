@@ -84,6 +84,13 @@ Bool FormulaBase::Bs(const BoolSeries& s, int offset) const {
 
 Bool FormulaBase::BsRight(const BoolSeries& s, int offset) const { return Bs(s, offset); }
 
+String FormulaBase::Ns(const StringSeries& s, int offset) const {
+  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return String();
+  return s[s.size() - static_cast<size_t>(offset) - 1];
+}
+
+String FormulaBase::NsRight(const StringSeries& s, int offset) const { return Ns(s, offset); }
+
 Numeric& FormulaBase::NsLeft(NumericSeries& s, int offset) {
   if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return m_numericSink;
   return s[s.size() - static_cast<size_t>(offset) - 1];

@@ -204,6 +204,9 @@ class FormulaBase {
   Numeric NsRight(const NumericSeries& s, int offset) const;
   Bool Bs(const BoolSeries& s, int offset) const;
   Bool BsRight(const BoolSeries& s, int offset) const;
+  // A bar of a text series; empty before the first bar.
+  String Ns(const StringSeries& s, int offset) const;
+  String NsRight(const StringSeries& s, int offset) const;
   // An assignable element `offset` bars before the newest (a scratch value
   // when the series is shorter, so a write is dropped rather than misplaced).
   Numeric& NsLeft(NumericSeries& s, int offset);

@@ -36,6 +36,9 @@ using StringSeries = std::vector<String>;
 using NumericArray = std::vector<Numeric>;
 using BoolArray = std::vector<Bool>;
 using StringArray = std::vector<String>;
+using NumericArrayRef = NumericArray&;
+using BoolArrayRef = BoolArray&;
+using StringArrayRef = StringArray&;
 
 inline constexpr Bool True = 1;
 inline constexpr Bool False = 0;
