@@ -156,6 +156,13 @@ std::optional<int> WaitProcess(pid_t pid, std::chrono::milliseconds timeout) {
   }
 }
 
+int StopProcess(pid_t pid, std::chrono::milliseconds grace) {
+  ::kill(pid, SIGTERM);
+  if (const auto status = WaitProcess(pid, grace)) return *status;
+  ::kill(pid, SIGKILL);
+  return WaitProcess(pid).value_or(-1);
+}
+
 int RunProgram(const std::string& program, const std::vector<std::string>& args, std::string& output,
                bool withErrors) {
   output.clear();

@@ -46,6 +46,10 @@ SpawnResult StartDetached(const std::string& program, const std::vector<std::str
 std::optional<int> WaitProcess(pid_t pid,
                                std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
 
+// End a child started by StartProcess: SIGTERM, up to `grace` for it to go,
+// then SIGKILL. It is reaped either way; returns its exit status as WaitProcess.
+int StopProcess(pid_t pid, std::chrono::milliseconds grace = std::chrono::seconds(5));
+
 // Run a program to its end; its standard output (and standard error when
 // `withErrors`) goes to `output`. Returns its exit status, -1 when it did not start.
 int RunProgram(const std::string& program, const std::vector<std::string>& args, std::string& output,

@@ -35,6 +35,23 @@ std::string BuiltProgram(const std::string& name) {
   return suiteDir + "/" + name;
 }
 
+pid_t StartUntilReady(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& readyFile) {
+  const auto started = plat::StartProcess(program, args);
+  if (!started.ok()) return -1;
+  bool exited = false;
+  const bool up = WaitUntil(
+      [&] {
+        if (fs::exists(readyFile)) return true;
+        if (plat::WaitProcess(started.pid, std::chrono::milliseconds(0))) exited = true;
+        return exited;
+      },
+      std::chrono::seconds(10));
+  if (up && !exited) return started.pid;
+  if (!exited) plat::StopProcess(started.pid, std::chrono::milliseconds(0));
+  return -1;
+}
+
 SuiteServer::SuiteServer() : SuiteServer(Options{}) {}
 
 SuiteServer::SuiteServer(Options options) {
@@ -64,35 +81,15 @@ SuiteServer::SuiteServer(Options options) {
     }
     if (options.deflate) args.push_back("--deflate");
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
-    const auto started = plat::StartProcess(program, args);
-    if (!started.ok()) throw std::runtime_error("cannot start suitesrv");
-    m_pid = started.pid;
-    bool exited = false;
-    const bool up = WaitUntil(
-        [&] {
-          if (fs::exists(ready)) return true;
-          if (plat::WaitProcess(m_pid, std::chrono::milliseconds(0))) exited = true;
-          return exited;
-        },
-        std::chrono::seconds(10));
-    if (up && !exited) return;
-    if (!exited) {
-      ::kill(m_pid, SIGKILL);
-      plat::WaitProcess(m_pid);
-    }
-    m_pid = -1;  // a port was taken meanwhile: try other ones
+    m_pid = StartUntilReady(program, args, ready);
+    if (m_pid > 0) return;
+    // a port was taken meanwhile: try other ones
   }
   throw std::runtime_error("suitesrv did not start");
 }
 
 SuiteServer::~SuiteServer() {
-  if (m_pid > 0) {
-    ::kill(m_pid, SIGTERM);
-    if (!plat::WaitProcess(m_pid, std::chrono::seconds(5))) {
-      ::kill(m_pid, SIGKILL);
-      plat::WaitProcess(m_pid);
-    }
-  }
+  if (m_pid > 0) plat::StopProcess(m_pid);
   std::error_code ec;
   fs::remove_all(m_root, ec);
 }

@@ -141,11 +141,7 @@ void MosquittoBroker::Start() {
 
 void MosquittoBroker::Stop() {
   if (m_pid <= 0) return;
-  ::kill(m_pid, SIGTERM);
-  if (!plat::WaitProcess(m_pid, std::chrono::seconds(5))) {
-    ::kill(m_pid, SIGKILL);
-    plat::WaitProcess(m_pid);
-  }
+  plat::StopProcess(m_pid);
   m_pid = -1;
 }
 

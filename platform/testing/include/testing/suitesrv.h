@@ -51,6 +51,12 @@ class SuiteServer {
   pid_t m_pid = -1;
 };
 
+// Start a server program and wait (10 s at most) until it has written
+// `readyFile`. Its pid, or -1 when it ended first or never got ready (then it
+// is stopped).
+pid_t StartUntilReady(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& readyFile);
+
 // A loopback TCP port that was free a moment ago.
 int FreeLoopbackPort();
 
