@@ -20,7 +20,7 @@ PACKAGES=(
   mosquitto libmosquittopp-dev libmosquitto-dev
   libcurl4-openssl-dev libssl-dev liblog4cpp5-dev libcpp-httplib-dev
   qt6-base-dev qt6-multimedia-dev libqscintilla2-qt6-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libcli11-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk
 )

@@ -1,0 +1,116 @@
+#include "ctpwire/wire.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <charconv>
+#include <memory>
+
+namespace ctpwire {
+
+std::optional<std::string> LineBuffer::NextLine(bool& tooLong) {
+  tooLong = false;
+  const std::size_t end = m_data.find('\n', m_start);
+  if (end == std::string::npos) {
+    if (m_data.size() - m_start > kMaxLineBytes) tooLong = true;
+    // Keep the buffer from growing with consumed lines.
+    if (m_start > 0 && m_start * 2 >= m_data.size()) {
+      m_data.erase(0, m_start);
+      m_start = 0;
+    }
+    return std::nullopt;
+  }
+  if (end - m_start > kMaxLineBytes) {
+    tooLong = true;
+    return std::nullopt;
+  }
+  std::size_t stop = end;
+  if (stop > m_start && m_data[stop - 1] == '\r') --stop;
+  std::string line = m_data.substr(m_start, stop - m_start);
+  m_start = end + 1;
+  if (m_start == m_data.size()) {
+    m_data.clear();
+    m_start = 0;
+  }
+  return line;
+}
+
+bool ParseMessage(std::string_view line, Json::Value& message, std::string& error) {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  builder["allowSpecialFloats"] = false;
+  builder["rejectDupKeys"] = true;
+  builder["failIfExtra"] = true;
+  builder["stackLimit"] = 64;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  if (!reader->parse(line.data(), line.data() + line.size(), &value, &errors)) {
+    error = errors.empty() ? "not JSON" : errors;
+    while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+    return false;
+  }
+  if (!value.isObject()) {
+    error = "not a JSON object";
+    return false;
+  }
+  message = std::move(value);
+  return true;
+}
+
+std::string FormatMessage(const Json::Value& message) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, message) + "\n";
+}
+
+bool IsSecretField(std::string_view name) {
+  return name == "Password" || name == "OldPassword" || name == "NewPassword" ||
+         name == "BankPassWord" || name == "AuthCode";
+}
+
+Json::Value MaskSecrets(const Json::Value& fields) {
+  if (!fields.isObject()) return fields;
+  Json::Value masked = fields;
+  for (const auto& name : fields.getMemberNames()) {
+    if (!IsSecretField(name)) continue;
+    const Json::Value& v = fields[name];
+    if (v.isString() && v.asString().empty()) continue;
+    masked[name] = "***";
+  }
+  return masked;
+}
+
+bool ParseFrontAddress(std::string_view address, std::string& host, int& port) {
+  constexpr std::string_view kScheme = "tcp://";
+  if (address.substr(0, kScheme.size()) == kScheme) address.remove_prefix(kScheme.size());
+  while (!address.empty() && address.back() == '/') address.remove_suffix(1);
+  const std::size_t colon = address.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  std::string_view h = address.substr(0, colon);
+  const std::string_view p = address.substr(colon + 1);
+  if (h.size() > 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  int value = 0;
+  const auto [ptr, ec] = std::from_chars(p.data(), p.data() + p.size(), value);
+  if (ec != std::errc() || ptr != p.data() + p.size() || value <= 0 || value > 65535) return false;
+  host.assign(h);
+  port = value;
+  return true;
+}
+
+bool SendAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace ctpwire

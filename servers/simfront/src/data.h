@@ -1,0 +1,93 @@
+// What simfront serves: accounts, contracts, opening quotes, texts and the
+// scenario, read from its data folder (README.md lists the files).
+#pragma once
+
+#include <json/value.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace simfront {
+
+struct Commission {
+  double openByMoney = 0, openByVolume = 0;
+  double closeByMoney = 0, closeByVolume = 0;
+  double closeTodayByMoney = 0, closeTodayByVolume = 0;
+};
+
+struct Instrument {
+  std::string code, exchange, name, product;
+  char productClass = '1';
+  int multiple = 1;
+  double tick = 1;
+  double preSettlement = 0;
+  double upperLimit = 0, lowerLimit = 0;  // 0: no limit
+  double longMargin = 0, shortMargin = 0;  // ratios by money
+  std::string expireDate;
+  Commission commission;
+};
+
+// A position held from an earlier day.
+struct HeldPosition {
+  std::string code;
+  bool isLong = true;
+  int volume = 0;
+  double openPrice = 0;
+  std::string openDate;  // "" : the day before the trading day
+};
+
+struct AccountConfig {
+  std::string broker, user, password;
+  std::string appId, authCode;  // authCode "" : no client authentication needed
+  std::string name, idCard, phone, address, openDate;
+  double preBalance = 0;
+  std::vector<HeldPosition> positions;
+};
+
+struct Quote {
+  double last = 0, bid = 0, ask = 0;
+};
+
+// Everything a test can turn on; defaults make an ordinary broker.
+struct Scenario {
+  int authError = 0;                 // refuse every authentication with this error id
+  int loginError = 0;                // refuse every login with this error id
+  std::string loginNotice = "正确";  // ErrorMsg of a successful login
+  int settlementError = 0;           // refuse the settlement confirmation
+  std::string disconnectAfter;       // "connect", "authenticate", "login", "settlement"
+  int disconnectReason = 4097;
+  int disconnectTimes = 1;           // how many connections it happens to
+  bool tradeBeforeOrder = false;     // OnRtnTrade before the order state of a fill
+  int tradesPerState = 1;            // 2: a fill comes as two trades after one order state
+  int rejectInsert = 0;              // refuse every order at the front (OnRspOrderInsert)
+  std::string rejectStatus;          // exchange refuses every order (status '4') with this text
+  bool autoMatch = true;             // match limit orders against the quotes
+  int frontId = 1;
+  int sessionId = 1;                 // SessionID of the first login, counted up
+  int maxOrderRef = -1;              // MaxOrderRef at login; -1: the account's highest today
+  std::string tradingDay;            // "" : today
+  int queryRate = 0;                 // queries per second, announced to the library
+  int maxPending = 0;                // queries waiting for their answer, announced
+};
+
+struct Data {
+  std::vector<AccountConfig> accounts;
+  std::vector<Instrument> instruments;
+  std::map<std::string, Quote> quotes;
+  std::string settlementText;  // "" : a statement is made from the account
+  std::string noticeText;
+  Scenario scenario;
+};
+
+// Read the data folder; false with `error` naming the file and the problem.
+bool LoadDataFolder(const std::string& folder, Data& data, std::string& error);
+
+// A preset name ("login-error", "settlement-refused", "disconnect",
+// "trade-before-order", "two-trades", "reject-insert", "reject-status") or
+// "key=value" with a key of the scenario file.
+bool ApplyScenarioSpec(Scenario& scenario, const std::string& spec, std::string& error);
+// Members of a scenario object (the scenario file, the control command).
+bool ApplyScenarioJson(Scenario& scenario, const Json::Value& object, std::string& error);
+
+}  // namespace simfront

@@ -1,0 +1,107 @@
+// simfront: the simulated broker front behind our CTP-shaped trading library.
+//
+//   simfront [--host H] [--port N] [--control N] [--data DIR] [--log FILE]
+//            [--ready FILE] [--scenario SPEC]... [--trading-day YYYYMMDD]
+//            [--mqtt-host H] [--mqtt-port N]
+//
+// README.md describes the data folder, the line protocol, the scenarios and
+// the control commands. Exit status: 0 stopped by SIGTERM/SIGINT, 1 the data
+// folder cannot be read or a port cannot be opened, 2 usage.
+#include <CLI/CLI.hpp>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "data.h"
+#include "platform/installdir.h"
+#include "platform/timezone.h"
+#include "quote_feed.h"
+#include "server.h"
+
+int main(int argc, char** argv) {
+  plat::PinNumericLocale();
+  plat::SetProcessTimeZone(plat::kDefaultTimeZone);
+
+  CLI::App app{"Simulated broker front for the CTP-shaped trading library."};
+  simfront::ServerOptions options;
+  std::string dataDir = plat::ProgramDir() + "/simfrontdata";
+  std::vector<std::string> scenarios;
+  std::string tradingDay, mqttHost = "127.0.0.1";
+  int mqttPort = 0;
+  app.add_option("--host", options.host, "address to listen on")->capture_default_str();
+  app.add_option("--port", options.port, "front port, 0 picks a free one")
+      ->check(CLI::Range(0, 65535))
+      ->capture_default_str();
+  app.add_option("--control", options.controlPort,
+                 "port of the test-command listener, 0 picks a free one (default: none)")
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--data", dataDir, "data folder (accounts, instruments, quotes, scenario)")
+      ->capture_default_str();
+  app.add_option("--log", options.logFile, "request log, one JSON line each (default: standard output)");
+  app.add_option("--ready", options.readyFile, "file written once the ports listen");
+  app.add_option("--scenario", scenarios, "scenario name or key=value, repeatable");
+  app.add_option("--trading-day", tradingDay, "trading day YYYYMMDD (default: today)");
+  app.add_option("--mqtt-host", mqttHost, "MQTT broker of the quotes")->capture_default_str();
+  app.add_option("--mqtt-port", mqttPort, "MQTT broker port (default: no quotes from MQTT)")
+      ->check(CLI::Range(0, 65535));
+  CLI11_PARSE(app, argc, argv);
+
+  simfront::Data data;
+  std::string error;
+  if (!simfront::LoadDataFolder(dataDir, data, error)) {
+    std::fprintf(stderr, "simfront: %s\n", error.c_str());
+    return 1;
+  }
+  for (const auto& spec : scenarios)
+    if (!simfront::ApplyScenarioSpec(data.scenario, spec, error)) {
+      std::fprintf(stderr, "simfront: --scenario %s: %s\n", spec.c_str(), error.c_str());
+      return 2;
+    }
+  if (!tradingDay.empty()) data.scenario.tradingDay = tradingDay;
+  std::vector<std::string> codes;
+  for (const auto& in : data.instruments) codes.push_back(in.code);
+
+  // SIGTERM and SIGINT go to one waiting thread; every other thread inherits
+  // the blocked mask.
+  std::signal(SIGPIPE, SIG_IGN);
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  simfront::Server server(options, std::move(data));
+  if (!server.Start(error)) {
+    std::fprintf(stderr, "simfront: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "simfront: listening on %s:%d (front)\n", options.host.c_str(), server.port());
+  if (options.controlPort >= 0)
+    std::fprintf(stderr, "simfront: listening on %s:%d (control)\n", options.host.c_str(),
+                 server.controlPort());
+
+  simfront::QuoteFeed quotes(mqttHost, mqttPort, codes,
+                             [&server](const std::string& code, const simfront::Quote& q) {
+                               server.PostQuote(code, q);
+                             });
+  if (mqttPort > 0 && !quotes.Start(error)) {
+    std::fprintf(stderr, "simfront: %s\n", error.c_str());
+    return 1;
+  }
+
+  std::thread stopper([&server, stopSignals] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    if (signal != 0) server.Stop();
+  });
+  server.Run();
+  quotes.Stop();
+  // Wake the waiting thread if the loop ended on its own.
+  ::kill(::getpid(), SIGTERM);
+  stopper.join();
+  return 0;
+}

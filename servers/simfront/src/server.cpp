@@ -1,0 +1,347 @@
+#include "server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "platform/fileio.h"
+
+namespace simfront {
+namespace {
+
+// A client that lets this much pile up unread is dropped.
+constexpr std::size_t kMaxQueuedBytes = 64u * 1024 * 1024;
+
+int Listen(const std::string& host, int port, int& bound, std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+  if (rc != 0) {
+    error = "cannot resolve " + host + ": " + ::gai_strerror(rc);
+    return -1;
+  }
+  int fd = -1;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) continue;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 64) != 0) {
+      error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ::freeaddrinfo(found);
+  if (fd < 0) return -1;
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  bound = ntohs(addr.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port
+                                           : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+  return fd;
+}
+
+std::string Peer(const sockaddr_storage& addr) {
+  char host[INET6_ADDRSTRLEN] = "";
+  int port = 0;
+  if (addr.ss_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&addr);
+    ::inet_ntop(AF_INET, &in->sin_addr, host, sizeof host);
+    port = ntohs(in->sin_port);
+  } else if (addr.ss_family == AF_INET6) {
+    const auto* in = reinterpret_cast<const sockaddr_in6*>(&addr);
+    ::inet_ntop(AF_INET6, &in->sin6_addr, host, sizeof host);
+    port = ntohs(in->sin6_port);
+  }
+  return std::string(host) + ":" + std::to_string(port);
+}
+
+// Exchange time with milliseconds and the zone: 2025-05-16T10:00:00.123+08:00.
+std::string LogTime() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char date[32], zone[8];
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
+  std::strftime(zone, sizeof zone, "%z", &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s.%03d%.3s:%.2s", date, static_cast<int>(ms), zone, zone + 3);
+  return buf;
+}
+
+}  // namespace
+
+Server::Server(ServerOptions options, Data data)
+    : m_options(std::move(options)), m_engine(std::move(data), *this) {}
+
+Server::~Server() {
+  for (auto& [id, c] : m_connections) ::close(c.fd);
+  for (const int fd : {m_listenFd, m_controlFd, m_wakeFd})
+    if (fd >= 0) ::close(fd);
+  if (m_log && m_log != stdout) std::fclose(m_log);
+}
+
+bool Server::Start(std::string& error) {
+  if (m_options.logFile.empty()) {
+    m_log = stdout;
+  } else if (!(m_log = std::fopen(m_options.logFile.c_str(), "a"))) {
+    error = "cannot write the log " + m_options.logFile + ": " + std::strerror(errno);
+    return false;
+  }
+  m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  m_listenFd = Listen(m_options.host, m_options.port, m_port, error);
+  if (m_listenFd < 0) return false;
+  if (m_options.controlPort >= 0) {
+    m_controlFd = Listen(m_options.host, m_options.controlPort, m_controlPort, error);
+    if (m_controlFd < 0) return false;
+  }
+  Json::Value started;
+  started["event"] = "start";
+  started["port"] = m_port;
+  if (m_controlFd >= 0) started["control"] = m_controlPort;
+  started["tradingDay"] = m_engine.TradingDay();
+  Log(started);
+  if (!m_options.readyFile.empty()) {
+    Json::Value ready;
+    ready["port"] = m_port;
+    if (m_controlFd >= 0) ready["control"] = m_controlPort;
+    ready["pid"] = static_cast<int>(::getpid());
+    if (!plat::WriteFileAtomic(m_options.readyFile, ctpwire::FormatMessage(ready))) {
+      error = "cannot write the ready file " + m_options.readyFile;
+      return false;
+    }
+  }
+  return true;
+}
+
+void Server::Stop() {
+  {
+    std::lock_guard guard(m_stopLock);
+    m_stopRequested = true;
+  }
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+}
+
+void Server::PostQuote(const std::string& code, const Quote& quote) {
+  {
+    std::lock_guard guard(m_quoteLock);
+    m_quotes.emplace_back(code, quote);
+  }
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+}
+
+void Server::Log(Json::Value entry) {
+  Json::Value line(Json::objectValue);
+  line["time"] = LogTime();
+  for (const auto& key : entry.getMemberNames()) line[key] = entry[key];
+  const std::string text = ctpwire::FormatMessage(line);
+  std::fwrite(text.data(), 1, text.size(), m_log);
+  std::fflush(m_log);
+}
+
+void Server::Send(int conn, const Json::Value& message) {
+  const auto it = m_connections.find(conn);
+  if (it == m_connections.end() || it->second.closing || it->second.dead) return;
+  it->second.out += ctpwire::FormatMessage(message);
+  if (it->second.out.size() > kMaxQueuedBytes) Drop(it->second, "the client does not read");
+}
+
+void Server::Close(int conn, int reason) {
+  const auto it = m_connections.find(conn);
+  if (it == m_connections.end() || it->second.closing || it->second.dead) return;
+  Json::Value bye;
+  bye[ctpwire::kBye] = reason;
+  it->second.out += ctpwire::FormatMessage(bye);
+  it->second.closing = true;
+  Json::Value entry;
+  entry["event"] = "close";
+  entry["conn"] = conn;
+  entry["reason"] = reason;
+  Log(entry);
+}
+
+void Server::Accept(int listenFd, bool control) {
+  for (;;) {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &len,
+                             SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const int id = m_nextId++;
+    Connection& c = m_connections[id];
+    c.fd = fd;
+    c.control = control;
+    c.peer = Peer(addr);
+    if (!control) {
+      Json::Value entry;
+      entry["event"] = "connect";
+      entry["conn"] = id;
+      entry["peer"] = c.peer;
+      Log(entry);
+      m_engine.Connected(id, c.peer);
+    }
+  }
+}
+
+void Server::Drop(Connection& c, const std::string& why) {
+  if (c.dead) return;
+  c.dead = true;
+  c.why = why;
+}
+
+void Server::HandleLine(int id, Connection& c, const std::string& line) {
+  Json::Value message;
+  std::string error;
+  const bool parsed = ctpwire::ParseMessage(line, message, error);
+  if (c.control) {
+    Json::Value reply;
+    if (!parsed) {
+      reply["ok"] = false;
+      reply["error"] = error;
+    } else {
+      Json::Value entry;
+      entry["event"] = "control";
+      entry["command"] = ctpwire::MaskSecrets(message);
+      Log(entry);
+      reply = m_engine.Control(message);
+    }
+    c.out += ctpwire::FormatMessage(reply);
+    return;
+  }
+  if (!parsed || !m_engine.Message(id, message)) {
+    Json::Value entry;
+    entry["event"] = "malformed";
+    entry["conn"] = id;
+    entry["error"] = parsed ? "not a message of the protocol" : error;
+    entry["line"] = line.substr(0, 200);
+    Log(entry);
+    Drop(c, "malformed line");
+  }
+}
+
+void Server::ReadFrom(int id, Connection& c) {
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) return Drop(c, n == 0 ? "closed by the client" : std::strerror(errno));
+    if (c.closing) continue;  // a goodbye is on its way: the rest is not read
+    c.in.Append(chunk, static_cast<std::size_t>(n));
+    for (;;) {
+      bool tooLong = false;
+      auto line = c.in.NextLine(tooLong);
+      if (tooLong) {
+        Json::Value entry;
+        entry["event"] = "malformed";
+        entry["conn"] = id;
+        entry["error"] = "line too long";
+        Log(entry);
+        return Drop(c, "line too long");
+      }
+      if (!line) break;
+      if (line->empty()) continue;
+      HandleLine(id, c, *line);
+      if (c.dead) return;
+    }
+  }
+}
+
+void Server::WriteTo(Connection& c) {
+  while (!c.out.empty()) {
+    const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) return Drop(c, "cannot write to the client");
+    c.out.erase(0, static_cast<std::size_t>(n));
+  }
+  if (c.closing) Drop(c, "closed by the front");
+}
+
+void Server::Run() {
+  std::vector<pollfd> fds;
+  std::vector<int> ids;
+  for (;;) {
+    {
+      std::lock_guard guard(m_stopLock);
+      if (m_stopRequested) break;
+    }
+    fds.clear();
+    ids.clear();
+    fds.push_back({m_wakeFd, POLLIN, 0});
+    fds.push_back({m_listenFd, POLLIN, 0});
+    if (m_controlFd >= 0) fds.push_back({m_controlFd, POLLIN, 0});
+    const std::size_t first = fds.size();
+    for (auto& [id, c] : m_connections) {
+      fds.push_back({c.fd, static_cast<short>((c.closing ? 0 : POLLIN) | (c.out.empty() ? 0 : POLLOUT)), 0});
+      ids.push_back(id);
+    }
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+
+    if (fds[0].revents & POLLIN) {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof count);
+      std::vector<std::pair<std::string, Quote>> quotes;
+      {
+        std::lock_guard guard(m_quoteLock);
+        quotes.swap(m_quotes);
+      }
+      for (const auto& [code, quote] : quotes) m_engine.QuoteUpdate(code, quote);
+    }
+    if (fds[1].revents & POLLIN) Accept(m_listenFd, false);
+    if (m_controlFd >= 0 && (fds[2].revents & POLLIN)) Accept(m_controlFd, true);
+    for (std::size_t i = first; i < fds.size(); ++i) {
+      const auto it = m_connections.find(ids[i - first]);
+      if (it == m_connections.end()) continue;
+      Connection& c = it->second;
+      if (!c.dead && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) ReadFrom(it->first, c);
+      if (!c.dead && (fds[i].revents & POLLOUT)) WriteTo(c);
+    }
+    // Flush what the engine queued during this round, then close the dead.
+    for (auto& [id, c] : m_connections)
+      if (!c.dead && !c.out.empty()) WriteTo(c);
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+      if (!it->second.dead) {
+        ++it;
+        continue;
+      }
+      if (!it->second.control) {
+        m_engine.Disconnected(it->first);
+        Json::Value entry;
+        entry["event"] = "disconnect";
+        entry["conn"] = it->first;
+        entry["why"] = it->second.why;
+        Log(entry);
+      }
+      ::shutdown(it->second.fd, SHUT_RDWR);
+      ::close(it->second.fd);
+      it = m_connections.erase(it);
+    }
+  }
+  Json::Value stopped;
+  stopped["event"] = "stop";
+  Log(stopped);
+}
+
+}  // namespace simfront

@@ -1,0 +1,85 @@
+// simfront's network side: the front port (one connection per API object),
+// the control port for tests, the request log and the ready file. One thread
+// runs the poll loop and the engine; quotes from the MQTT thread and the stop
+// request reach it through a wake-up descriptor.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ctpwire/wire.h"
+#include "engine.h"
+
+namespace simfront {
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  int port = 41205;          // 0: any free port
+  int controlPort = -1;      // -1: no control port; 0: any free port
+  std::string readyFile;     // written once both ports listen: {"port", "control", "pid"}
+  std::string logFile;       // "" : standard output
+};
+
+class Server final : public Transport {
+ public:
+  Server(ServerOptions options, Data data);
+  ~Server() override;
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Bind the ports and write the ready file; false with `error` set.
+  bool Start(std::string& error);
+  // Serve until Stop().
+  void Run();
+  // From any thread or a signal-handling thread.
+  void Stop();
+  // From any thread: a quote for the engine.
+  void PostQuote(const std::string& code, const Quote& quote);
+
+  int port() const { return m_port; }
+  int controlPort() const { return m_controlPort; }
+
+  // Transport
+  void Send(int conn, const Json::Value& message) override;
+  void Close(int conn, int reason) override;
+  void Log(Json::Value entry) override;
+
+ private:
+  struct Connection {
+    int fd = -1;
+    bool control = false;
+    bool closing = false;  // send what is queued, then close
+    bool dead = false;
+    std::string peer;
+    std::string why;       // why it ended
+    ctpwire::LineBuffer in;
+    std::string out;
+  };
+
+  void Accept(int listenFd, bool control);
+  void ReadFrom(int id, Connection& c);
+  void WriteTo(Connection& c);
+  void HandleLine(int id, Connection& c, const std::string& line);
+  void Drop(Connection& c, const std::string& why);
+
+  ServerOptions m_options;
+  Engine m_engine;
+  int m_listenFd = -1, m_controlFd = -1, m_wakeFd = -1;
+  int m_port = 0, m_controlPort = 0;
+  bool m_stop = false;
+  int m_nextId = 1;
+  std::map<int, Connection> m_connections;
+  std::FILE* m_log = nullptr;
+
+  std::mutex m_quoteLock;
+  std::vector<std::pair<std::string, Quote>> m_quotes;
+  std::mutex m_stopLock;
+  bool m_stopRequested = false;
+};
+
+}  // namespace simfront
