@@ -51,6 +51,7 @@ TEST_F(DetailsTest, RecordOfAListedContract) {
   EXPECT_EQ(info.strInstrumentName, "rb2505");
   EXPECT_EQ(info.strInstrumentNameCh, "螺纹钢2505");
   EXPECT_EQ(info.strInstrumentCh, "螺纹钢");
+  EXPECT_EQ(info.strProductCode, "rb");
   EXPECT_EQ(info.strExchangeCode, "SHFE");
   EXPECT_EQ(info.strExchangeName, "上海商品");
   EXPECT_EQ(info.strDayStartTime, "21:00:00");

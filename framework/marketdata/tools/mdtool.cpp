@@ -79,7 +79,7 @@ int Info(const std::string& code) {
   }
   std::printf("code            %s\n", i.strInstrumentName.c_str());
   std::printf("name            %s\n", i.strInstrumentNameCh.c_str());
-  std::printf("product         %s\n", i.strInstrumentCh.c_str());
+  std::printf("product         %s (%s)\n", i.strInstrumentCh.c_str(), i.strProductCode.c_str());
   std::printf("exchange        %s (%s)\n", i.strExchangeCode.c_str(), i.strExchangeName.c_str());
   std::printf("real contract   %s\n", CFuturesInstrumentInfo::ToOriginalCode(code).c_str());
   std::printf("described by    %s\n", i.isPass ? "the main contract" : "itself");

@@ -63,17 +63,16 @@ void mqttServer::on_message(const struct mosquitto_message* message) {
   const std::string_view text(
       message->payload ? static_cast<const char*>(message->payload) : "",
       message->payload && message->payloadlen > 0 ? static_cast<size_t>(message->payloadlen) : 0);
-  const std::string_view topic(message->topic ? message->topic : "");
+  // The topic is not used: the instrument code comes from the text.
   QuoteRecord record;
-  QuoteTextResult result = ParseQuoteMessage(text, record);
-  // The code comes from the text; a publisher may only speak for its topic.
-  if (result.ok() && InstrumentCode(record) != topic)
-    result = {QuoteTextError::kTopicMismatch, 0};
+  const QuoteTextResult result = ParseQuoteMessage(text, record);
   if (!result.ok()) {
+    const std::string_view topic(message->topic ? message->topic : "");
     CountDrop(result, std::string(topic.substr(0, 64)));
     return;
   }
   ++m_nAccepted;
+  if (result.nonNumericFields > 0) ++m_nNonNumeric;
   owner->Arrive(record);
 }
 
@@ -87,8 +86,6 @@ void mqttServer::CountDrop(QuoteTextResult result, const std::string& topic) {
       case QuoteTextError::kTooFewFields: ++m_drops.tooFewFields; break;
       case QuoteTextError::kCodeTooLong: ++m_drops.badCode; break;
       case QuoteTextError::kExchangeTooLong: ++m_drops.badExchange; break;
-      case QuoteTextError::kNotANumber: ++m_drops.notANumber; break;
-      case QuoteTextError::kTopicMismatch: ++m_drops.topicMismatch; break;
       case QuoteTextError::kNone: break;
     }
     total = m_drops.total();

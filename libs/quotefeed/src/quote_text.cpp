@@ -119,29 +119,24 @@ double LoadDecimal(const QuoteRecord& r, int field) {
   return v;
 }
 
-// Fill the number fields 2..20 from `fields`; false at the first field that
-// is not a number (when `strict`), with its index in `bad`.
-bool FillNumbers(const Fields& fields, QuoteRecord& r, bool strict, int& bad) {
+// Fill the number fields 2..20 from `fields`; a field that holds no number
+// reads as 0 and is counted in `result`.
+void FillNumbers(const Fields& fields, QuoteRecord& r, QuoteTextResult& result) {
   const int present = std::min(fields.count, kQuoteTextFields);
   for (int i = 2; i < kQuoteTextFields; ++i) {
     const std::string_view text = i < present ? fields.f[static_cast<size_t>(i)] : std::string_view{};
+    bool number = true;
     if (i == 16) {
       int32_t v = 0;
-      if (!ParseIntegerField(text, v) && strict) {
-        bad = i;
-        return false;
-      }
+      number = ParseIntegerField(text, v);
       r.preInterest = v;
     } else {
       double v = 0;
-      if (!ParseDecimalField(text, v) && strict) {
-        bad = i;
-        return false;
-      }
+      number = ParseDecimalField(text, v);
       StoreDecimal(r, i, v);
     }
+    if (!number && result.nonNumericFields++ == 0) result.firstNonNumericField = i;
   }
-  return true;
 }
 
 void AppendNumber(std::string& out, double v) {
@@ -164,8 +159,6 @@ const char* QuoteTextErrorText(QuoteTextError error) {
     case QuoteTextError::kTooFewFields: return "too few fields";
     case QuoteTextError::kCodeTooLong: return "bad instrument code";
     case QuoteTextError::kExchangeTooLong: return "exchange code too long";
-    case QuoteTextError::kNotANumber: return "not a number";
-    case QuoteTextError::kTopicMismatch: return "code differs from topic";
   }
   return "unknown";
 }
@@ -214,10 +207,10 @@ QuoteTextResult ParseQuoteMessage(std::string_view text, QuoteRecord& record) {
   QuoteRecord r = EmptyQuote();
   CopyText(code, r.instrumentCode, sizeof r.instrumentCode);
   CopyText(exchange, r.exchangeCode, sizeof r.exchangeCode);
-  int bad = -1;
-  if (!FillNumbers(fields, r, true, bad)) return {QuoteTextError::kNotANumber, bad};
+  QuoteTextResult result;
+  FillNumbers(fields, r, result);
   record = r;
-  return {};
+  return result;
 }
 
 void ReadQuoteText(std::string_view text, QuoteRecord& record) {
@@ -225,8 +218,8 @@ void ReadQuoteText(std::string_view text, QuoteRecord& record) {
   CopyText(fields.f[0], record.instrumentCode, sizeof record.instrumentCode);
   CopyText(fields.count > 1 ? fields.f[1] : std::string_view{}, record.exchangeCode,
            sizeof record.exchangeCode);
-  int bad = -1;
-  FillNumbers(fields, record, false, bad);
+  QuoteTextResult ignored;
+  FillNumbers(fields, record, ignored);
 }
 
 std::string FormatQuoteText(const QuoteRecord& record) {

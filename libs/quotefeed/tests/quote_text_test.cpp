@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "quotefeed/quote_record.h"
 
@@ -14,12 +15,12 @@ namespace {
 const std::string kGolden =
     "rb2501|SHFE|1700|3521|100|2000|3520|5|3522|7|3500|3510|3505|0|3300|3700|1990|0|3508|3530|3490";
 
-std::string WithField(int index, const std::string& value) {
+std::string WithField(int index, const std::string& value, const std::string& text = kGolden) {
   std::string out;
   size_t pos = 0;
   for (int i = 0; i < kQuoteTextFields; ++i) {
-    const size_t bar = kGolden.find('|', pos);
-    const std::string field = kGolden.substr(pos, bar == std::string::npos ? bar : bar - pos);
+    const size_t bar = text.find('|', pos);
+    const std::string field = text.substr(pos, bar == std::string::npos ? bar : bar - pos);
     if (i) out += '|';
     out += i == index ? value : field;
     pos = bar + 1;
@@ -141,9 +142,6 @@ TEST(QuoteText, MalformedMessagesAreRefusedAndLeaveTheRecordAlone) {
       {WithField(0, ""), QuoteTextError::kCodeTooLong, 0},
       {WithField(0, std::string("rb\0x", 4)), QuoteTextError::kCodeTooLong, 0},
       {WithField(1, "SHFESHFESH"), QuoteTextError::kExchangeTooLong, 1},
-      {WithField(3, "price"), QuoteTextError::kNotANumber, 3},
-      {WithField(16, "n/a"), QuoteTextError::kNotANumber, 16},
-      {WithField(20, "nan"), QuoteTextError::kNotANumber, 20},
   };
   for (const Case& c : cases) {
     QuoteRecord r;
@@ -160,6 +158,43 @@ TEST(QuoteText, MalformedMessagesAreRefusedAndLeaveTheRecordAlone) {
   EXPECT_EQ(std::string(r.instrumentCode), std::string(31, 'c'));
   ASSERT_TRUE(ParseQuoteMessage(WithField(1, "ABCDEFGHI"), r).ok());
   EXPECT_STREQ(r.exchangeCode, "ABCDEFGHI");
+}
+
+TEST(QuoteText, NumberFieldsWithoutANumberReadAsZeroAndAreCounted) {
+  // The golden message's numbers, fields 2 to 20.
+  const std::vector<double> golden = {1700, 3521, 100,  2000, 3520, 5,    3522, 7,    3500, 3510,
+                                      3505, 0,    3300, 3700, 1990, 0,    3508, 3530, 3490};
+  auto numbers = [](const QuoteRecord& r) {
+    return std::vector<double>{r.tradeTime,  r.close,         r.volume,      r.interest,   r.bidPrice[0],
+                               r.bidVolume[0], r.askPrice[0], r.askVolume[0], r.preClose,  r.dayOpen,
+                               r.preSettlement, r.aux1,       r.lowerLimit,  r.upperLimit, double(r.preInterest),
+                               r.aux2,       r.open,          r.high,        r.low};
+  };
+  struct Case {
+    std::vector<std::pair<int, std::string>> fields;  // field index, text
+    int count, first;
+  };
+  const Case cases[] = {
+      {{{12, "-"}}, 1, 12},
+      {{{19, "N/A"}, {7, "."}}, 2, 7},
+      {{{3, "price"}, {16, "n/a"}, {20, "nan"}}, 3, 3},
+      {{{4, ""}, {14, " "}}, 0, -1},  // empty fields are zero, not faults
+  };
+  for (const Case& c : cases) {
+    std::string text = kGolden;
+    std::vector<double> expected = golden;
+    for (const auto& [index, value] : c.fields) {
+      text = WithField(index, value, text);
+      expected[static_cast<size_t>(index - 2)] = 0;
+    }
+    QuoteRecord r;
+    const QuoteTextResult res = ParseQuoteMessage(text, r);
+    ASSERT_TRUE(res.ok()) << text;
+    EXPECT_EQ(res.nonNumericFields, c.count) << text;
+    EXPECT_EQ(res.firstNonNumericField, c.first) << text;
+    EXPECT_EQ(numbers(r), expected) << text;
+    EXPECT_STREQ(r.instrumentCode, "rb2501");
+  }
 }
 
 TEST(QuoteText, ForgivingReaderStaysInBoundsAndKeepsOtherFields) {

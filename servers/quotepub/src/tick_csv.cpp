@@ -201,6 +201,9 @@ std::vector<QuoteRecord> ParseTickCsv(std::string_view text) {
     if (!res.ok())
       Fail(lineNo, std::string(quotefeed::QuoteTextErrorText(res.error)) + " in the column of " +
                        "quote field " + std::to_string(res.field));
+    // A tick file is our own: a cell that is no number is an error in it.
+    if (res.nonNumericFields > 0)
+      Fail(lineNo, "not a number in the column of quote field " + std::to_string(res.firstNonNumericField));
     ticks.push_back(rec);
   }
   if (!haveHeader) throw TickCsvError("tick file has no header line");

@@ -147,7 +147,8 @@ struct TimeSlice {
 struct InstrumentDetailInfo {
   std::string strInstrumentName;    // instrument code
   std::string strInstrumentNameCh;  // display name
-  std::string strInstrumentCh;      // product code
+  std::string strInstrumentCh;      // product name
+  std::string strProductCode;       // product code (such as "AP")
   std::string strExchangeCode;
   std::string strExchangeName;
   std::string strContractText;  // a further text of the host's contract list

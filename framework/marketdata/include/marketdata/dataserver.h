@@ -17,8 +17,10 @@
 // unpacked whole (a broken archive leaves no partial file).
 bool DownloadFileAndHandle(const std::string& host, int port, const std::string& remotePath,
                            const std::string& localPath, int timeoutSeconds);
-// A file of the business web server, up to four downloads.
-void Data_GetDataToFileFromServer(const std::string& remotePath, const std::string& localPath);
+// A file of the business web server, up to four downloads; true when it
+// arrived. A failed download keeps the previous file, so callers check this
+// result, never whether the file exists.
+bool Data_GetDataToFileFromServer(const std::string& remotePath, const std::string& localPath);
 // GET "<host>:<port>/<path>" of a configured server; `answer` empty when every attempt failed.
 void Data_HttpGetFromServer(const std::string& path, std::string& answer, SERVER_TYPE server);
 

@@ -32,6 +32,7 @@ bool FillLocked(const InfoState& s, const std::string& key, InstrumentDetailInfo
   info.strInstrumentName = key;
   info.strInstrumentNameCh = r.displayName;
   info.strInstrumentCh = r.productName;
+  info.strProductCode = r.productCode;
   info.strExchangeCode = r.exchangeCode;
   info.strExchangeName = r.exchangeName;
   info.strPriceUnit = First(props, "priceunit");

@@ -157,9 +157,10 @@ bool Data_GetDataByCount(HisDataCountRequest& request, int handle, int count) {
     std::lock_guard guard(g_cacheLock);
     g_hisDataCache[handle][Key(code, letter)] = entry;
   }
-  // The list goes newest first: the builder reverses it into file order.
-  std::vector<std::string> ordered(listed.rbegin(), listed.rend());
-  Data_BuildCycleFilesByKline(code, count, letter, ordered, request.files, true);
+  // The walk listed the files newest first; the builder hands them on from
+  // the last to the first, so the result holds them oldest first (the
+  // strategy host reads it from the end, newest block first).
+  Data_BuildCycleFilesByKline(code, count, letter, listed, request.files, true);
   return true;
 }
 

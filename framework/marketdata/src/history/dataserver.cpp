@@ -60,14 +60,15 @@ bool DownloadFileAndHandle(const std::string& host, int port, const std::string&
   return unpacked;
 }
 
-void Data_GetDataToFileFromServer(const std::string& remotePath, const std::string& localPath) {
+bool Data_GetDataToFileFromServer(const std::string& remotePath, const std::string& localPath) {
   int port = 0;
   const std::string host = Address(SERVER_BUSINESS, port);
-  if (HttpDownloadFile(host, port, remotePath, localPath, 6)) return;
+  if (HttpDownloadFile(host, port, remotePath, localPath, 6)) return true;
   for (int i = 0; i < 3; ++i) {
     Log_Default("Data_GetDataToFileFromServer", "重试 i=%d", i);
-    if (HttpDownloadFile(host, port, remotePath, localPath, 6)) return;
+    if (HttpDownloadFile(host, port, remotePath, localPath, 6)) return true;
   }
+  return false;
 }
 
 void Data_HttpGetFromServer(const std::string& path, std::string& answer, SERVER_TYPE server) {

@@ -134,9 +134,11 @@ TEST_F(HistoryServerTest, NewestBarsAcrossTodaysFileAndOlderParts) {
 
   HisDataCountRequest request{"rb2505", 'f', 1000, {}};
   ASSERT_TRUE(Data_GetDataByCount(request, 7, 1));
-  ASSERT_EQ(request.files.size(), 3u);
+  EXPECT_EQ(request.files, (std::vector<std::string>{install / "hisdata/f/rb2505_3-f.dat",
+                                                     install / "hisdata/f/rb2505_4-f.dat",
+                                                     install / "hisdata/f/rb2505-f.dat"}))
+      << "oldest first, today's file last";
   EXPECT_EQ(Counts(request.files), (std::vector<int>{345, 345, 345}));
-  EXPECT_EQ(request.files.back(), install / "hisdata/f/rb2505_3-f.dat") << "oldest last";
   // The next request of the strategy goes on with older parts.
   HisDataCountRequest more{"rb2505", 'f', 300, {}};
   ASSERT_TRUE(Data_GetDataByCount(more, 7, 1));

@@ -224,6 +224,16 @@ TEST_F(QuotesServerTest, ServerListsAndTheDataServerAddress) {
   EXPECT_EQ(server.countRequests("/api/GetIPInfo.ashx"), 1);
 }
 
+TEST_F(QuotesServerTest, AFileDownloadReportsItsResultAndAFailureKeepsThePreviousFile) {
+  install.write("system/error/ConfigCloud.json", "previous");
+  EXPECT_FALSE(Data_GetDataToFileFromServer("nothing/here.ashx?appKey=u1|user", "system/error/ConfigCloud.json"));
+  EXPECT_EQ(server.countRequests("/nothing/here.ashx", "web"), 12) << "four downloads of three attempts";
+  EXPECT_EQ(Count(Log(), "重试 i="), 3);
+  EXPECT_EQ(install.read("system/error/ConfigCloud.json"), "previous") << "kept, and reported as a failure";
+  EXPECT_TRUE(Data_GetDataToFileFromServer("UpFile/UpdateFileList.ashx?appKey=u1|user", "system/error/ConfigCloud.json"));
+  EXPECT_NE(install.read("system/error/ConfigCloud.json").find("\"list\""), std::string::npos);
+}
+
 TEST_F(QuotesServerTest, DownloadAddressesAreCachedAndOnlyAHostWithAPortIsTaken) {
   LoadContracts();
   std::string path, path1, ip, filename;

@@ -22,11 +22,7 @@ struct DropCounts {
   uint64_t tooFewFields = 0;
   uint64_t badCode = 0;
   uint64_t badExchange = 0;
-  uint64_t notANumber = 0;
-  uint64_t topicMismatch = 0;
-  uint64_t total() const {
-    return tooFewFields + badCode + badExchange + notANumber + topicMismatch;
-  }
+  uint64_t total() const { return tooFewFields + badCode + badExchange; }
 };
 
 class mqttServer : public mosqpp::mosquittopp {
@@ -49,6 +45,8 @@ class mqttServer : public mosqpp::mosquittopp {
   std::map<std::string, int> Subscriptions() const;
   DropCounts Drops() const;
   uint64_t Accepted() const { return m_nAccepted.load(); }
+  // Accepted quotes with a number field that held no number (read as 0).
+  uint64_t NonNumericQuotes() const { return m_nNonNumeric.load(); }
 
   // Host and port of the last connection.
   std::string m_strHost;
@@ -67,6 +65,7 @@ class mqttServer : public mosqpp::mosquittopp {
   mutable std::mutex m_dropLock;
   DropCounts m_drops;
   std::atomic<uint64_t> m_nAccepted{0};
+  std::atomic<uint64_t> m_nNonNumeric{0};
 };
 
 }  // namespace quotefeed

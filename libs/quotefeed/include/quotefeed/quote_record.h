@@ -70,24 +70,26 @@ enum class QuoteTextError {
   kTooFewFields,      // fewer than 21 fields
   kCodeTooLong,       // instrument code over 31 bytes (or empty)
   kExchangeTooLong,   // exchange code over 9 bytes
-  kNotANumber,        // a number field holds text that does not start with a number
-  kTopicMismatch,     // the code of the text is not the topic it came on
 };
 
 struct QuoteTextResult {
   QuoteTextError error = QuoteTextError::kNone;
-  int field = -1;     // the offending field, -1 when none
+  int field = -1;     // the offending field of a refused text, -1 when none
+  // Number fields that held no number ("-", "N/A", a lone "."): read as 0.
+  int nonNumericFields = 0;
+  int firstNonNumericField = -1;
   bool ok() const { return error == QuoteTextError::kNone; }
 };
 
 // Short English name of an error ("too few fields", ...).
 const char* QuoteTextErrorText(QuoteTextError error);
 
-// Strict reading of a quote message, as the quote adapter takes it off the
-// broker: the text must have at least 21 fields (later ones are ignored), the
-// codes must fit their fields, every number field must be empty or start with
-// a number. On success `record` is a fresh record (all other bytes zero)
-// filled from the text; on failure it is left untouched.
+// Reading of a quote message, as the quote adapter takes it off the broker:
+// the text must have at least 21 fields (later ones are ignored) and the
+// codes must fit their fields. A number field that does not start with a
+// number reads as 0 and is counted in the result. On success `record` is a
+// fresh record (all other bytes zero) filled from the text; on failure it is
+// left untouched.
 QuoteTextResult ParseQuoteMessage(std::string_view text, QuoteRecord& record);
 
 // Forgiving reading for texts inside server replies: missing fields read as

@@ -136,24 +136,31 @@ TEST_F(AdapterTest, MalformedMessagesAreCountedAndDropped) {
   ASSERT_TRUE(sink::AwaitSubscription(pub, "cu2501"));
 
   const std::string good = quotefeed::FormatQuoteText(sink::MakeQuote("rb2501", 5, 3500));
-  const std::string notANumber = ReplaceField(good, 3, "price");
   ASSERT_TRUE(pub.PublishText("rb2501", "rb2501|SHFE|1|2|3"));                      // too few
-  ASSERT_TRUE(pub.PublishText("rb2501", notANumber));                               // not a number
+  ASSERT_TRUE(pub.PublishText("rb2501", ReplaceField(good, 3, "-")));               // taken, last price 0
   ASSERT_TRUE(pub.PublishText(longCode, longCode + good.substr(6)));                // code too long
-  ASSERT_TRUE(pub.PublishText("cu2501", good));                                     // wrong topic
+  ASSERT_TRUE(pub.PublishText("cu2501", ReplaceField(good, 2, "6")));               // taken as rb2501
   ASSERT_TRUE(pub.PublishText("rb2501", std::string("\0\xff|", 3)));                // garbage
-  ASSERT_TRUE(pub.PublishText("rb2501", good));
-  ASSERT_TRUE(suitetest::WaitUntil([] { return sink::QuotesOf("rb2501").size() == 1; }));
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(pub.PublishText("rb2501", ReplaceField(good, 2, "7")));
+  // Messages are read in order: once the last one arrived, all were read.
+  ASSERT_TRUE(suitetest::WaitUntil([] { return sink::QuotesOf("rb2501").size() == 3; }));
 
-  EXPECT_EQ(sink::QuotesOf("rb2501").size(), 1u);
+  // The code comes from the text, whatever the topic; a field that is no
+  // number reads 0 and is counted.
+  const auto got = sink::QuotesOf("rb2501");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(quotefeed::Value(got[0].close), 0);
+  EXPECT_EQ(quotefeed::Value(got[0].tradeTime), 5);
+  EXPECT_EQ(quotefeed::Value(got[1].tradeTime), 6);
+  EXPECT_EQ(quotefeed::Value(got[2].tradeTime), 7);
+  EXPECT_EQ(quotefeed::Value(got[2].close), 3500);
   EXPECT_TRUE(sink::QuotesOf("cu2501").empty());
   const quotefeed::DropCounts drops = adapter.Source().Client().Drops();
   EXPECT_EQ(drops.tooFewFields, 2u);
-  EXPECT_EQ(drops.notANumber, 1u);
   EXPECT_EQ(drops.badCode, 1u);
-  EXPECT_EQ(drops.topicMismatch, 1u);
-  EXPECT_NE(Log().find("code differs from topic"), std::string::npos);
+  EXPECT_EQ(drops.total(), 3u);
+  EXPECT_EQ(adapter.Source().Client().NonNumericQuotes(), 1u);
+  EXPECT_NE(Log().find("too few fields"), std::string::npos);
 }
 
 TEST_F(AdapterTest, UnsubscribedContractStopsAndTheTableFollowsItsRules) {

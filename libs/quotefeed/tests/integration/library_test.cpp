@@ -134,7 +134,8 @@ TEST(QuoteLibrary, HostReceivesEveryPublishedQuoteThroughRestartAndUnsubscriptio
   ExpectSame(sink::QuotesOf("IF2506"), Of(ticks, "IF2506"));
 
   // Unsubscribed, rb2505 stops while IF2506 goes on; broken messages are
-  // dropped on the way.
+  // dropped on the way, a field that is no number reads 0, and a text takes
+  // its code from itself, not from its topic.
   ASSERT_TRUE(lib.UnSub("rb2505"));
   ASSERT_TRUE(sink::AwaitUnsubscription(pub, "rb2505", "IF2506"));
   sink::Reset();
@@ -143,12 +144,17 @@ TEST(QuoteLibrary, HostReceivesEveryPublishedQuoteThroughRestartAndUnsubscriptio
   pub.PublishText("IF2506", std::string(40, 'I') + "|CFFEX|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19");
   pub.PublishText("IF2506", quotefeed::FormatQuoteText(ticks[0]));  // rb2505's text
   EXPECT_EQ(pub.Replay(ticks, {.speed = 0}), ticks.size());
-  ASSERT_TRUE(suitetest::WaitUntil([] { return sink::QuotesOf("IF2506").size() >= 30; }));
+  ASSERT_TRUE(suitetest::WaitUntil([] { return sink::QuotesOf("IF2506").size() >= 31; }));
   std::this_thread::sleep_for(100ms);
-  ExpectSame(sink::QuotesOf("IF2506"), Of(ticks, "IF2506"));
-  EXPECT_TRUE(sink::QuotesOf("rb2505").empty());
+  auto ifQuotes = sink::QuotesOf("IF2506");
+  ASSERT_EQ(ifQuotes.size(), 31u);
+  EXPECT_EQ(quotefeed::Value(ifQuotes.front().tradeTime), 0) << "\"x\" reads 0";
+  EXPECT_EQ(quotefeed::Value(ifQuotes.front().close), 2);
+  ifQuotes.erase(ifQuotes.begin());
+  ExpectSame(ifQuotes, Of(ticks, "IF2506"));
+  ExpectSame(sink::QuotesOf("rb2505"), {ticks[0]});
   const std::string log = plat::ReadWholeFile(host.path() + "/system/error/formula.txt").value_or("");
-  EXPECT_NE(log.find("4 dropped"), std::string::npos) << log;
+  EXPECT_NE(log.find("2 dropped"), std::string::npos) << log;
 
   lib.Delete();
   const size_t after = sink::Quotes().size();
