@@ -864,9 +864,9 @@ std::string DateText(const Date& d) {
 // day files <yyyy>/<yyyymmdd>/<code>-<c>-<yyyymmdd>.dat (raw and ".qrx"
 // gzip) for f, h and d; the part files part/<code>_<i>-f.dat.qrx (one per
 // day before the last); the all files <code>-<c>.dat.qrx of h and d (every
-// day before the last). The last sample day is the server's "today"
-// (md/today.txt), whose bars the history-data server sends in its replies.
-bool WriteHistory(const fs::path& www, const fs::path& md) {
+// day before the last). suitesrv started with "--today 20250307" (the last
+// sample day) sends that day's bars in its history replies.
+bool WriteHistory(const fs::path& www) {
   bool ok = true;
   for (const auto& [product, code] : TickContracts())
     for (const Product& p : Products()) {
@@ -889,7 +889,6 @@ bool WriteHistory(const fs::path& www, const fs::path& md) {
       ok &= WriteBoth(www / "hisdata" / "h" / (code + "-h.dat"), Bytes(allH));
       ok &= WriteBoth(www / "hisdata" / "d" / (code + "-d.dat"), Bytes(allD));
     }
-  ok &= plat::WriteFileAtomic((md / "today.txt").string(), DateText(TickDays().back()));
   return ok;
 }
 
@@ -945,7 +944,7 @@ int main(int argc, char** argv) {
           WriteBusinessReplies(fs::path(server) / "md") &&
           WriteTicks(fs::path(server) / "md" / "ticks") && Write(fs::path(server) / "md" / "ServerData.json", ServerList()) &&
           plat::WriteFileAtomic((fs::path(server) / "md" / "ipinfo.txt").string(), "127.0.0.1") &&
-          WriteHistory(fs::path(server) / "www", fs::path(server) / "md") &&
+          WriteHistory(fs::path(server) / "www") &&
           plat::WriteFileAtomic((fs::path(server) / "md" / "tradedates.txt").string(), "20250303 20250304 20250305 20250306 20250307\n");
   return ok ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // suitesrv [--host H] [--web-port N] [--history-port N] [--tick-port N]
 //          [--latest-port N] [--static-port N] [--data DIR] [--log FILE] [--ready FILE]
-//          [--capture DIR] [--deflate]
+//          [--capture DIR] [--deflate] [--today YYYYMMDD]
 //          [--mqtt-host H] [--mqtt-port N] [--quote-speed S] [--quote-loop]
 //
 // With --mqtt-port the quote service replays the sample ticks of
@@ -11,6 +11,8 @@
 // port unless given its own); 0 leaves a server out. Each route answers only
 // on the port of its server. The data folder defaults to
 // "serverdata" in the installation folder; the request log to standard output.
+// The servers' "today" (whose bars the history-data server sends in its
+// replies) is the date of the exchange-time clock unless --today fixes it.
 #include <pthread.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include <thread>
 
 #include "platform/installdir.h"
+#include "platform/timezone.h"
 #include "quote_feed.h"
 #include "server.h"
 
@@ -34,7 +37,7 @@ int Usage() {
                "usage: suitesrv [--host H] [--web-port N] [--history-port N] [--tick-port N]\n"
                "                [--latest-port N] [--static-port N] [--data DIR] [--log FILE]\n"
                "                [--ready FILE]\n"
-               "                [--capture DIR] [--deflate]\n"
+               "                [--capture DIR] [--deflate] [--today YYYYMMDD]\n"
                "                [--mqtt-host H] [--mqtt-port N] [--quote-speed S] [--quote-loop]\n");
   return 2;
 }
@@ -50,6 +53,7 @@ bool ParsePort(const char* text, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::SetProcessTimeZone(plat::kDefaultTimeZone);
   suitesrv::Options options;
   options.dataDir = plat::ProgramDir() + "/serverdata";
   suitesrv::QuoteFeedOptions quotes;
@@ -88,6 +92,11 @@ int main(int argc, char** argv) {
       options.readyFile = v;
     } else if (arg == "--capture") {
       options.captureDir = v;
+    } else if (arg == "--today") {
+      options.today = v;
+      if (options.today.size() != 8 ||
+          options.today.find_first_not_of("0123456789") != std::string::npos)
+        return Usage();
     } else {
       return Usage();
     }

@@ -6,11 +6,13 @@
 #include <json/json.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "quotefeed/quote_record.h"
@@ -157,10 +159,8 @@ std::string BarText(const Bar& b) {
   return ss.str();
 }
 
-std::string Today(Server& server) { return ReadText(server, "md/today.txt"); }
-
-// "market/get_history_data": today's bars of a contract (the last sample
-// day), with the part-file list under "is_zip=1"; with "endtime" and "num" the
+// "market/get_history_data": today's bars of a contract (the servers'
+// today, Server::Today), with the part-file list under "is_zip=1"; with "endtime" and "num" the
 // last num bars of the whole history before endtime.
 void HistoryData(Server& server, const Request& req, httplib::Response& res) {
   if (Override(server, "get_history_data", res)) return;
@@ -170,7 +170,7 @@ void HistoryData(Server& server, const Request& req, httplib::Response& res) {
     root["ret"] = 1;
     return server.SendData(res, Compact(root), "application/json");
   }
-  const std::string today = Today(server);
+  const std::string today = server.Today();
   const std::string dir = "www/hisdata/" + dlt + "/";
   std::vector<Bar> bars;
   if (req.http.has_param("endtime")) {
@@ -213,31 +213,73 @@ void HistoryData(Server& server, const Request& req, httplib::Response& res) {
   server.SendData(res, Compact(root), "application/json");
 }
 
+// A JSON file of the data folder (null when missing or broken).
+Json::Value ReadJson(const Server& server, const std::string& relative) {
+  const std::string text = ReadText(server, relative);
+  Json::Value value;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) return Json::Value();
+  return value;
+}
+
+// The contract an alias ("rbZL") stood for on a date, from the main-contract
+// periods (md/code/allzl.json: local midnights of the first and last day);
+// the current main contract of the contract file for a date outside them.
+class MainContracts {
+ public:
+  MainContracts(const Server& server, const std::string& alias) {
+    const std::string product = alias.substr(0, alias.size() - 2);
+    const Json::Value goods = ReadJson(server, "md/Instrument.json");
+    if (goods.isObject())
+      for (const auto& exchange : goods.getMemberNames()) {
+        const Json::Value& p = goods[exchange]["instrument"][product];
+        if (p.isObject() && p["ZL"].isString()) m_current = p["ZL"].asString();
+      }
+    const Json::Value all = ReadJson(server, "md/code/allzl.json");
+    if (all.isObject() && all["alldata"].isArray())
+      for (const Json::Value& item : all["alldata"])
+        if (item["prefix"].asString() == alias && item["data"].isArray())
+          for (const Json::Value& p : item["data"])
+            if (p["hy"].isString() && p["starttime"].isIntegral() && p["endtime"].isIntegral())
+              m_periods.push_back({p["hy"].asString(), p["starttime"].asInt64(), p["endtime"].asInt64()});
+  }
+  std::string On(const std::string& date) const {
+    std::tm tm{};
+    if (::strptime(date.c_str(), "%Y%m%d", &tm) == nullptr) return m_current;
+    tm.tm_isdst = -1;
+    const std::int64_t day = std::mktime(&tm);
+    for (const Period& p : m_periods)
+      if (p.start <= day && day <= p.end) return p.code;
+    return m_current;
+  }
+
+ private:
+  struct Period {
+    std::string code;
+    std::int64_t start, end;
+  };
+  std::string m_current;
+  std::vector<Period> m_periods;
+};
+
 // "market/get_trade_date_info": the trading days of the sample with the
-// contract of each (the main contract of an alias, else the code itself).
+// contract of each: for an alias the main contract of that day, else the
+// code itself.
 void TradeDates(Server& server, const Request& req, httplib::Response& res) {
   if (Override(server, "get_trade_date_info", res)) return;
-  std::string code = req.http.get_param_value("code");
-  const auto zl = code.size() > 2 ? code.rfind("ZL") : std::string::npos;
-  if (zl != std::string::npos && zl == code.size() - 2) {
-    Json::Value goods;
-    Json::CharReaderBuilder b;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    const std::string text = ReadText(server, "md/Instrument.json");
-    const std::string product = code.substr(0, zl);
-    if (r->parse(text.data(), text.data() + text.size(), &goods, nullptr))
-      for (const auto& exchange : goods.getMemberNames())
-        if (goods[exchange]["instrument"].isMember(product)) code = goods[exchange]["instrument"][product]["ZL"].asString();
-  }
+  const std::string code = req.http.get_param_value("code");
+  const bool alias = code.size() > 2 && code.compare(code.size() - 2, 2, "ZL") == 0;
+  std::optional<MainContracts> mains;
+  if (alias) mains.emplace(server, code);
   Json::Value root;
   root["dataTime"] = Json::Value(Json::arrayValue);
   root["dataCode"] = Json::Value(Json::arrayValue);
-  const std::string dates = ReadText(server, "md/tradedates.txt");
-  std::stringstream ss(dates);
+  std::stringstream ss(ReadText(server, "md/tradedates.txt"));
   std::string date;
   while (ss >> date) {
     root["dataTime"].append(date);
-    root["dataCode"].append(code);
+    root["dataCode"].append(mains ? mains->On(date) : code);
   }
   server.SendData(res, Compact(root), "application/json");
 }

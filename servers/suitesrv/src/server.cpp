@@ -108,6 +108,16 @@ void Server::Post(const std::string& server, const std::string& path, Handler ha
   Add(m_post, server, path, std::move(handler));
 }
 
+std::string Server::Today() const {
+  if (!m_options.today.empty()) return m_options.today;
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
+  return buf;
+}
+
 int Server::ServerPort(const std::string& server) const {
   const auto it = m_options.ports.find(server);
   if (it == m_options.ports.end()) return 0;

@@ -51,6 +51,7 @@ struct Options {
   std::string readyFile;   // written once every port listens
   std::string captureDir;  // raw request bodies of POSTs, one file each
   bool deflate = false;    // send static and data replies zlib-compressed
+  std::string today;       // the servers' date "YYYYMMDD"; empty: the clock's
 };
 
 class Server;
@@ -80,6 +81,9 @@ class Server {
   const Options& options() const { return m_options; }
   // The port a server listens on (0 when it is left out).
   int ServerPort(const std::string& server) const;
+  // Today's date "YYYYMMDD": the one given at start, else the clock's
+  // (exchange time).
+  std::string Today() const;
   // Absolute path below the data folder for a relative path, or "" when the
   // relative path would leave the folder (".." parts, absolute paths).
   std::string DataPath(const std::string& relative) const;

@@ -3,9 +3,13 @@
 // the real servers, so a client that asks the wrong server fails in tests too.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <json/json.h>
 
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,3 +124,87 @@ TEST(RoutesSharedPortTest, TheLatestTickServerSharesTheHistoryPortUnlessGivenIts
 }
 
 }  // namespace
+
+namespace {
+
+Json::Value GetJson(int port, const std::string& target) {
+  httplib::Client client("127.0.0.1", port);
+  const auto res = client.Get(target);
+  Json::Value value;
+  if (!res || res->status != 200) return value;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  reader->parse(res->body.data(), res->body.data() + res->body.size(), &value, nullptr);
+  return value;
+}
+
+std::string DateOf(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
+  return buf;
+}
+
+std::int64_t Midnight(int y, int m, int d) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = m - 1;
+  tm.tm_mday = d;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+// A day file of `n` minute bars of rb2505 for a date.
+void WriteDayFile(const std::string& data, const std::string& date, int n) {
+  std::string bytes(static_cast<size_t>(n) * 120, '\0');
+  for (int i = 0; i < n; ++i) {
+    const double t = 1741000000.0 + 60 * i;
+    std::memcpy(bytes.data() + i * 120 + 32, &t, sizeof t);
+  }
+  Write(data + "/www/hisdata/f/" + date.substr(0, 4) + "/" + date + "/rb2505-f-" + date + ".dat", bytes);
+}
+
+}  // namespace
+
+TEST(SuitesrvDataTest, TodayIsTheClocksDateUnlessGiven) {
+  const std::string fixed = "20250307";
+  for (bool given : {false, true}) {
+    suitetest::SuiteServer::Options options;
+    if (given) options.extraArgs = {"--today", fixed};
+    suitetest::SuiteServer server(options);
+    const std::string before = DateOf(std::time(nullptr));
+    WriteDayFile(server.dataDir(), before, 2);
+    WriteDayFile(server.dataDir(), fixed, 1);
+    const Json::Value reply = GetJson(server.port("history"), "/market/get_history_data?code=rb2505&dlt=f");
+    if (!given && DateOf(std::time(nullptr)) != before) continue;  // midnight passed meanwhile
+    ASSERT_EQ(reply["ret"].asInt(), 0);
+    EXPECT_EQ(reply["data_list"].size(), given ? 1u : 2u) << (given ? fixed : before);
+  }
+}
+
+TEST(SuitesrvDataTest, TradeDateIndexFollowsTheMainContractDayByDay) {
+  suitetest::SuiteServer server;
+  const std::string data = server.dataDir();
+  Write(data + "/md/tradedates.txt", "20250131 20250303 20250304 20250305\n");
+  Write(data + "/md/Instrument.json", R"({"SHFE":{"instrument":{"rb":{"ZL":"rb2510"}}}})");
+  Write(data + "/md/code/allzl.json",
+        R"({"alldata":[{"prefix":"cuZL","data":[{"hy":"cu2503","starttime":0,"endtime":1900000000}]},)"
+        R"({"prefix":"rbZL","data":[{"hy":"rb2501","starttime":)" + std::to_string(Midnight(2025, 2, 3)) +
+            R"(,"endtime":)" + std::to_string(Midnight(2025, 3, 3)) + R"(},{"hy":"rb2505","starttime":)" +
+            std::to_string(Midnight(2025, 3, 4)) + R"(,"endtime":)" + std::to_string(Midnight(2025, 4, 28)) +
+            "}]}]}");
+  struct Case {
+    const char* code;
+    std::vector<std::string> contracts;
+  };
+  for (const Case& c : {Case{"rbZL", {"rb2510", "rb2501", "rb2505", "rb2505"}},
+                        Case{"cu2505", {"cu2505", "cu2505", "cu2505", "cu2505"}}}) {
+    const Json::Value reply = GetJson(server.port("tick"), std::string("/market/get_trade_date_info?code=") + c.code);
+    std::vector<std::string> dates, codes;
+    for (const auto& d : reply["dataTime"]) dates.push_back(d.asString());
+    for (const auto& d : reply["dataCode"]) codes.push_back(d.asString());
+    EXPECT_EQ(dates, (std::vector<std::string>{"20250131", "20250303", "20250304", "20250305"})) << c.code;
+    EXPECT_EQ(codes, c.contracts) << c.code;
+  }
+}

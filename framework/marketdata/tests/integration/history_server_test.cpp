@@ -53,7 +53,12 @@ class HistoryServerTest : public MdTest {
     return out;
   }
 
-  suitetest::SuiteServer server;
+  static suitetest::SuiteServer::Options ServerOptions() {
+    suitetest::SuiteServer::Options options;
+    options.extraArgs = {"--today", "20250307"};  // the sample week's last day
+    return options;
+  }
+  suitetest::SuiteServer server{ServerOptions()};
 };
 
 TEST_F(HistoryServerTest, DateRangeDownloadsOnlyMissingDayFilesAndTodayComesFromTheReply) {
