@@ -1,0 +1,34 @@
+// Which program a chart runs in, and the rules in which the programs' charts
+// differ.
+//
+// The terminal, the market replay program and the strategy programs (editor,
+// evaluation, generator) build the same chart engine; a few rules differ by
+// program. A chart fixes its variant at construction and looks its rules up
+// in one table, so each difference is one row of that table instead of a
+// fork of the code. Every chart area adds the rows of its own rules here.
+#pragma once
+
+#include <string_view>
+
+enum class ChartVariant {
+  Terminal,  // dedizirez
+  Replay,    // tickreel
+  Editor,    // scriptstudio, scorecard, stratforge
+};
+
+// The variant of a program by its name ("tickreel", "scorecard_Sp", a path
+// to the program, ...); programs without a variant of their own get Terminal.
+ChartVariant ChartVariantOfProgram(std::string_view programName);
+
+// How a colour-scheme file is read into the chart style.
+enum class SchemeLoad {
+  Standard,        // the 24 keys of the terminal
+  WithReplayKeys,  // also the rising-candle colour and the working-order colours
+  Never,           // the charts keep the built-in colours
+};
+
+struct ChartRules {
+  SchemeLoad schemeLoad = SchemeLoad::Standard;
+};
+
+const ChartRules& ChartRulesOf(ChartVariant variant);

@@ -1,0 +1,211 @@
+// The drawing engine of one K-line chart: everything a paint needs (the
+// chart's contract and period, the indicators whose results it draws, the
+// host's drawn items and the order marks of its contract, the screen layout,
+// the visible bars and value ranges, the mouse state, pen and picture caches).
+//
+// The chart control embeds one engine; the chart pane fills most members
+// directly, and the engine's routines compute the rest during each paint and
+// mouse event. Everything is used on the window thread, except the indicator
+// results (written by strategy threads under the results lock the paint
+// holds) and the tick list, which the thread that hands quotes to the charts
+// changes under m_tickLock.
+//
+// The engine owns its maps, vectors, strings, pictures and pens. It never
+// owns the indicator instances (the strategy host's), the drawn-items set
+// (the chart workspace's), the order marks entry (the store's) or the bar
+// series.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "chart/chart_bitmaps.h"
+#include "chart/chart_host.h"
+#include "chart/chart_variant.h"
+#include "chart/order_marks.h"
+#include "chart/tool_items.h"
+#include "controls/canvas.h"
+#include "formula/public.h"
+#include "quotefeed/quote_record.h"
+
+// The chart's contract block (the page JSON's "chief" object uses the same key names).
+struct ChartInstrument {
+  int unitDataSource = 1;             // kept and saved by the host
+  std::string marketCode = "CFFEX";
+  std::string marketName = "中金所";
+  std::string contractCode = "rbZL";  // key of the order marks, history requests, indicator matching
+  std::string contractName = "股指";  // shown in titles
+  int nDot = 1;                       // price decimals of every price text
+  double unitChange = 0.2;            // minimum price change
+  double dRefPrice = 0;               // minute chart's reference price
+  InstrumentDetailInfo detail;
+  std::vector<IndicatorInfo*> arryIndicator;        // K-line, close-line, plain-curve charts; not owned
+  std::vector<IndicatorInfo*> arryIndicatorMinute;  // minute chart; not owned
+};
+
+// Value range of one window.
+struct ChartValueRange {
+  double dMax = 0;
+  double dMin = 0;
+};
+
+// One trading-session segment of the minute chart, seconds.
+struct MinuteSegment {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+};
+
+// The plain pen the candle painter selected last.
+struct ChartPenState {
+  int style = 0;
+  int width = 0;
+  gdi::COLORREF color = 0;
+};
+
+// One big order of the quote side panel.
+struct BigOrderRecord {
+  double dTime = 0;
+  double dPrice = 0;
+  gdi::COLORREF clrPrice = 0;
+  int nVolume = 0;
+  gdi::COLORREF clrVolume = 0;
+  int nInterestChange = 0;
+  std::string strNature;  // trade-nature word
+};
+
+// The standard cursors the mouse handling chooses.
+enum class ChartCursor { Arrow, SizeNS, SizeNWSE, SizeWE, Hand };
+
+// What the program gives a chart at construction.
+struct ChartSetup {
+  ChartVariant variant = ChartVariant::Terminal;
+  int dpi = 96;                             // pixels per inch of the screen the chart shows on
+  ChartNoticeSink* window = nullptr;        // the chart's window; none: no repaints, no notices
+  ChartResultsLock* resultsLock = nullptr;  // none: results read unlocked
+  ChartImageLoader imageLoader;             // none: no pictures
+  std::string installDir;                   // empty: the program's installation folder
+  DRAWORDREALTIME* orderMarks = nullptr;    // null: the process's store
+};
+
+class CStockGraph {
+ public:
+  CStockGraph() : CStockGraph(ChartSetup{}) {}
+  explicit CStockGraph(ChartSetup setup);
+  CStockGraph(const CStockGraph&) = delete;
+  CStockGraph& operator=(const CStockGraph&) = delete;
+
+  ChartVariant variant() const { return m_variant; }
+  const ChartRules& rules() const { return ChartRulesOf(m_variant); }
+  ChartResultsLock* resultsLock() const { return m_pResultsLock; }
+  DRAWORDREALTIME& orderMarks() const { return *m_pOrderMarks; }
+
+  // Repaint request to the chart window, and a notice posted through it
+  // (both nothing without a window).
+  void Invalidate() const;
+  void PostNotice(NoticeTarget target, ChartNotice notice) const;
+
+  // Pictures: see ChartBitmaps.
+  int DrawGraphBmp(gdi::Canvas& dc, int id, int gap, int x, int y) const {
+    return m_bitmaps.DrawGraphBmp(dc, id, gap, x, y);
+  }
+  bool DrawImageFile(gdi::Canvas& dc, const std::string& fileName, int x, int y) const {
+    return m_bitmaps.DrawImageFile(dc, fileName, x, y);
+  }
+
+  // The display scale of a screen of `dpi` pixels per inch.
+  static double ScaleForDpi(int dpi);
+
+  // --- contract, period and data ---
+  int m_nCycleValue = 1;   // page JSON "cycleValue"
+  int m_nCycleUnit = 60;   // seconds; the bar period is m_nCycleValue × m_nCycleUnit
+  ChartInstrument m_instr;
+  ToolDataSet* m_pToolData = nullptr;        // drawn items of the contract and period
+  OrderMarkEntry* m_pOrderData = nullptr;    // order marks of the contract, found by each paint
+  const std::vector<TickValue>* m_pKbarData = nullptr;  // the bar series drawn last
+  std::vector<QuoteRecord> m_arryTick;       // newest ticks, at most 40, under m_tickLock
+  bool m_bTickBusy = false;
+  mutable std::mutex m_tickLock;
+
+  // --- layout (pixels) ---
+  int m_nTitleHeight = 18;
+  int m_nLeftMargin = 3;
+  int m_nAxisWidth = 50;
+  int m_nTimeAxisHeight = 15;
+  int m_nPanelWidth = 0;
+  int m_nRightGap = 5;
+  int m_nRightBlank = 30;
+  gdi::RECT m_rcClient;
+  gdi::RECT m_rcGraph;
+  gdi::RECT m_rcMain;
+  std::vector<gdi::RECT> m_arrSubRect;   // element i is sub-window i + 1
+  std::vector<double> m_vRectRate;       // page JSON "vRectRateArry"
+  int m_nSplitterY = 0;
+  int m_nSplitterIndex = 0;
+  gdi::RECT m_rcCycleSel;
+  gdi::RECT m_rcPrevContract;
+  gdi::RECT m_rcNextContract;
+  bool m_bShowContractButtons = true;
+  std::map<int, gdi::RECT> m_mapTitleRect;  // window index -> indicator title hit area
+  bool m_bShowQuotation = false;            // page JSON "showQuotation"
+  gdi::RECT m_rcPanelGlyph;
+  bool m_bInvertY = false;
+  bool m_bLinkWnd = false;                  // page JSON "LinkWnd"
+  double m_dScale = 1.0;                    // from the screen's pixels per inch at construction
+
+  // --- visible bars and value ranges ---
+  double m_dBarSpace = 11.0;
+  int m_nFirstIndex = 0;
+  int m_nLastIndex = -1;
+  int m_nEdgeIndex = 0;
+  int m_nBarCount = 0;
+  bool m_bFollowLast = true;
+  double m_dFirstBarTime = 0;
+  double m_dLastBarTime = 0;
+  std::vector<ChartValueRange> m_arryKbar;  // element 0 the main window, n sub-window n
+  int m_nMinuteDays = 1;
+  std::vector<MinuteSegment> m_arryMinuteSeg;
+  int m_nMinuteDayCount = 0;
+  double m_dMinuteSpan = 0;
+
+  // --- mouse and cursor ---
+  gdi::POINT m_ptCursor;
+  bool m_bShowCross = false;
+  ChartCursor m_nCursorId = ChartCursor::Arrow;
+  int m_nHitType = 0;
+  int m_nHitItem = 0;    // index of the item found
+  int m_nHitIndex = 0;   // index of the selected item
+  const IndicatorInfo* m_pHitIndicator = nullptr;       // the indicator found under the mouse
+  const IndicatorInfo* m_pSelectedIndicator = nullptr;  // the indicator selected
+  int m_nDragMode = 0;
+  bool m_bLButtonDown = false;
+  gdi::POINT m_ptPress;
+  gdi::POINT m_ptClick;
+  int m_nPressLastIndex = 0;
+  gdi::POINT m_ptDrawOrder;
+  bool m_bDrawOrderPreview = false;
+  ChartSelection* m_pSelRect = nullptr;
+  bool m_bSelRect = false;
+  CursorTimePair m_cursorTime;
+
+  // --- texts, caches and notices ---
+  std::string m_strCountDown;
+  std::string m_strCountDownShown;
+  gdi::COLORREF m_clrBk = 0;    // the style's background at construction
+  ChartPenState m_penState;
+  std::map<std::string, gdi::Pen> m_mapPen;
+  std::string m_strPenKey;
+  ChartBitmaps m_bitmaps;       // arrows, faces, formula images
+  ChartNoticeSink* m_pWnd = nullptr;
+  IndicatorNotice m_indicatorNotice;
+  bool m_bIndicatorsChanged = true;
+  std::string m_strBigOrderCode;
+  std::vector<BigOrderRecord> m_arryBigOrder;
+
+ private:
+  ChartVariant m_variant;
+  ChartResultsLock* m_pResultsLock;
+  DRAWORDREALTIME* m_pOrderMarks;
+};

@@ -1,0 +1,27 @@
+#include "chart/stock_graph.h"
+
+#include <utility>
+
+#include "chart/chart_style.h"
+#include "platform/installdir.h"
+
+CStockGraph::CStockGraph(ChartSetup setup)
+    : m_dScale(ScaleForDpi(setup.dpi)),
+      m_clrBk(Graph_Style().m_bk),
+      m_pWnd(setup.window),
+      m_variant(setup.variant),
+      m_pResultsLock(setup.resultsLock),
+      m_pOrderMarks(setup.orderMarks ? setup.orderMarks : &DRAWORDREALTIME::Instance()) {
+  const std::string dir = setup.installDir.empty() ? plat::ProgramDir() : setup.installDir;
+  m_bitmaps.Load(dir, std::move(setup.imageLoader));
+}
+
+double CStockGraph::ScaleForDpi(int dpi) { return (dpi - 96) * 1.041666 / 100 + 1; }
+
+void CStockGraph::Invalidate() const {
+  if (m_pWnd) m_pWnd->Invalidate();
+}
+
+void CStockGraph::PostNotice(NoticeTarget target, ChartNotice notice) const {
+  if (m_pWnd) m_pWnd->PostNotice(target, notice);
+}
