@@ -5,7 +5,10 @@
 
 #include <json/json.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -73,11 +76,21 @@ bool RunScriptRoad() {
   const std::string bars = "system/formula/sample/night_session.csv";
   std::printf("script road: %s\n", script.c_str());
 
-  // A fresh build folder of the user's own.
-  const std::string build = Path_GetUserTempDir() + "/build/MaCross";
-  std::error_code ec;
-  fs::remove_all(build, ec);
-  fs::create_directories(build, ec);
+  // A fresh build folder of this run's own: runs of the demo side by side
+  // (several checkouts testing at once) never share or remove each other's.
+  std::string pattern = Path_GetUserTempDir() + "/build-MaCross-XXXXXX";
+  if (!::mkdtemp(pattern.data())) {
+    std::printf("  no build folder: %s\n", std::strerror(errno));
+    return false;
+  }
+  const std::string build = pattern;
+  struct RemoveAtEnd {
+    std::string path;
+    ~RemoveAtEnd() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } removeAtEnd{build};
 
   std::string output;
   const int errors = RunProgram("scriptc", {dir + "/" + script, "--class", "MaCross", "--kind", "formula",
