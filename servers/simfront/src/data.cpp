@@ -200,7 +200,7 @@ bool LoadQuotes(const Json::Value& root, const std::string& file, Data& data, st
   return true;
 }
 
-bool ReadText(const std::string& path, std::string& out, std::string& error) {
+bool ReadText(const std::string& path, std::optional<std::string>& out, std::string& error) {
   if (!fs::exists(path)) return true;
   const auto text = plat::ReadWholeFile(path);
   if (!text) {
@@ -315,7 +315,9 @@ bool LoadDataFolder(const std::string& folder, Data& data, std::string& error) {
     return false;
   }
   if (!ReadText(folder + "/settlement.txt", data.settlementText, error)) return false;
-  if (!ReadText(folder + "/notice.txt", data.noticeText, error)) return false;
+  std::optional<std::string> notice;
+  if (!ReadText(folder + "/notice.txt", notice, error)) return false;
+  data.noticeText = notice.value_or("");
   for (const auto& a : data.accounts)
     for (const auto& p : a.positions) {
       bool known = false;

@@ -5,6 +5,7 @@
 #include <json/value.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ struct Data {
   std::vector<AccountConfig> accounts;
   std::vector<Instrument> instruments;
   std::map<std::string, Quote> quotes;
-  std::string settlementText;  // "" : a statement is made from the account
+  std::optional<std::string> settlementText;  // none: a statement is made from the account
   std::string noticeText;
   Scenario scenario;
 };

@@ -249,6 +249,7 @@ Engine::Engine(Data data, Transport& transport, Clock clock)
 Engine::~Engine() = default;
 
 std::string Engine::Date() const {
+  if (!m_fixedDate.empty()) return m_fixedDate;
   const std::time_t t = std::chrono::system_clock::to_time_t(m_clock());
   std::tm tm{};
   localtime_r(&t, &tm);
@@ -258,6 +259,7 @@ std::string Engine::Date() const {
 }
 
 std::string Engine::Time() const {
+  if (!m_fixedTime.empty()) return m_fixedTime;
   const std::time_t t = std::chrono::system_clock::to_time_t(m_clock());
   std::tm tm{};
   localtime_r(&t, &tm);
@@ -1102,8 +1104,8 @@ void Engine::Query(Session& s, const Request& r) {
       out.push_back(rec);
     }
   } else if (r.name == "ReqQrySettlementInfo") {
-    std::string text = m_data.settlementText;
-    if (text.empty()) {
+    std::string text = m_data.settlementText.value_or("");
+    if (!m_data.settlementText) {
       const Json::Value funds = AccountRecord(a);
       text = "simfront 结算单\n交易日: " + m_tradingDay + "\n客户号: " + a.cfg.user +
              "  客户名称: " + a.cfg.name + "\n期初结存: " + Money(a.cfg.preBalance) +
@@ -1251,6 +1253,22 @@ Json::Value Engine::Control(const Json::Value& command) {
     InsertOrder(s, Request{"ReqOrderInsert", 0, f});
     m_controlCapture = nullptr;
     if (m_orders.size() > before) reply["OrderSysID"] = m_orders.back()->sysId;
+    return reply;
+  }
+  if (cmd == "clock") {
+    const std::string date = Member(command, "date"), time = Member(command, "time");
+    auto digitsAt = [](const std::string& text, std::initializer_list<std::size_t> places) {
+      for (const std::size_t i : places)
+        if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+      return true;
+    };
+    if (!date.empty() && (date.size() != 8 || !digitsAt(date, {0, 1, 2, 3, 4, 5, 6, 7})))
+      return fail("\"date\" is not YYYYMMDD");
+    if (!time.empty() && (time.size() != 8 || time[2] != ':' || time[5] != ':' ||
+                          !digitsAt(time, {0, 1, 3, 4, 6, 7})))
+      return fail("\"time\" is not HH:MM:SS");
+    m_fixedDate = date;
+    m_fixedTime = time;
     return reply;
   }
   if (cmd == "scenario") {

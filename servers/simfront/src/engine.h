@@ -138,6 +138,7 @@ class Engine {
   long long m_nextTradeId = 1;
   int m_nextSequence = 1;
   Json::Value* m_controlCapture = nullptr;  // replies to the control pseudo-session
+  std::string m_fixedDate, m_fixedTime;     // the clock as a test set it ("" : the real one)
 };
 
 }  // namespace simfront

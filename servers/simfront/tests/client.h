@@ -50,13 +50,18 @@ class Client final : public CThostFtdcTraderSpi {
     std::string broker = "9999", user = "u1", password = "x", appId, authCode;
     bool autoLogin = true;  // authenticate, log in and confirm after each connection
     THOST_TE_RESUME_TYPE privateTopic = THOST_TERT_QUICK;
+    std::string flowDir;  // "" : a fresh folder of its own, removed afterwards
   };
 
   explicit Client(const std::string& front) : Client(front, Options{}) {}
   Client(const std::string& front, Options options) : m_options(std::move(options)) {
-    std::string flow = (std::filesystem::temp_directory_path() / "ctpflow-XXXXXX").string();
-    if (::mkdtemp(flow.data())) m_flow = flow;
-    m_api = CThostFtdcTraderApi::CreateFtdcTraderApi((m_flow + "/").c_str());
+    std::string flowPath = m_options.flowDir;
+    if (flowPath.empty()) {
+      std::string flow = (std::filesystem::temp_directory_path() / "ctpflow-XXXXXX").string();
+      if (::mkdtemp(flow.data())) m_flow = flow;
+      flowPath = m_flow;
+    }
+    m_api = CThostFtdcTraderApi::CreateFtdcTraderApi((flowPath + "/").c_str());
     m_api->RegisterSpi(this);
     m_api->SubscribePrivateTopic(m_options.privateTopic);
     m_api->SubscribePublicTopic(THOST_TERT_QUICK);
@@ -120,12 +125,13 @@ class Client final : public CThostFtdcTraderSpi {
 
   // A limit order; `ref` "" takes the next reference after the login's MaxOrderRef.
   int Order(const std::string& code, char direction, char offset, int volume, double price,
-            const std::string& ref = "") {
+            const std::string& ref = "", const std::string& exchange = "") {
     CThostFtdcInputOrderField f{};
     Put(f.BrokerID, m_options.broker);
     Put(f.InvestorID, m_options.user);
     Put(f.UserID, m_options.user);
     Put(f.InstrumentID, code);
+    Put(f.ExchangeID, exchange);
     Put(f.OrderRef, ref.empty() ? std::to_string(++m_lastRef) : ref);
     f.OrderPriceType = THOST_FTDC_OPT_LimitPrice;
     f.Direction = direction;

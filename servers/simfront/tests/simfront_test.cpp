@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "quotepub/quote_publisher.h"
 #include "testing/simfront.h"
+#include "testing/suite_test.h"
 
 namespace {
 
@@ -315,21 +316,96 @@ TEST(SimFront, OrderRefIsUniqueWithinASession) {
   EXPECT_TRUE(other.Names({"OnRspOrderInsert"}).empty());
 }
 
-TEST(SimFront, ShfeKeepsTodayAndYesterdayApart) {
-  // u1 holds 2 lots of rb2505 long from yesterday and nothing from today.
+TEST(SimFront, ShfeAndIneKeepTodayAndYesterdayApart) {
+  // Each contract is held from yesterday and not from today.
+  SimFront::Options o;
+  o.files["accounts.json"] = R"({"accounts":[{"broker":"9999","user":"u1","password":"x","preBalance":1000000,
+      "positions":[{"code":"rb2505","direction":"long","volume":2},{"code":"sc2506","direction":"long","volume":1}]}]})";
+  SimFront front(o);
+  Client c(front.front());
+  ASSERT_TRUE(c.WaitLoggedIn());
+  struct Case {
+    const char* code;
+    double bid;
+  } cases[] = {{"rb2505", 3499}, {"sc2506", 521.2}};
+  int trades = 0, refusals = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.code);
+    ASSERT_EQ(c.Order(k.code, THOST_FTDC_D_Sell, THOST_FTDC_OF_CloseToday, 1, k.bid), 0);
+    const Event* refused = c.Wait("OnRspOrderInsert", ++refusals);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->errorId, 30);
+    EXPECT_EQ(refused->errorMsg, Gbk("CTP:平今仓位不足"));
+    ASSERT_EQ(c.Order(k.code, THOST_FTDC_D_Sell, THOST_FTDC_OF_CloseYesterday, 1, k.bid), 0);
+    const Event* trade = c.Wait("OnRtnTrade", ++trades);
+    ASSERT_TRUE(trade);
+    EXPECT_DOUBLE_EQ(trade->As<CThostFtdcTradeField>().Price, k.bid) << "a sell fills at the bid";
+    EXPECT_EQ(trade->As<CThostFtdcTradeField>().OffsetFlag, THOST_FTDC_OF_CloseYesterday);
+  }
+}
+
+TEST(SimFront, OrdersTheFrontRefuses) {
+  // u1: 1,000,000 of funds, rb2505 long 2 from yesterday; rb2505 may trade
+  // between 3255 and 3745.
+  struct Case {
+    const char* what;
+    std::string code, exchange;
+    char direction, offset;
+    int volume;
+    double price;
+    int errorId;
+  } cases[] = {
+      {"unknown contract", "zz9999", "", '0', '0', 1, 100, 16},
+      {"contract of another exchange", "rb2505", "DCE", '0', '0', 1, 3500, 16},
+      {"no volume", "rb2505", "", '0', '0', 0, 3500, 15},
+      {"no price", "rb2505", "", '0', '0', 1, 0, 15},
+      {"more than the money", "IF2506", "", '0', '0', 300, 3812.6, 31},
+      {"closing more than held", "rb2505", "", '1', '4', 3, 3499, 30},
+  };
   SimFront front;
   Client c(front.front());
   ASSERT_TRUE(c.WaitLoggedIn());
-  ASSERT_EQ(c.Order("rb2505", THOST_FTDC_D_Sell, THOST_FTDC_OF_CloseToday, 1, 3499), 0);
-  const Event* refused = c.Wait("OnRspOrderInsert");
+  int n = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(c.Order(k.code, k.direction, k.offset, k.volume, k.price, "", k.exchange), 0);
+    const Event* e = c.Wait("OnRspOrderInsert", ++n);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->errorId, k.errorId);
+  }
+  // A price beyond the day's limit passes the front and is refused by the exchange.
+  ASSERT_EQ(c.Order("rb2505", '0', '0', 1, 3746), 0);
+  const Event* refused = c.Wait("OnRtnOrder");
   ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->errorId, 30);
-  EXPECT_EQ(refused->errorMsg, Gbk("CTP:平今仓位不足"));
-  ASSERT_EQ(c.Order("rb2505", THOST_FTDC_D_Sell, THOST_FTDC_OF_CloseYesterday, 1, 3499), 0);
-  const Event* trade = c.Wait("OnRtnTrade");
-  ASSERT_TRUE(trade);
-  EXPECT_DOUBLE_EQ(trade->As<CThostFtdcTradeField>().Price, 3499.0) << "a sell fills at the bid";
-  EXPECT_EQ(trade->As<CThostFtdcTradeField>().OffsetFlag, THOST_FTDC_OF_CloseYesterday);
+  EXPECT_EQ(refused->As<CThostFtdcOrderField>().OrderSubmitStatus, THOST_FTDC_OSS_InsertRejected);
+  Sync(c);
+  EXPECT_EQ(OrderFlow(c), (std::vector<std::string>{"5"}));
+}
+
+TEST(SimFront, FiveWrongPasswordsLockTheLogin) {
+  SimFront front;
+  Client::Options manual;
+  manual.autoLogin = false;
+  Client c(front.front(), manual);
+  ASSERT_TRUE(c.Wait("OnFrontConnected"));
+  auto login = [&](const char* password) {
+    CThostFtdcReqUserLoginField f{};
+    simfronttest::Put(f.BrokerID, "9999");
+    simfronttest::Put(f.UserID, "u1");
+    simfronttest::Put(f.Password, password);
+    EXPECT_EQ(c.api().ReqUserLogin(&f, c.NextId()), 0);
+  };
+  for (int i = 1; i <= 5; ++i) {
+    login("wrong");
+    const Event* e = c.Wait("OnRspUserLogin", i);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->errorId, 3);
+  }
+  login("x");
+  const Event* locked = c.Wait("OnRspUserLogin", 6);
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked->errorId, 75);
+  EXPECT_EQ(locked->errorMsg, Gbk("CTP:连续登录失败次数超限，登录被禁止"));
 }
 
 TEST(SimFront, PositionsAndFundsFollowTheFills) {
@@ -402,6 +478,8 @@ TEST(SimFront, OtherExchangesCloseYesterdaysLotsFirst) {
   EXPECT_EQ(lines[0].YdPosition, 1);
   EXPECT_EQ(lines[0].Position, 2);
   EXPECT_EQ(lines[0].TodayPosition, 2);
+  // Fees per lot: 1.5 to open, 1.5 to close an earlier lot, nothing to close today's.
+  EXPECT_DOUBLE_EQ(lines[0].Commission, 3 * 1.5 + 1 * 1.5 + 1 * 0.0);
 }
 
 TEST(SimFront, CancelsAndPartialFills) {
@@ -414,11 +492,16 @@ TEST(SimFront, CancelsAndPartialFills) {
   const auto order = queued->As<CThostFtdcOrderField>();
   EXPECT_EQ(order.OrderStatus, THOST_FTDC_OST_NoTradeQueueing);
 
-  // One lot filled by the test's hand.
+  // One lot filled by the test's hand, on the night session's clock.
+  EXPECT_TRUE(ParseJson(front.Control(R"({"cmd":"clock","date":"20250515","time":"21:05:00"})"))["ok"].asBool());
   const Json::Value fill = ParseJson(front.Control(
       std::string(R"({"cmd":"fill","orderSysID":")") + order.OrderSysID + R"(","volume":1,"price":3400})"));
   EXPECT_TRUE(fill["ok"].asBool()) << fill.toStyledString();
-  ASSERT_TRUE(c.Wait("OnRtnTrade"));
+  const Event* trade = c.Wait("OnRtnTrade");
+  ASSERT_TRUE(trade);
+  EXPECT_STREQ(trade->As<CThostFtdcTradeField>().TradeTime, "21:05:00");
+  EXPECT_STREQ(trade->As<CThostFtdcTradeField>().TradeDate, "20250515");
+  EXPECT_DOUBLE_EQ(trade->As<CThostFtdcTradeField>().Price, 3400.0);
   const auto& partly = c.Wait("OnRtnOrder", 3)->As<CThostFtdcOrderField>();
   EXPECT_EQ(partly.OrderStatus, THOST_FTDC_OST_PartTradedQueueing);
   EXPECT_EQ(partly.VolumeTraded, 1);
@@ -491,6 +574,50 @@ TEST(SimFront, PrivateTopicRestartReplaysTheDay) {
   EXPECT_TRUE(OrderFlow(quick).empty());
 }
 
+TEST(SimFront, PrivateTopicResumeTakesUpWhereTheFlowFolderStopped) {
+  SimFront front;
+  suitetest::TempDir flow;
+  Client::Options resume;
+  resume.privateTopic = THOST_TERT_RESUME;
+  resume.flowDir = flow.path();
+  {
+    Client first(front.front(), resume);
+    ASSERT_TRUE(first.WaitLoggedIn());
+    ASSERT_EQ(first.Order("rb2505", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, 1, 3500), 0);
+    ASSERT_TRUE(first.Wait("OnRtnTrade"));
+  }  // released: the flow folder keeps what it saw
+  Client other(front.front());
+  ASSERT_TRUE(other.WaitLoggedIn());
+  ASSERT_EQ(other.Order("rb2505", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, 2, 3500), 0);
+  ASSERT_TRUE(other.Wait("OnRtnTrade"));
+
+  Client again(front.front(), resume);
+  ASSERT_TRUE(again.WaitLoggedIn());
+  Sync(again);
+  EXPECT_EQ(OrderFlow(again), (std::vector<std::string>{"a", "3", "0", "T2"})) << "only the order it had not seen";
+}
+
+TEST(SimFront, LongTextsComeInPiecesOfWholeCharacters) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "汉";
+  SimFront::Options o;
+  o.files["notice.txt"] = text;
+  SimFront front(o);
+  Client c(front.front());
+  ASSERT_TRUE(c.WaitLoggedIn());
+  CThostFtdcQryNoticeField q{};
+  ASSERT_EQ(c.api().ReqQryNotice(&q, c.NextId()), 0);
+  const Event* second = c.Wait("OnRspQryNotice", 2);
+  ASSERT_TRUE(second);
+  const Event* first = c.Wait("OnRspQryNotice", 1);
+  EXPECT_FALSE(first->last);
+  EXPECT_TRUE(second->last);
+  const std::string a = first->As<CThostFtdcNoticeField>().Content;
+  const std::string b = second->As<CThostFtdcNoticeField>().Content;
+  EXPECT_EQ(a.size(), 500u);
+  EXPECT_EQ(a + b, Gbk(text));
+}
+
 TEST(SimFront, QuerySeriesFlagOnlyTheirLastCallBack) {
   SimFront::Options o;
   o.files["instruments.json"] = R"({"instruments":[
@@ -500,6 +627,7 @@ TEST(SimFront, QuerySeriesFlagOnlyTheirLastCallBack) {
   o.files["accounts.json"] = R"({"accounts":[{"broker":"9999","user":"u1","password":"x"}]})";
   o.files["quotes.json"] = "{}";
   o.files["notice.txt"] = "";
+  o.files["settlement.txt"] = "";
   SimFront front(o);
   Client c(front.front());
   ASSERT_TRUE(c.WaitLoggedIn());
@@ -521,10 +649,14 @@ TEST(SimFront, QuerySeriesFlagOnlyTheirLastCallBack) {
   // Nothing to answer: one call-back without a record, flagged last.
   CThostFtdcQryNoticeField notice{};
   ASSERT_EQ(c.api().ReqQryNotice(&notice, c.NextId()), 0);
-  const Event* e = c.Wait("OnRspQryNotice");
-  ASSERT_TRUE(e);
-  EXPECT_TRUE(e->last);
-  EXPECT_FALSE(e->record);
+  CThostFtdcQrySettlementInfoField settlement{};
+  ASSERT_EQ(c.api().ReqQrySettlementInfo(&settlement, c.NextId()), 0);
+  for (const char* name : {"OnRspQryNotice", "OnRspQrySettlementInfo"}) {
+    const Event* e = c.Wait(name);
+    ASSERT_TRUE(e) << name;
+    EXPECT_TRUE(e->last) << name;
+    EXPECT_FALSE(e->record) << name;
+  }
 
   // A request the front does not serve gets its own call-back with an error.
   CThostFtdcUserPasswordUpdateField pw{};
