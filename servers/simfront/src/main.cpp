@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535))
       ->capture_default_str();
   app.add_option("--control", options.controlPort,
-                 "port of the test-command listener, 0 picks a free one (default: none)")
+                 "port of the test-command listener on 127.0.0.1, 0 picks a free one (default: none)")
       ->check(CLI::Range(0, 65535));
   app.add_option("--data", dataDir, "data folder (accounts, instruments, quotes, scenario)")
       ->capture_default_str();
@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "simfront: listening on %s:%d (front)\n", options.host.c_str(), server.port());
   if (options.controlPort >= 0)
-    std::fprintf(stderr, "simfront: listening on %s:%d (control)\n", options.host.c_str(),
-                 server.controlPort());
+    std::fprintf(stderr, "simfront: listening on 127.0.0.1:%d (control)\n", server.controlPort());
 
   simfront::QuoteFeed quotes(mqttHost, mqttPort, codes,
                              [&server](const std::string& code, const simfront::Quote& q) {

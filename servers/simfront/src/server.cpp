@@ -109,7 +109,9 @@ bool Server::Start(std::string& error) {
   m_listenFd = Listen(m_options.host, m_options.port, m_port, error);
   if (m_listenFd < 0) return false;
   if (m_options.controlPort >= 0) {
-    m_controlFd = Listen(m_options.host, m_options.controlPort, m_controlPort, error);
+    // Test commands fill and cancel orders of any account: loopback only,
+    // whatever address the front itself listens on.
+    m_controlFd = Listen("127.0.0.1", m_options.controlPort, m_controlPort, error);
     if (m_controlFd < 0) return false;
   }
   Json::Value started;
