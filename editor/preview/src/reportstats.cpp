@@ -1,0 +1,335 @@
+// The report statistics: the pass over a trade list, the drawdown walk, the
+// derived figures with their clamps, and the texts of the 35 report rows.
+#include "preview/reportstats.h"
+
+#include <cmath>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
+
+namespace {
+
+bool IsOpening(int kind) { return kind == SHORT_BUY || kind == LONG_BUY; }
+bool IsClosing(int kind) { return kind == SHORT_SELL || kind == LONG_SELL; }
+
+// Distinct local calendar dates. Trades come mostly in time order, so the day
+// of the previous trade answers most of them without a time-zone conversion.
+class DaySet {
+ public:
+  void Add(std::int64_t t) {
+    if (t >= m_from && t < m_to) return;
+    m_from = Time_GetDayStart(t);
+    // The next day's start, also across a day of 23 or 25 hours.
+    m_to = Time_GetDayStart(m_from + 86400 + 3 * 3600);
+    m_days.insert(m_from);
+  }
+  int Count() const { return static_cast<int>(m_days.size()); }
+
+ private:
+  std::int64_t m_from = 1;
+  std::int64_t m_to = 0;
+  std::unordered_set<std::int64_t> m_days;
+};
+
+struct OpenEntry {
+  double price;
+  int lots;
+  double fee;
+};
+
+std::string Money(double v) { return Str_Format("%.2f RMB", v); }
+std::string Percent(double v) { return Str_Format("%.2f %%", v * 100); }
+std::string Count(double v, const char* unit) { return Str_Format("%.0f", v) + unit; }
+
+}  // namespace
+
+std::int64_t WholeSeconds(double t) {
+  if (!std::isfinite(t) || std::fabs(t) >= 9.2e18) return 0;
+  return static_cast<std::int64_t>(t);
+}
+
+ReportFigures CalReportFigures(const std::vector<TradeType>& trades, const ContractFacts& facts) {
+  ReportFigures out;
+  EvaluationStats& s = out.stats;
+  out.fees.assign(trades.size(), 0.0);
+  out.rows.resize(trades.size());
+  std::deque<OpenEntry> shortQueue;
+  std::deque<OpenEntry> longQueue;
+  std::unordered_map<std::string, double> pointMoney;
+  DaySet days;
+  double cumPoints = 0;
+  double cumGross = 0;
+  double streak = 0;
+  double streakBase = 0;
+
+  for (std::size_t i = 0; i < trades.size(); ++i) {
+    const TradeType& t = trades[i];
+    const int kind = t.direction;
+    if (IsOpening(kind)) {
+      const double fee = facts.OpenCommission(t.strCode, t.price, t.vol);
+      out.fees[i] = fee;
+      s.openFee += fee;
+      (kind == LONG_BUY ? longQueue : shortQueue).push_back({t.price, t.vol, fee});
+      ++s.openCount;
+      s.openLots += t.vol;
+    } else if (IsClosing(kind)) {
+      const double fee = facts.CloseCommission(t.strCode, t.price, t.vol);
+      out.fees[i] = fee;
+      s.closeFee += fee;
+      std::deque<OpenEntry>& queue = kind == LONG_SELL ? longQueue : shortQueue;
+      double points = 0;
+      double openFees = 0;
+      int remaining = t.vol;
+      while (remaining > 0 && !queue.empty()) {
+        OpenEntry& e = queue.front();
+        const double d = t.price - e.price;
+        if (e.lots > remaining) {
+          e.lots -= remaining;
+          points += d * remaining;
+          remaining = 0;
+        } else {
+          points += d * e.lots;
+          openFees += e.fee;
+          remaining -= e.lots;
+          queue.pop_front();
+        }
+      }
+      if (kind == SHORT_SELL) points = -points;
+      auto known = pointMoney.find(t.strCode);
+      if (known == pointMoney.end()) known = pointMoney.emplace(t.strCode, facts.Terms(t.strCode).onePriceMoney).first;
+      const double money = points * known->second;
+      CloseFigure c;
+      c.trade = i;
+      c.time = t.tradeTime;
+      c.points = points;
+      c.money = money;
+      c.closeFee = fee;
+      c.openFees = openFees;
+      c.net = money - (fee + openFees);
+      cumPoints += points;
+      cumGross += money;
+      s.runningNet += c.net;
+      c.cumPoints = cumPoints;
+      c.cumGross = cumGross;
+      c.runningNet = s.runningNet;
+      if (s.closeCount == 0) {
+        s.maxEquity = s.minEquity = s.runningNet;
+        s.maxGross = s.minGross = cumGross;
+      }
+      ++s.closeCount;
+      // The extremes follow every close, a close that neither won nor lost
+      // included: its commissions still move the running result.
+      s.maxEquity = std::max(s.maxEquity, s.runningNet);
+      s.minEquity = std::min(s.minEquity, s.runningNet);
+      s.maxGross = std::max(s.maxGross, cumGross);
+      s.minGross = std::min(s.minGross, cumGross);
+      if (money > 0) {
+        ++s.winCount;
+        s.winSum += money;
+        s.maxWin = std::max(s.maxWin, money);
+        if (streak == 0) streakBase = s.runningNet - money;
+        streak += money;
+        if (streak > s.streakMax) {
+          s.streakMax = streak;
+          s.streakBase = streakBase;
+        }
+      } else if (money < 0) {
+        ++s.lossCount;
+        s.lossSum += money;
+        s.maxLoss = std::min(s.maxLoss, money);
+        streak = 0;
+      }
+      out.closes.push_back(c);
+    }
+    if (IsOpening(kind) || IsClosing(kind)) {
+      if (t.vol > s.maxLots) {
+        s.maxLots = t.vol;
+        s.maxLotsMargin = facts.Margin(t.strCode, t.price, t.vol);
+      }
+    }
+    if (t.vol > s.maxLotsAnyKind) {
+      s.maxLotsAnyKind = t.vol;
+      s.maxLotsAnyKindMargin = facts.Margin(t.strCode, t.price, t.vol);
+    }
+    s.turnover += t.vol * t.price;
+    days.Add(WholeSeconds(t.tradeTime));
+    out.rows[i] = {cumPoints, cumGross};
+  }
+  s.totalFee = s.openFee + s.closeFee;
+  s.tradeDays = days.Count();
+  s.grossProfit = cumGross;
+  return out;
+}
+
+void ApplyFees(std::vector<TradeType>& trades, const ReportFigures& figures) {
+  for (std::size_t i = 0; i < trades.size() && i < figures.fees.size(); ++i) trades[i].fee = figures.fees[i];
+}
+
+double FloorRatio(double v, double tolerance) { return v - 0.01 < -tolerance ? 0.01 : v; }
+
+double FloorRatioSigned(double v, double tolerance) {
+  if (v > -tolerance) return FloorRatio(v, tolerance);
+  return v + 0.01 > tolerance ? -0.01 : v;
+}
+
+DrawdownFigure CalMaxDrawdown(const std::vector<double>& values, const std::vector<double>& times, double capital,
+                              double multiplier, double tolerance) {
+  DrawdownFigure dd;
+  const std::size_t n = std::min(values.size(), times.size());
+  if (n > 0) {
+    double peak = values[0];
+    double peakTime = times[0];
+    double trough = 0;
+    double troughTime = 0;
+    bool falling = false;
+    auto judge = [&] {
+      if (falling && peak - trough > dd.money) {
+        dd.money = peak - trough;
+        dd.peak = peak;
+        dd.start = WholeSeconds(peakTime);
+        dd.end = WholeSeconds(troughTime);
+      }
+    };
+    for (std::size_t i = 1; i < n; ++i) {
+      const double u = values[i];
+      if (u > peak) {
+        judge();
+        peak = u;
+        peakTime = times[i];
+        falling = false;
+      } else if (u < peak) {
+        if (!falling || u < trough) {
+          trough = u;
+          troughTime = times[i];
+        }
+        falling = true;
+      }
+    }
+    judge();
+  }
+  double divisor = capital * multiplier + dd.peak;
+  if (divisor == 0) divisor = 1000000;
+  dd.ratio = FloorRatio(dd.money / divisor, tolerance);
+  return dd;
+}
+
+std::string FormatProfitLossRatio(int winCount, int lossCount, double winSum, double lossSum, double tolerance) {
+  const double win = FloorRatio(winSum, tolerance);
+  const double loss = FloorRatio(std::fabs(lossSum), tolerance);
+  const double ratio = (win / (winCount > 0 ? winCount : 1)) / (loss / (lossCount > 0 ? lossCount : 1));
+  return Str_Format("%.2f", FloorRatio(ratio, tolerance)) + " : 1";
+}
+
+std::string CycleText(int count, int unitSeconds) {
+  switch (unitSeconds) {
+    case 1: return Str_Format("%d秒", count);
+    case 60: return Str_Format("%d分钟", count);
+    case 3600: return Str_Format("%d小时", count);
+    case 86400: return Str_Format("%d日", count);
+    default: return {};
+  }
+}
+
+std::vector<double> RunningSeries(const ReportFigures& figures, bool beforeFees) {
+  std::vector<double> values;
+  values.reserve(figures.closes.size());
+  for (const CloseFigure& c : figures.closes) values.push_back(beforeFees ? c.cumGross : c.runningNet);
+  return values;
+}
+
+std::vector<double> CloseTimes(const ReportFigures& figures) {
+  std::vector<double> times;
+  times.reserve(figures.closes.size());
+  for (const CloseFigure& c : figures.closes) times.push_back(c.time);
+  return times;
+}
+
+DerivedFigures DeriveFigures(const ReportFigures& figures, const FigureRules& rules) {
+  const EvaluationStats& s = figures.stats;
+  const double capital = rules.capital;
+  const double tol = rules.tolerance;
+  DerivedFigures d;
+  d.net = s.grossProfit - s.totalFee;
+  d.finalEquity = capital + s.grossProfit - s.totalFee;
+  const int decided = s.winCount + s.lossCount;
+  d.winRate = FloorRatio(decided > 0 ? static_cast<double>(s.winCount) / decided : 0, tol);
+  d.perDay = s.tradeDays > 0 ? d.net / s.tradeDays : 0;
+  d.perTrade = s.openLots > 0 ? d.net / s.openCount : 0;
+  // Whole days of the range (at least 1); the year fraction and the divisor
+  // are single-precision numbers.
+  std::int64_t days = (rules.end - rules.start) / 86400;
+  if (days < 1) days = 1;
+  const float years = static_cast<float>(static_cast<double>(days) / 365.0);
+  const float divisor = static_cast<float>(capital) * years;
+  d.annualReturn = FloorRatioSigned(d.net / divisor, tol);
+  d.totalReturn = FloorRatioSigned(d.net / capital, tol);
+  d.netRatio = FloorRatioSigned(d.finalEquity / capital, tol);
+  d.highest = rules.beforeFees ? s.maxGross : s.maxEquity;
+  d.lowest = rules.beforeFees ? s.minGross : s.minEquity;
+  d.highRatio = FloorRatioSigned(d.highest / capital, tol);
+  d.streakRatio = FloorRatio(s.streakMax > 0 ? s.streakMax / (capital + s.streakBase) : 0, tol);
+  d.maxLots = rules.largestOfAnyKind ? s.maxLotsAnyKind : s.maxLots;
+  d.maxLotsRatio = FloorRatio((rules.largestOfAnyKind ? s.maxLotsAnyKindMargin : s.maxLotsMargin) / capital, tol);
+  d.drawdown = CalMaxDrawdown(RunningSeries(figures, rules.beforeFees), CloseTimes(figures), capital, 1, tol);
+  d.score = d.netRatio / d.drawdown.ratio;
+  d.profitLossRatio = FormatProfitLossRatio(s.winCount, s.lossCount, s.winSum, s.lossSum, tol);
+  return d;
+}
+
+std::vector<std::string> ReportTexts(const ReportFigures& figures, const DerivedFigures& d, const FigureRules& rules,
+                                     const ReportTextForm& form) {
+  const EvaluationStats& s = figures.stats;
+  const double capital = rules.capital;
+  auto timeText = [&](std::int64_t t) { return t == 0 && form.zeroTimeAsZero ? std::string("0") : Time_TimeToString(t, 0); };
+  return {
+      form.strategyName,
+      form.contractCode,
+      form.cycleText,
+      Time_TimeToString(rules.start, form.dateTextType),
+      Time_TimeToString(rules.end, form.dateTextType),
+      form.capitalAsMoney ? Money(capital) : Str_Format("%.0f", capital),
+      Money(d.finalEquity),
+      Money(s.grossProfit),
+      Money(s.totalFee),
+      Count(s.tradeDays, " 天"),
+      Count(s.openCount, " 次"),
+      Count(s.openLots, " 手"),
+      Money(s.turnover),
+      Count(s.winCount, " 笔"),
+      Count(s.lossCount, " 笔"),
+      Percent(d.winRate),
+      Money(s.winSum),
+      Money(s.lossSum),
+      d.profitLossRatio,
+      Str_Format("%.2f", d.netRatio),
+      Str_Format("%.2f /天", d.perDay),
+      Str_Format("%.2f /笔", d.perTrade),
+      Percent(d.annualReturn),
+      Percent(d.totalReturn),
+      Str_Format("%.2f", d.score),
+      Money(s.maxWin),
+      Money(s.maxLoss),
+      Percent(d.drawdown.ratio),
+      timeText(d.drawdown.start),
+      timeText(d.drawdown.end),
+      Money(d.drawdown.money),
+      Count(d.maxLots, " 手"),
+      Percent(d.maxLotsRatio),
+      Money(capital + d.highest),
+      Money(capital + d.lowest),
+  };
+}
+
+std::string ReportRowLabel(int i) {
+  static const char* const kLabels[kReportRowCount] = {
+      "策略名称", "测试合约", "测试周期", "开始日期", "结束日期", "初始资金", "最终净值",
+      "商品盈亏", "手续费", "交易天数", "交易次数", "交易手数", "总成交额", "盈利笔数",
+      "亏损笔数", "胜率", "盈利金额", "亏损金额", "盈亏比", "净值", "均天盈亏",
+      "均笔盈亏", "年收益率", "总收益率", "综合评分", "最大单笔盈利", "最大单笔亏损",
+      "最大连续回撤", "最大回撤时起", "最大回撤时止", "最大回撤资金", "最大持仓手数",
+      "最大持仓比例", "期间最大权益", "期间最小权益"};
+  return i >= 0 && i < kReportRowCount ? kLabels[i] : std::string();
+}
