@@ -17,6 +17,10 @@
 //                                         files holding the newest N bars (today's file and older parts)
 //   mdtool ... playback CODE --cycle 1d --from D1 --to D2
 //                                         the playback slice from a start date, read back
+//   mdtool [--dir DIR] [--server HOST:PORT] [--static-server HOST:PORT] startup
+//                                         the settings start-up and the update-file check: outdated
+//                                         data files dropped, configuration files refreshed
+//                                         (exit 1 when one kept its previous copy)
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -27,6 +31,7 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
+#include "marketdata/configrefresh.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
 #include "marketdata/history.h"
@@ -37,6 +42,7 @@
 #include "platform/installdir.h"
 #include "platform/timezone.h"
 #include "quotepub/tick_csv.h"
+#include "settings/startup.h"
 
 namespace {
 
@@ -52,11 +58,34 @@ int Usage() {
                "       mdtool [--dir DIR] [--server HOST:PORT] [--web-server HOST:PORT] [--tick-server HOST:PORT]\n"
                "              [--latest-server HOST:PORT] [--now YYYYMMDDhhmmss] history CODE --cycle NX --from D1 --to D2\n"
                "       mdtool [...] lastbars CODE --cycle NX --count N\n"
-               "       mdtool [...] playback CODE --cycle NX --from D1 --to D2\n");
+               "       mdtool [...] playback CODE --cycle NX --from D1 --to D2\n"
+               "       mdtool [--dir DIR] [--server HOST:PORT] [--web-server HOST:PORT] [--static-server HOST:PORT] startup\n");
   return 2;
 }
 
 bool g_serverSet = false;
+// Server addresses by option: "--server" (history data) stands for the others unless given.
+std::map<std::string, std::pair<std::string, std::string>> g_servers;
+
+void ApplyServers() {
+  if (g_servers.empty()) return;
+  auto address = [](const std::string& option) {
+    const auto it = g_servers.find(option);
+    return it != g_servers.end() ? it->second
+                                 : g_servers.count("--server") ? g_servers["--server"] : g_servers.begin()->second;
+  };
+  const auto [hisHost, hisPort] = address("--server");
+  const auto [webHost, webPort] = address("--web-server");
+  const auto [tickHost, tickPort] = address("--tick-server");
+  const auto [latestHost, latestPort] = address("--latest-server");
+  const auto [staticHost, staticPort] = address("--static-server");
+  File_SetBusinessServer(webHost, webPort);
+  File_SetMqttAndHisServer(hisHost, "1883", hisHost, hisPort);
+  File_SetTickServer(tickHost, tickPort);
+  Data_SetLatestTickServer(latestHost, std::atoi(latestPort.c_str()));
+  Data_SetStaticFileServer(staticHost, std::atoi(staticPort.c_str()));
+  g_serverSet = true;
+}
 
 void LoadContracts() {
   if (!g_serverSet) File_Init(&File_TerminalDataFiles());
@@ -278,6 +307,35 @@ int Cycle(const std::vector<std::string>& args) {
   return Usage();
 }
 
+// The start of a program: data files registered, outdated downloads dropped,
+// configuration files refreshed. The servers given on the command line win
+// over config.ini and the built-in business host.
+int Startup() {
+  File_SetLogFilePath("system/error/formula.txt");
+  UI_FileSettingInit(File_GetBuiltinBusinessHost());
+  ApplyServers();
+  const UpdateFileCheck check = UI_NeedToUpdateFile();
+  std::printf("history cache emptied\n");
+  for (const auto& file : check.deleted) std::printf("deleted %s (changed on the server)\n", file.c_str());
+  if (check.deleted.empty()) std::printf("no data file changed on the server\n");
+  for (const char* file : {"config/tradingtimerule.json", "config/InstrumentConfigSim.zip",
+                           "config/InstrumentConfigSim.json", "config/marginConfig.json",
+                           "config/CommissionConfig.json", "config/broke.zip", "config/broke.json",
+                           "config/codeTime.txt"}) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(File_GetFullPath(file), ec);
+    if (ec) std::printf("%-32s missing\n", file);
+    else std::printf("%-32s %ju bytes\n", file, static_cast<std::uintmax_t>(size));
+  }
+  if (!check.configRefreshed) {
+    std::fprintf(stderr, "mdtool: some configuration files could not be refreshed from %s; their previous copies stay\n",
+                 Data_StaticFileServerAddress().c_str());
+    return 1;
+  }
+  std::printf("configuration files refreshed\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,14 +346,12 @@ int main(int argc, char** argv) {
     plat::SetProgramDirOverride(std::filesystem::absolute(args[1]).lexically_normal().string());
     args.erase(args.begin(), args.begin() + 2);
   }
-  // Server addresses by option: "--server" (history data) stands for the others unless given.
-  std::map<std::string, std::pair<std::string, std::string>> servers;
   while (args.size() >= 2 && (args[0] == "--server" || args[0] == "--web-server" || args[0] == "--tick-server" ||
-                              args[0] == "--latest-server" || args[0] == "--now")) {
+                              args[0] == "--latest-server" || args[0] == "--static-server" || args[0] == "--now")) {
     if (args[0] != "--now") {
       const auto colon = args[1].rfind(':');
       if (colon == std::string::npos) return Usage();
-      servers[args[0]] = {args[1].substr(0, colon), args[1].substr(colon + 1)};
+      g_servers[args[0]] = {args[1].substr(0, colon), args[1].substr(colon + 1)};
     } else {
       const std::time_t t = static_cast<std::time_t>(Time_ParseCompactDateTime(args[1]));
       if (t <= 0) return Usage();
@@ -303,26 +359,15 @@ int main(int argc, char** argv) {
     }
     args.erase(args.begin(), args.begin() + 2);
   }
-  if (!servers.empty()) {
-    auto address = [&servers](const std::string& option) {
-      const auto it = servers.find(option);
-      return it != servers.end() ? it->second : servers.count("--server") ? servers["--server"] : servers.begin()->second;
-    };
-    const auto [hisHost, hisPort] = address("--server");
-    const auto [webHost, webPort] = address("--web-server");
-    const auto [tickHost, tickPort] = address("--tick-server");
-    const auto [latestHost, latestPort] = address("--latest-server");
+  if (!g_servers.empty()) {
     File_Init(&File_TerminalDataFiles());
-    File_SetBusinessServer(webHost, webPort);
-    File_SetMqttAndHisServer(hisHost, "1883", hisHost, hisPort);
-    File_SetTickServer(tickHost, tickPort);
-    Data_SetLatestTickServer(latestHost, std::atoi(latestPort.c_str()));
-    g_serverSet = true;
+    ApplyServers();
   }
   if (args.empty()) return Usage();
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "cycle") return Cycle(args);
+  if (command == "startup" && args.empty()) return Startup();
   if (command == "info" && args.size() == 1) return LoadContracts(), Info(args[0]);
   if (command == "periods" && args.size() == 1) return LoadContracts(), Periods(args[0]);
   if (command == "holidays" && args.size() == 2) return LoadContracts(), Holidays(args[0], args[1]);

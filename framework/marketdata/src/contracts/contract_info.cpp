@@ -1,5 +1,8 @@
 // User identity, web-API paths and the clock of the contract information service.
+#include <json/json.h>
+
 #include <filesystem>
+#include <memory>
 
 #include "foundation/http.h"
 #include "foundation/install.h"
@@ -121,7 +124,23 @@ std::string CFuturesInstrumentInfo::GetWebApiPath(WebApiPathIndex index) {
 }
 
 bool CFuturesInstrumentInfo::DownloadUpdateTimeList() {
-  return md_detail::DownloadFromBusiness("GetUpdateTimeList.ashx", File_GetFileNameByIndex(3));
+  // The list replaces the local one only when it reads: a start that took an
+  // error page for the list would drop every data file at the next start.
+  const std::string target = File_GetFileNameByIndex(3);
+  if (target.empty()) return false;
+  const std::string staging = target + ".download";
+  std::string text;
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::error_code ec;
+  if (md_detail::DownloadFromBusiness("GetUpdateTimeList.ashx", staging) && File_ReadInstallFile(text, staging) &&
+      reader->parse(text.data(), text.data() + text.size(), &root, nullptr) && root.isObject()) {
+    fs::rename(File_GetFullPath(staging), File_GetFullPath(target), ec);
+    if (!ec) return true;
+  }
+  fs::remove(File_GetFullPath(staging), ec);
+  return false;
 }
 
 void CFuturesInstrumentInfo::Reset() {
