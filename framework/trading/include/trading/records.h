@@ -11,6 +11,9 @@
 
 #include "formula/public.h"
 #include "foundation/jsonfile.h"
+// InstrumentRateInfo and InstrumentConfigInfo: the contract rate and
+// configuration records, shared with the local instrument configuration.
+#include "marketdata/instrumentconfig.h"
 
 // Order kinds of a request (`TradeVar::conditionType`). Kinds 0-8 and 12 are
 // condition orders; 11 and 14 become broker commands directly.
@@ -237,24 +240,6 @@ struct TradeAccountInfo {
   double FrozenMargin = 0;  // margin of waiting opening orders (local matching)
   double dReserved3 = 0;
   double dReserved4 = 0;
-};
-
-// The rates of one contract: commission (open/close/close-today by money and
-// by volume) or, in the first four numbers, margin (long/short by money and
-// by volume).
-struct InstrumentRateInfo {
-  std::string strCode;
-  double OpenRatioByMoney = 0;
-  double OpenRatioByVolume = 0;
-  double CloseRatioByMoney = 0;
-  double CloseRatioByVolume = 0;
-  double CloseTodayRatioByMoney = 0;
-  double CloseTodayRatioByVolume = 0;
-
-  double& LongMarginRatioByMoney() { return OpenRatioByMoney; }
-  double& LongMarginRatioByVolume() { return OpenRatioByVolume; }
-  double& ShortMarginRatioByMoney() { return CloseRatioByMoney; }
-  double& ShortMarginRatioByVolume() { return CloseRatioByVolume; }
 };
 
 // One fill as the trade lists, the record files and the tables hold it.
