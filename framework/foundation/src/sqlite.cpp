@@ -70,14 +70,9 @@ void SQLite::Close() {
   m_isOpen = 0;
 }
 
-sqlite3_stmt* SQLite::Prepare(std::string_view sql, const SqlParams& params) {
-  if (!m_db) return nullptr;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
-          SQLITE_OK ||
-      !stmt) {
-    return nullptr;
-  }
+namespace {
+
+bool BindParams(sqlite3_stmt* stmt, const SqlParams& params) {
   int index = 1;
   for (const SqlValue& v : params) {
     int rc = SQLITE_OK;
@@ -90,13 +85,73 @@ sqlite3_stmt* SQLite::Prepare(std::string_view sql, const SqlParams& params) {
                                SQLITE_TRANSIENT);
         break;
     }
-    if (rc != SQLITE_OK) {
-      sqlite3_finalize(stmt);
-      return nullptr;
-    }
+    if (rc != SQLITE_OK) return false;
     ++index;
   }
+  return true;
+}
+
+}  // namespace
+
+sqlite3_stmt* SQLite::Prepare(std::string_view sql, const SqlParams& params) {
+  if (!m_db) return nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+          SQLITE_OK ||
+      !stmt) {
+    return nullptr;
+  }
+  if (!BindParams(stmt, params)) {
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
   return stmt;
+}
+
+SqlStatement SQLite::PrepareStatement(std::string_view sql) { return SqlStatement(Prepare(sql, {})); }
+
+SqlStatement::~SqlStatement() {
+  if (m_stmt) sqlite3_finalize(m_stmt);
+}
+
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept : m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
+
+SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept {
+  if (this != &other) {
+    if (m_stmt) sqlite3_finalize(m_stmt);
+    m_stmt = other.m_stmt;
+    other.m_stmt = nullptr;
+  }
+  return *this;
+}
+
+void SqlStatement::Begin() {
+  sqlite3_reset(m_stmt);
+  sqlite3_clear_bindings(m_stmt);
+}
+
+bool SqlStatement::BindNumber(int index, double value) {
+  return sqlite3_bind_double(m_stmt, index, value) == SQLITE_OK;
+}
+
+bool SqlStatement::BindNumber(int index, long long value) {
+  return sqlite3_bind_int64(m_stmt, index, value) == SQLITE_OK;
+}
+
+int SqlStatement::Finish() {
+  const int rc = sqlite3_step(m_stmt);
+  sqlite3_reset(m_stmt);
+  return rc == SQLITE_DONE || rc == SQLITE_ROW ? 1 : 0;
+}
+
+int SqlStatement::Run(const SqlParams& params) {
+  if (!m_stmt) return 0;
+  sqlite3_reset(m_stmt);
+  sqlite3_clear_bindings(m_stmt);
+  if (!BindParams(m_stmt, params)) return 0;
+  const int rc = sqlite3_step(m_stmt);
+  sqlite3_reset(m_stmt);
+  return rc == SQLITE_DONE || rc == SQLITE_ROW ? 1 : 0;
 }
 
 int SQLite::ExecuteDML(std::u16string_view sql, const SqlParams& params) {

@@ -1,5 +1,6 @@
 #include "foundation/text.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +182,24 @@ WideString Str_AlignTwoWords(const std::string& text) {
   WideString first = Str_GbkToWide(parts[0]);
   if (first.size() < 7) first.append(7 - first.size(), u' ');
   return first + Str_GbkToWide(parts[1]);
+}
+
+std::string Str_UrlEncodeComponent(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (const unsigned char c : Str_GbkToUtf8(text)) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
 }
 
 int Str_UrlEncode(const std::string& text, std::string& out) {

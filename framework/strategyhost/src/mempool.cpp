@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "foundation/log.h"
+#include "marketdata/history.h"
+#include "marketdata/replaydb.h"
+#include "strategyhost/policyids.h"
 
 CMemPoolFix::CMemPoolFix(int blockSize, int initialCount, int maxCount)
     : m_blockSize(blockSize), m_maxBlocks(maxCount), m_allocated(initialCount) {
@@ -61,4 +64,10 @@ int CMemPoolFix::FreeCount() {
 CMemPoolFix& Pm_GetMemPool() {
   static CMemPoolFix pool(kBigBufferSize, 0, 30);
   return pool;
+}
+
+void Pm_ConnectMarketData() {
+  Data_SetReplayBlockHooks([](const char* caller) { return Pm_GetMemPool().Get(caller); },
+                           [](char* block) { Pm_GetMemPool().Release(block); });
+  Data_SetProgressHook([](int key) { Pm_AddProgress(key); });
 }

@@ -88,6 +88,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddFileServiceRoutes(*this);
   AddTestRoutes(*this);
   AddMarketRoutes(*this);
+  AddUserRoutes(*this);
   AddQuoteRoutes(*this);
 }
 

@@ -121,6 +121,7 @@ void AddFileServiceRoutes(Server& server);
 void AddTestRoutes(Server& server);
 void AddMarketRoutes(Server& server);
 void AddQuoteRoutes(Server& server);
+void AddUserRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

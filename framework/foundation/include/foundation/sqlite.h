@@ -56,6 +56,40 @@ class SqlValue {
 
 using SqlParams = std::vector<SqlValue>;
 
+// A statement prepared once and run many times with new values (bulk
+// inserts). It belongs to the connection that made it and must not outlive it.
+class SqlStatement {
+ public:
+  SqlStatement() = default;
+  explicit SqlStatement(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+  ~SqlStatement();
+  SqlStatement(SqlStatement&& other) noexcept;
+  SqlStatement& operator=(SqlStatement&& other) noexcept;
+  SqlStatement(const SqlStatement&) = delete;
+  SqlStatement& operator=(const SqlStatement&) = delete;
+
+  bool Valid() const { return m_stmt != nullptr; }
+  // Binds the values and runs the statement to its end; 1 on success.
+  int Run(const SqlParams& params);
+  // The same for a row of numbers (no value objects built): bulk inserts.
+  template <class... Numbers>
+  int RunNumbers(Numbers... values) {
+    if (!m_stmt) return 0;
+    Begin();
+    int index = 1;
+    const bool bound = (BindNumber(index++, values) && ...);
+    return bound ? Finish() : 0;
+  }
+
+ private:
+  void Begin();
+  bool BindNumber(int index, double value);
+  bool BindNumber(int index, long long value);
+  int Finish();
+
+  sqlite3_stmt* m_stmt = nullptr;
+};
+
 class SQLite {
  public:
   SQLite() = default;
@@ -73,6 +107,9 @@ class SQLite {
   // fails while it runs (a constraint violation, a busy database) gives 0.
   int ExecuteDML(std::string_view sql, const SqlParams& params = {});
   int ExecuteDML(std::u16string_view sql, const SqlParams& params = {});
+
+  // A statement to run many times (invalid when the SQL does not prepare).
+  SqlStatement PrepareStatement(std::string_view sql);
 
   // Starts a query; 1 when it runs, 0 when it cannot be prepared (the object
   // is then unchanged) or its first step fails. HasRecord() tells whether

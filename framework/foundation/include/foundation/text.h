@@ -63,6 +63,10 @@ bool Str_EqualsAnyOf4(const std::string& text, const std::string (&list)[4]);
 WideString Str_AlignTwoWords(const std::string& text);
 // URL-encode the UTF-8 form of the text; returns its UTF-8 byte count.
 int Str_UrlEncode(const std::string& text, std::string& out);
+// One value of a query (UTF-8): letters, digits and "-_.~" stay, a blank
+// becomes "+", every other byte "%XX" ("&", "=", "|", "%" and "+" included),
+// so the value can neither add parameters nor end early.
+std::string Str_UrlEncodeComponent(const std::string& text);
 bool Str_UrlDecode(const char* input, std::string& out, int maxSteps);
 
 // --- paths ---

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "marketdata/brokers.h"
+
 struct QuoteRecord;
 struct InstrumentDetailInfo;  // formula/public.h
 struct HqExchangeGroup;       // marketdata/quotelist.h
@@ -125,6 +127,23 @@ class CFuturesInstrumentInfo {
   static std::string GetWebApiPath(WebApiPathIndex index);
   // Fetch "GetUpdateTimeList.ashx" into data-file entry 3; true when it arrived.
   static bool DownloadUpdateTimeList();
+
+  // --- user web requests and the bound account ---
+  // A report to the business web server (types 1, 3-7); the answer as a
+  // number, -1 when it is empty or the type is unknown.
+  static int RequestWebApi(int type, const std::string& data);
+  // A request of a caller's pattern (first "%s" the user id, a second one the data).
+  static std::string RequestWebText(const std::string& pattern, const std::string& data);
+  static bool GetFirmBinding(std::string& account, std::string& server);
+  static bool GetBindAccount(std::string& account, std::string& server);
+
+  // --- broker list and custom trading addresses ---
+  static void GetCtpBroker();
+  static std::map<std::string, BrokerInfo> GetBrokerMap();
+  static void GetTradeServerAddresses(const std::string& serverName, BrokerServerMap& addresses);
+  static void LoadCustomAddresses();
+  static std::string BuildCustomAuthCodeText();
+  static void SaveCustomAuthCodes();
 
   // --- code forms ---
   static std::string GetCodePrefix(const std::string& code);

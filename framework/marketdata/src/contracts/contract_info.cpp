@@ -39,14 +39,12 @@ namespace {
 std::mutex g_clockLock;
 std::function<std::time_t()> g_clock;
 
-// The account registered before login: the setting "DefaultAccount" of
-// config/sysset.json, "J791581" when it is not set.
-std::string DefaultAccount() {
+}  // namespace
+
+std::string md_detail::DefaultAccount() {
   const std::string configured = File_GetConfigValue("DefaultAccount");
   return configured.empty() ? "J791581" : configured;
 }
-
-}  // namespace
 
 std::time_t Md_Now() {
   std::lock_guard guard(g_clockLock);
@@ -64,7 +62,7 @@ void CFuturesInstrumentInfo::SetUserId(const std::string& userId, const std::str
   Log_Default("CFuturesInstrumentInfo::SetUserId", "%s用户登录了 Duroverovu 软件版本=%s 版本\n",
               userId.c_str(), softVersion.c_str());
   auto& s = State();
-  const bool defaultAccount = userId == DefaultAccount();
+  const bool defaultAccount = userId == md_detail::DefaultAccount();
   {
     std::unique_lock guard(s.lock);
     // A registration of the default account never replaces a stored login.
@@ -173,4 +171,5 @@ void CFuturesInstrumentInfo::Reset() {
   s.accountSummary = AccountSummary();
   md_detail::g_czceYearLogPending = true;
   md_detail::ResetServerState();
+  md_detail::ResetBrokerState();
 }

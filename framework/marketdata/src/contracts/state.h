@@ -61,6 +61,12 @@ std::string ToOriginalLocked(const InfoState& s, const std::string& code);
 
 // Empty the server lists and download addresses (servers.cpp).
 void ResetServerState();
+// The account registered before login: the setting "DefaultAccount" of
+// config/sysset.json, "J791581" when it is not set.
+std::string DefaultAccount();
+
+// Empty the broker list and the custom addresses (brokers.cpp).
+void ResetBrokerState();
 
 // Download a path of the business web server into a file of the installation
 // folder (kept unchanged when the download fails).

@@ -36,3 +36,7 @@ class CMemPoolFix {
 // The process-wide pool: blocks of 40,001 bar records (4,800,120 bytes), at most 30.
 inline constexpr int kBigBufferSize = 4800120;
 CMemPoolFix& Pm_GetMemPool();
+
+// Lends the pool to market data's replay database and the progress counters
+// to its history requests (called once at program start).
+void Pm_ConnectMarketData();

@@ -1,0 +1,41 @@
+// The business web server's user requests: the broker account a user is
+// bound to, strategy order and trade reports, and the user flag, served from
+// <data>/md/user/.
+#include "server.h"
+
+namespace suitesrv {
+namespace {
+
+// A text file of the data folder as a plain reply; `fallback` when it is missing.
+void ServeText(Server& server, const std::string& relative, const std::string& fallback, httplib::Response& res) {
+  std::string body;
+  if (!server.ReadData(relative, body)) body = fallback;
+  server.SendData(res, std::move(body), "text/plain");
+}
+
+// "appKey=<user>": md/user/<user>/firmLogin.txt ("<server>|<account>|<flag>"),
+// an empty reply for a user without a binding.
+void FirmLogin(Server& server, const Request& req, httplib::Response& res) {
+  const std::string user = req.http.get_param_value("appKey");
+  if (!IsSafeName(user)) return ServeText(server, "", "", res);
+  ServeText(server, "md/user/" + user + "/firmLogin.txt", "", res);
+}
+
+// Reports answer md/user/report.txt, "0" (stored) without one.
+void Report(Server& server, const Request&, httplib::Response& res) {
+  ServeText(server, "md/user/report.txt", "0", res);
+}
+
+}  // namespace
+
+void AddUserRoutes(Server& server) {
+  server.Get(kWeb, "/login/firmLogin.ashx", FirmLogin);
+  for (const char* path : {"/Settlement/userwin.ashx", "/trade/RecOrderMA.ashx", "/trade/UpdateOrderMA.ashx",
+                           "/Trade/RecOrder.ashx", "/trade/ModifyOrderMA.ashx", "/trade/DelOrderMA.ashx"})
+    server.Get(kWeb, path, Report);
+  server.Get(kWeb, "/user/UserFag.ashx", [](Server& s, const Request&, httplib::Response& res) {
+    ServeText(s, "md/user/userfag.txt", "0", res);
+  });
+}
+
+}  // namespace suitesrv
