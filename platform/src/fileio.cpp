@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +31,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int error = errno;
       ::close(fd);
+      errno = error;
       return std::nullopt;
     }
     if (n == 0) break;
@@ -38,6 +42,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   ::close(fd);
   return out;
 }
+
+std::string ErrorText(int error) { return std::system_category().message(error); }
 
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
   struct stat st {};
@@ -66,11 +72,21 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mo
     }
     done += static_cast<size_t>(n);
   }
-  if (ok && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) ok = false;
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
+  int error = ok ? 0 : errno;
+  auto step = [&](bool done) {
+    if (!done && ok) {
+      ok = false;
+      error = errno;
+    }
+  };
+  if (ok) step(::fchmod(fd, static_cast<mode_t>(mode)) == 0);
+  if (ok) step(::fsync(fd) == 0);
+  step(::close(fd) == 0);
+  if (ok) step(::rename(tmp.c_str(), path.c_str()) == 0);
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    errno = error;  // the reason of the first failure, for the caller's message
+  }
   return ok;
 }
 

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -179,6 +180,49 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   }
   ::close(fds[0]);
   return child.ok() ? WaitProcess(child.pid).value_or(-1) : -1;
+}
+
+ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std::string>& args) {
+  ProgramRun run;
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return run;
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return run;
+  }
+  ProcessOptions options;
+  options.stdoutFd = out[1];
+  options.stderrFd = err[1];
+  const auto child = StartProcess(program, args, options);
+  ::close(out[1]);
+  ::close(err[1]);
+  // Both pipes are drained together, so a child filling one of them never blocks.
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&run.out, &run.err};
+  int open = 2;
+  char buf[4096];
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const auto& f : fds)
+    if (f.fd >= 0) ::close(f.fd);
+  run.status = child.ok() ? WaitProcess(child.pid).value_or(-1) : -1;
+  return run;
 }
 
 int FreeLoopbackPort() {

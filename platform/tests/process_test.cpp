@@ -52,6 +52,16 @@ TEST(Process, ExitStatusAndMissingProgram) {
   EXPECT_EQ(missing.error, ENOENT);
 }
 
+TEST(Process, CapturedRunKeepsTheStreamsApart) {
+  // More than a pipe holds on standard error before anything on standard output.
+  const auto r = plat::RunProgramCaptured(
+      "/bin/sh", {"-c", "head -c 200000 /dev/zero | tr '\\0' e >&2; printf out; exit 3"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "out");
+  EXPECT_EQ(r.err, std::string(200000, 'e'));
+  EXPECT_EQ(plat::RunProgramCaptured("/no/such/program", {}).status, -1);
+}
+
 TEST(Process, DetachedStartRunsAndReportsItsPid) {
   Dumper d;
   const auto r = plat::StartDetached(d.program, {"one"});

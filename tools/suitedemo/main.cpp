@@ -6,10 +6,16 @@
 #include "marketdata/contracts.h"
 #include "marketdata/tradingtime.h"
 #include "quote_road.h"
+#include "platform/cli.h"
 #include "strategy_road.h"
-#include "suite_version.h"
 
-int main() {
+int main(int argc, char** argv) {
+  CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
+               "road (script to module to trades) and the quote road (MQTT quotes to bars).",
+               "suitedemo"};
+  plat::SetUpCommandLine(app);
+  app.footer("Exit status: 0 every road ran; 1 a road failed; 2 misuse.");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   const std::string zone = Sys_InitProcess();
   // The program start of every suite program: per-run log files, then the
   // installation's servers.
@@ -23,7 +29,7 @@ int main() {
   CFuturesInstrumentInfo::Goods_Data_Init();
   TradingTimeRule_Init();
 
-  std::printf("futures trading suite %s\n", SUITE_VERSION);
+  std::printf("futures trading suite %s\n", plat::SuiteVersion());
   std::printf("installation folder: %s\n", File_GetInstallDir().c_str());
   std::printf("exchange time: %s (%s)\n", Time_NowToString(0).c_str(), zone.c_str());
   std::string host;

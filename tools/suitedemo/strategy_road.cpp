@@ -93,11 +93,11 @@ bool RunScriptRoad() {
   } removeAtEnd{build};
 
   std::string output;
-  const int errors = RunProgram("scriptc", {dir + "/" + script, "--class", "MaCross", "--kind", "formula",
+  const int status = RunProgram("scriptc", {dir + "/" + script, "--class", "MaCross", "--kind", "formula",
                                             "--out", build},
                                 output, true);
-  if (errors != 0) {
-    std::printf("  compile failed (%d error(s)):\n", errors);
+  if (status != 0) {
+    std::printf("  compile failed (exit status %d):\n", status);
     PrintIndented(output);
     return false;
   }

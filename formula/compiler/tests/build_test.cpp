@@ -152,12 +152,28 @@ End
   EXPECT_EQ(mine, probe);
 }
 
+// An installation without the build toolchain: the script compiles, the
+// build fails, scriptc says so with status 3 and leaves no module.
+TEST_F(BuildTest, AFailedBuildExitsThree) {
+  suitetest::TempDir bare;
+  for (const char* file : {"scriptc", "libscriptcc.so"})
+    fs::copy(suite + "/" + file, bare.path() + "/" + file, fs::copy_options::copy_symlinks);
+  for (const auto& entry : fs::directory_iterator(suite))
+    if (entry.path().filename().string().rfind("libscriptcc.so.", 0) == 0)
+      fs::copy(entry.path(), bare.path() + "/" + entry.path().filename().string(), fs::copy_options::copy_symlinks);
+  const auto r = plat::RunProgramCaptured(
+      bare.path() + "/scriptc", {Write("Fine.txt", "Vars\n  Numeric a(0);\nBegin\n  a = Close;\nEnd\n"), "--class",
+                                 "Fine", "--out", dir.path(), "--lib", suite + "/system/formula/lib", "--build"});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_NE(r.err.find("scriptc: build of " + dir.path() + "/Fine.so failed"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path() + "/Fine.so"));
+}
+
 TEST_F(BuildTest, AScriptWithAnErrorBuildsNothing) {
   std::string out;
   const int status = Build("Vars\n  Numeric a(0);\nBegin\n  a = Close +;\nEnd\n", "Broken", out);
-  EXPECT_GT(status, 0);
-  EXPECT_LT(status, 126);
-  EXPECT_NE(out.find("line 4: "), std::string::npos) << out;
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find(dir.path() + "/Broken.txt:4: "), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(dir.path() + "/Broken.h"));
   EXPECT_FALSE(fs::exists(dir.path() + "/Broken.so"));
 }

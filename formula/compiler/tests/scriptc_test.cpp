@@ -1,9 +1,8 @@
-// The command-line driver: files written, errors printed, error count as exit status.
+// The command-line driver: files written, errors as FILE:LINE: message, exit status by outcome.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -11,38 +10,49 @@
 #include "platform/fileio.h"
 #include "platform/process.h"
 
-namespace {
-
-int RunScriptc(const std::vector<std::string>& args, const std::string& outputFile) {
-  const int fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  plat::ProcessOptions options;
-  options.stdoutFd = fd;
-  auto r = plat::StartProcess(scripttest::BuiltSuite() + "/scriptc", args, options);
-  ::close(fd);
-  if (!r.ok()) return -1;
-  return plat::WaitProcess(r.pid, std::chrono::seconds(30)).value_or(-2);
-}
-
-}  // namespace
-
 TEST(Scriptc, WritesTheClassAndReportsErrors) {
   suitetest::TempDir dir;
-  const std::string good = dir.path() + "/good.txt", bad = dir.path() + "/bad.txt", log = dir.path() + "/log.txt";
+  const std::string good = dir.path() + "/good.txt", bad = dir.path() + "/bad.txt";
+  const std::string scriptc = scripttest::BuiltSuite() + "/scriptc";
   std::ofstream(good) << "Params Numeric N(5);\nVars Numeric X;\nBegin\nX = N + 1;\nEnd\n";
   std::ofstream(bad) << "Vars Numeric X;\nBegin\nX = Foo;\nY = 2;\nEnd\n";
 
-  EXPECT_EQ(RunScriptc({good, "--class", "Good", "--kind", "formula", "--out", dir.path()}, log), 0);
+  auto r = plat::RunProgramCaptured(scriptc, {good, "--class=Good", "--kind", "formula", "--out", dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
   auto header = plat::ReadWholeFile(dir.path() + "/Good.h");
   ASSERT_TRUE(header.has_value());
   EXPECT_NE(header->find("class Good:public FormulaTemplate"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/Good.cpp"));
 
-  EXPECT_EQ(RunScriptc({bad, "--class", "Bad", "--out", dir.path()}, log), 1);
+  // Compile errors: "FILE:LINE: message" on standard error, status 1, nothing written.
+  r = plat::RunProgramCaptured(scriptc, {bad, "--class", "Bad", "--out", dir.path()});
+  EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/Bad.h"));
-  auto printed = plat::ReadWholeFile(log);
-  ASSERT_TRUE(printed.has_value());
-  EXPECT_NE(printed->find("line 3: Bad未知标识符\"Foo\""), std::string::npos) << *printed;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find(bad + ":3: 未知标识符\"Foo\"\n"), std::string::npos) << r.err;
+}
 
-  EXPECT_EQ(RunScriptc({good}, log), 126);
-  EXPECT_EQ(RunScriptc({dir.path() + "/missing.txt", "--class", "M"}, log), 126);
+TEST(Scriptc, MisuseExitsTwoAndNamesTheFault) {
+  suitetest::TempDir dir;
+  const std::string good = dir.path() + "/good.txt";
+  std::ofstream(good) << "Vars Numeric X;\nBegin\nX = 1;\nEnd\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{good}, "--class is required"},
+      {{dir.path() + "/missing.txt", "--class", "M"}, "missing.txt: cannot read: " + std::string(std::strerror(ENOENT))},
+      {{good, "--class", "9Lives"}, "\"9Lives\" is no C++ identifier"},
+      {{good, "--class", "a-b;touch x"}, "\"a-b;touch x\" is no C++ identifier"},
+      {{good, "--class", "class"}, "\"class\" is a C++ keyword"},
+      {{good, "--class", "FormulaBase"}, "\"FormulaBase\" is a name the generated code uses"},
+      {{good, "--class", "M", "--kind", "indicator"}, "--kind: indicator not in {function,query,formula}"},
+      {{good, "--class", "M", "--out", dir.path() + "/none"}, "--out: Directory does not exist"},
+  };
+  for (const auto& c : cases) {
+    const auto r = plat::RunProgramCaptured(scripttest::BuiltSuite() + "/scriptc", c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path(), good);  // nothing written
 }

@@ -3,67 +3,61 @@
 //   scriptc SCRIPT --class NAME [--kind function|query|formula] [--out DIR] [--debug]
 //           [--name NAME] [--chname TEXT] [--lib DIR] [--build]
 //
-// Writes NAME.h and NAME.cpp into DIR (default: the current folder), prints
-// each error as "line N: message" and exits with the number of errors
-// (capped at 125; 126 for a usage or file error). With --build it then builds
-// DIR/NAME.so with the installation's toolchain and prints what the build
-// printed; 127 when the build fails (no module is left then).
+// Writes NAME.h and NAME.cpp into DIR (default: the current folder) and
+// prints each compile error on standard error as "SCRIPT:LINE: message".
+// With --build it then builds DIR/NAME.so with the installation's toolchain
+// and prints what the build printed. Exit status: 0 done, 1 compile errors
+// (or the generated files could not be written), 2 misuse, 3 build failed
+// (no module is left then).
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "buildrunner/buildrunner.h"
-
+#include "platform/cli.h"
 #include "platform/fileio.h"
 #include "scriptcc/scriptcc.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: scriptc SCRIPT --class NAME [--kind function|query|formula] [--out DIR] [--debug]\n"
-               "               [--name NAME] [--chname TEXT] [--lib DIR] [--build]\n");
-  return 126;
-}
+constexpr int kExitCompileErrors = 1;
+constexpr int kExitBuildFailed = 3;
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App app{"Compiles a formula script to a C++ class (NAME.h, NAME.cpp) and, with --build,\n"
+               "builds it into a loadable formula module (NAME.so).",
+               "scriptc"};
+  plat::SetUpCommandLine(app);
   std::string script, cls, kind = "formula", outDir = ".", name, chName, lib;
   bool debug = false, build = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= argc) return false;
-      v = argv[++i];
-      return true;
-    };
-    bool ok = true;
-    if (a == "--class") ok = value(cls);
-    else if (a == "--kind") ok = value(kind);
-    else if (a == "--out") ok = value(outDir);
-    else if (a == "--name") ok = value(name);
-    else if (a == "--chname") ok = value(chName);
-    else if (a == "--lib") ok = value(lib);
-    else if (a == "--debug") debug = true;
-    else if (a == "--build") build = true;
-    else if (!a.empty() && a[0] == '-') ok = false;
-    else if (script.empty()) script = a;
-    else ok = false;
-    if (!ok) return Usage();
-  }
-  if (script.empty() || cls.empty()) return Usage();
-  int nKind;
-  if (kind == "function") nKind = 1;
-  else if (kind == "query") nKind = 0;
-  else if (kind == "formula") nKind = 2;
-  else return Usage();
+  app.add_option("script", script, "the formula script")->required()->type_name("SCRIPT");
+  app.add_option("--class", cls, "class name of the generated code (a C++ identifier)")
+      ->required()
+      ->check(scriptcc::ClassNameFault)
+      ->type_name("NAME");
+  app.add_option("--kind", kind, "what the script is")
+      ->check(CLI::IsMember({"function", "query", "formula"}))
+      ->type_name("KIND");
+  app.add_option("--out", outDir, "folder of the generated files")->check(plat::kExistingDir)->type_name("DIR");
+  app.add_flag("--debug", debug, "generate the debug trace calls");
+  app.add_option("--name", name, "formula name (default: the class name)")->type_name("NAME");
+  app.add_option("--chname", chName, "display name (default: the formula name)")->type_name("TEXT");
+  app.add_option("--lib", lib, "folder of the function catalogue (default: the installation's)")
+      ->check(plat::kExistingDir)
+      ->type_name("DIR");
+  app.add_flag("--build", build, "build the module DIR/NAME.so after compiling");
+  app.footer("Compile errors go to standard error as \"SCRIPT:LINE: message\".\n\n"
+             "Exit status: 0 done; 1 compile errors (or the generated files could not be\n"
+             "written); 2 misuse (unknown option, bad value, unreadable script); 3 the build\n"
+             "failed (no module is left).");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  const int nKind = kind == "function" ? 1 : kind == "query" ? 0 : 2;
 
+  errno = 0;
   auto text = plat::ReadWholeFile(script);
-  if (!text) {
-    std::fprintf(stderr, "scriptc: cannot read %s\n", script.c_str());
-    return 126;
-  }
+  if (!text) return plat::UsageError(app, script + ": cannot read: " + plat::ErrorText(errno));
   if (!lib.empty()) scriptcc::SetLibraryDir(lib);
   Formula_setDebugMode(debug);
 
@@ -77,26 +71,38 @@ int main(int argc, char** argv) {
   in.strEngineVer = "V1.1";
   _QXsyntax_OutParam out;
   const int errors = QXSyntaxCompile(in, out);
-  for (const auto& e : out.vecError) std::printf("line %d: %s\n", e.nLine, e.strMsg.c_str());
-  if (errors == 0) {
-    const std::string base = outDir + "/" + cls;
-    if (!plat::WriteFileAtomic(base + ".h", out.strHeadCode) || !plat::WriteFileAtomic(base + ".cpp", out.strCppCode)) {
-      std::fprintf(stderr, "scriptc: cannot write %s.h / %s.cpp\n", base.c_str(), base.c_str());
-      return 126;
-    }
-    std::printf("wrote %s.h and %s.cpp\n", base.c_str(), base.c_str());
-    if (build) {
-      // Built in a fresh folder of this call: other sources in DIR, or the
-      // same class built at the same time, never meet this build.
-      std::string output;
-      const int code = Formula_BuildModule(cls, out.strHeadCode, out.strCppCode, outDir, output);
-      std::fputs(Formula_BuildOutputText(output).c_str(), stdout);
-      if (code != FORMULA_BUILD_OK) {
-        std::printf("build failed (%d)\n", code);
-        return 127;
-      }
-      std::printf("built %s/%s.so\n", outDir.c_str(), cls.c_str());
+  for (const auto& e : out.vecError) {
+    // The compiler puts the formula's display name in front of its message,
+    // for the editor's list of several scripts; here the file name says which
+    // script it is.
+    std::string message = e.strMsg;
+    const std::string& shown = in.strFormulaChName;
+    if (message.rfind(shown, 0) == 0 && message.size() > shown.size()) message.erase(0, shown.size());
+    std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), e.nLine, message.c_str());
+  }
+  if (errors != 0) return kExitCompileErrors;
+
+  const std::string base = outDir + "/" + cls;
+  for (const auto& [file, code] : {std::pair{base + ".h", &out.strHeadCode}, {base + ".cpp", &out.strCppCode}}) {
+    if (!plat::WriteFileAtomic(file, *code)) {
+      plat::PrintError(app, file + ": cannot write: " + plat::ErrorText(errno));
+      return kExitCompileErrors;
     }
   }
-  return errors < 0 ? 126 : (errors > 125 ? 125 : errors);
+  std::printf("wrote %s.h and %s.cpp\n", base.c_str(), base.c_str());
+  if (!build) return 0;
+
+  // Built in a fresh folder of this call: other sources in DIR, or the same
+  // class built at the same time, never meet this build.
+  const std::string module = outDir + "/" + cls + ".so";
+  std::string output;
+  const int code = Formula_BuildModule(cls, out.strHeadCode, out.strCppCode, outDir, output);
+  std::fputs(Formula_BuildOutputText(output).c_str(), stdout);
+  std::fflush(stdout);
+  if (code != FORMULA_BUILD_OK) {
+    plat::PrintError(app, "build of " + module + " failed (" + std::to_string(code) + ")");
+    return kExitBuildFailed;
+  }
+  std::printf("built %s\n", module.c_str());
+  return 0;
 }

@@ -1,99 +1,95 @@
 // The command line of formularun.
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "formula_host/runner.h"
 
 namespace formula_host {
 namespace {
 
-bool ParseDouble(const std::string& text, double& out) {
+bool ParseDouble(std::string_view text, double& out) {
   if (text.empty()) return false;
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(out);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
 
-bool ParseInt(const std::string& text, int& out) {
-  double v = 0;
-  if (!ParseDouble(text, v) || v != std::floor(v) || std::fabs(v) > 1e9) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
+// "NAME=VALUE" with a number for VALUE (the name may hold '=' itself: the last one splits).
 bool SplitAssignment(const std::string& text, std::string& name, double& value) {
   const auto eq = text.rfind('=');
   if (eq == std::string::npos || eq == 0) return false;
   name = text.substr(0, eq);
-  return ParseDouble(text.substr(eq + 1), value);
+  return ParseDouble(std::string_view(text).substr(eq + 1), value);
+}
+
+const CLI::Validator kAssignment(
+    [](std::string& text) {
+      std::string name;
+      double value = 0;
+      return SplitAssignment(text, name, value) ? std::string() : "expected NAME=NUMBER, got \"" + text + "\"";
+    },
+    "");
+
+// A repeatable NAME=NUMBER option whose values land in `store`.
+template <typename Store>
+void AddAssignments(CLI::App& app, const std::string& flag, const std::string& help, Store store) {
+  app.add_option_function<std::vector<std::string>>(
+         flag,
+         [store](const std::vector<std::string>& values) {
+           for (const auto& v : values) {
+             std::string name;
+             double value = 0;
+             SplitAssignment(v, name, value);
+             store(name, value);
+           }
+         },
+         help)
+      ->check(kAssignment)
+      ->type_name("NAME=NUMBER")
+      ->allow_extra_args(false);
 }
 
 }  // namespace
 
-bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
-  std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) != 0) {
-      positional.push_back(a);
-      continue;
-    }
-    if (a == "--no-quote") {
-      o.noQuote = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      error = a + " needs a value";
-      return false;
-    }
-    const std::string& v = args[++i];
-    std::string name;
-    double number = 0;
-    bool ok = true;
-    if (a == "--param" || a == "--quote" || a == "--account" || a == "--indicator") {
-      ok = SplitAssignment(v, name, number);
-      if (ok && a == "--param") o.params.emplace_back(name, number);
-      if (ok && a == "--quote") o.quotes[name] = number;
-      if (ok && a == "--account") o.account[name] = number;
-      if (ok && a == "--indicator") o.indicators[name] = number;
-    } else if (a == "--mode") {
-      ok = v == "his" || v == "real";
-      o.mode = v == "real" ? REAL_DATA : HIS_DATA;
-    } else if (a == "--ticks-per-bar") {
-      ok = ParseInt(v, o.ticksPerBar) && o.ticksPerBar >= 1 && o.ticksPerBar <= 10000;
-    } else if (a == "--code") {
-      ok = !v.empty() && v.size() < 32;
-      o.code = v;
-    } else if (a == "--period") {
-      ok = ParseInt(v, o.period) && o.period >= 0;
-    } else if (a == "--policy") {
-      ok = ParseInt(v, o.policyId);
-    } else if (a == "--money") {
-      ok = ParseDouble(v, o.initMoney);
-    } else if (a == "--price-money") {
-      ok = ParseDouble(v, o.onePriceMoney);
-    } else if (a == "--min-change") {
-      ok = ParseDouble(v, o.minChange) && o.minChange > 0;
-    } else if (a == "--spread") {
-      ok = ParseDouble(v, o.spread) && o.spread >= 0;
-    } else if (a == "--margin") {
-      ok = ParseDouble(v, o.margin);
-    } else {
-      error = "unknown option " + a;
-      return false;
-    }
-    if (!ok) {
-      error = "bad value for " + a + ": " + v;
-      return false;
-    }
-  }
-  if (positional.size() != 2) {
-    error = "expected MODULE.so and BARS.csv";
-    return false;
-  }
-  o.modulePath = positional[0];
-  o.barsPath = positional[1];
-  return true;
+void AddCommandLine(CLI::App& app, RunOptions& o) {
+  app.add_option("module", o.modulePath, "formula module to run (.so)")->required()->type_name("MODULE");
+  app.add_option("bars", o.barsPath, "bar file (CSV with a header naming the columns)")
+      ->required()
+      ->type_name("BARS");
+  AddAssignments(app, "--param", "parameter value by name (repeatable)",
+                 [&o](const std::string& n, double v) { o.params.emplace_back(n, v); });
+  app.add_option_function<std::string>(
+         "--mode", [&o](const std::string& v) { o.mode = v == "real" ? REAL_DATA : HIS_DATA; },
+         "run on history (his) or as live data (real)")
+      ->check(CLI::IsMember({"his", "real"}))
+      ->default_str("his");
+  app.add_option("--ticks-per-bar", o.ticksPerBar, "passes per bar: a new-bar pass, then update passes")
+      ->check(CLI::Range(1, 10000))
+      ->type_name("N");
+  AddAssignments(app, "--quote", "answer of a quote query by name, e.g. AskPrice=3501 (repeatable)",
+                 [&o](const std::string& n, double v) { o.quotes[n] = v; });
+  AddAssignments(app, "--account", "answer of an account query by name, e.g. FreeMargin=9e4 (repeatable)",
+                 [&o](const std::string& n, double v) { o.account[n] = v; });
+  AddAssignments(app, "--indicator", "indicator value by NAME@LINE=NUMBER (repeatable)",
+                 [&o](const std::string& n, double v) { o.indicators[n] = v; });
+  app.add_option("--code", o.code, "instrument code of the bound series")
+      ->check([](const std::string& v) { return !v.empty() && v.size() < 32 ? "" : "1 to 31 characters"; })
+      ->type_name("CODE");
+  app.add_option("--period", o.period, "bar period in seconds")->check(CLI::NonNegativeNumber)->type_name("SECONDS");
+  app.add_option("--policy", o.policyId, "policy id passed to the host callbacks")->type_name("ID");
+  app.add_option("--money", o.initMoney, "initial money of the strategy")->type_name("AMOUNT");
+  app.add_option("--price-money", o.onePriceMoney, "money of a price change of 1 for one lot")->type_name("AMOUNT");
+  app.add_option("--min-change", o.minChange, "minimum price change")->check(CLI::PositiveNumber)->type_name("STEP");
+  app.add_option("--margin", o.margin, "margin rate")->type_name("RATE");
+  app.add_option("--spread", o.spread, "ask = close + spread, bid = close - spread")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("PRICE");
+  app.add_flag("--no-quote", o.noQuote, "ticks carry no ask and bid");
+  app.footer(
+      "Prints one JSON object per line: every host callback as it happens, then\n"
+      "plot points, texts, icons, trades and a summary.\n\n"
+      "Exit status: 0 run done; 2 misuse (unknown option, bad value, a parameter the\n"
+      "formula does not have); 3 the bar file cannot be read or is malformed;\n"
+      "4 the module cannot be loaded or refused the data binding.");
 }
 
 }  // namespace formula_host

@@ -4,6 +4,8 @@
 #include <json/json.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "platform/fileio.h"
@@ -65,8 +67,8 @@ struct FormulaRun : ::testing::Test {
 };
 
 TEST_F(FormulaRun, OneClosePointPerBarWithAndWithoutUpdatePasses) {
-  for (const char* ticks : {"1", "3"}) {
-    const Result r = RunFormulaRun({PROBE_MODULE, bars, "--ticks-per-bar", ticks});
+  for (const char* ticks : {"--ticks-per-bar=1", "--ticks-per-bar=3"}) {
+    const Result r = RunFormulaRun({PROBE_MODULE, bars, ticks});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto plots = Events(r, "plot");
     ASSERT_EQ(plots.size(), 3u) << "ticks " << ticks;
@@ -91,13 +93,15 @@ TEST_F(FormulaRun, ClearErrorsForBadInput) {
   struct Case {
     std::vector<std::string> args;
     int status;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {{PROBE_MODULE}, 2, "expected MODULE.so and BARS.csv"},
-      {{PROBE_MODULE, bars, "--mode", "live"}, 2, "bad value for --mode"},
-      {{PROBE_MODULE, bars, "--ticks-per-bar", "0"}, 2, "bad value for --ticks-per-bar"},
-      {{PROBE_MODULE, broken}, 3, "line 1: expected 7 fields"},
-      {{PROBE_MODULE, dir.path() + "/missing.csv"}, 3, "cannot read"},
+      {{PROBE_MODULE}, 2, "formularun: bars is required"},
+      {{PROBE_MODULE, bars, "--mode", "live"}, 2, "--mode: live not in {his,real}"},
+      {{PROBE_MODULE, bars, "--ticks-per-bar=0"}, 2, "--ticks-per-bar: Value 0 not in range 1 to 10000"},
+      {{PROBE_MODULE, bars, "--param", "Weight"}, 2, "expected NAME=NUMBER, got \"Weight\""},
+      {{PROBE_MODULE, bars, "--frobnicate"}, 2, "not expected: --frobnicate"},
+      {{PROBE_MODULE, broken}, 3, broken + ":1: expected at least 7 fields"},
+      {{PROBE_MODULE, dir.path() + "/missing.csv"}, 3, std::string("missing.csv: cannot read: ") + std::strerror(ENOENT)},
       {{bars, bars}, 4, "cannot load"},
   };
   for (const Case& c : cases) {

@@ -7,12 +7,16 @@
 
 namespace plat {
 
-// The whole file, or nothing when it cannot be opened or read.
+// The whole file, or nothing when it cannot be opened or read (errno says why).
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// The system's text for an errno value ("No such file or directory").
+std::string ErrorText(int error);
 
 // Write `data` as the whole file: into a temporary file beside it, flushed,
 // then renamed into place, so a crash leaves either the old or the new file.
 // The file keeps its permission bits when it existed (new files get `mode`).
+// False on failure, errno telling why.
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
 
 // True for a name that can only name an entry of one folder: not empty, not

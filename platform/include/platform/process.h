@@ -55,6 +55,17 @@ int StopProcess(pid_t pid, std::chrono::milliseconds grace = std::chrono::second
 int RunProgram(const std::string& program, const std::vector<std::string>& args, std::string& output,
                bool withErrors = false);
 
+// A finished run of a program with its two output streams kept apart.
+struct ProgramRun {
+  int status = -1;  // exit status, -1 when the program did not start
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Run a program to its end with its standard output and standard error
+// captured apart (standard input is the caller's).
+ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std::string>& args);
+
 // A TCP port of 127.0.0.1 that is free at the time of the call; -1 when none can be had.
 int FreeLoopbackPort();
 

@@ -2,7 +2,7 @@
 // in the file forms the services read. Deterministic: the same arguments give
 // the same files (the data is fixed around the sample date 2025-03-03).
 //
-//   mdgen [--install DIR] [--server DIR]
+//   mdgen [--install DIR] [--server DIR]   (--help for the options)
 //
 // --install  an installation folder: update/Instrument.json, holiday.json,
 //            OneYearGoods.json, FileUpdateTime.json, update/code/*.json,
@@ -18,6 +18,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cli.h"
 #include "platform/fileio.h"
 #include "platform/timezone.h"
 
@@ -384,17 +386,22 @@ Json::Value TradingTimeRules() {
   return root;
 }
 
+// Write a file (parents created); a failure names the file and the reason.
+bool WriteText(const fs::path& path, const std::string& data) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (!plat::WriteFileAtomic(path.string(), data)) {
+    std::fprintf(stderr, "mdgen: cannot write %s: %s\n", path.c_str(), plat::ErrorText(errno).c_str());
+    return false;
+  }
+  return true;
+}
+
 bool Write(const fs::path& path, const Json::Value& value) {
   Json::StreamWriterBuilder w;
   w["emitUTF8"] = true;
   w["indentation"] = "   ";
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (!plat::WriteFileAtomic(path.string(), Json::writeString(w, value) + "\n")) {
-    std::fprintf(stderr, "mdgen: cannot write %s\n", path.c_str());
-    return false;
-  }
-  return true;
+  return WriteText(path, Json::writeString(w, value) + "\n");
 }
 
 // ---------------------------------------------------------------- fees, account, configuration
@@ -559,16 +566,6 @@ std::string Pretty(const Json::Value& value) {
   return Json::writeString(w, value) + "\n";
 }
 
-bool WriteText(const fs::path& path, const std::string& text) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (!plat::WriteFileAtomic(path.string(), text)) {
-    std::fprintf(stderr, "mdgen: cannot write %s\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool WriteGzip(const fs::path& path, const std::string& data);
 
 // The configuration files: plain in an installation's config/, as the static
@@ -695,14 +692,9 @@ Json::Value ServerList() {
 
 bool WriteTicks(const fs::path& dir) {
   bool ok = true;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
   for (const auto& [product, code] : TickContracts())
     for (const Product& p : Products())
-      if (p.code == product && !plat::WriteFileAtomic((dir / (code + ".csv")).string(), TickCsv(p, code))) {
-        std::fprintf(stderr, "mdgen: cannot write the ticks of %s\n", code.c_str());
-        ok = false;
-      }
+      if (p.code == product) ok &= WriteText(dir / (code + ".csv"), TickCsv(p, code));
   return ok;
 }
 
@@ -840,7 +832,10 @@ std::string Bytes(const std::vector<BarRecord>& bars) {
 bool WriteGzip(const fs::path& path, const std::string& data) {
   const std::string tmp = path.string() + ".tmp";
   gzFile f = gzopen(tmp.c_str(), "wb");
-  if (!f) return false;
+  if (!f) {
+    std::fprintf(stderr, "mdgen: cannot write %s: %s\n", tmp.c_str(), plat::ErrorText(errno).c_str());
+    return false;
+  }
   const bool ok = data.empty() || gzwrite(f, data.data(), static_cast<unsigned>(data.size())) == static_cast<int>(data.size());
   if (gzclose(f) != Z_OK || !ok) return false;
   std::error_code ec;
@@ -849,9 +844,7 @@ bool WriteGzip(const fs::path& path, const std::string& data) {
 }
 
 bool WriteBoth(const fs::path& path, const std::string& data) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  return plat::WriteFileAtomic(path.string(), data) && WriteGzip(path.string() + ".qrx", data);
+  return WriteText(path, data) && WriteGzip(path.string() + ".qrx", data);
 }
 
 std::string DateText(const Date& d) {
@@ -918,22 +911,16 @@ bool WriteSet(const fs::path& dataDir, const fs::path& configDir) {
 
 int main(int argc, char** argv) {
   plat::SetProcessTimeZone(plat::kDefaultTimeZone);
+  CLI::App app{"Writes the suite's sample market data (deterministic, around 2025-03-03).", "mdgen"};
+  plat::SetUpCommandLine(app);
   std::string install, server;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--install" && i + 1 < argc) {
-      install = argv[++i];
-    } else if (arg == "--server" && i + 1 < argc) {
-      server = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: mdgen [--install DIR] [--server DIR]\n");
-      return 2;
-    }
-  }
-  if (install.empty() && server.empty()) {
-    std::fprintf(stderr, "usage: mdgen [--install DIR] [--server DIR]\n");
-    return 2;
-  }
+  app.add_option("--install", install, "installation folder: contract, holiday and trading-time files")
+      ->type_name("DIR");
+  app.add_option("--server", server, "suitesrv's data folder: the same files, tick files and history")
+      ->type_name("DIR");
+  app.footer("Exit status: 0 written; 1 a file could not be written; 2 misuse.");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  if (install.empty() && server.empty()) return plat::UsageError(app, "give --install DIR, --server DIR or both");
   bool ok = true;
   if (!install.empty())
     ok &= WriteSet(fs::path(install) / "update", fs::path(install) / "config") &&
@@ -943,8 +930,8 @@ int main(int argc, char** argv) {
           WriteConfigFiles(fs::path(server) / "www" / "staticfile" / "update", true) &&
           WriteBusinessReplies(fs::path(server) / "md") &&
           WriteTicks(fs::path(server) / "md" / "ticks") && Write(fs::path(server) / "md" / "ServerData.json", ServerList()) &&
-          plat::WriteFileAtomic((fs::path(server) / "md" / "ipinfo.txt").string(), "127.0.0.1") &&
+          WriteText(fs::path(server) / "md" / "ipinfo.txt", "127.0.0.1") &&
           WriteHistory(fs::path(server) / "www") &&
-          plat::WriteFileAtomic((fs::path(server) / "md" / "tradedates.txt").string(), "20250303 20250304 20250305 20250306 20250307\n");
+          WriteText(fs::path(server) / "md" / "tradedates.txt", "20250303 20250304 20250305 20250306 20250307\n");
   return ok ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // topics, at a chosen speed.
 //
 //   quotepub [--host H] [--port P] [--speed S] [--max-pause SEC] [--qos 0|1]
-//            [--retain] [--loop] TICKS.csv
+//            [--retain] [--loop] TICKS.csv        (--help for the options)
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "platform/cli.h"
 #include "platform/timezone.h"
 #include "quotepub/quote_publisher.h"
 #include "quotepub/tick_csv.h"
@@ -20,60 +21,34 @@ std::atomic<bool> g_stop{false};
 
 void OnSignal(int) { g_stop = true; }
 
-int Usage() {
-  std::fputs(
-      "usage: quotepub [--host H] [--port P] [--speed S] [--max-pause SEC] [--qos 0|1]\n"
-      "                [--retain] [--loop] TICKS.csv\n"
-      "  publishes each tick as a quote text on the topic of its instrument code;\n"
-      "  --speed 1 is real time, 10 ten times faster, 0 without pauses (default 1);\n"
-      "  --max-pause caps the wait between two ticks (default 5 s); --loop repeats.\n",
-      stderr);
-  return 2;
-}
-
-bool ParseNumber(const char* text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text, &end);
-  return end && *end == '\0' && end != text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   plat::PinNumericLocale();
   plat::SetProcessTimeZone(plat::kDefaultTimeZone);
+  CLI::App app{"Publishes each tick of a tick file as a quote text on the MQTT topic of its\n"
+               "instrument code, at a chosen speed.",
+               "quotepub"};
+  plat::SetUpCommandLine(app);
   std::string host = "127.0.0.1", file;
   int port = 1883, qos = 0;
   bool retain = false, loop = false;
   quotepub::QuotePublisher::ReplayOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    double v = 0;
-    if (arg == "--host" && hasValue) {
-      host = argv[++i];
-    } else if (arg == "--port" && hasValue && ParseNumber(argv[++i], v) && v > 0 && v < 65536) {
-      port = static_cast<int>(v);
-    } else if (arg == "--speed" && hasValue && ParseNumber(argv[++i], v)) {
-      options.speed = v;
-    } else if (arg == "--max-pause" && hasValue && ParseNumber(argv[++i], v) && v >= 0) {
-      options.maxPauseSeconds = v;
-    } else if (arg == "--qos" && hasValue && ParseNumber(argv[++i], v) && (v == 0 || v == 1)) {
-      qos = static_cast<int>(v);
-    } else if (arg == "--retain") {
-      retain = true;
-    } else if (arg == "--loop") {
-      loop = true;
-    } else if (arg == "-h" || arg == "--help") {
-      return Usage();
-    } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
-      file = arg;
-    } else {
-      std::fprintf(stderr, "quotepub: bad argument \"%s\"\n", arg.c_str());
-      return Usage();
-    }
-  }
-  if (file.empty()) return Usage();
+  app.add_option("ticks", file, "tick file (CSV)")->required()->type_name("TICKS.csv");
+  app.add_option("--host", host, "MQTT broker host")->type_name("HOST");
+  app.add_option("--port", port, "MQTT broker port")->check(CLI::Range(1, 65535))->type_name("PORT");
+  app.add_option("--speed", options.speed, "1 real time, 10 ten times faster, 0 without pauses")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("S");
+  app.add_option("--max-pause", options.maxPauseSeconds, "longest wait between two ticks (seconds)")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("SEC");
+  app.add_option("--qos", qos, "MQTT quality of service")->check(CLI::IsMember({0, 1}))->type_name("0|1");
+  app.add_flag("--retain", retain, "publish retained messages");
+  app.add_flag("--loop", loop, "start again at the end of the file");
+  app.footer("Exit status: 0 published (or stopped by SIGINT/SIGTERM); 1 the tick file cannot be\n"
+             "read or the broker cannot be reached; 2 misuse.");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
 
   std::vector<QuoteRecord> ticks;
   try {

@@ -138,7 +138,7 @@ bool ReadTime(std::string_view timeText, std::string_view dateText, bool haveDat
 }
 
 [[noreturn]] void Fail(size_t line, const std::string& what) {
-  throw TickCsvError("tick file line " + std::to_string(line) + ": " + what);
+  throw TickCsvError("line " + std::to_string(line) + ": " + what, line, what);
 }
 
 }  // namespace
@@ -212,8 +212,13 @@ std::vector<QuoteRecord> ParseTickCsv(std::string_view text) {
 
 std::vector<QuoteRecord> ReadTickCsv(const std::string& path) {
   const auto text = plat::ReadWholeFile(path);
-  if (!text) throw TickCsvError("cannot read tick file " + path + ": " + std::strerror(errno));
-  return ParseTickCsv(*text);
+  if (!text) throw TickCsvError(path + ": cannot read: " + std::strerror(errno));
+  try {
+    return ParseTickCsv(*text);
+  } catch (const TickCsvError& e) {
+    if (e.line() == 0) throw TickCsvError(path + ": " + e.what());
+    throw TickCsvError(path + ":" + std::to_string(e.line()) + ": " + e.reason(), e.line(), e.reason());
+  }
 }
 
 }  // namespace quotepub

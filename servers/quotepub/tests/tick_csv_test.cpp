@@ -1,7 +1,9 @@
 // The tick file of the quote publisher.
 #include <gtest/gtest.h>
 
+#include "platform/fileio.h"
 #include "quotepub/tick_csv.h"
+#include "testing/suite_test.h"
 
 using quotepub::ParseTickCsv;
 using quotepub::TickCsvError;
@@ -60,4 +62,16 @@ TEST(TickCsv, BrokenFilesNameTheLineAndGiveNothing) {
     }
   }
   EXPECT_THROW(quotepub::ReadTickCsv("/nonexistent/ticks.csv"), TickCsvError);
+}
+
+TEST(TickCsv, FileErrorsNameTheFileAndLine) {
+  suitetest::TempDir dir;
+  const std::string path = dir.path() + "/ticks.csv";
+  ASSERT_TRUE(plat::WriteFileAtomic(path, "code,time,last\nrb2505,1,2\nrb2505,soon,2\n"));
+  try {
+    quotepub::ReadTickCsv(path);
+    ADD_FAILURE() << "accepted";
+  } catch (const TickCsvError& e) {
+    EXPECT_EQ(std::string(e.what()), path + ":3: bad time \"soon\"");
+  }
 }

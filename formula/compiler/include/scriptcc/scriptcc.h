@@ -97,4 +97,8 @@ namespace scriptcc {
 // Folder that holds newFun.json, formula.db and formula.qrx; by default
 // <program folder>/system/formula/lib. An empty text restores the default.
 SCRIPTCC_API void SetLibraryDir(const std::string& dir);
+// Why `name` cannot be the class of generated code (it is also the name of
+// the files and the module): not a C++ identifier, a keyword, a name the
+// generated code or its headers use; "" when it can.
+SCRIPTCC_API std::string ClassNameFault(const std::string& name);
 }  // namespace scriptcc

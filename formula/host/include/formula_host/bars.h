@@ -1,5 +1,15 @@
-// Bar files of the test host: "time,open,high,low,close,volume,openinterest"
-// per line, the time as "YYYY-MM-DD HH:MM:SS" exchange time.
+// Bar files: comma-separated text, one bar per line, times in exchange time.
+//
+// The first line names the columns (any case, any order; extra columns are
+// ignored):
+//   time (or datetime, or date and time apart), open, high, low, close,
+//   volume (or vol), openinterest (or interest, oi, open_interest)
+// volume and open interest may be missing (read as 0). A file without such a
+// line has the columns "time,open,high,low,close,volume,openinterest". A
+// UTF-8 byte-order mark is skipped, fields may be quoted, blank lines are
+// skipped, a time reads "YYYY-MM-DD HH:MM:SS" with a blank or a "T" between
+// date and clock. Bars must come in time order: a bar earlier than the one
+// before it is refused with its line number.
 #pragma once
 
 #include <string>
@@ -9,12 +19,16 @@
 
 namespace formula_host {
 
-// Parse bar lines (a first line starting with "time" is a header; blank lines
-// are skipped). False with `error` naming the line for a malformed file.
+// Parse the text of a bar file. False with `error` as "line N: message" for
+// a malformed file; `bars` is then left as it was.
 bool ParseBars(const std::string& text, std::vector<TickValue>& bars, std::string& error);
+
+// Read and parse a bar file. False with `error` as "PATH:N: message" for a
+// malformed file, "PATH: reason" when it cannot be read.
 bool ReadBarsFile(const std::string& path, std::vector<TickValue>& bars, std::string& error);
 
-// "YYYY-MM-DD HH:MM:SS" in local time, to seconds since 1970; false when malformed.
+// "YYYY-MM-DD HH:MM:SS" (or with a "T" in place of the blank) in local time,
+// to seconds since 1970; false when malformed.
 bool ParseLocalTime(const std::string& text, double& seconds);
 std::string FormatLocalTime(double seconds);
 

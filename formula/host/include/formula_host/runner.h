@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formula/public.h"
+#include "platform/cli.h"
 
 namespace formula_host {
 
@@ -36,11 +37,13 @@ struct RunOptions {
   std::map<std::string, double> indicators;
 };
 
-// Run the module over the bars; 0 on success, otherwise an exit code with `error` set.
+// Run the module over the bars; 0 on success, otherwise an exit code with
+// `error` set: 2 a parameter the formula does not have, 3 a bar file that
+// cannot be read or is malformed, 4 a module that cannot be loaded or bound.
 int Run(const RunOptions& options, std::ostream& out, std::string& error);
 
-// Parse the command line of formularun into `options`; false with `error` on misuse.
-bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& options, std::string& error);
+// The options of formularun on `app`, filling `options` when it parses.
+void AddCommandLine(CLI::App& app, RunOptions& options);
 
 // Name of a host query code ("AskPrice", "FreeMargin", ...), "" when unknown.
 std::string HostQueryName(int hostCode);

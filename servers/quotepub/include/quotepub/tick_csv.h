@@ -23,10 +23,19 @@
 
 namespace quotepub {
 
-// A file that cannot be read: the message names the line.
+// A file that cannot be read: the message names the line ("line N: ..." from
+// ParseTickCsv, "PATH:N: ..." from ReadTickCsv).
 class TickCsvError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TickCsvError(const std::string& message, size_t line = 0, std::string reason = {})
+      : std::runtime_error(message), m_line(line), m_reason(std::move(reason)) {}
+  // Line of the fault (0: the file as a whole) and the fault without the line.
+  size_t line() const { return m_line; }
+  const std::string& reason() const { return m_reason; }
+
+ private:
+  size_t m_line;
+  std::string m_reason;
 };
 
 // All ticks of the text, in file order; throws TickCsvError (nothing is
