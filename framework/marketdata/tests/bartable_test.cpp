@@ -130,6 +130,23 @@ TEST_F(BarTableTest, HourlyAndUnevenBarsAreSessionRelative) {
   EXPECT_EQ(ten.at(T(2025, 3, 11, 10, 0)), std::vector{I(T(2025, 3, 11, 10, 0), T(2025, 3, 11, 10, 35))});
 }
 
+TEST_F(BarTableTest, ASessionAsLongAsThePendingRestBelongsWhollyToThatBar) {
+  // 30-minute bars: 09:00-10:15 leaves 15 minutes pending, 10:30-10:45 is
+  // exactly those 15 minutes, so the 10:00 bar ends where 11:00-12:00 begins.
+  const SessionTimes sessions = {{T(2025, 3, 11, 9, 0), T(2025, 3, 11, 10, 15)},
+                                 {T(2025, 3, 11, 10, 30), T(2025, 3, 11, 10, 45)},
+                                 {T(2025, 3, 11, 11, 0), T(2025, 3, 11, 12, 0)}};
+  BarTimeTable table;
+  TradingTime_MakeSessionBars(sessions, 1800, 1, table);
+  const BarTimeTable expected = {
+      {T(2025, 3, 11, 9, 0), {I(T(2025, 3, 11, 8, 59), T(2025, 3, 11, 9, 30))}},
+      {T(2025, 3, 11, 9, 30), {I(T(2025, 3, 11, 9, 30), T(2025, 3, 11, 10, 0))}},
+      {T(2025, 3, 11, 10, 0), {I(T(2025, 3, 11, 10, 0), T(2025, 3, 11, 11, 0))}},
+      {T(2025, 3, 11, 11, 0), {I(T(2025, 3, 11, 11, 0), T(2025, 3, 11, 11, 30))}},
+      {T(2025, 3, 11, 11, 30), {I(T(2025, 3, 11, 11, 30), T(2025, 3, 11, 12, 0, 1))}}};
+  EXPECT_EQ(table, expected);
+}
+
 TEST_F(BarTableTest, DayWeekMonthAndYearKeys) {
   BarTimeTable day;
   TradingTime_BuildBarTable("SHFE", "rb2505", "20250311", "D", 1, day);

@@ -135,6 +135,16 @@ TEST_F(DerivedTest, MergingIntoALargeFileLosesNoRecord) {
   EXPECT_EQ(merged[2].tradeTime, start);
   EXPECT_EQ(merged[102].close, stored[100].close) << "bars inside the stored range are not taken";
   EXPECT_EQ(merged.back().close, 5);
+  // Bars at the file's first and last times belong to the stored range: only
+  // the later one is added.
+  const std::vector<TickValue> edges = {Bar(start - 120, 7), Bar(start + 60 * 25001, 8), Bar(start + 60 * 25002, 6)};
+  EXPECT_TRUE(Data_MergeBarsToFile("hisdata/f/rb2505-f-his.dat", edges.data(), 3));
+  merged.clear();
+  ASSERT_TRUE(Kline_ReadBarFile(install / "hisdata/f/rb2505-f-his.dat", merged));
+  ASSERT_EQ(merged.size(), 25005u);
+  EXPECT_EQ(merged[0].close, 1);
+  EXPECT_EQ(merged[25003].close, 5) << "the stored last bar stays";
+  EXPECT_EQ(merged[25004].close, 6);
   // Only bars inside the range: the file stays as it is; a missing file takes the bars.
   const auto before = std::filesystem::last_write_time(install / "hisdata/f/rb2505-f-his.dat");
   EXPECT_TRUE(Data_MergeBarsToFile("hisdata/f/rb2505-f-his.dat", incoming.data() + 2, 1));

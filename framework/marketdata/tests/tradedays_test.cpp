@@ -84,6 +84,30 @@ TEST_F(TradeDaysTest, LastTradeDaysNewestFirstAndCached) {
   EXPECT_EQ(out, (Days{"20250312", "20250311", "20250310", "20250306", "20250305"}));
   CFI::GetLastTradeDays("rb", "20250312", 40, out);
   EXPECT_EQ(out.size(), 27u) << "40 calendar days hold fewer trading days";
+  // The window: 30 calendar days below 30 trading days, else as many
+  // calendar days as days asked for; the trading days of March 2025 up to the
+  // 31st (no week-ends, no 7 March), counted back through each window here.
+  auto weekdaysBack = [](int days, size_t count) {
+    Days list;
+    for (int back = 0; back <= days && list.size() < count; ++back) {
+      const std::int64_t t = D(2025, 3, 31) - static_cast<std::int64_t>(back) * 86400;
+      const std::time_t tt = t;
+      std::tm tm{};
+      localtime_r(&tt, &tm);
+      const std::string text = Time_TimeToString(t, 4);
+      if (tm.tm_wday != 0 && tm.tm_wday != 6 && text != "20250307") list.push_back(text);
+    }
+    return list;
+  };
+  struct Case {
+    int count, windowDays;
+  };
+  for (const Case& c : {Case{12, 30}, Case{25, 30}, Case{30, 30}, Case{40, 40}}) {
+    CFI::GetLastTradeDays("rb", "20250331", c.count, out);
+    EXPECT_EQ(out, weekdaysBack(c.windowDays, static_cast<size_t>(c.count))) << c.count;
+  }
+  EXPECT_EQ(out.back(), "20250219") << "40 days before 31 March";
+
   install.write("update/code/rb.json", "{}");
   CFI::GetLastTradeDays("rb", "20250312", 5, out);
   EXPECT_EQ(out.size(), 5u) << "from the cache";

@@ -160,6 +160,21 @@ TEST_F(HistoryServerTest, NewestBarsAcrossTodaysFileAndOlderParts) {
   ASSERT_TRUE(Data_GetDataByCount(five, 7, 5));
   EXPECT_EQ(server.countRequests("/market/get_history_data"), replies + 1);
   EXPECT_EQ(Data_GetFileBarCount(five.files.at(0)), 69);
+  // Another strategy walks the same parts: the three newest positions of the
+  // list (today's file and parts 4 and 3) are fetched again, older parts only
+  // when missing.
+  auto partDownloads = [&] {
+    std::vector<int> n;
+    for (int i = 1; i <= 4; ++i)
+      n.push_back(server.countRequests("/hisdata/f/part/rb2505_" + std::to_string(i) + "-f.dat.qrx", "static"));
+    return n;
+  };
+  const std::vector<int> before = partDownloads();
+  EXPECT_EQ(before, (std::vector<int>{1, 1, 1, 1}));
+  HisDataCountRequest other{"rb2505", 'f', 5000, {}};
+  ASSERT_TRUE(Data_GetDataByCount(other, 8, 1));
+  EXPECT_EQ(other.files.size(), 5u);
+  EXPECT_EQ(partDownloads(), (std::vector<int>{1, 1, 2, 2}));
 }
 
 TEST_F(HistoryServerTest, PlaybackSliceFromAStartDateAndBigPeriodRanges) {
