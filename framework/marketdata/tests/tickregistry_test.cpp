@@ -79,22 +79,22 @@ TEST(TickQuoteCopies, ATickSurvivesTheQuoteRecord) {
   quote.preInterest = 5;
   Data_TickToQuote(quote, tick);
   EXPECT_STREQ(quote.instrumentCode, "rb2405");
-  EXPECT_EQ(quote.tradeTime, 1709514000);
-  EXPECT_EQ(quote.close, 3501);
-  EXPECT_EQ(quote.interest, 56789);
-  EXPECT_EQ(quote.bidPrice[0], 3500.5);
-  EXPECT_EQ(quote.bidVolume[0], 7);
-  EXPECT_EQ(quote.askPrice[0], 3501.5);
-  EXPECT_EQ(quote.askVolume[0], 9);
-  EXPECT_EQ(quote.bidPrice[3], 42);  // other depth levels stay
+  EXPECT_EQ(quotefeed::Value(quote.tradeTime), 1709514000);
+  EXPECT_EQ(quotefeed::Value(quote.close), 3501);
+  EXPECT_EQ(quotefeed::Value(quote.interest), 56789);
+  EXPECT_EQ(quotefeed::Value(quote.bidPrice[0]), 3500.5);
+  EXPECT_EQ(quotefeed::Value(quote.bidVolume[0]), 7);
+  EXPECT_EQ(quotefeed::Value(quote.askPrice[0]), 3501.5);
+  EXPECT_EQ(quotefeed::Value(quote.askVolume[0]), 9);
+  EXPECT_EQ(quotefeed::Value(quote.bidPrice[3]), 42);  // other depth levels stay
   EXPECT_EQ(quote.reserved, 'x');
-  EXPECT_EQ(quote.preClose, 0);  // the fields after the depth levels are cleared
-  EXPECT_EQ(quote.upperLimit, 0);
-  EXPECT_EQ(quote.aux2, 0);
-  EXPECT_EQ(quote.preInterest, 0);
+  EXPECT_EQ(quotefeed::Value(quote.preClose), 0);  // the fields after the depth levels are cleared
+  EXPECT_EQ(quotefeed::Value(quote.upperLimit), 0);
+  EXPECT_EQ(quotefeed::Value(quote.aux2), 0);
+  EXPECT_EQ(quotefeed::Value(quote.preInterest), 0);
 
   TickValue back{};
-  std::memset(&back, 0x5a, sizeof back);
+  std::memset(static_cast<void*>(&back), 0x5a, sizeof back);
   Data_QuoteToTick(quote, back);
   EXPECT_STREQ(back.instrumentCode, "rb2405");
   EXPECT_EQ(std::memcmp(&back.tradeTime, numbers, sizeof numbers), 0);

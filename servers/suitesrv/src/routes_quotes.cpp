@@ -9,11 +9,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "quotefeed/quote_record.h"
 #include "quotepub/tick_csv.h"
@@ -32,23 +31,28 @@ bool Override(Server& server, const std::string& name, httplib::Response& res) {
   return true;
 }
 
-// The ticks of a code's tick file, read once (none for an unknown code).
-const std::vector<QuoteRecord>& Ticks(Server& server, const std::string& code) {
-  static std::mutex lock;
-  static std::map<std::string, std::vector<QuoteRecord>> cache;
-  std::lock_guard guard(lock);
-  const auto it = cache.find(code);
-  if (it != cache.end()) return it->second;
-  auto& ticks = cache[code];
-  const std::string path = IsSafeName(code) ? server.DataPath("md/ticks/" + code + ".csv") : std::string();
-  if (!path.empty()) {
-    try {
-      ticks = quotepub::ReadTickCsv(path);
-    } catch (const std::exception&) {
-      ticks.clear();
-    }
+// The last `count` ticks of a code's tick file, oldest first (none for an
+// unknown code or a broken file). Only the header and those lines are
+// parsed, so a reply never waits for the whole file to be read into quotes.
+std::vector<QuoteRecord> LastTicks(const Server& server, const std::string& code, size_t count) {
+  std::string text;
+  if (count == 0 || !IsSafeName(code) || !server.ReadData("md/ticks/" + code + ".csv", text)) return {};
+  const size_t headerEnd = text.find('\n');
+  if (headerEnd == std::string::npos) return {};
+  // Walk back over whole lines until `count` of them hold a tick.
+  size_t from = text.size(), lines = 0;
+  while (from > headerEnd + 1 && lines < count) {
+    size_t start = text.rfind('\n', from - 2);
+    start = start == std::string::npos || start < headerEnd ? headerEnd + 1 : start + 1;
+    const std::string_view line(text.data() + start, from - start);
+    if (line.find_first_not_of(" \t\r\n") != std::string_view::npos && line.front() != '#') ++lines;
+    from = start;
   }
-  return ticks;
+  try {
+    return quotepub::ParseTickCsv(text.substr(0, headerEnd + 1) + text.substr(from));
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -78,7 +82,7 @@ std::string TickText(const QuoteRecord& q) {
 void LatestTicks(Server& server, const Request& req, httplib::Response& res) {
   Json::Value list(Json::arrayValue);
   for (const auto& code : SplitList(req.http.get_param_value("codelist"))) {
-    const auto& ticks = Ticks(server, code);
+    const auto ticks = LastTicks(server, code, 1);
     if (ticks.empty()) continue;
     Json::Value item;
     item["tick_data"] = quotefeed::FormatQuoteText(ticks.back());
@@ -90,7 +94,7 @@ void LatestTicks(Server& server, const Request& req, httplib::Response& res) {
 void QuotePairs(Server& server, const Request& req, httplib::Response& res) {
   Json::Value list(Json::arrayValue);
   for (const auto& code : SplitList(req.http.get_param_value("codelist"))) {
-    const auto& ticks = Ticks(server, code);
+    const auto ticks = LastTicks(server, code, 2);
     if (ticks.size() < 2) continue;
     Json::Value item;
     item["first_data"] = quotefeed::FormatQuoteText(ticks[ticks.size() - 1]);
@@ -101,14 +105,12 @@ void QuotePairs(Server& server, const Request& req, httplib::Response& res) {
 }
 
 void TodayTicks(Server& server, const Request& req, httplib::Response& res) {
-  const auto& ticks = Ticks(server, req.http.get_param_value("code"));
   int num = std::atoi(req.http.get_param_value("num").c_str());
   if (num <= 0) num = 30;
   Json::Value list(Json::arrayValue);
-  const size_t from = ticks.size() > static_cast<size_t>(num) ? ticks.size() - num : 0;
-  for (size_t i = from; i < ticks.size(); ++i) {
+  for (const QuoteRecord& tick : LastTicks(server, req.http.get_param_value("code"), static_cast<size_t>(num))) {
     Json::Value item;
-    item["data"] = TickText(ticks[i]);
+    item["data"] = TickText(tick);
     list.append(item);
   }
   Reply(server, res, list);
