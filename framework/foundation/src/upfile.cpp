@@ -1,5 +1,6 @@
 #include "foundation/upfile.h"
 
+#include "foundation/install.h"
 #include "foundation/text.h"
 
 namespace {
@@ -46,4 +47,9 @@ void UpFile_GetLoginUrl(const std::string& host, std::string& out, const std::st
   Str_UrlEncode("http://" + host + "/LoginSer.aspx?appKey=" + appKey + "&name=" + name +
                     "&sign=" + sign + "&soft=" + soft,
                 out);
+}
+
+std::string UpFile_GetRequestCode(int index) {
+  const std::string value = File_GetConfigValue(index == 2 ? "UpFileCode2" : "UpFileCode1");
+  return value.empty() ? std::string("000") : value;
 }

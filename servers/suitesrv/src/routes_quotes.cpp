@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 namespace suitesrv {
 namespace {
 
-// A test's fixed reply for a route: md/override/<name>.json, when present.
-bool Override(Server& server, const std::string& name, httplib::Response& res) {
-  std::string body;
-  if (!server.ReadData("md/override/" + name + ".json", body)) return false;
-  server.SendData(res, std::move(body), "application/json");
-  return true;
-}
-
 // The last `count` ticks of a code's tick file, oldest first (none for an
 // unknown code or a broken file). Only the header and those lines are
 // parsed, so a reply never waits for the whole file to be read into quotes.
@@ -119,7 +111,7 @@ void TodayTicks(Server& server, const Request& req, httplib::Response& res) {
 // Where the history files of a code and letter lie: on the static file
 // server, below /hisdata/<letter>.
 void HistoryPath(Server& server, const Request& req, httplib::Response& res) {
-  if (Override(server, "get_history_data_path", res)) return;
+  if (server.SendOverride("get_history_data_path", res)) return;
   const std::string code = req.http.get_param_value("code"), dlt = req.http.get_param_value("dlt");
   Json::Value root;
   if (!IsSafeName(code) || dlt.size() != 1) {
@@ -165,7 +157,7 @@ std::string BarText(const Bar& b) {
 // today, Server::Today), with the part-file list under "is_zip=1"; with "endtime" and "num" the
 // last num bars of the whole history before endtime.
 void HistoryData(Server& server, const Request& req, httplib::Response& res) {
-  if (Override(server, "get_history_data", res)) return;
+  if (server.SendOverride("get_history_data", res)) return;
   const std::string code = req.http.get_param_value("code"), dlt = req.http.get_param_value("dlt");
   Json::Value root;
   if (!IsSafeName(code) || dlt.size() != 1 || !IsSafeName(dlt)) {
@@ -269,7 +261,7 @@ class MainContracts {
 // contract of each: for an alias the main contract of that day, else the
 // code itself.
 void TradeDates(Server& server, const Request& req, httplib::Response& res) {
-  if (Override(server, "get_trade_date_info", res)) return;
+  if (server.SendOverride("get_trade_date_info", res)) return;
   const std::string code = req.http.get_param_value("code");
   const bool alias = code.size() > 2 && code.compare(code.size() - 2, 2, "ZL") == 0;
   std::optional<MainContracts> mains;

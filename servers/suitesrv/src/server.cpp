@@ -90,6 +90,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddMarketRoutes(*this);
   AddUserRoutes(*this);
   AddQuoteRoutes(*this);
+  AddAccountRoutes(*this);
 }
 
 Server::~Server() { Stop(); }
@@ -149,6 +150,14 @@ void Server::SendData(httplib::Response& res, std::string body, const std::strin
     res.set_header("Content-Encoding", "deflate");
   }
   res.set_content(std::move(body), contentType);
+}
+
+bool Server::SendOverride(const std::string& route, httplib::Response& res,
+                          const std::string& contentType) {
+  std::string body;
+  if (!ReadData("md/override/" + route + ".json", body)) return false;
+  SendData(res, std::move(body), contentType);
+  return true;
 }
 
 void Server::NotFound(httplib::Response& res) {

@@ -92,6 +92,10 @@ class Server {
   bool ReadData(const std::string& relative, std::string& out) const;
   // A reply body, deflated when the server runs with --deflate.
   void SendData(httplib::Response& res, std::string body, const std::string& contentType);
+  // A test's fixed reply for a route: the file md/override/<route>.json of
+  // the data folder, sent as it is; false when there is none.
+  bool SendOverride(const std::string& route, httplib::Response& res,
+                    const std::string& contentType = "application/json");
   void NotFound(httplib::Response& res);
 
  private:
@@ -122,6 +126,7 @@ void AddTestRoutes(Server& server);
 void AddMarketRoutes(Server& server);
 void AddQuoteRoutes(Server& server);
 void AddUserRoutes(Server& server);
+void AddAccountRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

@@ -41,6 +41,8 @@ const RouteCase kRoutes[] = {
     {"/api/GetIPInfo.ashx", "web"},
     {"/UpFile/UpdateFileList.ashx?appKey=u1|user", "web"},
     {"/UpFile/UpdateReturn.ashx?appKey=u1|user", "web"},
+    {"/Login/reclogininfoB.ashx?appKey=u1|1|00-11-22-33-44-55|lh|1|2.1.0|77", "web"},
+    {"/market/get_server_current_time", "history"},
     {"/market/get_history_data?code=rb2505&dlt=f", "history"},
     {"/market/get_history_data_path?code=rb2505&dlt=f", "history"},
     {"/market/get_lastest_tick_data?codelist=rb2505", "tick"},

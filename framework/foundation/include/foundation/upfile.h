@@ -26,3 +26,8 @@ void UpFile_GetUpdateFileListUrl(std::string& out, const std::string& userId,
 void UpFile_GetLoginUrl(const std::string& host, std::string& out, const std::string& appKey,
                         const std::string& name, const std::string& sign,
                         const std::string& soft);
+
+// The two fixed request codes of the file-service uploads (configuration
+// backups and error reports): the settings "UpFileCode1" and "UpFileCode2" of
+// config/sysset.json, "000" when not set. `index` is 1 or 2.
+std::string UpFile_GetRequestCode(int index);
