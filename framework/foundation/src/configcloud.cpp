@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <cctype>
 #include <climits>
 #include <filesystem>
 
@@ -15,6 +14,7 @@
 #include "foundation/jsonconfig.h"
 #include "foundation/log.h"
 #include "foundation/pathutil.h"
+#include "foundation/text.h"
 #include "foundation/upfile.h"
 #include "foundation/upload.h"
 #include "foundation/userdata.h"
@@ -33,18 +33,6 @@ constexpr const char* kLocalStateFiles[] = {"uploadtime.log", "configModify.txt"
 void Wipe(std::string& text) {
   if (!text.empty()) ::explicit_bzero(text.data(), text.size());
   text.clear();
-}
-
-// Leading decimal digits as a 32-bit number (0 when none or too large).
-int LeadingNumber(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  long long v = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    v = v * 10 + (text[i] - '0');
-    if (v > INT_MAX) return 0;
-  }
-  return static_cast<int>(v);
 }
 
 std::string ListPath(const std::string& listFileName) {
@@ -79,7 +67,7 @@ bool CloudFileList::Load(const std::string& listPath) {
   for (const Json::Value& item : list) {
     if (!item.isObject()) continue;
     const Json::Value& uptime = item["uptime"];
-    const int time = uptime.isString() ? LeadingNumber(uptime.asString())
+    const int time = uptime.isString() ? Str_LeadingDigitsToInt(uptime.asString())
                      : uptime.isIntegral() && uptime.asLargestInt() <= INT_MAX
                          ? static_cast<int>(uptime.asLargestInt())
                          : 0;
@@ -88,7 +76,7 @@ bool CloudFileList::Load(const std::string& listPath) {
       m_newestFileName = item["clname"].isString() ? item["clname"].asString() : std::string();
     }
   }
-  return m_newestTime != LeadingNumber(ReadUploadTime());
+  return m_newestTime != Str_LeadingDigitsToInt(ReadUploadTime());
 }
 
 std::string CloudFileList::ReadUploadTime() const {

@@ -139,6 +139,19 @@ bool File_GetSeverValue(std::string& host, int& port, int kind) {
   return false;
 }
 
+std::string File_GetServiceAddress(const std::string& settingKey, int defaultKind) {
+  std::string server = File_GetConfigValue(settingKey);
+  if (server.empty()) {
+    std::string host;
+    int port = 0;
+    File_GetSeverValue(host, port, defaultKind);
+    server = host + ":" + std::to_string(port);
+  }
+  if (server.find("://") == std::string::npos) server = "http://" + server;
+  while (!server.empty() && server.back() == '/') server.pop_back();
+  return server;
+}
+
 bool File_IsPinnedServerHost(const std::string& host) { return host.rfind("192.", 0) == 0; }
 
 void File_SetMqttAndHisServer(const std::string& mqttHost, const std::string& mqttPort,

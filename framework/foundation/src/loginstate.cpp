@@ -60,20 +60,6 @@ bool IsExempt(const std::string& userId) {
   return !userId.empty() && std::find(ids.begin(), ids.end(), userId) != ids.end();
 }
 
-// "http://host:port" of the login-information service.
-std::string ServiceAddress() {
-  std::string server = File_GetConfigValue("LoginInfoServer");
-  if (server.empty()) {
-    std::string host;
-    int port = 0;
-    File_GetSeverValue(host, port, SERVER_BUSINESS);
-    server = host + ":" + std::to_string(port);
-  }
-  if (server.find("://") == std::string::npos) server = "http://" + server;
-  while (!server.empty() && server.back() == '/') server.pop_back();
-  return server;
-}
-
 int IntMember(const Json::Value& root, const char* key) {
   const Json::Value& v = root[key];
   if (v.isInt() || v.isUInt()) return v.asInt();
@@ -133,7 +119,8 @@ void User_BuildLoginInfoUrl(std::string& url, const std::string& userId,
   // Text beyond printable ASCII (a Chinese type name) travels percent-encoded.
   std::string encoded;
   Str_UrlEncode(appKey, encoded);
-  url = ServiceAddress() + "/Login/reclogininfoB.ashx?appKey=" + encoded;
+  url = File_GetServiceAddress("LoginInfoServer", SERVER_BUSINESS) +
+        "/Login/reclogininfoB.ashx?appKey=" + encoded;
 }
 
 int User_SendLoginInfo(const std::string& url) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "foundation/install.h"
+#include "platform/crash.h"
 #include "platform/sound.h"
 
 LoopThreadClass::~LoopThreadClass() {
@@ -56,6 +57,8 @@ bool LoopThreadClass::OnLoopThread() const {
 void LoopThreadClass::Routine(std::shared_ptr<State> state) {
   state->started.wait(false);
   state->loopId = std::this_thread::get_id();
+  // A stack overflow in the callback still reaches the crash handler.
+  if (plat::CrashHandlerInstalled()) plat::PrepareCrashStack();
   while (state->running.load()) {
     if (!state->callback || !state->callback(state->argument)) state->running = false;
   }

@@ -1,6 +1,7 @@
 #include "foundation/text.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,17 @@ std::string Str_DoubleToString(int decimals, double value) {
 long Str_ToLong(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
 double Str_ToDouble(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+int Str_LeadingDigitsToInt(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > INT_MAX) return 0;
+  }
+  return static_cast<int>(value);
+}
 
 bool Str_IsNumber(const std::string& text) {
   for (const char c : text)

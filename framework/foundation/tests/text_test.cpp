@@ -78,6 +78,10 @@ TEST(Text, ReplaceFormatAndNumbers) {
   EXPECT_EQ(Str_FormatOne("[%s] 100%%", "ok"), "[ok] 100%");
   EXPECT_EQ(Str_ToLong("  42abc"), 42);
   EXPECT_EQ(Str_ToLong("x"), 0);
+  EXPECT_EQ(Str_LeadingDigitsToInt(" 86400\n"), 86400);
+  EXPECT_EQ(Str_LeadingDigitsToInt("2147483647"), 2147483647);
+  EXPECT_EQ(Str_LeadingDigitsToInt("2147483648"), 0);  // does not fit
+  EXPECT_EQ(Str_LeadingDigitsToInt("-5"), 0);
   EXPECT_DOUBLE_EQ(Str_ToDouble("3.5e1x"), 35.0);
   EXPECT_DOUBLE_EQ(Str_ToDouble(""), 0.0);
   const std::string four[4] = {"SHFE", "DCE", "CZCE", "INE"};

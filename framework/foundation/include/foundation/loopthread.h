@@ -4,7 +4,8 @@
 // the callback returns false or the owner stops it; work reaches such threads
 // through a SafeQueue. The order sound player is the smallest complete user
 // of both: the trading core queues sound names, a loop thread plays them one
-// after another.
+// after another. With the crash handler installed, each loop thread gets an
+// alternate signal stack, so a stack overflow on it is reported too.
 #pragma once
 
 #include <atomic>

@@ -43,6 +43,9 @@ std::string Str_IntToDecString(int value);
 std::string Str_DoubleToString(int decimals, double value);
 long Str_ToLong(const std::string& text);
 double Str_ToDouble(const std::string& text);
+// The decimal digits at the start of the text (after blanks) as a 32-bit
+// number; 0 when there are none or they do not fit (no sign is read).
+int Str_LeadingDigitsToInt(const std::string& text);
 // True when every character is a digit, '.' or '-' (the empty text too); the
 // form is not checked, so "-" and "1.2.3" pass while "1e5" and " 1" do not.
 bool Str_IsNumber(const std::string& text);
