@@ -11,10 +11,13 @@ CStockGraph::CStockGraph(ChartSetup setup)
       m_pWnd(setup.window),
       m_variant(setup.variant),
       m_pResultsLock(setup.resultsLock),
-      m_pOrderMarks(setup.orderMarks ? setup.orderMarks : &DRAWORDREALTIME::Instance()) {
+      m_pOrderMarks(setup.orderMarks ? setup.orderMarks : &DRAWORDREALTIME::Instance()),
+      m_clock(std::move(setup.clock)) {
   const std::string dir = setup.installDir.empty() ? plat::ProgramDir() : setup.installDir;
   m_bitmaps.Load(dir, std::move(setup.imageLoader));
 }
+
+std::time_t CStockGraph::Now() const { return m_clock ? m_clock() : std::time(nullptr); }
 
 double CStockGraph::ScaleForDpi(int dpi) { return (dpi - 96) * 1.041666 / 100 + 1; }
 

@@ -53,7 +53,17 @@ enum SIGNAL_KIND {
   SIGNAL_WARNING = 5,
 };
 
-enum DRAW_TYPE { DRAW_NO = 0, DRAW_CURVE = 1, DRAW_K_LINE = 2, DRAW_STRING = 3, DRAW_ICON = 4, DRAW_TRADE = 5 };
+// DRAW_IMAGE: the target carries the host's drawing records (candles, sticks,
+// texts and pictures) instead of plot points.
+enum DRAW_TYPE {
+  DRAW_NO = 0,
+  DRAW_CURVE = 1,
+  DRAW_K_LINE = 2,
+  DRAW_STRING = 3,
+  DRAW_ICON = 4,
+  DRAW_TRADE = 5,
+  DRAW_IMAGE = 6,
+};
 
 enum PRICE_TYPE { SELL_PRICE = 1, BUY_PRICE = 2, NOW_PRICE = 3, NOW_VOL = 4, SELL_VOL = 5, BUY_VOL = 6 };
 
@@ -194,6 +204,25 @@ struct CurveType {
   CurveType(double time, double value, int color) : m_time(time), m_value(value), m_color(color) {}
 };
 
+// One drawing record of a strategy as the host keeps it for the chart: a
+// candle (high, low and the two body ends in price 1 to 4, hollow body), a
+// stick from price 1 to price 2 (width, line style 1 = dotted), or a text or
+// picture anchored at price 1. Records are sorted by time; several may share
+// a bar.
+struct DrawingRecord {
+  double time = 0;  // seconds since 1970: the bar the record belongs to
+  int colour = 0;   // COLORREF
+  double price1 = 0;
+  double price2 = 0;
+  double price3 = 0;
+  double price4 = 0;
+  bool hollow = false;
+  int width = 0;
+  int lineStyle = 0;
+  std::string text;  // text to write, or a ".bmp" icon name, or a ".png" picture file
+};
+static_assert(sizeof(DrawingRecord) == 96, "the 96-byte drawing record of the modules' layout");
+
 // One text output.
 struct StringType {
   double m_time = 0;
@@ -239,9 +268,10 @@ struct IndicatorProperty {
   std::vector<StringType>* StringTypeVecPtr = nullptr;
   std::vector<IconType>* IconTypeVecPtr = nullptr;
   std::vector<TradeType>* TradeDataVecPtr = nullptr;
-  void* colourBarVecPtr = nullptr;  // host-side drawing stores
-  void* lineDrawVecPtr = nullptr;
-  void* textDrawVecPtr = nullptr;
+  // DRAW_IMAGE targets: the host's drawing records of the strategy.
+  std::vector<DrawingRecord>* colourBarVecPtr = nullptr;  // candles, one per bar in bar order
+  std::vector<DrawingRecord>* lineDrawVecPtr = nullptr;   // sticks
+  std::vector<DrawingRecord>* textDrawVecPtr = nullptr;   // texts and pictures
 };
 
 // The host's description of one loaded indicator or strategy.

@@ -17,6 +17,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -88,7 +90,20 @@ struct ChartSetup {
   ChartImageLoader imageLoader;             // none: no pictures
   std::string installDir;                   // empty: the program's installation folder
   DRAWORDREALTIME* orderMarks = nullptr;    // null: the process's store
+  std::function<std::time_t()> clock;       // seconds since 1970; none: the system clock
 };
+
+// A value a window's range and painters take: not NaN, not infinite and not
+// the largest double (the invalid value of formulas).
+bool IsChartValue(double v);
+
+// A computed coordinate truncated toward zero as a pixel; NaN gives 0 and
+// values beyond the int range are held at its ends.
+int ChartTrunc(double v);
+
+// Index of the bar at `time` (within 0.01 s) by bisection, else of the nearer
+// neighbour (the first or last bar beyond the ends); -1 without bars.
+int FindBarAtTime(const std::vector<TickValue>& bars, double time);
 
 class CStockGraph {
  public:
@@ -118,10 +133,68 @@ class CStockGraph {
   // The display scale of a screen of `dpi` pixels per inch.
   static double ScaleForDpi(int dpi);
 
+  // --- visible bars and value ranges (run by the paints after the layout) ---
+  void CalVisibleBars();                  // K-line and close-line charts
+  void CalVisibleCurve();                 // plain-curve chart
+  void CalMinuteData();                   // minute chart: bars shown, reference price
+  void CalMinMaxPrice(bool closeLine);    // K-line (false) and close-line (true) charts
+  void CalMinuteMinMax();                 // minute chart
+  void CalCurveMinMax();                  // plain-curve chart
+
+  // --- coordinate mapping (reads the layout and ranges of the last paint) ---
+  // The rectangle of window 0 (main) or n (sub-window n); null when not laid out.
+  const gdi::RECT* WindowRect(int window) const;
+  // The y of value v in a window of rectangle rc and range r (upside down with m_bInvertY).
+  int ValueToY(double v, const gdi::RECT& rc, const ChartValueRange& r) const;
+  // Slot edge of bar `barIndex` and y of `value` in the main window; (0, 0) before the first range.
+  gdi::POINT BarToPoint(double value, int barIndex) const;
+  // Slot centre of the bar at `time`; (0, 0) without drawn items, bars or ranges.
+  gdi::POINT TimeToPoint(double time, double value) const;
+  // Time of the bar under a point (of the cross-hair); -1.0 when no bar is there.
+  double PointToBarTime(gdi::POINT point) const;
+  double CursorBarTime() const { return PointToBarTime(m_ptCursor); }
+  // Index of the bar at `time` (within 0.01 s, else the nearest); 0 before the
+  // first bar, the last index after the last; -1 without bars.
+  int TimeToBarIndex(double time) const;
+  // 0 main window, n sub-window n, -1 outside every window.
+  int PointToWindow(gdi::POINT point) const;
+  // Value under a point; 0.0 without a range for its window, -999999.0 outside every window.
+  double PointToValue(gdi::POINT point) const;
+  // Seconds covered by the shown days of the minute chart.
+  double CalMinuteSpan() const;
+  // Position of a time along the minute axis, 0.0 to 1.0; -1.0 outside the shown segments.
+  double MinuteTimeToRate(double time) const;
+  gdi::POINT MinuteTimeToPoint(double time, double value) const;
+  // Time under a point of the minute chart, snapped to the first shown bar not earlier.
+  double MinutePointToTime(gdi::POINT point) const;
+  // One more day on the minute chart, at most the days loaded.
+  void AddMinuteDay();
+  // Index of the first segment of the shown minute days; -1 without segments.
+  int FirstShownMinuteSegment() const;
+
+  // The bar series of the K-line list: the first K-line target in list order,
+  // and the first K-line target of the last indicator that has one (the
+  // chart's chief bars); the minute list's first main-window K-line target.
+  const std::vector<TickValue>* FirstKlineSeries() const;
+  const std::vector<TickValue>* ChiefKlineSeries() const;
+  const std::vector<TickValue>* MinuteKlineSeries() const;
+
+  // --- indicator lists and sub-window numbering ---
+  // Appends the indicator when `code` is the chart's contract code.
+  void AddKlineIndicator(IndicatorInfo* indicator, const std::string& code);
+  void AddMinuteIndicator(IndicatorInfo* indicator, const std::string& code);
+  // 0 main window or none, n sub-window n.
+  int HitSubWindow(int x, int y) const;
+  // Close the gaps in the sub-window numbers of the K-line (also marks the
+  // indicator list changed) and of the minute indicators; always true.
+  bool ReLayoutSubGraphs();
+  bool ReLayoutMinuteSubGraphs();
+
   // --- contract, period and data ---
   int m_nCycleValue = 1;   // page JSON "cycleValue"
   int m_nCycleUnit = 60;   // seconds; the bar period is m_nCycleValue × m_nCycleUnit
   ChartInstrument m_instr;
+  std::string m_strTradingDay;   // "%Y%m%d": the trading day of the contract, set by the host
   ToolDataSet* m_pToolData = nullptr;        // drawn items of the contract and period
   OrderMarkEntry* m_pOrderData = nullptr;    // order marks of the contract, found by each paint
   const std::vector<TickValue>* m_pKbarData = nullptr;  // the bar series drawn last
@@ -205,7 +278,10 @@ class CStockGraph {
   std::vector<BigOrderRecord> m_arryBigOrder;
 
  private:
+  std::time_t Now() const;
+
   ChartVariant m_variant;
   ChartResultsLock* m_pResultsLock;
   DRAWORDREALTIME* m_pOrderMarks;
+  std::function<std::time_t()> m_clock;
 };
