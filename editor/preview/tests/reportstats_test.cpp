@@ -251,3 +251,20 @@ TEST(ReportStatistics, EdgeCasesOfTheThreeViews) {
     if (c.more) c.more(o);
   }
 }
+
+TEST(ReportStatistics, DrawdownWithACapitalMultiplier) {
+  // Two accounts of 1000: 150 / (1000 x 2 + 300).
+  const DrawdownFigure combined = CalMaxDrawdown({100, 300, 150}, {1, 2, 3.7}, 1000, 2);
+  EXPECT_EQ(combined.money, 150);
+  EXPECT_DOUBLE_EQ(combined.ratio, 150.0 / 2300);
+  EXPECT_EQ(combined.start, 2);
+  EXPECT_EQ(combined.end, 3);
+  // Capital + peak = 0 divides by 1000000.
+  const DrawdownFigure zero = CalMaxDrawdown({-300, -50300}, {1, 2}, 300);
+  EXPECT_DOUBLE_EQ(zero.ratio, 0.05);
+  // No closes: no drawdown, the ratio raised to 0.01.
+  const DrawdownFigure none = CalMaxDrawdown({}, {}, 1000);
+  EXPECT_EQ(none.money, 0);
+  EXPECT_EQ(none.ratio, 0.01);
+  EXPECT_EQ(none.start, 0);
+}

@@ -1,0 +1,161 @@
+// The evaluation report: an evaluation's fills booked into a simulated futures
+// account that starts from 10,000,000 whatever capital the preview was given.
+// Every closing fill is paired first in, first out with the opening lots of
+// its side, each (fill, lot) pair becoming one closed trade; cash, margin,
+// open positions and their floating result are kept fill by fill and bar by
+// bar as equity and floating curves. The report pages and the report tables
+// are computed from this record only.
+//
+// Fees are shared out by lots: a closed trade carries the closed lots' share
+// of its lot's opening fee (closed lots / lots at open) and of the closing
+// fill's fee (closed lots / the fill's lots), so the net results of the closed
+// trades add up to the closed result less the fees of the closed lots. A lot
+// still open at the end is shown as a trade of its own contract at the last
+// bar's close with result 0 (at its open price when there are no bars).
+//
+// The fills are the preview's kept trade list, whose `fee` holds the
+// commission the summary wrote (previewsummary.h): run the summary first.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formula/public.h"
+#include "marketdata/instrumentconfig.h"
+#include "preview/contractfacts.h"
+
+constexpr double kReportInitialCapital = 10000000.0;
+
+// Name, period text, account text, end-time text.
+struct ReportHeader {
+  std::string name;
+  std::string period;
+  std::string account;
+  std::string endTime;
+};
+
+// One opening fill not yet closed completely.
+struct OpenLot {
+  std::string code;
+  double price = 0;
+  double fee = 0;  // the whole fee of the opening fill
+  int lotsLeft = 0;
+  int lotsAtOpen = 0;
+  std::int64_t openTime = 0;
+  double margin = 0;  // margin of all its lots at open
+  double netValueBefore = 0;  // the account's net value just before the open
+};
+
+struct PositionEntry {
+  std::string code;
+  std::int64_t openTime = 0;
+  double averagePrice = 0;
+  double price = 0;  // kept equal to the average price
+  int direction = 0;  // 3 long, 1 short
+  int lots = 0;
+  double margin = 0;
+  double markPrice = 0;
+  double multiplier = 0;
+  double marginRate = 0;  // the contract's long margin rate, for short entries too
+  double floating = 0;
+  std::int64_t bestTime = 0;
+  double bestResult = 0;
+  double bestPrice = 0;
+  std::int64_t worstTime = 0;
+  double worstResult = 0;
+  double worstPrice = 0;
+};
+
+struct ClosedTrade {
+  std::string name;
+  std::string contract;
+  std::string side;  // "平多" or "平空"
+  std::int64_t closeTime = 0;
+  std::int64_t openTime = 0;
+  double netValueAtOpen = 0;
+  double openPrice = 0;
+  double openFee = 0;   // the closed lots' share of the opening fee
+  double margin = 0;    // the closed lots' share of the lot's margin
+  double closePrice = 0;
+  double closeFee = 0;  // the closed lots' share of the closing fill's fee
+  double netValueAfterClose = 0;
+  double points = 0;  // price gain x lots
+  double runningPoints = 0;
+  double result = 0;  // points x multiplier
+  double runningResult = 0;
+  double netResult = 0;  // result - openFee - closeFee
+  double runningNetResult = 0;
+  int lots = 0;
+  double returnRate = 0;  // netResult / netValueAtOpen
+  double runningReturnRate = 0;  // runningNetResult / initial capital
+  std::int64_t bestCloseTime = 0;  // filled by the report pages
+  double bestClosePrice = 0;
+  std::int64_t worstCloseTime = 0;
+  double worstClosePrice = 0;
+};
+
+struct EquityPoint {
+  std::int64_t time = 0;
+  double netValue = 0;
+  double balance = 0;
+};
+
+struct FloatPoint {
+  std::int64_t time = 0;
+  double floating = 0;
+};
+
+struct ReportRecord {
+  ReportHeader header;
+  std::vector<EquityPoint> equityCurve;
+  std::vector<ClosedTrade> closedTrades;
+  std::vector<PositionEntry> positions;  // aggregated: one per contract and direction
+  std::vector<PositionEntry> openEntries;  // one per opening fill
+  std::vector<OpenLot> longLots;
+  std::vector<OpenLot> shortLots;
+  std::vector<FloatPoint> floatingCurve;
+  std::vector<PositionEntry> finishedEntries;
+  double closedResult = 0;
+  double netValue = 1000000.0;
+  double balance = 1000000.0;
+  double points = 0;
+  double fees = 0;
+  int closedLots = 0;
+  double runningNetResult = 0;
+  double runningReturnRate = 0;
+  double initialCapital = 1000000.0;
+  double floating = 0;
+};
+
+// The contract map of a report: multiplier = money per price point truncated
+// to a whole number, both margin rates = the contract's margin rate.
+std::map<std::string, InstrumentConfigInfo> ReportContractMap(const std::string& code, const ContractFacts& facts);
+
+class EvaluationReport {
+ public:
+  // The process's report object.
+  static EvaluationReport& Instance();
+
+  // Book a whole evaluation; `bars` may be empty. A code the map does not
+  // hold is booked with multiplier 0 and margin rates 0.
+  void Run(const ReportHeader& header, std::span<const TickValue> bars, const std::vector<TradeType>& fills,
+           const std::map<std::string, InstrumentConfigInfo>& contracts);
+  // A copy of the kept record.
+  void GetReportRecord(ReportRecord& destination) const { destination = m_record; }
+  const ReportRecord& Record() const { return m_record; }
+
+ private:
+  void ProcessFill(const ReportHeader& header, const TradeType& fill,
+                   const std::map<std::string, InstrumentConfigInfo>& contracts);
+  void MarkToBar(const TickValue& bar);
+  void MergePosition(const PositionEntry& entry);
+  void RebuildPositions(const std::string& code, int direction);
+  void ReduceOpenEntries(const std::string& code, int direction, int lots, double markPrice);
+  void UpdateBestWorst(std::int64_t t, double price);
+  void UpdateFloating(std::int64_t t);
+
+  ReportRecord m_record;
+};
