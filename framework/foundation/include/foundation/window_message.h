@@ -1,0 +1,37 @@
+// A message between the windows of one program: the number the windows agree
+// on, a code or a command word, and a payload that travels as a copy (the
+// sender may change or drop its own record the moment it has sent). The
+// window bus (foundation/ui/window_bus.h) delivers it; plain logic beside a
+// window may build one without Qt.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+struct WindowMessage {
+  WindowMessage() = default;
+  WindowMessage(int id, std::intptr_t codeValue = 0, std::string commandWord = {}, std::any record = {})
+      : message(id), code(codeValue), word(std::move(commandWord)), payload(std::move(record)) {}
+
+  int message = 0;
+  std::intptr_t code = 0;  // the message's code (wParam), when it is a number
+  std::string word;        // the command word ("TOOL_DOWN", "PLAYBACK"), when it carries one
+  std::any payload;        // the record that comes with the message, copied
+
+  template <class T>
+  const T* Payload() const {
+    return std::any_cast<T>(&payload);
+  }
+};
+
+// The windows' message numbers.
+enum WindowMessageId : int {
+  WND_CHART_WORDS = 1134,   // chart control -> its page window: command words
+  WND_MAIN_WORDS = 1136,    // chart control, chart pane -> main window: command words
+  WND_TITLE_DBLCLK = 2237,  // a dialog's title strip was double-clicked (code 1)
+  WND_MAIN_COMMAND = 15000, // cycle buttons, menu commands -> main window
+  WND_NOTIFY = 15001,       // a control's notification to its parent or the main window
+  WND_CHART_NOTICE = 17000, // chart notices (codes 17001 ... 17005)
+};

@@ -1,0 +1,102 @@
+// Every question a window puts to the user (message boxes, font, colour and
+// file choosers) goes through these functions, so that a test can answer
+// them. With an answerer installed, it answers and no dialog opens; without
+// one the real Qt dialog opens, except on the offscreen platform, where
+// nobody could answer it: there an unanswered prompt ends the program with
+// the prompt's text on standard error instead of blocking for ever.
+// Window thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/canvas.h"
+
+class QWidget;
+
+// Message box types (buttons | icon) and answers.
+enum PromptType : unsigned {
+  MB_OK = 0x0,
+  MB_OKCANCEL = 0x1,
+  MB_YESNOCANCEL = 0x3,
+  MB_YESNO = 0x4,
+  MB_ICONERROR = 0x10,
+  MB_ICONQUESTION = 0x20,
+  MB_ICONEXCLAMATION = 0x30,
+  MB_ICONINFORMATION = 0x40,
+};
+enum PromptAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+struct MessageBoxRequest {
+  std::string text;
+  std::string caption;
+  unsigned type = MB_OK;
+};
+
+struct FontChoice {
+  gdi::Font font;
+  gdi::COLORREF color = 0;
+};
+
+struct FileRequest {
+  bool save = false;        // a save chooser, else an open chooser
+  std::string title;
+  std::string folder;       // where the chooser starts
+  std::string fileName;     // proposed name
+  std::string filter;       // "策略文件 (*.qrx);;所有文件 (*)"
+};
+
+class PromptAnswerer {
+ public:
+  virtual ~PromptAnswerer() = default;
+  virtual int MessageBox(const MessageBoxRequest& request) = 0;
+  // nullopt: cancelled.
+  virtual std::optional<FontChoice> ChooseFont(const FontChoice& initial) = 0;
+  virtual std::optional<gdi::COLORREF> ChooseColor(gdi::COLORREF initial) = 0;
+  virtual std::optional<std::string> ChooseFile(const FileRequest& request) = 0;
+};
+
+// An answerer for tests: keeps every request and gives the answers set
+// beforehand (choosers cancel unless given one).
+class RecordingAnswerer : public PromptAnswerer {
+ public:
+  int MessageBox(const MessageBoxRequest& request) override;
+  std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
+  std::optional<gdi::COLORREF> ChooseColor(gdi::COLORREF initial) override;
+  std::optional<std::string> ChooseFile(const FileRequest& request) override;
+
+  int messageBoxAnswer = IDOK;
+  std::optional<FontChoice> fontAnswer;
+  std::optional<gdi::COLORREF> colorAnswer;
+  std::optional<std::string> fileAnswer;
+
+  std::vector<MessageBoxRequest> messageBoxes;
+  std::vector<FontChoice> fontRequests;
+  std::vector<gdi::COLORREF> colorRequests;
+  std::vector<FileRequest> fileRequests;
+};
+
+// Installs the answerer of every later prompt; returns the previous one.
+// nullptr goes back to real dialogs.
+std::shared_ptr<PromptAnswerer> Prompt_SetAnswerer(std::shared_ptr<PromptAnswerer> answerer);
+
+// While it lives, `answerer` answers the prompts.
+class ScopedPromptAnswerer {
+ public:
+  explicit ScopedPromptAnswerer(std::shared_ptr<PromptAnswerer> answerer)
+      : m_previous(Prompt_SetAnswerer(std::move(answerer))) {}
+  ~ScopedPromptAnswerer() { Prompt_SetAnswerer(std::move(m_previous)); }
+  ScopedPromptAnswerer(const ScopedPromptAnswerer&) = delete;
+  ScopedPromptAnswerer& operator=(const ScopedPromptAnswerer&) = delete;
+
+ private:
+  std::shared_ptr<PromptAnswerer> m_previous;
+};
+
+int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+                      unsigned type = MB_OK);
+std::optional<FontChoice> Prompt_ChooseFont(QWidget* parent, const FontChoice& initial);
+std::optional<gdi::COLORREF> Prompt_ChooseColor(QWidget* parent, gdi::COLORREF initial);
+std::optional<std::string> Prompt_ChooseFile(QWidget* parent, const FileRequest& request);

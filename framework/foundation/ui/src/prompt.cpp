@@ -1,0 +1,141 @@
+#include "foundation/ui/prompt.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include "controls/qt_canvas.h"
+
+namespace {
+
+std::mutex& AnswererLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::shared_ptr<PromptAnswerer>& AnswererSlot() {
+  static std::shared_ptr<PromptAnswerer> answerer;
+  return answerer;
+}
+
+std::shared_ptr<PromptAnswerer> CurrentAnswerer() {
+  std::lock_guard guard(AnswererLock());
+  return AnswererSlot();
+}
+
+// Offscreen, a modal dialog would wait for ever: end with the question instead.
+void RefuseUnanswered(const char* kind, const std::string& text) {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) return;
+  std::fprintf(stderr, "unanswered prompt (%s) on the offscreen platform: %s\n", kind, text.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+int RecordingAnswerer::MessageBox(const MessageBoxRequest& request) {
+  messageBoxes.push_back(request);
+  return messageBoxAnswer;
+}
+
+std::optional<FontChoice> RecordingAnswerer::ChooseFont(const FontChoice& initial) {
+  fontRequests.push_back(initial);
+  return fontAnswer;
+}
+
+std::optional<gdi::COLORREF> RecordingAnswerer::ChooseColor(gdi::COLORREF initial) {
+  colorRequests.push_back(initial);
+  return colorAnswer;
+}
+
+std::optional<std::string> RecordingAnswerer::ChooseFile(const FileRequest& request) {
+  fileRequests.push_back(request);
+  return fileAnswer;
+}
+
+std::shared_ptr<PromptAnswerer> Prompt_SetAnswerer(std::shared_ptr<PromptAnswerer> answerer) {
+  std::lock_guard guard(AnswererLock());
+  return std::exchange(AnswererSlot(), std::move(answerer));
+}
+
+int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+                      unsigned type) {
+  if (auto answerer = CurrentAnswerer()) return answerer->MessageBox({text, caption, type});
+  RefuseUnanswered("message box", caption + ": " + text);
+  QMessageBox box(parent);
+  box.setWindowTitle(Q(caption));
+  box.setText(Q(text));
+  switch (type & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  QMessageBox::StandardButton escape = QMessageBox::Ok;
+  switch (type & 0xF) {
+    case MB_OKCANCEL: buttons = QMessageBox::Ok | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
+    case MB_YESNOCANCEL:
+      buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      escape = QMessageBox::Cancel;
+      break;
+    case MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; escape = QMessageBox::No; break;
+    default: break;
+  }
+  box.setStandardButtons(buttons);
+  box.setEscapeButton(escape);
+  switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDCANCEL;
+  }
+}
+
+std::optional<FontChoice> Prompt_ChooseFont(QWidget* parent, const FontChoice& initial) {
+  if (auto answerer = CurrentAnswerer()) return answerer->ChooseFont(initial);
+  RefuseUnanswered("font", initial.font.face);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, gdi::ToQFont(initial.font), parent);
+  if (!ok) return std::nullopt;
+  FontChoice out = initial;
+  out.font.face = chosen.family().toStdString();
+  if (chosen.pixelSize() > 0) {
+    out.font.height = chosen.pixelSize();
+  } else {
+    out.font.height = gdi::Font::Point(static_cast<int>(chosen.pointSizeF() * 10 + 0.5), out.font.face).height;
+  }
+  out.font.weight = chosen.weight();
+  out.font.italic = chosen.italic();
+  out.font.underline = chosen.underline();
+  return out;
+}
+
+std::optional<gdi::COLORREF> Prompt_ChooseColor(QWidget* parent, gdi::COLORREF initial) {
+  if (auto answerer = CurrentAnswerer()) return answerer->ChooseColor(initial);
+  RefuseUnanswered("colour", "");
+  const QColor chosen = QColorDialog::getColor(gdi::ToQColor(initial), parent);
+  if (!chosen.isValid()) return std::nullopt;
+  return gdi::FromQColor(chosen);
+}
+
+std::optional<std::string> Prompt_ChooseFile(QWidget* parent, const FileRequest& request) {
+  if (auto answerer = CurrentAnswerer()) return answerer->ChooseFile(request);
+  RefuseUnanswered("file", request.title);
+  QString start = Q(request.folder);
+  if (!request.fileName.empty()) start = start.isEmpty() ? Q(request.fileName) : start + "/" + Q(request.fileName);
+  const QString chosen = request.save
+                             ? QFileDialog::getSaveFileName(parent, Q(request.title), start, Q(request.filter))
+                             : QFileDialog::getOpenFileName(parent, Q(request.title), start, Q(request.filter));
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
+}
