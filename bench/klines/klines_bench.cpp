@@ -108,6 +108,11 @@ void BM_TicksAllStandardPeriods(benchmark::State& state) {
       }
     }
     benchmark::DoNotOptimize(builders.front().m_vecKBar.data());
+    // Every period has its bars (a month, quarter or year builder that
+    // found no bar would also rebuild its table on every tick).
+    size_t empty = 0;
+    for (const KLine& k : builders) empty += k.m_vecKBar.empty() ? 1 : 0;
+    state.counters["periods_without_bars"] = static_cast<double>(empty);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * f.ticks.size()));
 }

@@ -152,6 +152,12 @@ TEST_F(BarTableTest, DayWeekMonthAndYearKeys) {
   TradingTime_BuildBarTable("SHFE", "rb2505", "20250311", "D", 1, day);
   EXPECT_EQ(day.at(T(2025, 3, 11, 0, 0)), std::vector{I(T(2025, 3, 10, 20, 55), T(2025, 3, 11, 15, 0, 1))});
 
+  // No holiday table yet: Saturday 1 March passes the trading-day test but has
+  // no session, so the month opens on Monday 3 March.
+  BarTimeTable early;
+  TradingTime_BuildBarTable("CZCE", "AP505", "20250311", "MN", 1, early);
+  EXPECT_EQ(early, (BarTimeTable{{T(2025, 3, 3, 0, 0), {I(T(2025, 3, 3, 8, 55), T(2025, 3, 31, 15, 1))}}}));
+
   // The holiday table lists every weekend; Friday 4 April 2025 is a holiday,
   // so that week ends on Thursday.
   std::string holidays = R"({"data":[{"wday":"星期五","utime":)" + std::to_string(Time_MakeLocal(2025, 4, 4)) + "}";

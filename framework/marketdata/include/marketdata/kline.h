@@ -55,7 +55,7 @@ class KLine {
   std::int32_t m_nLastVolume = -1;
 
  private:
-  // The day whose table came out empty after every attempt (0 = none).
+  // The day that showed no bar in any attempt of a rebuild (0 = none).
   std::int64_t m_tNoTableDay = 0;
   void update_k_bar(TickValue& tick, std::uint32_t volume, std::int32_t interest, double price);
   void merge_his_k_bar(std::int64_t t, std::uint32_t volume, std::int32_t interest, const TickValue& bar);

@@ -19,30 +19,39 @@ std::int64_t AddDays(std::int64_t dayStart, int days) {
   return Time_GetDayStart(dayStart + static_cast<std::int64_t>(days) * 86400 + 12 * 3600);
 }
 
-// Move from `day` by `step` days until the contract trades; nothing at the bound.
-std::optional<std::int64_t> FindTradingDay(const std::string& code, std::int64_t day, int step) {
-  for (int i = 0; i < kTradingDaySearchLimit; ++i, day = AddDays(day, step))
-    if (CFuturesInstrumentInfo::IsValidTradeDay(code, day)) return day;
-  return std::nullopt;
-}
-
 SessionTimes Sessions(const std::string& exchange, const std::string& code, std::int64_t day) {
   SessionTimes s;
   TradingTimeRule_GetDaySessions(exchange, code, Time_TimeToString(day, 4), s);
   return s;
 }
 
+struct TradingDay {
+  std::int64_t day;
+  SessionTimes sessions;
+};
+
+// Move from `day` by `step` days until the contract trades on a day that has
+// sessions; nothing at the bound. A day that the trading-day test accepts but
+// whose rule gives no session (a week-end missing from the holiday table)
+// is passed over: a period's bar starts and ends on days that trade.
+std::optional<TradingDay> FindTradingDay(const std::string& exchange, const std::string& code, std::int64_t day,
+                                         int step) {
+  for (int i = 0; i < kTradingDaySearchLimit; ++i, day = AddDays(day, step)) {
+    if (!CFuturesInstrumentInfo::IsValidTradeDay(code, day)) continue;
+    SessionTimes s = Sessions(exchange, code, day);
+    if (!s.empty()) return TradingDay{day, std::move(s)};
+  }
+  return std::nullopt;
+}
+
 void LongBar(const std::string& exchange, const std::string& code, std::int64_t firstCandidate,
              std::int64_t lastCandidate, int k, BarTimeTable& table) {
-  const auto first = FindTradingDay(code, firstCandidate, +1);
-  const auto last = FindTradingDay(code, lastCandidate, -1);
+  const auto first = FindTradingDay(exchange, code, firstCandidate, +1);
+  const auto last = FindTradingDay(exchange, code, lastCandidate, -1);
   // Without a first trading day the entry stands under the first candidate.
-  auto& entry = table[static_cast<std::int32_t>(first.value_or(firstCandidate))];
+  auto& entry = table[static_cast<std::int32_t>(first ? first->day : firstCandidate)];
   if (!first || !last) return;
-  const SessionTimes a = Sessions(exchange, code, *first);
-  const SessionTimes b = Sessions(exchange, code, *last);
-  if (a.empty() || b.empty()) return;
-  entry.push_back({a.front().first - 300 * k, b.back().second + 60 * k});
+  entry.push_back({first->sessions.front().first - 300 * k, last->sessions.back().second + 60 * k});
 }
 
 }  // namespace

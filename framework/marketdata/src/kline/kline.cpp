@@ -186,11 +186,13 @@ bool KLine::make_code_time(int /*cycle*/, std::int64_t t, bool checkFirst) {
   const std::int64_t dayStart = Time_GetDayStart(t);
   std::int64_t d = dayStart;
   if (m_mapBarTime.empty() && m_tNoTableDay == dayStart) {
-    // This day was tried already and gave no table (no rule, no session):
-    // the answer cannot change, so the rebuilds are not repeated per tick.
+    // This day and the days after it gave no bar at all (no rule, no
+    // session): the answer cannot change, so the rebuilds are not repeated
+    // for every tick.
     return true;
   }
   if (t > static_cast<std::int64_t>(Md_Now()) + 3600) return false;
+  bool anyBars = false;
   for (int attempt = 0; attempt < 5; ++attempt) {
     build_table(d);
     std::int64_t key = 0, start = 0, end = 0;
@@ -199,16 +201,14 @@ bool KLine::make_code_time(int /*cycle*/, std::int64_t t, bool checkFirst) {
       m_tBuiltDay = dayStart;
       return true;
     }
-    if (m_mapBarTime.empty()) {
+    // A day without sessions gives no entry (intraday) or an entry without an
+    // interval (day bars and longer): either way the bars lie on a later day.
+    if (m_mapBarTime.empty() || EmptyList(m_mapBarTime.begin()->second)) {
       d = NextDay(d, 1);
       continue;
     }
-    const auto& first = m_mapBarTime.begin()->second;
-    if (EmptyList(first)) {
-      m_mapBarTime.clear();
-      return false;
-    }
-    const std::int64_t firstStart = first.front().start;
+    anyBars = true;
+    const std::int64_t firstStart = m_mapBarTime.begin()->second.front().start;
     if (t >= firstStart) {
       d = NextDay(d, 1);
       for (int i = 0; i < kTradeDaySearchLimit && !CFuturesInstrumentInfo::IsValidTradeDay(m_strCode, d); ++i)
@@ -227,7 +227,10 @@ bool KLine::make_code_time(int /*cycle*/, std::int64_t t, bool checkFirst) {
   }
   m_mapBarTime.clear();
   m_tBuiltDay = dayStart;
-  m_tNoTableDay = dayStart;
+  // Only a day that showed no bar in any attempt is remembered: a time that
+  // merely lies before the day's open (a quote ahead of the open allowance,
+  // an auction quote) says nothing about the day's later quotes.
+  if (!anyBars) m_tNoTableDay = dayStart;
   return true;
 }
 
