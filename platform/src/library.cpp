@@ -1,5 +1,7 @@
 #include "platform/library.h"
 
+#include "platform/crash.h"
+
 #include <utility>
 
 #include <dlfcn.h>
@@ -31,6 +33,8 @@ bool SharedLibrary::Open(const std::string& path) {
     m_error = why ? why : "cannot load " + path;
     return false;
   }
+  // A library's start-up code may install signal handlers of its own.
+  ReassertCrashHandler();
   return true;
 }
 
