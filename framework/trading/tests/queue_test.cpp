@@ -58,7 +58,9 @@ TEST(TradeQueues, ClearRacingAProducerLeavesWholeItemsOnly) {
   for (int i = 0; i < 2000; ++i) {
     q.Clear();
     std::string out;
-    if (q.Pop(out)) ASSERT_EQ(out, item);
+    if (q.Pop(out)) {
+      ASSERT_EQ(out, item);
+    }
   }
   stop = true;
   producer.join();
