@@ -1,7 +1,10 @@
 // The suite's command-line conventions over CLI11; see cli.h.
 #include "platform/cli.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #ifndef SUITE_VERSION_TEXT
 #define SUITE_VERSION_TEXT "0.0.0"
@@ -41,6 +44,44 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* 
   } catch (const CLI::ParseError& e) {
     return UsageError(app, e.what());
   }
+}
+
+namespace {
+
+template <typename T>
+std::string RangeText(const char* what, T low, T high) {
+  std::ostringstream text;
+  text << what;
+  if (high == std::numeric_limits<T>::max())
+    text << " of at least " << low;
+  else
+    text << " from " << low << " to " << high;
+  return text.str();
+}
+
+}  // namespace
+
+CLI::Validator WholeNumber(long long low, long long high) {
+  return CLI::Validator(
+      [low, high](std::string& text) -> std::string {
+        long long v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec == std::errc() && end == text.data() + text.size() && v >= low && v <= high) return {};
+        return "not a " + RangeText("whole number", low, high) + ": \"" + text + "\"";
+      },
+      "");
+}
+
+CLI::Validator Number(double low, double high) {
+  return CLI::Validator(
+      [low, high](std::string& text) -> std::string {
+        double v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(v) && v >= low && v <= high)
+          return {};
+        return "not a " + RangeText("number", low, high) + ": \"" + text + "\"";
+      },
+      "");
 }
 
 int UsageError(const CLI::App& app, const std::string& message) {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include <fcntl.h>
@@ -44,6 +46,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 std::string ErrorText(int error) { return std::system_category().message(error); }
+
+void ReportWriteFailure(const std::string& path, int error) {
+  static std::mutex lock;
+  static std::set<std::string> reported;
+  std::lock_guard guard(lock);
+  if (!reported.insert(path).second) return;
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", program_invocation_short_name, path.c_str(),
+               ErrorText(error).c_str());
+}
 
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
   struct stat st {};

@@ -63,7 +63,7 @@ void AddCommandLine(CLI::App& app, RunOptions& o) {
       ->check(CLI::IsMember({"his", "real"}))
       ->default_str("his");
   app.add_option("--ticks-per-bar", o.ticksPerBar, "passes per bar: a new-bar pass, then update passes")
-      ->check(CLI::Range(1, 10000))
+      ->check(plat::WholeNumber(1, 10000))
       ->type_name("N");
   AddAssignments(app, "--quote", "answer of a quote query by name, e.g. AskPrice=3501 (repeatable)",
                  [&o](const std::string& n, double v) { o.quotes[n] = v; });
@@ -74,14 +74,14 @@ void AddCommandLine(CLI::App& app, RunOptions& o) {
   app.add_option("--code", o.code, "instrument code of the bound series")
       ->check([](const std::string& v) { return !v.empty() && v.size() < 32 ? "" : "1 to 31 characters"; })
       ->type_name("CODE");
-  app.add_option("--period", o.period, "bar period in seconds")->check(CLI::NonNegativeNumber)->type_name("SECONDS");
+  app.add_option("--period", o.period, "bar period in seconds")->check(plat::WholeNumber(0))->type_name("SECONDS");
   app.add_option("--policy", o.policyId, "policy id passed to the host callbacks")->type_name("ID");
   app.add_option("--money", o.initMoney, "initial money of the strategy")->type_name("AMOUNT");
   app.add_option("--price-money", o.onePriceMoney, "money of a price change of 1 for one lot")->type_name("AMOUNT");
-  app.add_option("--min-change", o.minChange, "minimum price change")->check(CLI::PositiveNumber)->type_name("STEP");
+  app.add_option("--min-change", o.minChange, "minimum price change")->check(plat::Number(1e-12))->type_name("STEP");
   app.add_option("--margin", o.margin, "margin rate")->type_name("RATE");
   app.add_option("--spread", o.spread, "ask = close + spread, bid = close - spread")
-      ->check(CLI::NonNegativeNumber)
+      ->check(plat::Number(0))
       ->type_name("PRICE");
   app.add_flag("--no-quote", o.noQuote, "ticks carry no ask and bid");
   app.footer(

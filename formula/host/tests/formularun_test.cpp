@@ -97,7 +97,7 @@ TEST_F(FormulaRun, ClearErrorsForBadInput) {
   } cases[] = {
       {{PROBE_MODULE}, 2, "formularun: bars is required"},
       {{PROBE_MODULE, bars, "--mode", "live"}, 2, "--mode: live not in {his,real}"},
-      {{PROBE_MODULE, bars, "--ticks-per-bar=0"}, 2, "--ticks-per-bar: Value 0 not in range 1 to 10000"},
+      {{PROBE_MODULE, bars, "--ticks-per-bar=0"}, 2, "--ticks-per-bar: not a whole number from 1 to 10000: \"0\""},
       {{PROBE_MODULE, bars, "--param", "Weight"}, 2, "expected NAME=NUMBER, got \"Weight\""},
       {{PROBE_MODULE, bars, "--frobnicate"}, 2, "not expected: --frobnicate"},
       {{PROBE_MODULE, broken}, 3, broken + ":1: expected at least 7 fields"},

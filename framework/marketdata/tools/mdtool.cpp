@@ -3,9 +3,9 @@
 //
 //   mdtool [--dir DIR] info CODE          the contract's property record
 //   mdtool [--dir DIR] periods NAME       trading periods of a product, contract or alias
-//   mdtool [--dir DIR] days NAME FROM TO  trading days (YYYYMMDD), grouped by contract
+//   mdtool [--dir DIR] days NAME FROM TO  trading days, grouped by contract
 //   mdtool [--dir DIR] holidays FROM TO   holidays between two dates
-//   mdtool [--dir DIR] bartable --code CODE --date YYYYMMDD --period SECONDS
+//   mdtool [--dir DIR] bartable --code CODE --date DATE --period SECONDS
 //   mdtool cycle SECONDS | cycle COUNT UNIT
 //   mdtool [--dir DIR] bars --ticks FILE.csv --code CODE --period SECONDS [--out FILE.csv]
 //                                         bars of a tick file (quote publisher's CSV form)
@@ -13,7 +13,7 @@
 //                                         history files of a date range (missing day files downloaded)
 //        --server gives the history-data server and, unless given apart
 //        (--web-server, --tick-server, --latest-server HOST:PORT), every other one
-//   mdtool ... lastbars CODE --cycle 1f --count N [--handle H]
+//   mdtool ... lastbars CODE --cycle 1f --count N
 //                                         files holding the newest N bars (today's file and older parts)
 //   mdtool ... playback CODE --cycle 1d --from D1 --to D2
 //                                         the playback slice from a start date, read back
@@ -21,9 +21,15 @@
 //                                         the settings start-up and the update-file check: outdated
 //                                         data files dropped, configuration files refreshed
 //                                         (exit 1 when one kept its previous copy)
+// Dates read YYYYMMDD or YYYY-MM-DD; `mdtool --help` and `mdtool COMMAND --help`
+// describe every option.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +44,7 @@
 #include "marketdata/kline.h"
 #include "marketdata/quotelist.h"
 #include "marketdata/tradingtime.h"
+#include "platform/cli.h"
 #include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"
@@ -46,33 +53,101 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: mdtool [--dir DIR] info CODE\n"
-               "       mdtool [--dir DIR] periods NAME\n"
-               "       mdtool [--dir DIR] days NAME FROM TO\n"
-               "       mdtool [--dir DIR] holidays FROM TO\n"
-               "       mdtool [--dir DIR] bartable --code CODE --date YYYYMMDD --period SECONDS\n"
-               "       mdtool cycle SECONDS | mdtool cycle COUNT UNIT\n"
-               "       mdtool [--dir DIR] bars --ticks FILE --code CODE --period SECONDS [--out FILE]\n"
-               "       mdtool [--dir DIR] [--server HOST:PORT] [--web-server HOST:PORT] [--tick-server HOST:PORT]\n"
-               "              [--latest-server HOST:PORT] [--now YYYYMMDDhhmmss] history CODE --cycle NX --from D1 --to D2\n"
-               "       mdtool [...] lastbars CODE --cycle NX --count N\n"
-               "       mdtool [...] playback CODE --cycle NX --from D1 --to D2\n"
-               "       mdtool [--dir DIR] [--server HOST:PORT] [--web-server HOST:PORT] [--static-server HOST:PORT] startup\n");
-  return 2;
+constexpr int kExitFailure = 1;
+
+// ---------------------------------------------------------------- arguments
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
+bool IsCalendarDate(int y, int m, int d) {
+  return std::chrono::year_month_day(std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
+                                     std::chrono::day(static_cast<unsigned>(d)))
+      .ok();
+}
+
+// A date as YYYYMMDD or YYYY-MM-DD, left as YYYYMMDD.
+const CLI::Validator kDate(
+    [](std::string& text) -> std::string {
+      std::string digits = text;
+      if (digits.size() == 10 && digits[4] == '-' && digits[7] == '-')
+        digits = digits.substr(0, 4) + digits.substr(5, 2) + digits.substr(8, 2);
+      if (digits.size() != 8 || !AllDigits(digits) ||
+          !IsCalendarDate(std::stoi(digits.substr(0, 4)), std::stoi(digits.substr(4, 2)), std::stoi(digits.substr(6, 2))))
+        return "not a date (YYYYMMDD or YYYY-MM-DD): \"" + text + "\"";
+      text = digits;
+      return {};
+    },
+    "");
+
+// A contract, product or alias code: letters, digits, '_', '.', '-'.
+const CLI::Validator kCode(
+    [](std::string& text) -> std::string {
+      const bool ok = !text.empty() && text.size() < 32 &&
+                      text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.-") ==
+                          std::string::npos;
+      return ok ? std::string() : "not a contract code (letters, digits, '_', '.', '-'): \"" + text + "\"";
+    },
+    "");
+
+constexpr const char* kCycleUnits = "tsfhdwmqy";
+
+// "5f" -> 5, 'f'.
+bool ParseCycle(const std::string& text, int& count, char& letter) {
+  if (text.size() < 2 || text.size() > 7) return false;
+  letter = text.back();
+  const std::string digits = text.substr(0, text.size() - 1);
+  if (!AllDigits(digits) || std::string(kCycleUnits).find(letter) == std::string::npos) return false;
+  count = std::stoi(digits);
+  return count > 0;
+}
+
+const CLI::Validator kCycle(
+    [](std::string& text) -> std::string {
+      int count = 0;
+      char letter = 0;
+      return ParseCycle(text, count, letter)
+                 ? std::string()
+                 : "not a cycle (a count and one of t s f h d w m q y, e.g. 5f): \"" + text + "\"";
+    },
+    "");
+
+const CLI::Validator kHostPort(
+    [](std::string& text) -> std::string {
+      const auto colon = text.rfind(':');
+      const std::string port = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+      if (colon == 0 || port.size() > 5 || !AllDigits(port) || std::stoi(port) < 1 || std::stoi(port) > 65535)
+        return "not HOST:PORT (port 1 to 65535): \"" + text + "\"";
+      return {};
+    },
+    "");
+
+const CLI::Validator kClock(
+    [](std::string& text) -> std::string {
+      return text.size() == 14 && AllDigits(text) && Time_ParseCompactDateTime(text) > 0
+                 ? std::string()
+                 : "not a time (YYYYMMDDhhmmss): \"" + text + "\"";
+    },
+    "");
+
+// ---------------------------------------------------------------- commands
+
 bool g_serverSet = false;
-// Server addresses by option: "--server" (history data) stands for the others unless given.
-std::map<std::string, std::pair<std::string, std::string>> g_servers;
+
+// Server addresses by option ("HOST:PORT"): "--server" (history data) stands
+// for the others unless they are given.
+std::map<std::string, std::string> g_servers;
 
 void ApplyServers() {
   if (g_servers.empty()) return;
   auto address = [](const std::string& option) {
     const auto it = g_servers.find(option);
-    return it != g_servers.end() ? it->second
-                                 : g_servers.count("--server") ? g_servers["--server"] : g_servers.begin()->second;
+    const std::string text = it != g_servers.end()           ? it->second
+                             : g_servers.count("--server") ? g_servers["--server"]
+                                                           : g_servers.begin()->second;
+    const auto colon = text.rfind(':');
+    return std::pair{text.substr(0, colon), text.substr(colon + 1)};
   };
   const auto [hisHost, hisPort] = address("--server");
   const auto [webHost, webPort] = address("--web-server");
@@ -82,17 +157,26 @@ void ApplyServers() {
   File_SetBusinessServer(webHost, webPort);
   File_SetMqttAndHisServer(hisHost, "1883", hisHost, hisPort);
   File_SetTickServer(tickHost, tickPort);
-  Data_SetLatestTickServer(latestHost, std::atoi(latestPort.c_str()));
-  Data_SetStaticFileServer(staticHost, std::atoi(staticPort.c_str()));
+  Data_SetLatestTickServer(latestHost, std::stoi(latestPort));
+  Data_SetStaticFileServer(staticHost, std::stoi(staticPort));
   g_serverSet = true;
 }
 
-void LoadContracts() {
+// The installation's contract data; false with the reason on standard error.
+bool LoadContracts() {
   if (!g_serverSet) File_Init(&File_TerminalDataFiles());
   File_SetLogFilePath("system/error/formula.txt");
   CFuturesInstrumentInfo::WebApiPaths_Init();
   CFuturesInstrumentInfo::Goods_Data_Init();
   TradingTimeRule_Init();
+  if (!CFuturesInstrumentInfo::GetGoodsList().empty()) return true;
+  const std::string file = File_GetFilePathByIndex(0);
+  struct stat st {};
+  const std::string reason = ::stat(file.c_str(), &st) != 0 ? plat::ErrorText(errno)
+                                                           : std::string("holds no contracts");
+  std::fprintf(stderr, "mdtool: no contract data: %s: %s (and the business server sent none)\n", file.c_str(),
+               reason.c_str());
+  return false;
 }
 
 void PrintPeriod(const ContractPeriod& p) {
@@ -103,8 +187,8 @@ int Info(const std::string& code) {
   InstrumentDetailInfo i;
   CFuturesInstrumentInfo::GetCodeInfo(code, i);
   if (i.strInstrumentName.empty()) {
-    std::printf("%s: unknown contract\n", code.c_str());
-    return 1;
+    std::fprintf(stderr, "mdtool: %s: unknown contract\n", code.c_str());
+    return kExitFailure;
   }
   std::printf("code            %s\n", i.strInstrumentName.c_str());
   std::printf("name            %s\n", i.strInstrumentNameCh.c_str());
@@ -129,8 +213,8 @@ int Days(const std::string& name, const std::string& from, const std::string& to
   std::vector<std::string> days;
   std::map<std::string, std::vector<std::string>> byContract;
   if (!CFuturesInstrumentInfo::CalValidateTradeDayFromDay(name, from, to, days, byContract)) {
-    std::printf("%s: no trading days from %s to %s\n", name.c_str(), from.c_str(), to.c_str());
-    return 1;
+    std::fprintf(stderr, "mdtool: %s: no trading days from %s to %s\n", name.c_str(), from.c_str(), to.c_str());
+    return kExitFailure;
   }
   std::printf("%s: %zu trading days\n", name.c_str(), days.size());
   for (const auto& [contract, list] : byContract) {
@@ -143,20 +227,15 @@ int Days(const std::string& name, const std::string& from, const std::string& to
 
 std::string Clock(std::int64_t t) { return Time_TimeToString(t, 0); }
 
-int BarTable(const std::vector<std::string>& args) {
-  std::string code, date;
-  int period = 0;
-  for (size_t i = 0; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--code") code = args[i + 1];
-    else if (args[i] == "--date") date = args[i + 1];
-    else if (args[i] == "--period") period = std::atoi(args[i + 1].c_str());
-    else return Usage();
-  }
-  if (code.empty() || date.size() != 8 || period < 0) return Usage();
+int BarTable(const std::string& code, const std::string& date, int period) {
   const auto [unit, count] = TradingTime_UnitForPeriod(period);
   BarTimeTable table;
   const std::string exchange = CFuturesInstrumentInfo::GetExchangeCode(code);
-  if (TradingTime_BuildBarTable(exchange, code, date, unit, count, table) != 0) return Usage();
+  if (TradingTime_BuildBarTable(exchange, code, date, unit, count, table) != 0) {
+    std::fprintf(stderr, "mdtool: %s: no bar table on %s (unknown contract or no trading-time rule)\n", code.c_str(),
+                 date.c_str());
+    return kExitFailure;
+  }
   std::printf("%s %s %s, %d seconds (%s %d): %zu bars\n", code.c_str(), exchange.c_str(), date.c_str(), period,
               unit.c_str(), count, table.size());
   for (const auto& [key, intervals] : table) {
@@ -169,23 +248,13 @@ int BarTable(const std::vector<std::string>& args) {
 }
 
 // Bars of a tick file: every tick of the code through one bar builder.
-int Bars(const std::vector<std::string>& args) {
-  std::string ticks, code, out;
-  int period = 0;
-  for (size_t i = 0; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--ticks") ticks = args[i + 1];
-    else if (args[i] == "--code") code = args[i + 1];
-    else if (args[i] == "--period") period = std::atoi(args[i + 1].c_str());
-    else if (args[i] == "--out") out = args[i + 1];
-    else return Usage();
-  }
-  if (ticks.empty() || code.empty() || period < 1 || args.size() % 2) return Usage();
+int Bars(const std::string& ticks, const std::string& code, int period, const std::string& out) {
   std::vector<QuoteRecord> quotes;
   try {
     quotes = quotepub::ReadTickCsv(ticks);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mdtool: %s\n", e.what());
-    return 1;
+    return kExitFailure;
   }
   KLine builder(code, period, NOW_PRICE, 0);
   for (const QuoteRecord& q : quotes) {
@@ -202,57 +271,40 @@ int Bars(const std::vector<std::string>& args) {
   if (out.empty()) {
     std::fputs(text.c_str(), stdout);
   } else if (!plat::WriteFileAtomic(out, text)) {
-    std::fprintf(stderr, "mdtool: cannot write %s\n", out.c_str());
-    return 1;
+    std::fprintf(stderr, "mdtool: cannot write %s: %s\n", out.c_str(), plat::ErrorText(errno).c_str());
+    return kExitFailure;
   }
   std::fprintf(stderr, "%s: %zu ticks, %zu bars of %d seconds\n", code.c_str(), quotes.size(),
                builder.m_vecKBar.size(), period);
   return 0;
 }
 
-// "5f" -> 5, 'f'.
-bool ParseCycle(const std::string& text, int& count, char& letter) {
-  if (text.size() < 2) return false;
-  letter = text.back();
-  count = std::atoi(text.substr(0, text.size() - 1).c_str());
-  return count > 0 && std::string("tsfhdwmqy").find(letter) != std::string::npos;
-}
-
 void PrintFiles(const std::vector<std::string>& files) {
   for (const auto& f : files) std::printf("%s %d\n", f.c_str(), Data_GetFileBarCount(f));
 }
 
-int History(const std::string& command, const std::vector<std::string>& args) {
-  if (args.empty()) return Usage();
-  const std::string code = args[0];
-  std::string cycle, from, to;
+struct HistoryArgs {
+  std::string code, cycle, from, to;
   int count = 0;
-  for (size_t i = 1; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--cycle") cycle = args[i + 1];
-    else if (args[i] == "--from") from = args[i + 1];
-    else if (args[i] == "--to") to = args[i + 1];
-    else if (args[i] == "--count") count = std::atoi(args[i + 1].c_str());
-    else return Usage();
-  }
+};
+
+int History(const std::string& command, const HistoryArgs& a) {
   int n = 0;
   char letter = 0;
-  if (!ParseCycle(cycle, n, letter) || args.size() % 2 == 0) return Usage();
+  ParseCycle(a.cycle, n, letter);
   std::vector<std::string> files;
   bool ok = false;
   if (command == "history") {
-    if (from.size() != 8 || to.size() != 8) return Usage();
-    ok = Data_GetDataFromServer(n, letter, code, from, to, files, true);
+    ok = Data_GetDataFromServer(n, letter, a.code, a.from, a.to, files, true);
   } else if (command == "lastbars") {
-    if (count < 1) return Usage();
-    HisDataCountRequest request{code, letter, count, {}};
+    HisDataCountRequest request{a.code, letter, a.count, {}};
     ok = Data_GetDataByCount(request, 1, n);
     files = request.files;
     int total = 0;
     for (const auto& f : files) total += Data_GetFileBarCount(f);
     std::printf("%d bars in %zu files\n", total, files.size());
   } else {
-    if (from.size() != 8 || to.size() != 8) return Usage();
-    HisDataSliceRequest request{code, from, to, 0, {}, 1};
+    HisDataSliceRequest request{a.code, a.from, a.to, 0, {}, 1};
     ok = Data_GetDataFromServerFromStartTime(request, n, letter);
     files = request.files;
     if (!files.empty()) {
@@ -264,15 +316,15 @@ int History(const std::string& command, const std::vector<std::string>& args) {
     }
   }
   PrintFiles(files);
-  if (!ok) std::fprintf(stderr, "%s: the request failed\n", code.c_str());
-  return ok ? 0 : 1;
+  if (!ok) std::fprintf(stderr, "mdtool: %s: the request failed\n", a.code.c_str());
+  return ok ? 0 : kExitFailure;
 }
 
 int Periods(const std::string& name) {
   std::vector<ContractPeriod> periods;
   if (!CFuturesInstrumentInfo::GetInstrumentTradeFile(name, periods)) {
-    std::printf("%s: no period file\n", name.c_str());
-    return 1;
+    std::fprintf(stderr, "mdtool: %s: no period file\n", name.c_str());
+    return kExitFailure;
   }
   std::printf("%s: %zu periods\n", name.c_str(), periods.size());
   for (const auto& p : periods) PrintPeriod(p);
@@ -281,30 +333,25 @@ int Periods(const std::string& name) {
 
 int Holidays(const std::string& from, const std::string& to) {
   const TimeValue a = Time_ParseCompactDate(from), b = Time_ParseCompactDate(to);
-  if (a == 0 || b == 0) return Usage();
   for (const auto& [day, text] : CFuturesInstrumentInfo::GetHolidayMap())
     if (day >= a && day <= b) std::printf("%s %s\n", Time_TimeToString(day, 4).c_str(), text.c_str());
   return 0;
 }
 
-int Cycle(const std::vector<std::string>& args) {
-  if (args.size() == 1) {
+int Cycle(int value, const std::string& unit) {
+  if (unit.empty()) {
     int count = 0;
-    char unit = 0;
-    const int seconds = std::atoi(args[0].c_str());
-    Cycle_SecondsToValueUnit(seconds, count, unit);
-    if (!unit) {
-      std::printf("%d: not a cycle length\n", seconds);
-      return 1;
+    char letter = 0;
+    Cycle_SecondsToValueUnit(value, count, letter);
+    if (!letter) {
+      std::fprintf(stderr, "mdtool: %d seconds is no cycle length\n", value);
+      return kExitFailure;
     }
-    std::printf("%d seconds = %d %c (%s)\n", seconds, count, unit, Cycle_SecondsToText(seconds).c_str());
+    std::printf("%d seconds = %d %c (%s)\n", value, count, letter, Cycle_SecondsToText(value).c_str());
     return 0;
   }
-  if (args.size() == 2 && args[1].size() == 1) {
-    std::printf("%d\n", Cycle_ValueUnitToSeconds(std::atoi(args[0].c_str()), args[1][0]));
-    return 0;
-  }
-  return Usage();
+  std::printf("%d\n", Cycle_ValueUnitToSeconds(value, unit[0]));
+  return 0;
 }
 
 // The start of a program: data files registered, outdated downloads dropped,
@@ -341,39 +388,113 @@ int Startup() {
 int main(int argc, char** argv) {
   plat::PinNumericLocale();
   plat::SetProcessTimeZone(plat::kDefaultTimeZone);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() >= 2 && args[0] == "--dir") {
-    plat::SetProgramDirOverride(std::filesystem::absolute(args[1]).lexically_normal().string());
-    args.erase(args.begin(), args.begin() + 2);
+  CLI::App app{"The market-data services from the command line, against an installation folder\n"
+               "(default: the folder of this program).",
+               "mdtool"};
+  plat::SetUpCommandLine(app);
+  app.require_subcommand(1);
+  app.fallthrough();  // the options below may also follow the command
+  std::string dir, now;
+  app.add_option("--dir", dir, "installation folder")->check(plat::kExistingDir)->type_name("DIR");
+  for (const auto& [option, help] :
+       {std::pair{"--server", "history-data server; stands for the others unless they are given"},
+        {"--web-server", "business web server"},
+        {"--tick-server", "tick server"},
+        {"--latest-server", "latest-tick server"},
+        {"--static-server", "static file server"}}) {
+    const std::string name = option;
+    app.add_option_function<std::string>(
+           name, [name](const std::string& v) { g_servers[name] = v; }, help)
+        ->check(kHostPort)
+        ->type_name("HOST:PORT");
   }
-  while (args.size() >= 2 && (args[0] == "--server" || args[0] == "--web-server" || args[0] == "--tick-server" ||
-                              args[0] == "--latest-server" || args[0] == "--static-server" || args[0] == "--now")) {
-    if (args[0] != "--now") {
-      const auto colon = args[1].rfind(':');
-      if (colon == std::string::npos) return Usage();
-      g_servers[args[0]] = {args[1].substr(0, colon), args[1].substr(colon + 1)};
+  app.add_option("--now", now, "the clock of the request (exchange time)")->check(kClock)->type_name("YYYYMMDDhhmmss");
+  app.footer("Dates read YYYYMMDD or YYYY-MM-DD. `mdtool COMMAND --help` describes a command.\n\n"
+             "Exit status: 0 done; 1 the data asked for is not there (unknown contract, no trading\n"
+             "days, a request or a write that failed, named on standard error); 2 misuse.");
+
+  std::string code, name, from, to, unit, ticks, out, date;
+  int period = 0, value = 0;
+  auto* info = app.add_subcommand("info", "the contract's property record");
+  info->add_option("code", code, "contract, product or alias code")->required()->check(kCode)->type_name("CODE");
+  auto* periods = app.add_subcommand("periods", "trading periods of a product, contract or alias");
+  periods->add_option("name", name, "product, contract or alias")->required()->check(kCode)->type_name("NAME");
+  auto* days = app.add_subcommand("days", "trading days between two dates, grouped by contract");
+  days->add_option("name", name, "product, contract or alias")->required()->check(kCode)->type_name("NAME");
+  days->add_option("from", from, "first day")->required()->transform(kDate)->type_name("FROM");
+  days->add_option("to", to, "last day")->required()->transform(kDate)->type_name("TO");
+  auto* holidays = app.add_subcommand("holidays", "holidays between two dates");
+  holidays->add_option("from", from, "first day")->required()->transform(kDate)->type_name("FROM");
+  holidays->add_option("to", to, "last day")->required()->transform(kDate)->type_name("TO");
+  auto* bartable = app.add_subcommand("bartable", "the bar times of one trading day");
+  bartable->add_option("--code", code, "contract code")->required()->check(kCode)->type_name("CODE");
+  bartable->add_option("--date", date, "trading day")->required()->transform(kDate)->type_name("DATE");
+  bartable->add_option("--period", period, "bar length in seconds")
+      ->required()
+      ->check(plat::WholeNumber(0))
+      ->type_name("SECONDS");
+  auto* cycle = app.add_subcommand("cycle", "a bar length in seconds as count and unit, or back");
+  cycle->add_option("length", value, "seconds, or the count when a unit follows")
+      ->required()
+      ->check(plat::WholeNumber(1))
+      ->type_name("SECONDS|COUNT");
+  cycle->add_option("unit", unit, "unit letter")->check(CLI::IsMember({"t", "s", "f", "h", "d", "w", "m", "q", "y"}))
+      ->type_name("UNIT");
+  auto* bars = app.add_subcommand("bars", "bars of a tick file (the quote publisher's CSV form)");
+  bars->add_option("--ticks", ticks, "tick file")->required()->type_name("FILE.csv");
+  bars->add_option("--code", code, "contract code of the ticks")->required()->check(kCode)->type_name("CODE");
+  bars->add_option("--period", period, "bar length in seconds")
+      ->required()
+      ->check(plat::WholeNumber(1))
+      ->type_name("SECONDS");
+  bars->add_option("--out", out, "bar file to write (default: standard output)")->type_name("FILE.csv");
+
+  auto* startup = app.add_subcommand(
+      "startup", "the settings start-up and the update-file check (outdated data files dropped,\n"
+                 "configuration files refreshed; exit 1 when one kept its previous copy)");
+
+  HistoryArgs h;
+  auto addHistory = [&h](CLI::App* sub, bool range) {
+    sub->add_option("code", h.code, "contract or alias code")->required()->check(kCode)->type_name("CODE");
+    sub->add_option("--cycle", h.cycle, "bar cycle, a count and a unit letter (5f, 1d)")
+        ->required()
+        ->check(kCycle)
+        ->type_name("NX");
+    if (range) {
+      sub->add_option("--from", h.from, "first day")->required()->transform(kDate)->type_name("DATE");
+      sub->add_option("--to", h.to, "last day")->required()->transform(kDate)->type_name("DATE");
     } else {
-      const std::time_t t = static_cast<std::time_t>(Time_ParseCompactDateTime(args[1]));
-      if (t <= 0) return Usage();
-      Md_SetClock([t] { return t; });
+      sub->add_option("--count", h.count, "bars wanted")->required()->check(plat::WholeNumber(1))->type_name("N");
     }
-    args.erase(args.begin(), args.begin() + 2);
+  };
+  auto* history = app.add_subcommand("history", "history files of a date range (missing day files downloaded)");
+  addHistory(history, true);
+  auto* lastbars = app.add_subcommand("lastbars", "files holding the newest N bars (today's file and older parts)");
+  addHistory(lastbars, false);
+  auto* playback = app.add_subcommand("playback", "the playback slice from a start date, read back");
+  addHistory(playback, true);
+
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+
+  if (!dir.empty()) plat::SetProgramDirOverride(std::filesystem::absolute(dir).lexically_normal().string());
+  if (!now.empty()) {
+    const auto t = static_cast<std::time_t>(Time_ParseCompactDateTime(now));
+    Md_SetClock([t] { return t; });
   }
   if (!g_servers.empty()) {
     File_Init(&File_TerminalDataFiles());
     ApplyServers();
   }
-  if (args.empty()) return Usage();
-  const std::string command = args[0];
-  args.erase(args.begin());
-  if (command == "cycle") return Cycle(args);
-  if (command == "startup" && args.empty()) return Startup();
-  if (command == "info" && args.size() == 1) return LoadContracts(), Info(args[0]);
-  if (command == "periods" && args.size() == 1) return LoadContracts(), Periods(args[0]);
-  if (command == "holidays" && args.size() == 2) return LoadContracts(), Holidays(args[0], args[1]);
-  if (command == "days" && args.size() == 3) return LoadContracts(), Days(args[0], args[1], args[2]);
-  if (command == "bartable") return LoadContracts(), BarTable(args);
-  if (command == "bars") return LoadContracts(), Bars(args);
-  if (command == "history" || command == "lastbars" || command == "playback") return LoadContracts(), History(command, args);
-  return Usage();
+  if (cycle->parsed()) return Cycle(value, unit);
+  if (startup->parsed()) return Startup();
+  if (!LoadContracts()) return kExitFailure;
+  if (info->parsed()) return Info(code);
+  if (periods->parsed()) return Periods(name);
+  if (holidays->parsed()) return Holidays(from, to);
+  if (days->parsed()) return Days(name, from, to);
+  if (bartable->parsed()) return BarTable(code, date, period);
+  if (bars->parsed()) return Bars(ticks, code, period, out);
+  if (history->parsed()) return History("history", h);
+  if (lastbars->parsed()) return History("lastbars", h);
+  return History("playback", h);
 }

@@ -14,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,12 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* 
 // Checks of a folder argument without their own words in the help (the type
 // name already says DIR).
 inline const CLI::Validator kExistingDir = CLI::Validator(CLI::ExistingDirectory).description("");
+
+// A whole number from `low` to `high`; the message names the value when it
+// is not one ("not a whole number from 1 to 10000: \"abc\"").
+CLI::Validator WholeNumber(long long low, long long high = std::numeric_limits<long long>::max());
+// A finite number from `low` to `high`, likewise.
+CLI::Validator Number(double low, double high = std::numeric_limits<double>::max());
 
 // A misuse found after parsing (a combination of options, a value only the
 // program can judge): "PROGRAM: message" and a pointer to --help on standard

@@ -19,6 +19,12 @@ std::string ErrorText(int error);
 // False on failure, errno telling why.
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
 
+// Say on standard error, once per path for the whole program, that `path`
+// cannot be written and why: "PROGRAM: cannot write PATH: reason". For the
+// writers that have no caller to tell (log files, data folders), so a
+// read-only installation is noticed instead of losing lines without a word.
+void ReportWriteFailure(const std::string& path, int error);
+
 // True for a name that can only name an entry of one folder: not empty, not
 // "." or "..", no separator ('/' or '\\') and no NUL. Names from users,
 // settings files or peers pass this before they become part of a path.

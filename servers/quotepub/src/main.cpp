@@ -36,14 +36,14 @@ int main(int argc, char** argv) {
   quotepub::QuotePublisher::ReplayOptions options;
   app.add_option("ticks", file, "tick file (CSV)")->required()->type_name("TICKS.csv");
   app.add_option("--host", host, "MQTT broker host")->type_name("HOST");
-  app.add_option("--port", port, "MQTT broker port")->check(CLI::Range(1, 65535))->type_name("PORT");
+  app.add_option("--port", port, "MQTT broker port")->check(plat::WholeNumber(1, 65535))->type_name("PORT");
   app.add_option("--speed", options.speed, "1 real time, 10 ten times faster, 0 without pauses")
-      ->check(CLI::NonNegativeNumber)
+      ->check(plat::Number(0))
       ->type_name("S");
   app.add_option("--max-pause", options.maxPauseSeconds, "longest wait between two ticks (seconds)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(plat::Number(0))
       ->type_name("SEC");
-  app.add_option("--qos", qos, "MQTT quality of service")->check(CLI::IsMember({0, 1}))->type_name("0|1");
+  app.add_option("--qos", qos, "MQTT quality of service")->check(plat::WholeNumber(0, 1))->type_name("0|1");
   app.add_flag("--retain", retain, "publish retained messages");
   app.add_flag("--loop", loop, "start again at the end of the file");
   app.footer("Exit status: 0 published (or stopped by SIGINT/SIGTERM); 1 the tick file cannot be\n"

@@ -1,7 +1,5 @@
-// suitesrv [--host H] [--web-port N] [--history-port N] [--tick-port N]
-//          [--latest-port N] [--static-port N] [--data DIR] [--log FILE] [--ready FILE]
-//          [--capture DIR] [--deflate] [--today YYYYMMDD]
-//          [--mqtt-host H] [--mqtt-port N] [--quote-speed S] [--quote-loop]
+// suitesrv: the local stand-in for the suite's HTTP services and quote service.
+// `suitesrv --help` lists the options.
 //
 // With --mqtt-port the quote service replays the sample ticks of
 // "<data>/md/ticks/" as quote texts on that MQTT broker (speed 1 real time,
@@ -19,88 +17,64 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "platform/cli.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"
 #include "quote_feed.h"
 #include "server.h"
 
-namespace {
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: suitesrv [--host H] [--web-port N] [--history-port N] [--tick-port N]\n"
-               "                [--latest-port N] [--static-port N] [--data DIR] [--log FILE]\n"
-               "                [--ready FILE]\n"
-               "                [--capture DIR] [--deflate] [--today YYYYMMDD]\n"
-               "                [--mqtt-host H] [--mqtt-port N] [--quote-speed S] [--quote-loop]\n");
-  return 2;
-}
-
-bool ParsePort(const char* text, int& port) {
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (!end || *end || v < 0 || v > 65535) return false;
-  port = static_cast<int>(v);
-  return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   plat::SetProcessTimeZone(plat::kDefaultTimeZone);
+  CLI::App app{"The local stand-in for the suite's HTTP services (business web, history data, ticks,\n"
+               "latest ticks, static files) and, with --mqtt-port, its quote service.",
+               "suitesrv"};
+  plat::SetUpCommandLine(app);
   suitesrv::Options options;
   options.dataDir = plat::ProgramDir() + "/serverdata";
   suitesrv::QuoteFeedOptions quotes;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    const char* v = nullptr;
-    if (arg == "--deflate") {
-      options.deflate = true;
-      continue;
-    }
-    if (arg == "--quote-loop") {
-      quotes.loop = true;
-      continue;
-    }
-    if (!(v = value())) return Usage();
-    if (arg == "--mqtt-host") {
-      quotes.brokerHost = v;
-    } else if (arg == "--mqtt-port") {
-      if (!ParsePort(v, quotes.brokerPort)) return Usage();
-    } else if (arg == "--quote-speed") {
-      char* end = nullptr;
-      quotes.speed = std::strtod(v, &end);
-      if (!end || *end) return Usage();
-    } else if (arg == "--host") {
-      options.host = v;
-    } else if (arg.size() > 7 && arg.compare(arg.size() - 5, 5, "-port") == 0 &&
-               arg.compare(0, 2, "--") == 0) {
-      const std::string service = arg.substr(2, arg.size() - 7);
-      if (!options.ports.count(service) || !ParsePort(v, options.ports[service])) return Usage();
-    } else if (arg == "--data") {
-      options.dataDir = v;
-    } else if (arg == "--log") {
-      options.logFile = v;
-    } else if (arg == "--ready") {
-      options.readyFile = v;
-    } else if (arg == "--capture") {
-      options.captureDir = v;
-    } else if (arg == "--today") {
-      options.today = v;
-      if (options.today.size() != 8 ||
-          options.today.find_first_not_of("0123456789") != std::string::npos)
-        return Usage();
-    } else {
-      return Usage();
-    }
+  app.add_option("--host", options.host, "address the servers listen on")->type_name("HOST");
+  for (const auto& [server, help] : {std::pair{suitesrv::kWeb, "business web server"},
+                                     {suitesrv::kHistory, "history-data server"},
+                                     {suitesrv::kTick, "tick server"},
+                                     {suitesrv::kLatest, "latest-tick server (default: the history-data port)"},
+                                     {suitesrv::kStatic, "static file server"}}) {
+    auto* option = app.add_option(std::string("--") + server + "-port", options.ports[server],
+                                  std::string("port of the ") + help + "; 0 leaves it out")
+                       ->check(plat::WholeNumber(0, 65535))
+                       ->type_name("PORT");
+    if (options.ports[server] == suitesrv::kSameAsHistory) option->default_str("");
   }
+  app.add_option("--data", options.dataDir, "data folder served")->type_name("DIR");
+  app.add_option("--log", options.logFile, "request log, one JSON line per request (default: standard output)")
+      ->type_name("FILE");
+  app.add_option("--ready", options.readyFile, "file written with the ports once every server listens")
+      ->type_name("FILE");
+  app.add_option("--capture", options.captureDir, "folder that keeps each POST's raw body")->type_name("DIR");
+  app.add_flag("--deflate", options.deflate, "send static and data replies zlib-compressed");
+  app.add_option("--today", options.today, "the servers' date (default: the exchange-time clock's)")
+      ->check([](const std::string& v) {
+        return v.size() == 8 && v.find_first_not_of("0123456789") == std::string::npos ? ""
+                                                                                          : "not YYYYMMDD: \"" + v + "\"";
+      })
+      ->type_name("YYYYMMDD");
+  app.add_option("--mqtt-host", quotes.brokerHost, "MQTT broker of the quote service")->type_name("HOST");
+  app.add_option("--mqtt-port", quotes.brokerPort, "MQTT broker port; the quote service runs when it is given")
+      ->check(plat::WholeNumber(0, 65535))
+      ->type_name("PORT");
+  app.add_option("--quote-speed", quotes.speed, "1 real time, N times faster, 0 without pauses")
+      ->check(plat::Number(0))
+      ->type_name("S");
+  app.add_flag("--quote-loop", quotes.loop, "start the ticks again at the end");
+  app.footer("At start each server's address is printed on standard error as\n"
+             "\"listening on HOST:PORT (server)\"; SIGTERM or SIGINT stops them.\n\n"
+             "Exit status: 0 stopped by a signal; 1 a port could not be listened on (the reason is\n"
+             "printed); 2 misuse.");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+
   std::error_code ec;
   std::filesystem::create_directories(options.dataDir, ec);
   if (!options.captureDir.empty()) std::filesystem::create_directories(options.captureDir, ec);

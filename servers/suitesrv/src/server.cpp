@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -46,16 +47,18 @@ bool IsSecretKey(const std::string& key) {
          k == "token";
 }
 
+// Exchange time with its zone: "2025-03-03 09:00:00.123+08:00".
 std::string NowText() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char buf[40];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  char clock[40], zone[8];
+  std::strftime(clock, sizeof clock, "%Y-%m-%d %H:%M:%S", &tm);
+  std::strftime(zone, sizeof zone, "%z", &tm);  // "+0800"
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
-  char out[48];
-  std::snprintf(out, sizeof out, "%s.%03d", buf, static_cast<int>(ms.count()));
+  char out[64];
+  std::snprintf(out, sizeof out, "%s.%03d%.3s:%.2s", clock, static_cast<int>(ms.count()), zone, zone + 3);
   return out;
 }
 
@@ -250,7 +253,8 @@ void Server::LogRequest(const std::string& service, const httplib::Request& req,
     query[k] = value;
   }
   line["query"] = query;
-  line["status"] = res.status;
+  // The library sets a reply's status to 200 only after the route returns.
+  line["status"] = res.status == -1 ? 200 : res.status;
   line["requestBytes"] = static_cast<Json::UInt64>(bodySize);
   line["replyBytes"] = static_cast<Json::UInt64>(res.body.size());
   Json::StreamWriterBuilder w;
@@ -261,8 +265,8 @@ void Server::LogRequest(const std::string& service, const httplib::Request& req,
   if (m_options.logFile.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
-  } else {
-    std::ofstream(m_options.logFile, std::ios::binary | std::ios::app) << text;
+  } else if (!(std::ofstream(m_options.logFile, std::ios::binary | std::ios::app) << text)) {
+    plat::ReportWriteFailure(m_options.logFile, errno);
   }
 }
 
@@ -301,9 +305,13 @@ bool Server::Run() {
       return httplib::Server::HandlerResponse::Unhandled;
     });
     srv->set_payload_max_length(std::size_t{256} << 20);
+    errno = 0;
     if (!srv->bind_to_port(m_options.host.c_str(), port)) {
-      std::fprintf(stderr, "suitesrv: cannot listen on %s:%d (%s)\n", m_options.host.c_str(), port,
-                   servers.front().c_str());
+      const int error = errno;
+      std::string names;
+      for (const auto& server : servers) names += (names.empty() ? "" : ", ") + server;
+      std::fprintf(stderr, "suitesrv: cannot listen on %s:%d (%s): %s\n", m_options.host.c_str(), port,
+                   names.c_str(), error != 0 ? plat::ErrorText(error).c_str() : "no address to bind");
       return false;
     }
     m_listeners.push_back(std::move(srv));
@@ -312,6 +320,10 @@ bool Server::Run() {
     std::fprintf(stderr, "suitesrv: no port to listen on\n");
     return false;
   }
+  for (const auto& [port, servers] : byPort)
+    for (const auto& server : servers)
+      std::fprintf(stderr, "listening on %s:%d (%s)\n", m_options.host.c_str(), port, server.c_str());
+  std::fflush(stderr);
   std::vector<std::thread> threads;
   // Bound sockets already listen: connections wait in the backlog until served.
   for (auto& srv : m_listeners) threads.emplace_back([&srv] { srv->listen_after_bind(); });
