@@ -7,9 +7,11 @@
 // host to close the strategy's position; an opening order is never handed to
 // the host inside those windows, so nothing opened there outlives the
 // host's clearing.
+#include <cerrno>
 #include <cstdio>
 
 #include "formula/formula.h"
+#include "platform/fileio.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ void FormulaBase::WriteFormulaLog(const std::string& text) const {
     std::fseek(f, 0, SEEK_END);
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
+  } else {
+    plat::ReportWriteFailure(path, errno);
   }
 }
 

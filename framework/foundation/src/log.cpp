@@ -15,6 +15,7 @@
 #include "foundation/install.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
+#include "platform/fileio.h"
 #include "platform/format.h"
 #include "platform/installdir.h"
 
@@ -65,7 +66,12 @@ void File_WriteLog(const char* path, const char* text) {
     fs::create_directories(fs::path(full).parent_path(), ec);
     f = std::fopen(full.c_str(), "ae");
   }
-  if (!f) return;
+  if (!f) {
+    // A read-only installation or a log folder that is no folder: said once,
+    // not lost without a word.
+    plat::ReportWriteFailure(full, errno);
+    return;
+  }
   std::string_view t(text);
   // Text-mode writing: a "\r\n" line end is written as the platform's "\n".
   size_t start = 0;

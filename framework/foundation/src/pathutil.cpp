@@ -75,6 +75,9 @@ std::string Path_GetSaveTopCodeFile() { return "SaveTopCode.json"; }
 void File_CreateDirectories(const std::string& path) {
   std::error_code ec;
   fs::create_directories(fs::path(path), ec);
+  // A data folder that cannot be made (read-only installation, a file in its
+  // place) is said once; the write that follows fails with it.
+  if (ec) plat::ReportWriteFailure(path.empty() || path.back() == '/' ? path : path + "/", ec.value());
 }
 
 bool File_CreateDirectoriesA(const std::string& path) {

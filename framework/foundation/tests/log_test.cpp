@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "foundation/log.h"
+#include "foundation/pathutil.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -32,6 +35,26 @@ TEST(Log, LinePrefixAndAppend) {
   EXPECT_TRUE(std::regex_match(lines[0], prefix)) << lines[0];
   EXPECT_EQ(lines[1], "no line end continued");
   File_SetLogFilePath("");
+}
+
+// A log folder that cannot be made (a file stands in its place, which stops
+// root too) is said once on standard error; the lines are not kept anywhere else.
+TEST(Log, AnUnwritableLogIsReportedOnce) {
+  suitetest::TempInstallDir dir;
+  std::filesystem::remove_all(dir / "system/error");
+  dir.write("system/error", "a file, not a folder");
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) File_WriteLog("system/error/formula.txt", "line\r\n");
+  File_CreateDirectories(dir / "system/error/sub");
+  File_CreateDirectories(dir / "system/error/sub/");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string program = program_invocation_short_name;
+  EXPECT_EQ(Lines(err), (std::vector<std::string>{
+                            program + ": cannot write " + (dir / "system/error/formula.txt") + ": " +
+                                std::strerror(ENOTDIR),
+                            program + ": cannot write " + (dir / "system/error/sub/") + ": " + std::strerror(ENOTDIR)}))
+      << err;
+  EXPECT_EQ(dir.read("system/error"), "a file, not a folder");
 }
 
 TEST(Log, NullOrEmptyArgumentsWriteNothing) {

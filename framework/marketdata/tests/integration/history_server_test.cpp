@@ -2,7 +2,9 @@
 // (2025-03-03 to 03-07, the server's "today" is 03-07, 345 minute bars a day).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -254,6 +256,24 @@ TEST_F(HistoryServerTest, MdtoolFetchesTheRangeAndTheNewestBars) {
   EXPECT_NE(last.find("690 bars in 2 files"), std::string::npos) << last;
   const std::string slice = run({"playback", "rb2505", "--cycle", "1d", "--from", "20250305", "--to", "20250306"});
   EXPECT_NE(slice.find("rb2505-d-all_playback.dat 2"), std::string::npos) << slice;
+}
+
+// A history folder that cannot be made (a file in its place, which stops root
+// too): mdtool says which folder and why, once, and fails; nothing is stored.
+TEST_F(HistoryServerTest, MdtoolNamesAHistoryFolderItCannotWrite) {
+  install.write("hisdata", "a file, not a folder");
+  const auto r = plat::RunProgramCaptured(
+      suitetest::BuiltProgram("mdtool"),
+      {"--dir", install.path(), "--server", "127.0.0.1:" + std::to_string(server.port("history")), "--web-server",
+       "127.0.0.1:" + std::to_string(server.port("web")), "--now", "20250307100000", "history", "rb2505", "--cycle",
+       "5f", "--from", "20250303", "--to", "20250304"});
+  EXPECT_EQ(r.status, 1);
+  const std::string report = "mdtool: cannot write " + install.path() + "/hisdata/f/: " + std::strerror(ENOTDIR) + "\n";
+  const auto first = r.err.find(report);
+  EXPECT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(report, first + 1), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("mdtool: rb2505: the request failed"), std::string::npos) << r.err;
+  EXPECT_EQ(install.read("hisdata"), "a file, not a folder");
 }
 
 TEST(HistoryHelpers, TimeIndexDatePositionsAndBarTexts) {
