@@ -90,8 +90,11 @@ run_fuzz() {
   local source
   source=$(find "$ROOT" -path "$ROOT/build*" -prune -o -name "$name.cpp" -path '*/fuzz/*' -print | head -1)
   if [[ -n $source && -d $(dirname "$source")/corpus ]]; then seeds=("$(dirname "$source")/corpus"); fi
+  # A dictionary of the input's words beside the source (<folder>/fuzz/<name>.dict).
+  local dict=()
+  if [[ -n $source && -f ${source%.cpp}.dict ]]; then dict=("-dict=${source%.cpp}.dict"); fi
   log "fuzzing $name for $seconds s"
-  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$BUILD_DIR/fuzz-$name-" "$corpus" "${seeds[@]}"
 }
 

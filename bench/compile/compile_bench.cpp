@@ -1,6 +1,9 @@
 // From script to loadable module: the sample strategy script compiled into
 // C++ by the formula compiler, then built into a formula module by the build
-// runner with the installation's toolchain (g++), then loaded.
+// runner with the installation's toolchain (g++), then loaded. And the
+// compiler alone on scripts that grow: 1,000 and 3,000 nested If blocks, 1 MB
+// of Chinese keywords (time grows in proportion to the script), and 20,000
+// levels of parentheses, "!", If or While that end in the nesting error.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -80,5 +83,65 @@ void BM_ScriptToCpp(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_ScriptToCpp)->Unit(benchmark::kMillisecond);
+
+std::string Repeat(const std::string& piece, int n) {
+  std::string out;
+  out.reserve(piece.size() * static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// Compiles `script` (a formula) in every iteration (on the compiler's own
+// thread, hence real time); the script's size and the error count are reported.
+void CompileEach(benchmark::State& state, const std::string& script) {
+  scriptcc::SetLibraryDir(std::string(SUITE_BUILT_DIR) + "/system/formula/lib");
+  _QXsyntax_InParam in;
+  in.strScript = script;
+  in.strClassName = in.strFormulaName = in.strFormulaChName = "Grow";
+  in.nKind = 0;
+  in.nReturnType = 4;
+  in.strEngineVer = "V1.1";
+  int errors = 0;
+  for (auto _ : state) {
+    _QXsyntax_OutParam out;
+    errors = QXSyntaxCompile(in, out);
+    benchmark::DoNotOptimize(out.strCppCode.data());
+  }
+  state.counters["script_kb"] = static_cast<double>(script.size()) / 1024;
+  state.counters["errors"] = errors;
+}
+
+void BM_NestedIfBlocks(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  CompileEach(state, "Vars Numeric X;\nBegin\n" + Repeat("If (X > 0) {\n", n) + "X = 1;\n" + Repeat("}\n", n) +
+                         "End\n");
+}
+BENCHMARK(BM_NestedIfBlocks)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChineseKeywords1MB(benchmark::State& state) {
+  const std::string line =
+      "如果 (收盘价 大于 开盘价 并且 最高价 大于等于 最低价) { S = 绝对值(S - 1) + 平方根(4); } 否则 { S = 成交量; }\n"
+      "如果 (当前Bar 小于等于 10 或 持仓量 不等于 0) S = 最大值(S, 1);\n";
+  std::string body;
+  while (body.size() < (size_t{1} << 20)) body += line;
+  CompileEach(state, "策略逻辑变量声明\n数值类型 S;\n编写开始\n" + body + "编写结束\n");
+}
+BENCHMARK(BM_ChineseKeywords1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 20,000 levels: the compile stops at the nesting limit with its error.
+void BM_TooDeep(benchmark::State& state) {
+  const int n = 20000;
+  std::string body;
+  switch (state.range(0)) {
+    case 0: body = "X = " + Repeat("(", n) + "1" + Repeat(")", n) + ";\n"; break;
+    case 1: body = "X = " + Repeat("!", n) + "1;\n"; break;
+    case 2: body = Repeat("If (X > 0) {\n", n) + Repeat("}\n", n); break;
+    default: body = Repeat("While (X > 0) {\n", n) + Repeat("}\n", n); break;
+  }
+  state.SetLabel(state.range(0) == 0 ? "parentheses" : state.range(0) == 1 ? "not signs"
+                 : state.range(0) == 2 ? "If blocks" : "While blocks");
+  CompileEach(state, "Vars Numeric X;\nBegin\n" + body + "End\n");
+}
+BENCHMARK(BM_TooDeep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

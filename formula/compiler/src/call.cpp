@@ -62,7 +62,7 @@ bool Compiler::LookupFunctionInfo(const std::string& n, FunctionInfo& info) cons
     return true;
   }
   FormulaDbFunction row;
-  if (!n.empty() && FormulaDb(LibraryDir() + "/formula.db").LoadFunctionRow(n, row)) {
+  if (!n.empty() && db_.LoadFunctionRow(n, row)) {
     info.cppName = row.funcname;
     info.kind = row.type;
     info.params = row.params;
@@ -171,7 +171,7 @@ bool Compiler::CheckArguments(const std::string& n, const FunctionInfo& info, st
     const ValueKind want = ValueKindOf(p);
     if (want == ValueKind::Array) {
       if (!a.bVariable || a.nKind != 2 || ValueOf(a) != ValueKind::Array ||
-          ValueKindOf(ElementTypeOf(a.nValueType)) != ValueKindOf(ElementTypeOf(p))) {
+          ElementTypeOf(a.nValueType) != ElementTypeOf(p)) {
         ReportError(6, PrevLine(), n);
         return false;
       }
@@ -231,9 +231,15 @@ void Compiler::MakePlainCall(const std::string& n, SyntaxNode& node, const std::
     const std::string m = TabsToBlanks(p + "_" + (count > 1 ? std::to_string(count) : std::string()));
     node.pText = pre + m + "=" + c + ";\n";
     node.pText2 = m;
+    node.bHoisted = true;
     maker_.AddVar({kNumeric, m, "0.0", true});
+  } else if (!pre.empty()) {
+    // The arguments' statements run first; the call stays the value, so it
+    // can stand in any expression.
+    node.pText = pre;
+    node.pText2 = c;
   } else {
-    node.pText = pre + c;
+    node.pText = c;
   }
 }
 
@@ -258,6 +264,7 @@ void Compiler::MakeFunctionObjectCall(const std::string& n, SyntaxNode& node, co
   const std::string r = TabsToBlanks(o + "_");
   node.pText = pre + r + "=" + c + ";\n";
   node.pText2 = r;
+  node.bHoisted = true;
   // The result member holds what the function gives: text, or a number.
   if (ValueKindOf(info.resultType) == ValueKind::Text)
     maker_.AddVar({kString, r, "\"\"", false});
@@ -291,6 +298,7 @@ void Compiler::MakeBareFunctionObject(SyntaxNode& node, const std::string& n) {
   }
   maker_.AddFunMember(n, o);
   node.pText = o + "_=" + o + ".Calculate();\n";
+  node.bHoisted = true;
   node.nValueType = kNumeric;
 }
 

@@ -229,4 +229,39 @@ bool FormulaDb::LoadFunctionRow(const std::string& name, FormulaDbFunction& reco
   return false;
 }
 
+void FormulaDbLookups::Reset(const std::string& path) {
+  path_ = path;
+  kinds_.clear();
+  functions_.clear();
+  rows_.clear();
+}
+
+int FormulaDbLookups::QueryNameKind(const std::string& name, int type, std::string& value) const {
+  auto it = kinds_.find({name, type});
+  if (it == kinds_.end()) {
+    std::pair<int, std::string> answer;
+    answer.first = FormulaDb(path_).QueryNameKind(name, type, answer.second);
+    it = kinds_.emplace(std::make_pair(name, type), std::move(answer)).first;
+  }
+  if (it->second.first == 2) value = it->second.second;
+  return it->second.first;
+}
+
+bool FormulaDbLookups::HasFunctionName(const std::string& name) const {
+  auto it = functions_.find(name);
+  if (it == functions_.end()) it = functions_.emplace(name, FormulaDb(path_).HasFunctionName(name)).first;
+  return it->second;
+}
+
+bool FormulaDbLookups::LoadFunctionRow(const std::string& name, FormulaDbFunction& record) const {
+  auto it = rows_.find(name);
+  if (it == rows_.end()) {
+    FormulaDbFunction row;
+    const bool found = FormulaDb(path_).LoadFunctionRow(name, row);
+    it = rows_.emplace(name, std::make_pair(found, std::move(row))).first;
+  }
+  if (it->second.first) record = it->second.second;
+  return it->second.first;
+}
+
 }  // namespace scriptcc

@@ -79,4 +79,20 @@ class FormulaDb {
   std::string path_;
 };
 
+// The lookups of one compile, each answered by formula.db once: a script that
+// names a function a thousand times opens the database once for it.
+class FormulaDbLookups {
+ public:
+  void Reset(const std::string& path);
+  int QueryNameKind(const std::string& name, int type, std::string& value) const;
+  bool HasFunctionName(const std::string& name) const;
+  bool LoadFunctionRow(const std::string& name, FormulaDbFunction& record) const;
+
+ private:
+  std::string path_;
+  mutable std::map<std::pair<std::string, int>, std::pair<int, std::string>> kinds_;
+  mutable std::map<std::string, bool> functions_;
+  mutable std::map<std::string, std::pair<bool, FormulaDbFunction>> rows_;
+};
+
 }  // namespace scriptcc

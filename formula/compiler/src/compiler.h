@@ -121,7 +121,7 @@ class Compiler {
 
   // stmt.cpp
   void TranslateBody();
-  std::vector<NodePtr> TranslateStatementList();
+  std::vector<NodePtr> TranslateStatementList(bool single = false);
   NodePtr TranslateStatement();
   NodePtr TranslateIf();
   NodePtr TranslateWhile();
@@ -176,6 +176,7 @@ class Compiler {
   std::string libDirOverride_;
   FuncCatalogue catalogue_;
   std::string catalogueError_;
+  FormulaDbLookups db_;  // formula.db, asked once per name in a compile
 
   // State of one pass.
   Diagnostics diag_;
@@ -202,7 +203,6 @@ class Compiler {
   LoopContext loop_ = LoopContext::None;
   int indent_ = 0;
   int braceDepth_ = 0;
-  int singleCount_ = 0;
   int depth_ = 0;
   bool depthReported_ = false;
 };

@@ -148,7 +148,7 @@ NodePtr Compiler::TranslateLocalDecls() {
     one();
   }
   if (!any) return nullptr;
-  stmt->pText = text;
+  stmt->code = text;
   return stmt;
 }
 
@@ -164,8 +164,7 @@ bool Compiler::CheckDeclaredName(const std::string& n) {
 }
 
 int Compiler::NameClash(const std::string& n) const {
-  const FormulaDb db(LibraryDir() + "/formula.db");
-  if (db.HasFunctionName(n)) return 2;
+  if (db_.HasFunctionName(n)) return 2;
   if (IsLexerKeyword(n, ignoreCase_) || IsChineseKeyword(n, ignoreCase_) ||
       (IsReservedWord(n, ignoreCase_) && !IsReservedException(n, ignoreCase_)))
     return 3;

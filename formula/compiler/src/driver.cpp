@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <optional>
+
+#include <pthread.h>
 
 #include "compiler.h"
 #include "platform/codepage.h"
@@ -63,7 +66,7 @@ void Compiler::ResetCompileState() {
   depth_ = 0;
   depthReported_ = false;
   loop_ = LoopContext::None;
-  indent_ = braceDepth_ = singleCount_ = 0;
+  indent_ = braceDepth_ = 0;
 }
 
 std::string Compiler::LoadClassTemplate(const std::string& className) const {
@@ -86,6 +89,7 @@ int Compiler::Compile(const _QXsyntax_InParam& callerIn, _QXsyntax_OutParam& out
   _QXsyntax_InParam in = callerIn;
   in.strScript = AsUtf8(in.strScript);
 
+  db_.Reset(LibraryDir() + "/formula.db");
   std::string error;
   if (!catalogue_.Load(LibraryDir() + "/newFun.json", error)) {
     out = {};
@@ -215,6 +219,7 @@ bool Compiler::GetIndicatorType(const _QXsyntax_InParam& in, const std::string& 
   kind_ = in.nKind;
   if (in.nKind != 2) return false;
   className_ = in.strClassName;
+  db_.Reset(LibraryDir() + "/formula.db");
   blockNames_.clear();
   std::string text0 = NormaliseFullWidth(AsUtf8(in.strScript));
   ResetCompileState();
@@ -242,6 +247,45 @@ bool Compiler::GetIndicatorType(const _QXsyntax_InParam& in, const std::string& 
 
 namespace {
 
+// The stack a compile runs on: the deepest nesting the compiler accepts
+// (kMaxNesting levels of parentheses or statements) fits with room to spare,
+// also in a sanitizer build. Only the pages a compile touches are used.
+constexpr size_t kCompileStack = size_t{256} << 20;
+
+// Runs `work` on a thread with that stack, so a host calling from a thread
+// with a small stack (a worker, a window thread) is as safe as any; the
+// caller waits. Exceptions come back to the caller.
+template <class Work>
+auto OnCompileStack(Work&& work) -> decltype(work()) {
+  using Result = decltype(work());
+  struct Job {
+    Work* work;
+    std::optional<Result> result;
+    std::exception_ptr error;
+  } job{&work, std::nullopt, nullptr};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kCompileStack);
+  pthread_t thread;
+  const int rc = pthread_create(
+      &thread, &attr,
+      [](void* arg) -> void* {
+        Job& j = *static_cast<Job*>(arg);
+        try {
+          j.result.emplace((*j.work)());
+        } catch (...) {
+          j.error = std::current_exception();
+        }
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return work();  // no thread to be had: the caller's own stack
+  pthread_join(thread, nullptr);
+  if (job.error) std::rethrow_exception(job.error);
+  return std::move(*job.result);
+}
+
 std::mutex& CompileMutex() {
   static std::mutex m;
   return m;
@@ -267,7 +311,7 @@ using scriptcc::TheCompiler;
 int QXSyntaxCompile(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out) {
   std::lock_guard lock(CompileMutex());
   try {
-    return TheCompiler().Compile(in, out);
+    return scriptcc::OnCompileStack([&] { return TheCompiler().Compile(in, out); });
   } catch (const std::exception& e) {
     out.vecError.clear();
     out.vecError.push_back({scriptcc::kCatalogueErrorCode, std::string("编译失败: ") + e.what(), 0});
@@ -278,7 +322,7 @@ int QXSyntaxCompile(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out) {
 bool bGetIndicatorType(const _QXsyntax_InParam& in, const std::string& name, std::string& text) {
   std::lock_guard lock(CompileMutex());
   try {
-    return TheCompiler().GetIndicatorType(in, name, text);
+    return scriptcc::OnCompileStack([&] { return TheCompiler().GetIndicatorType(in, name, text); });
   } catch (const std::exception&) {
     return false;
   }

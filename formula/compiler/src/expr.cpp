@@ -138,21 +138,26 @@ NodePtr Compiler::CombineBinary(int opTok, const std::string& opText, NodePtr le
     ReportError(20, Line(), "");
     return node;
   }
-  const bool unary = left->nKind == 3 && left->pText.empty() && (opTok == T_PLUS || opTok == T_MINUS);
   const bool logic = opTok == T_AND || opTok == T_ANDAND || opTok == T_OR;
   const bool compare = IsCompareToken(opTok) || opTok == T_NE;
   if (!RequireValue(*left) || !RequireValue(*right)) return node;
   const ValueKind l = ValueOf(*left), r = ValueOf(*right);
   const bool text = l == ValueKind::Text || r == ValueKind::Text;
   // Text compares with text and joins with "+"; everything else takes numbers.
-  if (text && (unary || l != r || !(compare || opTok == T_PLUS))) {
+  if (text && (l != r || !(compare || opTok == T_PLUS))) {
     ReportError(11, Line(), opText);
     return node;
   }
 
   const std::string op = TranslateLogicOperator(opText);
-  std::string L = left->Operand();
-  std::string R = right->Operand();
+  // The operands' texts are moved, not copied: a long chain (a + b + c ...)
+  // costs time in proportion to its length.
+  std::string pre;
+  std::string L, R;
+  if (!left->pText2.empty()) pre = std::move(left->pText), L = std::move(left->pText2);
+  else L = std::move(left->pText);
+  if (!right->pText2.empty()) pre += right->pText, R = std::move(right->pText2);
+  else R = std::move(right->pText);
   // Two text literals make no std::string of their own.
   if (text && (opTok == T_PLUS || opTok == T_NE)) {
     if (left->nKind == 4) L = "String(" + L + ")";
@@ -160,28 +165,30 @@ NodePtr Compiler::CombineBinary(int opTok, const std::string& opText, NodePtr le
   }
   const bool integers = IsIntegerType(left->nValueType) && IsIntegerType(right->nValueType);
   if (opTok == T_SLASH && integers) L = "(double)(" + L + ")";
-  std::string pre;
-  if (!left->pText2.empty()) pre += left->pText;
-  if (!right->pText2.empty()) pre += right->pText;
   std::string combined;
-  if (IsCompareToken(opTok))
+  if (IsCompareToken(opTok)) {
     combined = MakeCompareText(L, opText, R);
-  else if (opTok == T_PERCENT)
+  } else if (opTok == T_PERCENT) {
     combined = "fmod(" + L + "," + R + ")";
-  else
+  } else if (IsCrossOperator(T_IDENT, opText)) {
     combined = MakeOperatorText(L, op, R);
-  if (!pre.empty()) {
-    node->pText = pre;
-    node->pText2 = combined;
   } else {
-    node->pText = combined;
+    combined = std::move(L);
+    combined += " ";
+    combined += op;
+    combined += " ";
+    combined += R;
+  }
+  if (!pre.empty()) {
+    node->pText = std::move(pre);
+    node->pText2 = std::move(combined);
+  } else {
+    node->pText = std::move(combined);
   }
   if (logic || compare)
     node->nValueType = kBool;
   else if (text)
     node->nValueType = kString;
-  else if (unary)
-    node->nValueType = right->nValueType;
   else if (integers && (opTok == T_PLUS || opTok == T_MINUS || opTok == T_STAR))
     node->nValueType = kInt;
   else
@@ -232,9 +239,8 @@ std::string Compiler::ResolveWordText(const std::string& d) {
   if (LookupBuiltinWord(d, ignoreCase_, text)) return text;
   if (IsDeclaredName(d)) return LookupDeclaredName(d);
   if (!d.empty()) {
-    const FormulaDb db(LibraryDir() + "/formula.db");
     std::string value;
-    switch (db.QueryNameKind(d, 0, value)) {
+    switch (db_.QueryNameKind(d, 0, value)) {
       case 1:
         // A function written without its argument list is no value.
         diag_.ReportMessage(9, "缺少符号->(", Line());
@@ -291,19 +297,41 @@ NodePtr Compiler::ParsePrimary() {
       if (!depth.ok()) return nullptr;
       Next();
       NodePtr e = ParseLogical();
+      if (HasErrors()) return e;
       if (e) {
         if (!e->pText2.empty())
           e->pText2 = "(" + e->pText2 + ")";
         else
           e->pText = "(" + e->pText + ")";
+        e->bGrouped = true;
       }
       Expect(T_RPAREN);
       return e;
     }
     case T_RPAREN:
       return nullptr;
-    case T_PLUS: case T_MINUS:
-      return NewExpressionNode(3, Line());
+    case T_PLUS: case T_MINUS: {
+      // A sign binds to the operand that follows: " - x", also after "*",
+      // "%" or CrossOver.
+      DepthGuard depth(*this);
+      if (!depth.ok()) return nullptr;
+      const std::string sign = tokText_;
+      Next();
+      NodePtr e = ParsePrimary();
+      node = NewExpressionNode(5, Line());
+      if (HasErrors()) return node;
+      if (!e) {
+        ReportError(20, Line(), "");
+        return node;
+      }
+      if (!RequireNumber(*e, sign)) return node;
+      node->nValueType = e->nValueType;
+      if (!e->pText2.empty())
+        node->pText = std::move(e->pText), node->pText2 = " " + sign + " " + e->pText2;
+      else
+        node->pText = " " + sign + " " + e->pText;
+      return node;
+    }
     case T_BANG: {
       DepthGuard depth(*this);
       if (!depth.ok()) return nullptr;
@@ -312,10 +340,13 @@ NodePtr Compiler::ParsePrimary() {
       node = NewExpressionNode(5, Line());
       node->nValueType = kBool;
       if (e && !HasErrors() && RequireNumber(*e, "!")) {
-        if (!e->pText2.empty())
-          node->pText = e->pText, node->pText2 = "!" + e->pText2;
-        else
-          node->pText = "!" + e->pText;
+        // "!" takes the whole logical expression after it: "!a == b And c" is
+        // !(a == b && c), so an operator's text is put in parentheses.
+        const bool whole = e->bGrouped || e->nKind != 5;
+        std::string& text = e->pText2.empty() ? e->pText : e->pText2;
+        text = whole ? "!" + text : "!(" + text + ")";
+        node->pText = std::move(e->pText);
+        node->pText2 = std::move(e->pText2);
       }
       return node;
     }
@@ -394,6 +425,11 @@ NodePtr Compiler::ParseIdentifier() {
 
 // indicator "." target ["[" offset "]"]; the current token is the ".".
 void Compiler::TranslateIndicatorRef(SyntaxNode& node, const std::string& source, const std::string& d) {
+  if (kind_ == 1) {
+    // Only a formula reads other indicators (through its host); a function cannot.
+    ReportError(16, Line(), source);
+    return;
+  }
   std::string u = "GetIndicatorValue(\"" + EscapeCppString(d) + "@";
   Next();
   const std::string g = tokText_;
@@ -477,7 +513,7 @@ std::pair<std::string, int> Compiler::AssignTargetText(const std::string& name) 
   // a name nothing knows is an unknown one.
   std::string ignored;
   const bool known = t != 0 || LookupBuiltinWord(name, true, ignored) || catalogue_.Find(c) != nullptr ||
-                     FormulaDb(LibraryDir() + "/formula.db").QueryNameKind(name, 0, ignored) != 0;
+                     db_.QueryNameKind(name, 0, ignored) != 0;
   ReportError(known ? kBadTargetCode : 12, Line(), name);
   return {c, t};
 }

@@ -191,12 +191,12 @@ void ParamMaker::BuildText() {
 
 void VarMaker::Reset() {
   vars_.clear();
+  names_.clear();
   text_ = "public:\n";
 }
 
 bool VarMaker::Add(const SyntaxVarInfo& v) {
-  for (const auto& x : vars_)
-    if (x.strName == v.strName) return false;
+  if (!names_.insert(v.strName).second) return false;
   vars_.push_back(v);
   return true;
 }

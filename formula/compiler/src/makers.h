@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,7 @@ class VarMaker {
 
  private:
   std::vector<SyntaxVarInfo> vars_;
+  std::unordered_set<std::string> names_;
   std::string text_ = "public:\n";
   int kind_ = 0;
 };

@@ -21,9 +21,10 @@ namespace {
 // the text grow with the square of its depth).
 std::string Tabs(int n) { return std::string(static_cast<size_t>(n > 16 ? 16 : n > 0 ? n : 0), '\t'); }
 
-std::string Join(const std::vector<NodePtr>& list) {
-  std::string out;
-  for (const auto& n : list) out += n->pText;
+// The texts of a statement list, in order (each statement's text is moved).
+CodeText Join(std::vector<NodePtr>& list) {
+  CodeText out;
+  for (auto& n : list) out += std::move(n->code);
   return out;
 }
 
@@ -109,14 +110,13 @@ void Compiler::TranslateBody() {
     } else {
       Next();
       OptionalColon();
-      braceDepth_ = singleCount_ = 0;
+      braceDepth_ = 0;
       indent_ = 1;
       std::vector<NodePtr> list = TranslateStatementList();
       if (HasErrors()) return;
       // A statement that writes nothing (Create_Indicator) leaves the next ones in place.
-      std::string body;
-      for (const auto& n : list) body += n->pText;
-      if (!body.empty()) cpp_.AppendBody(body);
+      const CodeText body = Join(list);
+      if (!body.empty()) cpp_.AppendBody(body.str());
       indent_ = 0;
     }
   }
@@ -129,15 +129,18 @@ void Compiler::TranslateBody() {
 }
 
 // stmt-list := stmt { [";"] stmt }   up to "}", End, Else or the end of the text
-std::vector<NodePtr> Compiler::TranslateStatementList() {
+// A brace-less If or Else part is exactly one statement (with its ";"), also
+// when it holds a brace-less statement of its own.
+std::vector<NodePtr> Compiler::TranslateStatementList(bool single) {
   std::vector<NodePtr> list;
   if (NodePtr first = TranslateStatement()) list.push_back(std::move(first));
+  if (single) {
+    if (!HasErrors() && tok_ == T_SEMI) Next();
+    return list;
+  }
   for (;;) {
     if (tok_ == T_EOF || tok_ == T_END || tok_ == T_ELSE || HasErrors()) break;
-    if (tok_ == T_SEMI) {
-      Next();
-      if (singleCount_ > 0 && --singleCount_ == 0) break;
-    }
+    if (tok_ == T_SEMI) Next();
     if (tok_ == T_RBRACE) {
       if (braceDepth_ > 0) --braceDepth_;
       Next();
@@ -180,7 +183,7 @@ NodePtr Compiler::TranslateStatement() {
     }
     case T_SEMI: {
       NodePtr n = NewStatementNode(10, Line());
-      n->pText = ";\n";
+      n->code = ";\n";
       return n;
     }
     case T_END: case T_RBRACE: case T_EOF: case T_ELSE:
@@ -225,7 +228,7 @@ NodePtr Compiler::TranslateIf() {
   Expect(T_RPAREN);
   if (HasErrors()) return node;
 
-  std::string thenPart;
+  CodeText thenPart;
   if (tok_ == T_LBRACE) {
     thenPart = I + "{\n";
     Next();
@@ -237,20 +240,20 @@ NodePtr Compiler::TranslateIf() {
       ++indent_;
       auto list = TranslateStatementList();
       --indent_;
-      thenPart += I + Join(list);
+      thenPart += I;
+      thenPart += Join(list);
     }
     thenPart += I + "}\n";
     if (braceDepth_ != braceAtIf && !HasErrors()) ReportError(9, PrevLine(), "}");
   } else if (tok_ == T_IDENT || tok_ == T_RETURN || tok_ == T_BREAK || tok_ == T_CONTINUE || tok_ == T_SEMI) {
-    ++singleCount_;
     ++indent_;
-    auto list = TranslateStatementList();
+    auto list = TranslateStatementList(true);
     --indent_;
     thenPart = Join(list);
   }
   if (HasErrors()) return node;
 
-  std::string elseParts;
+  CodeText elseParts;
   while (tok_ == T_ELSE && !HasErrors()) {
     Next();
     std::string part;
@@ -274,21 +277,26 @@ NodePtr Compiler::TranslateIf() {
     } else {
       part = "else";
     }
-    if (tok_ == T_LBRACE) {
+    const bool braces = tok_ == T_LBRACE;
+    if (braces) {
       Next();
       ++braceDepth_;
-    } else {
-      ++singleCount_;
     }
     ++indent_;
-    auto list = TranslateStatementList();
+    auto list = TranslateStatementList(!braces);
     --indent_;
-    elseParts += part + "\n{\n" + Join(list) + "}\n";
+    elseParts += part + "\n{\n";
+    elseParts += Join(list);
+    elseParts += "}\n";
+    // After a last Else, a further Else belongs to an If around this one.
+    if (part == "else") break;
   }
   if (HasErrors()) return node;
   if (braceDepth_ != braceAtIf) ReportError(9, PrevLine(), "}");
   if (thenPart.empty() && elseParts.empty()) ReportError(18, Line(), "");
-  node->pText = pre + header + thenPart + elseParts;
+  node->code = pre + header;
+  node->code += std::move(thenPart);
+  node->code += std::move(elseParts);
   return node;
 }
 
@@ -316,12 +324,13 @@ NodePtr Compiler::TranslateWhile() {
   loop_ = saved;
   if (!cond) return node;
   if (cond->pText2.empty()) {
-    node->pText = "while(" + cond->pText + ")\n{\n" + Join(list) + "}\n";
+    node->code = "while(" + cond->pText + ")\n{\n";
   } else {
     // The condition needs statements of its own: run them before every test.
-    node->pText = "while(true)\n{\n" + cond->pText + "if(!(" + TabsToBlanks(cond->pText2) + "))break;\n" +
-                  Join(list) + "}\n";
+    node->code = "while(true)\n{\n" + cond->pText + "if(!(" + TabsToBlanks(cond->pText2) + "))break;\n";
   }
+  node->code += Join(list);
+  node->code += "}\n";
   return node;
 }
 
@@ -382,8 +391,11 @@ NodePtr Compiler::TranslateFor() {
     return node;
   }
   if (!var || !start || !end) return node;
-  std::string body;
-  for (const auto& s : list) body += I + s->pText;
+  CodeText body;
+  for (auto& s : list) {
+    body += I;
+    body += std::move(s->code);
+  }
 
   const std::string v = var->Operand();
   std::string pre, s = start->pText;
@@ -396,9 +408,14 @@ NodePtr Compiler::TranslateFor() {
   } else {
     // The end bound needs statements of its own: evaluate it before every test.
     header = "for(" + v + "=" + s + ";;" + step + ")";
-    body = I + end->pText + I + "if(!(DoubleToInt(" + v + ")" + cmp + TabsToBlanks(end->pText2) + ")))break;\n" + body;
+    CodeText test = I + end->pText + I + "if(!(DoubleToInt(" + v + ")" + cmp + TabsToBlanks(end->pText2) +
+                    ")))break;\n";
+    test += std::move(body);
+    body = std::move(test);
   }
-  node->pText = pre + header + "\n" + I + "{\n" + body + I + "}\n";
+  node->code = pre + header + "\n" + I + "{\n";
+  node->code += std::move(body);
+  node->code += I + "}\n";
   return node;
 }
 
@@ -406,7 +423,7 @@ NodePtr Compiler::TranslateBreak() {
   NodePtr node = NewStatementNode(9, Line());
   const std::string word = tokText_;
   Next();
-  node->pText = "break;";
+  node->code = "break;";
   if (tok_ != T_SEMI)
     ReportError(9, Line(), ";");
   else if (loop_ != LoopContext::For && loop_ != LoopContext::While)
@@ -418,7 +435,7 @@ NodePtr Compiler::TranslateContinue() {
   NodePtr node = NewStatementNode(8, Line());
   const std::string word = tokText_;
   Next();
-  node->pText = "continue;";
+  node->code = "continue;";
   if (tok_ != T_SEMI)
     ReportError(9, Line(), ";");
   else if (loop_ != LoopContext::For && loop_ != LoopContext::While)
@@ -446,9 +463,9 @@ NodePtr Compiler::TranslateReturn() {
   std::string v = e ? e->Operand() : std::string();
   if (v.empty()) v = DefaultReturnValue(returnType_);
   if (e && !e->pText2.empty())
-    node->pText = "{" + e->pText + "return " + v + ";\n};\n";
+    node->code = "{" + e->pText + "return " + v + ";\n};\n";
   else
-    node->pText = "return " + v + ";\n";
+    node->code = "return " + v + ";\n";
   return node;
 }
 
@@ -487,7 +504,7 @@ NodePtr Compiler::TranslateAssignment() {
   const std::string name = tokText_;
   Next();
   Next();
-  node->pText = AssignmentText(name, node->nLine);
+  node->code = AssignmentText(name, node->nLine);
   if (tok_ != T_SEMI) ReportError(9, PrevLine(), ";");
   return node;
 }
@@ -517,7 +534,7 @@ NodePtr Compiler::TranslateElementAssignment() {
   }
   std::string target = left->Operand();
   std::string pre = left->pText2.empty() ? std::string() : left->pText;
-  node->pText = pre + MakeAssignmentText(target, value->pText, value->pText2);
+  node->code = pre + MakeAssignmentText(target, value->pText, value->pText2);
   if (tok_ != T_SEMI) ReportError(9, PrevLine(), ";");
   return node;
 }
@@ -533,7 +550,10 @@ NodePtr Compiler::TranslateCallStatement() {
     NodePtr call = ParseIdentifier();
     if (HasErrors()) return node;
     if (!call->Operand().empty() || !call->pText.empty()) {
-      node->pText = (debug_ ? LineTrace(node->nLine) : std::string()) + call->pText + ";\n";
+      // A call with statements of its own: they run, then the call itself.
+      std::string text = call->pText2.empty() || call->bHoisted ? call->pText + ";\n"
+                                                                : call->pText + call->pText2 + ";\n";
+      node->code = (debug_ ? LineTrace(node->nLine) : std::string()) + text;
     }
     if (tok_ != T_SEMI) ReportError(9, PrevLine(), ";");
     return node;
@@ -542,8 +562,7 @@ NodePtr Compiler::TranslateCallStatement() {
     bool isData = false;
     const std::string d = MakeDataSource(name, isData);
     std::string value;
-    const FormulaDb db(LibraryDir() + "/formula.db");
-    const bool known = IsDeclaredName(name) || db.QueryNameKind(d, 0, value) > 0;
+    const bool known = IsDeclaredName(name) || db_.QueryNameKind(d, 0, value) > 0;
     Next();
     if (!known) {
       ReportError(12, PrevLine(), name);
@@ -559,7 +578,7 @@ NodePtr Compiler::TranslateCallStatement() {
       TranslateIndicatorRef(*ref, name, d);
     }
     if (HasErrors()) return node;
-    node->pText = ref->pText + ";\n";
+    node->code = ref->pText + ";\n";
     if (tok_ != T_SEMI) ReportError(9, PrevLine(), ";");
     return node;
   }

@@ -69,23 +69,29 @@ int FindNoCase(const std::string& text, const std::string& word, size_t pos) {
 
 bool ReplaceWord(std::string& text, const std::string& word, const std::string& replacement) {
   if (word == replacement || word.empty()) return false;
+  // One pass over the text: inserted text is never searched again, so the
+  // places can be found in the original text and the result built as we go.
+  const std::string lt = AsciiLower(text), lw = AsciiLower(word);
+  std::string out;
+  size_t copied = 0, from = 0;
   bool done = false;
-  size_t from = 0;
-  for (;;) {
-    int a = FindNoCase(text, word, from);
-    if (a < 0) break;
-    size_t end = static_cast<size_t>(a) + word.size();
-    unsigned char after = end < text.size() ? static_cast<unsigned char>(text[end]) : '\n';
-    unsigned char before = a > 0 ? static_cast<unsigned char>(text[a - 1]) : '\n';
+  for (size_t a; (a = lt.find(lw, from)) != std::string::npos;) {
+    const size_t end = a + word.size();
+    const unsigned char after = end < text.size() ? static_cast<unsigned char>(text[end]) : '\n';
+    const unsigned char before = a > 0 ? static_cast<unsigned char>(text[a - 1]) : '\n';
     if (IsChineseNameEnd(before) && IsChineseNameEnd(after)) {
-      text.replace(static_cast<size_t>(a), word.size(), replacement);
-      from = static_cast<size_t>(a) + replacement.size();
+      if (!done) out.reserve(text.size());
+      out.append(text, copied, a - copied);
+      out += replacement;
+      copied = end;
       done = true;
-    } else {
-      from = end;
     }
+    from = end;
   }
-  return done;
+  if (!done) return false;
+  out.append(text, copied, std::string::npos);
+  text = std::move(out);
+  return true;
 }
 
 std::string ReplaceAllText(std::string text, const std::string& from, const std::string& to) {

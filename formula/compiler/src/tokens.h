@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "code_text.h"
+
 namespace scriptcc {
 
 enum Token {
@@ -46,12 +48,15 @@ struct SyntaxNode {
   std::string szType;
   std::unique_ptr<SyntaxNode> pSub;
   int nValueType = 0;
-  std::string pText;   // code text
+  std::string pText;   // code text (of an expression)
   std::string pText2;  // value text
+  CodeText code;       // the C++ text of a statement
   int nIndent = 0;
   int nNesting = 0;
   bool bNoValue = false;   // a call of a function that gives no value
   bool bVariable = false;  // a declared variable (or an array element): it can be assigned
+  bool bHoisted = false;   // a call whose statement (code text) stores its value in a member
+  bool bGrouped = false;   // an expression in parentheses
 
   // The operand text: the value text when there is one, else the code text.
   const std::string& Operand() const { return pText2.empty() ? pText : pText2; }

@@ -340,7 +340,7 @@ const char* const kRuntimeNames[] = {
     "DrawPicture", "DrawStickLine", "Even", "Exact", "Execute", "Exp", "Fact", "FileAppend", "FileDelete",
     "FirstDataBarCount", "Floor", "FracPart", "Friday", "GetDataStatus", "GetIndicatorValue",
     "GetUpdateStatus", "Green", "HourFromDateTime", "IconIdFromName", "Init", "InsertDataAuto",
-    "InsertDataCarry", "IntPart", "KDataBind", "KDataUBind", "Left", "Len", "LightGray", "Ln", "Log",
+    "InsertDataCarry", "InClosingWindow", "IntPart", "KDataBind", "KDataUBind", "Left", "Len", "LightGray", "Ln", "Log",
     "LogicBuy", "LogicBuyAvgPrice", "LogicBuyPosition", "LogicBuyToCover", "LogicSell", "LogicSellAvgPrice",
     "LogicSellPosition", "LogicSellShort", "Lower", "Magenta", "MakeDate", "MakeDateTime", "MakeHisTradeData",
     "MakeTime", "MarketPosition", "MarketPositionStatus", "Mid", "MilliSecond", "MilliSecondFromDateTime",

@@ -1,6 +1,7 @@
 // The compile driver and the exports.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <random>
 
@@ -159,4 +160,34 @@ TEST(Driver, RandomlyBrokenScriptsGiveResults) {
     bGetIndicatorType(in, "K", text);
   }
   Formula_setDebugMode(false);
+}
+
+// Nesting is limited well below what the compile's stack holds: 20,000 levels
+// of parentheses, "!", If or While blocks give the depth error (no crash, no
+// hang), and nesting just below the limit still compiles.
+TEST(Driver, NestingDepthIsLimited) {
+  auto repeat = [](const std::string& piece, int n) {
+    std::string out;
+    out.reserve(piece.size() * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string (*make)(const std::function<std::string(const std::string&, int)>&, int);
+  };
+  const std::function<std::string(const std::string&, int)> rep = repeat;
+  const Case cases[] = {
+      {"parentheses", [](const auto& r, int n) { return "X = " + r("(", n) + "1" + r(")", n) + ";"; }},
+      {"not signs", [](const auto& r, int n) { return "X = " + r("!", n) + "1;"; }},
+      {"If blocks", [](const auto& r, int n) { return r("If (X > 0) {\n", n) + "X = 1;\n" + r("}\n", n); }},
+      {"While blocks", [](const auto& r, int n) { return r("While (X > 0) {\n", n) + "X = 1;\n" + r("}\n", n); }},
+  };
+  for (const auto& c : cases) {
+    auto deep = Compile(Script("Vars Numeric X;", c.make(rep, 20000)));
+    ASSERT_GE(deep.rc, 1) << c.what;
+    EXPECT_EQ(deep.out.vecError[0].nCode, 25) << c.what << ": " << deep.out.vecError[0].strMsg;
+    auto fits = Compile(Script("Vars Numeric X;", c.make(rep, 3990)));
+    EXPECT_EQ(fits.rc, 0) << c.what << ": " << (fits.first() ? fits.first()->strMsg : "");
+  }
 }

@@ -10,13 +10,16 @@
 //                             the first bars of cases/bars.csv ("_" any value,
 //                             "null" no value)
 //   //! text NAME T1 T2 ...   the same for the texts of PlotString
+//   //! last NAME V           the plot NAME holds V on the last bar
 //   //! param NAME=VALUE      a parameter value for the run
+//   //! run ARG ...           more options for formularun (quotes, account)
 //   //! kind query|formula    the class kind (default formula)
 //   //! names W1 W2 ...       the case is compiled once for every word, put in
 //                             place of each "$NAME" of the script
 // A line "//!---" starts another script of the same file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -26,6 +29,7 @@
 
 #include "buildrunner/buildrunner.h"
 #include "helpers.h"
+#include "vocab.h"
 #include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
@@ -40,7 +44,8 @@ struct Section {
   int errorCode = -1;
   int errorLine = -1;
   std::map<std::string, std::vector<std::string>> plots, texts;
-  std::vector<std::string> params;
+  std::map<std::string, std::string> last;
+  std::vector<std::string> params, run;
   std::vector<std::string> names;
   int kind = 2;
 };
@@ -75,6 +80,10 @@ std::vector<Section> ReadCase(const std::string& path) {
       if (w.size() >= 3) s.errorLine = std::stoi(w[2]);
     } else if ((w[0] == "plot" || w[0] == "text") && w.size() >= 2) {
       (w[0] == "plot" ? s.plots : s.texts)[w[1]].assign(w.begin() + 2, w.end());
+    } else if (w[0] == "last" && w.size() == 3) {
+      s.last[w[1]] = w[2];
+    } else if (w[0] == "run") {
+      s.run.insert(s.run.end(), w.begin() + 1, w.end());
     } else if (w[0] == "param" && w.size() == 2) {
       s.params.push_back(w[1]);
     } else if (w[0] == "kind" && w.size() == 2) {
@@ -110,7 +119,8 @@ bool Matches(const std::string& expected, const Json::Value& value) {
   if (expected == "null") return value.isNull();
   if (value.isString()) return value.asString() == expected;
   if (!value.isNumeric()) return false;
-  return std::fabs(value.asDouble() - std::stod(expected)) < 1e-9;
+  const double want = std::stod(expected);
+  return std::fabs(value.asDouble() - want) <= 1e-9 * std::max(1.0, std::fabs(want));
 }
 
 // Build the compiled class and run it over the bars; the lines of each plot and text.
@@ -123,6 +133,7 @@ void BuildAndRun(const std::string& cls, const _QXsyntax_OutParam& out, const Se
   std::vector<std::string> args = {dir.path() + "/" + cls + ".so", std::string(SCRIPTCC_CASES) + "/bars.csv",
                                    "--code", "rb2405"};
   for (const auto& p : s.params) args.insert(args.end(), {"--param", p});
+  args.insert(args.end(), s.run.begin(), s.run.end());
   std::string text;
   ASSERT_EQ(plat::RunProgram(scripttest::BuiltSuite() + "/formularun", args, text), 0) << where << "\n" << text;
   std::map<std::string, std::vector<Json::Value>> plots, texts;
@@ -147,6 +158,12 @@ void BuildAndRun(const std::string& cls, const _QXsyntax_OutParam& out, const Se
   };
   check(s.plots, plots, "plot");
   check(s.texts, texts, "text");
+  for (const auto& [name, value] : s.last) {
+    const auto& got = plots[name];
+    ASSERT_FALSE(got.empty()) << where << ": no plot " << name;
+    EXPECT_TRUE(Matches(value, got.back())) << where << ": plot " << name << " ends with "
+                                            << got.back().toStyledString() << " not " << value;
+  }
 }
 
 void RunSection(const std::string& stem, const Section& s, const std::string& word) {
@@ -215,4 +232,17 @@ TEST(CorpusLongLines, EveryByteOfALongLineCounts) {
   s.plots["A"] = std::vector<std::string>(6, count);
   s.plots["B"] = std::vector<std::string>(6, count);
   RunSection("long_lines", s, "");
+}
+
+// Every row of the Chinese keyword table is used by the corpus: by the script
+// that builds and runs them all, or by the rows without a run-time word.
+TEST(ChineseKeywords, EveryRowOfTheTableIsInTheCorpus) {
+  std::string corpus;
+  for (const char* f : {"chinese_keywords.txt", "chinese_keywords_without_function.txt"})
+    corpus += plat::ReadWholeFile(std::string(SCRIPTCC_CASES) + "/" + f).value_or("");
+  ASSERT_FALSE(corpus.empty());
+  for (const auto& [key, replacement] : scriptcc::ChineseKeywordTable()) {
+    const bool ascii = static_cast<unsigned char>(key[0]) < 0x80;
+    EXPECT_NE(corpus.find(ascii ? " " + key + " " : key), std::string::npos) << key << " -> " << replacement;
+  }
 }

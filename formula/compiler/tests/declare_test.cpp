@@ -1,7 +1,12 @@
 // Script layout: Begin/End check, substitutions, declarations and declared names.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+#include <sstream>
+
 #include "helpers.h"
+#include "platform/fileio.h"
 
 using scripttest::Compile;
 using scripttest::Script;
@@ -81,4 +86,33 @@ TEST(Declarations, BodyDeclarations) {
   EXPECT_NE(r.out.strHeadCode.find("Numeric  A;"), std::string::npos);
   auto only = Compile(Script("", "Numeric A;"));
   EXPECT_EQ(only.rc, 0);
+}
+
+// Every member the generated class inherits from the run-time's classes is a
+// name a script cannot declare: the list in the compiler keeps up with the
+// run-time's header (a member added there and not to the list fails here).
+TEST(Declarations, TheRunTimesMembersAreTaken) {
+  const auto header = plat::ReadWholeFile(std::string(SCRIPTCC_RUNTIME_INCLUDE) + "/formula/formula.h");
+  ASSERT_TRUE(header.has_value());
+  // Member declarations stand two blanks in, in the classes the generated class derives from.
+  const std::regex member(R"(^  (?! |//)[^(;={\[]*?\b([A-Za-z_]\w*)\s*[(;={\[,])");
+  std::istringstream lines(*header);
+  bool inBase = false;
+  std::set<std::string> names;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("class FormulaBase", 0) == 0 || line.rfind("class FormulaTemplate", 0) == 0 ||
+        line.rfind("class FunTemplate", 0) == 0)
+      inBase = true;
+    else if (line.rfind("};", 0) == 0)
+      inBase = false;
+    std::smatch m;
+    if (inBase && std::regex_search(line, m, member)) names.insert(m[1]);
+  }
+  // Template parameters and words of declarations, not members.
+  for (const char* word : {"T", "string", "operator"}) names.erase(word);
+  ASSERT_GT(names.size(), 100u);
+  for (const auto& n : names) {
+    const int code = FirstCode("Vars Numeric " + n + ";\nBegin\nEnd\n");
+    EXPECT_TRUE(code == 2 || code == 3) << n << " gives " << code;
+  }
 }

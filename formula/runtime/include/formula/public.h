@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ using NumericArrayRef = NumericArray&;
 using BoolArrayRef = BoolArray&;
 using StringArrayRef = StringArray&;
 
+// The invalid number of scripts (InvalidNumeric): not a number, shown as "无效值".
+inline constexpr Numeric ERR_NUM = std::numeric_limits<Numeric>::quiet_NaN();
 inline constexpr Bool True = 1;
 inline constexpr Bool False = 0;
 inline constexpr int m_Null = 0;
