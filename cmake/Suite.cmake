@@ -33,8 +33,10 @@ function(suite_shared_library target)
 endfunction()
 
 # Copy a folder of shipped files into the installation folder at build time.
-#   suite_install_tree(<source folder> <destination below build/suite>)
+#   suite_install_tree(<source folder> <destination below build/suite> [TARGET_VAR <var>])
+# TARGET_VAR names a variable that receives the target laying the folder out.
 function(suite_install_tree src dest)
+  cmake_parse_arguments(I "" "TARGET_VAR" "" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${src} ${src}/*)
   set(outputs)
   foreach(f IN LISTS files)
@@ -48,6 +50,9 @@ function(suite_install_tree src dest)
   string(MAKE_C_IDENTIFIER "layout_${dest}_${src}" tgt)
   add_custom_target(${tgt} DEPENDS ${outputs})
   add_dependencies(suite_layout ${tgt})
+  if(I_TARGET_VAR)
+    set(${I_TARGET_VAR} ${tgt} PARENT_SCOPE)
+  endif()
 endfunction()
 
 # A GoogleTest program registered with CTest.

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sstream>
 
@@ -39,34 +40,64 @@ bool CompileScript(const std::string& script, const std::string& folder) {
   return true;
 }
 
-void BM_ScriptToModule(benchmark::State& state) {
+// One build of the script into a module in a fresh folder, then a load.
+bool BuildAndLoad(benchmark::State& state, const std::string& script, const std::string& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  if (!CompileScript(script, folder)) {
+    state.SkipWithError("the sample script does not compile");
+    return false;
+  }
+  std::string output;
+  if (Formula_VC_Compile(FORMULA_BUILD_DLL, "MaCross", folder, output) != FORMULA_BUILD_OK ||
+      !fs::exists(folder + "/MaCross.so")) {
+    state.SkipWithError("the module did not build");
+    return false;
+  }
+  void* handle = dlopen((folder + "/MaCross.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle || !dlsym(handle, "CreateFormula")) {
+    state.SkipWithError("the module does not load");
+    return false;
+  }
+  dlclose(handle);
+  return true;
+}
+
+std::string SampleScript() {
   plat::SetProgramDirOverride(SUITE_BUILT_DIR);
   scriptcc::SetLibraryDir(std::string(SUITE_BUILT_DIR) + "/system/formula/lib");
-  const std::string script = ReadFile(std::string(SUITE_BUILT_DIR) + "/system/formula/sample/MaCross.txt");
+  return ReadFile(std::string(SUITE_BUILT_DIR) + "/system/formula/sample/MaCross.txt");
+}
+
+// The same script built again (warm: the compiler's cache holds its object
+// after the first build, which is left out of the figure).
+void BM_ScriptToModule(benchmark::State& state) {
+  const std::string script = SampleScript();
   const std::string folder = Path_GetUserTempDir() + "/bench-compile";
+  if (!BuildAndLoad(state, script, folder)) return;
   for (auto _ : state) {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    if (!CompileScript(script, folder)) {
-      state.SkipWithError("the sample script does not compile");
-      break;
-    }
-    std::string output;
-    if (Formula_VC_Compile(FORMULA_BUILD_DLL, "MaCross", folder, output) != FORMULA_BUILD_OK ||
-        !fs::exists(folder + "/MaCross.so")) {
-      state.SkipWithError("the module did not build");
-      break;
-    }
-    void* handle = dlopen((folder + "/MaCross.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle || !dlsym(handle, "CreateFormula")) {
-      state.SkipWithError("the module does not load");
-      break;
-    }
-    dlclose(handle);
+    if (!BuildAndLoad(state, script, folder)) break;
   }
   fs::remove_all(folder);
 }
 BENCHMARK(BM_ScriptToModule)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A script changed before every build (a parameter default no build has seen
+// before), so the compiler runs each time: the precompiled run-time headers
+// are all that is saved.
+void BM_ChangedScriptToModule(benchmark::State& state) {
+  const std::string script = SampleScript();
+  const std::string folder = Path_GetUserTempDir() + "/bench-compile-changed";
+  std::mt19937_64 nonce(std::random_device{}());
+  for (auto _ : state) {
+    std::string changed = script;
+    const std::string from = "Lots(1)";
+    changed.replace(changed.find(from), from.size(), "Lots(" + std::to_string(nonce() % 1000000000 + 2) + ")");
+    if (!BuildAndLoad(state, changed, folder)) break;
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_ChangedScriptToModule)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ScriptToCpp(benchmark::State& state) {
   plat::SetProgramDirOverride(SUITE_BUILT_DIR);

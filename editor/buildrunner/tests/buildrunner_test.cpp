@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "buildrunner/buildrunner.h"
@@ -198,6 +199,13 @@ TEST(BuildRunnerToolchain, GeneratedClassBuildsIntoAWorkingModule) {
   const std::string mine = run(built);
   EXPECT_NE(mine.find("\"HH\""), std::string::npos) << mine;
   EXPECT_EQ(mine, run(PROBE_BREAKOUT_MODULE));
+  // Compiled and linked apart, but only the sources and the module stay.
+  auto entries = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(build.path())) names.insert(e.path().filename().string());
+    return names;
+  };
+  EXPECT_EQ(entries(), (std::set<std::string>{"probe_breakout.cpp", "probe_breakout.h", "probe_breakout.so"}));
 
   // A build whose compiler step fails says so and leaves no module.
   std::string broken;
@@ -207,5 +215,6 @@ TEST(BuildRunnerToolchain, GeneratedClassBuildsIntoAWorkingModule) {
   EXPECT_NE(output.find("error"), std::string::npos) << output;
   EXPECT_EQ(output.find("build ok"), std::string::npos) << output;
   EXPECT_FALSE(fs::exists(built));
+  EXPECT_EQ(entries(), (std::set<std::string>{"probe_breakout.cpp", "probe_breakout.h"}));
   plat::SetProgramDirOverride("");
 }
