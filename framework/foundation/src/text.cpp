@@ -35,6 +35,21 @@ std::string Str_ToInternal(const std::string& text) {
   return plat::ConvertCodePage(text, plat::kCodePageGbk, plat::kCodePageUtf8);
 }
 
+std::string Str_Utf8Prefix(const std::string& text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t end = maxBytes;
+  // Step back over continuation bytes to the start of the character that does not fit.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+void Str_SecureClear(std::string& text) {
+  // Through a volatile pointer, so the stores are not dropped as dead.
+  volatile char* bytes = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = '\0';
+  text.clear();
+}
+
 WideString Str_GbkToWide(const std::string& text) {
   return plat::DecodeToUtf16(Str_ToInternal(text), plat::kCodePageUtf8);
 }

@@ -17,6 +17,20 @@ TEST(Text, GbkAndUtf8Conversions) {
   EXPECT_EQ(File_Utf8ToGbk("a\xC2\xA0" "b"), "a b");
 }
 
+TEST(Text, Utf8PrefixEndsAtACharacterBoundary) {
+  // "合约" is two three-byte characters.
+  const struct {
+    std::string text;
+    std::size_t max;
+    std::string head;
+  } cases[] = {
+      {"abc", 5, "abc"}, {"abcdef", 3, "abc"}, {"合约", 6, "合约"},
+      {"合约", 5, "合"}, {"合约", 3, "合"},    {"合约", 2, ""},
+      {"a合", 3, "a"},   {"", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Str_Utf8Prefix(c.text, c.max), c.head) << c.text << " " << c.max;
+}
+
 TEST(Text, UrlEncodeAndDecode) {
   struct Case { std::string in; std::string out; int count; };
   const Case cases[] = {

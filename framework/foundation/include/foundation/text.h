@@ -33,6 +33,11 @@ std::string File_Utf8ToGbk(const std::string& text);
 // Text of a GBK boundary (file or peer) into the suite's UTF-8: valid UTF-8
 // stays as it is, anything else is read as GBK.
 std::string Str_ToInternal(const std::string& text);
+// The longest head of a UTF-8 text of at most `maxBytes` bytes that ends at a
+// character boundary (fixed-width fields that hold a text cut to their width).
+std::string Str_Utf8Prefix(const std::string& text, std::size_t maxBytes);
+// Overwrite the bytes of a secret (a password) with zeros and empty the text.
+void Str_SecureClear(std::string& text);
 
 // --- numbers and formatting ---
 std::string Str_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

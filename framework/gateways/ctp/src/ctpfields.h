@@ -1,0 +1,33 @@
+// Filling the fixed-width text fields of the CTP records.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace ctpfields {
+
+// Copy a text into a field, cut to the field's width less its terminating NUL.
+// Ids, codes and passwords are ASCII, the same bytes in GBK.
+template <std::size_t N>
+void Copy(char (&field)[N], const std::string& text) {
+  const std::size_t n = std::min(text.size(), N - 1);
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+// Overwrite a field that held a secret.
+template <std::size_t N>
+void Wipe(char (&field)[N]) {
+  volatile char* bytes = field;
+  for (std::size_t i = 0; i < N; ++i) bytes[i] = '\0';
+}
+
+// The text of a field (it may fill its whole width without a NUL).
+template <std::size_t N>
+std::string Text(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+}  // namespace ctpfields

@@ -1,0 +1,76 @@
+// The CTP gateway (type 1): trades through a broker's CTP front with the
+// CTP-shaped trading library (platform/ctpapi, "thosttraderapi_se.so").
+//
+//   CTPTrader gateway;
+//   gateway.SetCallBack(receiver);            // every message of the connection
+//   gateway.LoadAuthCode("XX期货");            // client authentication values
+//   gateway.Init(login);                      // authenticate, log in, confirm the settlement
+//   ... message 1 (logged in) ...
+//   gateway.SendCommand(order);               // orders, cancels, queries, logout
+//   gateway.Stop();
+//
+// One connection owns one API object and one `CTPTraderSpi`; the library calls
+// back on a thread of its own, commands run on the caller's thread.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "gateways/hqconfig.h"
+#include "gateways/tradebase.h"
+
+class CThostFtdcTraderApi;
+class CTPTraderSpi;
+
+class CTPTrader : public TradeBaseClass {
+ public:
+  CTPTrader();
+  ~CTPTrader() override;
+
+  void Init(const TradeLoginInfo& login) override;
+  bool StartFromConfig() override;
+  void Stop() override;
+  void ClearData() override {}
+  int SendCommand(const TradeCommand& command) override;
+  void SetCallBack(TradeMsgCallBack callBack) override;
+  bool IsLogin() const override;
+  void Relogin() override;
+  // The investor id of the running connection; "" when there is none.
+  std::string GetAccountId() const override;
+
+  // Start a connection: nothing when any of the four texts is empty; a running
+  // connection is stopped first.
+  void Start(const std::string& front, const std::string& broker, const std::string& user,
+             const std::string& password);
+
+ protected:
+  // The API object of a new connection with its flow folder (the broker
+  // systems of their own folder load their library here).
+  virtual CThostFtdcTraderApi* CreateApi(const std::string& flowDir);
+
+ private:
+  std::shared_ptr<CTPTraderSpi> CurrentSpi() const;
+
+  mutable std::mutex m_lock;  // guards m_pSpi and m_pApi, never held across a library call
+  std::shared_ptr<CTPTraderSpi> m_pSpi;
+  CThostFtdcTraderApi* m_pApi = nullptr;
+  HqLoginConfig m_config;
+  TradeMsgCallBack m_callback;
+};
+
+// The process's CTP flow folder: "<install>/system/temp/<seconds>/", created
+// and remembered as the current one; an existing folder is never shared (the
+// number is counted up until a new folder is made). Returns the path with a
+// trailing '/'.
+std::string CreateFlowDir();
+// Delete the current flow folder: its files and empty sub-folders, then the
+// folder. False when there is no current folder or it could not be removed (a
+// sub-folder that is not empty stays, and the folder with it).
+bool DeleteDirectory();
+
+// `value` rounded to `n` decimals, halves away from zero.
+double RoundPrice(double value, int n);
+// Direction code (1 open short, 2 close short, 3 open long, 4 close long) of a
+// CTP direction and offset flag; 0 for force-close offsets and anything else.
+int CalTradeDirection(char direction, char offsetFlag);

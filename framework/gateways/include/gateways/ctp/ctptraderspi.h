@@ -1,0 +1,164 @@
+// The call-back object of one CTP connection: keeps the connection's state,
+// runs the login chain (authenticate, log in, confirm the settlement), places
+// orders and cancels, and turns every broker reply into a `TradeRspMsg` for
+// the gateway's receiver.
+//
+// Threads: the library calls every call-back on one thread of its own, which
+// also sends the login chain's requests; commands send from the trading core's
+// command thread. The request counter is atomic, the order reference state has
+// its own lock, and every message is built in a record of its own, so neither
+// thread changes a message the other hands over.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "ctpapi/trader_api.h"
+#include "foundation/timeutil.h"
+#include "gateways/tradebase.h"
+#include "trading/records.h"
+
+class CTPTraderSpi final : public CThostFtdcTraderSpi {
+ public:
+  // The connection's values, given by the start.
+  struct LoginValues {
+    std::string front;
+    std::string broker;
+    std::string investor;
+    std::string password;
+    std::string productInfo;
+    std::string authCode;
+    std::string appId;
+  };
+
+  explicit CTPTraderSpi(TradeMsgCallBack callback);
+  ~CTPTraderSpi() override;
+  CTPTraderSpi(const CTPTraderSpi&) = delete;
+  CTPTraderSpi& operator=(const CTPTraderSpi&) = delete;
+
+  // The API the requests go to; null when the connection ends (requests then
+  // return -1 without reaching the library).
+  void SetApi(CThostFtdcTraderApi* api);
+  void SetLoginValues(LoginValues values);
+
+  // Login chain.
+  void ReqAuthenticate();
+  void ReqUserLogin();
+  void ReqUserLogout();
+  void ReqSettlementInfoConfirm();
+  // Authenticate again; reconnections authenticate by themselves from now on.
+  void Relogin();
+
+  // Report a result: message 38 is always delivered; otherwise code 0 is
+  // success (nothing delivered, true) and any other code is delivered as
+  // message `msgType` with the text of the code's table entry (or `text`),
+  // returning false. Codes 3 and 90 stop automatic re-authentication.
+  bool CTPResultInfo(int msgType, int code, const std::string& text, const char* funName);
+
+  // Orders. `orderRef` becomes the current order reference. Result: the
+  // reference, or kGatewayOrderFailed (nothing placed; when the library
+  // refused the request, message 21 tells why).
+  int Order(int orderRef, const std::string& code, int direction, int volume, const std::string& exchange,
+            bool closeToday, bool hedge, double price);
+  int ArbitrageOrder(int orderRef, const std::string& code, int volume, double price);
+  // True when the cancel request left (message 12 otherwise).
+  bool Order_Cancle(int orderRef, const std::string& orderSysId, const std::string& code,
+                    const std::string& exchange);
+  void SetMaxRef(int orderRef);
+
+  // Queries, and bank and password requests: routed here by command number;
+  // each kind joins with its own work (until then a log line says so).
+  void QueryCommand(const TradeCommand& command);
+  void BankCommand(const TradeCommand& command);
+
+  bool IsLogin() const { return m_is_login; }
+  bool IsLogout() const { return m_is_logout; }
+  std::string GetInvestorId() const { return m_values.investor; }
+  std::int64_t GetMaxRef() const;
+
+  // MaxOrderRef + SessionID + FrontID + 5, in 64 bits (a MaxOrderRef that is
+  // not a number counts as 0).
+  static std::int64_t CalMaxOrderRef(const char* maxOrderRef, int sessionId, int frontId);
+
+  // Connection and login.
+  void OnFrontConnected() override;
+  void OnFrontDisconnected(int nReason) override;
+  void OnRspAuthenticate(CThostFtdcRspAuthenticateField* pRspAuthenticateField,
+                         CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+  void OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CThostFtdcRspInfoField* pRspInfo,
+                      int nRequestID, bool bIsLast) override;
+  void OnRspUserLogout(CThostFtdcUserLogoutField* pUserLogout, CThostFtdcRspInfoField* pRspInfo,
+                       int nRequestID, bool bIsLast) override;
+  void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField* pSettlementInfoConfirm,
+                                  CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+  void OnRspError(CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+
+  // Orders and trades.
+  void OnRspOrderInsert(CThostFtdcInputOrderField* pInputOrder, CThostFtdcRspInfoField* pRspInfo,
+                        int nRequestID, bool bIsLast) override;
+  void OnRtnOrder(CThostFtdcOrderField* pOrder) override;
+  void OnRtnTrade(CThostFtdcTradeField* pTrade) override;
+  void OnRspOrderAction(CThostFtdcInputOrderActionField* pInputOrderAction, CThostFtdcRspInfoField* pRspInfo,
+                        int nRequestID, bool bIsLast) override;
+  void OnErrRtnOrderAction(CThostFtdcOrderActionField* pOrderAction, CThostFtdcRspInfoField* pRspInfo) override;
+
+ private:
+  // The last order state of one order (by exchange and exchange order number)
+  // and the trade volume delivered for it. Kept until the order is finished
+  // and every traded lot has been delivered.
+  struct OrderState {
+    TradeRspMsg msg;        // the last state, as message 9
+    bool known = false;     // an order state has arrived
+    bool finished = false;  // all traded or cancelled
+    int delivered = 0;      // lots delivered as message 9
+  };
+
+  int NextRequestId() { return ++m_trader_request_id; }
+  // Run `request` with the API under its lock; -1 when there is none.
+  template <class Request>
+  int WithApi(Request&& request);
+  void Deliver(const TradeRspMsg& msg) const;
+  // A message for this connection: strUserId = the investor.
+  TradeRspMsg NewMsg(int type) const;
+  // The fields every limit order of this gateway carries.
+  void FillLimitOrder(CThostFtdcInputOrderField& req, int orderRef, const std::string& code, int volume) const;
+  void KeepOrderState(const std::string& key, const TradeRspMsg& state, bool finished, int traded);
+
+  const TradeMsgCallBack m_callback;
+  LoginValues m_values;  // set before the library starts calling back
+
+  std::mutex m_apiLock;
+  CThostFtdcTraderApi* m_api = nullptr;
+
+  std::atomic<int> m_trader_request_id{0};
+
+  mutable std::mutex m_refLock;  // the login's and the commands' order reference state
+  int m_front_id = -1;
+  int m_session_id = -1;
+  std::int64_t m_max_ref = -1;
+  std::int64_t m_lastOrderRef = 0;
+
+  std::string m_login_time;  // library thread only
+  std::atomic<bool> m_is_login{false};
+  std::atomic<bool> m_is_logout{false};
+  std::atomic<bool> m_no_auto_auth{false};
+
+  std::map<std::string, OrderState> m_order_msgs;  // library thread only
+};
+
+template <class Request>
+int CTPTraderSpi::WithApi(Request&& request) {
+  std::lock_guard lock(m_apiLock);
+  if (!m_api) return -1;
+  return request(*m_api);
+}
+
+// Copy a CTP order record into a reply record (`now`: the local clock, for
+// insert times that lie too far ahead of it).
+void FillOrderMsg(const CThostFtdcOrderField& order, TradeRspMsg& msg, TimeValue now = Time_GetNow());
+// One log line of every field of a CTP order or trade record.
+std::string OrderRecordText(const CThostFtdcOrderField& order);
+std::string TradeRecordText(const CThostFtdcTradeField& trade);
