@@ -129,6 +129,12 @@ std::intptr_t WindowBus::Send(const std::string& name, const WindowMessage& mess
   return Send(window, message);
 }
 
+QObject* WindowBus::FindNamed(const std::string& name) const {
+  std::lock_guard guard(m_lock);
+  const auto it = m_names.find(name);
+  return it == m_names.end() ? nullptr : it->second;
+}
+
 bool WindowBus::Post(const std::string& name, WindowMessage message) {
   QObject* window = nullptr;
   {

@@ -4,16 +4,13 @@
 // selection, centred columns, white text (the owner gives the background).
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include <QTableWidget>
+#include "foundation/ui/report_list.h"
 
-class CCommonOperList : public QTableWidget {
+class CCommonOperList : public CReportList {
  public:
-  using Row = std::vector<std::string>;
-
   explicit CCommonOperList(QWidget* parent = nullptr);
 
   // Column widths in pixels, one per column, set before SetListData.
@@ -24,24 +21,11 @@ class CCommonOperList : public QTableWidget {
   // Replaces every row; the last row handed over is shown at the top.
   int FillRows(const std::vector<Row>& rows);
 
-  // The last click: its row (-1 below the rows), that row's first text and
-  // its text of every column (empty texts for -1).
-  int ClickedRow() const { return m_nClickedRow; }
-  const std::string& ClickedFirstText() const { return m_strClickedFirst; }
-  const Row& ClickedRowTexts() const { return m_vecClickedTexts; }
-  // Called after each click has been recorded.
-  void SetClickHandler(std::function<void()> handler) { m_onClick = std::move(handler); }
-
  protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  // A click records the text of every header, even when no column is shown.
+  int ClickColumnCount() const override { return static_cast<int>(m_vecHeaders.size()); }
 
  private:
-  void OnNMClick(int row);
-
   std::vector<std::string> m_vecHeaders;
   std::vector<int> m_vecWidths;
-  int m_nClickedRow = -1;
-  std::string m_strClickedFirst;
-  Row m_vecClickedTexts;
-  std::function<void()> m_onClick;
 };

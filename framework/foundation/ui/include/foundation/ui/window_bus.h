@@ -43,6 +43,8 @@ class WindowBus {
   void SetNamed(const std::string& name, QObject* window);
   std::intptr_t Send(const std::string& name, const WindowMessage& message);
   bool Post(const std::string& name, WindowMessage message);
+  // The window of that name, or nullptr (window thread: it may go any time after).
+  QObject* FindNamed(const std::string& name) const;
 
  private:
   class Port;
