@@ -7,6 +7,9 @@
 #   under CI (CI set) `test` runs both builds
 #   ./build.sh fuzz [NAME [SECONDS]]   a longer run of a fuzz target (default script_fuzz, 600 s)
 #   SUITE_JOBS=N limits the parallel compile and test jobs (default: all cores)
+# The build shows Ninja's progress and keeps the compiler's output in
+# build/build.log. cmake/ccache-clone-check.sh shows that a fresh clone of the
+# same commit builds from the compiler cache.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -48,6 +51,26 @@ install_packages() {
 PRESET=default
 BUILD_DIR=$ROOT/build
 
+# Progress of a build from Ninja's "[done/total]" lines: one line updated in
+# place on a terminal, otherwise a line at every tenth of the way.
+show_progress() {
+  local line done total percent shown=-1 tty=
+  [[ -t 1 ]] && tty=1
+  while IFS= read -r line; do
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+    done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+    ((done > 0)) || continue
+    percent=$((done * 100 / total))
+    if [[ -n $tty ]]; then
+      printf '\r   %3d%% (%d/%d)' "$percent" "$done" "$total"
+    elif ((percent / 10 > shown)); then
+      shown=$((percent / 10))
+      printf '   %3d%% (%d/%d)\n' "$percent" "$done" "$total"
+    fi
+  done
+  [[ -z $tty ]] || printf '\n'
+}
+
 build() {
   install_packages
   local jobs
@@ -56,8 +79,9 @@ build() {
   cmake --preset "$PRESET" >/dev/null
   log "building ($PRESET)"
   mkdir -p "$BUILD_DIR"
-  # The compiler's progress goes to a log; its end is shown when the build fails.
-  if ! cmake --build --preset "$PRESET" -j "$jobs" >"$BUILD_DIR/build.log" 2>&1; then
+  # The compiler's output goes to a log (its end is shown when the build
+  # fails); Ninja's step counter is shown as progress.
+  if ! cmake --build --preset "$PRESET" -j "$jobs" 2>&1 | tee "$BUILD_DIR/build.log" | show_progress; then
     grep -E 'error|FAILED' "$BUILD_DIR/build.log" | head -40 >&2 || true
     tail -40 "$BUILD_DIR/build.log" >&2
     echo "build failed; whole log: $BUILD_DIR/build.log" >&2

@@ -2,7 +2,11 @@
 #
 # The installation folder is laid out under ${SUITE_DIR} (build/suite/): programs
 # sit at its top (they find the folder from /proc/self/exe), shipped files are
-# copied below it by suite_install_tree().
+# copied below it by suite_install_tree(). `cmake --install build --prefix DIR`
+# lays out DIR the same way: every helper below that puts something into
+# build/suite also registers its install rule, and files the build generates
+# there are registered with suite_install_generated(). Programs and libraries
+# find each other through "$ORIGIN" run paths, so both folders can move.
 
 set(SUITE_DIR ${CMAKE_BINARY_DIR}/suite CACHE INTERNAL "installation folder of the build")
 file(MAKE_DIRECTORY ${SUITE_DIR})
@@ -17,19 +21,71 @@ function(suite_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# Install a built program, library or module where the build laid it out
+# below ${SUITE_DIR} (nothing for targets built elsewhere, such as test probes).
+function(suite_install_built target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+  else()
+    get_target_property(dir ${target} LIBRARY_OUTPUT_DIRECTORY)
+  endif()
+  if(NOT dir)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${SUITE_DIR} ${dir})
+  if(rel MATCHES "^\\.\\.")
+    return()
+  endif()
+  if(rel STREQUAL "")
+    set(rel .)
+  endif()
+  install(TARGETS ${target} RUNTIME DESTINATION ${rel} LIBRARY DESTINATION ${rel})
+endfunction()
+
+# Run paths of what lies in the installation folder: the folder of the file
+# itself, never a folder of the build (the same in build/suite and installed).
+function(suite_origin_rpath target)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
+endfunction()
+
 # A program of the suite: built straight into the installation folder.
 function(suite_program target)
   suite_target_defaults(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_DIR})
+  suite_origin_rpath(${target})
+  suite_install_built(${target})
 endfunction()
 
-# A shared library of the suite (quotefeed, scriptcc, ...): beside the programs,
-# found through an $ORIGIN run path.
+# A shared library of the suite: beside the programs, found through their
+# $ORIGIN run path. A library that programs link carries the suite's version
+# (libscriptcc.so.0 -> libscriptcc.so.0.1.0); one that is loaded or looked
+# for by its file name (PLUGIN: quotefeed.so, thosttraderapi_se.so) has none.
+#   suite_shared_library(<target> [PLUGIN])
 function(suite_shared_library target)
+  cmake_parse_arguments(L "PLUGIN" "" "" ${ARGN})
   suite_target_defaults(${target})
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${SUITE_DIR}
     RUNTIME_OUTPUT_DIRECTORY ${SUITE_DIR})
+  if(NOT L_PLUGIN)
+    set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  endif()
+  suite_origin_rpath(${target})
+  suite_install_built(${target})
+endfunction()
+
+# Files the build generates into the installation folder (paths below
+# ${SUITE_DIR}), installed at the same place.
+#   suite_install_generated(<path> ...)
+function(suite_install_generated)
+  foreach(path IN LISTS ARGN)
+    get_filename_component(dir ${path} DIRECTORY)
+    if(dir STREQUAL "")
+      set(dir .)
+    endif()
+    install(FILES ${SUITE_DIR}/${path} DESTINATION ${dir})
+  endforeach()
 endfunction()
 
 # Copy a folder of shipped files into the installation folder at build time.
@@ -50,6 +106,7 @@ function(suite_install_tree src dest)
   string(MAKE_C_IDENTIFIER "layout_${dest}_${src}" tgt)
   add_custom_target(${tgt} DEPENDS ${outputs})
   add_dependencies(suite_layout ${tgt})
+  install(DIRECTORY ${src}/ DESTINATION ${dest} USE_SOURCE_PERMISSIONS)
   if(I_TARGET_VAR)
     set(${I_TARGET_VAR} ${tgt} PARENT_SCOPE)
   endif()
