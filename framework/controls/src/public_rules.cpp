@@ -5,19 +5,14 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "foundation/programs.h"
 #include "platform/codepage.h"
 
 using gdi::COLORREF;
 using gdi::RGB;
 
 ControlVariant ControlVariantOfProgram(std::string_view programName) {
-  std::string_view name = programName;
-  if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(0, dot);
-  if (name.size() > 3) {
-    const std::string_view tail = name.substr(name.size() - 3);
-    if (tail == "_Sp" || tail == "_sp" || tail == "_SP") name.remove_suffix(3);
-  }
+  const std::string name = Sys_ProgramBaseName(programName);
   if (name == "tickreel") return ControlVariant::Replay;
   if (name == "stratforge") return ControlVariant::StrategyGenerator;
   if (name == "dialogkit") return ControlVariant::DialogKit;

@@ -23,6 +23,19 @@ bool Sys_IsSpProgramPath(const std::string& programPath) {
   return false;
 }
 
+std::string Sys_ProgramBaseName(std::string_view programPath) {
+  std::string_view name = programPath;
+  if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(0, dot);
+  if (name.size() > 3) {
+    const std::string_view tail = name.substr(name.size() - 3);
+    if (tail[0] == '_' && (tail[1] == 's' || tail[1] == 'S') && (tail[2] == 'p' || tail[2] == 'P')) {
+      name.remove_suffix(3);
+    }
+  }
+  return std::string(name);
+}
+
 bool Sys_IsSpProgram() { return Sys_IsSpProgramPath(plat::ExecutablePath()); }
 
 namespace {

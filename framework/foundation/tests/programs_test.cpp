@@ -18,6 +18,11 @@ TEST(EditionTest, FileNameDecidesTheEdition) {
       {"C:\\x_sp\\dedizirez.exe", false},  {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Sys_IsSpProgramPath(c.path), c.sp) << c.path;
+  const std::pair<const char*, const char*> names[] = {
+      {"/opt/suite/tickreel_Sp", "tickreel"}, {"scorecard_sP.exe", "scorecard"}, {"dialogkit.so", "dialogkit"},
+      {"C:\\suite\\stratforge.exe", "stratforge"}, {"_Sp", "_Sp"}, {"my_spread", "my_spread"}, {"", ""},
+  };
+  for (const auto& [path, base] : names) EXPECT_EQ(Sys_ProgramBaseName(path), base) << path;
   // the test program's own name holds no "_sp"
   EXPECT_FALSE(Sys_IsSpProgram());
   EXPECT_EQ(Sys_GetDedizirezExeName(), "dedizirez");

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // True when the running program's file name holds "_sp" in any letter case
@@ -15,6 +16,9 @@
 bool Sys_IsSpProgram();
 // The same test on a given program path.
 bool Sys_IsSpProgramPath(const std::string& programPath);
+// A program's own name: without its folders, its extension and the edition
+// suffix "_Sp" (any case) at its end ("/opt/suite/tickreel_Sp" -> "tickreel").
+std::string Sys_ProgramBaseName(std::string_view programPath);
 
 std::string Sys_GetDedizirezExeName();
 std::string Sys_GetScorecardExeName();
