@@ -1,4 +1,4 @@
-// The trading manager: gateway slots and the gateway factory.
+// The trading manager: gateway slots, the gateway factory, order references.
 #include "trading/policytrade.h"
 
 #include "gateways/factory.h"
@@ -19,6 +19,26 @@ TradeBaseClass* CPolicyTradeClass::GetTradeObj() {
 void CPolicyTradeClass::SetGatewayFactory(TradeGatewayFactory factory) {
   std::lock_guard lock(m_gatewayLock);
   m_factory = std::move(factory);
+}
+
+void CPolicyTradeClass::ClearTradeData() {
+  {
+    std::lock_guard lock(m_positionLock);
+    m_positionMap.clear();
+  }
+  m_entrust.Clear();
+  m_qryQueue.Clear();
+}
+
+std::int32_t CPolicyTradeClass::GetOrderPolicyId(std::int32_t orderRef) const {
+  std::lock_guard lock(m_orderRefLock);
+  const auto it = m_orderPolicyIds.find(orderRef);
+  return it == m_orderPolicyIds.end() ? 0 : it->second;
+}
+
+void CPolicyTradeClass::SetOrderPolicyId(std::int32_t orderRef, std::int32_t policyId) {
+  std::lock_guard lock(m_orderRefLock);
+  m_orderPolicyIds[orderRef] = policyId;
 }
 
 CPolicyTradeClass& Trade_GetPolicyTrade() {

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "foundation/text.h"
+#include "foundation/timeutil.h"
 #include "strategyhost/policyids.h"
 
 namespace {
@@ -141,3 +142,17 @@ std::string Trade_GetPolicyName(int policyId) {
   if (policyId == -1) return "策略自动开仓";
   return Pm_GetPolicyIdTable().Label(policyId);
 }
+
+EntrustData::EntrustData(const TradeRspMsg& reply)
+    : strCode(reply.strCode),
+      direction(reply.direction),
+      isCloseToday(reply.isCloseToday ? 1 : 0),
+      price(reply.tradePrice),
+      orderVolume(reply.orderVolume),
+      tradedVolume(reply.tradedVolume),
+      surplusVolume(reply.surplusVolume),
+      strReportNo(reply.strReportNo),
+      strOpenTime(Time_TimeToString(reply.tradeTime, 0)),
+      openDate(reply.tradeTime),
+      strStatusMsg(reply.strMsg),
+      orderRef(reply.orderRef) {}

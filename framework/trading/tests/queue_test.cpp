@@ -97,3 +97,27 @@ TEST(TradeText, FormattingHasNoLengthLimit) {
   EXPECT_EQ(out.size(), 5000u + 4u);
   EXPECT_EQ(out, "<" + long5000 + "|7>");
 }
+
+TEST(TradeQueues, PutBackReturnsToTheHeadOfItsLaneUnlessCleared) {
+  TwoLevelQueue<int> q;
+  const auto same = [](int a, int b) { return a == b; };
+  EXPECT_TRUE(q.PushUnless(1, same));
+  EXPECT_TRUE(q.PushUnless(2, same));
+  EXPECT_FALSE(q.PushUnless(1, same));
+  q.PushUrgent(9);
+  EXPECT_FALSE(q.PushUnless(9, same));  // the urgent lane counts too
+  int item = 0;
+  TwoLevelQueue<int>::Ticket ticket;
+  ASSERT_TRUE(q.Pop(item, ticket));
+  EXPECT_EQ(item, 9);
+  q.PutBack(item, ticket);
+  ASSERT_TRUE(q.Pop(item, ticket));
+  ASSERT_TRUE(q.Pop(item, ticket));
+  EXPECT_EQ(item, 1);
+  q.PutBack(item, ticket);
+  EXPECT_EQ(q.Snapshot(), (std::deque<int>{1, 2}));
+  ASSERT_TRUE(q.Pop(item, ticket));
+  q.Clear();
+  q.PutBack(item, ticket);  // taken before the clear: not put back
+  EXPECT_EQ(q.Size(), 0u);
+}

@@ -34,6 +34,9 @@ inline constexpr int kGatewayTypeCount = 6;
 
 // Order result of a gateway: no order was placed.
 inline constexpr int kGatewayOrderFailed = -99999999;
+// Query result of a gateway: the answer to the previous query of the same kind
+// is still arriving, so this one was not sent; ask again later.
+inline constexpr int kGatewayQueryBusy = 0;
 
 class TradeBaseClass {
  public:

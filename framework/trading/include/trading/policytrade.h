@@ -1,18 +1,50 @@
 // The trading manager `CPolicyTradeClass`: the trading core's process-wide
-// object. So far it holds the gateways: one slot per gateway type, filled on
-// first use by the gateway factory, and the gateway type of the current login.
+// object. It holds
+// - the gateways: one slot per gateway type, filled on first use by the
+//   gateway factory, and the gateway type of the current login;
+// - the position book: a long and a short line per contract, rebuilt from
+//   every position answer of the broker and kept up to date between answers
+//   by fills and by the close orders that freeze closable lots;
+// - the working-order store (`EntrustClass`);
+// - the commission and margin rates the broker reported, and the commission
+//   of a fill computed from them;
+// - the query queue: every broker query of the trading core waits here and
+//   leaves one at a time, at least 1,200 ms after the previous one.
+//
+// Locks: the position lock before the query-queue lock, never the other way
+// round; the rate lock and the store's lock are taken alone.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "gateways/tradebase.h"
+#include "trading/entrust.h"
+#include "trading/queue.h"
+#include "trading/records.h"
+
+struct CThostFtdcInvestorPositionField;
 
 // Makes the gateway of a type (none for an unknown type).
 using TradeGatewayFactory = std::function<std::unique_ptr<TradeBaseClass>(int type)>;
+
+// Contract code -> its two position lines: [0] the long line (direction 3),
+// [1] the short line (direction 1).
+using PositionMap = std::map<std::string, std::vector<PositionData>>;
+
+// A steady millisecond clock (the query pacing reads it; tests set their own).
+using TradeSteadyClock = std::function<std::int64_t()>;
+
+// Least time between two broker queries, in milliseconds.
+inline constexpr std::int64_t kQryCommandGapMs = 1200;
 
 class CPolicyTradeClass {
  public:
@@ -20,6 +52,8 @@ class CPolicyTradeClass {
   ~CPolicyTradeClass();
   CPolicyTradeClass(const CPolicyTradeClass&) = delete;
   CPolicyTradeClass& operator=(const CPolicyTradeClass&) = delete;
+
+  // ---- Gateways ----------------------------------------------------------------
 
   // The gateway of the current gateway type, created on the first call and
   // returned again until the gateways are deleted; none for a type outside
@@ -34,12 +68,136 @@ class CPolicyTradeClass {
   // gateways created before stay in their slots.
   void SetGatewayFactory(TradeGatewayFactory factory);
 
+  // Empties what belongs to one trading environment or connection: the
+  // futures lines of the position book (the option lines wait for the next
+  // position answer), the working-order store and both lanes of the query queue.
+  void ClearTradeData();
+
+  // ---- Order references --------------------------------------------------------
+
+  // The strategy that placed the order of a reference (0 when none is recorded).
+  std::int32_t GetOrderPolicyId(std::int32_t orderRef) const;
+  void SetOrderPolicyId(std::int32_t orderRef, std::int32_t policyId);
+
+  // ---- Position book -----------------------------------------------------------
+
+  // A real fill from the broker: booked in the futures lines, unless the code
+  // is a combination contract (10 characters or more holding "&").
+  void UpdatePositionFromFill(const TradeRspMsg& fill);
+  // One real fill applied to `book`; the caller holds the position lock.
+  void QuickCalPositionDetailLocal(const TradeRspMsg& fill, PositionMap& book);
+  // One fill of the local matcher (`realTradeVolume` lots at `tradePrice`).
+  // `adjust`: a close also takes its lots off `canUseVol` (the matcher froze
+  // them when it accepted the order otherwise).
+  void CalLocalPositionData(const TradeRspMsg& fill, bool adjust);
+  // Rebuilds the book from the broker's answer to a position query; false,
+  // book unchanged, for an answer without records. Also asks for missing
+  // rates, subscribes the quotes of held contracts and releases those of
+  // contracts no longer held.
+  bool PositionDataToPositionStatistics(const std::vector<CThostFtdcInvestorPositionField>& records);
+  // Queues one more position query when `fresh` differs from the book in its
+  // contracts or their long or short lots; nothing while the book is empty.
+  // The caller holds the position lock.
+  void CheckPositionsAgainstQuery(const PositionMap& fresh);
+  // Appends both lines of every contract of the futures book, in code order.
+  void GetAllPositions(std::vector<PositionData>& out) const;
+  // Appends both lines of every option contract, in code order.
+  void GetAllOptionPositions(std::vector<PositionData>& out) const;
+  // The short line of the contract for directions 1 and 2, the long line
+  // otherwise; `out` unchanged when the contract has no entry.
+  void GetPosition(const std::string& code, int direction, PositionData& out) const;
+  // Moves closable lots of a contract's line (directions 1, 2: short line; 3,
+  // 4: long line): a negative delta freezes, a positive one releases, today's
+  // part when `closeToday` is set, else the earlier part. An order the
+  // working-order store already knows only releases; an unknown one only
+  // freezes, so each close order freezes once.
+  void FreezeCloseVolume(const std::string& code, int direction, bool closeToday, int delta,
+                         const std::string& reportNo);
+  // An order acknowledgement: a close order freezes its lots, and the order
+  // joins the working-order store under the strategy of its reference.
+  void HandleEntrustReply(const TradeRspMsg& reply);
+
+  EntrustClass& GetEntrustClass() { return m_entrust; }
+  const EntrustClass& GetEntrustClass() const { return m_entrust; }
+
+  // ---- Commission and margin rates --------------------------------------------
+
+  // A commission / margin answer of the broker; return 0.
+  int PushCommision(const InstrumentRateInfo& rate);
+  int PushMargin(const InstrumentRateInfo& rate);
+  // The commission rates of a contract; a contract without its own record
+  // takes its product's (copied to an entry of its own on this first lookup).
+  // A record with an empty strCode when none is known.
+  InstrumentRateInfo GetCommisionRate(const std::string& code);
+  // The margin rates of the contract itself (no product fallback).
+  InstrumentRateInfo GetMarginRate(const std::string& code) const;
+  bool HasCommisionRate(const std::string& code);
+  bool HasMarginRate(const std::string& code) const;
+  // Queues the commission (11) and margin (12) queries the contract's real
+  // code still needs, unless the same query is already waiting.
+  void EnsureRates(const std::string& code);
+  // The commission of one fill as text with two decimals: from the broker's
+  // rates; without them from the local fee table in history playback, else 0.
+  std::string CalCommision(const TradeRspMsg& fill);
+
+  // ---- Query queue -------------------------------------------------------------
+
+  // Appends a query (the code goes into the command for types 11 and 12 only).
+  void PushQryCommand(int commandType, const std::string& code);
+  // One step of the query worker on the message thread: sends the next query
+  // to the gateway when one waits and 1,200 ms have passed since the last
+  // send; returns at once otherwise (never waits). The worker's clock starts
+  // at its first call. A query the gateway cannot take yet (the answer of
+  // its kind is still arriving) goes back to the head of its lane.
+  void HandleQryCommand();
+  // The queries waiting, in the order they will leave.
+  std::vector<TradeCommand> GetQryCommands() const;
+  void SetSteadyClock(TradeSteadyClock clock);
+
  private:
+  // Copies under the position lock.
+  PositionMap CopyFutures() const;
+  void SubscribeHeldContracts(const PositionMap& book);
+  std::int64_t NowMs() const;
+
+  // Gateways.
   std::atomic<int> m_tradeType{GATEWAY_CTP};
   std::mutex m_gatewayLock;  // the slots and the factory
   TradeGatewayFactory m_factory;
   std::array<std::unique_ptr<TradeBaseClass>, kGatewayTypeCount> m_tradeObjs;
+
+  mutable std::mutex m_orderRefLock;
+  std::map<std::int32_t, std::int32_t> m_orderPolicyIds;
+
+  // Position book.
+  mutable std::recursive_mutex m_positionLock;
+  PositionMap m_positionMap;        // futures
+  PositionMap m_optionPositionMap;  // options
+  // Contracts whose quotes the book subscribed (used by the refresh only,
+  // which runs under the position lock).
+  std::map<std::string, bool> m_subscribed;
+
+  EntrustClass m_entrust;
+
+  // Rates.
+  mutable std::mutex m_rateLock;
+  std::map<std::string, InstrumentRateInfo> m_commisionMap;
+  std::map<std::string, InstrumentRateInfo> m_marginMap;
+
+  // Query queue (its own lock) and the worker's state (message thread only).
+  TwoLevelQueue<TradeCommand> m_qryQueue;
+  TradeSteadyClock m_clock;
+  std::optional<std::int64_t> m_lastQrySent;
 };
 
 // The process-wide trading manager.
 CPolicyTradeClass& Trade_GetPolicyTrade();
+
+// Rebuilds the three maps from a position answer: every line is reset first
+// (contracts no longer held keep their empty lines), then each record with
+// lots is added to the futures map (codes of up to 7 characters), the
+// combination map (longer, with "&") or the option map (longer, without).
+// False, maps unchanged, without records.
+bool Ctp_Position_Data_To_PositionStatistics(const std::vector<CThostFtdcInvestorPositionField>& records,
+                                             PositionMap& futures, PositionMap& combinations,
+                                             PositionMap& options);

@@ -4,6 +4,8 @@
 // Pop never blocks: consumers poll it and sleep when it returns false.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -19,14 +21,44 @@ class TwoLevelQueue {
     std::lock_guard guard(m_lock);
     m_urgent.push_back(std::move(item));
   }
+  // Normal lane, unless an item of either lane is the same as `item` by
+  // `same(queued, item)`; false when it was not added.
+  template <class Same>
+  bool PushUnless(T item, Same same) {
+    std::lock_guard guard(m_lock);
+    const auto match = [&](const T& queued) { return same(queued, item); };
+    if (std::any_of(m_urgent.begin(), m_urgent.end(), match) ||
+        std::any_of(m_normal.begin(), m_normal.end(), match))
+      return false;
+    m_normal.push_back(std::move(item));
+    return true;
+  }
   // The first urgent item, else the first normal one; false when both are empty.
   bool Pop(T& out) {
+    Ticket ticket;
+    return Pop(out, ticket);
+  }
+  // Where a popped item came from, to put it back with PutBack.
+  struct Ticket {
+    bool urgent = false;
+    std::uint64_t generation = 0;
+  };
+  bool Pop(T& out, Ticket& ticket) {
     std::lock_guard guard(m_lock);
-    std::deque<T>& lane = m_urgent.empty() ? m_normal : m_urgent;
+    ticket.urgent = !m_urgent.empty();
+    ticket.generation = m_generation;
+    std::deque<T>& lane = ticket.urgent ? m_urgent : m_normal;
     if (lane.empty()) return false;
     out = std::move(lane.front());
     lane.pop_front();
     return true;
+  }
+  // Puts a popped item back at the head of the lane it came from, unless the
+  // queue was cleared since it was taken.
+  void PutBack(T item, const Ticket& ticket) {
+    std::lock_guard guard(m_lock);
+    if (ticket.generation != m_generation) return;
+    (ticket.urgent ? m_urgent : m_normal).push_front(std::move(item));
   }
   // Empties both lanes; the items are destroyed after the lock is left.
   void Clear() {
@@ -35,7 +67,15 @@ class TwoLevelQueue {
       std::lock_guard guard(m_lock);
       normal.swap(m_normal);
       urgent.swap(m_urgent);
+      ++m_generation;
     }
+  }
+  // A copy of the items in the order Pop hands them out.
+  std::deque<T> Snapshot() const {
+    std::lock_guard guard(m_lock);
+    std::deque<T> all = m_urgent;
+    all.insert(all.end(), m_normal.begin(), m_normal.end());
+    return all;
   }
   size_t Size() const {
     std::lock_guard guard(m_lock);
@@ -46,4 +86,5 @@ class TwoLevelQueue {
   mutable std::mutex m_lock;
   std::deque<T> m_normal;
   std::deque<T> m_urgent;
+  std::uint64_t m_generation = 0;  // counts the Clear calls
 };

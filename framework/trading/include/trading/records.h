@@ -285,6 +285,71 @@ struct EntrustRowInfo {
   std::int32_t orderRef = 0;
 };
 
+// One line of the position book: the long line (direction 3) or the short
+// line (direction 1) of one contract. Money and costs in money (price x lots x
+// volume multiple); lots as signed counts.
+struct PositionData {
+  std::string strCode;
+  std::string strName;          // contract name, set when the line is made
+  std::string strExchange;      // exchange name, set when a broker refresh makes the line
+  std::int32_t direction = 0;   // 3 long, 1 short
+  std::int32_t vol = 0;         // lots held
+  std::int32_t canUseVol = 0;   // closable lots (not frozen by working close orders)
+  double dPositionCost = 0;
+  double dOpenCost = 0;
+  std::int32_t ydCanUseVol = 0;     // closable lots held since before today
+  std::int32_t todayCanUseVol = 0;  // closable lots opened today
+  double dPositionAvgPrice = 0;     // 持仓均价
+  double dOpenAvgPrice = 0;         // 开仓均价
+  double dPositionProfit = 0;       // 持仓盈亏
+  double dFloatProfit = 0;          // 浮动盈亏, against the opening average
+  double dFloatProfitRatio = 0;     // percent of the margin
+  double dPositionProfitRatio = 0;  // percent of the margin
+  double dMargin = 0;               // 基本保证金
+  std::int32_t ydVol = 0;           // lots held since before today
+  std::int32_t todayVol = 0;        // lots opened today
+  std::int32_t todayFrozen = 0;     // today's lots frozen by working close orders (broker's figure)
+  std::int32_t ydFrozen = 0;        // earlier lots frozen by working close orders (broker's figure)
+};
+
+// One working order.
+struct EntrustData {
+  std::string strCode;
+  std::int32_t direction = 0;      // direction code
+  std::int32_t isCloseToday = 0;   // 1: closes today's lots
+  double price = 0;
+  std::int32_t orderVolume = 0;
+  std::int32_t tradedVolume = 0;
+  std::int32_t surplusVolume = 0;  // lots still working
+  std::string strReportNo;         // broker order number
+  std::string strOpenTime;         // order time, "YYYY-MM-DD hh:mm:ss"
+  std::int64_t openDate = 0;       // order time, seconds since 1970
+  std::string strStatusMsg;
+  std::int32_t orderRef = -1;
+
+  EntrustData() = default;
+  // The working order an order acknowledgement describes.
+  explicit EntrustData(const TradeRspMsg& reply);
+};
+
+// One open position lot of a position-detail query.
+struct PositionDetailRecord {
+  std::string strCode;
+  std::int32_t direction = 0;   // 3 long, 1 short
+  double dCostPrice = 0;        // open price for today's lots, last settlement price for earlier ones
+  double dOpenPrice = 0;
+  std::int32_t vol = 0;
+  std::string strTradeId;
+  std::string strOpenTime;      // "YYYY-MM-DD 00:00:00"
+  std::int32_t nOpenToday = 0;  // 1: opened on the trading day
+  std::int32_t nReserved1 = 0;
+  std::int32_t nReserved2 = 0;
+  double dMargin = 0;
+  double dExchMargin = 0;
+  double dMarginRateByMoney = 0;
+  double dMarginRateByVolume = 0;
+};
+
 // The broker login handed to the gateways.
 struct TradeLoginInfo {
   std::string strFrontAddress;

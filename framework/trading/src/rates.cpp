@@ -1,0 +1,143 @@
+// The trading manager's commission and margin rates, the commission of a
+// fill, and the paced query queue.
+#include <chrono>
+
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "marketdata/contracts.h"
+#include "marketdata/instrumentconfig.h"
+#include "trading/policytrade.h"
+#include "trading/tradeenv.h"
+
+namespace {
+
+TradeCommand QryCommand(int commandType, const std::string& code) {
+  TradeCommand command;
+  command.commandType = commandType;
+  if (commandType == COMMAND_QRY_COMMISION || commandType == COMMAND_QRY_MARGIN) command.strCode = code;
+  return command;
+}
+
+bool SameQuery(const TradeCommand& a, const TradeCommand& b) {
+  return a.commandType == b.commandType && a.strCode == b.strCode;
+}
+
+}  // namespace
+
+// ---- Rates ---------------------------------------------------------------------------
+
+int CPolicyTradeClass::PushCommision(const InstrumentRateInfo& rate) {
+  std::lock_guard lock(m_rateLock);
+  Log_Default("CPolicyTradeClass::PushCommision", "%s  手续费查询成功", rate.strCode.c_str());
+  m_commisionMap[rate.strCode] = rate;
+  return 0;
+}
+
+int CPolicyTradeClass::PushMargin(const InstrumentRateInfo& rate) {
+  std::lock_guard lock(m_rateLock);
+  m_marginMap[rate.strCode] = rate;
+  return 0;
+}
+
+InstrumentRateInfo CPolicyTradeClass::GetCommisionRate(const std::string& code) {
+  const std::string prefix = CFuturesInstrumentInfo::GetCodePrefix(code);
+  std::lock_guard lock(m_rateLock);
+  if (const auto it = m_commisionMap.find(code); it != m_commisionMap.end()) return it->second;
+  const auto product = m_commisionMap.find(prefix);
+  if (product == m_commisionMap.end() || code.empty()) return {};
+  // The contract inherits its product's rates from now on.
+  InstrumentRateInfo own = product->second;
+  own.strCode = code;
+  m_commisionMap[code] = own;
+  return own;
+}
+
+InstrumentRateInfo CPolicyTradeClass::GetMarginRate(const std::string& code) const {
+  std::lock_guard lock(m_rateLock);
+  const auto it = m_marginMap.find(code);
+  return it == m_marginMap.end() ? InstrumentRateInfo() : it->second;
+}
+
+bool CPolicyTradeClass::HasCommisionRate(const std::string& code) { return !GetCommisionRate(code).strCode.empty(); }
+
+bool CPolicyTradeClass::HasMarginRate(const std::string& code) const { return !GetMarginRate(code).strCode.empty(); }
+
+void CPolicyTradeClass::EnsureRates(const std::string& code) {
+  const std::string real = CFuturesInstrumentInfo::ToOriginalCode(code);
+  if (real.empty()) return;
+  // One waiting query per kind and contract, however many orders ask before it leaves.
+  if (!HasCommisionRate(real)) m_qryQueue.PushUnless(QryCommand(COMMAND_QRY_COMMISION, real), SameQuery);
+  if (!HasMarginRate(real)) m_qryQueue.PushUnless(QryCommand(COMMAND_QRY_MARGIN, real), SameQuery);
+}
+
+std::string CPolicyTradeClass::CalCommision(const TradeRspMsg& fill) {
+  const char* fn = "CPolicyTradeClass::CalCommision";
+  const int lots = fill.realTradeVolume;
+  const double price = fill.tradePrice;
+  const bool opening = fill.direction == 1 || fill.direction == 3;
+  const InstrumentRateInfo rate = GetCommisionRate(fill.strCode);
+  double commission = 0;
+  if (!rate.strCode.empty()) {
+    InstrumentConfigInfo info;
+    g_pInstrumentClass->GetInstrumentInfo(fill.strCode, info);
+    const double turnover = lots * price * info.nVolumeMultiple;
+    Log_Default(fn,
+                "计算手续费 合约=%s 价格=%.2f 手数=%d dTotalMoney=%.2f OpenRatioByMoney=%.2f  "
+                "OpenRatioByVolume=%.2f CloseTodayRatioByVolume=%.2f CloseRatioByVolume=%.2f "
+                "CloseTodayRatioByMoney=%.2f  CloseRatioByMoney=%.2f",
+                fill.strCode.c_str(), price, lots, turnover, rate.OpenRatioByMoney, rate.OpenRatioByVolume,
+                rate.CloseTodayRatioByVolume, rate.CloseRatioByVolume, rate.CloseTodayRatioByMoney,
+                rate.CloseRatioByMoney);
+    if (opening)
+      commission = lots * rate.OpenRatioByVolume + rate.OpenRatioByMoney * turnover;
+    else if (fill.isCloseToday)
+      commission = lots * rate.CloseTodayRatioByVolume + rate.CloseTodayRatioByMoney * turnover;
+    else
+      commission = lots * rate.CloseRatioByVolume + rate.CloseRatioByMoney * turnover;
+  } else {
+    Log_Default(fn, "合约strCode=%s CTP手续费不存在,使用本地手续费计算", fill.strCode.c_str());
+    if (tradeEnv == ENV_HIS_SIM)
+      commission = opening ? CFuturesInstrumentInfo::CalOpenCommision(fill.strCode, price, lots)
+                           : CFuturesInstrumentInfo::CalCloseCommision(fill.strCode, price, lots);
+  }
+  Log_Default(fn, "计算手续费 手续费=%.2f", commission);
+  return Str_DoubleToString(2, commission);
+}
+
+// ---- Query queue ------------------------------------------------------------------------
+
+void CPolicyTradeClass::PushQryCommand(int commandType, const std::string& code) {
+  m_qryQueue.Push(QryCommand(commandType, code));
+}
+
+std::vector<TradeCommand> CPolicyTradeClass::GetQryCommands() const {
+  const auto waiting = m_qryQueue.Snapshot();
+  return {waiting.begin(), waiting.end()};
+}
+
+void CPolicyTradeClass::SetSteadyClock(TradeSteadyClock clock) { m_clock = std::move(clock); }
+
+std::int64_t CPolicyTradeClass::NowMs() const {
+  if (m_clock) return m_clock();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void CPolicyTradeClass::HandleQryCommand() {
+  const std::int64_t now = NowMs();
+  if (!m_lastQrySent) m_lastQrySent = now;
+  // A query that is not due yet waits for a later pass: the message thread
+  // books fills meanwhile.
+  if (now - *m_lastQrySent < kQryCommandGapMs) return;
+  TradeCommand command;
+  TwoLevelQueue<TradeCommand>::Ticket ticket;
+  if (!m_qryQueue.Pop(command, ticket)) return;
+  TradeBaseClass* gateway = GetTradeObj();
+  if (gateway && gateway->IsLogin() && gateway->SendCommand(command) == kGatewayQueryBusy) {
+    m_qryQueue.PutBack(std::move(command), ticket);
+    return;
+  }
+  if (command.commandType != COMMAND_QRY_ACCOUNT)
+    Log_Default("CPolicyTradeClass::HandleQryCommand", "command.commandType=%d", command.commandType);
+  m_lastQrySent = now;
+}

@@ -1,0 +1,3 @@
+#include "trading/tradeenv.h"
+
+std::atomic<int> tradeEnv{ENV_NONE};
