@@ -8,8 +8,6 @@
 // (1 open short, 2 close short, 3 open long, 4 close long).
 // Exit status: 0 the login (and the order, filled) went through; 1 the front
 // refused something or the order ended unfilled; 2 usage; 3 time-out.
-#include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "ctpapi/trader_api.h"
+#include "platform/cli.h"
 #include "platform/codepage.h"
 #include "platform/timezone.h"
 
@@ -247,7 +246,9 @@ int main(int argc, char** argv) {
   plat::PinNumericLocale();
   plat::SetProcessTimeZone(plat::kDefaultTimeZone);
 
-  CLI::App app{"Log in to a CTP-shaped front and optionally place one order, printing every call-back."};
+  CLI::App app{"Log in to a CTP-shaped front and optionally place one order, printing every call-back.",
+               "ctpprobe"};
+  plat::SetUpCommandLine(app);
   std::string front, orderText, closeMode = "close";
   Probe::Options options;
   int timeout = 10;
@@ -265,9 +266,11 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"close", "today", "yesterday"}))
       ->capture_default_str();
   app.add_option("--timeout", timeout, "seconds to wait for the whole chain")
-      ->check(CLI::PositiveNumber)
+      ->check(plat::WholeNumber(1))
       ->capture_default_str();
-  CLI11_PARSE(app, argc, argv);
+  app.footer("Exit status: 0 the login (and the order, filled) went through; 1 the front refused\n"
+             "something or the order ended unfilled; 2 misuse; 3 time-out.");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
 
   if (!orderText.empty()) {
     options.order = ParseOrder(orderText);

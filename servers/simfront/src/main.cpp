@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "data.h"
+#include "platform/cli.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"
 #include "quote_feed.h"
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
   plat::PinNumericLocale();
   plat::SetProcessTimeZone(plat::kDefaultTimeZone);
 
-  CLI::App app{"Simulated broker front for the CTP-shaped trading library."};
+  CLI::App app{"Simulated broker front for the CTP-shaped trading library.", "simfront"};
+  plat::SetUpCommandLine(app);
   simfront::ServerOptions options;
   std::string dataDir = plat::ProgramDir() + "/simfrontdata";
   std::vector<std::string> scenarios;
@@ -48,7 +50,9 @@ int main(int argc, char** argv) {
   app.add_option("--mqtt-host", mqttHost, "MQTT broker of the quotes")->capture_default_str();
   app.add_option("--mqtt-port", mqttPort, "MQTT broker port (default: no quotes from MQTT)")
       ->check(CLI::Range(0, 65535));
-  CLI11_PARSE(app, argc, argv);
+  app.footer("Exit status: 0 stopped by SIGTERM/SIGINT; 1 the data folder cannot be read or a port\n"
+             "cannot be listened on; 2 misuse (a bad --scenario among them).");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
 
   simfront::Data data;
   std::string error;

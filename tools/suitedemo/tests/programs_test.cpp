@@ -5,7 +5,8 @@
 #include "testing/suite_test.h"
 
 TEST(Programs, HelpVersionAndMisuseAlike) {
-  for (const std::string name : {"formularun", "scriptc", "mdtool", "mdgen", "quotepub", "suitesrv", "suitedemo"}) {
+  for (const std::string name : {"formularun", "scriptc", "mdtool", "mdgen", "quotepub", "suitesrv", "simfront", "ctpprobe",
+                                 "suitedemo"}) {
     SCOPED_TRACE(name);
     const std::string program = suitetest::BuiltSuiteDir() + "/" + name;
     for (const char* flag : {"--help", "-h"}) {
