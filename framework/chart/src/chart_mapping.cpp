@@ -76,8 +76,12 @@ const gdi::RECT* CStockGraph::WindowRect(int window) const {
 }
 
 int CStockGraph::ValueToY(double v, const gdi::RECT& rc, const ChartValueRange& r) const {
+  return ValueToY(v, rc, r, m_bInvertY);
+}
+
+int CStockGraph::ValueToY(double v, const gdi::RECT& rc, const ChartValueRange& r, bool invert) const {
   const double offset = (r.dMax - v) * (rc.bottom - rc.top) / (r.dMax - r.dMin);
-  return ChartTrunc(m_bInvertY ? rc.bottom - offset : offset + rc.top);
+  return ChartTrunc(invert ? rc.bottom - offset : offset + rc.top);
 }
 
 gdi::POINT CStockGraph::BarToPoint(double value, int barIndex) const {

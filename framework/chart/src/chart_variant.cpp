@@ -8,9 +8,10 @@
 namespace {
 
 constexpr std::array<ChartRules, 3> kRules = {{
-    /* Terminal */ {SchemeLoad::Standard},
-    /* Replay   */ {SchemeLoad::WithReplayKeys},
-    /* Editor   */ {SchemeLoad::Never},
+    //               scheme                    risingInUp1  uprightVolume  iconTexts
+    /* Terminal */ {SchemeLoad::Standard,       false,       false,         true},
+    /* Replay   */ {SchemeLoad::WithReplayKeys, true,        true,          false},
+    /* Editor   */ {SchemeLoad::Never,          false,       false,         true},
 }};
 
 }  // namespace

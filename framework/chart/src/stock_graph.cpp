@@ -10,6 +10,7 @@ CStockGraph::CStockGraph(ChartSetup setup)
       m_clrBk(Graph_Style().m_bk),
       m_pWnd(setup.window),
       m_variant(setup.variant),
+      m_nDpi(setup.dpi),
       m_pResultsLock(setup.resultsLock),
       m_pOrderMarks(setup.orderMarks ? setup.orderMarks : &DRAWORDREALTIME::Instance()),
       m_clock(std::move(setup.clock)) {

@@ -6,9 +6,22 @@
 #include <memory>
 #include <vector>
 
+#include "chart/chart_style.h"
 #include "formula/public.h"
 
 namespace charttest {
+
+// Keeps the process's chart style and puts it back at the end of a test.
+class StyleGuard {
+ public:
+  StyleGuard() : m_saved(Graph_Style()) {}
+  ~StyleGuard() { Graph_Style() = m_saved; }
+  StyleGuard(const StyleGuard&) = delete;
+  StyleGuard& operator=(const StyleGuard&) = delete;
+
+ private:
+  ChartStyle m_saved;
+};
 
 // A whole-second time inside the trading week the tests use.
 inline constexpr double kT0 = 1'700'000'000;
@@ -50,6 +63,11 @@ struct TestIndicator {
     curves.push_back(std::make_unique<std::vector<CurveType>>(std::move(v)));
     AddTarget(style).CurveTypeVecPtr = curves.back().get();
     return *curves.back();
+  }
+  // The same, giving the target (to set its colour, line type, shown flag).
+  IndicatorProperty& AddCurveTarget(std::vector<CurveType> v) {
+    AddCurve(std::move(v));
+    return info.arryTarget[info.nArryTargetSize - 1];
   }
   // A drawing target with candle and stick records.
   void AddDrawings(std::vector<DrawingRecord> candleRecords, std::vector<DrawingRecord> stickRecords) {

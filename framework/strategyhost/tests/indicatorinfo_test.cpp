@@ -131,10 +131,11 @@ TEST(DrawStore, LineStyleRecordsRestyleTheNamedLine) {
   IndicatorInfo info;
   Pm_FillIndicatorLines(info, f, 701);
   Pm_SetIndicatorInfoById(701, &info);
-  Pm_AddDrawRecord("2|MA5|3|1|1", 701, 1000);
+  EXPECT_TRUE(info.arryTarget[0].flag);  // a new line is shown
+  Pm_AddDrawRecord("2|MA5|3|1|0", 701, 1000);
   EXPECT_EQ(info.arryTarget[0].lwidth, 3u);
   EXPECT_EQ(info.arryTarget[0].lstyle, LINE_TYPE_DOT);
-  EXPECT_TRUE(info.arryTarget[0].flag);
+  EXPECT_FALSE(info.arryTarget[0].flag);
   Pm_AddDrawRecord("2|MA9|5|0|0", 701, 1000);  // no such line: nothing
   EXPECT_EQ(info.arryTarget[0].lwidth, 3u);
   for (auto* list : {&Pm_GetDrawStore().GetLines(701), &Pm_GetDrawStore().GetTexts(701)}) EXPECT_TRUE(list->empty());

@@ -265,7 +265,7 @@ struct IndicatorProperty {
   LINE_TYPE lstyle = LINE_TYPE_SOLID;
   unsigned long kColorUp = 255;
   unsigned long KColorDown = 65280;
-  bool flag = false;
+  bool flag = true;  // shown: the chart draws the line (a formula may hide it)
   std::vector<CurveType>* CurveTypeVecPtr = nullptr;
   std::vector<TickValue>* KBarTypeVecPtr = nullptr;
   std::vector<StringType>* StringTypeVecPtr = nullptr;

@@ -88,4 +88,6 @@ class ChartNoticeSink {
   virtual void Invalidate() = 0;
   // Post a notice; never synchronous.
   virtual void PostNotice(NoticeTarget target, const ChartNotice& notice) = 0;
+  // Whether the chart window has the keyboard focus.
+  virtual bool HasFocus() const { return false; }
 };

@@ -29,6 +29,13 @@ enum class SchemeLoad {
 
 struct ChartRules {
   SchemeLoad schemeLoad = SchemeLoad::Standard;
+  // Rising candles and volume columns in the scheme's m_up_1 (else m_up).
+  bool risingInUp1 = false;
+  // The volume, volume-average and open-interest indicators stay the right
+  // way up when the chart is turned upside down.
+  bool uprightVolumeIndicators = false;
+  // A formula text naming a chart icon (".bmp") draws that icon.
+  bool iconTexts = true;
 };
 
 const ChartRules& ChartRulesOf(ChartVariant variant);

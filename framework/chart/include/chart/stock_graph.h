@@ -105,6 +105,32 @@ int ChartTrunc(double v);
 // neighbour (the first or last bar beyond the ends); -1 without bars.
 int FindBarAtTime(const std::vector<TickValue>& bars, double time);
 
+// Searches of a formula's drawing records (sorted by time) among records
+// start..count-1 for the whole-second time `time`: the first record of that
+// time, and any record of that time; `start` when none has it.
+int FindFirstRecordAtTime(const std::vector<DrawingRecord>& records, int start, int count, std::int64_t time);
+int FindRecordAtTime(const std::vector<DrawingRecord>& records, int start, int count, std::int64_t time);
+
+// One window as its painters see it: its rectangle, its value range and
+// whether its values run upside down.
+struct ChartPaintWindow {
+  gdi::RECT rc;
+  ChartValueRange range;
+  bool invert = false;
+};
+
+// The cross-hair the charts of the process share while the linked
+// cross-hair is switched on (window thread only).
+struct ChartCrossLink {
+  bool linked = false;  // the switch
+  bool shown = false;   // the focused chart shows its cross-hair
+  double time = 0;      // bar time under the focused chart's cross-hair
+};
+ChartCrossLink& Graph_CrossLink();
+
+// Most sub-windows a chart lays out.
+inline constexpr unsigned kMaxChartSubWindows = 8;
+
 class CStockGraph {
  public:
   CStockGraph() : CStockGraph(ChartSetup{}) {}
@@ -146,6 +172,8 @@ class CStockGraph {
   const gdi::RECT* WindowRect(int window) const;
   // The y of value v in a window of rectangle rc and range r (upside down with m_bInvertY).
   int ValueToY(double v, const gdi::RECT& rc, const ChartValueRange& r) const;
+  // The same with the direction given (some windows never turn over).
+  int ValueToY(double v, const gdi::RECT& rc, const ChartValueRange& r, bool invert) const;
   // Slot edge of bar `barIndex` and y of `value` in the main window; (0, 0) before the first range.
   gdi::POINT BarToPoint(double value, int barIndex) const;
   // Slot centre of the bar at `time`; (0, 0) without drawn items, bars or ranges.
@@ -178,6 +206,112 @@ class CStockGraph {
   const std::vector<TickValue>* FirstKlineSeries() const;
   const std::vector<TickValue>* ChiefKlineSeries() const;
   const std::vector<TickValue>* MinuteKlineSeries() const;
+
+  // --- paints ---
+  // Each chart type paints in two layers: the frame (everything that does not
+  // follow the cross-hair) and the cross-hair layer over it (indicator
+  // titles, cross-hair, data window). A full paint is both; a cross-hair move
+  // repaints the layer alone over a kept copy of the frame.
+  void DrawKLineChart(gdi::Canvas& dc, const gdi::RECT& client);       // type 0
+  void DrawMinuteChart(gdi::Canvas& dc, const gdi::RECT& client);      // type 1
+  void DrawCloseLineChart(gdi::Canvas& dc, const gdi::RECT& client);   // type 2
+  void DrawPlainCurveChart(gdi::Canvas& dc, const gdi::RECT& client);  // type 3
+  void DrawKLineFrame(gdi::Canvas& dc, const gdi::RECT& client);
+  void DrawKLineCrossLayer(gdi::Canvas& dc);
+  void DrawMinuteFrame(gdi::Canvas& dc, const gdi::RECT& client);
+  void DrawMinuteCrossLayer(gdi::Canvas& dc);
+  void DrawCloseLineFrame(gdi::Canvas& dc, const gdi::RECT& client);
+  void DrawCloseLineCrossLayer(gdi::Canvas& dc);
+  void DrawPlainCurveFrame(gdi::Canvas& dc, const gdi::RECT& client);
+  // The paint of a chart type (0..3); other types paint nothing.
+  void DrawChart(int chartType, gdi::Canvas& dc, const gdi::RECT& client);
+  void DrawChartFrame(int chartType, gdi::Canvas& dc, const gdi::RECT& client);
+  void DrawChartCrossLayer(int chartType, gdi::Canvas& dc);
+
+  // --- layout: plot area and windows ---
+  void LayoutKline(const gdi::RECT& client);
+  void LayoutMinute(const gdi::RECT& client);
+  // The equal split, unless the stored ratios fit the sub-windows.
+  void SplitWindows();
+  // Places the main window and the sub-windows from the ratios.
+  void ApplyRectRates();
+  // The ratios of the current windows.
+  void CalRectRates();
+  void DrawFrames(gdi::Canvas& dc, const gdi::RECT& main, const std::vector<gdi::RECT>& subs);
+
+  // --- indicators, bars and lines ---
+  void DrawKlineIndicators(gdi::Canvas& dc, bool asCloseLine, bool mainWindow);
+  void DrawPlainCurves(gdi::Canvas& dc);
+  // The painters; each draws the visible bars of one target into a window.
+  void DrawKLineBars(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<TickValue>& bars);
+  // One candle whose slot's right edge is `xe`; the wicks with the selected
+  // pen, the body filled or outlined in `colour`, outlined in `margin` when given.
+  void DrawCandle(gdi::Canvas& dc, const ChartPaintWindow& win, double xe, double open, double close, double high,
+                  double low, gdi::COLORREF colour, bool hollow, const gdi::COLORREF* margin);
+  void DrawCloseLine(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<TickValue>& bars);
+  void DrawCurveLine(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<CurveType>& points,
+                     gdi::COLORREF colour, int lineType, int width, bool selected);
+  void DrawThinColumns(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<CurveType>& points,
+                       gdi::COLORREF colour, bool fixedColour);
+  void DrawVolumeBars(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<CurveType>& points,
+                      const std::vector<TickValue>* bars);
+  void DrawDots(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<CurveType>& points);
+
+  // --- drawing records of formulas (candles, sticks, texts and pictures) ---
+  void DrawKlineRecords(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<TickValue>& bars,
+                        const std::vector<DrawingRecord>& records);
+  void DrawStickRecords(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<TickValue>& bars,
+                        const std::vector<DrawingRecord>& records, bool selected);
+  void DrawTextImageRecords(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<TickValue>& bars,
+                            const std::vector<DrawingRecord>& records);
+  // Anchors of number marks: beside the bar at `time` at `price`, and beside
+  // the high (above) or low of the icon's bar; (0, 0) without bars.
+  gdi::POINT IconPointAtTime(double time, double price, const std::vector<TickValue>* bars) const;
+  gdi::POINT IconPointAtBar(const std::vector<TickValue>* bars, const IconType& icon) const;
+
+  // --- painters of the other chart parts, called at their steps of the paints ---
+  void DrawValueAxes(gdi::Canvas& dc, bool drawLines, bool drawLabels);
+  void DrawTimeAxis(gdi::Canvas& dc);
+  void DrawIndicatorTitles(gdi::Canvas& dc, bool mainWindow);
+  void DrawCross(gdi::Canvas& dc, bool storeTime);
+  void DrawTitleLine(gdi::Canvas& dc, bool withoutPeriod);
+  void DrawKlineDataWindow(gdi::Canvas& dc);
+  void DrawLastValueLabels(gdi::Canvas& dc);
+  void DrawHighLowMarks(gdi::Canvas& dc);
+  void DrawSplitterDragLine(gdi::Canvas& dc);
+  void DrawIconTargets(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<TickValue>& bars,
+                       const std::vector<IconType>& icons);
+  void DrawTradeMarks(gdi::Canvas& dc, const std::vector<TradeType>& trades, const std::vector<TickValue>* bars);
+  void DrawToolItems(gdi::Canvas& dc);
+  void DrawSelRectBounds(gdi::Canvas& dc);
+  void DrawOrderMarkers(gdi::Canvas& dc);
+  void DrawQuotePanel(gdi::Canvas& dc, const gdi::RECT& client);
+  void DrawMinuteTimeGrid(gdi::Canvas& dc);
+  void DrawMinuteValueAxis(gdi::Canvas& dc);
+  void DrawMinuteIndicators(gdi::Canvas& dc);
+  void DrawCornerText(gdi::Canvas& dc, bool secondsOnly);
+  void DrawMinuteCross(gdi::Canvas& dc);
+  void DrawMinuteDataWindow(gdi::Canvas& dc);
+  void DrawMinuteTitleLine(gdi::Canvas& dc);
+  void SyncCrossToTime();
+
+  // --- helpers of the painters ---
+  // The window of an indicator (its rectangle, range and direction); false
+  // when that window is not laid out.
+  bool PaintWindowOf(const IndicatorInfo& indicator, ChartPaintWindow& win) const;
+  // The y of value v in a window.
+  int WindowY(const ChartPaintWindow& win, double v) const;
+  // Right edge of bar i's slot in a window (not truncated).
+  double SlotEdge(const gdi::RECT& rc, int i) const;
+  // Centre of bar i's slot: the edge truncated, less half a slot, truncated.
+  int SlotCentre(const gdi::RECT& rc, int i) const;
+  // Selects the cached pen of a style word ("实线", "虚线", "点"), width and
+  // colour, creating it on first use.
+  void SelectCachedPen(gdi::Canvas& dc, const char* styleWord, int width, gdi::COLORREF colour);
+  // Selects a plain pen; the last one is kept in m_penState.
+  void SelectPlainPen(gdi::Canvas& dc, int style, int width, gdi::COLORREF colour);
+  // The colour of rising candles and volume columns.
+  gdi::COLORREF RisingColour() const;
 
   // --- indicator lists and sub-window numbering ---
   // Appends the indicator when `code` is the chart's contract code.
@@ -271,6 +405,8 @@ class CStockGraph {
   std::map<std::string, gdi::Pen> m_mapPen;
   std::string m_strPenKey;
   ChartBitmaps m_bitmaps;       // arrows, faces, formula images
+  // Called with the name of each step of a paint as it runs (diagnosis, tests).
+  std::function<void(const char* step)> m_paintTrace;
   ChartNoticeSink* m_pWnd = nullptr;
   IndicatorNotice m_indicatorNotice;
   bool m_bIndicatorsChanged = true;
@@ -280,7 +416,22 @@ class CStockGraph {
  private:
   std::time_t Now() const;
 
+  void Step(const char* name) const {
+    if (m_paintTrace) m_paintTrace(name);
+  }
+  void LookUpOrderData(DRAWORDREALTIME::Held& held);
+  void EnsurePanelWidth(gdi::Canvas& dc);
+  void DrawCountDown(gdi::Canvas& dc);
+  void DrawPanelGlyph(gdi::Canvas& dc, const gdi::RECT& client);
+  void LayoutPlotArea(const gdi::RECT& client);
+  // The windows of one indicator list in the plot area.
+  void LayoutWindows(const std::vector<IndicatorInfo*>& list, bool renumber);
+  void DrawTarget(gdi::Canvas& dc, const IndicatorInfo& ind, const IndicatorProperty& target,
+                  const ChartPaintWindow& win, bool asCloseLine, const std::vector<TickValue>* chiefBars,
+                  const std::vector<TickValue>* firstBars, bool& stop);
+
   ChartVariant m_variant;
+  int m_nDpi;
   ChartResultsLock* m_pResultsLock;
   DRAWORDREALTIME* m_pOrderMarks;
   std::function<std::time_t()> m_clock;

@@ -1,0 +1,256 @@
+// The paint routines of the four chart types: lay out the windows, compute
+// the visible bars and ranges, then call the painters in a fixed order (the
+// order decides what covers what). Each paint is a frame and a cross-hair
+// layer drawn over it, so a cross-hair move repaints only the layer.
+#include <string>
+
+#include "chart/chart_style.h"
+#include "chart/stock_graph.h"
+
+// One step of a paint, named for the trace.
+#define PAINT_STEP(name, ...) (Step(name), __VA_ARGS__)
+
+namespace {
+
+constexpr int kFontTenths = 100;       // the chart's 10-point font
+constexpr int kPanelFontTenths = 110;  // measures the side panel
+constexpr int kGlyphFontTenths = 120;  // the side-panel glyph
+
+}  // namespace
+
+ChartCrossLink& Graph_CrossLink() {
+  static ChartCrossLink link;
+  return link;
+}
+
+void CStockGraph::LookUpOrderData(DRAWORDREALTIME::Held& held) {
+  // Looked up on every paint, so a chart whose contract changed never keeps
+  // the old entry; a new entry is found from the next paint on.
+  m_pOrderData = nullptr;
+  held = orderMarks().Lock();
+  m_pOrderData = orderMarks().Find(m_instr.contractCode, held);
+  if (m_pOrderData == nullptr) orderMarks().FindOrAdd(m_instr.contractCode, held);
+}
+
+void CStockGraph::EnsurePanelWidth(gdi::Canvas& dc) {
+  if (m_nPanelWidth != 0) return;
+  const gdi::Font font = gdi::Font::Point(kPanelFontTenths, Graph_Style().fontName, m_nDpi);
+  int width = 40;
+  for (const char* text : {"00:00:00", "000.000", "666", "-666", "多开"}) width += dc.MeasureText(font, text).cx;
+  m_nPanelWidth = width;
+}
+
+void CStockGraph::DrawCountDown(gdi::Canvas& dc) {
+  const ChartStyle& style = Graph_Style();
+  dc.SetBkColor(style.m_bk);
+  m_strCountDownShown = m_strCountDown;
+  if (m_strCountDownShown.empty()) return;
+  dc.SetTextColor(style.m_text1);
+  const int width = dc.GetTextExtent(m_strCountDownShown).cx;
+  dc.TextOut(m_rcGraph.right - 2 - width, m_rcMain.bottom - 14, m_strCountDownShown);
+}
+
+void CStockGraph::DrawPanelGlyph(gdi::Canvas& dc, const gdi::RECT& client) {
+  const ChartStyle& style = Graph_Style();
+  dc.SelectFont(gdi::Font::Point(kGlyphFontTenths, style.fontName, m_nDpi));
+  dc.SetTextColor(style.m_gridRect);
+  const char* glyph = m_bShowQuotation ? "├┤" : "╠╣";
+  const int x = ChartTrunc(client.right - (m_bShowQuotation ? m_nPanelWidth : 0) - 25 * m_dScale);
+  const gdi::SIZE size = dc.GetTextExtent(glyph);
+  dc.TextOut(x, client.top, glyph);
+  m_rcPanelGlyph = gdi::RectXYWH(x, client.top, size.cx, size.cy);
+  if (m_bShowQuotation) {
+    PAINT_STEP("DrawQuotePanel", DrawQuotePanel(dc, client));
+  }
+}
+
+void CStockGraph::DrawKLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
+  const ChartStyle& style = Graph_Style();
+  const gdi::Font chartFont = gdi::Font::Point(kFontTenths, "宋体", m_nDpi);
+  dc.SetBkMode(gdi::TRANSPARENT);
+  DRAWORDREALTIME::Held held;
+  LookUpOrderData(held);
+  EnsurePanelWidth(dc);
+
+  dc.FillSolidRect(client, style.m_bk);
+  PAINT_STEP("LayoutKline", LayoutKline(client));
+  dc.SelectFont(chartFont);
+
+  PAINT_STEP("DrawFrames", DrawFrames(dc, m_rcMain, m_arrSubRect));
+  CalVisibleBars();
+  CalMinMaxPrice(false);
+
+  PAINT_STEP("DrawValueAxes(lines)", DrawValueAxes(dc, true, false));
+  dc.SetBkColor(style.m_bk);
+  PAINT_STEP("DrawHighLowMarks", DrawHighLowMarks(dc));
+
+  PAINT_STEP("DrawKlineIndicators(main)", DrawKlineIndicators(dc, false, true));
+  PAINT_STEP("DrawOrderMarkers", DrawOrderMarkers(dc));
+
+  dc.SelectFont(chartFont);
+  PAINT_STEP("DrawToolItems", DrawToolItems(dc));
+
+  // Blank the bands around the main window (fixed sizes, not the client's):
+  // drawn items and lines that ran out of the main window are cut there.
+  PAINT_STEP("Bands", dc.FillSolidRect(0, 0, 2000, m_rcMain.top, style.m_bk));
+  dc.FillSolidRect(m_rcMain.right, 0, 1000, 1000, style.m_bk);
+  dc.FillSolidRect(0, 0, m_rcMain.left, 2000, style.m_bk);
+  dc.FillSolidRect(0, m_rcMain.bottom, 2000, 2000, style.m_bk);
+
+  // What the bands covered.
+  PAINT_STEP("DrawFrames", DrawFrames(dc, m_rcMain, m_arrSubRect));
+  PAINT_STEP("DrawKlineIndicators(sub)", DrawKlineIndicators(dc, false, false));
+  PAINT_STEP("DrawValueAxes(labels)", DrawValueAxes(dc, false, true));
+  PAINT_STEP("DrawTitleLine", DrawTitleLine(dc, false));
+  PAINT_STEP("DrawLastValueLabels", DrawLastValueLabels(dc));
+  PAINT_STEP("DrawSplitterDragLine", DrawSplitterDragLine(dc));
+
+  PAINT_STEP("CountDown", DrawCountDown(dc));
+  PAINT_STEP("DrawTimeAxis", DrawTimeAxis(dc));
+  PAINT_STEP("DrawSelRectBounds", DrawSelRectBounds(dc));
+  PAINT_STEP("PanelGlyph", DrawPanelGlyph(dc, client));
+}
+
+void CStockGraph::DrawKLineCrossLayer(gdi::Canvas& dc) {
+  dc.SetBkMode(gdi::TRANSPARENT);
+  dc.SelectFont(gdi::Font::Point(kFontTenths, "宋体", m_nDpi));
+  m_mapTitleRect.clear();
+  PAINT_STEP("DrawIndicatorTitles(main)", DrawIndicatorTitles(dc, true));
+  PAINT_STEP("DrawIndicatorTitles(sub)", DrawIndicatorTitles(dc, false));
+
+  ChartCrossLink& link = Graph_CrossLink();
+  if (link.linked) {
+    if (m_pWnd != nullptr && m_pWnd->HasFocus()) {
+      link.shown = m_bShowCross;
+      if (m_bShowCross) {
+        PAINT_STEP("DrawCross(store)", DrawCross(dc, true));
+        PAINT_STEP("DrawKlineDataWindow", DrawKlineDataWindow(dc));
+      }
+    } else if (link.shown) {
+      PAINT_STEP("SyncCrossToTime", SyncCrossToTime());
+      PAINT_STEP("DrawCross", DrawCross(dc, false));
+      PAINT_STEP("DrawKlineDataWindow", DrawKlineDataWindow(dc));
+    }
+  } else {
+    link.shown = false;
+    if (m_bShowCross) {
+      PAINT_STEP("DrawCross", DrawCross(dc, false));
+      PAINT_STEP("DrawKlineDataWindow", DrawKlineDataWindow(dc));
+    }
+  }
+}
+
+void CStockGraph::DrawCloseLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
+  const ChartStyle& style = Graph_Style();
+  DRAWORDREALTIME::Held held;
+  LookUpOrderData(held);
+  EnsurePanelWidth(dc);
+  dc.FillSolidRect(client, style.m_bk);
+  PAINT_STEP("LayoutKline", LayoutKline(client));
+  dc.SelectFont(gdi::Font::Point(kFontTenths, "宋体", m_nDpi));
+  PAINT_STEP("DrawFrames", DrawFrames(dc, m_rcMain, m_arrSubRect));
+  CalVisibleBars();
+  CalMinMaxPrice(true);
+  PAINT_STEP("DrawValueAxes(lines, labels)", DrawValueAxes(dc, true, true));
+  PAINT_STEP("DrawHighLowMarks", DrawHighLowMarks(dc));
+  PAINT_STEP("DrawKlineIndicators(close line)", DrawKlineIndicators(dc, true, true));
+  PAINT_STEP("DrawLastValueLabels", DrawLastValueLabels(dc));
+  PAINT_STEP("DrawTitleLine", DrawTitleLine(dc, true));
+  PAINT_STEP("DrawSplitterDragLine", DrawSplitterDragLine(dc));
+  PAINT_STEP("CountDown", DrawCountDown(dc));
+  PAINT_STEP("DrawOrderMarkers", DrawOrderMarkers(dc));
+  PAINT_STEP("DrawTimeAxis", DrawTimeAxis(dc));
+  if (m_bShowQuotation) {
+    PAINT_STEP("DrawQuotePanel", DrawQuotePanel(dc, client));
+  }
+}
+
+void CStockGraph::DrawCloseLineCrossLayer(gdi::Canvas& dc) {
+  dc.SelectFont(gdi::Font::Point(kFontTenths, "宋体", m_nDpi));
+  m_mapTitleRect.clear();
+  PAINT_STEP("DrawIndicatorTitles(main)", DrawIndicatorTitles(dc, true));
+  if (m_bShowCross) {
+    PAINT_STEP("DrawCross", DrawCross(dc, false));
+    PAINT_STEP("DrawKlineDataWindow", DrawKlineDataWindow(dc));
+  }
+}
+
+void CStockGraph::DrawMinuteFrame(gdi::Canvas& dc, const gdi::RECT& client) {
+  dc.SetBkMode(gdi::TRANSPARENT);
+  EnsurePanelWidth(dc);
+  dc.FillSolidRect(client, Graph_Style().m_bk);
+  PAINT_STEP("LayoutMinute", LayoutMinute(client));
+  CalMinuteData();
+  CalMinuteMinMax();
+  m_dMinuteSpan = CalMinuteSpan();
+  PAINT_STEP("DrawMinuteTimeGrid", DrawMinuteTimeGrid(dc));
+  PAINT_STEP("DrawMinuteValueAxis", DrawMinuteValueAxis(dc));
+  PAINT_STEP("DrawFrames", DrawFrames(dc, m_rcMain, m_arrSubRect));
+  PAINT_STEP("DrawMinuteIndicators", DrawMinuteIndicators(dc));
+  PAINT_STEP("DrawSplitterDragLine", DrawSplitterDragLine(dc));
+  PAINT_STEP("DrawCornerText", DrawCornerText(dc, true));
+  PAINT_STEP("DrawMinuteTitleLine", DrawMinuteTitleLine(dc));
+  if (m_bShowQuotation) {
+    PAINT_STEP("DrawQuotePanel", DrawQuotePanel(dc, client));
+  }
+}
+
+void CStockGraph::DrawMinuteCrossLayer(gdi::Canvas& dc) {
+  dc.SetBkMode(gdi::TRANSPARENT);
+  if (!m_bShowCross) return;
+  PAINT_STEP("DrawMinuteCross", DrawMinuteCross(dc));
+  PAINT_STEP("DrawMinuteDataWindow", DrawMinuteDataWindow(dc));
+}
+
+void CStockGraph::DrawPlainCurveFrame(gdi::Canvas& dc, const gdi::RECT& client) {
+  m_bShowQuotation = false;
+  dc.FillSolidRect(client, Graph_Style().m_bk);
+  if (m_instr.arryIndicator.empty() || m_instr.arryIndicator.front() == nullptr) return;
+  PAINT_STEP("LayoutKline", LayoutKline(client));
+  PAINT_STEP("DrawFrames", DrawFrames(dc, m_rcMain, m_arrSubRect));
+  CalVisibleCurve();
+  CalCurveMinMax();
+  PAINT_STEP("DrawValueAxes(lines, labels)", DrawValueAxes(dc, true, true));
+  PAINT_STEP("DrawPlainCurves", DrawPlainCurves(dc));
+}
+
+void CStockGraph::DrawKLineChart(gdi::Canvas& dc, const gdi::RECT& client) {
+  DrawKLineFrame(dc, client);
+  DrawKLineCrossLayer(dc);
+}
+
+void CStockGraph::DrawMinuteChart(gdi::Canvas& dc, const gdi::RECT& client) {
+  DrawMinuteFrame(dc, client);
+  DrawMinuteCrossLayer(dc);
+}
+
+void CStockGraph::DrawCloseLineChart(gdi::Canvas& dc, const gdi::RECT& client) {
+  DrawCloseLineFrame(dc, client);
+  DrawCloseLineCrossLayer(dc);
+}
+
+void CStockGraph::DrawPlainCurveChart(gdi::Canvas& dc, const gdi::RECT& client) { DrawPlainCurveFrame(dc, client); }
+
+void CStockGraph::DrawChartFrame(int chartType, gdi::Canvas& dc, const gdi::RECT& client) {
+  switch (chartType) {
+    case 0: DrawKLineFrame(dc, client); break;
+    case 1: DrawMinuteFrame(dc, client); break;
+    case 2: DrawCloseLineFrame(dc, client); break;
+    case 3: DrawPlainCurveFrame(dc, client); break;
+    default: break;
+  }
+}
+
+void CStockGraph::DrawChartCrossLayer(int chartType, gdi::Canvas& dc) {
+  switch (chartType) {
+    case 0: DrawKLineCrossLayer(dc); break;
+    case 1: DrawMinuteCrossLayer(dc); break;
+    case 2: DrawCloseLineCrossLayer(dc); break;
+    default: break;
+  }
+}
+
+void CStockGraph::DrawChart(int chartType, gdi::Canvas& dc, const gdi::RECT& client) {
+  DrawChartFrame(chartType, dc, client);
+  DrawChartCrossLayer(chartType, dc);
+}

@@ -1,0 +1,445 @@
+#include "render_job.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QPainter>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "chart/chart_style.h"
+#include "controls/qt_canvas.h"
+#include "formula/SysFunction.h"
+#include "formula/formula.h"
+#include "formula/loader.h"
+#include "formula_host/bars.h"
+#include "marketdata/kline.h"
+#include "platform/codepage.h"
+#include "platform/fileio.h"
+#include "platform/ini.h"
+#include "strategyhost/indicatorinfo.h"
+
+namespace chartrender {
+namespace {
+
+constexpr int kMinSide = 16;
+constexpr int kMaxSide = 8192;
+constexpr std::size_t kNameBytes = sizeof(IndicatorInfo::name) - 1;
+
+// The host's call-backs as far as a chart needs them: drawing records go to
+// the strategy host's store; the other entries are not served.
+double OnTradeHandle(int code, const void* data) {
+  if (code == HANDLE_DRAW && data != nullptr) {
+    const auto* record = static_cast<const TradeHandleRecord*>(data);
+    Pm_AddDrawRecord(record->text, record->id, record->time);
+  }
+  return 1;
+}
+const ExternFunTable kHostTable{nullptr, nullptr, OnTradeHandle, nullptr};
+
+// A name cut to the block's 49 bytes at a character boundary.
+void CopyName(char (&target)[50], const std::string& text) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t next = i;
+    plat::NextUtf8CodePoint(text, next);
+    if (next > kNameBytes) break;
+    end = i = next;
+  }
+  std::memcpy(target, text.data(), end);
+  target[end] = '\0';
+}
+
+// The chart's period as a count of one of the title line's units.
+void CycleOf(int period, int& value, int& unit) {
+  value = 1;
+  unit = 0;  // ticks
+  if (period <= 0) return;
+  for (const int u : {25920000, 2592000, 432000, 86400, 3600, 60, 1}) {
+    if (period % u == 0) {
+      value = period / u;
+      unit = u;
+      return;
+    }
+  }
+}
+
+// The fewest decimals (up to 4) that write every price of the bars.
+int PriceDecimals(const std::vector<TickValue>& bars) {
+  for (int d = 0; d < 4; ++d) {
+    const double scale = std::pow(10.0, d);
+    bool whole = true;
+    for (const TickValue& b : bars) {
+      for (const double p : {b.open, b.high, b.low, b.close}) {
+        if (std::fabs(p * scale - std::round(p * scale)) > 1e-6 * std::max(1.0, std::fabs(p * scale))) whole = false;
+      }
+      if (!whole) break;
+    }
+    if (whole) return d;
+  }
+  return 4;
+}
+
+bool HasNul(const std::string& bytes) { return bytes.find('\0') != std::string::npos; }
+
+bool CheckRecords(const std::string& path, const std::vector<TickValue>& bars, std::size_t from, std::string& error) {
+  for (std::size_t i = from; i < bars.size(); ++i) {
+    const TickValue& b = bars[i];
+    const std::string where = path + ": record " + std::to_string(i - from + 1) + ": ";
+    if (!std::isfinite(b.tradeTime) || b.tradeTime < 0) {
+      error = where + "the bar has no valid time";
+      return false;
+    }
+    for (const double v : {b.open, b.high, b.low, b.close, b.volume, b.interest}) {
+      if (!std::isfinite(v)) {
+        error = where + "the bar holds a value that is not a number";
+        return false;
+      }
+    }
+    if (i > from && b.tradeTime < bars[i - 1].tradeTime) {
+      error = where + "the bar is earlier than the one before it";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckScheme(const std::string& path, std::string& error) {
+  errno = 0;
+  if (!plat::ReadWholeFile(path)) {
+    error = path + ": cannot read: " + plat::ErrorText(errno);
+    return false;
+  }
+  plat::IniFile ini;
+  ini.Load(path);
+  if (ini.Keys("StockGraph").empty()) {
+    error = path + ": no [StockGraph] section with colours";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- options ---
+
+bool ParseIndicatorSpec(const std::string& text, IndicatorSpec& spec, std::string& error) {
+  spec = IndicatorSpec{};
+  const auto eq = text.find('=');
+  std::string left = text.substr(0, eq);
+  if (eq != std::string::npos) {
+    spec.name = text.substr(eq + 1);
+    if (spec.name.empty()) {
+      error = "\"" + text + "\": the name after '=' is empty";
+      return false;
+    }
+    if (spec.name.size() > kNameBytes || !plat::IsValidUtf8(spec.name)) {
+      error = "\"" + text + "\": the name must be UTF-8 text of at most " + std::to_string(kNameBytes) + " bytes";
+      return false;
+    }
+  }
+  // "@WINDOW" is the part after the last '@' when it holds only digits.
+  if (const auto at = left.rfind('@'); at != std::string::npos) {
+    const std::string digits = left.substr(at + 1);
+    const bool number = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+    if (digits.empty() || number) {
+      if (!number || digits.size() > 2 || std::stoi(digits) > static_cast<int>(kMaxChartSubWindows)) {
+        error = "\"" + text + "\": the window must be 0 (the main window) to " + std::to_string(kMaxChartSubWindows);
+        return false;
+      }
+      spec.window = static_cast<unsigned>(std::stoi(digits));
+      left.resize(at);
+    }
+  }
+  if (left.empty()) {
+    error = "\"" + text + "\": no module file";
+    return false;
+  }
+  spec.module = left;
+  return true;
+}
+
+void AddCommandLine(CLI::App& app, Options& o) {
+  app.add_option("--bars", o.bars,
+                 "bar file, appended in order (repeatable): comma-separated text as formularun reads it, "
+                 "or 120-byte bar records")
+      ->required()
+      ->allow_extra_args(false)
+      ->default_str("")
+      ->type_name("FILE");
+  app.add_option("--code", o.code, "contract code of the chart (default: the bars' own, else TEST)")
+      ->check([](const std::string& v) { return !v.empty() && v.size() < 32 ? "" : "1 to 31 characters"; })
+      ->type_name("CODE");
+  app.add_option("--period", o.period, "bar period in seconds")
+      ->check(CLI::Range(0, 25920000 * 10))
+      ->type_name("SECONDS");
+  app.add_option_function<std::vector<std::string>>(
+         "--indicator",
+         [&o](const std::vector<std::string>& values) {
+           for (const std::string& v : values) {
+             IndicatorSpec spec;
+             std::string error;
+             if (ParseIndicatorSpec(v, spec, error)) o.indicators.push_back(spec);
+           }
+         },
+         "formula module run bar by bar over the bars, in window 0 (main) to 8, named NAME "
+         "(default: the module's Chinese name, else its class name) (repeatable)")
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            IndicatorSpec spec;
+            std::string error;
+            return ParseIndicatorSpec(v, spec, error) ? std::string() : error;
+          },
+          ""))
+      ->allow_extra_args(false)
+      ->type_name("MODULE.so[@WINDOW][=NAME]");
+  app.add_option_function<unsigned>(
+         "--volume", [&o](unsigned window) { o.volumeWindow = window; },
+         "the bars' volumes as columns in this window (0 the main window, 1 to 8)")
+      ->check(CLI::Range(0u, kMaxChartSubWindows))
+      ->type_name("WINDOW");
+  app.add_option("--type", o.type, "0 K-line, 1 minute chart, 2 close line, 3 plain curves")->check(CLI::Range(0, 3));
+  app.add_option_function<std::string>(
+         "--size",
+         [&o](const std::string& v) {
+           const auto x = v.find('x');
+           o.width = std::stoi(v.substr(0, x));
+           o.height = std::stoi(v.substr(x + 1));
+         },
+         "picture size in pixels")
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            const auto x = v.find('x');
+            const auto side = [](const std::string& s) {
+              if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return -1;
+              return std::stoi(s);
+            };
+            const int w = x == std::string::npos ? -1 : side(v.substr(0, x));
+            const int h = x == std::string::npos ? -1 : side(v.substr(x + 1));
+            if (w < kMinSide || w > kMaxSide || h < kMinSide || h > kMaxSide) {
+              return "\"" + v + "\": expected WIDTHxHEIGHT, each " + std::to_string(kMinSide) + " to " +
+                     std::to_string(kMaxSide);
+            }
+            return std::string();
+          },
+          ""))
+      ->default_str("1200x700")
+      ->type_name("WxH");
+  app.add_option("--scheme", o.scheme, "colour-scheme file (section StockGraph); default: the built-in colours")
+      ->type_name("FILE");
+  app.add_option("--out", o.out, "the PNG to write")->required()->type_name("FILE.png");
+  app.footer(
+      "Exit status: 0 picture written; 2 misuse (unknown option, bad value, a window above 8,\n"
+      "a bad size); 3 a bar or scheme file missing or malformed; 4 a module the loader refuses;\n"
+      "5 the picture cannot be written. Nothing is written unless the run succeeds.");
+}
+
+// --- bars ---
+
+bool ReadBarFile(const std::string& path, std::vector<TickValue>& bars, std::string& error) {
+  errno = 0;
+  const auto bytes = plat::ReadWholeFile(path);
+  if (!bytes) {
+    error = path + ": cannot read: " + plat::ErrorText(errno);
+    return false;
+  }
+  if (!HasNul(*bytes)) return formula_host::ReadBarsFile(path, bars, error);
+  // Bar records hold their code's padding zeros; text never does.
+  if (bytes->size() % sizeof(TickValue) != 0) {
+    error = path + ": " + std::to_string(bytes->size()) + " bytes are no whole number of " +
+            std::to_string(sizeof(TickValue)) + "-byte bar records";
+    return false;
+  }
+  std::vector<TickValue> out;
+  if (!Kline_ReadBarFile(path, out)) {
+    error = path + ": cannot read";
+    return false;
+  }
+  if (!CheckRecords(path, out, 0, error)) return false;
+  bars = std::move(out);
+  return true;
+}
+
+// --- the job ---
+
+struct Job::Indicator {
+  std::shared_ptr<formula::FormulaModule> module;
+  std::unique_ptr<formula::FormulaInstance> instance;
+  FormulaDataFunClass* data = nullptr;
+  IndicatorInfo info;
+};
+
+Job::Job() : m_sys(std::make_unique<SysFunction>()) { m_sys->SetExternFun(&kHostTable); }
+Job::~Job() = default;
+
+int Job::LoadIndicator(const IndicatorSpec& spec, int policyId, std::string& error) {
+  auto ind = std::make_unique<Indicator>();
+  ind->module = formula::FormulaModule::Load(spec.module, error);
+  if (!ind->module) {
+    error = spec.module + ": " + error;
+    return kExitBadModule;
+  }
+  ind->instance = formula::FormulaInstance::Create(ind->module, m_sys.get(), error);
+  if (!ind->instance) {
+    error = spec.module + ": " + error;
+    return kExitBadModule;
+  }
+  FormulaBase& f = *ind->instance->Formula();
+  f.m_hrType = HIS_DATA;
+  f.m_handleDatahrType = HIS_DATA;
+  f.m_PolicyId = policyId;
+
+  // The strategy host's order: describe the lines and parameters, clear,
+  // set the parameters, bind the data, then run bar by bar.
+  IndicatorInfo& info = ind->info;
+  CopyName(info.name, !spec.name.empty()         ? spec.name
+                      : !f.m_fomulaChName.empty() ? f.m_fomulaChName
+                                                  : f.m_fomulaName);
+  std::memcpy(info.chName, info.name, sizeof info.name);
+  info.numShowRect = spec.window;
+  info.policyId = policyId;
+  info.indicatorID = policyId;
+  Pm_FillIndicatorLines(info, f, policyId);
+  Pm_FillIndicatorParams(info, f, "");
+  ind->instance->Clear();
+  std::vector<double> values;
+  for (int i = 0; i < info.nArryParSize; ++i) values.push_back(info.arryPar[i].par);
+  ind->instance->SetParams(values);
+
+  const ChartStyle& style = Graph_Style();
+  for (int i = 0; i < std::min(info.nArryTargetSize, 5); ++i) info.arryTarget[i].lcolor = style.m_line[i];
+  if (m_options.type == 3 && info.nArryTargetSize > 0 && info.arryTarget[0].targetStyle == DRAW_CURVE) {
+    info.arryTarget[0].targetStyle = DRAW_NO;  // the plain-curve chart draws each indicator's first line
+  }
+
+  FormulaDataFunClass descriptor;
+  descriptor.SetInfo(m_graph->m_instr.contractCode, m_options.period, NOW_PRICE, nullptr);
+  ind->data = ind->instance->Bind(descriptor);
+  if (ind->data == nullptr) {
+    error = spec.module + ": the module refused the data binding";
+    return kExitBadModule;
+  }
+  ind->data->m_instrumentDetailInfo = m_graph->m_instr.detail;
+  for (const TickValue& bar : m_bars) {
+    FormulaData_AppendHistoryBar(*ind->data, bar);
+    ind->instance->Execute();
+  }
+  m_indicators.push_back(std::move(ind));
+  return 0;
+}
+
+int Job::Load(const Options& options, std::string& error) {
+  m_options = options;
+  for (const std::string& path : options.bars) {
+    std::vector<TickValue> bars;
+    if (!ReadBarFile(path, bars, error)) return kExitBadFile;
+    if (!bars.empty() && !m_bars.empty() && bars.front().tradeTime < m_bars.back().tradeTime) {
+      error = path + ": its first bar is earlier than the last bar of the files before it";
+      return kExitBadFile;
+    }
+    m_bars.insert(m_bars.end(), bars.begin(), bars.end());
+  }
+  if (!options.scheme.empty()) {
+    const std::string scheme = std::filesystem::absolute(options.scheme).string();
+    if (!CheckScheme(scheme, error)) return kExitBadFile;
+    Graph_LoadColorScheme(scheme);
+  }
+
+  ChartSetup setup;
+  setup.imageLoader = gdi::LoadImageFile;
+  m_graph = std::make_unique<CStockGraph>(setup);
+  CStockGraph& g = *m_graph;
+  std::string code = options.code;
+  if (code.empty() && !m_bars.empty()) {
+    const char* own = m_bars.front().instrumentCode;
+    code.assign(own, strnlen(own, sizeof m_bars.front().instrumentCode));
+  }
+  if (code.empty()) code = "TEST";
+  g.m_instr.contractCode = code;
+  g.m_instr.contractName = code;
+  g.m_instr.nDot = PriceDecimals(m_bars);
+  g.m_instr.unitChange = std::pow(10.0, -g.m_instr.nDot);
+  g.m_instr.detail.strInstrumentName = code;
+  g.m_instr.detail.dMinChange = g.m_instr.unitChange;
+  CycleOf(options.period, g.m_nCycleValue, g.m_nCycleUnit);
+
+  std::lock_guard host(Pm_HostLock());
+  const auto add = [&](IndicatorInfo* info) {
+    if (options.type == 1) {
+      g.AddMinuteIndicator(info, code);
+    } else {
+      g.AddKlineIndicator(info, code);
+    }
+  };
+  if (options.type != 3) {
+    // The chart's own bars: the K-line indicator.
+    m_kline = std::make_unique<IndicatorInfo>();
+    CopyName(m_kline->name, "K线");
+    CopyName(m_kline->chName, "K线");
+    IndicatorProperty line;
+    CopyName(line.name, "K线");
+    line.targetStyle = DRAW_K_LINE;
+    line.KBarTypeVecPtr = &m_bars;
+    m_kline->arryTarget_push_back(line);
+    add(m_kline.get());
+  }
+  int policyId = 1;
+  for (const IndicatorSpec& spec : options.indicators) {
+    if (const int rc = LoadIndicator(spec, policyId++, error)) return rc;
+    add(&m_indicators.back()->info);
+  }
+  if (options.volumeWindow) {
+    for (const TickValue& bar : m_bars) m_volumePoints.emplace_back(bar.tradeTime, bar.volume, -1);
+    m_volume = std::make_unique<IndicatorInfo>();
+    CopyName(m_volume->name, "Vol 成交量");
+    CopyName(m_volume->chName, "Vol 成交量");
+    m_volume->numShowRect = *options.volumeWindow;
+    IndicatorProperty line;
+    CopyName(line.name, "VOL");
+    line.targetStyle = DRAW_CURVE;
+    line.lstyle = LINE_TYPE_COARSE_COLUMN1;
+    line.lcolor = Graph_Style().m_line[0];
+    line.CurveTypeVecPtr = &m_volumePoints;
+    m_volume->arryTarget_push_back(line);
+    add(m_volume.get());
+  }
+  return 0;
+}
+
+QImage Job::Paint() {
+  QImage image(m_options.width, m_options.height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  {
+    gdi::QtCanvas dc(painter);
+    // The paint reads the indicators' results under the host's lock, as the chart control does.
+    std::lock_guard host(Pm_HostLock());
+    m_graph->DrawChart(m_options.type, dc, gdi::RECT{0, 0, m_options.width, m_options.height});
+  }
+  painter.end();
+  return image;
+}
+
+int Run(const Options& options, std::string& error) {
+  Job job;
+  if (const int rc = job.Load(options, error)) return rc;
+  const QImage image = job.Paint();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) {
+    error = options.out + ": the picture cannot be encoded";
+    return kExitWrite;
+  }
+  errno = 0;
+  if (!plat::WriteFileAtomic(options.out, std::string_view(png.constData(), static_cast<std::size_t>(png.size())))) {
+    error = options.out + ": cannot write: " + plat::ErrorText(errno);
+    return kExitWrite;
+  }
+  return 0;
+}
+
+}  // namespace chartrender

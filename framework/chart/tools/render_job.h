@@ -1,0 +1,94 @@
+// chart_render's job: bars from files, formula modules run over them bar by
+// bar the way the strategy host runs them (their lines described by the
+// host's line builder, their drawing records kept in the host's store), a
+// chart engine over the results, painted into a PNG.
+//
+// Every input is read and checked before anything is painted, so a bad
+// option or file ends the run with one error line and no picture.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "chart/stock_graph.h"
+#include "formula/public.h"
+#include "platform/cli.h"
+
+class SysFunction;
+
+namespace chartrender {
+
+// Exit status beyond the command line's own (0 done, 2 misuse).
+inline constexpr int kExitBadFile = 3;    // a bar or scheme file missing or malformed
+inline constexpr int kExitBadModule = 4;  // a module the loader refuses or that cannot run
+inline constexpr int kExitWrite = 5;      // the picture cannot be written
+
+// One --indicator: MODULE.so[@WINDOW][=NAME].
+struct IndicatorSpec {
+  std::string module;
+  unsigned window = 0;  // 0 the main window, 1..8 a sub-window
+  std::string name;     // empty: the module's own name
+};
+
+// Parses an --indicator value; false with `error` set when it is malformed.
+bool ParseIndicatorSpec(const std::string& text, IndicatorSpec& spec, std::string& error);
+
+struct Options {
+  std::vector<std::string> bars;  // appended in order
+  std::string code;               // empty: the bars' own code, else "TEST"
+  int period = 60;                // seconds
+  std::vector<IndicatorSpec> indicators;
+  std::optional<unsigned> volumeWindow;
+  int type = 0;  // 0 K-line, 1 minute, 2 close line, 3 plain curves
+  int width = 1200;
+  int height = 700;
+  std::string scheme;  // colour-scheme ini file; empty: the built-in colours
+  std::string out;
+};
+
+// The options on `app`, filling `options` as it parses.
+void AddCommandLine(CLI::App& app, Options& options);
+
+// Reads one bar file: comma-separated text (see formula_host/bars.h) or a
+// file of 120-byte bar records. False with `error` ("FILE: ...",
+// "FILE:LINE: ...") when it is missing or malformed.
+bool ReadBarFile(const std::string& path, std::vector<TickValue>& bars, std::string& error);
+
+// A chart with its bars and indicators.
+class Job {
+ public:
+  Job();
+  ~Job();
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+  // Reads the inputs and runs the modules; an exit status (0 ready) with
+  // `error` set otherwise.
+  int Load(const Options& options, std::string& error);
+  // Paints the chart (the options' type and size).
+  QImage Paint();
+  CStockGraph& graph() { return *m_graph; }
+  const std::vector<TickValue>& bars() const { return m_bars; }
+
+ private:
+  struct Indicator;
+  int LoadIndicator(const IndicatorSpec& spec, int policyId, std::string& error);
+
+  std::unique_ptr<SysFunction> m_sys;  // the host's call-back table, for every module
+  Options m_options;
+  std::vector<TickValue> m_bars;
+  std::unique_ptr<IndicatorInfo> m_kline;
+  std::unique_ptr<IndicatorInfo> m_volume;
+  std::vector<CurveType> m_volumePoints;
+  std::vector<std::unique_ptr<Indicator>> m_indicators;
+  std::unique_ptr<CStockGraph> m_graph;
+};
+
+// The whole run: load, paint, write the PNG; an exit status with `error`.
+int Run(const Options& options, std::string& error);
+
+}  // namespace chartrender

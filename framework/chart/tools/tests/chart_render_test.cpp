@@ -1,0 +1,203 @@
+// chart_render end to end: the sample bars with shipped modules painted into
+// PNGs (kept as screenshots), and every kind of bad input refused with one
+// error line and no picture.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "marketdata/kline.h"
+#include "platform/process.h"
+#include "render_job.h"
+#include "testing/gui_test.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+std::string Module(const std::string& file) { return suitetest::BuiltSuiteDir() + "/system/formula/standard/" + file; }
+
+struct Rendered {
+  plat::ProgramRun run;
+  QImage image;
+};
+
+Rendered Render(const suitetest::TempDir& dir, const std::string& name, std::vector<std::string> args) {
+  const std::string out = dir.path() + "/" + name + ".png";
+  args.insert(args.end(), {"--out", out});
+  Rendered r;
+  r.run = plat::RunProgramCaptured(CHART_RENDER, args);
+  r.image.load(QString::fromStdString(out));
+  return r;
+}
+
+std::set<QRgb> Colours(const QImage& image) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y) & 0xFFFFFF);
+  }
+  return colours;
+}
+
+// The built-in scheme's colours.
+const QRgb kBackground = qRgb(0, 0, 0);
+const QRgb kRising = qRgb(210, 0, 0);
+const QRgb kFalling = qRgb(0, 210, 210);
+const QRgb kTick = qRgb(255, 255, 255);
+const QRgb kLines[5] = {qRgb(231, 231, 231), qRgb(220, 220, 10), qRgb(255, 0, 255), qRgb(0, 240, 0),
+                        qRgb(120, 120, 120)};
+
+void ExpectColours(const QImage& image, const std::vector<QRgb>& wanted, const std::string& what) {
+  const std::set<QRgb> have = Colours(image);
+  for (const QRgb c : wanted) EXPECT_TRUE(have.count(c & 0xFFFFFF)) << what << ": no pixel of " << std::hex << c;
+}
+
+}  // namespace
+
+TEST(ChartRender, KLinesWithMovingAveragesAndAVolumePane) {
+  suitetest::TempDir dir;
+  const Rendered r = Render(dir, "kline_magroup_vol",
+                            {"--bars", SAMPLE_BARS, "--period", "300", "--indicator", Module("MAGroup.so"),
+                             "--volume", "1", "--size", "1200x700"});
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  EXPECT_TRUE(r.run.err.empty()) << r.run.err;
+  ASSERT_FALSE(r.image.isNull());
+  EXPECT_EQ(r.image.size(), QSize(1200, 700));
+  ExpectColours(r.image, {kBackground, kRising, kFalling, kLines[0], kLines[1], kLines[2], kLines[3], kLines[4]},
+                "K-lines");
+  suitetest::SaveScreenshot("kline_magroup_vol", r.image);
+}
+
+TEST(ChartRender, TheOtherChartTypesAndAFormulasOwnCandles) {
+  suitetest::TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<QRgb> colours;
+  };
+  const Case cases[] = {
+      {"closeline", {"--type", "2", "--indicator", Module("MAGroup.so")}, {kTick, kLines[0], kLines[4]}},
+      {"plaincurve",
+       {"--type", "3", "--indicator", Module("MAGroup.so"), "--indicator", Module("TRIX.so") + "@1"},
+       {kLines[0]}},
+      // Rising bars as green candles, falling ones red, over the K-lines.
+      {"bianse_kline",
+       {"--indicator", Module("template_bianseKline_20221229143348.so")},
+       {qRgb(0, 255, 0), qRgb(255, 0, 0)}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--bars", SAMPLE_BARS, "--period", "300", "--size", "900x500"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Rendered r = Render(dir, c.name, args);
+    ASSERT_EQ(r.run.status, 0) << c.name << ": " << r.run.err;
+    ASSERT_EQ(r.image.size(), QSize(900, 500)) << c.name;
+    ExpectColours(r.image, c.colours, c.name);
+    suitetest::SaveScreenshot(c.name, r.image);
+  }
+}
+
+TEST(ChartRender, BarRecordFilesAreReadAndAppendedInOrder) {
+  suitetest::TempDir dir;
+  std::vector<TickValue> bars;
+  std::string error;
+  ASSERT_TRUE(chartrender::ReadBarFile(SAMPLE_BARS, bars, error)) << error;
+  const std::vector<TickValue> first(bars.begin(), bars.begin() + 200);
+  const std::vector<TickValue> rest(bars.begin() + 200, bars.end());
+  ASSERT_TRUE(Kline_WriteBarFile(dir.path() + "/first.dat", first));
+  ASSERT_TRUE(Kline_WriteBarFile(dir.path() + "/rest.dat", rest));
+  std::vector<TickValue> read;
+  ASSERT_TRUE(chartrender::ReadBarFile(dir.path() + "/rest.dat", read, error)) << error;
+  ASSERT_EQ(read.size(), rest.size());
+  EXPECT_EQ(read.back().close, bars.back().close);
+
+  const Rendered both =
+      Render(dir, "records", {"--bars", dir.path() + "/first.dat", "--bars", dir.path() + "/rest.dat"});
+  EXPECT_EQ(both.run.status, 0) << both.run.err;
+  EXPECT_FALSE(both.image.isNull());
+  // The other way round the second file starts before the first ends.
+  const Rendered swapped =
+      Render(dir, "swapped", {"--bars", dir.path() + "/rest.dat", "--bars", dir.path() + "/first.dat"});
+  EXPECT_EQ(swapped.run.status, chartrender::kExitBadFile);
+  EXPECT_NE(swapped.run.err.find("first.dat"), std::string::npos) << swapped.run.err;
+  EXPECT_TRUE(swapped.image.isNull());
+}
+
+TEST(ChartRender, BadInputEndsWithOneErrorLineAndNoPicture) {
+  suitetest::TempDir dir;
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir.path() + "/" + name, std::ios::binary) << bytes;
+    return dir.path() + "/" + name;
+  };
+  const std::string badCsv = write("bad.csv", "time,open,high,low,close\n2024-03-04 09:00:00,1,2,1,2\nnot a bar\n");
+  const std::string shortRecords = write("short.dat", std::string(121, '\0'));
+  const std::string notModule = write("fake.so", "this is no library");
+  const std::string noScheme = write("scheme.ini", "[Other]\nm_bk=1\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string named;  // the error line names this
+  };
+  const Case cases[] = {
+      {{"--bars", dir.path() + "/missing.csv"}, chartrender::kExitBadFile, "missing.csv"},
+      {{"--bars", badCsv}, chartrender::kExitBadFile, "bad.csv:3:"},
+      {{"--bars", shortRecords}, chartrender::kExitBadFile, "short.dat"},
+      {{"--bars", SAMPLE_BARS, "--indicator", notModule}, chartrender::kExitBadModule, "fake.so:"},
+      {{"--bars", SAMPLE_BARS, "--indicator", Module("MAGroup.so") + "@9"}, 2, "@9"},
+      {{"--bars", SAMPLE_BARS, "--volume", "9"}, 2, "--volume"},
+      {{"--bars", SAMPLE_BARS, "--size", "0x300"}, 2, "0x300"},
+      {{"--bars", SAMPLE_BARS, "--size", "wide"}, 2, "wide"},
+      {{"--bars", SAMPLE_BARS, "--type", "4"}, 2, "--type"},
+      {{"--bars", SAMPLE_BARS, "--scheme", dir.path() + "/none.ini"}, chartrender::kExitBadFile, "none.ini"},
+      {{"--bars", SAMPLE_BARS, "--scheme", noScheme}, chartrender::kExitBadFile, "scheme.ini"},
+  };
+  for (const Case& c : cases) {
+    const Rendered r = Render(dir, "refused", c.args);
+    EXPECT_EQ(r.run.status, c.status) << c.named << ": " << r.run.err;
+    const std::string firstLine = r.run.err.substr(0, r.run.err.find('\n'));
+    EXPECT_EQ(firstLine.rfind("chart_render: ", 0), 0u) << r.run.err;
+    EXPECT_NE(firstLine.find(c.named), std::string::npos) << r.run.err;
+    // Misuse adds the pointer to --help; any other error is the one line.
+    if (c.status != 2) {
+      EXPECT_EQ(r.run.err, firstLine + "\n");
+    }
+    EXPECT_TRUE(r.image.isNull()) << c.named;
+    EXPECT_TRUE(r.run.out.empty());
+  }
+}
+
+TEST(ChartRender, IndicatorOptionsNameTheModuleItsWindowAndItsName) {
+  struct Case {
+    std::string text;
+    bool ok;
+    std::string module;
+    unsigned window;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"lib/MAGroup.so", true, "lib/MAGroup.so", 0, ""},
+      {"lib/MAGroup.so@2", true, "lib/MAGroup.so", 2, ""},
+      {"lib/MAGroup.so@8=均线组", true, "lib/MAGroup.so", 8, "均线组"},
+      {"a@b/MAGroup.so=x@1", true, "a@b/MAGroup.so", 0, "x@1"},  // '@' in a folder name; '@' in the name
+      {"lib/MAGroup.so@9", false, "", 0, ""},
+      {"lib/MAGroup.so@", false, "", 0, ""},
+      {"lib/MAGroup.so=", false, "", 0, ""},
+      {"@3", false, "", 0, ""},
+      {"lib/MAGroup.so=" + std::string(50, 'n'), false, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    chartrender::IndicatorSpec spec;
+    std::string error;
+    ASSERT_EQ(chartrender::ParseIndicatorSpec(c.text, spec, error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(spec.module, c.module);
+    EXPECT_EQ(spec.window, c.window);
+    EXPECT_EQ(spec.name, c.name);
+  }
+}
