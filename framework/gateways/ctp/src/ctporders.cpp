@@ -53,20 +53,19 @@ double RoundPrice(double value, int n) {
   return d > 0 ? std::floor(d + 0.5) / c : std::ceil(d - 0.5) / c;
 }
 
+int TradeDirectionOf(char direction, char offsetFlag) {
+  if (direction == '0' && offsetFlag == '0') return 3;
+  if (direction == '1' && IsCloseOffset(offsetFlag)) return 4;
+  if (direction == '1' && offsetFlag == '0') return 1;
+  if (direction == '0' && IsCloseOffset(offsetFlag)) return 2;
+  return 0;
+}
+
 int CalTradeDirection(char direction, char offsetFlag) {
-  int code = 0;
-  const char* label = "未知方向";
-  if (direction == '0' && offsetFlag == '0') {
-    code = 3, label = "开多LONG_BUY";
-  } else if (direction == '1' && IsCloseOffset(offsetFlag)) {
-    code = 4, label = "平多LONG_SELL";
-  } else if (direction == '1' && offsetFlag == '0') {
-    code = 1, label = "开空SHORT_BUY";
-  } else if (direction == '0' && IsCloseOffset(offsetFlag)) {
-    code = 2, label = "平空SHORT_SELL";
-  }
+  static const char* const kLabels[] = {"未知方向", "开空SHORT_BUY", "平空SHORT_SELL", "开多LONG_BUY", "平多LONG_SELL"};
+  const int code = TradeDirectionOf(direction, offsetFlag);
   Log_Default("CalTradeDirection", "计算方向 pOrder->Direction=%c pOrder->CombOffsetFlag[0]=%c %s", Shown(direction),
-              Shown(offsetFlag), label);
+              Shown(offsetFlag), kLabels[code]);
   return code;
 }
 

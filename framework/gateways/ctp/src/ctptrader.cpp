@@ -148,7 +148,7 @@ void CTPTrader::Relogin() {
 
 std::string CTPTrader::GetAccountId() const {
   const auto spi = CurrentSpi();
-  return spi ? spi->GetInvestorId() : std::string();
+  return spi ? spi->GetInvestorInfo() : std::string();
 }
 
 int CTPTrader::SendCommand(const TradeCommand& c) {
@@ -183,8 +183,7 @@ int CTPTrader::SendCommand(const TradeCommand& c) {
     case COMMAND_QRY_NOTICE:
     case COMMAND_QRY_INVESTOR:
     case COMMAND_QRY_PRODUCT_MARGIN:
-      spi->QueryCommand(c);
-      return 1;
+      return spi->QueryCommand(c);
     case COMMAND_QRY_ACCOUNTREGISTER:
     case COMMAND_QRY_CONTRACT_BANK:
     case COMMAND_QRY_BANK_MONEY:

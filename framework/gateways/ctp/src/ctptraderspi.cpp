@@ -235,6 +235,8 @@ void CTPTraderSpi::OnRspUserLogout(CThostFtdcUserLogoutField*, CThostFtdcRspInfo
 }
 
 void CTPTraderSpi::OnFrontDisconnected(int nReason) {
+  // Query answers still arriving are lost with the connection.
+  m_queriesAnswering = 0;
   if (!m_is_login) return;
   Log_Default("CTPTraderSpi::OnFrontDisconnected",
               "=================OnFrontDisconnected===================nReason=%d %s账户,网络断开,退出登录了!",
@@ -250,11 +252,7 @@ void CTPTraderSpi::OnRspError(CThostFtdcRspInfoField* pRspInfo, int, bool) {
   CTPResultInfo(MSG_UNKNOW_MSG, pRspInfo->ErrorID, text, "CTPTraderSpi::OnRspError");
 }
 
-// ---- Queries and bank requests ------------------------------------------------------
-
-void CTPTraderSpi::QueryCommand(const TradeCommand& command) {
-  Log_Default("CTPTraderSpi::QueryCommand", "查询命令%d尚未接通", command.commandType);
-}
+// ---- Bank requests -------------------------------------------------------------------
 
 void CTPTraderSpi::BankCommand(const TradeCommand& command) {
   Log_Default("CTPTraderSpi::BankCommand", "银期和密码命令%d尚未接通", command.commandType);

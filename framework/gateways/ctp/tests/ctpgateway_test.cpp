@@ -14,6 +14,7 @@
 
 #include "foundation/log.h"
 #include "foundation/scramble.h"
+#include "ctp_connection.h"
 #include "gateways/ctp/ctptrader.h"
 #include "testing/simfront.h"
 #include "testing/suite_test.h"
@@ -25,105 +26,6 @@ namespace {
 
 const char* const kPassword = "Pw7-zq8R!k";
 const char* const kAuthCode = "AC5c1e77d0b2a4f9";
-
-// Every message of the gateway, in the order it came.
-class Messages {
- public:
-  TradeMsgCallBack Receiver() {
-    return [this](const TradeRspMsg* m) {
-      std::lock_guard lock(m_lock);
-      m_list.push_back(*m);
-    };
-  }
-  std::vector<TradeRspMsg> All() const {
-    std::lock_guard lock(m_lock);
-    return m_list;
-  }
-  std::vector<TradeRspMsg> Of(int orderRef) const {
-    std::vector<TradeRspMsg> out;
-    for (const auto& m : All())
-      if (m.orderRef == orderRef) out.push_back(m);
-    return out;
-  }
-  static std::vector<int> Types(const std::vector<TradeRspMsg>& list) {
-    std::vector<int> types;
-    for (const auto& m : list) types.push_back(m.rspMsgType);
-    return types;
-  }
-  std::size_t Count(int type, int orderRef = -2) const {
-    std::size_t n = 0;
-    for (const auto& m : All()) n += m.rspMsgType == type && (orderRef == -2 || m.orderRef == orderRef);
-    return n;
-  }
-  bool WaitCount(int type, std::size_t n, int orderRef = -2) const {
-    return suitetest::WaitUntil([&] { return Count(type, orderRef) >= n; });
-  }
-
- private:
-  mutable std::mutex m_lock;
-  std::vector<TradeRspMsg> m_list;
-};
-
-// One gateway in an installation folder of its own, with its front.
-struct Connection {
-  explicit Connection(suitetest::SimFront::Options options = {}) : front(std::move(options)) {
-    File_SetLogFilePath("system/error/formula.txt");
-    gateway.SetCallBack(messages.Receiver());
-  }
-  ~Connection() {
-    gateway.Stop();
-    File_SetLogFilePath("");
-  }
-
-  void Start(const std::string& user = "u1", const std::string& password = "x") {
-    TradeLoginInfo login;
-    login.strFrontAddress = front.front();
-    login.strBrokerId = "9999";
-    login.strUserId = user;
-    login.strPassword = password;
-    gateway.Init(login);
-  }
-  void LogIn() {
-    Start();
-    ASSERT_TRUE(messages.WaitCount(MSG_LOGIN_SUCCESS, 1));
-  }
-  std::size_t LogCount(const std::string& text) const {
-    const std::string log = install.read("system/error/formula.txt");
-    std::size_t n = 0;
-    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
-    return n;
-  }
-
-  suitetest::TempInstallDir install;
-  suitetest::SimFront front;
-  Messages messages;
-  CTPTrader gateway;
-};
-
-suitetest::SimFront::Options Scenario(const std::string& scenario) {
-  suitetest::SimFront::Options options;
-  options.scenarios = {scenario};
-  return options;
-}
-
-TradeCommand Command(int type, const std::string& code = "", const std::string& exchange = "", int vol = 0,
-                     double price = 0, int orderRef = -1) {
-  TradeCommand c;
-  c.commandType = type;
-  c.strCode = code;
-  c.strExchangeId = exchange;
-  c.vol = vol;
-  c.price = price;
-  c.orderRef = orderRef;
-  return c;
-}
-
-Json::Value Parse(const std::string& line) {
-  Json::Value v;
-  std::istringstream in(line);
-  in >> v;
-  return v;
-}
 
 // The order records the front logged, by OrderRef.
 std::map<std::string, Json::Value> Inserts(const suitetest::SimFront& front) {
@@ -175,7 +77,7 @@ TEST(CtpGateway, LoginGivesTheSessionsReferenceAndNeverTakesItBack) {
   EXPECT_EQ(login.strUserId, "u3");
   EXPECT_EQ(login.strMsg, "9999");
   EXPECT_TRUE(c.gateway.IsLogin());
-  EXPECT_EQ(c.gateway.GetAccountId(), "u3");
+  EXPECT_EQ(c.gateway.GetAccountId(), "");  // the investor text comes with the investor query
 
   const Json::Value auth = Parse(c.front.Requests("ReqAuthenticate").at(0));
   EXPECT_EQ(auth["id"].asInt(), 1);

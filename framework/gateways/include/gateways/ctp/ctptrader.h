@@ -36,7 +36,9 @@ class CTPTrader : public TradeBaseClass {
   void SetCallBack(TradeMsgCallBack callBack) override;
   bool IsLogin() const override;
   void Relogin() override;
-  // The investor id of the running connection; "" when there is none.
+  // The investor text of the running connection's investor query
+  // ("name|id|telephone|address|id card|open date"); "" before its answer or
+  // without a connection.
   std::string GetAccountId() const override;
 
   // Start a connection: nothing when any of the four texts is empty; a running
@@ -73,4 +75,6 @@ bool DeleteDirectory();
 double RoundPrice(double value, int n);
 // Direction code (1 open short, 2 close short, 3 open long, 4 close long) of a
 // CTP direction and offset flag; 0 for force-close offsets and anything else.
+// CalTradeDirection also writes the decision to the log.
+int TradeDirectionOf(char direction, char offsetFlag);
 int CalTradeDirection(char direction, char offsetFlag);

@@ -15,10 +15,12 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "ctpapi/trader_api.h"
 #include "foundation/timeutil.h"
 #include "gateways/tradebase.h"
+#include "marketdata/instrumentconfig.h"
 #include "trading/records.h"
 
 class CTPTraderSpi final : public CThostFtdcTraderSpi {
@@ -69,14 +71,22 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
                     const std::string& exchange);
   void SetMaxRef(int orderRef);
 
-  // Queries, and bank and password requests: routed here by command number;
-  // each kind joins with its own work (until then a log line says so).
-  void QueryCommand(const TradeCommand& command);
+  // One query request per command (6-12, 24-26, 28, 29). The answer arrives
+  // as a series of call-backs and is delivered as one message on the last.
+  // Returns 1, or kGatewayQueryBusy (nothing sent) while the answer to the
+  // previous query of the same kind is still arriving: a new query would
+  // empty the list that answer is being collected in.
+  int QueryCommand(const TradeCommand& command);
+  // Bank and password requests: routed here by command number; they join
+  // with their own work (until then a log line says so).
   void BankCommand(const TradeCommand& command);
 
   bool IsLogin() const { return m_is_login; }
   bool IsLogout() const { return m_is_logout; }
   std::string GetInvestorId() const { return m_values.investor; }
+  // "name|id|telephone|address|id card|open date" of the investor query; ""
+  // before its answer.
+  std::string GetInvestorInfo() const;
   std::int64_t GetMaxRef() const;
 
   // MaxOrderRef + SessionID + FrontID + 5, in 64 bits (a MaxOrderRef that is
@@ -105,6 +115,34 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
                         int nRequestID, bool bIsLast) override;
   void OnErrRtnOrderAction(CThostFtdcOrderActionField* pOrderAction, CThostFtdcRspInfoField* pRspInfo) override;
 
+  // Query answers.
+  void OnRspQryTradingAccount(CThostFtdcTradingAccountField* pTradingAccount, CThostFtdcRspInfoField* pRspInfo,
+                              int nRequestID, bool bIsLast) override;
+  void OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* pInvestorPosition, CThostFtdcRspInfoField* pRspInfo,
+                                int nRequestID, bool bIsLast) override;
+  void OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField* pInvestorPositionDetail,
+                                      CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+  void OnRspQryOrder(CThostFtdcOrderField* pOrder, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
+                     bool bIsLast) override;
+  void OnRspQryTrade(CThostFtdcTradeField* pTrade, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
+                     bool bIsLast) override;
+  void OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* pInstrumentCommissionRate,
+                                        CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+  void OnRspQryExchangeMarginRate(CThostFtdcExchangeMarginRateField* pExchangeMarginRate,
+                                  CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+  void OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* pInstrumentMarginRate,
+                                    CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+  void OnRspQryInstrument(CThostFtdcInstrumentField* pInstrument, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
+                          bool bIsLast) override;
+  void OnRspQryInvestor(CThostFtdcInvestorField* pInvestor, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
+                        bool bIsLast) override;
+  void OnRspQrySettlementInfo(CThostFtdcSettlementInfoField* pSettlementInfo, CThostFtdcRspInfoField* pRspInfo,
+                              int nRequestID, bool bIsLast) override;
+  void OnRspQryNotice(CThostFtdcNoticeField* pNotice, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
+                      bool bIsLast) override;
+  void OnRspQryInvestorProductGroupMargin(CThostFtdcInvestorProductGroupMarginField* pInvestorProductGroupMargin,
+                                          CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+
  private:
   // The last order state of one order (by exchange and exchange order number)
   // and the trade volume delivered for it. Kept until the order is finished
@@ -126,6 +164,11 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   // The fields every limit order of this gateway carries.
   void FillLimitOrder(CThostFtdcInputOrderField& req, int orderRef, const std::string& code, int volume) const;
   void KeepOrderState(const std::string& key, const TradeRspMsg& state, bool finished, int traded);
+  // A query kind whose answer is arriving; false when one already is.
+  bool BeginQuery(int commandType);
+  void EndQuery(int commandType);
+  template <class Rate>
+  void DeliverMarginRate(const Rate* rate, const CThostFtdcRspInfoField* info, bool last, const char* text);
 
   const TradeMsgCallBack m_callback;
   LoginValues m_values;  // set before the library starts calling back
@@ -147,6 +190,24 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   std::atomic<bool> m_no_auto_auth{false};
 
   std::map<std::string, OrderState> m_order_msgs;  // library thread only
+
+  // Query answers, collected until the last call-back of their series. A list
+  // is emptied when its query is sent, which waits until the previous answer
+  // of that kind is complete (m_queriesAnswering), so a list is delivered
+  // whole and read by the receiver while nothing else touches it.
+  mutable std::mutex m_queryLock;
+  std::atomic<std::uint32_t> m_queriesAnswering{0};  // one bit per command number
+  std::vector<CThostFtdcInvestorPositionField> m_positions;
+  std::vector<PositionDetailRecord> m_position_details;
+  std::vector<EntrustData> m_working_orders;
+  std::vector<EntrustData> m_all_orders;
+  std::vector<TradeRspMsg> m_today_trades;
+  std::multimap<std::string, TradeRspMsg> m_night_trades;  // by trade time, after "16:00:00"
+  std::multimap<std::string, TradeRspMsg> m_day_trades;
+  std::vector<BrokerInstrumentInfo> m_instruments;
+  std::string m_investor_info;
+  std::string m_settlement_text;  // GBK pieces as they arrive
+  std::string m_notice_text;      // GBK pieces as they arrive
 };
 
 template <class Request>
