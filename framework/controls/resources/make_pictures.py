@@ -7,7 +7,9 @@ The pictures are ours, drawn as anti-aliased strokes (4 x 4 samples a pixel):
 - res/public/ic_eye_h.png, ic_eye_n.png: the open eye and the struck-out eye
   of the password toggle;
 - res/bitmap/4005.png ... 4008.png: the stopwatch faces of the 5-, 10-, 15-
-  and 30-second cycle buttons.
+  and 30-second cycle buttons;
+- res/icon/309.png: the check mark of checked menu entries (the menus'
+  icon resource 309, 16 x 16).
 Run it again after changing a picture; the PNG files are kept in the repository.
 """
 import math
@@ -178,6 +180,12 @@ def stopwatch(label, name):
     p.save(os.path.join("res", "bitmap", name))
 
 
+def check_mark(name):
+    p = Picture(16, 16)
+    p.stroke([(3.5, 8.5), (6.5, 11.5), (12.5, 4.5)], 2.2, (48, 48, 48))
+    p.save(os.path.join("res", "icon", name))
+
+
 def main():
     close_cross((110, 110, 110), "closeNormal.png")
     close_cross((255, 255, 255), "closeNormalWhite.png")
@@ -185,6 +193,7 @@ def main():
     eye(True, "ic_eye_n.png")
     for label, bitmap in (("5", 4005), ("10", 4006), ("15", 4007), ("30", 4008)):
         stopwatch(label, "%d.png" % bitmap)
+    check_mark("309.png")
 
 
 if __name__ == "__main__":

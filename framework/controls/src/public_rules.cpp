@@ -16,6 +16,9 @@ ControlVariant ControlVariantOfProgram(std::string_view programName) {
   if (name == "tickreel") return ControlVariant::Replay;
   if (name == "stratforge") return ControlVariant::StrategyGenerator;
   if (name == "dialogkit") return ControlVariant::DialogKit;
+  if (name == "scriptstudio") return ControlVariant::StrategyEditor;
+  if (name == "scorecard") return ControlVariant::Evaluation;
+  if (name == "paramtuner") return ControlVariant::Optimiser;
   return ControlVariant::Terminal;
 }
 
@@ -50,6 +53,9 @@ bool Knows(ControlVariant variant, RectStyleSetter setter, int style) {
   const bool ex = setter == RectStyleSetter::SetStyleEx;
   switch (variant) {
     case ControlVariant::Terminal:
+    case ControlVariant::StrategyEditor:
+    case ControlVariant::Evaluation:
+    case ControlVariant::Optimiser:
       return ex ? in({7, 10}) : in({6, 7});
     case ControlVariant::StrategyGenerator:
       return ex ? in({7, 10}) : in({2, 7, 11});

@@ -8,7 +8,10 @@ TEST(PublicRules, ProgramsAndTheirControlVariants) {
   EXPECT_EQ(ControlVariantOfProgram("stratforge_Sp"), ControlVariant::StrategyGenerator);
   EXPECT_EQ(ControlVariantOfProgram("dialogkit.so"), ControlVariant::DialogKit);
   EXPECT_EQ(ControlVariantOfProgram("dedizirez"), ControlVariant::Terminal);
-  EXPECT_EQ(ControlVariantOfProgram("scorecard"), ControlVariant::Terminal);
+  EXPECT_EQ(ControlVariantOfProgram("scorecard"), ControlVariant::Evaluation);
+  EXPECT_EQ(ControlVariantOfProgram("scriptstudio"), ControlVariant::StrategyEditor);
+  EXPECT_EQ(ControlVariantOfProgram("paramtuner_Sp"), ControlVariant::Optimiser);
+  EXPECT_EQ(ControlVariantOfProgram("mirrordesk"), ControlVariant::Terminal);
 }
 
 TEST(PublicRules, DraggedGeometryKeepsTheMinimumSize) {

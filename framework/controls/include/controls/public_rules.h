@@ -12,14 +12,19 @@
 
 #include "controls/canvas.h"
 
-// Which program the controls run in. A few looks differ by program: the
-// rectangular button's style tables. The dialog library runs inside other
-// programs, so it names its variant itself when it makes a control.
+// Which program the controls run in. A few looks and behaviours differ by
+// program: the rectangular button's style tables, the dark tab strip of the
+// dialog library, the pane edge's modes and limits. The dialog library runs
+// inside other programs, so it names its variant itself when it makes a
+// control.
 enum class ControlVariant {
-  Terminal,           // dedizirez and every program without styles of its own
+  Terminal,           // dedizirez and every program not listed
   StrategyGenerator,  // stratforge
   DialogKit,          // dialogkit
   Replay,             // tickreel
+  StrategyEditor,     // scriptstudio (buttons as the terminal's)
+  Evaluation,         // scorecard (buttons as the terminal's)
+  Optimiser,          // paramtuner (buttons as the terminal's)
 };
 
 // The variant of a program by its name ("tickreel", "stratforge_Sp", a path).
