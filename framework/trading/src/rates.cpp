@@ -110,6 +110,8 @@ void CPolicyTradeClass::PushQryCommand(int commandType, const std::string& code)
   m_qryQueue.Push(QryCommand(commandType, code));
 }
 
+void CPolicyTradeClass::PushQryCommand(TradeCommand command) { m_qryQueue.Push(std::move(command)); }
+
 std::vector<TradeCommand> CPolicyTradeClass::GetQryCommands() const {
   const auto waiting = m_qryQueue.Snapshot();
   return {waiting.begin(), waiting.end()};

@@ -69,6 +69,15 @@ constexpr int kTextFields = 19;
 
 }  // namespace
 
+BankTransferInfo::~BankTransferInfo() { ClearPasswords(); }
+
+void BankTransferInfo::ClearPasswords() {
+  Str_SecureClear(strPassword);
+  Str_SecureClear(strBankPassword);
+  Str_SecureClear(strOldPassword);
+  Str_SecureClear(strNewPassword);
+}
+
 TradeVar::TradeVar() : createTime(static_cast<double>(std::time(nullptr))) { Str_CreateGuid(strGuid); }
 
 std::string TradeVar::ToText() const {

@@ -37,10 +37,11 @@ class RecordingGateway : public TradeBaseClass {
     return 1;
   }
   void SetCallBack(TradeMsgCallBack) override {}
-  bool IsLogin() const override { return true; }
+  bool IsLogin() const override { return loggedIn; }
   void Relogin() override {}
 
   bool busy = false;  // answer every query with "busy"
+  bool loggedIn = true;
 
  private:
   std::vector<SentCommand>& m_sent;

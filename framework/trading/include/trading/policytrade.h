@@ -144,6 +144,8 @@ class CPolicyTradeClass {
 
   // Appends a query (the code goes into the command for types 11 and 12 only).
   void PushQryCommand(int commandType, const std::string& code);
+  // Appends a whole command (the bank requests, with their bank part).
+  void PushQryCommand(TradeCommand command);
   // One step of the query worker on the message thread: sends the next query
   // to the gateway when one waits and 1,200 ms have passed since the last
   // send; returns at once otherwise (never waits). The worker's clock starts

@@ -104,9 +104,10 @@ enum TradeCommandType {
   COMMAND_QRY_PRODUCT_MARGIN = 29,
 };
 
-// Texts and amount of bank and password commands.
+// Texts and amount of bank and password commands. The four passwords are
+// overwritten when a record goes (copies are copies: each wipes its own).
 struct BankTransferInfo {
-  std::string strPassword;
+  std::string strPassword;      // capital (fund) password
   std::string strBankPassword;
   double dTradeAmount = 0;
   std::string strCurrencyId;
@@ -114,6 +115,13 @@ struct BankTransferInfo {
   std::string strNewPassword;
   std::string strBankId;
   std::string strSpare;
+
+  BankTransferInfo() = default;
+  BankTransferInfo(const BankTransferInfo&) = default;
+  BankTransferInfo& operator=(const BankTransferInfo&) = default;
+  ~BankTransferInfo();
+  // Overwrite and empty the passwords.
+  void ClearPasswords();
 };
 
 // One instruction to a gateway. Order commands 1-4 equal the direction of
@@ -348,6 +356,26 @@ struct PositionDetailRecord {
   double dExchMargin = 0;
   double dMarginRateByMoney = 0;
   double dMarginRateByVolume = 0;
+};
+
+// One bank-futures transfer of the day, as the transfer list shows it.
+struct BankTransferRecord {
+  std::int32_t nSerial = 0;   // the broker's serial number of the transfer
+  std::string strBankId;
+  std::string strBankName;    // "bank name(bank account)", "" before the contract-bank answer
+  std::string strTime;        // "hh:mm:ss"
+  std::string strDirection;   // "银行转期货", "期货转银行" or ""
+  double dAmount = 0;
+  std::int32_t nErrorId = 0;
+  std::string strErrorMsg;
+  std::string strDate;        // "YYYYMMDD"
+};
+
+// Attached to the answers of password changes (messages 36 and 37).
+struct PasswordChangeResult {
+  std::int32_t nReserved = 0;  // always 0
+  std::int32_t nErrorId = 0;   // the broker's error id, 0 when the password was changed
+  std::string strErrorMsg;
 };
 
 // The broker login handed to the gateways.
