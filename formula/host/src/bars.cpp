@@ -19,6 +19,8 @@
 #include <string_view>
 
 #include "platform/fileio.h"
+#include "platform/textlines.h"
+#include "platform/timezone.h"
 
 namespace formula_host {
 namespace {
@@ -55,12 +57,6 @@ bool Digits(std::string_view s, size_t pos, size_t count, int& out) {
   return true;
 }
 
-int DaysInMonth(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : kDays[m - 1];
-}
-
 // Local time of bar stamps, remembering the start of the last hour converted.
 class LocalClock {
  public:
@@ -73,8 +69,7 @@ class LocalClock {
         !Digits(text, 11, 2, h) || text[13] != ':' || !Digits(text, 14, 2, mi) || text[16] != ':' ||
         !Digits(text, 17, 2, s))
       return std::nullopt;
-    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59)
-      return std::nullopt;
+    if (!plat::IsPlausibleStamp(y, mo, d, h, mi, s)) return std::nullopt;
     const long long key = ((static_cast<long long>(y) * 100 + mo) * 100 + d) * 100 + h;
     if (key != m_hourKey) {
       struct tm tmv {};
@@ -158,13 +153,11 @@ std::optional<ParseError> Parse(std::string_view text, std::vector<TickValue>& b
   std::vector<std::string_view> fields;
   LocalClock clock;
   std::string stamp;
-  int lineNo = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trim(text.substr(pos, end - pos));
-    pos = end + 1;
-    ++lineNo;
+  plat::TextLines lines(text);
+  std::string_view raw;
+  while (lines.Next(raw)) {
+    const int lineNo = static_cast<int>(lines.LineNumber());
+    const std::string_view line = Trim(raw);
     if (line.empty()) continue;
     Split(line, fields);
     if (firstLine) {
@@ -192,7 +185,7 @@ std::optional<ParseError> Parse(std::string_view text, std::vector<TickValue>& b
     }
     TickValue bar;
     const auto time = clock.Parse(stampText);
-    if (!time) return ParseError{lineNo, "bad time \"" + std::string(Field(stampText)) + "\""};
+    if (!time) return ParseError{lineNo, "bad time \"" + plat::ClipForMessage(Field(stampText)) + "\""};
     bar.tradeTime = *time;
     const std::pair<Column, double*> values[] = {{kOpen, &bar.open},     {kHigh, &bar.high},
                                                  {kLow, &bar.low},       {kClose, &bar.close},
@@ -200,7 +193,7 @@ std::optional<ParseError> Parse(std::string_view text, std::vector<TickValue>& b
     for (const auto& [column, target] : values) {
       if (columns[column] == kAbsent) continue;
       if (!ParseNumber(fields[columns[column]], *target))
-        return ParseError{lineNo, "bad number \"" + std::string(Field(fields[columns[column]])) + "\""};
+        return ParseError{lineNo, "bad number \"" + plat::ClipForMessage(Field(fields[columns[column]])) + "\""};
     }
     if (!bars.empty() && bar.tradeTime < bars.back().tradeTime)
       return ParseError{lineNo, "bar at " + FormatLocalTime(bar.tradeTime) + " is earlier than the bar before it (" +
@@ -208,7 +201,18 @@ std::optional<ParseError> Parse(std::string_view text, std::vector<TickValue>& b
     bar.buyPrice = bar.sellPrice = bar.close;
     bars.push_back(bar);
   }
+  if (lines.TooLong())
+    return ParseError{static_cast<int>(lines.LineNumber()),
+                      "line longer than " + std::to_string(plat::kMaxTextLineBytes) + " bytes"};
+  // A file of no bars is no run: most likely a damaged or wrong file.
+  if (bars.empty()) return ParseError{0, "no bars"};
   return std::nullopt;
+}
+
+// "PREFIX:N: message", or "PREFIX: message" for the file as a whole.
+std::string Located(const std::string& prefix, const ParseError& e) {
+  if (e.line == 0) return prefix + ": " + e.message;
+  return prefix + ":" + std::to_string(e.line) + ": " + e.message;
 }
 
 }  // namespace
@@ -232,7 +236,7 @@ std::string FormatLocalTime(double seconds) {
 bool ParseBars(const std::string& text, std::vector<TickValue>& bars, std::string& error) {
   std::vector<TickValue> out;
   if (const auto e = Parse(text, out)) {
-    error = "line " + std::to_string(e->line) + ": " + e->message;
+    error = e->line == 0 ? e->message : "line " + std::to_string(e->line) + ": " + e->message;
     return false;
   }
   bars = std::move(out);
@@ -248,7 +252,7 @@ bool ReadBarsFile(const std::string& path, std::vector<TickValue>& bars, std::st
   }
   std::vector<TickValue> out;
   if (const auto e = Parse(*text, out)) {
-    error = path + ":" + std::to_string(e->line) + ": " + e->message;
+    error = Located(path, *e);
     return false;
   }
   bars = std::move(out);

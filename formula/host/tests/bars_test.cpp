@@ -35,6 +35,11 @@ TEST(Bars, MalformedLinesAreRefusedWithTheirNumber) {
       {"2024-03-04 09:00:00,10,12,9,11,100,1\n2024-13-04 09:00:00,1,1,1,1,1,1\n", "line 2: bad time"},
       {"2024-03-04 09:00,10,12,9,11,100,1\n", "line 1: bad time"},
       {"2024-02-30 09:00:00,10,12,9,11,100,1\n", "line 1: bad time"},
+      {"2023-02-29 09:00:00,10,12,9,11,100,1\n", "line 1: bad time"},
+      {"2024-03-04 23:59:60,10,12,9,11,100,1\n", "line 1: bad time"},
+      {"0000-01-01 00:00:00,10,12,9,11,100,1\n", "line 1: bad time"},
+      {"time,open,high,low,close\n", "no bars"},
+      {"", "no bars"},
       {"2024-03-04 09:00:00Z,10,12,9,11,100,1\n", "line 1: bad time"},
       {"2024-03-04 09:00:00,10,x,9,11,100,1\n", "line 1: bad number \"x\""},
       {"2024-03-04 09:00:00,10,nan,9,11,100,1\n", "line 1: bad number"},
@@ -122,6 +127,31 @@ TEST(Bars, TimesAcrossHoursDaysAndMonthEnds) {
   EXPECT_EQ(times, expected);
 }
 
+// Files saved with a lone CR at each line end read bar for bar.
+TEST(Bars, LoneCarriageReturnsEndLines) {
+  std::vector<TickValue> bars;
+  std::string error;
+  ASSERT_TRUE(ParseBars("time,open,high,low,close\r2024-03-04 09:00:00,1,2,0.5,1.5\r2024-03-04 09:01:00,2,3,1,2.5\r",
+                        bars, error))
+      << error;
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_EQ(bars[1].tradeTime, 1709514060);
+  EXPECT_EQ(bars[1].close, 2.5);
+}
+
+// A huge line is refused before it is split, and no message echoes a huge value.
+TEST(Bars, OverlongLinesAndValuesAreCut) {
+  std::vector<TickValue> bars;
+  std::string error;
+  const std::string longLine = "2024-03-04 09:00:00,1,1,1," + std::string(70 * 1024, '7') + "\n";
+  EXPECT_FALSE(ParseBars("time,open,high,low,close\n" + longLine, bars, error));
+  EXPECT_EQ(error, "line 2: line longer than 65536 bytes");
+  const std::string longValue = "2024-03-04 09:00:00,1,1,1," + std::string(1000, 'x') + "\n";
+  EXPECT_FALSE(ParseBars("time,open,high,low,close\n" + longValue, bars, error));
+  EXPECT_EQ(error, "line 2: bad number \"" + std::string(48, 'x') + "... (1000 bytes)\"");
+  EXPECT_TRUE(bars.empty());
+}
+
 TEST(Bars, FileErrorsNameTheFileAndLine) {
   suitetest::TempDir dir;
   const std::string path = dir.path() + "/bars.csv";
@@ -130,6 +160,9 @@ TEST(Bars, FileErrorsNameTheFileAndLine) {
   std::string error;
   EXPECT_FALSE(formula_host::ReadBarsFile(path, bars, error));
   EXPECT_EQ(error, path + ":2: bad number \"x\"");
+  ASSERT_TRUE(plat::WriteFileAtomic(path, "time,open,high,low,close\n"));
+  EXPECT_FALSE(formula_host::ReadBarsFile(path, bars, error));
+  EXPECT_EQ(error, path + ": no bars");
   EXPECT_FALSE(formula_host::ReadBarsFile(dir.path() + "/none.csv", bars, error));
   EXPECT_EQ(error, dir.path() + "/none.csv: cannot read: " + std::strerror(ENOENT));
 }

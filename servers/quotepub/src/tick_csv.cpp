@@ -1,6 +1,9 @@
 #include "quotepub/tick_csv.h"
 
 #include "platform/fileio.h"
+#include "platform/numbers.h"
+#include "platform/textlines.h"
+#include "platform/timezone.h"
 
 #include <algorithm>
 #include <cctype>
@@ -98,7 +101,7 @@ bool ReadClock(std::string_view s, int& h, int& mi, double& sec) {
     const auto r = std::from_chars(num.data(), num.data() + num.size(), f);
     if (r.ec != std::errc{} || r.ptr != num.data() + num.size()) return false;
   }
-  if (hh > 23 || mm > 59 || ss > 60) return false;
+  if (hh > 23 || mm > 59 || ss > 59) return false;
   h = hh;
   mi = mm;
   sec = ss + f;
@@ -114,7 +117,7 @@ bool ReadDate(std::string_view s, int& y, int& mo, int& d) {
       !ReadInt(std::string_view(digits).substr(4, 2), mo) ||
       !ReadInt(std::string_view(digits).substr(6, 2), d))
     return false;
-  return mo >= 1 && mo <= 12 && d >= 1 && d <= 31;
+  return plat::IsPlausibleStamp(y, mo, d, 0, 0, 0);
 }
 
 bool ReadTime(std::string_view timeText, std::string_view dateText, bool haveDate, double& out) {
@@ -133,8 +136,10 @@ bool ReadTime(std::string_view timeText, std::string_view dateText, bool haveDat
     out = LocalSeconds(y, mo, d, h, mi, sec);
     return true;
   }
+  // Seconds since 1970 up to the end of year 9999, like the dates above.
   const auto r = std::from_chars(timeText.data(), timeText.data() + timeText.size(), out);
-  return r.ec == std::errc{} && r.ptr == timeText.data() + timeText.size() && !timeText.empty();
+  return r.ec == std::errc{} && r.ptr == timeText.data() + timeText.size() && !timeText.empty() &&
+         plat::IsPlausibleEpochSeconds(out);
 }
 
 [[noreturn]] void Fail(size_t line, const std::string& what) {
@@ -148,15 +153,11 @@ std::vector<QuoteRecord> ParseTickCsv(std::string_view text) {
   std::vector<int> columns;  // per column: quote text field, -1 ignored
   int dateColumn = -1, codeColumn = -1, timeColumn = -1;
   bool haveHeader = false;
-  size_t lineNo = 0;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNo;
-    line = Trim(line);
+  plat::TextLines lines(text);
+  std::string_view raw;
+  while (lines.Next(raw)) {
+    const size_t lineNo = lines.LineNumber();
+    const std::string_view line = Trim(raw);
     if (line.empty() || line.front() == '#') continue;
     const auto cells = SplitCommas(line);
     if (!haveHeader) {
@@ -187,7 +188,7 @@ std::vector<QuoteRecord> ParseTickCsv(std::string_view text) {
     if (!ReadTime(cells[static_cast<size_t>(timeColumn)],
                   dateColumn >= 0 ? cells[static_cast<size_t>(dateColumn)] : std::string_view{},
                   dateColumn >= 0, time))
-      Fail(lineNo, "bad time \"" + std::string(cells[static_cast<size_t>(timeColumn)]) + "\"");
+      Fail(lineNo, "bad time \"" + plat::ClipForMessage(cells[static_cast<size_t>(timeColumn)]) + "\"");
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, time);
     fields[2].assign(buf, r.ptr);
@@ -206,6 +207,8 @@ std::vector<QuoteRecord> ParseTickCsv(std::string_view text) {
       Fail(lineNo, "not a number in the column of quote field " + std::to_string(res.firstNonNumericField));
     ticks.push_back(rec);
   }
+  if (lines.TooLong())
+    Fail(lines.LineNumber(), "line longer than " + std::to_string(plat::kMaxTextLineBytes) + " bytes");
   if (!haveHeader) throw TickCsvError("tick file has no header line");
   return ticks;
 }

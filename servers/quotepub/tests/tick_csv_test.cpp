@@ -52,6 +52,11 @@ TEST(TickCsv, BrokenFilesNameTheLineAndGiveNothing) {
       {"code,time,last\n" "rb2505rb2505rb2505rb2505rb2505rb2505,1,2\n", "line 2: bad instrument code"},
       {"code,time,exchange\nrb2505,1,a|b\n", "line 2: '|'"},
       {"code,date,time\nrb2505,20241317,090000\n", "line 2: bad time"},
+      {"code,date,time\nrb2505,20240230,090000\n", "line 2: bad time"},
+      {"code,date,time\nrb2505,20240304,235960\n", "line 2: bad time"},
+      {"code,date,time\nrb2505,00000101,000000\n", "line 2: bad time"},
+      {"code,time\nrb2505,1e308\n", "line 2: bad time"},
+      {"code,time\nrb2505,-1\n", "line 2: bad time"},
   };
   for (const Case& c : cases) {
     try {
@@ -62,6 +67,26 @@ TEST(TickCsv, BrokenFilesNameTheLineAndGiveNothing) {
     }
   }
   EXPECT_THROW(quotepub::ReadTickCsv("/nonexistent/ticks.csv"), TickCsvError);
+  // A huge line is refused, and a huge bad value is not echoed whole.
+  try {
+    ParseTickCsv("code,time,last\nrb2505," + std::string(100 * 1024, '9') + ",1\n");
+    ADD_FAILURE() << "accepted a 100 KiB line";
+  } catch (const TickCsvError& e) {
+    EXPECT_EQ(std::string(e.what()), "line 2: line longer than 65536 bytes");
+  }
+  try {
+    ParseTickCsv("code,time,last\nrb2505," + std::string(1000, 'x') + ",1\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const TickCsvError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 100u) << e.what();
+  }
+}
+
+TEST(TickCsv, LoneCarriageReturnsEndLines) {
+  const auto ticks = ParseTickCsv("code,time,last\rrb2505,1,2\rcu2505,2,3\r");
+  ASSERT_EQ(ticks.size(), 2u);
+  EXPECT_STREQ(ticks[1].instrumentCode, "cu2505");
+  EXPECT_EQ(quotefeed::Value(ticks[1].close), 3);
 }
 
 TEST(TickCsv, FileErrorsNameTheFileAndLine) {

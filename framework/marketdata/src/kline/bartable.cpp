@@ -7,6 +7,7 @@
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "marketdata/tradingtime.h"
+#include "platform/timezone.h"
 
 namespace {
 
@@ -56,12 +57,7 @@ void LongBar(const std::string& exchange, const std::string& code, std::int64_t 
 
 }  // namespace
 
-int Time_DaysInMonth(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 0;
-  if (month == 2 && Time_DaysInYear(year) == 366) return 29;
-  return days[month - 1];
-}
+int Time_DaysInMonth(int year, int month) { return plat::DaysInMonth(year, month); }
 
 int Time_DaysInYear(int year) {
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
