@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/fileio.h"
+#include "platform/json.h"
 #include "text.h"
 
 namespace scriptcc {
@@ -50,13 +51,8 @@ bool FuncCatalogue::Load(const std::string& path, std::string& error) {
 
 bool FuncCatalogue::LoadText(const std::string& json, std::string& error) {
   map_.clear();
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  builder["collectComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  std::string parseErrors;
-  if (!reader->parse(json.data(), json.data() + json.size(), &root, &parseErrors)) return true;
+  if (!plat::ParseJson(json, root)) return true;
   try {
     if (root.isNull()) return true;
     if (!root.isObject()) throw FormatError{"newFun.json: the root is not an object"};
@@ -91,6 +87,10 @@ bool FuncCatalogue::LoadText(const std::string& json, std::string& error) {
   } catch (const FormatError& f) {
     map_.clear();
     error = f.text;
+    return false;
+  } catch (const Json::Exception& e) {
+    map_.clear();
+    error = std::string("newFun.json: ") + e.what();
     return false;
   }
   return true;

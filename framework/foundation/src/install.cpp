@@ -16,6 +16,7 @@
 #include "foundation/timeutil.h"
 #include "platform/fileio.h"
 #include "platform/ini.h"
+#include "platform/json.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
 
@@ -297,12 +298,8 @@ std::string File_GetConfigValue(const std::string& key) {
   }
   std::string text;
   if (!File_ReadFileToString(text, File_GetInstallDir() + kSysSetKey)) return {};
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = true;
   Json::Value root;
-  std::string errors;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return {};
+  if (!plat::ParseJson(text, root)) return {};
   std::string value;
   if (root.isObject() && root.isMember(key)) {
     const Json::Value& v = root[key];

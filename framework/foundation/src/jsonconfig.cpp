@@ -8,15 +8,14 @@
 
 #include "foundation/text.h"
 #include "platform/fileio.h"
+#include "platform/json.h"
 
 namespace {
 
 bool Parse(const std::string& text, Json::Value& value, bool collectComments) {
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  builder["collectComments"] = collectComments;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(text.data(), text.data() + text.size(), &value, nullptr);
+  plat::JsonReadOptions options;
+  options.collectComments = collectComments;
+  return plat::ParseJson(text, value, nullptr, options);
 }
 
 std::string Write(const Json::Value& value, const char* indentation) {

@@ -11,6 +11,7 @@
 #include "foundation/install.h"
 #include "foundation/text.h"
 #include "platform/fileio.h"
+#include "platform/json.h"
 
 namespace {
 
@@ -203,10 +204,7 @@ void FuncInfoCatalog::ParseFuncRows(const std::string& path) {
   Json::Value root;
   if (auto text = plat::ReadWholeFile(path)) {
     const std::string utf8 = Str_ToInternal(*text);
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, nullptr)) root = {};
+    if (!plat::ParseJson(utf8, root)) root = {};
   }
   if (root.isObject()) {
     for (const std::string& member : root.getMemberNames()) {

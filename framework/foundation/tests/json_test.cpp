@@ -87,7 +87,9 @@ TEST(JsonFileClassTest, MissingKeysAndWrongTypes) {
   ASSERT_TRUE(s.ParseString(R"({"nSoundCount": 99999999999})"));
   EXPECT_EQ(s.nSoundCount, 9) << "out of the int range: kept";
 
-  for (const char* bad : {"", "{", "[1,2]", "\"text\"", "{\"a\":}"}) {
+  // Nesting past the library's own limit threw out of it and ended the program.
+  const std::string nested = "{\"a\":" + std::string(1001, '[') + std::string(1001, ']') + "}";
+  for (const std::string bad : {"", "{", "[1,2]", "\"text\"", "{\"a\":}", nested.c_str()}) {
     s.nSoundCount = 5;
     EXPECT_FALSE(s.ParseString(bad)) << bad;
     EXPECT_EQ(s.nSoundCount, 5) << bad;
@@ -233,9 +235,14 @@ TEST_F(JsonConfigTest, SetStringKeepsOtherMembers) {
 }
 
 TEST_F(JsonConfigTest, SetStringNeverReplacesAnUnreadableFile) {
-  dir.write("config/sysset.json", "{\"A\": \"1\",");
-  EXPECT_FALSE(JsonConfigFile(path).SetString("A", "x"));
-  EXPECT_EQ(dir.read("config/sysset.json"), "{\"A\": \"1\",");
+  for (const std::string text : {std::string("{\"A\": \"1\","), "{\"A\":" + std::string(2000, '[')}) {
+    dir.write("config/sysset.json", text);
+    EXPECT_FALSE(JsonConfigFile(path).SetString("A", "x"));
+    EXPECT_EQ(dir.read("config/sysset.json"), text);
+    std::string out = "default";
+    EXPECT_FALSE(JsonConfigFile(path).GetString("A", out));
+    EXPECT_EQ(out, "default");
+  }
   // a missing file is created
   ASSERT_TRUE(JsonConfigFile(dir / "config/new.json").SetString("K", "v"));
   std::string v;

@@ -68,6 +68,22 @@ TEST_F(BarTableTest, RulesSessionsAndWeekdayGroups) {
   EXPECT_EQ(s[0].first, T(2025, 1, 1, 13, 0));
 }
 
+// A rules file nested past the limit is no rules file; numbers past 32 bits read as 0.
+TEST(TradingTimeRules, HostileFilesAreRefusedOrReadSafely) {
+  EXPECT_FALSE(TradingTimeRule_Parse("{\"domestic\":" + std::string(3000, '[') + std::string(3000, ']') + "}"));
+  EXPECT_FALSE(TradingTimeRule_Parse(std::string(2048, '{')));
+  const auto rules = TradingTimeRule_Parse(
+      R"({"domestic":{"SHFE":{"rb_20120101_20300101":{"rule":[1, 0, 1e300, 1, -1e300, 900, 0, 4294967296]}}}})");
+  ASSERT_TRUE(rules);
+  ASSERT_EQ(rules->size(), 1u);
+  const TradingTimeGroup& g = (*rules)[0].m_vecGroups.at(0);
+  EXPECT_EQ(g.m_nToWeekday, 0);
+  const TradingSession& s = g.m_vecSessions.at(0);
+  EXPECT_EQ(s.startOffset, 0);
+  EXPECT_EQ(s.startTime, 900);
+  EXPECT_EQ(s.endTime, 0);
+}
+
 TEST_F(BarTableTest, SummerTimeOfForeignExchanges) {
   // 2025: CME summer time from 9 March to 2 November; LME from 30 March to 26 October.
   struct Case { const char* exchange; const char* code; const char* date; int hh, mm; int dayOffset; };

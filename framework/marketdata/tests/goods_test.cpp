@@ -130,6 +130,47 @@ TEST_F(GoodsTest, UnparsableFileIsFetchedAgainABoundedNumberOfTimes) {
   EXPECT_EQ(install.read("update/Instrument.json"), "{ not json") << "failed downloads change nothing";
 }
 
+// A 2 KB file of brackets threw out of the JSON library and ended the
+// program at every start; now it reads like any file that does not parse.
+TEST_F(GoodsTest, DeeplyNestedFileIsAnErrorLikeAnyOther) {
+  const std::string nested = "{\"CZCE\":" + std::string(1000, '[') + std::string(1000, ']') + "}";
+  for (const std::string& text : {nested, std::string(2000, '[')}) {
+    install.write("update/Instrument.json", text);
+    CFI::GetAndResolveGoods();
+    EXPECT_TRUE(CFI::GetGoodsList().empty());
+  }
+  EXPECT_EQ(Count(Log(), "警告警告警告警告警告警告:FILE_INSTRUMENT下载合约文件异常"), 2);
+  EXPECT_NE(Log().find("nested deeper than 64 levels"), std::string::npos);
+}
+
+// Codes that no quote record can carry and names past 64 bytes are no
+// contract data: every contract copies its names, so they are left out
+// instead of costing memory with the square of the file size.
+TEST_F(GoodsTest, OverlongCodesAndNamesAreLeftOut) {
+  const std::string longName(65, 'n');
+  const std::string longCode(32, '1');
+  install.write("update/Instrument.json",
+                "{\"SHFE\":{\"name\":\"上海商品\",\"instrument\":{"
+                "\"rb\":{\"othername\":\"螺纹钢\",\"ZL\":\"" + longCode + "\",\"deliverymonth\":\"" + longCode +
+                "\",\"valid_instrument\":[\"rb2505\",\"" + longCode + "\"]},"
+                "\"cu\":{\"othername\":\"" + longName + "\",\"valid_instrument\":[\"cu2505\"]},"
+                "\"" + longCode + "\":{\"othername\":\"x\",\"valid_instrument\":[\"x2505\"]},"
+                "\"al\":{\"othername\":\"" + std::string(64, 'a') + "\",\"valid_instrument\":[\"al2505\"]}}},"
+                "\"LONG\":{\"name\":\"" + longName + "\",\"instrument\":{\"zn\":{\"othername\":\"锌\"}}}}");
+  CFI::GetAndResolveGoods();
+  const auto goods = CFI::GetGoodsList();
+  ASSERT_EQ(goods.size(), 1u) << "the exchange with a 65-byte name is left out";
+  std::vector<std::string> products;
+  for (const auto& p : goods[0].products) products.push_back(p.code);
+  EXPECT_EQ(products, (std::vector<std::string>{"al", "rb"})) << "64 bytes still pass";
+  ContractRecord r;
+  EXPECT_TRUE(CFI::GetContractRecord("rb2505", r));
+  EXPECT_FALSE(CFI::GetContractRecord(longCode, r));
+  EXPECT_FALSE(CFI::GetContractRecord("rbZL", r)) << "a main contract that cannot be a code makes no alias";
+  EXPECT_FALSE(CFI::GetContractRecord("cu2505", r));
+  EXPECT_FALSE(CFI::GetContractRecord("x2505", r));
+}
+
 TEST_F(GoodsTest, UserIdentity) {
   CFI::SetUserId("J791581", "", "", 0, "");
   EXPECT_EQ(CFI::GetUserId(), "J791581");

@@ -9,6 +9,9 @@
 #include "formula/formula.h"
 #include "foundation/loopthread.h"
 #include "marketdata/tickstore.h"
+#include <cmath>
+#include <limits>
+
 #include "md_fixture.h"
 #include "quotefeed/quote_record.h"
 
@@ -147,6 +150,26 @@ TEST_F(KLineTest, TicksAtTheEdgesOfSessionsAndBars) {
   f.add_tick(other);
   f.add_tick(zero);
   EXPECT_EQ(f.m_nLastVolume, 11);
+
+  // Numbers no bar can hold (undefined to convert) drop the tick whole.
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double time, volume, interest;
+  } hostile[] = {{1e308, 12, 1}, {-5, 12, 1}, {std::nan(""), 12, 1}, {static_cast<double>(T(2025, 3, 11, 9, 0, 5)), 1e300, 1},
+                 {static_cast<double>(T(2025, 3, 11, 9, 0, 5)), 2147483648.0, 1},
+                 {static_cast<double>(T(2025, 3, 11, 9, 0, 5)), 12, inf}};
+  for (const auto& h : hostile) {
+    TickValue v = Tick("rb2505", 0, 9999, h.volume, h.interest);
+    v.tradeTime = h.time;
+    f.add_tick(v);
+    EXPECT_EQ(f.m_vecKBar.size(), 1u);
+    EXPECT_EQ(f.m_vecKBar[0].close, 3500);
+    EXPECT_EQ(f.m_nLastVolume, 11) << h.time << " " << h.volume;
+  }
+  TickValue bar = Tick("rb2505", 0, 1, 1e300);
+  bar.tradeTime = 1e308;
+  f.add_his_bar(bar);
+  EXPECT_EQ(f.m_vecKBar.size(), 1u);
 }
 
 TEST_F(KLineTest, NightTickAfterTheWeekEndAndVolumeSeries) {

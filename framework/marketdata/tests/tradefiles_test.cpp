@@ -81,6 +81,41 @@ TEST_F(MdTest, HolidayAndOneYearTables) {
   EXPECT_EQ(CFI::HolidayRange(), "20120101-20280101");
 }
 
+// Deep nesting and numbers no time can hold: an error for the file or the
+// entry, never an end of the program; tables read before stay as they were.
+TEST_F(MdTest, HostileTableFilesKeepWhatWasRead) {
+  const long sat = Time_MakeLocal(2024, 6, 1), sun = Time_MakeLocal(2024, 6, 2);
+  install.write("update/holiday.json", R"({"data":[{"wday":"星期六","utime":)" + std::to_string(sat) +
+                                           R"(},{"wday":"far","utime":1e300},{"wday":"big","utime":2147483648}]})");
+  install.write("update/OneYearGoods.json",
+                R"({"alldata":[{"hy":"rb2505","starttime":1,"endtime":2},{"hy":"cu2505","starttime":1e308,"endtime":2}]})");
+  EXPECT_TRUE(CFI::HolidayInit(CFI::HolidayRange()));
+  EXPECT_TRUE(CFI::OneYearGoodsInit());
+  EXPECT_EQ(CFI::GetHolidayMap(), (std::map<int32_t, std::string>{{static_cast<int32_t>(sat), "星期六"}}));
+  ContractPeriod p;
+  EXPECT_TRUE(CFI::GetOneYearGoods("rb2505", p));
+  EXPECT_FALSE(CFI::GetOneYearGoods("cu2505", p)) << "a start no time can hold leaves the entry out";
+
+  const std::string nested = "{\"data\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
+  install.write("update/holiday.json", nested);
+  install.write("update/OneYearGoods.json", nested);
+  EXPECT_TRUE(CFI::HolidayInit(CFI::HolidayRange()));
+  EXPECT_TRUE(CFI::OneYearGoodsInit());
+  EXPECT_EQ(CFI::GetHolidayMap().size(), 1u);
+  EXPECT_TRUE(CFI::GetOneYearGoods("rb2505", p));
+  EXPECT_TRUE(CFI::IsHoliday(static_cast<int32_t>(sat)));
+  EXPECT_FALSE(CFI::IsHoliday(static_cast<int32_t>(sun)));
+
+  install.write("update/code/rb.json", nested);
+  std::vector<ContractPeriod> periods;
+  EXPECT_FALSE(CFI::GetInstrumentTradeFile("rb", periods));
+  install.write("update/code/cu.json", R"({"alldata":[{"prefix":"cu","data":[{"hy":"cu2505","starttime":1,"endtime":2},)"
+                                       R"({"hy":"cu2510","starttime":-1e300,"endtime":2}]}]})");
+  ASSERT_TRUE(CFI::GetInstrumentTradeFile("cu", periods));
+  ASSERT_EQ(periods.size(), 1u);
+  EXPECT_EQ(periods[0].hy, "cu2505");
+}
+
 TEST_F(MdTest, BrokenHolidayFileLeavesTheTableEmpty) {
   install.write("update/holiday.json", "[1,2");
   EXPECT_TRUE(CFI::HolidayInit("20120101-20200101"));

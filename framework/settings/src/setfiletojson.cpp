@@ -9,7 +9,9 @@
 #include "foundation/install.h"
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
+#include "foundation/log.h"
 #include "platform/fileio.h"
+#include "platform/json.h"
 
 namespace fs = std::filesystem;
 
@@ -80,17 +82,16 @@ bool SetFileToJson::LoadFile(const SetKeyItem* table, const std::string& path, v
     if (!File_ReadInstallFile(text, m_strFilePath)) {
       result = false;
     } else {
-      Json::CharReaderBuilder builder;
-      builder["collectComments"] = true;
       Json::Value root;
-      std::string errors;
-      const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+      std::string error;
       // A file that is not a JSON object keeps the defaults and is left as it is.
-      if (reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject()) {
+      if (plat::ParseJsonObject(text, root, &error)) {
         for (const SetKeyItem* row = table; row && row->type != SET_KEY_END; ++row) {
           const std::string key(row->key);
           m_mapKey[key].value = MemberText(root.get(key, Json::Value()));
         }
+      } else {
+        Log_Default("SetFileToJson::LoadFile", "%s: %s; defaults kept", m_strFilePath.c_str(), error.c_str());
       }
     }
     MapToData(m_mapKey, m_pRecord);

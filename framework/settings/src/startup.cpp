@@ -11,6 +11,7 @@
 #include "marketdata/configrefresh.h"
 #include "marketdata/contracts.h"
 #include "platform/ini.h"
+#include "platform/json.h"
 
 namespace {
 
@@ -34,11 +35,8 @@ const std::vector<std::string>& HistoryCacheFolders() {
 // page -> update time of an update-time list; elements whose members are not
 // texts are left out. False when the text does not parse.
 bool ReadUpdateTimes(const std::string& text, std::map<std::string, std::string>& out) {
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &root, nullptr) || !root.isObject())
-    return false;
+  if (!plat::ParseJsonObject(text, root)) return false;
   const Json::Value& data = root["data"];
   if (!data.isArray()) return true;
   for (const Json::Value& item : data) {

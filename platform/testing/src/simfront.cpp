@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "platform/fileio.h"
+#include "platform/json.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
@@ -57,9 +58,7 @@ SimFront::SimFront(Options options) {
   m_pid = StartUntilReady(program, args, ready);
   Json::Value info;
   const auto text = plat::ReadWholeFile(ready);
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (m_pid <= 0 || !text || !reader->parse(text->data(), text->data() + text->size(), &info, nullptr)) {
+  if (m_pid <= 0 || !text || !plat::ParseJsonObject(*text, info)) {
     Stop();
     throw std::runtime_error("simfront did not start (see " + m_logFile + ")");
   }

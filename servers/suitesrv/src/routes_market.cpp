@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "server.h"
+#include "platform/json.h"
 
 namespace suitesrv {
 namespace {
@@ -36,16 +37,15 @@ void ContractDays(Server& server, const Request& req, httplib::Response& res) {
   reply["alldata"] = Json::Value(Json::arrayValue);
   Json::Value product;
   std::string text;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   if (digits < name.size() && server.ReadData("md/code/" + name.substr(0, digits) + ".json", text) &&
-      reader->parse(text.data(), text.data() + text.size(), &product, nullptr)) {
+      plat::ParseJsonObject(text, product) && product["alldata"].isArray()) {
     Json::Value item;
     item["prefix"] = name;
     item["data"] = Json::Value(Json::arrayValue);
     for (const auto& group : product["alldata"])
-      for (const auto& p : group["data"])
-        if (p["hy"].asString() == name) item["data"].append(p);
+      if (group.isObject() && group["data"].isArray())
+        for (const auto& p : group["data"])
+          if (p.isObject() && p["hy"].isString() && p["hy"].asString() == name) item["data"].append(p);
     reply["alldata"].append(item);
   }
   server.SendData(res, Compact(reply), "application/json");

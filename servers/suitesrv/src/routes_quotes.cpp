@@ -17,6 +17,7 @@
 #include "quotefeed/quote_record.h"
 #include "quotepub/tick_csv.h"
 #include "server.h"
+#include "platform/json.h"
 
 namespace fs = std::filesystem;
 
@@ -211,9 +212,7 @@ void HistoryData(Server& server, const Request& req, httplib::Response& res) {
 Json::Value ReadJson(const Server& server, const std::string& relative) {
   const std::string text = ReadText(server, relative);
   Json::Value value;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) return Json::Value();
+  if (!plat::ParseJson(text, value)) return Json::Value();
   return value;
 }
 
@@ -227,15 +226,18 @@ class MainContracts {
     const Json::Value goods = ReadJson(server, "md/Instrument.json");
     if (goods.isObject())
       for (const auto& exchange : goods.getMemberNames()) {
-        const Json::Value& p = goods[exchange]["instrument"][product];
+        const Json::Value& e = goods[exchange];
+        if (!e.isObject() || !e["instrument"].isObject()) continue;
+        const Json::Value& p = e["instrument"][product];
         if (p.isObject() && p["ZL"].isString()) m_current = p["ZL"].asString();
       }
     const Json::Value all = ReadJson(server, "md/code/allzl.json");
     if (all.isObject() && all["alldata"].isArray())
       for (const Json::Value& item : all["alldata"])
-        if (item["prefix"].asString() == alias && item["data"].isArray())
+        if (item.isObject() && item["prefix"].isString() && item["prefix"].asString() == alias &&
+            item["data"].isArray())
           for (const Json::Value& p : item["data"])
-            if (p["hy"].isString() && p["starttime"].isIntegral() && p["endtime"].isIntegral())
+            if (p.isObject() && p["hy"].isString() && p["starttime"].isInt64() && p["endtime"].isInt64())
               m_periods.push_back({p["hy"].asString(), p["starttime"].asInt64(), p["endtime"].asInt64()});
   }
   std::string On(const std::string& date) const {

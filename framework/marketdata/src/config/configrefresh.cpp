@@ -24,6 +24,7 @@
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
 #include "marketdata/tradingtime.h"
+#include "platform/json.h"
 
 namespace fs = std::filesystem;
 
@@ -51,10 +52,8 @@ bool IsTable(const std::string& text, size_t fields) {
 }
 
 bool IsJsonObject(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  return reader->parse(text.data(), text.data() + text.size(), &root, nullptr) && root.isObject();
+  return plat::ParseJsonObject(text, root);
 }
 
 // Whether a downloaded file reads as what its reader expects.

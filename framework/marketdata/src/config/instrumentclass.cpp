@@ -11,6 +11,7 @@
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
+#include "platform/json.h"
 
 namespace {
 
@@ -265,14 +266,11 @@ void InstrumentClass::ReadCodeTime() {
 
 bool InstrumentClass::ReadValueFromJsonFile(Json::Value& root, const std::string& path) {
   std::string text;
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  std::string errors;
+  std::string error = "cannot read";
   const bool read = File_ReadFileToString(text, path);
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!read || !reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-    Log_Default("InstrumentClass::ReadValueFromJsonFile", "[%s:%d] (error)读取%s文件失败\n",
-                "InstrumentClass::ReadValueFromJsonFile", 28, path.c_str());
+  if (!read || !plat::ParseJson(text, root, &error)) {
+    Log_Default("InstrumentClass::ReadValueFromJsonFile", "[%s:%d] (error)读取%s文件失败: %s\n",
+                "InstrumentClass::ReadValueFromJsonFile", 28, path.c_str(), error.c_str());
     return false;
   }
   return true;

@@ -12,6 +12,7 @@
 #include "marketdata/brokers.h"
 #include "marketdata/contracts.h"
 #include "platform/fileio.h"
+#include "platform/json.h"
 
 namespace {
 
@@ -148,15 +149,8 @@ void CFuturesInstrumentInfo::GetCtpBroker() {
     Log_Default("CFuturesInstrumentInfo::GetCtpBroker", "[%s:%d] 获取broker.json错误", "GetCtpBroker", 1);
     return;
   }
-  Json::CharReaderBuilder builder;
   Json::Value root;
-  std::string errors;
-  std::istringstream in(text);
-  try {
-    if (!Json::parseFromStream(builder, in, &root, &errors) || !root.isObject()) return;
-  } catch (const std::exception&) {
-    return;  // the list stays as it was
-  }
+  if (!plat::ParseJsonObject(text, root)) return;  // the list stays as it was
   std::map<std::string, BrokerInfo> loaded;
   ForEachObject(Member(root, "broker"), [&](const Json::Value& b) {
     BrokerInfo info;

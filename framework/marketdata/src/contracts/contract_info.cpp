@@ -9,6 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "state.h"
+#include "platform/json.h"
 
 namespace fs = std::filesystem;
 
@@ -129,11 +130,9 @@ bool CFuturesInstrumentInfo::DownloadUpdateTimeList() {
   const std::string staging = target + ".download";
   std::string text;
   Json::Value root;
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::error_code ec;
   if (md_detail::DownloadFromBusiness("GetUpdateTimeList.ashx", staging) && File_ReadInstallFile(text, staging) &&
-      reader->parse(text.data(), text.data() + text.size(), &root, nullptr) && root.isObject()) {
+      plat::ParseJsonObject(text, root)) {
     fs::rename(File_GetFullPath(staging), File_GetFullPath(target), ec);
     if (!ec) return true;
   }

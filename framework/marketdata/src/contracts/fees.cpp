@@ -16,6 +16,7 @@
 #include "marketdata/fees.h"
 #include "formula/public.h"
 #include "state.h"
+#include "platform/json.h"
 
 using md_detail::State;
 
@@ -25,9 +26,7 @@ namespace {
 // names of the summary need the text in UTF-8 first.
 bool ParseObject(const std::string& reply, Json::Value& root) {
   const std::string text = Str_ToInternal(reply);
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return !text.empty() && reader->parse(text.data(), text.data() + text.size(), &root, nullptr) && root.isObject();
+  return plat::ParseJsonObject(text, root);
 }
 
 std::string Text(const Json::Value& v) { return v.isString() ? v.asString() : std::string(); }

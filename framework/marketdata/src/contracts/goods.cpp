@@ -2,11 +2,13 @@
 #include <json/json.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "state.h"
+#include "platform/json.h"
 
 using md_detail::InfoState;
 using md_detail::State;
@@ -14,6 +16,13 @@ using md_detail::State;
 namespace {
 
 constexpr int kParseAttempts = 5;
+// Codes and names longer than these are no contract data: a code must fit the
+// quote record, and every contract copies its product's names, so an
+// unbounded name would cost memory with the square of the file size.
+constexpr size_t kMaxCodeBytes = 31;
+constexpr size_t kMaxNameBytes = 64;
+
+bool Fits(const std::string& text, size_t limit) { return text.size() <= limit; }
 
 const std::set<std::string>& PropertyMembers() {
   static const std::set<std::string> names = {
@@ -22,12 +31,8 @@ const std::set<std::string>& PropertyMembers() {
   return names;
 }
 
-bool ParseObject(const std::string& text, Json::Value& root) {
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
+bool ParseObject(const std::string& text, Json::Value& root, std::string& error) {
+  return plat::ParseJsonObject(text, root, &error);
 }
 
 std::string TextOf(const Json::Value& v) { return v.isString() ? v.asString() : std::string(); }
@@ -55,7 +60,7 @@ void ResolveProduct(const std::string& exchangeKey, const GoodsInfo& g, const st
     std::string tag;
     if (k == "ZL") {
       const std::string main = TextOf(v);
-      if (!main.empty()) {
+      if (!main.empty() && Fits(main, kMaxCodeBytes)) {
         l.title = "主力合约";
         tag = p + "ZL";
         const std::string n = CFI::Change_CZCE_Code(d.name, exchangeKey, main);
@@ -66,6 +71,7 @@ void ResolveProduct(const std::string& exchangeKey, const GoodsInfo& g, const st
         out.mainAliases[tag] = main;
       }
     } else if (k == "deliverymonth") {
+      if (!Fits(TextOf(v), kMaxCodeBytes)) continue;
       l.title = "交割月份合约";
       tag = TextOf(v);
       CFI::StrListMap_SetDisplayEntry(tag, p, CFI::Change_CZCE_Code(d.name, exchangeKey, tag), m,
@@ -83,7 +89,7 @@ void ResolveProduct(const std::string& exchangeKey, const GoodsInfo& g, const st
       if (v.isArray()) {
         for (const Json::Value& item : v) {
           const std::string c = TextOf(item);
-          if (c.empty()) continue;
+          if (c.empty() || !Fits(c, kMaxCodeBytes)) continue;
           const std::string n = CFI::Change_CZCE_Code(d.name, exchangeKey, c);
           r.displayName = CFI::MakeContractDisplayName(c, p, n);
           out.contracts[c] = r;
@@ -111,7 +117,7 @@ Loaded Resolve(const Json::Value& root) {
   Loaded out;
   for (const std::string& e : root.getMemberNames()) {
     const Json::Value& exchange = root[e];
-    if (!exchange.isObject()) continue;
+    if (!exchange.isObject() || !Fits(e, kMaxCodeBytes) || !Fits(TextOf(exchange["name"]), kMaxNameBytes)) continue;
     GoodsInfo g{TextOf(exchange["name"]), e, "0", {}};
     const Json::Value& source = exchange["source"];
     if (source.isIntegral()) g.source = source.isUInt64() ? std::to_string(source.asUInt64())
@@ -121,7 +127,9 @@ Loaded Resolve(const Json::Value& root) {
     if (instruments.isObject()) {
       for (const std::string& p : instruments.getMemberNames()) {
         const Json::Value& product = instruments[p];
-        if (!product.isObject()) continue;
+        if (!product.isObject() || p.empty() || !Fits(p, kMaxCodeBytes) ||
+            !Fits(TextOf(product["othername"]), kMaxNameBytes))
+          continue;
         GoodsProductInfo d;
         ResolveProduct(e, g, p, product, out, d);
         x.products.emplace_back(p, d.name);
@@ -153,7 +161,17 @@ void CFuturesInstrumentInfo::GetAndResolveGoods() {
     if (text.empty())
       Log_Default(origin, "CommonInfo GetAndResolveGoods 无法获取合约数据文件 hy/RecGoods.ashx");
     Json::Value root;
-    if (!ParseObject(text, root)) {
+    std::string error;
+    std::optional<Loaded> loaded;
+    if (ParseObject(text, root, error)) {
+      try {
+        loaded = Resolve(root);
+      } catch (const Json::Exception& e) {
+        error = e.what();
+      }
+    }
+    if (!loaded) {
+      Log_Default(origin, "Instrument.json: %s", error.c_str());
       if (++attempts >= kParseAttempts) {
         std::unique_lock guard(State().lock);
         State().goodsList.clear();
@@ -163,14 +181,13 @@ void CFuturesInstrumentInfo::GetAndResolveGoods() {
       needDownload = true;
       continue;
     }
-    Loaded loaded = Resolve(root);
     auto& s = State();
     std::unique_lock guard(s.lock);
-    s.goodsList = std::move(loaded.goods);
-    for (auto& x : loaded.exchanges) s.exchangeProducts.push_back(std::move(x));
-    for (auto& [k, v] : loaded.contracts) s.contractMap[k] = std::move(v);
-    for (auto& [k, v] : loaded.mainAliases) s.mainAliasMap[k] = std::move(v);
-    for (auto& [k, v] : loaded.properties) s.productPropertyMap[k] = std::move(v);
+    s.goodsList = std::move(loaded->goods);
+    for (auto& x : loaded->exchanges) s.exchangeProducts.push_back(std::move(x));
+    for (auto& [k, v] : loaded->contracts) s.contractMap[k] = std::move(v);
+    for (auto& [k, v] : loaded->mainAliases) s.mainAliasMap[k] = std::move(v);
+    for (auto& [k, v] : loaded->properties) s.productPropertyMap[k] = std::move(v);
     return;
   }
 }
@@ -178,8 +195,12 @@ void CFuturesInstrumentInfo::GetAndResolveGoods() {
 void CFuturesInstrumentInfo::CalGoodsAndExchangeData() {
   auto& s = State();
   std::unique_lock guard(s.lock);
-  for (const GoodsInfo& g : s.goodsList)
-    for (const GoodsProductInfo& d : g.products) s.productExchangeMap[d.code] = g;
+  // Each product names its exchange; the exchange's own product list is not
+  // copied into every product's entry (that grew with the square of the list).
+  for (const GoodsInfo& g : s.goodsList) {
+    const GoodsInfo exchange{g.name, g.code, g.source, {}};
+    for (const GoodsProductInfo& d : g.products) s.productExchangeMap[d.code] = exchange;
+  }
 }
 
 namespace md_detail {

@@ -14,6 +14,7 @@
 #include "foundation/pathutil.h"
 #include "marketdata/dataserver.h"
 #include "state.h"
+#include "platform/json.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ ServerState& Servers() {
 }
 
 bool Parse(const std::string& text, Json::Value& out) {
-  if (text.empty()) return false;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(text.data(), text.data() + text.size(), &out, nullptr) && out.isObject();
+  return plat::ParseJsonObject(text, out);
 }
 
 std::string Text(const Json::Value& v, const char* name) {
@@ -223,7 +221,7 @@ void CFuturesInstrumentInfo::GetCodeDownloadAddr(const std::string& code, char c
   std::string answer;
   Data_HttpGetFromServer(request, answer, SERVER_HISDATA);
   Json::Value root;
-  if (!Parse(answer, root) || !root["ret"].isIntegral() || root["ret"].asInt() != 0) return;
+  if (!Parse(answer, root) || !root["ret"].isInt() || root["ret"].asInt() != 0) return;
   const Json::Value& p = root["port"];
   const int newPort = p.isIntegral() ? p.asInt() : 0;
   const std::string newIp = Text(root, "ip");

@@ -25,7 +25,7 @@ struct InfoState {
   std::array<std::string, 5> webApiPaths;
   // contract file and maps
   std::vector<GoodsInfo> goodsList;
-  std::map<std::string, GoodsInfo> productExchangeMap;
+  std::map<std::string, GoodsInfo> productExchangeMap;  // product code -> its exchange (without the product list)
   std::map<std::string, ContractRecord> contractMap;
   std::vector<ExchangeProducts> exchangeProducts;
   std::map<std::string, StrListMap> productPropertyMap;

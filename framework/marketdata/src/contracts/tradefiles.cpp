@@ -5,12 +5,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "state.h"
+#include "platform/json.h"
+#include "platform/numbers.h"
 
 namespace fs = std::filesystem;
 using md_detail::State;
@@ -37,25 +40,30 @@ void NoteFailure(const std::string& name) {
 }
 
 bool Parse(const std::string& text, Json::Value& root) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return !text.empty() && reader->parse(text.data(), text.data() + text.size(), &root, &errors) &&
-         root.isObject();
+  return plat::ParseJsonObject(text, root);
 }
 
-std::int64_t IntOf(const Json::Value& v) {
-  if (v.isInt64()) return v.asInt64();
-  if (v.isUInt64()) return static_cast<std::int64_t>(v.asUInt64());
-  if (v.isDouble()) return static_cast<std::int64_t>(v.asDouble());
-  return 0;
+// A time of the tables (seconds since 1970 as the tables keep them, 32 bits);
+// 0 when the member is missing or no number, nothing when the number cannot
+// be such a time (the entry is then left out).
+std::optional<std::int32_t> TimeOf(const Json::Value& v) {
+  if (v.isInt()) return v.asInt();
+  if (!v.isNumeric()) return 0;
+  return plat::ToInteger<std::int32_t>(v.asDouble());
 }
 
 std::string TextOf(const Json::Value& v) { return v.isString() ? v.asString() : std::string(); }
 
-ContractPeriod MakePeriod(const std::string& hy, std::int64_t start, std::int64_t end) {
-  return {hy, Time_TimeToString(start, 4), Time_TimeToString(end, 4),
-          static_cast<std::int32_t>(start), static_cast<std::int32_t>(end)};
+ContractPeriod MakePeriod(const std::string& hy, std::int32_t start, std::int32_t end) {
+  return {hy, Time_TimeToString(start, 4), Time_TimeToString(end, 4), start, end};
+}
+
+// The period of an entry with "starttime" and "endtime"; nothing when either
+// is no time.
+std::optional<ContractPeriod> PeriodOf(const std::string& hy, const Json::Value& item) {
+  const auto start = TimeOf(item["starttime"]), end = TimeOf(item["endtime"]);
+  if (!start || !end) return std::nullopt;
+  return MakePeriod(hy, *start, *end);
 }
 
 std::string LocalDateOf(std::time_t t) {
@@ -140,7 +148,7 @@ bool CFuturesInstrumentInfo::GetInstrumentTradeFile(const std::string& name,
       if (data.isArray())
         for (const Json::Value& p : data)
           if (p.isObject())
-            found.push_back(MakePeriod(TextOf(p["hy"]), IntOf(p["starttime"]), IntOf(p["endtime"])));
+            if (auto period = PeriodOf(TextOf(p["hy"]), p)) found.push_back(std::move(*period));
       break;
     }
   }
@@ -174,7 +182,8 @@ bool CFuturesInstrumentInfo::HolidayInit(const std::string& range) {
   const Json::Value& data = root["data"];
   if (data.isArray())
     for (const Json::Value& item : data)
-      if (item.isObject()) days[static_cast<std::int32_t>(IntOf(item["utime"]))] = TextOf(item["wday"]);
+      if (item.isObject())
+        if (const auto day = TimeOf(item["utime"])) days[*day] = TextOf(item["wday"]);
   std::unique_lock guard(State().lock);
   for (auto& [k, v] : days) State().holidayMap[k] = std::move(v);
   return true;
@@ -193,7 +202,7 @@ bool CFuturesInstrumentInfo::OneYearGoodsInit() {
     for (const Json::Value& item : all)
       if (item.isObject()) {
         const std::string hy = TextOf(item["hy"]);
-        table[hy] = MakePeriod(hy, IntOf(item["starttime"]), IntOf(item["endtime"]));
+        if (auto period = PeriodOf(hy, item)) table[hy] = std::move(*period);
       }
   std::unique_lock guard(State().lock);
   for (auto& [k, v] : table) State().oneYearGoodsMap[k] = std::move(v);

@@ -61,7 +61,7 @@ int Read_TodayJsonData(const std::string& code, char letter, std::vector<std::st
   std::vector<TickValue> bars;
   Json::Value root;
   if (!ParseReply(reply, code, letter, true, std::string(), bars, &root)) return 0;
-  const int lastIndex = root["last_index"].isIntegral() ? root["last_index"].asInt() : 0;
+  const int lastIndex = root["last_index"].isInt() ? root["last_index"].asInt() : 0;
   const bool written = !bars.empty() && WriteBars(datFile, bars);
   const std::string filename = root["filename"].isString() ? root["filename"].asString() : std::string();
   const std::string path1 = root["path1"].isString() ? root["path1"].asString() : std::string();

@@ -12,6 +12,7 @@
 #include "foundation/log.h"
 #include "foundation/scramble.h"
 #include "marketdata/contracts.h"
+#include "platform/json.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ std::string g_latestHost;
 int g_latestPort = 9010;
 
 bool ParseJson(const std::string& text, Json::Value& out) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(text.data(), text.data() + text.size(), &out, nullptr) && out.isObject();
+  return plat::ParseJsonObject(text, out);
 }
 
 // A member of a "data_list" element as text; empty when missing or not a text.

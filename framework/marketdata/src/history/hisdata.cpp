@@ -25,6 +25,7 @@
 #include "marketdata/history.h"
 #include "marketdata/kline.h"
 #include "platform/fileio.h"
+#include "platform/json.h"
 
 namespace fs = std::filesystem;
 
@@ -71,12 +72,10 @@ void ReadBarText(const std::string& text, TickValue& bar) {
 bool ParseReply(const std::string& text, const std::string& code, char letter, bool checkRet,
                 const std::string& recordCode, std::vector<TickValue>& bars, Json::Value* rootOut) {
   Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &root, nullptr) || !root.isObject())
-    return false;
+  if (!plat::ParseJsonObject(text, root)) return false;
   auto textOf = [&](const char* name) { return root[name].isString() ? root[name].asString() : std::string(); };
-  auto intOf = [&](const char* name) { return root[name].isIntegral() ? root[name].asInt() : 0; };
+  // A member that is there but no int (a number past the int range) counts as wrong, never as 0.
+  auto intOf = [&](const char* name) { return root[name].isInt() ? root[name].asInt() : root[name].isNull() ? 0 : -1; };
   if (checkRet && intOf("ret") != 0) return false;
   std::string filename = textOf("filename");
   if (!filename.empty() && !Data_IsSafeNamePart(filename)) {
@@ -217,10 +216,7 @@ void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& 
   std::string answer;
   Data_HttpGetFromServer("market/get_trade_date_info?code=" + code, answer, SERVER_TICK);
   Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!answer.empty() && reader->parse(answer.data(), answer.data() + answer.size(), &root, nullptr) &&
-      root.isObject()) {
+  if (plat::ParseJsonObject(answer, root)) {
     const Json::Value& t = root["dataTime"];
     const Json::Value& c = root["dataCode"];
     const Json::ArrayIndex n = c.isArray() ? c.size() : 0;

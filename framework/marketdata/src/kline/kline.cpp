@@ -10,6 +10,7 @@
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -45,10 +46,15 @@ KLine::KLine(const std::string& code, int cycle, int priceType, int useAllTicks)
 
 void KLine::add_tick(TickValue& tick) {
   if (!SameCode(tick, m_strCode) || tick.tradeTime == 0) return;
+  // A tick whose time, volume or open interest no bar can hold is damage: dropped.
+  if (!plat::IsPlausibleEpochSeconds(tick.tradeTime) || !plat::FitsInteger<std::int32_t>(tick.volume) ||
+      !plat::FitsInteger<std::int32_t>(tick.interest))
+    return;
   const auto v = static_cast<std::int32_t>(tick.volume);
   if (v == m_nLastVolume && !m_bUseAllTicks) return;
   std::int32_t d = 0;
-  if (m_nLastVolume != -1) d = std::max(0, static_cast<std::int32_t>(tick.volume - m_nLastVolume));
+  if (m_nLastVolume != -1)
+    d = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} - m_nLastVolume, 0, INT32_MAX));
   m_nLastVolume = v;
   double p = 0.0;
   switch (m_nPriceType) {
@@ -108,6 +114,9 @@ void KLine::insert_k_bar(std::int64_t key, std::uint32_t volume, std::int32_t in
 
 void KLine::add_his_bar(const TickValue& bar) {
   if (!SameCode(bar, m_strCode) || bar.tradeTime == 0) return;
+  if (!plat::IsPlausibleEpochSeconds(bar.tradeTime) || !plat::FitsInteger<std::uint32_t>(bar.volume) ||
+      !plat::FitsInteger<std::int32_t>(bar.interest))
+    return;
   const auto t = static_cast<std::int64_t>(bar.tradeTime);
   if (!make_code_time(m_nCycle, t, false)) return;
   merge_his_k_bar(t, static_cast<std::uint32_t>(bar.volume), static_cast<std::int32_t>(bar.interest), bar);

@@ -10,13 +10,16 @@
 #include "marketdata/contracts.h"
 #include "marketdata/tradingtime.h"
 #include "platform/fileio.h"
+#include "platform/json.h"
+#include "platform/numbers.h"
 
 namespace {
 
 std::shared_mutex g_rulesLock;
 std::shared_ptr<const std::vector<TradingTimeRule>> g_rules;
 
-// The flat integer list of one rule; numbers missing at the end read as 0.
+// The flat integer list of one rule; numbers missing at the end, and numbers
+// past the 32-bit range, read as 0.
 TradingTimeRule ReadRule(const Json::Value& array) {
   size_t at = 0;
   auto next = [&array, &at]() -> std::int32_t {
@@ -25,7 +28,7 @@ TradingTimeRule ReadRule(const Json::Value& array) {
       return 0;
     }
     const Json::Value& v = array[static_cast<Json::ArrayIndex>(at++)];
-    return v.isInt() ? v.asInt() : v.isNumeric() ? static_cast<std::int32_t>(v.asDouble()) : 0;
+    return v.isInt() ? v.asInt() : v.isNumeric() ? plat::ToInteger<std::int32_t>(v.asDouble()).value_or(0) : 0;
   };
   TradingTimeRule rule;
   rule.m_nGroupCount = next();
@@ -58,11 +61,8 @@ int LocalWeekdayFromMonday(std::int64_t t) {
 }  // namespace
 
 std::optional<std::vector<TradingTimeRule>> TradingTimeRule_Parse(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr) || !root.isObject())
-    return std::nullopt;
+  if (!plat::ParseJsonObject(text, root)) return std::nullopt;
   std::vector<TradingTimeRule> rules;
   for (const std::string& first : root.getMemberNames()) {
     const Json::Value& level1 = root[first];

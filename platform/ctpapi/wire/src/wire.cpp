@@ -1,6 +1,7 @@
 #include "ctpwire/wire.h"
 
-#include <json/reader.h>
+#include "platform/json.h"
+
 #include <json/writer.h>
 #include <sys/socket.h>
 
@@ -38,26 +39,9 @@ std::optional<std::string> LineBuffer::NextLine(bool& tooLong) {
 }
 
 bool ParseMessage(std::string_view line, Json::Value& message, std::string& error) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["allowSpecialFloats"] = false;
-  builder["rejectDupKeys"] = true;
-  builder["failIfExtra"] = true;
-  builder["stackLimit"] = 64;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(line.data(), line.data() + line.size(), &value, &errors)) {
-    error = errors.empty() ? "not JSON" : errors;
-    while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
-    return false;
-  }
-  if (!value.isObject()) {
-    error = "not a JSON object";
-    return false;
-  }
-  message = std::move(value);
-  return true;
+  plat::JsonReadOptions options;
+  options.strict = true;
+  return plat::ParseJsonObject(line, message, &error, options);
 }
 
 std::string FormatMessage(const Json::Value& message) {
