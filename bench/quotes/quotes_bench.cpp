@@ -4,8 +4,10 @@
 
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -167,6 +169,64 @@ void BM_BurstThroughput(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * burst);
 }
-BENCHMARK(BM_BurstThroughput)->Arg(20000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// The burst stays below the mark where the adapter starts coalescing a
+// backlog, so every quote of it is delivered.
+BENCHMARK(BM_BurstThroughput)->Arg(4000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Resident memory of the process in MiB.
+double ResidentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A flood of quotes on a subscribed topic (QUOTES_FLOOD_RATE a second,
+// default 200,000) for QUOTES_FLOOD_SECONDS (default 60): the adapter's memory stays flat and
+// the quotes delivered stay fresh (the latest delivered quote's age).
+void BM_FloodMemory(benchmark::State& state) {
+  Loopback& loop = Setup();
+  if (!loop.ok) {
+    state.SkipWithError("no broker or library");
+    return;
+  }
+  const char* env = std::getenv("QUOTES_FLOOD_SECONDS");
+  const double seconds = env && std::atof(env) > 0 ? std::atof(env) : 60.0;
+  const char* rateEnv = std::getenv("QUOTES_FLOOD_RATE");  // quotes per second, about 8 times what is delivered
+  const double rate = rateEnv && std::atof(rateEnv) > 0 ? std::atof(rateEnv) : 200000.0;
+  for (auto _ : state) {
+    const double rssStart = ResidentMiB();
+    double rssMax = rssStart, ageMax = 0;
+    const int64_t delivered0 = g_count.load();
+    int64_t sent = 0;
+    const auto t0 = Clock::now();
+    auto nextSample = t0 + std::chrono::seconds(1);
+    while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) {
+      // The send time in microseconds rides in the volume field.
+      for (int k = 0; k < 1000; ++k, ++sent)
+        loop.Send(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count());
+      // Paced, so the publisher's own queue (in this process too) stays small.
+      std::this_thread::sleep_until(t0 + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(static_cast<double>(sent) / rate)));
+      if (Clock::now() >= nextSample) {
+        nextSample += std::chrono::seconds(1);
+        rssMax = std::max(rssMax, ResidentMiB());
+        const auto now = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+        ageMax = std::max(ageMax, static_cast<double>(now - g_lastSeq.load()) / 1e6);
+      }
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(elapsed);
+    state.counters["sent_per_s"] = static_cast<double>(sent) / elapsed;
+    state.counters["delivered_per_s"] = static_cast<double>(g_count.load() - delivered0) / elapsed;
+    state.counters["rss_start_mib"] = rssStart;
+    state.counters["rss_max_mib"] = rssMax;
+    state.counters["rss_growth_mib"] = rssMax - rssStart;
+    state.counters["oldest_delivery_s"] = ageMax;
+  }
+  // Let the backlog drain before the next benchmark.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+}
+BENCHMARK(BM_FloodMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

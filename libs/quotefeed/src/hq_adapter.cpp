@@ -95,9 +95,14 @@ bool HqAdapter::Init(HqDataFun dataFun, HqMsgFun msgFun, const char* serverAddre
       ip = m_strServer;
       portText = std::to_string(m_nPort);
     }
-    const bool ok = m_source->Connect(ip, portText);
-    if (ok) PushStatus(12);
-    m_bConnected = ok;
+    // A broker that is down now is tried again by the source until it
+    // answers; its first connection raises 12 like this one, which sets
+    // connected on the status thread.
+    const bool ok = m_source->Connect(ip, portText, [this] { PushStatus(12); });
+    if (ok) {
+      PushStatus(12);
+      m_bConnected = true;
+    }
   }
 
   for (int i = 0; i < 10; ++i) {
@@ -139,14 +144,19 @@ void HqAdapter::Delete() {
   Trace("Hq_Delete4");
 }
 
+// Before the first connection (the source still trying) the answer is false,
+// but the subscription table follows the call, so the codes asked for are
+// subscribed when the broker answers.
 bool HqAdapter::SubCode(const char* code) {
-  if (!code || !*code || !m_bMqtt || !m_bConnected) return false;
-  return m_source->Client().SubCode(code) == MOSQ_ERR_SUCCESS;
+  if (!code || !*code || !m_bMqtt || !m_source->Connected()) return false;
+  const int rc = m_source->Client().SubCode(code);
+  return m_bConnected && rc == MOSQ_ERR_SUCCESS;
 }
 
 bool HqAdapter::UnSubCode(const char* code) {
-  if (!code || !*code || !m_bMqtt || !m_bConnected) return false;
-  return m_source->Client().UnSubCode(code) == MOSQ_ERR_SUCCESS;
+  if (!code || !*code || !m_bMqtt || !m_source->Connected()) return false;
+  const int rc = m_source->Client().UnSubCode(code);
+  return m_bConnected && rc == MOSQ_ERR_SUCCESS;
 }
 
 void HqAdapter::PushStatus(int code) {

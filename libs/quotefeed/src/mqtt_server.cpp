@@ -30,9 +30,11 @@ int mqttServer::UnSubCode(const std::string& code) {
   const auto it = m_subscriptions.find(code);
   if (it != m_subscriptions.end()) --it->second;
   const int rc = unsubscribe(nullptr, code.c_str());
-  if (rc != MOSQ_ERR_SUCCESS) return rc;
+  // Without a connection there is nothing to unsubscribe at the broker, but
+  // the code must not be subscribed again when the connection comes.
+  if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN) return rc;
   if (it != m_subscriptions.end()) m_subscriptions.erase(it);
-  return MOSQ_ERR_SUCCESS;
+  return rc;
 }
 
 std::map<std::string, int> mqttServer::Subscriptions() const {

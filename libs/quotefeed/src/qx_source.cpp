@@ -40,7 +40,7 @@ QXBase::QXBase() {
 
 QXBase::~QXBase() { Delete(); }
 
-bool QXBase::Connect(const std::string& ip, const std::string& port) {
+bool QXBase::Connect(const std::string& ip, const std::string& port, std::function<void()> onLateConnect) {
   IP = ip;
   Port = port;
   char* end = nullptr;
@@ -55,21 +55,32 @@ bool QXBase::Connect(const std::string& ip, const std::string& port) {
     return false;
   }
   const int rc = m_client->connect(ip.c_str(), static_cast<int>(portNumber), 60);
-  if (rc != MOSQ_ERR_SUCCESS) {
-    LogF("<%s>:connect %s:%ld failed: %s", "QXBase::Connect", ip.c_str(), portNumber,
-         mosqpp::strerror(rc));
-    return false;
-  }
+  const bool connected = rc == MOSQ_ERR_SUCCESS;
+  if (!connected)
+    LogF("<%s>:connect %s:%ld failed: %s; trying again every half second", "QXBase::Connect", ip.c_str(),
+         portNumber, mosqpp::strerror(rc));
   {
     std::lock_guard guard(m_arrivalLock);
     m_client->SetOwner(this);
   }
   m_bLoopRun = true;
-  m_respon = std::thread([this] { OnRespon(); });
-  return true;
+  m_respon = std::thread([this, connected, cb = std::move(onLateConnect)] { OnRespon(connected, cb); });
+  return connected;
 }
 
-void QXBase::OnRespon() {
+void QXBase::OnRespon(bool connected, std::function<void()> onLateConnect) {
+  // A broker that was down at the start is tried again until it answers or
+  // the source is stopped; the first connection is told to the adapter.
+  const int portNumber = std::atoi(Port.c_str());
+  while (!connected && m_bLoopRun.load()) {
+    for (int i = 0; i < 10 && m_bLoopRun.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!m_bLoopRun.load()) break;
+    connected = m_client->connect(IP.c_str(), portNumber, 60) == MOSQ_ERR_SUCCESS;
+    if (connected) {
+      LogF("<%s>:connected to %s:%d", "QXBase::Connect", IP.c_str(), portNumber);
+      if (onLateConnect) onLateConnect();
+    }
+  }
   // Our own network loop in short steps (not loop_forever): a stop request is
   // seen within a step, so Delete never races the library's own reconnect
   // (a disconnect that lands between its state check and its reconnect
@@ -99,15 +110,37 @@ void QXBase::Delete() {
   {
     std::lock_guard guard(m_arrivalLock);
     m_arrival.clear();
+    m_latestOf.clear();
+    m_frontSeq = 0;
   }
   Trace("QXBase::Delete 2");
+}
+
+void QXBase::PopFrontLocked() {
+  const auto it = m_latestOf.find(std::string(InstrumentCode(m_arrival.front())));
+  if (it != m_latestOf.end() && it->second == m_frontSeq) m_latestOf.erase(it);
+  m_arrival.pop_front();
+  ++m_frontSeq;
 }
 
 void QXBase::Arrive(const QuoteRecord& record) {
   {
     std::lock_guard guard(m_arrivalLock);
     if (m_client->Owner() != this) return;  // stopped meanwhile
+    std::string code(InstrumentCode(record));
+    const auto latest = m_latestOf.find(code);
+    if (latest != m_latestOf.end() && m_arrival.size() >= m_coalesceAbove) {
+      // A backlog: the newer quote of the contract takes the waiting one's place.
+      m_arrival[static_cast<size_t>(latest->second - m_frontSeq)] = record;
+      ++m_nCoalesced;
+      return;
+    }
+    if (m_arrival.size() >= m_maxQueued) {
+      PopFrontLocked();
+      ++m_nDropped;
+    }
     m_arrival.push_back(record);
+    m_latestOf[std::move(code)] = m_frontSeq + m_arrival.size() - 1;
   }
   m_arrivalCv.notify_one();
 }
@@ -117,8 +150,14 @@ size_t QXBase::TakeArrived(std::vector<QuoteRecord>& out) {
   std::lock_guard guard(m_arrivalLock);
   const size_t n = std::min(m_arrival.size(), kBatch);
   out.assign(m_arrival.begin(), m_arrival.begin() + static_cast<std::ptrdiff_t>(n));
-  m_arrival.erase(m_arrival.begin(), m_arrival.begin() + static_cast<std::ptrdiff_t>(n));
+  for (size_t i = 0; i < n; ++i) PopFrontLocked();
   return n;
+}
+
+void QXBase::SetQueueLimits(size_t coalesceAbove, size_t maxQueued) {
+  std::lock_guard guard(m_arrivalLock);
+  m_maxQueued = std::max<size_t>(maxQueued, 1);
+  m_coalesceAbove = std::min(coalesceAbove, m_maxQueued);
 }
 
 void QXBase::WaitForArrival(std::chrono::milliseconds limit) {

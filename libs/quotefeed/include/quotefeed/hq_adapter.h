@@ -6,6 +6,14 @@
 // callback (at most 30 per cycle). Status codes travel through the status
 // queue to the host's status callback on the status thread.
 //
+// The arrival queue is bounded, so a flood of quotes (faster than the host
+// takes them) neither grows the host without end nor makes quotes ever
+// staler: past a backlog of kCoalesceAbove records, a quote of a contract
+// that already has one waiting replaces the latest waiting one (the contract
+// keeps its place and order; counted as coalesced), and at kMaxQueued records
+// the oldest is dropped to make room (counted as dropped). Below the first
+// mark every quote is delivered.
+//
 // The library keeps one process-wide HqAdapter (see hq_exports.cpp); tests
 // make their own.
 #pragma once
@@ -15,10 +23,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "quotefeed/hq_api.h"
@@ -36,6 +46,8 @@ struct LocalTime {
 class QXBase {
  public:
   static constexpr size_t kBatch = 30;  // records moved or delivered per cycle
+  static constexpr size_t kCoalesceAbove = 4096;  // about 150 ms of delivery
+  static constexpr size_t kMaxQueued = 16384;     // 7.5 MiB of records
 
   QXBase();
   virtual ~QXBase();
@@ -47,9 +59,11 @@ class QXBase {
   // True outside quote time: the data thread then queues status 3.
   virtual bool CheckTime(const LocalTime& now) = 0;
 
-  // Connect to `ip`:`port` and run the network loop; false when the broker
-  // cannot be reached (no retry).
-  bool Connect(const std::string& ip, const std::string& port);
+  // Connect to `ip`:`port` and run the network loop. False when the first
+  // attempt failed: the network thread then tries again every half second
+  // until it connects (and calls `onLateConnect` once) or Delete is called.
+  // False without any retry when the address is no address.
+  bool Connect(const std::string& ip, const std::string& port, std::function<void()> onLateConnect = {});
   // Stop the network loop and disconnect; later messages are dropped.
   void Delete();
   bool Connected() const { return m_bLoopRun.load(); }
@@ -62,6 +76,12 @@ class QXBase {
   void WaitForArrival(std::chrono::milliseconds limit);
   void Wake();
   size_t ArrivalQueueLength() const;
+  // Quotes replaced by a later quote of their contract, and quotes dropped
+  // from a full queue, since the source was made.
+  uint64_t CoalescedQuotes() const { return m_nCoalesced.load(); }
+  uint64_t DroppedQuotes() const { return m_nDropped.load(); }
+  // The marks of the arrival queue (tests use small ones); coalesceAbove <= maxQueued.
+  void SetQueueLimits(size_t coalesceAbove, size_t maxQueued);
 
   mqttServer& Client() { return *m_client; }
 
@@ -70,12 +90,21 @@ class QXBase {
   std::string Port;
 
  private:
-  void OnRespon();
+  void OnRespon(bool connected, std::function<void()> onLateConnect);
+  void PopFrontLocked();
 
   std::unique_ptr<mqttServer> m_client;
   mutable std::mutex m_arrivalLock;
   std::condition_variable m_arrivalCv;
   std::deque<QuoteRecord> m_arrival;
+  // Contract code -> sequence number of its latest waiting record; the front
+  // of m_arrival has sequence number m_frontSeq.
+  std::unordered_map<std::string, uint64_t> m_latestOf;
+  uint64_t m_frontSeq = 0;
+  size_t m_coalesceAbove = kCoalesceAbove;
+  size_t m_maxQueued = kMaxQueued;
+  std::atomic<uint64_t> m_nCoalesced{0};
+  std::atomic<uint64_t> m_nDropped{0};
   bool m_bWake = false;
   std::atomic<bool> m_bLoopRun{false};
   std::thread m_respon;

@@ -34,8 +34,8 @@ class mqttServer : public mosqpp::mosquittopp {
 
   // Count the code up and subscribe its topic (QoS 0). Mosquitto result code.
   int SubCode(const std::string& code);
-  // Unsubscribe the topic; on success the code leaves the table whatever its
-  // count. Mosquitto result code.
+  // Unsubscribe the topic; on success, and when there is no connection, the
+  // code leaves the table whatever its count. Mosquitto result code.
   int UnSubCode(const std::string& code);
 
   // The source whose arrival queue receives parsed quotes; null drops them.

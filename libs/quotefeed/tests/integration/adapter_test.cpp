@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <atomic>
 
 #include "mqtttest/mosquitto_broker.h"
 #include "quote_sink.h"
@@ -223,6 +224,74 @@ TEST_F(AdapterTest, ReconnectsAndSubscribesAgainAfterBrokerRestart) {
   broker.Start();
   ASSERT_TRUE(pub.Connect(broker.host(), broker.port()));
   EXPECT_TRUE(sink::AwaitSubscription(pub, "zn2501", 20s));
+}
+
+// A broker that is down when the adapter starts is connected when it comes:
+// status 12 once, and the codes asked for meanwhile are subscribed then.
+TEST_F(AdapterTest, BrokerDownAtStartIsConnectedWhenItComes) {
+  broker.Stop();
+  WriteConfig(1);
+  EXPECT_FALSE(adapter.Init(sink::OnQuote, sink::OnStatus, broker.host().c_str(), broker.port()));
+  EXPECT_FALSE(adapter.SubCode("rb2501")) << "no connection yet";
+  EXPECT_FALSE(adapter.SubCode("zn2501"));
+  EXPECT_FALSE(adapter.UnSubCode("zn2501"));
+  broker.Start();
+  ASSERT_TRUE(suitetest::WaitUntil([] { return !sink::Statuses().empty(); }, 20s));
+  EXPECT_EQ(sink::Statuses(), std::vector<int>{12});
+  ASSERT_TRUE(pub.Connect(broker.host(), broker.port()));
+  ASSERT_TRUE(sink::AwaitSubscription(pub, "rb2501", 20s));
+  EXPECT_EQ(adapter.Source().Client().Subscriptions().count("zn2501"), 0u) << "unsubscribed while down";
+  EXPECT_TRUE(suitetest::WaitUntil([this] { return adapter.SubCode("cu2501"); }));
+  EXPECT_NE(Log().find("trying again every half second"), std::string::npos) << Log();
+}
+
+// A flood faster than the host takes it: the arrival queue stays within its
+// bound, and every quote is delivered, coalesced into a later one or dropped.
+TEST_F(AdapterTest, FloodStaysWithinTheQueueBound) {
+  Start();
+  adapter.Source().SetQueueLimits(64, 256);
+  for (const char* code : {"rb2501", "cu2501"}) ASSERT_TRUE(adapter.SubCode(code));
+  ASSERT_TRUE(sink::AwaitSubscription(pub, "rb2501"));
+  ASSERT_TRUE(sink::AwaitSubscription(pub, "cu2501"));
+  sink::Reset();
+  {
+    std::lock_guard g(sink::Get().lock);
+    sink::Get().callbackDelay = 2ms;  // a host far slower than the feed
+  }
+  auto& source = adapter.Source();
+  const uint64_t accepted0 = source.Client().Accepted();
+  const int kSent = 6000;
+  std::atomic<bool> sending{true};
+  std::atomic<size_t> largest{0};
+  std::thread watch([&] {
+    while (sending.load()) {
+      largest = std::max(largest.load(), source.ArrivalQueueLength());
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 1; i <= kSent; ++i) ASSERT_TRUE(pub.Publish(sink::MakeQuote(i % 2 ? "rb2501" : "cu2501", i, 3500)));
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return source.Client().Accepted() - accepted0 >= kSent; }, 30s));
+  {
+    std::lock_guard g(sink::Get().lock);
+    sink::Get().callbackDelay = 0ms;
+  }
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return source.ArrivalQueueLength() == 0; }));
+  sending = false;
+  watch.join();
+  EXPECT_LE(largest.load(), 256u);
+  EXPECT_GT(source.CoalescedQuotes(), 0u);
+  // Delivered, coalesced and dropped make up what was sent.
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    return sink::Quotes().size() + source.CoalescedQuotes() + source.DroppedQuotes() == static_cast<size_t>(kSent);
+  }));
+  // Each contract's quotes still come in time order, ending with its last one.
+  for (const char* code : {"rb2501", "cu2501"}) {
+    const auto got = sink::QuotesOf(code);
+    ASSERT_FALSE(got.empty());
+    for (size_t k = 1; k < got.size(); ++k)
+      EXPECT_LT(quotefeed::Value(got[k - 1].tradeTime), quotefeed::Value(got[k].tradeTime));
+    EXPECT_EQ(quotefeed::Value(got.back().tradeTime), std::string(code) == "rb2501" ? kSent - 1 : kSent);
+  }
 }
 
 TEST_F(AdapterTest, DeleteStopsDeliveryAtOnce) {
