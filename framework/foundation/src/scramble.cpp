@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/install.h"
+#include "foundation/zipdir.h"
 #include "netlog.h"
 #include "platform/ini.h"
 
@@ -69,6 +70,10 @@ bool Formula_Deciphering(const char* data, std::size_t length, std::string& out)
 }
 
 int File_GunzipFile(const std::string& target, const std::string& source) {
+  return File_GunzipFile(target, source, File_MaxUnpackedBytes());
+}
+
+int File_GunzipFile(const std::string& target, const std::string& source, std::uint64_t maxBytes) {
   gzFile in = gzopen(source.c_str(), "rb");
   if (!in) return -1;
   const std::string temp = target + ".unpack";
@@ -78,13 +83,15 @@ int File_GunzipFile(const std::string& target, const std::string& source) {
     return -1;
   }
   int result = 0;
+  std::uint64_t unpacked = 0;
   std::vector<char> buffer(65535);
   for (;;) {
     const int n = gzread(in, buffer.data(), static_cast<unsigned>(buffer.size()));
     if (n == 0) break;
-    if (n < 0 || std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out) !=
-                     static_cast<std::size_t>(n)) {
-      result = -1;
+    unpacked += n > 0 ? static_cast<std::uint64_t>(n) : 0;
+    if (n < 0 || unpacked > maxBytes ||
+        std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) {
+      result = -1;  // broken data, more than the limit (a bomb), or a failed write
       break;
     }
   }

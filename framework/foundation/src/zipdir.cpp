@@ -1,6 +1,8 @@
 // Zip archives over minizip.
 #include "foundation/zipdir.h"
 
+#include "foundation/install.h"
+
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <fcntl.h>
@@ -8,7 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -103,7 +109,7 @@ std::string StripTrailingSlash(std::string path) {
 std::string SafeEntryName(const std::string& raw, const unz_file_info64& info) {
   std::string name = raw;
   std::replace(name.begin(), name.end(), '\\', '/');
-  if (name.empty() || name[0] == '/') return {};
+  if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return {};
   if (name.size() >= 2 && name[1] == ':') return {};  // drive letter
   size_t start = 0;
   while (start <= name.size()) {
@@ -117,35 +123,76 @@ std::string SafeEntryName(const std::string& raw, const unz_file_info64& info) {
   return name;
 }
 
-bool ExtractCurrent(unzFile uf, const std::string& path) {
-  if (unzOpenCurrentFile(uf) != UNZ_OK) return false;
-  std::string tmp = path + ".tmpXXXXXX";
-  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  bool ok = fd >= 0;
-  if (ok) {
+// The current entry's name, whatever its length (the library does not end a
+// name that fills the buffer with a zero byte).
+bool CurrentEntry(unzFile uf, unz_file_info64& info, std::string& name) {
+  if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  name.assign(info.size_filename, '\0');
+  return unzGetCurrentFileInfo64(uf, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) ==
+         UNZ_OK;
+}
+
+// Creates the folders of `relative` below `base`, one level at a time; false
+// when a level exists as a link or as something other than a folder, so
+// nothing is ever written through a link planted in the target.
+bool MakeFoldersNoLinks(const std::string& base, const std::string& relative) {
+  std::string path = base;
+  size_t start = 0;
+  while (start < relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    if (end > start) {
+      path += "/" + relative.substr(start, end - start);
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) != 0) {
+        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (::lstat(path.c_str(), &st) != 0) return false;
+      }
+      if (!S_ISDIR(st.st_mode)) return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string ParentOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash);
+}
+
+// Writes the current entry into `path` (a new file in the staging folder),
+// counting its bytes against `budget`.
+int ExtractCurrent(unzFile uf, const std::string& path, std::uint64_t& budget) {
+  if (unzOpenCurrentFile(uf) != UNZ_OK) return UNZIP_BAD_ENTRY;
+  // A name stored twice: the later entry wins, as it would in place.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  int result = fd >= 0 ? UNZIP_OK : UNZIP_WRITE_FAILED;
+  if (fd >= 0) {
     std::vector<char> buf(1 << 16);
     int n;
     while ((n = unzReadCurrentFile(uf, buf.data(), static_cast<unsigned>(buf.size()))) > 0) {
+      if (static_cast<std::uint64_t>(n) > budget) {
+        result = UNZIP_TOO_LARGE;
+        break;
+      }
+      budget -= static_cast<std::uint64_t>(n);
       ssize_t done = 0;
       while (done < n) {
         const ssize_t w = ::write(fd, buf.data() + done, static_cast<size_t>(n - done));
         if (w <= 0) {
-          ok = false;
+          result = UNZIP_WRITE_FAILED;
           break;
         }
         done += w;
       }
-      if (!ok) break;
+      if (result != UNZIP_OK) break;
     }
-    if (n < 0) ok = false;  // a damaged entry
-    if (::fchmod(fd, 0644) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    // rename replaces a file, or a link, of the same name without following it
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
+    if (n < 0 && result == UNZIP_OK) result = UNZIP_BAD_ENTRY;  // broken data
+    if (::close(fd) != 0 && result == UNZIP_OK) result = UNZIP_WRITE_FAILED;
   }
-  if (unzCloseCurrentFile(uf) != UNZ_OK) ok = false;
-  return ok;
+  // Closing after the whole entry was read checks its CRC.
+  if (unzCloseCurrentFile(uf) != UNZ_OK && result == UNZIP_OK) result = UNZIP_BAD_ENTRY;
+  return result;
 }
 
 }  // namespace
@@ -163,7 +210,20 @@ bool File_ZipDir(const std::string& source, const std::string& archive,
   return ::stat(archive.c_str(), &st) == 0;
 }
 
+std::uint64_t File_MaxUnpackedBytes() {
+  constexpr std::uint64_t kDefaultMB = 512;
+  const std::string text = File_GetConfigValue("MaxUnpackedMB");
+  char* end = nullptr;
+  const unsigned long long mb = std::strtoull(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || mb == 0 || mb > (1ULL << 24)) return kDefaultMB << 20;
+  return static_cast<std::uint64_t>(mb) << 20;
+}
+
 int File_UnzipToDir(const std::string& archive, const std::string& target) {
+  return File_UnzipToDir(archive, target, File_MaxUnpackedBytes());
+}
+
+int File_UnzipToDir(const std::string& archive, const std::string& target, std::uint64_t maxBytes) {
   if (archive.empty() || target.empty()) return UNZIP_EMPTY_ARGUMENT;
   struct stat st {};
   if (::stat(archive.c_str(), &st) != 0) return UNZIP_NO_ARCHIVE;
@@ -174,53 +234,71 @@ int File_UnzipToDir(const std::string& archive, const std::string& target) {
     if (::stat(dir.c_str(), &st) != 0) return UNZIP_NO_TARGET;
   }
   if (!S_ISDIR(st.st_mode) || ::access(dir.c_str(), W_OK) != 0) return UNZIP_BAD_TARGET;
-  unzFile uf = unzOpen64(archive.c_str());
-  if (!uf) return UNZIP_OPEN_FAILED;
+  struct Archive {
+    unzFile uf;
+    ~Archive() {
+      if (uf) unzClose(uf);
+    }
+  } zip{unzOpen64(archive.c_str())};
+  if (!zip.uf) return UNZIP_OPEN_FAILED;
+  unzFile uf = zip.uf;
 
   unz_global_info64 global{};
-  if (unzGetGlobalInfo64(uf, &global) != UNZ_OK) {
-    unzClose(uf);
-    return UNZIP_NO_ITEMS;
-  }
-  // First pass: every name must be safe before anything is written.
+  if (unzGetGlobalInfo64(uf, &global) != UNZ_OK) return UNZIP_NO_ITEMS;
+  // First pass: every name must be safe, and the sizes the archive states
+  // within the limit, before anything is written.
   struct Item {
     std::string name;
     unz_file_pos pos;
   };
   std::vector<Item> items;
+  std::uint64_t stated = 0;
   int rc = unzGoToFirstFile(uf);
   while (rc == UNZ_OK) {
     unz_file_info64 info{};
-    char name[4096];
-    if (unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
-      unzClose(uf);
-      return UNZIP_NO_ITEMS;
-    }
-    std::string safe = SafeEntryName(name, info);
-    if (safe.empty()) {
-      unzClose(uf);
-      return UNZIP_UNSAFE_ENTRY;
-    }
+    std::string raw;
+    if (!CurrentEntry(uf, info, raw)) return UNZIP_NO_ITEMS;
+    std::string safe = SafeEntryName(raw, info);
+    if (safe.empty()) return UNZIP_UNSAFE_ENTRY;
+    stated += info.uncompressed_size;
+    if (stated > maxBytes) return UNZIP_TOO_LARGE;
     unz_file_pos pos{};
-    unzGetFilePos(uf, &pos);
+    if (unzGetFilePos(uf, &pos) != UNZ_OK) return UNZIP_NO_ITEMS;
     items.push_back({std::move(safe), pos});
     rc = unzGoToNextFile(uf);
   }
-  if (rc != UNZ_END_OF_LIST_OF_FILE) {
-    unzClose(uf);
-    return UNZIP_NO_ITEMS;
-  }
-  for (const Item& item : items) {
-    std::error_code ec;
-    const std::string path = dir + "/" + item.name;
-    if (item.name.back() == '/') {
-      fs::create_directories(path, ec);
-      continue;
+  if (rc != UNZ_END_OF_LIST_OF_FILE) return UNZIP_NO_ITEMS;
+
+  // Second pass: the whole archive into a staging folder of this call; the
+  // stated sizes may lie, so the bytes written are counted again.
+  std::string staging = dir + "/.unzip-XXXXXX";
+  if (!::mkdtemp(staging.data())) return UNZIP_WRITE_FAILED;
+  struct RemoveStaging {
+    const std::string& path;
+    ~RemoveStaging() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
     }
-    fs::create_directories(fs::path(path).parent_path(), ec);
+  } removeStaging{staging};
+  std::uint64_t budget = maxBytes;
+  for (const Item& item : items) {
+    const bool folder = item.name.back() == '/';
+    if (!MakeFoldersNoLinks(staging, folder ? item.name : ParentOf(item.name))) return UNZIP_WRITE_FAILED;
+    if (folder) continue;
     unz_file_pos pos = item.pos;
-    if (unzGoToFilePos(uf, &pos) == UNZ_OK) ExtractCurrent(uf, path);
+    if (unzGoToFilePos(uf, &pos) != UNZ_OK) return UNZIP_BAD_ENTRY;  // an entry skipped is a failure
+    const int result = ExtractCurrent(uf, staging + "/" + item.name, budget);
+    if (result != UNZIP_OK) return result;
   }
-  unzClose(uf);
+
+  // Everything arrived whole: into place, never through a link of the target.
+  std::set<std::string> moved;
+  for (const Item& item : items) {
+    const bool folder = item.name.back() == '/';
+    if (!MakeFoldersNoLinks(dir, folder ? item.name : ParentOf(item.name))) return UNZIP_UNSAFE_ENTRY;
+    if (folder || !moved.insert(item.name).second) continue;
+    // rename replaces a file, or a link, of the same name without following it
+    if (::rename((staging + "/" + item.name).c_str(), (dir + "/" + item.name).c_str()) != 0) return UNZIP_WRITE_FAILED;
+  }
   return UNZIP_OK;
 }

@@ -10,6 +10,7 @@
 #include "foundation/dirremove.h"
 #include "foundation/pathutil.h"
 #include "foundation/zipdir.h"
+#include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "testing/suite_test.h"
 
@@ -223,6 +224,81 @@ TEST_F(ZipTest, UnsafeEntriesAreRefusedWhole) {
   fs::remove_all(out);
   EXPECT_EQ(File_UnzipToDir(MakeArchive({"user\\A1\\x.json", "a..b"}), out), UNZIP_OK);
   EXPECT_EQ(Tree(out), (Names{"a..b", "user/", "user/A1/", "user/A1/x.json"}));
+}
+
+// Names of any length are read whole (the kit leaves a name that fills its
+// buffer unterminated); the file system's own limit is a failed write.
+TEST_F(ZipTest, LongEntryNames) {
+  std::string deep;
+  for (int i = 0; i < 15; ++i) deep += std::string(200, static_cast<char>('a' + i)) + "/";
+  deep += "x.txt";  // 3,020 bytes
+  const std::string out = tmp.path() + "/o";
+  EXPECT_EQ(File_UnzipToDir(MakeArchive({deep}), out), UNZIP_OK);
+  EXPECT_TRUE(fs::is_regular_file(out + "/" + deep));
+  for (const size_t length : {256u, 4095u, 4096u, 4097u, 65535u}) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    EXPECT_EQ(File_UnzipToDir(MakeArchive({"ok.txt", std::string(length, 'n')}), out), UNZIP_WRITE_FAILED) << length;
+    EXPECT_TRUE(Tree(out).empty()) << "all or nothing";
+  }
+}
+
+// An entry whose data fails its CRC, or that cannot be read, fails the whole
+// archive: nothing of it is installed, not even the good entries.
+TEST_F(ZipTest, DamagedEntryFailsTheWholeArchive) {
+  const std::string zip = tmp.path() + "/stored.zip";
+  {
+    zipFile zf = zipOpen64(zip.c_str(), APPEND_STATUS_CREATE);
+    for (const char* name : {"good.txt", "bad.txt"}) {
+      zip_fileinfo info{};
+      zipOpenNewFileInZip64(zf, name, &info, nullptr, 0, nullptr, 0, nullptr, 0 /* stored */, 0, 0);
+      zipWriteInFileInZip(zf, "PAYLOAD-PAYLOAD", 15);
+      zipCloseFileInZip(zf);
+    }
+    zipClose(zf, nullptr);
+  }
+  // Change one byte of the second entry's stored data.
+  std::string bytes = *plat::ReadWholeFile(zip);
+  const size_t at = bytes.find("PAYLOAD-PAYLOAD", bytes.find("bad.txt"));
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 3] = 'X';
+  ASSERT_TRUE(plat::WriteFileAtomic(zip, bytes));
+  const std::string out = tmp.path() + "/out";
+  fs::create_directories(out);
+  std::ofstream(out + "/good.txt") << "earlier";
+  EXPECT_EQ(File_UnzipToDir(zip, out), UNZIP_BAD_ENTRY);
+  EXPECT_EQ(Tree(out), (Names{"good.txt"}));
+  EXPECT_EQ(*plat::ReadWholeFile(out + "/good.txt"), "earlier");
+}
+
+// A small archive that unpacks past the limit is refused before or while
+// unpacking, whatever sizes it states; nothing is installed.
+TEST_F(ZipTest, ArchivesPastTheSizeLimitAreRefused) {
+  const std::string zip = tmp.path() + "/backup.zip";
+  ASSERT_TRUE(File_ZipDir(src, zip));  // top.txt, x.json and tradeData.db: 100,009 bytes
+  const std::string out = tmp.path() + "/out";
+  EXPECT_EQ(File_UnzipToDir(zip, out, 100008), UNZIP_TOO_LARGE);
+  EXPECT_TRUE(!fs::exists(out) || Tree(out).empty());
+  EXPECT_EQ(File_UnzipToDir(zip, out, 100009), UNZIP_OK);
+  // The same archive stating smaller sizes than it holds: damaged, refused.
+  std::string bytes = *plat::ReadWholeFile(zip);
+  for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4))
+    for (int k = 0; k < 4; ++k) bytes[at + 24 + k] = k == 0 ? 1 : 0;  // uncompressed size 1
+  const std::string lying = tmp.path() + "/lying.zip";
+  ASSERT_TRUE(plat::WriteFileAtomic(lying, bytes));
+  fs::remove_all(out);
+  EXPECT_EQ(File_UnzipToDir(lying, out, 50000), UNZIP_BAD_ENTRY);
+  EXPECT_TRUE(!fs::exists(out) || Tree(out).empty());
+}
+
+// A link in the target's folders is never written through.
+TEST_F(ZipTest, LinksInTheTargetAreNotFollowed) {
+  const std::string out = tmp.path() + "/out", elsewhere = tmp.path() + "/elsewhere";
+  fs::create_directories(out);
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, out + "/user");
+  EXPECT_EQ(File_UnzipToDir(MakeArchive({"user/x.json"}), out), UNZIP_UNSAFE_ENTRY);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 class RemovalTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "foundation/scramble.h"
+#include "foundation/zipdir.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -98,6 +99,25 @@ TEST(Gunzip, UnpacksWholeFileAndLeavesOldTargetOnFailure) {
   std::filesystem::resize_file(gz, whole / 2);
   EXPECT_EQ(File_GunzipFile(target, gz), -1);
   EXPECT_EQ(std::filesystem::file_size(target), 100000u);
+}
+
+// A few kilobytes that unpack to a megabyte pass only a limit of a megabyte.
+TEST(Gunzip, MoreThanTheLimitIsRefused) {
+  suitetest::TempDir dir;
+  const std::string gz = dir.path() + "/bomb.gz", target = dir.path() + "/bomb";
+  {
+    gzFile f = gzopen(gz.c_str(), "wb9");
+    const std::string zeros(1 << 20, '\0');
+    gzwrite(f, zeros.data(), zeros.size());
+    gzclose(f);
+  }
+  ASSERT_LT(std::filesystem::file_size(gz), 8192u);
+  EXPECT_EQ(File_GunzipFile(target, gz, (1 << 20) - 1), -1);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "nothing left behind";
+  EXPECT_EQ(File_GunzipFile(target, gz, 1 << 20), 0);
+  EXPECT_EQ(std::filesystem::file_size(target), 1u << 20);
+  EXPECT_EQ(File_MaxUnpackedBytes(), 512u << 20) << "the default of the setting";
 }
 
 }  // namespace

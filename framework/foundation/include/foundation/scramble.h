@@ -36,8 +36,11 @@ std::string Formula_Scramble(std::string_view data, const ScrambleKey& key);
 // Unpack the gzip file `source` into `target`. 0 when the whole source was
 // unpacked, -1 otherwise. The target is written beside itself and renamed into
 // place only when the whole source unpacked, so a failure leaves no partial
-// target and an earlier target file untouched.
+// target and an earlier target file untouched. A source that unpacks to more
+// than `maxBytes` (File_MaxUnpackedBytes() by default: a few kilobytes can
+// unpack to gigabytes) fails the same way.
 int File_GunzipFile(const std::string& target, const std::string& source);
+int File_GunzipFile(const std::string& target, const std::string& source, std::uint64_t maxBytes);
 
 // Inflate zlib data (the "deflate" content coding of our servers). True and the
 // whole inflated bytes in `out`; false, `out` unchanged, for data that is not a
