@@ -116,7 +116,11 @@ bool RunQuoteRoad() {
             dir + "/suitesrv",
             {"--web-port", "0", "--history-port", "0", "--tick-port", "0", "--static-port",
              std::to_string(plat::FreeLoopbackPort()), "--log", "/dev/null", "--mqtt-host",
-             broker.host(), "--mqtt-port", std::to_string(broker.port()), "--quote-speed", "0"});
+             broker.host(), "--mqtt-port", std::to_string(broker.port()), "--quote-speed", "0",
+             // At most a third of what the adapter hands on (30 quotes a
+             // millisecond): faster, it would keep only the latest quotes of
+             // a backlog, and the road counts every one.
+             "--quote-rate", "10000"});
         if (!server.ok()) {
           std::printf("  suitesrv did not start\n");
         } else {

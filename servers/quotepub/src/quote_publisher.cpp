@@ -101,15 +101,21 @@ size_t QuotePublisher::Replay(const std::vector<QuoteRecord>& ticks, const Repla
     return ticks[a].tradeTime < ticks[b].tradeTime;
   });
   using Clock = std::chrono::steady_clock;
-  auto due = Clock::now();
+  const auto start = Clock::now();
+  auto due = start;
   const size_t step = std::max<size_t>(1, ticks.size() / 20);
   size_t sent = 0;
   for (size_t k = 0; k < order.size(); ++k) {
     const QuoteRecord& tick = ticks[order[k]];
-    if (k > 0 && options.speed > 0) {
-      double pause = (tick.tradeTime - ticks[order[k - 1]].tradeTime) / options.speed;
-      pause = std::clamp(pause, 0.0, std::max(0.0, options.maxPauseSeconds));
-      due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pause));
+    if (k > 0 && (options.speed > 0 || options.maxRate > 0)) {
+      if (options.speed > 0) {
+        double pause = (tick.tradeTime - ticks[order[k - 1]].tradeTime) / options.speed;
+        pause = std::clamp(pause, 0.0, std::max(0.0, options.maxPauseSeconds));
+        due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pause));
+      }
+      if (options.maxRate > 0)
+        due = std::max(due, start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                        static_cast<double>(k) / options.maxRate)));
       // Sleep in short steps so a stop request is seen quickly.
       while (Clock::now() < due) {
         if (stop && stop->load()) return sent;

@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
   app.add_option("--quote-speed", quotes.speed, "1 real time, N times faster, 0 without pauses")
       ->check(plat::Number(0))
       ->type_name("S");
+  app.add_option("--quote-rate", quotes.rate, "quotes per second at most (0: no limit)")
+      ->check(plat::Number(0))
+      ->type_name("N");
   app.add_flag("--quote-loop", quotes.loop, "start the ticks again at the end");
   app.footer("At start each server's address is printed on standard error as\n"
              "\"listening on HOST:PORT (server)\"; SIGTERM or SIGINT stops them.\n\n"

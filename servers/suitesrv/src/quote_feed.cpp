@@ -62,6 +62,7 @@ void QuoteFeed::Run() {
                files.size(), m_options.brokerHost.c_str(), m_options.brokerPort);
   quotepub::QuotePublisher::ReplayOptions replay;
   replay.speed = m_options.speed;
+  replay.maxRate = m_options.rate;
   do {
     publisher.Replay(ticks, replay, &m_stop);
   } while (m_options.loop && !m_stop);

@@ -13,6 +13,7 @@ struct QuoteFeedOptions {
   std::string brokerHost = "127.0.0.1";
   int brokerPort = 0;       // 0: no quote service
   double speed = 1.0;       // 1 real time, N times faster, 0 without pauses
+  double rate = 0;          // quotes per second at most; 0: no limit
   bool loop = false;        // start again after the last tick
   std::string ticksDir;     // folder of tick files
 };

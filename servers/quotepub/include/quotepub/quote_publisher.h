@@ -22,6 +22,7 @@ class QuotePublisher {
   struct ReplayOptions {
     double speed = 1.0;            // 1: real time, 10: ten times faster, <= 0: no pauses
     double maxPauseSeconds = 5.0;  // longest wait between two ticks (session breaks)
+    double maxRate = 0;            // ticks per second at most (a receiver's pace); <= 0: no limit
   };
   // Called now and then during a replay with (published, total).
   using Progress = std::function<void(size_t, size_t)>;
