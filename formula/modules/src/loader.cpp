@@ -175,14 +175,24 @@ FormulaModule::~FormulaModule() {
 }
 
 FormulaBase* FormulaModule::Create(SysFunction* sys, std::string& error) {
+  CreateFailure failure = CreateFailure::kNone;
+  std::string engine;
+  return Create(sys, error, failure, engine);
+}
+
+FormulaBase* FormulaModule::Create(SysFunction* sys, std::string& error, CreateFailure& failure,
+                                   std::string& engine) {
+  failure = CreateFailure::kNone;
   FormulaBase* formula = m_exports.CreateFormula(sys);
   if (formula == nullptr) {
+    failure = CreateFailure::kNoFormula;
     error = m_path + ": the module could not create its formula";
     return nullptr;
   }
   if (formula->m_strCompileEngineVer != kFormulaEngineVersion) {
-    error = m_path + ": formula engine version \"" + formula->m_strCompileEngineVer + "\" is not \"" +
-            kFormulaEngineVersion + "\"";
+    failure = CreateFailure::kOtherEngine;
+    engine = formula->m_strCompileEngineVer;
+    error = m_path + ": formula engine version \"" + engine + "\" is not \"" + kFormulaEngineVersion + "\"";
     m_exports.DeleteFormula(formula);
     return nullptr;
   }

@@ -48,6 +48,11 @@ class FormulaModule {
   // A new formula object bound to `sys`, or null (with `error`) when the
   // module fails to create one or was generated for another engine version.
   FormulaBase* Create(SysFunction* sys, std::string& error);
+  // Why Create made no formula object.
+  enum class CreateFailure { kNone, kNoFormula, kOtherEngine };
+  // The same, telling why none was made; `engine` receives the engine
+  // version of a refused formula.
+  FormulaBase* Create(SysFunction* sys, std::string& error, CreateFailure& failure, std::string& engine);
   bool Destroy(FormulaBase* formula);
 
  private:

@@ -293,7 +293,7 @@ struct IndicatorInfo {
   unsigned unitCycle;
   int indicatorID;
   int policyId;
-  int ownerKey;
+  std::int64_t ownerKey;  // owner key of the instance in the strategy host
 
   IndicatorInfo() { Init(); }
   void Init() {

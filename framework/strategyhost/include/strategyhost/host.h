@@ -1,0 +1,188 @@
+// The strategy host's store of loaded formula modules and its flat `Pm_`
+// interface: loading a module into a new instance, describing it, binding it
+// to a series of bars, feeding it new market data and releasing it.
+//
+// An instance is addressed by its owner key (the integer that groups the
+// instances of one owner: a strategy object, a chart window, the import
+// registry, the formula probe) and its policy index, the position in the
+// owner's list. Positions never move: a released instance stays as an empty
+// slot. Every instance also carries a policy id from the strategy-id table.
+//
+// Every module instance is loaded from a private copy of its module file (the
+// formula loader's 0700 folder), so one module can run any number of times,
+// each with its own static data. "K线" is the plain K-line: a pseudo
+// instance without module whose only line is the bars of its series.
+//
+// The host lock (Pm_Lock, strategyhost/indicatorinfo.h) guards the store; it
+// is recursive. Lock order: the model lock before the host lock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formula/SysFunction.h"
+#include "formula/formula.h"
+#include "formula/loader.h"
+#include "foundation/indicators.h"
+#include "settings/strategysettings.h"
+#include "strategyhost/indicatorinfo.h"
+
+using PolicyOwnerKey = std::int64_t;
+
+// Owner keys of the host's own owners.
+inline constexpr PolicyOwnerKey kImportOwnerKey = 9569075;  // the multi-period import registry
+inline constexpr PolicyOwnerKey kProbeOwnerKey = 9568547;   // formula probes (Pm_GetFormulaInfoByName)
+
+// Kind texts of instances.
+inline constexpr const char* kPolicyKind = "VRNQ_POLICY";  // strategies: subscribe with type 128
+inline constexpr const char* kProbeKind = "指标数据";       // probes
+
+// The module handle value of the K-line pseudo instance.
+inline const void* const kPseudoModuleHandle = reinterpret_cast<const void*>(1);
+
+// The module name of the test strategy that the catalogue does not list.
+inline constexpr const char* kDemoIndicatorName = "demo_C_indicator";
+
+// One created instance of the store.
+struct PolicyInstanceInfo {
+  std::string strPolicyDll;  // module path as given (relative to the installation folder); "K线"
+  std::string strName;       // indicator name
+  std::string strKind;       // kind text given by the creator
+  std::string strTempPath;   // the private copy (removed by the loader once mapped)
+  int policyId = -1;
+  int policyType = 0;        // 1 for strategies (kind "VRNQ_POLICY")
+  int hrType = UNKNOWN_DATA;
+  const void* hModule = nullptr;  // the loaded module; kPseudoModuleHandle; null once released
+  FormulaBase* formula = nullptr;
+  std::vector<FormulaDataFunClass*> formulaDataVec;  // one per bound series, in bind order
+  formula::ModuleExports exports;                    // HasFutureData may be null
+  IndicatorInfo* indicatorInfo = nullptr;            // the description block
+  bool bEnabled = false;
+  std::string strImportIndicator;
+
+  bool IsPseudo() const { return strPolicyDll == kKlinePseudoIndicator; }
+
+  // Owned: the module, the description block, the pseudo instance's records.
+  std::shared_ptr<formula::FormulaModule> module;
+  std::unique_ptr<IndicatorInfo> infoBlock;
+  std::vector<std::unique_ptr<FormulaDataFunClass>> ownRecords;
+};
+
+// --- the store ---
+// Keeps the prefix, empties the store and installs the call-back table in
+// the host bridge (the built-in table when `table` is null).
+bool Pm_Init(const std::string& prefix, const ExternFunTable* table);
+// Releases every instance (each module unloaded) and empties the store.
+bool Pm_Release();
+// The host bridge every module receives in CreateFormula.
+SysFunction& Pm_GetHostBridge();
+// The built-in call-back table: entry 1 forwards to the trading core's order
+// entry once it is set (Pm_SetTradeOrderFun); until then, and for entries
+// 0, 2 and 3, it answers "no value" (NaN, 0, 0 and -920).
+const ExternFunTable& Pm_GetBuiltinFunTable();
+// Where entry 1 of the built-in table sends a formula's order (null: nowhere).
+void Pm_SetTradeOrderFun(TradeOrderFun fun);
+// Folder of the private module copies (empty: the loader's per-user folder).
+void Pm_SetModuleCopyFolder(const std::string& folder);
+// A module path as it lies below the installation folder: '\' read as '/',
+// no leading separator, ".dll" named ".so".
+std::string Pm_ModuleFilePath(const std::string& modulePath);
+// The module path of an indicator or strategy name (the demo module and
+// "K线" are not in the catalogue); "" when the name is unknown.
+std::string Pm_ModulePathOfName(const std::string& name);
+
+// A new owner key: from a 64-bit counter, never one of the host's own keys
+// nor a key that has instances in the store.
+PolicyOwnerKey Pm_NewOwnerKey();
+
+// Loads module `path` as a new instance of owner `key`. `policyId` -1 draws
+// a new id and receives it. The policy index, -1 (no module, no id) or -2
+// (a formula of another engine version, or none).
+int Pm_CreateIndicatorFun(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
+                          int& policyId);
+// The same with the id by value (the caller does not learn a drawn id).
+int Pm_CreateIndicator(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
+                       int policyId);
+// A strategy: kind "VRNQ_POLICY", a new id.
+int Pm_CreatePolicyIndicator(PolicyOwnerKey key, const std::string& path, int hrType);
+void Pm_ReleasePolicy(PolicyOwnerKey key, int index);
+void Pm_ReleasePolicyFun(PolicyOwnerKey key, int index);
+// Releases every live instance of the owner; false when the store is empty.
+bool Pm_ReleaseOwner(PolicyOwnerKey key);
+
+// Accessors; callers that need a consistent view hold the host lock.
+PolicyInstanceInfo* Pm_GetPolicyInfo(PolicyOwnerKey key, int index);  // null when absent
+bool Pm_HasOwner(PolicyOwnerKey key);
+// Mode 1: any live instance; mode 2: live and not running on history data.
+bool Pm_IsRunnable(const PolicyInstanceInfo& info, int mode);
+int Pm_GetPolicyId(PolicyOwnerKey key, int index);
+
+char* Pm_GetBigBuffer();
+void Pm_ReleaseBigBuffer(char* block);
+
+void Pm_SetExitFlag();
+bool Pm_IsExiting();
+
+// The model lock: used only by the model layer; taken before the host lock.
+void Modal_Lock();
+void Modal_Unlock();
+
+// --- description block and parameters ---
+// The instance's block, filled on the first call (lines of the formula, its
+// parameters with the property file's values); null for an unknown owner.
+IndicatorInfo* Pm_GetIndicatorInfo(PolicyOwnerKey key, int index);
+// Hands the block's parameter values to the formula, in block order.
+void Pm_SetVar(PolicyOwnerKey key, int index);
+// Loads the module as a probe under `key`, lists its parameters and line
+// names ("成交数据" and "图标" left out; "K线" lists its four prices), releases it.
+void Pm_ReadFormulaParams(PolicyOwnerKey key, const std::string& path, std::vector<Parameter>& params,
+                          std::vector<std::string>& lines);
+// The probe of a catalogue name; returns the name's description text.
+std::string Pm_GetFormulaInfoByName(const std::string& name, std::vector<Parameter>& params,
+                                    std::vector<std::string>& lines);
+
+// --- data binding and live update ---
+// Binds a new series (code, cycle seconds, price type) to the instance; its
+// position in formulaDataVec, -1 for an unknown instance.
+int Pm_BindData(PolicyOwnerKey key, int index, const std::string& code, int cycle, int priceType);
+// Moves record `position` of the instance to another series: subscriptions
+// and K-line store follow; the formula is reset. The K-line key of the new
+// series, "" when nothing changed or the cycle is 0.
+std::string Pm_ModifyDataToPolicyFun(PolicyOwnerKey key, int index, int position, const std::string& code,
+                                     int cycle, int priceType, std::int64_t capital);
+// The same, also moving the instance's imported indicators.
+std::string Pm_ModifyDataToPolicy(PolicyOwnerKey key, int index, int position, const std::string& code,
+                                  int cycle, int priceType, std::int64_t capital);
+// Writes the model's automatic-trading settings into the formula.
+void Pm_SetPolicyAutoFilterTime(PolicyOwnerKey key, int index, const AutoTradeParam& param);
+// Owners the data thread updates: neither the import registry nor strategies.
+void Pm_GetPolicyAddrVec(std::vector<PolicyOwnerKey>& keys);
+// The data thread's update of one owner; false for an unknown owner.
+bool Pm_UpdatePolicy(PolicyOwnerKey key, const TickValue& tick);
+// A strategy worker's update of its owner.
+void Pm_UpdatePolicyOfKey(PolicyOwnerKey key, const TickValue& tick);
+void Pm_UpdateImport(const TickValue& tick);
+void Pm_UpdateImportForPolicy(int policyId, const TickValue& tick);
+// Writes m_handleDatahrType of the owner's live formulas; the run-list
+// length (0 for an unknown owner).
+int Pm_SetHandleDataType(PolicyOwnerKey key, int value);
+int Pm_GetHandleDataType(PolicyOwnerKey key);
+
+// --- clearing and results ---
+// Empties what the owner's instances computed (their bars, their drawing
+// records; with `clearStores` the K-line and tick stores of history
+// instances); `hrType` 0 clears all, else only instances of that type.
+bool Pm_ClearData(PolicyOwnerKey key, bool clearStores, int hrType);
+// The instance's trade signals (appended to `trades`) and the text
+// "<bars>|<first bar time>|<last bar time>" ("0|" without bars).
+std::string Pm_GetPolicyDataText(PolicyOwnerKey key, int index, std::vector<TradeType>& trades);
+
+// --- history recalculation and playback (their drivers come later) ---
+void Pm_ReCalAllHisFormula(PolicyOwnerKey key, int hrType);
+std::int64_t Pm_UseHisCalPolicyFromKbarNum(PolicyOwnerKey key, std::int64_t startTime, int barCount, int hrType);
+bool Pm_PlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick);
+void Pm_HistoryPlaybackForModal(PolicyOwnerKey key, const std::string& code, const std::string& start,
+                                const std::string& end, int cycle, int policyId);

@@ -1,0 +1,164 @@
+// A strategy that trades automatically: one object that owns an owner key of
+// the store, creates its formula instance and the K-line pseudo instance
+// beside it, binds both to its contract and cycle and, in live mode, runs a
+// worker thread that takes the quotes of its contract from a private queue
+// and feeds them to its instances.
+//
+// Three threads meet here: the one that delivers quotes (PushData, under the
+// queue's lock), the worker (Run, under the host lock) and the model or
+// window thread that configures, starts and stops the object (under the
+// model lock). StopPolicy does not return while the worker may still touch
+// the object.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "quotefeed/quote_record.h"
+#include "settings/strategysettings.h"
+#include "strategyhost/host.h"
+
+// Quotes waiting for a strategy's worker: an urgent lane served first and a
+// normal lane, under one lock. The worker sleeps until a quote arrives.
+class QuoteQueue {
+ public:
+  void Push(const QuoteRecord& quote);
+  void PushUrgent(const QuoteRecord& quote);
+  // The first urgent quote, else the first normal one; false when both are empty.
+  bool Pop(QuoteRecord& out);
+  // Waits until a quote is there or `running` is no longer 1 (after Wake);
+  // false when it returns without one.
+  bool WaitPop(QuoteRecord& out, const std::atomic<int>& running);
+  // Wakes a waiting worker so it sees a changed running flag.
+  void Wake();
+  void Clear();
+  size_t Size() const;
+
+ private:
+  mutable std::mutex m_lock;
+  std::condition_variable m_ready;
+  std::deque<QuoteRecord> m_urgent;
+  std::deque<QuoteRecord> m_normal;
+};
+
+// One instance of the object: the strategy's, or the K-line's.
+struct PolicyVarInfo {
+  std::string strName;
+  PolicyOwnerKey ownerKey = 0;
+  int policyIndex = 0;
+  IndicatorInfo* indicatorInfo = nullptr;       // the strategy instance's block
+  IndicatorInfo* klineIndicatorInfo = nullptr;  // the K-line pseudo instance's block
+  std::vector<IndicatorInfo*> indicatorList;
+  int bCreated = 0;
+  std::string strCode;
+  int nCycle = 0;  // seconds
+};
+
+// What the model windows get of a strategy object.
+struct PolicyIndicatorInfo {
+  std::string strName;
+  IndicatorInfo* indicatorInfo = nullptr;
+  IndicatorInfo* klineIndicatorInfo = nullptr;
+  std::vector<IndicatorInfo*> indicatorList;
+  std::string strCode;
+  std::string strText;
+  int nCycle = 0;
+};
+
+class PolicyManagerBaseClass {
+ public:
+  PolicyManagerBaseClass();
+  virtual ~PolicyManagerBaseClass();
+  PolicyManagerBaseClass(const PolicyManagerBaseClass&) = delete;
+  PolicyManagerBaseClass& operator=(const PolicyManagerBaseClass&) = delete;
+
+  // The worker loop.
+  virtual void Run() = 0;
+  // One tick from a playback driver.
+  virtual void OnData(TickValue& tick) = 0;
+
+  void SetAutoTradeParam(const AutoTradeParam& param);
+  // Creates the strategy instance (index 0) and, unless the name is "K线",
+  // the K-line pseudo instance (index 1) under the object's key, bound to
+  // the contract and `cycle`. The strategy's policy id, or a negative result.
+  int CreateFormula(const std::string& name, int cycle, bool direct);
+  // Loads history when asked, starts the worker in live mode, switches the
+  // run mode; true when a worker was started.
+  bool StartPolicy(const std::string& start, const std::string& end, bool loadHistory);
+  bool StartPolicyByTime(std::int64_t start, std::int64_t end, bool loadHistory);
+  // 1 or 2: the formulas handle live data; 7: history data; every mode is recorded.
+  void ChangeRunMode(int mode);
+  void StopPolicy();
+  void Reset();
+  int GetPolicyId();
+  void GetTradeList(std::vector<TradeType>& out);
+
+  PolicyOwnerKey OwnerKey() const { return m_formulaPtr; }
+  int RunMode() const { return m_runMode; }
+  int RequestedMode() const { return m_requestedMode; }
+  bool WorkerRunning() const { return m_worker.joinable(); }
+  size_t QueuedQuotes() const { return m_quoteQueue.Size(); }
+  const AutoTradeParam& GetAutoTradeParam() const { return m_autoTradeParam; }
+  const std::string& KlineKey() const { return m_klineKey; }
+  int CreatedCount() const { return m_createdCount; }
+  int TradeDayWindow() const { return m_tradeDayWindow; }
+  // Run-time values of the object.
+  int LastPolicyId() const { return m_lastPolicyId; }
+  int KlinePolicyId() const { return m_klinePolicyId; }
+  void SetFedByPlayback(bool fed) { m_fedByPlayback = fed; }
+
+ protected:
+  // Stops the worker and waits until it has left its loop.
+  void JoinWorker();
+  std::string Code() const;
+  void SetCode(const std::string& code);
+
+  std::string strCode;
+  std::string strName;
+  int m_runMode = REAL_DATA;
+  int m_requestedMode = 1;
+  std::thread m_worker;
+  std::atomic<int> m_running{0};
+  QuoteQueue m_quoteQueue;
+  std::map<int, PolicyVarInfo> m_instances;
+  std::string m_startText, m_endText;
+  std::int64_t m_startValue = 0;
+  std::int64_t m_endTime = 0;
+  PolicyOwnerKey m_formulaPtr;
+  int m_createdCount = 0;
+  int m_hisBarCount = 1000;
+  int m_tradeDayWindow = 1;
+  PolicyVarInfo m_current;
+  AutoTradeParam m_autoTradeParam;
+  std::string m_klineKey;
+  bool m_hasImports = false;
+  int m_lastPolicyId = -1;
+  int m_policyId = -1;
+  int m_klinePolicyId = -1;
+  bool m_fedByPlayback = false;
+  mutable std::mutex m_codeLock;  // strCode, which PushData reads on the quote thread
+};
+
+class RunPolicyClass final : public PolicyManagerBaseClass {
+ public:
+  RunPolicyClass() = default;
+  ~RunPolicyClass() override;
+
+  void Run() override;
+  void OnData(TickValue& tick) override;
+  // Queues a quote of the object's contract; always true.
+  bool PushData(const QuoteRecord& quote);
+  // Parameter values "5/20/0.5", one per parameter of the strategy; false
+  // (nothing changed) for another count or a value that is no number.
+  bool SetVar(const std::string& text);
+  // Moves both instances to a contract and cycle, taking the block's values.
+  void ApplyVar(const std::string& code, int cycle);
+  PolicyIndicatorInfo GetIndicatorInfo();
+};

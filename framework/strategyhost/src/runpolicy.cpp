@@ -1,0 +1,348 @@
+// Strategy objects and their worker threads.
+#include "strategyhost/runpolicy.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "foundation/indicators.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
+#include "marketdata/kline.h"
+#include "marketdata/tickregistry.h"
+#include "strategyhost/policyids.h"
+
+namespace {
+
+constexpr std::int64_t kStrategyCapital = 100000000;
+
+// A parameter value: a whole decimal number text, nothing else.
+bool ParseNumber(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return errno == 0 && end == text.c_str() + text.size();
+}
+
+}  // namespace
+
+// --- QuoteQueue ---
+
+void QuoteQueue::Push(const QuoteRecord& quote) {
+  {
+    std::lock_guard guard(m_lock);
+    m_normal.push_back(quote);
+  }
+  m_ready.notify_one();
+}
+
+void QuoteQueue::PushUrgent(const QuoteRecord& quote) {
+  {
+    std::lock_guard guard(m_lock);
+    m_urgent.push_back(quote);
+  }
+  m_ready.notify_one();
+}
+
+bool QuoteQueue::Pop(QuoteRecord& out) {
+  std::lock_guard guard(m_lock);
+  std::deque<QuoteRecord>& lane = m_urgent.empty() ? m_normal : m_urgent;
+  if (lane.empty()) return false;
+  out = lane.front();
+  lane.pop_front();
+  return true;
+}
+
+bool QuoteQueue::WaitPop(QuoteRecord& out, const std::atomic<int>& running) {
+  std::unique_lock lock(m_lock);
+  m_ready.wait(lock, [&] { return !m_urgent.empty() || !m_normal.empty() || running.load() != 1; });
+  std::deque<QuoteRecord>& lane = m_urgent.empty() ? m_normal : m_urgent;
+  if (lane.empty()) return false;
+  out = lane.front();
+  lane.pop_front();
+  return true;
+}
+
+void QuoteQueue::Wake() {
+  // Taken and left so that a worker between its check and its wait sees the flag.
+  { std::lock_guard guard(m_lock); }
+  m_ready.notify_all();
+}
+
+void QuoteQueue::Clear() {
+  std::lock_guard guard(m_lock);
+  m_urgent.clear();
+  m_normal.clear();
+}
+
+size_t QuoteQueue::Size() const {
+  std::lock_guard guard(m_lock);
+  return m_urgent.size() + m_normal.size();
+}
+
+// --- PolicyManagerBaseClass ---
+
+PolicyManagerBaseClass::PolicyManagerBaseClass() : m_formulaPtr(Pm_NewOwnerKey()) {
+  Log_Default("PolicyManagerBaseClass", "对象生成的Key m_formulaPtr=%lld ", static_cast<long long>(m_formulaPtr));
+  Reset();
+}
+
+PolicyManagerBaseClass::~PolicyManagerBaseClass() {
+  StopPolicy();
+  Reset();
+}
+
+std::string PolicyManagerBaseClass::Code() const {
+  std::lock_guard guard(m_codeLock);
+  return strCode;
+}
+
+void PolicyManagerBaseClass::SetCode(const std::string& code) {
+  std::lock_guard guard(m_codeLock);
+  strCode = code;
+}
+
+void PolicyManagerBaseClass::SetAutoTradeParam(const AutoTradeParam& param) {
+  strName = param.strPolicyModel;
+  m_autoTradeParam = param;
+  SetCode(param.strCode);
+  m_runMode = param.hrType;
+  m_requestedMode = param.emTradeMode;
+}
+
+int PolicyManagerBaseClass::CreateFormula(const std::string& name, int cycle, bool direct) {
+  const std::string code = Code();
+  if (code.empty() || m_createdCount > 1 || name.empty()) return -1;
+  const std::string path = Pm_ModulePathOfName(name);
+  if (path.empty()) {
+    Log_Default("CreateFormula", "策略=%s strDllPath=%s 指标不存在", name.c_str(), path.c_str());
+    return -1;
+  }
+  const PolicyOwnerKey key = m_formulaPtr;
+  int index;
+  if (direct) {
+    index = Pm_CreateIndicatorFun(key, path, m_runMode, "", m_policyId);
+  } else {
+    index = Pm_CreatePolicyIndicator(key, path, m_runMode);
+    if (index >= 0) {
+      const PolicyInstanceInfo* info = Pm_GetPolicyInfo(key, index);
+      m_hasImports = info != nullptr && !info->strImportIndicator.empty();
+    }
+  }
+  Log_Default("CreateFormula", "policyIndex=%d", index);
+  if (index < 0) return index;
+
+  IndicatorInfo* block = Pm_GetIndicatorInfo(key, index);
+  if (block != nullptr) {
+    block->ownerKey = key;
+    block->indicatorID = index;
+    // Indicators not drawn on the main chart get a pane of their own.
+    if (!File_GetIndicatorInfo(name).isMain) block->numShowRect = 1;
+  }
+  m_klineKey = Pm_ModifyDataToPolicy(key, index, 0, code, cycle, NOW_PRICE, kStrategyCapital);
+  const int result = GetPolicyId();
+  if (index == 0) m_policyId = result;
+
+  m_current = PolicyVarInfo{};
+  m_current.strName = name;
+  m_current.ownerKey = key;
+  m_current.policyIndex = index;
+  m_current.indicatorInfo = block;
+  m_current.bCreated = 1;
+  m_current.strCode = code;
+  m_current.nCycle = cycle;
+  ++m_createdCount;
+  m_lastPolicyId = result;
+
+  if (name != kKlinePseudoIndicator) {
+    const int kIndex = Pm_CreateIndicatorFun(key, kKlinePseudoIndicator, m_runMode, kPolicyKind, m_klinePolicyId);
+    if (kIndex >= 0) {
+      IndicatorInfo* kBlock = Pm_GetIndicatorInfo(key, kIndex);
+      if (kBlock != nullptr) {
+        kBlock->ownerKey = key;
+        kBlock->indicatorID = kIndex;
+      }
+      Pm_ModifyDataToPolicy(key, kIndex, 0, code, cycle, NOW_PRICE, kStrategyCapital);
+      m_current.klineIndicatorInfo = kBlock;
+    }
+  } else {
+    m_klinePolicyId = result;
+    m_current.klineIndicatorInfo = block;
+  }
+  m_instances[index] = m_current;
+  return result;
+}
+
+bool PolicyManagerBaseClass::StartPolicy(const std::string& start, const std::string& end, bool loadHistory) {
+  // A second start replaces the worker of the first.
+  JoinWorker();
+  m_running = 1;
+  m_startText = start;
+  m_endText = end;
+  m_startValue = std::strtoll(start.c_str(), nullptr, 10);
+  m_endTime = Time_StringToTime(end, 4);
+  const std::string code = Code();
+  if (loadHistory) {
+    if (m_runMode != REAL_DATA) {
+      std::vector<std::string> days;
+      std::map<std::string, std::vector<std::string>> byContract;
+      CFuturesInstrumentInfo::CalValidateTradeDayFromDay(code, start, end, days, byContract);
+      if (!days.empty()) m_tradeDayWindow = 2 * static_cast<int>(days.size()) + 5;
+    }
+    Log_Default("StartPolicy", "<<<<<<<导入策略数据 ");
+    if (m_autoTradeParam.bUseTickData) {
+      Pm_HistoryPlaybackForModal(m_formulaPtr, code, start, end, m_current.nCycle, m_policyId);
+    } else {
+      m_hisBarCount = static_cast<int>(m_startValue);
+      Pm_UseHisCalPolicyFromKbarNum(m_formulaPtr, 0, m_hisBarCount, m_runMode);
+    }
+  }
+  bool started = false;
+  if (m_runMode == REAL_DATA) {
+    m_worker = std::thread([this] { Run(); });
+    started = true;
+  }
+  ChangeRunMode(m_requestedMode);
+  return started;
+}
+
+bool PolicyManagerBaseClass::StartPolicyByTime(std::int64_t start, std::int64_t end, bool loadHistory) {
+  if (end == 0) end = std::time(nullptr);
+  if (start == 0) start = end;
+  return StartPolicy(std::to_string(start), Time_TimeToString(end, 4), loadHistory);
+}
+
+void PolicyManagerBaseClass::ChangeRunMode(int mode) {
+  if (m_policyId >= 0) Pm_GetPolicyIdTable().SetRunMode(m_policyId, mode);
+  if (mode == 1 || mode == 2) {
+    Log_Default("ChangeRunMode", "切换状态 REAL_DATA");
+    Pm_SetHandleDataType(m_formulaPtr, REAL_DATA);
+  } else if (mode == 7) {
+    Log_Default("ChangeRunMode", "切换状态 HIS_DATA");
+    Pm_SetHandleDataType(m_formulaPtr, HIS_DATA);
+  }
+  m_autoTradeParam.emTradeMode = mode;
+  m_requestedMode = mode;
+}
+
+void PolicyManagerBaseClass::JoinWorker() {
+  m_running = 0;
+  if (!m_worker.joinable()) return;
+  m_quoteQueue.Wake();
+  m_worker.join();
+}
+
+void PolicyManagerBaseClass::StopPolicy() {
+  const bool hadWorker = m_worker.joinable();
+  JoinWorker();
+  if (hadWorker) Pm_ClearData(m_formulaPtr, true, m_runMode);
+}
+
+void PolicyManagerBaseClass::Reset() {
+  // Nothing may run on instances that are about to go.
+  JoinWorker();
+  m_quoteQueue.Clear();
+  m_hisBarCount = 1000;
+  m_runMode = REAL_DATA;
+  SetCode("");
+  m_createdCount = 0;
+  m_instances.clear();
+  m_tradeDayWindow = 1;
+  m_hasImports = false;
+  m_policyId = -1;
+  m_klinePolicyId = -1;
+  Pm_ClearData(m_formulaPtr, true, 0);
+  Pm_ReleaseOwner(m_formulaPtr);
+}
+
+int PolicyManagerBaseClass::GetPolicyId() { return Pm_GetPolicyId(m_formulaPtr, 0); }
+
+void PolicyManagerBaseClass::GetTradeList(std::vector<TradeType>& out) {
+  Pm_GetPolicyDataText(m_current.ownerKey, m_current.policyIndex, out);
+}
+
+// --- RunPolicyClass ---
+
+RunPolicyClass::~RunPolicyClass() {
+  // The worker runs this class's Run: it stops before the class goes.
+  JoinWorker();
+}
+
+void RunPolicyClass::Run() {
+  QuoteRecord quote;
+  TickValue tick;
+  while (m_running.load() == 1) {
+    if (!m_quoteQueue.WaitPop(quote, m_running)) continue;
+    Data_QuoteToTick(quote, tick);
+    Pm_UpdatePolicyOfKey(m_formulaPtr, tick);
+  }
+}
+
+bool RunPolicyClass::PushData(const QuoteRecord& quote) {
+  bool own;
+  {
+    std::lock_guard guard(m_codeLock);
+    own = !strCode.empty() && quotefeed::InstrumentCode(quote) == strCode;
+  }
+  if (own) m_quoteQueue.Push(quote);
+  return true;
+}
+
+void RunPolicyClass::OnData(TickValue& tick) {
+  // A playback driver that records its own bars sets the fed-by-playback
+  // flag; its ticks do not go into the live K-line store.
+  if (!m_fedByPlayback) {
+    Kline_AddTick(m_klineKey, tick);
+    if (m_hasImports) {
+      Pm_UpdateImportForPolicy(m_policyId, tick);
+      Pm_UpdateImport(tick);
+    }
+  }
+  Pm_PlayBackCalPolicy(m_formulaPtr, tick);
+}
+
+bool RunPolicyClass::SetVar(const std::string& text) {
+  Log_Default("SetVar", "智能加载策略参数=%s", text.c_str());
+  if (text.empty()) Log_Default("SetVar", "智能加载策略参数为空");
+  IndicatorInfo* block = GetIndicatorInfo().indicatorInfo;
+  if (block == nullptr) return false;
+  const int count = block->nArryParSize;
+  if (count == 0) return true;
+  std::vector<std::string> pieces;
+  if (!text.empty()) Str_Split("/", text, pieces);
+  std::vector<double> values(pieces.size());
+  bool numbers = pieces.size() == static_cast<size_t>(count);
+  for (size_t i = 0; numbers && i < pieces.size(); ++i) numbers = ParseNumber(pieces[i], values[i]);
+  if (!numbers) {
+    Log_Default("SetVar", "智能加载策略参数和指标的个数不一致 外部参数=%s nParam=%d", text.c_str(), count);
+    return false;
+  }
+  for (int i = 0; i < count; ++i) block->arryPar[i].par = values[static_cast<size_t>(i)];
+  ApplyVar(m_autoTradeParam.strCode, m_current.nCycle);
+  return true;
+}
+
+void RunPolicyClass::ApplyVar(const std::string& code, int cycle) {
+  SetCode(code);
+  m_current.strCode = code;
+  m_current.nCycle = cycle;
+  Pm_SetVar(m_formulaPtr, 0);
+  const std::string key = Pm_ModifyDataToPolicyFun(m_formulaPtr, 0, 0, code, cycle, NOW_PRICE, kStrategyCapital);
+  if (!key.empty()) m_klineKey = key;
+  if (strName != kKlinePseudoIndicator)
+    Pm_ModifyDataToPolicyFun(m_formulaPtr, 1, 0, code, cycle, NOW_PRICE, kStrategyCapital);
+}
+
+PolicyIndicatorInfo RunPolicyClass::GetIndicatorInfo() {
+  PolicyIndicatorInfo info;
+  info.strName = m_current.strName;
+  info.indicatorInfo = m_current.indicatorInfo;
+  info.klineIndicatorInfo = m_current.klineIndicatorInfo;
+  info.indicatorList = m_current.indicatorList;
+  info.strCode = m_current.strCode;
+  info.nCycle = m_current.nCycle;
+  return info;
+}

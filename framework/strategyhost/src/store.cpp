@@ -1,0 +1,358 @@
+// The store of loaded formula modules: creation of instances (module loaded
+// from a private copy, formula object created and checked, description block
+// and first data record), their release, the host bridge and its built-in
+// call-back table, owner keys.
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <map>
+
+#include "foundation/debugtrace.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "marketdata/dataclass.h"
+#include "marketdata/history.h"
+#include "marketdata/kline.h"
+#include "strategyhost/host.h"
+#include "strategyhost/mempool.h"
+#include "strategyhost/policyids.h"
+#include "store_state.h"
+
+namespace {
+
+// --- the built-in call-back table ---
+Numeric NoIndicatorValue(const char*, int, int) { return std::numeric_limits<double>::quiet_NaN(); }
+
+Bool ForwardTradeOrder(const char* code, SIGNAL_KIND kind, int lots, double price, int policyId) {
+  const TradeOrderFun fun = host_detail::S().tradeOrder.load(std::memory_order_acquire);
+  return fun != nullptr ? fun(code, kind, lots, price, policyId) : 0;
+}
+
+double NoTradeHandle(int, const void*) { return 0; }
+double NoTradeQuery(const char*, int, int) { return kNoHostValue; }
+
+const ExternFunTable kBuiltinTable{NoIndicatorValue, ForwardTradeOrder, NoTradeHandle, NoTradeQuery};
+
+void CopyText(char (&target)[50], const std::string& text) { std::snprintf(target, sizeof target, "%s", text.c_str()); }
+
+long long Tick() { return static_cast<long long>(Debug_TickCount()); }
+
+// Frees what a failed creation made: the block, the module (step 16).
+void FreeModule(PolicyInstanceInfo& e) {
+  e.indicatorInfo = nullptr;
+  e.infoBlock.reset();
+  e.module.reset();
+  e.hModule = nullptr;
+}
+
+}  // namespace
+
+namespace host_detail {
+
+HostStore::HostStore() { bridge.SetExternFun(&kBuiltinTable); }
+
+HostStore& S() {
+  static HostStore store;
+  return store;
+}
+
+PolicyInstanceInfo* Find(PolicyOwnerKey key, int index) {
+  auto it = S().instanceMap.find(key);
+  if (it == S().instanceMap.end() || index < 0 || static_cast<size_t>(index) >= it->second.size()) return nullptr;
+  return &it->second[static_cast<size_t>(index)];
+}
+
+PolicyInstanceInfo* FindLive(PolicyOwnerKey key, int index) {
+  PolicyInstanceInfo* e = Find(key, index);
+  return e != nullptr && e->hModule != nullptr ? e : nullptr;
+}
+
+}  // namespace host_detail
+
+using host_detail::S;
+
+const ExternFunTable& Pm_GetBuiltinFunTable() { return kBuiltinTable; }
+
+SysFunction& Pm_GetHostBridge() { return S().bridge; }
+
+void Pm_SetTradeOrderFun(TradeOrderFun fun) { S().tradeOrder.store(fun, std::memory_order_release); }
+
+void Pm_SetModuleCopyFolder(const std::string& folder) {
+  std::lock_guard guard(Pm_HostLock());
+  S().copyFolder = folder;
+}
+
+std::string Pm_ModuleFilePath(const std::string& modulePath) {
+  std::string path = modulePath;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  const size_t first = path.find_first_not_of('/');
+  path = first == std::string::npos ? std::string() : path.substr(first);
+  const std::string dll = ".dll";
+  if (path.size() > dll.size() && path.compare(path.size() - dll.size(), dll.size(), dll) == 0)
+    path.replace(path.size() - dll.size(), dll.size(), ".so");
+  return path;
+}
+
+std::string Pm_ModulePathOfName(const std::string& name) {
+  if (name == kDemoIndicatorName) return std::string("\\") + kDemoIndicatorName + ".dll";
+  if (name == kKlinePseudoIndicator) return kKlinePseudoIndicator;
+  return File_GetIndicatorPath(name);
+}
+
+PolicyOwnerKey Pm_NewOwnerKey() {
+  std::lock_guard guard(Pm_HostLock());
+  for (;;) {
+    const PolicyOwnerKey key = S().nextOwnerKey++;
+    if (key != kImportOwnerKey && key != kProbeOwnerKey && S().instanceMap.count(key) == 0) return key;
+  }
+}
+
+bool Pm_Init(const std::string& prefix, const ExternFunTable* table) {
+  std::lock_guard guard(Pm_HostLock());
+  S().prefix = prefix;
+  S().instanceMap.clear();
+  S().runListMap.clear();
+  S().bridge.SetExternFun(table != nullptr ? table : &kBuiltinTable);
+  return true;
+}
+
+int Pm_CreateIndicatorFun(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
+                          int& policyId) {
+  if (path.empty()) {
+    Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator 指标路径为空,请确认");
+    return -1;
+  }
+  Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator strPolicyDll=%s tick=%lld", path.c_str(), Tick());
+  std::lock_guard guard(Pm_HostLock());
+  const bool pseudo = path == kKlinePseudoIndicator;
+  const std::string modulePath = Pm_ModuleFilePath(path);
+
+  // The private copy is made and loaded before the entry exists: a copy that
+  // cannot be made leaves nothing behind.
+  std::shared_ptr<formula::FormulaModule> module;
+  if (!pseudo) {
+    formula::FormulaModule::Options options;
+    options.copyFolder = S().copyFolder;
+    std::string error;
+    module = formula::FormulaModule::Load(File_GetInstallDir() + modulePath, options, error);
+    if (!module) Log_Default("Pm_CreateIndicator", "模块调入失败 %s", error.c_str());
+  }
+
+  auto& list = S().instanceMap[key];
+  list.emplace_back();
+  PolicyInstanceInfo& e = list.back();
+  int result = -1;
+  do {
+    if (!pseudo && !module) break;
+    e.module = module;
+    e.hModule = pseudo ? kPseudoModuleHandle : module.get();
+
+    const int id = policyId == -1 ? Pm_GetPolicyIdTable().NextId() : policyId;
+    if (id == -1) {
+      // -1 is history playback's id: a strategy never runs under it.
+      Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator 无法分配策略编号");
+      break;
+    }
+    e.policyId = id;
+    if (kind == kPolicyKind) e.policyType = 1;
+    e.infoBlock = std::make_unique<IndicatorInfo>();
+    e.indicatorInfo = e.infoBlock.get();
+    CopyText(e.indicatorInfo->paramName, kind);
+
+    if (pseudo) {
+      e.strName = kKlinePseudoIndicator;
+      e.strKind = kind;
+      e.strPolicyDll = kKlinePseudoIndicator;
+      e.hrType = hrType;
+      policyId = id;
+      CopyText(e.indicatorInfo->name, kKlinePseudoIndicator);
+      CopyText(e.indicatorInfo->chName, kKlinePseudoIndicator);
+      result = static_cast<int>(list.size()) - 1;
+      break;
+    }
+
+    e.exports = module->Exports();
+    FormulaBase* f = nullptr;
+    try {
+      Log_Default("Pm_CreateIndicator", "比较策略版本");
+      std::string error, engine;
+      formula::FormulaModule::CreateFailure failure = formula::FormulaModule::CreateFailure::kNone;
+      f = module->Create(&S().bridge, error, failure, engine);
+      if (f == nullptr) {
+        if (failure == formula::FormulaModule::CreateFailure::kOtherEngine)
+          Log_Default("Pm_CreateIndicator", "比较策略版本错误,formulaBasePtr->m_strCompileEngineVer=%s,当前=%s",
+                      engine.c_str(), kFormulaEngineVersion);
+        else
+          Log_Default("Pm_CreateIndicator", "catch策略调入异常 %s", error.c_str());
+        FreeModule(e);
+        result = -2;
+        break;
+      }
+      e.strImportIndicator = f->m_strImportIndicator;
+    } catch (...) {
+      Log_Default("Pm_CreateIndicator", "catch策略调入异常");
+      if (f != nullptr) e.exports.DeleteFormula(f);
+      FreeModule(e);
+      result = -2;
+      break;
+    }
+    e.formula = f;
+    e.strName = File_GetIndicatorNameByPath(path);
+    if (e.strName.empty()) e.strName = f->m_fomulaName;
+    e.strKind = kind;
+    e.strPolicyDll = path;
+    e.hrType = hrType;
+    f->m_hrType = static_cast<HR_TYPE>(hrType);
+    f->m_PolicyId = id;
+    policyId = id;
+    // The instance's formula log starts empty.
+    const std::string log = File_GetInstallDir() + "system/error/FormulaLog/" + std::to_string(id) + ".log";
+    std::error_code ec;
+    if (std::filesystem::exists(log, ec)) std::filesystem::resize_file(log, 0, ec);
+    result = static_cast<int>(list.size()) - 1;
+  } while (false);
+
+  Log_Default("Pm_CreateIndicator", "==============Pm_CreateIndicator_Exit   tick=%lld==============", Tick());
+  if (result < 0) {
+    if (e.formula != nullptr) e.exports.DeleteFormula(e.formula);
+    FreeModule(e);
+    list.pop_back();
+  } else {
+    e.bEnabled = true;
+    e.indicatorInfo->indicatorID = result;
+    e.indicatorInfo->policyId = e.policyId;
+    Pm_SetIndicatorInfoById(e.policyId, e.indicatorInfo);
+    Pm_BindData(key, result, "", 0, NOW_PRICE);
+    S().runListMap[key].push_back(result);
+  }
+  Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator result=%d  tick=%lld", result, Tick());
+  return result;
+}
+
+int Pm_CreateIndicator(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
+                       int policyId) {
+  Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator tick=%lld", Tick());
+  std::lock_guard guard(Pm_HostLock());
+  int id = policyId;
+  // Imported indicators of the new instance join once the import registry exists.
+  return Pm_CreateIndicatorFun(key, path, hrType, kind, id);
+}
+
+int Pm_CreatePolicyIndicator(PolicyOwnerKey key, const std::string& path, int hrType) {
+  return Pm_CreateIndicator(key, path, hrType, kPolicyKind, -1);
+}
+
+void Pm_ReleasePolicy(PolicyOwnerKey key, int index) {
+  std::lock_guard guard(Pm_HostLock());
+  if (index >= 0 && key != 0 && S().instanceMap.count(key) != 0) {
+    Pm_ReleasePolicyFun(key, index);
+    return;
+  }
+  Log_Default("Pm_ReleasePolicy",
+              "policyIndex=%d  ptr=%llx释放失败,可能指标没创建成功或者不是自身创建的指标,主要是模型预览数据模块可能用到",
+              index, static_cast<long long>(key));
+}
+
+void Pm_ReleasePolicyFun(PolicyOwnerKey key, int index) {
+  std::lock_guard guard(Pm_HostLock());
+  PolicyInstanceInfo* e = host_detail::FindLive(key, index);
+  if (e == nullptr) return;
+  const int subType = e->policyType == 1 ? SUB_MODAL : SUB_POLICY;
+  for (FormulaDataFunClass* record : e->formulaDataVec) {
+    DataClass_Instance().UnSubInstrument(1, subType, record->m_Exchange_Code, "Pm_ReleasePolicyFun");
+    if (!record->m_kDataHandle.empty() && Kline_DeleteKLine(record->m_kDataHandle))
+      Data_DeleteHisDataCache(static_cast<int>(key), record->m_Exchange_Code, record->m_dlt);
+  }
+  if (e->exports.FormulaClear != nullptr && e->formula != nullptr) {
+    e->exports.FormulaClear(e->formula);
+    e->exports.DeleteFormula(e->formula);
+  }
+  e->ownRecords.clear();
+  e->formulaDataVec.clear();
+  const IndicatorInfo* block = e->indicatorInfo;
+  e->indicatorInfo = nullptr;
+  if (!e->IsPseudo()) {
+    Pm_GetPolicyIdTable().Unregister(e->policyId);
+    e->module.reset();
+  }
+  e->hModule = nullptr;
+  e->formula = nullptr;
+  e->bEnabled = false;
+  auto& runList = S().runListMap[key];
+  std::erase(runList, index);
+  // The loader removed the private copy as soon as it was mapped; a copy
+  // left by an older start is removed here.
+  if (!e->IsPseudo() && !e->strTempPath.empty()) {
+    std::error_code ec;
+    if (std::filesystem::exists(e->strTempPath, ec) && !std::filesystem::remove(e->strTempPath, ec))
+      Log_Default("Pm_ReleasePolicyFun", "删除策略文件错误 %s", e->strTempPath.c_str());
+  }
+  Pm_RemoveIndicatorInfoById(e->policyId, block);
+  e->infoBlock.reset();
+}
+
+bool Pm_ReleaseOwner(PolicyOwnerKey key) {
+  std::lock_guard guard(Pm_HostLock());
+  if (S().instanceMap.empty()) return false;
+  const auto it = S().instanceMap.find(key);
+  const auto run = S().runListMap.find(key);
+  if (it == S().instanceMap.end() || run == S().runListMap.end() || run->second.empty()) return true;
+  const std::vector<int> indexes = run->second;
+  for (int index : indexes) {
+    PolicyInstanceInfo* e = host_detail::Find(key, index);
+    if (e != nullptr && Pm_IsRunnable(*e, 1)) Pm_ReleasePolicy(key, index);
+  }
+  return true;
+}
+
+bool Pm_Release() {
+  std::lock_guard guard(Pm_HostLock());
+  for (auto& [key, list] : S().instanceMap)
+    for (size_t i = 0; i < list.size(); ++i) {
+      Pm_ReleasePolicy(key, static_cast<int>(i));
+      // An owner the release refuses (key 0) still gives its modules back.
+      Pm_ReleasePolicyFun(key, static_cast<int>(i));
+    }
+  S().instanceMap.clear();
+  S().runListMap.clear();
+  return true;
+}
+
+PolicyInstanceInfo* Pm_GetPolicyInfo(PolicyOwnerKey key, int index) {
+  std::lock_guard guard(Pm_HostLock());
+  return host_detail::Find(key, index);
+}
+
+bool Pm_HasOwner(PolicyOwnerKey key) {
+  std::lock_guard guard(Pm_HostLock());
+  return S().instanceMap.count(key) != 0;
+}
+
+bool Pm_IsRunnable(const PolicyInstanceInfo& info, int mode) {
+  if (info.hModule == nullptr) return false;
+  if (!info.bEnabled) return false;
+  return !(mode == 2 && info.hrType == HIS_DATA);
+}
+
+int Pm_GetPolicyId(PolicyOwnerKey key, int index) {
+  if (index < 0) return -1;
+  std::lock_guard guard(Pm_HostLock());
+  const PolicyInstanceInfo* e = host_detail::Find(key, index);
+  return e != nullptr ? e->policyId : -1;
+}
+
+char* Pm_GetBigBuffer() { return Pm_GetMemPool().Get("Pm_GetBigBuffer"); }
+
+void Pm_ReleaseBigBuffer(char* block) {
+  if (block != nullptr) Pm_GetMemPool().Release(block);
+}
+
+void Pm_SetExitFlag() { S().exiting.store(true); }
+
+bool Pm_IsExiting() { return S().exiting.load(); }
+
+void Modal_Lock() { S().modalLock.lock(); }
+
+void Modal_Unlock() { S().modalLock.unlock(); }

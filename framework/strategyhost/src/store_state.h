@@ -1,0 +1,35 @@
+// The store's process-wide state, shared by the host's source files.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "strategyhost/host.h"
+
+namespace host_detail {
+
+struct HostStore {
+  HostStore();
+  // Both guarded by the host lock.
+  std::map<PolicyOwnerKey, std::deque<PolicyInstanceInfo>> instanceMap;
+  std::map<PolicyOwnerKey, std::vector<int>> runListMap;  // live indexes in creation order
+  std::string prefix = "main";
+  std::string copyFolder;
+  SysFunction bridge;
+  std::atomic<TradeOrderFun> tradeOrder{nullptr};
+  // Owner keys start above the host's fixed keys.
+  PolicyOwnerKey nextOwnerKey = PolicyOwnerKey{1} << 24;
+  std::atomic<bool> exiting{false};
+  std::recursive_mutex modalLock;
+};
+
+HostStore& S();
+// The entry at a position (null when absent); the live entry (null for an empty slot).
+PolicyInstanceInfo* Find(PolicyOwnerKey key, int index);
+PolicyInstanceInfo* FindLive(PolicyOwnerKey key, int index);
+
+}  // namespace host_detail

@@ -1,0 +1,214 @@
+// Strategy objects: creation of their instances, parameters, run modes, the
+// worker that runs the strategy on quotes of its contract, destruction.
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "host_fixture.h"
+#include "strategyhost/runpolicy.h"
+
+namespace {
+
+// Where formulas' orders go in these tests.
+struct RecordedOrder {
+  std::string code;
+  SIGNAL_KIND kind = SIGNAL_NO;
+  int lots = 0;
+  double price = 0;
+  int policyId = 0;
+  std::thread::id thread;
+};
+
+std::mutex g_ordersLock;
+std::vector<RecordedOrder> g_orders;
+
+Bool RecordOrder(const char* code, SIGNAL_KIND kind, int lots, double price, int policyId) {
+  std::lock_guard guard(g_ordersLock);
+  g_orders.push_back({code, kind, lots, price, policyId, std::this_thread::get_id()});
+  return 1;
+}
+
+size_t OrderCount() {
+  std::lock_guard guard(g_ordersLock);
+  return g_orders.size();
+}
+
+QuoteRecord Quote(const char* code, double time, double price) {
+  QuoteRecord q = quotefeed::EmptyQuote();
+  std::strncpy(q.instrumentCode, code, sizeof q.instrumentCode - 1);
+  q.tradeTime = time;
+  q.close = price;
+  q.bidPrice[0] = price - 1;
+  q.askPrice[0] = price + 1;
+  return q;
+}
+
+class StrategyWorker : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    // The strategy name the catalogue does not need: "demo_C_indicator".
+    Install("hostsignal", "demo_C_indicator.so");
+    {
+      std::lock_guard guard(g_ordersLock);
+      g_orders.clear();
+    }
+    Pm_SetTradeOrderFun(RecordOrder);
+    param.strCode = "rb2410";
+    param.strPolicyModel = "突破";
+    param.hrType = REAL_DATA;
+    param.emTradeMode = 1;
+  }
+  AutoTradeParam param;
+};
+
+TEST_F(StrategyWorker, CreateFormulaNeedsAContractAndMakesTwoInstancesAtMostTwice) {
+  RunPolicyClass policy;
+  EXPECT_EQ(policy.CreateFormula(kDemoIndicatorName, 60, false), -1);
+  EXPECT_FALSE(Pm_HasOwner(policy.OwnerKey()));
+
+  policy.SetAutoTradeParam(param);
+  EXPECT_EQ(policy.RunMode(), REAL_DATA);
+  const int id = policy.CreateFormula(kDemoIndicatorName, 60, false);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(id, policy.GetPolicyId());
+  EXPECT_EQ(policy.LastPolicyId(), id);
+  const PolicyInstanceInfo* strategy = Pm_GetPolicyInfo(policy.OwnerKey(), 0);
+  const PolicyInstanceInfo* kline = Pm_GetPolicyInfo(policy.OwnerKey(), 1);
+  ASSERT_NE(kline, nullptr);
+  EXPECT_EQ(strategy->policyType, 1);
+  EXPECT_EQ(kline->hModule, kPseudoModuleHandle);
+  EXPECT_EQ(kline->policyId, policy.KlinePolicyId());
+  // Both are bound to the contract and share one K-line store.
+  EXPECT_EQ(strategy->formulaDataVec[0]->m_kDataHandle, policy.KlineKey());
+  EXPECT_EQ(kline->formulaDataVec[0]->m_kDataHandle, policy.KlineKey());
+  const PolicyIndicatorInfo described = policy.GetIndicatorInfo();
+  EXPECT_EQ(described.indicatorInfo, strategy->indicatorInfo);
+  EXPECT_EQ(described.klineIndicatorInfo, kline->indicatorInfo);
+  EXPECT_EQ(described.indicatorInfo->ownerKey, policy.OwnerKey());
+  EXPECT_EQ(described.strCode, "rb2410");
+  EXPECT_EQ(described.nCycle, 60);
+
+  EXPECT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+  EXPECT_EQ(policy.CreateFormula(kDemoIndicatorName, 60, false), -1);
+  EXPECT_EQ(policy.CreatedCount(), 2);
+}
+
+TEST_F(StrategyWorker, TheKlineAloneIsOneInstanceForBothBlocks) {
+  param.strPolicyModel = "K线";
+  RunPolicyClass policy;
+  policy.SetAutoTradeParam(param);
+  const int id = policy.CreateFormula("K线", 300, false);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(Pm_GetPolicyInfo(policy.OwnerKey(), 1), nullptr);
+  const PolicyIndicatorInfo described = policy.GetIndicatorInfo();
+  EXPECT_NE(described.indicatorInfo, nullptr);
+  EXPECT_EQ(described.indicatorInfo, described.klineIndicatorInfo);
+  EXPECT_EQ(policy.KlinePolicyId(), id);
+}
+
+TEST_F(StrategyWorker, AQuoteOfItsContractRunsTheStrategyOnTheWorkerAndItsOrderLeaves) {
+  RunPolicyClass policy;
+  policy.SetAutoTradeParam(param);
+  const int id = policy.CreateFormula(kDemoIndicatorName, 60, false);
+  ASSERT_GT(id, 0);
+  Kline_AppendKbar(policy.KlineKey(), Bar("rb2410", 1.7e9, 3500));
+  EXPECT_TRUE(policy.StartPolicyByTime(0, 0, false));
+  EXPECT_TRUE(policy.WorkerRunning());
+  EXPECT_EQ(Pm_GetHandleDataType(policy.OwnerKey()), REAL_DATA);
+
+  EXPECT_TRUE(policy.PushData(Quote("cu2412", 1.7e9 + 1, 70000)));
+  EXPECT_TRUE(policy.PushData(Quote("rb2410", 1.7e9 + 1, 3500)));
+  ASSERT_TRUE(suitetest::WaitUntil([] { return OrderCount() >= 1; }));
+  policy.StopPolicy();
+  EXPECT_FALSE(policy.WorkerRunning());
+  std::lock_guard guard(g_ordersLock);
+  ASSERT_EQ(g_orders.size(), 1u);  // the other contract's quote ran nothing
+  const RecordedOrder& o = g_orders[0];
+  EXPECT_EQ(o.code, "rb2410");
+  EXPECT_EQ(o.kind, LONG_BUY);
+  EXPECT_EQ(o.lots, 1);
+  EXPECT_EQ(o.price, 3500);
+  EXPECT_EQ(o.policyId, id);
+  EXPECT_NE(o.thread, std::this_thread::get_id());
+}
+
+TEST_F(StrategyWorker, OnlyQuotesOfItsOwnContractAreQueued) {
+  RunPolicyClass policy;
+  policy.SetAutoTradeParam(param);
+  EXPECT_TRUE(policy.PushData(Quote("cu2412", 1.7e9, 70000)));
+  EXPECT_EQ(policy.QueuedQuotes(), 0u);
+  EXPECT_TRUE(policy.PushData(Quote("rb2410", 1.7e9, 3500)));
+  EXPECT_EQ(policy.QueuedQuotes(), 1u);
+}
+
+TEST_F(StrategyWorker, ParameterTextsMustGiveOneNumberPerParameter) {
+  RunPolicyClass policy;
+  policy.SetAutoTradeParam(param);
+  ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+  const IndicatorInfo* block = policy.GetIndicatorInfo().indicatorInfo;
+  const FormulaBase* formula = Pm_GetPolicyInfo(policy.OwnerKey(), 0)->formula;
+  ASSERT_EQ(block->nArryParSize, 3);
+  for (const char* refused : {"5/20", "5/20/1/2", "", "5/x/1", "5//1"}) {
+    EXPECT_FALSE(policy.SetVar(refused)) << refused;
+    EXPECT_EQ(block->arryPar[0].par, 5);
+    EXPECT_EQ(block->arryPar[1].par, 20);
+    EXPECT_EQ(block->arryPar[2].par, 1);
+  }
+  EXPECT_EQ(formula->m_VarVec, (std::vector<double>{5, 20, 1}));
+  EXPECT_TRUE(policy.SetVar("7/30/2.5"));
+  EXPECT_EQ(block->arryPar[1].par, 30);
+  EXPECT_EQ(formula->m_VarVec, (std::vector<double>{7, 30, 2.5}));
+  EXPECT_NE(Log().find("智能加载策略参数和指标的个数不一致 外部参数=5/20 nParam=3"), std::string::npos);
+}
+
+TEST_F(StrategyWorker, RunModesSwitchTheFormulasBetweenLiveAndHistoryData) {
+  RunPolicyClass policy;
+  policy.SetAutoTradeParam(param);
+  const int id = policy.CreateFormula(kDemoIndicatorName, 60, false);
+  ASSERT_GT(id, 0);
+  const FormulaBase* formula = Pm_GetPolicyInfo(policy.OwnerKey(), 0)->formula;
+  const struct {
+    int mode;
+    int handled;  // m_handleDatahrType afterwards
+  } cases[] = {{1, REAL_DATA}, {7, HIS_DATA}, {2, REAL_DATA}, {5, REAL_DATA}, {7, HIS_DATA}};
+  for (const auto& c : cases) {
+    policy.ChangeRunMode(c.mode);
+    EXPECT_EQ(formula->m_handleDatahrType, c.handled) << c.mode;
+    EXPECT_EQ(Pm_GetPolicyIdTable().RunMode(id), c.mode);
+    EXPECT_EQ(policy.GetAutoTradeParam().emTradeMode, c.mode);
+    EXPECT_EQ(policy.RequestedMode(), c.mode);
+  }
+  EXPECT_NE(Log().find("切换状态 REAL_DATA"), std::string::npos);
+}
+
+TEST_F(StrategyWorker, DestructionStopsTheWorkerAndReleasesTheInstances) {
+  auto policy = std::make_unique<RunPolicyClass>();
+  policy->SetAutoTradeParam(param);
+  ASSERT_GT(policy->CreateFormula(kDemoIndicatorName, 60, false), 0);
+  const PolicyOwnerKey key = policy->OwnerKey();
+  const std::string store = policy->KlineKey();
+  Kline_AppendKbar(store, Bar("rb2410", 1.7e9, 3500));
+  ASSERT_TRUE(policy->StartPolicyByTime(0, 0, false));
+  for (int i = 0; i < 50; ++i) policy->PushData(Quote("rb2410", 1.7e9 + i, 3500));
+  policy.reset();
+  for (int index : {0, 1}) {
+    ASSERT_NE(Pm_GetPolicyInfo(key, index), nullptr);
+    EXPECT_EQ(Pm_GetPolicyInfo(key, index)->hModule, nullptr);
+  }
+  EXPECT_EQ(Kline_GetKLinePtr(store), nullptr);
+}
+
+TEST_F(StrategyWorker, ObjectsMadeInOneMillisecondHaveTheirOwnKeys) {
+  std::vector<std::unique_ptr<RunPolicyClass>> policies;
+  std::set<PolicyOwnerKey> keys;
+  for (int i = 0; i < 64; ++i) {
+    policies.push_back(std::make_unique<RunPolicyClass>());
+    keys.insert(policies.back()->OwnerKey());
+  }
+  EXPECT_EQ(keys.size(), 64u);
+  EXPECT_EQ(keys.count(kImportOwnerKey) + keys.count(kProbeOwnerKey), 0u);
+}
+
+}  // namespace
