@@ -1,9 +1,17 @@
-// The trading manager: gateway slots, the gateway factory, order references.
+// The trading manager: gateway slots, the gateway factory, the books of one
+// trading environment.
 #include "trading/policytrade.h"
 
-#include "gateways/factory.h"
+#include <ctime>
 
-CPolicyTradeClass::CPolicyTradeClass() : m_factory(Gateway_Create) {}
+#include "foundation/log.h"
+#include "gateways/factory.h"
+#include "marketdata/contracts.h"
+
+// The references of one run start from the clock in seconds, so they do not
+// repeat those of an earlier run.
+CPolicyTradeClass::CPolicyTradeClass()
+    : m_factory(Gateway_Create), m_nextOrderRef(static_cast<std::int32_t>(std::time(nullptr))) {}
 
 CPolicyTradeClass::~CPolicyTradeClass() = default;
 
@@ -21,27 +29,43 @@ void CPolicyTradeClass::SetGatewayFactory(TradeGatewayFactory factory) {
   m_factory = std::move(factory);
 }
 
+void CPolicyTradeClass::DelTradeObj() {
+  std::array<std::unique_ptr<TradeBaseClass>, kGatewayTypeCount> gone;
+  {
+    std::lock_guard lock(m_gatewayLock);
+    gone.swap(m_tradeObjs);
+  }
+}
+
+int CPolicyTradeClass::SendToGateway(TradeCommand& command) {
+  command.strExchangeId = CFuturesInstrumentInfo::GetExchangeCode(command.strCode);
+  TradeBaseClass* gateway = GetTradeObj();
+  if (!gateway) {
+    Log_Default("Trade_SendCancelCommand", "没有交易通道, 命令未发送 commandType=%d strCode=%s orderRef=%d",
+                command.commandType, command.strCode.c_str(), command.orderRef);
+    return kGatewayOrderFailed;
+  }
+  return gateway->SendCommand(command);
+}
+
 void CPolicyTradeClass::ClearTradeData() {
   {
     std::lock_guard lock(m_positionLock);
     m_positionMap.clear();
   }
+  {
+    std::lock_guard lock(m_orderRefLock);
+    m_reversalOrders.clear();
+    m_orderPolicyIds.clear();
+    m_orderMemos.clear();
+  }
   m_entrust.Clear();
   m_qryQueue.Clear();
-}
-
-std::int32_t CPolicyTradeClass::GetOrderPolicyId(std::int32_t orderRef) const {
-  std::lock_guard lock(m_orderRefLock);
-  const auto it = m_orderPolicyIds.find(orderRef);
-  return it == m_orderPolicyIds.end() ? 0 : it->second;
-}
-
-void CPolicyTradeClass::SetOrderPolicyId(std::int32_t orderRef, std::int32_t policyId) {
-  std::lock_guard lock(m_orderRefLock);
-  m_orderPolicyIds[orderRef] = policyId;
 }
 
 CPolicyTradeClass& Trade_GetPolicyTrade() {
   static CPolicyTradeClass manager;
   return manager;
 }
+
+void Trade_SendCancelCommand(TradeCommand command) { Trade_GetPolicyTrade().SendToGateway(command); }

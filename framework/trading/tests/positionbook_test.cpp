@@ -1,29 +1,9 @@
 // The position book: real fills, simulated fills, the broker's position
 // answers, and the closable lots that close orders freeze.
-#include <cstring>
-
-#include "ctpapi/trader_fields.h"
 #include "marketdata/dataclass.h"
 #include "trading_fixture.h"
 
 namespace {
-
-// One position record of the broker: `yd` lots held since before today and
-// `today` opened today, with the cost of all of them.
-CThostFtdcInvestorPositionField Record(const std::string& code, bool isLong, int yd, int today, double cost = 0,
-                                       char positionDate = '2') {
-  CThostFtdcInvestorPositionField r;
-  std::memset(&r, 0, sizeof r);
-  std::strncpy(r.InstrumentID, code.c_str(), sizeof r.InstrumentID - 1);
-  r.PosiDirection = isLong ? '2' : '3';
-  r.PositionDate = positionDate;
-  r.YdPosition = yd;
-  r.Position = yd + today;
-  r.TodayPosition = today;
-  r.PositionCost = cost;
-  r.OpenCost = cost;
-  return r;
-}
 
 PositionData Line(const CPolicyTradeClass& trade, const std::string& code, int direction) {
   PositionData line;

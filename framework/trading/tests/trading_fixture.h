@@ -9,11 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include "ctpapi/trader_fields.h"
+#include "foundation/install.h"
 #include "foundation/log.h"
 #include "gateways/tradebase.h"
 #include "marketdata/contracts.h"
+#include "marketdata/dataclass.h"
+#include "marketdata/dataserver.h"
 #include "marketdata/instrumentconfig.h"
 #include "testing/suite_test.h"
+#include "testing/suitesrv.h"
 #include "trading/policytrade.h"
 #include "trading/records.h"
 #include "trading/tradeenv.h"
@@ -70,6 +77,23 @@ inline TradeRspMsg Fill(const std::string& code, const std::string& exchange, in
   return f;
 }
 
+// One position record of the broker: `yd` lots held since before today and
+// `today` opened today, with the cost of all of them.
+inline CThostFtdcInvestorPositionField Record(const std::string& code, bool isLong, int yd, int today,
+                                              double cost = 0, char positionDate = '2') {
+  CThostFtdcInvestorPositionField r;
+  std::memset(&r, 0, sizeof r);
+  std::strncpy(r.InstrumentID, code.c_str(), sizeof r.InstrumentID - 1);
+  r.PosiDirection = isLong ? '2' : '3';
+  r.PositionDate = positionDate;
+  r.YdPosition = yd;
+  r.Position = yd + today;
+  r.TodayPosition = today;
+  r.PositionCost = cost;
+  r.OpenCost = cost;
+  return r;
+}
+
 class TradingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,4 +134,76 @@ class TradingTest : public ::testing::Test {
   std::vector<SentCommand> sent;
   RecordingGateway* gatewayObj = nullptr;
   CPolicyTradeClass trade;
+};
+
+// The contract list of the quote side: the same contracts with their main
+// contract aliases ("rbZL" is rb2505) and a minimum price change of 1 for rb.
+inline const char* const kGoodsFile = R"json({
+  "SHFE": {"name": "上海商品", "instrument": {
+    "rb": {"othername": "螺纹钢", "ZL": "rb2505", "valid_instrument": ["rb2505"], "minchange": "1",
+           "unitworth": "10", "starttime": "21:00", "endtime": "15:00"}}},
+  "INE": {"name": "上海能源", "instrument": {
+    "sc": {"othername": "原油", "ZL": "sc2506", "valid_instrument": ["sc2506"], "minchange": "0.1",
+           "unitworth": "1000", "starttime": "21:00", "endtime": "15:00"}}},
+  "DCE": {"name": "大连商品", "instrument": {
+    "m": {"othername": "豆粕", "ZL": "m2509", "valid_instrument": ["m2509"], "minchange": "1",
+          "unitworth": "10", "starttime": "21:00", "endtime": "15:00"}}}
+})json";
+
+// The process-wide trading manager (the one order entry uses) with the
+// recording gateway, the contract list with its aliases, and a latest-tick
+// server that refuses at once (a contract without a quote has none).
+class OrderTest : public TradingTest {
+ protected:
+  void SetUp() override {
+    TradingTest::SetUp();
+    File_Init(&File_TerminalDataFiles());
+    File_SetSystemType(0);
+    File_SetBusinessServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+    install.write("update/Instrument.json", kGoodsFile);
+    CFuturesInstrumentInfo::GetAndResolveGoods();
+    CFuturesInstrumentInfo::CalGoodsAndExchangeData();
+    CFuturesInstrumentInfo::SetGoodsReady(true);
+    Data_SetLatestTickServer("127.0.0.1", suitetest::FreeLoopbackPort());
+    CPolicyTradeClass& m = Manager();
+    m.DelTradeObj();
+    m.ClearTradeData();
+    m.SetTradeType(GATEWAY_CTP);
+    m.SetSteadyClock([this] { return now; });
+    m.SetGatewayFactory([this](int) {
+      auto gateway = std::make_unique<RecordingGateway>(sent, now);
+      gatewayObj = gateway.get();
+      return gateway;
+    });
+  }
+  void TearDown() override {
+    CPolicyTradeClass& m = Manager();
+    m.DelTradeObj();
+    m.SetGatewayFactory(nullptr);
+    m.ClearTradeData();
+    Data_SetLatestTickServer("", 9010);
+    TradingTest::TearDown();
+  }
+  static CPolicyTradeClass& Manager() { return Trade_GetPolicyTrade(); }
+  // The broker's position answer for the process-wide manager.
+  static void Hold(const std::vector<CThostFtdcInvestorPositionField>& records) {
+    ASSERT_TRUE(Manager().PositionDataToPositionStatistics(records));
+  }
+  // The latest quote of a contract in the quote cache.
+  static void Quote(const std::string& code, double last, double bid, double ask) {
+    QuoteRecord q = quotefeed::EmptyQuote();
+    std::snprintf(q.instrumentCode, sizeof q.instrumentCode, "%s", code.c_str());
+    q.tradeTime = 1717380000;
+    q.close = last;
+    q.bidPrice[0] = bid;
+    q.askPrice[0] = ask;
+    DataClass_Instance().SetTick(q);
+  }
+  // The orders the gateway got: commands 1-4 only.
+  std::vector<TradeCommand> Orders() const {
+    std::vector<TradeCommand> out;
+    for (const SentCommand& s : sent)
+      if (s.command.commandType >= 1 && s.command.commandType <= 4) out.push_back(s.command);
+    return out;
+  }
 };

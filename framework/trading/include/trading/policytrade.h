@@ -9,10 +9,16 @@
 // - the commission and margin rates the broker reported, and the commission
 //   of a fill computed from them;
 // - the query queue: every broker query of the trading core waits here and
-//   leaves one at a time, at least 1,200 ms after the previous one.
+//   leaves one at a time, at least 1,200 ms after the previous one;
+// - the order references: one counter that names every order of the trading
+//   core, and per reference the strategy, the memo and, for a reversal
+//   order, the whole request; the command step that turns an order request
+//   into broker commands.
 //
-// Locks: the position lock before the query-queue lock, never the other way
-// round; the rate lock and the store's lock are taken alone.
+// Locks: the send lock before the position lock before the query-queue lock,
+// never the other way round (so no caller holding the position lock may send
+// an order); the order-reference lock, the rate lock and the store's lock are
+// taken alone.
 #pragma once
 
 #include <array>
@@ -68,16 +74,52 @@ class CPolicyTradeClass {
   // gateways created before stay in their slots.
   void SetGatewayFactory(TradeGatewayFactory factory);
 
+  // Hands a command to the gateway of the current login with the exchange
+  // of its contract filled in; the gateway's result (kGatewayOrderFailed
+  // when there is no gateway).
+  int SendToGateway(TradeCommand& command);
+  // Releases every gateway object (the next GetTradeObj makes a new one).
+  void DelTradeObj();
+
   // Empties what belongs to one trading environment or connection: the
   // futures lines of the position book (the option lines wait for the next
-  // position answer), the working-order store and both lanes of the query queue.
+  // position answer), the reversal requests, the strategies and memos of
+  // the order references, the working-order store and both lanes of the
+  // query queue. The reference counter keeps counting.
   void ClearTradeData();
 
-  // ---- Order references --------------------------------------------------------
+  // ---- Order references and commands ---------------------------------------------
 
+  // An accepted order request in the broker account as gateway commands:
+  // the contract alias replaced by its real contract (also in `tv`); a
+  // close on an exchange that keeps today's and earlier lots apart (SHFE,
+  // INE) as a close of the earlier lots, then one of today's. A close sends
+  // at most the closable lots; lots beyond them are reported (log line and
+  // user message) and not sent. 0 when nothing of the position is closable,
+  // else 14.
+  int TradeVarToCommand(TradeVar& tv);
+  // The sending step of one command of `q` (a copy of the request):
+  // `vol` lots, close-today flag `closeToday`, the request's reference or a
+  // new one when it has none (-1); records the reference's strategy, memo
+  // and, for a reversal order (kind 11), the request; then the gateway.
+  // References and sends happen under one lock, so the gateway sees the
+  // references of all threads in ascending order.
+  void SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, TradeVar q);
+
+  // Takes the next order reference.
+  std::int32_t NewOrderRef();
+  // The reference the next order will take.
+  std::int32_t GetNextOrderRef() const;
+  // A login reports the broker's next usable reference: the counter only
+  // ever moves up to it, never down.
+  void RaiseNextOrderRef(std::int32_t orderRef);
   // The strategy that placed the order of a reference (0 when none is recorded).
   std::int32_t GetOrderPolicyId(std::int32_t orderRef) const;
   void SetOrderPolicyId(std::int32_t orderRef, std::int32_t policyId);
+  // The memo of the order of a reference ("" when none is recorded).
+  std::string GetOrderMemo(std::int32_t orderRef) const;
+  // The reversal request of a reference; false when it is none (or done).
+  bool GetReversalOrder(std::int32_t orderRef, TradeVar& out) const;
 
   // ---- Position book -----------------------------------------------------------
 
@@ -168,8 +210,18 @@ class CPolicyTradeClass {
   TradeGatewayFactory m_factory;
   std::array<std::unique_ptr<TradeBaseClass>, kGatewayTypeCount> m_tradeObjs;
 
+  // Order references: the counter and the three maps under one lock; the
+  // send lock keeps taking a reference and handing its command over together.
+  struct ReversalOrder {
+    TradeVar request;
+    std::int32_t filled = 0;  // lots filled so far
+  };
+  std::recursive_mutex m_sendLock;
   mutable std::mutex m_orderRefLock;
+  std::int32_t m_nextOrderRef = 0;
   std::map<std::int32_t, std::int32_t> m_orderPolicyIds;
+  std::map<std::int32_t, std::string> m_orderMemos;
+  std::map<std::int32_t, ReversalOrder> m_reversalOrders;
 
   // Position book.
   mutable std::recursive_mutex m_positionLock;
@@ -194,6 +246,10 @@ class CPolicyTradeClass {
 
 // The process-wide trading manager.
 CPolicyTradeClass& Trade_GetPolicyTrade();
+
+// Sends a command (an order or a cancel) to the active gateway of the
+// process-wide trading manager, the exchange of its contract filled in.
+void Trade_SendCancelCommand(TradeCommand command);
 
 // Rebuilds the three maps from a position answer: every line is reset first
 // (contracts no longer held keep their empty lines), then each record with

@@ -1,0 +1,183 @@
+// The command step: order requests of the broker account as gateway
+// commands, with their order references and what is recorded per reference.
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include "foundation/messagelog.h"
+#include "trading_fixture.h"
+
+namespace {
+
+TradeVar Request(const std::string& code, int direction, int vol, double price = 3500) {
+  TradeVar tv;
+  tv.strCode = code;
+  tv.tradeDirection = direction;
+  tv.vol = vol;
+  tv.price = price;
+  tv.policyId = 7;
+  tv.strMemo = "策略A";
+  return tv;
+}
+
+using OrderCommands = OrderTest;
+
+}  // namespace
+
+TEST_F(OrderCommands, ClosesSplitIntoEarlierAndTodayLots) {
+  struct Sent {
+    int vol;
+    int closeToday;
+  };
+  const struct {
+    const char* what;
+    const char* code;
+    int yd, today, vol;
+    std::vector<Sent> expected;
+    int notSent;
+  } cases[] = {
+      {"SHFE 5 of 3 earlier + 4 today", "rb2505", 3, 4, 5, {{3, 0}, {2, 1}}, 0},
+      {"SHFE 3 of 3 earlier + 4 today", "rb2505", 3, 4, 3, {{3, 0}}, 0},
+      {"SHFE 2 of 0 earlier + 5 today", "rb2505", 0, 5, 2, {{2, 1}}, 0},
+      {"SHFE 6 of 2 earlier + 3 today", "rb2505", 2, 3, 6, {{2, 0}, {3, 1}}, 1},
+      {"INE as SHFE", "sc2506", 1, 2, 3, {{1, 0}, {2, 1}}, 0},
+      {"DCE 5 of 2 earlier + 4 today", "m2509", 2, 4, 5, {{5, 1}}, 0},
+      {"DCE 7 of 2 earlier + 4 today", "m2509", 2, 4, 7, {{6, 1}}, 1},
+  };
+  for (const auto& c : cases) {
+    Manager().ClearTradeData();
+    sent.clear();
+    Hold({Record(c.code, true, c.yd, c.today)});
+    const std::int32_t n = Manager().GetNextOrderRef();
+    TradeVar tv = Request(c.code, 4, c.vol);
+    EXPECT_EQ(Manager().TradeVarToCommand(tv), 14) << c.what;
+    const std::vector<TradeCommand> orders = Orders();
+    ASSERT_EQ(orders.size(), c.expected.size()) << c.what;
+    for (size_t i = 0; i < orders.size(); ++i) {
+      EXPECT_EQ(orders[i].commandType, 4) << c.what;
+      EXPECT_EQ(orders[i].strCode, c.code) << c.what;
+      EXPECT_EQ(orders[i].vol, c.expected[i].vol) << c.what << " command " << i;
+      EXPECT_EQ(orders[i].bCloseToday, c.expected[i].closeToday) << c.what << " command " << i;
+      EXPECT_EQ(orders[i].orderRef, n + static_cast<std::int32_t>(i)) << c.what;
+      EXPECT_DOUBLE_EQ(orders[i].price, 3500) << c.what;
+    }
+    EXPECT_EQ(Manager().GetNextOrderRef(), n + static_cast<std::int32_t>(c.expected.size())) << c.what;
+    EXPECT_EQ(tv.orderRef, -1) << c.what << ": the request keeps no reference";
+    if (c.notSent > 0) {
+      EXPECT_NE(MessagePublicClass_Instance().LastMessage().find(std::to_string(c.notSent) + "手未发送"),
+                std::string::npos)
+          << c.what;
+    }
+  }
+}
+
+TEST_F(OrderCommands, NothingClosableSendsNothingAndTakesNoReference) {
+  Hold({Record("rb2505", true, 0, 2), Record("m2509", false, 1, 0)});
+  const std::int32_t n = Manager().GetNextOrderRef();
+  for (const auto& [code, direction] : {std::pair{"rb2505", 2}, std::pair{"m2509", 4}, std::pair{"sc2506", 4}}) {
+    TradeVar tv = Request(code, direction, 1);
+    EXPECT_EQ(Manager().TradeVarToCommand(tv), 0) << code;
+  }
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(Manager().GetNextOrderRef(), n);
+}
+
+TEST_F(OrderCommands, AnAliasBecomesItsRealContract) {
+  TradeVar tv = Request("rbZL", 3, 2);
+  EXPECT_EQ(Manager().TradeVarToCommand(tv), 14);
+  ASSERT_EQ(Orders().size(), 1u);
+  EXPECT_EQ(Orders()[0].strCode, "rb2505");
+  EXPECT_EQ(Orders()[0].strExchangeId, "SHFE");
+  EXPECT_EQ(Orders()[0].vol, 2);
+  EXPECT_EQ(Orders()[0].bCloseToday, 1);
+  EXPECT_EQ(tv.strCode, "rb2505");
+}
+
+TEST_F(OrderCommands, EachReferenceRecordsStrategyMemoAndReversal) {
+  Hold({Record("rb2505", true, 3, 4)});
+  TradeVar manual = Request("m2509", 3, 1);
+  manual.strMemo = "手动开仓";
+  manual.policyId = 0;
+  Manager().TradeVarToCommand(manual);
+  TradeVar reversal = Request("rb2505", 4, 5);
+  reversal.conditionType = FanShou_Order;
+  Manager().TradeVarToCommand(reversal);
+  const std::vector<TradeCommand> orders = Orders();
+  ASSERT_EQ(orders.size(), 3u);
+  EXPECT_EQ(Manager().GetOrderMemo(orders[0].orderRef), "手动开仓(量化版)");
+  EXPECT_EQ(Manager().GetOrderPolicyId(orders[0].orderRef), 0);
+  TradeVar stored;
+  EXPECT_FALSE(Manager().GetReversalOrder(orders[0].orderRef, stored));
+  for (int i : {1, 2}) {
+    EXPECT_EQ(Manager().GetOrderMemo(orders[i].orderRef), "策略A(量化版)");
+    EXPECT_EQ(Manager().GetOrderPolicyId(orders[i].orderRef), 7);
+    ASSERT_TRUE(Manager().GetReversalOrder(orders[i].orderRef, stored));
+    EXPECT_EQ(stored.vol, orders[i].vol) << "each command keeps its own lots";
+    EXPECT_EQ(stored.orderRef, orders[i].orderRef);
+  }
+  Manager().ClearTradeData();
+  EXPECT_EQ(Manager().GetOrderMemo(orders[0].orderRef), "");
+  EXPECT_EQ(Manager().GetOrderPolicyId(orders[1].orderRef), 0);
+  EXPECT_FALSE(Manager().GetReversalOrder(orders[1].orderRef, stored));
+}
+
+TEST_F(OrderCommands, APresetReferenceStaysOnTheFirstCommandOnly) {
+  Hold({Record("rb2505", true, 3, 4)});
+  const std::int32_t n = Manager().GetNextOrderRef();
+  TradeVar tv = Request("rb2505", 4, 5);
+  tv.orderRef = 42;
+  Manager().TradeVarToCommand(tv);
+  const std::vector<TradeCommand> orders = Orders();
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(orders[0].orderRef, 42);
+  EXPECT_EQ(orders[1].orderRef, n) << "the broker refuses a repeated reference";
+  EXPECT_EQ(Manager().GetNextOrderRef(), n + 1);
+  TradeVar open = Request("m2509", 3, 1);
+  open.orderRef = 43;
+  Manager().TradeVarToCommand(open);
+  EXPECT_EQ(Orders().back().orderRef, 43);
+  EXPECT_EQ(Manager().GetNextOrderRef(), n + 1);
+}
+
+TEST_F(OrderCommands, ALoginOnlyRaisesTheCounter) {
+  const std::int32_t n = Manager().GetNextOrderRef();
+  Manager().RaiseNextOrderRef(n - 100);
+  EXPECT_EQ(Manager().GetNextOrderRef(), n);
+  Manager().RaiseNextOrderRef(n + 100);
+  EXPECT_EQ(Manager().GetNextOrderRef(), n + 100);
+  EXPECT_EQ(Manager().NewOrderRef(), n + 100);
+  EXPECT_EQ(Manager().GetNextOrderRef(), n + 101);
+}
+
+TEST_F(OrderCommands, TheCounterStartsFromTheClock) {
+  const auto before = static_cast<std::int32_t>(std::time(nullptr));
+  CPolicyTradeClass fresh;
+  const auto after = static_cast<std::int32_t>(std::time(nullptr));
+  EXPECT_GE(fresh.GetNextOrderRef(), before);
+  EXPECT_LE(fresh.GetNextOrderRef(), after);
+}
+
+TEST_F(OrderCommands, EightThreadsGetDistinctReferencesInSendingOrder) {
+  constexpr int kThreads = 8;
+  constexpr int kOrders = 1000;
+  Manager().GetTradeObj();  // the gateway exists before the threads start
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([] {
+      for (int i = 0; i < kOrders; ++i) {
+        TradeVar tv = Request("m2509", 3, 1);
+        Manager().TradeVarToCommand(tv);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  const std::vector<TradeCommand> orders = Orders();
+  ASSERT_EQ(orders.size(), static_cast<size_t>(kThreads * kOrders));
+  std::set<std::int32_t> refs;
+  for (size_t i = 0; i < orders.size(); ++i) {
+    refs.insert(orders[i].orderRef);
+    if (i > 0) {
+      EXPECT_GT(orders[i].orderRef, orders[i - 1].orderRef) << "the gateway sees ascending references";
+    }
+  }
+  EXPECT_EQ(refs.size(), orders.size());
+}
