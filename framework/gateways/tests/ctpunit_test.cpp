@@ -195,3 +195,29 @@ TEST(CtpRules, EveryTradeBecomesOneFillMessage) {
     }
   }
 }
+
+TEST(CtpRules, TransferSerialDirectionFollowsTheTradeCode) {
+  suitetest::TempInstallDir install;
+  std::vector<std::vector<BankTransferRecord>> lists;
+  CTPTraderSpi spi([&](const TradeRspMsg* m) {
+    if (m->rspMsgType == MSG_Qry_BF_Record) lists.push_back(*static_cast<const std::vector<BankTransferRecord>*>(m->pData));
+  });
+  const struct {
+    const char* tradeCode;
+    const char* direction;
+  } cases[] = {{"202001", "银行转期货"}, {"202002", "期货转银行"}, {"204002", ""}, {"", ""}, {"20200", ""}};
+  for (const auto& c : cases) {
+    CThostFtdcTransferSerialField serial{};
+    Set(serial.TradeCode, c.tradeCode);
+    spi.OnRspQryTransferSerial(&serial, nullptr, 1, false);
+  }
+  spi.OnRspQryTransferSerial(nullptr, nullptr, 1, true);  // no record: nothing delivered
+  EXPECT_TRUE(lists.empty());
+  CThostFtdcTransferSerialField last{};
+  Set(last.TradeCode, "202001");
+  spi.OnRspQryTransferSerial(&last, nullptr, 1, true);
+  ASSERT_EQ(lists.size(), 1u);
+  ASSERT_EQ(lists[0].size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(lists[0][i].strDirection, cases[i].direction) << cases[i].tradeCode;
+}

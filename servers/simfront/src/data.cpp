@@ -100,6 +100,26 @@ bool LoadAccounts(const Json::Value& root, const std::string& file, Data& data, 
     r.Text("address", a.address);
     r.Text("openDate", a.openDate);
     r.Number("preBalance", a.preBalance);
+    r.Text("fundPassword", a.fundPassword);
+    const Json::Value& banks = list[i]["banks"];
+    if (!banks.isNull() && !banks.isArray()) r.Fail("\"banks\" is not a list");
+    for (Json::ArrayIndex k = 0; r.ok() && banks.isArray() && k < banks.size(); ++k) {
+      if (!banks[k].isObject()) {
+        r.Fail("bank " + std::to_string(k + 1) + " is not an object");
+        break;
+      }
+      BankRegistration b;
+      Reader br(banks[k], where + ": bank " + std::to_string(k + 1), error);
+      br.Text("bankId", b.bankId, true);
+      br.Text("bankBranchId", b.bankBranchId);
+      br.Text("bankAccount", b.bankAccount, true);
+      br.Text("brokerBranchId", b.brokerBranchId);
+      br.Text("currency", b.currency);
+      br.Text("password", b.password, true);
+      br.Text("customerName", b.customerName);
+      br.Number("balance", b.balance);
+      a.banks.push_back(b);
+    }
     const Json::Value& held = list[i]["positions"];
     if (!held.isNull() && !held.isArray()) r.Fail("\"positions\" is not a list");
     for (Json::ArrayIndex k = 0; r.ok() && held.isArray() && k < held.size(); ++k) {
@@ -196,6 +216,30 @@ bool LoadQuotes(const Json::Value& root, const std::string& file, Data& data, st
     r.Number("ask", q.ask);
     if (!error.empty()) return false;
     data.quotes[code] = q;
+  }
+  return true;
+}
+
+bool LoadContractBanks(const Json::Value& root, const std::string& file, Data& data, std::string& error) {
+  const Json::Value& list = root["banks"];
+  if (list.isNull()) return true;
+  if (!list.isArray()) {
+    error = file + ": \"banks\" is not a list";
+    return false;
+  }
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+    if (!list[i].isObject()) {
+      error = file + ": bank " + std::to_string(i + 1) + " is not an object";
+      return false;
+    }
+    ContractBank b;
+    Reader r(list[i], file + ": bank " + std::to_string(i + 1), error);
+    r.Text("broker", b.broker, true);
+    r.Text("bankId", b.bankId, true);
+    r.Text("branchId", b.branchId);
+    r.Text("name", b.name, true);
+    if (!error.empty()) return false;
+    data.contractBanks.push_back(std::move(b));
   }
   return true;
 }
@@ -306,6 +350,8 @@ bool LoadDataFolder(const std::string& folder, Data& data, std::string& error) {
   const std::string instruments = folder + "/instruments.json";
   if (!ReadJsonFile(instruments, root, error) || !LoadInstruments(root, instruments, data, error))
     return false;
+  const std::string banks = folder + "/banks.json";
+  if (!ReadJsonFile(banks, root, error) || !LoadContractBanks(root, banks, data, error)) return false;
   const std::string quotes = folder + "/quotes.json";
   if (!ReadJsonFile(quotes, root, error) || !LoadQuotes(root, quotes, data, error)) return false;
   const std::string scenario = folder + "/scenario.json";

@@ -38,8 +38,24 @@ struct HeldPosition {
   std::string openDate;  // "" : the day before the trading day
 };
 
+// A bank account registered for a futures account (bank-futures transfers).
+struct BankRegistration {
+  std::string bankId, bankBranchId, bankAccount, brokerBranchId;
+  std::string currency = "CNY";
+  std::string password;  // the bank password
+  std::string customerName;
+  double balance = 0;    // money in the bank account
+};
+
+// A bank the broker has a transfer contract with.
+struct ContractBank {
+  std::string broker, bankId, branchId, name;
+};
+
 struct AccountConfig {
   std::string broker, user, password;
+  std::string fundPassword;     // capital password ("" : the login password)
+  std::vector<BankRegistration> banks;
   std::string appId, authCode;  // authCode "" : no client authentication needed
   std::string name, idCard, phone, address, openDate;
   double preBalance = 0;
@@ -74,6 +90,7 @@ struct Scenario {
 
 struct Data {
   std::vector<AccountConfig> accounts;
+  std::vector<ContractBank> contractBanks;
   std::vector<Instrument> instruments;
   std::map<std::string, Quote> quotes;
   std::optional<std::string> settlementText;  // none: a statement is made from the account

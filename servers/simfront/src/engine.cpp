@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "engine_records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,52 +35,19 @@ std::string Text(int id) {
     case kNotAuthenticated: return "CTP:客户端未认证";
     case kTooManyFailures: return "CTP:连续登录失败次数超限，登录被禁止";
     case 90: return "CTP:查询未就绪，请稍后重试";
+    case kBankNotRegistered: return "CTP:未找到签约的银行账户";
+    case kBankPasswordWrong: return "CTP:银行密码错误";
+    case kFundPasswordWrong: return "CTP:资金密码错误";
+    case kBankNoMoney: return "CTP:银行账户余额不足";
+    case kWithdrawTooMuch: return "CTP:可取资金不足";
+    case kOldPasswordWrong: return "CTP:原口令不匹配";
+    case kNewPasswordInvalid: return "CTP:新口令不合法";
     default: return "CTP:错误 " + std::to_string(id);
   }
 }
 }  // namespace err
 
 namespace {
-
-constexpr double kPriceEpsilon = 1e-8;
-constexpr int kLoginFailuresAllowed = 5;
-// The Content field of settlement and notice records holds 500 bytes and its NUL.
-constexpr std::size_t kContentBytes = 500;
-
-// A line of positions: contract, long or short, position date ('1' today,
-// '2' earlier lots on exchanges that keep them apart).
-using LineKey = std::tuple<std::string, bool, char>;
-
-std::string Member(const Json::Value& f, const char* key) {
-  const Json::Value& v = f[key];
-  return v.isString() ? v.asString() : std::string();
-}
-char CharMember(const Json::Value& f, const char* key) {
-  const std::string s = Member(f, key);
-  return s.empty() ? '\0' : s[0];
-}
-int IntMember(const Json::Value& f, const char* key) {
-  const Json::Value& v = f[key];
-  return v.isInt() ? v.asInt() : 0;
-}
-double DoubleMember(const Json::Value& f, const char* key) {
-  const Json::Value& v = f[key];
-  return v.isNumeric() ? v.asDouble() : 0.0;
-}
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-bool KeepsTodayApart(const std::string& exchange) { return exchange == "SHFE" || exchange == "INE"; }
-
-std::string Money(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
 
 // UTF-8 text cut into pieces of at most `bytes` bytes of GBK, never inside a
 // character.
@@ -115,103 +83,6 @@ std::string DayBefore(const std::string& day) {
   std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
   return buf;
 }
-
-}  // namespace
-
-// ---- Records kept by the engine ------------------------------------------------------
-
-struct Engine::Detail {
-  std::string code;
-  bool isLong = true;
-  bool today = true;
-  std::string openDate;
-  std::string tradeId;
-  int volume = 0;
-  double openPrice = 0;
-  int closeVolume = 0;
-  double closeAmount = 0;
-  double closeProfit = 0;
-};
-
-struct Engine::Account {
-  AccountConfig cfg;
-  double deposit = 0, withdraw = 0;
-  double closeProfit = 0, commission = 0;
-  double frozenMargin = 0, frozenCommission = 0;
-  std::vector<Detail> details;
-  struct Activity {
-    int openVolume = 0, closeVolume = 0;
-    double openAmount = 0, closeAmount = 0, closeProfit = 0, commission = 0;
-  };
-  std::map<LineKey, int> ydStart;   // lots of the line at the start of the day
-  std::map<LineKey, int> frozen;    // lots held back by working close orders
-  std::map<LineKey, Activity> activity;
-  bool confirmed = false;
-  int loginFailures = 0;
-  long long maxOrderRef = 0;
-  long long seq = 0;  // private topic
-  std::vector<std::pair<long long, Json::Value>> journal;
-  std::vector<Order*> orders;
-  std::vector<Json::Value> trades;
-};
-
-struct Engine::Session {
-  int conn = -1;
-  std::string peer;
-  bool hello = false;
-  bool authenticated = false;
-  bool loggedIn = false;
-  bool external = false;  // orders placed by other software (control command)
-  Account* account = nullptr;
-  std::string userId, productInfo;
-  int frontId = 0, sessionId = 0;
-  std::string privateMode = "restart";
-  long long privateSeq = 0;
-  std::string privateDay;
-  std::set<std::string> orderRefs;
-};
-
-struct Engine::Order {
-  enum class Close { kOpen, kToday, kYesterday, kAny };
-  Account* account = nullptr;
-  const Instrument* instrument = nullptr;
-  Json::Value input;
-  std::string orderRef, sysId, userId, productInfo;
-  int frontId = 0, sessionId = 0, requestId = 0;
-  char direction = '0', offset = '0', hedge = '1';
-  Close close = Close::kOpen;
-  double limit = 0;
-  int volume = 0, traded = 0;
-  char status = 'a', submitStatus = '0';
-  std::string statusMsg, insertDate, insertTime, updateTime, cancelTime;
-  int sequenceNo = 0;
-  double frozenMarginPerLot = 0, frozenCommissionPerLot = 0;
-
-  bool working() const { return status == '3' || status == '1' || status == 'a'; }
-  bool isBuy() const { return direction == '0'; }
-  // The line a closing order takes its lots from.
-  LineKey line() const {
-    return {instrument->code, !isBuy(), close == Close::kYesterday ? '2' : '1'};
-  }
-};
-
-struct Engine::Request {
-  std::string name;
-  int id = 0;
-  Json::Value f;
-};
-
-namespace {
-
-double Fee(const Instrument& in, double price, int volume, bool open, bool today) {
-  const Commission& c = in.commission;
-  const double value = price * volume * in.multiple;
-  if (open) return value * c.openByMoney + volume * c.openByVolume;
-  if (today) return value * c.closeTodayByMoney + volume * c.closeTodayByVolume;
-  return value * c.closeByMoney + volume * c.closeByVolume;
-}
-
-double MarginRatio(const Instrument& in, bool isLong) { return isLong ? in.longMargin : in.shortMargin; }
 
 }  // namespace
 
@@ -343,20 +214,14 @@ bool Engine::Message(int conn, const Json::Value& message) {
     InsertOrder(*s, r);
   } else if (r.name == "ReqOrderAction") {
     CancelOrder(*s, r);
-  } else if (r.name.rfind("ReqQry", 0) == 0 && r.name != "ReqQryTransferSerial" &&
-             r.name != "ReqQryAccountregister" && r.name != "ReqQryContractBank") {
+  } else if (r.name == "ReqUserPasswordUpdate" || r.name == "ReqTradingAccountPasswordUpdate") {
+    ChangePassword(*s, r);
+  } else if (r.name == "ReqQryTransferSerial" || r.name == "ReqQryAccountregister" ||
+             r.name == "ReqQryContractBank" || r.name == "ReqFromBankToFutureByFuture" ||
+             r.name == "ReqFromFutureToBankByFuture" || r.name == "ReqQueryBankAccountMoneyByFuture") {
+    BankRequest(*s, r);
+  } else if (r.name.rfind("ReqQry", 0) == 0) {
     Query(*s, r);
-  } else if (r.name.rfind("Req", 0) == 0 && r.name.size() > 3) {
-    // Known to the interface but not served here (bank transfers, password
-    // changes): refused through the request's own call-back.
-    static const std::set<std::string> known = {
-        "ReqUserPasswordUpdate", "ReqTradingAccountPasswordUpdate", "ReqQryTransferSerial",
-        "ReqQryAccountregister", "ReqQryContractBank", "ReqFromBankToFutureByFuture",
-        "ReqFromFutureToBankByFuture", "ReqQueryBankAccountMoneyByFuture"};
-    if (known.count(r.name))
-      Reply(conn, "OnRsp" + r.name.substr(3), r.id, true, nullptr, err::kNotSupported);
-    else
-      Reply(conn, "OnRspError", r.id, true, nullptr, err::kNotSupported);
   } else {
     Reply(conn, "OnRspError", r.id, true, nullptr, err::kNotSupported);
   }

@@ -52,6 +52,13 @@ inline constexpr int kConfirmFailed = 44;
 inline constexpr int kAuthFailed = 63;
 inline constexpr int kNotAuthenticated = 64;
 inline constexpr int kTooManyFailures = 75;
+inline constexpr int kBankNotRegistered = 120;
+inline constexpr int kBankPasswordWrong = 121;
+inline constexpr int kFundPasswordWrong = 122;
+inline constexpr int kBankNoMoney = 123;
+inline constexpr int kWithdrawTooMuch = 124;
+inline constexpr int kOldPasswordWrong = 131;
+inline constexpr int kNewPasswordInvalid = 132;
 // The text of an id ("CTP:错误 N" for ids without one).
 std::string Text(int id);
 }  // namespace err
@@ -104,6 +111,10 @@ class Engine {
   // Queries.
   void Query(Session& s, const Request& r);
 
+  // Bank-futures transfers and password changes.
+  void BankRequest(Session& s, const Request& r);
+  void ChangePassword(Session& s, const Request& r);
+
   // Replies.
   void Reply(int conn, const std::string& cb, int id, bool last, const Json::Value* record,
              int errorId, const std::string& errorText = "");
@@ -137,6 +148,7 @@ class Engine {
   long long m_nextOrderSysId = 1;
   long long m_nextTradeId = 1;
   int m_nextSequence = 1;
+  int m_nextPlateSerial = 1;
   Json::Value* m_controlCapture = nullptr;  // replies to the control pseudo-session
   std::string m_fixedDate, m_fixedTime;     // the clock as a test set it ("" : the real one)
 };

@@ -658,12 +658,13 @@ TEST(SimFront, QuerySeriesFlagOnlyTheirLastCallBack) {
     EXPECT_FALSE(e->record) << name;
   }
 
-  // A request the front does not serve gets its own call-back with an error.
+  // A refused request gets its own call-back with the error: a password
+  // change for nobody is one of another investor.
   CThostFtdcUserPasswordUpdateField pw{};
   ASSERT_EQ(c.api().ReqUserPasswordUpdate(&pw, c.NextId()), 0);
   const Event* refused = c.Wait("OnRspUserPasswordUpdate");
   ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->errorId, 1);
+  EXPECT_EQ(refused->errorId, 9);
 }
 
 TEST(SimFront, MalformedLineClosesOnlyItsConnection) {

@@ -1,10 +1,14 @@
-// Filling the fixed-width text fields of the CTP records.
+// Filling and reading the fixed-width text fields of the CTP records, and
+// their result infos.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
+
+#include "ctpapi/trader_fields.h"
+#include "foundation/text.h"
 
 namespace ctpfields {
 
@@ -29,5 +33,11 @@ template <std::size_t N>
 std::string Text(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
+
+// A result info that reports an error (none, or error id 0, is success).
+inline bool IsError(const CThostFtdcRspInfoField* info) { return info && info->ErrorID != 0; }
+
+// The error text of a result info in UTF-8.
+inline std::string InfoText(const CThostFtdcRspInfoField* info) { return Str_ToInternal(Text(info->ErrorMsg)); }
 
 }  // namespace ctpfields

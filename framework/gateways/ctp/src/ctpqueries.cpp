@@ -12,13 +12,11 @@
 #include "gateways/ctp/ctptraderspi.h"
 
 using ctpfields::Copy;
+using ctpfields::InfoText;
+using ctpfields::IsError;
 using ctpfields::Text;
 
 namespace {
-
-bool IsError(const CThostFtdcRspInfoField* info) { return info && info->ErrorID != 0; }
-
-std::string InfoText(const CThostFtdcRspInfoField* info) { return Str_ToInternal(Text(info->ErrorMsg)); }
 
 // Queries whose answer is collected in a list of the gateway.
 bool CollectsList(int commandType) {

@@ -251,9 +251,3 @@ void CTPTraderSpi::OnRspError(CThostFtdcRspInfoField* pRspInfo, int, bool) {
   Log_Default("CTPTraderSpi::OnRspError", "交易错误消息=%s id=%d", text.c_str(), pRspInfo->ErrorID);
   CTPResultInfo(MSG_UNKNOW_MSG, pRspInfo->ErrorID, text, "CTPTraderSpi::OnRspError");
 }
-
-// ---- Bank requests -------------------------------------------------------------------
-
-void CTPTraderSpi::BankCommand(const TradeCommand& command) {
-  Log_Default("CTPTraderSpi::BankCommand", "银期和密码命令%d尚未接通", command.commandType);
-}

@@ -77,8 +77,11 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   // previous query of the same kind is still arriving: a new query would
   // empty the list that answer is being collected in.
   int QueryCommand(const TradeCommand& command);
-  // Bank and password requests: routed here by command number; they join
-  // with their own work (until then a log line says so).
+  // Bank and password requests (commands 13-18, 20, 21). Every bank request
+  // takes the bank's fixed data from the registration the account
+  // registration query (13) delivered; 15, 17 and 18 for a bank without one
+  // send nothing. The passwords go to the front only and are wiped from the
+  // request records once sent.
   void BankCommand(const TradeCommand& command);
 
   bool IsLogin() const { return m_is_login; }
@@ -143,6 +146,27 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   void OnRspQryInvestorProductGroupMargin(CThostFtdcInvestorProductGroupMarginField* pInvestorProductGroupMargin,
                                           CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
 
+  // Bank and password answers.
+  void OnRspQryAccountregister(CThostFtdcAccountregisterField* pAccountregister, CThostFtdcRspInfoField* pRspInfo,
+                               int nRequestID, bool bIsLast) override;
+  void OnRspQryContractBank(CThostFtdcContractBankField* pContractBank, CThostFtdcRspInfoField* pRspInfo,
+                            int nRequestID, bool bIsLast) override;
+  void OnRtnQueryBankBalanceByFuture(CThostFtdcNotifyQueryAccountField* pNotifyQueryAccount) override;
+  void OnErrRtnQueryBankBalanceByFuture(CThostFtdcReqQueryAccountField* pReqQueryAccount,
+                                        CThostFtdcRspInfoField* pRspInfo) override;
+  void OnRspFromBankToFutureByFuture(CThostFtdcReqTransferField* pReqTransfer, CThostFtdcRspInfoField* pRspInfo,
+                                     int nRequestID, bool bIsLast) override;
+  void OnRtnFromBankToFutureByFuture(CThostFtdcRspTransferField* pRspTransfer) override;
+  void OnRspFromFutureToBankByFuture(CThostFtdcReqTransferField* pReqTransfer, CThostFtdcRspInfoField* pRspInfo,
+                                     int nRequestID, bool bIsLast) override;
+  void OnRtnFromFutureToBankByFuture(CThostFtdcRspTransferField* pRspTransfer) override;
+  void OnRspQryTransferSerial(CThostFtdcTransferSerialField* pTransferSerial, CThostFtdcRspInfoField* pRspInfo,
+                              int nRequestID, bool bIsLast) override;
+  void OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* pUserPasswordUpdate,
+                               CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+  void OnRspTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswordUpdateField* pTradingAccountPasswordUpdate,
+                                         CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+
  private:
   // The last order state of one order (by exchange and exchange order number)
   // and the trade volume delivered for it. Kept until the order is finished
@@ -164,6 +188,12 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   // The fields every limit order of this gateway carries.
   void FillLimitOrder(CThostFtdcInputOrderField& req, int orderRef, const std::string& code, int volume) const;
   void KeepOrderState(const std::string& key, const TradeRspMsg& state, bool finished, int traded);
+  // The registration of a bank; false when the bank has none.
+  bool FindBankAccount(const std::string& bankId, CThostFtdcAccountregisterField& out) const;
+  template <class Request>
+  void FillBankRequest(Request& req, const CThostFtdcAccountregisterField& bank, const TradeCommand& command,
+                       const char* tradeCode) const;
+  void DeliverPasswordResult(int msgType, const CThostFtdcRspInfoField& info, const char* success);
   // A query kind whose answer is arriving; false when one already is.
   bool BeginQuery(int commandType);
   void EndQuery(int commandType);
@@ -208,6 +238,16 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   std::string m_investor_info;
   std::string m_settlement_text;  // GBK pieces as they arrive
   std::string m_notice_text;      // GBK pieces as they arrive
+
+  // Bank data of the connection. The registrations are read by the command
+  // thread (bank requests) and written by the library thread, under m_bankLock;
+  // answers are delivered as copies made under it.
+  mutable std::mutex m_bankLock;
+  std::vector<CThostFtdcAccountregisterField> m_bank_accounts;
+  std::map<std::string, CThostFtdcAccountregisterField> m_bank_account_map;  // by BankID
+  CThostFtdcAccountregisterField m_last_account_register{};
+  std::map<std::string, CThostFtdcContractBankField> m_contract_banks;  // by BankID, name "bank(account)"
+  std::vector<BankTransferRecord> m_transfer_records;
 };
 
 template <class Request>
