@@ -2,13 +2,18 @@
 #include "gateways/factory.h"
 
 #include "gateways/ctp/ctptrader.h"
+#include "gateways/ctp/ctpvendor.h"
 
 std::unique_ptr<TradeBaseClass> Gateway_Create(int type) {
   switch (type) {
     case GATEWAY_CTP:
       return std::make_unique<CTPTrader>();
+    case GATEWAY_RONG_HANG:
+      return std::make_unique<RongHangTrader>();
+    case GATEWAY_JIN_NIU:
+      return std::make_unique<JinNiuTrader>();
     default:
-      // Types 0 and 2 to 5 join with their gateways; any other type has none.
+      // Types 0, 2 and 3 join with their gateways; any other type has none.
       return nullptr;
   }
 }

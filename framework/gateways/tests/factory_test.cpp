@@ -11,6 +11,8 @@
 #include "foundation/log.h"
 #include "foundation/scramble.h"
 #include "gateways/ctp/ctptrader.h"
+#include "gateways/ctp/ctpvendor.h"
+#include "gateways/factory.h"
 #include "gateways/hqconfig.h"
 #include "testing/suite_test.h"
 #include "trading/policytrade.h"
@@ -78,6 +80,13 @@ TEST(GatewayFactory, OneGatewayPerTypeAndNoneOutsideTheTypes) {
   EXPECT_EQ(made, (std::vector<int>{GATEWAY_SIM_NEW, GATEWAY_JIN_NIU}));
   manager.SetTradeType(GATEWAY_CTP);
   EXPECT_EQ(manager.GetTradeObj(), ctp);  // made before, kept
+}
+
+TEST(GatewayFactory, BrokerSystemsOnTheCtpInterfaceHaveTheirOwnTypes) {
+  const auto rongHang = Gateway_Create(GATEWAY_RONG_HANG);
+  const auto jinNiu = Gateway_Create(GATEWAY_JIN_NIU);
+  EXPECT_NE(dynamic_cast<RongHangTrader*>(rongHang.get()), nullptr);
+  EXPECT_NE(dynamic_cast<JinNiuTrader*>(jinNiu.get()), nullptr);
 }
 
 TEST(GatewayFactory, AnUnstartedCtpGatewayRefusesCommands) {

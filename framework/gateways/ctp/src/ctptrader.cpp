@@ -86,13 +86,18 @@ CThostFtdcTraderApi* CTPTrader::CreateApi(const std::string& flowDir) {
 void CTPTrader::Start(const std::string& front, const std::string& broker, const std::string& user,
                       const std::string& password) {
   if (front.empty() || broker.empty() || user.empty() || password.empty()) return;
+  const std::string origin = std::string(LogName()) + "::Start";
+  if (!AcceptsFront(front)) {
+    Log_Default(origin.c_str(), "前置地址不可用,不启动 front=%s", front.c_str());
+    return;
+  }
   Stop();
   const std::string flowDir = CreateFlowDir();
-  Log_Default("CTPTrader::Start", "启动登录 front=%s \r\nbroker=%s \r\nuserId=%s  strFlowDir=%s \r\n", front.c_str(),
+  Log_Default(origin.c_str(), "启动登录 front=%s \r\nbroker=%s \r\nuserId=%s  strFlowDir=%s \r\n", front.c_str(),
               broker.c_str(), user.c_str(), flowDir.c_str());
   CThostFtdcTraderApi* api = CreateApi(flowDir);
   if (!api) {
-    Log_Default("CTPTrader::Start", "交易接口创建失败 strFlowDir=%s", flowDir.c_str());
+    Log_Default(origin.c_str(), "交易接口创建失败 strFlowDir=%s", flowDir.c_str());
     DeleteDirectory();
     return;
   }
@@ -102,7 +107,7 @@ void CTPTrader::Start(const std::string& front, const std::string& broker, const
   // Only what is published after the login.
   api->SubscribePrivateTopic(THOST_TERT_QUICK);
   api->SubscribePublicTopic(THOST_TERT_QUICK);
-  spi->SetLoginValues({front, broker, user, password, m_strProductInfo, m_strAuthCode, m_strAppId});
+  spi->SetLoginValues({front, LoginBrokerId(broker), user, password, m_strProductInfo, m_strAuthCode, m_strAppId});
   {
     std::lock_guard lock(m_lock);
     m_pSpi = spi;
@@ -154,7 +159,8 @@ std::string CTPTrader::GetAccountId() const {
 int CTPTrader::SendCommand(const TradeCommand& c) {
   const auto spi = CurrentSpi();
   if (!spi) return -1;
-  const char* origin = "CTPTrader::SendCommand";
+  const std::string originText = std::string(LogName()) + "::SendCommand";
+  const char* origin = originText.c_str();
   switch (c.commandType) {
     case COMMAND_SHORT_BUY:
     case COMMAND_SHORT_SELL:

@@ -47,9 +47,14 @@ class CTPTrader : public TradeBaseClass {
              const std::string& password);
 
  protected:
-  // The API object of a new connection with its flow folder (the broker
-  // systems of their own folder load their library here).
+  // What the broker systems on the CTP interface change of this gateway:
+  // the API object of a new connection with its flow folder (they load
+  // their own library here; null: the start ends), the class name in the log
+  // lines, the front addresses they take, and the broker id they log in with.
   virtual CThostFtdcTraderApi* CreateApi(const std::string& flowDir);
+  virtual const char* LogName() const { return "CTPTrader"; }
+  virtual bool AcceptsFront(const std::string&) const { return true; }
+  virtual std::string LoginBrokerId(const std::string& broker) const { return broker; }
 
  private:
   std::shared_ptr<CTPTraderSpi> CurrentSpi() const;
