@@ -8,8 +8,8 @@
 #   ./build.sh fuzz [NAME [SECONDS]]   a longer run of a fuzz target (default script_fuzz, 600 s)
 #   SUITE_JOBS=N limits the parallel compile and test jobs (default: all cores)
 # The build shows Ninja's progress and keeps the compiler's output in
-# build/build.log. cmake/ccache-clone-check.sh shows that a fresh clone of the
-# same commit builds from the compiler cache.
+# build/build.log. cmake/ccache-clone-check.sh [TARGET...] shows that a fresh
+# clone of the same commit builds from the compiler cache.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
