@@ -5,6 +5,8 @@
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
 #include "marketdata/contracts.h"
+#include "marketdata/sessionclock.h"
+#include "trading/orderentry.h"
 #include "trading/policytrade.h"
 
 namespace {
@@ -139,4 +141,38 @@ void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   command.vol = vol;
   command.bCloseToday = closeToday;
   SendToGateway(command);
+}
+
+// ---- Reversal -----------------------------------------------------------------------
+
+void CPolicyTradeClass::HandleFanShouOrder(const TradeRspMsg& fill) {
+  const char* fn = "CPolicyTradeClass::HandleFanShouOrder";
+  TradeVar q;
+  {
+    std::lock_guard lock(m_orderRefLock);
+    const auto it = m_reversalOrders.find(fill.orderRef);
+    if (it == m_reversalOrders.end()) return;
+    if (fill.realTradeVolume <= 0) return;
+    q = it->second.request;
+    it->second.filled += fill.realTradeVolume;
+    if (it->second.filled >= it->second.request.vol) m_reversalOrders.erase(it);
+  }
+  q.orderRef = -1;
+  q.conditionType = Normal_Order;
+  q.vol = fill.realTradeVolume;
+  const TickValue quote = Trade_GetLastQuote(q);
+  Log_Default(fn, "===============反手操作================= ");
+  if (q.tradeDirection == 4) {
+    q.tradeDirection = 1;
+    q.price = quote.buyPrice;
+  } else {
+    q.tradeDirection = 3;
+    q.price = quote.sellPrice;
+  }
+  if (Double_Compare(COMPARE_EQUAL, q.price, 0)) {
+    Log_Default(fn, "%s 没有对手价, 反手开仓%d手未发送", q.strCode.c_str(), q.vol);
+    MessagePublicClass_Instance().Add("%s没有行情价格, 反手开仓%d手未发送", q.strCode.c_str(), q.vol);
+    return;
+  }
+  TradeOrder(q);
 }

@@ -1,3 +1,26 @@
 #include "trading/tradeenv.h"
 
 std::atomic<int> tradeEnv{ENV_NONE};
+std::atomic<int> playbackAutoTrade{0};
+std::atomic<int> playbackModelMarker{0};
+std::atomic<bool> bHighSpeedPlayback{false};
+std::atomic<bool> bRefreshTradeList{false};
+std::atomic<bool> bRefreshPositionDetail{false};
+std::atomic<bool> bRefreshMoneyCurve{false};
+
+namespace {
+std::atomic<bool> g_canTrade{true};
+}  // namespace
+
+void Trade_SetCanTrade(bool allowed) { g_canTrade = allowed; }
+bool Trade_GetCanTrade() { return g_canTrade; }
+
+TwoLevelQueue<TradeVar>& Trade_GetOrderLineQueue() {
+  static TwoLevelQueue<TradeVar> queue;
+  return queue;
+}
+
+OrderSoundPlayer& Trade_GetSoundPlayer() {
+  static OrderSoundPlayer player;
+  return player;
+}

@@ -157,16 +157,17 @@ TEST_F(OrderCommands, TheCounterStartsFromTheClock) {
   EXPECT_LE(fresh.GetNextOrderRef(), after);
 }
 
-TEST_F(OrderCommands, EightThreadsGetDistinctReferencesInSendingOrder) {
+TEST_F(OrderCommands, EightThreadsPlacingOrdersGetDistinctReferencesInSendingOrder) {
   constexpr int kThreads = 8;
   constexpr int kOrders = 1000;
   Manager().GetTradeObj();  // the gateway exists before the threads start
+  Quote("m2509", 3500, 3499, 3501);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([] {
       for (int i = 0; i < kOrders; ++i) {
         TradeVar tv = Request("m2509", 3, 1);
-        Manager().TradeVarToCommand(tv);
+        EXPECT_EQ(TradeOrder(tv), 14);
       }
     });
   for (std::thread& t : threads) t.join();
@@ -180,4 +181,65 @@ TEST_F(OrderCommands, EightThreadsGetDistinctReferencesInSendingOrder) {
     }
   }
   EXPECT_EQ(refs.size(), orders.size());
+}
+
+TEST_F(OrderCommands, FillsOfAReversalOrderOpenTheOppositeSideLotByLot) {
+  Hold({Record("m2509", true, 0, 5), Record("rb2505", false, 2, 0)});
+  Quote("m2509", 3500, 3498, 3502);
+  Quote("rb2505", 4000, 3999, 4001);
+  const auto fill = [](std::int32_t orderRef, int lots) {
+    TradeRspMsg f = Fill("", "", 0, lots, 0);
+    f.orderRef = orderRef;
+    return f;
+  };
+  TradeVar closeLong = Request("m2509", 4, 5);
+  closeLong.conditionType = FanShou_Order;
+  ASSERT_EQ(TradeOrder(closeLong), 14);
+  TradeVar closeShort = Request("rb2505", 2, 2);
+  closeShort.conditionType = FanShou_Order;
+  ASSERT_EQ(TradeOrder(closeShort), 14);
+  ASSERT_EQ(Orders().size(), 2u);
+  const std::int32_t longRef = Orders()[0].orderRef, shortRef = Orders()[1].orderRef;
+
+  const struct {
+    std::int32_t orderRef;
+    int lots;
+    int direction;  // of the order that follows, 0: none
+    double price;
+  } steps[] = {
+      {longRef, 2, 1, 3498},   // short at the bid
+      {longRef, 3, 1, 3498},   // the rest of the order
+      {longRef, 1, 0, 0},      // the order is filled: nothing more opens
+      {shortRef, 2, 3, 4001},  // long at the ask
+      {12345, 1, 0, 0},        // not a reversal order
+  };
+  for (const auto& s : steps) {
+    const size_t before = Orders().size();
+    Manager().HandleFanShouOrder(fill(s.orderRef, s.lots));
+    const std::vector<TradeCommand> orders = Orders();
+    if (s.direction == 0) {
+      EXPECT_EQ(orders.size(), before) << s.orderRef << " " << s.lots;
+      continue;
+    }
+    ASSERT_EQ(orders.size(), before + 1);
+    const TradeCommand& c = orders.back();
+    EXPECT_EQ(c.commandType, s.direction);
+    EXPECT_EQ(c.vol, s.lots);
+    EXPECT_DOUBLE_EQ(c.price, s.price);
+    EXPECT_NE(c.orderRef, s.orderRef) << "a new reference";
+    TradeVar stored;
+    EXPECT_FALSE(Manager().GetReversalOrder(c.orderRef, stored)) << "a plain order, no reversal of its own";
+  }
+}
+
+TEST_F(OrderCommands, AReversalWithoutAQuoteOpensNothing) {
+  Hold({Record("sc2506", true, 0, 2)});
+  TradeVar closeLong = Request("sc2506", 4, 2);
+  closeLong.conditionType = FanShou_Order;
+  ASSERT_EQ(Manager().TradeVarToCommand(closeLong), 14);
+  TradeRspMsg f = Fill("sc2506", "INE", 4, 2, 500, true);
+  f.orderRef = Orders()[0].orderRef;
+  Manager().HandleFanShouOrder(f);
+  EXPECT_EQ(Orders().size(), 1u);
+  EXPECT_NE(MessagePublicClass_Instance().LastMessage().find("反手开仓2手未发送"), std::string::npos);
 }

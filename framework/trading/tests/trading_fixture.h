@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "marketdata/instrumentconfig.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
+#include "trading/orderentry.h"
 #include "trading/policytrade.h"
 #include "trading/records.h"
 #include "trading/tradeenv.h"
@@ -41,6 +43,7 @@ class RecordingGateway : public TradeBaseClass {
   int SendCommand(const TradeCommand& command) override {
     if (busy) return kGatewayQueryBusy;
     m_sent.push_back({command, m_now});
+    if (onSend) onSend(command);
     return 1;
   }
   void SetCallBack(TradeMsgCallBack) override {}
@@ -48,6 +51,7 @@ class RecordingGateway : public TradeBaseClass {
   void Relogin() override {}
 
   bool busy = false;  // answer every query with "busy"
+  std::function<void(const TradeCommand&)> onSend;  // runs after each command is recorded
   bool loggedIn = true;
 
  private:
@@ -175,14 +179,30 @@ class OrderTest : public TradingTest {
       gatewayObj = gateway.get();
       return gateway;
     });
+    ResetTradingState();
+    tradeEnv = ENV_REAL;
   }
   void TearDown() override {
     CPolicyTradeClass& m = Manager();
     m.DelTradeObj();
     m.SetGatewayFactory(nullptr);
     m.ClearTradeData();
+    ResetTradingState();
     Data_SetLatestTickServer("", 9010);
     TradingTest::TearDown();
+  }
+  // The process-wide flags, queues and hooks as a fresh start has them.
+  static void ResetTradingState() {
+    tradeEnv = ENV_NONE;
+    playbackAutoTrade = 0;
+    playbackModelMarker = 0;
+    bHighSpeedPlayback = false;
+    bRefreshTradeList = bRefreshPositionDetail = bRefreshMoneyCurve = false;
+    Trade_SetCanTrade(true);
+    Trade_SetLocalMatcher(nullptr);
+    Trade_GetOrderLineQueue().Clear();
+    Trade_GetSoundPlayer().SetEnabled(true);
+    Trade_GetSoundPlayer().Queue().Clear();
   }
   static CPolicyTradeClass& Manager() { return Trade_GetPolicyTrade(); }
   // The broker's position answer for the process-wide manager.

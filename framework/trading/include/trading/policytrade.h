@@ -106,6 +106,14 @@ class CPolicyTradeClass {
   // references of all threads in ascending order.
   void SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, TradeVar q);
 
+  // A fill of a reversal order (kind 11) opens the opposite side with the
+  // fill's lots: short at the best bid after a long was closed, else long at
+  // the best ask, as a plain order with a new reference. The reversal entry
+  // goes once the order's lots are all filled, so partial fills never open
+  // more than the order closed. Without that price nothing is opened (a
+  // user message says so).
+  void HandleFanShouOrder(const TradeRspMsg& fill);
+
   // Takes the next order reference.
   std::int32_t NewOrderRef();
   // The reference the next order will take.

@@ -1,0 +1,97 @@
+// The model settings map, the default record of history playback, and the
+// open limits of a model's orders.
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "foundation/log.h"
+#include "foundation/messagelog.h"
+#include "marketdata/sessionclock.h"
+#include "strategyhost/modal.h"
+
+namespace {
+
+struct ModalParams {
+  std::mutex lock;
+  std::map<int, AutoTradeParam> byId;
+  AutoTradeParam playback;  // the record of the id -1
+};
+
+ModalParams& Params() {
+  static ModalParams params;
+  return params;
+}
+
+// A refusal: the same text in the log and in the user's message list.
+void Refuse(const char* origin, const std::string& text) {
+  Log_Default(origin, "%s", text.c_str());
+  MessagePublicClass_Instance().AddText(text);
+}
+
+bool IsOpening(int kind) { return kind == LONG_BUY || kind == SHORT_BUY; }
+
+}  // namespace
+
+AutoTradeParam Modal_GetAutoTradeParam(int policyId) {
+  ModalParams& p = Params();
+  std::lock_guard guard(p.lock);
+  return policyId == -1 ? p.playback : p.byId[policyId];
+}
+
+void Modal_SetAutoTradeParam(int policyId, const AutoTradeParam& param) {
+  ModalParams& p = Params();
+  std::lock_guard guard(p.lock);
+  (policyId == -1 ? p.playback : p.byId[policyId]) = param;
+}
+
+bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickValue& bar) {
+  const char* fn = "Modal_CanOpen";
+  const AutoTradeParam r = Modal_GetAutoTradeParam(policyId);
+  const char* name = r.strPolicyModel.c_str();
+  const double last = bar.close;
+  Log_Default(fn, "策略%s持仓  设置最大持仓=%d 当前总持仓=%d 即将开仓量=%d ", name, r.nMaxPosition,
+              r.nModalTotalPosition, lots);
+  if (IsOpening(kind) && r.nMaxPosition != 0 && r.nModalTotalPosition + lots > r.nMaxPosition) {
+    Log_Default(fn, "策略%s持仓或超过最大持仓数,此次不开仓,请确认. 设置最大持仓=%d 当前总持仓=%d 即将开仓量=%d", name,
+                r.nMaxPosition, r.nModalTotalPosition, lots);
+    MessagePublicClass_Instance().Add("策略%s持仓或超过最大持仓数,此次不开仓,请确认.", name);
+    return false;
+  }
+  Log_Default(fn, "策略%s持仓  设置最大同向持仓=%d  当前持有多仓量=%d  当前持有空仓量=%d 即将开仓量=%d", name,
+              r.nSameDirectionPosition, r.nModalLongPosition, r.nModalShortPosition, lots);
+  if (r.nSameDirectionPosition != 0) {
+    if (kind == LONG_BUY && r.nModalLongPosition + lots > r.nSameDirectionPosition) {
+      Refuse(fn, "策略" + r.strPolicyModel + "多头持仓或超过同方向持仓数,此次不开仓,请确认.");
+      return false;
+    }
+    if (kind == SHORT_BUY && r.nModalShortPosition + lots > r.nSameDirectionPosition) {
+      Refuse(fn, "策略" + r.strPolicyModel + "空头持仓或超过同方向持仓数,此次不开仓,请确认.");
+      return false;
+    }
+  }
+  if (Double_Compare(COMPARE_EQUAL, price, 0)) {
+    Log_Default(fn, "策略%s开仓价格为0, price=%.2f 现价=%.2f", name, price, last);
+    MessagePublicClass_Instance().Add("策略%s开仓价格为0,此次不开仓,请确认.", name);
+    return false;
+  }
+  if (r.nDevPriceRatio != 0 && IsOpening(kind)) {
+    if (Double_Compare(COMPARE_EQUAL, last, 0)) {
+      // No latest price: a deviation from it means nothing.
+      Log_Default(fn, "策略%s没有现价,不检查开仓价格偏离 price=%.2f", name, price);
+      return true;
+    }
+    const double deviation = std::fabs(price - last) * 100 / last;
+    if (Double_Compare(COMPARE_GREATER_EQUAL, deviation, r.nDevPriceRatio)) {
+      Log_Default(fn, "策略%s持仓开仓价格偏离现价%.2f%%,此次不开仓,请确认. price=%.2f 现价=%.2f", name, deviation, price,
+                  last);
+      MessagePublicClass_Instance().Add("策略%s持仓开仓价格偏离现价%.2f%%,此次不开仓,请确认.", name, deviation);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Modal_ReadModalPosition(int policyId) {
+  Log_Default("Modal_ReadModalPosition", "读取策略持仓 policyId=%d", policyId);
+  return false;
+}

@@ -1,0 +1,98 @@
+// The model settings map and the open limits of a model's orders.
+#include <gtest/gtest.h>
+
+#include "foundation/log.h"
+#include "foundation/messagelog.h"
+#include "strategyhost/modal.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+constexpr int kModel = 31;
+
+class ModalLimits : public ::testing::Test {
+ protected:
+  void SetUp() override { File_SetLogFilePath("system/error/formula.txt"); }
+  void TearDown() override {
+    Modal_SetAutoTradeParam(kModel, AutoTradeParam{});
+    Modal_SetAutoTradeParam(-1, AutoTradeParam{});
+    File_SetLogFilePath("");
+  }
+  std::string Log() const { return install.read("system/error/formula.txt"); }
+
+  suitetest::TempInstallDir install;
+};
+
+TickValue Bar(double close) {
+  TickValue t;
+  t.close = close;
+  return t;
+}
+
+}  // namespace
+
+TEST_F(ModalLimits, SettingsByPolicyIdWithTheDefaultRecordForMinusOne) {
+  AutoTradeParam playback;
+  playback.strPolicyModel = "回放策略";
+  playback.nBuyNum = 4;
+  Modal_SetAutoTradeParam(-1, playback);
+  EXPECT_EQ(Modal_GetAutoTradeParam(-1).strPolicyModel, "回放策略");
+  EXPECT_EQ(Modal_GetAutoTradeParam(-1).nBuyNum, 4);
+  const AutoTradeParam unknown = Modal_GetAutoTradeParam(987654);
+  EXPECT_EQ(unknown.strPolicyModel, "");
+  EXPECT_EQ(unknown.nMaxPosition, 10) << "an unknown id gets a default record";
+  AutoTradeParam model;
+  model.nBuyNum = 7;
+  Modal_SetAutoTradeParam(kModel, model);
+  EXPECT_EQ(Modal_GetAutoTradeParam(kModel).nBuyNum, 7);
+  EXPECT_EQ(Modal_GetAutoTradeParam(-1).nBuyNum, 4);
+}
+
+TEST_F(ModalLimits, OpenLimitsPriceAndDeviation) {
+  const struct {
+    const char* what;
+    int maxPos, sameDir, longLots, shortLots, devRatio;
+    double price;
+    int kind, lots;
+    double close;
+    bool allowed;
+    const char* message;  // of a refusal
+  } cases[] = {
+      {"max 10 with 8 held: 2 may open", 10, 0, 8, 0, 0, 3500, 3, 2, 3500, true, nullptr},
+      {"max 10 with 8 held: 3 refused", 10, 0, 8, 0, 0, 3500, 3, 3, 3500, false, "策略甲持仓或超过最大持仓数"},
+      {"max counts both sides", 10, 0, 4, 4, 0, 3500, 1, 3, 3500, false, "策略甲持仓或超过最大持仓数"},
+      {"a close is never refused by the limits", 10, 2, 8, 0, 0, 3500, 4, 9, 3500, true, nullptr},
+      {"no maximum", 0, 0, 80, 0, 0, 3500, 3, 50, 3500, true, nullptr},
+      {"same direction long", 0, 5, 4, 0, 0, 3500, 3, 2, 3500, false, "策略甲多头持仓或超过同方向持仓数"},
+      {"same direction short", 0, 5, 0, 4, 0, 3500, 1, 2, 3500, false, "策略甲空头持仓或超过同方向持仓数"},
+      {"same direction: the other side is free", 0, 5, 4, 0, 0, 3500, 1, 2, 3500, true, nullptr},
+      {"same direction: up to the limit", 0, 5, 4, 0, 0, 3500, 3, 1, 3500, true, nullptr},
+      {"price 0: open long", 0, 0, 0, 0, 0, 0, 3, 1, 3500, false, "策略甲开仓价格为0"},
+      {"price 0: open short", 0, 0, 0, 0, 0, 0, 1, 1, 3500, false, "策略甲开仓价格为0"},
+      {"price 0: close long", 0, 0, 0, 0, 0, 0, 4, 1, 3500, false, "策略甲开仓价格为0"},
+      {"price 0: close short", 0, 0, 0, 0, 0, 0, 2, 1, 3500, false, "策略甲开仓价格为0"},
+      {"deviation of exactly the limit", 0, 0, 0, 0, 5, 105, 3, 1, 100, false, "策略甲持仓开仓价格偏离现价5.00%"},
+      {"deviation below the limit", 0, 0, 0, 0, 5, 104.9, 3, 1, 100, true, nullptr},
+      {"deviation downwards", 0, 0, 0, 0, 5, 95, 1, 1, 100, false, "策略甲持仓开仓价格偏离现价5.00%"},
+      {"a close may deviate", 0, 0, 0, 0, 5, 110, 4, 1, 100, true, nullptr},
+      {"no latest close: deviation not checked", 0, 0, 0, 0, 5, 105, 3, 1, 0, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    AutoTradeParam p;
+    p.strPolicyModel = "甲";
+    p.nMaxPosition = c.maxPos;
+    p.nSameDirectionPosition = c.sameDir;
+    p.nModalLongPosition = c.longLots;
+    p.nModalShortPosition = c.shortLots;
+    p.nModalTotalPosition = c.longLots + c.shortLots;
+    p.nDevPriceRatio = c.devRatio;
+    Modal_SetAutoTradeParam(kModel, p);
+    MessagePublicClass_Instance().AddText("-");
+    EXPECT_EQ(Modal_CanOpen(kModel, c.price, c.kind, c.lots, Bar(c.close)), c.allowed) << c.what;
+    if (c.message) {
+      EXPECT_NE(MessagePublicClass_Instance().LastMessage().find(c.message), std::string::npos)
+          << c.what << ": " << MessagePublicClass_Instance().LastMessage();
+    }
+  }
+  EXPECT_NE(Log().find("策略甲没有现价,不检查开仓价格偏离"), std::string::npos);
+}

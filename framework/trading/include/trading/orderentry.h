@@ -1,0 +1,78 @@
+// Order entry: the `Trade_` functions through which strategies, the order
+// windows, chart line orders, condition orders, reversals and the forced
+// close reach the trading core. A request is checked, completed (contract
+// name, quote time, slippage) and handed to the broker road (the trading
+// manager's command step) in the broker account, or to the local matcher in
+// the simulated environments. Results: 14 accepted, 0-13 refused (the row of
+// the error text table is the request's memo and a user message).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "formula/public.h"
+#include "quotefeed/quote_record.h"
+#include "trading/records.h"
+
+inline constexpr int kOrderAccepted = 14;
+
+// The text of a refusal code 0-13 ("" for any other number).
+std::string Trade_GetErrorText(int code);
+// A refusal: the code's text becomes the memo and a user message, the error
+// sound is queued; returns the code.
+int Trade_FailOrder(TradeVar& tv, int code);
+
+// A strategy's signal (host call-back entry 1): the requested `vol` when the
+// order was accepted, else -1. The model's settings fix the lots (fixed-lot
+// buying), the slippage, and cap a close at the model's position; the model's
+// open limits are checked first.
+int Trade_TradeOrder(std::string code, int direction, int vol, double price, int modelId);
+// The same with the host call-back table's signature.
+Bool Trade_TradeOrderEntry(const char* code, SIGNAL_KIND direction, int vol, double price, int modelId);
+// Points call-back entry 1 of the strategy host at Trade_TradeOrderEntry.
+void Trade_InstallOrderEntry();
+
+// Checks and sends one order; 14 or a refusal code.
+int TradeOrder(TradeVar& tv);
+
+// The local matcher of the simulated environments: `immediate` false queues
+// the order (it fills on later quotes), true fills it at once (high-speed
+// playback); false when it refuses the order (not enough money). Without a
+// matcher the simulated environments refuse orders with code 2.
+using TradeLocalMatcher = std::function<bool(TradeVar& order, bool immediate)>;
+void Trade_SetLocalMatcher(TradeLocalMatcher matcher);
+
+// Switches the trading environment: a change empties the books of the old
+// one (positions, order references, working orders, queries), tells the
+// chart to erase its order lines and refreshes the lists. Setting the same
+// environment again only logs, except history playback, whose every start
+// empties the books.
+void TradeSetEnv(int env);
+int Trade_GetTradeEnv();
+// High-speed playback on (flag 1) or off; mutes the order sounds while on.
+void Trade_SetSoundMute(int flag);
+void Trade_RefreshTradeLists();
+void Trade_RefreshAllLists();
+
+// The latest quote of the request's contract: from the quote cache, in
+// history playback the playback tick. Zero when there is none.
+TickValue Trade_GetLastQuote(const TradeVar& tv);
+QuoteRecord Trade_GetLastTick(const TradeVar& tv);
+
+// In the broker account: queues the commission and margin queries the
+// contract still needs.
+void Trade_QryCommisionAndMargin(const TradeVar& tv);
+
+// Closes every held line: long lines sold at the best bid, short lines bought
+// at the best ask. A line without that price gets a user message and no
+// order. A call while one runs returns at once.
+void Trade_CloseAllPositions();
+// The risk monitor's call-back: events 3, 4, 7, 11 and 13 close every
+// position first; the event's text is queued on the order sound player.
+void Trade_RiskControlCallBack(int type, const std::string& text);
+
+// A message for the user (at most 3000 bytes); title and level are kept for
+// the callers and do not change the entry.
+void Trade_AddUserMessage(const char* title, int level, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
