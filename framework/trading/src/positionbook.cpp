@@ -9,6 +9,7 @@
 #include "marketdata/dataclass.h"
 #include "marketdata/instrumentconfig.h"
 #include "trading/policytrade.h"
+#include "trading/tradeenv.h"
 
 namespace {
 
@@ -251,6 +252,10 @@ bool CPolicyTradeClass::PositionDataToPositionStatistics(
   m_optionPositionMap = std::move(options);
   for (const auto& [code, lines] : m_positionMap) EnsureRates(code);
   SubscribeHeldContracts(m_positionMap);
+  // The chart redraws its position lines; the position lists refresh.
+  Trade_GetOrderLineQueue().Push(TradeVar());
+  bRefreshTradeList = true;
+  bRefreshPositionDetail = true;
   return true;
 }
 

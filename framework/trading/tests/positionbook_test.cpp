@@ -133,6 +133,8 @@ TEST_F(PositionBook, SimulatedFillsAverageOpensAndKeepTheAverageOnCloses) {
 }
 
 TEST_F(PositionBook, BrokerAnswerRebuildsTheBook) {
+  Trade_GetOrderLineQueue().Clear();
+  bRefreshTradeList = bRefreshPositionDetail = false;
   CThostFtdcInvestorPositionField today = Record("rb2505", true, 0, 2, 70000, '1');
   today.ShortFrozen = 1;
   today.UseMargin = 4900;
@@ -163,10 +165,17 @@ TEST_F(PositionBook, BrokerAnswerRebuildsTheBook) {
   trade.GetAllOptionPositions(options);
   EXPECT_EQ(Codes(futures), (std::vector<std::string>{"m2509+", "m2509-", "rb2505+", "rb2505-"}));
   EXPECT_EQ(Codes(options), (std::vector<std::string>{"m2509-C-3000+", "m2509-C-3000-"}));
+  // The chart redraws its position lines, the lists refresh.
+  TradeVar item;
+  ASSERT_TRUE(Trade_GetOrderLineQueue().Pop(item));
+  EXPECT_EQ(item.tradeListType, 0);
+  EXPECT_TRUE(bRefreshTradeList && bRefreshPositionDetail);
 
   // An answer without records leaves the book.
   EXPECT_FALSE(trade.PositionDataToPositionStatistics({}));
   EXPECT_EQ(Line(trade, "rb2505", 3).vol, 2);
+  EXPECT_FALSE(Trade_GetOrderLineQueue().Pop(item));
+  bRefreshTradeList = bRefreshPositionDetail = false;
 }
 
 TEST_F(PositionBook, RefreshSubscribesHeldContractsAndReleasesGoneOnesOnce) {
