@@ -39,3 +39,28 @@ TEST(FileIo, WriteFailingHalfWayKeepsThePreviousFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()), 1);
 }
+
+TEST(FileIo, AppendsKeepTheirFileOpenYetFollowARemovedOrClosedFile) {
+  suitetest::TempDir dir;
+  const std::string log = dir.path() + "/a.log";
+  ASSERT_TRUE(plat::AppendToFile(log, "one\n"));
+  ASSERT_TRUE(plat::AppendToFile(log, "two\n"));
+  EXPECT_EQ(*plat::ReadWholeFile(log), "one\ntwo\n");
+  // Removed: the next line makes the file again rather than vanish.
+  std::filesystem::remove(log);
+  ASSERT_TRUE(plat::AppendToFile(log, "three\n"));
+  EXPECT_EQ(*plat::ReadWholeFile(log), "three\n");
+  // Moved aside after the handle is given up: the new file gets the line.
+  plat::CloseAppendFile(log);
+  std::filesystem::rename(log, log + ".bak");
+  ASSERT_TRUE(plat::AppendToFile(log, "four\n"));
+  EXPECT_EQ(*plat::ReadWholeFile(log), "four\n");
+  EXPECT_EQ(*plat::ReadWholeFile(log + ".bak"), "three\n");
+  // More files than are kept open: every line still lands in its own file.
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 40; ++i)
+      ASSERT_TRUE(plat::AppendToFile(dir.path() + "/f" + std::to_string(i), std::to_string(round)));
+  EXPECT_EQ(*plat::ReadWholeFile(dir.path() + "/f7"), "01");
+  EXPECT_FALSE(plat::AppendToFile(dir.path() + "/no/such/folder/x", "x"));
+  EXPECT_EQ(errno, ENOENT);
+}

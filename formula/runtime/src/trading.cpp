@@ -34,14 +34,9 @@ void FormulaBase::WriteFormulaLog(const std::string& text) const {
     std::fputs(text.c_str(), stdout);
     return;
   }
+  // Written on the order road of live runs: the file stays open between lines.
   const std::string path = Formula_GetAppPath1() + "/system/error/formula.txt";
-  if (FILE* f = std::fopen(path.c_str(), "a+")) {
-    std::fseek(f, 0, SEEK_END);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  } else {
-    plat::ReportWriteFailure(path, errno);
-  }
+  if (!plat::AppendToFile(path, text)) plat::ReportWriteFailure(path, errno);
 }
 
 bool FormulaBase::CanTrade() {

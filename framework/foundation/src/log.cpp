@@ -1,5 +1,6 @@
-// Log writer: one process-wide lock, the file is opened and closed for every
-// line so that nothing is lost when the program dies.
+// Log writer: one process-wide lock; each line reaches its file with one
+// write before the call returns (nothing is lost when the program dies),
+// through a handle kept open between lines (plat::AppendToFile).
 #include "foundation/log.h"
 
 #include <cerrno>
@@ -60,28 +61,29 @@ void File_WriteLog(const char* path, const char* text) {
   std::lock_guard lock(LogLock());
   if (*path == '\0') return;
   const std::string full = File_GetModuleDir() + "/" + Path_ToNative(path);
-  std::FILE* f = std::fopen(full.c_str(), "ae");
-  if (!f && errno == ENOENT) {
+  // Text-mode writing: a "\r\n" line end is written as the platform's "\n".
+  std::string_view t(text);
+  std::string converted;
+  if (t.find("\r\n") != std::string_view::npos) {
+    converted.reserve(t.size());
+    size_t start = 0;
+    for (size_t pos = t.find("\r\n"); pos != std::string_view::npos; pos = t.find("\r\n", start)) {
+      converted.append(t.substr(start, pos - start));
+      converted += '\n';
+      start = pos + 2;
+    }
+    converted.append(t.substr(start));
+    t = converted;
+  }
+  bool written = plat::AppendToFile(full, t);
+  if (!written && errno == ENOENT) {
     std::error_code ec;
     fs::create_directories(fs::path(full).parent_path(), ec);
-    f = std::fopen(full.c_str(), "ae");
+    written = plat::AppendToFile(full, t);
   }
-  if (!f) {
-    // A read-only installation or a log folder that is no folder: said once,
-    // not lost without a word.
-    plat::ReportWriteFailure(full, errno);
-    return;
-  }
-  std::string_view t(text);
-  // Text-mode writing: a "\r\n" line end is written as the platform's "\n".
-  size_t start = 0;
-  for (size_t pos = t.find("\r\n"); pos != std::string_view::npos; pos = t.find("\r\n", start)) {
-    std::fwrite(t.data() + start, 1, pos - start, f);
-    std::fputc('\n', f);
-    start = pos + 2;
-  }
-  std::fwrite(t.data() + start, 1, t.size() - start, f);
-  std::fclose(f);
+  // A read-only installation or a log folder that is no folder: said once,
+  // not lost without a word.
+  if (!written) plat::ReportWriteFailure(full, errno);
 }
 
 void File_SetLogFilePath(const std::string& path) {
@@ -136,10 +138,16 @@ void File_ResetDebugLog(const char* path) {
   std::error_code ec;
   fs::create_directories(fs::path(file).parent_path(), ec);
   const bool exists = fs::exists(file, ec);
-  if (rel == kDefaultLogPath) {
+  const bool defaultLog = rel == kDefaultLogPath;
+  const bool tooLarge = defaultLog && exists && Formula_FileSize(file) > kDefaultLogLimit;
+  // The writer lets go of the file before it is moved aside or emptied, and
+  // no line comes between.
+  std::lock_guard lock(LogLock());
+  plat::CloseAppendFile(file);
+  if (defaultLog) {
     if (!exists) {
       Truncate(file);
-    } else if (Formula_FileSize(file) > kDefaultLogLimit) {
+    } else if (tooLarge) {
       // The old log becomes the backup as a whole (a rename cannot leave half a copy).
       fs::remove(backup, ec);
       fs::rename(file, backup, ec);

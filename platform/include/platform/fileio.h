@@ -19,6 +19,19 @@ std::string ErrorText(int error);
 // False on failure, errno telling why.
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
 
+// Append `text` to the file `path` (created with mode 0644 when missing; its
+// folder is not created) through a handle kept open between calls, since
+// opening a file costs several times what writing a line does. The text
+// reaches the file whole, with one write, before the call returns, so a crash
+// loses nothing written. A handle whose file was removed is reopened at the
+// next call, one whose path now names another file within a second; at most
+// 16 files stay open. Any thread; false with errno when the file cannot be
+// opened or written.
+bool AppendToFile(const std::string& path, std::string_view text);
+// Forget the kept handle of `path` (of every file for an empty path): call it
+// before moving aside or truncating a file that AppendToFile writes.
+void CloseAppendFile(const std::string& path);
+
 // Say on standard error, once per path for the whole program, that `path`
 // cannot be written and why: "PROGRAM: cannot write PATH: reason". For the
 // writers that have no caller to tell (log files, data folders), so a

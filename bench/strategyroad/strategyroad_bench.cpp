@@ -1,0 +1,224 @@
+// The road of a strategy order in one process: a quote pushed to strategy
+// objects whose module buys on every run, through each object's worker, the
+// host's update, the formula and call-back entry 1, to a recording gateway's
+// SendCommand. Reports p50 and p99 of push-to-SendCommand (quotes spaced as
+// live ticks are, so every worker sleeps when its quote comes) and quotes per
+// second (quotes pushed back to back) with 1, 10 and 50 strategies on the
+// quoted contract.
+//
+// Entry 1 is served here by a stand-in that makes one command per order, as
+// the trading core's order entry will once it exists: the trading core's
+// checks and its command step are not in these figures yet.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "gateways/tradebase.h"
+#include "marketdata/kline.h"
+#include "platform/installdir.h"
+#include "strategyhost/host.h"
+#include "strategyhost/policyids.h"
+#include "strategyhost/runpolicy.h"
+#include "trading/records.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A gateway that only notes when each command arrived.
+class RecordingGateway final : public TradeBaseClass {
+ public:
+  void Init(const TradeLoginInfo&) override {}
+  bool StartFromConfig() override { return false; }
+  void Stop() override {}
+  void ClearData() override {}
+  int SendCommand(const TradeCommand& command) override {
+    const size_t n = m_count.load(std::memory_order_relaxed);
+    if (n < m_at.size()) m_at[n] = Clock::now();
+    m_lastRef = command.orderRef;
+    m_count.store(n + 1, std::memory_order_release);
+    return 0;
+  }
+  void SetCallBack(TradeMsgCallBack) override {}
+  bool IsLogin() const override { return true; }
+  void Relogin() override {}
+
+  void Expect(size_t orders) {
+    m_at.assign(orders, Clock::time_point{});
+    m_count.store(0);
+  }
+  size_t Count() const { return m_count.load(std::memory_order_acquire); }
+  Clock::time_point At(size_t i) const { return m_at[i]; }
+
+ private:
+  std::vector<Clock::time_point> m_at;
+  std::atomic<size_t> m_count{0};
+  int m_lastRef = 0;
+};
+
+RecordingGateway* g_gateway = nullptr;
+std::atomic<int> g_orderRef{1};
+
+// Entry 1 until the trading core's order entry plugs in: one command per order.
+Bool StandInTradeOrder(const char* code, SIGNAL_KIND kind, int lots, double price, int) {
+  TradeCommand command;
+  command.commandType = kind;
+  command.strCode = code;
+  command.vol = lots;
+  command.price = price;
+  command.orderRef = g_orderRef.fetch_add(1);
+  return g_gateway->SendCommand(command) == 0 ? lots : 0;
+}
+
+class Road {
+ public:
+  explicit Road(int strategies) {
+    char tmpl[] = "/tmp/strategyroad-XXXXXX";
+    m_dir = ::mkdtemp(tmpl);
+    std::filesystem::create_directories(m_dir + "/system/error");
+    std::filesystem::create_directories(m_dir + "/config");
+    plat::SetProgramDirOverride(m_dir);
+    File_SetLogFilePath("system/error/formula.txt");
+    std::filesystem::copy_file(SIGNAL_MODULE, m_dir + "/demo_C_indicator.so");
+    // The modules log beside the running program, as in an installation.
+    std::error_code ec;
+    std::filesystem::create_directories(
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "system/error", ec);
+    Pm_GetPolicyIdTable().strPath = m_dir + "/config/policyid.dat";
+    Pm_Init("main", nullptr);
+    g_gateway = &m_gateway;
+    Pm_SetTradeOrderFun(StandInTradeOrder);
+
+    AutoTradeParam param;
+    param.strCode = "rb2410";
+    param.strPolicyModel = "road";
+    param.hrType = REAL_DATA;
+    param.emTradeMode = 1;
+    for (int i = 0; i < strategies; ++i) {
+      auto policy = std::make_unique<RunPolicyClass>();
+      policy->SetAutoTradeParam(param);
+      if (policy->CreateFormula(kDemoIndicatorName, 60, false) < 0) return;
+      TickValue bar;
+      std::strcpy(bar.instrumentCode, "rb2410");
+      bar.tradeTime = 1.7e9;
+      bar.open = bar.high = bar.low = bar.close = 3500;
+      Kline_AppendKbar(policy->KlineKey(), bar);
+      if (!policy->StartPolicyByTime(0, 0, false)) return;
+      m_policies.push_back(std::move(policy));
+    }
+    m_quote = quotefeed::EmptyQuote();
+    std::strcpy(m_quote.instrumentCode, "rb2410");
+    m_quote.close = 3500;
+    m_quote.bidPrice[0] = 3499;
+    m_quote.askPrice[0] = 3501;
+    ok = true;
+  }
+  ~Road() {
+    m_policies.clear();
+    Pm_SetTradeOrderFun(nullptr);
+    Pm_Release();
+    g_gateway = nullptr;
+    File_SetLogFilePath("");
+    plat::SetProgramDirOverride("");
+    std::error_code ec;
+    std::filesystem::remove_all(m_dir, ec);
+  }
+
+  // Offers one quote to every strategy, as the model layer does; the time it was pushed.
+  Clock::time_point Push(double time) {
+    m_quote.tradeTime = time;
+    const auto t0 = Clock::now();
+    for (auto& policy : m_policies) policy->PushData(m_quote);
+    return t0;
+  }
+
+  bool ok = false;
+  RecordingGateway m_gateway;
+  std::vector<std::unique_ptr<RunPolicyClass>> m_policies;
+
+ private:
+  std::string m_dir;
+  QuoteRecord m_quote;
+};
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+// Waits until `count` commands arrived; false after five seconds.
+bool WaitForCommands(const RecordingGateway& gateway, size_t count) {
+  const auto limit = Clock::now() + std::chrono::seconds(5);
+  while (gateway.Count() < count)
+    if (Clock::now() > limit) return false;
+  return true;
+}
+
+// One quote at a time, the workers asleep when it comes: the time from its
+// push to each strategy's command.
+void BM_PushToSendCommand(benchmark::State& state) {
+  const size_t strategies = static_cast<size_t>(state.range(0));
+  Road road(static_cast<int>(strategies));
+  if (!road.ok) {
+    state.SkipWithError("strategies could not be set up");
+    return;
+  }
+  std::vector<double> micros;
+  micros.reserve(static_cast<size_t>(state.max_iterations) * strategies);
+  double time = 1.7e9;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    road.m_gateway.Expect(strategies);
+    const auto t0 = road.Push(time += 0.5);
+    if (!WaitForCommands(road.m_gateway, strategies)) {
+      state.SkipWithError("an order did not arrive");
+      break;
+    }
+    double last = 0;
+    for (size_t i = 0; i < strategies; ++i) {
+      last = std::chrono::duration<double, std::micro>(road.m_gateway.At(i) - t0).count();
+      micros.push_back(last);
+    }
+    state.SetIterationTime(last / 1e6);
+  }
+  state.counters["p50_us"] = Percentile(micros, 0.50);
+  state.counters["p99_us"] = Percentile(micros, 0.99);
+}
+BENCHMARK(BM_PushToSendCommand)->Arg(1)->Arg(10)->Arg(50)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Quotes pushed back to back: quotes per second until every strategy sent
+// its command for each.
+void BM_QuoteThroughput(benchmark::State& state) {
+  const size_t strategies = static_cast<size_t>(state.range(0));
+  constexpr size_t kQuotes = 1000;
+  Road road(static_cast<int>(strategies));
+  if (!road.ok) {
+    state.SkipWithError("strategies could not be set up");
+    return;
+  }
+  double time = 1.7e9;
+  for (auto _ : state) {
+    road.m_gateway.Expect(strategies * kQuotes);
+    for (size_t q = 0; q < kQuotes; ++q) road.Push(time += 0.5);
+    if (!WaitForCommands(road.m_gateway, strategies * kQuotes)) {
+      state.SkipWithError("an order did not arrive");
+      break;
+    }
+  }
+  state.counters["quotes_per_s"] = benchmark::Counter(static_cast<double>(kQuotes * state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QuoteThroughput)->Arg(1)->Arg(10)->Arg(50)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
