@@ -15,8 +15,6 @@ void CStockGraph::DrawSplitterDragLine(gdi::Canvas&) {}
 void CStockGraph::DrawIconTargets(gdi::Canvas&, const ChartPaintWindow&, const std::vector<TickValue>&,
                                   const std::vector<IconType>&) {}
 void CStockGraph::DrawTradeMarks(gdi::Canvas&, const std::vector<TradeType>&, const std::vector<TickValue>*) {}
-void CStockGraph::DrawToolItems(gdi::Canvas&) {}
-void CStockGraph::DrawSelRectBounds(gdi::Canvas&) {}
 void CStockGraph::DrawOrderMarkers(gdi::Canvas&) {}
 void CStockGraph::DrawQuotePanel(gdi::Canvas&, const gdi::RECT&) {}
 void CStockGraph::DrawMinuteTimeGrid(gdi::Canvas&) {}

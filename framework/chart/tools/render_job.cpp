@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <mutex>
 
 #include "chart/chart_style.h"
+#include "chart/chart_tools.h"
 #include "controls/qt_canvas.h"
 #include "formula/SysFunction.h"
 #include "formula/formula.h"
@@ -162,6 +165,29 @@ bool ParseIndicatorSpec(const std::string& text, IndicatorSpec& spec, std::strin
   return true;
 }
 
+bool ParseToolList(const std::string& text, std::vector<int>& tools, std::string& error) {
+  tools.clear();
+  if (text == "all") {
+    for (int tool = 1; tool <= 20; ++tool) tools.push_back(tool);
+    for (int kind = kSignalLongOpen; kind <= kSignalShortToLong; ++kind) tools.push_back(kind);
+    return true;
+  }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const bool digits = !part.empty() && part.size() <= 3 && part.find_first_not_of("0123456789") == std::string::npos;
+    const int v = digits ? std::stoi(part) : -1;
+    if (!ToolShapeOf(v) && !(v >= kSignalLongOpen && v <= kSignalShortToLong)) {
+      error = "\"" + text + "\": expected all, or tools 1 to 20 and signal kinds 100 to 105 separated by commas";
+      return false;
+    }
+    tools.push_back(v);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
 void AddCommandLine(CLI::App& app, Options& o) {
   app.add_option("--bars", o.bars,
                  "bar file, appended in order (repeatable): comma-separated text as formularun reads it, "
@@ -230,10 +256,26 @@ void AddCommandLine(CLI::App& app, Options& o) {
       ->type_name("WxH");
   app.add_option("--scheme", o.scheme, "colour-scheme file (section StockGraph); default: the built-in colours")
       ->type_name("FILE");
+  app.add_option_function<std::string>(
+         "--tools",
+         [&o](const std::string& v) {
+           std::string error;
+           ParseToolList(v, o.tools, error);
+         },
+         "drawn items over the visible bars of the K-line chart: one of each drawing tool (1 to 20) and "
+         "signal kind (100 to 105) listed, or all of them")
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            std::vector<int> tools;
+            std::string error;
+            return ParseToolList(v, tools, error) ? std::string() : error;
+          },
+          ""))
+      ->type_name("all|LIST");
   app.add_option("--out", o.out, "the PNG to write")->required()->type_name("FILE.png");
   app.footer(
       "Exit status: 0 picture written; 2 misuse (unknown option, bad value, a window above 8,\n"
-      "a bad size); 3 a bar or scheme file missing or malformed; 4 a module the loader refuses;\n"
+      "a bad size, --tools on another chart than the K-line chart); 3 a bar or scheme file missing or malformed; 4 a module the loader refuses;\n"
       "5 the picture cannot be written. Nothing is written unless the run succeeds.");
 }
 
@@ -333,6 +375,10 @@ int Job::LoadIndicator(const IndicatorSpec& spec, int policyId, std::string& err
 
 int Job::Load(const Options& options, std::string& error) {
   m_options = options;
+  if (!options.tools.empty() && options.type != 0) {
+    error = "--tools: drawn items show on the K-line chart (--type 0) only";
+    return 2;
+  }
   for (const std::string& path : options.bars) {
     std::vector<TickValue> bars;
     if (!ReadBarFile(path, bars, error)) return kExitBadFile;
@@ -409,8 +455,7 @@ int Job::Load(const Options& options, std::string& error) {
   return 0;
 }
 
-QImage Job::Paint() {
-  QImage image(m_options.width, m_options.height, QImage::Format_ARGB32_Premultiplied);
+void Job::PaintInto(QImage& image) {
   image.fill(Qt::black);
   QPainter painter(&image);
   {
@@ -420,7 +465,124 @@ QImage Job::Paint() {
     m_graph->DrawChart(m_options.type, dc, gdi::RECT{0, 0, m_options.width, m_options.height});
   }
   painter.end();
+}
+
+QImage Job::Paint() {
+  QImage image(m_options.width, m_options.height, QImage::Format_ARGB32_Premultiplied);
+  if (!m_options.tools.empty() && m_graph->m_pToolData == nullptr) {
+    // The items lie on the bars and prices the chart shows: a first paint lays it out.
+    PaintInto(image);
+    PlaceTools();
+  }
+  PaintInto(image);
   return image;
+}
+
+namespace {
+
+// Where each tool's sample lies: points as shares of the visible bars (left
+// to right) and of the price range (bottom to top), and its colour.
+struct ToolSample {
+  int tool;
+  std::array<std::array<double, 2>, 3> at;
+  gdi::COLORREF colour;
+  int penStyle = gdi::PS_SOLID;
+};
+
+const std::array<ToolSample, 20> kToolSamples{{
+    {1, {{{0.15, 0.62}, {0.45, 0.34}}}, gdi::RGB(255, 255, 0)},                  // 趋势线
+    {2, {{{0.55, 0.30}, {0.95, 0.38}}}, gdi::RGB(173, 255, 47)},                 // 射线
+    {3, {{{0.30, 0.41}}}, gdi::RGB(255, 165, 0)},                                // 水平线
+    {4, {{{0.97, 0.50}}}, gdi::RGB(135, 206, 250)},                              // 竖线
+    {5, {{{0.03, 0.24}, {0.11, 0.36}}}, gdi::RGB(255, 255, 255)},                // 线段
+    {6, {{{0.05, 0.99}, {0.45, 0.59}, {0.05, 0.83}}}, gdi::RGB(192, 192, 192)},  // 通道线
+    {7, {{{0.38, 0.04}, {0.43, 0.13}}}, gdi::RGB(255, 127, 80)},                 // 弧线
+    {8, {{{0.03, 0.05}, {0.11, 0.19}}}, gdi::RGB(0, 255, 127)},                  // 矩形
+    {9, {{{0.13, 0.05}, {0.23, 0.19}}}, gdi::RGB(238, 130, 238)},                // 椭圆
+    {10, {{{0.25, 0.05}, {0.30, 0.21}, {0.35, 0.06}}}, gdi::RGB(100, 149, 237)}, // 三角形
+    {11, {{{0.30, 0.93}, {0.42, 0.78}}}, gdi::RGB(255, 105, 180)},               // 甘氏线
+    {12, {{{0.15, 0.72}, {0.25, 0.58}}}, gdi::RGB(186, 85, 211)},                // 阻速线
+    {13, {{{0.56, 0.97}, {0.60, 0.67}}}, gdi::RGB(255, 215, 0)},                 // 黄金率
+    {14, {{{0.68, 0.62}, {0.72, 0.44}}}, gdi::RGB(0, 191, 255)},                 // 百分比线
+    {15, {{{0.74, 0.10}, {0.78, 0.38}, {0.82, 0.05}}}, gdi::RGB(50, 205, 50)},   // 波浪尺
+    {16, {{{0.70, 0.02}, {0.85, 0.02}}}, gdi::RGB(210, 180, 140), gdi::PS_DOT},  // 周期线
+    {17, {{{0.02, 0.45}, {0.06, 0.45}}}, gdi::RGB(240, 230, 140), gdi::PS_DOT},  // 斐波那契时间序列
+    {18, {{{0.30, 0.26}, {0.38, 0.34}}}, gdi::RGB(127, 255, 212)},               // 统计线
+    {19, {{{0.14, 0.24}, {0.22, 0.36}}}, gdi::RGB(250, 128, 114)},               // 指引线
+    {20, {{{0.52, 0.00}}}, gdi::RGB(255, 255, 128)},                             // 标注 (at the bar's low)
+}};
+
+// The signals on the bars: up arrows under a low, down arrows over a high.
+struct SignalSample {
+  int kind;
+  double at;
+};
+const std::array<SignalSample, 6> kSignalSamples{{{kSignalLongOpen, 0.06},
+                                                  {kSignalLongClose, 0.20},
+                                                  {kSignalShortOpen, 0.34},
+                                                  {kSignalShortClose, 0.50},
+                                                  {kSignalShortToLong, 0.64},
+                                                  {kSignalLongToShort, 0.80}}};
+
+}  // namespace
+
+void Job::PlaceTools() {
+  CStockGraph& g = *m_graph;
+  m_toolData = ToolDataSet(g.m_instr.contractCode, m_options.period);
+  g.m_pToolData = &m_toolData;
+  if (m_bars.empty() || g.m_arryKbar.empty()) return;
+  const int last = std::clamp(g.m_nLastIndex, 0, static_cast<int>(m_bars.size()) - 1);
+  const int first = std::clamp(g.m_nFirstIndex, 0, last);
+  const ChartValueRange range = g.m_arryKbar[0];
+  const auto bar = [&](double share) { return first + static_cast<int>(std::lround(share * (last - first))); };
+  const auto point = [&](const std::array<double, 2>& at) {
+    return ToolPoint{m_bars[bar(at[0])].tradeTime, range.dMin + at[1] * (range.dMax - range.dMin)};
+  };
+  for (const int tool : m_options.tools) {
+    const auto shape = ToolShapeOf(tool);
+    if (!shape) {
+      const auto sample = std::find_if(kSignalSamples.begin(), kSignalSamples.end(),
+                                       [tool](const SignalSample& s) { return s.kind == tool; });
+      if (sample == kSignalSamples.end()) continue;
+      const TickValue& b = m_bars[bar(sample->at)];
+      const bool up = tool == kSignalLongOpen || tool == kSignalShortClose || tool == kSignalShortToLong;
+      ToolSignalItem signal;
+      signal.time = b.tradeTime;
+      signal.price = up ? b.low : b.high;
+      signal.kind = tool;
+      m_toolData.arrySignal.push_back(signal);
+      continue;
+    }
+    const ToolSample& sample = kToolSamples[tool - 1];
+    ToolStyle style;
+    style.color = sample.colour;
+    style.penStyle = sample.penStyle;
+    if (shape->points == 1) {
+      ToolPointItem item;
+      item.anchor = point(sample.at[0]);
+      item.kind = shape->kind;
+      item.style = style;
+      if (item.kind == kPointTextLabel) {
+        item.anchor.price = m_bars[bar(sample.at[0][0])].low;
+        item.style.font = gdi::Font::Point(100, "宋体");
+        item.style.border = 1;
+        item.SetText("二次探底\n关注支撑");
+      }
+      m_toolData.arryPoint.push_back(item);
+    } else if (shape->points == 2) {
+      ToolTwoPointItem item;
+      item.points = {point(sample.at[0]), point(sample.at[1])};
+      item.kind = shape->kind;
+      item.style = style;
+      m_toolData.arryLine.push_back(item);
+    } else {
+      ToolThreePointItem item;
+      item.points = {point(sample.at[0]), point(sample.at[1]), point(sample.at[2])};
+      item.kind = shape->kind;
+      item.style = style;
+      m_toolData.arryTra.push_back(item);
+    }
+  }
 }
 
 int Run(const Options& options, std::string& error) {

@@ -37,6 +37,10 @@ struct IndicatorSpec {
 // Parses an --indicator value; false with `error` set when it is malformed.
 bool ParseIndicatorSpec(const std::string& text, IndicatorSpec& spec, std::string& error);
 
+// Parses a --tools value: "all" (tools 1 to 20 and the six signal kinds) or
+// numbers separated by commas, each a tool 1..20 or a signal kind 100..105.
+bool ParseToolList(const std::string& text, std::vector<int>& tools, std::string& error);
+
 struct Options {
   std::vector<std::string> bars;  // appended in order
   std::string code;               // empty: the bars' own code, else "TEST"
@@ -47,6 +51,7 @@ struct Options {
   int width = 1200;
   int height = 700;
   std::string scheme;  // colour-scheme ini file; empty: the built-in colours
+  std::vector<int> tools;  // drawn items to show (K-line chart): tool numbers and signal kinds
   std::string out;
 };
 
@@ -72,11 +77,16 @@ class Job {
   // Paints the chart (the options' type and size).
   QImage Paint();
   CStockGraph& graph() { return *m_graph; }
+  // The drawn items shown (filled by the first Paint when tools are asked for).
+  const ToolDataSet& toolData() const { return m_toolData; }
   const std::vector<TickValue>& bars() const { return m_bars; }
 
  private:
   struct Indicator;
   int LoadIndicator(const IndicatorSpec& spec, int policyId, std::string& error);
+  void PaintInto(QImage& image);
+  // One item of each tool asked for, laid over the visible bars of the last paint.
+  void PlaceTools();
 
   std::unique_ptr<SysFunction> m_sys;  // the host's call-back table, for every module
   Options m_options;
@@ -86,6 +96,7 @@ class Job {
   std::vector<CurveType> m_volumePoints;
   std::vector<std::unique_ptr<Indicator>> m_indicators;
   std::unique_ptr<CStockGraph> m_graph;
+  ToolDataSet m_toolData;
 };
 
 // The whole run: load, paint, write the PNG; an exit status with `error`.

@@ -324,6 +324,28 @@ class CStockGraph {
   bool ReLayoutSubGraphs();
   bool ReLayoutMinuteSubGraphs();
 
+  // --- drawn items (m_pToolData) ---
+  // Removes the item found last (m_nHitType 3 signal, 4 one-point, 5
+  // two-point, 6 three-point; index m_nHitItem) and posts notice 17003;
+  // false, with nothing posted, when there is no such item.
+  bool DeleteSelectedToolItem();
+
+  // --- hit tests of the mouse handling ---
+  // Each takes a point of the chart window, reads the layout and the items'
+  // screen points of the last paint, and on a hit records what it found;
+  // a miss changes nothing.
+  // The top edge of a sub-window: m_nSplitterY, m_nSplitterIndex.
+  bool HitSplitter(int x, int y);
+  // A curve of an indicator: m_nHitItem (its index in the list) and m_pHitIndicator.
+  bool HitIndicatorCurve(int x, int y);
+  // A signal arrow, a one-point item, a two-point or a three-point item: m_nHitItem.
+  bool HitArrowMark(int x, int y);
+  bool HitOnePointTool(int x, int y);
+  bool HitTwoPointTool(int x, int y);
+  bool HitTestThreePointTools(int x, int y);
+  // Start of the first minute-chart segment, seconds; 0.0 without segments.
+  double GetFirstMinuteSegStart() const;
+
   // --- contract, period and data ---
   int m_nCycleValue = 1;   // page JSON "cycleValue"
   int m_nCycleUnit = 60;   // seconds; the bar period is m_nCycleValue × m_nCycleUnit
@@ -435,4 +457,9 @@ class CStockGraph {
   ChartResultsLock* m_pResultsLock;
   DRAWORDREALTIME* m_pOrderMarks;
   std::function<std::time_t()> m_clock;
+
+  // Passes of DrawToolItems: signals and one-point items.
+  void DrawToolSignals(gdi::Canvas& dc, const std::vector<TickValue>& bars);
+  void DrawToolPoints(gdi::Canvas& dc, const std::vector<TickValue>& bars);
+  void DrawToolLabel(gdi::Canvas& dc, ToolPointItem& item);
 };
