@@ -1,14 +1,13 @@
 // The road of a strategy order in one process: a quote pushed to strategy
 // objects whose module buys on every run, through each object's worker, the
-// host's update, the formula and call-back entry 1, to a recording gateway's
-// SendCommand. Reports p50 and p99 of push-to-SendCommand (quotes spaced as
-// live ticks are, so every worker sleeps when its quote comes) and quotes per
-// second (quotes pushed back to back) with 1, 10 and 50 strategies on the
-// quoted contract.
-//
-// Entry 1 is served here by a stand-in that makes one command per order, as
-// the trading core's order entry will once it exists: the trading core's
-// checks and its command step are not in these figures yet.
+// host's update, the formula and call-back entry 1 into the trading core's
+// order entry (Trade_TradeOrder, the model's open limits, TradeOrder) and its
+// command step (order reference, command) to a recording gateway's
+// SendCommand, in the real account. Reports p50 and p99 of
+// push-to-SendCommand (quotes spaced as live ticks are, so every worker
+// sleeps when its quote comes) and quotes per second (quotes pushed back to
+// back) with 1, 10 and 50 strategies on the quoted contract. Every log line
+// of the road is written.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -24,12 +24,18 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "gateways/tradebase.h"
+#include "marketdata/contracts.h"
+#include "marketdata/dataclass.h"
+#include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"
 #include "platform/installdir.h"
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
 #include "strategyhost/runpolicy.h"
+#include "trading/orderentry.h"
+#include "trading/policytrade.h"
 #include "trading/records.h"
+#include "trading/tradeenv.h"
 
 namespace {
 
@@ -44,6 +50,7 @@ class RecordingGateway final : public TradeBaseClass {
   void ClearData() override {}
   int SendCommand(const TradeCommand& command) override {
     const size_t n = m_count.load(std::memory_order_relaxed);
+    if (command.commandType < 1 || command.commandType > 4) return 0;  // queries are not orders
     if (n < m_at.size()) m_at[n] = Clock::now();
     m_lastRef = command.orderRef;
     m_count.store(n + 1, std::memory_order_release);
@@ -66,20 +73,6 @@ class RecordingGateway final : public TradeBaseClass {
   int m_lastRef = 0;
 };
 
-RecordingGateway* g_gateway = nullptr;
-std::atomic<int> g_orderRef{1};
-
-// Entry 1 until the trading core's order entry plugs in: one command per order.
-Bool StandInTradeOrder(const char* code, SIGNAL_KIND kind, int lots, double price, int) {
-  TradeCommand command;
-  command.commandType = kind;
-  command.strCode = code;
-  command.vol = lots;
-  command.price = price;
-  command.orderRef = g_orderRef.fetch_add(1);
-  return g_gateway->SendCommand(command) == 0 ? lots : 0;
-}
-
 class Road {
  public:
   explicit Road(int strategies) {
@@ -96,8 +89,24 @@ class Road {
         std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "system/error", ec);
     Pm_GetPolicyIdTable().strPath = m_dir + "/config/policyid.dat";
     Pm_Init("main", nullptr);
-    g_gateway = &m_gateway;
-    Pm_SetTradeOrderFun(StandInTradeOrder);
+    // The real account of the trading core, with rb2410 in its contract table
+    // and a latest quote, and entry 1 pointing at its order entry.
+    std::ofstream(m_dir + "/config/InstrumentConfigSim.json")
+        << "rb2410,SHFE,螺纹钢2410,rb,10,1,20231016,20231016,20241015,20241016,20241018,0.07,0.08,0\n";
+    g_pInstrumentClass->ReadInstrumentConfigSim();
+    CPolicyTradeClass& trade = Trade_GetPolicyTrade();
+    trade.DelTradeObj();
+    trade.ClearTradeData();
+    trade.SetTradeType(GATEWAY_CTP);
+    trade.SetGatewayFactory([this](int) {
+      auto gateway = std::make_unique<RecordingGateway>();
+      m_gateway = gateway.get();
+      return gateway;
+    });
+    if (trade.GetTradeObj() == nullptr) return;
+    Trade_SetCanTrade(true);
+    tradeEnv = ENV_REAL;
+    Trade_InstallOrderEntry();
 
     AutoTradeParam param;
     param.strCode = "rb2410";
@@ -121,13 +130,21 @@ class Road {
     m_quote.close = 3500;
     m_quote.bidPrice[0] = 3499;
     m_quote.askPrice[0] = 3501;
+    m_quote.tradeTime = 1.7e9;
+    DataClass_Instance().SetTick(m_quote);
     ok = true;
   }
   ~Road() {
     m_policies.clear();
     Pm_SetTradeOrderFun(nullptr);
     Pm_Release();
-    g_gateway = nullptr;
+    tradeEnv = ENV_NONE;
+    CPolicyTradeClass& trade = Trade_GetPolicyTrade();
+    trade.DelTradeObj();
+    trade.SetGatewayFactory(nullptr);
+    trade.ClearTradeData();
+    g_pInstrumentClass->Clear();
+    Trade_GetSoundPlayer().Queue().Clear();
     File_SetLogFilePath("");
     plat::SetProgramDirOverride("");
     std::error_code ec;
@@ -142,8 +159,12 @@ class Road {
     return t0;
   }
 
+  // Drops what the road queued for the terminal's other threads (order
+  // sounds; the sound thread does not run here).
+  static void Drain() { Trade_GetSoundPlayer().Queue().Clear(); }
+
   bool ok = false;
-  RecordingGateway m_gateway;
+  RecordingGateway* m_gateway = nullptr;
   std::vector<std::unique_ptr<RunPolicyClass>> m_policies;
 
  private:
@@ -157,9 +178,9 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-// Waits until `count` commands arrived; false after five seconds.
+// Waits until `count` commands arrived; false after a minute.
 bool WaitForCommands(const RecordingGateway& gateway, size_t count) {
-  const auto limit = Clock::now() + std::chrono::seconds(5);
+  const auto limit = Clock::now() + std::chrono::seconds(60);
   while (gateway.Count() < count)
     if (Clock::now() > limit) return false;
   return true;
@@ -178,16 +199,17 @@ void BM_PushToSendCommand(benchmark::State& state) {
   micros.reserve(static_cast<size_t>(state.max_iterations) * strategies);
   double time = 1.7e9;
   for (auto _ : state) {
+    Road::Drain();
     std::this_thread::sleep_for(std::chrono::microseconds(300));
-    road.m_gateway.Expect(strategies);
+    road.m_gateway->Expect(strategies);
     const auto t0 = road.Push(time += 0.5);
-    if (!WaitForCommands(road.m_gateway, strategies)) {
+    if (!WaitForCommands(*road.m_gateway, strategies)) {
       state.SkipWithError("an order did not arrive");
       break;
     }
     double last = 0;
     for (size_t i = 0; i < strategies; ++i) {
-      last = std::chrono::duration<double, std::micro>(road.m_gateway.At(i) - t0).count();
+      last = std::chrono::duration<double, std::micro>(road.m_gateway->At(i) - t0).count();
       micros.push_back(last);
     }
     state.SetIterationTime(last / 1e6);
@@ -209,9 +231,12 @@ void BM_QuoteThroughput(benchmark::State& state) {
   }
   double time = 1.7e9;
   for (auto _ : state) {
-    road.m_gateway.Expect(strategies * kQuotes);
+    state.PauseTiming();
+    Road::Drain();
+    state.ResumeTiming();
+    road.m_gateway->Expect(strategies * kQuotes);
     for (size_t q = 0; q < kQuotes; ++q) road.Push(time += 0.5);
-    if (!WaitForCommands(road.m_gateway, strategies * kQuotes)) {
+    if (!WaitForCommands(*road.m_gateway, strategies * kQuotes)) {
       state.SkipWithError("an order did not arrive");
       break;
     }
