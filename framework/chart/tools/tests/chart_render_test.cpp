@@ -201,3 +201,96 @@ TEST(ChartRender, IndicatorOptionsNameTheModuleItsWindowAndItsName) {
     EXPECT_EQ(spec.name, c.name);
   }
 }
+
+TEST(ChartRender, OneItemOfEveryDrawingToolAndSignalOverTheVisibleBars) {
+  suitetest::TempDir dir;
+  const std::vector<std::string> args = {"--bars", SAMPLE_BARS, "--period", "300", "--size", "1200x700"};
+  std::vector<std::string> withTools = args;
+  withTools.insert(withTools.end(), {"--tools", "all"});
+  const Rendered tools = Render(dir, "tools", withTools);
+  ASSERT_EQ(tools.run.status, 0) << tools.run.err;
+  ASSERT_EQ(tools.image.size(), QSize(1200, 700));
+  const Rendered plain = Render(dir, "plain", args);
+  ASSERT_EQ(plain.run.status, 0) << plain.run.err;
+  EXPECT_NE(tools.image, plain.image);
+  suitetest::SaveScreenshot("tools", tools.image);
+
+  // The same in process: every item lies on the visible bars and was drawn
+  // (its screen points, outlines and label box written by the paint).
+  chartrender::Options options;
+  options.bars = {SAMPLE_BARS};
+  options.period = 300;
+  std::string error;
+  ASSERT_TRUE(chartrender::ParseToolList("all", options.tools, error)) << error;
+  chartrender::Job job;
+  ASSERT_EQ(job.Load(options, error), 0) << error;
+  job.Paint();
+  const ToolDataSet& set = job.toolData();
+  const gdi::RECT main = job.graph().m_rcMain;
+  const auto inside = [&](gdi::POINT p) {
+    return main.left <= p.x && p.x <= main.right && main.top <= p.y && p.y <= main.bottom;
+  };
+  std::multiset<int> signalKinds, three, two, one;
+  for (const ToolSignalItem& s : set.arrySignal) {
+    signalKinds.insert(s.kind);
+    for (const gdi::POINT& p : s.polygon) EXPECT_TRUE(inside(p)) << "signal " << s.kind;
+  }
+  for (const ToolThreePointItem& item : set.arryTra) {
+    three.insert(item.kind);
+    for (const gdi::POINT& p : item.screen) EXPECT_TRUE(inside(p)) << "three-point kind " << item.kind;
+  }
+  for (const ToolTwoPointItem& item : set.arryLine) {
+    two.insert(item.kind);
+    for (const gdi::POINT& p : item.screen) EXPECT_TRUE(inside(p)) << "two-point kind " << item.kind;
+  }
+  for (const ToolPointItem& item : set.arryPoint) {
+    one.insert(item.kind);
+    EXPECT_TRUE(inside(item.ptAnchor)) << "one-point kind " << item.kind;
+  }
+  EXPECT_EQ(signalKinds, (std::multiset<int>{100, 101, 102, 103, 104, 105}));
+  EXPECT_EQ(three, (std::multiset<int>{0, 1, 2}));
+  EXPECT_EQ(two, (std::multiset<int>{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(one, (std::multiset<int>{0, 1, 2}));
+  for (const ToolPointItem& item : set.arryPoint) {
+    if (item.kind != kPointTextLabel) continue;
+    EXPECT_NE(item.text.find('\n'), std::string::npos);
+    EXPECT_NE(item.style.border, 0);
+    EXPECT_GT(item.box.time, 0);  // placed on a bar
+    EXPECT_GT(item.boxSize.cy, 0);
+  }
+
+  // Drawn items show on the K-line chart only.
+  std::vector<std::string> minute = withTools;
+  minute.insert(minute.end(), {"--type", "1"});
+  const Rendered refused = Render(dir, "refused", minute);
+  EXPECT_EQ(refused.run.status, 2);
+  EXPECT_NE(refused.run.err.find("--tools"), std::string::npos) << refused.run.err;
+  EXPECT_TRUE(refused.image.isNull());
+}
+
+TEST(ChartRender, ToolListsNameToolsAndSignalKinds) {
+  struct Case {
+    std::string text;
+    std::vector<int> tools;  // empty: refused
+  };
+  std::vector<int> all;
+  for (int tool = 1; tool <= 20; ++tool) all.push_back(tool);
+  for (int kind = 100; kind <= 105; ++kind) all.push_back(kind);
+  const Case cases[] = {
+      {"all", all},  {"1", {1}},   {"20,1,105", {20, 1, 105}}, {"100", {100}},
+      {"0", {}},     {"21", {}},   {"99", {}},                 {"106", {}},
+      {"1,,2", {}},  {"1,", {}},   {"", {}},                   {"ALL", {}},
+      {"+1", {}},    {"0001", {}}, {"1 ,2", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<int> tools;
+    std::string error;
+    EXPECT_EQ(chartrender::ParseToolList(c.text, tools, error), !c.tools.empty());
+    if (c.tools.empty()) {
+      EXPECT_NE(error.find(c.text), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(tools, c.tools);
+    }
+  }
+}
