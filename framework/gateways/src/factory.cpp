@@ -3,17 +3,20 @@
 
 #include "gateways/ctp/ctptrader.h"
 #include "gateways/ctp/ctpvendor.h"
+#include "gateways/sp/sptrader.h"
 
 std::unique_ptr<TradeBaseClass> Gateway_Create(int type) {
   switch (type) {
     case GATEWAY_CTP:
       return std::make_unique<CTPTrader>();
+    case GATEWAY_SP:
+      return std::make_unique<SPTrader>();
     case GATEWAY_RONG_HANG:
       return std::make_unique<RongHangTrader>();
     case GATEWAY_JIN_NIU:
       return std::make_unique<JinNiuTrader>();
     default:
-      // Types 0, 2 and 3 join with their gateways; any other type has none.
+      // Types 0 and 2 join with their gateways; any other type has none.
       return nullptr;
   }
 }

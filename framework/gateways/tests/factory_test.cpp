@@ -14,6 +14,7 @@
 #include "gateways/ctp/ctpvendor.h"
 #include "gateways/factory.h"
 #include "gateways/hqconfig.h"
+#include "gateways/sp/sptrader.h"
 #include "testing/suite_test.h"
 #include "trading/policytrade.h"
 #include "trading/records.h"
@@ -87,6 +88,9 @@ TEST(GatewayFactory, BrokerSystemsOnTheCtpInterfaceHaveTheirOwnTypes) {
   const auto jinNiu = Gateway_Create(GATEWAY_JIN_NIU);
   EXPECT_NE(dynamic_cast<RongHangTrader*>(rongHang.get()), nullptr);
   EXPECT_NE(dynamic_cast<JinNiuTrader*>(jinNiu.get()), nullptr);
+  suitetest::TempInstallDir install;  // without its library the Sharp Point gateway still stands
+  const auto sharpPoint = Gateway_Create(GATEWAY_SP);
+  EXPECT_NE(dynamic_cast<SPTrader*>(sharpPoint.get()), nullptr);
 }
 
 TEST(GatewayFactory, AnUnstartedCtpGatewayRefusesCommands) {

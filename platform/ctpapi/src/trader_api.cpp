@@ -251,40 +251,8 @@ void SaveFlow(const Shared& s) {
 int Connect(Shared& s, const std::string& address) {
   std::string host;
   int port = 0;
-  if (!ctpwire::ParseFrontAddress(address, host, port)) return -1;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
-  int result = -1;
-  for (addrinfo* a = found; a && result < 0 && !s.stop; a = a->ai_next) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) continue;
-    bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
-    if (!connected && errno == EINPROGRESS) {
-      pollfd p[2] = {{fd, POLLOUT, 0}, {s.wakeFd, POLLIN, 0}};
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(kConnectTimeout).count();
-      if (::poll(p, 2, static_cast<int>(ms)) > 0 && (p[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
-        int error = 0;
-        socklen_t len = sizeof error;
-        connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
-      }
-    }
-    if (!connected) {
-      ::close(fd);
-      continue;
-    }
-    // Blocking from here on: the reader polls, writers may wait a little.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    timeval sendLimit{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
-    result = fd;
-  }
-  ::freeaddrinfo(found);
-  return result;
+  if (s.stop || !ctpwire::ParseFrontAddress(address, host, port)) return -1;
+  return ctpwire::ConnectTcp(host, port, s.wakeFd, std::chrono::duration_cast<std::chrono::milliseconds>(kConnectTimeout));
 }
 
 // Handle one line of the front; returns 0 to go on, else the reason to end the

@@ -266,7 +266,7 @@ bool ApplyScenarioJson(Scenario& s, const Json::Value& object, std::string& erro
       "authError", "loginError", "loginNotice", "settlementError", "disconnectAfter",
       "disconnectReason", "disconnectTimes", "tradeBeforeOrder", "tradesPerState",
       "rejectInsert", "rejectStatus", "autoMatch", "frontId", "sessionId", "maxOrderRef",
-      "tradingDay", "queryRate", "maxPending"};
+      "tradingDay", "queryRate", "maxPending", "spLoginReplyAt", "spHoldTrades", "spRejectAdd"};
   for (const auto& key : object.getMemberNames()) {
     if (std::find(known.begin(), known.end(), key) == known.end()) {
       error = "scenario: unknown key \"" + key + "\"";
@@ -293,6 +293,9 @@ bool ApplyScenarioJson(Scenario& s, const Json::Value& object, std::string& erro
   r.Text("tradingDay", next.tradingDay);
   r.Integer("queryRate", next.queryRate);
   r.Integer("maxPending", next.maxPending);
+  r.Integer("spLoginReplyAt", next.spLoginReplyAt);
+  r.Flag("spHoldTrades", next.spHoldTrades);
+  r.Integer("spRejectAdd", next.spRejectAdd);
   const auto& after = next.disconnectAfter;
   if (!after.empty() && after != "connect" && after != "authenticate" && after != "login" &&
       after != "settlement")

@@ -86,6 +86,9 @@ struct Scenario {
   std::string tradingDay;            // "" : today
   int queryRate = 0;                 // queries per second, announced to the library
   int maxPending = 0;                // queries waiting for their answer, announced
+  int spLoginReplyAt = 3;            // Sharp-Point side: place of the login reply among the 3 connections
+  bool spHoldTrades = false;         // Sharp-Point side: trade reports wait for the control command "spTrades"
+  int spRejectAdd = 0;               // Sharp-Point side: refuse every order with this code
 };
 
 struct Data {

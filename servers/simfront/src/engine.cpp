@@ -112,6 +112,15 @@ Engine::Engine(Data data, Transport& transport, Clock clock)
       account->details.push_back(d);
       const char date = in && KeepsTodayApart(in->exchange) ? '2' : '1';
       account->ydStart[{held.code, held.isLong, date}] += held.volume;
+      // The Sharp-Point-shaped side nets earlier lots into one side.
+      auto& sp = account->spPositions[held.code];
+      const int signedQty = (sp.buySell == 'B' ? sp.previousQty : -sp.previousQty) +
+                            (held.isLong ? held.volume : -held.volume);
+      const double signedAmount = (sp.buySell == 'B' ? sp.previousAmount : -sp.previousAmount) +
+                                  (held.isLong ? 1 : -1) * d.openPrice * held.volume;
+      sp.buySell = signedQty >= 0 ? 'B' : 'S';
+      sp.previousQty = std::abs(signedQty);
+      sp.previousAmount = std::abs(signedAmount);
     }
     m_accounts.push_back(std::move(account));
   }
@@ -165,10 +174,11 @@ Engine::Order* Engine::FindOrderBySysId(const std::string& sysId) {
 
 // ---- Connections -------------------------------------------------------------------
 
-void Engine::Connected(int conn, const std::string& peer) {
+void Engine::Connected(int conn, const std::string& peer, bool sp) {
   auto s = std::make_unique<Session>();
   s->conn = conn;
   s->peer = peer;
+  s->sp = sp;
   m_sessions[conn] = std::move(s);
 }
 
@@ -177,6 +187,21 @@ void Engine::Disconnected(int conn) { m_sessions.erase(conn); }
 bool Engine::Message(int conn, const Json::Value& message) {
   Session* s = FindSession(conn);
   if (!s) return false;
+  if (s->sp) {
+    const Json::Value& name = message[ctpwire::kReq];
+    const Json::Value& fields = message[ctpwire::kFields];
+    if (!name.isString() || !(fields.isObject() || fields.isNull())) return false;
+    Request r{name.asString(), 0, fields.isObject() ? fields : Json::Value(Json::objectValue)};
+    Json::Value entry;
+    entry["event"] = "request";
+    entry["sp"] = true;
+    entry["conn"] = conn;
+    entry["req"] = r.name;
+    entry["f"] = ctpwire::MaskSecrets(r.f);
+    m_transport.Log(std::move(entry));
+    SpMessage(*s, r);
+    return true;
+  }
   if (message.isMember(ctpwire::kHello)) {
     if (s->hello || !message[ctpwire::kHello].isObject()) return false;
     Hello(*s, message[ctpwire::kHello]);
@@ -694,6 +719,10 @@ void Engine::QuoteUpdate(const std::string& code, const Quote& quote) {
   for (auto& o : m_orders)
     if (o->working() && o->instrument->code == code) working.push_back(o.get());
   for (Order* o : working) TryMatch(*o);
+  std::vector<SpOrder*> spWorking;
+  for (auto& o : m_spOrders)
+    if (o->instrument->code == code) spWorking.push_back(o.get());
+  for (SpOrder* o : spWorking) SpTryMatch(*o);
 }
 
 // ---- Records -------------------------------------------------------------------------
@@ -1120,6 +1149,7 @@ Json::Value Engine::Control(const Json::Value& command) {
     if (m_orders.size() > before) reply["OrderSysID"] = m_orders.back()->sysId;
     return reply;
   }
+  if (cmd == "spFill" || cmd == "spTrades") return SpControl(cmd, command);
   if (cmd == "clock") {
     const std::string date = Member(command, "date"), time = Member(command, "time");
     auto digitsAt = [](const std::string& text, std::initializer_list<std::size_t> places) {

@@ -72,7 +72,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  void Connected(int conn, const std::string& peer);
+  // A new connection; `sp`: on the Sharp-Point-shaped port.
+  void Connected(int conn, const std::string& peer, bool sp = false);
   void Disconnected(int conn);
   // A message of a connection (its opening line or a request). False when it
   // is not a message of the protocol: the server then closes the connection.
@@ -89,6 +90,7 @@ class Engine {
   struct Account;
   struct Order;
   struct Detail;
+  struct SpOrder;
 
  private:
   struct Request;
@@ -110,6 +112,21 @@ class Engine {
 
   // Queries.
   void Query(Session& s, const Request& r);
+
+  // The Sharp-Point-shaped side (sp.cpp).
+  void SpMessage(Session& s, const Request& r);
+  void SpLogin(Session& s, const Request& r);
+  void SpAddOrder(Session& s, const Request& r);
+  void SpDeleteOrder(Session& s, const Request& r);
+  void SpTryMatch(SpOrder& o);
+  void SpFill(SpOrder& o, int lots, double price);
+  void SpPublishOrder(const SpOrder& o);
+  void SpPublish(Account& a, const std::string& cb, const Json::Value& fields);
+  void SpPushAccount(Account& a);
+  void SpSend(Session& s, const std::string& cb, const Json::Value& fields,
+              Json::Value extra = Json::Value(Json::objectValue));
+  Json::Value SpControl(const std::string& cmd, const Json::Value& command);
+  long long NowSeconds() const;
 
   // Bank-futures transfers and password changes.
   void BankRequest(Session& s, const Request& r);
@@ -149,6 +166,10 @@ class Engine {
   long long m_nextTradeId = 1;
   int m_nextSequence = 1;
   int m_nextPlateSerial = 1;
+  std::deque<std::unique_ptr<SpOrder>> m_spOrders;
+  int m_nextSpOrderNo = 5001;
+  long long m_nextSpTradeNo = 0x5A17C0DE00000001LL;
+  std::vector<std::pair<Account*, Json::Value>> m_heldSpTrades;  // trade reports held back by the scenario
   Json::Value* m_controlCapture = nullptr;  // replies to the control pseudo-session
   std::string m_fixedDate, m_fixedTime;     // the clock as a test set it ("" : the real one)
 };

@@ -92,6 +92,16 @@ struct Engine::Account {
   std::vector<Order*> orders;
   std::vector<Json::Value> trades;
   std::vector<Json::Value> transfers;  // bank-futures transfers of the day
+  // Positions of the Sharp-Point-shaped side: lots from earlier days on one
+  // side, today's long and short lots, with their amounts (price x lots).
+  struct SpPosition {
+    int previousQty = 0;
+    char buySell = 'B';
+    double previousAmount = 0;
+    int longQty = 0, shortQty = 0;
+    double longAmount = 0, shortAmount = 0;
+  };
+  std::map<std::string, SpPosition> spPositions;
 
   const std::string& FundPassword() const { return cfg.fundPassword.empty() ? cfg.password : cfg.fundPassword; }
 };
@@ -103,6 +113,7 @@ struct Engine::Session {
   bool authenticated = false;
   bool loggedIn = false;
   bool external = false;  // orders placed by other software (control command)
+  bool sp = false;        // a connection of the Sharp-Point-shaped side
   Account* account = nullptr;
   std::string userId, productInfo;
   int frontId = 0, sessionId = 0;
@@ -134,6 +145,19 @@ struct Engine::Order {
   LineKey line() const {
     return {instrument->code, !isBuy(), close == Close::kYesterday ? '2' : '1'};
   }
+};
+
+// An order of the Sharp-Point-shaped side.
+struct Engine::SpOrder {
+  Account* account = nullptr;
+  const Instrument* instrument = nullptr;
+  Json::Value input;  // the order record as the client sent it
+  int orderNo = 0;
+  int qty = 0, traded = 0;
+  double price = 0, tradedAmount = 0;
+  char buySell = 'B';
+  int status = 1;  // working
+  long long timeStamp = 0;
 };
 
 struct Engine::Request {

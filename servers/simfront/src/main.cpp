@@ -1,6 +1,6 @@
 // simfront: the simulated broker front behind our CTP-shaped trading library.
 //
-//   simfront [--host H] [--port N] [--control N] [--data DIR] [--log FILE]
+//   simfront [--host H] [--port N] [--control N] [--sp-port N] [--data DIR] [--log FILE]
 //            [--ready FILE] [--scenario SPEC]... [--trading-day YYYYMMDD]
 //            [--mqtt-host H] [--mqtt-port N]
 //
@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--control", options.controlPort,
                  "port of the test-command listener on 127.0.0.1, 0 picks a free one (default: none)")
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--sp-port", options.spPort,
+                 "port of the Sharp-Point-shaped side, 0 picks a free one (default: none)")
       ->check(CLI::Range(0, 65535));
   app.add_option("--data", dataDir, "data folder (accounts, instruments, quotes, scenario)")
       ->capture_default_str();
@@ -86,6 +89,8 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "simfront: listening on %s:%d (front)\n", options.host.c_str(), server.port());
   if (options.controlPort >= 0)
     std::fprintf(stderr, "simfront: listening on 127.0.0.1:%d (control)\n", server.controlPort());
+  if (options.spPort >= 0)
+    std::fprintf(stderr, "simfront: listening on %s:%d (Sharp Point side)\n", options.host.c_str(), server.spPort());
 
   simfront::QuoteFeed quotes(mqttHost, mqttPort, codes,
                              [&server](const std::string& code, const simfront::Quote& q) {

@@ -93,7 +93,7 @@ Server::Server(ServerOptions options, Data data)
 
 Server::~Server() {
   for (auto& [id, c] : m_connections) ::close(c.fd);
-  for (const int fd : {m_listenFd, m_controlFd, m_wakeFd})
+  for (const int fd : {m_listenFd, m_controlFd, m_spFd, m_wakeFd})
     if (fd >= 0) ::close(fd);
   if (m_log && m_log != stdout) std::fclose(m_log);
 }
@@ -114,16 +114,22 @@ bool Server::Start(std::string& error) {
     m_controlFd = Listen("127.0.0.1", m_options.controlPort, m_controlPort, error);
     if (m_controlFd < 0) return false;
   }
+  if (m_options.spPort >= 0) {
+    m_spFd = Listen(m_options.host, m_options.spPort, m_spPort, error);
+    if (m_spFd < 0) return false;
+  }
   Json::Value started;
   started["event"] = "start";
   started["port"] = m_port;
   if (m_controlFd >= 0) started["control"] = m_controlPort;
+  if (m_spFd >= 0) started["sp"] = m_spPort;
   started["tradingDay"] = m_engine.TradingDay();
   Log(started);
   if (!m_options.readyFile.empty()) {
     Json::Value ready;
     ready["port"] = m_port;
     if (m_controlFd >= 0) ready["control"] = m_controlPort;
+    if (m_spFd >= 0) ready["sp"] = m_spPort;
     ready["pid"] = static_cast<int>(::getpid());
     if (!plat::WriteFileAtomic(m_options.readyFile, ctpwire::FormatMessage(ready))) {
       error = "cannot write the ready file " + m_options.readyFile;
@@ -181,7 +187,8 @@ void Server::Close(int conn, int reason) {
   Log(entry);
 }
 
-void Server::Accept(int listenFd, bool control) {
+void Server::Accept(int listenFd, Kind kind) {
+  const bool control = kind == Kind::kControl;
   for (;;) {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
@@ -194,14 +201,16 @@ void Server::Accept(int listenFd, bool control) {
     Connection& c = m_connections[id];
     c.fd = fd;
     c.control = control;
+    c.sp = kind == Kind::kSp;
     c.peer = Peer(addr);
     if (!control) {
       Json::Value entry;
       entry["event"] = "connect";
       entry["conn"] = id;
       entry["peer"] = c.peer;
+      if (c.sp) entry["sp"] = true;
       Log(entry);
-      m_engine.Connected(id, c.peer);
+      m_engine.Connected(id, c.peer, c.sp);
     }
   }
 }
@@ -293,7 +302,10 @@ void Server::Run() {
     ids.clear();
     fds.push_back({m_wakeFd, POLLIN, 0});
     fds.push_back({m_listenFd, POLLIN, 0});
+    const std::size_t controlAt = fds.size();
     if (m_controlFd >= 0) fds.push_back({m_controlFd, POLLIN, 0});
+    const std::size_t spAt = fds.size();
+    if (m_spFd >= 0) fds.push_back({m_spFd, POLLIN, 0});
     const std::size_t first = fds.size();
     for (auto& [id, c] : m_connections) {
       fds.push_back({c.fd, static_cast<short>((c.closing ? 0 : POLLIN) | (c.out.empty() ? 0 : POLLOUT)), 0});
@@ -311,8 +323,9 @@ void Server::Run() {
       }
       for (const auto& [code, quote] : quotes) m_engine.QuoteUpdate(code, quote);
     }
-    if (fds[1].revents & POLLIN) Accept(m_listenFd, false);
-    if (m_controlFd >= 0 && (fds[2].revents & POLLIN)) Accept(m_controlFd, true);
+    if (fds[1].revents & POLLIN) Accept(m_listenFd, Kind::kFront);
+    if (m_controlFd >= 0 && (fds[controlAt].revents & POLLIN)) Accept(m_controlFd, Kind::kControl);
+    if (m_spFd >= 0 && (fds[spAt].revents & POLLIN)) Accept(m_spFd, Kind::kSp);
     for (std::size_t i = first; i < fds.size(); ++i) {
       const auto it = m_connections.find(ids[i - first]);
       if (it == m_connections.end()) continue;

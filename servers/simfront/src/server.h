@@ -21,7 +21,8 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 41205;          // 0: any free port
   int controlPort = -1;      // -1: no control port; 0: any free port
-  std::string readyFile;     // written once both ports listen: {"port", "control", "pid"}
+  int spPort = -1;           // Sharp-Point-shaped side: -1 none; 0: any free port
+  std::string readyFile;     // written once the ports listen: {"port", "control", "sp", "pid"}
   std::string logFile;       // "" : standard output
 };
 
@@ -43,6 +44,7 @@ class Server final : public Transport {
 
   int port() const { return m_port; }
   int controlPort() const { return m_controlPort; }
+  int spPort() const { return m_spPort; }
 
   // Transport
   void Send(int conn, const Json::Value& message) override;
@@ -53,6 +55,7 @@ class Server final : public Transport {
   struct Connection {
     int fd = -1;
     bool control = false;
+    bool sp = false;       // the Sharp-Point-shaped side
     bool closing = false;  // send what is queued, then close
     bool dead = false;
     std::string peer;
@@ -61,7 +64,8 @@ class Server final : public Transport {
     std::string out;
   };
 
-  void Accept(int listenFd, bool control);
+  enum class Kind { kFront, kControl, kSp };
+  void Accept(int listenFd, Kind kind);
   void ReadFrom(int id, Connection& c);
   void WriteTo(Connection& c);
   void HandleLine(int id, Connection& c, const std::string& line);
@@ -69,8 +73,8 @@ class Server final : public Transport {
 
   ServerOptions m_options;
   Engine m_engine;
-  int m_listenFd = -1, m_controlFd = -1, m_wakeFd = -1;
-  int m_port = 0, m_controlPort = 0;
+  int m_listenFd = -1, m_controlFd = -1, m_spFd = -1, m_wakeFd = -1;
+  int m_port = 0, m_controlPort = 0, m_spPort = 0;
   bool m_stop = false;
   int m_nextId = 1;
   std::map<int, Connection> m_connections;

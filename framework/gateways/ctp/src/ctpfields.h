@@ -9,6 +9,7 @@
 
 #include "ctpapi/trader_fields.h"
 #include "foundation/text.h"
+#include "platform/fixedtext.h"
 
 namespace ctpfields {
 
@@ -16,9 +17,7 @@ namespace ctpfields {
 // Ids, codes and passwords are ASCII, the same bytes in GBK.
 template <std::size_t N>
 void Copy(char (&field)[N], const std::string& text) {
-  const std::size_t n = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
+  plat::FixedCopy(field, text);
 }
 
 // Overwrite a field that held a secret.
@@ -31,7 +30,7 @@ void Wipe(char (&field)[N]) {
 // The text of a field (it may fill its whole width without a NUL).
 template <std::size_t N>
 std::string Text(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
+  return plat::FixedText(field);
 }
 
 // A result info that reports an error (none, or error id 0, is success).

@@ -2,8 +2,14 @@
 
 #include "platform/json.h"
 
+#include <fcntl.h>
 #include <json/writer.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -95,6 +101,46 @@ bool SendAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+int ConnectTcp(const std::string& host, int port, int wakeFd, std::chrono::milliseconds timeout) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+  int result = -1;
+  for (addrinfo* a = found; a && result < 0; a = a->ai_next) {
+    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) continue;
+    bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+    bool woken = false;
+    if (!connected && errno == EINPROGRESS) {
+      pollfd p[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+      if (::poll(p, wakeFd >= 0 ? 2 : 1, static_cast<int>(timeout.count())) > 0) {
+        woken = p[1].revents & POLLIN;
+        if (!woken && (p[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+          int error = 0;
+          socklen_t len = sizeof error;
+          connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+        }
+      }
+    }
+    if (!connected) {
+      ::close(fd);
+      if (woken) break;
+      continue;
+    }
+    // Blocking from here on: the reader polls, writers may wait a little.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    timeval sendLimit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
+    result = fd;
+  }
+  ::freeaddrinfo(found);
+  return result;
 }
 
 }  // namespace ctpwire

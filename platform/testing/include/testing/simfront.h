@@ -33,6 +33,8 @@ class SimFront {
 
   int port() const { return m_port; }
   int controlPort() const { return m_controlPort; }
+  // The port of the Sharp-Point-shaped side.
+  int spPort() const { return m_spPort; }
   // "tcp://127.0.0.1:<port>"
   std::string front() const;
   const std::string& dataDir() const { return m_dataDir; }
@@ -55,6 +57,7 @@ class SimFront {
   std::string m_logFile;
   int m_port = 0;
   int m_controlPort = 0;
+  int m_spPort = 0;
   pid_t m_pid = -1;
 };
 

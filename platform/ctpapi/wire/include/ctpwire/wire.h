@@ -6,6 +6,7 @@
 
 #include <json/value.h>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -57,5 +58,10 @@ bool ParseFrontAddress(std::string_view address, std::string& host, int& port);
 
 // Write all of `data` to a socket (no SIGPIPE); false when the connection failed.
 bool SendAll(int fd, std::string_view data);
+
+// A TCP connection to host:port, waiting at most `timeout` for it and giving
+// up early when `wakeFd` becomes readable; the socket (blocking, TCP_NODELAY,
+// writes that give up after 5 s) or -1.
+int ConnectTcp(const std::string& host, int port, int wakeFd, std::chrono::milliseconds timeout);
 
 }  // namespace ctpwire

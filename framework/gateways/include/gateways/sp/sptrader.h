@@ -1,0 +1,126 @@
+// The Sharp Point gateway (type 3): trades through the Sharp-Point-shaped
+// library "spapidllm32.so" of the installation folder (platform/spapi),
+// loaded by name and bound entry point by entry point when the gateway is
+// made.
+//
+//   SPTrader gateway;                          // loads and initialises the library
+//   gateway.SetCallBack(receiver);
+//   login.strFrontAddress = "host:8080";       // host and port
+//   login.strBrokerId = "LICENCE APPID";       // the licence text: licence, blank, application id
+//   gateway.Init(login);                       // message 1 after three connections and the login
+//   gateway.SendCommand(order);                // orders (the result: the next reference),
+//                                              // cancels (-1), account, position and order queries
+//
+// The library calls back on its own thread through plain functions that
+// reach the one gateway of the process; commands run on the caller's thread.
+// The pending fills and the query lists have their own lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gateways/hqconfig.h"
+#include "gateways/tradebase.h"
+#include "platform/library.h"
+#include "spapi/spapi.h"
+#include "trading/records.h"
+
+// The profit of the closed part of a position (long and short lots of one
+// product held at once), the second list of a position answer.
+struct SpClosedProfit {
+  std::string strCode;
+  double dProfit = 0;
+};
+
+class SPTrader : public TradeBaseClass {
+ public:
+  SPTrader();
+  ~SPTrader() override;
+
+  // front "host:port", strBrokerId the licence text, user and password.
+  void Init(const TradeLoginInfo& login) override;
+  bool StartFromConfig() override;
+  void Stop() override;
+  void ClearData() override;
+  int SendCommand(const TradeCommand& command) override;
+  void SetCallBack(TradeMsgCallBack callBack) override;
+  bool IsLogin() const override { return m_bLogin; }
+  void Relogin() override {}
+
+  // Log in: the front's host and port, the licence text ("licence appId").
+  void Login(const std::string& front, const std::string& licenceText, const std::string& user,
+             const std::string& password);
+  // True when the library and every entry point the gateway calls are bound.
+  bool HasLibrary() const { return m_api.bound; }
+
+  // "host:port" into its parts; false unless there are exactly two pieces.
+  static bool SplitFront(const std::string& front, std::string& host, int& port);
+  // "licence appId" into its parts; false unless there are exactly two
+  // pieces and the second is not empty.
+  static bool SplitLicence(const std::string& text, std::string& licence, std::string& appId);
+  // The name of an order state in the logs ("???" for an unknown one).
+  static const char* StatusName(int status);
+
+  // The library's reports (called through the process-wide reference).
+  void OnLoginReply(std::int32_t code, const char* text);
+  void OnConnectingReply(std::int32_t hostType, std::int32_t status);
+  void OnOrderReport(std::int32_t recordNo, const SpOrderRecord& order);
+  void OnOrderRequestFailed(std::int32_t action, const SpOrderRecord& order, std::int32_t code, const char* text);
+  void OnTradeReport(std::int32_t recordNo, const SpTradeRecord& trade);
+  void OnLoadTradeReady(std::int32_t recordNo, const SpTradeRecord& trade);
+
+ private:
+  // The library's entry points the gateway calls.
+  struct Api {
+    bool bound = false;
+    decltype(&SPAPI_SetLoginInfo) SetLoginInfo = nullptr;
+    decltype(&SPAPI_Login) Login = nullptr;
+    decltype(&SPAPI_Logout) Logout = nullptr;
+    decltype(&SPAPI_AddOrder) AddOrder = nullptr;
+    decltype(&SPAPI_DeleteOrderBy) DeleteOrderBy = nullptr;
+    decltype(&SPAPI_GetAccInfo) GetAccInfo = nullptr;
+    decltype(&SPAPI_GetPosCount) GetPosCount = nullptr;
+    decltype(&SPAPI_GetAllPosByArray) GetAllPosByArray = nullptr;
+    decltype(&SPAPI_GetOrderCount) GetOrderCount = nullptr;
+    decltype(&SPAPI_GetOrdersByArray) GetOrdersByArray = nullptr;
+    decltype(&SPAPI_SetLanguageId) SetLanguageId = nullptr;
+    decltype(&SPAPI_Initialize) Initialize = nullptr;
+    decltype(&SPAPI_Uninitialize) Uninitialize = nullptr;
+    decltype(&SPAPI_GetDllVersion) GetDllVersion = nullptr;
+  };
+
+  bool BindLibrary();
+  void Deliver(const TradeRspMsg& msg) const;
+  TradeRspMsg NewMsg(int type) const;
+  void LoginFailed(const std::string& text);
+  void LoginStep();
+  int Order(const TradeCommand& command, int direction);
+  void QueryAccount();
+  void QueryPositions();
+  void QueryOrders();
+  void PrintError(int code, const char* where) const;
+
+  plat::SharedLibrary m_library;
+  Api m_api;
+  TradeMsgCallBack m_callback;
+  std::atomic<bool> m_bLogin{false};
+  std::atomic<std::int32_t> m_max_ref{-1};
+  std::atomic<int> m_loginSteps{0};
+  std::string m_host;
+  int m_port = 0;
+  std::string m_user;
+  std::string m_licence, m_appId;
+  int m_lastLoginError = 0;
+  std::string m_lastLoginText;
+  HqLoginConfig m_config;
+
+  mutable std::mutex m_lock;  // the pending fills and the query lists
+  std::map<std::int32_t, TradeRspMsg> m_pendingFills;  // client order id -> fill waiting for its trade
+  std::vector<EntrustData> m_workingOrders;
+  std::vector<PositionDetailRecord> m_positions;
+  std::vector<SpClosedProfit> m_closedProfits;
+};
