@@ -20,14 +20,7 @@ constexpr gdi::COLORREF kHideSegment = 0x010101;  // a point of this colour hide
 constexpr gdi::COLORREF kOwnColour = 0xFFFFFFFF;  // -1: each point's own colour
 constexpr int kMarkSize = 5;                      // selection squares
 
-std::string_view NameOf(const IndicatorInfo& ind) { return {ind.name, strnlen(ind.name, sizeof ind.name)}; }
-
 int Count(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, 0x7FFFFFFF)); }
-
-// Indicators that keep their window upright in the replay program.
-bool IsVolumeIndicator(std::string_view name) {
-  return name == "Vol 成交量" || name == "MV 均量线" || name == "OPI 持仓量指标";
-}
 
 // Every E-th point of a selected line is marked (E about 100 pixels of bars).
 int MarkEvery(double barSpace) { return std::max(1, ChartTrunc(100 / barSpace)); }
@@ -50,7 +43,7 @@ bool CStockGraph::PaintWindowOf(const IndicatorInfo& indicator, ChartPaintWindow
   if (rc == nullptr || indicator.numShowRect >= m_arryKbar.size()) return false;
   win.rc = *rc;
   win.range = m_arryKbar[indicator.numShowRect];
-  win.invert = m_bInvertY && !(rules().uprightVolumeIndicators && IsVolumeIndicator(NameOf(indicator)));
+  win.invert = UpsideDown() && !(rules().uprightVolumeIndicators && IsUprightIndicator(indicator));
   return true;
 }
 
@@ -99,7 +92,7 @@ void CStockGraph::DrawTarget(gdi::Canvas& dc, const IndicatorInfo& ind, const In
       if (target.CurveTypeVecPtr == nullptr) break;
       const auto& points = *target.CurveTypeVecPtr;
       const auto colour = static_cast<gdi::COLORREF>(target.lcolor);
-      if (NameOf(ind) == "SAR 止损点") {
+      if (IndicatorName(ind) == "SAR 止损点") {
         if (win.rc.Width() >= m_nRightBlank) DrawDots(dc, win, points);
         break;
       }
@@ -161,7 +154,7 @@ void CStockGraph::DrawKlineIndicators(gdi::Canvas& dc, bool asCloseLine, bool ma
   ChartPaintWindow mainWin;
   mainWin.rc = m_rcMain;
   if (!m_arryKbar.empty()) mainWin.range = m_arryKbar[0];
-  mainWin.invert = m_bInvertY;
+  mainWin.invert = UpsideDown();
   bool stop = false;
   for (const IndicatorInfo* ind : m_instr.arryIndicator) {
     if (ind == nullptr || (ind->numShowRect == 0) != mainWindow) continue;

@@ -55,6 +55,16 @@ void CStockGraph::LayoutWindows(const std::vector<IndicatorInfo*>& list, bool re
   ApplyRectRates();
 }
 
+void CStockGraph::MeasureMargins(gdi::Canvas& dc, int chartType) {
+  if (chartType < 0 || chartType > 2) return;
+  const gdi::Font font = gdi::Font::Point(100, Graph_Style().fontName, m_nDpi);
+  m_nTitleHeight = dc.MeasureText(font, "合约名").cy + 4;
+  m_nTimeAxisHeight = dc.MeasureText(font, "时间").cy + 4;
+  m_nAxisWidth = dc.MeasureText(font, "12310101").cx + 4;
+  // The minute chart writes its percentages left of the plot.
+  m_nLeftMargin = chartType == 1 ? dc.MeasureText(font, "999.999").cx + 4 : 3;
+}
+
 void CStockGraph::LayoutKline(const gdi::RECT& client) {
   LayoutPlotArea(client);
   LayoutWindows(m_instr.arryIndicator, true);

@@ -6,6 +6,7 @@
 // answer 0 (or -999999.0 outside every window) without reading any range.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "chart/stock_graph.h"
 
@@ -26,6 +27,15 @@ const std::vector<TickValue>* KlineTargetOf(const IndicatorInfo* ind) {
 }
 
 }  // namespace
+
+std::string_view IndicatorName(const IndicatorInfo& indicator) {
+  return {indicator.name, strnlen(indicator.name, sizeof indicator.name)};
+}
+
+bool IsUprightIndicator(const IndicatorInfo& indicator) {
+  const std::string_view name = IndicatorName(indicator);
+  return name == "Vol 成交量" || name == "MV 均量线" || name == "OPI 持仓量指标";
+}
 
 int FindBarAtTime(const std::vector<TickValue>& bars, double time) {
   int lo = 0;
@@ -75,8 +85,20 @@ const gdi::RECT* CStockGraph::WindowRect(int window) const {
   return &m_arrSubRect[window - 1];
 }
 
+bool CStockGraph::UpsideDown() const { return rules().sharedUpsideDown ? Graph_IsUpsideDown() : m_bInvertY; }
+
+bool CStockGraph::WindowUpsideDown(int window) const {
+  if (!UpsideDown()) return false;
+  if (window == 0 || !rules().uprightVolumeIndicators) return true;
+  // A sub-window that holds a volume indicator keeps its axis upright.
+  for (const IndicatorInfo* ind : m_instr.arryIndicator) {
+    if (ind != nullptr && ind->numShowRect == static_cast<unsigned>(window) && IsUprightIndicator(*ind)) return false;
+  }
+  return true;
+}
+
 int CStockGraph::ValueToY(double v, const gdi::RECT& rc, const ChartValueRange& r) const {
-  return ValueToY(v, rc, r, m_bInvertY);
+  return ValueToY(v, rc, r, UpsideDown());
 }
 
 int CStockGraph::ValueToY(double v, const gdi::RECT& rc, const ChartValueRange& r, bool invert) const {
@@ -132,7 +154,7 @@ double CStockGraph::PointToValue(gdi::POINT point) const {
   const gdi::RECT& rc = *WindowRect(window);
   const ChartValueRange& r = m_arryKbar[window];
   const double share = static_cast<double>(point.y - rc.top) / (rc.bottom - rc.top);
-  return m_bInvertY ? r.dMin + (r.dMax - r.dMin) * share : r.dMax - (r.dMax - r.dMin) * share;
+  return WindowUpsideDown(window) ? r.dMin + (r.dMax - r.dMin) * share : r.dMax - (r.dMax - r.dMin) * share;
 }
 
 double CStockGraph::CalMinuteSpan() const {

@@ -23,6 +23,13 @@ ChartCrossLink& Graph_CrossLink() {
   return link;
 }
 
+namespace {
+bool g_upsideDown = false;  // the shared upside-down switch
+}  // namespace
+
+void Graph_SetUpsideDown(bool upsideDown) { g_upsideDown = upsideDown; }
+bool Graph_IsUpsideDown() { return g_upsideDown; }
+
 void CStockGraph::LookUpOrderData(DRAWORDREALTIME::Held& held) {
   // Looked up on every paint, so a chart whose contract changed never keeps
   // the old entry; a new entry is found from the next paint on.
@@ -38,16 +45,6 @@ void CStockGraph::EnsurePanelWidth(gdi::Canvas& dc) {
   int width = 40;
   for (const char* text : {"00:00:00", "000.000", "666", "-666", "多开"}) width += dc.MeasureText(font, text).cx;
   m_nPanelWidth = width;
-}
-
-void CStockGraph::DrawCountDown(gdi::Canvas& dc) {
-  const ChartStyle& style = Graph_Style();
-  dc.SetBkColor(style.m_bk);
-  m_strCountDownShown = m_strCountDown;
-  if (m_strCountDownShown.empty()) return;
-  dc.SetTextColor(style.m_text1);
-  const int width = dc.GetTextExtent(m_strCountDownShown).cx;
-  dc.TextOut(m_rcGraph.right - 2 - width, m_rcMain.bottom - 14, m_strCountDownShown);
 }
 
 void CStockGraph::DrawPanelGlyph(gdi::Canvas& dc, const gdi::RECT& client) {
@@ -105,7 +102,7 @@ void CStockGraph::DrawKLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   PAINT_STEP("DrawLastValueLabels", DrawLastValueLabels(dc));
   PAINT_STEP("DrawSplitterDragLine", DrawSplitterDragLine(dc));
 
-  PAINT_STEP("CountDown", DrawCountDown(dc));
+  PAINT_STEP("CountDown", DrawCornerText(dc, false));
   PAINT_STEP("DrawTimeAxis", DrawTimeAxis(dc));
   PAINT_STEP("DrawSelRectBounds", DrawSelRectBounds(dc));
   PAINT_STEP("PanelGlyph", DrawPanelGlyph(dc, client));
@@ -157,7 +154,7 @@ void CStockGraph::DrawCloseLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   PAINT_STEP("DrawLastValueLabels", DrawLastValueLabels(dc));
   PAINT_STEP("DrawTitleLine", DrawTitleLine(dc, true));
   PAINT_STEP("DrawSplitterDragLine", DrawSplitterDragLine(dc));
-  PAINT_STEP("CountDown", DrawCountDown(dc));
+  PAINT_STEP("CountDown", DrawCornerText(dc, false));
   PAINT_STEP("DrawOrderMarkers", DrawOrderMarkers(dc));
   PAINT_STEP("DrawTimeAxis", DrawTimeAxis(dc));
   if (m_bShowQuotation) {

@@ -8,10 +8,14 @@
 namespace {
 
 constexpr std::array<ChartRules, 3> kRules = {{
-    //               scheme                    risingInUp1  uprightVolume  iconTexts
-    /* Terminal */ {SchemeLoad::Standard,       false,       false,         true},
-    /* Replay   */ {SchemeLoad::WithReplayKeys, true,        true,          false},
-    /* Editor   */ {SchemeLoad::Never,          false,       false,         true},
+    //               scheme                    risingInUp1  uprightVolume  iconTexts  sharedUpsideDown
+    //               hiddenTitle                 dataWindowByTextHeight
+    /* Terminal */ {SchemeLoad::Standard,       false,       false,         true,      false,
+                    nullptr,                     false},
+    /* Replay   */ {SchemeLoad::WithReplayKeys, true,        true,          false,     true,
+                    "NineTurn  神奇九转",        true},
+    /* Editor   */ {SchemeLoad::Never,          false,       false,         true,      false,
+                    nullptr,                     false},
 }};
 
 }  // namespace

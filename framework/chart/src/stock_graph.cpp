@@ -14,6 +14,7 @@ CStockGraph::CStockGraph(ChartSetup setup)
       m_pResultsLock(setup.resultsLock),
       m_pOrderMarks(setup.orderMarks ? setup.orderMarks : &DRAWORDREALTIME::Instance()),
       m_clock(std::move(setup.clock)) {
+  if (const char* hidden = rules().hiddenTitle) m_strHiddenTitle = hidden;
   const std::string dir = setup.installDir.empty() ? plat::ProgramDir() : setup.installDir;
   m_bitmaps.Load(dir, std::move(setup.imageLoader));
 }

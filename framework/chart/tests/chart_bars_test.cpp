@@ -387,7 +387,9 @@ TEST(ChartBars, TheReplayProgramKeepsVolumeWindowsUprightAndPaintsRisingBarsInIt
   const Case cases[] = {{ChartVariant::Terminal, true, kUp}, {ChartVariant::Replay, false, kUp1}};
   for (const Case& c : cases) {
     Scene s(11, 0, 0, c.variant);
-    s.g.m_bInvertY = true;
+    // The replay program's charts share one switch.
+    s.g.m_bInvertY = c.variant == ChartVariant::Terminal;
+    Graph_SetUpsideDown(c.variant == ChartVariant::Replay);
     TestIndicator vol(1), other(1);
     for (auto [ind, name] : {std::pair{&vol, "Vol 成交量"}, std::pair{&other, "MACD"}}) {
       std::snprintf(ind->info.name, sizeof ind->info.name, "%s", name);
@@ -407,4 +409,5 @@ TEST(ChartBars, TheReplayProgramKeepsVolumeWindowsUprightAndPaintsRisingBarsInIt
     s.g.DrawVolumeBars(columns, s.sub, Points({5}), &bars);
     EXPECT_EQ(columns.Of(gdi::Op::FillRect)[0].color, c.rising);
   }
+  Graph_SetUpsideDown(false);
 }

@@ -162,7 +162,9 @@ TEST(ChartLayout, AKLinePaintRunsItsStepsInOrderAndBlanksTheBandsBetweenTheWindo
                                     return p.op == gdi::Op::FillRect && p.rect == r && p.color == bk;
                                   });
   ASSERT_NE(bandAt, prims.end());
-  const auto wick = [](const gdi::Primitive& p) { return p.op == gdi::Op::Line; };
+  const auto wick = [](const gdi::Primitive& p) {
+    return p.op == gdi::Op::Line && p.pen.color == Graph_Style().m_up;
+  };
   const auto inSub = [&](const gdi::Primitive& p) {
     return p.op == gdi::Op::FillRect && p.color == Graph_Style().m_up && p.rect.top >= g.m_arrSubRect[0].top;
   };

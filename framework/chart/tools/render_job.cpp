@@ -188,6 +188,20 @@ bool ParseToolList(const std::string& text, std::vector<int>& tools, std::string
   }
 }
 
+bool ParseCrossPoint(const std::string& text, gdi::POINT& point) {
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  const auto coordinate = [](const std::string& s) {
+    if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(s);
+  };
+  const int x = coordinate(text.substr(0, comma));
+  const int y = coordinate(text.substr(comma + 1));
+  if (x < 0 || y < 0) return false;
+  point = gdi::POINT{x, y};
+  return true;
+}
+
 void AddCommandLine(CLI::App& app, Options& o) {
   app.add_option("--bars", o.bars,
                  "bar file, appended in order (repeatable): comma-separated text as formularun reads it, "
@@ -272,6 +286,21 @@ void AddCommandLine(CLI::App& app, Options& o) {
           },
           ""))
       ->type_name("all|LIST");
+  app.add_option_function<std::string>(
+         "--cross",
+         [&o](const std::string& v) {
+           gdi::POINT p;
+           if (ParseCrossPoint(v, p)) o.cross = p;
+         },
+         "show the cross-hair (with its data window) at this point of the picture")
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            gdi::POINT p;
+            return ParseCrossPoint(v, p) ? std::string() : "\"" + v + "\": expected X,Y in pixels";
+          },
+          ""))
+      ->type_name("X,Y");
+  app.add_flag("--invert", o.invert, "values upside down (the price axis turned over)");
   app.add_option("--out", o.out, "the PNG to write")->required()->type_name("FILE.png");
   app.footer(
       "Exit status: 0 picture written; 2 misuse (unknown option, bad value, a window above 8,\n"
@@ -411,6 +440,11 @@ int Job::Load(const Options& options, std::string& error) {
   g.m_instr.detail.strInstrumentName = code;
   g.m_instr.detail.dMinChange = g.m_instr.unitChange;
   CycleOf(options.period, g.m_nCycleValue, g.m_nCycleUnit);
+  g.m_bInvertY = options.invert;
+  if (options.cross) {
+    g.m_bShowCross = true;
+    g.m_ptCursor = *options.cross;
+  }
 
   std::lock_guard host(Pm_HostLock());
   const auto add = [&](IndicatorInfo* info) {
@@ -462,6 +496,7 @@ void Job::PaintInto(QImage& image) {
     gdi::QtCanvas dc(painter);
     // The paint reads the indicators' results under the host's lock, as the chart control does.
     std::lock_guard host(Pm_HostLock());
+    m_graph->MeasureMargins(dc, m_options.type);
     m_graph->DrawChart(m_options.type, dc, gdi::RECT{0, 0, m_options.width, m_options.height});
   }
   painter.end();

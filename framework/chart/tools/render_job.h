@@ -52,8 +52,13 @@ struct Options {
   int height = 700;
   std::string scheme;  // colour-scheme ini file; empty: the built-in colours
   std::vector<int> tools;  // drawn items to show (K-line chart): tool numbers and signal kinds
+  std::optional<gdi::POINT> cross;  // the cross-hair shown at this point
+  bool invert = false;              // values upside down
   std::string out;
 };
+
+// Parses a --cross value "X,Y" (pixels, 0 to 99999 each); false when malformed.
+bool ParseCrossPoint(const std::string& text, gdi::POINT& point);
 
 // The options on `app`, filling `options` as it parses.
 void AddCommandLine(CLI::App& app, Options& options);

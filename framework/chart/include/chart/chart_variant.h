@@ -29,13 +29,20 @@ enum class SchemeLoad {
 
 struct ChartRules {
   SchemeLoad schemeLoad = SchemeLoad::Standard;
-  // Rising candles and volume columns in the scheme's m_up_1 (else m_up).
+  // Rising candles, volume columns and high marks in the scheme's m_up_1 (else m_up).
   bool risingInUp1 = false;
   // The volume, volume-average and open-interest indicators stay the right
   // way up when the chart is turned upside down.
   bool uprightVolumeIndicators = false;
   // A formula text naming a chart icon (".bmp") draws that icon.
   bool iconTexts = true;
+  // One upside-down switch for all charts of the program (else each chart's own).
+  bool sharedUpsideDown = false;
+  // An indicator that gets no title line besides "K线" (null: none).
+  const char* hiddenTitle = nullptr;
+  // The data window's rows are a text height apart and its box follows the
+  // main window (else rows and box by the display scale).
+  bool dataWindowByTextHeight = false;
 };
 
 const ChartRules& ChartRulesOf(ChartVariant variant);

@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/chart_bitmaps.h"
@@ -105,6 +106,12 @@ int ChartTrunc(double v);
 // neighbour (the first or last bar beyond the ends); -1 without bars.
 int FindBarAtTime(const std::vector<TickValue>& bars, double time);
 
+// An indicator's name: its block's text up to the terminator.
+std::string_view IndicatorName(const IndicatorInfo& indicator);
+// The volume, volume-average and open-interest indicators ("Vol 成交量",
+// "MV 均量线", "OPI 持仓量指标"), which some programs never turn upside down.
+bool IsUprightIndicator(const IndicatorInfo& indicator);
+
 // Searches of a formula's drawing records (sorted by time) among records
 // start..count-1 for the whole-second time `time`: the first record of that
 // time, and any record of that time; `start` when none has it.
@@ -127,6 +134,16 @@ struct ChartCrossLink {
   double time = 0;      // bar time under the focused chart's cross-hair
 };
 ChartCrossLink& Graph_CrossLink();
+
+// The upside-down switch that every chart of a program shares where its
+// charts have one switch for all (the replay program); the control sets and
+// reads it. Window thread only.
+void Graph_SetUpsideDown(bool upsideDown);
+bool Graph_IsUpsideDown();
+
+// The word of a period unit (seconds) on the title line ("分钟" for 60, ...);
+// null for a unit not in the table.
+const char* ChartPeriodWord(int unit);
 
 // Most sub-windows a chart lays out.
 inline constexpr unsigned kMaxChartSubWindows = 8;
@@ -170,7 +187,13 @@ class CStockGraph {
   // --- coordinate mapping (reads the layout and ranges of the last paint) ---
   // The rectangle of window 0 (main) or n (sub-window n); null when not laid out.
   const gdi::RECT* WindowRect(int window) const;
-  // The y of value v in a window of rectangle rc and range r (upside down with m_bInvertY).
+  // Whether the chart shows its values upside down: m_bInvertY, or the
+  // program's shared switch where its charts have one.
+  bool UpsideDown() const;
+  // Whether the value axis of window 0 (main) or n runs upside down; a
+  // window may keep its axis upright (see ChartRules).
+  bool WindowUpsideDown(int window) const;
+  // The y of value v in a window of rectangle rc and range r (upside down with UpsideDown()).
   int ValueToY(double v, const gdi::RECT& rc, const ChartValueRange& r) const;
   // The same with the direction given (some windows never turn over).
   int ValueToY(double v, const gdi::RECT& rc, const ChartValueRange& r, bool invert) const;
@@ -229,6 +252,11 @@ class CStockGraph {
   void DrawChartCrossLayer(int chartType, gdi::Canvas& dc);
 
   // --- layout: plot area and windows ---
+  // The margins around the plot area from the chart font as `dc` measures
+  // it, for chart type `chartType` (the control does this when its type is
+  // set): title height, left margin, value-axis width, time-axis height.
+  // The plain-curve chart (3) keeps its margins.
+  void MeasureMargins(gdi::Canvas& dc, int chartType);
   void LayoutKline(const gdi::RECT& client);
   void LayoutMinute(const gdi::RECT& client);
   // The equal split, unless the stored ratios fit the sub-windows.
@@ -269,19 +297,45 @@ class CStockGraph {
   gdi::POINT IconPointAtTime(double time, double price, const std::vector<TickValue>* bars) const;
   gdi::POINT IconPointAtBar(const std::vector<TickValue>* bars, const IconType& icon) const;
 
-  // --- painters of the other chart parts, called at their steps of the paints ---
+  // --- axes, indicator titles and the cross-hair ---
+  // The value grid (dotted lines) and its labels of every window.
   void DrawValueAxes(gdi::Canvas& dc, bool drawLines, bool drawLabels);
+  // One window's grid and labels for the range min..max; nothing when min >= max.
+  void DrawValueAxis(gdi::Canvas& dc, const gdi::RECT& rect, bool drawLines, bool drawLabels, double min, double max,
+                     bool upsideDown);
+  // Date or time labels under the bars.
   void DrawTimeAxis(gdi::Canvas& dc);
+  // The title line of each indicator in the main window or in the
+  // sub-windows: name, parameters and the value of each curve at the bar
+  // under the cross-hair (else the last); records m_mapTitleRect and selects
+  // the indicator whose title holds m_ptClick.
   void DrawIndicatorTitles(gdi::Canvas& dc, bool mainWindow);
+  // Cross-hair lines with the time box under the plot area and the value
+  // box at its left edge; `storeTime` shares the bar time with linked charts.
   void DrawCross(gdi::Canvas& dc, bool storeTime);
+
+  // --- title line, data window and price marks ---
   void DrawTitleLine(gdi::Canvas& dc, bool withoutPeriod);
+  // Time, prices, changes, volume and open interest of the bar under the
+  // cross-hair, in a box over the value axis.
   void DrawKlineDataWindow(gdi::Canvas& dc);
+  // The latest close of each bar series at the right edge of its window.
   void DrawLastValueLabels(gdi::Canvas& dc);
+  // Prices of the local highs and lows (about 100 pixels each way).
   void DrawHighLowMarks(gdi::Canvas& dc);
   void DrawSplitterDragLine(gdi::Canvas& dc);
+  // Whether a point lies on the period text of the title line.
+  bool HitTestCycleSelector(int x, int y) const;
+  // The indicator (index in the K-line list) whose title holds the point; -1 when none.
+  int HitTestTitleRects(int x, int y) const;
+
+  // --- icons, number marks and trade markers ---
   void DrawIconTargets(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<TickValue>& bars,
                        const std::vector<IconType>& icons);
+  // Arrows of the trades on their bars in the main window, stacked per bar.
   void DrawTradeMarks(gdi::Canvas& dc, const std::vector<TradeType>& trades, const std::vector<TickValue>* bars);
+
+  // --- painters of the other chart parts, called at their steps of the paints ---
   void DrawToolItems(gdi::Canvas& dc);
   void DrawSelRectBounds(gdi::Canvas& dc);
   void DrawOrderMarkers(gdi::Canvas& dc);
@@ -289,6 +343,8 @@ class CStockGraph {
   void DrawMinuteTimeGrid(gdi::Canvas& dc);
   void DrawMinuteValueAxis(gdi::Canvas& dc);
   void DrawMinuteIndicators(gdi::Canvas& dc);
+  // The count-down text in the lower right corner of the main window; with
+  // `secondsOnly` only what follows its first "分".
   void DrawCornerText(gdi::Canvas& dc, bool secondsOnly);
   void DrawMinuteCross(gdi::Canvas& dc);
   void DrawMinuteDataWindow(gdi::Canvas& dc);
@@ -377,7 +433,7 @@ class CStockGraph {
   gdi::RECT m_rcPrevContract;
   gdi::RECT m_rcNextContract;
   bool m_bShowContractButtons = true;
-  std::map<int, gdi::RECT> m_mapTitleRect;  // window index -> indicator title hit area
+  std::map<int, gdi::RECT> m_mapTitleRect;  // indicator index -> its title's extent (window coordinates)
   bool m_bShowQuotation = false;            // page JSON "showQuotation"
   gdi::RECT m_rcPanelGlyph;
   bool m_bInvertY = false;
@@ -418,10 +474,12 @@ class CStockGraph {
   ChartSelection* m_pSelRect = nullptr;
   bool m_bSelRect = false;
   CursorTimePair m_cursorTime;
+  int m_nMinuteDataIndex = 0;   // the bar the minute data window found last
 
   // --- texts, caches and notices ---
   std::string m_strCountDown;
   std::string m_strCountDownShown;
+  std::string m_strHiddenTitle;  // an indicator that gets no title line (set at construction)
   gdi::COLORREF m_clrBk = 0;    // the style's background at construction
   ChartPenState m_penState;
   std::map<std::string, gdi::Pen> m_mapPen;
@@ -441,9 +499,23 @@ class CStockGraph {
   void Step(const char* name) const {
     if (m_paintTrace) m_paintTrace(name);
   }
+  // The box sizes of a cross-hair, measured once per chart kind.
+  struct CrossBoxes {
+    bool measured = false;
+    int timeWidth = 0;
+    int height = 0;
+    int valueWidth = 0;
+  };
+
+  gdi::Font PointFont(int tenths) const;
+  // A price with the contract's decimals.
+  std::string PriceText(double v) const;
+  void DrawCrossHair(gdi::Canvas& dc, CrossBoxes& boxes, double time, gdi::COLORREF textColour);
+  // The bars of the main window's data window (see DrawKlineDataWindow).
+  const std::vector<TickValue>* DataWindowBars() const;
+  void DrawDataWindow(gdi::Canvas& dc, const std::vector<TickValue>* bars, int c, bool minute);
   void LookUpOrderData(DRAWORDREALTIME::Held& held);
   void EnsurePanelWidth(gdi::Canvas& dc);
-  void DrawCountDown(gdi::Canvas& dc);
   void DrawPanelGlyph(gdi::Canvas& dc, const gdi::RECT& client);
   void LayoutPlotArea(const gdi::RECT& client);
   // The windows of one indicator list in the plot area.
@@ -451,6 +523,12 @@ class CStockGraph {
   void DrawTarget(gdi::Canvas& dc, const IndicatorInfo& ind, const IndicatorProperty& target,
                   const ChartPaintWindow& win, bool asCloseLine, const std::vector<TickValue>* chiefBars,
                   const std::vector<TickValue>* firstBars, bool& stop);
+
+  CrossBoxes m_klineCrossBoxes;
+  CrossBoxes m_minuteCrossBoxes;
+  int m_nDataLineHeight = 0;  // text-height rows of the data window, measured once
+  // High and low marks: positions in the sliding window (kept between paints).
+  std::vector<int> m_markQueue;
 
   ChartVariant m_variant;
   int m_nDpi;

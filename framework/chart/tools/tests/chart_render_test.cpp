@@ -100,6 +100,53 @@ TEST(ChartRender, TheOtherChartTypesAndAFormulasOwnCandles) {
   }
 }
 
+TEST(ChartRender, TheFullChartWithTitlesMarksTradesPanesAndTheCrossHair) {
+  suitetest::TempDir dir;
+  const Rendered r = Render(
+      dir, "kline_full",
+      {"--bars", SAMPLE_BARS, "--period", "300", "--indicator", Module("MAGroup.so"), "--indicator",
+       Module("NineTurn.so"), "--volume", "1", "--indicator", SAMPLE_TRADE_MODULE "@2", "--indicator",
+       Module("TRIX.so") + "@3", "--size", "1400x800", "--cross", "700,230"});
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  ASSERT_EQ(r.image.size(), QSize(1400, 800));
+  // The trade arrows' red, the nine-turn count's green and magenta.
+  ExpectColours(r.image, {qRgb(220, 30, 30), qRgb(0, 255, 0), qRgb(255, 0, 255)}, "marks");
+  // The cross-hair (white) runs through every window, over titles, bars and curves.
+  for (int y = 60; y <= 740; ++y) EXPECT_EQ(r.image.pixel(700, y) & 0xFFFFFF, kTick & 0xFFFFFF) << "y " << y;
+  for (int x = 80; x <= 1300; ++x) EXPECT_EQ(r.image.pixel(x, 230) & 0xFFFFFF, kTick & 0xFFFFFF) << "x " << x;
+  suitetest::SaveScreenshot("kline_full", r.image);
+}
+
+TEST(ChartRender, AnUpsideDownChartShowsItsFallingBarsRising) {
+  // The sample bars fall from left to right: upright the oldest shown bars
+  // lie in the top half of the main window, upside down in the bottom half.
+  const auto candlesInTopHalf = [](bool invert) {
+    chartrender::Options options;
+    options.bars = {SAMPLE_BARS};
+    options.period = 300;
+    options.invert = invert;
+    options.width = 900;
+    options.height = 500;
+    chartrender::Job job;
+    std::string error;
+    EXPECT_EQ(job.Load(options, error), 0) << error;
+    const QImage image = job.Paint();
+    const gdi::RECT main = job.graph().m_rcMain;
+    int top = 0, bottom = 0;
+    for (int x = main.left; x < main.left + main.Width() / 4; ++x) {
+      for (int y = main.top + 1; y < main.bottom - 1; ++y) {
+        const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+        if (c != (kRising & 0xFFFFFF) && c != (kFalling & 0xFFFFFF)) continue;
+        ++(y < (main.top + main.bottom) / 2 ? top : bottom);
+      }
+    }
+    EXPECT_GT(top + bottom, 0);
+    return top > bottom;
+  };
+  EXPECT_TRUE(candlesInTopHalf(false));
+  EXPECT_FALSE(candlesInTopHalf(true));
+}
+
 TEST(ChartRender, BarRecordFilesAreReadAndAppendedInOrder) {
   suitetest::TempDir dir;
   std::vector<TickValue> bars;
@@ -151,6 +198,8 @@ TEST(ChartRender, BadInputEndsWithOneErrorLineAndNoPicture) {
       {{"--bars", SAMPLE_BARS, "--size", "0x300"}, 2, "0x300"},
       {{"--bars", SAMPLE_BARS, "--size", "wide"}, 2, "wide"},
       {{"--bars", SAMPLE_BARS, "--type", "4"}, 2, "--type"},
+      {{"--bars", SAMPLE_BARS, "--cross", "700"}, 2, "700"},
+      {{"--bars", SAMPLE_BARS, "--cross", "-1,5"}, 2, "-1,5"},
       {{"--bars", SAMPLE_BARS, "--scheme", dir.path() + "/none.ini"}, chartrender::kExitBadFile, "none.ini"},
       {{"--bars", SAMPLE_BARS, "--scheme", noScheme}, chartrender::kExitBadFile, "scheme.ini"},
   };

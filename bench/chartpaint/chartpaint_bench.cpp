@@ -1,0 +1,184 @@
+// The K-line chart's paint at full-screen size: 10,000 one-minute bars
+// loaded and 200 shown, MAGroup over the candles, volume, MAOBV and TRIX
+// panes (their results computed before timing), the cross-hair on.
+//
+// - FullRepaint: frame and cross-hair layer into a 1920x1080 QImage through
+//   QtCanvas (what a window repaints after new data or a scroll);
+// - CrossHairMove: the kept frame image's pixels copied and the cross-hair
+//   layer drawn over them at a new point (what a mouse move repaints; the
+//   window system's own copy to the screen is the same either way and not
+//   counted);
+// - EngineOnly: the same full paint on a canvas that draws nothing (the
+//   engine's own share).
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "controls/qt_canvas.h"
+#include "controls/recording_canvas.h"
+#include "marketdata/kline.h"
+#include "render_job.h"
+#include "strategyhost/indicatorinfo.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kBars = 10000;
+constexpr int kShown = 200;
+const gdi::RECT kClient{0, 0, kWidth, kHeight};
+
+QGuiApplication& App() {
+  static std::unique_ptr<QGuiApplication> app = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "chartpaint";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+  }();
+  return *app;
+}
+
+// A random walk of one-minute bars around 3,800 (the same on every run).
+std::vector<TickValue> MakeBars() {
+  std::mt19937 random(20240312);
+  std::normal_distribution<double> move(0, 2);
+  std::uniform_real_distribution<double> wick(0, 3);
+  std::uniform_int_distribution<int> volume(50, 900);
+  std::vector<TickValue> bars;
+  double close = 3800;
+  for (int i = 0; i < kBars; ++i) {
+    TickValue b;
+    std::snprintf(b.instrumentCode, sizeof b.instrumentCode, "rb2505");
+    b.tradeTime = 1'704'067'200 + 60.0 * i;  // 2024-01-01 08:00 exchange time, on whole minutes
+    b.open = close;
+    close = std::round(close + move(random));
+    b.close = close;
+    b.high = std::max(b.open, b.close) + std::round(wick(random));
+    b.low = std::min(b.open, b.close) - std::round(wick(random));
+    b.volume = volume(random);
+    b.interest = 20000 + i % 500;
+    bars.push_back(b);
+  }
+  return bars;
+}
+
+// Opaque pictures: the chart fills its whole background.
+constexpr QImage::Format kFormat = QImage::Format_RGB32;
+
+// The chart job, loaded once: bars written to a file and read back as
+// chart_render reads them, the modules run over them.
+chartrender::Job& Chart() {
+  static std::unique_ptr<chartrender::Job> job = [] {
+    App();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "chartpaint_bench";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "bars.dat").string();
+    Kline_WriteBarFile(file, MakeBars());
+    chartrender::Options options;
+    options.bars = {file};
+    options.period = 60;
+    const std::string modules = STANDARD_MODULES;
+    chartrender::IndicatorSpec spec;
+    for (const auto& [module, window] : {std::pair{"MAGroup.so", 0u}, {"MAOBV.so", 2u}, {"TRIX.so", 3u}}) {
+      spec.module = modules + "/" + module;
+      spec.window = window;
+      options.indicators.push_back(spec);
+    }
+    options.volumeWindow = 1;
+    options.width = kWidth;
+    options.height = kHeight;
+    auto loaded = std::make_unique<chartrender::Job>();
+    std::string error;
+    if (loaded->Load(options, error) != 0) {
+      std::fprintf(stderr, "chartpaint: %s\n", error.c_str());
+      std::exit(1);
+    }
+    std::filesystem::remove_all(dir);
+    CStockGraph& g = loaded->graph();
+    // Lay out once, then size the slots so that 200 bars fill the main window.
+    gdi::NullCanvas measure;
+    g.MeasureMargins(measure, 0);
+    g.DrawKLineChart(measure, kClient);
+    g.m_dBarSpace = (g.m_rcMain.Width() - g.m_nRightBlank) / static_cast<double>(kShown);
+    g.m_bShowCross = true;
+    g.m_ptCursor = {g.m_rcMain.left + g.m_rcMain.Width() / 2, g.m_rcMain.top + g.m_rcMain.Height() / 2};
+    return loaded;
+  }();
+  return *job;
+}
+
+bool CheckShown(benchmark::State& state, const CStockGraph& g) {
+  const int shown = g.m_nLastIndex - g.m_nFirstIndex + 1;
+  if (shown < kShown - 1 || shown > kShown + 1) {
+    state.SkipWithError(("shown bars: " + std::to_string(shown)).c_str());
+    return false;
+  }
+  state.counters["shown_bars"] = shown;
+  return true;
+}
+
+void BM_FullRepaint(benchmark::State& state) {
+  CStockGraph& g = Chart().graph();
+  QImage image(kWidth, kHeight, kFormat);
+  std::lock_guard host(Pm_HostLock());
+  for (auto _ : state) {
+    QPainter painter(&image);
+    gdi::QtCanvas dc(painter);
+    g.DrawKLineFrame(dc, kClient);
+    g.DrawKLineCrossLayer(dc);
+  }
+  CheckShown(state, g);
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_CrossHairMove(benchmark::State& state) {
+  CStockGraph& g = Chart().graph();
+  std::lock_guard host(Pm_HostLock());
+  QImage frame(kWidth, kHeight, kFormat);
+  {
+    QPainter painter(&frame);
+    gdi::QtCanvas dc(painter);
+    g.DrawKLineFrame(dc, kClient);
+  }
+  QImage window(kWidth, kHeight, kFormat);
+  const gdi::POINT start = g.m_ptCursor;
+  int step = 0;
+  for (auto _ : state) {
+    g.m_ptCursor.x = g.m_rcMain.left + (start.x - g.m_rcMain.left + 7 * ++step) % g.m_rcMain.Width();
+    // The kept frame's pixels, then the layer over them.
+    std::memcpy(window.bits(), frame.constBits(), static_cast<std::size_t>(frame.sizeInBytes()));
+    QPainter painter(&window);
+    gdi::QtCanvas dc(painter);
+    g.DrawKLineCrossLayer(dc);
+  }
+  g.m_ptCursor = start;
+  CheckShown(state, g);
+}
+BENCHMARK(BM_CrossHairMove)->Unit(benchmark::kMillisecond);
+
+void BM_EngineOnly(benchmark::State& state) {
+  CStockGraph& g = Chart().graph();
+  std::lock_guard host(Pm_HostLock());
+  gdi::NullCanvas dc;
+  for (auto _ : state) {
+    g.DrawKLineFrame(dc, kClient);
+    g.DrawKLineCrossLayer(dc);
+  }
+  CheckShown(state, g);
+}
+BENCHMARK(BM_EngineOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
