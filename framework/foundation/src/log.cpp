@@ -38,10 +38,22 @@ std::function<void(std::string_view)> g_traceSink;
 constexpr long long kDefaultLogLimit = 5242880;  // 5 MiB
 constexpr const char* kDefaultLogPath = "system/error/formula.txt";
 
+// The time text of the current second, made once per second and thread.
+const std::string& NowText() {
+  thread_local TimeValue second = -1;
+  thread_local std::string text;
+  const TimeValue now = Time_GetNow();
+  if (now != second) {
+    text = Time_TimeToString(now, 6);
+    second = now;
+  }
+  return text;
+}
+
 std::string VLine(const char* origin, const char* format, va_list args) {
   std::string line = std::to_string(Log_ThreadId());
   line += ' ';
-  line += Time_NowToString(6);
+  line += NowText();
   line += " <";
   line += origin ? origin : "";
   line += ">:";
@@ -52,7 +64,10 @@ std::string VLine(const char* origin, const char* format, va_list args) {
 
 }  // namespace
 
-int Log_ThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
+int Log_ThreadId() {
+  thread_local const int id = static_cast<int>(::syscall(SYS_gettid));
+  return id;
+}
 
 std::string File_GetModuleDir() { return plat::ProgramDir(); }
 

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
+#include <memory>
 #include <random>
 
 #include "platform/codepage.h"
@@ -136,15 +138,23 @@ bool Str_IsNumber(const std::string& text) {
 }
 
 bool Str_CreateGuid(std::string& out) {
-  unsigned char b[16];
-  try {
-    std::random_device rd;
-    for (size_t i = 0; i < sizeof b; i += 4) {
-      const unsigned v = rd();
-      for (size_t k = 0; k < 4; ++k) b[i + k] = static_cast<unsigned char>(v >> (8 * k));
+  // One generator per thread, seeded once from the system's entropy: an
+  // order carries a new id on every request, and opening the entropy source
+  // for each would cost more than the rest of the id.
+  thread_local std::unique_ptr<std::mt19937_64> engine;
+  if (!engine) {
+    try {
+      std::random_device rd;
+      std::seed_seq seed{rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd()};
+      engine = std::make_unique<std::mt19937_64>(seed);
+    } catch (...) {
+      return false;
     }
-  } catch (...) {
-    return false;
+  }
+  unsigned char b[16];
+  for (size_t i = 0; i < sizeof b; i += 8) {
+    const std::uint64_t v = (*engine)();
+    for (size_t k = 0; k < 8; ++k) b[i + k] = static_cast<unsigned char>(v >> (8 * k));
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // variant

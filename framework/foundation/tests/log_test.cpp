@@ -6,9 +6,12 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "foundation/log.h"
 #include "foundation/pathutil.h"
+#include "foundation/timeutil.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -35,6 +38,40 @@ TEST(Log, LinePrefixAndAppend) {
   EXPECT_TRUE(std::regex_match(lines[0], prefix)) << lines[0];
   EXPECT_EQ(lines[1], "no line end continued");
   File_SetLogFilePath("");
+}
+
+// Each line names the thread that wrote it and the second it was written in,
+// also after the second has moved on.
+TEST(Log, EachLineCarriesItsThreadAndTheSecondItWasWritten) {
+  suitetest::TempInstallDir dir;
+  const auto write = [](const char* text) {
+    const TimeValue before = Time_GetNow();
+    Log_Write("system/error/t.txt", "Who", "%s\n", text);
+    const TimeValue after = Time_GetNow();
+    return std::pair{Time_TimeToString(before, 0), Time_TimeToString(after, 0)};
+  };
+  const auto first = write("main");
+  int otherId = 0;
+  std::thread other([&] {
+    otherId = static_cast<int>(::syscall(SYS_gettid));
+    write("other");
+  });
+  other.join();
+  // Wait for the next second, then write again on the main thread.
+  const TimeValue seen = Time_GetNow();
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return Time_GetNow() > seen; }));
+  const auto later = write("later");
+
+  const auto lines = Lines(dir.read("system/error/t.txt"));
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string self = std::to_string(::getpid()) + " ";  // the main thread's id is the process id
+  EXPECT_EQ(lines[0].rfind(self, 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(std::to_string(otherId) + " ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind(self, 0), 0u) << lines[2];
+  const auto timeOf = [](const std::string& line) { return line.substr(line.find(' ') + 1, 19); };
+  for (const auto& [line, range] : {std::pair{lines[0], first}, std::pair{lines[2], later}})
+    EXPECT_TRUE(timeOf(line) == range.first || timeOf(line) == range.second) << line;
+  EXPECT_NE(timeOf(lines[0]), timeOf(lines[2]));
 }
 
 // A log folder that cannot be made (a file stands in its place, which stops

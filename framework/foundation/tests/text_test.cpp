@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "foundation/text.h"
 
 TEST(Text, GbkAndUtf8Conversions) {
@@ -122,6 +127,17 @@ TEST(Text, AlignTwoWordsAndGuid) {
   ASSERT_TRUE(Str_CreateGuid(b));
   EXPECT_NE(a, b);
   ASSERT_EQ(a.size(), 32u);
+  // Ids made on several threads at once never repeat.
+  std::vector<std::vector<std::string>> made(8);
+  std::vector<std::thread> threads;
+  for (auto& ids : made)
+    threads.emplace_back([&ids] {
+      for (int i = 0; i < 200; ++i) ASSERT_TRUE(Str_CreateGuid(ids.emplace_back()));
+    });
+  for (auto& t : threads) t.join();
+  std::set<std::string> distinct{a, b};
+  for (const auto& ids : made) distinct.insert(ids.begin(), ids.end());
+  EXPECT_EQ(distinct.size(), 2u + 8u * 200u);
   for (size_t i = 0; i < a.size(); ++i) {
     const char c = a[i];
     if (i >= 12 && i < 16) {

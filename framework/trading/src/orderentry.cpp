@@ -155,7 +155,6 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
   tv.strPolicyId = tv.strMemo;
   bRefreshTradeList = true;
   const TickValue quote = Trade_GetLastQuote(tv);
-  const std::string quoteTime = Time_TimeToString(static_cast<TimeValue>(quote.tradeTime), 0);
   Log_Default(fn, "Trade_TradeOrder策略发单 strCode=%s direction=%s price=%.2f vol=%d policyId=%d", tv.strCode.c_str(),
               DirectionText(direction).c_str(), price, vol, modelId);
 
@@ -172,6 +171,7 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
   } else {
     if (!Modal_CanOpen(modelId, price, direction, tv.vol, quote)) return -1;
     if (bHighSpeedPlayback && IsZero(price)) {
+      const std::string quoteTime = Time_TimeToString(static_cast<TimeValue>(quote.tradeTime), 0);
       Log_Default(fn,
                   "<<<<<<<高速回放的时候价格异常,价格为0,可能是发单价格不符合买卖价格,或者数据错误导致的价格错误. "
                   "请查看脚本开仓价格计算是否出错.错误time=%s price=%.2f vol=%d strDir=%d",
