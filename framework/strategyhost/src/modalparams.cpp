@@ -1,11 +1,13 @@
 // The model settings map, the default record of history playback, and the
 // open limits of a model's orders.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
 
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
+#include "foundation/timeutil.h"
 #include "marketdata/sessionclock.h"
 #include "strategyhost/modal.h"
 
@@ -94,4 +96,76 @@ bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickVal
 bool Modal_ReadModalPosition(int policyId) {
   Log_Default("Modal_ReadModalPosition", "读取策略持仓 policyId=%d", policyId);
   return false;
+}
+
+double Modal_CalAvgPrice(double avg, int vol, double price, int lots) {
+  const int calVol = vol + lots;
+  Log_Default("Modal_CalAvgPrice",
+              "计算策略的均价 calVol=%d currentAvgPrice=%.2f currentVol=%d price=%.2f 增加或减去的vol=%d", calVol, avg,
+              vol, price, lots);
+  if (calVol == 0) return 0.0;
+  if (lots < 0) return avg;
+  return (static_cast<double>(vol) * avg + static_cast<double>(lots) * price) / calVol;
+}
+
+std::string Modal_SetModalPosition(int policyId, int kind, int lots, double price, const std::string& timeText) {
+  const char* fn = "Modal_SetModalPosition";
+  if (policyId == 0) return {};
+  ModalParams& p = Params();
+  AutoTradeParam r;
+  {
+    std::lock_guard guard(p.lock);
+    AutoTradeParam& live = policyId == -1 ? p.playback : p.byId[policyId];
+    Log_Default(fn, "%s策略当前持仓,多仓=%d,空仓=%d,总仓=%d", live.strPolicyModel.c_str(), live.nModalLongPosition,
+                live.nModalShortPosition, live.nModalTotalPosition);
+    switch (kind) {
+      case SHORT_BUY:
+        live.dModalShortPositionAvgPrice =
+            Modal_CalAvgPrice(live.dModalShortPositionAvgPrice, live.nModalShortPosition, price, lots);
+        live.nModalShortPosition += lots;
+        live.lastOpenTime = Time_ParseDateTime(timeText);
+        Log_Default(fn, "@@@@@@@@ SHORT_BUY 下单设置合约均值  .nModalShortPosition=%d  .dModalLongPositionAvgPrice=%.2f",
+                    live.nModalShortPosition, live.dModalShortPositionAvgPrice);
+        break;
+      case SHORT_SELL:
+        live.dModalShortPositionAvgPrice =
+            Modal_CalAvgPrice(live.dModalShortPositionAvgPrice, live.nModalShortPosition, price, -lots);
+        live.nModalShortPosition = std::max(live.nModalShortPosition - lots, 0);
+        Log_Default(fn, "@@@@@@@@ SHORT_SELL 下单设置合约均值  .nModalShortPosition=%d  .dModalLongPositionAvgPrice=%.2f",
+                    live.nModalShortPosition, live.dModalShortPositionAvgPrice);
+        break;
+      case LONG_BUY:
+        live.dModalLongPositionAvgPrice =
+            Modal_CalAvgPrice(live.dModalLongPositionAvgPrice, live.nModalLongPosition, price, lots);
+        live.nModalLongPosition += lots;
+        live.lastOpenTime = Time_ParseDateTime(timeText);
+        Log_Default(fn, "@@@@@@@@ LONG_BUY 下单设置合约均值  .nModalLongPosition=%d  .dModalLongPositionAvgPrice=%.2f",
+                    live.nModalLongPosition, live.dModalLongPositionAvgPrice);
+        break;
+      case LONG_SELL:
+        live.dModalLongPositionAvgPrice =
+            Modal_CalAvgPrice(live.dModalLongPositionAvgPrice, live.nModalLongPosition, price, -lots);
+        live.nModalLongPosition = std::max(live.nModalLongPosition - lots, 0);
+        Log_Default(fn, "@@@@@@@@ LONG_SELL 下单设置合约均值  .nModalLongPosition=%d  .dModalLongPositionAvgPrice=%.2f",
+                    live.nModalLongPosition, live.dModalLongPositionAvgPrice);
+        break;
+      default:
+        break;
+    }
+    live.nModalTotalPosition = live.nModalLongPosition + live.nModalShortPosition;
+    r = live;
+  }
+  if (r.nModalLongPosition != 0 && r.nModalShortPosition != 0)
+    MessagePublicClass_Instance().Add("策略%s持有多仓%d手,持有空仓%d手,请确认是否正确.", r.strPolicyModel.c_str(),
+                                      r.nModalLongPosition, r.nModalShortPosition);
+  Log_Default(fn, "%s策略计算后持仓,多仓=%d,空仓=%d,总仓=%d", r.strPolicyModel.c_str(), r.nModalLongPosition,
+              r.nModalShortPosition, r.nModalTotalPosition);
+  if (policyId >= 1) {
+    static const char* const kKindNames[] = {"无信号", "开空", "平空", "开多", "平多", "撤单", "止损位"};
+    const char* kindName = kind >= 0 && kind <= 6 ? kKindNames[kind] : "";
+    MessagePublicClass_Instance().Add("策略%s在%s以%.2f价格%s%s%d手,目前持仓,多仓=%d,空仓=%d,总仓=%d",
+                                      r.strPolicyModel.c_str(), timeText.c_str(), price, kindName, r.strCode.c_str(),
+                                      lots, r.nModalLongPosition, r.nModalShortPosition, r.nModalTotalPosition);
+  }
+  return r.strPolicyModel;
 }

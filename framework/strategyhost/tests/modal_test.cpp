@@ -3,6 +3,7 @@
 
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
+#include "foundation/timeutil.h"
 #include "strategyhost/modal.h"
 #include "testing/suite_test.h"
 
@@ -95,4 +96,65 @@ TEST_F(ModalLimits, OpenLimitsPriceAndDeviation) {
     }
   }
   EXPECT_NE(Log().find("策略甲没有现价,不检查开仓价格偏离"), std::string::npos);
+}
+
+TEST_F(ModalLimits, AveragePriceAfterAFill) {
+  const struct {
+    double avg;
+    int vol;
+    double price;
+    int lots;
+    double expected;
+  } cases[] = {
+      {0, 0, 3500, 2, 3500},           // first fill
+      {3500, 2, 3510, 3, 3506},        // (2*3500 + 3*3510) / 5
+      {3506, 5, 3600, -3, 3506},       // a close keeps the average
+      {3506, 5, 3600, -5, 0},          // nothing held
+      {3500, 1, 3501, 2, 10502.0 / 3}, // computed in doubles
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(Modal_CalAvgPrice(c.avg, c.vol, c.price, c.lots), c.expected)
+        << c.avg << " " << c.vol << " " << c.price << " " << c.lots;
+}
+
+TEST_F(ModalLimits, FillsMoveTheModelPositionOfTheirSide) {
+  AutoTradeParam p;
+  p.strPolicyModel = "突破";
+  p.strCode = "rb2505";
+  Modal_SetAutoTradeParam(kModel, p);
+  EXPECT_EQ(Modal_SetModalPosition(kModel, LONG_BUY, 2, 3500, "2025-03-03 09:30:00"), "突破");
+  EXPECT_EQ(Modal_SetModalPosition(kModel, LONG_BUY, 3, 3510, "2025-03-03 09:31:00"), "突破");
+  AutoTradeParam r = Modal_GetAutoTradeParam(kModel);
+  EXPECT_EQ(r.nModalLongPosition, 5);
+  EXPECT_DOUBLE_EQ(r.dModalLongPositionAvgPrice, 3506);
+  EXPECT_EQ(r.lastOpenTime, Time_ParseDateTime("2025-03-03 09:31:00"));
+
+  // Closing more than is held leaves 0, never a negative position.
+  Modal_SetModalPosition(kModel, LONG_SELL, 3, 3600, "2025-03-03 09:32:00");
+  r = Modal_GetAutoTradeParam(kModel);
+  EXPECT_EQ(r.nModalLongPosition, 2);
+  EXPECT_DOUBLE_EQ(r.dModalLongPositionAvgPrice, 3506);
+  Modal_SetModalPosition(kModel, LONG_SELL, 4, 3600, "2025-03-03 09:33:00");
+  EXPECT_EQ(Modal_GetAutoTradeParam(kModel).nModalLongPosition, 0);
+
+  // The short side, and both sides at once are reported to the user.
+  Modal_SetModalPosition(kModel, LONG_BUY, 1, 3500, "2025-03-03 09:34:00");
+  Modal_SetModalPosition(kModel, SHORT_BUY, 2, 3490, "2025-03-03 09:35:00");
+  r = Modal_GetAutoTradeParam(kModel);
+  EXPECT_EQ(r.nModalShortPosition, 2);
+  EXPECT_DOUBLE_EQ(r.dModalShortPositionAvgPrice, 3490);
+  EXPECT_EQ(r.nModalTotalPosition, 3);
+  bool warned = false;
+  for (const std::string& m : MessagePublicClass_Instance().CopyMessages())
+    warned = warned || m.find("策略突破持有多仓1手,持有空仓2手,请确认是否正确.") != std::string::npos;
+  EXPECT_TRUE(warned);
+  Modal_SetModalPosition(kModel, SHORT_SELL, 2, 3480, "2025-03-03 09:36:00");
+  EXPECT_EQ(Modal_GetAutoTradeParam(kModel).nModalShortPosition, 0);
+  EXPECT_DOUBLE_EQ(Modal_GetAutoTradeParam(kModel).dModalShortPositionAvgPrice, 0);
+
+  // The id 0 is no model; -1 is the playback's default record.
+  EXPECT_EQ(Modal_SetModalPosition(0, LONG_BUY, 1, 3500, ""), "");
+  Modal_SetModalPosition(-1, LONG_BUY, 2, 3499, "2025-03-03 09:37:00");
+  EXPECT_EQ(Modal_GetAutoTradeParam(-1).nModalLongPosition, 2);
+  EXPECT_EQ(Modal_GetAutoTradeParam(kModel).nModalLongPosition, 1);
 }

@@ -8,6 +8,7 @@
 #include "marketdata/sessionclock.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
+#include "trading/tradeenv.h"
 
 namespace {
 
@@ -175,4 +176,14 @@ void CPolicyTradeClass::HandleFanShouOrder(const TradeRspMsg& fill) {
     return;
   }
   TradeOrder(q);
+}
+
+// ---- Orders of the local matcher ---------------------------------------------------------
+
+void CPolicyTradeClass::RememberLocalOrder(TradeVar& q) {
+  std::lock_guard lock(m_orderRefLock);
+  if (q.orderRef == -1) q.orderRef = m_nextOrderRef++;
+  if (playbackModelMarker != -1) m_orderPolicyIds[q.orderRef] = q.policyId;
+  m_orderMemos[q.orderRef] = q.strMemo;
+  if (q.conditionType == FanShou_Order) m_reversalOrders[q.orderRef] = ReversalOrder{q, 0};
 }

@@ -7,11 +7,14 @@
 #include "foundation/log.h"
 #include "gateways/factory.h"
 #include "marketdata/contracts.h"
+#include "trading/traderecord.h"
 
 // The references of one run start from the clock in seconds, so they do not
 // repeat those of an earlier run.
 CPolicyTradeClass::CPolicyTradeClass()
-    : m_factory(Gateway_Create), m_nextOrderRef(static_cast<std::int32_t>(std::time(nullptr))) {}
+    : m_factory(Gateway_Create),
+      m_nextOrderRef(static_cast<std::int32_t>(std::time(nullptr))),
+      m_wallClock([] { return static_cast<std::int64_t>(std::time(nullptr)); }) {}
 
 CPolicyTradeClass::~CPolicyTradeClass() = default;
 
@@ -59,8 +62,13 @@ void CPolicyTradeClass::ClearTradeData() {
     m_orderPolicyIds.clear();
     m_orderMemos.clear();
   }
+  {
+    std::lock_guard lock(m_controlLock);
+    m_autoCancelled.clear();
+  }
   m_entrust.Clear();
   m_qryQueue.Clear();
+  Trade_GetTradeRecord().ClearFills();
 }
 
 CPolicyTradeClass& Trade_GetPolicyTrade() {
@@ -69,3 +77,18 @@ CPolicyTradeClass& Trade_GetPolicyTrade() {
 }
 
 void Trade_SendCancelCommand(TradeCommand command) { Trade_GetPolicyTrade().SendToGateway(command); }
+
+void CPolicyTradeClass::ClearPositions() {
+  std::lock_guard lock(m_positionLock);
+  m_positionMap.clear();
+}
+
+TradeAccountInfo CPolicyTradeClass::GetAccount() const {
+  std::lock_guard lock(m_accountLock);
+  return m_account;
+}
+
+void CPolicyTradeClass::SetAccount(const TradeAccountInfo& account) {
+  std::lock_guard lock(m_accountLock);
+  m_account = account;
+}

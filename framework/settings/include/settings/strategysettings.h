@@ -91,6 +91,7 @@ struct AutoTradeParam {
   int nTradeRef1 = -1, nTradeRef2 = -1;  // owned by the trading core
   std::int64_t dataStartTime = 0;
   bool bUseTickData = false;
+  std::int64_t lastOpenTime = 0;  // the model's last opening fill (not stored)
 };
 extern const SetKeyItem AutoTradeKeyTable[];
 class CAutoTradeFileToJson : public TypedSetFileToJson<AutoTradeParam> {

@@ -35,3 +35,13 @@ bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickVal
 // strategy's logic position and the stored model rows arrive with the model
 // layer and the trade database; until then this only logs and gives false.
 bool Modal_ReadModalPosition(int policyId);
+
+// The average price after a fill: `lots` added to `vol` held at `avg` (a
+// close passes negative lots and keeps the average); 0 once nothing is held.
+double Modal_CalAvgPrice(double avg, int vol, double price, int lots);
+// Applies a fill of a model to its model position (-1: the playback's default
+// record): opening kinds raise the side's lots and move its average, closing
+// kinds lower them (never below 0). Returns the model's strategy name ("" for
+// the id 0, which changes nothing). Holding both sides at once is reported to
+// the user; the logic position and the stored row follow with the model layer.
+std::string Modal_SetModalPosition(int policyId, int kind, int lots, double price, const std::string& timeText);

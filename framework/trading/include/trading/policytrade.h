@@ -49,6 +49,24 @@ using PositionMap = std::map<std::string, std::vector<PositionData>>;
 // A steady millisecond clock (the query pacing reads it; tests set their own).
 using TradeSteadyClock = std::function<std::int64_t()>;
 
+// The per-user strategy order-control settings ("user/<id>/policyControlSetting.json"),
+// edited by the strategy public settings window. The trading core reads the
+// automatic cancel and re-send fields.
+struct PolicyControlConfig : JsonFileClass {
+  bool bSound = true;
+  int nSoundCount = 1;
+  std::string strRecentUser;
+  std::string strEmailList;
+  bool bSplitVol = false;
+  int nCancelTime = 0;              // seconds an order may wait before it is cancelled; 0 = never
+  bool bAfterCancelReSend = false;  // re-send an order the automatic cancel took back
+  int nReSendNum = 0;               // re-sends of one order at most
+  PolicyControlConfig();
+};
+
+// Seconds since 1970 (the automatic cancel reads it; tests set their own).
+using TradeWallClock = std::function<std::int64_t()>;
+
 // Least time between two broker queries, in milliseconds.
 inline constexpr std::int64_t kQryCommandGapMs = 1200;
 
@@ -84,8 +102,9 @@ class CPolicyTradeClass {
   // Empties what belongs to one trading environment or connection: the
   // futures lines of the position book (the option lines wait for the next
   // position answer), the reversal requests, the strategies and memos of
-  // the order references, the working-order store and both lanes of the
-  // query queue. The reference counter keeps counting.
+  // the order references, the automatically cancelled orders, the
+  // working-order store, both lanes of the query queue and the fill list.
+  // The reference counter and the re-send counts keep counting.
   void ClearTradeData();
 
   // ---- Order references and commands ---------------------------------------------
@@ -113,6 +132,61 @@ class CPolicyTradeClass {
   // more than the order closed. Without that price nothing is opened (a
   // user message says so).
   void HandleFanShouOrder(const TradeRspMsg& fill);
+
+  // ---- Fills ---------------------------------------------------------------------
+
+  // One fill, real (mode 2, the message thread) or simulated (other modes,
+  // the local matcher): the working order, the reversal step, the fill
+  // record, and for an order of a strategy its model position (history
+  // playback: the default record -1) and the strategy's records.
+  void HandleTradeData(const TradeRspMsg& fill, int mode);
+  // The fill record of a fill with its commission and the order's memo; in
+  // history playback it also joins the fill list. Queues the fill sound.
+  TradeFillRecord MakeTradeFillRecord(const TradeRspMsg& fill);
+
+  // ---- Working orders: cancel, automatic cancel, re-send -----------------------
+
+  // Cancels one working order of the broker account by its order number
+  // (nothing for a number that is not working).
+  void CancelOrder(const std::string& reportNo);
+  // One pass of the automatic cancel: every working order older than
+  // `nCancelTime` seconds is cancelled once (0 switches it off); log line and
+  // user message. In the simulated environments the local matcher cancels.
+  void AutoCancelEntrust();
+  // A confirmed cancel: an order the automatic cancel took back is sent again
+  // when the settings ask for it (never one cancelled by hand); the re-sent
+  // order passes the checks of order entry.
+  // Returns the order entry's result for the re-sent order, -1 when none was sent.
+  int ReSendAfterCancel(const TradeRspMsg& reply);
+  // The order that replaces a cancelled one: a new reference, the remaining
+  // lots at the best counter price chased by 3 ticks; the stored request for
+  // a reversal. An empty code once the order's re-sends are used up.
+  TradeVar MakeReSendOrder(const TradeRspMsg& reply);
+  // The settings file of the logged-in user into the settings (a missing file
+  // keeps them); Save copies the given record and writes the file.
+  void LoadPolicyControlSetting();
+  bool SavePolicyControlSetting(const PolicyControlConfig& record);
+  // A copy of the bound fields of the settings.
+  void GetPolicyControl(PolicyControlConfig& out) const;
+  void SetWallClock(TradeWallClock clock);
+  // Order references the automatic cancel took back and whose re-send is pending.
+  std::map<std::int32_t, std::string> GetAutoCancelled() const;
+
+  // ---- Account ---------------------------------------------------------------------
+
+  // The account as the gateway or the local matcher last reported it.
+  TradeAccountInfo GetAccount() const;
+  void SetAccount(const TradeAccountInfo& account);
+  void MarkAccountChanged() { m_accountChanged = true; }
+  // True once after each change (the account window's timer).
+  bool TakeAccountChanged() { return m_accountChanged.exchange(false); }
+
+  // An order of the local matcher: a reference when it has none (-1); per
+  // reference the memo as given and, for a reversal, the request; the
+  // strategy too, except in a market playback (every fill counts for -1).
+  void RememberLocalOrder(TradeVar& q);
+  // Empties the futures lines of the position book.
+  void ClearPositions();
 
   // Takes the next order reference.
   std::int32_t NewOrderRef();
@@ -240,6 +314,18 @@ class CPolicyTradeClass {
   std::map<std::string, bool> m_subscribed;
 
   EntrustClass m_entrust;
+
+  // Automatic cancel and re-send: the settings, the orders cancelled
+  // automatically and the re-send counts, under one lock.
+  mutable std::mutex m_controlLock;
+  PolicyControlConfig m_policyControl;
+  std::map<std::int32_t, std::string> m_autoCancelled;
+  std::map<std::int32_t, int> m_reSendCounts;
+  TradeWallClock m_wallClock;
+
+  mutable std::mutex m_accountLock;
+  TradeAccountInfo m_account;
+  std::atomic<bool> m_accountChanged{false};
 
   // Rates.
   mutable std::mutex m_rateLock;

@@ -1,0 +1,142 @@
+// Local simulated matching: outside the broker account (history playback and
+// the local simulated account) `TradeSimClass` plays the broker. It accepts
+// simulated orders and freezes their margin, fills them against the
+// following quotes of their contract, keeps the simulated account (margin,
+// commissions, profits) and the open lots of each contract for first-in
+// first-out closing. Fills flow into the same bookkeeping as broker fills:
+// the position book at once, then (outside the matcher's lock, one recorder
+// at a time, in fill order) the working orders, the reversal step, the model
+// positions and the records (`CPolicyTradeClass::HandleTradeData`).
+//
+// One lock guards the books (order entry, the thread that replays or steps
+// quotes, and the worker all come here). Lock order: the matcher's lock
+// before the position lock; fills are recorded with no matcher lock held, so
+// a reversal may place its order from there.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/loopthread.h"
+#include "quotefeed/quote_record.h"
+#include "strategyhost/runpolicy.h"
+#include "trading/records.h"
+
+class CPolicyTradeClass;
+
+class TradeSimClass {
+ public:
+  explicit TradeSimClass(CPolicyTradeClass& manager);
+  ~TradeSimClass();
+  TradeSimClass(const TradeSimClass&) = delete;
+  TradeSimClass& operator=(const TradeSimClass&) = delete;
+
+  // Starts the worker "HandleTradeSimCallback处理模拟等" (a matching pass every
+  // 5 ms) and remembers the user id; Stop ends it.
+  void Start();
+  void Stop();
+  // A new account with `capital` (pre-balance, balance and available), empty
+  // books, the contract parameters of simulated trading read again.
+  void Reset(double capital);
+
+  // Queues a quote for the next matching pass.
+  void QueueTick(const QuoteRecord& quote);
+  // Queues a quote and runs a matching pass at once.
+  void PushTick(const QuoteRecord& quote);
+  // Accepts a waiting order: margin frozen for an opening (its own side's
+  // ratio), closable lots frozen for a close, the order in the working-order
+  // store. The request's memo becomes its simulated order number. False,
+  // nothing changed, when the margin does not suffice.
+  bool SimEntrust(TradeVar& r);
+  // Fills an order at once at its price (high-speed playback); false when the
+  // margin does not suffice.
+  bool SimTrade(TradeVar& r);
+  // Cancels a waiting order: its frozen margin or lots are given back and it
+  // leaves the working orders. An unknown, filled or cancelled number
+  // changes nothing.
+  void SimCancel(const std::string& reportNo);
+  // One matching pass over every queued quote (contracts without waiting
+  // orders are skipped), then the fills are recorded.
+  void HandleSimTrade();
+
+  // The matching part of a pass: the account, open lots and position book
+  // are updated; the fills wait for RecordFills. Returns the fills made.
+  int MatchQueuedQuotes();
+  // Hands the fills waiting to be recorded to the trading manager, in fill
+  // order, one recorder at a time.
+  void RecordFills();
+  // Drops the fills waiting to be recorded (the benchmark's matching-only runs).
+  void DropFills();
+
+  // ---- Readers --------------------------------------------------------------------
+  TradeAccountInfo GetAccount() const;
+  double GetFrozenMargin() const;
+  bool HasWaitingOrders(const std::string& code) const;
+  std::vector<TradeVar> GetWaitingOrders(const std::string& code) const;
+  // The open long and short lots of a contract, oldest first.
+  std::pair<std::vector<TradeRspMsg>, std::vector<TradeRspMsg>> GetOpenLots(const std::string& code) const;
+  // The acknowledgement record of a simulated order number (an empty record
+  // when unknown).
+  TradeRspMsg GetSimEntrust(const std::string& reportNo) const;
+
+  // A new simulated order number: the millisecond count, one more than the
+  // last number when the clock has not moved past it.
+  std::string NewReportNo();
+  // The millisecond clock of the order numbers (tests set their own).
+  void SetMillisecondClock(std::function<std::int64_t()> clock);
+  // Every change of the simulated account is handed here (the money curve).
+  void SetAccountRecorder(std::function<void(const TradeAccountInfo&)> recorder);
+
+ private:
+  struct Params {
+    int multiple = 0;
+    double longRatio = 0;
+    double shortRatio = 0;
+  };
+  const Params& ParamsOf(const std::string& code);
+  // The margin an opening freezes (0 for other directions); false when the
+  // account cannot carry it.
+  bool CheckMargin(const TradeVar& r, double& margin);
+  TradeRspMsg SimulatedReply(TradeVar& r, int msgType);
+  // The account and open lots after a fill; `released` is the margin the
+  // order froze.
+  void ApplyFill(const TradeRspMsg& e, double released);
+  void PublishAccount();
+
+  CPolicyTradeClass& m_manager;
+  mutable std::mutex m_lock;
+  std::map<std::string, std::vector<TradeVar>> m_pending;
+  std::map<std::string, TradeRspMsg> m_entrusts;
+  TradeAccountInfo m_account;
+  double m_frozenMargin = 0;
+  std::map<std::string, std::pair<std::vector<TradeRspMsg>, std::vector<TradeRspMsg>>> m_openLots;
+  std::map<std::string, double> m_marginByOrder;
+  std::map<std::string, Params> m_params;
+  std::vector<TradeRspMsg> m_fills;  // made, not yet recorded
+  std::int64_t m_lastReportNo = 0;
+  std::function<std::int64_t()> m_clock;
+  std::function<void(const TradeAccountInfo&)> m_accountRecorder;
+
+  QuoteQueue m_quotes;
+  std::recursive_mutex m_recordLock;  // one recorder at a time
+  LoopThreadClass m_worker;
+  std::string m_userId;
+};
+
+// The process-wide matcher, over the process-wide trading manager.
+TradeSimClass& Trade_GetTradeSim();
+// Points order entry's local matcher at the process-wide matcher.
+void Trade_InstallLocalMatcher();
+// Cancels a working order: by the broker in the broker account, in the local
+// matcher otherwise. Always 14.
+int Trade_CancelOrder(std::string reportNo);
+// A playback starts or ends: the matcher starts again with `capital`, the
+// position book and the fill list are emptied.
+void Trade_ResetPlaybackTrading(double capital);
+// A price for the order lists: two decimals, or "" beyond ±1e12.
+std::string Trade_PriceToText(double value);

@@ -1,0 +1,50 @@
+// Fill recording: every fill, real or simulated, ends here. The working
+// orders and the reversal step see it, it becomes a fill record with its
+// commission, and the strategy that sent the order gets its model position
+// and the record.
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "marketdata/contracts.h"
+#include "strategyhost/modal.h"
+#include "trading/orderentry.h"
+#include "trading/policytrade.h"
+#include "trading/traderecord.h"
+#include "trading/tradeenv.h"
+
+TradeFillRecord CPolicyTradeClass::MakeTradeFillRecord(const TradeRspMsg& fill) {
+  InstrumentDetailInfo info;
+  CFuturesInstrumentInfo::GetCodeInfo(fill.strCode, info);
+  TradeFillRecord r;
+  r.strCode = fill.strCode;
+  r.strCodeCh = info.strInstrumentNameCh;
+  r.nDirection = fill.direction;
+  r.strDirect = Trade_GetDirectionLabel(fill.direction);
+  r.price = Str_DoubleToString(2, fill.tradePrice);
+  r.dTradePrice = fill.tradePrice;
+  r.nTradedVol = fill.tradedVolume;
+  r.realTradedVol = std::to_string(fill.realTradeVolume);
+  r.dTradeTime = static_cast<double>(fill.tradeTime);
+  r.strTime = fill.strTradeTime;
+  r.dCommision = CalCommision(fill);
+  r.strOp = GetOrderMemo(fill.orderRef);
+  r.strReportNo = fill.strReportNo;
+  r.strTradeNo = fill.strTradeNo;
+  if (tradeEnv == ENV_HIS_SIM) Trade_GetTradeRecord().AddFill(r);
+  Trade_GetSoundPlayer().Add("成交声音");
+  return r;
+}
+
+void CPolicyTradeClass::HandleTradeData(const TradeRspMsg& fill, int mode) {
+  m_entrust.HandleEntrustData(fill);
+  HandleFanShouOrder(fill);
+  std::int32_t policyId = GetOrderPolicyId(fill.orderRef);
+  // Real fills (mode 2) are uploaded by the broker road's recording, which
+  // builds on the same record.
+  const TradeFillRecord record = MakeTradeFillRecord(fill);
+  if (mode != 2 && playbackModelMarker == -1) policyId = -1;
+  if (policyId == 0) return;
+  Modal_SetModalPosition(policyId, fill.direction, fill.realTradeVolume, fill.tradePrice, fill.strTradeTime);
+  Trade_RefreshAllLists();
+  const std::string name = Trade_GetPolicyName(policyId);
+  if (!name.empty() && policyId != -1) Trade_GetTradeRecord().AddRecord(name, record);
+}

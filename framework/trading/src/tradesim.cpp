@@ -1,0 +1,443 @@
+// Local simulated matching.
+#include "trading/tradesim.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
+#include "marketdata/instrumentconfig.h"
+#include "trading/orderentry.h"
+#include "trading/policytrade.h"
+#include "trading/traderecord.h"
+#include "trading/tradeenv.h"
+
+namespace {
+
+constexpr double kEps = 1e-8;
+
+bool IsOpening(int direction) { return direction == 1 || direction == 3; }
+bool IsClosing(int direction) { return direction == 2 || direction == 4; }
+bool IsSelling(int direction) { return direction == 1 || direction == 4; }
+bool IsBuying(int direction) { return direction == 2 || direction == 3; }
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The fill price of a waiting order on a quote; false when it does not fill.
+bool FillPrice(const TradeVar& w, const QuoteRecord& q, double& price) {
+  const double last = q.close;
+  if (IsSelling(w.tradeDirection)) {
+    const double bid = q.bidPrice[0];
+    if (bid == 0) return false;
+    if (w.price < bid + kEps) price = bid;
+    else if (w.price < last + kEps) price = last;
+    else return false;
+    return true;
+  }
+  if (IsBuying(w.tradeDirection)) {
+    const double ask = q.askPrice[0];
+    if (ask == 0) return false;
+    if (w.price > ask - kEps) price = ask;
+    else if (w.price > last - kEps) price = last;
+    else return false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TradeSimClass::TradeSimClass(CPolicyTradeClass& manager) : m_manager(manager), m_clock(SteadyMs) {}
+
+TradeSimClass::~TradeSimClass() { Stop(); }
+
+void TradeSimClass::Start() {
+  m_userId = CFuturesInstrumentInfo::GetUserId();
+  m_worker.Start(
+      [this](void*) {
+        HandleSimTrade();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+      },
+      "HandleTradeSimCallback处理模拟等");
+}
+
+void TradeSimClass::Stop() { m_worker.Stop(); }
+
+void TradeSimClass::Reset(double capital) {
+  {
+    std::lock_guard lock(m_lock);
+    m_account = TradeAccountInfo();
+    m_account.PreBalance = m_account.Balance = m_account.Available = m_account.WithdrawQuota = capital;
+    m_frozenMargin = 0;
+    m_openLots.clear();
+    m_pending.clear();
+    m_entrusts.clear();
+    m_marginByOrder.clear();
+    m_params.clear();
+    m_fills.clear();
+    g_pInstrumentClass->ReadInstrumentConfigSim();
+    PublishAccount();
+  }
+  m_quotes.Clear();
+}
+
+void TradeSimClass::SetMillisecondClock(std::function<std::int64_t()> clock) {
+  std::lock_guard lock(m_lock);
+  m_clock = clock ? std::move(clock) : std::function<std::int64_t()>(SteadyMs);
+}
+
+void TradeSimClass::SetAccountRecorder(std::function<void(const TradeAccountInfo&)> recorder) {
+  std::lock_guard lock(m_lock);
+  m_accountRecorder = std::move(recorder);
+}
+
+std::string TradeSimClass::NewReportNo() {
+  std::lock_guard lock(m_lock);
+  const std::int64_t now = m_clock();
+  m_lastReportNo = now > m_lastReportNo ? now : m_lastReportNo + 1;
+  return std::to_string(m_lastReportNo);
+}
+
+const TradeSimClass::Params& TradeSimClass::ParamsOf(const std::string& code) {
+  const auto found = m_params.find(code);
+  if (found != m_params.end()) return found->second;
+  InstrumentConfigInfo info;
+  g_pInstrumentClass->GetInstrumentInfo(code, info);
+  return m_params[code] = Params{info.nVolumeMultiple, info.dLongMarginRatio, info.dShortMarginRatio};
+}
+
+void TradeSimClass::PublishAccount() {
+  m_account.FrozenMargin = m_frozenMargin;
+  m_manager.SetAccount(m_account);
+  if (m_accountRecorder) m_accountRecorder(m_account);
+}
+
+bool TradeSimClass::CheckMargin(const TradeVar& r, double& margin) {
+  margin = 0;
+  if (!IsOpening(r.tradeDirection)) return true;
+  const Params& p = ParamsOf(r.strCode);
+  const double amount = r.vol * r.price * p.multiple;
+  const double d = amount * (r.tradeDirection == 3 ? p.longRatio : p.shortRatio);
+  if (d > m_account.Available - kEps || m_account.CurrMargin + d > m_account.Balance - kEps) {
+    Log_Default("TradeSimClass::SimEntrust", "模拟资金不足 strCode=%s 需要保证金=%.2f 可用=%.2f", r.strCode.c_str(), d,
+                m_account.Available);
+    return false;
+  }
+  m_account.Available -= d;
+  m_frozenMargin += d;
+  margin = d;
+  PublishAccount();
+  return true;
+}
+
+TradeRspMsg TradeSimClass::SimulatedReply(TradeVar& r, int msgType) {
+  m_manager.RememberLocalOrder(r);
+  TradeRspMsg e;
+  e.rspMsgType = msgType;
+  e.strCode = r.strCode;
+  e.direction = r.tradeDirection;
+  e.strMsg = "未成交";
+  const std::int64_t now = m_clock();
+  m_lastReportNo = now > m_lastReportNo ? now : m_lastReportNo + 1;
+  e.strReportNo = std::to_string(m_lastReportNo);
+  e.tradePrice = e.openPrice = r.price;
+  e.orderVolume = r.vol;
+  if (msgType == MSG_ENTRUST) {
+    e.surplusVolume = r.vol;
+  } else {
+    e.tradedVolume = e.realTradeVolume = r.vol;
+  }
+  e.tradeTime = static_cast<std::int64_t>(r.dQuoteTime);
+  e.strTradeTime = Time_TimeToString(e.tradeTime, 0);
+  e.orderRef = r.orderRef;
+  e.bIsLast = true;
+  return e;
+}
+
+bool TradeSimClass::SimEntrust(TradeVar& r) {
+  std::lock_guard lock(m_lock);
+  double margin = 0;
+  if (!CheckMargin(r, margin)) return false;
+  const TradeRspMsg e = SimulatedReply(r, MSG_ENTRUST);
+  m_manager.HandleEntrustReply(e);
+  m_entrusts[e.strReportNo] = e;
+  if (IsOpening(r.tradeDirection)) m_marginByOrder[e.strReportNo] = margin;
+  r.strMemo = e.strReportNo;
+  m_pending[r.strCode].push_back(r);
+  return true;
+}
+
+bool TradeSimClass::SimTrade(TradeVar& r) {
+  {
+    std::lock_guard lock(m_lock);
+    double margin = 0;
+    if (!CheckMargin(r, margin)) return false;
+    const TradeRspMsg e = SimulatedReply(r, MSG_TRADER);
+    ApplyFill(e, margin);
+    m_manager.CalLocalPositionData(e, true);
+    m_fills.push_back(e);
+  }
+  RecordFills();
+  return true;
+}
+
+void TradeSimClass::SimCancel(const std::string& reportNo) {
+  TradeRspMsg e;
+  {
+    std::lock_guard lock(m_lock);
+    const auto it = m_entrusts.find(reportNo);
+    if (it == m_entrusts.end()) return;
+    // Only a waiting order can be cancelled; a filled or cancelled one has
+    // nothing left to give back.
+    auto list = m_pending.find(it->second.strCode);
+    if (list == m_pending.end()) return;
+    auto& orders = list->second;
+    const auto w = std::find_if(orders.begin(), orders.end(),
+                                [&](const TradeVar& t) { return t.orderRef == it->second.orderRef && t.vol > 0; });
+    if (w == orders.end()) return;
+    it->second.rspMsgType = MSG_CANCEL_ORDER_SUCCESS;
+    it->second.strMsg = "已撤单";
+    e = it->second;
+    if (IsClosing(e.direction)) {
+      m_manager.FreezeCloseVolume(e.strCode, e.direction, e.isCloseToday, e.surplusVolume, reportNo);
+    } else {
+      const auto frozen = m_marginByOrder.find(reportNo);
+      if (frozen != m_marginByOrder.end()) {
+        m_account.Available += frozen->second;
+        m_frozenMargin = std::max(m_frozenMargin - frozen->second, 0.0);
+        m_marginByOrder.erase(frozen);
+        PublishAccount();
+      }
+    }
+    m_manager.GetEntrustClass().HandleEntrustData(e);
+    orders.erase(w);
+    if (orders.empty()) m_pending.erase(list);
+  }
+  Log_Default("TradeSimClass::SimCancel", "模拟撤单 strCode=%s strReportNo=%s orderref=%d", e.strCode.c_str(),
+              reportNo.c_str(), e.orderRef);
+  bRefreshTradeList = true;
+  // An order the automatic cancel took back may be sent again.
+  m_manager.ReSendAfterCancel(e);
+}
+
+void TradeSimClass::QueueTick(const QuoteRecord& quote) { m_quotes.Push(quote); }
+
+void TradeSimClass::PushTick(const QuoteRecord& quote) {
+  m_quotes.Push(quote);
+  HandleSimTrade();
+}
+
+void TradeSimClass::HandleSimTrade() {
+  MatchQueuedQuotes();
+  RecordFills();
+}
+
+int TradeSimClass::MatchQueuedQuotes() {
+  int made = 0;
+  QuoteRecord q;
+  std::lock_guard lock(m_lock);
+  while (m_quotes.Pop(q)) {
+    const auto list = m_pending.find(std::string(quotefeed::InstrumentCode(q)));
+    if (list == m_pending.end()) continue;
+    std::vector<TradeVar>& orders = list->second;
+    bool removals = false;
+    for (TradeVar& w : orders) {
+      double price = 0;
+      if (w.vol <= 0 || !FillPrice(w, q, price)) continue;
+      const int v = w.vol;
+      w.vol = 0;
+      const auto found = m_entrusts.find(w.strMemo);
+      if (found == m_entrusts.end()) continue;
+      TradeRspMsg& e = found->second;
+      e.tradedVolume += v;
+      e.realTradeVolume = v;
+      e.tradePrice = price;
+      e.rspMsgType = MSG_TRADER;
+      e.surplusVolume = e.orderVolume - e.tradedVolume;
+      e.strMsg = "全部成交";
+      // The fill happens at the quote's time.
+      if (q.tradeTime > 0) {
+        e.tradeTime = static_cast<std::int64_t>(q.tradeTime);
+        e.strTradeTime = Time_TimeToString(e.tradeTime, 0);
+      }
+      double released = 0;
+      const auto frozen = m_marginByOrder.find(e.strReportNo);
+      if (frozen != m_marginByOrder.end()) {
+        released = frozen->second;
+        m_marginByOrder.erase(frozen);
+      }
+      ApplyFill(e, released);
+      m_manager.CalLocalPositionData(e, false);
+      m_fills.push_back(e);
+      ++made;
+      removals = true;
+    }
+    if (!removals) continue;
+    for (auto it = orders.end(); it != orders.begin();) {
+      --it;
+      if (it->vol != 0) continue;
+      Log_Default("TradeSimClass::HandleSimTrade", "模拟删除成交单strCode=%s  orderref=%d", it->strCode.c_str(),
+                  it->orderRef);
+      it = orders.erase(it);
+    }
+    if (orders.empty()) m_pending.erase(list);
+  }
+  if (made > 0) {
+    bRefreshTradeList = true;
+    bRefreshPositionDetail = true;
+    bRefreshMoneyCurve = true;
+  }
+  return made;
+}
+
+void TradeSimClass::RecordFills() {
+  std::lock_guard recorder(m_recordLock);
+  for (;;) {
+    TradeRspMsg e;
+    {
+      std::lock_guard lock(m_lock);
+      if (m_fills.empty()) return;
+      e = std::move(m_fills.front());
+      m_fills.erase(m_fills.begin());
+    }
+    m_manager.HandleTradeData(e, 0);
+  }
+}
+
+void TradeSimClass::DropFills() {
+  std::lock_guard lock(m_lock);
+  m_fills.clear();
+}
+
+void TradeSimClass::ApplyFill(const TradeRspMsg& e, double released) {
+  const Params& p = ParamsOf(e.strCode);
+  const int m = p.multiple;
+  auto& lots = m_openLots[e.strCode];
+  const bool longSide = e.direction == 3 || e.direction == 4;
+  std::vector<TradeRspMsg>& open = longSide ? lots.first : lots.second;
+  const double sideRatio = longSide ? p.longRatio : p.shortRatio;
+  double profit = 0;
+  double commission = 0;
+  double marginChange = 0;
+  if (IsClosing(e.direction)) {
+    int k = e.realTradeVolume;
+    double x = 0;
+    auto lot = open.begin();
+    while (k > 0 && lot != open.end()) {
+      const int n = lot->realTradeVolume;
+      const int taken = std::min(k, n);
+      const double diff = e.direction == 4 ? e.tradePrice - lot->tradePrice : lot->tradePrice - e.tradePrice;
+      profit += diff * taken * m;
+      x += lot->tradePrice * taken * m;
+      k -= taken;
+      if (taken < n) {
+        lot->realTradeVolume = n - taken;
+        break;
+      }
+      lot = open.erase(lot);
+    }
+    commission = CFuturesInstrumentInfo::CalCloseCommision(e.strCode, e.tradePrice, e.realTradeVolume);
+    // The closed lots' margin, at the ratio of their own side.
+    marginChange = -(sideRatio * x);
+  } else {
+    const double amount = e.realTradeVolume * e.tradePrice * m;
+    commission = CFuturesInstrumentInfo::CalOpenCommision(e.strCode, e.tradePrice, e.realTradeVolume);
+    m_frozenMargin = std::max(m_frozenMargin - released, 0.0);
+    TradeRspMsg lot = e;
+    lot.pData = lot.pData2 = nullptr;
+    open.push_back(std::move(lot));
+    marginChange = sideRatio * amount;
+  }
+  TradeAccountInfo& a = m_account;
+  a.CurrMargin = std::max(a.CurrMargin + marginChange, 0.0);
+  a.nUpdateTime = static_cast<std::int32_t>(e.tradeTime);
+  a.Commission += commission;
+  a.CloseProfit += profit;
+  a.Balance = a.Deposit + a.PreBalance - a.Withdraw + a.CloseProfit - a.Commission + a.PositionProfit;
+  a.Available = std::min(a.Balance - a.CurrMargin - m_frozenMargin, a.Balance);
+  a.WithdrawQuota = a.PositionProfit > 0 ? a.Available - a.PositionProfit : a.Available;
+  m_manager.MarkAccountChanged();
+  PublishAccount();
+  Trade_GetOrderLineQueue().Push(TradeVar());
+}
+
+// ---- Readers ------------------------------------------------------------------------
+
+TradeAccountInfo TradeSimClass::GetAccount() const {
+  std::lock_guard lock(m_lock);
+  TradeAccountInfo a = m_account;
+  a.FrozenMargin = m_frozenMargin;
+  return a;
+}
+
+double TradeSimClass::GetFrozenMargin() const {
+  std::lock_guard lock(m_lock);
+  return m_frozenMargin;
+}
+
+bool TradeSimClass::HasWaitingOrders(const std::string& code) const {
+  std::lock_guard lock(m_lock);
+  const auto it = m_pending.find(code);
+  return it != m_pending.end() && !it->second.empty();
+}
+
+std::vector<TradeVar> TradeSimClass::GetWaitingOrders(const std::string& code) const {
+  std::lock_guard lock(m_lock);
+  const auto it = m_pending.find(code);
+  return it == m_pending.end() ? std::vector<TradeVar>() : it->second;
+}
+
+std::pair<std::vector<TradeRspMsg>, std::vector<TradeRspMsg>> TradeSimClass::GetOpenLots(
+    const std::string& code) const {
+  std::lock_guard lock(m_lock);
+  const auto it = m_openLots.find(code);
+  return it == m_openLots.end() ? decltype(m_openLots)::mapped_type() : it->second;
+}
+
+TradeRspMsg TradeSimClass::GetSimEntrust(const std::string& reportNo) const {
+  std::lock_guard lock(m_lock);
+  const auto it = m_entrusts.find(reportNo);
+  return it == m_entrusts.end() ? TradeRspMsg() : it->second;
+}
+
+// ---- Process-wide --------------------------------------------------------------------
+
+TradeSimClass& Trade_GetTradeSim() {
+  static TradeSimClass sim(Trade_GetPolicyTrade());
+  return sim;
+}
+
+void Trade_InstallLocalMatcher() {
+  Trade_SetLocalMatcher([](TradeVar& order, bool immediate) {
+    TradeSimClass& sim = Trade_GetTradeSim();
+    return immediate ? sim.SimTrade(order) : sim.SimEntrust(order);
+  });
+}
+
+int Trade_CancelOrder(std::string reportNo) {
+  if (tradeEnv == ENV_REAL)
+    Trade_GetPolicyTrade().CancelOrder(reportNo);
+  else
+    Trade_GetTradeSim().SimCancel(reportNo);
+  return kOrderAccepted;
+}
+
+void Trade_ResetPlaybackTrading(double capital) {
+  Log_Default("Trade_ResetPlaybackTrading", "回放初始资金=%.2f", capital);
+  Trade_GetTradeSim().Reset(capital);
+  Trade_GetPolicyTrade().ClearPositions();
+  Trade_GetTradeRecord().ClearFills();
+}
+
+std::string Trade_PriceToText(double value) {
+  if (value < -1e12 || value > 1e12) return {};
+  return Str_DoubleToString(2, value);
+}

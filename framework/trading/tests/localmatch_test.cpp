@@ -1,0 +1,319 @@
+// Local simulated matching: fill prices, whole fills, first-in first-out
+// closes, the simulated account's margin, order numbers, cancels; and the
+// recording of simulated fills.
+#include <cmath>
+
+#include "foundation/messagelog.h"
+#include "foundation/timeutil.h"
+#include "strategyhost/modal.h"
+#include "strategyhost/playbacktick.h"
+#include "trading/traderecord.h"
+#include "trading/tradesim.h"
+#include "trading_fixture.h"
+
+namespace {
+
+// rb2505 of the fixture's table: 10 per point, long ratio 0.07, short 0.08.
+constexpr double kMultiple = 10;
+constexpr double kLongRatio = 0.07;
+constexpr double kShortRatio = 0.08;
+constexpr double kCapital = 1000000;
+
+QuoteRecord Q(const std::string& code, double last, double bid, double ask, double time = 1717380060) {
+  QuoteRecord q = quotefeed::EmptyQuote();
+  std::snprintf(q.instrumentCode, sizeof q.instrumentCode, "%s", code.c_str());
+  q.tradeTime = time;
+  q.close = last;
+  q.bidPrice[0] = bid;
+  q.askPrice[0] = ask;
+  q.bidVolume[0] = q.askVolume[0] = 1;
+  return q;
+}
+
+TradeVar Order(int direction, int vol, double price, const std::string& code = "rb2505") {
+  TradeVar tv;
+  tv.strCode = code;
+  tv.tradeDirection = direction;
+  tv.vol = vol;
+  tv.price = price;
+  tv.dQuoteTime = 1717380000;
+  return tv;
+}
+
+class SimMatching : public OrderTest {
+ protected:
+  void SetUp() override {
+    OrderTest::SetUp();
+    tradeEnv = ENV_REAL_SIM;
+    Trade_InstallLocalMatcher();
+    Sim().SetMillisecondClock(nullptr);
+    Sim().Reset(kCapital);
+    Trade_GetTradeRecord().ClearFills();
+    Modal_SetAutoTradeParam(-1, AutoTradeParam{});
+  }
+  void TearDown() override {
+    Sim().Reset(0);
+    Sim().SetMillisecondClock(nullptr);
+    Modal_SetAutoTradeParam(-1, AutoTradeParam{});
+    Pm_SetPlaybackTick(TickValue{});
+    OrderTest::TearDown();
+  }
+  static TradeSimClass& Sim() { return Trade_GetTradeSim(); }
+  // A waiting order; its simulated order number.
+  static std::string Wait(TradeVar tv) {
+    EXPECT_TRUE(Sim().SimEntrust(tv));
+    return tv.strMemo;
+  }
+  // Opens `lots` long at `price` (filled at once by a quote asking `price`).
+  static void OpenLong(int lots, double price) {
+    Wait(Order(3, lots, price));
+    Sim().PushTick(Q("rb2505", price, price - 1, price));
+  }
+  static PositionData Line(int direction) {
+    PositionData line;
+    Manager().GetPosition("rb2505", direction, line);
+    return line;
+  }
+  static int OpenLots(bool isLong) {
+    int n = 0;
+    const auto lots = Sim().GetOpenLots("rb2505");
+    for (const TradeRspMsg& l : isLong ? lots.first : lots.second) n += l.realTradeVolume;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(SimMatching, FillPricesByTheQuote) {
+  const struct {
+    const char* what;
+    int direction;
+    double price, last, bid, ask;
+    double fill;  // 0: no fill
+  } cases[] = {
+      {"buy at or above the ask takes the ask", 3, 3500, 3500, 3498, 3499, 3499},
+      {"buy at exactly the ask", 3, 3500, 3501, 3499, 3500, 3500},
+      {"buy below the ask but at or above the last takes the last", 3, 3500, 3499, 3498, 3502, 3499},
+      {"buy below ask and last waits", 3, 3500, 3501, 3500, 3502, 0},
+      {"buy against no ask", 3, 3500, 3490, 3489, 0, 0},
+      {"sell at or below the bid takes the bid", 1, 3500, 3500, 3501, 3502, 3501},
+      {"sell above the bid but at or below the last takes the last", 1, 3500, 3500, 3498, 3502, 3500},
+      {"sell above bid and last waits", 1, 3500, 3499, 3498, 3502, 0},
+      {"sell against no bid", 1, 3500, 3510, 0, 3511, 0},
+  };
+  for (const auto& c : cases) {
+    Sim().Reset(kCapital);
+    const std::string no = Wait(Order(c.direction, 1, c.price));
+    Sim().PushTick(Q("rb2505", c.last, c.bid, c.ask));
+    const TradeRspMsg e = Sim().GetSimEntrust(no);
+    if (c.fill == 0) {
+      EXPECT_TRUE(Sim().HasWaitingOrders("rb2505")) << c.what;
+      EXPECT_EQ(e.rspMsgType, MSG_ENTRUST) << c.what;
+    } else {
+      EXPECT_FALSE(Sim().HasWaitingOrders("rb2505")) << c.what;
+      EXPECT_EQ(e.rspMsgType, MSG_TRADER) << c.what;
+      EXPECT_DOUBLE_EQ(e.tradePrice, c.fill) << c.what;
+    }
+  }
+}
+
+TEST_F(SimMatching, AnOrderFillsWholeWhateverTheQuoteShows) {
+  const std::string no = Wait(Order(3, 10, 3500));
+  Sim().PushTick(Q("rb2505", 3500, 3498, 3499));  // 1 lot on the ask
+  const TradeRspMsg e = Sim().GetSimEntrust(no);
+  EXPECT_EQ(e.tradedVolume, 10);
+  EXPECT_EQ(e.surplusVolume, 0);
+  EXPECT_EQ(OpenLots(true), 10);
+  EXPECT_EQ(Line(3).vol, 10);
+  EXPECT_FALSE(Manager().GetEntrustClass().HasEntrust(no)) << "the filled order stops working";
+  EXPECT_EQ(Count(Log(), "模拟删除成交单strCode=rb2505  orderref="), 1);
+}
+
+TEST_F(SimMatching, APassMatchesEveryQueuedQuote) {
+  Wait(Order(3, 1, 3500));
+  Sim().QueueTick(Q("m2509", 3000, 2999, 3001));  // no waiting order of its own
+  Sim().QueueTick(Q("rb2505", 3500, 3498, 3499));
+  Sim().HandleSimTrade();
+  EXPECT_FALSE(Sim().HasWaitingOrders("rb2505"));
+  EXPECT_EQ(OpenLots(true), 1);
+}
+
+TEST_F(SimMatching, ClosesTakeTheOldestLotsFirst) {
+  OpenLong(2, 3500);
+  OpenLong(3, 3510);
+  ASSERT_EQ(Line(3).vol, 5);
+  const double openMargin = (2 * 3500 + 3 * 3510) * kMultiple * kLongRatio;
+  EXPECT_NEAR(Sim().GetAccount().CurrMargin, openMargin, 1e-6);
+
+  Wait(Order(4, 3, 3520));
+  EXPECT_EQ(Line(3).canUseVol, 2) << "the close froze its lots";
+  Sim().PushTick(Q("rb2505", 3520, 3520, 3521));
+
+  const auto lots = Sim().GetOpenLots("rb2505").first;
+  ASSERT_EQ(lots.size(), 1u);
+  EXPECT_DOUBLE_EQ(lots[0].tradePrice, 3510);
+  EXPECT_EQ(lots[0].realTradeVolume, 2);
+  const TradeAccountInfo a = Sim().GetAccount();
+  EXPECT_NEAR(a.CloseProfit, (20 * 2 + 10 * 1) * kMultiple, 1e-6);
+  // The closed lots give back their margin at the long ratio they were held at.
+  EXPECT_NEAR(a.CurrMargin, openMargin - (2 * 3500 + 3510) * kMultiple * kLongRatio, 1e-6);
+  EXPECT_EQ(Line(3).vol, 2);
+  EXPECT_EQ(Line(3).canUseVol, 2);
+}
+
+TEST_F(SimMatching, MarginOfTheOrdersSideAndWhatAFillOrCancelReleases) {
+  // A short opening freezes at the short ratio and holds at it once filled.
+  Wait(Order(1, 2, 3500));
+  EXPECT_NEAR(Sim().GetFrozenMargin(), 2 * 3500 * kMultiple * kShortRatio, 1e-6);
+  EXPECT_NEAR(Sim().GetAccount().Available, kCapital - 2 * 3500 * kMultiple * kShortRatio, 1e-6);
+  Sim().PushTick(Q("rb2505", 3501, 3501, 3502));
+  EXPECT_DOUBLE_EQ(Sim().GetFrozenMargin(), 0) << "a fill at another price releases exactly what it froze";
+  TradeAccountInfo a = Sim().GetAccount();
+  EXPECT_NEAR(a.CurrMargin, 2 * 3501 * kMultiple * kShortRatio, 1e-6);
+  EXPECT_NEAR(a.Available, a.Balance - a.CurrMargin, 1e-6);
+
+  // A long opening at the long ratio; its cancel gives everything back.
+  const double before = Sim().GetAccount().Available;
+  const std::string no = Wait(Order(3, 1, 3400));
+  EXPECT_NEAR(Sim().GetFrozenMargin(), 3400 * kMultiple * kLongRatio, 1e-6);
+  EXPECT_EQ(Trade_CancelOrder(no), kOrderAccepted);
+  EXPECT_DOUBLE_EQ(Sim().GetFrozenMargin(), 0);
+  EXPECT_NEAR(Sim().GetAccount().Available, before, 1e-6);
+  EXPECT_FALSE(Sim().HasWaitingOrders("rb2505"));
+  EXPECT_EQ(Sim().GetSimEntrust(no).rspMsgType, MSG_CANCEL_ORDER_SUCCESS);
+  EXPECT_FALSE(Manager().GetEntrustClass().HasEntrust(no));
+  // A second cancel of the same number gives nothing back twice.
+  Trade_CancelOrder(no);
+  EXPECT_NEAR(Sim().GetAccount().Available, before, 1e-6);
+}
+
+TEST_F(SimMatching, MarginEqualToTheAvailableMoneyIsRefused) {
+  const double needed = 3500 * kMultiple * kLongRatio;
+  Sim().Reset(needed);
+  TradeVar tv = Order(3, 1, 3500);
+  EXPECT_EQ(TradeOrder(tv), 7);
+  EXPECT_FALSE(Sim().HasWaitingOrders("rb2505"));
+  EXPECT_DOUBLE_EQ(Sim().GetAccount().Available, needed);
+
+  Sim().Reset(needed + 0.01);
+  tv = Order(3, 1, 3500);
+  EXPECT_EQ(TradeOrder(tv), kOrderAccepted);
+  EXPECT_TRUE(Sim().HasWaitingOrders("rb2505"));
+}
+
+TEST_F(SimMatching, OrderNumbersOfOneMillisecondDifferByOne) {
+  std::int64_t ms = 5000;
+  Sim().SetMillisecondClock([&ms] { return ms; });
+  EXPECT_EQ(Sim().NewReportNo(), "5000");
+  EXPECT_EQ(Sim().NewReportNo(), "5001");
+  const std::string waiting = Wait(Order(3, 1, 3000));
+  EXPECT_EQ(waiting, "5002");
+  ms = 6000;
+  EXPECT_EQ(Sim().NewReportNo(), "6000");
+}
+
+TEST_F(SimMatching, HighSpeedPlaybackFillsAtOnceAtTheCounterPrice) {
+  tradeEnv = ENV_HIS_SIM;
+  bHighSpeedPlayback = true;
+  TickValue tick;
+  std::snprintf(tick.instrumentCode, sizeof tick.instrumentCode, "rb2505");
+  tick.tradeTime = 1717380000;
+  tick.close = 3504;
+  tick.buyPrice = 3503;
+  tick.sellPrice = 3505;
+  Pm_SetPlaybackTick(tick);
+  TradeVar tv = Order(3, 2, 3510);
+  EXPECT_EQ(TradeOrder(tv), kOrderAccepted);
+  EXPECT_FALSE(Sim().HasWaitingOrders("rb2505"));
+  const auto lots = Sim().GetOpenLots("rb2505").first;
+  ASSERT_EQ(lots.size(), 1u);
+  EXPECT_DOUBLE_EQ(lots[0].tradePrice, 3505);
+  EXPECT_EQ(Line(3).vol, 2);
+  EXPECT_DOUBLE_EQ(Sim().GetFrozenMargin(), 0);
+  EXPECT_NEAR(Sim().GetAccount().CurrMargin, 2 * 3505 * kMultiple * kLongRatio, 1e-6);
+  const std::vector<TradeFillRecord> fills = Trade_GetTradeRecord().GetFills();
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].price, "3505.00");
+}
+
+TEST_F(SimMatching, ACancelledCloseGivesItsLotsBack) {
+  OpenLong(2, 3500);
+  ASSERT_EQ(Line(3).canUseVol, 2);
+  const std::string no = Wait(Order(4, 2, 3600));
+  EXPECT_EQ(Line(3).canUseVol, 0);
+  Trade_CancelOrder(no);
+  EXPECT_EQ(Line(3).canUseVol, 2);
+  EXPECT_EQ(Line(3).vol, 2);
+  EXPECT_FALSE(Sim().HasWaitingOrders("rb2505"));
+}
+
+TEST_F(SimMatching, PriceTexts) {
+  EXPECT_EQ(Trade_PriceToText(1e13), "");
+  EXPECT_EQ(Trade_PriceToText(-1e13), "");
+  EXPECT_EQ(Trade_PriceToText(3500.456), "3500.46");
+  EXPECT_EQ(Trade_PriceToText(1e12), "1000000000000.00");
+}
+
+// ---- Fill recording ------------------------------------------------------------------
+
+TEST_F(SimMatching, PlaybackFillsJoinTheFillListAndTheDefaultModel) {
+  tradeEnv = ENV_HIS_SIM;
+  playbackModelMarker = -1;
+  TradeVar tv = Order(3, 2, 3500);
+  tv.strMemo = "策略自动开仓";
+  tv.policyId = -1;
+  ASSERT_TRUE(Sim().SimEntrust(tv));
+  Sim().PushTick(Q("rb2505", 3500, 3498, 3499, 1717380123));
+  TradeVar close = Order(4, 1, 3400);
+  close.strMemo = "手动平仓";
+  ASSERT_TRUE(Sim().SimEntrust(close));
+  Sim().PushTick(Q("rb2505", 3500, 3502, 3503, 1717380200));
+
+  TradeTable table;
+  EXPECT_EQ(Trade_GetTradeTable(table), 3);
+  const std::vector<std::string> header = {"序号", "合约", "名称", "方向", "价格", "手数", "手续费", "成交时间", "条件"};
+  EXPECT_EQ(table[0], header);
+  // Newest first, numbered from 1; the fill's time is the quote's.
+  EXPECT_EQ(table[1][0], "1");
+  EXPECT_EQ(table[1][3], "平多");
+  EXPECT_EQ(table[1][4], "3502.00");
+  EXPECT_EQ(table[1][8], "手动平仓");
+  EXPECT_EQ(table[2][1], "rb2505");
+  EXPECT_EQ(table[2][2], "螺纹钢2505");
+  EXPECT_EQ(table[2][3], "开多");
+  EXPECT_EQ(table[2][4], "3499.00");
+  EXPECT_EQ(table[2][5], "2");
+  EXPECT_EQ(table[2][7], Time_TimeToString(1717380123, 0));
+  EXPECT_EQ(table[2][8], "策略自动开仓");
+
+  const AutoTradeParam model = Modal_GetAutoTradeParam(-1);
+  EXPECT_EQ(model.nModalLongPosition, 1);
+  EXPECT_DOUBLE_EQ(model.dModalLongPositionAvgPrice, 3499);
+
+  // A new environment empties the fill list.
+  TradeSetEnv(ENV_REAL_SIM);
+  EXPECT_EQ(Trade_GetTradeTable(table), 1);
+}
+
+TEST_F(SimMatching, AStrategysFillMovesItsOwnModel) {
+  constexpr int kPolicy = 4242;
+  AutoTradeParam p;
+  p.strPolicyModel = "突破";
+  Modal_SetAutoTradeParam(kPolicy, p);
+  TradeVar tv = Order(1, 3, 3500);
+  tv.strMemo = "突破";
+  tv.policyId = kPolicy;
+  ASSERT_TRUE(Sim().SimEntrust(tv));
+  Sim().PushTick(Q("rb2505", 3500, 3500, 3501));
+  EXPECT_EQ(Modal_GetAutoTradeParam(kPolicy).nModalShortPosition, 3);
+  EXPECT_DOUBLE_EQ(Modal_GetAutoTradeParam(kPolicy).dModalShortPositionAvgPrice, 3500);
+  EXPECT_EQ(Modal_GetAutoTradeParam(-1).nModalShortPosition, 0);
+  EXPECT_TRUE(Trade_GetTradeRecord().GetFills().empty()) << "the fill list is the playback's";
+  // An order without a strategy moves no model.
+  TradeVar manual = Order(1, 1, 3500);
+  ASSERT_TRUE(Sim().SimEntrust(manual));
+  Sim().PushTick(Q("rb2505", 3500, 3500, 3501));
+  EXPECT_EQ(Modal_GetAutoTradeParam(kPolicy).nModalShortPosition, 3);
+  EXPECT_EQ(OpenLots(false), 4);
+  Modal_SetAutoTradeParam(kPolicy, AutoTradeParam{});
+}
