@@ -21,21 +21,27 @@ constexpr int kNoCrossing = -100;  // the crossing marker of a level or upright 
 
 // Where the line through a and c crosses height y and column x (in pixels),
 // kNoCrossing where it runs level with that height or parallel to the column.
+// Points of a damaged item can lie anywhere in the int range: differences
+// are taken in double or long long.
 int XAtHeight(gdi::POINT a, gdi::POINT c, int y) {
   if (a.y == c.y) return kNoCrossing;
-  return ChartTrunc(static_cast<double>(c.x - a.x) * (y - a.y) / (c.y - a.y) + a.x);
+  return ChartTrunc((static_cast<double>(c.x) - a.x) * (static_cast<double>(y) - a.y) /
+                        (static_cast<double>(c.y) - a.y) + a.x);
 }
 int YAtColumn(gdi::POINT a, gdi::POINT c, int x) {
   if (a.x == c.x) return kNoCrossing;
-  return ChartTrunc(static_cast<double>(x - a.x) * (c.y - a.y) / (c.x - a.x) + a.y);
+  return ChartTrunc((static_cast<double>(x) - a.x) * (static_cast<double>(c.y) - a.y) /
+                        (static_cast<double>(c.x) - a.x) + a.y);
 }
+
+long long Distance(int a, int b) { return std::llabs(static_cast<long long>(a) - b); }
 
 bool Between(int v, int a, int b) { return std::min(a, b) <= v && v <= std::max(a, b); }
 
 // The line through a and c passes within `reach` of (x, y), horizontally or vertically.
 bool NearLine(gdi::POINT a, gdi::POINT c, int x, int y, int reach, bool inclusive) {
-  const int dx = std::abs(x - XAtHeight(a, c, y));
-  const int dy = std::abs(y - YAtColumn(a, c, x));
+  const long long dx = Distance(x, XAtHeight(a, c, y));
+  const long long dy = Distance(y, YAtColumn(a, c, x));
   return inclusive ? (dx <= reach || dy <= reach) : (dx < reach || dy < reach);
 }
 
@@ -56,15 +62,16 @@ bool OutlineContains(const gdi::POINT* points, int count, int x, int y) {
     const gdi::POINT a = points[i];
     const gdi::POINT b = points[j];
     if ((a.y > py) == (b.y > py)) continue;
-    const double cross = a.x + (py - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+    const double cross =
+        a.x + (py - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
     if (px < cross) inside = !inside;
   }
   return inside;
 }
 
 void DrawArrowHead(gdi::Canvas& dc, int x1, int y1, int x2, int y2) {
-  const double dx = x2 - x1;
-  const double dy = y2 - y1;
+  const double dx = static_cast<double>(x2) - x1;
+  const double dy = static_cast<double>(y2) - y1;
   const double length = std::hypot(dx, dy);
   if (length == 0) return;
   const double ux = dx / length;
@@ -85,7 +92,7 @@ bool CStockGraph::HitSplitter(int x, int y) {
   if (!(m_rcGraph.left < x && x < m_rcGraph.right)) return false;
   int found = -1;
   for (std::size_t i = 0; i < m_arrSubRect.size(); ++i) {
-    if (std::abs(y - m_arrSubRect[i].top) <= kSplitterReach) found = static_cast<int>(i);
+    if (Distance(y, m_arrSubRect[i].top) <= kSplitterReach) found = static_cast<int>(i);
   }
   if (found < 0) return false;
   m_nSplitterY = y;
@@ -96,7 +103,7 @@ bool CStockGraph::HitSplitter(int x, int y) {
 bool CStockGraph::HitIndicatorCurve(int x, int y) {
   if (m_arryKbar.empty()) return false;
   const double w = m_dBarSpace;
-  const int i = m_nLastIndex - ChartTrunc((m_rcMain.right - x - m_nRightBlank - w / 2) / w);
+  const int i = m_nLastIndex - ChartTrunc((m_rcMain.right - static_cast<double>(x) - m_nRightBlank - w / 2) / w);
   if (i <= 0) return false;  // bar 0 has no segment before it
   for (std::size_t n = 0; n < m_instr.arryIndicator.size(); ++n) {
     const IndicatorInfo* ind = m_instr.arryIndicator[n];
@@ -119,9 +126,10 @@ bool CStockGraph::HitIndicatorCurve(int x, int y) {
       bool hit = false;
       if (a.x == b.x) {
         // An upright step: only near its ends.
-        hit = std::abs(a.y - y) < kCurveReach || std::abs(b.y - y) < kCurveReach;
+        hit = Distance(a.y, y) < kCurveReach || Distance(b.y, y) < kCurveReach;
       } else {
-        const long long lineY = a.y + static_cast<long long>(b.y - a.y) * (x - a.x) / (b.x - a.x);
+        const long long lineY = a.y + (static_cast<long long>(b.y) - a.y) * (static_cast<long long>(x) - a.x) /
+                                          (static_cast<long long>(b.x) - a.x);
         hit = std::llabs(lineY - y) < kCurveReach;
       }
       if (hit) {
@@ -157,17 +165,18 @@ bool CStockGraph::HitOnePointTool(int x, int y) {
     bool hit = false;
     switch (item.kind) {
       case kPointHorizontalLine:
-        hit = std::abs(y - p.y) < kToolReach;
+        hit = Distance(y, p.y) < kToolReach;
         break;
       case kPointVerticalLine:
-        hit = std::abs(x - p.x) < kToolReach;
+        hit = Distance(x, p.x) < kToolReach;
         break;
       case kPointTextLabel: {
-        const gdi::RECT frame{item.ptBox.x - 5, item.ptBox.y - 5, item.ptBox.x + item.boxSize.cx + 5,
-                              item.ptBox.y + item.boxSize.cy + 5};
+        // The box and 5 pixels round it (right and bottom edges outside).
+        const long long left = item.ptBox.x - 5LL, top = item.ptBox.y - 5LL;
+        const bool inFrame = left <= x && x < left + item.boxSize.cx + 10 && top <= y && y < top + item.boxSize.cy + 10;
         // The leader runs from the anchor to its start at the box.
         const gdi::POINT q = item.ptLeader;
-        hit = frame.Contains({x, y}) ||
+        hit = inFrame ||
               (NearLine(p, q, x, y, kToolReach, false) && (Between(x, p.x, q.x) || Between(y, p.y, q.y)));
         break;
       }
@@ -208,7 +217,8 @@ bool CStockGraph::HitTestThreePointTools(int x, int y) {
     bool hit = false;
     switch (items[k].kind) {
       case kThreePointChannel: {
-        const gdi::POINT p4{p3.x + (p2.x - p1.x), p3.y + (p2.y - p1.y)};
+        const gdi::POINT p4{ChartTrunc(p3.x + (static_cast<double>(p2.x) - p1.x)),
+                            ChartTrunc(p3.y + (static_cast<double>(p2.y) - p1.y))};
         hit = NearLine(p1, p2, x, y, kFigureReach, true) || NearLine(p3, p4, x, y, kFigureReach, true);
         break;
       }

@@ -134,7 +134,9 @@ void DrawAngleTexts(gdi::Canvas& dc, const ToolTwoPointItem& item, gdi::POINT p1
   char text[96];
   const float length = std::hypot(static_cast<float>(p2.x - p1.x), static_cast<float>(p2.y - p1.y));
   if (length > 0) {
-    const double angle = std::asin((p2.y - p1.y) / static_cast<double>(length)) * 180 / kPi;
+    // The single-precision length can round below the height of a long upright line.
+    const double sine = std::clamp((p2.y - p1.y) / static_cast<double>(length), -1.0, 1.0);
+    const double angle = std::asin(sine) * 180 / kPi;
     std::snprintf(text, sizeof text, "%0.2f度（角度）", angle);
     dc.TextOut(p1.x - dc.GetTextExtent(text).cx, p1.y, text);
   }

@@ -63,10 +63,14 @@ gdi::SIZE ForEachLine(gdi::Canvas& dc, std::string_view text, int gap, LineFn&& 
 
 namespace toolpaint {
 
+gdi::POINT WithinReach(gdi::POINT p) {
+  return {std::clamp(p.x, -kFarPixels, kFarPixels), std::clamp(p.y, -kFarPixels, kFarPixels)};
+}
+
 Located Locate(const CStockGraph& g, const std::vector<TickValue>& bars, const ToolPoint& p) {
   Located out;
   out.index = FindBarAtTime(bars, p.time);
-  out.pt = g.BarToPoint(p.price, out.index);
+  out.pt = WithinReach(g.BarToPoint(p.price, out.index));
   out.pt.x -= ChartTrunc(0.5 * g.m_dBarSpace);
   return out;
 }
@@ -264,7 +268,7 @@ void CStockGraph::DrawToolLabel(gdi::Canvas& dc, ToolPointItem& item) {
     item.box = ToolPoint{PointToBarTime(box), toolpaint::MainValueAtY(*this, box.y)};
   }
   dc.SetTextColor(item.style.color);
-  item.ptBox = TimeToPoint(item.box.time, item.box.price);
+  item.ptBox = toolpaint::WithinReach(TimeToPoint(item.box.time, item.box.price));
   const gdi::POINT box = item.ptBox;
   item.boxSize = DrawMultiLineText(dc, box.x, box.y, item.text, kLabelLineGap);
   const gdi::SIZE size = item.boxSize;

@@ -22,8 +22,14 @@ inline constexpr MarkRule kPointMarks{4, 5, 7};
 inline constexpr MarkRule kTwoPointMarks{5, 8, 10};
 inline constexpr MarkRule kThreePointMarks{6, 11, 14};
 
+// How far off the window a screen point of an item is kept: an item at an
+// absurd price (a damaged file) lies there, and the painters and hit tests
+// can add and subtract such points without leaving the int range.
+inline constexpr int kFarPixels = 1 << 24;
+gdi::POINT WithinReach(gdi::POINT p);
+
 // A stored point on this paint: the index of its bar and the centre of that
-// bar's slot at its price.
+// bar's slot at its price (within kFarPixels).
 struct Located {
   int index = 0;
   gdi::POINT pt;

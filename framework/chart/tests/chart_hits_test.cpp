@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "chart/chart_tools.h"
@@ -325,4 +326,50 @@ TEST(ChartHits, TheFirstMinuteSegmentStart) {
   EXPECT_EQ(s.g.GetFirstMinuteSegStart(), 0.0);
   s.g.m_arryMinuteSeg = {MinuteSegment{1'700'000'000, 1'700'003'600}, MinuteSegment{1'700'010'000, 1'700'012'000}};
   EXPECT_EQ(s.g.GetFirstMinuteSegStart(), 1'700'000'000.0);
+}
+
+TEST(ChartHits, ItemsAtAbsurdPricesArePaintedAndTestedWithoutOverflow) {
+  // A damaged file can hold any price: the screen points then lie at the
+  // ends of the int range, and nothing may wrap (the sanitizer build stops
+  // on a wrapped int).
+  const double prices[] = {1e300, -1e300, 1e12, -1e12, std::nan(""), 100};
+  HitScene s;
+  for (const double a : prices) {
+    for (const double b : prices) {
+      for (int kind = 0; kind <= 14; ++kind) {
+        ToolTwoPointItem item;
+        item.kind = kind;
+        item.points = {ToolScene::At(10, a), ToolScene::At(kind % 2 == 0 ? 20 : 10, b)};
+        s.set.arryLine.push_back(item);
+      }
+      for (int kind = 0; kind <= 2; ++kind) {
+        ToolThreePointItem item;
+        item.kind = kind;
+        item.points = {ToolScene::At(10, a), ToolScene::At(20, b), ToolScene::At(30, a)};
+        s.set.arryTra.push_back(item);
+        ToolPointItem point;
+        point.kind = kind;
+        point.anchor = ToolScene::At(30, a);
+        point.SetText("x");
+        s.set.arryPoint.push_back(point);
+      }
+    }
+    s.set.arrySignal.push_back(toolstest::Signal(ToolScene::Time(30), a));
+  }
+  ToolPointItem lost;
+  lost.anchor = ToolPoint{std::nan(""), 100};
+  lost.kind = kPointTextLabel;
+  s.set.arryPoint.push_back(lost);
+  gdi::RecordingCanvas dc;
+  s.Paint(dc);
+  for (const gdi::POINT p : {gdi::POINT{130, 120}, gdi::POINT{0, 0}, gdi::POINT{600, 219}}) {
+    s.g.HitArrowMark(p.x, p.y);
+    s.g.HitOnePointTool(p.x, p.y);
+    s.g.HitTwoPointTool(p.x, p.y);
+    s.g.HitTestThreePointTools(p.x, p.y);
+  }
+  // The sane items among them are still found.
+  s.set.arryLine = {TwoPoint(3, {0, 0}, {2'000'000'000, 2'000'000'000}), TwoPoint(0, {100, 100}, {200, 100})};
+  s.g.m_nHitItem = kUnset;
+  EXPECT_TRUE(s.g.HitTwoPointTool(150, 103));
 }
