@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
@@ -172,6 +173,88 @@ TEST(SharpPointRules, WithoutItsLibraryTheGatewayRefusesEverything) {
   EXPECT_EQ(gateway.SendCommand(order), -1);
 }
 
+TEST(SharpPointRules, OrderReportsByStatusAndTheTradeThatReleasesAFill) {
+  suitetest::TempInstallDir install;
+  SPTrader gateway;
+  std::vector<TradeRspMsg> list;
+  gateway.SetCallBack([&](const TradeRspMsg* m) { list.push_back(*m); });
+  auto report = [&](std::int32_t orderNo, std::uint8_t status, const char* clientId, char side) {
+    SpOrderRecord o{};
+    o.orderNo = orderNo;
+    o.status = status;
+    o.buySell = side;
+    o.price = 3500;
+    o.totalQty = 3;
+    o.tradedQty = 1;
+    o.remainingQty = 2;
+    std::snprintf(o.clientOrderId, sizeof o.clientOrderId, "%s", clientId);
+    std::snprintf(o.product, sizeof o.product, "%s", "rb2505");
+    list.clear();
+    gateway.OnOrderReport(0, o);
+    return list;
+  };
+  struct Case {
+    std::int32_t orderNo;
+    std::uint8_t status;
+    int message;  // MSG_NO: nothing sent
+  };
+  const Case cases[] = {
+      {5001, 1, MSG_ENTRUST},      {5001, 10, MSG_CANCEL_ORDER_SUCCESS}, {5001, 8, MSG_NO},
+      {5001, 9, MSG_NO},           {5001, 7, MSG_NO},                    {0, 7, MSG_SUBMIT_FAIL},
+      {0, 1, MSG_NO},              {0, 10, MSG_NO},
+  };
+  for (const Case& k : cases) {
+    const auto sent = report(k.orderNo, k.status, "42", 'S');
+    SCOPED_TRACE(std::to_string(k.orderNo) + "/" + std::to_string(k.status));
+    if (k.message == MSG_NO) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rspMsgType, k.message);
+    if (k.orderNo == 0) continue;
+    EXPECT_EQ(sent[0].orderRef, 42);
+    EXPECT_EQ(sent[0].direction, 1);  // 'S'
+    EXPECT_EQ(sent[0].strReportNo, "5001");
+    EXPECT_EQ(sent[0].orderVolume, 3);
+    EXPECT_EQ(sent[0].tradedVolume, 1);
+    EXPECT_EQ(sent[0].surplusVolume, 2);
+  }
+
+  // Traded orders wait for the trade of their client order id.
+  report(6001, 9, "77", 'B');
+  report(6002, 9, "78", 'B');
+  SpTradeRecord t{};
+  t.averagePrice = 3501.5;
+  t.tradeNo = 0x1234567890ABCDEFLL;
+  std::snprintf(t.clientOrderId, sizeof t.clientOrderId, "%s", "99");
+  list.clear();
+  gateway.OnTradeReport(0, t);
+  EXPECT_TRUE(list.empty());  // no fill waits for 99
+  std::snprintf(t.clientOrderId, sizeof t.clientOrderId, "%s", "78");
+  gateway.OnTradeReport(0, t);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].rspMsgType, MSG_TRADER);
+  EXPECT_EQ(list[0].orderRef, 78);
+  EXPECT_EQ(list[0].direction, 3);  // 'B'
+  EXPECT_EQ(list[0].strTradeNo, "12345678:90ABCDEF");
+  EXPECT_EQ(list[0].tradePrice, 3501.5);
+  gateway.OnTradeReport(0, t);  // released once
+  EXPECT_EQ(list.size(), 1u);
+  t.tradeNo = 0xABC;
+  std::snprintf(t.clientOrderId, sizeof t.clientOrderId, "%s", "77");
+  gateway.OnTradeReport(0, t);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].strTradeNo, "ABC:");
+  // ClearData forgets the fills that still wait.
+  report(6003, 9, "79", 'S');
+  gateway.ClearData();
+  list.clear();
+  std::snprintf(t.clientOrderId, sizeof t.clientOrderId, "%s", "79");
+  gateway.OnTradeReport(0, t);
+  EXPECT_TRUE(list.empty());
+}
+
 TEST(SharpPoint, BadLoginTextsFailBeforeTheLibraryIsAsked) {
   SpConnection c;
   c.Login("LIC");  // no application id
@@ -194,6 +277,26 @@ TEST(SharpPoint, BadLoginTextsFailBeforeTheLibraryIsAsked) {
   EXPECT_EQ(f["AppID"].asString(), "APP");
   EXPECT_EQ(f["UserID"].asString(), "u1");
   EXPECT_EQ(f["Password"].asString(), "***");  // it reached the front, masked in its log
+}
+
+TEST(SharpPoint, TheLoginFileStartsItAndStopLogsOut) {
+  SpConnection c;
+  EXPECT_FALSE(c.gateway->StartFromConfig());  // no login file
+  EXPECT_TRUE(c.front.Requests("login").empty());
+  // The section of the CTP gateway: the IP entry is the front, the Port entry the licence text.
+  c.install.write("Hq_Config.ini", "[CTP TRADE]\nIP=127.0.0.1:" + std::to_string(c.front.spPort()) +
+                                       "\nPort=LIC APP\nUser=u1\nPassword=" + kPassword + "\n");
+  EXPECT_TRUE(c.gateway->StartFromConfig());
+  ASSERT_TRUE(c.received.Wait(MSG_LOGIN_SUCCESS));
+  const Json::Value f = Parse(c.front.Requests("login").at(0))["f"];
+  EXPECT_EQ(f["Licence"].asString(), "LIC");
+  EXPECT_EQ(f["AppID"].asString(), "APP");
+  EXPECT_EQ(f["UserID"].asString(), "u1");
+
+  c.gateway->Stop();
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return c.front.Requests("logout").size() == 1; }));
+  EXPECT_NE(c.LogFirst(" Logout Req[userid:u1], return:0"), std::string::npos);
+  EXPECT_EQ(c.LogFirst(kPassword), std::string::npos);  // the password reached no log line
 }
 
 TEST(SharpPoint, OneLoginMessageAfterThreeConnectionsAndTheReplyInAnyOrder) {
