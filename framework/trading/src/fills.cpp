@@ -29,7 +29,9 @@ TradeFillRecord CPolicyTradeClass::MakeTradeFillRecord(const TradeRspMsg& fill) 
   r.strOp = GetOrderMemo(fill.orderRef);
   r.strReportNo = fill.strReportNo;
   r.strTradeNo = fill.strTradeNo;
-  if (tradeEnv == ENV_HIS_SIM) Trade_GetTradeRecord().AddFill(r);
+  // The simulated environments list their fills (a simulated account has no
+  // server to download them from).
+  if (tradeEnv == ENV_HIS_SIM || tradeEnv == ENV_REAL_SIM) Trade_GetTradeRecord().AddFill(r);
   Trade_GetSoundPlayer().Add("成交声音");
   return r;
 }

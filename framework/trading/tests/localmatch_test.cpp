@@ -308,7 +308,7 @@ TEST_F(SimMatching, AStrategysFillMovesItsOwnModel) {
   EXPECT_EQ(Modal_GetAutoTradeParam(kPolicy).nModalShortPosition, 3);
   EXPECT_DOUBLE_EQ(Modal_GetAutoTradeParam(kPolicy).dModalShortPositionAvgPrice, 3500);
   EXPECT_EQ(Modal_GetAutoTradeParam(-1).nModalShortPosition, 0);
-  EXPECT_TRUE(Trade_GetTradeRecord().GetFills().empty()) << "the fill list is the playback's";
+  EXPECT_EQ(Trade_GetTradeRecord().GetFills().size(), 1u) << "the simulated account lists its fills";
   // An order without a strategy moves no model.
   TradeVar manual = Order(1, 1, 3500);
   ASSERT_TRUE(Sim().SimEntrust(manual));

@@ -1,0 +1,19 @@
+// The data thread's step for one quote of the live feed, as the terminal
+// shell calls it: the latest quote of the contract, the bar builder, the
+// strategy objects (each keeps the quotes of its own contract and runs on its
+// worker), and in the local simulated account the matcher for a contract
+// with waiting orders. History playback feeds the matcher from its own tick
+// handler instead.
+#pragma once
+
+#include <functional>
+
+#include "quotefeed/quote_record.h"
+
+using LogicQuoteFeed = std::function<void(const QuoteRecord&)>;
+
+void Logic_HandleQuote(const QuoteRecord& quote);
+// Strategy objects that take the live quotes (the model list plugs in here);
+// the id to remove the feed with.
+int Logic_AddStrategyFeed(LogicQuoteFeed feed);
+void Logic_RemoveStrategyFeed(int id);
