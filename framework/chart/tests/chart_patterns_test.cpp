@@ -252,15 +252,25 @@ TEST(ChartPatterns, AStatisticsLineCountsTheBarsBetweenItsPoints) {
   struct Case {
     int bar1, bar2;
     std::string count;
+    double w;
+    int x1, x2;   // the points' slot centres
+    int counted;  // the second upright line: trunc(x1 + w x count)
   };
-  for (const Case& c : {Case{22, 30, "8"}, Case{30, 22, "-8"}}) {
+  // At 7.5 pixels a slot the centre of bar i is trunc(585 - 7.5 (55 - i)) - 3:
+  // bar 31 at 402, but 9 bars from bar 22 (334) end at 401.
+  const Case cases[] = {{22, 30, "8", 10, 250, 330, 330},
+                        {30, 22, "-8", 10, 330, 250, 250},
+                        {22, 31, "9", 7.5, 334, 402, 401}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     ToolScene s;
+    s.g.m_dBarSpace = c.w;
     gdi::RecordingCanvas dc;
     PaintOne(s, dc, TwoPointItem(13, ToolScene::At(c.bar1, 100), ToolScene::At(c.bar2, 102)));
-    const int x1 = ToolScene::X(c.bar1), x2 = ToolScene::X(c.bar2);
-    EXPECT_EQ(LinesOf(dc), (std::vector<Line>{{{x1, 120}, {x2, 100}}, {{x1, 20}, {x1, 220}}, {{x2, 20}, {x2, 220}}}));
-    EXPECT_EQ(TextsOf(dc), (std::vector<DrawnText>{{c.count, {x1, 206}}}));
+    EXPECT_EQ(LinesOf(dc), (std::vector<Line>{{{c.x1, 120}, {c.x2, 100}},
+                                              {{c.x1, 20}, {c.x1, 220}},
+                                              {{c.counted, 20}, {c.counted, 220}}}));
+    EXPECT_EQ(TextsOf(dc), (std::vector<DrawnText>{{c.count, {c.x1, 206}}}));
   }
 }
 
@@ -311,6 +321,14 @@ TEST(ChartPatterns, FansWithTheirAngleAndSlopeTexts) {
   }
   fan.push_back({{130, 120}, {130 + 2000 * 40, 120 + 2000 * 30}});
   EXPECT_EQ(LinesOf(dc), fan);
+
+  // 阻速线: (dx, dy f) for f = 0.33, 0.66 and 1.
+  PaintOne(s, dc, TwoPointItem(8, ToolScene::At(10, 100), ToolScene::At(14, 97)));
+  std::vector<Line> speed;
+  for (const double f : {0.33, 0.66, 1.0}) {
+    speed.push_back({{130, 120}, {130 + 2000 * 40, static_cast<int>(std::trunc(120 + 2000 * (30 * f)))}});
+  }
+  EXPECT_EQ(LinesOf(dc), speed);
 }
 
 TEST(ChartPatterns, AGuideArrowEndsInAnArrowheadAtTheSecondPoint) {

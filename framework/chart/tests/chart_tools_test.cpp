@@ -178,6 +178,26 @@ TEST(ChartTools, ALabelsBoxIsPlacedOnceThenKeepsItsOwnTimeAndPrice) {
   EXPECT_EQ(item.ptAnchor, (gdi::POINT{ToolScene::X(40), ToolScene::Y(95)}));
 }
 
+TEST(ChartTools, ALabelsLeaderStartsAtTheBoxSideFacingTheAnchor) {
+  // Box moved by hand to bar 28; the leader leaves the box's top when the
+  // box lies level with or below the anchor, else its bottom.
+  struct Case {
+    double boxPrice;
+    int leaderY;
+  };
+  // Anchor at (330, 120); the box is 15 high (one line).
+  for (const Case& c : {Case{100, 120 - 5}, Case{99, 130 - 5}, Case{101, 110 + 15 + 5}}) {
+    SCOPED_TRACE(c.boxPrice);
+    ToolScene s;
+    s.set.arryPoint.push_back(PointItem(kPointTextLabel, ToolScene::At(30, 100), "ab"));
+    s.set.arryPoint[0].box = ToolScene::At(28, c.boxPrice);
+    gdi::RecordingCanvas dc;
+    s.Paint(dc);
+    EXPECT_EQ(s.set.arryPoint[0].ptLeader, (gdi::POINT{ToolScene::X(28) + 10, c.leaderY}));
+    EXPECT_EQ(LinesIn(dc, kItem), (std::vector<Line>{{{ToolScene::X(28) + 10, c.leaderY}, {330, 120}}}));
+  }
+}
+
 TEST(ChartTools, ALabelsBoxOffTheBarsIsPlacedAgainOnEveryPaint) {
   // The view shows bars 0..20 at its right end: slots left of bar 0 hold no
   // bar, so the box of a label on bar 0 (15 pixels to its left) has no time.
@@ -214,7 +234,11 @@ TEST(ChartTools, SelectionMarksOnlyOnTheItemFoundOrDragged) {
       {4, 0, 1, {{h0.x, h0.y}}},
       {5, 0, 1, {{a.x, a.y}, {b.x, b.y}}},
       {6, 0, 1, {{t1.x, t1.y}, {t2.x, t2.y}, {t3.x, t3.y}}},
+      {0, 0, 5, {{h0.x, h0.y}}},                              // moving a one-point item
       {0, 0, 7, {{h0.x, h0.y}}},                              // moving a label's box
+      {0, 0, 8, {{a.x, a.y}, {b.x, b.y}}},                    // moving a whole two-point item
+      {0, 0, 10, {{a.x, a.y}, {b.x, b.y}}},
+      {0, 0, 11, {{t1.x, t1.y}, {t2.x, t2.y}, {t3.x, t3.y}}},
       {0, 0, 9, {{a.x, a.y}, {b.x, b.y}}},                    // moving a two-point item's first point
       {0, 0, 14, {{t1.x, t1.y}, {t2.x, t2.y}, {t3.x, t3.y}}}, // moving a three-point item's third point
       {3, 0, 4, {}},                                          // a signal has no marks
