@@ -10,12 +10,16 @@ namespace {
 constexpr std::array<ChartRules, 3> kRules = {{
     //               scheme                    risingInUp1  uprightVolume  iconTexts  sharedUpsideDown
     //               hiddenTitle                 dataWindowByTextHeight
+    //               minutePriceIndicators  exactVolumeTicks  averageBigOrders  zoomPostsCursorTime  panelTabs
     /* Terminal */ {SchemeLoad::Standard,       false,       false,         true,      false,
-                    nullptr,                     false},
+                    nullptr,                     false,
+                    true,                   false,            false,            false,               false},
     /* Replay   */ {SchemeLoad::WithReplayKeys, true,        true,          false,     true,
-                    "NineTurn  神奇九转",        true},
+                    "NineTurn  神奇九转",        true,
+                    false,                  true,             true,             true,                true},
     /* Editor   */ {SchemeLoad::Never,          false,       false,         true,      false,
-                    nullptr,                     false},
+                    nullptr,                     false,
+                    true,                   false,            false,            false,               false},
 }};
 
 }  // namespace

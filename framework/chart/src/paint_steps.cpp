@@ -4,8 +4,3 @@
 #include "chart/stock_graph.h"
 
 void CStockGraph::DrawOrderMarkers(gdi::Canvas&) {}
-void CStockGraph::DrawQuotePanel(gdi::Canvas&, const gdi::RECT&) {}
-void CStockGraph::DrawMinuteTimeGrid(gdi::Canvas&) {}
-void CStockGraph::DrawMinuteValueAxis(gdi::Canvas&) {}
-void CStockGraph::DrawMinuteIndicators(gdi::Canvas&) {}
-void CStockGraph::SyncCrossToTime() {}

@@ -20,6 +20,9 @@
 #include "formula/loader.h"
 #include "formula_host/bars.h"
 #include "marketdata/kline.h"
+#include "platform/format.h"
+#include "platform/installdir.h"
+#include "quotepub/tick_csv.h"
 #include "platform/codepage.h"
 #include "platform/fileio.h"
 #include "platform/ini.h"
@@ -301,6 +304,16 @@ void AddCommandLine(CLI::App& app, Options& o) {
           ""))
       ->type_name("X,Y");
   app.add_flag("--invert", o.invert, "values upside down (the price axis turned over)");
+  app.add_option("--days", o.days,
+                 "minute chart: the trading days shown, the newest last (segments from the code's trading "
+                 "times in config/tradingtimerule.json)")
+      ->check(CLI::Range(1, 30))
+      ->type_name("N");
+  app.add_flag("--panel", o.panel, "show the quote side panel");
+  app.add_option("--ticks", o.ticks,
+                 "quotes for the side panel: the last 40 of the chart's contract in a tick CSV file "
+                 "(code,exchange,time,last,volume,...) pushed as the chart receives them")
+      ->type_name("FILE");
   app.add_option("--out", o.out, "the PNG to write")->required()->type_name("FILE.png");
   app.footer(
       "Exit status: 0 picture written; 2 misuse (unknown option, bad value, a window above 8,\n"
@@ -331,6 +344,61 @@ bool ReadBarFile(const std::string& path, std::vector<TickValue>& bars, std::str
   }
   if (!CheckRecords(path, out, 0, error)) return false;
   bars = std::move(out);
+  return true;
+}
+
+// --- minute chart days ---
+
+namespace {
+
+std::string DateText(const std::tm& tm) {
+  return plat::Format("%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+}  // namespace
+
+bool MinuteSegmentsOf(const std::vector<TradingTimeRule>& rules, const std::string& code,
+                      const std::vector<TickValue>& bars, std::vector<MinuteSegment>& segments, int& days,
+                      std::string& lastDay, std::string& error) {
+  constexpr int kEvening = 18;  // from this hour a bar trades for the next day
+  constexpr int kLongestBreak = 10;
+  std::vector<std::string> dates;
+  SessionTimes sessions;
+  const auto hasSessions = [&](const std::tm& day) {
+    sessions.clear();
+    return TradingTimeRule_GetDaySessions(rules, "", code, DateText(day), sessions) > 0;
+  };
+  const auto nextDay = [](std::tm& day) {
+    day.tm_mday += 1;
+    day.tm_isdst = -1;
+    std::mktime(&day);
+  };
+  for (const TickValue& bar : bars) {
+    const auto t = static_cast<std::time_t>(bar.tradeTime);
+    std::tm day{};
+    localtime_r(&t, &day);
+    const bool evening = day.tm_hour >= kEvening;
+    day.tm_hour = 12;
+    day.tm_min = day.tm_sec = 0;
+    if (evening) nextDay(day);
+    // Over the weekend and holidays to the next day with sessions.
+    for (int tries = 0; !hasSessions(day); ++tries) {
+      if (tries == kLongestBreak) {
+        error = code + ": no trading times for the bar at " + DateText(day) + " (config/tradingtimerule.json)";
+        return false;
+      }
+      nextDay(day);
+    }
+    if (dates.empty() || dates.back() != DateText(day)) dates.push_back(DateText(day));
+  }
+  segments.clear();
+  for (const std::string& date : dates) {
+    sessions.clear();
+    TradingTimeRule_GetDaySessions(rules, "", code, date, sessions);
+    for (const auto& [start, end] : sessions) segments.push_back(MinuteSegment{start, end});
+  }
+  days = static_cast<int>(dates.size());
+  lastDay = dates.empty() ? std::string() : dates.back();
   return true;
 }
 
@@ -441,6 +509,13 @@ int Job::Load(const Options& options, std::string& error) {
   g.m_instr.detail.dMinChange = g.m_instr.unitChange;
   CycleOf(options.period, g.m_nCycleValue, g.m_nCycleUnit);
   g.m_bInvertY = options.invert;
+  g.m_bShowQuotation = options.panel;
+  if (options.type == 1) {
+    if (const int rc = LoadMinuteDays(error)) return rc;
+  }
+  if (!options.ticks.empty()) {
+    if (const int rc = LoadTicks(error)) return rc;
+  }
   if (options.cross) {
     g.m_bShowCross = true;
     g.m_ptCursor = *options.cross;
@@ -500,6 +575,45 @@ void Job::PaintInto(QImage& image) {
     m_graph->DrawChart(m_options.type, dc, gdi::RECT{0, 0, m_options.width, m_options.height});
   }
   painter.end();
+}
+
+int Job::LoadMinuteDays(std::string& error) {
+  const std::string path = plat::ProgramDir() + "/config/tradingtimerule.json";
+  const auto rules = TradingTimeRule_Load(path);
+  if (!rules || rules->empty()) {
+    error = path + ": no trading-time rules can be read";
+    return kExitBadFile;
+  }
+  CStockGraph& g = *m_graph;
+  int days = 0;
+  if (!MinuteSegmentsOf(*rules, g.m_instr.contractCode, m_bars, g.m_arryMinuteSeg, days, g.m_strTradingDay, error)) {
+    return kExitBadFile;
+  }
+  g.m_nMinuteDayCount = days;
+  g.m_nMinuteDays = std::min(m_options.days, std::max(days, 1));
+  return 0;
+}
+
+int Job::LoadTicks(std::string& error) {
+  std::vector<QuoteRecord> quotes;
+  try {
+    quotes = quotepub::ReadTickCsv(m_options.ticks);
+  } catch (const quotepub::TickCsvError& e) {
+    error = e.what();
+    return kExitBadFile;
+  }
+  const std::string& code = m_graph->m_instr.contractCode;
+  std::vector<QuoteRecord> own;
+  for (const QuoteRecord& q : quotes) {
+    if (quotefeed::InstrumentCode(q) == code) own.push_back(q);
+  }
+  if (own.empty()) {
+    error = m_options.ticks + ": no quotes of " + code;
+    return kExitBadFile;
+  }
+  const std::size_t from = own.size() > kMaxTicks ? own.size() - kMaxTicks : 0;
+  for (std::size_t i = from; i < own.size(); ++i) m_graph->PushTick(own[i]);
+  return 0;
 }
 
 QImage Job::Paint() {

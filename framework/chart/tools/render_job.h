@@ -16,6 +16,7 @@
 
 #include "chart/stock_graph.h"
 #include "formula/public.h"
+#include "marketdata/tradingtime.h"
 #include "platform/cli.h"
 
 class SysFunction;
@@ -54,6 +55,9 @@ struct Options {
   std::vector<int> tools;  // drawn items to show (K-line chart): tool numbers and signal kinds
   std::optional<gdi::POINT> cross;  // the cross-hair shown at this point
   bool invert = false;              // values upside down
+  int days = 1;                     // minute chart: trading days shown
+  bool panel = false;               // the quote side panel shown
+  std::string ticks;                // quotes of the side panel (a tick CSV file); empty: none
   std::string out;
 };
 
@@ -67,6 +71,14 @@ void AddCommandLine(CLI::App& app, Options& options);
 // file of 120-byte bar records. False with `error` ("FILE: ...",
 // "FILE:LINE: ...") when it is missing or malformed.
 bool ReadBarFile(const std::string& path, std::vector<TickValue>& bars, std::string& error);
+
+// The minute chart's session segments of the trading days of `bars` (an
+// evening bar belongs to the next day with sessions), from the trading-time
+// rules; the number of days and the last trading day ("YYYYMMDD"). False
+// with `error` when a day has no sessions for the code.
+bool MinuteSegmentsOf(const std::vector<TradingTimeRule>& rules, const std::string& code,
+                      const std::vector<TickValue>& bars, std::vector<MinuteSegment>& segments, int& days,
+                      std::string& lastDay, std::string& error);
 
 // A chart with its bars and indicators.
 class Job {
@@ -89,6 +101,8 @@ class Job {
  private:
   struct Indicator;
   int LoadIndicator(const IndicatorSpec& spec, int policyId, std::string& error);
+  int LoadMinuteDays(std::string& error);
+  int LoadTicks(std::string& error);
   void PaintInto(QImage& image);
   // One item of each tool asked for, laid over the visible bars of the last paint.
   void PlaceTools();

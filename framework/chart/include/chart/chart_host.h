@@ -66,7 +66,7 @@ struct CursorTimePair {
 struct IndicatorNotice {
   CursorTimePair time;
   std::string indicatorKeys;
-  int ownerValue = 0;
+  std::int64_t ownerValue = 0;
   bool operator==(const IndicatorNotice&) const = default;
 };
 
@@ -90,4 +90,10 @@ class ChartNoticeSink {
   virtual void PostNotice(NoticeTarget target, const ChartNotice& notice) = 0;
   // Whether the chart window has the keyboard focus.
   virtual bool HasFocus() const { return false; }
+  // Move the mouse pointer to a point of the chart window (client pixels);
+  // the control maps it to the screen.
+  virtual void MovePointer(int x, int y) {
+    (void)x;
+    (void)y;
+  }
 };

@@ -43,6 +43,17 @@ struct ChartRules {
   // The data window's rows are a text height apart and its box follows the
   // main window (else rows and box by the display scale).
   bool dataWindowByTextHeight = false;
+  // The minute chart knows the "变色分时" and "传统分时" price indicators:
+  // they replace the plain price line and colour the average line.
+  bool minutePriceIndicators = true;
+  // A quote replaces the last tick only at exactly its volume (else within 0.02 lots).
+  bool exactVolumeTicks = false;
+  // Big orders are five times the average volume per tick (else 50 lots).
+  bool averageBigOrders = false;
+  // A zoom also posts notice 17002 without a record.
+  bool zoomPostsCursorTime = false;
+  // The side panel has the four tabs and their modes, and its title cuts the name at its first blank.
+  bool panelTabs = false;
 };
 
 const ChartRules& ChartRulesOf(ChartVariant variant);

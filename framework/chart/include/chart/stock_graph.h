@@ -68,16 +68,37 @@ struct ChartPenState {
   gdi::COLORREF color = 0;
 };
 
-// One big order of the quote side panel.
+// One big order of the quote side panel. Its colours are chosen when it is
+// drawn (the quote push that finds it runs off the window thread).
 struct BigOrderRecord {
   double dTime = 0;
   double dPrice = 0;
-  gdi::COLORREF clrPrice = 0;
+  bool bPriceUp = true;   // not below the previous settlement: rising colour
   int nVolume = 0;
-  gdi::COLORREF clrVolume = 0;
+  bool bVolumeUp = true;  // traded at the ask: rising colour
   int nInterestChange = 0;
   std::string strNature;  // trade-nature word
 };
+
+// Ticks a chart keeps for its side panel, and the volume step of a big order.
+inline constexpr std::size_t kMaxTicks = 40;
+inline constexpr double kBigOrderVolume = 50;
+
+// The side panel's words and colours of a tick against the one before it:
+// its trade nature ("多开", "空平", "双开", "多换", ...), whether a price is
+// not below the previous settlement, whether the tick traded at the ask.
+std::string TradeNature(const QuoteRecord& prev, const QuoteRecord& newest);
+bool PriceUp(double price, double settlement);
+bool BoughtAtAsk(const QuoteRecord& tick);
+// A quote time as the side panel shows it: hh:mm:ss in China Standard Time.
+std::string QuoteTimeText(double time);
+
+// Minute chart: the line type that draws dots joined by a line; whether a
+// bar at `time` starts a new day after the bar at `previousTime` (09:00 after
+// 14:59, local time); the pen width of dots for the days shown.
+inline constexpr int kLineTypeDotLine = 9;
+bool IsMinuteSessionBreak(double previousTime, double time);
+int MinuteDotWidth(int daysShown);
 
 // The standard cursors the mouse handling chooses.
 enum class ChartCursor { Arrow, SizeNS, SizeNWSE, SizeWE, Hand };
@@ -349,7 +370,42 @@ class CStockGraph {
   void DrawMinuteCross(gdi::Canvas& dc);
   void DrawMinuteDataWindow(gdi::Canvas& dc);
   void DrawMinuteTitleLine(gdi::Canvas& dc);
+
+  // --- minute chart painters (the visible bars of one target into a window) ---
+  // x of a time across a rectangle on the minute axis.
+  int MinuteX(const gdi::RECT& rc, double time) const;
+  void DrawMinutePriceLine(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<TickValue>& bars);
+  void DrawMinuteCurve(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<CurveType>& points,
+                       gdi::COLORREF colour, bool selected);
+  // Columns from 0 to each value; in `colour`, or each point's colour unless `fixedColour`.
+  void DrawMinuteColumns(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<CurveType>& points,
+                         gdi::COLORREF colour, bool fixedColour);
+  void DrawMinuteDots(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<CurveType>& points,
+                      gdi::COLORREF colour, bool selected);
+  void DrawMinuteDotLine(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<CurveType>& points,
+                         gdi::COLORREF colour, bool selected);
+
+  // --- cross-hair moves, zoom, notices and the tick list ---
+  // K-line chart: the cross-hair to bar n (scrolling it into view), the mouse pointer with it.
+  void MoveCrossToBar(int n);
+  // Minute chart: Left (-1) and Right (+1); to the keyboard target bar.
+  void MoveMinuteCrossByBars(int step);
+  void MoveMinuteCrossToBar();
+  // The cross-hair to the bar of the linked charts' shared time (the pointer stays).
   void SyncCrossToTime();
+  // Up (true) and Down (false): the bar space by 1.2 (within about 1..60) around the cross-hair.
+  void ZoomAtCross(bool zoomIn);
+  // Whether the cross-hair lies on its bar, between low and high (the double-click test).
+  bool IsCursorOnBar() const;
+  // Notice 17002 with the bar times under the cross-hair, to the main window and the chart window.
+  void BroadcastCursorTime();
+  // Notice 17005 with the chart's indicators, after a change and only with indicators.
+  void BroadcastIndicatorList();
+  // A quote of the chart's contract, from the thread that hands quotes to the
+  // charts: kept in the tick list (a quote without a new trade replaces the
+  // last one), and a big order recorded when it is one.
+  void PushTick(const QuoteRecord& record);
+  std::vector<double> GetRectRates() const;
 
   // --- helpers of the painters ---
   // The window of an indicator (its rectangle, range and direction); false
@@ -475,6 +531,7 @@ class CStockGraph {
   bool m_bSelRect = false;
   CursorTimePair m_cursorTime;
   int m_nMinuteDataIndex = 0;   // the bar the minute data window found last
+  int m_nMinuteTargetBar = 0;   // the minute chart's keyboard target bar
 
   // --- texts, caches and notices ---
   std::string m_strCountDown;
@@ -490,8 +547,19 @@ class CStockGraph {
   ChartNoticeSink* m_pWnd = nullptr;
   IndicatorNotice m_indicatorNotice;
   bool m_bIndicatorsChanged = true;
+  // Big orders of the contract m_strBigOrderCode, oldest first, at most 1,000
+  // (under m_tickLock).
   std::string m_strBigOrderCode;
   std::vector<BigOrderRecord> m_arryBigOrder;
+  // The replay program's big-order threshold: five times the average volume
+  // per tick of the contract m_strThresholdCode (under m_tickLock).
+  std::string m_strThresholdCode;
+  int m_nBigOrderSum = 0;
+  int m_nBigOrderCount = 0;
+  int m_nBigOrderThreshold = 0;
+  // The replay program's panel: its mode (0 明细, 1 分价, 2 分笔, 3 统计) and the tabs' click rectangles.
+  int m_nPanelMode = 0;
+  gdi::RECT m_rcPanelTabs[4];
 
  private:
   std::time_t Now() const;
@@ -515,6 +583,16 @@ class CStockGraph {
   const std::vector<TickValue>* DataWindowBars() const;
   void DrawDataWindow(gdi::Canvas& dc, const std::vector<TickValue>* bars, int c, bool minute);
   void LookUpOrderData(DRAWORDREALTIME::Held& held);
+  void MovePointerTo(gdi::POINT point) const;
+  int ScrollToBar(int n, int count);
+  bool IsNewTrade(const QuoteRecord& last, const QuoteRecord& record) const;
+  void UpdateBigOrderThreshold(const QuoteRecord& prev, const QuoteRecord& newest);
+  void RecordBigOrder(const QuoteRecord& prev, const QuoteRecord& newest);
+  void DrawMinuteLine(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<CurveType>& points,
+                      gdi::COLORREF colour, bool switchColours, bool selected);
+  // The list columns' edges of a panel whose left edge is x0 (widths measured once).
+  std::vector<int> PanelColumnEdges(gdi::Canvas& dc, int x0);
+  void DrawPanelTabs(gdi::Canvas& dc, int x0, int B);
   void EnsurePanelWidth(gdi::Canvas& dc);
   void DrawPanelGlyph(gdi::Canvas& dc, const gdi::RECT& client);
   void LayoutPlotArea(const gdi::RECT& client);
@@ -527,6 +605,13 @@ class CStockGraph {
   CrossBoxes m_klineCrossBoxes;
   CrossBoxes m_minuteCrossBoxes;
   int m_nDataLineHeight = 0;  // text-height rows of the data window, measured once
+  // The side panel's row heights and list column widths, measured once.
+  int m_nPanelTitleHeight = 0;
+  int m_nPanelQuoteHeight = 0;
+  int m_nPanelRowHeight = 0;
+  std::vector<int> m_panelColumnWidths;
+  int m_nPanelTabWidth = 0;
+  int m_nPanelTabHeight = 0;
   // High and low marks: positions in the sliding window (kept between paints).
   std::vector<int> m_markQueue;
 

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/timeutil.h"
 #include "marketdata/kline.h"
+#include "marketdata/tradingtime.h"
+#include "platform/installdir.h"
 #include "platform/process.h"
 #include "render_job.h"
 #include "testing/gui_test.h"
@@ -56,7 +59,130 @@ void ExpectColours(const QImage& image, const std::vector<QRgb>& wanted, const s
   for (const QRgb c : wanted) EXPECT_TRUE(have.count(c & 0xFFFFFF)) << what << ": no pixel of " << std::hex << c;
 }
 
+// mdgen's sample week: rb2505's minute bars of a trading day, and its ticks.
+std::string MinuteBars(const std::string& day) {
+  return suitetest::BuiltSuiteDir() + "/serverdata/www/hisdata/f/2025/" + day + "/rb2505-f-" + day + ".dat";
+}
+std::string SampleTicks() { return suitetest::BuiltSuiteDir() + "/serverdata/md/ticks/rb2505.csv"; }
+
+int PixelsOf(const QImage& image, QRgb colour, int fromX = 0) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = fromX; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+  }
+  return n;
+}
+
 }  // namespace
+
+TEST(ChartRender, MinuteChartsOfOneAndThreeTradingDays) {
+  suitetest::TempDir dir;
+  const QRgb grid = qRgb(0x84, 0, 0);
+  const QRgb shade = qRgb(0x28, 0x28, 0x28);
+  for (const int days : {1, 3}) {
+    const std::string name = days == 1 ? "minute_1day" : "minute_3days";
+    const std::vector<std::string> args = {
+        "--bars", MinuteBars("20250305"), "--bars", MinuteBars("20250306"), "--bars", MinuteBars("20250307"),
+        "--type", "1", "--days", std::to_string(days), "--indicator", Module("Close_C.so"), "--indicator",
+        Module("SP_C.so") + "=SP 日内均价线", "--volume", "1", "--size", "1200x700"};
+    const Rendered r = Render(dir, name, args);
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(r.image.size(), QSize(1200, 700));
+    EXPECT_GT(PixelsOf(r.image, grid), 1000) << name;
+    // The average line in white beside the colour-changing price line; earlier days shaded.
+    EXPECT_GT(PixelsOf(r.image, kTick), 100) << name;
+    // (a few pixels of that grey are the edges of smoothed texts)
+    if (days == 3) {
+      EXPECT_GT(PixelsOf(r.image, shade), 100000) << name;
+    } else {
+      EXPECT_LT(PixelsOf(r.image, shade), 2000) << name;
+    }
+    suitetest::SaveScreenshot(name, r.image);
+  }
+
+  // The segments come from the code's trading times: four sessions a day,
+  // the night session first.
+  chartrender::Options options;
+  options.bars = {MinuteBars("20250305"), MinuteBars("20250306"), MinuteBars("20250307")};
+  options.type = 1;
+  options.days = 2;
+  chartrender::Job job;
+  std::string error;
+  plat::SetProgramDirOverride(suitetest::BuiltSuiteDir());  // its config/tradingtimerule.json
+  const int loaded = job.Load(options, error);
+  plat::SetProgramDirOverride("");
+  ASSERT_EQ(loaded, 0) << error;
+  const CStockGraph& g = job.graph();
+  EXPECT_EQ(g.m_nMinuteDayCount, 3);
+  EXPECT_EQ(g.m_nMinuteDays, 2);
+  EXPECT_EQ(g.m_strTradingDay, "20250307");
+  ASSERT_EQ(g.m_arryMinuteSeg.size(), 12u);
+  EXPECT_EQ(g.m_arryMinuteSeg[0].start, Time_MakeLocal(2025, 3, 4, 21, 0));
+  EXPECT_EQ(g.m_arryMinuteSeg[0].end, Time_MakeLocal(2025, 3, 4, 23, 0));
+  EXPECT_EQ(g.m_arryMinuteSeg[11].end, Time_MakeLocal(2025, 3, 7, 15, 0));
+}
+
+TEST(ChartRender, MinuteDaysFollowTheTradingCalendar) {
+  // Friday's night session trades for Monday; an evening bar for the next day.
+  std::vector<TradingTimeRule> rules;
+  {
+    const auto loaded = TradingTimeRule_Load(suitetest::BuiltSuiteDir() + "/config/tradingtimerule.json");
+    ASSERT_TRUE(loaded && !loaded->empty());
+    rules = *loaded;
+  }
+  std::vector<TickValue> bars(4);
+  const double times[] = {static_cast<double>(Time_MakeLocal(2025, 2, 28, 21, 0)),
+                          static_cast<double>(Time_MakeLocal(2025, 3, 3, 9, 0)),
+                          static_cast<double>(Time_MakeLocal(2025, 3, 3, 21, 0)),
+                          static_cast<double>(Time_MakeLocal(2025, 3, 4, 10, 0))};
+  for (int i = 0; i < 4; ++i) bars[i].tradeTime = times[i];
+  std::vector<MinuteSegment> segments;
+  int days = 0;
+  std::string last, error;
+  ASSERT_TRUE(chartrender::MinuteSegmentsOf(rules, "rb2505", bars, segments, days, last, error)) << error;
+  EXPECT_EQ(days, 2);
+  EXPECT_EQ(last, "20250304");
+  ASSERT_EQ(segments.size(), 8u);
+  EXPECT_EQ(segments[0].start, Time_MakeLocal(2025, 2, 28, 21, 0));
+  EXPECT_EQ(segments[1].start, Time_MakeLocal(2025, 3, 3, 9, 0));
+  EXPECT_EQ(segments[4].start, Time_MakeLocal(2025, 3, 3, 21, 0));
+  EXPECT_FALSE(chartrender::MinuteSegmentsOf(rules, "zz9999", bars, segments, days, last, error));
+  EXPECT_NE(error.find("zz9999"), std::string::npos) << error;
+}
+
+TEST(ChartRender, TheQuoteSidePanelWithTheLastFortyTicks) {
+  suitetest::TempDir dir;
+  const std::vector<std::string> args = {"--bars",  MinuteBars("20250307"), "--indicator", Module("MAGroup.so"),
+                                         "--volume", "1", "--panel", "--ticks", SampleTicks(), "--size",
+                                         "1400x800"};
+  const Rendered r = Render(dir, "kline_panel", args);
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  ASSERT_EQ(r.image.size(), QSize(1400, 800));
+  suitetest::SaveScreenshot("kline_panel", r.image);
+
+  chartrender::Options options;
+  options.bars = {MinuteBars("20250307")};
+  options.panel = true;
+  options.ticks = SampleTicks();
+  options.width = 1400;
+  options.height = 800;
+  chartrender::Job job;
+  std::string error;
+  ASSERT_EQ(job.Load(options, error), 0) << error;
+  const QImage image = job.Paint();
+  CStockGraph& g = job.graph();
+  EXPECT_EQ(g.m_arryTick.size(), 40u);
+  EXPECT_TRUE(g.m_bShowQuotation);
+  ASSERT_GT(g.m_nPanelWidth, 100);
+  // The band holds the panel's frames and texts; the plot area ends before it.
+  const int x0 = 1400 - g.m_nPanelWidth;
+  EXPECT_LE(g.m_rcMain.right, x0);
+  int drawn = 0;
+  for (int y = 0; y < 770; ++y) {
+    for (int x = x0; x < 1400; ++x) drawn += (image.pixel(x, y) & 0xFFFFFF) != (kBackground & 0xFFFFFF);
+  }
+  EXPECT_GT(drawn, 3000);
+}
 
 TEST(ChartRender, KLinesWithMovingAveragesAndAVolumePane) {
   suitetest::TempDir dir;
@@ -202,6 +328,12 @@ TEST(ChartRender, BadInputEndsWithOneErrorLineAndNoPicture) {
       {{"--bars", SAMPLE_BARS, "--cross", "-1,5"}, 2, "-1,5"},
       {{"--bars", SAMPLE_BARS, "--scheme", dir.path() + "/none.ini"}, chartrender::kExitBadFile, "none.ini"},
       {{"--bars", SAMPLE_BARS, "--scheme", noScheme}, chartrender::kExitBadFile, "scheme.ini"},
+      {{"--bars", SAMPLE_BARS, "--days", "0"}, 2, "--days"},
+      {{"--bars", SAMPLE_BARS, "--type", "1", "--code", "zz9999"}, chartrender::kExitBadFile, "zz9999"},
+      {{"--bars", SAMPLE_BARS, "--ticks", dir.path() + "/none.csv"}, chartrender::kExitBadFile, "none.csv"},
+      {{"--bars", SAMPLE_BARS, "--ticks", badCsv}, chartrender::kExitBadFile, "bad.csv"},
+      {{"--bars", SAMPLE_BARS, "--code", "zz9999", "--ticks", SampleTicks()}, chartrender::kExitBadFile,
+       "no quotes of zz9999"},
   };
   for (const Case& c : cases) {
     const Rendered r = Render(dir, "refused", c.args);
