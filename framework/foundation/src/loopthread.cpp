@@ -77,6 +77,23 @@ void LoopThreadClass::Stop() {
   Join();
 }
 
+bool LoopThreadClass::StopWithin(std::chrono::milliseconds limit) {
+  if (!m_state) return true;
+  m_state->running = false;
+  if (OnLoopThread()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (m_state->alive.load()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (m_thread.joinable()) m_thread.detach();
+      m_state.reset();
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Join();
+  return true;
+}
+
 bool OrderSound_PlayFile(const std::string& name) {
   if (!File_IsPlainName(name)) return false;
   return plat::GetSoundPlayer()->PlayFile(File_GetFullPath("resource/sound/" + name + ".wav"), false);

@@ -38,6 +38,7 @@ void CPolicyTradeClass::DelTradeObj() {
     std::lock_guard lock(m_gatewayLock);
     gone.swap(m_tradeObjs);
   }
+  m_loginFlag = 0;
 }
 
 int CPolicyTradeClass::SendToGateway(TradeCommand& command) {
@@ -51,18 +52,18 @@ int CPolicyTradeClass::SendToGateway(TradeCommand& command) {
   return gateway->SendCommand(command);
 }
 
-void CPolicyTradeClass::ClearTradeData() {
+void CPolicyTradeClass::ClearTradeData(bool keepOrderRefs) {
   {
     std::lock_guard lock(m_positionLock);
     m_positionMap.clear();
   }
-  {
+  if (!keepOrderRefs) {
     std::lock_guard lock(m_orderRefLock);
     m_reversalOrders.clear();
     m_orderPolicyIds.clear();
     m_orderMemos.clear();
   }
-  {
+  if (!keepOrderRefs) {
     std::lock_guard lock(m_controlLock);
     m_autoCancelled.clear();
   }

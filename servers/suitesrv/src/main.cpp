@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
                                      {suitesrv::kHistory, "history-data server"},
                                      {suitesrv::kTick, "tick server"},
                                      {suitesrv::kLatest, "latest-tick server (default: the history-data port)"},
-                                     {suitesrv::kStatic, "static file server"}}) {
+                                     {suitesrv::kStatic, "static file server"},
+                                     {suitesrv::kUserData, "user-data server (default: left out)"},
+                                     {suitesrv::kClientIp, "client-address service (default: left out)"}}) {
     auto* option = app.add_option(std::string("--") + server + "-port", options.ports[server],
                                   std::string("port of the ") + help + "; 0 leaves it out")
                        ->check(plat::WholeNumber(0, 65535))

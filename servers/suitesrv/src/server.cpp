@@ -94,6 +94,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddUserRoutes(*this);
   AddQuoteRoutes(*this);
   AddAccountRoutes(*this);
+  AddUserDataRoutes(*this);
 }
 
 Server::~Server() { Stop(); }
@@ -111,6 +112,10 @@ void Server::Get(const std::string& server, const std::string& path, Handler han
 
 void Server::Post(const std::string& server, const std::string& path, Handler handler) {
   Add(m_post, server, path, std::move(handler));
+}
+
+void Server::GetPrefix(const std::string& server, const std::string& prefix, Handler handler) {
+  Add(m_getPrefix, server, prefix, std::move(handler));
 }
 
 std::string Server::Today() const {
@@ -197,6 +202,11 @@ void Server::Dispatch(const std::vector<std::string>& servers, const httplib::Re
           route = &r;
           break;
         }
+    if (!route && req.method == "GET")
+      for (const auto& [prefix, routes] : m_getPrefix)
+        if (req.path.rfind(prefix, 0) == 0)
+          for (const Route& r : routes)
+            if (!route && serves(r.server)) route = &r;
     if (route) {
       if (route->server != kAnyServer) service = route->server;
       route->handler(*this, Request{req, service, body}, res);

@@ -31,6 +31,8 @@ inline constexpr const char* kHistory = "history";  // history-data server
 inline constexpr const char* kTick = "tick";        // tick server
 inline constexpr const char* kLatest = "latest";    // latest-tick server
 inline constexpr const char* kStatic = "static";    // static file server
+inline constexpr const char* kUserData = "userdata";  // user-data server (the user's fills)
+inline constexpr const char* kClientIp = "clientip";  // client-address service
 // Routes of suitesrv itself (test faults): on every port.
 inline constexpr const char* kAnyServer = "*";
 
@@ -45,7 +47,9 @@ struct Options {
                                       {kHistory, 9010},
                                       {kTick, 9018},
                                       {kLatest, kSameAsHistory},
-                                      {kStatic, 1316}};
+                                      {kStatic, 1316},
+                                      {kUserData, 0},
+                                      {kClientIp, 0}};
   std::string dataDir;     // served folder
   std::string logFile;     // request log (JSON lines)
   std::string readyFile;   // written once every port listens
@@ -73,6 +77,9 @@ class Server {
   // Register a route of one server (kWeb, kHistory, ...) for an exact path.
   void Get(const std::string& server, const std::string& path, Handler handler);
   void Post(const std::string& server, const std::string& path, Handler handler);
+  // A GET route for every path that begins with `prefix` (the services that
+  // carry their query in the path itself); exact routes come first.
+  void GetPrefix(const std::string& server, const std::string& prefix, Handler handler);
 
   // Bind every configured port, write the ready file, serve until Stop().
   bool Run();
@@ -115,6 +122,7 @@ class Server {
   Options m_options;
   RouteTable m_get;
   RouteTable m_post;
+  RouteTable m_getPrefix;
   std::vector<std::unique_ptr<httplib::Server>> m_listeners;
   std::mutex m_logLock;
   std::atomic<std::uint64_t> m_captureSeq{0};
@@ -127,6 +135,7 @@ void AddMarketRoutes(Server& server);
 void AddQuoteRoutes(Server& server);
 void AddUserRoutes(Server& server);
 void AddAccountRoutes(Server& server);
+void AddUserDataRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

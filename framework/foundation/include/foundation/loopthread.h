@@ -37,6 +37,10 @@ class LoopThreadClass {
   // Returns at once when no thread runs. Called from the loop's own callback
   // it only ends the loop.
   void Stop();
+  // As Stop, but waits at most `limit` for the callback's current call to
+  // return. False when it did not: the thread is then left to end on its own
+  // (it keeps what it uses alive) and the object is free for a new Start.
+  bool StopWithin(std::chrono::milliseconds limit);
 
   // True while the loop is to go on.
   bool IsRunning() const { return m_state && m_state->running.load(); }

@@ -96,7 +96,8 @@ class CPolicyTradeClass {
   // of its contract filled in; the gateway's result (kGatewayOrderFailed
   // when there is no gateway).
   int SendToGateway(TradeCommand& command);
-  // Releases every gateway object (the next GetTradeObj makes a new one).
+  // Releases every gateway object (the next GetTradeObj makes a new one)
+  // and clears the login progress.
   void DelTradeObj();
 
   // Empties what belongs to one trading environment or connection: the
@@ -105,7 +106,32 @@ class CPolicyTradeClass {
   // the order references, the automatically cancelled orders, the
   // working-order store, both lanes of the query queue and the fill list.
   // The reference counter and the re-send counts keep counting.
-  void ClearTradeData();
+  // `keepOrderRefs` (a relogin of the same account) keeps the references'
+  // strategies, memos, reversal requests and automatic cancels, so fills of
+  // orders placed before it are still booked to their strategies.
+  void ClearTradeData(bool keepOrderRefs = false);
+
+  // ---- Broker login --------------------------------------------------------------
+
+  // Prepares a real login: logs the login (never the password), lets the
+  // override file " LocalUserConfig.json" replace it, chooses the gateway
+  // type, stores the login and empties the gateway slots and login marks.
+  void SetCtpLoginInfo(TradeLoginInfo info);
+  // A copy of the stored login (password included; callers must not log it).
+  TradeLoginInfo GetLoginInfo() const;
+  // Adds a readiness mark (1 positions answered, 4 working orders answered).
+  void SetLoginFlag(int flag);
+  int GetLoginFlag() const { return m_loginFlag; }
+  // Login progress back to 0 (a login success message).
+  void ResetLoginFlag() { m_loginFlag = 0; }
+  // Set once a real login is complete; cleared by logout, disconnect and close.
+  bool IsRealLoginDone() const { return m_bRealLoginDone; }
+  void SetRealLoginDone(bool done) { m_bRealLoginDone = done; }
+  // Ends the broker connection: the login-done flag cleared, the active
+  // gateway stopped, the gateways deleted, the query queue and the
+  // connection's books emptied (order references kept with `keepOrderRefs`).
+  void CloseTradeFun(bool keepOrderRefs = false);
+
 
   // ---- Order references and commands ---------------------------------------------
 
@@ -291,6 +317,12 @@ class CPolicyTradeClass {
   std::mutex m_gatewayLock;  // the slots and the factory
   TradeGatewayFactory m_factory;
   std::array<std::unique_ptr<TradeBaseClass>, kGatewayTypeCount> m_tradeObjs;
+
+  // Login.
+  mutable std::mutex m_loginLock;  // the login record
+  TradeLoginInfo m_loginInfo;
+  std::atomic<int> m_loginFlag{0};
+  std::atomic<bool> m_bRealLoginDone{false};
 
   // Order references: the counter and the three maps under one lock; the
   // send lock keeps taking a reference and handing its command over together.

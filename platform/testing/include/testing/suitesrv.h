@@ -28,7 +28,8 @@ class SuiteServer {
   SuiteServer(const SuiteServer&) = delete;
   SuiteServer& operator=(const SuiteServer&) = delete;
 
-  // Port of a server: "web", "history", "tick", "latest", "static".
+  // Port of a server: "web", "history", "tick", "latest", "static",
+  // "userdata", "clientip".
   int port(const std::string& service = "web") const;
   // "http://127.0.0.1:<port>"
   std::string url(const std::string& service = "web") const;

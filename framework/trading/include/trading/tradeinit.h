@@ -1,0 +1,87 @@
+// Start and stop of the trading module, the broker login, the trading
+// threads and the twice-daily relogin.
+//
+// Threads: the command thread "Trade_CommandThread处理成交等" (every 50 ms,
+// the server-side jobs of a broker login), the message thread
+// "Trade_MsgThread处理成交等" (every 10 ms: one gateway fill, one broker query,
+// the account query every 2 s in session) and, for the life of the program,
+// the login thread "Trade_LoginThread处理登陆等" that relogs the broker account
+// at two random times a day (08:41:01-08:49:29 and 20:41:01-20:49:29).
+// Threads are stopped with a bounded wait; a thread that does not end within
+// it is logged and left to end on its own.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "trading/records.h"
+
+// How long a stop waits for a trading thread's pass to end.
+inline constexpr std::chrono::milliseconds kTradeThreadStopLimit{15000};
+
+// Starts the trading module at terminal login; the brand's short name.
+std::string Trade_Init();
+// Ends the broker connection: command and message threads, gateway, books.
+void Trade_CloseTrade();
+// Stops the trading module at program exit.
+void Trade_Exit();
+// Logs the broker account in (the result arrives through the call-back);
+// always true.
+bool Trade_StartRealTrade(TradeLoginInfo login);
+// Whether the broker login is complete (positions and working orders
+// answered, gateway logged in); completes it the first time it is.
+bool Trade_IsRealLogin();
+// The user id of the current broker login.
+std::string Trade_GetLoginAccount();
+// Closes and reopens the broker connection with the stored login. The
+// order references' strategies and memos stay, so fills of orders placed
+// before the relogin are still booked to their strategies and uploaded.
+void Trade_ReLogin();
+
+// One pass of the message thread without its pause.
+void Trade_MsgThreadPass();
+
+// Once-per-time actions by the clock (hhmmss numbers).
+class TradeTimeOptClass {
+ public:
+  // Runs `action` once when the clock `now` has passed one of `times` since
+  // the name's previous call (the first call only remembers `now`); logs a
+  // warning in the ten seconds before each time. True when it ran.
+  bool HandleTimeOpt(const std::vector<int>& times, const std::string& name, const std::function<void()>& action,
+                     int now);
+
+ private:
+  std::map<std::string, int> m_last;
+};
+
+// The two relogin times of a process, drawn from a generator seeded with
+// `seedSeconds` (today's) and `seedSeconds + 3` (tonight's).
+struct TradeReloginTimes {
+  int todayTime = 0;  // 084101-084929
+  int nightTime = 0;  // 204101-204929
+};
+TradeReloginTimes Trade_DrawReloginTimes(std::int64_t seedSeconds);
+
+// The login thread's schedule: relogs only in the broker account.
+class TradeLoginSchedule {
+ public:
+  explicit TradeLoginSchedule(TradeReloginTimes times) : m_times(times) {}
+  // One pass at clock `now` (hhmmss) in environment `env`; true when
+  // `relogin` ran.
+  bool Pass(int now, int env, const std::function<void()>& relogin);
+  const TradeReloginTimes& Times() const { return m_times; }
+
+ private:
+  TradeReloginTimes m_times;
+  TradeTimeOptClass m_timeOpt;
+};
+
+// Daily backup of the strategy message file "system/error/formula.txt": from
+// 20:00:00 on, copied once per date to "formula.txt<YYYYMMDD>.bak" and then
+// emptied. True when it was backed up now.
+bool Trade_RotateFormulaLog();
+bool Trade_RotateFormulaLog(int hhmmss, const std::string& yyyymmdd);
