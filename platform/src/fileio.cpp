@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,73 +54,98 @@ namespace {
 
 using AppendClock = std::chrono::steady_clock;
 
-// One kept handle of AppendToFile and the file it was opened on.
-struct AppendFile {
-  int fd = -1;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  AppendClock::time_point checked;
-  std::uint64_t used = 0;
-};
-
 constexpr size_t kMaxAppendFiles = 16;
+constexpr size_t kMaxAppendPath = 1024;  // longer paths are opened for each line
 constexpr auto kAppendRecheck = std::chrono::seconds(1);
 
-struct AppendFiles {
-  std::mutex lock;
-  std::map<std::string, AppendFile> files;
-  std::uint64_t uses = 0;
+// One kept handle of AppendToFile and the file it was opened on.
+struct AppendFile {
+  int fd = -1;  // -1: a free slot
+  dev_t dev = 0;
+  ino_t ino = 0;
+  AppendClock::time_point checked{};
+  std::uint64_t used = 0;
+  char path[kMaxAppendPath] = {};
 };
 
-// Never destroyed: writers may log while the program's statics go away.
-AppendFiles& Appends() {
-  static AppendFiles* files = new AppendFiles;
-  return *files;
+// The kept handles, in static storage with no destructor: writers may log
+// while the program's statics go away, and a formula module that carries
+// this code leaves nothing behind on the heap when it is unloaded.
+struct AppendFiles {
+  std::mutex lock;
+  AppendFile files[kMaxAppendFiles];
+  std::uint64_t uses = 0;
+};
+static_assert(std::is_trivially_destructible_v<AppendFiles>);
+constinit AppendFiles g_appends;
+
+void Forget(AppendFile& file) {
+  ::close(file.fd);
+  file.fd = -1;
+  file.path[0] = '\0';
 }
 
-void Forget(AppendFiles& a, std::map<std::string, AppendFile>::iterator it) {
-  ::close(it->second.fd);
-  a.files.erase(it);
+// At exit, and when a module carrying this code is unloaded, the handles are
+// closed; a line written after that opens its file again.
+struct AppendCloser {
+  ~AppendCloser() {
+    std::lock_guard guard(g_appends.lock);
+    for (AppendFile& file : g_appends.files)
+      if (file.fd >= 0) Forget(file);
+  }
+} g_appendCloser;
+
+AppendFile* FindAppend(const std::string& path) {
+  for (AppendFile& file : g_appends.files)
+    if (file.fd >= 0 && path == file.path) return &file;
+  return nullptr;
 }
 
 // The kept handle of `path` while it still writes to the file the path
 // names; otherwise a new one. -1 (errno set) when the file cannot be opened.
-int AppendHandle(AppendFiles& a, const std::string& path) {
+// `kept` tells whether the handle stays open after the line.
+int AppendHandle(const std::string& path, bool& kept) {
+  AppendFiles& a = g_appends;
   const auto now = AppendClock::now();
-  auto it = a.files.find(path);
-  if (it != a.files.end()) {
+  kept = path.size() < kMaxAppendPath;
+  if (AppendFile* file = kept ? FindAppend(path) : nullptr) {
     struct stat st {};
-    bool same = ::fstat(it->second.fd, &st) == 0 && st.st_nlink > 0;
-    if (same && now - it->second.checked >= kAppendRecheck) {
+    bool same = ::fstat(file->fd, &st) == 0 && st.st_nlink > 0;
+    if (same && now - file->checked >= kAppendRecheck) {
       struct stat named {};
-      same = ::stat(path.c_str(), &named) == 0 && named.st_dev == it->second.dev && named.st_ino == it->second.ino;
-      it->second.checked = now;
+      same = ::stat(path.c_str(), &named) == 0 && named.st_dev == file->dev && named.st_ino == file->ino;
+      file->checked = now;
     }
     if (same) {
-      it->second.used = ++a.uses;
-      return it->second.fd;
+      file->used = ++a.uses;
+      return file->fd;
     }
-    Forget(a, it);
+    Forget(*file);
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return -1;
+  if (fd < 0 || !kept) return fd;
   struct stat st {};
   ::fstat(fd, &st);
-  if (a.files.size() >= kMaxAppendFiles) {
-    auto oldest = std::min_element(a.files.begin(), a.files.end(),
-                                   [](const auto& x, const auto& y) { return x.second.used < y.second.used; });
-    Forget(a, oldest);
-  }
-  a.files[path] = AppendFile{fd, st.st_dev, st.st_ino, now, ++a.uses};
+  AppendFile* slot = std::min_element(std::begin(a.files), std::end(a.files), [](const auto& x, const auto& y) {
+    return (x.fd >= 0 ? x.used : 0) < (y.fd >= 0 ? y.used : 0);
+  });
+  if (slot->fd >= 0) Forget(*slot);
+  slot->fd = fd;
+  slot->dev = st.st_dev;
+  slot->ino = st.st_ino;
+  slot->checked = now;
+  slot->used = ++a.uses;
+  path.copy(slot->path, path.size());
+  slot->path[path.size()] = '\0';
   return fd;
 }
 
 }  // namespace
 
 bool AppendToFile(const std::string& path, std::string_view text) {
-  AppendFiles& a = Appends();
-  std::lock_guard guard(a.lock);
-  const int fd = AppendHandle(a, path);
+  std::lock_guard guard(g_appends.lock);
+  bool kept = false;
+  const int fd = AppendHandle(path, kept);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < text.size()) {
@@ -128,25 +153,24 @@ bool AppendToFile(const std::string& path, std::string_view text) {
     if (n < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      Forget(a, a.files.find(path));
+      if (!kept) {
+        ::close(fd);
+      } else if (AppendFile* file = FindAppend(path)) {
+        Forget(*file);
+      }
       errno = error;
       return false;
     }
     done += static_cast<size_t>(n);
   }
+  if (!kept) ::close(fd);
   return true;
 }
 
 void CloseAppendFile(const std::string& path) {
-  AppendFiles& a = Appends();
-  std::lock_guard guard(a.lock);
-  if (path.empty()) {
-    for (auto& [name, file] : a.files) ::close(file.fd);
-    a.files.clear();
-    return;
-  }
-  const auto it = a.files.find(path);
-  if (it != a.files.end()) Forget(a, it);
+  std::lock_guard guard(g_appends.lock);
+  for (AppendFile& file : g_appends.files)
+    if (file.fd >= 0 && (path.empty() || path == file.path)) Forget(file);
 }
 
 void ReportWriteFailure(const std::string& path, int error) {

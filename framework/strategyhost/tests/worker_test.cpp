@@ -1,5 +1,7 @@
 // Strategy objects: creation of their instances, parameters, run modes, the
 // worker that runs the strategy on quotes of its contract, destruction.
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -198,6 +200,41 @@ TEST_F(StrategyWorker, DestructionStopsTheWorkerAndReleasesTheInstances) {
     EXPECT_EQ(Pm_GetPolicyInfo(key, index)->hModule, nullptr);
   }
   EXPECT_EQ(Kline_GetKLinePtr(store), nullptr);
+}
+
+// The files this process holds open, by the path they were opened on.
+std::vector<std::string> OpenFiles() {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const auto target = std::filesystem::read_symlink(entry.path(), ec);
+    if (!ec) out.push_back(target.string());
+  }
+  return out;
+}
+
+TEST_F(StrategyWorker, AnUnloadedModuleLeavesNoFileOpen) {
+  // A module writes its own log beside the running program, as in an installation.
+  std::error_code ec;
+  const std::filesystem::path programDir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  std::filesystem::create_directories(programDir / "system/error", ec);
+  const std::string moduleLog = (programDir / "system/error/formula.txt").string();
+  const auto holdsModuleLog = [&] {
+    const std::vector<std::string> open = OpenFiles();
+    return std::find(open.begin(), open.end(), moduleLog) != open.end();
+  };
+
+  auto policy = std::make_unique<RunPolicyClass>();
+  policy->SetAutoTradeParam(param);
+  ASSERT_GT(policy->CreateFormula(kDemoIndicatorName, 60, false), 0);
+  Kline_AppendKbar(policy->KlineKey(), Bar("rb2410", 1.7e9, 3500));
+  ASSERT_TRUE(policy->StartPolicyByTime(0, 0, false));
+  policy->PushData(Quote("rb2410", 1.7e9 + 1, 3500));
+  ASSERT_TRUE(suitetest::WaitUntil([] { return OrderCount() >= 1; }));
+  policy->StopPolicy();
+  EXPECT_TRUE(holdsModuleLog());  // the module keeps its log open while it is loaded
+  policy.reset();
+  EXPECT_FALSE(holdsModuleLog());
 }
 
 TEST_F(StrategyWorker, ObjectsMadeInOneMillisecondHaveTheirOwnKeys) {

@@ -25,8 +25,10 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mo
 // reaches the file whole, with one write, before the call returns, so a crash
 // loses nothing written. A handle whose file was removed is reopened at the
 // next call, one whose path now names another file within a second; at most
-// 16 files stay open. Any thread; false with errno when the file cannot be
-// opened or written.
+// 16 files stay open (paths of 1024 bytes or more are opened for each call).
+// The handles live in static storage, not on the heap, and are closed at exit
+// and when a formula module that carries this code is unloaded. Any thread;
+// false with errno when the file cannot be opened or written.
 bool AppendToFile(const std::string& path, std::string_view text);
 // Forget the kept handle of `path` (of every file for an empty path): call it
 // before moving aside or truncating a file that AppendToFile writes.
