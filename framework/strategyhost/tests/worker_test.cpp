@@ -185,6 +185,20 @@ TEST_F(StrategyWorker, RunModesSwitchTheFormulasBetweenLiveAndHistoryData) {
   EXPECT_NE(Log().find("切换状态 REAL_DATA"), std::string::npos);
 }
 
+TEST_F(StrategyWorker, OnHistoryDataNoWorkerStartsAndQuotesWait) {
+  param.hrType = HIS_DATA;
+  RunPolicyClass policy;
+  policy.SetAutoTradeParam(param);
+  ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+  EXPECT_EQ(Pm_GetPolicyInfo(policy.OwnerKey(), 0)->hrType, HIS_DATA);
+  EXPECT_FALSE(policy.StartPolicyByTime(0, 0, false));
+  EXPECT_FALSE(policy.WorkerRunning());
+  EXPECT_EQ(Pm_GetHandleDataType(policy.OwnerKey()), REAL_DATA);  // the requested mode 1 still applies
+  EXPECT_TRUE(policy.PushData(Quote("rb2410", 1.7e9 + 1, 3500)));
+  EXPECT_EQ(policy.QueuedQuotes(), 1u);
+  EXPECT_EQ(OrderCount(), 0u);
+}
+
 TEST_F(StrategyWorker, DestructionStopsTheWorkerAndReleasesTheInstances) {
   auto policy = std::make_unique<RunPolicyClass>();
   policy->SetAutoTradeParam(param);
