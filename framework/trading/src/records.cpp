@@ -152,6 +152,22 @@ std::string Trade_GetPolicyName(int policyId) {
   return Pm_GetPolicyIdTable().Label(policyId);
 }
 
+namespace {
+
+// Order times of one burst share their second: the text of the last one is
+// kept per thread.
+const std::string& OpenTimeText(std::int64_t t) {
+  thread_local std::int64_t of = -1;
+  thread_local std::string text;
+  if (t != of) {
+    text = Time_TimeToString(t, 0);
+    of = t;
+  }
+  return text;
+}
+
+}  // namespace
+
 EntrustData::EntrustData(const TradeRspMsg& reply)
     : strCode(reply.strCode),
       direction(reply.direction),
@@ -161,7 +177,7 @@ EntrustData::EntrustData(const TradeRspMsg& reply)
       tradedVolume(reply.tradedVolume),
       surplusVolume(reply.surplusVolume),
       strReportNo(reply.strReportNo),
-      strOpenTime(Time_TimeToString(reply.tradeTime, 0)),
+      strOpenTime(OpenTimeText(reply.tradeTime)),
       openDate(reply.tradeTime),
       strStatusMsg(reply.strMsg),
       orderRef(reply.orderRef) {}

@@ -80,7 +80,6 @@ void TradeSimClass::Reset(double capital) {
     m_openLots.clear();
     m_pending.clear();
     m_entrusts.clear();
-    m_marginByOrder.clear();
     m_params.clear();
     m_fills.clear();
     g_pInstrumentClass->ReadInstrumentConfigSim();
@@ -112,6 +111,14 @@ const TradeSimClass::Params& TradeSimClass::ParamsOf(const std::string& code) {
   InstrumentConfigInfo info;
   g_pInstrumentClass->GetInstrumentInfo(code, info);
   return m_params[code] = Params{info.nVolumeMultiple, info.dLongMarginRatio, info.dShortMarginRatio};
+}
+
+const std::string& TradeSimClass::TimeText(std::int64_t t) {
+  if (t != m_timeTextOf) {
+    m_timeText = Time_TimeToString(t, 0);
+    m_timeTextOf = t;
+  }
+  return m_timeText;
 }
 
 void TradeSimClass::PublishAccount() {
@@ -156,7 +163,7 @@ TradeRspMsg TradeSimClass::SimulatedReply(TradeVar& r, int msgType) {
     e.tradedVolume = e.realTradeVolume = r.vol;
   }
   e.tradeTime = static_cast<std::int64_t>(r.dQuoteTime);
-  e.strTradeTime = Time_TimeToString(e.tradeTime, 0);
+  e.strTradeTime = TimeText(e.tradeTime);
   e.orderRef = r.orderRef;
   e.bIsLast = true;
   return e;
@@ -168,8 +175,7 @@ bool TradeSimClass::SimEntrust(TradeVar& r) {
   if (!CheckMargin(r, margin)) return false;
   const TradeRspMsg e = SimulatedReply(r, MSG_ENTRUST);
   m_manager.HandleEntrustReply(e);
-  m_entrusts[e.strReportNo] = e;
-  if (IsOpening(r.tradeDirection)) m_marginByOrder[e.strReportNo] = margin;
+  m_entrusts[e.strReportNo] = SimOrder{e, margin};
   r.strMemo = e.strReportNo;
   m_pending[r.strCode].push_back(r);
   return true;
@@ -182,9 +188,12 @@ bool TradeSimClass::SimTrade(TradeVar& r) {
     if (!CheckMargin(r, margin)) return false;
     const TradeRspMsg e = SimulatedReply(r, MSG_TRADER);
     ApplyFill(e, margin);
+    PublishAccount();
     m_manager.CalLocalPositionData(e, true);
     m_fills.push_back(e);
   }
+  // The chart refreshes its order lines.
+  Trade_GetOrderLineQueue().Push(TradeVar());
   RecordFills();
   return true;
 }
@@ -197,25 +206,23 @@ void TradeSimClass::SimCancel(const std::string& reportNo) {
     if (it == m_entrusts.end()) return;
     // Only a waiting order can be cancelled; a filled or cancelled one has
     // nothing left to give back.
-    auto list = m_pending.find(it->second.strCode);
+    TradeRspMsg& ack = it->second.ack;
+    auto list = m_pending.find(ack.strCode);
     if (list == m_pending.end()) return;
     auto& orders = list->second;
     const auto w = std::find_if(orders.begin(), orders.end(),
-                                [&](const TradeVar& t) { return t.orderRef == it->second.orderRef && t.vol > 0; });
+                                [&](const TradeVar& t) { return t.orderRef == ack.orderRef && t.vol > 0; });
     if (w == orders.end()) return;
-    it->second.rspMsgType = MSG_CANCEL_ORDER_SUCCESS;
-    it->second.strMsg = "已撤单";
-    e = it->second;
+    ack.rspMsgType = MSG_CANCEL_ORDER_SUCCESS;
+    ack.strMsg = "已撤单";
+    e = ack;
     if (IsClosing(e.direction)) {
       m_manager.FreezeCloseVolume(e.strCode, e.direction, e.isCloseToday, e.surplusVolume, reportNo);
     } else {
-      const auto frozen = m_marginByOrder.find(reportNo);
-      if (frozen != m_marginByOrder.end()) {
-        m_account.Available += frozen->second;
-        m_frozenMargin = std::max(m_frozenMargin - frozen->second, 0.0);
-        m_marginByOrder.erase(frozen);
-        PublishAccount();
-      }
+      m_account.Available += it->second.frozenMargin;
+      m_frozenMargin = std::max(m_frozenMargin - it->second.frozenMargin, 0.0);
+      it->second.frozenMargin = 0;
+      PublishAccount();
     }
     m_manager.GetEntrustClass().HandleEntrustData(e);
     orders.erase(w);
@@ -256,7 +263,7 @@ int TradeSimClass::MatchQueuedQuotes() {
       w.vol = 0;
       const auto found = m_entrusts.find(w.strMemo);
       if (found == m_entrusts.end()) continue;
-      TradeRspMsg& e = found->second;
+      TradeRspMsg& e = found->second.ack;
       e.tradedVolume += v;
       e.realTradeVolume = v;
       e.tradePrice = price;
@@ -266,14 +273,10 @@ int TradeSimClass::MatchQueuedQuotes() {
       // The fill happens at the quote's time.
       if (q.tradeTime > 0) {
         e.tradeTime = static_cast<std::int64_t>(q.tradeTime);
-        e.strTradeTime = Time_TimeToString(e.tradeTime, 0);
+        e.strTradeTime = TimeText(e.tradeTime);
       }
-      double released = 0;
-      const auto frozen = m_marginByOrder.find(e.strReportNo);
-      if (frozen != m_marginByOrder.end()) {
-        released = frozen->second;
-        m_marginByOrder.erase(frozen);
-      }
+      const double released = found->second.frozenMargin;
+      found->second.frozenMargin = 0;
       ApplyFill(e, released);
       m_manager.CalLocalPositionData(e, false);
       m_fills.push_back(e);
@@ -281,16 +284,22 @@ int TradeSimClass::MatchQueuedQuotes() {
       removals = true;
     }
     if (!removals) continue;
+    // One line per removed order, written together.
+    std::string removed;
     for (auto it = orders.end(); it != orders.begin();) {
       --it;
       if (it->vol != 0) continue;
-      Log_Default("TradeSimClass::HandleSimTrade", "模拟删除成交单strCode=%s  orderref=%d", it->strCode.c_str(),
-                  it->orderRef);
+      if (!removed.empty()) removed += "\r\n";
+      removed += Str_Format("模拟删除成交单strCode=%s  orderref=%d", it->strCode.c_str(), it->orderRef);
       it = orders.erase(it);
     }
+    Log_Default("TradeSimClass::HandleSimTrade", "%s", removed.c_str());
     if (orders.empty()) m_pending.erase(list);
   }
   if (made > 0) {
+    // One account update and one order-line refresh for the whole pass.
+    PublishAccount();
+    Trade_GetOrderLineQueue().Push(TradeVar());
     bRefreshTradeList = true;
     bRefreshPositionDetail = true;
     bRefreshMoneyCurve = true;
@@ -322,7 +331,7 @@ void TradeSimClass::ApplyFill(const TradeRspMsg& e, double released) {
   const int m = p.multiple;
   auto& lots = m_openLots[e.strCode];
   const bool longSide = e.direction == 3 || e.direction == 4;
-  std::vector<TradeRspMsg>& open = longSide ? lots.first : lots.second;
+  std::deque<TradeRspMsg>& open = longSide ? lots.first : lots.second;
   const double sideRatio = longSide ? p.longRatio : p.shortRatio;
   double profit = 0;
   double commission = 0;
@@ -330,19 +339,19 @@ void TradeSimClass::ApplyFill(const TradeRspMsg& e, double released) {
   if (IsClosing(e.direction)) {
     int k = e.realTradeVolume;
     double x = 0;
-    auto lot = open.begin();
-    while (k > 0 && lot != open.end()) {
-      const int n = lot->realTradeVolume;
+    while (k > 0 && !open.empty()) {
+      TradeRspMsg& lot = open.front();
+      const int n = lot.realTradeVolume;
       const int taken = std::min(k, n);
-      const double diff = e.direction == 4 ? e.tradePrice - lot->tradePrice : lot->tradePrice - e.tradePrice;
+      const double diff = e.direction == 4 ? e.tradePrice - lot.tradePrice : lot.tradePrice - e.tradePrice;
       profit += diff * taken * m;
-      x += lot->tradePrice * taken * m;
+      x += lot.tradePrice * taken * m;
       k -= taken;
       if (taken < n) {
-        lot->realTradeVolume = n - taken;
+        lot.realTradeVolume = n - taken;
         break;
       }
-      lot = open.erase(lot);
+      open.pop_front();
     }
     commission = CFuturesInstrumentInfo::CalCloseCommision(e.strCode, e.tradePrice, e.realTradeVolume);
     // The closed lots' margin, at the ratio of their own side.
@@ -365,8 +374,6 @@ void TradeSimClass::ApplyFill(const TradeRspMsg& e, double released) {
   a.Available = std::min(a.Balance - a.CurrMargin - m_frozenMargin, a.Balance);
   a.WithdrawQuota = a.PositionProfit > 0 ? a.Available - a.PositionProfit : a.Available;
   m_manager.MarkAccountChanged();
-  PublishAccount();
-  Trade_GetOrderLineQueue().Push(TradeVar());
 }
 
 // ---- Readers ------------------------------------------------------------------------
@@ -399,13 +406,14 @@ std::pair<std::vector<TradeRspMsg>, std::vector<TradeRspMsg>> TradeSimClass::Get
     const std::string& code) const {
   std::lock_guard lock(m_lock);
   const auto it = m_openLots.find(code);
-  return it == m_openLots.end() ? decltype(m_openLots)::mapped_type() : it->second;
+  if (it == m_openLots.end()) return {};
+  return {{it->second.first.begin(), it->second.first.end()}, {it->second.second.begin(), it->second.second.end()}};
 }
 
 TradeRspMsg TradeSimClass::GetSimEntrust(const std::string& reportNo) const {
   std::lock_guard lock(m_lock);
   const auto it = m_entrusts.find(reportNo);
-  return it == m_entrusts.end() ? TradeRspMsg() : it->second;
+  return it == m_entrusts.end() ? TradeRspMsg() : it->second.ack;
 }
 
 // ---- Process-wide --------------------------------------------------------------------

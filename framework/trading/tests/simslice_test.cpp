@@ -116,7 +116,8 @@ TEST_F(SimSlice, HistoryPlaybackSignalFilledByTheReplayedQuote) {
   playbackAutoTrade = 2;
   playbackModelMarker = -1;
   StartStrategy();
-  const QuoteRecord signal = Q(1717380060, 3500, 3499, 3501);
+  // The signal's quote does not reach 3500 (last 3501, ask 3502).
+  const QuoteRecord signal = Q(1717380060, 3501, 3500, 3502);
   TickValue tick;
   Data_QuoteToTick(signal, tick);
   Pm_SetPlaybackTick(tick);
@@ -144,7 +145,9 @@ TEST_F(SimSlice, SimulatedAccountSignalFilledThroughTheDataStep) {
   const int id = StartStrategy();
   RunPolicyClass* strategy = policy.get();
   const int feed = Logic_AddStrategyFeed([strategy](const QuoteRecord& q) { strategy->PushData(q); });
-  Logic_HandleQuote(Q(1717380060, 3500, 3499, 3501));
+  // The signal's quote does not reach 3500 (last 3501, ask 3502), whenever the
+  // worker places the order.
+  Logic_HandleQuote(Q(1717380060, 3501, 3500, 3502));
   ASSERT_TRUE(suitetest::WaitUntil(OrderWaiting));
   EXPECT_EQ(Trade_GetTradeSim().GetWaitingOrders("rb2505")[0].policyId, id);
 

@@ -15,10 +15,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,18 +109,29 @@ class TradeSimClass {
   // order froze.
   void ApplyFill(const TradeRspMsg& e, double released);
   void PublishAccount();
+  // The text of a time (form 0), kept for the last time asked: orders and
+  // fills of one quote share it.
+  const std::string& TimeText(std::int64_t t);
 
   CPolicyTradeClass& m_manager;
   mutable std::mutex m_lock;
   std::map<std::string, std::vector<TradeVar>> m_pending;
-  std::map<std::string, TradeRspMsg> m_entrusts;
+  // Simulated order number -> its acknowledgement (updated by fills and
+  // cancels, kept for the run) and the margin it still holds frozen.
+  struct SimOrder {
+    TradeRspMsg ack;
+    double frozenMargin = 0;
+  };
+  std::unordered_map<std::string, SimOrder> m_entrusts;
   TradeAccountInfo m_account;
   double m_frozenMargin = 0;
-  std::map<std::string, std::pair<std::vector<TradeRspMsg>, std::vector<TradeRspMsg>>> m_openLots;
-  std::map<std::string, double> m_marginByOrder;
+  // Oldest first; closes take lots from the front.
+  std::map<std::string, std::pair<std::deque<TradeRspMsg>, std::deque<TradeRspMsg>>> m_openLots;
   std::map<std::string, Params> m_params;
   std::vector<TradeRspMsg> m_fills;  // made, not yet recorded
   std::int64_t m_lastReportNo = 0;
+  std::int64_t m_timeTextOf = -1;
+  std::string m_timeText;
   std::function<std::int64_t()> m_clock;
   std::function<void(const TradeAccountInfo&)> m_accountRecorder;
 

@@ -1,0 +1,254 @@
+// tradetool: the trading core's roads from the command line, against an
+// installation folder (default: the folder of this program). One subcommand
+// per road.
+//
+//   tradetool [--dir DIR] slice --strategy MODULE.so --code CODE --ticks FILE.csv
+//             [--capital MONEY] [--params "5/20/2"] [--playback]
+//        a strategy module runs on the ticks of CODE (the quote publisher's
+//        CSV form); its orders wait in the local matcher and fill on the
+//        following ticks; prints the fills, the position lines and the
+//        simulated account. --playback runs it as a history playback (the
+//        playback's default model, automatic trading ticked), otherwise as
+//        the local simulated account fed by the data thread's step.
+//
+// The run works in a private copy of the installation's contract files, so
+// the installation itself is never changed. Exit status: 0 done; 1 the run
+// could not be set up (unknown contract, unreadable tick file, a module that
+// does not load), named on standard error; 2 misuse.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "marketdata/contracts.h"
+#include "marketdata/instrumentconfig.h"
+#include "marketdata/kline.h"
+#include "marketdata/tickregistry.h"
+#include "marketdata/tradingtime.h"
+#include "platform/cli.h"
+#include "platform/installdir.h"
+#include "platform/timezone.h"
+#include "quotepub/tick_csv.h"
+#include "strategyhost/host.h"
+#include "strategyhost/modal.h"
+#include "strategyhost/playbacktick.h"
+#include "strategyhost/policyids.h"
+#include "strategyhost/runpolicy.h"
+#include "trading/datastep.h"
+#include "trading/orderentry.h"
+#include "trading/policytrade.h"
+#include "trading/traderecord.h"
+#include "trading/tradeenv.h"
+#include "trading/tradesim.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitFailure = 1;
+
+struct SliceArgs {
+  std::string strategy, code, ticks, params;
+  double capital = 1000000;
+  bool playback = false;
+};
+
+// A private working copy of the installation's contract files; removed at the end.
+class WorkFolder {
+ public:
+  bool Make(const std::string& installDir, const std::string& module, std::string& error) {
+    char tmpl[] = "/tmp/tradetool-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) {
+      error = "cannot make a working folder in /tmp";
+      return false;
+    }
+    m_path = tmpl;
+    std::error_code ec;
+    for (const char* sub : {"config", "update"}) {
+      const fs::path from = fs::path(installDir) / sub;
+      if (fs::is_directory(from, ec))
+        fs::copy(from, fs::path(m_path) / sub, fs::copy_options::recursive, ec);
+    }
+    fs::create_directories(fs::path(m_path) / "system/error", ec);
+    // The host finds a strategy by name; the module goes in under the name
+    // that needs no catalogue entry.
+    fs::copy_file(module, fs::path(m_path) / (std::string(kDemoIndicatorName) + ".so"), ec);
+    if (ec) {
+      error = "cannot copy " + module + ": " + ec.message();
+      return false;
+    }
+    return true;
+  }
+  ~WorkFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) fs::remove_all(m_path, ec);
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+void PrintResult(const std::string& code) {
+  TradeTable table;
+  Trade_GetTradeTable(table);
+  std::printf("fills: %zu\n", table.size() - 1);
+  // Oldest first on the terminal.
+  for (size_t i = table.size(); i-- > 1;) {
+    const auto& r = table[i];
+    std::printf("  %s %s %s x%s  fee %s  %s  %s\n", r[7].c_str(), r[3].c_str(), r[4].c_str(), r[5].c_str(),
+                r[6].c_str(), r[1].c_str(), r[8].c_str());
+  }
+  std::vector<PositionData> lines;
+  Trade_GetPolicyTrade().GetAllPositions(lines);
+  std::printf("positions:\n");
+  for (const PositionData& p : lines) {
+    if (p.strCode != code) continue;
+    std::printf("  %s %s %d lots (closable %d) avg %.2f margin %.2f\n", p.strCode.c_str(),
+                p.direction == 3 ? "long" : "short", p.vol, p.canUseVol, p.dPositionAvgPrice, p.dMargin);
+  }
+  const TradeAccountInfo a = Trade_GetTradeSim().GetAccount();
+  std::printf("account: balance %.2f available %.2f margin %.2f frozen %.2f commission %.2f close profit %.2f\n",
+              a.Balance, a.Available, a.CurrMargin, a.FrozenMargin, a.Commission, a.CloseProfit);
+  const std::vector<TradeVar> waiting = Trade_GetTradeSim().GetWaitingOrders(code);
+  std::printf("waiting orders: %zu\n", waiting.size());
+  for (const TradeVar& w : waiting)
+    std::printf("  %s %s %.2f x%d\n", w.strCode.c_str(), Trade_GetDirectionLabel(w.tradeDirection).c_str(), w.price,
+                w.vol);
+}
+
+int Slice(const CLI::App& app, const std::string& installDir, const SliceArgs& args) {
+  std::vector<QuoteRecord> quotes;
+  try {
+    for (const QuoteRecord& q : quotepub::ReadTickCsv(args.ticks))
+      if (quotefeed::InstrumentCode(q) == args.code) quotes.push_back(q);
+  } catch (const std::exception& e) {
+    plat::PrintError(app, e.what());
+    return kExitFailure;
+  }
+  WorkFolder work;
+  std::string error;
+  if (!work.Make(installDir, args.strategy, error)) {
+    plat::PrintError(app, error);
+    return kExitFailure;
+  }
+  plat::SetProgramDirOverride(work.Path());
+  File_SetLogFilePath("system/error/formula.txt");
+  g_pInstrumentClass->ReadInstrumentConfigSim();
+  InstrumentConfigInfo info;
+  if (!g_pInstrumentClass->GetInstrumentInfo(args.code, info) || info.nVolumeMultiple <= 0) {
+    plat::PrintError(app, "unknown contract " + args.code + " (not in config/InstrumentConfigSim.json of " +
+                              installDir + ")");
+    return kExitFailure;
+  }
+  // Contract names and price ticks from the installation's contract list
+  // when it has one (never fetched from a server here).
+  if (fs::exists(fs::path(work.Path()) / "update/Instrument.json")) {
+    CFuturesInstrumentInfo::GetAndResolveGoods();
+    CFuturesInstrumentInfo::CalGoodsAndExchangeData();
+    CFuturesInstrumentInfo::SetGoodsReady(true);
+  }
+  // The bar builder's trading sessions.
+  TradingTimeRule_Init();
+
+  Pm_GetPolicyIdTable().strPath = work.Path() + "/config/policyid.dat";
+  Pm_Init("main", nullptr);
+  Trade_InstallOrderEntry();
+  Trade_InstallLocalMatcher();
+  TradeSetEnv(args.playback ? ENV_HIS_SIM : ENV_REAL_SIM);
+  if (args.playback) {
+    playbackAutoTrade = 2;
+    playbackModelMarker = -1;
+  }
+  Trade_ResetPlaybackTrading(args.capital);
+
+  int status = 0;
+  {
+    RunPolicyClass policy;
+    AutoTradeParam param;
+    param.strCode = args.code;
+    param.strPolicyModel = fs::path(args.strategy).stem().string();
+    param.hrType = REAL_DATA;
+    param.emTradeMode = 1;
+    policy.SetAutoTradeParam(param);
+    const int id = policy.CreateFormula(kDemoIndicatorName, 60, false);
+    if (id <= 0 || (!args.params.empty() && !policy.SetVar(args.params))) {
+      plat::PrintError(app, id <= 0 ? "the strategy module " + args.strategy + " does not load"
+                                    : "the parameters \"" + args.params + "\" do not fit the strategy");
+      status = kExitFailure;
+    } else {
+      // The worker stays idle: every tick runs the strategy here, after the
+      // matcher has seen it, so an order waits at least for the next tick.
+      policy.StartPolicyByTime(0, 0, false);
+      for (const QuoteRecord& q : quotes) {
+        TickValue tick;
+        Data_QuoteToTick(q, tick);
+        if (args.playback) {
+          Pm_SetPlaybackTick(tick);
+          Kline_AddData(q);
+          Trade_GetTradeSim().PushTick(q);
+        } else {
+          Logic_HandleQuote(q);
+        }
+        Pm_UpdatePolicyOfKey(policy.OwnerKey(), tick);
+      }
+      policy.StopPolicy();
+      std::printf("%s: %zu ticks of %s, %s\n", fs::path(args.strategy).filename().c_str(), quotes.size(),
+                  args.code.c_str(), args.playback ? "history playback" : "local simulated account");
+      PrintResult(args.code);
+    }
+  }
+  Pm_SetTradeOrderFun(nullptr);
+  Pm_Release();
+  Trade_SetLocalMatcher(nullptr);
+  Trade_GetTradeSim().Reset(0);
+  TradeSetEnv(ENV_NONE);
+  g_pInstrumentClass->Clear();
+  File_SetLogFilePath("");
+  plat::SetProgramDirOverride("");
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  plat::PinNumericLocale();
+  plat::SetProcessTimeZone(plat::kDefaultTimeZone);
+  CLI::App app{"The trading core's roads from the command line, against an installation folder\n"
+               "(default: the folder of this program).",
+               "tradetool"};
+  plat::SetUpCommandLine(app);
+  app.require_subcommand(1);
+  app.fallthrough();
+  std::string dir;
+  app.add_option("--dir", dir, "installation folder")->check(plat::kExistingDir)->type_name("DIR");
+  app.footer("Exit status: 0 done; 1 the run could not be set up (named on standard error); 2 misuse.");
+
+  SliceArgs slice;
+  auto* sliceCmd = app.add_subcommand(
+      "slice", "a strategy module on a tick file: its orders filled by the local matcher, then the fills,\n"
+               "position lines and simulated account");
+  sliceCmd->add_option("--strategy", slice.strategy, "formula module")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->type_name("MODULE.so");
+  sliceCmd->add_option("--code", slice.code, "contract code")->required()->type_name("CODE");
+  sliceCmd->add_option("--ticks", slice.ticks, "tick file (the quote publisher's CSV form)")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->type_name("FILE.csv");
+  sliceCmd->add_option("--capital", slice.capital, "starting money of the simulated account")
+      ->check(plat::Number(0.01));
+  sliceCmd->add_option("--params", slice.params, "the strategy's parameter values, \"/\" between them")
+      ->type_name("VALUES");
+  sliceCmd->add_flag("--playback", slice.playback, "run as a history playback");
+
+  if (auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  const std::string installDir = dir.empty() ? plat::ProgramDir() : dir;
+  if (sliceCmd->parsed()) return Slice(app, fs::absolute(installDir).string(), slice);
+  return plat::kExitUsage;
+}
