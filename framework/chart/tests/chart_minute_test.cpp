@@ -401,3 +401,45 @@ TEST(MinuteChart, ColumnsStandOnZeroAndCurvesSkipValuesThatAreNoNumbers) {
   ASSERT_EQ(runs.size(), 1u);  // 21:00 to 21:01; the first point stands alone
   EXPECT_EQ(runs[0].points.size(), 2u);
 }
+
+TEST(MinuteChart, ColumnFeetStayInTheirWindowAndSelectedLinesGetSquares) {
+  // 2..10 over 230..320: y(0) lies below the window, so the feet stand on its
+  // bottom; upside down on its top.
+  for (const bool invert : {false, true}) {
+    MinuteLines s;
+    s.WithSubWindow();
+    const ChartPaintWindow win{s.g.m_arrSubRect[0], ChartValueRange{10, 2}, invert};
+    Canvas dc;
+    s.g.DrawMinuteColumns(dc, win, *s.avg.curves[0], gdi::RGB(5, 5, 5), true);
+    const auto columns = dc.Of(gdi::Op::Line);
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_EQ(columns[0].points[0].y, invert ? 230 : 320) << invert;
+  }
+
+  // The selected indicator marks every E-th point (E = 100 / the bar space): points 0, 9 and 18.
+  MinuteScene s;
+  s.Show({Seg(Local(5, 9, 0), Local(5, 11, 30))}, 1, 1);
+  s.g.m_dBarSpace = 11;
+  TestIndicator line;
+  SetName(line, "MA");
+  std::vector<CurveType> points;
+  for (int i = 0; i < 20; ++i) points.emplace_back(Local(5, 9, i), 100, -1);
+  line.AddCurveTarget(points);
+  s.g.m_instr.arryIndicatorMinute = {&line.info};
+  s.g.m_nFirstIndex = 0;
+  s.g.m_nLastIndex = 19;
+  s.g.m_pSelectedIndicator = &line.info;
+  Canvas dc;
+  s.g.DrawMinuteIndicators(dc);
+  std::vector<int> xs;
+  for (const auto& p : dc.Of(gdi::Op::FillRect)) {
+    EXPECT_EQ(p.color, Graph_Style().m_selectPointDot);
+    xs.push_back(p.rect.left + 2);
+  }
+  // 9000 s over 600 pixels: a minute is 4 pixels.
+  EXPECT_EQ(xs, (std::vector<int>{50, 50 + 36, 50 + 72}));
+  s.g.m_pSelectedIndicator = nullptr;
+  Canvas plain;
+  s.g.DrawMinuteIndicators(plain);
+  EXPECT_TRUE(plain.Of(gdi::Op::FillRect).empty());
+}

@@ -208,6 +208,24 @@ TEST(QuotePanel, TitleAskBidAndTheQuoteGrid) {
   }
 }
 
+TEST(QuotePanel, ALongNameGetsTheSmallerTitleFont) {
+  // Measured as the two-byte code page counts: a Chinese character is two bytes.
+  struct Case {
+    std::string name;
+    int height;  // 18 points: 24 pixels; 16 points: 21
+  };
+  const Case cases[] = {{"螺纹钢主力合", 24}, {"螺纹钢主力合约", 21}, {"rb2505 abcdef", 24}, {"rb2505 abcdefg", 21}};
+  for (const Case& c : cases) {
+    PanelScene s;
+    s.g.m_instr.contractName = c.name;
+    Canvas dc;
+    s.Paint(dc);
+    const auto texts = dc.Of(gdi::Op::Text);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].font.height, c.height) << c.name;
+  }
+}
+
 TEST(QuotePanel, BigOrdersAreFoundInEveryPushedTick) {
   PanelScene s;
   const double t0 = At(9, 30, 0);
