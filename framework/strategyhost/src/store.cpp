@@ -29,10 +29,17 @@ Bool ForwardTradeOrder(const char* code, SIGNAL_KIND kind, int lots, double pric
   return fun != nullptr ? fun(code, kind, lots, price, policyId) : 0;
 }
 
-double NoTradeHandle(int, const void*) { return 0; }
-double NoTradeQuery(const char*, int, int) { return kNoHostValue; }
+double ForwardTradeHandle(int type, const void* data) {
+  const TradeHandleFun fun = host_detail::S().tradeHandle.load(std::memory_order_acquire);
+  return fun != nullptr ? fun(type, data) : 0;
+}
 
-const ExternFunTable kBuiltinTable{NoIndicatorValue, ForwardTradeOrder, NoTradeHandle, NoTradeQuery};
+double ForwardTradeQuery(const char* code, int policyId, int query) {
+  const TradeQueryFun fun = host_detail::S().tradeQuery.load(std::memory_order_acquire);
+  return fun != nullptr ? fun(code, policyId, query) : kNoHostValue;
+}
+
+const ExternFunTable kBuiltinTable{NoIndicatorValue, ForwardTradeOrder, ForwardTradeHandle, ForwardTradeQuery};
 
 void CopyText(char (&target)[50], const std::string& text) { std::snprintf(target, sizeof target, "%s", text.c_str()); }
 
@@ -77,6 +84,10 @@ const ExternFunTable& Pm_GetBuiltinFunTable() { return kBuiltinTable; }
 SysFunction& Pm_GetHostBridge() { return S().bridge; }
 
 void Pm_SetTradeOrderFun(TradeOrderFun fun) { S().tradeOrder.store(fun, std::memory_order_release); }
+
+void Pm_SetTradeHandleFun(TradeHandleFun fun) { S().tradeHandle.store(fun, std::memory_order_release); }
+
+void Pm_SetTradeQueryFun(TradeQueryFun fun) { S().tradeQuery.store(fun, std::memory_order_release); }
 
 void Pm_SetModuleCopyFolder(const std::string& folder) {
   std::lock_guard guard(Pm_HostLock());

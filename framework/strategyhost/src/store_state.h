@@ -21,6 +21,8 @@ struct HostStore {
   std::string copyFolder;
   SysFunction bridge;
   std::atomic<TradeOrderFun> tradeOrder{nullptr};
+  std::atomic<TradeHandleFun> tradeHandle{nullptr};
+  std::atomic<TradeQueryFun> tradeQuery{nullptr};
   // Owner keys start above the host's fixed keys.
   PolicyOwnerKey nextOwnerKey = PolicyOwnerKey{1} << 24;
   std::atomic<bool> exiting{false};

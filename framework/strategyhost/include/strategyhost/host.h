@@ -79,12 +79,16 @@ bool Pm_Init(const std::string& prefix, const ExternFunTable* table);
 bool Pm_Release();
 // The host bridge every module receives in CreateFormula.
 SysFunction& Pm_GetHostBridge();
-// The built-in call-back table: entry 1 forwards to the trading core's order
-// entry once it is set (Pm_SetTradeOrderFun); until then, and for entries
-// 0, 2 and 3, it answers "no value" (NaN, 0, 0 and -920).
+// The built-in call-back table: entries 1, 2 and 3 forward to the trading
+// core once it has set them (Pm_SetTradeOrderFun, Pm_SetTradeHandleFun,
+// Pm_SetTradeQueryFun); until then, and for entry 0, they answer "no value"
+// (NaN, 0, 0 and -920).
 const ExternFunTable& Pm_GetBuiltinFunTable();
 // Where entry 1 of the built-in table sends a formula's order (null: nowhere).
 void Pm_SetTradeOrderFun(TradeOrderFun fun);
+// Where entries 2 (trade handling) and 3 (trade queries) go (null: nowhere).
+void Pm_SetTradeHandleFun(TradeHandleFun fun);
+void Pm_SetTradeQueryFun(TradeQueryFun fun);
 // Folder of the private module copies (empty: the loader's per-user folder).
 void Pm_SetModuleCopyFolder(const std::string& folder);
 // A module path as it lies below the installation folder: '\' read as '/',
