@@ -19,6 +19,8 @@
 #include "marketdata/sessionclock.h"
 #include "trading/callback.h"
 #include "trading/commentary.h"
+#include "trading/formulacalls.h"
+#include "trading/formulalog.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
 #include "trading/tradeenv.h"
@@ -134,7 +136,9 @@ std::string Trade_Init() {
   playbackAutoTrade = 0;
   Foundation_SetTradeEnvSource([] { return tradeEnv.load(); });
   Trade_InstallOrderEntry();
+  Trade_InstallFormulaCallbacks();
   Trade_GetCommentary().StartThreads();
+  Trade_GetFormulaLog().Start();
   Trade_GetSoundPlayer().Start();
   LoginThread().Start(LoginThreadBody, "Trade_LoginThread处理登陆等");
   return Foundation_GetBrandShortName();
@@ -150,6 +154,7 @@ void Trade_Exit() {
   StopThread(LoginThread(), "Trade_LoginThread处理登陆等");
   tradeEnv = ENV_NONE;
   Trade_GetCommentary().StopThreads();
+  Trade_GetFormulaLog().CloseAll();
   Trade_GetSoundPlayer().Stop();
 }
 
