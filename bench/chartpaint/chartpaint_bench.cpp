@@ -9,7 +9,10 @@
 //   window system's own copy to the screen is the same either way and not
 //   counted);
 // - EngineOnly: the same full paint on a canvas that draws nothing (the
-//   engine's own share).
+//   engine's own share);
+// - PushTick: a quote into the chart's tick list with the big-order search
+//   (the quote thread's share);
+// - FullRepaintWithPanel: the full repaint with the quote side panel.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -180,5 +183,48 @@ void BM_EngineOnly(benchmark::State& state) {
   CheckShown(state, g);
 }
 BENCHMARK(BM_EngineOnly)->Unit(benchmark::kMicrosecond);
+
+// A quote of a new trade, every 32nd a big order.
+QuoteRecord QuoteAt(int i) {
+  QuoteRecord q = quotefeed::EmptyQuote();
+  std::snprintf(q.instrumentCode, sizeof q.instrumentCode, "rb2505");
+  q.tradeTime = 1'704'067'200 + 0.5 * i;
+  q.close = 3800 + i % 7;
+  q.volume = 10.0 * i + (i % 32 == 0 ? 60 : 0);
+  q.interest = 20000 + i % 11;
+  q.bidPrice[0] = q.close - 1;
+  q.askPrice[0] = q.close + 1;
+  q.preSettlement = 3790;
+  return q;
+}
+
+// The quote thread's share of a tick: the list of 40 and the big-order search.
+void BM_PushTick(benchmark::State& state) {
+  CStockGraph g;
+  g.m_instr.contractCode = "rb2505";
+  std::vector<QuoteRecord> quotes;
+  for (int i = 0; i < 4096; ++i) quotes.push_back(QuoteAt(i));
+  std::size_t i = 0;
+  for (auto _ : state) g.PushTick(quotes[i++ % quotes.size()]);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PushTick);
+
+// The K-line chart's full repaint with the side panel of 40 ticks shown.
+void BM_FullRepaintWithPanel(benchmark::State& state) {
+  CStockGraph& g = Chart().graph();
+  std::lock_guard host(Pm_HostLock());
+  for (int i = 0; i < 40; ++i) g.PushTick(QuoteAt(i));
+  g.m_bShowQuotation = true;
+  QImage image(kWidth, kHeight, kFormat);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    gdi::QtCanvas dc(painter);
+    g.DrawKLineFrame(dc, kClient);
+    g.DrawKLineCrossLayer(dc);
+  }
+  g.m_bShowQuotation = false;
+}
+BENCHMARK(BM_FullRepaintWithPanel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
