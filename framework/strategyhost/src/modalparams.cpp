@@ -118,39 +118,22 @@ std::string Modal_SetModalPosition(int policyId, int kind, int lots, double pric
     AutoTradeParam& live = policyId == -1 ? p.playback : p.byId[policyId];
     Log_Default(fn, "%s策略当前持仓,多仓=%d,空仓=%d,总仓=%d", live.strPolicyModel.c_str(), live.nModalLongPosition,
                 live.nModalShortPosition, live.nModalTotalPosition);
-    switch (kind) {
-      case SHORT_BUY:
-        live.dModalShortPositionAvgPrice =
-            Modal_CalAvgPrice(live.dModalShortPositionAvgPrice, live.nModalShortPosition, price, lots);
-        live.nModalShortPosition += lots;
-        live.lastOpenTime = Time_ParseDateTime(timeText);
-        Log_Default(fn, "@@@@@@@@ SHORT_BUY 下单设置合约均值  .nModalShortPosition=%d  .dModalLongPositionAvgPrice=%.2f",
-                    live.nModalShortPosition, live.dModalShortPositionAvgPrice);
-        break;
-      case SHORT_SELL:
-        live.dModalShortPositionAvgPrice =
-            Modal_CalAvgPrice(live.dModalShortPositionAvgPrice, live.nModalShortPosition, price, -lots);
-        live.nModalShortPosition = std::max(live.nModalShortPosition - lots, 0);
-        Log_Default(fn, "@@@@@@@@ SHORT_SELL 下单设置合约均值  .nModalShortPosition=%d  .dModalLongPositionAvgPrice=%.2f",
-                    live.nModalShortPosition, live.dModalShortPositionAvgPrice);
-        break;
-      case LONG_BUY:
-        live.dModalLongPositionAvgPrice =
-            Modal_CalAvgPrice(live.dModalLongPositionAvgPrice, live.nModalLongPosition, price, lots);
-        live.nModalLongPosition += lots;
-        live.lastOpenTime = Time_ParseDateTime(timeText);
-        Log_Default(fn, "@@@@@@@@ LONG_BUY 下单设置合约均值  .nModalLongPosition=%d  .dModalLongPositionAvgPrice=%.2f",
-                    live.nModalLongPosition, live.dModalLongPositionAvgPrice);
-        break;
-      case LONG_SELL:
-        live.dModalLongPositionAvgPrice =
-            Modal_CalAvgPrice(live.dModalLongPositionAvgPrice, live.nModalLongPosition, price, -lots);
-        live.nModalLongPosition = std::max(live.nModalLongPosition - lots, 0);
-        Log_Default(fn, "@@@@@@@@ LONG_SELL 下单设置合约均值  .nModalLongPosition=%d  .dModalLongPositionAvgPrice=%.2f",
-                    live.nModalLongPosition, live.dModalLongPositionAvgPrice);
-        break;
-      default:
-        break;
+    if (kind >= SHORT_BUY && kind <= LONG_SELL) {
+      static const char* const kLines[] = {
+          "",
+          "@@@@@@@@ SHORT_BUY 下单设置合约均值  .nModalShortPosition=%d  .dModalLongPositionAvgPrice=%.2f",
+          "@@@@@@@@ SHORT_SELL 下单设置合约均值  .nModalShortPosition=%d  .dModalLongPositionAvgPrice=%.2f",
+          "@@@@@@@@ LONG_BUY 下单设置合约均值  .nModalLongPosition=%d  .dModalLongPositionAvgPrice=%.2f",
+          "@@@@@@@@ LONG_SELL 下单设置合约均值  .nModalLongPosition=%d  .dModalLongPositionAvgPrice=%.2f"};
+      const bool isLong = kind == LONG_BUY || kind == LONG_SELL;
+      const bool opening = kind == LONG_BUY || kind == SHORT_BUY;
+      int& held = isLong ? live.nModalLongPosition : live.nModalShortPosition;
+      double& avg = isLong ? live.dModalLongPositionAvgPrice : live.dModalShortPositionAvgPrice;
+      // The average comes from the lots held before the fill.
+      avg = Modal_CalAvgPrice(avg, held, price, opening ? lots : -lots);
+      held = opening ? held + lots : std::max(held - lots, 0);
+      if (opening) live.lastOpenTime = Time_ParseDateTime(timeText);
+      Log_Default(fn, kLines[kind], held, avg);
     }
     live.nModalTotalPosition = live.nModalLongPosition + live.nModalShortPosition;
     r = live;

@@ -1,6 +1,7 @@
 // Start and stop of the trading module, the broker login, the trading
 // threads and the relogin (see trading/tradeinit.h).
 #include "trading/tradeinit.h"
+#include "trading/tradesim.h"
 
 #include <ctime>
 #include <filesystem>
@@ -137,6 +138,10 @@ std::string Trade_Init() {
   Foundation_SetTradeEnvSource([] { return tradeEnv.load(); });
   Trade_InstallOrderEntry();
   Trade_InstallFormulaCallbacks();
+  // The simulated environments' broker: the local matcher and its worker.
+  Trade_InstallLocalMatcher();
+  Trade_GetTradeSim().Start();
+  Trade_GetPolicyTrade().LoadPolicyControlSetting();
   Trade_GetCommentary().StartThreads();
   Trade_GetFormulaLog().Start();
   Trade_GetSoundPlayer().Start();
@@ -153,6 +158,7 @@ void Trade_Exit() {
   }
   StopThread(LoginThread(), "Trade_LoginThread处理登陆等");
   tradeEnv = ENV_NONE;
+  Trade_GetTradeSim().Stop();
   Trade_GetCommentary().StopThreads();
   Trade_GetFormulaLog().CloseAll();
   Trade_GetSoundPlayer().Stop();

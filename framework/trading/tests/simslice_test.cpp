@@ -36,18 +36,11 @@ QuoteRecord Q(double time, double last, double bid, double ask) {
   return q;
 }
 
-class SimSlice : public OrderTest {
+class SimSlice : public StrategyHostTest {
  protected:
   void SetUp() override {
     OrderTest::SetUp();
-    PolicyIdTable& ids = Pm_GetPolicyIdTable();
-    ids.strPath = install / "config/policyid.dat";
-    ids.nLastId = 0;
-    Pm_SetModuleCopyFolder(copies.path() + "/modules");
-    Pm_Init("main", nullptr);
-    std::filesystem::copy_file(SLICE_TEST_MODULE, install / "demo_C_indicator.so",
-                               std::filesystem::copy_options::overwrite_existing);
-    Trade_InstallOrderEntry();
+    StartHost(SLICE_TEST_MODULE);
     Trade_InstallLocalMatcher();
     Modal_SetAutoTradeParam(-1, AutoTradeParam{});
     Trade_GetTradeSim().Reset(kCapital);
@@ -58,10 +51,7 @@ class SimSlice : public OrderTest {
     Trade_GetTradeSim().Reset(0);
     Modal_SetAutoTradeParam(-1, AutoTradeParam{});
     Pm_SetPlaybackTick(TickValue{});
-    Pm_SetTradeOrderFun(nullptr);
-    Pm_Release();
-    Pm_SetModuleCopyFolder("");
-    OrderTest::TearDown();
+    StrategyHostTest::TearDown();
   }
   // The strategy on rb2505, its worker running; its policy id.
   int StartStrategy() {
@@ -71,15 +61,8 @@ class SimSlice : public OrderTest {
     param.strPolicyModel = "切片";
     param.hrType = REAL_DATA;
     param.emTradeMode = 1;
-    policy->SetAutoTradeParam(param);
-    const int id = policy->CreateFormula(kDemoIndicatorName, 60, false);
+    const int id = StrategyHostTest::StartStrategy(*policy, param);
     EXPECT_GT(id, 0);
-    TickValue bar;
-    std::snprintf(bar.instrumentCode, sizeof bar.instrumentCode, "rb2505");
-    bar.tradeTime = 1717380000;
-    bar.open = bar.high = bar.low = bar.close = 3500;
-    Kline_AppendKbar(policy->KlineKey(), bar);
-    EXPECT_TRUE(policy->StartPolicyByTime(0, 0, false));
     return id;
   }
   static bool OrderWaiting() { return Trade_GetTradeSim().HasWaitingOrders("rb2505"); }
@@ -105,7 +88,6 @@ class SimSlice : public OrderTest {
     EXPECT_NEAR(Manager().GetAccount().Available, account.Available, 1e-9) << "the manager has the account";
   }
 
-  suitetest::TempDir copies;
   std::unique_ptr<RunPolicyClass> policy;
 };
 

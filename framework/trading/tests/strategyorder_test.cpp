@@ -16,45 +16,20 @@
 
 namespace {
 
-class StrategyOrders : public OrderTest {
+class StrategyOrders : public StrategyHostTest {
  protected:
   void SetUp() override {
     OrderTest::SetUp();
-    PolicyIdTable& ids = Pm_GetPolicyIdTable();
-    ids.strPath = install / "config/policyid.dat";
-    ids.nLastId = 0;
-    Pm_SetModuleCopyFolder(copies.path() + "/modules");
-    Pm_Init("main", nullptr);
-    Trade_InstallOrderEntry();
-    // The strategy name that needs no catalogue entry.
-    std::filesystem::copy_file(SIGNAL_MODULE, install / "demo_C_indicator.so",
-                               std::filesystem::copy_options::overwrite_existing);
+    StartHost(SIGNAL_MODULE);
     Quote("rb2505", 3500, 3499, 3501);
     param.strCode = "rb2505";
     param.strPolicyModel = "突破";
     param.hrType = REAL_DATA;
     param.emTradeMode = 1;
   }
-  void TearDown() override {
-    Pm_SetTradeOrderFun(nullptr);
-    Pm_Release();
-    Pm_SetModuleCopyFolder("");
-    OrderTest::TearDown();
-  }
 
   // A started strategy with one stored bar of rb2505; its policy id.
-  int Start(RunPolicyClass& policy) {
-    policy.SetAutoTradeParam(param);
-    const int id = policy.CreateFormula(kDemoIndicatorName, 60, false);
-    if (id <= 0) return id;
-    Modal_SetAutoTradeParam(id, AutoTradeParam{});
-    TickValue bar;
-    std::snprintf(bar.instrumentCode, sizeof bar.instrumentCode, "rb2505");
-    bar.tradeTime = 1717380000;
-    bar.open = bar.high = bar.low = bar.close = 3500;
-    Kline_AppendKbar(policy.KlineKey(), bar);
-    return policy.StartPolicyByTime(0, 0, false) ? id : -1;
-  }
+  int Start(RunPolicyClass& policy) { return StartStrategy(policy, param); }
   static QuoteRecord Tick(const char* code, double price) {
     QuoteRecord q = quotefeed::EmptyQuote();
     std::snprintf(q.instrumentCode, sizeof q.instrumentCode, "%s", code);
@@ -65,7 +40,6 @@ class StrategyOrders : public OrderTest {
     return q;
   }
 
-  suitetest::TempDir copies;
   AutoTradeParam param;
 };
 

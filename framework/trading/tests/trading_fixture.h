@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,11 @@
 #include "marketdata/dataclass.h"
 #include "marketdata/dataserver.h"
 #include "marketdata/instrumentconfig.h"
+#include "marketdata/kline.h"
+#include "strategyhost/host.h"
+#include "strategyhost/modal.h"
+#include "strategyhost/policyids.h"
+#include "strategyhost/runpolicy.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 #include "trading/orderentry.h"
@@ -226,4 +232,43 @@ class OrderTest : public TradingTest {
       if (s.command.commandType >= 1 && s.command.commandType <= 4) out.push_back(s.command);
     return out;
   }
+};
+
+// The strategy host started on the installation, a test module installed
+// under the strategy name that needs no catalogue entry, and call-back entry
+// 1 pointing at order entry.
+class StrategyHostTest : public OrderTest {
+ protected:
+  void StartHost(const std::string& module) {
+    PolicyIdTable& ids = Pm_GetPolicyIdTable();
+    ids.strPath = install / "config/policyid.dat";
+    ids.nLastId = 0;
+    Pm_SetModuleCopyFolder(copies.path() + "/modules");
+    Pm_Init("main", nullptr);
+    Trade_InstallOrderEntry();
+    std::filesystem::copy_file(module, install / "demo_C_indicator.so",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    Pm_SetTradeOrderFun(nullptr);
+    Pm_Release();
+    Pm_SetModuleCopyFolder("");
+    OrderTest::TearDown();
+  }
+  // A started strategy on `param`'s contract with one stored bar at 3500 and
+  // empty model settings; its policy id (-1 when it did not start).
+  static int StartStrategy(RunPolicyClass& policy, const AutoTradeParam& param) {
+    policy.SetAutoTradeParam(param);
+    const int id = policy.CreateFormula(kDemoIndicatorName, 60, false);
+    if (id <= 0) return id;
+    Modal_SetAutoTradeParam(id, AutoTradeParam{});
+    TickValue bar;
+    std::snprintf(bar.instrumentCode, sizeof bar.instrumentCode, "%s", param.strCode.c_str());
+    bar.tradeTime = 1717380000;
+    bar.open = bar.high = bar.low = bar.close = 3500;
+    Kline_AppendKbar(policy.KlineKey(), bar);
+    return policy.StartPolicyByTime(0, 0, false) ? id : -1;
+  }
+
+  suitetest::TempDir copies;
 };
