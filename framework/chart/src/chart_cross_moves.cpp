@@ -219,7 +219,9 @@ std::vector<double> CStockGraph::GetRectRates() const { return m_vRectRate; }
 void CStockGraph::PushTick(const QuoteRecord& record) {
   std::lock_guard lock(m_tickLock);
   m_bTickBusy = true;
-  if (m_arryTick.size() >= 2 && !IsNewTrade(m_arryTick.back(), record)) {
+  const std::size_t held = m_arryTick.size();
+  const bool replace = held >= 2 && !IsNewTrade(m_arryTick.back(), record);
+  if (replace) {
     m_arryTick.back() = record;  // a quote without a new trade replaces the previous quote
   } else {
     m_arryTick.push_back(record);
@@ -227,8 +229,10 @@ void CStockGraph::PushTick(const QuoteRecord& record) {
   }
   if (m_arryTick.size() >= 2) {
     const QuoteRecord& prev = m_arryTick[m_arryTick.size() - 2];
-    UpdateBigOrderThreshold(prev, m_arryTick.back());
-    RecordBigOrder(prev, m_arryTick.back());
+    if (held >= 2) UpdateBigOrderThreshold(prev, m_arryTick.back());
+    // Only a new trade can be a big order: a quote that replaced the last
+    // one carries the same trade again.
+    if (!replace) RecordBigOrder(prev, m_arryTick.back());
   }
   m_bTickBusy = false;
 }

@@ -234,6 +234,7 @@ TEST(QuotePanel, BigOrdersAreFoundInEveryPushedTick) {
   s.g.PushTick(Tick(t0 + 1.005, 3522, 1200, 2010));     // at the last big order's time: not again
   s.g.PushTick(Tick(t0 + 2, 3520, 1249, 2005));         // 49 lots: none
   s.g.PushTick(Tick(t0 + 3, 3505, 1299, 1955));         // 50 lots again
+  s.g.PushTick(Tick(t0 + 4, 3506, 1299, 1955));         // the same trade quoted again: not a new one
   ASSERT_EQ(s.g.m_arryBigOrder.size(), 2u);
   const BigOrderRecord& a = s.g.m_arryBigOrder[0];
   EXPECT_EQ(a.dTime, t0 + 1);
@@ -365,8 +366,10 @@ TEST(QuotePanel, AMovedPanelMovesBothListsColumnsAlike) {
 // --- the replay program's panel ---
 
 TEST(QuotePanel, ReplayBigOrdersAreFiveTimesTheAverageTick) {
-  // Nine ticks of 10 lots; a tenth of x lots makes the threshold 5 x ((90 + x) / 10).
-  const std::vector<std::pair<int, bool>> cases = {{84, false}, {85, true}};
+  // Ten ticks 10 lots apart (the first two only fill the list: eight
+  // differences counted); an eleventh x lots on makes the threshold
+  // 5 x ((80 + x) / 9).
+  const std::vector<std::pair<int, bool>> cases = {{94, false}, {95, true}};
   for (const auto& [lots, big] : cases) {
     PanelScene s(ChartVariant::Replay);
     double volume = 1000;
@@ -378,11 +381,13 @@ TEST(QuotePanel, ReplayBigOrdersAreFiveTimesTheAverageTick) {
     s.g.PushTick(Tick(At(9, 30, 10), 3521, volume - 10 + lots));
     EXPECT_EQ(s.g.m_arryBigOrder.size(), big ? 1u : 0u) << lots;
   }
-  // A threshold of 0 finds nothing, however the volume moves.
+  // The first two records only fill the list: no threshold yet, however
+  // the volume moves; the same trade quoted again is no new one.
   PanelScene z(ChartVariant::Replay);
   z.g.PushTick(Tick(At(9, 30, 0), 3521, 1000));
-  z.g.PushTick(Tick(At(9, 30, 1), 3521, 1000));
-  z.g.PushTick(Tick(At(9, 30, 2), 3521, 1000));
+  z.g.PushTick(Tick(At(9, 30, 1), 3521, 5000));
+  z.g.PushTick(Tick(At(9, 30, 2), 3521, 5000));
+  EXPECT_EQ(z.g.m_nBigOrderThreshold, 20000);
   EXPECT_TRUE(z.g.m_arryBigOrder.empty());
 }
 
