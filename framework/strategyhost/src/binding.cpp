@@ -15,6 +15,7 @@
 #include "marketdata/tickstore.h"
 #include "store_state.h"
 #include "strategyhost/policyids.h"
+#include "strategyhost/runimport.h"
 
 using host_detail::S;
 
@@ -39,9 +40,17 @@ void SetTickPrice(const FormulaDataFunClass& record, TickValue& bar) {
   }
 }
 
-// The bars a store delivers go into the record: while the inserted flag is
-// 0 a bar replaces the last stored bar (the current bar grew), otherwise it is
-// appended. Then the formula runs once per bar with the tick as latest tick.
+// Reused per thread: the live path allocates nothing once warm.
+std::vector<TickValue>& NewBars() {
+  thread_local std::vector<TickValue> bars;
+  bars.clear();
+  return bars;
+}
+
+}  // namespace
+
+namespace host_detail {
+
 void TakeNewBars(PolicyInstanceInfo& e, FormulaDataFunClass& record, std::vector<TickValue>& bars,
                  const TickValue& tick, bool tickSeries) {
   for (TickValue& bar : bars) {
@@ -60,14 +69,7 @@ void TakeNewBars(PolicyInstanceInfo& e, FormulaDataFunClass& record, std::vector
   }
 }
 
-// Reused per thread: the live path allocates nothing once warm.
-std::vector<TickValue>& NewBars() {
-  thread_local std::vector<TickValue> bars;
-  bars.clear();
-  return bars;
-}
-
-}  // namespace
+}  // namespace host_detail
 
 int Pm_BindData(PolicyOwnerKey key, int index, const std::string& code, int cycle, int priceType) {
   std::lock_guard guard(Pm_HostLock());
@@ -223,7 +225,7 @@ bool Pm_UpdatePolicy(PolicyOwnerKey key, const TickValue& tick) {
       series.barCount = static_cast<int>(record.KBarData.size());
       Tv_AppendTickStoreToSeries(series, bars);
     }
-    TakeNewBars(*e, record, bars, tick, tickSeries);
+    host_detail::TakeNewBars(*e, record, bars, tick, tickSeries);
   }
   return true;
 }
@@ -239,7 +241,7 @@ void Pm_UpdatePolicyOfKey(PolicyOwnerKey key, const TickValue& tick) {
     FormulaDataFunClass& record = *e->formulaDataVec.front();
     std::vector<TickValue>& bars = NewBars();
     Kline_UpdateKLine(record, bars);
-    TakeNewBars(*e, record, bars, tick, false);
+    host_detail::TakeNewBars(*e, record, bars, tick, false);
   }
 }
 
@@ -282,15 +284,9 @@ bool Pm_ClearData(PolicyOwnerKey key, bool clearStores, int hrType) {
   for (PolicyInstanceInfo& e : it->second) {
     Pm_GetDrawStore().Clear(e.policyId);
     if (!Pm_IsRunnable(e, 1) || (hrType != 0 && hrType != e.hrType)) continue;
-    for (FormulaDataFunClass* record : e.formulaDataVec) {
-      if (e.hrType == HIS_DATA && clearStores) {
-        Tv_ClearTickStore(record->m_dataHandle);
-        if (!record->m_kDataHandle.empty()) Kline_ClearData(record->m_kDataHandle);
-      }
-      std::vector<TickValue>().swap(record->KBarData);
-      record->m_hisDataNum = 0;
-    }
+    host_detail::ClearRecords(e, clearStores);
     if (e.exports.FormulaClear != nullptr && e.formula != nullptr) e.exports.FormulaClear(e.formula);
+    if (!e.strImportIndicator.empty()) Pm_GetRunImport().ClearImports(e.policyId);
   }
   return true;
 }

@@ -1,39 +1,230 @@
-// History recalculation and playback of the store's owners. Their drivers
-// (recalculation over a bar count, playback steps, the model's history run)
-// are not part of this build yet: each says so in the log once and computes
-// nothing, so a caller sees a failure rather than an empty success.
-#include <atomic>
+// History recalculation and playback of the store's owners: loading the
+// history an owner's instances need (local cache or the history-data
+// service), recomputing all bars of every instance of an owner, and the
+// per-tick playback step.
+#include <set>
 
 #include "foundation/log.h"
+#include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
+#include "marketdata/history.h"
+#include "marketdata/kline.h"
+#include "store_state.h"
 #include "strategyhost/host.h"
+
+using host_detail::S;
 
 namespace {
 
-void SayNotBuilt(std::atomic<bool>& said, const char* name) {
-  if (!said.exchange(true)) Log_Default(name, "%s: 历史数据重算尚未提供", name);
+struct HistorySourceHolder {
+  std::mutex lock;
+  PolicyHistorySource source;
+};
+
+HistorySourceHolder& Source() {
+  static HistorySourceHolder holder;
+  return holder;
+}
+
+// The market-data requests the history of a series comes from.
+void RequestFromDataService(const PolicyHistoryRequest& r, std::vector<std::string>& files) {
+  if (r.kind == PolicyHistoryRequest::Period) {
+    HisDataSliceRequest slice;
+    slice.code = r.code;
+    slice.startDate = r.start;
+    slice.endDate = r.end;
+    slice.progressKey = static_cast<int>(r.owner);
+    Data_GetDataFromServerFromStartTime(slice, r.unitCount, r.unit);
+    files = std::move(slice.files);
+    return;
+  }
+  // Bars up to the end and the newest bars are both read by count: the
+  // count request walks back from today's file.
+  HisDataCountRequest count;
+  count.code = r.code;
+  count.letter = r.unit;
+  count.barsNeeded = r.count;
+  Data_GetDataByCount(count, static_cast<int>(r.owner), r.unitCount);
+  files = std::move(count.files);
+}
+
+std::vector<std::string> RequestHistory(const PolicyHistoryRequest& r) {
+  PolicyHistorySource source;
+  {
+    std::lock_guard guard(Source().lock);
+    source = Source().source;
+  }
+  std::vector<std::string> files;
+  if (source)
+    source(r, files);
+  else
+    RequestFromDataService(r, files);
+  return files;
+}
+
+// Loads the history of one instance unless its series is in `loaded`.
+void LoadInstance(PolicyOwnerKey owner, const PolicyInstanceInfo& e, const std::string& start, const std::string& end,
+                  int hrType, int barCount, std::set<std::string>& loaded) {
+  if (e.formulaDataVec.empty()) return;
+  const FormulaDataFunClass& record = *e.formulaDataVec.front();
+  const int cycle = record.m_dlt;
+  const std::string& seriesKey = cycle != 0 ? record.m_kDataHandle : record.m_dataHandle;
+  if (record.m_Exchange_Code.empty() || loaded.count(seriesKey) != 0) return;
+
+  PolicyHistoryRequest r;
+  r.owner = owner;
+  r.code = record.m_Exchange_Code;
+  r.start = start;
+  r.end = end;
+  if (cycle == 0) {
+    r.kind = PolicyHistoryRequest::UpTo;
+    r.count = barCount;
+    r.unitCount = 1;
+    r.unit = 't';
+    if (Pm_GetHisDataToStore(seriesKey, false, RequestHistory(r))) loaded.insert(seriesKey);
+    return;
+  }
+  if (hrType == REAL_DATA) {
+    std::int64_t day = 0;
+    if (Kline_HisDataCovers(seriesKey, Time_StringToTime(end, 4), day)) return;  // the local cache holds it
+  }
+  Cycle_SecondsToValueUnit(cycle, r.unitCount, r.unit);
+  r.count = Pm_HisBarRequestCount(cycle, barCount);
+  if (start == end && hrType == REAL_DATA)
+    r.kind = PolicyHistoryRequest::Newest;
+  else if (barCount != 0)
+    r.kind = PolicyHistoryRequest::UpTo;
+  else
+    r.kind = PolicyHistoryRequest::Period;
+  const std::vector<std::string> files = RequestHistory(r);
+  const bool fix = r.unit == 'h' || r.unit == 'w' || r.unit == 'm';
+  const bool ok = fix ? Pm_GetHisDataToStoreFix(seriesKey, true, files) : Pm_GetHisDataToStore(seriesKey, true, files);
+  if (ok) loaded.insert(seriesKey);
+}
+
+// Recomputes every instance of the owner's run list with the handle data
+// type 1; the last result, -1 when the store lacks the owner.
+std::int64_t RecomputeOwner(PolicyOwnerKey key, int hrType) {
+  if (S().instanceMap.count(key) == 0) return -1;
+  const int kept = Pm_GetHandleDataType(key);
+  Pm_SetHandleDataType(key, 1);
+  std::int64_t result = 0;
+  const std::vector<int> runList = S().runListMap[key];
+  for (int index : runList) result = static_cast<std::int64_t>(Pm_CalPolicyAllBars(key, index, hrType));
+  Pm_SetHandleDataType(key, kept);
+  return result;
+}
+
+std::int64_t LoadAndRecomputeOwner(PolicyOwnerKey key, const std::string& start, const std::string& end, int hrType,
+                                   int barCount) {
+  std::set<std::string> loaded;
+  const auto run = S().runListMap.find(key);
+  if (run != S().runListMap.end()) {
+    const std::vector<int> runList = run->second;
+    for (int index : runList) {
+      const PolicyInstanceInfo* e = host_detail::Find(key, index);
+      if (e == nullptr || !Pm_IsRunnable(*e, 1) || e->hrType != hrType || !e->bEnabled) continue;
+      LoadInstance(key, *e, start, end, hrType, barCount, loaded);
+    }
+  }
+  return RecomputeOwner(key, hrType);
+}
+
+// One playback step of an instance: new bars of its series, then Execute.
+void PlaybackStep(PolicyOwnerKey key, int index, const TickValue& tick) {
+  PolicyInstanceInfo* e = host_detail::Find(key, index);
+  if (e == nullptr || !Pm_IsRunnable(*e, 1)) return;
+  if (e->exports.HasFutureData != nullptr) {
+    // A formula that looks ahead is computed again over all its bars.
+    Pm_ClearData(key, false, 0);
+    Pm_ReCalAllHisFormula(key, HIS_DATA);
+  }
+  if (e->formulaDataVec.empty()) return;
+  FormulaDataFunClass& record = *e->formulaDataVec.front();
+  std::vector<TickValue> bars;
+  Kline_UpdateKLine(record, bars);
+  host_detail::TakeNewBars(*e, record, bars, tick, false);
 }
 
 }  // namespace
 
-void Pm_ReCalAllHisFormula(PolicyOwnerKey, int) {
-  static std::atomic<bool> said{false};
-  SayNotBuilt(said, "Pm_ReCalAllHisFormula");
+void Pm_SetHistorySource(PolicyHistorySource source) {
+  std::lock_guard guard(Source().lock);
+  Source().source = std::move(source);
 }
 
-std::int64_t Pm_UseHisCalPolicyFromKbarNum(PolicyOwnerKey, std::int64_t, int, int) {
-  static std::atomic<bool> said{false};
-  SayNotBuilt(said, "Pm_UseHisCalPolicyFromKbarNum");
-  return -1;
+int Pm_HisBarRequestCount(int cycleSeconds, int requested) {
+  int unitCount = 0;
+  char unit = 0;
+  Cycle_SecondsToValueUnit(cycleSeconds, unitCount, unit);
+  const int base = requested <= 300 ? 300 : requested;
+  const int factor = requested <= 300 ? 2 : 3;
+  if (unit == 'f') {
+    if (unitCount < 5) return requested;
+    if (unitCount < 10) return base * factor;
+    if (unitCount < 30) return base * 2 * factor;
+    return base * 3 * factor;
+  }
+  if (unit == 's') return base * 2;
+  return requested;
 }
 
-bool Pm_PlayBackCalPolicy(PolicyOwnerKey, const TickValue&) {
-  static std::atomic<bool> said{false};
-  SayNotBuilt(said, "Pm_PlayBackCalPolicy");
-  return false;
+void Pm_ReCalAllHisFormula(PolicyOwnerKey key, int hrType) {
+  std::lock_guard guard(Pm_HostLock());
+  RecomputeOwner(key, hrType);
+}
+
+std::int64_t Pm_UseHisCalPolicy(PolicyOwnerKey key, const std::string& start, const std::string& end, int hrType,
+                                int barCount) {
+  std::lock_guard guard(Pm_HostLock());
+  const std::int64_t result = LoadAndRecomputeOwner(key, start, end, hrType, barCount);
+  // Imported indicators follow their strategies.
+  LoadAndRecomputeOwner(kImportOwnerKey, start, end, hrType, barCount);
+  return result;
+}
+
+std::int64_t Pm_UseHisCalPolicyFromKbarNum(PolicyOwnerKey key, std::int64_t startTime, int barCount, int hrType) {
+  if (key == 0) return -1;
+  std::string start;
+  if (startTime != 0)
+    start = Time_TimeToString(hrType == HIS_DATA ? startTime - 86400 : startTime, 4);
+  else
+    start = Time_NowToString(4);
+  if (barCount == 0) return 0;
+  const int current = Pm_GetBarCount(key);
+  if (current >= kMaxShownBars) {
+    Log_Default("Pm_UseHisCalPolicyFromKbarNum",
+                "Pm_UseHisCalPolicyFromKbarNum nCurrentKbarNum=%d 数据已经超过可显示的值了", current);
+    return -1;
+  }
+  return Pm_UseHisCalPolicy(key, start, start, hrType, barCount);
+}
+
+bool Pm_PlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
+  std::lock_guard guard(Pm_HostLock());
+  if (S().instanceMap.count(key) == 0) return false;
+  const std::vector<int> runList = S().runListMap[key];
+  for (int index : runList) {
+    const PolicyInstanceInfo* e = host_detail::Find(key, index);
+    if (e == nullptr || e->hrType != HIS_DATA) continue;
+    PlaybackStep(key, index, tick);
+  }
+  return true;
+}
+
+void Pm_ModalPlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
+  // The model's own worker calls this; the host lock still guards the store
+  // against the window thread.
+  std::lock_guard guard(Pm_HostLock());
+  const auto run = S().runListMap.find(key);
+  if (run == S().runListMap.end()) return;
+  const std::vector<int> runList = run->second;
+  for (int index : runList) PlaybackStep(key, index, tick);
 }
 
 void Pm_HistoryPlaybackForModal(PolicyOwnerKey, const std::string&, const std::string&, const std::string&, int,
                                 int) {
   static std::atomic<bool> said{false};
-  SayNotBuilt(said, "Pm_HistoryPlaybackForModal");
+  if (!said.exchange(true))
+    Log_Default("Pm_HistoryPlaybackForModal", "Pm_HistoryPlaybackForModal: 模型逐笔历史回放尚未提供");
 }

@@ -33,5 +33,13 @@ HostStore& S();
 // The entry at a position (null when absent); the live entry (null for an empty slot).
 PolicyInstanceInfo* Find(PolicyOwnerKey key, int index);
 PolicyInstanceInfo* FindLive(PolicyOwnerKey key, int index);
+// New bars of a record's series into the record (a bar replaces the last
+// while the inserted flag is 0, else it is appended), then one run per bar
+// with `tick` as the latest tick.
+// Empties the bars of an instance's records; with `clearStores` also the
+// stores of a history instance.
+void ClearRecords(PolicyInstanceInfo& e, bool clearStores);
+void TakeNewBars(PolicyInstanceInfo& e, FormulaDataFunClass& record, std::vector<TickValue>& bars,
+                 const TickValue& tick, bool tickSeries);
 
 }  // namespace host_detail

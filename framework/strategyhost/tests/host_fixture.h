@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -52,6 +53,15 @@ class HostFixture : public ::testing::Test {
       ++n;
     }
     return n;
+  }
+
+  // The values of one curve of an instance's formula.
+  static std::vector<double> Curve(const PolicyInstanceInfo* info, const std::string& name) {
+    std::vector<double> out;
+    const auto it = info->formula->time_Value_type_map.find(name);
+    if (it != info->formula->time_Value_type_map.end())
+      for (const CurveType& p : it->second) out.push_back(p.m_value);
+    return out;
   }
 
   static TickValue Bar(const char* code, double time, double close) {

@@ -14,14 +14,6 @@ class StrategyHost : public HostFixture {
     HostFixture::SetUp();
     curves = Install("hostcurves", "system/formula/test/hostcurves.so");
   }
-  // The values of one curve of an instance's formula.
-  static std::vector<double> Curve(const PolicyInstanceInfo* info, const std::string& name) {
-    std::vector<double> out;
-    const auto it = info->formula->time_Value_type_map.find(name);
-    if (it != info->formula->time_Value_type_map.end())
-      for (const CurveType& p : it->second) out.push_back(p.m_value);
-    return out;
-  }
   // One more bar for the instance's first record, then one run.
   static void RunOnBar(PolicyInstanceInfo* info, double close) {
     FormulaData_AppendHistoryBar(*info->formulaDataVec[0],

@@ -204,4 +204,6 @@ void Trade_SetCommentaryPolicy(int policyId) {
 void Trade_InstallFormulaCallbacks() {
   Pm_SetTradeHandleFun(Pm_TradeHandleFun);
   Pm_SetTradeQueryFun(Pm_TradeQuery);
+  // A strategy recomputed from its first bar starts its commentary again.
+  Pm_SetPolicyResetFun([](int policyId) { Trade_GetCommentary().ResetPolicy(policyId); });
 }

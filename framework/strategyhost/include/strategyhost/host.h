@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,9 +185,84 @@ bool Pm_ClearData(PolicyOwnerKey key, bool clearStores, int hrType);
 // "<bars>|<first bar time>|<last bar time>" ("0|" without bars).
 std::string Pm_GetPolicyDataText(PolicyOwnerKey key, int index, std::vector<TradeType>& trades);
 
-// --- history recalculation and playback (their drivers come later) ---
+// The instance recomputed over all bars of its series (the owner's first
+// record; the K-line store, or the tick store for cycle 0): the formula is
+// cleared with its drawing records, then runs once per bar, seeing each bar
+// as its latest tick without bid and ask. The time of the last bar; -1
+// without bars; 0 when the instance is not live or not of `hrType`.
+// A strategy's commentary starts again first (Pm_SetPolicyResetFun).
+double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType);
+// Empties one instance's bars (history instances also their stores) and
+// what it computed; false for an unknown owner or a released instance.
+bool Pm_ClearImportData(PolicyOwnerKey key, int index);
+// Empties the bars of every live instance of the owner and what they
+// computed; stores and drawing records stay. False for an unknown owner.
+bool Pm_ClearPolicyBars(PolicyOwnerKey key);
+// Reads history bar files (listed oldest first, read newest first, 40,000
+// records at a time) into the K-line store of `seriesKey`, or the tick
+// store. A file that cannot be opened is skipped. False for an empty list.
+bool Pm_GetHisDataToStore(const std::string& seriesKey, bool intoKline, const std::vector<std::string>& files);
+// The same for hour, week and month bars (the store's overlapping blocks).
+bool Pm_GetHisDataToStoreFix(const std::string& seriesKey, bool intoKline, const std::vector<std::string>& files);
+// Bars of the first record of the owner's first live instance; -1 without one.
+int Pm_GetBarCount(PolicyOwnerKey key);
+// The formula's own logic position (kept in step with the model's).
+bool Pm_SynPolicyLogicPosition(PolicyOwnerKey key, int index, int longCount, double longAvg, int shortCount,
+                               double shortAvg);
+bool Pm_ReadPolicyLogicPosition(PolicyOwnerKey key, int index, int& longCount, double& longAvg, int& shortCount,
+                                double& shortAvg);
+// Opens the instance's log "system/error/FormulaLog/<policy id>.log" with
+// the opener the shell set (by default the desktop's viewer); "".
+std::string Pm_OpenPolicyLog(PolicyOwnerKey key, int index);
+using PolicyLogOpener = std::function<void(const std::string& file)>;
+void Pm_SetPolicyLogOpener(PolicyLogOpener opener);
+// Called with a strategy's policy id before it is recomputed (the trading
+// core's commentary store starts the strategy's rows again).
+using PolicyResetFun = void (*)(int policyId);
+void Pm_SetPolicyResetFun(PolicyResetFun fun);
+
+// --- history recalculation and playback ---
+// Owners with this many bars are not recomputed from a bar count.
+inline constexpr int kMaxShownBars = 16888;
+
+// What an owner asks the history-data service for: the bars of `count` up to
+// `end`, the newest `count` bars, or the whole period from `start` to `end`
+// (texts "YYYYMMDD"), of a series of `unitCount` `unit` ('t' ticks, 's', 'f',
+// 'h', 'd', 'w', 'm').
+struct PolicyHistoryRequest {
+  enum Kind { UpTo, Newest, Period };
+  Kind kind = UpTo;
+  PolicyOwnerKey owner = 0;
+  std::string code, start, end;
+  int count = 0;
+  int unitCount = 1;
+  char unit = 'f';
+};
+// Where history files come from (null: the market-data requests; tests and
+// tools set their own). The source fills the list with bar files, oldest first.
+using PolicyHistorySource = std::function<void(const PolicyHistoryRequest&, std::vector<std::string>& files)>;
+void Pm_SetHistorySource(PolicyHistorySource source);
+// Bars asked for a series of `cycleSeconds` when `requested` bars are wanted:
+// minute series of 5 minutes and more, and second series, ask more so that
+// indicators start settled.
+int Pm_HisBarRequestCount(int cycleSeconds, int requested);
+
+// Recomputes every instance of the owner (handle data type 1 meanwhile).
 void Pm_ReCalAllHisFormula(PolicyOwnerKey key, int hrType);
+// Loads the history of the owner's live instances of `hrType` (each series
+// once) and recomputes them; then the same for the import registry. The
+// last bar time of the owner's last instance, -1 for an unknown owner.
+std::int64_t Pm_UseHisCalPolicy(PolicyOwnerKey key, const std::string& start, const std::string& end, int hrType,
+                                int barCount);
+// The same from a start time (0: today; history data one day earlier) and a
+// bar count: 0 for no bars, -1 for owner 0 or an owner holding
+// kMaxShownBars bars or more (nothing changes).
 std::int64_t Pm_UseHisCalPolicyFromKbarNum(PolicyOwnerKey key, std::int64_t startTime, int barCount, int hrType);
+// A playback tick for the owner's history instances: new bars of their
+// series, then one run each; a formula that reads ahead is recomputed whole
+// first. False for an unknown owner.
 bool Pm_PlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick);
+// The same for every instance of a model's owner, whatever its data type.
+void Pm_ModalPlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick);
 void Pm_HistoryPlaybackForModal(PolicyOwnerKey key, const std::string& code, const std::string& start,
                                 const std::string& end, int cycle, int policyId);

@@ -1,0 +1,237 @@
+// Recomputing an instance over all bars of its series, loading history
+// files into the bar stores, clearing what instances computed, and the
+// strategy's logic position and log file.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "foundation/debugtrace.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "marketdata/history.h"
+#include "marketdata/kline.h"
+#include "marketdata/tickstore.h"
+#include "store_state.h"
+#include "strategyhost/mempool.h"
+
+using host_detail::S;
+
+namespace {
+
+struct RecalcHooks {
+  std::mutex lock;
+  PolicyResetFun reset = nullptr;
+  PolicyLogOpener opener;
+};
+
+RecalcHooks& Hooks() {
+  static RecalcHooks hooks;
+  return hooks;
+}
+
+// The history-file record count of one read (the pooled buffer's size).
+constexpr size_t kChunkRecords = 40000;
+static_assert(kChunkRecords * sizeof(TickValue) == 4800000);
+
+bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, const std::vector<std::string>& files) {
+  if (files.empty()) {
+    Sys_DebugTrace("========== 服务器可能没有这个合约的数据 ==============");
+    return false;
+  }
+  char* buffer = Pm_GetBigBuffer();
+  std::vector<TickValue> fallback;
+  TickValue* records = reinterpret_cast<TickValue*>(buffer);
+  if (records == nullptr) {
+    // Every pooled block is in use: read through a buffer of our own.
+    fallback.resize(kChunkRecords);
+    records = fallback.data();
+  }
+  // The list holds the files oldest first; the stores take the newest block first.
+  for (auto file = files.rbegin(); file != files.rend(); ++file) {
+    std::memset(static_cast<void*>(records), 0, kChunkRecords * sizeof(TickValue));
+    std::FILE* f = std::fopen(Data_AbsolutePath(*file).c_str(), "rb");
+    if (f == nullptr) continue;
+    for (;;) {
+      const size_t n = std::fread(records, sizeof(TickValue), kChunkRecords, f);
+      if (n == 0) break;
+      if (intoKline)
+        Kline_AddHisKbar(seriesKey, fix, records, static_cast<int>(n));
+      else
+        Tv_SetTickStoreRange(seriesKey, records, static_cast<int>(n));
+      if (n < kChunkRecords) break;
+    }
+    std::fclose(f);
+  }
+  Pm_ReleaseBigBuffer(buffer);
+  return true;
+}
+
+}  // namespace
+
+namespace host_detail {
+
+void ClearRecords(PolicyInstanceInfo& e, bool clearStores) {
+  for (FormulaDataFunClass* record : e.formulaDataVec) {
+    if (e.hrType == HIS_DATA && clearStores) {
+      Tv_ClearTickStore(record->m_dataHandle);
+      if (!record->m_kDataHandle.empty()) Kline_ClearData(record->m_kDataHandle);
+    }
+    std::vector<TickValue>().swap(record->KBarData);
+    record->m_hisDataNum = 0;
+  }
+}
+
+}  // namespace host_detail
+
+void Pm_SetPolicyResetFun(PolicyResetFun fun) {
+  std::lock_guard guard(Hooks().lock);
+  Hooks().reset = fun;
+}
+
+void Pm_SetPolicyLogOpener(PolicyLogOpener opener) {
+  std::lock_guard guard(Hooks().lock);
+  Hooks().opener = std::move(opener);
+}
+
+double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
+  std::lock_guard guard(Pm_HostLock());
+  PolicyInstanceInfo* e = host_detail::Find(key, index);
+  if (e == nullptr) return 0;
+  if (e->policyType == 1) {
+    PolicyResetFun reset = nullptr;
+    {
+      std::lock_guard hooks(Hooks().lock);
+      reset = Hooks().reset;
+    }
+    if (reset != nullptr) reset(e->policyId);
+  }
+  if (!Pm_IsRunnable(*e, 1) || e->hrType != hrType || e->formulaDataVec.empty()) return 0;
+  FormulaDataFunClass& first = *e->formulaDataVec.front();
+  const bool hasFormula = e->formula != nullptr;
+  if (hasFormula && e->exports.FormulaClear != nullptr) {
+    Pm_GetDrawStore().Clear(e->policyId);
+    e->exports.FormulaClear(e->formula);
+  } else {
+    first.Clear();
+  }
+
+  FormulaDataFunClass local;
+  local.m_Exchange_Code = first.m_Exchange_Code;
+  local.m_dlt = first.m_dlt;
+  local.m_priceType = first.m_priceType;
+  local.m_IsInsertOneBar = first.m_IsInsertOneBar;
+  local.m_dataHandle = first.m_dataHandle;
+  local.m_kDataHandle = first.m_kDataHandle;
+  if (local.m_dlt != 0) {
+    Kline_CopyKLine(local);
+  } else {
+    TickStoreSeries series;
+    series.key = local.m_dataHandle;
+    series.bars = &local.KBarData;
+    Tv_CopyTickStoreToSeries(series);
+  }
+  // The store's history part; its newer bars come through the live update.
+  first.m_hisDataNum = local.m_hisDataNum;
+  if (hasFormula && e->exports.HasFutureData != nullptr) S().bridge.PublishKBarSeries(e->policyId, local.KBarData);
+
+  first.m_IsInsertOneBar = true;
+  first.KBarData.reserve(first.KBarData.size() + local.KBarData.size());
+  const bool execute = hasFormula && e->exports.Execute != nullptr;
+  for (const TickValue& bar : local.KBarData) {
+    first.KBarData.push_back(bar);
+    if (!execute) continue;
+    // The formula sees the bar as its latest tick without a bid or ask.
+    first.m_tv = bar;
+    first.m_tv.buyPrice = 0;
+    first.m_tv.sellPrice = 0;
+    e->exports.Execute(e->formula);
+  }
+  return local.KBarData.empty() ? -1 : local.KBarData.back().tradeTime;
+}
+
+bool Pm_ClearImportData(PolicyOwnerKey key, int index) {
+  std::lock_guard guard(Pm_HostLock());
+  if (S().instanceMap.count(key) == 0) return false;
+  PolicyInstanceInfo* e = host_detail::Find(key, index);
+  if (e == nullptr) return false;
+  Log_Default("Pm_ClearImportData", "==============Pm_ClearImportData name=%s=================\n", e->strName.c_str());
+  if (!Pm_IsRunnable(*e, 1)) return false;
+  host_detail::ClearRecords(*e, true);
+  if (e->exports.FormulaClear != nullptr && e->formula != nullptr) e->exports.FormulaClear(e->formula);
+  return true;
+}
+
+bool Pm_ClearPolicyBars(PolicyOwnerKey key) {
+  std::lock_guard guard(Pm_HostLock());
+  const auto it = S().instanceMap.find(key);
+  if (it == S().instanceMap.end()) return false;
+  for (PolicyInstanceInfo& e : it->second) {
+    if (!Pm_IsRunnable(e, 1)) continue;
+    for (FormulaDataFunClass* record : e.formulaDataVec) {
+      record->KBarData.clear();
+      record->m_hisDataNum = 0;
+    }
+    if (e.exports.FormulaClear != nullptr && e.formula != nullptr) e.exports.FormulaClear(e.formula);
+  }
+  return true;
+}
+
+bool Pm_GetHisDataToStore(const std::string& seriesKey, bool intoKline, const std::vector<std::string>& files) {
+  return LoadHistoryFiles(seriesKey, intoKline, false, files);
+}
+
+bool Pm_GetHisDataToStoreFix(const std::string& seriesKey, bool intoKline, const std::vector<std::string>& files) {
+  return LoadHistoryFiles(seriesKey, intoKline, true, files);
+}
+
+int Pm_GetBarCount(PolicyOwnerKey key) {
+  std::lock_guard guard(Pm_HostLock());
+  const auto run = S().runListMap.find(key);
+  if (run == S().runListMap.end() || run->second.empty()) return -1;
+  const PolicyInstanceInfo* e = host_detail::Find(key, run->second.front());
+  if (e == nullptr || e->formulaDataVec.empty()) return -1;
+  return static_cast<int>(e->formulaDataVec.front()->KBarData.size());
+}
+
+bool Pm_SynPolicyLogicPosition(PolicyOwnerKey key, int index, int longCount, double longAvg, int shortCount,
+                               double shortAvg) {
+  std::lock_guard guard(Pm_HostLock());
+  PolicyInstanceInfo* e = host_detail::Find(key, index);
+  if (e != nullptr && e->formula != nullptr) {
+    e->formula->m_logicPositionLongCount = longCount;
+    e->formula->m_dModalLongPositionAvgPrice = longAvg;
+    e->formula->m_logicPositionShortCount = shortCount;
+    e->formula->m_dModalShortPositionAvgPrice = shortAvg;
+  }
+  return true;
+}
+
+bool Pm_ReadPolicyLogicPosition(PolicyOwnerKey key, int index, int& longCount, double& longAvg, int& shortCount,
+                                double& shortAvg) {
+  std::lock_guard guard(Pm_HostLock());
+  const PolicyInstanceInfo* e = host_detail::Find(key, index);
+  if (e != nullptr && e->formula != nullptr) {
+    longCount = e->formula->m_logicPositionLongCount;
+    longAvg = e->formula->m_dModalLongPositionAvgPrice;
+    shortCount = e->formula->m_logicPositionShortCount;
+    shortAvg = e->formula->m_dModalShortPositionAvgPrice;
+  }
+  return true;
+}
+
+std::string Pm_OpenPolicyLog(PolicyOwnerKey key, int index) {
+  const int id = Pm_GetPolicyId(key, index);
+  if (id < 0) return {};
+  const std::string file = File_GetInstallDir() + "system/error/FormulaLog/" + std::to_string(id) + ".log";
+  PolicyLogOpener opener;
+  {
+    std::lock_guard guard(Hooks().lock);
+    opener = Hooks().opener;
+  }
+  // Without an opener of the shell the desktop's viewer for text files opens it.
+  if (opener)
+    opener(file);
+  else
+    File_ShellOpen(file, "");
+  return {};
+}

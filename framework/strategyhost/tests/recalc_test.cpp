@@ -1,0 +1,336 @@
+// Recomputing instances over all bars, loading history files, clearing, the
+// history requests of an owner, and the playback step.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "formula/SysFunction.h"
+#include "foundation/timeutil.h"
+#include "host_fixture.h"
+#include "strategyhost/runimport.h"
+#include "strategyhost/runpolicy.h"
+
+namespace {
+
+class HostRecalc : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    ma = Install("hostma", "system/formula/test/hostma.so");
+    future = Install("hostma_future", "system/formula/test/hostma_future.so");
+    Pm_SetHistorySource([this](const PolicyHistoryRequest& r, std::vector<std::string>& files) {
+      requests.push_back(r);
+      files = served;
+    });
+  }
+  void TearDown() override {
+    Pm_SetHistorySource(nullptr);
+    HostFixture::TearDown();
+  }
+  // A bar file of closes at one-minute steps from `start`; its relative path.
+  std::string BarFile(const std::string& name, double start, const std::vector<double>& closes) {
+    std::string bytes;
+    for (size_t i = 0; i < closes.size(); ++i) {
+      TickValue bar = Bar("rb2410", start + 60.0 * static_cast<double>(i), closes[i]);
+      bar.buyPrice = closes[i] - 1;
+      bar.sellPrice = closes[i] + 1;
+      bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+    }
+    install.write(name, bytes);
+    return name;
+  }
+  // An instance of `path` on rb2410 one-minute bars; its K-line store key.
+  std::string Bound(PolicyOwnerKey key, const std::string& path, int hrType, int& index) {
+    index = Pm_CreateIndicator(key, path, hrType, "", -1);
+    EXPECT_GE(index, 0);
+    return Pm_ModifyDataToPolicy(key, index, 0, "rb2410", 60, NOW_PRICE, 5000);
+  }
+
+  std::string ma, future;
+  std::vector<PolicyHistoryRequest> requests;
+  std::vector<std::string> served;
+};
+
+constexpr double kT0 = 1.7e9;
+
+}  // namespace
+
+TEST_F(HostRecalc, AllBarsRunOnceEachWithoutBidAndAskForTheFormula) {
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  int index = -1;
+  const std::string store = Bound(key, ma, HIS_DATA, index);
+  ASSERT_TRUE(Pm_GetHisDataToStore(store, true, {BarFile("hisdata/a.dat", kT0, {10, 20, 30, 40, 50})}));
+  PolicyInstanceInfo* info = Pm_GetPolicyInfo(key, index);
+
+  EXPECT_EQ(Pm_CalPolicyAllBars(key, index, REAL_DATA), 0);  // made for history data
+  EXPECT_TRUE(Curve(info, "MA").empty());
+  EXPECT_EQ(Pm_CalPolicyAllBars(key, index, HIS_DATA), kT0 + 240);
+  // Averages of the last three closes, fewer at the start.
+  EXPECT_EQ(Curve(info, "MA"), (std::vector<double>{10, 15, 20, 30, 40}));
+  EXPECT_EQ(Curve(info, "Bid"), (std::vector<double>(5, 0)));
+  const FormulaDataFunClass& record = *info->formulaDataVec[0];
+  ASSERT_EQ(record.KBarData.size(), 5u);
+  EXPECT_EQ(record.KBarData[2].buyPrice, 29);  // the stored bars keep theirs
+  EXPECT_EQ(record.m_hisDataNum, 4);  // the store keeps its newest bar as its current one
+  EXPECT_TRUE(record.m_IsInsertOneBar);
+  // A second run starts from the first bar again.
+  EXPECT_EQ(Pm_CalPolicyAllBars(key, index, HIS_DATA), kT0 + 240);
+  EXPECT_EQ(Curve(info, "MA").size(), 5u);
+  EXPECT_EQ(record.KBarData.size(), 5u);
+
+  // No bars: -1, and what the formula computed is gone.
+  Kline_ClearData(store);
+  EXPECT_EQ(Pm_CalPolicyAllBars(key, index, HIS_DATA), -1);
+  EXPECT_TRUE(Curve(info, "MA").empty());
+  EXPECT_TRUE(record.KBarData.empty());
+  EXPECT_EQ(Pm_CalPolicyAllBars(Pm_NewOwnerKey(), 0, HIS_DATA), 0);
+}
+
+TEST_F(HostRecalc, HistoryFilesAreReadNewestFirstSoBarsArriveOldestFirst) {
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  int index = -1;
+  const std::string store = Bound(key, ma, HIS_DATA, index);
+  // The list holds the files oldest first, one day each.
+  const std::vector<std::string> files = {BarFile("hisdata/1.dat", kT0, {1, 2}),
+                                          BarFile("hisdata/2.dat", kT0 + 86400, {3, 4}),
+                                          BarFile("hisdata/3.dat", kT0 + 2 * 86400, {5, 6})};
+  ASSERT_TRUE(Pm_GetHisDataToStore(store, true, {files[0], "hisdata/missing.dat", files[1], files[2]}));
+  EXPECT_EQ(Pm_CalPolicyAllBars(key, index, HIS_DATA), kT0 + 2 * 86400 + 60);
+  std::vector<double> closes;
+  for (const TickValue& bar : Pm_GetPolicyInfo(key, index)->formulaDataVec[0]->KBarData) closes.push_back(bar.close);
+  EXPECT_EQ(closes, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+  EXPECT_FALSE(Pm_GetHisDataToStore(store, true, {}));
+}
+
+TEST_F(HostRecalc, ClearingKeepsOrEmptiesTheStoresAndDrawingRecords) {
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  int index = -1;
+  const std::string store = Bound(key, ma, HIS_DATA, index);
+  Pm_GetHisDataToStore(store, true, {BarFile("hisdata/a.dat", kT0, {10, 20, 30})});
+  PolicyInstanceInfo* info = Pm_GetPolicyInfo(key, index);
+  Pm_CalPolicyAllBars(key, index, HIS_DATA);
+  Pm_GetDrawStore().GetLines(info->policyId);
+  Pm_AddDrawRecord("1|1|2|3|1|0|7", info->policyId, kT0);
+  ASSERT_EQ(Pm_GetDrawStore().GetLines(info->policyId).size(), 1u);
+
+  EXPECT_TRUE(Pm_ClearData(key, false, 0));
+  EXPECT_TRUE(info->formulaDataVec[0]->KBarData.empty());
+  EXPECT_TRUE(Curve(info, "MA").empty());
+  EXPECT_TRUE(Pm_GetDrawStore().GetLines(info->policyId).empty());
+  // The store still holds the history: a recalculation finds it.
+  EXPECT_EQ(Pm_CalPolicyAllBars(key, index, HIS_DATA), kT0 + 120);
+
+  EXPECT_TRUE(Pm_ClearPolicyBars(key));
+  EXPECT_TRUE(info->formulaDataVec[0]->KBarData.empty());
+  EXPECT_EQ(Pm_CalPolicyAllBars(key, index, HIS_DATA), kT0 + 120);
+  EXPECT_TRUE(Pm_ClearData(key, true, 0));
+  EXPECT_EQ(Pm_CalPolicyAllBars(key, index, HIS_DATA), -1);
+  EXPECT_FALSE(Pm_ClearPolicyBars(Pm_NewOwnerKey()));
+  EXPECT_FALSE(Pm_ClearImportData(Pm_NewOwnerKey(), 0));
+}
+
+TEST_F(HostRecalc, DataTextGivesTheBarCountAndTheFirstAndLastBarTimes) {
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  int index = -1;
+  const std::string store = Bound(key, ma, HIS_DATA, index);
+  std::vector<TradeType> trades;
+  EXPECT_EQ(Pm_GetPolicyDataText(key, index, trades), "0|");
+  // 250 bars from 2 January 2024 09:00 to 29 March 2024 15:00, exchange time.
+  const double first = 1704157200, last = 1711695600;
+  for (int i = 0; i < 250; ++i) Kline_AppendKbar(store, Bar("rb2410", first + (last - first) * i / 249, 3500));
+  EXPECT_EQ(Pm_CalPolicyAllBars(key, index, HIS_DATA), last);
+  EXPECT_EQ(Pm_GetPolicyDataText(key, index, trades), "250|2024-01-02 09:00:00|2024-03-29 15:00:00");
+  EXPECT_EQ(Pm_GetBarCount(key), 250);
+  EXPECT_EQ(Pm_GetBarCount(Pm_NewOwnerKey()), -1);
+}
+
+TEST_F(HostRecalc, LogicPositionIsWrittenAndReadBack) {
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  int index = -1;
+  Bound(key, ma, REAL_DATA, index);
+  EXPECT_TRUE(Pm_SynPolicyLogicPosition(key, index, 3, 3500.5, 2, 3600.25));
+  int longCount = -1, shortCount = -1;
+  double longAvg = -1, shortAvg = -1;
+  EXPECT_TRUE(Pm_ReadPolicyLogicPosition(key, index, longCount, longAvg, shortCount, shortAvg));
+  EXPECT_EQ(longCount, 3);
+  EXPECT_EQ(longAvg, 3500.5);
+  EXPECT_EQ(shortCount, 2);
+  EXPECT_EQ(shortAvg, 3600.25);
+  // An instance without formula leaves the caller's values.
+  int unchanged = 9;
+  Pm_ReadPolicyLogicPosition(key, 99, unchanged, longAvg, shortCount, shortAvg);
+  EXPECT_EQ(unchanged, 9);
+
+  std::vector<std::string> opened;
+  Pm_SetPolicyLogOpener([&opened](const std::string& file) { opened.push_back(file); });
+  EXPECT_EQ(Pm_OpenPolicyLog(key, index), "");
+  Pm_SetPolicyLogOpener(nullptr);
+  const int id = Pm_GetPolicyId(key, index);
+  EXPECT_EQ(opened, (std::vector<std::string>{install.path() + "/system/error/FormulaLog/" + std::to_string(id) +
+                                              ".log"}));
+}
+
+TEST_F(HostRecalc, ReleasingAStrategysImportsReleasesThemOnce) {
+  RunImportClass& imports = Pm_GetRunImport();
+  const int a = Pm_CreateIndicator(kImportOwnerKey, ma, REAL_DATA, "", -1);
+  const int b = Pm_CreateIndicator(kImportOwnerKey, ma, REAL_DATA, "", -1);
+  const int other = Pm_CreateIndicator(kImportOwnerKey, ma, REAL_DATA, "", -1);
+  imports.AddImport(4701, a);
+  imports.AddImport(4701, b);
+  imports.AddImport(4702, other);
+  imports.ReleaseImports(4701);
+  EXPECT_EQ(Pm_GetPolicyInfo(kImportOwnerKey, a)->hModule, nullptr);
+  EXPECT_EQ(Pm_GetPolicyInfo(kImportOwnerKey, b)->hModule, nullptr);
+  EXPECT_TRUE(imports.GetImports(4701).empty());
+  // A new instance takes no released slot; a second release leaves it alone.
+  const int later = Pm_CreateIndicator(kImportOwnerKey, ma, REAL_DATA, "", -1);
+  imports.ReleaseImports(4701);
+  EXPECT_NE(Pm_GetPolicyInfo(kImportOwnerKey, later)->hModule, nullptr);
+  EXPECT_NE(Pm_GetPolicyInfo(kImportOwnerKey, other)->hModule, nullptr);
+  imports.ReleaseAll();
+  EXPECT_EQ(Pm_GetPolicyInfo(kImportOwnerKey, other)->hModule, nullptr);
+  EXPECT_TRUE(imports.GetImports(4702).empty());
+}
+
+TEST(HostRecalcCounts, BarsAskedForByCycleAndRequestedCount) {
+  const struct {
+    int cycle, requested, asked;
+  } cases[] = {
+      {300, 200, 600},    {900, 200, 1200},   {1800, 200, 1800}, {3600, 200, 200}, {300, 1000, 3000},
+      {30, 200, 600},     {60, 200, 200},     {240, 200, 200},   {540, 200, 600},  {600, 200, 1200},
+      {1740, 200, 1200},  {300, 300, 600},    {300, 301, 903},   {30, 1000, 2000}, {86400, 200, 200},
+      {7200, 500, 500},   {1800, 1000, 9000}, {900, 1000, 6000},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Pm_HisBarRequestCount(c.cycle, c.requested), c.asked) << c.cycle << " " << c.requested;
+}
+
+TEST_F(HostRecalc, OneOwnerLoadsASeriesOncePerCallAndChoosesItsRequest) {
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  int first = -1, second = -1;
+  const std::string store = Bound(key, ma, HIS_DATA, first);
+  EXPECT_EQ(Bound(key, ma, HIS_DATA, second), store);
+  served = {BarFile("hisdata/a.dat", kT0, {10, 20, 30})};
+  EXPECT_EQ(Pm_UseHisCalPolicy(key, "20231110", "20231115", HIS_DATA, 200), kT0 + 120);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, PolicyHistoryRequest::UpTo);
+  EXPECT_EQ(requests[0].code, "rb2410");
+  EXPECT_EQ(requests[0].end, "20231115");
+  EXPECT_EQ(requests[0].unit, 'f');
+  EXPECT_EQ(requests[0].unitCount, 1);
+  EXPECT_EQ(requests[0].count, 200);
+  EXPECT_EQ(Pm_GetPolicyInfo(key, second)->formulaDataVec[0]->KBarData.size(), 3u);
+
+  // Without a count the whole period is asked for.
+  requests.clear();
+  Pm_UseHisCalPolicy(key, "20231110", "20231115", HIS_DATA, 0);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, PolicyHistoryRequest::Period);
+  EXPECT_EQ(requests[0].start, "20231110");
+
+  // A live instance asked for one day takes the newest bars, unless the
+  // store already holds bars from before that day.
+  const PolicyOwnerKey live = Pm_NewOwnerKey();
+  int liveIndex = -1;
+  const std::string liveStore = Bound(live, ma, REAL_DATA, liveIndex);
+  requests.clear();
+  served = {BarFile("hisdata/b.dat", kT0, {10, 20, 30})};
+  EXPECT_EQ(Pm_UseHisCalPolicy(live, "20231116", "20231116", REAL_DATA, 200), kT0 + 120);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, PolicyHistoryRequest::Newest);
+  requests.clear();
+  Pm_UseHisCalPolicy(live, "20231116", "20231116", REAL_DATA, 200);
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(Pm_UseHisCalPolicy(Pm_NewOwnerKey(), "20231116", "20231116", REAL_DATA, 200), -1);
+}
+
+TEST_F(HostRecalc, OwnersWithTooManyBarsAreNotRecomputedFromABarCount) {
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  int index = -1;
+  const std::string store = Bound(key, ma, HIS_DATA, index);
+  for (int i = 0; i < 16888; ++i) Kline_AppendKbar(store, Bar("rb2410", kT0 + 60.0 * i, 3500));
+  Pm_CalPolicyAllBars(key, index, HIS_DATA);
+  ASSERT_EQ(Pm_GetBarCount(key), 16888);
+  EXPECT_EQ(Pm_UseHisCalPolicyFromKbarNum(key, 0, 100, HIS_DATA), -1);
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(Pm_GetBarCount(key), 16888);  // left as it was
+
+  PolicyInstanceInfo* info = Pm_GetPolicyInfo(key, index);
+  info->formulaDataVec[0]->KBarData.pop_back();  // 16887 bars
+  EXPECT_EQ(Pm_UseHisCalPolicyFromKbarNum(key, 0, 100, HIS_DATA), static_cast<std::int64_t>(kT0 + 60.0 * 16887));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].end, Time_NowToString(4));
+  // A start time moves one day back for history data.
+  requests.clear();
+  info->formulaDataVec[0]->KBarData.clear();
+  Pm_UseHisCalPolicyFromKbarNum(key, 1704157200, 100, HIS_DATA);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].start, "20240101");
+  EXPECT_EQ(Pm_UseHisCalPolicyFromKbarNum(key, 0, 0, HIS_DATA), 0);
+  EXPECT_EQ(Pm_UseHisCalPolicyFromKbarNum(0, 0, 100, HIS_DATA), -1);
+}
+
+TEST_F(HostRecalc, AFormulaThatReadsAheadIsRecomputedAtEveryPlaybackTick) {
+  for (const bool readsAhead : {false, true}) {
+    const PolicyOwnerKey key = Pm_NewOwnerKey();
+    int index = -1;
+    const std::string store = Bound(key, readsAhead ? future : ma, HIS_DATA, index);
+    for (int i = 0; i < 3; ++i) Kline_AppendKbar(store, Bar("rb2410", kT0 + 60.0 * i, 10.0 * (i + 1)));
+    Pm_CalPolicyAllBars(key, index, HIS_DATA);
+    PolicyInstanceInfo* info = Pm_GetPolicyInfo(key, index);
+    const double runsBefore = Curve(info, "Runs").back();
+    Kline_AppendKbar(store, Bar("rb2410", kT0 + 180, 40));
+    EXPECT_TRUE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0 + 180, 40)));
+    const double runs = Curve(info, "Runs").back() - runsBefore;
+    // Reading ahead: four bars again and the new bar's run; else one run.
+    EXPECT_EQ(runs, readsAhead ? 5 : 1) << readsAhead;
+    EXPECT_EQ(Curve(info, "MA").back(), 30) << readsAhead;
+    EXPECT_EQ(info->formulaDataVec[0]->KBarData.size(), 4u) << readsAhead;
+    const auto& published = Pm_GetHostBridge().m_namedSeriesMap;
+    const auto closes = published.find("C_" + std::to_string(info->policyId));
+    if (readsAhead) {
+      ASSERT_NE(closes, published.end());
+      EXPECT_EQ(closes->second, (std::vector<double>{10, 20, 30, 40}));
+    } else {
+      EXPECT_EQ(closes, published.end());
+    }
+  }
+  EXPECT_FALSE(Pm_PlayBackCalPolicy(Pm_NewOwnerKey(), Bar("rb2410", kT0, 1)));
+}
+
+TEST_F(HostRecalc, AStrategyStartedOnHistoryDataComputesItAndStartsNoWorker) {
+  Install("hostsignal", "demo_C_indicator.so");
+  RunPolicyClass policy;
+  AutoTradeParam param;
+  param.strCode = "rb2410";
+  param.hrType = HIS_DATA;
+  policy.SetAutoTradeParam(param);
+  ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+  served = {BarFile("hisdata/a.dat", kT0, {10, 20, 30, 40, 50})};
+  EXPECT_FALSE(policy.StartPolicy("300", "20231115", true));
+  EXPECT_FALSE(policy.WorkerRunning());
+  EXPECT_EQ(Pm_GetBarCount(policy.OwnerKey()), 5);
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0].count, 300);
+  policy.Reset();
+}
+
+namespace {
+std::vector<int> g_resetIds;
+void RecordReset(int policyId) { g_resetIds.push_back(policyId); }
+}  // namespace
+
+TEST_F(HostRecalc, AStrategysCommentaryStartsAgainBeforeEveryRecalculation) {
+  g_resetIds.clear();
+  Pm_SetPolicyResetFun(RecordReset);
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  const int strategy = Pm_CreatePolicyIndicator(key, ma, HIS_DATA);
+  const int indicator = Pm_CreateIndicator(key, ma, HIS_DATA, "", -1);
+  Pm_CalPolicyAllBars(key, indicator, HIS_DATA);
+  EXPECT_TRUE(g_resetIds.empty());  // not a strategy
+  Pm_CalPolicyAllBars(key, strategy, REAL_DATA);  // even when it computes nothing
+  Pm_CalPolicyAllBars(key, strategy, HIS_DATA);
+  Pm_SetPolicyResetFun(nullptr);
+  const int id = Pm_GetPolicyId(key, strategy);
+  EXPECT_EQ(g_resetIds, (std::vector<int>{id, id}));
+}
