@@ -60,6 +60,12 @@ TradeSimClass::~TradeSimClass() { Stop(); }
 
 void TradeSimClass::Start() {
   m_userId = CFuturesInstrumentInfo::GetUserId();
+  bool empty = false;
+  {
+    std::lock_guard lock(m_lock);
+    empty = m_account.Balance == 0 && m_account.PreBalance == 0;
+  }
+  if (empty) Reset(kDefaultSimCapital);
   m_worker.Start(
       [this](void*) {
         HandleSimTrade();

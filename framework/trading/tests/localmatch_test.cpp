@@ -317,3 +317,20 @@ TEST_F(SimMatching, AStrategysFillMovesItsOwnModel) {
   EXPECT_EQ(OpenLots(false), 4);
   Modal_SetAutoTradeParam(kPolicy, AutoTradeParam{});
 }
+
+TEST_F(SimMatching, AStartedMatcherHasMoneyAndFillsOnItsOwnWorker) {
+  TradeSimClass sim(trade);
+  sim.Start();
+  EXPECT_DOUBLE_EQ(sim.GetAccount().Balance, kDefaultSimCapital);
+  EXPECT_DOUBLE_EQ(sim.GetAccount().Available, kDefaultSimCapital);
+  TradeVar tv = Order(3, 1, 3500);
+  ASSERT_TRUE(sim.SimEntrust(tv));
+  sim.QueueTick(Q("rb2505", 3500, 3498, 3499));
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return !sim.HasWaitingOrders("rb2505"); }));
+  sim.Stop();
+  EXPECT_EQ(sim.GetSimEntrust(tv.strMemo).rspMsgType, MSG_TRADER);
+  // A second start keeps the account it has.
+  sim.Start();
+  sim.Stop();
+  EXPECT_NEAR(sim.GetAccount().CurrMargin, 3499 * kMultiple * kLongRatio, 1e-6);
+}

@@ -31,6 +31,10 @@
 
 class CPolicyTradeClass;
 
+// The money a local simulated account starts with until a playback or the
+// user resets it.
+inline constexpr double kDefaultSimCapital = 1000000;
+
 class TradeSimClass {
  public:
   explicit TradeSimClass(CPolicyTradeClass& manager);
@@ -39,7 +43,8 @@ class TradeSimClass {
   TradeSimClass& operator=(const TradeSimClass&) = delete;
 
   // Starts the worker "HandleTradeSimCallback处理模拟等" (a matching pass every
-  // 5 ms) and remembers the user id; Stop ends it.
+  // 5 ms) and remembers the user id; an account without money gets
+  // kDefaultSimCapital first (else no opening could ever fill). Stop ends it.
   void Start();
   void Stop();
   // A new account with `capital` (pre-balance, balance and available), empty
