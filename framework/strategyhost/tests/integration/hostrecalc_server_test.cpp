@@ -1,0 +1,84 @@
+// A strategy started with history against suitesrv serving mdgen's sample
+// week (2025-03-03 to 03-07, the server's "today" 03-07, 345 minute bars a
+// day): the first start fetches the bars, a second start finds them in the
+// local K-line store and asks the server nothing.
+#include <filesystem>
+
+#include "../../../marketdata/tests/md_fixture.h"
+#include "marketdata/history.h"
+#include "marketdata/kline.h"
+#include "marketdata/tradingtime.h"
+#include "strategyhost/host.h"
+#include "strategyhost/policyids.h"
+#include "strategyhost/runpolicy.h"
+
+namespace {
+
+class HostRecalcServer : public MdTest {
+ protected:
+  void SetUp() override {
+    MdTest::SetUp();
+    RunMdgen({"--server", server.dataDir()});
+    RunMdgen({"--install", install.path()});
+    if (HasFatalFailure()) return;
+    File_SetBusinessServer("127.0.0.1", std::to_string(server.port()));
+    File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(server.port("history")));
+    File_SetTickServer("127.0.0.1", std::to_string(server.port("tick")));
+    const std::time_t now = Time_MakeLocal(2025, 3, 7, 10, 0, 0);
+    Md_SetClock([now] { return now; });
+    CFuturesInstrumentInfo::Goods_Data_Init();
+    TradingTimeRule_Init();
+    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
+    Pm_GetPolicyIdTable().nLastId = 0;
+    Pm_SetModuleCopyFolder(copies.path());
+    Pm_Init("main", nullptr);
+    std::filesystem::copy_file(std::string(HOST_TEST_MODULES) + "/hostsignal.so", install / "demo_C_indicator.so");
+  }
+  void TearDown() override {
+    Pm_Release();
+    Pm_SetModuleCopyFolder("");
+    TradingTimeRule_Release();
+    MdTest::TearDown();
+  }
+  int Replies() const { return server.countRequests("/market/get_history_data"); }
+
+  static suitetest::SuiteServer::Options ServerOptions() {
+    suitetest::SuiteServer::Options options;
+    options.extraArgs = {"--today", "20250307"};
+    return options;
+  }
+  suitetest::SuiteServer server{ServerOptions()};
+  suitetest::TempDir copies;
+};
+
+}  // namespace
+
+TEST_F(HostRecalcServer, ASecondStartTakesTheBarsFromTheLocalStore) {
+  RunPolicyClass policy;
+  AutoTradeParam param;
+  param.strCode = "rb2505";
+  param.hrType = REAL_DATA;
+  policy.SetAutoTradeParam(param);
+  ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+  ASSERT_EQ(Replies(), 0);
+
+  policy.StartPolicy("200", "20250307", true);
+  const int bars = Pm_GetBarCount(policy.OwnerKey());
+  EXPECT_GE(bars, 200) << "a one-minute series asks for the 200 bars it was given";
+  const int replies = Replies();
+  EXPECT_GE(replies, 1);
+  const PolicyInstanceInfo* info = Pm_GetPolicyInfo(policy.OwnerKey(), 0);
+  ASSERT_NE(info, nullptr);
+  const std::vector<TickValue>& first = info->formulaDataVec.at(0)->KBarData;
+  ASSERT_FALSE(first.empty());
+  // mdgen's week, oldest first.
+  EXPECT_GE(first.front().tradeTime, Time_MakeLocal(2025, 3, 3, 0, 0, 0));
+  EXPECT_LT(first.back().tradeTime, Time_MakeLocal(2025, 3, 8, 0, 0, 0));
+  for (size_t i = 1; i < first.size(); ++i) ASSERT_LT(first[i - 1].tradeTime, first[i].tradeTime) << i;
+
+  policy.StopPolicy();
+  policy.StartPolicy("200", "20250307", true);
+  EXPECT_EQ(Replies(), replies) << "the second start used the local store";
+  EXPECT_EQ(Pm_GetBarCount(policy.OwnerKey()), bars);
+  policy.Reset();
+}
