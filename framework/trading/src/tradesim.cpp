@@ -30,22 +30,23 @@ std::int64_t SteadyMs() {
       .count();
 }
 
-// The fill price of a waiting order on a quote; false when it does not fill.
-bool FillPrice(const TradeVar& w, const QuoteRecord& q, double& price) {
+// The fill price of a waiting order (`direction`, `limit`) on a quote; false
+// when it does not fill.
+bool FillPrice(int direction, double limit, const QuoteRecord& q, double& price) {
   const double last = q.close;
-  if (IsSelling(w.tradeDirection)) {
+  if (IsSelling(direction)) {
     const double bid = q.bidPrice[0];
     if (bid == 0) return false;
-    if (w.price < bid + kEps) price = bid;
-    else if (w.price < last + kEps) price = last;
+    if (limit < bid + kEps) price = bid;
+    else if (limit < last + kEps) price = last;
     else return false;
     return true;
   }
-  if (IsBuying(w.tradeDirection)) {
+  if (IsBuying(direction)) {
     const double ask = q.askPrice[0];
     if (ask == 0) return false;
-    if (w.price > ask - kEps) price = ask;
-    else if (w.price > last - kEps) price = last;
+    if (limit > ask - kEps) price = ask;
+    else if (limit > last - kEps) price = last;
     else return false;
     return true;
   }
@@ -183,7 +184,9 @@ bool TradeSimClass::SimEntrust(TradeVar& r) {
   m_manager.HandleEntrustReply(e);
   m_entrusts[e.strReportNo] = SimOrder{e, margin};
   r.strMemo = e.strReportNo;
-  m_pending[r.strCode].push_back(r);
+  WaitingBook& book = m_pending[r.strCode];
+  book.keys.push_back(WaitKey{r.price, r.tradeDirection, r.vol});
+  book.orders.push_back(r);
   return true;
 }
 
@@ -215,10 +218,10 @@ void TradeSimClass::SimCancel(const std::string& reportNo) {
     TradeRspMsg& ack = it->second.ack;
     auto list = m_pending.find(ack.strCode);
     if (list == m_pending.end()) return;
-    auto& orders = list->second;
-    const auto w = std::find_if(orders.begin(), orders.end(),
-                                [&](const TradeVar& t) { return t.orderRef == ack.orderRef && t.vol > 0; });
-    if (w == orders.end()) return;
+    WaitingBook& book = list->second;
+    size_t w = 0;
+    while (w < book.orders.size() && (book.orders[w].orderRef != ack.orderRef || book.keys[w].vol <= 0)) ++w;
+    if (w == book.orders.size()) return;
     ack.rspMsgType = MSG_CANCEL_ORDER_SUCCESS;
     ack.strMsg = "已撤单";
     e = ack;
@@ -231,8 +234,9 @@ void TradeSimClass::SimCancel(const std::string& reportNo) {
       PublishAccount();
     }
     m_manager.GetEntrustClass().HandleEntrustData(e);
-    orders.erase(w);
-    if (orders.empty()) m_pending.erase(list);
+    book.orders.erase(book.orders.begin() + static_cast<std::ptrdiff_t>(w));
+    book.keys.erase(book.keys.begin() + static_cast<std::ptrdiff_t>(w));
+    if (book.orders.empty()) m_pending.erase(list);
   }
   Log_Default("TradeSimClass::SimCancel", "模拟撤单 strCode=%s strReportNo=%s orderref=%d", e.strCode.c_str(),
               reportNo.c_str(), e.orderRef);
@@ -260,12 +264,15 @@ int TradeSimClass::MatchQueuedQuotes() {
   while (m_quotes.Pop(q)) {
     const auto list = m_pending.find(std::string(quotefeed::InstrumentCode(q)));
     if (list == m_pending.end()) continue;
-    std::vector<TradeVar>& orders = list->second;
+    WaitingBook& book = list->second;
     bool removals = false;
-    for (TradeVar& w : orders) {
+    for (size_t i = 0; i < book.keys.size(); ++i) {
+      WaitKey& key = book.keys[i];
       double price = 0;
-      if (w.vol <= 0 || !FillPrice(w, q, price)) continue;
-      const int v = w.vol;
+      if (key.vol <= 0 || !FillPrice(key.direction, key.price, q, price)) continue;
+      const int v = key.vol;
+      key.vol = 0;
+      TradeVar& w = book.orders[i];
       w.vol = 0;
       const auto found = m_entrusts.find(w.strMemo);
       if (found == m_entrusts.end()) continue;
@@ -290,17 +297,27 @@ int TradeSimClass::MatchQueuedQuotes() {
       removals = true;
     }
     if (!removals) continue;
-    // One line per removed order, written together.
+    // One line per removed order, last first, written together; the rest
+    // keep their order.
     std::string removed;
-    for (auto it = orders.end(); it != orders.begin();) {
-      --it;
-      if (it->vol != 0) continue;
+    for (size_t i = book.keys.size(); i-- > 0;) {
+      if (book.keys[i].vol != 0) continue;
       if (!removed.empty()) removed += "\r\n";
-      removed += Str_Format("模拟删除成交单strCode=%s  orderref=%d", it->strCode.c_str(), it->orderRef);
-      it = orders.erase(it);
+      removed += "模拟删除成交单strCode=" + book.orders[i].strCode + "  orderref=" + std::to_string(book.orders[i].orderRef);
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < book.keys.size(); ++i) {
+      if (book.keys[i].vol == 0) continue;
+      if (kept != i) {
+        book.keys[kept] = book.keys[i];
+        book.orders[kept] = std::move(book.orders[i]);
+      }
+      ++kept;
+    }
+    book.keys.resize(kept);
+    book.orders.erase(book.orders.begin() + static_cast<std::ptrdiff_t>(kept), book.orders.end());
     Log_Default("TradeSimClass::HandleSimTrade", "%s", removed.c_str());
-    if (orders.empty()) m_pending.erase(list);
+    if (book.orders.empty()) m_pending.erase(list);
   }
   if (made > 0) {
     // One account update and one order-line refresh for the whole pass.
@@ -399,13 +416,13 @@ double TradeSimClass::GetFrozenMargin() const {
 bool TradeSimClass::HasWaitingOrders(const std::string& code) const {
   std::lock_guard lock(m_lock);
   const auto it = m_pending.find(code);
-  return it != m_pending.end() && !it->second.empty();
+  return it != m_pending.end() && !it->second.orders.empty();
 }
 
 std::vector<TradeVar> TradeSimClass::GetWaitingOrders(const std::string& code) const {
   std::lock_guard lock(m_lock);
   const auto it = m_pending.find(code);
-  return it == m_pending.end() ? std::vector<TradeVar>() : it->second;
+  return it == m_pending.end() ? std::vector<TradeVar>() : it->second.orders;
 }
 
 std::pair<std::vector<TradeRspMsg>, std::vector<TradeRspMsg>> TradeSimClass::GetOpenLots(

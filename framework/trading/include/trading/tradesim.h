@@ -120,7 +120,18 @@ class TradeSimClass {
 
   CPolicyTradeClass& m_manager;
   mutable std::mutex m_lock;
-  std::map<std::string, std::vector<TradeVar>> m_pending;
+  // The waiting orders of one contract in arrival order; the keys beside
+  // them are what a quote is matched against (a small array the pass scans).
+  struct WaitKey {
+    double price = 0;
+    int direction = 0;
+    int vol = 0;
+  };
+  struct WaitingBook {
+    std::vector<WaitKey> keys;
+    std::vector<TradeVar> orders;
+  };
+  std::map<std::string, WaitingBook> m_pending;
   // Simulated order number -> its acknowledgement (updated by fills and
   // cancels, kept for the run) and the margin it still holds frozen.
   struct SimOrder {
