@@ -140,13 +140,13 @@ bool File_GetSeverValue(std::string& host, int& port, int kind) {
   return false;
 }
 
-std::string File_GetServiceAddress(const std::string& settingKey, int defaultKind) {
+std::string File_GetServiceAddress(const std::string& settingKey, int defaultKind, int defaultPort) {
   std::string server = File_GetConfigValue(settingKey);
   if (server.empty()) {
     std::string host;
     int port = 0;
     File_GetSeverValue(host, port, defaultKind);
-    server = host + ":" + std::to_string(port);
+    server = host + ":" + std::to_string(defaultPort > 0 ? defaultPort : port);
   }
   if (server.find("://") == std::string::npos) server = "http://" + server;
   while (!server.empty() && server.back() == '/') server.pop_back();

@@ -99,6 +99,13 @@ TEST_F(ServerTableTest, BusinessServerFromConfigIni) {
   fs::remove(dir / "config/config.ini");
   File_Init(&File_TerminalDataFiles());
   EXPECT_EQ(Get(SERVER_BUSINESS).first, "biz.local");
+  // A service beside a server: its host on the service's port, unless set.
+  EXPECT_EQ(File_GetServiceAddress("UserDataServer", SERVER_BUSINESS, 1314), "http://biz.local:1314");
+  EXPECT_EQ(File_GetServiceAddress("UserDataServer", SERVER_BUSINESS),
+            "http://biz.local:" + std::to_string(Get(SERVER_BUSINESS).second));
+  dir.write("config/sysset.json", R"({"BusinessServerHost":"biz.local","UserDataServer":"10.0.0.9:7000/"})");
+  File_InitSysSet();
+  EXPECT_EQ(File_GetServiceAddress("UserDataServer", SERVER_BUSINESS, 1314), "http://10.0.0.9:7000");
   File_InitSysSet();
 }
 

@@ -40,9 +40,9 @@ void CPolicyTradeClass::HandleTradeData(const TradeRspMsg& fill, int mode) {
   m_entrust.HandleEntrustData(fill);
   HandleFanShouOrder(fill);
   std::int32_t policyId = GetOrderPolicyId(fill.orderRef);
-  // Real fills (mode 2) are uploaded by the broker road's recording, which
-  // builds on the same record.
-  const TradeFillRecord record = MakeTradeFillRecord(fill);
+  // Real fills (mode 2) are also uploaded; the message thread put the
+  // broker company of the login into strMsg.
+  const TradeFillRecord record = mode == 2 ? SendToServer(fill, fill.strMsg) : MakeTradeFillRecord(fill);
   if (mode != 2 && playbackModelMarker == -1) policyId = -1;
   if (policyId == 0) return;
   Modal_SetModalPosition(policyId, fill.direction, fill.realTradeVolume, fill.tradePrice, fill.strTradeTime);

@@ -16,14 +16,17 @@
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "foundation/tradehooks.h"
+#include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/sessionclock.h"
 #include "trading/callback.h"
 #include "trading/commentary.h"
+#include "trading/fillupload.h"
 #include "trading/formulacalls.h"
 #include "trading/formulalog.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
+#include "trading/traderecord.h"
 #include "trading/tradeenv.h"
 
 namespace {
@@ -101,6 +104,7 @@ void CloseTrade(bool keepOrderRefs) {
   StopThread(MsgThread(), "Trade_MsgThread处理成交等");
   Trade_GetPolicyTrade().CloseTradeFun(keepOrderRefs);
   Trade_GetMsgQueue().Clear();
+  Trade_GetTradeRecord().GetTradeDataFromWebNew(true, CFuturesInstrumentInfo::GetUserId());
   Trade_RefreshAllLists();
   Trade_GetSoundPlayer().Queue().Clear();
 }
@@ -145,6 +149,7 @@ std::string Trade_Init() {
   Trade_GetCommentary().StartThreads();
   Trade_GetFormulaLog().Start();
   Trade_GetSoundPlayer().Start();
+  Trade_GetTradeRecord().InitRecord();
   LoginThread().Start(LoginThreadBody, "Trade_LoginThread处理登陆等");
   return Foundation_GetBrandShortName();
 }
@@ -162,6 +167,7 @@ void Trade_Exit() {
   Trade_GetCommentary().StopThreads();
   Trade_GetFormulaLog().CloseAll();
   Trade_GetSoundPlayer().Stop();
+  Trade_StopFillUploads();
 }
 
 bool Trade_StartRealTrade(TradeLoginInfo login) { return StartRealTrade(std::move(login), false); }

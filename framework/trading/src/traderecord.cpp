@@ -7,8 +7,11 @@ void TradeRecordClass::AddFill(const TradeFillRecord& record) {
 }
 
 void TradeRecordClass::AddRecord(const std::string& policyName, const TradeFillRecord& record) {
-  std::lock_guard lock(m_lock);
-  m_policyFills[policyName].push_front(record);
+  {
+    std::lock_guard lock(m_lock);
+    m_policyFills[policyName].push_front(record);
+  }
+  AppendRecordFile(policyName, record);
 }
 
 std::vector<TradeFillRecord> TradeRecordClass::GetFills() const {

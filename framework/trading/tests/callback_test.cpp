@@ -121,6 +121,35 @@ TEST_F(TradeCallback, CancelOfACloseOrderReleasesItsLots) {
   EXPECT_NE(LastMessage().find("rb2505合约撤单成功,委托单号=R1"), std::string::npos);
 }
 
+TEST_F(TradeCallback, CancelConfirmationAsksTheReSendStep) {
+  Quote("rb2505", 3500, 3499, 3501);
+  std::int64_t wall = 1717380000;
+  Manager().SetWallClock([&wall] { return wall; });
+  PolicyControlConfig settings;
+  settings.nCancelTime = 10;
+  settings.bAfterCancelReSend = true;
+  settings.nReSendNum = 1;
+  Manager().SavePolicyControlSetting(settings);
+  TradeRspMsg ack = Fill("rb2505", "SHFE", 3, 2, 3500);
+  ack.rspMsgType = MSG_ENTRUST;
+  ack.strReportNo = "K1";
+  ack.orderRef = Manager().NewOrderRef();
+  ack.tradedVolume = ack.realTradeVolume = 0;
+  ack.surplusVolume = 2;
+  ack.tradeTime = wall;
+  Trade_CallBack(ack);
+  wall += 11;
+  Manager().AutoCancelEntrust();
+  TradeRspMsg cancel = ack;
+  cancel.rspMsgType = MSG_CANCEL_ORDER_SUCCESS;
+  Trade_CallBack(cancel);
+  Manager().SavePolicyControlSetting(PolicyControlConfig{});
+  Manager().SetWallClock(nullptr);
+  ASSERT_EQ(Orders().size(), 1u);  // the re-sent buy
+  EXPECT_EQ(Orders()[0].vol, 2);
+  EXPECT_EQ(Manager().GetOrderMemo(Orders()[0].orderRef), "撤单重发追单(量化版)");
+}
+
 TEST_F(TradeCallback, DisconnectEndsTheLoginAndTellsTheUser) {
   Manager().SetRealLoginDone(true);
   Trade_CallBack(Msg(MSG_FRONT_DISCONNECTED, "网络断开"));

@@ -129,6 +129,27 @@ TEST_F(RealLoginReady, ReadyOnlyAfterBothAnswersWithTheGatewayLoggedIn) {
   EXPECT_EQ(Count(Log(), "登录成功了!"), 1);
 }
 
+TEST_F(RealLoginReady, ReloginKeepsWhatOrdersWerePlacedForAnEnvironmentChangeClearsIt) {
+  TradeLoginInfo login;
+  login.strFrontAddress = "tcp://127.0.0.1:1";
+  login.strBrokerId = "9999";
+  login.strUserId = "u1";
+  login.strPassword = "x";
+  Trade_StartRealTrade(login);
+  Manager().SetOrderPolicyId(Manager().NewOrderRef(), 7);
+  const std::int32_t ref = Manager().GetNextOrderRef() - 1;
+  Trade_ReLogin();
+  EXPECT_EQ(Manager().GetOrderPolicyId(ref), 7);
+  EXPECT_EQ(Trade_GetLoginAccount(), "u1");
+  // A new login of the user clears them, as does leaving the broker account.
+  Trade_StartRealTrade(login);
+  EXPECT_EQ(Manager().GetOrderPolicyId(ref), 0);
+  Manager().SetOrderPolicyId(ref, 7);
+  Trade_CloseTrade();
+  TradeSetEnv(ENV_REAL_SIM);
+  EXPECT_EQ(Manager().GetOrderPolicyId(ref), 0);
+}
+
 // A gateway that counts its stops.
 class StopCounter : public RecordingGateway {
  public:

@@ -11,12 +11,23 @@
 //        playback's default model, automatic trading ticked), otherwise as
 //        the local simulated account fed by the data thread's step.
 //
-// The run works in a private copy of the installation's contract files, so
+//   tradetool [--dir DIR] login --front tcp://HOST:PORT --broker ID --user ID --password TEXT
+//             [--company NAME] [--timeout SECONDS]
+//        logs the broker account in through the trading core (the call-back,
+//        the paced queries, the readiness test) and prints the account and
+//        the position lines once the login is complete. The password is given
+//        on the command line, where other users of the machine can see it
+//        while the program runs: use it with test accounts.
+//
+// The slice works in a private copy of the installation's contract files, so
 // the installation itself is never changed. Exit status: 0 done; 1 the run
 // could not be set up (unknown contract, unreadable tick file, a module that
 // does not load), named on standard error; 2 misuse.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +35,7 @@
 
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"
@@ -43,6 +55,7 @@
 #include "trading/policytrade.h"
 #include "trading/traderecord.h"
 #include "trading/tradeenv.h"
+#include "trading/tradeinit.h"
 #include "trading/tradesim.h"
 
 namespace fs = std::filesystem;
@@ -213,6 +226,52 @@ int Slice(const CLI::App& app, const std::string& installDir, const SliceArgs& a
   return status;
 }
 
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+int Login(TradeLoginInfo login, int timeoutSeconds) {
+  File_SetLogFilePath("system/error/formula.txt");
+  g_pInstrumentClass->Init();
+  Trade_StartRealTrade(login);
+  Str_SecureClear(login.strPassword);
+  const auto limit = std::chrono::seconds(timeoutSeconds);
+  CPolicyTradeClass& trade = Trade_GetPolicyTrade();
+  // A refusal reaches the login message queue: no need to wait longer.
+  std::string why;
+  auto refused = [&why] {
+    LoginMessage m;
+    while (Trade_PopLoginMessage(m)) why = m.text;
+    return !why.empty();
+  };
+  const bool ready = WaitFor([&] { return Trade_IsRealLogin() || refused(); }, limit) && why.empty() &&
+                     WaitFor([&trade] { return !trade.GetAccount().AccountID.empty(); }, limit);
+  if (!ready) {
+    if (why.empty()) why = "no answer within " + std::to_string(timeoutSeconds) + " s";
+    std::fprintf(stderr, "tradetool: login failed: %s\n", why.c_str());
+    Trade_CloseTrade();
+    return kExitFailure;
+  }
+  const TradeAccountInfo a = trade.GetAccount();
+  std::printf("account %s balance %.2f available %.2f margin %.2f commission %.2f\n", a.AccountID.c_str(),
+              a.Balance, a.Available, a.CurrMargin, a.Commission);
+  std::vector<PositionData> lines;
+  trade.GetAllPositions(lines);
+  for (const PositionData& l : lines) {
+    if (l.vol == 0) continue;
+    std::printf("position %s %s %d closable %d today %d earlier %d\n", l.strCode.c_str(),
+                l.direction == 3 ? "long" : "short", l.vol, l.canUseVol, l.todayCanUseVol, l.ydCanUseVol);
+  }
+  std::fflush(stdout);
+  Trade_CloseTrade();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,7 +285,8 @@ int main(int argc, char** argv) {
   app.fallthrough();
   std::string dir;
   app.add_option("--dir", dir, "installation folder")->check(plat::kExistingDir)->type_name("DIR");
-  app.footer("Exit status: 0 done; 1 the run could not be set up (named on standard error); 2 misuse.");
+  app.footer("Exit status: 0 done; 1 the run could not be set up, or the broker refused or did not answer\n"
+             "(named on standard error); 2 misuse.");
 
   SliceArgs slice;
   auto* sliceCmd = app.add_subcommand(
@@ -247,8 +307,27 @@ int main(int argc, char** argv) {
       ->type_name("VALUES");
   sliceCmd->add_flag("--playback", slice.playback, "run as a history playback");
 
+  TradeLoginInfo login;
+  int timeout = 60;
+  auto* loginCmd = app.add_subcommand("login", "log the broker account in and print account and positions");
+  loginCmd->add_option("--front", login.strFrontAddress, "front address")->required()->type_name("tcp://HOST:PORT");
+  loginCmd->add_option("--broker", login.strBrokerId, "broker id")->required()->type_name("ID");
+  loginCmd->add_option("--user", login.strUserId, "user id at the broker")->required()->type_name("ID");
+  loginCmd->add_option("--password", login.strPassword, "password (visible to other users while running)")
+      ->required()
+      ->type_name("TEXT");
+  loginCmd->add_option("--company", login.strBrokerName, "broker company name (chooses the gateway)")
+      ->type_name("NAME");
+  loginCmd->add_option("--timeout", timeout, "seconds to wait for the login")
+      ->check(plat::WholeNumber(1, 3600))
+      ->type_name("SECONDS");
+
   if (auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   const std::string installDir = dir.empty() ? plat::ProgramDir() : dir;
   if (sliceCmd->parsed()) return Slice(app, fs::absolute(installDir).string(), slice);
+  if (loginCmd->parsed()) {
+    plat::SetProgramDirOverride(fs::absolute(installDir).lexically_normal().string());
+    return Login(std::move(login), timeout);
+  }
   return plat::kExitUsage;
 }

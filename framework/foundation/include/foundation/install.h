@@ -45,8 +45,9 @@ void File_SetTickServer(const std::string& host, const std::string& port);
 void File_SetBusinessServer(const std::string& host, const std::string& port);
 // "http://host:port" (or the scheme given) of a service whose address is the
 // setting `settingKey` of config/sysset.json ("host", "host:port" or a URL),
-// by default the server table's entry of `defaultKind`.
-std::string File_GetServiceAddress(const std::string& settingKey, int defaultKind);
+// by default the server table's entry of `defaultKind` (its host on
+// `defaultPort` when that is given: a service beside that server).
+std::string File_GetServiceAddress(const std::string& settingKey, int defaultKind, int defaultPort = 0);
 // A host set locally for a LAN server ("192.x.x.x"), which the servers named
 // by market data or a launch argument do not replace.
 bool File_IsPinnedServerHost(const std::string& host);

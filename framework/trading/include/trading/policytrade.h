@@ -169,6 +169,11 @@ class CPolicyTradeClass {
   // The fill record of a fill with its commission and the order's memo; in
   // history playback it also joins the fill list. Queues the fill sound.
   TradeFillRecord MakeTradeFillRecord(const TradeRspMsg& fill);
+  // The fill record of a broker fill; an order of this terminal (one with a
+  // memo) is also posted to the user-data server, by the upload worker. A
+  // fill of an order of other software is recorded with the memo
+  // "外部软件操作(量化版)" and not posted.
+  TradeFillRecord SendToServer(const TradeRspMsg& fill, const std::string& company);
 
   // ---- Working orders: cancel, automatic cancel, re-send -----------------------
 

@@ -2,9 +2,21 @@
 // windows show (newest first) and the fills of each strategy (newest first),
 // with the display table of the fill list. One process-wide object
 // (`Trade_GetTradeRecord()`); every operation takes its own lock.
+//
+// In the broker account each strategy's fills are also appended to its record
+// file "system/user/<user>/policyTrade/<strategy>.txt", one line of 13 fields
+// per fill ("code,name,direction,,label,price,price %.2f,lots,lots,time,
+// commission,trade number,order number"; a "," inside a text is written as
+// "，"). Strategy and user names that are no plain file name (a separator,
+// "..") get no file. The user's fills on the user-data server come down as
+// the fill list (the last 150) and as the web trade table (all after a time)
+// with its sorting, filter and commission total.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -17,9 +29,12 @@ using TradeTable = std::vector<std::vector<std::string>>;
 
 class TradeRecordClass {
  public:
+  TradeRecordClass();
+
   // A fill of the history simulation: put at the front of the fill list.
   void AddFill(const TradeFillRecord& record);
-  // A fill of a strategy: put at the front of the strategy's list.
+  // A fill of a strategy: put at the front of the strategy's list; in the
+  // broker account also appended to the strategy's record file.
   void AddRecord(const std::string& policyName, const TradeFillRecord& record);
   // The fill list, newest first.
   std::vector<TradeFillRecord> GetFills() const;
@@ -31,14 +46,70 @@ class TradeRecordClass {
   // Empties the fill list (a new environment or playback); the strategies'
   // lists stay.
   void ClearFills();
+  // Replaces the fill list (given newest first).
+  void ReplaceFills(std::vector<TradeFillRecord> fills);
+
+  // ---- Record files ----
+  // The record folder of the logged-in user, made when missing.
+  void InitRecord();
+  // The strategy's list from its record file, the file's last line first;
+  // lines of fewer than 13 fields are skipped. No file: an empty list.
+  void ReadRecord(const std::string& policyName);
+  // The line of a fill in a record file.
+  static std::string RecordLine(const TradeFillRecord& record);
+
+  // ---- The user's fills on the user-data server ----
+  // The fill list from the server, when the last recorded fill changed
+  // since the previous call; `reset` forgets the last fill instead.
+  void GetTradeDataFromWebNew(bool reset, const std::string& user);
+  // The web trade table from the server: the fills after `time`; `force`
+  // only makes the next call ask even for the same time.
+  void GetTradeDataFromWeb(bool force, const std::string& user, const std::string& time);
+  // The web trade table for the windows (refreshed from the server at most
+  // every 3 s for one user): rows of the codes or products `filter` names
+  // (all when empty), sorted by `sortColumn` (-1 none; cells of digits, "."
+  // and "-" as numbers), numbered, under the header row; returns the row
+  // count and commission total as text.
+  std::string GetWebTradeTable(TradeTable& out, const std::string& user, const std::string& time,
+                               const std::string& filter, int sortColumn, bool ascending);
+  // The distinct codes of the web trade table in text order.
+  void GetCodeNameTable(TradeTable& out) const;
+  // The steady millisecond clock of the 3-second refresh (tests set their own).
+  void SetSteadyClock(std::function<std::int64_t()> clock);
 
  private:
+  // The record file of a strategy ("" when it has none); the caller holds m_lock.
+  std::string RecordFile(const std::string& policyName) const;
+  void AppendRecordFile(const std::string& policyName, const TradeFillRecord& record);
+  std::string ClientAddress();
+  std::string Probe(const std::string& user, const char* form);
+
   mutable std::mutex m_lock;
   std::deque<TradeFillRecord> m_fills;
   std::map<std::string, std::deque<TradeFillRecord>> m_policyFills;
+  std::string m_recordFolder;
+
+  // The download's state.
+  mutable std::mutex m_webLock;
+  std::function<std::int64_t()> m_clock;
+  std::string m_clientIp;
+  bool m_clientIpFetched = false;
+  std::string m_lastTradeCopy;     // the last fill the fill list was fetched for
+  std::string m_fillProbeAnswer;   // the fill list's last probe answer
+  std::string m_tableProbeAnswer;  // the web table's last probe answer
+  std::string m_lastWebTime;
+  std::atomic<bool> m_webForce{false};
+  std::string m_webUser;
+  std::int64_t m_webRefreshMs = 0;
+  bool m_webRefreshed = false;
+  // The web trade table: nine texts a row.
+  mutable std::mutex m_tableLock;
+  TradeTable m_webTable;
 };
 
 TradeRecordClass& Trade_GetTradeRecord();
 
 // The fill list's display table; the number of rows (the header included).
 int Trade_GetTradeTable(TradeTable& out);
+// The codes of the web trade table ("序号", "合约", "名称" and a row per code).
+void Trade_GetCodeNameTable(TradeTable& out);

@@ -5,22 +5,29 @@
 #include <json/json.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "foundation/indicators.h"
 #include "foundation/install.h"
+#include "foundation/scriptdb.h"
+#include "foundation/sqlite.h"
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
 #include "testing/simfront.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
+#include "strategyhost/policyids.h"
 #include "trading/callback.h"
+#include "trading/fillupload.h"
 #include "trading/login.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
 #include "trading/tradeenv.h"
 #include "trading/tradeinit.h"
+#include "trading/traderecord.h"
 
 namespace fs = std::filesystem;
 
@@ -164,6 +171,102 @@ TEST_F(RealLogin, OverrideFilePasswordReachesNoFile) {
     for (const std::string& file : FilesHolding(install.path(), secret)) ADD_FAILURE() << secret << " in " << file;
     EXPECT_EQ(frontLog.find(secret), std::string::npos) << secret;
   }
+}
+
+
+// A strategy "双均线" in the formula catalogue, labelled for `policyId`.
+void RegisterStrategy(int policyId, const std::string& user) {
+  File_ReleaseIndicators();
+  fs::create_directories(File_GetFullPath("system/formula/lib"));
+  fs::create_directories(File_GetFullPath("system/user/" + user));
+  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
+  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/user/" + user + "/userformula.db"));
+  {
+    SQLite db;
+    ASSERT_EQ(db.Open("system/formula/lib/formula.db"), 1);
+    const char* insert = "insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)";
+    ASSERT_EQ(db.ExecuteDML(insert, {"Cross", 3, 1, "双均线", 4, 1, "a|||b|||c"}), 1);
+  }
+  std::vector<IndicatorEntry> list;
+  ASSERT_TRUE(File_GetAllIndicators(list, user));
+  Pm_GetPolicyIdTable().Register(policyId, "双均线", "rb2505", 300);
+  ASSERT_FALSE(Trade_GetPolicyName(policyId).empty());
+}
+
+TEST_F(RealLogin, FillsOfOwnOrdersAreUploadedAndFiledOthersOnlyRecorded) {
+  suitetest::SuiteServer server;
+  install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
+                                          R"(","ClientIpServer":"127.0.0.1:)" +
+                                          std::to_string(server.port("clientip")) + R"("})");
+  install.write("config/InstrumentConfigSim.json", kLocalContracts);
+  const int policyId = 71;
+  RegisterStrategy(policyId, "q1001");
+  Trade_GetTradeRecord().InitRecord();
+  LogIn();
+  ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30)));
+  CPolicyTradeClass& trade = Trade_GetPolicyTrade();
+  trade.EnsureRates("rb2505");
+  ASSERT_TRUE(suitetest::WaitUntil([&trade] { return trade.HasCommisionRate("rb2505"); }, std::chrono::seconds(30)));
+
+  // Close 1 of the 2 earlier lots at the bid.
+  TradeVar tv;
+  tv.strCode = "rb2505";
+  tv.tradeDirection = 4;
+  tv.vol = 1;
+  tv.price = 3499;
+  tv.policyId = policyId;
+  tv.strMemo = "策略平仓";
+  ASSERT_EQ(trade.TradeVarToCommand(tv), kOrderAccepted);
+  auto bodies = [&server] {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(server.captureDir(), ec))
+      if (e.path().extension() == ".body") out.push_back(ReadFile(e.path().string()));
+    return out;
+  };
+  // Posted and answered (the captured body is whole once the answer left).
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return bodies().size() == 1 && Trade_PendingFillUploads() == 0; },
+                                   std::chrono::seconds(30)))
+      << Log();
+  Json::Value posted;
+  std::istringstream(bodies()[0]) >> posted;
+  EXPECT_EQ(posted["strDirect"].asString(), "平多(昨)");
+  // simfront's rate: 0.0001 of the turnover, 3499 x 10 x 1.
+  EXPECT_EQ(posted["dCommision"].asString(), "3.50");
+  EXPECT_EQ(posted["strOp"].asString(), "策略平仓(量化版)");
+  EXPECT_EQ(posted["strCtpAccount"].asString(), "u1");
+  EXPECT_EQ(posted["strQrxAccount"].asString(), "q1001");
+  const std::string file = "system/user/q1001/policyTrade/" + Trade_GetPolicyName(policyId) + ".txt";
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return !install.read(file).empty(); })) << file;
+  const std::string line = install.read(file);
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+  EXPECT_EQ(std::count(line.begin(), line.end(), ','), 12);
+  std::vector<std::string> fields;
+  std::stringstream in(line.substr(0, line.size() - 1));
+  for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
+  ASSERT_EQ(fields.size(), 13u) << line;
+  // code, (name), direction, reserved, label, price, price, lots, lots, (time), commission
+  const std::vector<std::pair<std::size_t, std::string>> expected = {
+      {0, "rb2505"}, {2, "4"}, {3, ""}, {4, "平多"}, {5, "3499.00"}, {6, "3499.00"}, {7, "1"}, {8, "1"}, {10, "3.50"}};
+  for (const auto& [index, value] : expected) EXPECT_EQ(fields[index], value) << index << ": " << line;
+
+  // An order of other software on the same account: recorded, not posted.
+  TradeCommand outside;
+  outside.commandType = 4;
+  outside.strCode = "rb2505";
+  outside.vol = 1;
+  outside.price = 3499;
+  outside.orderRef = trade.NewOrderRef();
+  Trade_SendCancelCommand(outside);
+  ASSERT_TRUE(suitetest::WaitUntil([this] { return Log().find("外部软件操作") != std::string::npos; },
+                                   std::chrono::seconds(30)));
+  // Every post answered: its body and its log line are both written.
+  ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_PendingFillUploads() == 0; }));
+  EXPECT_EQ(bodies().size(), 1u);
+  EXPECT_EQ(server.countRequests("/post_add_user_datak"), 1);
+  EXPECT_NE(Trade_GetLastTradeData().find("\"strOp\":\"\""), std::string::npos);
+  const std::string after = install.read(file);
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 1);
 }
 
 }  // namespace
