@@ -1,12 +1,15 @@
 // The gateway factory: every gateway family of this build, by type.
 #include "gateways/factory.h"
 
+#include "gateways/cloud/simnewtrader.h"
 #include "gateways/ctp/ctptrader.h"
 #include "gateways/ctp/ctpvendor.h"
 #include "gateways/sp/sptrader.h"
 
 std::unique_ptr<TradeBaseClass> Gateway_Create(int type) {
   switch (type) {
+    case GATEWAY_SIM_NEW:
+      return std::make_unique<SimNewTrader>();
     case GATEWAY_CTP:
       return std::make_unique<CTPTrader>();
     case GATEWAY_SP:
@@ -16,7 +19,7 @@ std::unique_ptr<TradeBaseClass> Gateway_Create(int type) {
     case GATEWAY_JIN_NIU:
       return std::make_unique<JinNiuTrader>();
     default:
-      // Types 0 and 2 join with their gateways; any other type has none.
+      // Type 2 joins with its gateway; any other type has none.
       return nullptr;
   }
 }

@@ -10,6 +10,7 @@
 
 #include "foundation/log.h"
 #include "foundation/scramble.h"
+#include "gateways/cloud/simnewtrader.h"
 #include "gateways/ctp/ctptrader.h"
 #include "gateways/ctp/ctpvendor.h"
 #include "gateways/factory.h"
@@ -91,6 +92,8 @@ TEST(GatewayFactory, BrokerSystemsOnTheCtpInterfaceHaveTheirOwnTypes) {
   suitetest::TempInstallDir install;  // without its library the Sharp Point gateway still stands
   const auto sharpPoint = Gateway_Create(GATEWAY_SP);
   EXPECT_NE(dynamic_cast<SPTrader*>(sharpPoint.get()), nullptr);
+  const auto cloud = Gateway_Create(GATEWAY_SIM_NEW);
+  EXPECT_NE(dynamic_cast<SimNewTrader*>(cloud.get()), nullptr);
 }
 
 TEST(GatewayFactory, AnUnstartedCtpGatewayRefusesCommands) {

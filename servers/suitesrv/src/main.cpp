@@ -1,6 +1,8 @@
 // suitesrv: the local stand-in for the suite's HTTP services and quote service.
 // `suitesrv --help` lists the options.
 //
+// With --trade-mqtt-port the cloud trade responder answers the cloud
+// gateways' commands on that MQTT broker (cloud_trade.h).
 // With --mqtt-port the quote service replays the sample ticks of
 // "<data>/md/ticks/" as quote texts on that MQTT broker (speed 1 real time,
 // N times faster, 0 without pauses; --quote-loop starts again at the end).
@@ -24,6 +26,7 @@
 #include "platform/cli.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"
+#include "cloud_trade.h"
 #include "quote_feed.h"
 #include "server.h"
 
@@ -43,7 +46,8 @@ int main(int argc, char** argv) {
                                      {suitesrv::kLatest, "latest-tick server (default: the history-data port)"},
                                      {suitesrv::kStatic, "static file server"},
                                      {suitesrv::kUserData, "user-data server (default: left out)"},
-                                     {suitesrv::kClientIp, "client-address service (default: left out)"}}) {
+                                     {suitesrv::kClientIp, "client-address service (default: left out)"},
+                                     {suitesrv::kLoginStatus, "login-status and login-count services (the suite's 1315; default: left out)"}}) {
     auto* option = app.add_option(std::string("--") + server + "-port", options.ports[server],
                                   std::string("port of the ") + help + "; 0 leaves it out")
                        ->check(plat::WholeNumber(0, 65535))
@@ -74,6 +78,11 @@ int main(int argc, char** argv) {
       ->check(plat::Number(0))
       ->type_name("N");
   app.add_flag("--quote-loop", quotes.loop, "start the ticks again at the end");
+  suitesrv::CloudTradeOptions cloud;
+  app.add_option("--trade-mqtt-port", cloud.brokerPort,
+                 "MQTT broker port of the cloud trade responder (on --mqtt-host); it runs when given")
+      ->check(plat::WholeNumber(0, 65535))
+      ->type_name("PORT");
   app.footer("At start each server's address is printed on standard error as\n"
              "\"listening on HOST:PORT (server)\"; SIGTERM or SIGINT stops them.\n\n"
              "Exit status: 0 stopped by a signal; 1 a port could not be listened on (the reason is\n"
@@ -93,7 +102,11 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  cloud.brokerHost = quotes.brokerHost;
   suitesrv::Server server(options);
+  suitesrv::CloudTradeResponder cloudTrade(server, cloud);
+  cloudTrade.AddControlRoutes(server);
+  cloudTrade.Start();
   quotes.ticksDir = options.dataDir + "/md/ticks";
   suitesrv::QuoteFeed quoteFeed(quotes);
   quoteFeed.Start();
@@ -109,5 +122,6 @@ int main(int argc, char** argv) {
   if (!signalled) ::kill(::getpid(), SIGTERM);
   stopper.join();
   quoteFeed.Stop();
+  cloudTrade.Stop();
   return ok ? 0 : 1;
 }

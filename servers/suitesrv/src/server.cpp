@@ -95,6 +95,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddQuoteRoutes(*this);
   AddAccountRoutes(*this);
   AddUserDataRoutes(*this);
+  AddCloudRoutes(*this);
 }
 
 Server::~Server() { Stop(); }
@@ -267,6 +268,15 @@ void Server::LogRequest(const std::string& service, const httplib::Request& req,
   line["status"] = res.status == -1 ? 200 : res.status;
   line["requestBytes"] = static_cast<Json::UInt64>(bodySize);
   line["replyBytes"] = static_cast<Json::UInt64>(res.body.size());
+  WriteLogLine(line);
+}
+
+void Server::LogEvent(Json::Value line) {
+  line["time"] = NowText();
+  WriteLogLine(line);
+}
+
+void Server::WriteLogLine(const Json::Value& line) {
   Json::StreamWriterBuilder w;
   w["indentation"] = "";
   w["emitUTF8"] = true;

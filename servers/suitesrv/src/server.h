@@ -33,6 +33,7 @@ inline constexpr const char* kLatest = "latest";    // latest-tick server
 inline constexpr const char* kStatic = "static";    // static file server
 inline constexpr const char* kUserData = "userdata";  // user-data server (the user's fills)
 inline constexpr const char* kClientIp = "clientip";  // client-address service
+inline constexpr const char* kLoginStatus = "loginstatus";  // login-status and login-count services (1315)
 // Routes of suitesrv itself (test faults): on every port.
 inline constexpr const char* kAnyServer = "*";
 
@@ -49,7 +50,10 @@ struct Options {
                                       {kLatest, kSameAsHistory},
                                       {kStatic, 1316},
                                       {kUserData, 0},
-                                      {kClientIp, 0}};
+                                      {kClientIp, 0},
+                                      // Off unless given: its default port
+                                      // (1315) is one other services use.
+                                      {kLoginStatus, 0}};
   std::string dataDir;     // served folder
   std::string logFile;     // request log (JSON lines)
   std::string readyFile;   // written once every port listens
@@ -80,6 +84,9 @@ class Server {
   // A GET route for every path that begins with `prefix` (the services that
   // carry their query in the path itself); exact routes come first.
   void GetPrefix(const std::string& server, const std::string& prefix, Handler handler);
+  // One line of the request log for an event that is not an HTTP request
+  // (the cloud trade responder's messages); "time" is added.
+  void LogEvent(Json::Value line);
 
   // Bind every configured port, write the ready file, serve until Stop().
   bool Run();
@@ -118,6 +125,7 @@ class Server {
   void ServeStatic(const Request& req, httplib::Response& res);
   void LogRequest(const std::string& service, const httplib::Request& req,
                   const httplib::Response& res, std::size_t bodySize);
+  void WriteLogLine(const Json::Value& line);
 
   Options m_options;
   RouteTable m_get;
@@ -136,6 +144,7 @@ void AddQuoteRoutes(Server& server);
 void AddUserRoutes(Server& server);
 void AddAccountRoutes(Server& server);
 void AddUserDataRoutes(Server& server);
+void AddCloudRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

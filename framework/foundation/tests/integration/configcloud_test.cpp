@@ -150,10 +150,11 @@ TEST_F(ConfigCloudTest, AModifiedConfigurationTravelsToASecondInstallation) {
   // through a failed login request that carries it.
   Foundation_SetBrandShortNameSource([] { return std::string("启明"); });
   std::string login, reply;
-  User_BuildLoginUrl("127.0.0.1:" + std::to_string(server.port("web")), "张三", kCredential, login);
+  // (Sent to the static file server, which has no login page.)
+  User_BuildLoginUrl("127.0.0.1:" + std::to_string(server.port("static")), "张三", kCredential, login);
   EXPECT_NE(login.find("&sign=Pw-7c1d!secret&soft=%E5%90%AF%E6%98%8E"), std::string::npos) << login;
   EXPECT_NE(login.find("name=%E5%BC%A0%E4%B8%89"), std::string::npos) << login;
-  EXPECT_FALSE(Http_GetUrl(login, reply));  // no login page on suitesrv: logged as a failure
+  EXPECT_FALSE(Http_GetUrl(login, reply));  // not found: logged as a failure
   Foundation_SetBrandShortNameSource({});
   EXPECT_NE(first.read("system/error/formula.txt").find("LoginSer.aspx"), std::string::npos);
   for (const auto* install : {&first, &second})

@@ -1,0 +1,284 @@
+// SimNewTrader: answers from the account's snapshot files of the cloud trade
+// server (account.json, entrust.json, todayVec.csv, allposition.json,
+// DepositOrWithdraw.csv below the account's base address), the transfer check
+// of the business web server and the simulated bank.
+//
+// Each answer is a fresh message; the lists it points at are copies that live
+// for the call.
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "foundation/http.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "gateways/cloud/simnewtrader.h"
+#include "platform/codepage.h"
+#include "platform/json.h"
+
+namespace {
+
+constexpr int kTimeoutSeconds = 6;
+
+std::string Stamp() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
+
+bool Fetch(const std::string& url, std::string& answer) {
+  answer.clear();
+  // A base address without a scheme is read as a host on HTTP.
+  const std::string full = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 ? url : "http://" + url;
+  return Http_GetWithRetry(full, answer, kTimeoutSeconds);
+}
+
+int DirectionOfText(const std::string& text) {
+  if (text == "开多") return 3;
+  if (text == "平多") return 4;
+  if (text == "开空") return 1;
+  if (text == "平空") return 2;
+  return 0;
+}
+
+std::string TrimCr(std::string text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+bool SimNewTrader::ParseTodayVecLine(const std::string& line, bool timeOnly, TradeRspMsg& t) {
+  std::vector<std::string> c;
+  Str_Split(",", TrimCr(line), c);
+  if (c.size() < 15) return false;
+  t = TradeRspMsg();
+  t.strTradeTime = c[0];
+  if (timeOnly) {
+    const auto blank = c[0].find(' ');
+    t.strTradeTime = blank == std::string::npos ? c[0] : c[0].substr(blank + 1);
+  }
+  t.strUserId = c[1];
+  t.strCode = c[2];
+  t.direction = DirectionOfText(c[3]);
+  t.isCloseToday = c[4] == "平今";
+  t.tradePrice = std::atof(c[5].c_str());
+  t.orderVolume = std::atoi(c[6].c_str());
+  t.tradedVolume = std::atoi(c[7].c_str());
+  t.surplusVolume = std::atoi(c[8].c_str());
+  t.realTradeVolume = std::atoi(c[9].c_str());
+  if (c.size() >= 16) {
+    t.strExchangeId = c[10] + "," + c[11];
+    t.strReportNo = c[14];
+    t.strTradeNo = c[15];
+  } else {
+    t.strReportNo = c[11];
+    t.strTradeNo = c[12];
+    t.strExchangeId = c[13] + "," + c[14];
+  }
+  t.strMsg = timeOnly ? "投机" : "全部成交";
+  return true;
+}
+
+std::vector<BankTransferRecord> SimNewTrader::ParseTransferFile(const std::string& text) {
+  std::vector<BankTransferRecord> records;
+  if (text.find("出金金额") == std::string::npos) return records;
+  std::vector<std::string> pieces;
+  Str_Split("\r", text, pieces);
+  if (!pieces.empty()) pieces.erase(pieces.begin());
+  int serial = 0;
+  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+    std::string piece = *it;
+    // Lines may end "\r\n": the line feed starts the next piece.
+    while (!piece.empty() && piece.front() == '\n') piece.erase(piece.begin());
+    if (piece.empty()) continue;
+    std::vector<std::string> c;
+    Str_Split(",", piece, c);
+    if (c.size() < 6) continue;
+    BankTransferRecord r;
+    r.nSerial = ++serial;
+    r.strBankId = "0";
+    r.strBankName = "无";
+    r.strTime = c[0];
+    const bool deposit = c[3] != "0.00";
+    r.strDirection = deposit ? "入金" : "出金";
+    r.dAmount = std::atof((deposit ? c[3] : c[4]).c_str());
+    r.nErrorId = 1;
+    r.strErrorMsg = "出入金后金额" + c[5];
+    r.strDate = c[0];
+    records.push_back(r);
+  }
+  return records;
+}
+
+void SimNewTrader::RspAccount() {
+  const std::string base = UrlPath();
+  const std::string url = base + "/account.json?time=" + Stamp();
+  std::string answer;
+  const bool ok = Fetch(url, answer);
+  const std::string account = UserName();
+  if (answer.empty()) {
+    Log_Default("SimNewTrader::RspAccount", "%s账户 获取的账户数据为空,从HTTP获取数据错误", account.c_str());
+    return;
+  }
+  if (!ok) return;
+  TradeAccountInfo info = JsonToAccountInfo(answer);
+  if (info.AccountID.empty()) {
+    Log_Default("SimNewTrader::RspAccount", "%s账户 获取的账户数据为空 strurl=%s strContent=%s", account.c_str(),
+                url.c_str(), answer.c_str());
+    return;
+  }
+  info.nUpdateTime = static_cast<std::int32_t>(std::time(nullptr));
+  TradeRspMsg msg;
+  msg.strUserId = account;
+  msg.rspMsgType = MSG_QRY_ACCOUNT;
+  msg.pData = &info;
+  msg.strMsg = "账户资金查询";
+  Deliver(msg);
+}
+
+void SimNewTrader::LoadTodayVec(std::vector<TradeRspMsg>& target, bool timeOnly) {
+  std::string answer;
+  if (!Fetch(UrlPath() + "/todayVec.csv?time=" + Stamp(), answer)) return;
+  if (answer.find("strTradeTime") == std::string::npos) return;
+  std::vector<std::string> lines;
+  Str_Split("\n", answer, lines);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (TrimCr(lines[i]).empty()) continue;
+    TradeRspMsg trade;
+    if (ParseTodayVecLine(lines[i], timeOnly, trade)) target.push_back(trade);
+  }
+}
+
+void SimNewTrader::RspEntrust() {
+  std::vector<EntrustData> fromFile;
+  std::string answer;
+  Json::Value root;
+  if (Fetch(UrlPath() + "/entrust.json?time=" + Stamp(), answer) && plat::ParseJsonObject(answer, root) &&
+      root["Entrust"].isArray()) {
+    for (const Json::Value& o : root["Entrust"]) {
+      if (!o.isObject()) continue;
+      EntrustData e;
+      e.strCode = o["strCode"].isString() ? o["strCode"].asString() : "";
+      e.direction = o["direction"].isNumeric() ? o["direction"].asInt() : 0;
+      e.isCloseToday = o["isCloseToday"].isBool() ? (o["isCloseToday"].asBool() ? 1 : 0)
+                                                   : (o["isCloseToday"].isNumeric() && o["isCloseToday"].asInt() ? 1 : 0);
+      e.price = o["tradePrice"].isNumeric() ? o["tradePrice"].asDouble() : 0;
+      e.orderVolume = o["orderVolume"].isNumeric() ? o["orderVolume"].asInt() : 0;
+      e.tradedVolume = o["tradedVolume"].isNumeric() ? o["tradedVolume"].asInt() : 0;
+      e.surplusVolume = o["surplusVolume"].isNumeric() ? o["surplusVolume"].asInt() : 0;
+      e.strReportNo = o["strReportNo"].isString() ? o["strReportNo"].asString() : "";
+      e.strOpenTime = o["strTradeTime"].isString() ? o["strTradeTime"].asString() : "";
+      e.strStatusMsg = o["strMsg"].isString() ? o["strMsg"].asString() : "";
+      e.orderRef = o["orderRef"].isNumeric() ? o["orderRef"].asInt() : 0;
+      fromFile.push_back(e);
+    }
+  }
+  std::vector<TradeRspMsg> trades;
+  LoadTodayVec(trades, false);
+  std::vector<EntrustData> working, all;
+  {
+    std::lock_guard lock(m_lock);
+    for (const auto& e : fromFile) {
+      m_workingOrders.push_back(e);
+      m_allOrders.push_back(e);
+    }
+    for (auto it = trades.rbegin(); it != trades.rend(); ++it) {
+      EntrustData e;
+      e.strCode = it->strCode;
+      e.direction = it->direction;
+      e.isCloseToday = it->isCloseToday ? 1 : 0;
+      e.price = it->tradePrice;
+      e.orderVolume = it->orderVolume;
+      e.tradedVolume = it->tradedVolume;
+      e.surplusVolume = it->surplusVolume;
+      e.strReportNo = it->strReportNo;
+      e.strOpenTime = it->strTradeTime;
+      e.strStatusMsg = "全部成交";
+      e.orderRef = it->orderRef;
+      m_allOrders.push_back(e);
+    }
+    working = m_workingOrders;
+    all = m_allOrders;
+  }
+  TradeRspMsg msg;
+  msg.strUserId = UserName();
+  msg.rspMsgType = MSG_QRY_ENTRUST;
+  msg.pData = &working;
+  msg.pData2 = &all;
+  msg.strMsg = Broker();
+  Deliver(msg);
+}
+
+void SimNewTrader::RspTodayTrade() {
+  std::vector<TradeRspMsg> trades;
+  LoadTodayVec(trades, true);
+  {
+    std::lock_guard lock(m_lock);
+    m_todayTrades = trades;
+  }
+  TradeRspMsg msg;
+  msg.strUserId = UserName();
+  msg.rspMsgType = MSG_QRY_TODAY_TRADES;
+  msg.pData = trades.empty() ? nullptr : &trades;
+  msg.strMsg = "今日成交查询";
+  Deliver(msg);
+}
+
+void SimNewTrader::RspAllPosition() {
+  std::string answer;
+  Fetch(UrlPath() + "/allposition.json", answer);
+  std::vector<std::string> lines;
+  Str_Split("\n", answer, lines);
+  {
+    std::lock_guard lock(m_lock);
+    for (const auto& line : lines) {
+      if (TrimCr(line).empty()) continue;
+      const CThostFtdcInvestorPositionField p = ParseAllPositionLine(TrimCr(line));
+      if (p.Position != 0) m_QryCodePositionData.push_back(p);
+    }
+  }
+  TradeRspMsg msg;
+  msg.strUserId = UserName();
+  msg.rspMsgType = MSG_QRY_CODE_POSITION_INFO;
+  DeliverPositions(msg);
+}
+
+void SimNewTrader::RspContractBank() {
+  CThostFtdcContractBankField bank;
+  std::memset(&bank, 0, sizeof bank);
+  std::strcpy(bank.BrokerID, "0000");
+  std::strcpy(bank.BankID, "1");
+  std::strcpy(bank.BankBrchID, "CNY");
+  const std::string name = plat::ConvertCodePage("模拟银行", 65001, 936);
+  std::strncpy(bank.BankName, name.c_str(), sizeof bank.BankName - 1);
+  TradeRspMsg msg;
+  msg.rspMsgType = MSG_Qry_Contract_Bank;
+  msg.strUserId = UserName();
+  msg.pData = &bank;
+  Deliver(msg);
+}
+
+void SimNewTrader::GetTransferSerial() {
+  const std::string account = UserName();
+  std::string host;
+  int port = 80;
+  {
+    std::lock_guard lock(m_lock);
+    host = m_settings.webHost;
+    port = m_settings.webPort;
+  }
+  std::string check;
+  if (Fetch("http://" + host + ":" + std::to_string(port) + "/api/getzj.ashx?appkey=" + Str_UrlEncodeComponent(account),
+            check) &&
+      check.find('0') != std::string::npos)
+    return;
+  const std::string url = UrlPath() + "/DepositOrWithdraw.csv?time=" + Stamp();
+  std::string answer;
+  const bool ok = Fetch(url, answer);
+  Log_Default("SimNewTrader::GetTransferSerial", "获取DepositOrWithdraw.csv出入金文件 strRe=%s", url.c_str());
+  std::vector<BankTransferRecord> records;
+  if (ok) records = ParseTransferFile(answer);
+  TradeRspMsg msg;
+  msg.strUserId = account;
+  msg.rspMsgType = MSG_Qry_BF_Record;
+  msg.pData = &records;
+  msg.strMsg = "账户出入金查询";
+  Deliver(msg);
+}

@@ -1,0 +1,206 @@
+// The cloud simulated-account gateway (type 0, broker "0000"): a futures
+// account kept by the cloud trade server, reached over MQTT.
+//
+// A login is a web account check ("LoginSer.aspx" of the business web
+// server), a discovery of the trade server that serves the account (the
+// server list "update/simip.txt" of the static file server, the login-status
+// and login-count services on port 1315), an MQTT connection and the login
+// record sent on the server's command topic "QrxSimTradeServer". Replies come
+// back on the topic named after the account and become `TradeRspMsg`s for the
+// call-back. Orders, cancels and most queries go to the server; the account,
+// order, trade and transfer queries are answered from the account's snapshot
+// files over HTTP.
+//
+//   SimNewTrader gateway;
+//   gateway.SetCallBack(receiver);
+//   gateway.Init(login);                 // returns at once; message 1 or 2 follows
+//   gateway.SendCommand(order);          // 7 then 9 come back
+//
+// Threads: the caller's (Init, SendCommand, Relogin, Stop), "HandleSimThread"
+// (logins, the keep-alive every 30 s, the second sending of each position
+// query) and "CloudTradeMqttThread" (the MQTT loop: connection events and all
+// replies).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ctpapi/trader_fields.h"
+#include "foundation/loopthread.h"
+#include "gateways/cloud/cloudmqtt.h"
+#include "gateways/tradebase.h"
+#include "trading/records.h"
+
+// Reply types of the cloud trade server beyond the message table.
+inline constexpr int kCloudHeartbeatReply = 43;
+inline constexpr int kCloudPositionsFromWeb = 45;
+// Marks an empty answer ("no record").
+inline constexpr const char* kCloudNoRecord = "无记录";
+
+// The outside servers a cloud login talks to.
+struct CloudServerSettings {
+  std::string webHost;          // business web server (account check, transfer check)
+  int webPort = 80;
+  std::string staticAddress;    // "host:port/prefix" of "update/simip.txt"
+  int loginStatusPort = 1315;   // login-status and login-count services
+  std::string loginCountHost;   // host of the login-count service
+  std::string splitDefaultFront;  // front of the split account
+  // From the server table: the business web server, the static file server
+  // ("<address>/staticfile"), the login-count service on the web host.
+  static CloudServerSettings FromServerTable();
+};
+
+class SimNewTrader : public TradeBaseClass {
+ public:
+  using SteadyClock = std::function<std::int64_t()>;
+
+  SimNewTrader();
+  ~SimNewTrader() override;
+
+  // Front "tcp://host:port", broker "0000" (or "9998"), account, password.
+  // Returns at once: the login runs on "HandleSimThread", its outcome comes
+  // as message 1 or 2.
+  void Init(const TradeLoginInfo& login) override;
+  bool StartFromConfig() override { return true; }
+  void Stop() override;
+  void ClearData() override {}
+  // Always 1.
+  int SendCommand(const TradeCommand& command) override;
+  void SetCallBack(TradeMsgCallBack callBack) override;
+  bool IsLogin() const override { return m_bLogin; }
+  void Relogin() override;
+  // The text is the login type sent with the web account check.
+  void LoadAuthCode(const std::string& loginType) override;
+
+  void SetServerSettings(CloudServerSettings settings);
+  // The millisecond clock of the keep-alive and the position re-query.
+  void SetSteadyClock(SteadyClock clock);
+  // false: "HandleSimThread" runs logins only; the owner calls
+  // KeepCmdToTradeServer itself (tests step the keep-alive).
+  void SetAutoKeepAlive(bool on) { m_autoKeepAlive = on; }
+
+  // The web account check: "" when accepted, else the reason.
+  std::string LoginToQuarrix(const std::string& account, const std::string& password);
+  // Discovery, connection (when `connect`), subscription and login record.
+  void LoginToTradeServer(std::string front, const std::string& broker, const std::string& account,
+                          const std::string& password, bool connect);
+  // The trade server of the account: may change `front`; sets the snapshot
+  // base address (empty when no list line serves the account).
+  void Discover(std::string& front, const std::string& account);
+  // A connection event or a reply text of the MQTT loop.
+  void HandCloudCallBack(const std::string& text);
+  static void OnMqttMessage(const std::string& text, void* gateway);
+
+  // Keep-alive and position re-query; one step of "HandleSimThread".
+  void KeepCmdToTradeServer();
+  void ReSendCommand();
+  // Publish a query; the library's result (0 sent).
+  int SendQryToTradeServer(const TradeCommand& command);
+  // True when the order or cancel was published.
+  bool SendOrderToServer(const TradeCommand& command);
+
+  // Answers from the snapshot files.
+  void RspAccount();
+  void RspEntrust();
+  void RspTodayTrade();
+  void RspContractBank();
+  void GetTransferSerial();
+  void RspAllPosition();
+  void LoadTodayVec(std::vector<TradeRspMsg>& target, bool timeOnly);
+
+  // Reply parsers: an invalid text leaves the record at its defaults.
+  static TradeRspMsg JsonToTradeRspMsg(const std::string& text);
+  static InstrumentRateInfo JsonToCommissionRate(const std::string& text);
+  static InstrumentRateInfo JsonToMarginRate(const std::string& text);
+  static TradeAccountInfo JsonToAccountInfo(const std::string& text);
+  static CThostFtdcInvestorPositionField JsonToPositionField(const std::string& text);
+  static EntrustData JsonToEntrustData(const std::string& text);
+  static CThostFtdcInvestorPositionField ParseAllPositionLine(const std::string& line);
+  // One trade line of todayVec.csv; false for a line of fewer than 15 columns.
+  static bool ParseTodayVecLine(const std::string& line, bool timeOnly, TradeRspMsg& out);
+  // The transfer records of DepositOrWithdraw.csv, newest (serial 1) first;
+  // empty unless the text holds "出金金额".
+  static std::vector<BankTransferRecord> ParseTransferFile(const std::string& text);
+  // A snapshot address template with the account put in for its "%s".
+  static std::string FillTemplate(const std::string& templ, const std::string& account);
+
+  // State, as the tests and the trading core read it.
+  int SimOrderRef() const { return m_simOrderRef; }
+  int KeepAliveMisses() const { return m_nKeepCount; }
+  bool WaitingForServer() const { return m_bWait; }
+  std::string UrlPath() const;
+  std::string Front() const;
+  std::string UserName() const;
+  MqttTrade& Mqtt() { return m_MqttCloudTradeServer; }
+
+ protected:
+  std::string m_strServerTopic = "QrxSimTradeServer";
+
+ private:
+  std::int64_t Now() const;
+  void Deliver(const TradeRspMsg& msg);
+  // Run a job on "HandleSimThread" (started when needed).
+  void Post(std::function<void()> job);
+  void StartWorkers();
+  bool HandleSimStep();
+  void RunLogin(TradeLoginInfo login);
+  std::string Broker() const;
+  // Front, broker, account and password of the current login record.
+  TradeLoginInfo SavedLogin() const;
+  // Send the login record again on the worker (same connection).
+  void PostLoginAgain();
+  void OrderFailed(const TradeCommand& command, const std::string& text);
+  bool IsOwnOrder(std::int32_t orderRef) const;
+  // Emit the position-information answer (type 24) and empty the list.
+  void DeliverPositions(TradeRspMsg msg);
+
+  CloudServerSettings m_settings;
+  TradeMsgCallBack m_callBack;
+  mutable std::mutex m_callBackLock;
+  SteadyClock m_clock;
+  std::atomic<bool> m_autoKeepAlive{true};
+
+  std::atomic<bool> m_bLogin{false};
+  std::atomic<bool> m_bStartKeepCmd{false};
+  std::atomic<bool> m_bWait{true};
+  std::atomic<bool> m_bDisconnected{false};
+  std::atomic<bool> m_stopping{false};
+  std::atomic<int> m_nCount{0};
+  const std::int32_t m_simOrderRef;
+
+  // Keep-alive state of this gateway.
+  std::atomic<std::int64_t> m_keepStamp{-1};
+  std::atomic<int> m_nKeepCount{0};
+  std::atomic<int> m_heartbeatRelogins{0};
+  // Position re-query.
+  std::atomic<int> m_reQueryCount{0};
+  std::atomic<std::int64_t> m_lastPositionQuery{0};
+
+  mutable std::mutex m_lock;  // everything below
+  std::string m_strUrlPath;
+  SimNewTraderInfo m_ctpInfo;
+  std::string m_loginType;
+  std::vector<PositionDetailRecord> m_positionDetails;
+  std::vector<CThostFtdcInvestorPositionField> m_QryCodePositionData;
+  std::vector<EntrustData> m_workingOrders;
+  std::vector<EntrustData> m_allOrders;
+  std::vector<TradeRspMsg> m_todayTrades;
+  std::map<std::int32_t, std::int64_t> m_requestTimes;
+  std::set<std::int32_t> m_sentOrderRefs;  // orders of this login
+
+  std::mutex m_jobLock;
+  std::condition_variable m_jobReady;
+  std::deque<std::function<void()>> m_jobs;
+
+  MqttTrade m_MqttCloudTradeServer;
+  LoopThreadClass m_mqttThread;
+  LoopThreadClass m_simThread;
+};
