@@ -7,6 +7,7 @@
 #include "foundation/timeutil.h"
 #include "strategyhost/modal.h"
 #include "strategyhost/playbacktick.h"
+#include "trading/datastep.h"
 #include "trading/traderecord.h"
 #include "trading/tradesim.h"
 #include "trading_fixture.h"
@@ -333,4 +334,45 @@ TEST_F(SimMatching, AStartedMatcherHasMoneyAndFillsOnItsOwnWorker) {
   sim.Start();
   sim.Stop();
   EXPECT_NEAR(sim.GetAccount().CurrMargin, 3499 * kMultiple * kLongRatio, 1e-6);
+}
+
+TEST_F(SimMatching, ARealFillCountsForItsStrategyWhateverThePlaybackMarker) {
+  constexpr int kPolicy = 77;
+  tradeEnv = ENV_REAL;
+  Modal_SetAutoTradeParam(kPolicy, AutoTradeParam{});
+  TradeVar tv = Order(3, 2, 3500);
+  tv.strMemo = "突破";
+  tv.policyId = kPolicy;
+  ASSERT_EQ(Manager().TradeVarToCommand(tv), kOrderAccepted);
+  ASSERT_EQ(Orders().size(), 1u);
+  TradeRspMsg fill = Fill("rb2505", "SHFE", 3, 2, 3498);
+  fill.orderRef = Orders()[0].orderRef;
+  fill.strReportNo = "B1";
+  fill.strTradeTime = "2025-03-03 09:30:00";
+  playbackModelMarker = -1;  // left over from a playback: a broker fill is not the playback's
+  Manager().HandleTradeData(fill, 2);
+  EXPECT_EQ(Modal_GetAutoTradeParam(kPolicy).nModalLongPosition, 2);
+  EXPECT_DOUBLE_EQ(Modal_GetAutoTradeParam(kPolicy).dModalLongPositionAvgPrice, 3498);
+  EXPECT_EQ(Modal_GetAutoTradeParam(-1).nModalLongPosition, 0);
+  EXPECT_TRUE(Trade_GetTradeRecord().GetFills().empty()) << "the broker account's fills come from the server";
+  const TradeFillRecord r = Manager().MakeTradeFillRecord(fill);
+  EXPECT_EQ(r.strOp, "突破(量化版)");
+  EXPECT_EQ(r.price, "3498.00");
+  EXPECT_EQ(r.realTradedVol, "2");
+  EXPECT_EQ(r.strDirect, "开多");
+  EXPECT_EQ(r.strCodeCh, "螺纹钢2505");
+  Modal_SetAutoTradeParam(kPolicy, AutoTradeParam{});
+}
+
+TEST_F(SimMatching, TheDataStepFillsOnlyInTheSimulatedAccount) {
+  const QuoteRecord reaching = Q("rb2505", 3500, 3498, 3499);
+  for (const int env : {ENV_HIS_SIM, ENV_REAL, ENV_REAL_SIM}) {
+    Sim().Reset(kCapital);
+    tradeEnv = env;
+    Wait(Order(3, 1, 3500));
+    Logic_HandleQuote(reaching);
+    // History playback feeds the matcher from its own tick handler.
+    EXPECT_EQ(Sim().HasWaitingOrders("rb2505"), env != ENV_REAL_SIM) << env;
+    EXPECT_DOUBLE_EQ(DataClass_Instance().GetTick("rb2505").askPrice[0], 3499) << "the latest quote, always";
+  }
 }
