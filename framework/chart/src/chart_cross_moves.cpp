@@ -93,6 +93,7 @@ void CStockGraph::MoveCrossToBar(int n) {
 }
 
 void CStockGraph::MoveMinuteCrossByBars(int step) {
+  if (!AcceptKeyMove()) return;
   m_bShowCross = true;
   const IndicatorProperty* target = LastMainKlineTarget(m_instr.arryIndicatorMinute);
   if (target == nullptr || target->KBarTypeVecPtr == nullptr || target->KBarTypeVecPtr->empty()) return;

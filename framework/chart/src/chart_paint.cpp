@@ -174,6 +174,8 @@ void CStockGraph::DrawCloseLineCrossLayer(gdi::Canvas& dc) {
 
 void CStockGraph::DrawMinuteFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   dc.SetBkMode(gdi::TRANSPARENT);
+  DRAWORDREALTIME::Held held;
+  if (rules().minuteOrderLines) LookUpOrderData(held);
   EnsurePanelWidth(dc);
   dc.FillSolidRect(client, Graph_Style().m_bk);
   PAINT_STEP("LayoutMinute", LayoutMinute(client));
@@ -184,6 +186,9 @@ void CStockGraph::DrawMinuteFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   PAINT_STEP("DrawMinuteValueAxis", DrawMinuteValueAxis(dc));
   PAINT_STEP("DrawFrames", DrawFrames(dc, m_rcMain, m_arrSubRect));
   PAINT_STEP("DrawMinuteIndicators", DrawMinuteIndicators(dc));
+  if (rules().minuteOrderLines) {
+    PAINT_STEP("DrawOrderMarkers", DrawOrderMarkers(dc));
+  }
   PAINT_STEP("DrawSplitterDragLine", DrawSplitterDragLine(dc));
   PAINT_STEP("DrawCornerText", DrawCornerText(dc, true));
   PAINT_STEP("DrawMinuteTitleLine", DrawMinuteTitleLine(dc));

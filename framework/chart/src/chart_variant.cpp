@@ -11,15 +11,19 @@ constexpr std::array<ChartRules, 3> kRules = {{
     //               scheme                    risingInUp1  uprightVolume  iconTexts  sharedUpsideDown
     //               hiddenTitle                 dataWindowByTextHeight
     //               minutePriceIndicators  exactVolumeTicks  averageBigOrders  zoomPostsCursorTime  panelTabs
+    //               keyMoveIntervalMs  minuteOrderLines  workingOrderMarkers
     /* Terminal */ {SchemeLoad::Standard,       false,       false,         true,      false,
                     nullptr,                     false,
-                    true,                   false,            false,            false,               false},
+                    true,                   false,            false,            false,               false,
+                    0,                 false,            false},
     /* Replay   */ {SchemeLoad::WithReplayKeys, true,        true,          false,     true,
                     "NineTurn  神奇九转",        true,
-                    false,                  true,             true,             true,                true},
+                    false,                  true,             true,             true,                true,
+                    50,                true,             true},
     /* Editor   */ {SchemeLoad::Never,          false,       false,         true,      false,
                     nullptr,                     false,
-                    true,                   false,            false,            false,               false},
+                    true,                   false,            false,            false,               false,
+                    0,                 false,            false},
 }};
 
 }  // namespace

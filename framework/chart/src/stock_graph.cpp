@@ -13,7 +13,8 @@ CStockGraph::CStockGraph(ChartSetup setup)
       m_nDpi(setup.dpi),
       m_pResultsLock(setup.resultsLock),
       m_pOrderMarks(setup.orderMarks ? setup.orderMarks : &DRAWORDREALTIME::Instance()),
-      m_clock(std::move(setup.clock)) {
+      m_clock(std::move(setup.clock)),
+      m_tickClock(std::move(setup.tickClock)) {
   if (const char* hidden = rules().hiddenTitle) m_strHiddenTitle = hidden;
   const std::string dir = setup.installDir.empty() ? plat::ProgramDir() : setup.installDir;
   m_bitmaps.Load(dir, std::move(setup.imageLoader));

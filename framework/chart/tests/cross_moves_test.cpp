@@ -11,59 +11,10 @@
 
 #include "chart/stock_graph.h"
 #include "chart_fixture.h"
+#include "scene_fixture.h"
 #include "foundation/timeutil.h"
 
 using namespace charttest;
-
-namespace {
-
-class RecordingSink : public ChartNoticeSink {
- public:
-  void Invalidate() override { ++invalidations; }
-  void PostNotice(NoticeTarget target, const ChartNotice& notice) override { posted.push_back({target, notice}); }
-  void MovePointer(int x, int y) override { pointer.push_back({x, y}); }
-  bool HasFocus() const override { return focus; }
-  int invalidations = 0;
-  bool focus = false;
-  std::vector<std::pair<NoticeTarget, ChartNotice>> posted;
-  std::vector<gdi::POINT> pointer;
-};
-
-ChartSetup SetupWith(RecordingSink& sink, ChartVariant variant) {
-  ChartSetup s;
-  s.window = &sink;
-  s.variant = variant;
-  return s;
-}
-
-// Close of bar i: 95 + i mod 10 (y 170 - 10 x (i mod 10)).
-double CloseOf(int i) { return 95 + i % 10; }
-
-struct KlineScene {
-  explicit KlineScene(ChartVariant variant = ChartVariant::Terminal) : g(SetupWith(sink, variant)) {
-    UseTestColours();
-    LayOutTestWindows(g, 10, 230);
-    std::vector<TickValue> bars;
-    for (int i = 0; i < 100; ++i) bars.push_back(Bar(kT0 + 60.0 * i, CloseOf(i), CloseOf(i) + 1, CloseOf(i) - 1, CloseOf(i)));
-    kline.AddBars(bars);
-    kline.info.indicatorID = 7;
-    kline.info.ownerKey = 4242;
-    g.m_instr.arryIndicator = {&kline.info};
-    g.m_nBarCount = 100;
-    g.m_nFirstIndex = 10;
-    g.m_nLastIndex = 66;
-  }
-  static int SlotCentre(int last, int i) { return 580 - (last - i) * 10 - 5; }
-  static int Y(double v) { return static_cast<int>(std::trunc((110 - v) * 10 + 20)); }
-  double TimeOf(int i) const { return kT0 + 60.0 * i; }
-
-  StyleGuard style;
-  RecordingSink sink;
-  CStockGraph g;
-  TestIndicator kline;
-};
-
-}  // namespace
 
 TEST(CrossMoves, ZoomStepsAndLimits) {
   struct Case {

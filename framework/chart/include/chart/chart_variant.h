@@ -54,6 +54,14 @@ struct ChartRules {
   bool zoomPostsCursorTime = false;
   // The side panel has the four tabs and their modes, and its title cuts the name at its first blank.
   bool panelTabs = false;
+  // A held arrow key moves the cross-hair at most once per this many
+  // milliseconds, one limit for all charts (0: no limit).
+  int keyMoveIntervalMs = 0;
+  // The minute chart shows the order and position markers, and a press there
+  // picks up order and position lines as on the K-line chart.
+  bool minuteOrderLines = false;
+  // The markers also show the working orders of the entry.
+  bool workingOrderMarkers = false;
 };
 
 const ChartRules& ChartRulesOf(ChartVariant variant);

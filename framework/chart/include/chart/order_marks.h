@@ -57,12 +57,27 @@ const char* DrawOrderLineFormat(int kind);
 // The text itself, e.g. "买1手 3980.5".
 std::string DrawOrderLineText(const DrawOrderLine& line);
 
+// A working order of the replay program's own matching, shown on its charts.
+enum EntrustMarkKind : int {
+  kEntrustOpenLong = 16,
+  kEntrustOpenShort = 17,
+  kEntrustCloseLong = 18,
+  kEntrustCloseShort = 19,
+};
+struct EntrustMark {
+  int kind = kEntrustOpenLong;  // EntrustMarkKind
+  double price = 0;
+  int volume = 0;
+  bool operator==(const EntrustMark&) const = default;
+};
+
 // The store's value for one contract.
 struct OrderMarkEntry {
   std::string strCode;
   DrawOrderLine longLine;   // kind 0; drawn while its volume is not 0
   DrawOrderLine shortLine;  // kind 1; drawn while its volume is not 0
   std::vector<DrawOrderLine> arryDraworderdata;  // working order lines, in the order added
+  std::vector<EntrustMark> arryEntrust;  // the replay program's working orders (kinds 16..19)
 };
 
 class DRAWORDREALTIME {

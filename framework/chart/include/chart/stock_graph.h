@@ -113,6 +113,8 @@ struct ChartSetup {
   std::string installDir;                   // empty: the program's installation folder
   DRAWORDREALTIME* orderMarks = nullptr;    // null: the process's store
   std::function<std::time_t()> clock;       // seconds since 1970; none: the system clock
+  // Milliseconds of a steady clock (the replay program's key-repeat limit); none: std::chrono::steady_clock.
+  std::function<std::int64_t()> tickClock;
 };
 
 // A value a window's range and painters take: not NaN, not infinite and not
@@ -458,6 +460,38 @@ class CStockGraph {
   // Start of the first minute-chart segment, seconds; 0.0 without segments.
   double GetFirstMinuteSegStart() const;
 
+  // --- mouse and keyboard ---
+  // K-line (also close-line and plain-curve) chart: what lies under the
+  // mouse, the cursor, and what a press, a drag and a release do (m_nDragMode).
+  void OnChartMouseMove(gdi::POINT point);
+  void OnKlineLButtonDown(gdi::POINT point);
+  void OnKlineLButtonUp(gdi::POINT point);
+  // The minute chart's simpler variant (splitters and the panel edge).
+  void OnMinuteMouseMove(gdi::POINT point);
+  void OnMinuteLButtonDown(gdi::POINT point);
+  void OnMinuteLButtonUp(gdi::POINT point);
+  // Left (-1) and Right (+1) on the K-line chart: the cross-hair by bars,
+  // switched on first when it is off.
+  void MoveCrossByBars(int n);
+  // The replay program lets a held arrow key move the cross-hair at most
+  // once per 50 ms (one stamp for all charts); elsewhere always true.
+  bool AcceptKeyMove() const;
+  // Range selection (m_pSelRect while m_bSelRect): zoom the view onto its
+  // bars; the statistics of its bars (all zero without a selection or bars).
+  bool ZoomToSelRect();
+  SelRectStat CalSelRectStat();
+
+  // --- order and position markers ---
+  // The positions, order lines and (replay program) working orders of the
+  // chart's contract across the main window, and the preview line of a
+  // draw-line order being placed.
+  // y of a price in the main window, as PointToValue reads it back.
+  int MarkerY(double price) const;
+  // An order line within 3 pixels (m_nHitItem its index); a position line
+  // (m_nHitItem 1 long, 2 short). Both take the order marks lock.
+  bool HitTestConditionMarkers(int x, int y);
+  bool HitTestPositionLines(int x, int y);
+
   // --- contract, period and data ---
   int m_nCycleValue = 1;   // page JSON "cycleValue"
   int m_nCycleUnit = 60;   // seconds; the bar period is m_nCycleValue × m_nCycleUnit
@@ -532,6 +566,7 @@ class CStockGraph {
   CursorTimePair m_cursorTime;
   int m_nMinuteDataIndex = 0;   // the bar the minute data window found last
   int m_nMinuteTargetBar = 0;   // the minute chart's keyboard target bar
+  int m_nLastHitType = 0;       // hit kind of the previous move (a change repaints)
 
   // --- texts, caches and notices ---
   std::string m_strCountDown;
@@ -620,6 +655,17 @@ class CStockGraph {
   ChartResultsLock* m_pResultsLock;
   DRAWORDREALTIME* m_pOrderMarks;
   std::function<std::time_t()> m_clock;
+  std::function<std::int64_t()> m_tickClock;
+
+  // Mouse handling helpers.
+  void HitTestUnderMouse(gdi::POINT p);
+  void DragWithButton(gdi::POINT p);
+  void ApplySplitter();
+  bool PressOnPanelTabs(gdi::POINT p);
+  int SavedBarMovedBy(double savedTime, int bars) const;
+  // The chart's bar series for drawn items and selections; null without bars.
+  const std::vector<TickValue>* ItemBars() const;
+  void DrawMarkerLine(gdi::Canvas& dc, int y, const std::string& text);
 
   // Passes of DrawToolItems: signals and one-point items.
   void DrawToolSignals(gdi::Canvas& dc, const std::vector<TickValue>& bars);
