@@ -21,14 +21,7 @@ constexpr double kShortRatio = 0.08;
 constexpr double kCapital = 1000000;
 
 QuoteRecord Q(const std::string& code, double last, double bid, double ask, double time = 1717380060) {
-  QuoteRecord q = quotefeed::EmptyQuote();
-  std::snprintf(q.instrumentCode, sizeof q.instrumentCode, "%s", code.c_str());
-  q.tradeTime = time;
-  q.close = last;
-  q.bidPrice[0] = bid;
-  q.askPrice[0] = ask;
-  q.bidVolume[0] = q.askVolume[0] = 1;
-  return q;
+  return MakeQuote(code, time, last, bid, ask);
 }
 
 TradeVar Order(int direction, int vol, double price, const std::string& code = "rb2505") {

@@ -25,16 +25,7 @@ constexpr double kCapital = 500000;
 constexpr double kMultiple = 10;
 constexpr double kLongRatio = 0.07;
 
-QuoteRecord Q(double time, double last, double bid, double ask) {
-  QuoteRecord q = quotefeed::EmptyQuote();
-  std::snprintf(q.instrumentCode, sizeof q.instrumentCode, "rb2505");
-  q.tradeTime = time;
-  q.close = last;
-  q.bidPrice[0] = bid;
-  q.askPrice[0] = ask;
-  q.askVolume[0] = q.bidVolume[0] = 5;
-  return q;
-}
+QuoteRecord Q(double time, double last, double bid, double ask) { return MakeQuote("rb2505", time, last, bid, ask); }
 
 class SimSlice : public StrategyHostTest {
  protected:

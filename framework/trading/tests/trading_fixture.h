@@ -104,6 +104,18 @@ inline CThostFtdcInvestorPositionField Record(const std::string& code, bool isLo
   return r;
 }
 
+// A quote of `code` at `time`: its last price and best bid and ask, one lot on each.
+inline QuoteRecord MakeQuote(const std::string& code, double time, double last, double bid, double ask) {
+  QuoteRecord q = quotefeed::EmptyQuote();
+  std::snprintf(q.instrumentCode, sizeof q.instrumentCode, "%s", code.c_str());
+  q.tradeTime = time;
+  q.close = last;
+  q.bidPrice[0] = bid;
+  q.askPrice[0] = ask;
+  q.bidVolume[0] = q.askVolume[0] = 1;
+  return q;
+}
+
 class TradingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -217,13 +229,7 @@ class OrderTest : public TradingTest {
   }
   // The latest quote of a contract in the quote cache.
   static void Quote(const std::string& code, double last, double bid, double ask) {
-    QuoteRecord q = quotefeed::EmptyQuote();
-    std::snprintf(q.instrumentCode, sizeof q.instrumentCode, "%s", code.c_str());
-    q.tradeTime = 1717380000;
-    q.close = last;
-    q.bidPrice[0] = bid;
-    q.askPrice[0] = ask;
-    DataClass_Instance().SetTick(q);
+    DataClass_Instance().SetTick(MakeQuote(code, 1717380000, last, bid, ask));
   }
   // The orders the gateway got: commands 1-4 only.
   std::vector<TradeCommand> Orders() const {
