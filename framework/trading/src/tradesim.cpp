@@ -302,7 +302,7 @@ int TradeSimClass::MatchQueuedQuotes() {
     std::string removed;
     for (size_t i = book.keys.size(); i-- > 0;) {
       if (book.keys[i].vol != 0) continue;
-      if (!removed.empty()) removed += "\r\n";
+      if (!removed.empty()) removed += "\n";
       removed += "模拟删除成交单strCode=" + book.orders[i].strCode + "  orderref=" + std::to_string(book.orders[i].orderRef);
     }
     size_t kept = 0;

@@ -125,11 +125,18 @@ TEST_F(SimMatching, AnOrderFillsWholeWhateverTheQuoteShows) {
 
 TEST_F(SimMatching, APassMatchesEveryQueuedQuote) {
   Wait(Order(3, 1, 3500));
+  Wait(Order(3, 2, 3500));
+  const std::string far = Wait(Order(3, 1, 3000));
   Sim().QueueTick(Q("m2509", 3000, 2999, 3001));  // no waiting order of its own
   Sim().QueueTick(Q("rb2505", 3500, 3498, 3499));
   Sim().HandleSimTrade();
-  EXPECT_FALSE(Sim().HasWaitingOrders("rb2505"));
-  EXPECT_EQ(OpenLots(true), 1);
+  EXPECT_EQ(OpenLots(true), 3);
+  // The order below the market keeps waiting; each filled one has its line.
+  const std::vector<TradeVar> waiting = Sim().GetWaitingOrders("rb2505");
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].strMemo, far);
+  EXPECT_EQ(Count(Log(), "\n模拟删除成交单strCode=rb2505  orderref="), 1) << "written together";
+  EXPECT_EQ(Count(Log(), "模拟删除成交单strCode=rb2505  orderref="), 2);
 }
 
 TEST_F(SimMatching, ClosesTakeTheOldestLotsFirst) {
