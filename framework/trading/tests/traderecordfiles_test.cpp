@@ -216,6 +216,11 @@ TEST_F(WebTrades, FillListFollowsTheLastUploadedFill) {
 // Uploads of fills of the broker account.
 class FillUpload : public WebTrades {
  protected:
+  // The upload worker ends with each test, as at the trading exit.
+  void TearDown() override {
+    Trade_StopFillUploads();
+    WebTrades::TearDown();
+  }
   TradeRspMsg CloseFill(int orderRef, bool closeToday) {
     TradeRspMsg f = Fill("rb2505", "SHFE", 4, 1, 3499, closeToday);
     f.orderRef = orderRef;

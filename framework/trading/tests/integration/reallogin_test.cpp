@@ -61,6 +61,7 @@ class RealLogin : public ::testing::Test {
   }
   void TearDown() override {
     Trade_CloseTrade();
+    Trade_StopFillUploads();
     TradeSetEnv(ENV_REAL_SIM);
     tradeEnv = ENV_NONE;
     Trade_GetPolicyTrade().SetTradeType(GATEWAY_CTP);
