@@ -8,6 +8,7 @@
 #include "strategyhost/modal.h"
 #include "strategyhost/playbacktick.h"
 #include "trading/datastep.h"
+#include "trading/fillupload.h"
 #include "trading/traderecord.h"
 #include "trading/tradesim.h"
 #include "trading_fixture.h"
@@ -362,6 +363,9 @@ TEST_F(SimMatching, ARealFillCountsForItsStrategyWhateverThePlaybackMarker) {
   EXPECT_EQ(r.strDirect, "开多");
   EXPECT_EQ(r.strCodeCh, "螺纹钢2505");
   Modal_SetAutoTradeParam(kPolicy, AutoTradeParam{});
+  // The upload of the broker fill (no server here) ends with the test.
+  EXPECT_TRUE(suitetest::WaitUntil([] { return Trade_PendingFillUploads() == 0; }));
+  Trade_StopFillUploads();
 }
 
 TEST_F(SimMatching, TheDataStepFillsOnlyInTheSimulatedAccount) {
