@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
@@ -14,14 +16,44 @@
 namespace {
 
 struct ModalParams {
-  std::mutex lock;
+  std::shared_mutex lock;
   std::map<int, AutoTradeParam> byId;
   AutoTradeParam playback;  // the record of the id -1
+  // Installed services; copied out under their own leaf lock.
+  std::mutex servicesLock;
+  std::shared_ptr<const ModalServices> services = std::make_shared<ModalServices>();
+  ModalLogicReader logicReader;
 };
 
 ModalParams& Params() {
   static ModalParams params;
   return params;
+}
+
+std::shared_ptr<const ModalServices> Services() {
+  ModalParams& p = Params();
+  std::lock_guard guard(p.servicesLock);
+  return p.services;
+}
+
+bool ReadLogic(int policyId, AutoTradeParam& record) {
+  ModalLogicReader reader;
+  {
+    ModalParams& p = Params();
+    std::lock_guard guard(p.servicesLock);
+    reader = p.logicReader;
+  }
+  return reader && reader(policyId, record);
+}
+
+// Copies the logic fields of `from` into the live record of the id.
+void PutLogic(int policyId, const AutoTradeParam& from) {
+  Modal_UpdateAutoTradeParam(policyId, [&](AutoTradeParam& r) {
+    r.nLogicLongPosition = from.nLogicLongPosition;
+    r.nLogicShortPosition = from.nLogicShortPosition;
+    r.dLogicLongPositionAvgPrice = from.dLogicLongPositionAvgPrice;
+    r.dLogicShortPositionAvgPrice = from.dLogicShortPositionAvgPrice;
+  });
 }
 
 // A refusal: the same text in the log and in the user's message list.
@@ -36,14 +68,57 @@ bool IsOpening(int kind) { return kind == LONG_BUY || kind == SHORT_BUY; }
 
 AutoTradeParam Modal_GetAutoTradeParam(int policyId) {
   ModalParams& p = Params();
-  std::lock_guard guard(p.lock);
-  return policyId == -1 ? p.playback : p.byId[policyId];
+  std::shared_lock guard(p.lock);
+  if (policyId == -1) return p.playback;
+  const auto it = p.byId.find(policyId);
+  return it == p.byId.end() ? AutoTradeParam{} : it->second;
 }
 
 void Modal_SetAutoTradeParam(int policyId, const AutoTradeParam& param) {
   ModalParams& p = Params();
-  std::lock_guard guard(p.lock);
+  std::unique_lock guard(p.lock);
   (policyId == -1 ? p.playback : p.byId[policyId]) = param;
+}
+
+void Modal_UpdateAutoTradeParam(int policyId, const std::function<void(AutoTradeParam&)>& change) {
+  ModalParams& p = Params();
+  std::unique_lock guard(p.lock);
+  change(policyId == -1 ? p.playback : p.byId[policyId]);
+}
+
+bool Modal_HasAutoTradeParam(int policyId) {
+  ModalParams& p = Params();
+  std::shared_lock guard(p.lock);
+  return policyId == -1 || p.byId.count(policyId) != 0;
+}
+
+std::vector<int> Modal_GetAllPolicyIds() {
+  ModalParams& p = Params();
+  std::shared_lock guard(p.lock);
+  std::vector<int> ids;
+  for (const auto& entry : p.byId) ids.push_back(entry.first);
+  return ids;
+}
+
+void Modal_ClearAutoTradeParams() {
+  ModalParams& p = Params();
+  std::unique_lock guard(p.lock);
+  p.byId.clear();
+}
+
+void Modal_SetServices(ModalServices services) {
+  ModalParams& p = Params();
+  auto next = std::make_shared<const ModalServices>(std::move(services));
+  std::lock_guard guard(p.servicesLock);
+  p.services = std::move(next);
+}
+
+ModalServices Modal_GetServices() { return *Services(); }
+
+void Modal_SetLogicReader(ModalLogicReader reader) {
+  ModalParams& p = Params();
+  std::lock_guard guard(p.servicesLock);
+  p.logicReader = std::move(reader);
 }
 
 bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickValue& bar) {
@@ -95,7 +170,11 @@ bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickVal
 
 bool Modal_ReadModalPosition(int policyId) {
   Log_Default("Modal_ReadModalPosition", "读取策略持仓 policyId=%d", policyId);
-  return false;
+  AutoTradeParam record = Modal_GetAutoTradeParam(policyId);
+  // History playback (ids below 1) keeps its logic position with the playback view.
+  if (policyId >= 1 && ReadLogic(policyId, record)) PutLogic(policyId, record);
+  const auto services = Services();
+  return services->storePosition && services->storePosition(Modal_GetAutoTradeParam(policyId));
 }
 
 double Modal_CalAvgPrice(double avg, int vol, double price, int lots) {
@@ -114,7 +193,7 @@ std::string Modal_SetModalPosition(int policyId, int kind, int lots, double pric
   ModalParams& p = Params();
   AutoTradeParam r;
   {
-    std::lock_guard guard(p.lock);
+    std::unique_lock guard(p.lock);
     AutoTradeParam& live = policyId == -1 ? p.playback : p.byId[policyId];
     Log_Default(fn, "%s策略当前持仓,多仓=%d,空仓=%d,总仓=%d", live.strPolicyModel.c_str(), live.nModalLongPosition,
                 live.nModalShortPosition, live.nModalTotalPosition);
@@ -143,6 +222,7 @@ std::string Modal_SetModalPosition(int policyId, int kind, int lots, double pric
                                       r.nModalLongPosition, r.nModalShortPosition);
   Log_Default(fn, "%s策略计算后持仓,多仓=%d,空仓=%d,总仓=%d", r.strPolicyModel.c_str(), r.nModalLongPosition,
               r.nModalShortPosition, r.nModalTotalPosition);
+  if (policyId >= 1 && ReadLogic(policyId, r)) PutLogic(policyId, r);
   if (policyId >= 1) {
     static const char* const kKindNames[] = {"无信号", "开空", "平空", "开多", "平多", "撤单", "止损位"};
     const char* kindName = kind >= 0 && kind <= 6 ? kKindNames[kind] : "";
@@ -150,5 +230,8 @@ std::string Modal_SetModalPosition(int policyId, int kind, int lots, double pric
                                       r.strPolicyModel.c_str(), timeText.c_str(), price, kindName, r.strCode.c_str(),
                                       lots, r.nModalLongPosition, r.nModalShortPosition, r.nModalTotalPosition);
   }
+  const auto services = Services();
+  if (services->refreshAllLists) services->refreshAllLists();
+  if (services->storePosition) services->storePosition(Modal_GetAutoTradeParam(policyId));
   return r.strPolicyModel;
 }

@@ -1,6 +1,7 @@
 // Start and stop of the trading module, the broker login, the trading
 // threads and the relogin (see trading/tradeinit.h).
 #include "trading/tradeinit.h"
+#include "trading/tradedb.h"
 #include "trading/tradesim.h"
 
 #include <ctime>
@@ -142,6 +143,7 @@ std::string Trade_Init() {
   Foundation_SetTradeEnvSource([] { return tradeEnv.load(); });
   Trade_InstallOrderEntry();
   Trade_InstallFormulaCallbacks();
+  Trade_InstallModalServices();
   // The simulated environments' broker: the local matcher and its worker.
   Trade_InstallLocalMatcher();
   Trade_GetTradeSim().Start();

@@ -92,6 +92,11 @@ struct AutoTradeParam {
   std::int64_t dataStartTime = 0;
   bool bUseTickData = false;
   std::int64_t lastOpenTime = 0;  // the model's last opening fill (not stored)
+  // Owned by the model layer: the strategy's parameter values as one text
+  // (kept in the model's parameter file), the cycle in seconds, the policy id.
+  std::string strPolicyVar;
+  int nCycleSeconds = 0;
+  int nPolicyId = -1;
 };
 extern const SetKeyItem AutoTradeKeyTable[];
 class CAutoTradeFileToJson : public TypedSetFileToJson<AutoTradeParam> {

@@ -2,22 +2,59 @@
 // order: one `AutoTradeParam` per policy id of a model, and the default
 // record that stands for the id -1 (history playback, or no model).
 //
-// Readers get copies taken under the map's own lock, a leaf lock (no other
-// lock is taken while it is held), so order entry may read them on any thread,
-// also inside a strategy's call-back that holds the host lock.
+// Readers get copies taken under the map's own reader lock, a leaf lock (no
+// other lock is taken while it is held), so order entry may read them on any
+// thread, also inside a strategy's call-back that holds the host lock. A
+// reader never adds to the map: an id the map lacks reads a default record.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "formula/public.h"
 #include "settings/strategysettings.h"
 
 // A copy of the settings of a policy id: the default record for -1; an id
-// the map lacks gets a default-constructed record of its own, which is
-// returned.
+// the map lacks reads a default-constructed record (the map is unchanged).
 AutoTradeParam Modal_GetAutoTradeParam(int policyId);
 // Replaces the settings of a policy id (-1: the default record).
 void Modal_SetAutoTradeParam(int policyId, const AutoTradeParam& param);
+// Changes the live record of a policy id in place under the map's writer
+// lock (-1: the default record; an absent id gets a record first). `change`
+// must take no other lock.
+void Modal_UpdateAutoTradeParam(int policyId, const std::function<void(AutoTradeParam&)>& change);
+// True when the map holds a record of the id.
+bool Modal_HasAutoTradeParam(int policyId);
+// The policy ids of the map, ascending.
+std::vector<int> Modal_GetAllPolicyIds();
+// Empties the map (the default record stays).
+void Modal_ClearAutoTradeParams();
+
+// What the model layer needs of the trading core and of the model list,
+// installed by them (the trading start, the first model). Every member may be
+// empty: then the step is skipped (no store) or, for the user message, the
+// message goes to the common message list.
+struct ModalServices {
+  // The model's row in the trade database: position, settings, new row, removal.
+  std::function<bool(const AutoTradeParam&)> storePosition;
+  std::function<bool(const AutoTradeParam&)> modifyData;
+  std::function<bool(const AutoTradeParam&)> saveModel;
+  std::function<bool(const AutoTradeParam&)> deleteModel;
+  // The "|"-separated text of a model (the option text of a mode change).
+  std::function<std::string(const AutoTradeParam&)> optionText;
+  // The trade lists (and, for all, the positions and the money curve) redraw.
+  std::function<void()> refreshTradeLists;
+  std::function<void()> refreshAllLists;
+  // A user message under the trading events' title.
+  std::function<void(const std::string&)> userMessage;
+};
+void Modal_SetServices(ModalServices services);
+ModalServices Modal_GetServices();
+// Reads the logic position of a policy id's strategy into `record` (false
+// when the id has no running strategy). Installed by the model list.
+using ModalLogicReader = std::function<bool(int policyId, AutoTradeParam& record)>;
+void Modal_SetLogicReader(ModalLogicReader reader);
 
 // May the model of `policyId` send this order? `bar` is the latest quote of
 // the contract (its close is the latest price). Refuses, with a log line and
@@ -30,10 +67,8 @@ void Modal_SetAutoTradeParam(int policyId, const AutoTradeParam& param);
 //   the deviation cannot be measured: the check is skipped with a log line.
 bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickValue& bar);
 
-// Re-reads the model's position after a refused order, so the next signal
-// sees the strategy's own view. True when the position was stored. The
-// strategy's logic position and the stored model rows arrive with the model
-// layer and the trade database; until then this only logs and gives false.
+// Re-reads the strategy's logic position into the model's record and stores
+// the position row; true when the row was stored.
 bool Modal_ReadModalPosition(int policyId);
 
 // The average price after a fill: `lots` added to `vol` held at `avg` (a
@@ -43,5 +78,6 @@ double Modal_CalAvgPrice(double avg, int vol, double price, int lots);
 // record): opening kinds raise the side's lots and move its average, closing
 // kinds lower them (never below 0). Returns the model's strategy name ("" for
 // the id 0, which changes nothing). Holding both sides at once is reported to
-// the user; the logic position and the stored row follow with the model layer.
+// the user; the strategy's logic position is read into the record and the
+// position row is stored.
 std::string Modal_SetModalPosition(int policyId, int kind, int lots, double price, const std::string& timeText);

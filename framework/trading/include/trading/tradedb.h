@@ -1,0 +1,86 @@
+// The user's trade database "tradeData.db": kept in step with the shipped
+// template, the current trade id of each trading environment, and the rows of
+// the strategy models (settings and positions, table ModalOption) from which
+// the models of the last run are restored. A model's parameter text lives in
+// its parameter file beside the database (trading/parfile.h).
+//
+// Every value reaches SQLite as a bound parameter. A model's row is keyed by
+// the environment and its start time in whole seconds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/sqlite.h"
+#include "settings/strategysettings.h"
+
+class TradeDbClass {
+ public:
+  TradeDbClass();
+  ~TradeDbClass();
+  TradeDbClass(const TradeDbClass&) = delete;
+  TradeDbClass& operator=(const TradeDbClass&) = delete;
+
+  // Opens the database (empty name: the user's own) once, checking it against
+  // the template first, and the user's evaluation database.
+  bool DbInit(const std::string& name = "");
+  // Makes sure the database exists and has the template's version; true when
+  // a fresh copy of the template was made. A database of another version is
+  // kept as "tradeData.db.<version>.bak" before the template replaces it.
+  bool CheckDbValidate(const std::string& name);
+  // The environment number as its new trade id, or -1 when the insert fails.
+  int DbSaveOneRecordToTradeListInfo(int env, const std::string& code, const std::string& start,
+                                     const std::string& end);
+  int Get_TradeId_From_TradeListInfo(int env) const;
+  void ReadRecordFromTradeCode(int env);
+  // Inserts the model's row; with `store` also writes its parameter file.
+  bool SaveOneRecordToModalOption(const AutoTradeParam& param, bool store);
+  bool ModifyOneModalData(const AutoTradeParam& param);
+  bool ModifyOneModalPosition(const AutoTradeParam& param);
+  bool DelOneModalOption(const AutoTradeParam& param, bool allRows);
+  // Appends the models of `env` (of one strategy when `model` is not empty).
+  int ReadAllModalOption(int env, const std::string& model, std::vector<AutoTradeParam>& out);
+  std::string ModalOptionToText(const AutoTradeParam& param) const;
+  void printDbError(const char* origin);
+
+  bool IsOpen() const { return m_db.IsOpen() != 0; }
+  // Closes both connections and forgets the trade ids (the next DbInit opens again).
+  void Close();
+  // The display name of a product's main contract in an environment ("" when unknown).
+  std::string ProductName(int env, const std::string& product) const;
+  // The database's path relative to the installation folder ("" when not open).
+  const std::string& Path() const { return m_path; }
+  SQLite& Db() { return m_db; }
+
+ private:
+  std::string UserDbPath(const std::string& name) const;
+  int Env() const;
+
+  SQLite m_db;
+  SQLite m_evaluationDb;
+  std::string m_path;
+  std::array<int, 3> m_Env_TradeId{-1, -1, -1};
+  std::array<int, 3> m_optionId{-1, -1, -1};
+  std::array<std::map<std::string, std::string>, 3> m_productNames;
+  std::string m_templateVersion;
+  mutable std::mutex m_stateLock;  // the trade ids and product names
+};
+
+TradeDbClass& Trade_GetTradeDb();
+void Trade_DbLock(const char* origin);
+void Trade_DbUnlock(const char* origin);
+
+// The trading interface's forwarders of the model rows.
+bool Trade_SaveModalOption(const AutoTradeParam& param);
+std::string Trade_ModalOptionToText(const AutoTradeParam& param);
+// Deletes every model row of the current environment.
+bool Trade_DelModalOption(const AutoTradeParam& param);
+bool Trade_ModifyModalPosition(const AutoTradeParam& param);
+bool Trade_ModifyModalData(const AutoTradeParam& param);
+// Points the model layer at the trade database, the trade lists and the
+// user's messages (the trading start calls it).
+void Trade_InstallModalServices();
