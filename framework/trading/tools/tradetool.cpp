@@ -17,12 +17,17 @@
 //        the paced queries, the readiness test) and prints the account and
 //        the position lines once the login is complete. The password is given
 //        on the command line, where other users of the machine can see it
-//        while the program runs: use it with test accounts.
+//        while the program runs: use it with test accounts. For the cloud
+//        simulated account (broker 0000) --web, --static and
+//        --login-status-port name its servers, and one keep-alive is sent and
+//        must be answered; --order CODE,VOL,PRICE places one buy order once
+//        logged in and prints the position lines after its fill.
 //
 // The slice works in a private copy of the installation's contract files, so
 // the installation itself is never changed. Exit status: 0 done; 1 the run
 // could not be set up (unknown contract, unreadable tick file, a module that
 // does not load), named on standard error; 2 misuse.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +41,8 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "gateways/cloud/simnewtrader.h"
+#include "gateways/factory.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"
@@ -55,6 +62,7 @@
 #include "trading/policytrade.h"
 #include "trading/traderecord.h"
 #include "trading/tradeenv.h"
+#include "trading/callback.h"
 #include "trading/tradeinit.h"
 #include "trading/tradesim.h"
 
@@ -235,9 +243,66 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
   return true;
 }
 
-int Login(TradeLoginInfo login, int timeoutSeconds) {
+// What the login road does besides logging in.
+struct LoginExtras {
+  std::string web;            // business web server "HOST:PORT" (cloud account check)
+  std::string staticServer;   // static file server "HOST:PORT" (cloud server list)
+  int loginStatusPort = 1315;  // cloud login-status services
+  std::string order;          // "CODE,VOL,PRICE": one buy order once logged in
+};
+
+// The cloud gateway's keep-alive clock, moved on by the road so that a
+// keep-alive goes out at once instead of after 30 seconds.
+std::atomic<std::int64_t> g_keepAliveShift{0};
+
+std::int64_t ShiftedSteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+             .count() +
+         g_keepAliveShift.load();
+}
+
+bool SplitHostPort(const std::string& text, std::string& host, int& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  host = text.substr(0, colon);
+  port = std::atoi(text.c_str() + colon + 1);
+  return port > 0 && port < 65536;
+}
+
+// The cloud gateways of this run talk to the given servers on the shifted clock.
+void UseCloudServers(const LoginExtras& extras) {
+  CloudServerSettings settings = CloudServerSettings::FromServerTable();
+  if (!extras.web.empty()) SplitHostPort(extras.web, settings.webHost, settings.webPort);
+  if (!extras.staticServer.empty()) settings.staticAddress = extras.staticServer + "/staticfile";
+  settings.loginStatusPort = extras.loginStatusPort;
+  settings.loginCountHost = settings.webHost;
+  Trade_GetPolicyTrade().SetGatewayFactory([settings](int type) {
+    std::unique_ptr<TradeBaseClass> gateway = Gateway_Create(type);
+    if (auto* cloud = dynamic_cast<SimNewTrader*>(gateway.get())) {
+      cloud->SetServerSettings(settings);
+      cloud->SetSteadyClock(ShiftedSteadyMs);
+    }
+    return gateway;
+  });
+}
+
+// One keep-alive of the cloud gateway, answered by the server (43).
+bool CloudKeepAlive(SimNewTrader& cloud, std::chrono::seconds limit) {
+  const int before = cloud.KeepAlivesAnswered();
+  // The first period may still be starting: move on up to three times.
+  for (int i = 0; i < 3; ++i) {
+    g_keepAliveShift += 30001;
+    if (WaitFor([&] { return cloud.KeepAlivesAnswered() > before; }, std::min(limit, std::chrono::seconds(5))))
+      return true;
+  }
+  return false;
+}
+
+int Login(TradeLoginInfo login, int timeoutSeconds, const LoginExtras& extras) {
   File_SetLogFilePath("system/error/formula.txt");
   g_pInstrumentClass->Init();
+  UseCloudServers(extras);
   Trade_StartRealTrade(login);
   Str_SecureClear(login.strPassword);
   const auto limit = std::chrono::seconds(timeoutSeconds);
@@ -256,6 +321,41 @@ int Login(TradeLoginInfo login, int timeoutSeconds) {
     std::fprintf(stderr, "tradetool: login failed: %s\n", why.c_str());
     Trade_CloseTrade();
     return kExitFailure;
+  }
+  if (auto* cloud = dynamic_cast<SimNewTrader*>(trade.GetTradeObj())) {
+    if (!CloudKeepAlive(*cloud, limit)) {
+      std::fprintf(stderr, "tradetool: the keep-alive got no answer\n");
+      Trade_CloseTrade();
+      return kExitFailure;
+    }
+    std::printf("keep-alive answered\n");
+  }
+  if (!extras.order.empty()) {
+    std::vector<std::string> f;
+    Str_Split(",", extras.order, f);
+    TradeCommand order;
+    order.commandType = COMMAND_LONG_BUY;
+    order.strAccountId = login.strUserId;
+    order.strCode = f.at(0);
+    order.vol = std::atoi(f.at(1).c_str());
+    order.price = std::atof(f.at(2).c_str());
+    order.orderRef = trade.NewOrderRef();
+    auto held = [&] {
+      std::vector<PositionData> lines;
+      trade.GetAllPositions(lines);
+      int n = 0;
+      for (const PositionData& l : lines) n += l.strCode == order.strCode && l.direction == 3 ? l.vol : 0;
+      return n;
+    };
+    const int before = held();
+    Trade_SendCommandIfLogin(order);
+    if (!WaitFor([&] { return held() >= before + order.vol; }, limit)) {
+      std::fprintf(stderr, "tradetool: order %d was not filled within %d s\n", order.orderRef, timeoutSeconds);
+      Trade_CloseTrade();
+      return kExitFailure;
+    }
+    std::printf("order %d filled: buy %s %d at %.2f\n", order.orderRef, order.strCode.c_str(), order.vol,
+                order.price);
   }
   const TradeAccountInfo a = trade.GetAccount();
   std::printf("account %s balance %.2f available %.2f margin %.2f commission %.2f\n", a.AccountID.c_str(),
@@ -318,6 +418,28 @@ int main(int argc, char** argv) {
       ->type_name("TEXT");
   loginCmd->add_option("--company", login.strBrokerName, "broker company name (chooses the gateway)")
       ->type_name("NAME");
+  LoginExtras extras;
+  loginCmd->add_option("--web", extras.web, "business web server of a cloud login (default: the server table's)")
+      ->type_name("HOST:PORT")
+      ->check([](const std::string& v) {
+        std::string host;
+        int port = 0;
+        return SplitHostPort(v, host, port) ? "" : "not HOST:PORT: \"" + v + "\"";
+      });
+  loginCmd->add_option("--static", extras.staticServer, "static file server of a cloud login (default: the configured one)")
+      ->type_name("HOST:PORT");
+  loginCmd->add_option("--login-status-port", extras.loginStatusPort, "login-status services of a cloud login")
+      ->check(plat::WholeNumber(1, 65535))
+      ->capture_default_str();
+  loginCmd->add_option("--order", extras.order, "one buy order once logged in; printed once filled")
+      ->type_name("CODE,VOL,PRICE")
+      ->check([](const std::string& v) {
+        std::vector<std::string> f;
+        Str_Split(",", v, f);
+        return f.size() == 3 && !f[0].empty() && std::atoi(f[1].c_str()) > 0 && std::atof(f[2].c_str()) > 0
+                   ? ""
+                   : "not CODE,VOL,PRICE: \"" + v + "\"";
+      });
   loginCmd->add_option("--timeout", timeout, "seconds to wait for the login")
       ->check(plat::WholeNumber(1, 3600))
       ->type_name("SECONDS");
@@ -327,7 +449,7 @@ int main(int argc, char** argv) {
   if (sliceCmd->parsed()) return Slice(app, fs::absolute(installDir).string(), slice);
   if (loginCmd->parsed()) {
     plat::SetProgramDirOverride(fs::absolute(installDir).lexically_normal().string());
-    return Login(std::move(login), timeout);
+    return Login(std::move(login), timeout, extras);
   }
   return plat::kExitUsage;
 }

@@ -6,7 +6,7 @@
 
 TEST(Programs, HelpVersionAndMisuseAlike) {
   for (const std::string name : {"formularun", "scriptc", "mdtool", "mdgen", "quotepub", "suitesrv", "simfront", "ctpprobe",
-                                 "suitedemo"}) {
+                                 "tradetool", "suitedemo"}) {
     SCOPED_TRACE(name);
     const std::string program = suitetest::BuiltSuiteDir() + "/" + name;
     for (const char* flag : {"--help", "-h"}) {

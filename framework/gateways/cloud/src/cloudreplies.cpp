@@ -222,6 +222,11 @@ void SimNewTrader::DeliverPositions(TradeRspMsg msg) {
 void SimNewTrader::HandCloudCallBack(const std::string& text) {
   const std::string account = UserName();
   if (text == "disconnect") {
+    // The end of a connection this gateway closed itself is no loss.
+    if (m_stopping) {
+      m_bLogin = false;
+      return;
+    }
     TradeRspMsg msg;
     msg.rspMsgType = MSG_FRONT_DISCONNECTED;
     msg.strUserId = account;
@@ -390,6 +395,7 @@ void SimNewTrader::HandCloudCallBack(const std::string& text) {
     case kCloudHeartbeatReply:
       if (!own) return;
       m_bWait = false;
+      ++m_keepAnswered;
       if (!logged && m_heartbeatRelogins < 3) {
         Log_Default(kOrigin, "MSG_SERVER_HEARTBEAT  用户=%s  重新登陆", account.c_str());
         ++m_heartbeatRelogins;

@@ -20,6 +20,7 @@
 #include "gateways/cloud/simnewtrader.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/json.h"
+#include "platform/process.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 
@@ -482,4 +483,30 @@ TEST_F(CloudSnapshots, OrdersTradesPositionsAndTransfersFromTheFiles) {
   command.commandType = COMMAND_QRY_ACCOUNTREGISTER;
   gateway->SendCommand(command);
   EXPECT_EQ(Messages(MSG_Qry_Contract_Bank).size(), 1u);
+}
+
+using CloudTool = CloudFixture;
+
+TEST_F(CloudTool, TradetoolLogsInKeepsAliveAndBooksAFilledOrder) {
+  suitetest::TempInstallDir tool;
+  tool.write("config/InstrumentConfigSim.json",
+             "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n");
+  Write("www/cloud/acct1/entrust.json", R"({"Entrust":[]})");
+  Write("www/cloud/acct1/account.json", R"({"AccountID":"acct1","Balance":1000000.0,"Available":1000000.0})");
+  const plat::ProgramRun r = plat::RunProgramCaptured(
+      suitetest::BuiltProgram("tradetool"),
+      {"--dir", tool.path(), "login", "--broker", "0000", "--front", mqttFront, "--user", "acct1", "--password",
+       kPassword, "--web", "127.0.0.1:" + std::to_string(srv.port("web")), "--static",
+       "127.0.0.1:" + std::to_string(srv.port("static")), "--login-status-port", std::to_string(srv.port("loginstatus")),
+       "--order", "rb2505,2,3512", "--timeout", "60"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("keep-alive answered\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("filled: buy rb2505 2 at 3512.00\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("account acct1 balance 1000000.00"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("position rb2505 long 2 "), std::string::npos) << r.out;
+  // The server saw the login, the keep-alive and the order.
+  EXPECT_EQ(Envelopes(CLOUD_CMD_LOGIN).size(), 1u);
+  EXPECT_GE(Envelopes(CLOUD_CMD_KEEP_ALIVE).size(), 1u);
+  ASSERT_EQ(Envelopes(CLOUD_CMD_ORDER).size(), 1u);
+  EXPECT_EQ(tool.read("system/error/formula.txt").find("x&pw"), std::string::npos);
 }

@@ -136,6 +136,8 @@ class SimNewTrader : public TradeBaseClass {
   int SimOrderRef() const { return m_simOrderRef; }
   int KeepAliveMisses() const { return m_nKeepCount; }
   bool WaitingForServer() const { return m_bWait; }
+  // Keep-alive answers (43) of this gateway so far.
+  int KeepAlivesAnswered() const { return m_keepAnswered; }
   std::string UrlPath() const;
   std::string Front() const;
   std::string UserName() const;
@@ -180,6 +182,7 @@ class SimNewTrader : public TradeBaseClass {
   std::atomic<std::int64_t> m_keepStamp{-1};
   std::atomic<int> m_nKeepCount{0};
   std::atomic<int> m_heartbeatRelogins{0};
+  std::atomic<int> m_keepAnswered{0};
   // Position re-query.
   std::atomic<int> m_reQueryCount{0};
   std::atomic<std::int64_t> m_lastPositionQuery{0};
