@@ -154,8 +154,17 @@ std::string Pm_ModifyDataToPolicyFun(PolicyOwnerKey key, int index, int position
 std::string Pm_ModifyDataToPolicy(PolicyOwnerKey key, int index, int position, const std::string& code, int cycle,
                                   int priceType, std::int64_t capital) {
   std::lock_guard guard(Pm_HostLock());
-  // The instance's imported indicators follow once the import registry exists.
-  return Pm_ModifyDataToPolicyFun(key, index, position, code, cycle, priceType, capital);
+  const std::string result = Pm_ModifyDataToPolicyFun(key, index, position, code, cycle, priceType, capital);
+  if (!result.empty()) {
+    // The instance's imported indicators move along.
+    const PolicyInstanceInfo* e = host_detail::Find(key, index);
+    if (e != nullptr && !e->strImportIndicator.empty()) {
+      std::vector<ImportIndicatorItem> items;
+      RunImportClass::SplitImportIndicator(e->strImportIndicator, items);
+      Pm_GetRunImport().ModifyIndicator(items, code, e->policyId);
+    }
+  }
+  return result;
 }
 
 void Pm_SetPolicyAutoFilterTime(PolicyOwnerKey key, int index, const AutoTradeParam& p) {
@@ -245,13 +254,9 @@ void Pm_UpdatePolicyOfKey(PolicyOwnerKey key, const TickValue& tick) {
   }
 }
 
-void Pm_UpdateImport(const TickValue&) {
-  // No imported indicators exist until the import registry does.
-}
+void Pm_UpdateImport(const TickValue& tick) { Pm_GetRunImport().UpdateImports(tick); }
 
-void Pm_UpdateImportForPolicy(int, const TickValue&) {
-  // No imported indicators exist until the import registry does.
-}
+void Pm_UpdateImportForPolicy(int policyId, const TickValue& tick) { Pm_GetRunImport().AddImportTick(policyId, tick); }
 
 int Pm_SetHandleDataType(PolicyOwnerKey key, int value) {
   std::lock_guard guard(Pm_HostLock());

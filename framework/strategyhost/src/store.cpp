@@ -18,11 +18,14 @@
 #include "strategyhost/mempool.h"
 #include "strategyhost/policyids.h"
 #include "store_state.h"
+#include "strategyhost/runimport.h"
 
 namespace {
 
 // --- the built-in call-back table ---
-Numeric NoIndicatorValue(const char*, int, int) { return std::numeric_limits<double>::quiet_NaN(); }
+Numeric ImportedValue(const char* text, int barsBack, int policyId) {
+  return Pm_GetIndicatorValue(text, barsBack, policyId);
+}
 
 Bool ForwardTradeOrder(const char* code, SIGNAL_KIND kind, int lots, double price, int policyId) {
   const TradeOrderFun fun = host_detail::S().tradeOrder.load(std::memory_order_acquire);
@@ -39,7 +42,7 @@ double ForwardTradeQuery(const char* code, int policyId, int query) {
   return fun != nullptr ? fun(code, policyId, query) : kNoHostValue;
 }
 
-const ExternFunTable kBuiltinTable{NoIndicatorValue, ForwardTradeOrder, ForwardTradeHandle, ForwardTradeQuery};
+const ExternFunTable kBuiltinTable{ImportedValue, ForwardTradeOrder, ForwardTradeHandle, ForwardTradeQuery};
 
 void CopyText(char (&target)[50], const std::string& text) { std::snprintf(target, sizeof target, "%s", text.c_str()); }
 
@@ -125,6 +128,7 @@ bool Pm_Init(const std::string& prefix, const ExternFunTable* table) {
   S().prefix = prefix;
   S().instanceMap.clear();
   S().runListMap.clear();
+  Pm_GetRunImport().Forget();  // its hidden instances went with the store
   S().bridge.SetExternFun(table != nullptr ? table : &kBuiltinTable);
   return true;
 }
@@ -247,8 +251,18 @@ int Pm_CreateIndicator(PolicyOwnerKey key, const std::string& path, int hrType, 
   Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator tick=%lld", Tick());
   std::lock_guard guard(Pm_HostLock());
   int id = policyId;
-  // Imported indicators of the new instance join once the import registry exists.
-  return Pm_CreateIndicatorFun(key, path, hrType, kind, id);
+  const int result = Pm_CreateIndicatorFun(key, path, hrType, kind, id);
+  if (result >= 0) {
+    // The instance's imported indicators: one hidden instance per import.
+    const PolicyInstanceInfo* e = host_detail::Find(key, result);
+    if (e != nullptr && !e->strImportIndicator.empty()) {
+      std::vector<ImportIndicatorItem> items;
+      RunImportClass::SplitImportIndicator(e->strImportIndicator, items);
+      const int importing = e->policyId;
+      Pm_GetRunImport().AddIndicator(items, hrType, importing, kind);
+    }
+  }
+  return result;
 }
 
 int Pm_CreatePolicyIndicator(PolicyOwnerKey key, const std::string& path, int hrType) {
@@ -258,6 +272,8 @@ int Pm_CreatePolicyIndicator(PolicyOwnerKey key, const std::string& path, int hr
 void Pm_ReleasePolicy(PolicyOwnerKey key, int index) {
   std::lock_guard guard(Pm_HostLock());
   if (index >= 0 && key != 0 && S().instanceMap.count(key) != 0) {
+    const PolicyInstanceInfo* e = host_detail::Find(key, index);
+    if (e != nullptr && !e->strImportIndicator.empty()) Pm_GetRunImport().ReleaseImports(e->policyId);
     Pm_ReleasePolicyFun(key, index);
     return;
   }
@@ -328,6 +344,7 @@ bool Pm_Release() {
     }
   S().instanceMap.clear();
   S().runListMap.clear();
+  Pm_GetRunImport().Forget();
   return true;
 }
 

@@ -35,6 +35,11 @@ class hostma : public FormulaTemplate {
   hostma() {
     FORMULA_INIT
     m_strCompileEngineVer = "V1.1";
+#ifdef HOST_IMPORTS
+    // Two averages of its own contract (the second's parameters do not fit),
+    // its own contract's five-minute bars, and another contract's minute bars.
+    m_strImportIndicator = "demo_C_indicator|60|ma1|2|@demo_C_indicator|60|ma9|5,10|@K线|300|k5||@K线|60|hc||hc2505@";
+#endif
   }
   void SetFormulaName() override {
     m_fomulaName = "hostma";
