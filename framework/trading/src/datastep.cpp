@@ -7,6 +7,7 @@
 
 #include "marketdata/dataclass.h"
 #include "marketdata/kline.h"
+#include "trading/condition.h"
 #include "trading/tradeenv.h"
 #include "trading/tradesim.h"
 
@@ -48,9 +49,17 @@ void Logic_HandleQuote(const QuoteRecord& quote) {
     std::lock_guard guard(f.lock);
     for (const auto& [id, feed] : f.byId) feed(quote);
   }
+  const std::string code(quotefeed::InstrumentCode(quote));
+  // Contracts that condition orders watch feed the condition thread.
+  if (DataClass_Instance().GetSubTypes(code) & SUB_CONDITION) Trade_GetConditions().ConditionQuoteQueue().Push(quote);
   // The local simulated account fills on live quotes.
   if (tradeEnv == ENV_REAL_SIM) {
     TradeSimClass& sim = Trade_GetTradeSim();
-    if (sim.HasWaitingOrders(std::string(quotefeed::InstrumentCode(quote)))) sim.PushTick(quote);
+    if (sim.HasWaitingOrders(code)) sim.PushTick(quote);
   }
+}
+
+void Logic_HandlePlaybackTick(const QuoteRecord& quote) {
+  Trade_GetConditions().ConditionQuoteQueue().Push(quote);
+  Trade_GetTradeSim().PushTick(quote);
 }

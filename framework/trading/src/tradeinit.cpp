@@ -22,6 +22,7 @@
 #include "marketdata/sessionclock.h"
 #include "trading/callback.h"
 #include "trading/commentary.h"
+#include "trading/condition.h"
 #include "trading/fillupload.h"
 #include "trading/formulacalls.h"
 #include "trading/formulalog.h"
@@ -104,6 +105,8 @@ void CloseTrade(bool keepOrderRefs) {
   StopThread(CommandThread(), "Trade_CommandThread处理成交等");
   StopThread(MsgThread(), "Trade_MsgThread处理成交等");
   Trade_GetPolicyTrade().CloseTradeFun(keepOrderRefs);
+  // The file keeps them for the next login.
+  Trade_GetConditions().DelAllCondition(false);
   Trade_GetMsgQueue().Clear();
   Trade_GetTradeRecord().GetTradeDataFromWebNew(true, CFuturesInstrumentInfo::GetUserId());
   Trade_RefreshAllLists();
@@ -152,6 +155,7 @@ std::string Trade_Init() {
   Trade_GetFormulaLog().Start();
   Trade_GetSoundPlayer().Start();
   Trade_GetTradeRecord().InitRecord();
+  Trade_GetConditions().Start();
   LoginThread().Start(LoginThreadBody, "Trade_LoginThread处理登陆等");
   return Foundation_GetBrandShortName();
 }
@@ -166,6 +170,7 @@ void Trade_Exit() {
   StopThread(LoginThread(), "Trade_LoginThread处理登陆等");
   tradeEnv = ENV_NONE;
   Trade_GetTradeSim().Stop();
+  Trade_GetConditions().Stop();
   Trade_GetCommentary().StopThreads();
   Trade_GetFormulaLog().CloseAll();
   Trade_GetSoundPlayer().Stop();
@@ -182,6 +187,8 @@ bool Trade_IsRealLogin() {
   if (!gateway || !gateway->IsLogin()) return false;
   Log_Default("Trade_IsRealLogin", "登录成功了!");
   trade.SetRealLoginDone(true);
+  Trade_GetConditions().ReadConditionFromFile();
+  Trade_MarkAllConditionLines();
   return true;
 }
 

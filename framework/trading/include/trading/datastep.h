@@ -2,8 +2,9 @@
 // shell calls it: the latest quote of the contract, the bar builder, the
 // strategy objects (each keeps the quotes of its own contract and runs on its
 // worker), and in the local simulated account the matcher for a contract
-// with waiting orders. History playback feeds the matcher from its own tick
-// handler instead.
+// with waiting orders. Quotes of contracts that condition orders watch
+// (subscription kind 8) go to the condition thread. History playback feeds
+// the matcher and the condition thread from its own tick handler instead.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,10 @@
 using LogicQuoteFeed = std::function<void(const QuoteRecord&)>;
 
 void Logic_HandleQuote(const QuoteRecord& quote);
+// The playback step for one replayed tick, as the main window's playback
+// handler calls it: the tick goes to the condition thread's queue and to the
+// local matcher.
+void Logic_HandlePlaybackTick(const QuoteRecord& quote);
 // Strategy objects that take the live quotes (the model list plugs in here);
 // the id to remove the feed with.
 int Logic_AddStrategyFeed(LogicQuoteFeed feed);
