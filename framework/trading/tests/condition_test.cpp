@@ -288,6 +288,20 @@ TEST_F(ConditionTest, DeletingAnUnknownReferenceChangesNothing) {
   EXPECT_FALSE(Watched("rb2505"));
 }
 
+TEST_F(ConditionTest, ChangingTheContractMovesTheSubscription) {
+  tradeEnv = ENV_REAL_SIM;
+  const std::int32_t ref = Add(Condition(Oneway_Limit_Kaiping, 3, 3500, 3520));
+  TradeVar changed = All()[0];
+  changed.strCode = "m2509";
+  EXPECT_TRUE(Store().ModifyCondition(changed));
+  EXPECT_FALSE(Watched("rb2505"));
+  EXPECT_TRUE(Watched("m2509"));
+  EXPECT_EQ(All()[0].orderRef, ref);
+  EXPECT_EQ(All()[0].strCode, "m2509");
+  Store().DelOneCondition(ref);
+  EXPECT_FALSE(Watched("m2509"));
+}
+
 TEST_F(ConditionTest, ContractDeleteTakesOnlyThatContract) {
   tradeEnv = ENV_REAL;
   Add(Condition(Oneway_Limit_Kaiping, 3, 3500, 3520));
