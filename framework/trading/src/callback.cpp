@@ -1,5 +1,6 @@
 // The trading call-back (see trading/callback.h).
 #include "trading/callback.h"
+#include "trading/riskmonitor.h"
 
 #include <mutex>
 #include <vector>
@@ -161,6 +162,7 @@ void Trade_CallBack(const TradeRspMsg& msg) {
       if (const auto* account = static_cast<const TradeAccountInfo*>(msg.pData)) {
         trade.SetAccount(*account);
         trade.MarkAccountChanged();
+        Trade_GetRiskMonitor().SetAccount(*account);
       }
       break;
     case MSG_QRY_CODE_POSITION_INFO: {

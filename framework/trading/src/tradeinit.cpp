@@ -4,6 +4,7 @@
 #include "trading/tradedb.h"
 #include "trading/tradesim.h"
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "foundation/timeutil.h"
 #include "foundation/tradehooks.h"
 #include "marketdata/contracts.h"
+#include "marketdata/history.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/sessionclock.h"
 #include "trading/callback.h"
@@ -28,6 +30,8 @@
 #include "trading/formulalog.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
+#include "trading/riskcontrol.h"
+#include "trading/riskmonitor.h"
 #include "trading/traderecord.h"
 #include "trading/tradeenv.h"
 
@@ -73,9 +77,13 @@ int NowHhmmss() {
 // The message thread's account timer (its own thread only).
 std::int64_t g_accountTimerMs = -1;
 
+// Set by a broker login: the command thread asks the business web server
+// for the user's risk settings (never on the login caller's thread).
+std::atomic<bool> g_controlLineDue{false};
+
 bool CommandThreadBody(void*) {
-  // The server-side jobs of a broker login (control line, profit upload)
-  // join this pass as they come.
+  // The server-side jobs of a broker login (profit upload still to come).
+  if (g_controlLineDue.exchange(false)) Trade_GetFutureControl().RefreshFromServer();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return true;
 }
@@ -104,6 +112,7 @@ void CloseTrade(bool keepOrderRefs) {
   Log_Default("Trade_CloseTrade", "Trade_CloseTrade");
   StopThread(CommandThread(), "Trade_CommandThread处理成交等");
   StopThread(MsgThread(), "Trade_MsgThread处理成交等");
+  Trade_GetRiskMonitor().Stop();
   Trade_GetPolicyTrade().CloseTradeFun(keepOrderRefs);
   // The file keeps them for the next login.
   Trade_GetConditions().DelAllCondition(false);
@@ -120,6 +129,11 @@ bool StartRealTrade(TradeLoginInfo login, bool keepOrderRefs) {
   trade.SetCtpLoginInfo(login);
   Str_SecureClear(login.strPassword);
   TradeSetEnv(ENV_REAL);
+  if (const std::string user = CFuturesInstrumentInfo::GetUserId(); !user.empty()) {
+    Trade_GetFutureControl().SetUser(user);
+    g_controlLineDue = true;
+    Trade_GetRiskMonitor().Start(user);
+  }
   TradeLoginInfo stored = trade.GetLoginInfo();
   if (TradeBaseClass* gateway = trade.GetTradeObj()) {
     gateway->SetCallBack([](const TradeRspMsg* msg) {
@@ -147,6 +161,8 @@ std::string Trade_Init() {
   Trade_InstallOrderEntry();
   Trade_InstallFormulaCallbacks();
   Trade_InstallModalServices();
+  // The history download asks the trading core whether the network is usable.
+  Data_SetNetCheckHook([] { return SysNetSpace::Sys_CheckNetIsError(); });
   // The simulated environments' broker: the local matcher and its worker.
   Trade_InstallLocalMatcher();
   Trade_GetTradeSim().Start();
@@ -168,6 +184,7 @@ void Trade_Exit() {
     TradeSetEnv(ENV_REAL_SIM);
   }
   StopThread(LoginThread(), "Trade_LoginThread处理登陆等");
+  Trade_GetRiskMonitor().Stop();
   tradeEnv = ENV_NONE;
   Trade_GetTradeSim().Stop();
   Trade_GetConditions().Stop();

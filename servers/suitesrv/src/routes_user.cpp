@@ -26,10 +26,19 @@ void Report(Server& server, const Request&, httplib::Response& res) {
   ServeText(server, "md/user/report.txt", "0", res);
 }
 
+// "AppKey=<user>": the user's risk settings md/user/<user>/ControlLine.json as
+// stored; "null" for a user without settings.
+void ControlLine(Server& server, const Request& req, httplib::Response& res) {
+  const std::string user = req.http.get_param_value("AppKey");
+  if (!IsSafeName(user)) return ServeText(server, "", "null", res);
+  ServeText(server, "md/user/" + user + "/ControlLine.json", "null", res);
+}
+
 }  // namespace
 
 void AddUserRoutes(Server& server) {
   server.Get(kWeb, "/login/firmLogin.ashx", FirmLogin);
+  server.Get(kWeb, "/User/ControlLine.ashx", ControlLine);
   for (const char* path : {"/Settlement/userwin.ashx", "/trade/RecOrderMA.ashx", "/trade/UpdateOrderMA.ashx",
                            "/Trade/RecOrder.ashx", "/trade/ModifyOrderMA.ashx", "/trade/DelOrderMA.ashx"})
     server.Get(kWeb, path, Report);
