@@ -211,6 +211,49 @@ TEST(ChartMouse, PressOnATwoPointItemPicksThePointOrTheWhole) {
   }
 }
 
+TEST(ChartMouse, OnePointItemsByKindAndGrip) {
+  // Pressed at `press`, moved to `to`; value at y: 110 - (y - 20) / 10.
+  struct Case {
+    int kind;
+    gdi::POINT press, to;
+    int mode;
+    ToolPoint anchor, box;  // afterwards
+  };
+  const double t10 = kT0 + 600, t20 = kT0 + 1200;
+  MouseScene probe;
+  const double bar41 = probe.TimeOf(41), bar58 = probe.TimeOf(58);
+  const Case cases[] = {
+      // A price line: along its line moves the price only; on its point, the point.
+      {kPointHorizontalLine, {500, 121}, {500, 100}, 5, {t10, 102}, {t20, 95}},
+      {kPointHorizontalLine, {303, 122}, {330, 90}, 6, {bar41, 103}, {t20, 95}},
+      // A time line: the time only.
+      {kPointVerticalLine, {301, 180}, {500, 60}, 5, {bar58, 100}, {t20, 95}},
+      // A label: the box's corner moves the box; the leader moves both by bars and value.
+      {kPointTextLabel, {240, 70}, {260, 60}, 7, {t10, 100}, {kT0 + 1320, 96}},
+      {kPointTextLabel, {200, 105}, {220, 95}, 5, {kT0 + 720, 101}, {kT0 + 1320, 96}},
+  };
+  for (const Case& c : cases) {
+    MouseScene s;
+    ToolPointItem item;
+    item.kind = c.kind;
+    item.anchor = {t10, 100};
+    item.box = {t20, 95};
+    item.ptAnchor = {300, 120};
+    item.ptBox = {200, 60};
+    item.boxSize = {80, 20};
+    item.ptLeader = {200, 70};
+    if (c.kind == kPointTextLabel) item.ptAnchor = {200, 140};
+    s.tools.arryPoint.push_back(item);
+    s.g.OnKlineLButtonDown(c.press);
+    ASSERT_EQ(s.g.m_nHitType, 4) << c.kind << " " << c.press.x;
+    EXPECT_EQ(s.g.m_nDragMode, c.mode) << c.kind << " " << c.press.x;
+    s.g.OnChartMouseMove(c.to);
+    const ToolPointItem& got = s.tools.arryPoint[0];
+    EXPECT_EQ(got.anchor, c.anchor) << c.kind << " " << c.press.x;
+    EXPECT_EQ(got.box, c.box) << c.kind << " " << c.press.x;
+  }
+}
+
 TEST(ChartMouse, MovingAThreePointItemKeepsItsTimesWhenAPointWouldLeaveTheBars) {
   struct Case {
     int x;

@@ -164,7 +164,8 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   QObject* m_owner = nullptr;
   QObject* m_main = nullptr;
   QImage m_frame;
-  bool m_bFullPaint = true;
+  bool m_bFullPaint = true;   // a repaint of everything is pending
+  bool m_bLayerOnly = false;  // only the cross-hair layer needs repainting
   bool m_bInCrossMove = false;
   bool m_bSwallowRelease = false;
   int m_nFramesPainted = 0;

@@ -160,7 +160,14 @@ void CQRXStockGraphCtrl::SendMain(const char* word, const DrawOrderLine& line) {
 // --- engine notices ---
 
 void CQRXStockGraphCtrl::Invalidate() {
-  if (!m_bInCrossMove) m_bFullPaint = true;
+  // Only a repaint asked for by a cross-hair move alone reuses the frame;
+  // every other paint (also one Qt or the host starts) draws it anew.
+  if (m_bInCrossMove && !m_bFullPaint) {
+    m_bLayerOnly = true;
+  } else {
+    m_bFullPaint = true;
+    m_bLayerOnly = false;
+  }
   update();
 }
 
@@ -268,7 +275,9 @@ void CQRXStockGraphCtrl::OnPaint(QPainter& painter) {
   const QSize size = this->size();
   const gdi::RECT client{0, 0, size.width(), size.height()};
   // A move of the cross-hair alone repaints its layer over the kept frame.
-  if (m_bFullPaint || m_frame.size() != size) {
+  const bool layerOnly = m_bLayerOnly && !m_bFullPaint && m_frame.size() == size;
+  m_bLayerOnly = false;
+  if (!layerOnly) {
     m_frame = QImage(size, QImage::Format_RGB32);
     m_frame.fill(Qt::white);
     QPainter framePainter(&m_frame);

@@ -183,14 +183,16 @@ TEST(ChartControl, PaintHoldsTheResultsLockAndKeepsTheFrame) {
   p.ctrl->OnMouseMove({320, 160});
   p.ctrl->grab();
   EXPECT_EQ(p.ctrl->FramesPainted(), frames);
+  p.ctrl->grab();  // a paint Qt starts (an expose): the whole chart
+  EXPECT_EQ(p.ctrl->FramesPainted(), frames + 1);
   p.ctrl->OnKeyDown(Qt::Key_Up);  // a zoom: the whole chart
   p.ctrl->grab();
-  EXPECT_EQ(p.ctrl->FramesPainted(), frames + 1);
+  EXPECT_EQ(p.ctrl->FramesPainted(), frames + 2);
   p.ctrl->m_bCanPaint = false;
   p.lock.calls.clear();
   p.Paint();
   EXPECT_EQ(p.lock.calls.size(), 2u);  // locked even when nothing is painted
-  EXPECT_EQ(p.ctrl->FramesPainted(), frames + 1);
+  EXPECT_EQ(p.ctrl->FramesPainted(), frames + 2);
 }
 
 TEST(ChartControl, EnterAndDoubleClickOpenAMinuteSpan) {
