@@ -370,6 +370,11 @@ TEST_F(CloudGateway, ThreeUnansweredKeepAlivesEndTheLogin) {
 TEST_F(CloudGateway, AnsweredKeepAlivesKeepTheCountAtZero) {
   LogIn();
   Step(0);
+  // Not before 30 s have passed.
+  Step(30000);
+  Flush();
+  EXPECT_TRUE(Envelopes(CLOUD_CMD_KEEP_ALIVE).empty());
+  Step(-30000);
   for (int n = 1; n <= 3; ++n) {
     Step(30001);
     ASSERT_TRUE(suitetest::WaitUntil([&] { return !gateway->WaitingForServer(); })) << n;

@@ -472,6 +472,20 @@ TEST_F(CloudReplies, OrderAndQueryRecordsCarryTheCommand) {
   EXPECT_EQ(Parse(Parse(published[2])["strCmdContent"].asString())["nQryCmd"].asInt(), 30);
 }
 
+TEST_F(CloudReplies, HeartbeatsLogInAgainAtMostThreeTimes) {
+  // Not logged in: each own heartbeat answer sends the login again, three at most.
+  for (int i = 0; i < 5; ++i) Reply(Msg(kCloudHeartbeatReply));
+  EXPECT_EQ(LogCount("MSG_SERVER_HEARTBEAT  用户="), 3);
+  // Another login's heartbeat does nothing; while logged in it only ends the wait.
+  LogIn();
+  Reply(Msg(kCloudHeartbeatReply, false));
+  EXPECT_EQ(gateway.KeepAlivesAnswered(), 5);
+  Reply(Msg(kCloudHeartbeatReply));
+  EXPECT_EQ(gateway.KeepAlivesAnswered(), 6);
+  EXPECT_FALSE(gateway.WaitingForServer());
+  EXPECT_EQ(LogCount("MSG_SERVER_HEARTBEAT  用户="), 3);
+}
+
 TEST(CloudInstance, TheInstanceReferenceIsAPositiveNumberOfItsOwn) {
   SimNewTrader a, b;
   EXPECT_GT(a.SimOrderRef(), 0);
