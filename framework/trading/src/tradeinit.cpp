@@ -2,6 +2,8 @@
 // threads and the relogin (see trading/tradeinit.h).
 #include "trading/tradeinit.h"
 #include "trading/tradedb.h"
+#include "trading/datastep.h"
+#include "strategyhost/modallist.h"
 #include "trading/tradesim.h"
 
 #include <atomic>
@@ -163,6 +165,10 @@ std::string Trade_Init() {
   Trade_InstallModalServices();
   // The history download asks the trading core whether the network is usable.
   Data_SetNetCheckHook([] { return SysNetSpace::Sys_CheckNetIsError(); });
+  Trade_GetTradeDb().DbInit("");
+  // The running models take the live quotes of the data step (once a process).
+  static const int modelFeed = Logic_AddStrategyFeed([](const QuoteRecord& quote) { Modal_PushData(quote); });
+  (void)modelFeed;
   // The simulated environments' broker: the local matcher and its worker.
   Trade_InstallLocalMatcher();
   Trade_GetTradeSim().Start();

@@ -96,6 +96,7 @@ class TradeDb : public TradingTest {
  protected:
   void SetUp() override {
     TradingTest::SetUp();
+    Trade_GetTradeDb().Close();  // a trading start of an earlier test may have opened one
     fs::create_directories(install / "resource/Template");
     fs::copy_file(fs::path(suitetest::BuiltSuiteDir()) / "resource/Template/tradeData.db",
                   install / "resource/Template/tradeData.db");
