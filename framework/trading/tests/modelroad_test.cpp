@@ -1,0 +1,116 @@
+// A strategy model on the trading road: created and started through the
+// model layer, fed by the data step, its order carries the model's policy id
+// to the local matcher, and the fill's position reaches the model's row in
+// the trade database.
+#include <filesystem>
+#include <mutex>
+
+#include "foundation/tradehooks.h"
+#include "marketdata/kline.h"
+#include "strategyhost/modal.h"
+#include "strategyhost/modallist.h"
+#include "trading/datastep.h"
+#include "trading/tradedb.h"
+#include "trading_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ModelRoad : public StrategyHostTest {
+ protected:
+  void SetUp() override {
+    OrderTest::SetUp();
+    StartHost(SIGNAL_MODULE);  // buys one lot at the close on every run
+    Quote("rb2505", 3500, 3499, 3501);
+    fs::create_directories(install / "resource/Template");
+    fs::copy_file(fs::path(suitetest::BuiltSuiteDir()) / "resource/Template/tradeData.db",
+                  install / "resource/Template/tradeData.db");
+    Trade_GetTradeDb().Close();
+    tradeEnv = ENV_REAL_SIM;
+    Foundation_SetTradeEnvSource([] { return tradeEnv.load(); });
+    ASSERT_TRUE(Trade_GetTradeDb().DbInit());
+    Trade_InstallModalServices();
+    feed = Logic_AddStrategyFeed([](const QuoteRecord& quote) { Modal_PushData(quote); });
+  }
+  void TearDown() override {
+    Logic_RemoveStrategyFeed(feed);
+    Modal_Release();
+    Modal_SetServices({});
+    Trade_SetLocalMatcher(nullptr);
+    Trade_GetTradeDb().Close();
+    Foundation_SetTradeEnvSource(nullptr);
+    StrategyHostTest::TearDown();
+  }
+  int feed = -1;
+};
+
+TEST_F(ModelRoad, TheModelsOrderAndFillReachItsStoredRow) {
+  std::mutex lock;
+  std::vector<TradeVar> matched;
+  Trade_SetLocalMatcher([&](TradeVar& order, bool) {
+    std::lock_guard guard(lock);
+    matched.push_back(order);
+    return true;
+  });
+  Modal_SetFirstModelNotice([](int, const std::string&) {});
+  AutoTradeParam model;
+  model.strPolicyModel = kDemoIndicatorName;
+  model.strCode = "rb2505";
+  model.nCycle = 1;
+  model.emCycleType = 60;
+  model.hrType = REAL_DATA;
+  model.startTime = 1717380000;
+  ASSERT_EQ(Modal_CreatModal(model), 0);
+  ASSERT_GT(model.nPolicyId, 0);
+  ASSERT_TRUE(Trade_SaveModalOption(Modal_GetAutoTradeParam(model.nPolicyId)));
+  Modal_StartModal(0);
+  // No history server here: the model's bar store gets one bar by hand.
+  const PolicyIndicatorInfo info = Modal_GetPolicyIndicatorInfo(0);
+  ASSERT_NE(info.indicatorInfo, nullptr);
+  const PolicyInstanceInfo* instance = Pm_GetPolicyInfo(info.indicatorInfo->ownerKey, 0);
+  ASSERT_NE(instance, nullptr);
+  TickValue bar;
+  std::snprintf(bar.instrumentCode, sizeof bar.instrumentCode, "%s", "rb2505");
+  bar.tradeTime = 1717380000;
+  bar.open = bar.high = bar.low = bar.close = 3500;
+  Kline_AppendKbar(instance->formulaDataVec[0]->m_kDataHandle, bar);
+
+  QuoteRecord q = quotefeed::EmptyQuote();
+  std::snprintf(q.instrumentCode, sizeof q.instrumentCode, "%s", "rb2505");
+  q.tradeTime = 1717380001;
+  q.close = 3500;
+  q.bidPrice[0] = 3499;
+  q.askPrice[0] = 3501;
+  Logic_HandleQuote(q);
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    std::lock_guard guard(lock);
+    return !matched.empty();
+  })) << Log().substr(Log().size() > 4000 ? Log().size() - 4000 : 0);
+  TradeVar order;
+  {
+    std::lock_guard guard(lock);
+    order = matched.front();
+  }
+  EXPECT_EQ(order.policyId, model.nPolicyId);
+  EXPECT_EQ(order.tradeDirection, LONG_BUY);
+
+  // The fill of that order, as the matcher reports it.
+  EXPECT_EQ(Modal_SetModalPosition(order.policyId, LONG_BUY, order.vol, 3500, "2024-06-03 10:00:01"),
+            kDemoIndicatorName);
+  std::vector<AutoTradeParam> rows;
+  Trade_GetTradeDb().ReadAllModalOption(ENV_REAL_SIM, "", rows);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].strPolicyModel, kDemoIndicatorName);
+  EXPECT_EQ(rows[0].nModalLongPosition, order.vol);
+  EXPECT_EQ(rows[0].nModalTotalPosition, order.vol);
+  EXPECT_DOUBLE_EQ(rows[0].dModalLongPositionAvgPrice, 3500);
+
+  // Deleting the model removes its row.
+  Modal_DelModal(0);
+  rows.clear();
+  Trade_GetTradeDb().ReadAllModalOption(ENV_REAL_SIM, "", rows);
+  EXPECT_TRUE(rows.empty());
+}
+
+}  // namespace
