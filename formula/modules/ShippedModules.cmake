@@ -43,9 +43,11 @@ suite_test(shipped_sweep_tests
   DEPENDS ${SHIPPED_MODULE_TARGETS}
   LABEL unit)
 
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SHIPPED_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 suite_test(shipped_formularun_tests
   SOURCES tests/shipped/formularun_test.cpp
-  LIBS shipped_module_driver
+  LIBS shipped_module_driver PkgConfig::SHIPPED_JSONCPP
   DEPENDS formularun ${SHIPPED_MODULE_TARGETS}
   LABEL integration)
 target_compile_definitions(shipped_formularun_tests PRIVATE FORMULARUN_PATH="$<TARGET_FILE:formularun>"

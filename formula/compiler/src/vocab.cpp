@@ -362,7 +362,9 @@ const char* const kRuntimeNames[] = {
     "m_logicPositionShortCount", "m_numericSink", "m_plotAcceptedNames", "m_randEngine", "m_randLastT",
     "m_runtimeRevision", "m_strCompileEngineVer", "m_strImportIndicator", "m_strIndicatorVec", "m_strVarVec",
     "m_stringSink", "m_tradeDataVec", "m_unboundData", "m_useMoney", "string_type_map", "string_type_map_ptr",
-    "time_Value_type_map", "time_Value_type_map_ptr"};
+    "time_Value_type_map", "time_Value_type_map_ptr",
+    "ComparableOperand", "FirstData", "InputSeries", "PlotLine", "PlotLineOf", "PlotPoints", "ReadOwnerSeries",
+    "PlotPoint", "ReserveLikeBars", "m_ownerSeries", "m_plotLines", "m_plotNext"};
 
 // Members that maths calls are hoisted into: "pow_", "pow_2", ...
 bool IsHoistedMember(const std::string& name) {

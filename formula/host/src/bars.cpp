@@ -1,10 +1,11 @@
 // Reading bar files; see bars.h for the accepted forms.
 //
-// One pass over the text: the header line maps column names to field
-// positions, every later line is split at commas and its fields are read
-// straight from the text (no copies, locale-free numbers). Converting the
-// local time is the costly part of a line, so the start of the last hour is
-// kept and times within that hour are added to it.
+// One pass over the text, a piece of the file at a time: the header line
+// maps column names to field positions, every later line is split at commas
+// and its fields are read straight from the text (no copies, locale-free
+// numbers). Converting the local time is the costly part of a line, so the
+// start of the last hour is kept and times within that hour are added to it;
+// writing local times keeps the zone's offset of the last hour the same way.
 #include "formula_host/bars.h"
 
 #include <algorithm>
@@ -15,8 +16,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/fileio.h"
 #include "platform/textlines.h"
@@ -25,11 +31,13 @@
 namespace formula_host {
 namespace {
 
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 std::string_view Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
+  size_t b = 0, e = s.size();
+  while (b < e && Blank(s[b])) ++b;
+  while (e > b && Blank(s[e - 1])) --e;
+  return s.substr(b, e - b);
 }
 
 // A field without its blanks and surrounding double quotes.
@@ -39,9 +47,38 @@ std::string_view Field(std::string_view s) {
   return s;
 }
 
+// A short decimal ("-3500.25": at most 15 digits, no exponent) exactly as
+// from_chars reads it: the digits are a whole number a double holds
+// exactly, and one division by an exact power of ten rounds correctly.
+bool ShortDecimal(std::string_view text, double& out) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  const size_t first = i;
+  int64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + (c - '0');
+      if (++count > 15) return false;
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0 && i > first) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || decimals == 0) return false;
+  const double v = static_cast<double>(digits) / kTens[decimals > 0 ? decimals : 0];
+  out = first == 1 ? -v : v;
+  return true;
+}
+
 bool ParseNumber(std::string_view text, double& out) {
   text = Field(text);
   if (text.empty()) return false;
+  if (ShortDecimal(text, out)) return true;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
@@ -115,12 +152,12 @@ std::optional<Column> ColumnOf(std::string_view name) {
 void Split(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
   size_t start = 0;
-  for (;;) {
-    const size_t comma = line.find(',', start);
-    fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) return;
-    start = comma + 1;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ',') continue;
+    fields.push_back(line.substr(start, i - start));
+    start = i + 1;
   }
+  fields.push_back(line.substr(start));
 }
 
 struct ParseError {
@@ -144,75 +181,118 @@ std::optional<std::string> ReadHeader(const std::vector<std::string_view>& field
   return std::nullopt;
 }
 
-std::optional<ParseError> Parse(std::string_view text, std::vector<TickValue>& bars) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  // Without a header line the columns are the classic seven.
-  ColumnMap columns{0, kAbsent, kAbsent, 1, 2, 3, 4, 5, 6};
-  bool firstLine = true;
-  size_t needed = kColumns;
-  std::vector<std::string_view> fields;
-  LocalClock clock;
-  std::string stamp;
-  plat::TextLines lines(text);
-  std::string_view raw;
-  while (lines.Next(raw)) {
-    const int lineNo = static_cast<int>(lines.LineNumber());
+// The lines of one bar file in order: the header line (when there is one)
+// sets the columns, every other line that is not blank is a bar.
+class BarLines {
+ public:
+  // One line without its line end. Sets `isBar` and fills `bar` when the line
+  // holds a bar; an error names the line.
+  std::optional<ParseError> Line(std::string_view raw, bool& isBar, TickValue& bar) {
+    isBar = false;
+    if (m_lineNo == 0 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+    ++m_lineNo;
     const std::string_view line = Trim(raw);
-    if (line.empty()) continue;
-    Split(line, fields);
-    if (firstLine) {
-      firstLine = false;
+    if (line.empty()) return std::nullopt;
+    Split(line, m_fields);
+    if (m_firstLine) {
+      m_firstLine = false;
       // A first line naming columns is the header; anything else is a bar.
-      const bool header = !clock.Parse(fields[0]) &&
-                          std::any_of(fields.begin(), fields.end(), [](auto f) { return ColumnOf(f).has_value(); });
+      const bool header = !m_clock.Parse(m_fields[0]) && std::any_of(m_fields.begin(), m_fields.end(), [](auto f) {
+        return ColumnOf(f).has_value();
+      });
       if (header) {
-        if (auto missing = ReadHeader(fields, columns)) return ParseError{lineNo, *missing};
-        needed = 0;
-        for (const int c : columns) needed = std::max<size_t>(needed, static_cast<size_t>(c + 1));
-        continue;
+        if (auto missing = ReadHeader(m_fields, m_columns)) return ParseError{m_lineNo, *missing};
+        m_needed = 0;
+        for (const int c : m_columns) m_needed = std::max<size_t>(m_needed, static_cast<size_t>(c + 1));
+        return std::nullopt;
       }
-      needed = 7;
+      m_needed = 7;
     }
-    if (fields.size() < needed)
-      return ParseError{lineNo, "expected at least " + std::to_string(needed) + " fields, found " +
-                                    std::to_string(fields.size())};
-    std::string_view stampText = fields[columns[kStamp] == kAbsent ? 0 : columns[kStamp]];
-    if (columns[kStamp] == kAbsent) {
-      stamp.assign(Field(fields[columns[kDate]]));
-      stamp += ' ';
-      stamp += Field(fields[columns[kClock]]);
-      stampText = stamp;
+    if (m_fields.size() < m_needed)
+      return ParseError{m_lineNo, "expected at least " + std::to_string(m_needed) + " fields, found " +
+                                      std::to_string(m_fields.size())};
+    std::string_view stampText = m_fields[m_columns[kStamp] == kAbsent ? 0 : m_columns[kStamp]];
+    if (m_columns[kStamp] == kAbsent) {
+      m_stamp.assign(Field(m_fields[m_columns[kDate]]));
+      m_stamp += ' ';
+      m_stamp += Field(m_fields[m_columns[kClock]]);
+      stampText = m_stamp;
     }
-    TickValue bar;
-    const auto time = clock.Parse(stampText);
-    if (!time) return ParseError{lineNo, "bad time \"" + plat::ClipForMessage(Field(stampText)) + "\""};
+    bar = TickValue();
+    const auto time = m_clock.Parse(stampText);
+    if (!time) return ParseError{m_lineNo, "bad time \"" + plat::ClipForMessage(Field(stampText)) + "\""};
     bar.tradeTime = *time;
     const std::pair<Column, double*> values[] = {{kOpen, &bar.open},     {kHigh, &bar.high},
                                                  {kLow, &bar.low},       {kClose, &bar.close},
                                                  {kVolume, &bar.volume}, {kInterest, &bar.interest}};
     for (const auto& [column, target] : values) {
-      if (columns[column] == kAbsent) continue;
-      if (!ParseNumber(fields[columns[column]], *target))
-        return ParseError{lineNo, "bad number \"" + plat::ClipForMessage(Field(fields[columns[column]])) + "\""};
+      if (m_columns[column] == kAbsent) continue;
+      if (!ParseNumber(m_fields[m_columns[column]], *target))
+        return ParseError{m_lineNo, "bad number \"" + plat::ClipForMessage(Field(m_fields[m_columns[column]])) + "\""};
     }
-    if (!bars.empty() && bar.tradeTime < bars.back().tradeTime)
-      return ParseError{lineNo, "bar at " + FormatLocalTime(bar.tradeTime) + " is earlier than the bar before it (" +
-                                    FormatLocalTime(bars.back().tradeTime) + ")"};
+    if (m_bars > 0 && bar.tradeTime < m_lastTime)
+      return ParseError{m_lineNo, "bar at " + FormatLocalTime(bar.tradeTime) + " is earlier than the bar before it (" +
+                                      FormatLocalTime(m_lastTime) + ")"};
     bar.buyPrice = bar.sellPrice = bar.close;
-    bars.push_back(bar);
+    m_lastTime = bar.tradeTime;
+    ++m_bars;
+    isBar = true;
+    return std::nullopt;
   }
-  if (lines.TooLong())
-    return ParseError{static_cast<int>(lines.LineNumber()),
-                      "line longer than " + std::to_string(plat::kMaxTextLineBytes) + " bytes"};
-  // A file of no bars is no run: most likely a damaged or wrong file.
-  if (bars.empty()) return ParseError{0, "no bars"};
-  return std::nullopt;
+
+  // Lines given so far, and the bars among them.
+  int LinesSeen() const { return m_lineNo; }
+  size_t Bars() const { return m_bars; }
+
+  // What is wrong with the file once its lines are through: a line too long
+  // (the one after the last line given) or no bars at all.
+  std::optional<ParseError> End(bool tooLong) const {
+    if (tooLong)
+      return ParseError{m_lineNo + 1, "line longer than " + std::to_string(plat::kMaxTextLineBytes) + " bytes"};
+    // A file of no bars is no run: most likely a damaged or wrong file.
+    if (m_bars == 0) return ParseError{0, "no bars"};
+    return std::nullopt;
+  }
+
+ private:
+  // Without a header line the columns are the classic seven.
+  ColumnMap m_columns{0, kAbsent, kAbsent, 1, 2, 3, 4, 5, 6};
+  bool m_firstLine = true;
+  size_t m_needed = kColumns;
+  std::vector<std::string_view> m_fields;
+  LocalClock m_clock;
+  std::string m_stamp;
+  int m_lineNo = 0;
+  size_t m_bars = 0;
+  double m_lastTime = 0;
+};
+
+std::optional<ParseError> Parse(std::string_view text, std::vector<TickValue>& bars) {
+  BarLines lines;
+  TickValue bar;
+  bool isBar = false;
+  plat::TextLines walker(text);
+  std::string_view raw;
+  while (walker.Next(raw)) {
+    if (auto e = lines.Line(raw, isBar, bar)) return e;
+    if (isBar) bars.push_back(bar);
+  }
+  return lines.End(walker.TooLong());
 }
 
 // "PREFIX:N: message", or "PREFIX: message" for the file as a whole.
 std::string Located(const std::string& prefix, const ParseError& e) {
   if (e.line == 0) return prefix + ": " + e.message;
   return prefix + ":" + std::to_string(e.line) + ": " + e.message;
+}
+
+// Read into `buffer` after its first `end` bytes; the bytes read, 0 at the
+// end of the file, -1 on failure (errno set).
+ssize_t ReadMore(int fd, std::string& buffer, size_t end) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data() + end, buffer.size() - end);
+    if (n >= 0 || errno != EINTR) return n;
+  }
 }
 
 }  // namespace
@@ -233,6 +313,104 @@ std::string FormatLocalTime(double seconds) {
   return buf;
 }
 
+namespace {
+
+// Year, month and day of a count of days since 1970-01-01 (proleptic Gregorian).
+void CivilFromDays(int64_t days, int64_t& y, int& m, int& d) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+struct Civil {
+  int64_t year;
+  int month, day, hour, minute, second;
+};
+
+// The calendar fields of a count of seconds since 1970 in a zone `offset` seconds east of UTC.
+Civil CivilOf(int64_t t, long offset) {
+  const int64_t local = t + offset;
+  int64_t days = local / 86400, rest = local % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  Civil c{};
+  CivilFromDays(days, c.year, c.month, c.day);
+  c.hour = static_cast<int>(rest / 3600);
+  c.minute = static_cast<int>(rest / 60 % 60);
+  c.second = static_cast<int>(rest % 60);
+  return c;
+}
+
+bool Matches(const Civil& c, const struct tm& tmv) {
+  return c.year == tmv.tm_year + 1900 && c.month == tmv.tm_mon + 1 && c.day == tmv.tm_mday && c.hour == tmv.tm_hour &&
+         c.minute == tmv.tm_min && c.second == tmv.tm_sec;
+}
+
+void Put2(char* p, int v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
+std::string_view LocalTimeText::Format(double seconds) {
+  // Times the C library's text has four-digit years for; others go the slow way.
+  if (!(seconds >= 0 && seconds < 253402214400.0)) return Slow(seconds);
+  const auto t = static_cast<int64_t>(seconds);
+  const int64_t hour = t / 3600;
+  if (hour != m_hour) Learn(hour);
+  if (!m_even) return Slow(seconds);
+  const int64_t local = t + m_offset;
+  const int64_t day = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  if (day != m_day) {
+    // The date part, once a day.
+    const Civil c = CivilOf(day * 86400, 0);
+    if (c.year > 9999) return Slow(seconds);
+    m_day = day;
+    const auto y = static_cast<int>(c.year);
+    Put2(m_text, y / 100);
+    Put2(m_text + 2, y % 100);
+    m_text[4] = '-';
+    Put2(m_text + 5, c.month);
+    m_text[7] = '-';
+    Put2(m_text + 8, c.day);
+    m_text[10] = ' ';
+    m_text[13] = ':';
+    m_text[16] = ':';
+  }
+  const auto rest = static_cast<int>(local - day * 86400);
+  Put2(m_text + 11, rest / 3600);
+  Put2(m_text + 14, rest / 60 % 60);
+  Put2(m_text + 17, rest % 60);
+  return std::string_view(m_text, 19);
+}
+
+void LocalTimeText::Learn(int64_t hour) {
+  // The hour keeps one offset from UTC when both its ends have it and the
+  // C library's fields agree with plain arithmetic (no leap seconds).
+  m_hour = hour;
+  m_even = false;
+  const time_t first = static_cast<time_t>(hour * 3600), last = first + 3599;
+  struct tm a {}, b {};
+  if (localtime_r(&first, &a) == nullptr || localtime_r(&last, &b) == nullptr) return;
+  if (a.tm_gmtoff != b.tm_gmtoff) return;
+  m_offset = a.tm_gmtoff;
+  m_even = Matches(CivilOf(first, m_offset), a) && Matches(CivilOf(last, m_offset), b);
+}
+
+std::string_view LocalTimeText::Slow(double seconds) {
+  m_slow = std::isfinite(seconds) && std::fabs(seconds) < 1e17 ? FormatLocalTime(seconds) : std::string();
+  return m_slow;
+}
+
 bool ParseBars(const std::string& text, std::vector<TickValue>& bars, std::string& error) {
   std::vector<TickValue> out;
   if (const auto e = Parse(text, out)) {
@@ -243,18 +421,93 @@ bool ParseBars(const std::string& text, std::vector<TickValue>& bars, std::strin
   return true;
 }
 
+BarFile::~BarFile() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+bool BarFile::Open(const std::string& path, std::string& error) {
+  if (m_fd >= 0) ::close(m_fd);
+  m_path = path;
+  m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (m_fd >= 0) return true;
+  error = path + ": cannot read: " + plat::ErrorText(errno);
+  return false;
+}
+
+size_t BarFile::CountLines() {
+  struct stat st {};
+  if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  std::string buffer(1 << 20, '\0');
+  size_t lines = 0;
+  for (;;) {
+    const ssize_t n = ReadMore(m_fd, buffer, 0);
+    if (n <= 0) break;
+    const char* p = buffer.data();
+    const char* const end = p + n;
+    while (const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
+      ++lines;
+      p = static_cast<const char*>(found) + 1;
+    }
+  }
+  ::lseek(m_fd, 0, SEEK_SET);
+  return lines;
+}
+
+bool BarFile::ForEachBar(const std::function<void(const TickValue&)>& onBar, std::string& error) {
+  BarLines lines;
+  TickValue bar;
+  bool isBar = false;
+  auto fail = [&](const ParseError& e) {
+    error = Located(m_path, e);
+    return false;
+  };
+  // The unread text is [begin, end) of the buffer; a line longer than the
+  // buffer makes it grow (up to the longest line allowed).
+  std::string buffer(std::max<size_t>(m_pieceSize, 1), '\0');
+  size_t begin = 0, end = 0;
+  bool atEnd = false;
+  for (;;) {
+    // The whole lines read: up to the last line end known for what it is (a
+    // "\r" as the last byte read may be the first half of "\r\n").
+    size_t cut = atEnd ? end : begin;
+    for (size_t i = end; i > begin && cut == begin; --i) {
+      const char c = buffer[i - 1];
+      if (c == '\n' || (c == '\r' && i < end)) cut = i;
+    }
+    plat::TextLines walker(std::string_view(buffer.data() + begin, cut - begin));
+    std::string_view raw;
+    while (walker.Next(raw)) {
+      if (const auto e = lines.Line(raw, isBar, bar)) return fail(*e);
+      if (isBar) onBar(bar);
+    }
+    if (walker.TooLong()) return fail(*lines.End(true));
+    begin = cut;
+    if (atEnd) {
+      const auto e = lines.End(false);
+      return !e || fail(*e);
+    }
+    // The rest is the start of a line; without its end it is too long already.
+    const size_t pending = end - begin - (end > begin && buffer[end - 1] == '\r' ? 1 : 0);
+    if (pending > plat::kMaxTextLineBytes) return fail(*lines.End(true));
+    std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+    end -= begin;
+    begin = 0;
+    if (end == buffer.size()) buffer.resize(buffer.size() * 2);
+    const ssize_t n = ReadMore(m_fd, buffer, end);
+    if (n < 0) {
+      error = m_path + ": cannot read: " + plat::ErrorText(errno);
+      return false;
+    }
+    atEnd = n == 0;
+    end += static_cast<size_t>(n);
+  }
+}
+
 bool ReadBarsFile(const std::string& path, std::vector<TickValue>& bars, std::string& error) {
-  errno = 0;
-  const auto text = plat::ReadWholeFile(path);
-  if (!text) {
-    error = path + ": cannot read: " + plat::ErrorText(errno);
-    return false;
-  }
+  BarFile file;
   std::vector<TickValue> out;
-  if (const auto e = Parse(*text, out)) {
-    error = Located(path, *e);
+  if (!file.Open(path, error) || !file.ForEachBar([&out](const TickValue& bar) { out.push_back(bar); }, error))
     return false;
-  }
   bars = std::move(out);
   return true;
 }

@@ -84,9 +84,11 @@ void AddCommandLine(CLI::App& app, RunOptions& o) {
       ->check(plat::Number(0))
       ->type_name("PRICE");
   app.add_flag("--no-quote", o.noQuote, "ticks carry no ask and bid");
+  app.add_flag("--no-plots", o.noPlots, "write no plot points, texts or icons: callbacks, trades and the summary only");
   app.footer(
-      "Prints one JSON object per line: every host callback as it happens, then\n"
-      "plot points, texts, icons, trades and a summary.\n\n"
+      "Prints one JSON object per line: every host callback in the order they\n"
+      "happened, then plot points, texts, icons, trades and a summary. Nothing is\n"
+      "printed when the bar file is refused.\n\n"
       "Exit status: 0 run done; 2 misuse (unknown option, bad value, a parameter the\n"
       "formula does not have); 3 the bar file cannot be read or is malformed;\n"
       "4 the module cannot be loaded or refused the data binding.");

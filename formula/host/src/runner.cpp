@@ -2,14 +2,16 @@
 // calling order of a strategy host, and the JSON report.
 #include "formula_host/runner.h"
 
-#include <json/json.h>
-
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "formula/loader.h"
 #include "formula_host/bars.h"
+#include "formula_host/json_lines.h"
 
 namespace formula_host {
 namespace {
@@ -28,80 +30,63 @@ constexpr QueryName kQueryNames[] = {
     {35, "UpdateLogicTrade", false}, {43, "ClearPosition", false},
 };
 
-Json::Value Number(double v) { return std::isfinite(v) ? Json::Value(v) : Json::Value(Json::nullValue); }
-
-// The process-wide host double that the callback table reaches.
+// The process-wide host double that the callback table reaches. The lines of
+// the callbacks are kept until the run ends: a bar file refused halfway
+// leaves nothing on the output.
 class HostDouble {
  public:
-  HostDouble(const RunOptions& options, std::ostream& out) : m_options(options), m_out(out) {
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "";
-    b["emitUTF8"] = true;
-    b["precision"] = 12;
-    m_writer.reset(b.newStreamWriter());
-  }
+  explicit HostDouble(const RunOptions& options) : m_options(options) {}
 
-  void Emit(const Json::Value& v) {
-    m_writer->write(v, &m_out);
-    m_out << '\n';
-  }
+  std::string& Text() { return m_text; }
+  std::string_view Time(double seconds) { return m_time.Format(seconds); }
 
   double IndicatorValue(const char* name, int bar, int policyId) {
     const auto it = m_options.indicators.find(name != nullptr ? name : "");
     const double answer = it != m_options.indicators.end() ? it->second : std::nan("");
-    Json::Value v;
-    v["event"] = "callback";
-    v["entry"] = "GetIndicatorValue";
-    v["name"] = name != nullptr ? name : "";
-    v["bar"] = bar;
-    v["policy"] = policyId;
-    v["answer"] = Number(answer);
-    Emit(v);
+    JsonLine(m_text)
+        .Number("answer", answer)
+        .Int("bar", bar)
+        .Plain("entry", "GetIndicatorValue")
+        .Plain("event", "callback")
+        .Text("name", name != nullptr ? name : "")
+        .Int("policy", policyId);
     return answer;
   }
 
   Bool TradeOrder(const char* code, SIGNAL_KIND kind, int lots, double price, int policyId) {
-    Json::Value v;
-    v["event"] = "callback";
-    v["entry"] = "TradeOrder";
-    v["code"] = code != nullptr ? code : "";
-    v["direction"] = static_cast<int>(kind);
-    v["lots"] = lots;
-    v["price"] = Number(price);
-    v["policy"] = policyId;
-    v["answer"] = 1;
-    Emit(v);
+    JsonLine(m_text)
+        .Int("answer", 1)
+        .Text("code", code != nullptr ? code : "")
+        .Int("direction", static_cast<int>(kind))
+        .Plain("entry", "TradeOrder")
+        .Plain("event", "callback")
+        .Int("lots", lots)
+        .Int("policy", policyId)
+        .Number("price", price);
     return 1;
   }
 
   double TradeHandle(int code, const void* data) {
-    Json::Value v;
-    v["event"] = "callback";
-    v["entry"] = "TradeHandleFun";
-    v["code"] = code;
+    JsonLine line(m_text);
+    line.Int("answer", 1).Int("code", code).Plain("entry", "TradeHandleFun").Plain("event", "callback");
     if (code == HANDLE_SOUND) {
-      v["text"] = data != nullptr ? static_cast<const char*>(data) : "";
+      line.Text("text", data != nullptr ? static_cast<const char*>(data) : "");
     } else if (data != nullptr) {
       const auto* r = static_cast<const TradeHandleRecord*>(data);
-      v["text"] = r->text;
-      v["text2"] = r->text2;
-      v["id"] = r->id;
-      v["key"] = r->key;
-      v["time"] = FormatLocalTime(r->time);
       if (code == HANDLE_DRAW) {
-        Json::Value fields(Json::arrayValue);
+        std::vector<std::string_view> fields;
+        const std::string_view text = r->text;
         size_t start = 0;
         for (;;) {
-          const size_t bar = r->text.find('|', start);
-          fields.append(r->text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-          if (bar == std::string::npos) break;
+          const size_t bar = text.find('|', start);
+          fields.push_back(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+          if (bar == std::string_view::npos) break;
           start = bar + 1;
         }
-        v["fields"] = fields;
+        line.Texts("fields", fields);
       }
+      line.Int("id", r->id).Int("key", r->key).Text("text", r->text).Text("text2", r->text2).Plain("time", Time(r->time));
     }
-    v["answer"] = 1;
-    Emit(v);
     return 1;
   }
 
@@ -114,22 +99,21 @@ class HostDouble {
       const auto it = table.find(name);
       if (it != table.end()) answer = it->second;
     }
-    Json::Value v;
-    v["event"] = "callback";
-    v["entry"] = "TradeQuery";
-    v["code"] = code != nullptr ? code : "";
-    v["number"] = number;
-    v["query"] = hostCode;
-    v["name"] = name;
-    v["answer"] = Number(answer);
-    Emit(v);
+    JsonLine(m_text)
+        .Number("answer", answer)
+        .Text("code", code != nullptr ? code : "")
+        .Plain("entry", "TradeQuery")
+        .Plain("event", "callback")
+        .Text("name", name)
+        .Int("number", number)
+        .Int("query", hostCode);
     return answer;
   }
 
  private:
   const RunOptions& m_options;
-  std::ostream& m_out;
-  std::unique_ptr<Json::StreamWriter> m_writer;
+  std::string m_text;
+  LocalTimeText m_time;
 };
 
 HostDouble* g_host = nullptr;
@@ -157,50 +141,70 @@ const char* DirectionName(SIGNAL_KIND k) {
   }
 }
 
-void ReportResults(const FormulaBase& f, HostDouble& host) {
-  for (const auto& [name, points] : f.time_Value_type_map) {
-    for (const CurveType& p : points) {
-      Json::Value v;
-      v["event"] = "plot";
-      v["name"] = name;
-      v["time"] = FormatLocalTime(p.m_time);
-      v["value"] = Number(p.m_value);
-      v["color"] = p.m_color;
-      host.Emit(v);
-    }
+// Writes the text out whenever a piece of it is ready, so the results of a
+// long run are never held whole.
+class Output {
+ public:
+  explicit Output(std::ostream& out, std::string& text) : m_out(out), m_text(text) {}
+  ~Output() { Flush(); }
+  void Ready() {
+    if (m_text.size() >= (1 << 20)) Flush();
   }
-  for (const auto& [name, texts] : f.string_type_map) {
-    for (const StringType& t : texts) {
-      Json::Value v;
-      v["event"] = "text";
-      v["name"] = name;
-      v["time"] = FormatLocalTime(t.m_time);
-      v["value"] = t.m_value;
-      host.Emit(v);
-    }
+  void Flush() {
+    m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+    m_text.clear();
   }
-  if (f.m_iconTypeVecPtr != nullptr) {
-    for (const IconType& icon : *f.m_iconTypeVecPtr) {
-      if (icon.m_IconId < 0) continue;
-      Json::Value v;
-      v["event"] = "icon";
-      v["time"] = FormatLocalTime(icon.m_time);
-      v["value"] = Number(icon.m_value);
-      v["id"] = icon.m_IconId;
-      host.Emit(v);
+
+ private:
+  std::ostream& m_out;
+  std::string& m_text;
+};
+
+void ReportResults(const FormulaBase& f, HostDouble& host, bool charts, Output& output) {
+  std::string& text = host.Text();
+  if (charts) {
+    for (const auto& [name, points] : f.time_Value_type_map) {
+      std::string quoted;
+      JsonLine::AppendQuoted(quoted, name);
+      for (const CurveType& p : points) {
+        JsonLine(text)
+            .Int("color", p.m_color)
+            .Plain("event", "plot")
+            .Json("name", quoted)
+            .Plain("time", host.Time(p.m_time))
+            .Number("value", p.m_value);
+        output.Ready();
+      }
+    }
+    for (const auto& [name, texts] : f.string_type_map) {
+      for (const StringType& t : texts) {
+        JsonLine(text).Plain("event", "text").Text("name", name).Plain("time", host.Time(t.m_time)).Text("value", t.m_value);
+        output.Ready();
+      }
+    }
+    if (f.m_iconTypeVecPtr != nullptr) {
+      for (const IconType& icon : *f.m_iconTypeVecPtr) {
+        if (icon.m_IconId < 0) continue;
+        JsonLine(text)
+            .Plain("event", "icon")
+            .Int("id", icon.m_IconId)
+            .Plain("time", host.Time(icon.m_time))
+            .Number("value", icon.m_value);
+        output.Ready();
+      }
     }
   }
   for (const TradeType& t : f.m_tradeDataVec) {
-    Json::Value v;
-    v["event"] = "trade";
-    v["code"] = t.strCode;
-    v["direction"] = static_cast<int>(t.direction);
-    v["action"] = DirectionName(t.direction);
-    v["price"] = Number(t.price);
-    v["vol"] = t.vol;
-    v["time"] = FormatLocalTime(t.tradeTime);
-    v["bar"] = t.fee;
-    host.Emit(v);
+    JsonLine(text)
+        .Plain("action", DirectionName(t.direction))
+        .Number("bar", t.fee)
+        .Text("code", t.strCode)
+        .Int("direction", static_cast<int>(t.direction))
+        .Plain("event", "trade")
+        .Number("price", t.price)
+        .Plain("time", host.Time(t.tradeTime))
+        .Int("vol", t.vol);
+    output.Ready();
   }
 }
 
@@ -213,12 +217,12 @@ std::string HostQueryName(int hostCode) {
 }
 
 int Run(const RunOptions& options, std::ostream& out, std::string& error) {
-  std::vector<TickValue> bars;
-  if (!ReadBarsFile(options.barsPath, bars, error)) return 3;
+  BarFile file;
+  if (!file.Open(options.barsPath, error)) return 3;
   std::shared_ptr<formula::FormulaModule> module = formula::FormulaModule::Load(options.modulePath, error);
   if (!module) return 4;
 
-  HostDouble host(options, out);
+  HostDouble host(options);
   g_host = &host;
   struct Reset {
     ~Reset() { g_host = nullptr; }
@@ -265,35 +269,51 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
   info.dMargin = info.dCtpMargin = options.margin;
   data->m_instrumentDetailInfo = info;
 
-  for (const TickValue& bar : bars) {
+  // The bars go to the formula as they are read; room for all of them is
+  // taken at once (the formula's series follow the bar store's room).
+  data->KBarData.reserve(file.CountLines());
+  char code[sizeof(TickValue::instrumentCode)] = {};
+  std::snprintf(code, sizeof code, "%s", options.code.c_str());
+  auto feed = [&](const TickValue& source, bool first) {
+    if (first) {
+      data->KBarData.push_back(source);
+    } else {
+      data->KBarData.back() = source;
+    }
+    data->m_IsInsertOneBar = first;
+    TickValue& tick = data->KBarData.back();
+    std::memcpy(tick.instrumentCode, code, sizeof code);
+    tick.sellPrice = options.noQuote ? 0 : tick.close + options.spread;
+    tick.buyPrice = options.noQuote ? 0 : tick.close - options.spread;
+    data->m_tv = tick;
+    instance->Execute();
+  };
+  int bars = 0;
+  const bool read = file.ForEachBar([&](const TickValue& bar) {
+    ++bars;
+    if (options.ticksPerBar <= 1) {
+      feed(bar, true);
+      return;
+    }
     bool first = true;
-    for (TickValue tick : SplitBar(bar, options.ticksPerBar)) {
-      std::snprintf(tick.instrumentCode, sizeof tick.instrumentCode, "%s", options.code.c_str());
-      tick.sellPrice = options.noQuote ? 0 : tick.close + options.spread;
-      tick.buyPrice = options.noQuote ? 0 : tick.close - options.spread;
-      if (first) {
-        data->KBarData.push_back(tick);
-        data->m_IsInsertOneBar = true;
-      } else {
-        data->KBarData.back() = tick;
-        data->m_IsInsertOneBar = false;
-      }
-      data->m_tv = tick;
-      instance->Execute();
+    for (const TickValue& tick : SplitBar(bar, options.ticksPerBar)) {
+      feed(tick, first);
       first = false;
     }
-  }
-  ReportResults(*f, host);
-  Json::Value summary;
-  summary["event"] = "summary";
-  summary["bars"] = static_cast<int>(bars.size());
-  summary["trades"] = static_cast<int>(f->m_tradeDataVec.size());
-  summary["long"] = f->m_logicPositionLongCount;
-  summary["short"] = f->m_logicPositionShortCount;
-  summary["longAvgPrice"] = f->m_dModalLongPositionAvgPrice;
-  summary["shortAvgPrice"] = f->m_dModalShortPositionAvgPrice;
-  summary["money"] = f->m_useMoney;
-  host.Emit(summary);
+  }, error);
+  if (!read) return 3;
+
+  Output output(out, host.Text());
+  ReportResults(*f, host, !options.noPlots, output);
+  JsonLine(host.Text())
+      .Int("bars", bars)
+      .Plain("event", "summary")
+      .Int("long", f->m_logicPositionLongCount)
+      .Number("longAvgPrice", f->m_dModalLongPositionAvgPrice)
+      .Number("money", f->m_useMoney)
+      .Int("short", f->m_logicPositionShortCount)
+      .Number("shortAvgPrice", f->m_dModalShortPositionAvgPrice)
+      .Int("trades", static_cast<int>(f->m_tradeDataVec.size()));
   return 0;
 }
 

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 #include "formula_host/bars.h"
 #include "platform/fileio.h"
@@ -165,6 +169,135 @@ TEST(Bars, FileErrorsNameTheFileAndLine) {
   EXPECT_EQ(error, path + ": no bars");
   EXPECT_FALSE(formula_host::ReadBarsFile(dir.path() + "/none.csv", bars, error));
   EXPECT_EQ(error, dir.path() + "/none.csv: cannot read: " + std::strerror(ENOENT));
+}
+
+// A file read a piece at a time gives the bars and errors of the whole text,
+// wherever the pieces end.
+TEST(Bars, PiecesOfAFileReadAsTheWholeText) {
+  // A bar line padded with blanks to `bytes` bytes.
+  auto padded = [](size_t bytes) {
+    std::string line = "2024-03-04 09:02:00,1,1,1,1";
+    return line + std::string(bytes - line.size(), ' ');
+  };
+  const std::string texts[] = {
+      "\xEF\xBB\xBF" "DateTime,Close,Symbol,Open,Low,High,Volume,OpenInterest\r\n"
+      "2024-03-04T09:00:00,11,rb,10,9,12,100,2000\r\n\r\n"
+      "2024-03-04T09:01:00,12.5,rb,11,10,13,50,2001",
+      "\"date\",\"time\",\"open\",\"high\",\"low\",\"close\",\"vol\",\"oi\"\n"
+      "\"2024-03-04\",\"09:00:00\",10,12,9,11,100,2000\n",
+      "2024-03-04 09:00:00,10,12,9,11,100,2000\n2024-03-04 09:01:00,11,13,10,12.5,50,2001\n",
+      "2024-03-04 09:00:00,10,12,9,11,100,2000\n2024-03-04 09:01:00,11,13,10,x,50,2001\n",
+      "time,open,high,low,close\n2024-03-04 09:01:00,1,1,1,1\n\n2024-03-04 09:00:59,1,1,1,1\n",
+      "time,open,high,close\n",
+      "\n\n",
+      "",
+      // Lone CRs, CRLFs and a CR just before the end of the file.
+      "time,open,high,low,close\r2024-03-04 09:00:00,1,1,1,1\r\r2024-03-04 09:01:00,1,1,1,x\r",
+      "time,open,high,low,close\r\n2024-03-04 09:00:00,1,1,1,1\r\n\r2024-03-04 09:01:00,1,1,1,2\r",
+      // The longest line allowed, and one byte more (also as the last line).
+      "time,open,high,low,close\n2024-03-04 09:00:00,1,1,1,1\n" + padded(65536) + "\r\n",
+      "time,open,high,low,close\n2024-03-04 09:00:00,1,1,1,1\n" + padded(65537) + "\r\n",
+      "time,open,high,low,close\n2024-03-04 09:00:00,1,1,1,1\n" + padded(65537),
+  };
+  suitetest::TempDir dir;
+  const std::string path = dir.path() + "/bars.csv";
+  auto values = [](const std::vector<TickValue>& bars) {
+    std::vector<double> v;
+    for (const auto& b : bars) v.insert(v.end(), {b.tradeTime, b.open, b.high, b.low, b.close, b.volume, b.interest});
+    return v;
+  };
+  for (const std::string& text : texts) {
+    std::vector<TickValue> whole;
+    std::string wholeError;
+    const bool ok = ParseBars(text, whole, wholeError);
+    ASSERT_TRUE(plat::WriteFileAtomic(path, text));
+    for (const size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{64}, size_t{1} << 20}) {
+      formula_host::BarFile file(piece);
+      std::string error;
+      ASSERT_TRUE(file.Open(path, error)) << error;
+      std::vector<TickValue> bars;
+      EXPECT_EQ(file.ForEachBar([&](const TickValue& b) { bars.push_back(b); }, error), ok) << text.substr(0, 80);
+      if (ok) {
+        EXPECT_EQ(values(bars), values(whole)) << text.substr(0, 80) << " in pieces of " << piece;
+      } else {
+        // "line N: message" of the text is "PATH:N: message" of the file,
+        // a message of the whole text "PATH: message".
+        const bool numbered = wholeError.rfind("line ", 0) == 0;
+        EXPECT_EQ(error, numbered ? path + ":" + wholeError.substr(5) : path + ": " + wholeError)
+            << "pieces of " << piece;
+      }
+    }
+  }
+  // Lines of a file, with and without an end after the last one; nothing to count of no file.
+  for (const auto& [text, lines] : {std::pair{"a\nb\nc\n", 3u}, {"a\nb\nc", 2u}, {"", 0u}}) {
+    ASSERT_TRUE(plat::WriteFileAtomic(path, text));
+    formula_host::BarFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path, error));
+    EXPECT_EQ(file.CountLines(), lines) << text;
+  }
+  formula_host::BarFile none;
+  std::string error;
+  EXPECT_FALSE(none.Open(dir.path() + "/none.csv", error));
+  EXPECT_EQ(error, dir.path() + "/none.csv: cannot read: " + std::strerror(ENOENT));
+  EXPECT_EQ(none.CountLines(), 0u);
+}
+
+// Prices read exactly as the C++ library reads them, short decimals included.
+TEST(Bars, NumbersReadAsFromChars) {
+  std::mt19937_64 rng(5);
+  std::vector<std::string> numbers = {"0", "-0", "3500", "3500.2", "0.30000000000000004", "123456789012345",
+                                      "1234567890123456", "99999999999999.9", "-12.5", "1e3", "007.50", "1.",
+                                      ".5"};
+  for (int i = 0; i < 5000; ++i) {
+    std::string n = std::to_string(rng() % 1000000000000000ULL);
+    const size_t point = rng() % (n.size() + 1);
+    if (point < n.size()) n.insert(point, ".");
+    if (rng() % 3 == 0) n.insert(0, "-");
+    numbers.push_back(n);
+  }
+  std::string text = "time,open,high,low,close\n";
+  std::vector<double> expected;
+  for (const std::string& n : numbers) {
+    double v = 0;
+    const auto r = std::from_chars(n.data(), n.data() + n.size(), v);
+    if (r.ec != std::errc() || r.ptr != n.data() + n.size()) continue;  // not a number either way
+    text += "2024-03-04 09:00:00,1,1,1," + n + "\n";
+    expected.push_back(v);
+  }
+  std::vector<TickValue> bars;
+  std::string error;
+  ASSERT_TRUE(ParseBars(text, bars, error)) << error;
+  ASSERT_EQ(bars.size(), expected.size());
+  for (size_t i = 0; i < bars.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&bars[i].close, &expected[i], sizeof(double)), 0)
+        << "line " << i + 2 << ": " << bars[i].close << " " << expected[i];
+  }
+}
+
+// The fast local-time text is the C library's, in zones with daylight saving,
+// half-hour shifts and leap seconds, and for times without a local text.
+TEST(Bars, LocalTimeTextIsTheCLibrarysText) {
+  const std::string zone = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
+  std::vector<double> times = {0, 59, 3599, 3600, 86399, 951782400, 4102444799, 253402214399.9, -1, -86400.5,
+                               253402300800.0, 1e20, std::nan(""), INFINITY};
+  std::mt19937_64 rng(11);
+  for (double t = 1704067200; t < 1735689600; t += 977) times.push_back(t);  // 2024, across every shift
+  for (int i = 0; i < 20000; ++i) times.push_back(static_cast<double>(rng() % 253402214400ULL) + 0.25 * (rng() % 4));
+  for (const char* tz : {"Asia/Shanghai", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata", "right/UTC"}) {
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+    formula_host::LocalTimeText text;
+    size_t wrong = 0;
+    for (const double t : times) {
+      // The C library's text of the times it has one for; nothing for the others.
+      const std::string expected = std::isfinite(t) && std::fabs(t) < 1e17 ? formula_host::FormatLocalTime(t) : "";
+      if (text.Format(t) != expected && ++wrong <= 3) ADD_FAILURE() << tz << " " << t << ": " << text.Format(t);
+    }
+    EXPECT_EQ(wrong, 0u) << tz;
+  }
+  ::setenv("TZ", zone.c_str(), 1);
+  ::tzset();
 }
 
 TEST(Bars, SplitBarEndsWithTheBarItself) {

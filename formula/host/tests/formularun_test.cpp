@@ -211,3 +211,67 @@ TEST(FormulaRunTrade, LiveRunsHandTheOrdersToTheHost) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fixed runs write, byte for byte, the output stored in data/ (written by
+// the host before its reader and writer were made fast): the sample script
+// built by scriptc, a shipped indicator with icons and a template drawing
+// through the host; --no-plots leaves out exactly the plot, text and icon
+// lines.
+TEST(FormulaRunOutput, FixedRunsWriteTheStoredCopies) {
+  suitetest::TempDir build;
+  std::string output;
+  ASSERT_EQ(plat::RunProgram(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out", build.path(), "--build"},
+                             output, true),
+            0)
+      << output;
+  const std::string data = HOST_TEST_DATA;
+  const std::string bars = data + "/cross_100.csv";
+  struct Case {
+    std::vector<std::string> args;
+    std::string stored;
+  } cases[] = {
+      {{build.path() + "/MaCross.so", bars}, "macross_his.jsonl"},
+      {{build.path() + "/MaCross.so", bars, "--mode", "real", "--ticks-per-bar", "2", "--spread", "0.4", "--param",
+        "Fast=3", "--policy", "7"},
+       "macross_real.jsonl"},
+      {{NINETURN_MODULE, bars}, "nineturn.jsonl"},
+      {{MA_BUY_MODULE, bars, "--policy", "3"}, "ma_buy.jsonl"},
+  };
+  for (Case& c : cases) {
+    const std::string stored = plat::ReadWholeFile(data + "/" + c.stored).value_or("");
+    ASSERT_FALSE(stored.empty()) << c.stored;
+    const auto run = plat::RunProgramCaptured(FORMULARUN_PATH, c.args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == stored) << c.stored << " differs";
+
+    std::string charts;
+    std::istringstream lines(stored);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("\"event\":\"plot\"") == std::string::npos && line.find("\"event\":\"text\"") == std::string::npos &&
+          line.find("\"event\":\"icon\"") == std::string::npos)
+        charts += line + "\n";
+    }
+    c.args.push_back("--no-plots");
+    const auto bare = plat::RunProgramCaptured(FORMULARUN_PATH, c.args);
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    EXPECT_TRUE(bare.out == charts) << c.stored << " without plots differs";
+  }
+}
+
+// A bar file refused halfway leaves nothing on the output, callbacks included.
+TEST(FormulaRunOutput, ARefusedFileWritesNothing) {
+  suitetest::TempDir dir;
+  std::string text = "time,open,high,low,close\n";
+  for (int i = 0; i < 50; ++i) text += "2024-03-04 09:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00,1,2,0.5,1.5\n";
+  text += "2024-03-04 10:00:00,1,2,0.5,x\n";
+  const std::string bars = dir.path() + "/bars.csv";
+  ASSERT_TRUE(plat::WriteFileAtomic(bars, text));
+  const auto run = plat::RunProgramCaptured(FORMULARUN_PATH, {PROBE_QUERY_MODULE, bars});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(bars + ":52: bad number \"x\""), std::string::npos) << run.err;
+}
+
+}  // namespace

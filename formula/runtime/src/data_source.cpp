@@ -36,45 +36,6 @@ void FormulaData_AppendHistoryBar(FormulaDataFunClass& data, const TickValue& ba
   data.m_tv.sellPrice = 0;
 }
 
-const TickValue* FormulaDataFunClass::BarDataPtr(int offset) const {
-  const auto count = KBarData.size();
-  if (count == 0 || static_cast<size_t>(static_cast<unsigned>(offset)) >= count) return nullptr;
-  return &KBarData[count - static_cast<size_t>(offset) - 1];
-}
-
-Numeric FormulaDataFunClass::Open(int offset) const {
-  const TickValue* bar = BarDataPtr(offset);
-  return bar != nullptr ? bar->open : m_Infinite;
-}
-
-Numeric FormulaDataFunClass::High(int offset) const {
-  const TickValue* bar = BarDataPtr(offset);
-  return bar != nullptr ? bar->high : m_Infinite;
-}
-
-Numeric FormulaDataFunClass::Low(int offset) const {
-  const TickValue* bar = BarDataPtr(offset);
-  return bar != nullptr ? bar->low : m_Infinite;
-}
-
-Numeric FormulaDataFunClass::Close(int offset) const {
-  const TickValue* bar = BarDataPtr(offset);
-  if (bar == nullptr) return m_Infinite;
-  // A tick series carries the last price only when it is a price-of-trade series.
-  if (m_dlt == 0 && m_priceType != NOW_PRICE) return m_Infinite;
-  return bar->close;
-}
-
-Numeric FormulaDataFunClass::Vol(int offset) const {
-  const TickValue* bar = BarDataPtr(offset);
-  return bar != nullptr ? bar->volume : 0;
-}
-
-Numeric FormulaDataFunClass::BarTime(int offset) const {
-  const TickValue* bar = BarDataPtr(offset);
-  return bar != nullptr ? bar->tradeTime : 0;
-}
-
 Numeric FormulaDataFunClass::Time(int offset) const {
   const TickValue* bar = BarDataPtr(offset);
   return bar != nullptr ? std::trunc(bar->tradeTime) : 0;

@@ -30,12 +30,6 @@ void FormulaBase::SetMap(StringTypeMap1* commentary, StringTypeMap* strings, Tim
   UserSetMap(commentary, strings, curves, kbars, data, isUpdate, sys, icons);
 }
 
-FormulaDataFunClass& FormulaBase::Data(int i) {
-  const auto& vec = *formula_data_fun_class_Vec_ptr;
-  if (i < 0 || static_cast<size_t>(i) >= vec.size() || vec[static_cast<size_t>(i)] == nullptr) return m_emptyData;
-  return *vec[static_cast<size_t>(i)];
-}
-
 void FormulaBase::KDataBind(FormulaDataFunClass* data) { formula_data_fun_class_Vec.push_back(data); }
 
 void FormulaBase::KDataUBind(FormulaDataFunClass* data) {
@@ -55,51 +49,12 @@ void FormulaBase::SetInitMoney(double money) {
   m_useMoney = money;
 }
 
-size_t FormulaBase::FirstDataBarCount() const {
-  const auto& vec = *formula_data_fun_class_Vec_ptr;
-  if (vec.empty() || vec.front() == nullptr) return 0;
-  return vec.front()->KBarData.size();
-}
-
-void FormulaBase::SetNumToNS(Numeric value, NumericSeries& s) { SetSeriesValue(s, value); }
-void FormulaBase::SetNumToNS(Bool value, BoolSeries& s) { SetSeriesValue(s, value); }
-void FormulaBase::SetNumToNS(const String& value, StringSeries& s) { SetSeriesValue(s, value); }
-
-Numeric FormulaBase::Ns(const NumericSeries& s, int offset) const {
-  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return m_Infinite;
-  return s[s.size() - static_cast<size_t>(offset) - 1];
-}
-
-Numeric FormulaBase::NsRight(const NumericSeries& s, int offset) const {
-  // Reading before the first stored value stays invalid; only a stored NaN reads as 0.
-  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return m_Infinite;
-  const Numeric v = s[s.size() - static_cast<size_t>(offset) - 1];
-  return std::isnan(v) ? 0 : v;
-}
-
-Bool FormulaBase::Bs(const BoolSeries& s, int offset) const {
-  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return False;
-  return s[s.size() - static_cast<size_t>(offset) - 1];
-}
-
-Bool FormulaBase::BsRight(const BoolSeries& s, int offset) const { return Bs(s, offset); }
-
 String FormulaBase::Ns(const StringSeries& s, int offset) const {
   if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return String();
   return s[s.size() - static_cast<size_t>(offset) - 1];
 }
 
 String FormulaBase::NsRight(const StringSeries& s, int offset) const { return Ns(s, offset); }
-
-Numeric& FormulaBase::NsLeft(NumericSeries& s, int offset) {
-  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return m_numericSink;
-  return s[s.size() - static_cast<size_t>(offset) - 1];
-}
-
-Bool& FormulaBase::BsLeft(BoolSeries& s, int offset) {
-  if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return m_boolSink;
-  return s[s.size() - static_cast<size_t>(offset) - 1];
-}
 
 String& FormulaBase::NsLeft(StringSeries& s, int offset) {
   if (offset < 0 || static_cast<size_t>(offset) >= s.size()) return m_stringSink;
@@ -121,13 +76,14 @@ void FormulaBase::ClearSelf() {
   m_dModalShortPositionAvgPrice = 0;
   m_tradeDataVec.clear();
   m_iconTypeVec.clear();
-  m_plotAcceptedNames.clear();
-  m_plotPendingNames.clear();
+  m_plotLines.clear();
+  m_plotNext = 0;
   m_lastClearRequest = -1;
 }
 
 void FormulaTemplate::Init(void* sysFunction) {
-  m_plotAcceptedNames.clear();
+  m_plotLines.clear();
+  m_plotNext = 0;
   m_SysFunPtr = static_cast<SysFunction*>(sysFunction);
   SetMap(&m_CommentaryMap, &string_type_map, &time_Value_type_map, &kbar_type_map, &formula_data_fun_class_Vec,
          &m_isUpdate, m_SysFunPtr, &m_iconTypeVec);
@@ -146,7 +102,7 @@ bool FormulaTemplate::Execute() {
 
 void FormulaTemplate::ReturnHandle() {
   ClearPosition();
-  m_fomulaQueue.clear();
+  if (!m_fomulaQueue.empty()) m_fomulaQueue.clear();
 }
 
 Numeric FormulaTemplate::GetIndicatorValue(const std::string& name, int bar, int) {

@@ -54,10 +54,3 @@ std::string Formula_GetAppPath1() { return g_Formula_AppPath; }
 std::string Formula_GetAppPath1() { return plat::ProgramDir(); }
 #endif
 
-int DoubleToInt(double v) {
-  if (std::isnan(v)) return 0;
-  const double r = std::round(v);  // half away from zero
-  if (r >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (r <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(r);
-}

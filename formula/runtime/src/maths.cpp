@@ -11,13 +11,6 @@
 
 namespace {
 
-// An operand is valid when finite; the desktop build also refuses operands
-// below -100000 (the invalid markers of its modules).
-bool ValidOperand(double v) {
-  if constexpr (kFormulaPhoneBuild) return Formula_IsFiniteNumber(v);
-  return Formula_IsFiniteNumber(v) && v >= -100000;
-}
-
 // Split a scaled value into its integral part and fraction (both with its sign).
 double Scaled(double number, int digits, double& fraction) {
   const double y = number * std::pow(10.0, digits);
@@ -59,20 +52,6 @@ std::optional<double> ToMultiple(double number, double significance, bool up) {
 }
 
 }  // namespace
-
-Bool FormulaBase::Double_Compare(Numeric x, Numeric y, COMPARE_TYPE type) const {
-  if (!ValidOperand(x) || !ValidOperand(y)) return False;
-  const double z = x - y;
-  switch (type) {
-    case COMPARE_GREATER: return z > EPSINON;
-    case COMPARE_LESS: return z < -EPSINON;
-    case COMPARE_EQUAL: return std::fabs(z) < EPSINON;
-    case COMPARE_GREATER_EQUAL: return z > -EPSINON;
-    case COMPARE_LESS_EQUAL: return z < EPSINON;
-    case COMPARE_NOT_EQUAL: return std::fabs(z) > EPSINON;
-  }
-  return False;
-}
 
 Bool FormulaBase::Double_Compare(const String& x, const String& y, COMPARE_TYPE type) const {
   if (x.empty() || y.empty()) return False;

@@ -1,11 +1,20 @@
 // Plot output: points appended to the shared curve map, one per bar.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "formula/formula.h"
 
 namespace {
-bool IsFinite(double v) { return Formula_IsFiniteNumber(v); }
+bool IsFinite(double v) { return std::isfinite(v); }
+
+// Names of output lines are short: compared without a library call.
+bool SameName(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < b.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 }  // namespace
 
 bool FormulaBase::ValidLeadingValue(double v) const {
@@ -17,16 +26,48 @@ bool FormulaBase::ValidLeadingValue(double v) const {
   return IsFinite(v) && v >= -100000;
 }
 
-void FormulaBase::PlotNumeric(Numeric time, const std::string& name, Numeric number, Numeric, int color,
-                              int barsBack) {
+FormulaBase::PlotLine& FormulaBase::PlotLineOf(std::string_view name) {
+  // Lines are plotted in the same order on every run: the one after the
+  // previous call's is tried first.
+  const size_t count = m_plotLines.size();
+  if (m_plotNext < count && SameName(m_plotLines[m_plotNext].name, name)) {
+    PlotLine& line = m_plotLines[m_plotNext];
+    m_plotNext = m_plotNext + 1 == count ? 0 : m_plotNext + 1;
+    return line;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (SameName(m_plotLines[i].name, name)) {
+      m_plotNext = i + 1 == count ? 0 : i + 1;
+      return m_plotLines[i];
+    }
+  }
+  m_plotLines.push_back(PlotLine{});
+  m_plotLines.back().name = name;
+  m_plotNext = 0;
+  return m_plotLines.back();
+}
+
+TimeValueTypeVec& FormulaBase::PlotPoints(PlotLine& line) {
+  TimeValueTypeMap& map = *time_Value_type_map_ptr;
+  if (line.points == nullptr || line.map != &map || line.mapSize != map.size()) {
+    line.points = &map[line.name];
+    line.map = &map;
+    line.mapSize = map.size();
+  }
+  return *line.points;
+}
+
+void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number, int color, int barsBack) {
   if (time_Value_type_map_ptr == nullptr) return;
+  PlotLine& state = PlotLineOf(name);
   if constexpr (kFormulaPhoneBuild) {
     // The phone build stores every value as given (a non-finite one as the
     // invalid value): no value filter, no clean-up, no rewriting of earlier
     // points.
     if (!IsFinite(number)) number = m_Infinite;
-    TimeValueTypeVec& line = (*time_Value_type_map_ptr)[name];
+    TimeValueTypeVec& line = PlotPoints(state);
     if (*m_isUpdate_ptr && line.size() < FirstDataBarCount()) {
+      if (line.size() == line.capacity()) ReserveLikeBars(line);
       line.emplace_back(time, number, color);
     } else if (!line.empty()) {
       line.back() = CurveType(time, number, color);
@@ -41,52 +82,53 @@ void FormulaBase::PlotNumeric(Numeric time, const std::string& name, Numeric num
   } else if (m_runtimeRevision == kRevisionSecond) {
     if (number < -99999999) {
       number = m_Infinite;
-    } else if (m_plotAcceptedNames.count(name) == 0) {
+    } else if (!state.accepted) {
       if (number < -10000) {
         number = m_Infinite;
       } else {
-        m_plotAcceptedNames.insert(name);
+        state.accepted = true;
       }
     }
-  } else if (m_runtimeRevision == kRevisionCurrent && m_plotAcceptedNames.count(name) == 0) {
+  } else if (m_runtimeRevision == kRevisionCurrent && !state.accepted) {
     if (name == "OBV" || name == "Vol" || (number >= -2000 && number <= 1000000)) {
-      m_plotAcceptedNames.insert(name);
+      state.accepted = true;
     } else {
       number = m_Infinite;
     }
   }
-  TimeValueTypeVec& line = (*time_Value_type_map_ptr)[name];
+  TimeValueTypeVec& line = PlotPoints(state);
   if (barsBack != 0) {
     if (barsBack > 0 && static_cast<size_t>(barsBack) < line.size()) {
       const size_t index = line.size() - 1 - static_cast<size_t>(barsBack);
       CurveType& p = line[index];
       p.m_value = number;
       p.m_color = color;
-      auto pending = m_plotPendingNames.find(name);
-      if (pending != m_plotPendingNames.end() && pending->second.scanFrom > index) pending->second.scanFrom = index;
+      if (state.started && state.scanFrom > index) state.scanFrom = index;
     }
     return;
   }
   if (*m_isUpdate_ptr && line.size() < FirstDataBarCount()) {
+    if (line.size() == line.capacity()) ReserveLikeBars(line);
     line.emplace_back(time, number, color);
     // Leading-value clean-up: once the first real value arrives, the zero and
     // invalid values the line started with are blanked.
     // Points already scanned are not scanned again (the newest of them may
     // have been overwritten since, so the scan restarts there).
-    auto pending = m_plotPendingNames.find(name);
-    if (pending == m_plotPendingNames.end()) {
-      m_plotPendingNames.emplace(name, PlotPending{});
-    } else if (pending->second.pending) {
-      size_t i = std::min(pending->second.scanFrom, line.size() - 1);
+    if (!state.started) {
+      state.started = true;
+      state.pending = true;
+      state.scanFrom = 0;
+    } else if (state.pending) {
+      size_t i = std::min(state.scanFrom, line.size() - 1);
       for (; i < line.size(); ++i) {
         const double v = line[i].m_value;
         if (ValidLeadingValue(v) && std::fabs(v) > 1e-5) {
           for (size_t j = 0; j < i; ++j) line[j].m_value = m_Infinite;
-          pending->second.pending = false;
+          state.pending = false;
           break;
         }
       }
-      if (pending->second.pending) pending->second.scanFrom = line.size() - 1;
+      if (state.pending) state.scanFrom = line.size() - 1;
     }
     if (line.front().m_time > time) std::fputs("PlotNumeric 数据异常\r\n", stderr);
   } else if (!line.empty()) {

@@ -41,6 +41,10 @@ void FormulaBase::WriteFormulaLog(const std::string& text) const {
 
 bool FormulaBase::CanTrade() {
   const FormulaAutoTradeParam& p = m_formulaAutoTradeParam;
+  // The local clock is read only when a window asks for it.
+  if (!p.isSetFilterTime1 && !p.isSetFilterTime2 && !p.isSetFilterTime3 && !p.isCloseEveryDay && !p.isCloseEndDay &&
+      !p.isSetTradeTime)
+    return true;
   const int64_t t = Data(0).CurrentTimeInside();
   if (InWindow(p.isSetFilterTime1, t, p.filterTime1, p.filterTime2)) return false;
   if (InWindow(p.isSetFilterTime2, t, p.filterTime3, p.filterTime4)) return false;
@@ -52,6 +56,7 @@ bool FormulaBase::CanTrade() {
 
 bool FormulaBase::InClosingWindow() {
   const FormulaAutoTradeParam& p = m_formulaAutoTradeParam;
+  if (!p.isCloseEveryDay && !p.isCloseEndDay) return false;
   const int64_t t = Data(0).CurrentTimeInside();
   return InWindow(p.isCloseEveryDay, t, p.sellTime, p.sellTimeEnd) ||
          InWindow(p.isCloseEndDay, t, p.endCloseTime, p.endCloseTimeEnd);
@@ -236,8 +241,9 @@ void FormulaBase::CloseAllAtBid(const char* reason, int window) {
 }
 
 void FormulaBase::ClearPosition() {
-  if (DataSize() == 0) return;
   const FormulaAutoTradeParam& p = m_formulaAutoTradeParam;
+  // Called after every run: the local clock is read only when a window is on.
+  if (DataSize() == 0 || (!p.isCloseEveryDay && !p.isCloseEndDay)) return;
   const int64_t t = Data(0).CurrentTimeInside();
   bool cleared = false;
   if (InWindow(p.isCloseEveryDay, t, p.sellTime, p.sellTimeEnd)) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "formula/formula.h"
 
@@ -201,11 +202,23 @@ TEST(FormulaHelpers, NumberTestsAndLoopBounds) {
   EXPECT_TRUE(Formula_IsFiniteNumber(-1e308));
   EXPECT_FALSE(Formula_IsFiniteNumber(INFINITY));
   EXPECT_FALSE(Formula_IsFiniteNumber(NAN));
-  EXPECT_EQ(DoubleToInt(2.5), 3);
-  EXPECT_EQ(DoubleToInt(-2.5), -3);
-  EXPECT_EQ(DoubleToInt(2.49), 2);
-  EXPECT_EQ(DoubleToInt(NAN), 0);
-  EXPECT_EQ(DoubleToInt(1e300), 2147483647);
+  // Rounded half away from zero, clamped to the int range: the C library's
+  // round() of the value, for halves, the double just below a half, the
+  // ends of the range and values of every size.
+  auto expected = [](double v) {
+    if (std::isnan(v)) return 0;
+    const double r = std::round(v);
+    if (r >= 2147483647.0) return 2147483647;
+    if (r <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(r);
+  };
+  std::vector<double> values = {2.5,   -2.5,          2.49,         0.5,          -0.5,          0.49999999999999994,
+                                -0.49999999999999994, 1.5,          2147483646.5, 2147483647.4, 2147483647.5,
+                                -2147483648.4,        -2147483648.5, 1e300,       -1e300,        NAN,
+                                INFINITY,             -INFINITY,     0.0,         -0.0};
+  for (int e = -3; e < 34; ++e)
+    for (const double f : {1.0, 1.5, 2.5, 3.4999999, 7.77}) values.insert(values.end(), {std::ldexp(f, e), -std::ldexp(f, e)});
+  for (const double v : values) EXPECT_EQ(DoubleToInt(v), expected(v)) << v;
 }
 
 }  // namespace

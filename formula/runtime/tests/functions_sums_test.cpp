@@ -91,6 +91,49 @@ TEST(SumsAndAverages, UpdatePassesRecomputeTheSameBar) {
   EXPECT_EQ(s.fn.SumValue.size(), 4u);
 }
 
+// The averages built on another function object hand it their own input
+// series instead of a copy: the results are those of a copy (over update
+// passes, with a NaN input read as 0 later) and the inner object keeps no
+// series of its own.
+TEST(SumsAndAverages, InnerObjectsReadTheirOwnersSeries) {
+  const std::vector<double> xs{4, 8, kNaN, 6, 10, 2, 9};
+  Host<Average> a;
+  Host<AverageFC> afc;
+  Host<MA> ma;
+  Host<EMA> ema;
+  std::vector<double> ra, rafc, rma, rema;
+  for (const double x : xs) {
+    a.NewBar(x);
+    afc.NewBar(x);
+    ma.NewBar(x);
+    ema.NewBar(x);
+    // A first pass with another value, then the bar's own.
+    a.fn.Calculate(x + 50, 3);
+    afc.fn.Calculate(x + 50, 3);
+    ma.fn.Calculate(x + 50, 3);
+    ema.fn.Calculate(x + 50, 3);
+    a.Update();
+    afc.Update();
+    ma.Update();
+    ema.Update();
+    ra.push_back(a.fn.Calculate(x, 3));
+    rafc.push_back(afc.fn.Calculate(x, 3));
+    rma.push_back(ma.fn.Calculate(x, 3));
+    rema.push_back(ema.fn.Calculate(x, 3));
+  }
+  // Means of the last three values (NaN as 0); the average with factor 1/2.
+  const std::vector<double> means{kNaN, kNaN, 4, 14.0 / 3, 16.0 / 3, 6, 7};
+  ExpectSeries(means, ra, 1e-12);
+  ExpectSeries(means, rafc, 1e-12);
+  ExpectSeries(means, rma, 1e-12);
+  ExpectSeries({4, 6, 3, 4.5, 7.25, 4.625, 6.8125}, rema, 1e-12);
+  EXPECT_EQ(a.fn.Price.size(), xs.size());
+  EXPECT_TRUE(a.fn.summation.Price.empty());
+  EXPECT_TRUE(afc.fn.summationfc.Price.empty());
+  EXPECT_TRUE(ma.fn.summationfc1.Price.empty());
+  EXPECT_TRUE(ema.fn.xaverage1.Price.empty());
+}
+
 TEST(SumsAndAverages, FirstCallAfterTheFirstBar) {
   // Called first on bar 5: the previous average lies before its series.
   Host<XAverage> h;

@@ -121,6 +121,48 @@ TEST(PlotNumeric, CleanUpSeesRewrittenPoints) {
   }
 }
 
+// Lines named by a literal or a text, plotted in changing order, and a line
+// the host takes out of the map between runs: every point lands on its line.
+TEST(PlotNumeric, LinesByNameInAnyOrder) {
+  Rig rig;
+  int bar = 0;
+  rig.f.body = [&](LambdaFormula& f) {
+    const std::string b = "B";
+    if (bar % 3 == 2) {
+      f.PlotNumeric(f.Data(0).BarTime(0), b, 100 + bar);
+      f.PlotNumeric(f.Data(0).BarTime(0), "A", bar);
+    } else {
+      f.PlotNumeric(f.Data(0).BarTime(0), "A", bar);
+      f.PlotNumeric(f.Data(0).BarTime(0), b, 100 + bar);
+    }
+  };
+  for (bar = 1; bar <= 5; ++bar) rig.Pass(1);
+  EXPECT_EQ(Values(rig.f.time_Value_type_map["A"]), (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(Values(rig.f.time_Value_type_map["B"]), (std::vector<double>{101, 102, 103, 104, 105}));
+  rig.f.time_Value_type_map.erase("A");
+  rig.Pass(1);
+  EXPECT_EQ(Values(rig.f.time_Value_type_map["A"]), (std::vector<double>{6}));
+  EXPECT_EQ(rig.f.time_Value_type_map["B"].size(), 6u);
+}
+
+// A series takes room for as many values as the bar store has room for (the
+// host reserves the store for the whole history once), and grows with it.
+TEST(PlotNumeric, SeriesAndLinesGrowWithTheBarStore) {
+  Rig rig;
+  NumericSeries series;
+  rig.f.body = [&](LambdaFormula& f) {
+    f.SetNumToNS(1.0, series);
+    f.PlotNumeric(f.Data(0).BarTime(0), "L", 1.0);
+  };
+  rig.data->KBarData.reserve(1000);
+  rig.Pass(1);
+  EXPECT_EQ(series.capacity(), rig.data->KBarData.capacity());
+  EXPECT_EQ(rig.f.time_Value_type_map["L"].capacity(), rig.data->KBarData.capacity());
+  while (rig.data->KBarData.size() < 1500) rig.Pass(1);
+  EXPECT_EQ(series.size(), 1500u);
+  EXPECT_EQ(series.capacity(), rig.data->KBarData.capacity());
+}
+
 TEST(PlotNumeric, FlagsAndUnplot) {
   Rig rig;
   Bool flag = 1;

@@ -1,11 +1,27 @@
 // Trading functions, the logical position book, the closing windows and the
 // account and quote queries.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <ctime>
 
 #include "harness.h"
 #include "testing/suite_test.h"
+
+// Every conversion to local time the run-time makes is counted (and passed on
+// to the C library's).
+namespace {
+std::atomic<long> g_localTimeReads{0};
+}  // namespace
+
+extern "C" struct tm* localtime_r(const time_t* __restrict t, struct tm* __restrict out) noexcept {
+  using Fn = struct tm* (*)(const time_t*, struct tm*);
+  static const Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "localtime_r"));
+  ++g_localTimeReads;
+  return next(t, out);
+}
 
 namespace {
 
@@ -196,6 +212,36 @@ TEST_F(Book, TradingWindows) {
   EXPECT_TRUE(f.CanTrade());  // after the closing window trading is allowed again
   Quote(At(14, 57), 100, 100.5, 99.5);
   EXPECT_FALSE(f.Buy("rb", 5, 1, 100));
+}
+
+// The closing-window check that ends every run, and the window check of a
+// trade, read the local clock only when a window asks for it: the C
+// library's conversion is the costliest part of a run.
+TEST_F(Book, TheClockIsReadOnlyWhenAWindowIsOn) {
+  using Param = FormulaAutoTradeParam;
+  struct Case {
+    bool Param::*flag;  // null: every window off
+    bool clearingReads, tradingReads;
+  } cases[] = {
+      {nullptr, false, false},
+      {&Param::isCloseEveryDay, true, true},
+      {&Param::isCloseEndDay, true, true},
+      {&Param::isSetTradeTime, false, true},
+      {&Param::isSetFilterTime1, false, true},
+      {&Param::isSetFilterTime2, false, true},
+      {&Param::isSetFilterTime3, false, true},
+  };
+  for (const Case& c : cases) {
+    f.m_formulaAutoTradeParam = Param();
+    if (c.flag != nullptr) f.m_formulaAutoTradeParam.*c.flag = true;
+    long before = g_localTimeReads;
+    f.ClearPosition();
+    EXPECT_EQ(g_localTimeReads > before, c.clearingReads);
+    before = g_localTimeReads;
+    f.CanTrade();
+    f.MakeHisTradeData(LONG_BUY, 1, 100);
+    EXPECT_EQ(g_localTimeReads > before, c.tradingReads);
+  }
 }
 
 TEST_F(Book, DailyClosingWindowClearsTheBookAndAsksTheHostOncePerDay) {

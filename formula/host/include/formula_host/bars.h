@@ -15,7 +15,10 @@
 // quoted in errors are cut to a few dozen bytes.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/public.h"
@@ -27,13 +30,60 @@ namespace formula_host {
 bool ParseBars(const std::string& text, std::vector<TickValue>& bars, std::string& error);
 
 // Read and parse a bar file. False with `error` as "PATH:N: message" for a
-// malformed file, "PATH: reason" when it cannot be read or holds no bars.
+// malformed file, "PATH: cannot read: reason" when it cannot be read, "PATH:
+// no bars" when it holds none.
 bool ReadBarsFile(const std::string& path, std::vector<TickValue>& bars, std::string& error);
+
+// A bar file read a piece at a time, each bar handed on as soon as its line
+// is read: the file's text is never held whole. The same checks and errors
+// as ReadBarsFile.
+class BarFile {
+ public:
+  explicit BarFile(size_t pieceSize = 1 << 20) : m_pieceSize(pieceSize) {}
+  ~BarFile();
+  BarFile(const BarFile&) = delete;
+  BarFile& operator=(const BarFile&) = delete;
+
+  // False with `error` as "PATH: cannot read: reason".
+  bool Open(const std::string& path, std::string& error);
+  // The number of lines of a regular file (0 for others): the room a caller
+  // reserves for its bars. Reads the file once more.
+  size_t CountLines();
+  // Hand every bar to `onBar` in file order. False with `error` as
+  // "PATH:N: message" for a malformed line (the bars before it have been
+  // handed on), "PATH: no bars" or "PATH: cannot read: reason".
+  bool ForEachBar(const std::function<void(const TickValue&)>& onBar, std::string& error);
+
+ private:
+  size_t m_pieceSize;
+  int m_fd = -1;
+  std::string m_path;
+};
 
 // "YYYY-MM-DD HH:MM:SS" (or with a "T" in place of the blank) in local time,
 // to seconds since 1970; false when malformed.
 bool ParseLocalTime(const std::string& text, double& seconds);
 std::string FormatLocalTime(double seconds);
+
+// FormatLocalTime for many times in a row: the zone's offset from UTC is
+// looked up once per hour of UTC instead of once per time (the C library's
+// conversion is the costly part). Empty for a time without a local text.
+class LocalTimeText {
+ public:
+  // Valid until the next call.
+  std::string_view Format(double seconds);
+
+ private:
+  void Learn(int64_t hour);
+  std::string_view Slow(double seconds);
+
+  char m_text[20] = {};
+  int64_t m_hour = INT64_MIN;  // the hour of UTC whose offset is known
+  long m_offset = 0;    // seconds east of UTC through that hour
+  bool m_even = false;  // the offset holds through the hour
+  int64_t m_day = INT64_MIN;  // the local day whose date m_text holds
+  std::string m_slow;
+};
 
 // The ticks of one bar for `ticksPerBar` passes: the last one is the bar
 // itself, the earlier ones walk the close from the open towards it.

@@ -30,6 +30,8 @@ struct RunOptions {
   // The quote of each tick: ask = close + spread, bid = close - spread; none at all with noQuote.
   double spread = 0;
   bool noQuote = false;
+  // Write only the callbacks, trades and the summary (no plot points, texts or icons).
+  bool noPlots = false;
   // Answers of the host's query entry, by query name (see HostQueryName).
   std::map<std::string, double> quotes;
   std::map<std::string, double> account;

@@ -8,6 +8,7 @@
 // appends, every other pass of the same bar overwrites the newest value.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/SysFunction.h"
@@ -59,14 +61,41 @@ class FormulaDataFunClass {
   void SetInfo(const std::string& code, int period, PRICE_TYPE priceType, const InstrumentDetailInfo* info);
 
   // The bar `offset` back from the newest, or null.
-  const TickValue* BarDataPtr(int offset) const;
+  const TickValue* BarDataPtr(int offset) const {
+    const auto count = KBarData.size();
+    if (static_cast<size_t>(static_cast<unsigned>(offset)) >= count) return nullptr;
+    return &KBarData[count - static_cast<size_t>(offset) - 1];
+  }
 
-  Numeric Open(int offset = 0) const;
-  Numeric High(int offset = 0) const;
-  Numeric Low(int offset = 0) const;
-  Numeric Close(int offset = 0) const;
-  Numeric Vol(int offset = 0) const;
-  Numeric BarTime(int offset = 0) const;
+  // Prices of the bar `offset` back; the invalid value before the first bar.
+  Numeric Open(int offset = 0) const {
+    const TickValue* bar = BarDataPtr(offset);
+    return bar != nullptr ? bar->open : m_Infinite;
+  }
+  Numeric High(int offset = 0) const {
+    const TickValue* bar = BarDataPtr(offset);
+    return bar != nullptr ? bar->high : m_Infinite;
+  }
+  Numeric Low(int offset = 0) const {
+    const TickValue* bar = BarDataPtr(offset);
+    return bar != nullptr ? bar->low : m_Infinite;
+  }
+  Numeric Close(int offset = 0) const {
+    const TickValue* bar = BarDataPtr(offset);
+    if (bar == nullptr) return m_Infinite;
+    // A tick series carries the last price only when it is a price-of-trade series.
+    if (m_dlt == 0 && m_priceType != NOW_PRICE) return m_Infinite;
+    return bar->close;
+  }
+  // Volume and bar time read 0 before the first bar.
+  Numeric Vol(int offset = 0) const {
+    const TickValue* bar = BarDataPtr(offset);
+    return bar != nullptr ? bar->volume : 0;
+  }
+  Numeric BarTime(int offset = 0) const {
+    const TickValue* bar = BarDataPtr(offset);
+    return bar != nullptr ? bar->tradeTime : 0;
+  }
   Numeric Time(int offset = 0) const;
   Numeric OpenInt() const;
   int BarCount() const { return static_cast<int>(KBarData.size()); }
@@ -104,7 +133,16 @@ time_t Formula_GetHistoryTime(time_t t);
 // program (desktop build) or g_Formula_AppPath (phone build).
 std::string Formula_GetAppPath1();
 // Conversion used for loop bounds: rounded half away from zero, clamped to int.
-int DoubleToInt(double v);
+inline int DoubleToInt(double v) {
+  if (!(v > -2147483648.5 && v < 2147483647.5)) {
+    if (std::isnan(v)) return 0;
+    return v > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+  }
+  if (std::fabs(v) < 0.5) return 0;
+  // From a half upwards the sum is exact enough: the truncation is the
+  // rounding half away from zero.
+  return static_cast<int>(v + (v > 0 ? 0.5 : -0.5));
+}
 
 class FormulaBase {
  public:
@@ -174,7 +212,12 @@ class FormulaBase {
               FormulaDataFunClassVec* data, bool* isUpdate, SysFunction* sys, IconTypeVec* icons);
 
   // The i-th bound data source (an empty source when i is out of range).
-  FormulaDataFunClass& Data(int i = 0);
+  FormulaDataFunClass& Data(int i = 0) {
+    const auto& vec = *formula_data_fun_class_Vec_ptr;
+    if (static_cast<size_t>(static_cast<unsigned>(i)) >= vec.size() || vec[static_cast<size_t>(i)] == nullptr)
+      return m_emptyData;
+    return *vec[static_cast<size_t>(i)];
+  }
   int DataSize() const { return static_cast<int>(formula_data_fun_class_Vec_ptr->size()); }
   FormulaDataFunClassVec& DataVec() { return *formula_data_fun_class_Vec_ptr; }
   void KDataBind(FormulaDataFunClass* data);
@@ -187,9 +230,9 @@ class FormulaBase {
   void SetInitMoney(double money);
 
   // Store the value for the current bar.
-  void SetNumToNS(Numeric value, NumericSeries& s);
-  void SetNumToNS(Bool value, BoolSeries& s);
-  void SetNumToNS(const String& value, StringSeries& s);
+  void SetNumToNS(Numeric value, NumericSeries& s) { SetSeriesValue(s, value); }
+  void SetNumToNS(Bool value, BoolSeries& s) { SetSeriesValue(s, value); }
+  void SetNumToNS(const String& value, StringSeries& s) { SetSeriesValue(s, value); }
   template <typename T, typename V>
   void InsertDataAuto(std::vector<T>& s, const V& value) {
     SetSeriesValue(s, static_cast<T>(value));
@@ -200,17 +243,34 @@ class FormulaBase {
     SetSeriesValue(s, start);
   }
 
-  Numeric Ns(const NumericSeries& s, int offset) const;
-  Numeric NsRight(const NumericSeries& s, int offset) const;
-  Bool Bs(const BoolSeries& s, int offset) const;
-  Bool BsRight(const BoolSeries& s, int offset) const;
+  Numeric Ns(const NumericSeries& s, int offset) const {
+    if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
+    return s[s.size() - static_cast<size_t>(offset) - 1];
+  }
+  // Reading before the first stored value stays invalid; only a stored NaN reads as 0.
+  Numeric NsRight(const NumericSeries& s, int offset) const {
+    if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
+    const Numeric v = s[s.size() - static_cast<size_t>(offset) - 1];
+    return std::isnan(v) ? 0 : v;
+  }
+  Bool Bs(const BoolSeries& s, int offset) const {
+    if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return False;
+    return s[s.size() - static_cast<size_t>(offset) - 1];
+  }
+  Bool BsRight(const BoolSeries& s, int offset) const { return Bs(s, offset); }
   // A bar of a text series; empty before the first bar.
   String Ns(const StringSeries& s, int offset) const;
   String NsRight(const StringSeries& s, int offset) const;
   // An assignable element `offset` bars before the newest (a scratch value
   // when the series is shorter, so a write is dropped rather than misplaced).
-  Numeric& NsLeft(NumericSeries& s, int offset);
-  Bool& BsLeft(BoolSeries& s, int offset);
+  Numeric& NsLeft(NumericSeries& s, int offset) {
+    if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_numericSink;
+    return s[s.size() - static_cast<size_t>(offset) - 1];
+  }
+  Bool& BsLeft(BoolSeries& s, int offset) {
+    if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_boolSink;
+    return s[s.size() - static_cast<size_t>(offset) - 1];
+  }
   String& NsLeft(StringSeries& s, int offset);
 
   // Reset the run results, keeping parameters and bindings.
@@ -219,8 +279,15 @@ class FormulaBase {
   // ---- Plot, drawing and text output ----
   // Add the current bar's point to the line `name` (BarsBack > 0 rewrites an
   // earlier point instead). Locator is not used.
-  void PlotNumeric(Numeric time, const std::string& name, Numeric number, Numeric locator = 0, int color = -1,
-                   int barsBack = 0);
+  void PlotNumeric(Numeric time, const std::string& name, Numeric number, [[maybe_unused]] Numeric locator = 0, int color = -1,
+                   int barsBack = 0) {
+    PlotPoint(time, name, number, color, barsBack);
+  }
+  // The same for a name written in the script (no text made for each call).
+  void PlotNumeric(Numeric time, const char* name, Numeric number, [[maybe_unused]] Numeric locator = 0, int color = -1,
+                   int barsBack = 0) {
+    PlotPoint(time, std::string_view(name), number, color, barsBack);
+  }
   // A flag as a 0/1 line.
   void PlotBool(Numeric time, const std::string& name, Bool value);
   // Blank the newest point of the line `name`.
@@ -299,7 +366,25 @@ class FormulaBase {
 
   // ---- Mathematics and comparison ----
   static constexpr double EPSINON = 0.00001;
-  Bool Double_Compare(Numeric x, Numeric y, COMPARE_TYPE type) const;
+  // False for an operand that is not finite (and, in the desktop build, one
+  // below -100000, the invalid markers of its modules).
+  Bool Double_Compare(Numeric x, Numeric y, COMPARE_TYPE type) const {
+    if (!ComparableOperand(x) || !ComparableOperand(y)) return False;
+    const double z = x - y;
+    switch (type) {
+      case COMPARE_GREATER: return z > EPSINON;
+      case COMPARE_LESS: return z < -EPSINON;
+      case COMPARE_EQUAL: return std::fabs(z) < EPSINON;
+      case COMPARE_GREATER_EQUAL: return z > -EPSINON;
+      case COMPARE_LESS_EQUAL: return z < EPSINON;
+      case COMPARE_NOT_EQUAL: return std::fabs(z) > EPSINON;
+    }
+    return False;
+  }
+  static bool ComparableOperand(double v) {
+    if constexpr (kFormulaPhoneBuild) return std::isfinite(v);
+    return std::isfinite(v) && v >= -100000;
+  }
   Bool Double_Compare(const String& x, const String& y, COMPARE_TYPE type) const;
   Numeric Abs(Numeric Number) const;
   Numeric Neg(Numeric Number) const;
@@ -417,12 +502,30 @@ class FormulaBase {
   Integer Saturday() const { return 6; }
 
  protected:
+  // Data source 0, null when nothing is bound.
+  const FormulaDataFunClass* FirstData() const {
+    const auto& vec = *formula_data_fun_class_Vec_ptr;
+    return vec.empty() ? nullptr : vec.front();
+  }
   // Number of bars of data source 0 (0 when nothing is bound).
-  size_t FirstDataBarCount() const;
+  size_t FirstDataBarCount() const {
+    const FormulaDataFunClass* d = FirstData();
+    return d != nullptr ? d->KBarData.size() : 0;
+  }
+  // A series holds one value per bar of data source 0: when it is full it
+  // takes room for as many values as the bar store has room for, so it grows
+  // when the store grows (once, when the host reserved the store for the
+  // whole history) and never holds more room than the store.
+  template <typename T>
+  [[gnu::noinline]] void ReserveLikeBars(std::vector<T>& s) const {
+    const FormulaDataFunClass* d = FirstData();
+    s.reserve(std::max(d != nullptr ? d->KBarData.capacity() : 0, s.size() + 1));
+  }
 
   template <typename T>
-  void SetSeriesValue(std::vector<T>& s, const T& value) {
+  [[gnu::always_inline]] void SetSeriesValue(std::vector<T>& s, const T& value) {
     if (*m_isUpdate_ptr && s.size() < FirstDataBarCount()) {
+      if (s.size() == s.capacity()) [[unlikely]] ReserveLikeBars(s);
       s.push_back(value);
     } else if (!s.empty()) {
       s.back() = value;
@@ -454,14 +557,26 @@ class FormulaBase {
   std::minstd_rand m_randEngine;
   long m_randLastT = 0;
 
-  // Output names whose first values passed the plot filter, and the names
-  // whose leading invalid points are still to be blanked (true: pending).
-  std::set<std::string> m_plotAcceptedNames;
-  struct PlotPending {
-    bool pending = true;
-    size_t scanFrom = 0;  // points before it hold no real value (already scanned)
+  // What PlotNumeric keeps of each output line it was given: whether the
+  // line's first values passed the plot filter, the state of its
+  // leading-value clean-up, and where the line sits in the curve map (looked
+  // up again whenever the map is another one or holds another number of
+  // lines). Emptied by ClearSelf.
+  struct PlotLine {
+    std::string name;
+    bool accepted = false;  // the first values passed the plot filter
+    bool started = false;   // a point was appended since the last clearing
+    bool pending = true;    // leading invalid points are still to be blanked
+    size_t scanFrom = 0;    // points before it hold no real value (already scanned)
+    const TimeValueTypeMap* map = nullptr;
+    size_t mapSize = 0;
+    TimeValueTypeVec* points = nullptr;
   };
-  std::map<std::string, PlotPending> m_plotPendingNames;
+  std::vector<PlotLine> m_plotLines;
+  size_t m_plotNext = 0;  // the line the next call most likely names
+  PlotLine& PlotLineOf(std::string_view name);
+  void PlotPoint(Numeric time, std::string_view name, Numeric number, int color, int barsBack);
+  TimeValueTypeVec& PlotPoints(PlotLine& line);
 
  private:
   FormulaDataFunClassVec m_unboundData;
@@ -491,4 +606,23 @@ class FormulaTemplate : public FormulaBase {
 };
 
 // Base of the function classes.
-class FunTemplate : public FormulaBase {};
+class FunTemplate : public FormulaBase {
+ public:
+  // A function object that its owner calls with the newest value of one of
+  // the owner's own series reads that series instead of keeping a copy.
+  // Only for objects whose every read of the input is the NaN-as-0 read
+  // (NsRight) and whose owner stores the value before the call: then the
+  // shared series reads exactly as the copy would.
+  void ReadOwnerSeries(const NumericSeries& series) { m_ownerSeries = &series; }
+
+ protected:
+  // The input series of this call: the owner's, or `own` after storing `value`.
+  const NumericSeries& InputSeries(Numeric value, NumericSeries& own) {
+    if (m_ownerSeries != nullptr) return *m_ownerSeries;
+    SetNumToNS(value, own);
+    return own;
+  }
+
+ private:
+  const NumericSeries* m_ownerSeries = nullptr;
+};

@@ -1,19 +1,31 @@
 // Running sums and averages.
+#include <cmath>
+#include <cstddef>
+
 #include "formula/functions/averages.h"
 
 using formula_fn::Off;
 
 Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
   InitVar();
-  SetNumToNS(Price1, Price);
-  while (i < Length) {
-    if (static_cast<size_t>(Off(i)) >= Price.size()) {
-      // The window reaches past the first stored value: the sum is invalid.
-      SumValue += m_Infinite;
-      break;
+  const NumericSeries& in = InputSeries(Price1, Price);
+  // The counter (0 after InitVar) runs over the whole numbers below Length,
+  // adding the values newest first, each read as NsRight reads it (NaN as
+  // 0); a window that reaches past the first stored value makes the sum
+  // invalid.
+  if (i < Length) {
+    const size_t stored = in.size();
+    const double wanted = std::ceil(Length);
+    const size_t count = wanted > static_cast<double>(stored) ? stored : static_cast<size_t>(wanted);
+    const double* after = in.data() + stored;
+    double sum = SumValue;
+    for (size_t k = 1; k <= count; ++k) {
+      const double v = after[-static_cast<ptrdiff_t>(k)];
+      sum += std::isnan(v) ? 0.0 : v;
     }
-    SumValue += NsRight(Price, Off(i));
-    i += 1;
+    if (count < wanted) sum += m_Infinite;
+    SumValue = sum;
+    i += static_cast<double>(count);
   }
   return SumValue;
 }
@@ -27,19 +39,19 @@ Numeric Average::Calculate(Numeric Price1, Numeric Length) {
 
 Numeric SummationFC::Calculate(Numeric Price1, Numeric Length) {
   InitVar();
-  SetNumToNS(Price1, Price);
+  const NumericSeries& in = InputSeries(Price1, Price);
   const int n = Off(Length);
   const int b = Data(0).CurrentBar();
   if (b >= n) {
-    NsLeft(SumValue, 0) = NsRight(SumValue, 1) + NsRight(Price, 0) - NsRight(Price, n);
+    NsLeft(SumValue, 0) = NsRight(SumValue, 1) + NsRight(in, 0) - NsRight(in, n);
   } else {
     NsLeft(SumValue, 0) = 0.0;
     for (int j = 0; j < n; ++j) {
-      if (static_cast<size_t>(j) >= Price.size()) {
+      if (static_cast<size_t>(j) >= in.size()) {
         NsLeft(SumValue, 0) = m_Infinite;  // not enough values yet
         break;
       }
-      NsLeft(SumValue, 0) = NsRight(SumValue, 0) + NsRight(Price, j);
+      NsLeft(SumValue, 0) = NsRight(SumValue, 0) + NsRight(in, j);
     }
   }
   return Ns(SumValue, 0);
@@ -54,14 +66,14 @@ Numeric AverageFC::Calculate(Numeric Price1, Numeric Length) {
 
 Numeric XAverage::Calculate(Numeric Price0, Numeric Length) {
   InitVar();
-  SetNumToNS(Price0, Price);
+  const NumericSeries& in = InputSeries(Price0, Price);
   if (Double_Compare(Length, 0, COMPARE_EQUAL)) return m_Infinite;
   sFcactor = 2 / (Length + 1);
   if (Double_Compare(Data(0).CurrentBar(), 0, COMPARE_EQUAL)) {
-    NsLeft(XAvgValue, 0) = NsRight(Price, 0);
+    NsLeft(XAvgValue, 0) = NsRight(in, 0);
   } else {
     const Numeric x1 = NsRight(XAvgValue, 1);
-    NsLeft(XAvgValue, 0) = x1 + sFcactor * (NsRight(Price, 0) - x1);
+    NsLeft(XAvgValue, 0) = x1 + sFcactor * (NsRight(in, 0) - x1);
   }
   return Ns(XAvgValue, 0);
 }

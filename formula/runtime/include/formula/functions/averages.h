@@ -37,7 +37,10 @@ class EMA : public FunTemplate {
   Numeric xaverage1_ = 0;
   XAverage xaverage1;
 
-  EMA() { FUN_INIT }
+  EMA() {
+    FUN_INIT
+    xaverage1.ReadOwnerSeries(Price);
+  }
   ~EMA() { ClearFormulaData(); }
   void SetFormulaName() override {
     m_fomulaName = "EMA";
@@ -61,7 +64,10 @@ class MA : public FunTemplate {
   Numeric summationfc1_ = 0;
   SummationFC summationfc1;
 
-  MA() { FUN_INIT }
+  MA() {
+    FUN_INIT
+    summationfc1.ReadOwnerSeries(Price);
+  }
   ~MA() { ClearFormulaData(); }
   void SetFormulaName() override {
     m_fomulaName = "MA";

@@ -33,7 +33,10 @@ class Average : public FunTemplate {
   Numeric AvgValue = 0;
   Summation summation;
 
-  Average() { FUN_INIT }
+  Average() {
+    FUN_INIT
+    summation.ReadOwnerSeries(Price);
+  }
   ~Average() { ClearFormulaData(); }
   void SetFormulaName() override {
     m_fomulaName = "Average";
@@ -79,7 +82,10 @@ class AverageFC : public FunTemplate {
   Numeric AvgValue = 0;
   SummationFC summationfc;
 
-  AverageFC() { FUN_INIT }
+  AverageFC() {
+    FUN_INIT
+    summationfc.ReadOwnerSeries(Price);
+  }
   ~AverageFC() { ClearFormulaData(); }
   void SetFormulaName() override {
     m_fomulaName = "AverageFC";
