@@ -7,7 +7,9 @@
 //     cross; bars per second of both, and the peak memory of formularun per bar.
 //   Module/MaCross, Module/SMA ...: the built module fed 200,000 bars from
 //     memory as a strategy host feeds it (append, new-bar flag, Execute), beside
-//     the same computation in plain C++; nanoseconds per bar of both.
+//     the same computation in plain C++; nanoseconds per bar of both, and for
+//     the indicators called from a script their own cost per value (the time
+//     of the empty script taken off).
 // The modules are built from scripts by scriptc --build once per run.
 #include <benchmark/benchmark.h>
 
@@ -202,8 +204,16 @@ void RunModuleBeside(benchmark::State& state, const std::string& name, Plain pla
     state.SkipWithError(error.c_str());
     return;
   }
+  // An indicator's own cost per value: its script's time less that of the
+  // empty script (the host's feed and the run cycle), measured alike.
+  const bool indicator = name != "MaCross" && name != "Baseline";
+  ModuleRun baseline;
+  if (indicator && !baseline.Load(road.modules.at("Baseline"), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   const auto& bars = road.memoryBars;
-  double roadNs = 0, plainNs = 0;
+  double roadNs = 0, plainNs = 0, baselineNs = 0;
   for (auto _ : state) {
     const double ns = run.Run(bars);
     roadNs += ns;
@@ -211,11 +221,13 @@ void RunModuleBeside(benchmark::State& state, const std::string& name, Plain pla
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(plain(bars));
     plainNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    if (indicator) baselineNs += baseline.Run(bars);
   }
   const double n = static_cast<double>(state.iterations()) * static_cast<double>(bars.size());
   state.counters["road_ns_per_bar"] = roadNs / n;
   state.counters["plain_ns_per_bar"] = plainNs / n;
   state.counters["speed_vs_plain"] = plainNs / roadNs;
+  if (indicator) state.counters["ns_per_value"] = (roadNs - baselineNs) / n;
   if (name == "MaCross") {
     PlainMaCross cross;
     for (const TickValue& b : bars) cross.Bar(b.tradeTime, b.close);

@@ -116,18 +116,25 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-// One quote at a time: time from publish to the data callback.
+// One quote at a time: time from publish to the data callback. With gap 0
+// the next quote goes out as soon as the callback has seen the previous one,
+// so it meets the adapter's pause of 1 ms after each delivery; with quotes 5
+// ms apart (a busy contract's pace) it finds the delivery thread waiting.
 void BM_PublishToCallbackLatency(benchmark::State& state) {
   Loopback& loop = Setup();
   if (!loop.ok) {
     state.SkipWithError("no broker or library");
     return;
   }
+  const auto gap = std::chrono::milliseconds(state.range(0));
   std::vector<double> micros;
   int64_t seq = 1'000'000;
+  auto last = Clock::now();
   for (auto _ : state) {
     ++seq;
+    std::this_thread::sleep_until(last + gap);
     const auto t0 = Clock::now();
+    last = t0;
     loop.Send(seq);
     const auto limit = t0 + std::chrono::seconds(2);
     while (g_lastSeq.load() != seq && Clock::now() < limit) std::this_thread::yield();
@@ -144,7 +151,13 @@ void BM_PublishToCallbackLatency(benchmark::State& state) {
   state.counters["p99_us"] = Percentile(micros, 0.99);
   state.counters["max_us"] = micros.empty() ? 0 : *std::max_element(micros.begin(), micros.end());
 }
-BENCHMARK(BM_PublishToCallbackLatency)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PublishToCallbackLatency)
+    ->ArgName("gap_ms")
+    ->Arg(0)
+    ->Arg(5)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 // A burst of quotes published at once: quotes delivered per second.
 void BM_BurstThroughput(benchmark::State& state) {
