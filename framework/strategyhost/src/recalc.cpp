@@ -222,7 +222,11 @@ bool Pm_ReadPolicyLogicPosition(PolicyOwnerKey key, int index, int& longCount, d
 std::string Pm_OpenPolicyLog(PolicyOwnerKey key, int index) {
   const int id = Pm_GetPolicyId(key, index);
   if (id < 0) return {};
-  const std::string file = File_GetInstallDir() + "system/error/FormulaLog/" + std::to_string(id) + ".log";
+  Pm_OpenLogFile(File_GetInstallDir() + "system/error/FormulaLog/" + std::to_string(id) + ".log");
+  return {};
+}
+
+void Pm_OpenLogFile(const std::string& file) {
   PolicyLogOpener opener;
   {
     std::lock_guard guard(Hooks().lock);
@@ -233,5 +237,4 @@ std::string Pm_OpenPolicyLog(PolicyOwnerKey key, int index) {
     opener(file);
   else
     File_ShellOpen(file, "");
-  return {};
 }

@@ -8,6 +8,7 @@
 #include "foundation/netcheck.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
+#include "trading/traderecord.h"
 
 namespace {
 constexpr const char* kWorkerName = "风控处理";
@@ -125,6 +126,31 @@ bool Trade_HasWorkingCloseOrders() {
   for (const EntrustData& e : orders)
     if ((e.direction == 2 || e.direction == 4) && e.surplusVolume > 0) return true;
   return false;
+}
+
+void CPolicyTradeClass::StartTradeWorkers() {
+  if (!m_valuationWorker.IsRunning())
+    m_valuationWorker.Start(
+        [this](void*) {
+          RefreshFloatingPL(false);
+          Trade_GetTradeRecord().GetTradeDataFromWebNew(false, GetLoginInfo().strUserId);
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          return true;
+        },
+        "HandleTradeCallback处理浮盈等");
+  if (!m_reSendWorker.IsRunning())
+    m_reSendWorker.Start(
+        [this](void*) {
+          AutoCancelEntrust();
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          return true;
+        },
+        "HandleReSendCallback处理重发等");
+}
+
+void CPolicyTradeClass::StopTradeWorkers() {
+  m_valuationWorker.Stop();
+  m_reSendWorker.Stop();
 }
 
 bool Trade_IsInTradingHours(TimeValue t) {

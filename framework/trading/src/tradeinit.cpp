@@ -115,6 +115,7 @@ void CloseTrade(bool keepOrderRefs) {
   StopThread(CommandThread(), "Trade_CommandThread处理成交等");
   StopThread(MsgThread(), "Trade_MsgThread处理成交等");
   Trade_GetRiskMonitor().Stop();
+  Trade_GetPolicyTrade().StopTradeWorkers();
   Trade_GetPolicyTrade().CloseTradeFun(keepOrderRefs);
   // The file keeps them for the next login.
   Trade_GetConditions().DelAllCondition(false);
@@ -136,6 +137,7 @@ bool StartRealTrade(TradeLoginInfo login, bool keepOrderRefs) {
     g_controlLineDue = true;
     Trade_GetRiskMonitor().Start(user);
   }
+  trade.StartTradeWorkers();
   TradeLoginInfo stored = trade.GetLoginInfo();
   if (TradeBaseClass* gateway = trade.GetTradeObj()) {
     gateway->SetCallBack([](const TradeRspMsg* msg) {
@@ -191,6 +193,7 @@ void Trade_Exit() {
   }
   StopThread(LoginThread(), "Trade_LoginThread处理登陆等");
   Trade_GetRiskMonitor().Stop();
+  Trade_GetPolicyTrade().StopTradeWorkers();
   tradeEnv = ENV_NONE;
   Trade_GetTradeSim().Stop();
   Trade_GetConditions().Stop();

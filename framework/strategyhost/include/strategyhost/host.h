@@ -216,6 +216,8 @@ bool Pm_ReadPolicyLogicPosition(PolicyOwnerKey key, int index, int& longCount, d
 std::string Pm_OpenPolicyLog(PolicyOwnerKey key, int index);
 using PolicyLogOpener = std::function<void(const std::string& file)>;
 void Pm_SetPolicyLogOpener(PolicyLogOpener opener);
+// Opens a strategy log file (full path) the same way.
+void Pm_OpenLogFile(const std::string& file);
 // Called with a strategy's policy id before it is recomputed (the trading
 // core's commentary store starts the strategy's rows again).
 using PolicyResetFun = void (*)(int policyId);

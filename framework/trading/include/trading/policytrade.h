@@ -32,9 +32,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/loopthread.h"
 #include "gateways/tradebase.h"
 #include "trading/entrust.h"
 #include "trading/queue.h"
+#include "quotefeed/quote_record.h"
 #include "trading/records.h"
 
 struct CThostFtdcInvestorPositionField;
@@ -275,6 +277,36 @@ class CPolicyTradeClass {
   EntrustClass& GetEntrustClass() { return m_entrust; }
   const EntrustClass& GetEntrustClass() const { return m_entrust; }
 
+  // ---- Trade workers of a broker login ---------------------------------------------
+
+  // Starts (once) "HandleTradeCallback处理浮盈等" (valuation, and the fill list
+  // again when the last uploaded fill changed) and "HandleReSendCallback处理重发等"
+  // (the automatic cancel and re-send), each turn 50 ms apart.
+  void StartTradeWorkers();
+  void StopTradeWorkers();
+
+  // ---- Valuation ----------------------------------------------------------------
+
+  // Latest ticks of a ","-joined code list, and of one contract (tests set
+  // their own; by default the latest-tick server's).
+  using TickListSource = std::function<bool(const std::string& codes, std::map<std::string, QuoteRecord>& out)>;
+  using TickSource = std::function<QuoteRecord(const std::string& code)>;
+  static constexpr std::int64_t kValuationIntervalMs = 1200;
+  static constexpr std::int64_t kTickListIntervalMs = 3000;
+  // Replaces the tick sources and the market-open test (empty: the defaults)
+  // and starts the valuation clocks again.
+  void SetValuationSources(TickListSource list, TickSource one, std::function<bool()> marketOpen);
+  // Revalues both books with the latest prices: without force at most once
+  // per 1200 ms and only while the market is open; the ticks of all held
+  // contracts in one request at most every 3 s, else one request per
+  // contract. True when the books were valued.
+  bool RefreshFloatingPL(bool force);
+  // Revalues the lines of the quote's contract (no price: they keep their values).
+  void UpdatePositionPL(const QuoteRecord& quote);
+  // Position and floating profit of one line and their ratios to its margin;
+  // sign +1 for the long line, -1 for the short line.
+  static void ValuePositionLine(const QuoteRecord& quote, PositionData& line, int sign);
+
   // ---- Commission and margin rates --------------------------------------------
 
   // A commission / margin answer of the broker; return 0.
@@ -351,6 +383,19 @@ class CPolicyTradeClass {
   std::map<std::string, bool> m_subscribed;
 
   EntrustClass m_entrust;
+
+  // Valuation: sources and clocks.
+  void UpdatePositionPL(const QuoteRecord& quote, const std::string& code);
+  std::mutex m_valuationLock;
+  TickListSource m_tickList;
+  TickSource m_tickOne;
+  std::function<bool()> m_marketOpen;
+  std::int64_t m_lastValuationMs = -1;
+  std::int64_t m_lastFetchMs = -1;
+
+  // Trade workers (last: they stop before the books go).
+  LoopThreadClass m_valuationWorker;
+  LoopThreadClass m_reSendWorker;
 
   // Automatic cancel and re-send: the settings, the orders cancelled
   // automatically and the re-send counts, under one lock.

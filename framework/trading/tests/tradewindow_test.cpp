@@ -1,0 +1,162 @@
+// The texts of the trade windows: money and label forms, the account strip
+// and the working-order rows.
+#include <string>
+#include <vector>
+
+#include "foundation/timeutil.h"
+#include "trading/condition.h"
+#include "trading/tradewindow.h"
+#include "trading_fixture.h"
+
+TEST(TradeWindowText, MoneyByMarketTypeAndRange) {
+  struct Case {
+    int marketType;
+    double amount;
+    const char* text;
+  };
+  const Case cases[] = {
+      {4, 12345.678, "12345.68USD"}, {1, 12345.678, "12345.68"}, {0, 12345.678, "12345.68RMB"},
+      {3, -0.5, "-0.50HKD"},         {2, 7, "7.00"},            {4, 2e12, ""},
+      {4, -2e12, ""},                {0, 1e12, "1000000000000.00RMB"},
+  };
+  for (const Case& c : cases) {
+    File_SetSystemType(c.marketType);
+    EXPECT_EQ(Trade_FormatMoney(c.amount), c.text) << c.marketType << " " << c.amount;
+  }
+  File_SetSystemType(0);
+  EXPECT_EQ(Trade_FormatPercent(2.857142), "2.86%");
+  EXPECT_EQ(Trade_FormatPercent(3e12), "");
+}
+
+TEST(TradeWindowText, DirectionAndOffsetLabels) {
+  struct Case {
+    int direction;
+    bool closeToday;
+    const char* direct;
+    const char* offset;
+  };
+  const Case cases[] = {
+      {1, false, "卖", "开空"}, {2, true, "买", "平空"},   {2, false, "买", "平昨空"}, {3, false, "买", "开多"},
+      {4, true, "卖", "平多"},  {4, false, "卖", "平昨多"}, {5, false, "警告", "警告"}, {9, false, "x", "y"},
+  };
+  for (const Case& c : cases) {
+    std::string direct = "x", offset = "y";
+    Trade_DirectionOffsetText(c.direction, c.closeToday, direct, offset);
+    EXPECT_EQ(direct, c.direct) << c.direction;
+    EXPECT_EQ(offset, c.offset) << c.direction << " " << c.closeToday;
+  }
+}
+
+class TradeWindowTest : public OrderTest {};
+
+TEST_F(TradeWindowTest, AccountStripSums) {
+  File_SetSystemType(1);
+  TradeAccountInfo a;
+  a.PreBalance = 100000;
+  a.Deposit = 5000;
+  a.Withdraw = 2000;
+  a.CloseProfit = 1500;
+  a.PositionProfit = -300;
+  a.Commission = 45.5;
+  a.Available = 60000;
+  a.CurrMargin = 42000;
+  Manager().SetAccount(a);
+  TradeLoginInfo login;
+  login.strUserId = "8001";
+  login.strBrokerName = "某某期货";
+  Manager().SetCtpLoginInfo(login);
+
+  Trade_SetBranding({"易量化", false});
+  AccountShowInfo info;
+  Trade_GetAccountShowInfo(info);
+  EXPECT_EQ(info.strStaticEquity, "103000.00");   // 100000 + 5000 - 2000
+  EXPECT_EQ(info.strTotalProfit, "1200.00");      // 1500 - 300
+  EXPECT_EQ(info.strDynamicEquity, "104154.50");  // 103000 + 1200 - 45.5
+  EXPECT_EQ(info.strAvailable, "60000.00");
+  EXPECT_EQ(info.strMargin, "42000.00");
+  EXPECT_EQ(info.strPreBalance, "100000.00");
+  EXPECT_EQ(info.strCommission, "45.50");
+  EXPECT_EQ(info.strPositionProfit, "-300.00");
+  EXPECT_EQ(info.strPositionProfitTip, "-300.00");
+  EXPECT_EQ(info.strCloseProfit, "1500.00");
+  EXPECT_EQ(info.strAccountName, "易量化模拟");
+  EXPECT_EQ(info.strUserId, "8001");
+
+  Trade_SetBranding({"易量化", true});
+  Trade_GetAccountShowInfo(info);
+  EXPECT_EQ(info.strAccountName, "某某期货");
+  Trade_SetBranding(TradeBranding());
+  File_SetSystemType(0);
+}
+
+TEST_F(TradeWindowTest, WorkingOrderRows) {
+  EntrustData e;
+  e.strCode = "rb2505";
+  e.direction = 4;
+  e.isCloseToday = 0;
+  e.price = 3498;
+  e.orderVolume = 3;
+  e.strReportNo = "  123";
+  e.strOpenTime = "2025-03-03 09:01:02";
+  e.strStatusMsg = "未成交";
+  e.orderRef = 17;
+  EntrustData far = e;
+  far.strReportNo = "  124";
+  far.price = 5e12;
+  far.direction = 3;
+  Manager().GetEntrustClass().LoadEntrusts({e, far});
+  std::vector<EntrustRowInfo> rows;
+  ASSERT_EQ(Trade_GetEntrustRows(rows), 2);
+  EXPECT_EQ(rows[0].strCode, "rb2505");
+  EXPECT_EQ(rows[0].strCodeName, "螺纹钢2505");
+  EXPECT_EQ(rows[0].strDirect, "卖");
+  EXPECT_EQ(rows[0].strOpenClose, "平昨多");
+  EXPECT_EQ(rows[0].strPrice, "3498.00");
+  EXPECT_EQ(rows[0].strVolume, "3");
+  EXPECT_EQ(rows[0].strValidity, "即日");
+  EXPECT_EQ(rows[0].strStatus, "未成交");
+  EXPECT_EQ(rows[0].strOrderSysID, "  123");
+  EXPECT_EQ(rows[0].strDate, "2025-03-03 09:01:02");
+  EXPECT_EQ(rows[0].orderRef, 17);
+  EXPECT_EQ(rows[1].strOpenClose, "开多");
+  EXPECT_EQ(rows[1].strPrice, "");
+}
+
+TEST_F(TradeWindowTest, PositionQueryAndValuePerPoint) {
+  Trade_QueryPositions();
+  bool queued = false;
+  for (const TradeCommand& c : Manager().GetQryCommands()) queued = queued || c.commandType == 7;
+  EXPECT_TRUE(queued);
+  // rb: 10 money per point and lot (the contract list's "unitworth").
+  EXPECT_DOUBLE_EQ(Trade_CalValueByUnit("rb2505", 2.5), 25);
+}
+
+TEST_F(TradeWindowTest, ConditionRowsInColumnOrder) {
+  TradeVar tv;
+  tv.strCode = "rb2505";
+  tv.strCodeChName = "螺纹钢2505";
+  tv.tradeDirection = 4;  // close the long line
+  tv.vol = 2;
+  tv.price = 3520;
+  tv.conditionType = Oneway_Limit_Kaiping;
+  tv.dVar1 = 3520;
+  tv.strMemo = "止盈";
+  tv.createTime = static_cast<double>(Time_MakeLocal(2025, 3, 3, 9, 1, 2));
+  Trade_GetConditions().AddCondition(tv);
+  std::vector<ConditionRowInfo> rows;
+  ASSERT_EQ(Trade_GetConditionRows(rows), 1);
+  const ConditionRowInfo& r = rows[0];
+  const std::vector<std::string> texts{r.strCode,     r.strCodeName,  r.strDirect,  r.strOpenClose,
+                                       r.strPrice,    r.strVolume,    r.strReserved1, r.strMemo,
+                                       r.strValidity, r.strCreateTime, r.strReserved2};
+  const std::vector<std::string> expected{"rb2505", "螺纹钢2505", "卖", "平昨多", "3520.00", "2", "",
+                                          "止盈",   "有效",       "2025-03-03 09:01:02", ""};
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(r.orderRef, tv.orderRef);
+
+  ASSERT_TRUE(Trade_GetConditions().SetConditionEnable(tv.orderRef, 0));  // paused
+  ASSERT_EQ(Trade_GetConditionRows(rows), 1);
+  EXPECT_EQ(rows[0].strValidity, "无效");
+  Trade_GetConditions().DelAllCondition(false);
+  EXPECT_EQ(Trade_GetConditionRows(rows), 0);
+}
