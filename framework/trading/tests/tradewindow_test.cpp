@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
+#include "strategyhost/host.h"
+#include "strategyhost/policyids.h"
 #include "trading/condition.h"
 #include "trading/tradewindow.h"
 #include "trading_fixture.h"
@@ -159,4 +161,16 @@ TEST_F(TradeWindowTest, ConditionRowsInColumnOrder) {
   EXPECT_EQ(rows[0].strValidity, "无效");
   Trade_GetConditions().DelAllCondition(false);
   EXPECT_EQ(Trade_GetConditionRows(rows), 0);
+}
+
+TEST_F(TradeWindowTest, StrategyLogOpensInTheShellsViewer) {
+  std::string opened;
+  Pm_SetPolicyLogOpener([&opened](const std::string& file) { opened = file; });
+  // A name without a strategy id opens nothing.
+  EXPECT_EQ(Trade_OpenFormulaLog("没有这个策略"), "");
+  EXPECT_EQ(opened, "");
+  // A log file goes to the shell's viewer.
+  Pm_OpenLogFile(install / "system/error/FormulaLog/42.log");
+  EXPECT_EQ(opened, install / "system/error/FormulaLog/42.log");
+  Pm_SetPolicyLogOpener(nullptr);
 }
