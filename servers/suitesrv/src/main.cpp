@@ -61,6 +61,12 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   app.add_option("--capture", options.captureDir, "folder that keeps each POST's raw body")->type_name("DIR");
   app.add_flag("--deflate", options.deflate, "send static and data replies zlib-compressed");
+  app.add_option("--workers", options.workers, "requests served at once on each port")
+      ->check(plat::WholeNumber(1, 4096))
+      ->type_name("N");
+  app.add_option("--read-timeout", options.readTimeoutSeconds, "seconds a worker waits for a client's next bytes")
+      ->check(plat::WholeNumber(1, 3600))
+      ->type_name("S");
   app.add_option("--today", options.today, "the servers' date (default: the exchange-time clock's)")
       ->check([](const std::string& v) {
         return v.size() == 8 && v.find_first_not_of("0123456789") == std::string::npos ? ""

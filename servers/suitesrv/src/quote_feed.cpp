@@ -31,8 +31,10 @@ void QuoteFeed::Run() {
   std::vector<QuoteRecord> ticks;
   std::error_code ec;
   std::vector<fs::path> files;
+  // Regular files only: a link could lead anywhere, a FIFO would hang the feed.
   for (const auto& entry : fs::directory_iterator(m_options.ticksDir, ec)) {
-    if (entry.path().extension() == ".csv") files.push_back(entry.path());
+    if (entry.path().extension() == ".csv" && entry.symlink_status(ec).type() == fs::file_type::regular)
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {

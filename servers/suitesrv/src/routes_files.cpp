@@ -2,14 +2,20 @@
 // upload confirmation, the list of a user's stored files and their download.
 //
 // Stored files live in <data>/upfile/<folder kind>/<user id>/<uptime>_<name>.
+// An upload streams from the spooled body into the folder; its stored name is
+// chosen and taken under one lock and never replaces a stored file.
+#include <fcntl.h>
 #include <json/json.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "multipart.h"
 #include "server.h"
 
 namespace fs = std::filesystem;
@@ -17,37 +23,11 @@ namespace fs = std::filesystem;
 namespace suitesrv {
 namespace {
 
-struct UploadedPart {
-  std::string fileName;
-  std::string data;
-};
-
-// The first file part of a multipart/form-data body.
-bool ParseMultipart(const std::string& contentType, const std::string& body, UploadedPart& part) {
-  const auto b = contentType.find("boundary=");
-  if (b == std::string::npos) return false;
-  std::string boundary = contentType.substr(b + 9);
-  if (!boundary.empty() && boundary.front() == '"') boundary = boundary.substr(1, boundary.size() - 2);
-  const std::string open = "--" + boundary + "\r\n";
-  if (body.compare(0, open.size(), open) != 0) return false;
-  const auto headEnd = body.find("\r\n\r\n", open.size());
-  if (headEnd == std::string::npos) return false;
-  const std::string head = body.substr(open.size(), headEnd - open.size());
-  const auto fn = head.find("filename=\"");
-  if (fn == std::string::npos) return false;
-  const auto fnEnd = head.find('"', fn + 10);
-  if (fnEnd == std::string::npos) return false;
-  part.fileName = head.substr(fn + 10, fnEnd - fn - 10);
-  const std::string close = "\r\n--" + boundary;
-  const auto dataEnd = body.find(close, headEnd + 4);
-  if (dataEnd == std::string::npos) return false;
-  part.data = body.substr(headEnd + 4, dataEnd - headEnd - 4);
-  return true;
-}
-
-std::string UserFolder(Server& server, const std::string& kind, const std::string& user) {
+// The stored files' folder of a user, relative to the data folder ("" for
+// names that are no plain names).
+std::string UserFolder(const std::string& kind, const std::string& user) {
   if (!IsSafeName(kind) || !IsSafeName(user)) return {};
-  return server.DataPath("upfile/" + kind + "/" + user);
+  return "upfile/" + kind + "/" + user;
 }
 
 void Text(httplib::Response& res, const std::string& text, int status = 200) {
@@ -55,53 +35,94 @@ void Text(httplib::Response& res, const std::string& text, int status = 200) {
   res.set_content(text, "text/plain");
 }
 
-void Upload(Server& server, const Request& req, httplib::Response& res) {
-  const auto fields = SplitAppKey(req.http.get_param_value("appKey"));
-  if (fields.size() < 5) return Text(res, "bad appKey", 400);
-  const std::string folder = UserFolder(server, fields[4], fields[1]);
-  if (folder.empty()) return Text(res, "bad appKey", 400);
-  UploadedPart part;
-  if (!ParseMultipart(req.http.get_header_value(kOriginalContentType), req.body, part))
-    return Text(res, "bad upload", 400);
-  const std::string name = fs::path(part.fileName).filename().string();
-  if (!IsSafeName(name)) return Text(res, "bad file name", 400);
-  fs::create_directories(folder);
-  // The upload time is the stored file's key: strictly increasing per folder.
-  long long uptime = static_cast<long long>(std::time(nullptr));
-  for (const auto& e : fs::directory_iterator(folder)) {
-    const std::string n = e.path().filename().string();
-    uptime = std::max(uptime, std::atoll(n.c_str()) + 1);
-  }
-  const std::string stored = std::to_string(uptime) + "_" + name;
-  const fs::path temp = fs::path(folder) / ("." + stored + ".part");
-  std::ofstream(temp, std::ios::binary) << part.data;
-  fs::rename(temp, fs::path(folder) / stored);
-  Text(res, "ok");
-}
-
+// The stored files of a folder (absolute path): regular files only, never
+// through a link.
 std::vector<std::string> StoredFiles(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  if (folder.empty() || !fs::is_directory(folder, ec)) return names;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    const std::string n = e.path().filename().string();
-    if (!n.empty() && n.front() != '.' && e.is_regular_file()) names.push_back(n);
+  if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec))) return names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (!n.empty() && n.front() != '.' && it->symlink_status(ec).type() == fs::file_type::regular)
+      names.push_back(n);
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
+std::vector<std::string> StoredFilesOf(Server& server, const std::string& kind, const std::string& user) {
+  const std::string folder = UserFolder(kind, user);
+  return folder.empty() ? std::vector<std::string>() : StoredFiles(server.DataPath(folder));
+}
+
+// Writes all of `data` to `fd`.
+bool WriteAll(int fd, const char* data, size_t n) {
+  for (size_t done = 0; done < n;) {
+    const ssize_t w = ::write(fd, data + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+void Upload(Server& server, const Request& req, httplib::Response& res) {
+  const auto fields = SplitAppKey(req.http.get_param_value("appKey"));
+  if (fields.size() < 5) return Text(res, "bad appKey", 400);
+  const std::string folder = UserFolder(fields[4], fields[1]);
+  if (folder.empty()) return Text(res, "bad appKey", 400);
+  if (!server.MakeDataFolders(folder)) return Text(res, "server error", 500);
+  const std::string dir = server.DataPath(folder);
+
+  // The part goes from the spooled body into a file of its own in the
+  // folder, a block at a time.
+  std::string temp = dir + "/.upload-XXXXXX";
+  const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (out < 0) return Text(res, "server error", 500);
+  struct RemoveTemp {
+    const std::string& path;
+    ~RemoveTemp() { ::unlink(path.c_str()); }
+  } removeTemp{temp};
+  std::FILE* in = req.bodyPath.empty() ? nullptr : std::fopen(req.bodyPath.c_str(), "rbe");
+  std::string fileName, error;
+  const bool copied =
+      in && CopyFirstFilePart(
+                req.http.get_header_value(kOriginalContentType),
+                [in](char* buffer, size_t n) { return std::fread(buffer, 1, n, in); },
+                [out](const char* data, size_t n) { return WriteAll(out, data, n); }, fileName, error);
+  if (in) std::fclose(in);
+  const bool written = ::fchmod(out, 0644) == 0 && ::fsync(out) == 0;
+  ::close(out);
+  if (!copied) return Text(res, "bad upload", 400);
+  if (!written) return Text(res, "server error", 500);
+  const std::string name = fs::path(fileName).filename().string();
+  if (!IsSafeName(name)) return Text(res, "bad file name", 400);
+
+  // The upload time is the stored file's key, strictly increasing per
+  // folder. link() never replaces a file: two uploads of one name at once
+  // are both kept, under two times.
+  std::lock_guard guard(server.StoreLock());
+  long long uptime = static_cast<long long>(std::time(nullptr));
+  for (const auto& stored : StoredFiles(dir)) uptime = std::max(uptime, std::atoll(stored.c_str()) + 1);
+  for (;; ++uptime) {
+    const std::string stored = dir + "/" + std::to_string(uptime) + "_" + name;
+    if (::link(temp.c_str(), stored.c_str()) == 0) break;
+    if (errno != EEXIST) return Text(res, "server error", 500);
+  }
+  Text(res, "ok");
+}
+
 void Confirm(Server& server, const Request& req, httplib::Response& res) {
   const auto fields = SplitAppKey(req.http.get_param_value("appKey"));
   if (fields.size() < 2) return Text(res, "bad appKey", 400);
-  Text(res, StoredFiles(UserFolder(server, fields[1], fields[0])).empty() ? "fail" : "ok");
+  Text(res, StoredFilesOf(server, fields[1], fields[0]).empty() ? "fail" : "ok");
 }
 
 void List(Server& server, const Request& req, httplib::Response& res) {
   const auto fields = SplitAppKey(req.http.get_param_value("appKey"));
   if (fields.size() < 2) return Text(res, "bad appKey", 400);
   Json::Value list(Json::arrayValue);
-  for (const auto& name : StoredFiles(UserFolder(server, fields[1], fields[0]))) {
+  for (const auto& name : StoredFilesOf(server, fields[1], fields[0])) {
     Json::Value item;
     item["uptime"] = name.substr(0, name.find('_'));
     item["clname"] = name;
@@ -115,13 +136,10 @@ void List(Server& server, const Request& req, httplib::Response& res) {
 void Download(Server& server, const Request& req, httplib::Response& res) {
   const auto fields = SplitAppKey(req.http.get_param_value("appKey"));
   if (fields.size() < 3 || !IsSafeName(fields[0])) return server.NotFound(res);
-  const std::string folder = UserFolder(server, fields[2], fields[1]);
-  if (folder.empty()) return server.NotFound(res);
-  std::ifstream in(fs::path(folder) / fields[0], std::ios::binary);
-  if (!in) return server.NotFound(res);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  res.set_content(ss.str(), "application/octet-stream");
+  const std::string folder = UserFolder(fields[2], fields[1]);
+  std::string data;
+  if (folder.empty() || !server.ReadData(folder + "/" + fields[0], data)) return server.NotFound(res);
+  res.set_content(std::move(data), "application/octet-stream");
 }
 
 }  // namespace

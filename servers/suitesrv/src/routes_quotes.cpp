@@ -4,6 +4,8 @@
 // server, and the history download address of the history-data server. Ticks
 // come from mdgen's tick files <data>/md/ticks/<code>.csv.
 #include <json/json.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -189,12 +191,13 @@ void HistoryData(Server& server, const Request& req, httplib::Response& res) {
   if (req.http.get_param_value("is_zip") == "1") {
     int parts = 0;
     // Count the part files that hold data (their size is enough; no need to read them).
-    auto partSize = [&](int n) {
-      std::error_code ec;
-      const std::string path =
-          server.DataPath(dir + "part/" + code + "_" + std::to_string(n) + "-" + dlt + ".dat.qrx");
-      const auto size = path.empty() ? 0 : fs::file_size(path, ec);
-      return ec ? 0 : size;
+    auto partSize = [&](int n) -> off_t {
+      const int fd = server.OpenData(dir + "part/" + code + "_" + std::to_string(n) + "-" + dlt + ".dat.qrx");
+      if (fd < 0) return 0;
+      struct stat st {};
+      const off_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+      ::close(fd);
+      return size;
     };
     while (partSize(parts + 1) > 0) ++parts;
     root["last_index"] = parts;

@@ -2,7 +2,11 @@
 
 #include "platform/fileio.h"
 
+#include <fcntl.h>
 #include <json/json.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -20,6 +24,9 @@ namespace fs = std::filesystem;
 
 namespace suitesrv {
 namespace {
+
+// Connections waiting to be accepted (a burst of a few hundred clients).
+constexpr int kListenBacklog = 1024;
 
 std::string Deflate(const std::string& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
@@ -39,12 +46,63 @@ std::string ContentTypeFor(const std::string& path) {
   return "application/octet-stream";
 }
 
-// Query values that are credentials are never written to the request log.
-bool IsSecretKey(const std::string& key) {
+// Query values that are credentials are never written to the request log:
+// every key that reads like one, in any case and any spelling around it
+// (user_password, newpwd, apikey, client_secret, key, ...). The suite's appKey
+// is a list, handled apart (see IsUploadPath).
+std::string Lower(const std::string& text) {
   std::string k;
-  for (char c : key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return k == "sign" || k == "password" || k == "pwd" || k == "passwd" || k == "pass" ||
-         k == "token";
+  for (char c : text) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return k;
+}
+
+bool IsSecretKey(const std::string& key) {
+  const std::string k = Lower(key);
+  if (k == "appkey") return false;
+  for (const char* word : {"pass", "pwd", "secret", "token", "sign", "auth", "cred", "key"})
+    if (k.find(word) != std::string::npos) return true;
+  return false;
+}
+
+// An upload's address, however spelt: the path in any case, with doubled
+// slashes or a trailing one. Only there does the appKey's third field carry the
+// user's credential; elsewhere it is plain data (a login report's adapter
+// address, for one).
+bool IsUploadPath(const std::string& path) {
+  std::string p;
+  for (char c : Lower(path))
+    if (c != '/' || p.empty() || p.back() != '/') p += c;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::string name = "/updatefile.ashx";
+  return p.size() >= name.size() && p.compare(p.size() - name.size(), name.size(), name) == 0;
+}
+
+// Folders of a relative path below a base; empty for "..", an absolute path
+// or nothing at all.
+std::vector<std::string> PartsOf(const std::string& relative) {
+  std::vector<std::string> parts;
+  fs::path rel(relative);
+  if (rel.is_absolute()) rel = rel.relative_path();
+  for (const auto& p : rel) {
+    const std::string s = p.string();
+    if (s.empty() || s == ".") continue;
+    if (s == "..") return {};
+    parts.push_back(s);
+  }
+  return parts;
+}
+
+// The folder of `parts` (all but the last when `dropLast`) opened below
+// `base` without following a link; -1 when a level is missing or a link.
+int OpenFolderNoLinks(const std::string& base, const std::vector<std::string>& parts, bool dropLast) {
+  int dir = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const size_t levels = dropLast ? parts.size() - 1 : parts.size();
+  for (size_t i = 0; i < levels && dir >= 0; ++i) {
+    const int next = ::openat(dir, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(dir);
+    dir = next;
+  }
+  return dir;
 }
 
 // Exchange time with its zone: "2025-03-03 09:00:00.123+08:00".
@@ -98,7 +156,13 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddCloudRoutes(*this);
 }
 
-Server::~Server() { Stop(); }
+Server::~Server() {
+  Stop();
+  if (!m_spoolDir.empty()) {
+    std::error_code ec;
+    fs::remove_all(m_spoolDir, ec);
+  }
+}
 
 void Server::Add(RouteTable& table, const std::string& server, const std::string& path,
                  Handler handler) {
@@ -144,13 +208,67 @@ std::string Server::DataPath(const std::string& relative) const {
   return (fs::path(m_options.dataDir) / rel).lexically_normal().string();
 }
 
+int Server::OpenData(const std::string& relative) const {
+  const auto parts = PartsOf(relative);
+  if (parts.empty()) return -1;
+  const int dir = OpenFolderNoLinks(m_options.dataDir, parts, true);
+  if (dir < 0) return -1;
+  // Not blocking: opening a FIFO for reading would wait for a writer.
+  const int fd = ::openat(dir, parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  ::close(dir);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool Server::ReadData(const std::string& relative, std::string& out) const {
-  const std::string path = DataPath(relative);
-  if (path.empty()) return false;
-  auto data = plat::ReadWholeFile(path);
-  if (!data) return false;
-  out = std::move(*data);
+  const int fd = OpenData(relative);
+  if (fd < 0) return false;
+  std::string data;
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (ok) out = std::move(data);
+  return ok;
+}
+
+bool Server::MakeDataFolders(const std::string& relative) const {
+  const auto parts = PartsOf(relative);
+  if (parts.empty()) return false;
+  int dir = ::open(m_options.dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const std::string& part : parts) {
+    if (dir < 0) return false;
+    if (::mkdirat(dir, part.c_str(), 0755) != 0 && errno != EEXIST) {
+      ::close(dir);
+      return false;
+    }
+    const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(dir);
+    dir = next;
+  }
+  if (dir < 0) return false;
+  ::close(dir);
   return true;
+}
+
+std::string Server::SpoolFile() {
+  if (m_spoolDir.empty()) return {};
+  std::string path = m_spoolDir + "/body-XXXXXX";
+  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return {};
+  ::close(fd);
+  return path;
 }
 
 void Server::SendData(httplib::Response& res, std::string body, const std::string& contentType) {
@@ -177,17 +295,13 @@ void Server::NotFound(httplib::Response& res) {
 }
 
 void Server::ServeStatic(const Request& req, httplib::Response& res) {
-  const std::string path = DataPath("www" + req.http.path);
-  std::error_code ec;
   std::string body;
-  if (path.empty() || !fs::is_regular_file(path, ec) || !ReadData("www" + req.http.path, body)) {
-    return NotFound(res);
-  }
-  SendData(res, std::move(body), ContentTypeFor(path));
+  if (!ReadData("www" + req.http.path, body)) return NotFound(res);
+  SendData(res, std::move(body), ContentTypeFor(req.http.path));
 }
 
 void Server::Dispatch(const std::vector<std::string>& servers, const httplib::Request& req,
-                      httplib::Response& res, const std::string& body) {
+                      httplib::Response& res, const std::string& bodyPath, std::uint64_t bodySize) {
   auto serves = [&servers](const std::string& server) {
     return server == kAnyServer || std::find(servers.begin(), servers.end(), server) != servers.end();
   };
@@ -210,22 +324,29 @@ void Server::Dispatch(const std::vector<std::string>& servers, const httplib::Re
             if (!route && serves(r.server)) route = &r;
     if (route) {
       if (route->server != kAnyServer) service = route->server;
-      route->handler(*this, Request{req, service, body}, res);
+      Request request{req, service, bodyPath, bodySize, {}};
+      if (!bodyPath.empty() && bodySize <= kSmallBody)
+        if (auto text = plat::ReadWholeFile(bodyPath); text && text->size() <= kSmallBody)
+          request.body = std::move(*text);
+      route->handler(*this, request, res);
     } else if (req.method == "GET" && serves(kStatic)) {
       service = kStatic;
-      ServeStatic(Request{req, service, body}, res);
+      ServeStatic(Request{req, service, bodyPath, bodySize, {}}, res);
     } else {
       NotFound(res);
     }
   } catch (const std::exception& e) {
+    // The reason may name files of the server: it goes to the operator only.
+    std::fprintf(stderr, "suitesrv: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
     res.status = 500;
-    res.set_content(std::string("server error: ") + e.what(), "text/plain");
+    res.set_content("server error", "text/plain");
   }
   if (!m_options.captureDir.empty() && req.method == "POST") {
     const auto seq = ++m_captureSeq;
-    std::ofstream(fs::path(m_options.captureDir) / (std::to_string(seq) + ".body"),
-                  std::ios::binary)
-        << body;
+    std::error_code ec;
+    if (!bodyPath.empty())
+      fs::copy_file(bodyPath, fs::path(m_options.captureDir) / (std::to_string(seq) + ".body"),
+                    fs::copy_options::overwrite_existing, ec);
     std::ostringstream headers;
     headers << req.method << ' ' << req.target << ' ' << req.version << "\r\n";
     for (const auto& [k, v] : req.headers) {
@@ -239,7 +360,7 @@ void Server::Dispatch(const std::vector<std::string>& servers, const httplib::Re
                   std::ios::binary)
         << headers.str();
   }
-  LogRequest(service, req, res, body.size());
+  LogRequest(service, req, res, bodySize);
 }
 
 void Server::LogRequest(const std::string& service, const httplib::Request& req,
@@ -254,8 +375,8 @@ void Server::LogRequest(const std::string& service, const httplib::Request& req,
     std::string value = v;
     if (IsSecretKey(k)) {
       value = "***";
-    } else if (k == "appKey" && req.path == "/UpFile/UpdateFile.ashx") {
-      // The third field of an upload is the user's credential.
+    } else if (Lower(k) == "appkey" && IsUploadPath(req.path)) {
+      // The third field of an upload's appKey is the user's credential.
       auto fields = SplitAppKey(v);
       if (fields.size() > 2) fields[2] = "***";
       value.clear();
@@ -297,34 +418,73 @@ bool Server::Run() {
     (void)configured;
     if (const int port = ServerPort(server); port != 0) byPort[port].push_back(server);
   }
+  // Request bodies are spooled into a private folder of this run.
+  if (m_spoolDir.empty()) {
+    std::string spool = (fs::temp_directory_path() / "suitesrv-spool-XXXXXX").string();
+    if (::mkdtemp(spool.data())) m_spoolDir = spool;
+  }
   for (const auto& [port, servers] : byPort) {
     auto srv = std::make_unique<httplib::Server>();
     srv->Get(".*", [this, servers](const httplib::Request& req, httplib::Response& res) {
-      Dispatch(servers, req, res, {});
+      Dispatch(servers, req, res, {}, 0);
     });
     srv->Post(".*", [this, servers](const httplib::Request& req, httplib::Response& res,
                                     const httplib::ContentReader& reader) {
-      std::string body;
-      reader([&body](const char* data, size_t length) {
-        body.append(data, length);
+      // The body goes to disk as it arrives: an upload of any size costs a
+      // fixed amount of memory.
+      const std::string path = SpoolFile();
+      std::FILE* spool = path.empty() ? nullptr : std::fopen(path.c_str(), "wbe");
+      std::uint64_t size = 0;
+      bool stored = spool != nullptr;
+      reader([&](const char* data, size_t length) {
+        size += length;
+        if (stored && std::fwrite(data, 1, length, spool) != length) stored = false;
         return true;
       });
-      Dispatch(servers, req, res, body);
+      if (spool && std::fclose(spool) != 0) stored = false;
+      if (stored) {
+        Dispatch(servers, req, res, path, size);
+      } else {
+        res.status = 507;
+        res.set_content("server error", "text/plain");
+        LogRequest(servers.front(), req, res, size);
+      }
+      if (!path.empty()) ::unlink(path.c_str());
     });
     // Uploads are read as raw bytes (the file service parses and captures the
     // multipart body itself): hide the multipart type from the library's own
-    // form parser, keeping the original under another name.
+    // form parser, keeping the original under another name. No part of a
+    // file is served on request: a Range of many overlapping parts would
+    // multiply a reply (no client of the suite asks for parts).
     srv->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+      auto& writable = const_cast<httplib::Request&>(req);  // the server's own object
       if (req.is_multipart_form_data()) {
-        auto& writable = const_cast<httplib::Request&>(req);  // the server's own object
         const std::string type = req.get_header_value("Content-Type");
         writable.headers.erase("Content-Type");
         writable.headers.emplace("Content-Type", "application/octet-stream");
         writable.headers.emplace(kOriginalContentType, type);
       }
+      writable.headers.erase("Range");
+      writable.ranges.clear();
       return httplib::Server::HandlerResponse::Unhandled;
     });
     srv->set_payload_max_length(std::size_t{256} << 20);
+    // Enough workers that slow clients leave the port to others, and none
+    // waits on a client longer than the read time-out.
+    const int workers = std::max(1, m_options.workers);
+    srv->new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
+    srv->set_read_timeout(m_options.readTimeoutSeconds, 0);
+    srv->set_write_timeout(m_options.readTimeoutSeconds, 0);
+    srv->set_keep_alive_timeout(m_options.readTimeoutSeconds);
+    // The library listens with a backlog of 5: a burst of clients would wait
+    // a second for a retried handshake. The socket is taken here to listen
+    // again with room for them.
+    int listenSocket = -1;
+    srv->set_socket_options([&listenSocket](socket_t sock) {
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      listenSocket = sock;
+    });
     errno = 0;
     if (!srv->bind_to_port(m_options.host.c_str(), port)) {
       const int error = errno;
@@ -334,6 +494,7 @@ bool Server::Run() {
                    names.c_str(), error != 0 ? plat::ErrorText(error).c_str() : "no address to bind");
       return false;
     }
+    if (listenSocket >= 0) ::listen(listenSocket, kListenBacklog);
     m_listeners.push_back(std::move(srv));
   }
   if (m_listeners.empty()) {

@@ -7,6 +7,14 @@
 // what it serves. Every request is written to the request log as one JSON line
 // (with the server that answered it), before the reply leaves, so a client
 // that got its reply finds its request logged.
+//
+// Hostile clients and planted files: files of the data folder are read only
+// when they are regular files reached without a link; a worker waits at most
+// the read time-out for a client (and enough workers serve, so slow clients
+// leave the port to the others); Range requests are not served (no client of
+// the suite asks for parts); request bodies are spooled to disk, never held
+// in memory; a failing route answers 500 without its reason (which may name
+// paths); credentials never reach the request log.
 #pragma once
 
 #include <httplib.h>
@@ -60,6 +68,8 @@ struct Options {
   std::string captureDir;  // raw request bodies of POSTs, one file each
   bool deflate = false;    // send static and data replies zlib-compressed
   std::string today;       // the servers' date "YYYYMMDD"; empty: the clock's
+  int workers = 128;       // requests served at once per port
+  int readTimeoutSeconds = 5;  // longest wait for the next bytes of a client
 };
 
 class Server;
@@ -67,9 +77,14 @@ class Server;
 // A request as a route sees it.
 struct Request {
   const httplib::Request& http;
-  std::string service;  // the server the route belongs to: "web", "history", ...
-  std::string body;     // raw body (POST)
+  std::string service;    // the server the route belongs to: "web", "history", ...
+  std::string bodyPath;   // the raw body (POST), spooled to a file of its own; "" for GET
+  std::uint64_t bodySize = 0;
+  // The body itself when it holds at most kSmallBody bytes (a JSON record, a
+  // form); empty for larger ones, which routes stream from bodyPath.
+  std::string body;
 };
+inline constexpr std::uint64_t kSmallBody = std::uint64_t{1} << 20;
 
 using Handler = std::function<void(Server&, const Request&, httplib::Response&)>;
 
@@ -102,8 +117,17 @@ class Server {
   // relative path would leave the folder (".." parts, absolute paths).
   std::string DataPath(const std::string& relative) const;
   // The whole file `relative` of the data folder; false when it is missing,
-  // unreadable or outside the folder.
+  // unreadable, outside the folder, no regular file (a FIFO, a device) or
+  // reached through a link.
   bool ReadData(const std::string& relative, std::string& out) const;
+  // The file `relative` of the data folder opened for reading under the same
+  // rules (-1 otherwise); the caller closes it.
+  int OpenData(const std::string& relative) const;
+  // Creates the folders of `relative` below the data folder, level by level;
+  // false when a level exists as a link or as no folder.
+  bool MakeDataFolders(const std::string& relative) const;
+  // Held while a stored name is chosen and taken (uploads of one name at once).
+  std::mutex& StoreLock() { return m_storeLock; }
   // A reply body, deflated when the server runs with --deflate.
   void SendData(httplib::Response& res, std::string body, const std::string& contentType);
   // A test's fixed reply for a route: the file md/override/<route>.json of
@@ -121,7 +145,9 @@ class Server {
   void Add(RouteTable& table, const std::string& server, const std::string& path, Handler handler);
   // Serve a request that arrived on a port of these servers.
   void Dispatch(const std::vector<std::string>& servers, const httplib::Request& req,
-                httplib::Response& res, const std::string& body);
+                httplib::Response& res, const std::string& bodyPath, std::uint64_t bodySize);
+  // A new empty file for one request body in the spool folder; "" when none can be made.
+  std::string SpoolFile();
   void ServeStatic(const Request& req, httplib::Response& res);
   void LogRequest(const std::string& service, const httplib::Request& req,
                   const httplib::Response& res, std::size_t bodySize);
@@ -133,7 +159,9 @@ class Server {
   RouteTable m_getPrefix;
   std::vector<std::unique_ptr<httplib::Server>> m_listeners;
   std::mutex m_logLock;
+  std::mutex m_storeLock;
   std::atomic<std::uint64_t> m_captureSeq{0};
+  std::string m_spoolDir;  // private folder of spooled request bodies
 };
 
 // Route sets, one function per area.
