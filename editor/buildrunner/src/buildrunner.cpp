@@ -52,6 +52,10 @@ void Fill(std::string& text, const std::string& placeholder, const std::string& 
   Str_ReplaceAllInPlace(text, placeholder, ShellQuote(value));
 }
 
+// A module name names one file of the build folder and never reads as an
+// option of a tool ("-Wl,-Map=x").
+bool IsModuleName(const std::string& name) { return File_IsPlainName(name) && name.front() != '-'; }
+
 bool ReadExact(int fd, void* buf, size_t n) {
   char* p = static_cast<char*>(buf);
   while (n > 0) {
@@ -96,8 +100,9 @@ bool Formula_WriteBuildScript(const std::string& buildFolder, const std::string&
       Fill(text, "$LibName$", "userformula");
       break;
     case FORMULA_BUILD_DLL:
-      // The name also names the module file: one entry of the build folder.
-      if (moduleName.empty() || !File_IsPlainName(moduleName)) return false;
+      // The name also names the module file: one entry of the build folder,
+      // and never an option of the compiler.
+      if (!IsModuleName(moduleName)) return false;
       Fill(text, "$dllName$", moduleName);
       break;
     case FORMULA_BUILD_SO:
@@ -177,7 +182,7 @@ std::string Formula_BuildOutputText(const std::string& output) {
 
 int Formula_BuildModule(const std::string& className, const std::string& header, const std::string& body,
                         const std::string& outDir, std::string& output) {
-  if (className.empty() || !File_IsPlainName(className)) return FORMULA_BUILD_NO_SCRIPT;
+  if (!IsModuleName(className)) return FORMULA_BUILD_NO_SCRIPT;
   std::error_code ec;
   const fs::path out = fs::absolute(outDir, ec);
   if (ec || !fs::is_directory(out, ec)) return FORMULA_BUILD_NO_FOLDER;

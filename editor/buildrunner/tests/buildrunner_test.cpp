@@ -160,6 +160,9 @@ TEST_F(BuildRunnerTest, ModulesAreBuiltInAFolderOfTheirOwn) {
   EXPECT_EQ(Formula_BuildOutputText(output), "nothing built\n");
   EXPECT_FALSE(fs::exists(out + "/Third.so"));
   EXPECT_EQ(Formula_BuildModule("../Third", "", "", out, output), FORMULA_BUILD_NO_SCRIPT);
+  // A name that a tool would read as an option never reaches one.
+  EXPECT_EQ(Formula_BuildModule("-Wl,-Map=x", "", "", out, output), FORMULA_BUILD_NO_SCRIPT);
+  EXPECT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "-shared", dir / "build", output), FORMULA_BUILD_NO_SCRIPT);
   EXPECT_EQ(Formula_BuildModule("Third", "", "", dir / "no-such-folder", output), FORMULA_BUILD_NO_FOLDER);
 }
 
@@ -184,6 +187,13 @@ TEST(BuildRunnerToolchain, GeneratedClassBuildsIntoAWorkingModule) {
   for (const char* f : {"probe_breakout.h", "probe_breakout.cpp"}) {
     fs::copy_file(std::string(GENERATED_SOURCES) + "/" + f, build.path() + "/" + f);
   }
+  // Sources planted beside the class are not built: a constructor that would
+  // run at load, text that is no C++, a name that reads as a linker option.
+  const std::set<std::string> planted = {"planted.cpp", "broken.cpp", "-Wl,-Map=linkmap.cpp"};
+  File_WriteStringToFile("#include <cstdlib>\n__attribute__((constructor)) static void Run() { std::abort(); }\n",
+                         build.path() + "/planted.cpp");
+  File_WriteStringToFile("this is not C++;\n", build.path() + "/broken.cpp");
+  File_WriteStringToFile("int x;\n", build.path() + "/-Wl,-Map=linkmap.cpp");
   std::string output;
   EXPECT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "probe_breakout", build.path(), output), FORMULA_BUILD_OK);
   EXPECT_NE(output.find("build ok: probe_breakout.so"), std::string::npos) << output;
@@ -205,7 +215,9 @@ TEST(BuildRunnerToolchain, GeneratedClassBuildsIntoAWorkingModule) {
     for (const auto& e : fs::directory_iterator(build.path())) names.insert(e.path().filename().string());
     return names;
   };
-  EXPECT_EQ(entries(), (std::set<std::string>{"probe_breakout.cpp", "probe_breakout.h", "probe_breakout.so"}));
+  std::set<std::string> expected = planted;
+  expected.insert({"probe_breakout.cpp", "probe_breakout.h", "probe_breakout.so"});
+  EXPECT_EQ(entries(), expected) << "no link map was written";
 
   // A build whose compiler step fails says so and leaves no module.
   std::string broken;
@@ -215,6 +227,7 @@ TEST(BuildRunnerToolchain, GeneratedClassBuildsIntoAWorkingModule) {
   EXPECT_NE(output.find("error"), std::string::npos) << output;
   EXPECT_EQ(output.find("build ok"), std::string::npos) << output;
   EXPECT_FALSE(fs::exists(built));
-  EXPECT_EQ(entries(), (std::set<std::string>{"probe_breakout.cpp", "probe_breakout.h"}));
+  expected.erase("probe_breakout.so");
+  EXPECT_EQ(entries(), expected);
   plat::SetProgramDirOverride("");
 }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "foundation/http.h"
 #include "foundation/install.h"
@@ -53,21 +55,49 @@ std::string Path_GetCloudZipTempPath(const std::string& base) {
 
 std::string Path_GetCloudZipUploadPath() { return Path_GetUserTempDir() + "/qrx_cfg.zip"; }
 
+namespace {
+
+// A real folder (no link) of ours, closed to everyone else once we close it.
+bool IsOwnFolder(const std::string& dir) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  return (st.st_mode & 077) == 0 || ::chmod(dir.c_str(), 0700) == 0;
+}
+
+}  // namespace
+
 std::string Path_GetUserTempDir() {
   // Not fixed names in the shared temporary folder, where another user could
-  // plant a link or read the files: a folder of our own, closed to others.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/suite-" +
-                    std::to_string(::getuid());
-  ::mkdir(dir.c_str(), 0700);
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-    dir = File_GetInstallDir() + "system/temp";  // fall back to our own tree
-    File_CreateDirectories(dir);
-  } else {
-    ::chmod(dir.c_str(), 0700);
+  // plant a link, read the files or make the folder first: a folder of our
+  // own, closed to others, that nobody can take from us.
+  // 1. The session's runtime folder of the user (XDG_RUNTIME_DIR: ours, 0700).
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && IsOwnFolder(runtime)) {
+    const std::string dir = std::string(runtime) + "/suite";
+    ::mkdir(dir.c_str(), 0700);
+    if (IsOwnFolder(dir)) return dir;
   }
-  return dir;
+  // 2. "suite-<uid>" in the system's temporary folder, when it is ours.
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base = tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+  const std::string dir = base + "/suite-" + std::to_string(::getuid());
+  ::mkdir(dir.c_str(), 0700);
+  if (IsOwnFolder(dir)) return dir;
+  // 3. Someone else made that name first: a folder with a name nobody can
+  //    guess, made once for this process (per temporary folder).
+  static std::mutex lock;
+  static std::map<std::string, std::string> made;
+  std::lock_guard guard(lock);
+  auto& fresh = made[base];
+  if (fresh.empty() || !IsOwnFolder(fresh)) {
+    std::string pattern = dir + "-XXXXXX";
+    fresh = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  if (!fresh.empty()) return fresh;
+  // 4. Our own tree.
+  const std::string own = File_GetInstallDir() + "system/temp";
+  File_CreateDirectories(own);
+  return own;
 }
 
 std::string Path_GetSaveTopCodeFile() { return "SaveTopCode.json"; }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -299,6 +300,54 @@ TEST_F(ZipTest, LinksInTheTargetAreNotFollowed) {
   fs::create_directory_symlink(elsewhere, out + "/user");
   EXPECT_EQ(File_UnzipToDir(MakeArchive({"user/x.json"}), out), UNZIP_UNSAFE_ENTRY);
   EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// The private temporary folder (build scripts and folders live there) cannot
+// be taken by another user who makes its fixed name first.
+TEST(UserTempDir, ANameMadeFirstByOthersIsPassedOver) {
+  struct Env {
+    const char* name;
+    std::string value;
+    bool set;
+    explicit Env(const char* n) : name(n), value(std::getenv(n) ? std::getenv(n) : ""), set(std::getenv(n)) {}
+    ~Env() {
+      if (set) ::setenv(name, value.c_str(), 1);
+      else ::unsetenv(name);
+    }
+  } runtimeEnv("XDG_RUNTIME_DIR"), tmpEnv("TMPDIR");
+  suitetest::TempDir tmp, elsewhere;
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  const std::string fixed = tmp.path() + "/suite-" + std::to_string(::getuid());
+  auto privateFolder = [](const std::string& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 0777) == 0700;
+  };
+  EXPECT_EQ(Path_GetUserTempDir(), fixed);
+  EXPECT_TRUE(privateFolder(fixed));
+
+  // A link planted under the name: a fresh folder, nothing through the link.
+  fs::remove_all(fixed);
+  fs::create_directory_symlink(elsewhere.path(), fixed);
+  const std::string fresh = Path_GetUserTempDir();
+  EXPECT_EQ(fresh.rfind(fixed + "-", 0), 0u) << fresh;
+  EXPECT_TRUE(privateFolder(fresh));
+  EXPECT_EQ(Path_GetUserTempDir(), fresh) << "one folder for the process";
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+  // A folder of another owner under the name (only the super-user can make one here).
+  if (::getuid() == 0) {
+    fs::remove(fixed);
+    ASSERT_EQ(::mkdir(fixed.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(fixed.c_str(), 54321, 54321), 0);
+    EXPECT_EQ(Path_GetUserTempDir(), fresh);
+  }
+  // The session's runtime folder comes first.
+  suitetest::TempDir runtime;
+  ::chmod(runtime.path().c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  EXPECT_EQ(Path_GetUserTempDir(), runtime.path() + "/suite");
+  EXPECT_TRUE(privateFolder(runtime.path() + "/suite"));
 }
 
 class RemovalTest : public ::testing::Test {

@@ -43,11 +43,14 @@ std::string Formula_GetProgramDir();
 std::string Formula_GetFormulaDir();
 
 // Fill the kind's template and write the script; true and its path, or false
-// with `scriptPath` unchanged.
+// with `scriptPath` unchanged. A module name must be a plain file name that
+// does not begin with "-" (it could be read as an option).
 bool Formula_WriteBuildScript(const std::string& buildFolder, const std::string& formulaFolder,
                               std::string& scriptPath, int kind, const std::string& moduleName);
 
-// Build: write the script, run it through buildpipe, collect its output:
+// Build: write the script, run it through buildpipe, collect its output.
+// The dll template compiles and links the folder's `moduleName`.cpp alone:
+// other sources in the folder are not built.
 // every record's text (up to a zero byte) followed by "\r\n", so a whole
 // line ends in "\n\r\n" and the pieces of a line longer than one record are
 // each followed by "\r\n". The build's own errors are not judged here: the

@@ -33,8 +33,11 @@ std::string Path_GetCloudZipTempRelPath();                  // "system/temp/<fol
 std::string Path_GetCloudZipTempPath(const std::string& base);
 // "qrx_cfg.zip" in a temporary folder of the user's own (mode 0700).
 std::string Path_GetCloudZipUploadPath();
-// The user's own temporary folder (mode 0700, owned by the user; the
-// installation's "system/temp" when it cannot be had), without a trailing '/'.
+// The user's own temporary folder (mode 0700, owned by the user, no link),
+// without a trailing '/': "$XDG_RUNTIME_DIR/suite", else "suite-<uid>" in the
+// system's temporary folder ($TMPDIR or /tmp); when another user made that
+// name first, a fresh folder "suite-<uid>-XXXXXX" there (one per process);
+// the installation's "system/temp" when none can be had.
 std::string Path_GetUserTempDir();
 std::string Path_GetSaveTopCodeFile();                      // "SaveTopCode.json"
 
