@@ -174,6 +174,7 @@ int SQLite::ExcuteQuery(std::string_view sql, const SqlParams& params) {
   sqlite3_stmt* stmt = Prepare(sql, params);
   if (!stmt) return 0;
   Finalize();  // a statement left open by the caller would leak
+  m_stepError = 0;
   m_stmt = stmt;
   const int rc = sqlite3_step(m_stmt);
   bool ok = true;
@@ -183,24 +184,32 @@ int SQLite::ExcuteQuery(std::string_view sql, const SqlParams& params) {
     // No rows, or a failed step (a busy or damaged database): the latter is
     // an error, not an empty result.
     ok = rc == SQLITE_DONE;
+    m_stepError = ok ? 0 : 1;
     Finalize();
   }
   m_fieldNum = GetColumnCount();
   return ok ? 1 : 0;
 }
 
-void SQLite::NextRecord() {
+int SQLite::NextRecord() {
   if (!m_stmt) {
     Log_Default("SQLite::NextRecord", "m_stmt 已经释放,可能有错误!");
-    return;
+    return 0;
   }
-  if (sqlite3_step(m_stmt) == SQLITE_ROW) {
+  const int rc = sqlite3_step(m_stmt);
+  if (rc == SQLITE_ROW) {
     m_hasRecord = 1;
-  } else {
-    sqlite3_finalize(m_stmt);
-    m_stmt = nullptr;
-    m_hasRecord = 0;
+    return 1;
   }
+  if (rc != SQLITE_DONE) {
+    // Not the end of the rows: the rest of them could not be read.
+    m_stepError = 1;
+    Log_Default("SQLite::NextRecord", "读取记录失败: %s", sqlite3_errmsg(m_db));
+  }
+  sqlite3_finalize(m_stmt);
+  m_stmt = nullptr;
+  m_hasRecord = 0;
+  return m_stepError ? 0 : 1;
 }
 
 void SQLite::Finalize() {

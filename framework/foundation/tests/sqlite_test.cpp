@@ -197,6 +197,44 @@ TEST_F(SQLiteTest, TablesTransactionsAndDeleteAll) {
   EXPECT_EQ(db.CommitTransaction(), 0) << "no transaction is open";
 }
 
+// A page that cannot be read in the middle of a query ends it with an error,
+// never as if the rows had run out.
+TEST(SQLiteQuery, AReadErrorHalfWayIsAnErrorNotTheEnd) {
+  suitetest::TempInstallDir dir;
+  MakeDb(dir, "big.db",
+         "pragma page_size=4096; create table R(i integer, s text);"
+         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3003)"
+         " insert into R select i, printf('%0200d', i) from n;");
+  const auto size = std::filesystem::file_size(dir / "big.db");
+  const auto pages = size / 4096;
+  ASSERT_GT(pages, 100u);
+  {
+    // Zero the next-to-last page: a leaf holding some of the last rows.
+    std::fstream f(dir / "big.db", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>((pages - 2) * 4096));
+    const std::string zeros(4096, '\0');
+    f.write(zeros.data(), 4096);
+  }
+  SQLite db;
+  ASSERT_EQ(db.Open("big.db"), 1);
+  ASSERT_EQ(db.ExcuteQuery("select i from R order by rowid"), 1);
+  int rows = 0, last = 0;
+  while (db.HasRecord()) {
+    db.GetFieldInt(0, last);
+    ++rows;
+    if (!db.NextRecord()) break;
+  }
+  EXPECT_GT(rows, 0);
+  EXPECT_LT(rows, 3003);
+  EXPECT_EQ(db.HasError(), 1);
+  EXPECT_EQ(db.HasRecord(), 0);
+  EXPECT_NE(db.GetErrorMsgA().find("malformed"), std::string::npos) << db.GetErrorMsgA();
+  // A query that reads to its end has no error.
+  ASSERT_EQ(db.ExcuteQuery("select i from R where rowid < 5"), 1);
+  while (db.HasRecord()) EXPECT_EQ(db.NextRecord(), 1);
+  EXPECT_EQ(db.HasError(), 0);
+}
+
 TEST(SQLiteIntegrity, SoundAndDamagedFiles) {
   suitetest::TempInstallDir dir;
   MakeDb(dir, "good.db", "create table A(x); insert into A values(1);");

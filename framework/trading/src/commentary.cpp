@@ -92,9 +92,14 @@ int SqliteRowWriter::GetTableColumns(const std::string& table, std::vector<std::
   Statement query(m_db, "SELECT name FROM pragma_table_info(?1)");
   if (!query.stmt) return kStatementFailed;
   sqlite3_bind_text(query.stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  while (sqlite3_step(query.stmt) == SQLITE_ROW) {
+  int rc;
+  while ((rc = sqlite3_step(query.stmt)) == SQLITE_ROW) {
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(query.stmt, 0));
     if (name && std::string(name) != "Id") columns.push_back(name);
+  }
+  if (rc != SQLITE_DONE) {  // a failed read is no shorter table
+    columns.clear();
+    return kStatementFailed;
   }
   // A missing table is not cached: it may be created later.
   if (!columns.empty()) m_columns[table] = columns;

@@ -118,8 +118,13 @@ class SQLite {
   int ExcuteQuery(std::u16string_view sql, const SqlParams& params = {});
 
   int HasRecord() const { return m_hasRecord; }
-  // Moves to the next row, or ends the statement past the last one.
-  void NextRecord();
+  // Moves to the next row, or ends the statement past the last one: 1. A
+  // step that fails (a damaged page, a read error, a busy database) also ends
+  // the statement, but is no end of the rows: 0, HasError() says so until the
+  // next query, and the error is logged.
+  int NextRecord();
+  // 1 when the current query ended in an error instead of after its last row.
+  int HasError() const { return m_stepError; }
   // Ends the current statement early.
   void Finalize();
 
@@ -165,6 +170,7 @@ class SQLite {
   sqlite3* m_db = nullptr;
   sqlite3_stmt* m_stmt = nullptr;
   int m_hasRecord = 0;
+  int m_stepError = 0;
   int m_fieldNum = 0;
   int m_isOpen = 0;
 };
