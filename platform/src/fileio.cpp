@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,11 +183,74 @@ void ReportWriteFailure(const std::string& path, int error) {
                ErrorText(error).c_str());
 }
 
+bool AppendRecords(const std::string& path, std::string_view records, size_t recordSize) {
+  if (recordSize == 0 || records.size() % recordSize != 0) {
+    errno = EINVAL;
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  int error = 0;
+  struct stat st {};
+  if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) error = errno;
+  off_t whole = st.st_size - st.st_size % static_cast<off_t>(recordSize);
+  if (!error && whole != st.st_size && ::ftruncate(fd, whole) != 0) error = errno;
+  size_t done = 0;
+  while (!error && done < records.size()) {
+    const ssize_t n = ::write(fd, records.data() + done, records.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : EIO;
+    else done += static_cast<size_t>(n);
+  }
+  if (error && done > 0) {
+    // Take the part back; should that fail too, the next append drops the tail.
+    const bool takenBack = ::ftruncate(fd, whole) == 0;
+    (void)takenBack;
+  }
+  if (::close(fd) != 0 && !error) error = errno;
+  errno = error;
+  return error == 0;
+}
+
+namespace {
+
+// The temporary file of a crash-safe write of `path`, opened and locked: one
+// fixed name per file, so what an interrupted write left is found and reused
+// (and so removed) by the next write of the file, and writers of one file in
+// this or other processes take turns. -1 on failure.
+int OpenTemporaryLocked(const std::string& tmp) {
+  for (;;) {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &held) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    // The writer waited for may have renamed the file into place or removed
+    // it meanwhile: then the name is free again.
+    if (::lstat(tmp.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+      if (::ftruncate(fd, 0) == 0) return fd;
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+std::string TemporaryPathOf(const std::string& path) { return path + ".tmp-write"; }
+
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  std::string tmp = path + ".tmpXXXXXX";
-  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  const std::string tmp = TemporaryPathOf(path);
+  const int fd = OpenTemporaryLocked(tmp);
   if (fd < 0) return false;
   bool ok = true;
   size_t done = 0;
@@ -218,12 +282,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mo
   };
   if (ok) step(::fchmod(fd, static_cast<mode_t>(mode)) == 0);
   if (ok) step(::fsync(fd) == 0);
-  step(::close(fd) == 0);
+  // Renamed or removed while the lock is held, so no other writer takes the
+  // name in between; closing then lets the next writer of the file go on.
   if (ok) step(::rename(tmp.c_str(), path.c_str()) == 0);
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    errno = error;  // the reason of the first failure, for the caller's message
-  }
+  if (!ok) ::unlink(tmp.c_str());
+  step(::close(fd) == 0);
+  if (!ok) errno = error;  // the reason of the first failure, for the caller's message
   return ok;
 }
 

@@ -235,7 +235,7 @@ TEST_F(JsonConfigTest, SetStringKeepsOtherMembers) {
 }
 
 TEST_F(JsonConfigTest, SetStringNeverReplacesAnUnreadableFile) {
-  for (const std::string text : {std::string("{\"A\": \"1\","), "{\"A\":" + std::string(2000, '[')}) {
+  for (const std::string& text : {std::string("{\"A\": \"1\","), "{\"A\":" + std::string(2000, '[')}) {
     dir.write("config/sysset.json", text);
     EXPECT_FALSE(JsonConfigFile(path).SetString("A", "x"));
     EXPECT_EQ(dir.read("config/sysset.json"), text);

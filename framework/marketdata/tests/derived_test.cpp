@@ -30,7 +30,7 @@ class DerivedTest : public MdTest {
     MdTest::SetUp();
     TradingTimeRule_SetRules(*TradingTimeRule_Parse(kRules));
     Md_SetClock([] { return static_cast<std::time_t>(T(2025, 3, 11, 8, 0)); });
-    std::filesystem::create_directories(install / "hisdata/f");
+    std::filesystem::create_directories(std::string(install / "hisdata/f"));
     std::filesystem::create_directories(install / "hisdata/s");
   }
   void TearDown() override {
@@ -183,3 +183,20 @@ TEST(DataServerText, QuoteAndTickTextsOfAnyLength) {
 }
 
 }  // namespace
+
+// Today's bars are appended in whole records: the tail an append cut off by a
+// kill left behind is dropped by the next append, never read as a bar.
+TEST_F(MdTest, TodaysBarsAreAppendedWhole) {
+  const std::string file = install / "hisdata/f/rb2505-f-all.dat";
+  std::filesystem::create_directories(std::string(install / "hisdata/f"));
+  std::vector<TickValue> bars(3);
+  for (int i = 0; i < 3; ++i) bars[static_cast<size_t>(i)].tradeTime = 1741000000.0 + 60 * i;
+  WriteTodayKbarToFile(file, bars.data(), 2);
+  std::filesystem::resize_file(file, 2 * sizeof(TickValue) + 50);  // the next append was cut off
+  WriteTodayKbarToFile(file, bars.data() + 2, 1);
+  EXPECT_EQ(std::filesystem::file_size(file), 3 * sizeof(TickValue));
+  std::vector<TickValue> read;
+  ASSERT_TRUE(Kline_ReadBarFile(file, read));
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[2].tradeTime, 1741000120.0);
+}

@@ -75,7 +75,7 @@ TEST_F(SettingsTest, MissingKeysEmptyObjectsAndBrokenFiles) {
   EXPECT_NE(saved.find("\"strWaring\":\"\""), std::string::npos);
 
   const std::string market = UI_GetUserSettingFile(1);
-  for (const std::string text : {std::string("{}"), std::string(""), std::string("{ broken"), std::string("[1,2]"),
+  for (const std::string& text : {std::string("{}"), std::string(""), std::string("{ broken"), std::string("[1,2]"),
                                  std::string("42"), "{\"nSpeed\":" + std::string(1500, '[')}) {
     dir.write(market, text);
     MarketPlaybackSetting r;

@@ -15,9 +15,21 @@ std::string ErrorText(int error);
 
 // Write `data` as the whole file: into a temporary file beside it, flushed,
 // then renamed into place, so a crash leaves either the old or the new file.
-// The file keeps its permission bits when it existed (new files get `mode`).
-// False on failure, errno telling why.
+// The temporary file has one fixed name per file (TemporaryPathOf): what an
+// interrupted write left behind is taken over, and so removed, by the next
+// write of that file; writers of one file, in this or other processes, take
+// turns. The file keeps its permission bits when it existed (new files get
+// `mode`). False on failure, errno telling why.
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
+// "<path>.tmp-write", the temporary file of WriteFileAtomic.
+std::string TemporaryPathOf(const std::string& path);
+
+// Append whole records of `recordSize` bytes to a file of such records
+// (created 0644 when missing). A tail left by an append that was cut off
+// earlier (a kill, a full disk) is dropped first, so the file is whole records
+// again; an append that fails is taken back. Appenders of one file, in this
+// or other processes, take turns (an flock). False on failure, errno telling why.
+bool AppendRecords(const std::string& path, std::string_view records, size_t recordSize);
 
 // Append `text` to the file `path` (created with mode 0644 when missing; its
 // folder is not created) through a handle kept open between calls, since

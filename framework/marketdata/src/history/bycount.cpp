@@ -17,6 +17,7 @@
 #include "marketdata/dataserver.h"
 #include "marketdata/history.h"
 #include "marketdata/kline.h"
+#include "platform/fileio.h"
 
 using namespace md_history;
 
@@ -38,11 +39,12 @@ std::string Key(const std::string& code, char letter) { return code + "_" + lett
 }  // namespace
 
 void WriteTodayKbarToFile(const std::string& path, const TickValue* bars, int count) {
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) return;
-  const size_t written = count > 0 ? std::fwrite(bars, sizeof(TickValue), static_cast<size_t>(count), f) : 0;
-  if (written < 1) Log_Default("WriteTodayKbarToFile", "写入小时数据错误 strFileName=%s\r\r", path.c_str());
-  std::fclose(f);
+  // Whole records only: a tail torn off by an earlier cut-off append is
+  // dropped first, and an append that fails is taken back.
+  const std::string_view records(reinterpret_cast<const char*>(bars),
+                                 count > 0 ? static_cast<size_t>(count) * sizeof(TickValue) : 0);
+  if (count < 1 || !plat::AppendRecords(path, records, sizeof(TickValue)))
+    Log_Default("WriteTodayKbarToFile", "写入小时数据错误 strFileName=%s\r\r", path.c_str());
 }
 
 int Read_TodayJsonData(const std::string& code, char letter, std::vector<std::string>& urls,
