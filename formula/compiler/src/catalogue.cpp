@@ -43,14 +43,22 @@ std::string RowText(const Json::Value& row, const char* key) {
 }  // namespace
 
 bool FuncCatalogue::Load(const std::string& path, std::string& error) {
-  map_.clear();
-  const auto text = plat::ReadWholeFile(path);
-  if (!text) return true;
-  return LoadText(*text, error);
+  auto text = plat::ReadWholeFile(path);
+  if (!text) {
+    Clear();
+    return true;
+  }
+  if (loaded_ && loaded_->text == *text) {
+    if (!loaded_->ok) error = loaded_->error;
+    return loaded_->ok;
+  }
+  const bool ok = LoadText(*text, error);
+  loaded_ = Loaded{std::move(*text), ok, ok ? std::string() : error};
+  return ok;
 }
 
 bool FuncCatalogue::LoadText(const std::string& json, std::string& error) {
-  map_.clear();
+  Clear();
   Json::Value root;
   if (!plat::ParseJson(json, root)) return true;
   try {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,10 +42,16 @@ class FuncCatalogue {
   // Empties the catalogue and loads the file. A missing or unparsable file
   // leaves it empty and succeeds; a value of a wrong JSON type or a root or
   // member of the wrong shape fails with `error` set and the catalogue empty.
+  // The file is read at every call, but parsed again only when its text
+  // differs from the text loaded last (every compile asks for the catalogue,
+  // and the parse costs more than most compiles).
   bool Load(const std::string& path, std::string& error);
   // Loads from JSON text (same rules as Load).
   bool LoadText(const std::string& json, std::string& error);
-  void Clear() { map_.clear(); }
+  void Clear() {
+    map_.clear();
+    loaded_.reset();
+  }
 
   bool Contains(const std::string& name) const { return map_.count(name) != 0; }
   bool Get(const std::string& name, FuncCatalogueEntry& entry) const;
@@ -54,6 +61,13 @@ class FuncCatalogue {
 
  private:
   std::map<std::string, FuncCatalogueEntry> map_;
+  // The file text the catalogue holds, and how its load ended.
+  struct Loaded {
+    std::string text;
+    bool ok = true;
+    std::string error;
+  };
+  std::optional<Loaded> loaded_;
 };
 
 // One Function row of formula.db as the call translation needs it.

@@ -1,18 +1,22 @@
 // The compile driver and the library's exports.
 //
-// One compile: reload the function catalogue, cut the Function blocks off,
+// One compile: read the function catalogue (parsed again only when its text
+// changed), cut the Function blocks off,
 // compile each block as a user function (kind 1) and then the rest as the
 // formula. One pass: fold full-width characters, read the declarations,
 // substitute Chinese keywords and type words, check the Begin/End frame on a
 // comment-free copy, translate the body and let the makers write the texts.
 // The script is read from memory; the library writes no file and never ends
 // the host process: every failure is an error result.
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <exception>
 #include <mutex>
 #include <optional>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include "compiler.h"
 #include "platform/codepage.h"
@@ -252,38 +256,88 @@ namespace {
 // also in a sanitizer build. Only the pages a compile touches are used.
 constexpr size_t kCompileStack = size_t{256} << 20;
 
-// Runs `work` on a thread with that stack, so a host calling from a thread
-// with a small stack (a worker, a window thread) is as safe as any; the
-// caller waits. Exceptions come back to the caller.
+// The thread compiles run on: made once with that stack and kept, since
+// making a thread with such a stack at every compile costs more than most
+// compiles. A child process made by fork() has no such thread and makes its own.
+class CompileThread {
+ public:
+  static CompileThread& Get() {
+    static CompileThread thread;
+    return thread;
+  }
+
+  // Runs `job` on the thread and waits for it; false when no thread can be made.
+  bool Run(const std::function<void()>& job) {
+    std::unique_lock lock(m_lock);
+    if (m_owner != ::getpid()) {
+      pthread_attr_t attr;
+      pthread_attr_init(&attr);
+      pthread_attr_setstacksize(&attr, kCompileStack);
+      const int rc = pthread_create(&m_thread, &attr, &CompileThread::Main, this);
+      pthread_attr_destroy(&attr);
+      if (rc != 0) return false;
+      m_owner = ::getpid();
+    }
+    m_job = &job;
+    m_wake.notify_all();
+    m_wake.wait(lock, [this] { return m_job == nullptr; });
+    return true;
+  }
+
+  ~CompileThread() {
+    {
+      std::lock_guard lock(m_lock);
+      if (m_owner != ::getpid()) return;
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    pthread_join(m_thread, nullptr);
+  }
+
+ private:
+  CompileThread() = default;
+
+  static void* Main(void* arg) {
+    auto& self = *static_cast<CompileThread*>(arg);
+    std::unique_lock lock(self.m_lock);
+    for (;;) {
+      self.m_wake.wait(lock, [&self] { return self.m_job != nullptr || self.m_stop; });
+      if (self.m_job == nullptr) return nullptr;
+      const std::function<void()>* job = self.m_job;
+      lock.unlock();
+      (*job)();
+      lock.lock();
+      self.m_job = nullptr;
+      self.m_wake.notify_all();
+    }
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  const std::function<void()>* m_job = nullptr;
+  bool m_stop = false;
+  pid_t m_owner = 0;  // the process whose thread m_thread is; 0 none yet
+  pthread_t m_thread{};
+};
+
+// Runs `work` on the compile thread, so a host calling from a thread with a
+// small stack (a worker, a window thread) is as safe as any; the caller
+// waits. Exceptions come back to the caller.
 template <class Work>
 auto OnCompileStack(Work&& work) -> decltype(work()) {
   using Result = decltype(work());
-  struct Job {
-    Work* work;
-    std::optional<Result> result;
-    std::exception_ptr error;
-  } job{&work, std::nullopt, nullptr};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kCompileStack);
-  pthread_t thread;
-  const int rc = pthread_create(
-      &thread, &attr,
-      [](void* arg) -> void* {
-        Job& j = *static_cast<Job*>(arg);
-        try {
-          j.result.emplace((*j.work)());
-        } catch (...) {
-          j.error = std::current_exception();
-        }
-        return nullptr;
-      },
-      &job);
-  pthread_attr_destroy(&attr);
-  if (rc != 0) return work();  // no thread to be had: the caller's own stack
-  pthread_join(thread, nullptr);
-  if (job.error) std::rethrow_exception(job.error);
-  return std::move(*job.result);
+  std::optional<Result> result;
+  std::exception_ptr error;
+  const std::function<void()> job = [&] {
+    try {
+      result.emplace(work());
+    } catch (...) {
+      error = std::current_exception();
+    }
+  };
+  if (!CompileThread::Get().Run(job)) return work();  // no thread to be had: the caller's own stack
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
 }
 
 std::mutex& CompileMutex() {

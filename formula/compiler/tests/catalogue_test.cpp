@@ -116,6 +116,32 @@ TEST(Catalogue, WrongJsonTypesAreAClearErrorResult) {
   EXPECT_TRUE(r.out.strHeadCode.empty());
 }
 
+// The catalogue is read at every compile and taken anew when its text
+// changed, also to a text of the same size; a broken one fails every compile
+// until it is mended.
+TEST(Catalogue, EveryCompileSeesTheCatalogueAsItIsNow) {
+  const auto catalogue = [](const char* name) {
+    return std::string(R"({"a":[{"funcname":")") + name + R"(","para_type":"Numeric","para_name":"x","return":"Numeric"}]})";
+  };
+  LibFolder lib(catalogue("Alpha"));
+  const auto calls = [&lib](const char* name) {
+    return CompileIn(lib, Script("Vars Numeric X;", std::string("X = ") + name + "(1);")).rc;
+  };
+  EXPECT_EQ(calls("Alpha"), 0);
+  EXPECT_EQ(calls("Bravo"), 1);
+  lib.write("newFun.json", catalogue("Bravo"));
+  EXPECT_EQ(calls("Bravo"), 0) << "the same size, another text";
+  EXPECT_EQ(calls("Alpha"), 1);
+  lib.write("newFun.json", R"({"a":[{"funcname":"Bravo","return":5}]})");
+  for (int i = 0; i < 2; ++i) {
+    const auto r = CompileIn(lib, Script("Vars Numeric X;", "X = Bravo(1);"));
+    ASSERT_EQ(r.out.vecError.size(), 1u) << i;
+    EXPECT_EQ(r.out.vecError[0].nCode, 22) << "the broken catalogue, again at compile " << i;
+  }
+  lib.write("newFun.json", catalogue("Bravo"));
+  EXPECT_EQ(calls("Bravo"), 0);
+}
+
 TEST(Catalogue, FormulaDbLookups) {
   LibFolder lib("{}");
   FormulaDb db(lib.path() + "/formula.db");
