@@ -98,7 +98,8 @@ run_tests() {
   ctest --preset "$PRESET" -j "$jobs" --no-tests=error "$@"
 }
 
-# A longer run of one fuzz target (script_fuzz, quote_text_fuzz): its finds go
+# A longer run of one fuzz target (script_fuzz, json_fuzz, contracts_fuzz, unpack_fuzz,
+# ... : every suite_fuzz_target): its finds go
 # to a corpus folder in the build tree, crashes to build/fuzz-<name>-*.
 run_fuzz() {
   local name=${1:-script_fuzz} seconds=${2:-600}
@@ -110,10 +111,15 @@ run_fuzz() {
   fi
   local corpus=$BUILD_DIR/fuzz-$name-corpus seeds=()
   mkdir -p "$corpus"
-  # The seed corpus lives beside the target's source (<folder>/fuzz/corpus).
+  # The seed corpus lives beside the target's source (<folder>/fuzz/corpus/<name>
+  # where a folder has several targets, else <folder>/fuzz/corpus).
   local source
   source=$(find "$ROOT" -path "$ROOT/build*" -prune -o -name "$name.cpp" -path '*/fuzz/*' -print | head -1)
-  if [[ -n $source && -d $(dirname "$source")/corpus ]]; then seeds=("$(dirname "$source")/corpus"); fi
+  if [[ -n $source && -d $(dirname "$source")/corpus/$name ]]; then
+    seeds=("$(dirname "$source")/corpus/$name")
+  elif [[ -n $source && -d $(dirname "$source")/corpus ]]; then
+    seeds=("$(dirname "$source")/corpus")
+  fi
   # A dictionary of the input's words beside the source (<folder>/fuzz/<name>.dict).
   local dict=()
   if [[ -n $source && -f ${source%.cpp}.dict ]]; then dict=("-dict=${source%.cpp}.dict"); fi

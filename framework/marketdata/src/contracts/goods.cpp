@@ -142,7 +142,28 @@ Loaded Resolve(const Json::Value& root) {
   return out;
 }
 
+// The tables of a contract file's text; nothing, with `error`, for text that
+// is no contract file.
+std::optional<Loaded> LoadText(const std::string& text, std::string& error) {
+  Json::Value root;
+  if (!ParseObject(text, root, error)) return std::nullopt;
+  try {
+    return Resolve(root);
+  } catch (const Json::Exception& e) {
+    error = e.what();
+    return std::nullopt;
+  }
+}
+
 }  // namespace
+
+bool md_detail::ReadContractText(const std::string& text, ContractFileCounts& counts, std::string& error) {
+  const auto loaded = LoadText(text, error);
+  if (!loaded) return false;
+  counts = {loaded->exchanges.size(), 0, loaded->contracts.size()};
+  for (const auto& x : loaded->exchanges) counts.products += x.products.size();
+  return true;
+}
 
 void CFuturesInstrumentInfo::GetAndResolveGoods() {
   const char* origin = "CFuturesInstrumentInfo::GetAndResolveGoods";
@@ -160,16 +181,8 @@ void CFuturesInstrumentInfo::GetAndResolveGoods() {
     File_ReadFileByIndex(text, 0);
     if (text.empty())
       Log_Default(origin, "CommonInfo GetAndResolveGoods 无法获取合约数据文件 hy/RecGoods.ashx");
-    Json::Value root;
     std::string error;
-    std::optional<Loaded> loaded;
-    if (ParseObject(text, root, error)) {
-      try {
-        loaded = Resolve(root);
-      } catch (const Json::Exception& e) {
-        error = e.what();
-      }
-    }
+    std::optional<Loaded> loaded = LoadText(text, error);
     if (!loaded) {
       Log_Default(origin, "Instrument.json: %s", error.c_str());
       if (++attempts >= kParseAttempts) {

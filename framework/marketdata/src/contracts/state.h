@@ -72,4 +72,12 @@ void ResetBrokerState();
 // folder (kept unchanged when the download fails).
 bool DownloadFromBusiness(const std::string& path, const std::string& localFile);
 
+// What the text of a contract file holds, read as a load reads it but kept
+// apart from the tables (checks of the reader); false with `error` for text
+// that is no contract file.
+struct ContractFileCounts {
+  size_t exchanges = 0, products = 0, contracts = 0;
+};
+bool ReadContractText(const std::string& text, ContractFileCounts& counts, std::string& error);
+
 }  // namespace md_detail
