@@ -28,13 +28,23 @@ namespace {
 
 constexpr std::uint64_t kLimit = 1 << 20;
 
-const fs::path& Scratch() {
-  static const fs::path dir = [] {
+// A private folder for the run, removed when the run ends.
+struct ScratchDir {
+  fs::path path;
+  ScratchDir() {
     std::string pattern = (fs::temp_directory_path() / "unpack-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
-    return fs::path(pattern);
-  }();
-  return dir;
+    path = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+const fs::path& Scratch() {
+  static const ScratchDir dir;
+  return dir.path;
 }
 
 std::uintmax_t TreeBytes(const fs::path& dir, std::size_t& entries) {

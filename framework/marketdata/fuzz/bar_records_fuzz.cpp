@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "marketdata/kline.h"
@@ -15,13 +16,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string& Scratch() {
-  static const std::string dir = [] {
+// A private folder for the run, removed when the run ends.
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
     std::string pattern = (fs::temp_directory_path() / "bar-records-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return dir;
+    path = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+const std::string& Scratch() {
+  static const ScratchDir dir;
+  return dir.path;
 }
 
 }  // namespace
