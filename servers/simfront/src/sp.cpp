@@ -77,6 +77,9 @@ void Engine::SpLogin(Session& s, const Request& r) {
     s.account = account;
     s.userId = account->cfg.user;
   }
+  // The account and its positions come ahead of the login's events, so a
+  // question asked as soon as the login is reported finds them.
+  if (!code) SpPushAccount(*account);
   // Three connections and the login reply, the reply at the scenario's place
   // (a refusal after the connections).
   const int replyAt = code ? 3 : std::clamp(m_data.scenario.spLoginReplyAt, 0, 3);
@@ -89,8 +92,7 @@ void Engine::SpLogin(Session& s, const Request& r) {
     SpSend(s, "connecting", connection);
   }
   if (replyAt >= 3) SpSend(s, "login", reply);
-  if (code) return m_transport.Close(s.conn, code);
-  SpPushAccount(*account);
+  if (code) m_transport.Close(s.conn, code);
 }
 
 void Engine::SpAddOrder(Session& s, const Request& r) {

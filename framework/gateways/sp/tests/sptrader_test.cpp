@@ -303,10 +303,18 @@ TEST(SharpPoint, OneLoginMessageAfterThreeConnectionsAndTheReplyInAnyOrder) {
   for (const int replyAt : {0, 1, 2, 3}) {
     SCOPED_TRACE(replyAt);
     SpConnection c(Front({"spLoginReplyAt=" + std::to_string(replyAt)}));
+    // The account is asked for the moment the login is reported, on the
+    // library's thread: it is known by then, the answer comes at once.
+    auto forward = c.received.Receiver();
+    std::atomic<int> askedAtLogin{0};
+    c.gateway->SetCallBack([&](const TradeRspMsg* m) {
+      forward(m);
+      if (m->rspMsgType == MSG_LOGIN_SUCCESS) askedAtLogin = c.Send(COMMAND_QRY_ACCOUNT);
+    });
     c.LogIn();
-    // Everything the front sent at login has been handled once a query is answered.
-    EXPECT_EQ(c.Send(COMMAND_QRY_ACCOUNT), 1);
     ASSERT_TRUE(c.received.Wait(MSG_QRY_ACCOUNT));
+    EXPECT_TRUE(suitetest::WaitUntil([&] { return askedAtLogin == 1; }));
+    EXPECT_EQ(c.received.account.PreBalance, 100000.0);
     const auto logins = c.received.Of(MSG_LOGIN_SUCCESS);
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].strMsg, "SP登录成功");
