@@ -37,16 +37,22 @@ std::string BuiltProgram(const std::string& name) {
 
 pid_t StartUntilReady(const std::string& program, const std::vector<std::string>& args,
                       const std::string& readyFile) {
+  // A ready file left by an earlier attempt (one stopped just after it wrote
+  // it) would pass this program off as listening before it binds its ports.
+  std::error_code ec;
+  fs::remove(readyFile, ec);
   const auto started = plat::StartProcess(program, args);
   if (!started.ok()) return -1;
   bool exited = false;
+  // A loaded machine can take many seconds to start a program; stopping it
+  // early only starts another one on the same loaded machine.
   const bool up = WaitUntil(
       [&] {
         if (fs::exists(readyFile)) return true;
         if (plat::WaitProcess(started.pid, std::chrono::milliseconds(0))) exited = true;
         return exited;
       },
-      std::chrono::seconds(10));
+      std::chrono::seconds(60));
   if (up && !exited) return started.pid;
   if (!exited) plat::StopProcess(started.pid, std::chrono::milliseconds(0));
   return -1;

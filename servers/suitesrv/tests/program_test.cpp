@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -132,6 +133,27 @@ TEST(SuitesrvProgram, APortInUseIsNamedWithTheReason) {
                               " (web): " + std::strerror(EADDRINUSE)),
             std::string::npos)
       << srv.Errors();
+}
+
+// The fixtures start a server again on other ports when it cannot listen; the
+// ready file of an earlier attempt must not pass the new one off as started.
+TEST(SuitesrvProgram, AnOlderReadyFileDoesNotMakeAServerThatCannotListenReady) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 1), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  suitetest::TempDir dir;
+  const std::string ready = dir.path() + "/ready";
+  std::ofstream(ready) << R"({"web":1})";
+  auto args = OnlyWebOn(ntohs(addr.sin_port));
+  args.insert(args.end(), {"--data", dir.path() + "/data", "--ready", ready});
+  EXPECT_EQ(suitetest::StartUntilReady(suitetest::BuiltProgram("suitesrv"), args, ready), -1);
+  EXPECT_FALSE(plat::ReadWholeFile(ready).has_value());
+  ::close(fd);
 }
 
 TEST(SuitesrvProgram, ALogItCannotWriteIsReportedOnce) {

@@ -52,9 +52,9 @@ class SuiteServer {
   pid_t m_pid = -1;
 };
 
-// Start a server program and wait (10 s at most) until it has written
-// `readyFile`. Its pid, or -1 when it ended first or never got ready (then it
-// is stopped).
+// Start a server program and wait (60 s at most) until it has written
+// `readyFile` (an older file there is removed first). Its pid, or -1 when it
+// ended first or never got ready (then it is stopped).
 pid_t StartUntilReady(const std::string& program, const std::vector<std::string>& args,
                       const std::string& readyFile);
 
