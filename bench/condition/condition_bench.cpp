@@ -18,20 +18,20 @@
 #include "marketdata/instrumentconfig.h"
 #include "platform/installdir.h"
 #include "quotefeed/quote_record.h"
+#include "testing/suite_test.h"
 #include "trading/condition.h"
 #include "trading/tradeenv.h"
 
 namespace {
 
 class Conditions {
+  // Made first and removed last: the throw-away installation the run works in.
+  suitetest::TempInstallDir m_install;
+
  public:
   explicit Conditions(int count) {
-    char tmpl[] = "/tmp/conditionbench-XXXXXX";
-    m_dir = ::mkdtemp(tmpl);
-    std::filesystem::create_directories(m_dir + "/config");
-    plat::SetProgramDirOverride(m_dir);
-    std::ofstream(m_dir + "/config/InstrumentConfigSim.json")
-        << "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n";
+    m_install.write("config/InstrumentConfigSim.json",
+                    "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n");
     g_pInstrumentClass->ReadInstrumentConfigSim();
     // The simulated account: nothing is written to the condition file.
     tradeEnv = ENV_REAL_SIM;
@@ -68,13 +68,7 @@ class Conditions {
     Trade_GetConditions().DelAllCondition(false);
     tradeEnv = ENV_NONE;
     g_pInstrumentClass->Clear();
-    plat::SetProgramDirOverride("");
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
   }
-
- private:
-  std::string m_dir;
 };
 
 QuoteRecord Quote(const char* code, double last) {

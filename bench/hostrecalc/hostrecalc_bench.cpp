@@ -14,20 +14,19 @@
 #include "platform/installdir.h"
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
+#include "testing/suite_test.h"
 
 namespace {
 
 class Recalc {
+  // Made first and removed last: the throw-away installation the run works in.
+  suitetest::TempInstallDir m_install;
+
  public:
   explicit Recalc(int bars) {
-    char tmpl[] = "/tmp/hostrecalc-XXXXXX";
-    m_dir = ::mkdtemp(tmpl);
-    std::filesystem::create_directories(m_dir + "/system/error");
-    std::filesystem::create_directories(m_dir + "/config");
-    std::filesystem::create_directories(m_dir + "/system/formula");
-    plat::SetProgramDirOverride(m_dir);
-    std::filesystem::copy_file(MA_MODULE, m_dir + "/system/formula/hostma.so");
-    Pm_GetPolicyIdTable().strPath = m_dir + "/config/policyid.dat";
+    std::filesystem::create_directories(m_install / "system/formula");
+    std::filesystem::copy_file(MA_MODULE, m_install / "system/formula/hostma.so");
+    Pm_GetPolicyIdTable().strPath = m_install / "config/policyid.dat";
     Pm_Init("main", nullptr);
     m_key = Pm_NewOwnerKey();
     m_index = Pm_CreateIndicator(m_key, "system/formula/hostma.so", HIS_DATA, "", -1);
@@ -42,15 +41,11 @@ class Recalc {
   }
   ~Recalc() {
     Pm_Release();
-    plat::SetProgramDirOverride("");
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
   }
   bool Ok() const { return m_index >= 0; }
   double Run() { return Pm_CalPolicyAllBars(m_key, m_index, HIS_DATA); }
 
  private:
-  std::string m_dir;
   PolicyOwnerKey m_key = 0;
   int m_index = -1;
 };

@@ -24,6 +24,7 @@
 #include "marketdata/instrumentconfig.h"
 #include "platform/installdir.h"
 #include "quotefeed/quote_record.h"
+#include "testing/suite_test.h"
 #include "trading/policytrade.h"
 #include "trading/tradeenv.h"
 #include "trading/tradesim.h"
@@ -33,16 +34,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 class Market {
+  // Made first and removed last: the throw-away installation the run works in.
+  suitetest::TempInstallDir m_install;
+
  public:
   Market() {
-    char tmpl[] = "/tmp/localmatch-XXXXXX";
-    m_dir = ::mkdtemp(tmpl);
-    std::filesystem::create_directories(m_dir + "/system/error");
-    std::filesystem::create_directories(m_dir + "/config");
-    plat::SetProgramDirOverride(m_dir);
     if (std::getenv("LOCALMATCH_NOLOG") == nullptr) File_SetLogFilePath("system/error/formula.txt");
-    std::ofstream(m_dir + "/config/InstrumentConfigSim.json")
-        << "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n";
+    m_install.write("config/InstrumentConfigSim.json",
+                    "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n");
     g_pInstrumentClass->ReadInstrumentConfigSim();
     tradeEnv = ENV_REAL_SIM;
     Trade_GetPolicyTrade().ClearTradeData();
@@ -54,9 +53,6 @@ class Market {
     tradeEnv = ENV_NONE;
     g_pInstrumentClass->Clear();
     File_SetLogFilePath("");
-    plat::SetProgramDirOverride("");
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
   }
   static QuoteRecord Quote(double last, double bid, double ask, double time) {
     QuoteRecord q = quotefeed::EmptyQuote();
@@ -76,9 +72,6 @@ class Market {
     tv.dQuoteTime = 1717380000;
     return tv;
   }
-
- private:
-  std::string m_dir;
 };
 
 double Percentile(std::vector<double> v, double p) {

@@ -32,6 +32,7 @@
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
 #include "strategyhost/runpolicy.h"
+#include "testing/suite_test.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
 #include "trading/records.h"
@@ -74,25 +75,23 @@ class RecordingGateway final : public TradeBaseClass {
 };
 
 class Road {
+  // Made first and removed last: the throw-away installation the run works in.
+  suitetest::TempInstallDir m_install;
+
  public:
   explicit Road(int strategies) {
-    char tmpl[] = "/tmp/strategyroad-XXXXXX";
-    m_dir = ::mkdtemp(tmpl);
-    std::filesystem::create_directories(m_dir + "/system/error");
-    std::filesystem::create_directories(m_dir + "/config");
-    plat::SetProgramDirOverride(m_dir);
     File_SetLogFilePath("system/error/formula.txt");
-    std::filesystem::copy_file(SIGNAL_MODULE, m_dir + "/demo_C_indicator.so");
+    std::filesystem::copy_file(SIGNAL_MODULE, m_install / "demo_C_indicator.so");
     // The modules log beside the running program, as in an installation.
     std::error_code ec;
     std::filesystem::create_directories(
         std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "system/error", ec);
-    Pm_GetPolicyIdTable().strPath = m_dir + "/config/policyid.dat";
+    Pm_GetPolicyIdTable().strPath = m_install / "config/policyid.dat";
     Pm_Init("main", nullptr);
     // The real account of the trading core, with rb2410 in its contract table
     // and a latest quote, and entry 1 pointing at its order entry.
-    std::ofstream(m_dir + "/config/InstrumentConfigSim.json")
-        << "rb2410,SHFE,螺纹钢2410,rb,10,1,20231016,20231016,20241015,20241016,20241018,0.07,0.08,0\n";
+    m_install.write("config/InstrumentConfigSim.json",
+                    "rb2410,SHFE,螺纹钢2410,rb,10,1,20231016,20231016,20241015,20241016,20241018,0.07,0.08,0\n");
     g_pInstrumentClass->ReadInstrumentConfigSim();
     CPolicyTradeClass& trade = Trade_GetPolicyTrade();
     trade.DelTradeObj();
@@ -146,9 +145,6 @@ class Road {
     g_pInstrumentClass->Clear();
     Trade_GetSoundPlayer().Queue().Clear();
     File_SetLogFilePath("");
-    plat::SetProgramDirOverride("");
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
   }
 
   // Offers one quote to every strategy, as the model layer does; the time it was pushed.
@@ -168,7 +164,6 @@ class Road {
   std::vector<std::unique_ptr<RunPolicyClass>> m_policies;
 
  private:
-  std::string m_dir;
   QuoteRecord m_quote;
 };
 
