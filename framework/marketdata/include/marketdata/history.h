@@ -86,6 +86,9 @@ std::string DownloadBigPeriodHisFile(const std::string& code, char letter, const
                                      const std::string& urlName);
 void WriteTodayKbarToFile(const std::string& path, const TickValue* bars, int count);
 void Data_DeleteHisDataCache(int handle, const std::string& code, int cycleSeconds);
+// Forgets every walk of one requester (an empty entry for `handle`): its next
+// count-based read starts again from today's file.
+void Data_ResetRequestEntry(int handle);
 
 // --- playback slices ---
 struct HisDataSliceRequest {

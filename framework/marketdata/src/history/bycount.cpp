@@ -217,3 +217,8 @@ void Data_DeleteHisDataCache(int handle, const std::string& code, int cycleSecon
   const auto h = g_hisDataCache.find(handle);
   if (h != g_hisDataCache.end()) h->second.erase(Key(code, letter));
 }
+
+void Data_ResetRequestEntry(int handle) {
+  std::lock_guard guard(g_cacheLock);
+  g_hisDataCache[handle].clear();
+}

@@ -177,6 +177,15 @@ TEST_F(HistoryServerTest, NewestBarsAcrossTodaysFileAndOlderParts) {
   ASSERT_TRUE(Data_GetDataByCount(other, 8, 1));
   EXPECT_EQ(other.files.size(), 5u);
   EXPECT_EQ(partDownloads(), (std::vector<int>{1, 1, 2, 2}));
+  // A requester whose entry is emptied starts again from today's file
+  // instead of going on with older parts.
+  HisDataCountRequest next{"rb2505", 'f', 10, {}};
+  ASSERT_TRUE(Data_GetDataByCount(next, 7, 5));
+  EXPECT_NE(next.files, five.files);
+  Data_ResetRequestEntry(7);
+  HisDataCountRequest again{"rb2505", 'f', 10, {}};
+  ASSERT_TRUE(Data_GetDataByCount(again, 7, 5));
+  EXPECT_EQ(again.files, five.files);
 }
 
 TEST_F(HistoryServerTest, PlaybackSliceFromAStartDateAndBigPeriodRanges) {
