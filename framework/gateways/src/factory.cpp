@@ -1,7 +1,7 @@
 // The gateway factory: every gateway family of this build, by type.
 #include "gateways/factory.h"
 
-#include "gateways/cloud/simnewtrader.h"
+#include "gateways/cloud/fencangtrader.h"
 #include "gateways/ctp/ctptrader.h"
 #include "gateways/ctp/ctpvendor.h"
 #include "gateways/sp/sptrader.h"
@@ -12,6 +12,8 @@ std::unique_ptr<TradeBaseClass> Gateway_Create(int type) {
       return std::make_unique<SimNewTrader>();
     case GATEWAY_CTP:
       return std::make_unique<CTPTrader>();
+    case GATEWAY_FEN_CANG:
+      return std::make_unique<FenCangTrader>();
     case GATEWAY_SP:
       return std::make_unique<SPTrader>();
     case GATEWAY_RONG_HANG:
@@ -19,7 +21,7 @@ std::unique_ptr<TradeBaseClass> Gateway_Create(int type) {
     case GATEWAY_JIN_NIU:
       return std::make_unique<JinNiuTrader>();
     default:
-      // Type 2 joins with its gateway; any other type has none.
+      // Any other type has no gateway.
       return nullptr;
   }
 }

@@ -23,8 +23,6 @@
 namespace suitesrv {
 namespace {
 
-const char* const kCommandTopic = "QrxSimTradeServer";
-
 std::string NowText() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -121,8 +119,10 @@ void CloudTradeResponder::Start() {
   mosquitto_reconnect_delay_set(m_client, 1, 2, false);
   mosquitto_connect_async(m_client, m_options.brokerHost.c_str(), m_options.brokerPort, 30);
   mosquitto_loop_start(m_client);
-  std::fprintf(stderr, "suitesrv: cloud trade responder on %s:%d topic %s\n", m_options.brokerHost.c_str(),
-               m_options.brokerPort, kCommandTopic);
+  std::string topics;
+  for (const auto& topic : m_options.topics) topics += (topics.empty() ? "" : ", ") + topic;
+  std::fprintf(stderr, "suitesrv: cloud trade responder on %s:%d topics %s\n", m_options.brokerHost.c_str(),
+               m_options.brokerPort, topics.c_str());
 }
 
 void CloudTradeResponder::Stop() {
@@ -133,15 +133,18 @@ void CloudTradeResponder::Stop() {
   m_client = nullptr;
 }
 
-void CloudTradeResponder::OnConnect(struct mosquitto* client, void*, int rc) {
-  if (rc == 0) mosquitto_subscribe(client, nullptr, kCommandTopic, 2);
+void CloudTradeResponder::OnConnect(struct mosquitto* client, void* self, int rc) {
+  if (rc != 0) return;
+  for (const auto& topic : static_cast<CloudTradeResponder*>(self)->m_options.topics)
+    mosquitto_subscribe(client, nullptr, topic.c_str(), 2);
 }
 
 void CloudTradeResponder::OnMessage(struct mosquitto*, void* self, const struct mosquitto_message* message) {
   auto* responder = static_cast<CloudTradeResponder*>(self);
   if (!message || !message->payload) return;
   const std::string text(static_cast<const char*>(message->payload), static_cast<std::size_t>(message->payloadlen));
-  for (const auto& [topic, reply] : responder->Answer(text)) responder->Publish(topic, reply);
+  const std::string commandTopic = message->topic ? message->topic : "";
+  for (const auto& [topic, reply] : responder->Answer(text, commandTopic)) responder->Publish(topic, reply);
 }
 
 void CloudTradeResponder::Publish(const std::string& topic, const std::string& text) {
@@ -157,12 +160,13 @@ bool CloudTradeResponder::PasswordOk(const std::string& account, const std::stri
   return accounts[account].isString() && accounts[account].asString() == password;
 }
 
-std::vector<std::pair<std::string, std::string>> CloudTradeResponder::Answer(const std::string& envelopeText) {
+std::vector<std::pair<std::string, std::string>> CloudTradeResponder::Answer(const std::string& envelopeText,
+                                                                        const std::string& commandTopic) {
   std::vector<std::pair<std::string, std::string>> out;
   Json::Value envelope;
   Json::Value event(Json::objectValue);
   event["service"] = "cloudtrade";
-  event["topic"] = kCommandTopic;
+  event["topic"] = commandTopic;
   if (!plat::ParseJsonObject(envelopeText, envelope)) {
     event["error"] = "not a JSON object";
     event["bytes"] = static_cast<Json::UInt64>(envelopeText.size());

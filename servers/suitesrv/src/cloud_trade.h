@@ -1,6 +1,6 @@
 // The stand-in cloud trade server: on the MQTT broker given with
 // --trade-mqtt-port it takes the cloud gateways' command envelopes on
-// "QrxSimTradeServer" and answers on the topic named after the account:
+// "QrxSimTradeServer" (and the split-account topics) and answers on the topic named after the account:
 // login 1 (2 for a wrong password), keep-alive 43, orders 7 then 9 (filled at
 // the order price), cancels 11 (12 when the order is not working), order
 // failure 21, queries 22-27 (multi-part answers one record a part with
@@ -35,6 +35,9 @@ class Server;
 struct CloudTradeOptions {
   std::string brokerHost = "127.0.0.1";
   int brokerPort = 0;  // 0: no responder
+  // Command topics taken: the simulated-account and split-account servers'
+  // own, and the MOM server addresses a test names (--trade-topic).
+  std::vector<std::string> topics = {"QrxSimTradeServer", "QrxFenCangTradeServer"};
 };
 
 class CloudTradeResponder {
@@ -50,8 +53,10 @@ class CloudTradeResponder {
   // The test control routes.
   void AddControlRoutes(Server& server);
 
-  // One envelope; the replies as (topic, text) pairs, in order.
-  std::vector<std::pair<std::string, std::string>> Answer(const std::string& envelope);
+  // One envelope received on a command topic; the replies as (topic, text)
+  // pairs, in order.
+  std::vector<std::pair<std::string, std::string>> Answer(const std::string& envelope,
+                                                          const std::string& commandTopic);
 
  private:
   struct Order {

@@ -89,6 +89,13 @@ int main(int argc, char** argv) {
                  "MQTT broker port of the cloud trade responder (on --mqtt-host); it runs when given")
       ->check(plat::WholeNumber(0, 65535))
       ->type_name("PORT");
+  app.add_option_function<std::vector<std::string>>(
+         "--trade-topic",
+         [&cloud](const std::vector<std::string>& topics) {
+           cloud.topics.insert(cloud.topics.end(), topics.begin(), topics.end());
+         },
+         "a further command topic of the cloud trade responder (a MOM server address); repeatable")
+      ->type_name("TOPIC");
   app.footer("At start each server's address is printed on standard error as\n"
              "\"listening on HOST:PORT (server)\"; SIGTERM or SIGINT stops them.\n\n"
              "Exit status: 0 stopped by a signal; 1 a port could not be listened on (the reason is\n"

@@ -39,7 +39,7 @@ void ControlLine(Server& server, const Request& req, httplib::Response& res) {
 void AddUserRoutes(Server& server) {
   server.Get(kWeb, "/login/firmLogin.ashx", FirmLogin);
   server.Get(kWeb, "/User/ControlLine.ashx", ControlLine);
-  for (const char* path : {"/Settlement/userwin.ashx", "/trade/RecOrderMA.ashx", "/trade/UpdateOrderMA.ashx",
+  for (const char* path : {"/Settlement/userwin.ashx", "/trade/UpdateOrderMA.ashx",
                            "/Trade/RecOrder.ashx", "/trade/ModifyOrderMA.ashx", "/trade/DelOrderMA.ashx"})
     server.Get(kWeb, path, Report);
   server.Get(kWeb, "/user/UserFag.ashx", [](Server& s, const Request&, httplib::Response& res) {

@@ -154,6 +154,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddAccountRoutes(*this);
   AddUserDataRoutes(*this);
   AddCloudRoutes(*this);
+  AddWebDataRoutes(*this);
 }
 
 Server::~Server() {

@@ -173,6 +173,7 @@ void AddUserRoutes(Server& server);
 void AddAccountRoutes(Server& server);
 void AddUserDataRoutes(Server& server);
 void AddCloudRoutes(Server& server);
+void AddWebDataRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

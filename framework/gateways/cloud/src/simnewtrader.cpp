@@ -41,11 +41,18 @@ CloudServerSettings CloudServerSettings::FromServerTable() {
   if (s.webPort <= 0) s.webPort = 80;
   s.staticAddress = Data_StaticFileServerAddress() + "/staticfile";
   s.loginCountHost = s.webHost;
+  s.splitDefaultFront = File_GetConfigValue("SplitAccountFront");
+  if (s.splitDefaultFront.empty() && !s.webHost.empty()) s.splitDefaultFront = "tcp://" + s.webHost + ":1885";
   return s;
 }
 
-SimNewTrader::SimNewTrader()
-    : m_settings(CloudServerSettings::FromServerTable()), m_simOrderRef(NewInstanceRef()) {
+SimNewTrader::SimNewTrader() : SimNewTrader("QrxSimTradeServer", false) {}
+
+SimNewTrader::SimNewTrader(const std::string& serverTopic, bool momLookup)
+    : m_strServerTopic(serverTopic),
+      m_momLookup(momLookup),
+      m_settings(CloudServerSettings::FromServerTable()),
+      m_simOrderRef(NewInstanceRef()) {
   Log_Default("SimNewTrader::SimNewTrader", "启动的 m_simOrderRef=%d  ", m_simOrderRef);
   m_lastPositionQuery = Now();
 }
@@ -102,6 +109,11 @@ std::string SimNewTrader::Front() const {
 std::string SimNewTrader::UserName() const {
   std::lock_guard lock(m_lock);
   return m_strUserName;
+}
+
+std::string SimNewTrader::ServerTopic() const {
+  std::lock_guard lock(m_lock);
+  return m_strServerTopic;
 }
 
 std::string SimNewTrader::Broker() const {
@@ -310,7 +322,11 @@ void SimNewTrader::LoginToTradeServer(std::string front, const std::string& brok
   }
   Log_Default("SimNewTrader::LoginToTradeServer", "账户=%s  front=%s broker=%s m_strServerTopic=%s", account.c_str(),
               front.c_str(), broker.c_str(), topic.c_str());
-  Discover(front, account);
+  if (m_momLookup) {
+    if (!DiscoverMom(front, account)) return;
+  } else {
+    Discover(front, account);
+  }
   {
     std::lock_guard lock(m_lock);
     Log_Default("SimNewTrader::LoginToTradeServer", "账户=%s  m_strUrlPath=%s  ", account.c_str(),
@@ -321,6 +337,8 @@ void SimNewTrader::LoginToTradeServer(std::string front, const std::string& brok
     m_ctpInfo.strIp = front;
     m_ctpInfo.brokerID = broker;
     m_QryCodePositionData.clear();
+    // The lookup may have moved the account to another server's topic.
+    topic = m_strServerTopic;
     // A new login forgets the orders of the previous one; a login sent again
     // on the same connection keeps them (their fills may still come).
     if (connect) m_sentOrderRefs.clear();

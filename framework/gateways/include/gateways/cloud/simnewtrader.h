@@ -52,9 +52,15 @@ struct CloudServerSettings {
   std::string staticAddress;    // "host:port/prefix" of "update/simip.txt"
   int loginStatusPort = 1315;   // login-status and login-count services
   std::string loginCountHost;   // host of the login-count service
-  std::string splitDefaultFront;  // front of the split account
+  // Split accounts: the front a login starts from (setting
+  // "SplitAccountFront", default tcp://<business host>:1885) and the ports on
+  // the looked-up MOM server of its MQTT front and of its snapshot files.
+  std::string splitDefaultFront;
+  int momTradePort = 2005;
+  int momSnapshotPort = 1314;
   // From the server table: the business web server, the static file server
-  // ("<address>/staticfile"), the login-count service on the web host.
+  // ("<address>/staticfile"), the login-count service on the web host, the
+  // split account's default front.
   static CloudServerSettings FromServerTable();
 };
 
@@ -95,6 +101,17 @@ class SimNewTrader : public TradeBaseClass {
   // The trade server of the account: may change `front`; sets the snapshot
   // base address (empty when no list line serves the account).
   void Discover(std::string& front, const std::string& account);
+  // The split account's MOM lookup: on a usable answer the front, the command
+  // topic and the snapshot base become the MOM server's; false (one log
+  // line, the login ends) for an empty answer or one that is no plain host
+  // name or address.
+  bool DiscoverMom(std::string& front, const std::string& account);
+  // "A" and the 2nd to 7th characters of the account name.
+  static std::string MomKey(const std::string& account);
+  // True for a plain host name or IPv4 address (letters, digits, "-" and
+  // "." in labels of 1 to 63 characters, 253 at most).
+  static bool IsPlainHost(const std::string& text);
+  std::string ServerTopic() const;
   // A connection event or a reply text of the MQTT loop.
   void HandCloudCallBack(const std::string& text);
   static void OnMqttMessage(const std::string& text, void* gateway);
@@ -144,6 +161,12 @@ class SimNewTrader : public TradeBaseClass {
   MqttTrade& Mqtt() { return m_MqttCloudTradeServer; }
 
  protected:
+  // A gateway of the family with its own command topic; `momLookup`: logins
+  // find the server by the MOM lookup (the split account) instead of the
+  // server list.
+  SimNewTrader(const std::string& serverTopic, bool momLookup);
+
+  // Guarded by m_lock.
   std::string m_strServerTopic = "QrxSimTradeServer";
 
  private:
@@ -164,6 +187,7 @@ class SimNewTrader : public TradeBaseClass {
   // Emit the position-information answer (type 24) and empty the list.
   void DeliverPositions(TradeRspMsg msg);
 
+  const bool m_momLookup = false;
   CloudServerSettings m_settings;
   TradeMsgCallBack m_callBack;
   mutable std::mutex m_callBackLock;
