@@ -153,6 +153,11 @@ void Pm_SetHistorySource(PolicyHistorySource source) {
   Source().source = std::move(source);
 }
 
+PolicyHistorySource Pm_GetHistorySource() {
+  std::lock_guard guard(Source().lock);
+  return Source().source;
+}
+
 int Pm_HisBarRequestCount(int cycleSeconds, int requested) {
   int unitCount = 0;
   char unit = 0;
@@ -220,11 +225,4 @@ void Pm_ModalPlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
   if (run == S().runListMap.end()) return;
   const std::vector<int> runList = run->second;
   for (int index : runList) PlaybackStep(key, index, tick);
-}
-
-void Pm_HistoryPlaybackForModal(PolicyOwnerKey, const std::string&, const std::string&, const std::string&, int,
-                                int) {
-  static std::atomic<bool> said{false};
-  if (!said.exchange(true))
-    Log_Default("Pm_HistoryPlaybackForModal", "Pm_HistoryPlaybackForModal: 模型逐笔历史回放尚未提供");
 }

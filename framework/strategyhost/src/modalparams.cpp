@@ -23,6 +23,7 @@ struct ModalParams {
   std::mutex servicesLock;
   std::shared_ptr<const ModalServices> services = std::make_shared<ModalServices>();
   ModalLogicReader logicReader;
+  ModalLogicReader playbackReader;
 };
 
 ModalParams& Params() {
@@ -41,7 +42,7 @@ bool ReadLogic(int policyId, AutoTradeParam& record) {
   {
     ModalParams& p = Params();
     std::lock_guard guard(p.servicesLock);
-    reader = p.logicReader;
+    reader = policyId >= 1 ? p.logicReader : p.playbackReader;
   }
   return reader && reader(policyId, record);
 }
@@ -121,6 +122,12 @@ void Modal_SetLogicReader(ModalLogicReader reader) {
   p.logicReader = std::move(reader);
 }
 
+void Modal_SetPlaybackLogicReader(ModalLogicReader reader) {
+  ModalParams& p = Params();
+  std::lock_guard guard(p.servicesLock);
+  p.playbackReader = std::move(reader);
+}
+
 bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickValue& bar) {
   const char* fn = "Modal_CanOpen";
   const AutoTradeParam r = Modal_GetAutoTradeParam(policyId);
@@ -170,9 +177,10 @@ bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickVal
 
 bool Modal_ReadModalPosition(int policyId) {
   Log_Default("Modal_ReadModalPosition", "读取策略持仓 policyId=%d", policyId);
+  // History playback (ids below 1) reads the playing view's position into its record.
+  if (policyId < 1) policyId = -1;
   AutoTradeParam record = Modal_GetAutoTradeParam(policyId);
-  // History playback (ids below 1) keeps its logic position with the playback view.
-  if (policyId >= 1 && ReadLogic(policyId, record)) PutLogic(policyId, record);
+  if (ReadLogic(policyId, record)) PutLogic(policyId, record);
   const auto services = Services();
   return services->storePosition && services->storePosition(Modal_GetAutoTradeParam(policyId));
 }

@@ -16,6 +16,7 @@
 #include "marketdata/kline.h"
 #include "strategyhost/host.h"
 #include "strategyhost/mempool.h"
+#include "strategyhost/playback.h"
 #include "strategyhost/policyids.h"
 #include "store_state.h"
 #include "strategyhost/runimport.h"
@@ -335,6 +336,8 @@ bool Pm_ReleaseOwner(PolicyOwnerKey key) {
 }
 
 bool Pm_Release() {
+  // Playback threads run the view's instances: they end first.
+  Pm_StopAllPlayback();
   std::lock_guard guard(Pm_HostLock());
   for (auto& [key, list] : S().instanceMap)
     for (size_t i = 0; i < list.size(); ++i) {

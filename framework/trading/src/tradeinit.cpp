@@ -4,6 +4,7 @@
 #include "trading/tradedb.h"
 #include "trading/datastep.h"
 #include "strategyhost/modallist.h"
+#include "strategyhost/playback.h"
 #include "trading/tradesim.h"
 
 #include <atomic>
@@ -165,6 +166,8 @@ std::string Trade_Init() {
   Trade_InstallOrderEntry();
   Trade_InstallFormulaCallbacks();
   Trade_InstallModalServices();
+  // Fast history playback turns the order sounds off.
+  Pm_SetPlaybackSoundMuteFun(Trade_SetSoundMute);
   // The history download asks the trading core whether the network is usable.
   Data_SetNetCheckHook([] { return SysNetSpace::Sys_CheckNetIsError(); });
   Trade_GetTradeDb().DbInit("");

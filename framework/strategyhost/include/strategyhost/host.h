@@ -244,6 +244,7 @@ struct PolicyHistoryRequest {
 // tools set their own). The source fills the list with bar files, oldest first.
 using PolicyHistorySource = std::function<void(const PolicyHistoryRequest&, std::vector<std::string>& files)>;
 void Pm_SetHistorySource(PolicyHistorySource source);
+PolicyHistorySource Pm_GetHistorySource();
 // Bars asked for a series of `cycleSeconds` when `requested` bars are wanted:
 // minute series of 5 minutes and more, and second series, ask more so that
 // indicators start settled.
@@ -266,5 +267,9 @@ std::int64_t Pm_UseHisCalPolicyFromKbarNum(PolicyOwnerKey key, std::int64_t star
 bool Pm_PlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick);
 // The same for every instance of a model's owner, whatever its data type.
 void Pm_ModalPlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick);
+// A model's tick run over its history at full speed: every record of the
+// period's tick files, oldest first, goes to the model's bar series, its
+// imports and all imports, and the model's strategies run on it. Nothing is
+// delivered when the pool has no block; a file that cannot be had is skipped.
 void Pm_HistoryPlaybackForModal(PolicyOwnerKey key, const std::string& code, const std::string& start,
                                 const std::string& end, int cycle, int policyId);

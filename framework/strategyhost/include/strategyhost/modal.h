@@ -55,6 +55,9 @@ ModalServices Modal_GetServices();
 // when the id has no running strategy). Installed by the model list.
 using ModalLogicReader = std::function<bool(int policyId, AutoTradeParam& record)>;
 void Modal_SetLogicReader(ModalLogicReader reader);
+// Reads the logic position of the playing chart view (history playback's
+// ids below 1). Installed by the playback.
+void Modal_SetPlaybackLogicReader(ModalLogicReader reader);
 
 // May the model of `policyId` send this order? `bar` is the latest quote of
 // the contract (its close is the latest price). Refuses, with a log line and
@@ -68,7 +71,8 @@ void Modal_SetLogicReader(ModalLogicReader reader);
 bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickValue& bar);
 
 // Re-reads the strategy's logic position into the model's record and stores
-// the position row; true when the row was stored.
+// the position row; true when the row was stored. Ids below 1 read the
+// playing view's position into the playback record (-1).
 bool Modal_ReadModalPosition(int policyId);
 
 // The average price after a fill: `lots` added to `vol` held at `avg` (a
