@@ -37,7 +37,7 @@ struct PlaybackRecord {
   std::thread worker;
   std::atomic<bool> hasThread{false};
   std::atomic<int> bRunning{0};
-  PolicyOwnerKey ptr = 0;
+  PolicyOwnerKey ptr = 0;  // set once, when the record is made
   std::string strCode, strStartTime, strEndTime;
   std::atomic<int> state{kPlaybackPlaying};
   std::atomic<int> nMaxProgress{0};
@@ -68,7 +68,10 @@ PlaybackRecord& Record(PolicyOwnerKey ptr) {
   PlaybackMap& m = Map();
   std::lock_guard guard(m.lock);
   auto& slot = m.records[ptr];
-  if (!slot) slot = std::make_unique<PlaybackRecord>();
+  if (!slot) {
+    slot = std::make_unique<PlaybackRecord>();
+    slot->ptr = ptr;
+  }
   return *slot;
 }
 
@@ -188,14 +191,6 @@ void PlaybackThread(PlaybackRecord& r) {
   Pm_SetHandleDataType(ptr, REAL_DATA);
 }
 
-void JoinUnlessSelf(std::thread& worker) {
-  if (!worker.joinable()) return;
-  if (worker.get_id() == std::this_thread::get_id())
-    worker.detach();  // called from the thread's own call-back: it ends by itself
-  else
-    worker.join();
-}
-
 void StopRecord(PlaybackRecord& r) {
   std::thread worker;
   {
@@ -237,13 +232,25 @@ bool Pm_StartHistoryPlayback(PolicyOwnerKey ptr, const std::string& code, const 
     return true;
   });
   PlaybackRecord& r = Record(ptr);
+  std::thread last;
+  {
+    std::lock_guard guard(r.lock);
+    if (r.hasThread) return false;
+    // The thread of the last playback has ended, or ends right after its
+    // call-back: it is joined without the record's lock, which the call-back
+    // may take.
+    if (r.worker.joinable()) {
+      if (r.worker.get_id() == std::this_thread::get_id())
+        r.worker.detach();  // a start from that call-back: the thread ends by itself
+      else
+        last = std::move(r.worker);
+    }
+  }
+  if (last.joinable()) last.join();
   std::lock_guard guard(r.lock);
   if (r.hasThread) return false;
-  // The thread of the last playback has ended (or ends right after its call-back).
-  JoinUnlessSelf(r.worker);
   r.bRunning = 1;
   r.speed = std::clamp(speed, 0, kPlaybackMaxSpeed);
-  r.ptr = ptr;
   r.strCode = code;
   r.strStartTime = startTime;
   r.strEndTime = endTime;

@@ -300,6 +300,31 @@ TEST_F(HistoryPlayback, AStopFromInsideTheCallBackEndsThePlayback) {
   EXPECT_EQ(seen.Kinds(), (std::vector<int>{0, 1}));
 }
 
+TEST_F(HistoryPlayback, AViewStartsAgainFromItsEndCallBack) {
+  files = {WriteTicks("rb2505-t-20250304.dat", kT0, {{3500, 3499, 3501}})};
+  std::mutex lock;
+  std::condition_variable changed;
+  int ends = 0;
+  std::vector<int> kinds;
+  PlaybackCallback callback = [&](int kind, const TickValue*, PolicyOwnerKey) {
+    std::lock_guard guard(lock);
+    kinds.push_back(kind);
+    if (kind == kPlaybackEnd && ++ends == 1) {
+      // The status reads and a new start work from the end call-back.
+      EXPECT_TRUE(Pm_IsPlaybackStopped(view));
+      EXPECT_TRUE(Pm_StartHistoryPlayback(view, "rb2505", "20250304", "20250304", 0, callback, 0));
+    }
+    changed.notify_all();
+  };
+  ASSERT_TRUE(Pm_StartHistoryPlayback(view, "rb2505", "20250304", "20250304", 0, callback, 0));
+  {
+    std::unique_lock guard(lock);
+    changed.wait(guard, [&] { return ends == 2; });
+  }
+  Pm_StopPlayback(view);
+  EXPECT_EQ(kinds, (std::vector<int>{0, 1, 0, 1}));
+}
+
 TEST_F(HistoryPlayback, NoFilesOrNoViewEndAtOnce) {
   // No data files: the end call-back, nothing delivered.
   ASSERT_TRUE(Start("rb2505"));
