@@ -7,11 +7,13 @@
 #include "marketdata/tradingtime.h"
 #include "quote_road.h"
 #include "platform/cli.h"
+#include "platform/installdir.h"
 #include "strategy_road.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
-               "road (script to module to trades) and the quote road (MQTT quotes to bars).",
+               "road (script to module to trades), the quote road (MQTT quotes to bars) and the trading\n"
+               "road (a model of the strategy trading those quotes on a simulated broker account).",
                "suitedemo"};
   plat::SetUpCommandLine(app);
   app.footer("Exit status: 0 every road ran; 1 a road failed; 2 misuse.");
@@ -37,8 +39,20 @@ int main(int argc, char** argv) {
   File_GetSeverValue(host, port, SERVER_BUSINESS);
   std::printf("business server: %s:%d\n", host.c_str(), port);
   std::printf("log: %s%s\n", File_GetInstallDir().c_str(), File_GetLogFilePath().c_str());
+  // The demo works as its own user: its strategies are entered in that
+  // user's indicator list and its models' rows go to that user's database.
+  CFuturesInstrumentInfo::SetUserId(kDemoUserId, "", plat::SuiteVersion(), 0, "");
   RunStrategyRoad();
-  const bool scriptOk = RunScriptRoad();
-  const bool quotesOk = RunQuoteRoad();
-  return scriptOk && quotesOk ? 0 : 1;
+  std::string strategy = RunScriptRoad();
+  // MaCross: a fast and a slow average of the closes, one lot.
+  std::string params = "20/60/1";
+  if (strategy.empty()) {
+    std::printf("trading road: the script road failed, the hand-written probe trades instead\n");
+    params.clear();
+    if (EnterStrategyInList(plat::ProgramDir() + "/system/formula/sample/probe_trade.so", "probe_trade"))
+      strategy = "probe_trade";
+  }
+  bool tradingOk = false;
+  const bool quotesOk = RunQuoteRoad(strategy, params, tradingOk);
+  return !strategy.empty() && quotesOk && tradingOk ? 0 : 1;
 }

@@ -23,6 +23,8 @@
 #include "quotefeed/hq_api.h"
 #include "platform/process.h"
 #include "quotepub/tick_csv.h"
+#include "trading_road.h"
+#include "wait.h"
 
 namespace {
 
@@ -34,9 +36,11 @@ struct Received {
   std::atomic<bool> connected{false};
 };
 Received* g_received = nullptr;  // the adapter's callbacks are plain functions
+TradingRoad* g_trading = nullptr;  // set while the trading road takes the quotes
 
 void OnQuote(const QuoteRecord* quote) {
   if (!g_received || !quote) return;
+  if (g_trading) g_trading->OnQuote(*quote);
   std::lock_guard lock(g_received->mutex);
   const std::string code(quotefeed::InstrumentCode(*quote));
   ++g_received->count[code];
@@ -76,18 +80,9 @@ class QuoteAdapter {
   bool m_started = false;
 };
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 }  // namespace
 
-bool RunQuoteRoad() {
+bool RunQuoteRoad(const std::string& strategy, const std::string& params, bool& tradingOk) {
   const std::string dir = plat::ProgramDir();
   const std::vector<std::string> codes = {"rb2505", "cu2505"};
   std::printf("quote road: suitesrv's quote service replays the sample ticks through mosquitto to %s\n",
@@ -95,6 +90,17 @@ bool RunQuoteRoad() {
   try {
     mqtttest::MosquittoBroker broker;
     std::printf("  quote service: mosquitto on %s:%d\n", broker.host().c_str(), broker.port());
+    TradingRoad trading;
+    tradingOk = false;
+    bool trades = false;
+    if (strategy.empty()) {
+      std::printf("trading road: no listed strategy to run\n");
+    } else {
+      std::printf("trading road: a model of %s trades the replayed quotes on simfront's broker account\n",
+                  strategy.c_str());
+      trades = trading.Start(broker.host(), broker.port(), strategy, params);
+      if (trades) g_trading = &trading;
+    }
 
     std::map<std::string, size_t> expected;
     for (const auto& code : codes) {
@@ -104,6 +110,8 @@ bool RunQuoteRoad() {
     Received received;
     g_received = &received;
     bool ok = false;
+    bool replayed = false;
+    size_t tradedQuotes = 0;
     {
       QuoteAdapter adapter(dir + "/" + quotefeed::kLibraryFile);
       if (!adapter.ok() || !adapter.Init(broker.host(), broker.port())) {
@@ -145,6 +153,8 @@ bool RunQuoteRoad() {
           }
           ok = all;
           if (!all) std::printf("  not every quote arrived in time\n");
+          replayed = true;
+          tradedQuotes = received.count[TradingRoad::Code()];
           // The received quotes through the bar builder, as the data thread hands them on.
           for (const auto& code : codes) {
             KLine builder(code, 60, NOW_PRICE, 0);
@@ -163,9 +173,16 @@ bool RunQuoteRoad() {
         }
       }
     }
+    // The adapter is gone: no quote comes any more.
+    g_trading = nullptr;
     g_received = nullptr;
+    if (trades && replayed) {
+      std::printf("trading road, after the replay:\n");
+      tradingOk = trading.Finish(tradedQuotes);
+    }
     return ok;
   } catch (const std::exception& e) {
+    g_trading = nullptr;
     g_received = nullptr;
     std::printf("  the quote service did not start: %s\n", e.what());
     return false;

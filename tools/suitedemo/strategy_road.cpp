@@ -13,7 +13,11 @@
 #include <sstream>
 
 #include "buildrunner/buildrunner.h"
+#include "foundation/indicators.h"
+#include "foundation/install.h"
 #include "foundation/pathutil.h"
+#include "foundation/scriptdb.h"
+#include "foundation/userdata.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
 
@@ -70,7 +74,51 @@ void RunStrategyRoad() {
   RunModule(plat::ProgramDir() + "/" + module, bars, {});
 }
 
-bool RunScriptRoad() {
+bool EnterStrategyInList(const std::string& module, const std::string& name) {
+  const std::string userDir = Path_GetUserFormulaDir(kDemoUserId);
+  const fs::path install = File_GetInstallDir();
+  const fs::path target = install / userDir / (name + ".so");
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  // Copied beside under another name and renamed over the old module, so a
+  // half-copied file is never listed.
+  const fs::path partial = target.string() + ".partial";
+  fs::copy_file(module, partial, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(partial, target, ec);
+  if (ec) {
+    std::printf("  cannot enter %s in the indicator list: %s\n", name.c_str(), ec.message().c_str());
+    fs::remove(partial, ec);
+    return false;
+  }
+  // The module's property file goes with it.
+  const fs::path properties = fs::path(File_ModulePropertyFile(module));
+  if (fs::exists(properties, ec)) {
+    fs::copy_file(properties, target.parent_path() / properties.filename(), fs::copy_options::overwrite_existing,
+                  ec);
+  }
+  const std::string catalogue = Path_GetUserFormulaDbPath(kDemoUserId);
+  if (!fs::exists(install / catalogue, ec)) ScriptDB::CreateCatalogue(catalogue);
+  ScriptDB db;
+  if (!db.Open(catalogue)) {
+    std::printf("  cannot open the catalogue %s\n", catalogue.c_str());
+    return false;
+  }
+  // funcname/type/filename/compiled/para_type/para_name/return/displayname/-/isMain/detailInfo:
+  // a compiled strategy drawn on the price chart, its parameters read from the module.
+  db.DelFuncInfo(name);
+  const int added = db.AddFuncInfo(name + "/3/" + name + "/1///0/" + name + "/-/1/", 5, name);
+  db.Close();
+  File_SetUpdatePolicyFlag(kDemoUserId);
+  const std::string listed = File_GetIndicatorPath(name);
+  if (added <= 0 || listed != userDir + name + ".so") {
+    std::printf("  %s is not in the indicator list (catalogue %s)\n", name.c_str(), catalogue.c_str());
+    return false;
+  }
+  std::printf("  entered in user %s's indicator list as %s (%s)\n", kDemoUserId, name.c_str(), listed.c_str());
+  return true;
+}
+
+std::string RunScriptRoad() {
   const std::string dir = plat::ProgramDir();
   const std::string script = "system/formula/sample/MaCross.txt";
   const std::string bars = "system/formula/sample/night_session.csv";
@@ -81,7 +129,7 @@ bool RunScriptRoad() {
   std::string pattern = Path_GetUserTempDir() + "/build-MaCross-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
     std::printf("  no build folder: %s\n", std::strerror(errno));
-    return false;
+    return {};
   }
   const std::string build = pattern;
   struct RemoveAtEnd {
@@ -99,7 +147,7 @@ bool RunScriptRoad() {
   if (status != 0) {
     std::printf("  compile failed (exit status %d):\n", status);
     PrintIndented(output);
-    return false;
+    return {};
   }
   std::printf("  compiled to %s/MaCross.h and MaCross.cpp\n", build.c_str());
 
@@ -108,10 +156,10 @@ bool RunScriptRoad() {
   if (code != FORMULA_BUILD_OK || !fs::exists(module)) {
     std::printf("  build failed (code %d):\n", code);
     PrintIndented(output);
-    return false;
+    return {};
   }
   std::printf("  built %s\n", module.c_str());
   std::printf("  run over %s with Fast=5 Slow=20:\n", bars.c_str());
   RunModule(module, bars, {"--param", "Fast=5", "--param", "Slow=20"});
-  return true;
+  return EnterStrategyInList(module, "MaCross") ? "MaCross" : std::string();
 }

@@ -1,7 +1,19 @@
 #pragma once
 
+#include <string>
+
+// The user the demo works as: the strategies it builds are entered in this
+// user's indicator list, its models' rows go to this user's trade database.
+inline constexpr const char* kDemoUserId = "demo";
+
 // Run the hand-written trading probe over the sample bars and print its trades.
 void RunStrategyRoad();
 // Compile the sample strategy script, build it into a module, run it over the
-// sample bars and print its trades. False when a step failed (it says which).
-bool RunScriptRoad();
+// sample bars, print its trades and enter the module in the demo user's
+// indicator list. The listed name ("" when a step failed; it says which).
+std::string RunScriptRoad();
+// Enters a built strategy module in the demo user's indicator list under
+// `name` (a self-written strategy: the module in the user's formula folder,
+// a row of the user's catalogue, replacing an earlier one of that name).
+// False, said why, when a step failed.
+bool EnterStrategyInList(const std::string& module, const std::string& name);

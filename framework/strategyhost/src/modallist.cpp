@@ -257,6 +257,11 @@ void Modal_PushData(const QuoteRecord& quote) {
   for (const auto& model : L().models) model->PushData(quote);
 }
 
+std::uint64_t Modal_GetHandledQuotes(int index) {
+  ModelLock lock;
+  return ValidIndex(index) ? L().models[index]->HandledQuotes() : 0;
+}
+
 PolicyIndicatorInfo Modal_GetPolicyIndicatorInfo(int index) {
   ModelLock lock;
   return ValidIndex(index) ? L().models[index]->GetIndicatorInfo() : PolicyIndicatorInfo{};

@@ -278,6 +278,7 @@ void RunPolicyClass::Run() {
     if (!m_quoteQueue.WaitPop(quote, m_running)) continue;
     Data_QuoteToTick(quote, tick);
     Pm_UpdatePolicyOfKey(m_formulaPtr, tick);
+    m_handledQuotes.fetch_add(1);
   }
 }
 

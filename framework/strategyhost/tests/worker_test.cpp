@@ -123,6 +123,9 @@ TEST_F(StrategyWorker, AQuoteOfItsContractRunsTheStrategyOnTheWorkerAndItsOrderL
   EXPECT_TRUE(policy.PushData(Quote("cu2412", 1.7e9 + 1, 70000)));
   EXPECT_TRUE(policy.PushData(Quote("rb2410", 1.7e9 + 1, 3500)));
   ASSERT_TRUE(suitetest::WaitUntil([] { return OrderCount() >= 1; }));
+  // The worker counts the quotes it ran the strategy on: its own contract's only.
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return policy.HandledQuotes() >= 1; }));
+  EXPECT_EQ(policy.HandledQuotes(), 1u);
   policy.StopPolicy();
   EXPECT_FALSE(policy.WorkerRunning());
   std::lock_guard guard(g_ordersLock);

@@ -8,7 +8,8 @@
 // The demo's main job runs end to end on the laid-out installation: the
 // sample script compiles, builds into a module with g++ and trades; the sample
 // ticks reach the quote adapter through suitesrv's quote service and a real
-// MQTT broker, and become one-minute bars.
+// MQTT broker, and become one-minute bars; a model of the built strategy
+// trades those quotes on simfront's broker account through the trading core.
 TEST(Demo, RunsEveryRoadEndToEnd) {
   std::string out;
   EXPECT_EQ(plat::RunProgram(suitetest::BuiltSuiteDir() + "/suitedemo", {}, out), 0) << out;
@@ -21,4 +22,37 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
     EXPECT_GT(std::stoi(m[1]), 1000) << code;
     EXPECT_TRUE(std::regex_search(out, std::regex(code + R"(\s+\d+ one-minute bars)"))) << out;
   }
+
+  // The trading road: the model's fills came back from simfront, and its
+  // position as the fill lines add it up is the one of the position lines,
+  // of simfront's own answer and of the model's row in the trade database.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"((\d+) orders, (\d+) fills)"))) << out;
+  EXPECT_GE(std::stoi(m[2]), 1) << out;
+  int netLong = 0, netShort = 0, fills = 0;
+  const std::regex fill(R"(fill   #\d+ (\S+) (\d+) rb2505 @)");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), fill); it != std::sregex_iterator(); ++it) {
+    const std::string label = (*it)[1];
+    const int lots = std::stoi((*it)[2]);
+    ++fills;
+    if (label == "开多") netLong += lots;
+    else if (label == "平多") netLong -= lots;
+    else if (label == "开空") netShort += lots;
+    else if (label == "平空") netShort -= lots;
+    else ADD_FAILURE() << "unknown direction " << label;
+  }
+  EXPECT_EQ(fills, std::stoi(m[2]));
+  for (const std::string what : {"position lines", "simfront position"}) {
+    ASSERT_TRUE(std::regex_search(out, m, std::regex(what + R"(: rb2505 long (\d+) short (\d+))"))) << out;
+    EXPECT_EQ(std::stoi(m[1]), netLong) << what;
+    EXPECT_EQ(std::stoi(m[2]), netShort) << what;
+  }
+  ASSERT_TRUE(std::regex_search(
+      out, m, std::regex(R"(ModalOption row \(system/user/demo/tradeData\.db\): MaCross rb2505 1 minute\(s\): )"
+                         R"(long (\d+) @ \S+ short (\d+) @ \S+ total (\d+))")))
+      << out;
+  EXPECT_EQ(std::stoi(m[1]), netLong);
+  EXPECT_EQ(std::stoi(m[2]), netShort);
+  EXPECT_EQ(std::stoi(m[3]), netLong + netShort);
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(simfront account demo: balance \d+\.\d\d)"))) << out;
 }

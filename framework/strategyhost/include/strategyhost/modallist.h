@@ -10,6 +10,7 @@
 // strategy's call-back that holds the host lock.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ int Modal_GetModalPolicyId(int index);
 int Modal_GetModalCount();
 void Modal_ChangeModal(int index, int mode, bool refresh);
 void Modal_PushData(const QuoteRecord& quote);
+// Quotes the model's worker has run its strategy on (0 for an unknown index).
+std::uint64_t Modal_GetHandledQuotes(int index);
 PolicyIndicatorInfo Modal_GetPolicyIndicatorInfo(int index);
 void Modal_ModifyModalVar(int index, int modalLong, int modalShort, double longAvg, double shortAvg, int logicLong,
                           int logicShort, double logicLongAvg, double logicShortAvg);

@@ -161,4 +161,9 @@ class RunPolicyClass final : public PolicyManagerBaseClass {
   // Moves both instances to a contract and cycle, taking the block's values.
   void ApplyVar(const std::string& code, int cycle);
   PolicyIndicatorInfo GetIndicatorInfo();
+  // Quotes the worker has run the strategy on since the object was made.
+  std::uint64_t HandledQuotes() const { return m_handledQuotes.load(); }
+
+ private:
+  std::atomic<std::uint64_t> m_handledQuotes{0};
 };

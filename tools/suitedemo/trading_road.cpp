@@ -1,0 +1,518 @@
+// The trading road of the demo: a model of a listed strategy trades the
+// replayed quotes on the broker account of a simfront of its own, and the
+// demo prints what came of it.
+#include "trading_road.h"
+#include "wait.h"
+
+#include <json/json.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ctpapi/trader_fields.h"
+#include "foundation/install.h"
+#include "foundation/pathutil.h"
+#include "gateways/factory.h"
+#include "marketdata/contracts.h"
+#include "platform/installdir.h"
+#include "platform/process.h"
+#include "strategy_road.h"
+#include "strategyhost/modal.h"
+#include "strategyhost/modallist.h"
+#include "strategyhost/policyids.h"
+#include "trading/callback.h"
+#include "trading/datastep.h"
+#include "trading/policytrade.h"
+#include "trading/records.h"
+#include "trading/tradedb.h"
+#include "trading/tradeenv.h"
+#include "trading/tradeinit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCode = "rb2505";
+// The broker account of the demo's simfront (a stand-in on a loopback port).
+constexpr const char* kBroker = "9999";
+constexpr const char* kAccount = "demo";
+constexpr const char* kAccountPassword = "demo";
+// Ticks added to the model's order prices, so that an order still meets the
+// market a few quotes later, when it reaches the front.
+constexpr int kSlipTicks = 5;
+
+// What the gateway was told and answered, as the road prints it.
+struct OrderTrace {
+  int ref = -1;
+  int direction = 0;
+  int vol = 0;
+  double price = 0;
+  std::string reportNo;
+  int filled = 0;
+  bool answered = false;  // the front took it or refused it
+  bool ended = false;     // filled, cancelled or refused
+};
+
+class Observer {
+ public:
+  void Command(const TradeCommand& c) {
+    std::lock_guard lock(m_lock);
+    if (c.commandType >= COMMAND_SHORT_BUY && c.commandType <= COMMAND_LONG_SELL) {
+      OrderTrace& o = m_orders[c.orderRef];
+      o.ref = c.orderRef;
+      o.direction = c.commandType;
+      o.vol = c.vol;
+      o.price = c.price;
+      m_lines.push_back(Text("order  #%d %s %d %s @ %.2f", c.orderRef, Label(c.commandType).c_str(), c.vol,
+                             c.strCode.c_str(), c.price));
+    } else if (c.commandType == COMMAND_CANCEL_ORDER) {
+      m_lines.push_back(Text("cancel %s %s", c.strOrderSysID.c_str(), c.strCode.c_str()));
+    }
+  }
+  void Reply(const TradeRspMsg& r) {
+    std::lock_guard lock(m_lock);
+    auto order = [&]() -> OrderTrace* {
+      const auto it = m_orders.find(r.orderRef);
+      return it == m_orders.end() ? nullptr : &it->second;
+    };
+    switch (r.rspMsgType) {
+      case MSG_ENTRUST:
+      case MSG_SUBMIT_SUCCESS:
+        if (OrderTrace* o = order()) {
+          o->answered = true;
+          if (!r.strReportNo.empty()) o->reportNo = r.strReportNo;
+        }
+        break;
+      case MSG_TRADER:
+        if (OrderTrace* o = order()) {
+          o->answered = true;
+          o->filled += r.realTradeVolume;
+          o->ended = o->filled >= o->vol;
+          if (!r.strReportNo.empty()) o->reportNo = r.strReportNo;
+        }
+        ++m_fills;
+        m_filledLots[r.direction] += r.realTradeVolume;
+        m_lines.push_back(Text("fill   #%d %s %d %s @ %.2f (trade %s, %s)", r.orderRef, Label(r.direction).c_str(),
+                               r.realTradeVolume, r.strCode.c_str(), r.tradePrice, r.strTradeNo.c_str(),
+                               r.strTradeTime.c_str()));
+        break;
+      case MSG_CANCEL_ORDER_SUCCESS:
+        if (OrderTrace* o = order()) o->answered = o->ended = true;
+        m_lines.push_back(Text("cancelled #%d (%d of %d lots filled)", r.orderRef, r.tradedVolume, r.orderVolume));
+        break;
+      case MSG_SUBMIT_FAIL:
+      case MSG_ENTRUST_FAIL:
+      case MSG_ORDER_FAILE:
+        if (OrderTrace* o = order()) o->answered = o->ended = true;
+        m_lines.push_back(Text("refused #%d: %s", r.orderRef, r.strMsg.c_str()));
+        break;
+      case MSG_QRY_CODE_POSITION_INFO:
+        if (const auto* lines = static_cast<const std::vector<CThostFtdcInvestorPositionField>*>(r.pData)) {
+          m_frontLong = m_frontShort = 0;
+          for (const CThostFtdcInvestorPositionField& p : *lines) {
+            if (std::string(p.InstrumentID) != kCode) continue;
+            (p.PosiDirection == THOST_FTDC_PD_Short ? m_frontShort : m_frontLong) += p.Position;
+          }
+        }
+        ++m_positionAnswers;
+        break;
+      case MSG_QRY_ACCOUNT:
+        if (const auto* account = static_cast<const TradeAccountInfo*>(r.pData)) m_frontAccount = *account;
+        ++m_accountAnswers;
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::vector<OrderTrace> Orders() const {
+    std::lock_guard lock(m_lock);
+    std::vector<OrderTrace> out;
+    for (const auto& [ref, o] : m_orders) out.push_back(o);
+    return out;
+  }
+  std::vector<std::string> Lines() const {
+    std::lock_guard lock(m_lock);
+    return m_lines;
+  }
+  int Fills() const {
+    std::lock_guard lock(m_lock);
+    return m_fills;
+  }
+  // Lots of the fills on one side: opened less closed.
+  int NetLong() const { return NetLots(COMMAND_LONG_BUY, COMMAND_LONG_SELL); }
+  int NetShort() const { return NetLots(COMMAND_SHORT_BUY, COMMAND_SHORT_SELL); }
+  int PositionAnswers() const {
+    std::lock_guard lock(m_lock);
+    return m_positionAnswers;
+  }
+  int AccountAnswers() const {
+    std::lock_guard lock(m_lock);
+    return m_accountAnswers;
+  }
+  void FrontPosition(int& longLots, int& shortLots) const {
+    std::lock_guard lock(m_lock);
+    longLots = m_frontLong;
+    shortLots = m_frontShort;
+  }
+  TradeAccountInfo FrontAccount() const {
+    std::lock_guard lock(m_lock);
+    return m_frontAccount;
+  }
+
+ private:
+  int NetLots(int open, int close) const {
+    std::lock_guard lock(m_lock);
+    auto lots = [&](int direction) {
+      const auto it = m_filledLots.find(direction);
+      return it == m_filledLots.end() ? 0 : it->second;
+    };
+    return lots(open) - lots(close);
+  }
+  static std::string Label(int direction) { return Trade_GetDirectionLabel(direction); }
+  template <typename... Args>
+  static std::string Text(const char* format, Args... args) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, format, args...);
+    return buf;
+  }
+
+  mutable std::mutex m_lock;
+  std::map<int, OrderTrace> m_orders;
+  std::vector<std::string> m_lines;
+  std::map<int, int> m_filledLots;
+  int m_fills = 0;
+  int m_positionAnswers = 0, m_accountAnswers = 0;
+  int m_frontLong = 0, m_frontShort = 0;
+  TradeAccountInfo m_frontAccount;
+};
+
+// The CTP gateway with the road's observer on its way in and out.
+class ObservedGateway final : public TradeBaseClass {
+ public:
+  ObservedGateway(std::unique_ptr<TradeBaseClass> inner, Observer& observer)
+      : m_inner(std::move(inner)), m_observer(observer) {}
+  void Init(const TradeLoginInfo& login) override { m_inner->Init(login); }
+  bool StartFromConfig() override { return m_inner->StartFromConfig(); }
+  void Stop() override { m_inner->Stop(); }
+  void ClearData() override { m_inner->ClearData(); }
+  int SendCommand(const TradeCommand& command) override {
+    m_observer.Command(command);
+    return m_inner->SendCommand(command);
+  }
+  void SetCallBack(TradeMsgCallBack callBack) override {
+    m_inner->SetCallBack([this, callBack = std::move(callBack)](const TradeRspMsg* msg) {
+      if (msg) m_observer.Reply(*msg);
+      if (callBack) callBack(msg);
+    });
+  }
+  bool IsLogin() const override { return m_inner->IsLogin(); }
+  void Relogin() override { m_inner->Relogin(); }
+  std::string GetAccountId() const override { return m_inner->GetAccountId(); }
+  void SetUserName(const std::string& name) override { m_inner->SetUserName(name); }
+  void SetLoginInfo(InstrumentConfigInfo& info) override { m_inner->SetLoginInfo(info); }
+  void LoadAuthCode(const std::string& brokerName) override { m_inner->LoadAuthCode(brokerName); }
+
+ private:
+  std::unique_ptr<TradeBaseClass> m_inner;
+  Observer& m_observer;
+};
+
+// The terminal's data thread: every received quote through the data step, in order.
+class DataThread {
+ public:
+  DataThread() : m_thread([this] { Loop(); }) {}
+  ~DataThread() {
+    {
+      std::lock_guard lock(m_lock);
+      m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+  }
+  void Push(const QuoteRecord& quote) {
+    {
+      std::lock_guard lock(m_lock);
+      m_queue.push_back(quote);
+    }
+    m_wake.notify_one();
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock lock(m_lock);
+    for (;;) {
+      m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+      if (m_stop) return;
+      const QuoteRecord quote = m_queue.front();
+      m_queue.pop_front();
+      lock.unlock();
+      Logic_HandleQuote(quote);
+      lock.lock();
+    }
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::deque<QuoteRecord> m_queue;
+  bool m_stop = false;
+  std::thread m_thread;
+};
+
+// simfront with a data folder of the demo's own: the demo account without
+// earlier positions and the traded contract without price limits (the sample
+// week's prices leave the shipped contract's band).
+class DemoFront {
+ public:
+  ~DemoFront() {
+    if (m_pid > 0) plat::StopProcess(m_pid);
+    std::error_code ec;
+    if (!m_dir.empty()) fs::remove_all(m_dir, ec);
+  }
+  bool Start(const std::string& mqttHost, int mqttPort) {
+    std::string pattern = Path_GetUserTempDir() + "/demo-simfront-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return Fail("no data folder for simfront");
+    m_dir = pattern;
+    Write("accounts.json", std::string(R"({"accounts":[{"broker":")") + kBroker + R"(","user":")" + kAccount +
+                               R"(","password":")" + kAccountPassword +
+                               R"(","name":"演示账户","preBalance":1000000}]})");
+    Write("instruments.json",
+          R"({"instruments":[{"code":"rb2505","exchange":"SHFE","name":"螺纹钢2505","product":"rb",)"
+          R"("productClass":"1","multiple":10,"tick":1,"preSettlement":3500,"longMargin":0.1,"shortMargin":0.11,)"
+          R"("expireDate":"20250515","commission":{"openByMoney":0.0001,"closeByMoney":0.0001,)"
+          R"("closeTodayByMoney":0.0001}}]})");
+    const std::string ready = m_dir + "/ready.json";
+    const plat::SpawnResult started = plat::StartProcess(
+        plat::ProgramDir() + "/simfront", {"--port", "0", "--control", "0", "--data", m_dir, "--log",
+                                           m_dir + "/requests.log", "--ready", ready, "--mqtt-host", mqttHost,
+                                           "--mqtt-port", std::to_string(mqttPort)});
+    if (!started.ok()) return Fail("simfront did not start");
+    m_pid = started.pid;
+    Json::Value info;
+    const bool up = WaitFor(
+        [&] {
+          std::ifstream in(ready);
+          Json::CharReaderBuilder reader;
+          return in && Json::parseFromStream(reader, in, &info, nullptr) && info["port"].asInt() > 0;
+        },
+        std::chrono::seconds(60));
+    if (!up) return Fail("simfront did not get ready");
+    m_port = info["port"].asInt();
+    return true;
+  }
+  int Port() const { return m_port; }
+
+ private:
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(m_dir + "/" + name, std::ios::binary | std::ios::trunc) << text;
+  }
+  static bool Fail(const char* why) {
+    std::printf("  %s\n", why);
+    return false;
+  }
+  std::string m_dir;
+  pid_t m_pid = -1;
+  int m_port = 0;
+};
+
+}  // namespace
+
+struct TradingRoad::State {
+  Observer observer;
+  DemoFront front;
+  std::unique_ptr<DataThread> data;
+  bool tradingStarted = false;
+  int model = -1;
+  int policyId = -1;
+  std::string strategy;
+};
+
+TradingRoad::TradingRoad() : m(std::make_unique<State>()) {}
+
+TradingRoad::~TradingRoad() {
+  // No quote reaches the model or the trading core from here on.
+  m->data.reset();
+  Modal_Release();
+  if (m->tradingStarted) {
+    Trade_CloseTrade();
+    Trade_Exit();
+    Trade_GetPolicyTrade().SetGatewayFactory(Gateway_Create);
+  }
+}
+
+const char* TradingRoad::Code() { return kCode; }
+
+bool TradingRoad::Start(const std::string& mqttHost, int mqttPort, const std::string& strategy,
+                        const std::string& params) {
+  m->strategy = strategy;
+  if (!m->front.Start(mqttHost, mqttPort)) return false;
+  std::printf("  broker front: simfront on 127.0.0.1:%d, quotes from mosquitto on %s:%d\n", m->front.Port(),
+              mqttHost.c_str(), mqttPort);
+  // A fresh trade database for the demo user: its rows are the demo's own.
+  std::error_code ec;
+  fs::remove(fs::path(File_GetInstallDir()) / "system/user" / kDemoUserId / "tradeData.db", ec);
+  Trade_Init();
+  m->tradingStarted = true;
+  Trade_GetPolicyTrade().SetGatewayFactory([this](int type) -> std::unique_ptr<TradeBaseClass> {
+    std::unique_ptr<TradeBaseClass> gateway = Gateway_Create(type);
+    if (!gateway) return gateway;
+    return std::make_unique<ObservedGateway>(std::move(gateway), m->observer);
+  });
+  TradeLoginInfo login;
+  login.strFrontAddress = "tcp://127.0.0.1:" + std::to_string(m->front.Port());
+  login.strBrokerId = kBroker;
+  login.strUserId = kAccount;
+  login.strPassword = kAccountPassword;
+  login.strBrokerName = "模拟期货";
+  Trade_StartRealTrade(login);
+  std::string refused;
+  const bool in = WaitFor(
+      [&] {
+        LoginMessage message;
+        while (Trade_PopLoginMessage(message)) refused = message.text;
+        return Trade_IsRealLogin() || !refused.empty();
+      },
+      std::chrono::seconds(60));
+  if (!in || !refused.empty()) {
+    std::printf("  the broker login failed: %s\n", refused.empty() ? "no answer within 60 s" : refused.c_str());
+    return false;
+  }
+  std::printf("  logged in: broker %s account %s, real account over the CTP gateway (type %d)\n", kBroker, kAccount,
+              Trade_GetPolicyTrade().GetTradeType());
+
+  // No business web server runs in the demo: the first model's notice stays here.
+  Modal_SetFirstModelNotice([](int, const std::string&) {});
+  AutoTradeParam model;
+  model.strPolicyModel = strategy;
+  model.strCode = kCode;
+  model.nCycle = 1;
+  model.emCycleType = 60;
+  model.hrType = REAL_DATA;
+  model.emTradeMode = 1;
+  model.addJump = kSlipTicks;
+  model.startTime = std::time(nullptr);
+  model.strPolicyVar = params;
+  m->model = Modal_CreatModal(model);
+  if (m->model < 0) {
+    std::printf("  the model of %s was not created (%d)\n", strategy.c_str(), m->model);
+    return false;
+  }
+  m->policyId = model.nPolicyId;
+  Trade_SaveModalOption(Modal_GetAutoTradeParam(m->policyId));
+  Modal_StartModal(m->model);
+  std::printf("  model %d: %s on %s one-minute bars%s%s, %d ticks added to its order prices\n", m->policyId,
+              strategy.c_str(), kCode, params.empty() ? "" : ", parameters ", params.c_str(), kSlipTicks);
+  m->data = std::make_unique<DataThread>();
+  return true;
+}
+
+void TradingRoad::OnQuote(const QuoteRecord& quote) {
+  if (m->data) m->data->Push(quote);
+}
+
+bool TradingRoad::Finish(std::size_t quotes) {
+  Observer& seen = m->observer;
+  bool ok = WaitFor([&] { return Modal_GetHandledQuotes(m->model) >= quotes; }, std::chrono::seconds(120));
+  if (!ok) {
+    std::printf("  the model ran on %llu of %zu quotes\n",
+                static_cast<unsigned long long>(Modal_GetHandledQuotes(m->model)), quotes);
+  }
+  // Every order answered, then what still works is cancelled.
+  const auto allAnswered = [&] {
+    for (const OrderTrace& o : seen.Orders())
+      if (!o.answered) return false;
+    return true;
+  };
+  const auto allEnded = [&] {
+    for (const OrderTrace& o : seen.Orders())
+      if (!o.ended) return false;
+    return true;
+  };
+  ok = WaitFor(allAnswered, std::chrono::seconds(30)) && ok;
+  for (const OrderTrace& o : seen.Orders())
+    if (!o.ended && !o.reportNo.empty()) Trade_GetPolicyTrade().CancelOrder(o.reportNo);
+  if (!WaitFor(allEnded, std::chrono::seconds(30))) {
+    std::printf("  not every order came to an end\n");
+    ok = false;
+  }
+  // The fills reach the position book and the model through the message thread.
+  const auto booked = [&] {
+    int longLots = 0, shortLots = 0, total = 0;
+    Modal_GetModalPosition(m->policyId, longLots, shortLots, total);
+    return longLots == seen.NetLong() && shortLots == seen.NetShort();
+  };
+  if (!WaitFor(booked, std::chrono::seconds(30))) std::printf("  the model's position does not follow its fills\n");
+  // simfront's own view, asked straight through the gateway: the core's
+  // paced query queue may still hold the queries that followed the fills.
+  const auto ask = [&](int command, const std::function<int()>& answers) {
+    const int before = answers();
+    TradeCommand query;
+    query.commandType = command;
+    return WaitFor(
+        [&] {
+          // A query whose kind is still being answered is not sent: ask again.
+          TradeBaseClass* gateway = Trade_GetPolicyTrade().GetTradeObj();
+          return answers() > before ||
+                 (gateway && gateway->SendCommand(query) != kGatewayQueryBusy &&
+                  WaitFor([&] { return answers() > before; }, std::chrono::seconds(10)));
+        },
+        std::chrono::seconds(30));
+  };
+  if (!ask(COMMAND_QRY_POSITION, [&] { return seen.PositionAnswers(); }) ||
+      !ask(COMMAND_QRY_ACCOUNT, [&] { return seen.AccountAnswers(); })) {
+    std::printf("  simfront did not answer the position and account queries\n");
+    ok = false;
+  }
+
+  for (const std::string& line : seen.Lines()) std::printf("    %s\n", line.c_str());
+  const std::vector<OrderTrace> orders = seen.Orders();
+  std::printf("  %zu orders, %d fills\n", orders.size(), seen.Fills());
+  std::vector<PositionData> lines;
+  Trade_GetPolicyTrade().GetAllPositions(lines);
+  int bookLong = 0, bookShort = 0;
+  for (const PositionData& p : lines) {
+    if (p.strCode != kCode || p.vol == 0) continue;
+    (p.direction == 3 ? bookLong : bookShort) += p.vol;
+    std::printf("  position line: %s %s %d lots (closable %d, today %d) avg %.2f\n", p.strCode.c_str(),
+                p.direction == 3 ? "long" : "short", p.vol, p.canUseVol, p.todayCanUseVol, p.dPositionAvgPrice);
+  }
+  std::printf("  position lines: %s long %d short %d\n", kCode, bookLong, bookShort);
+  int frontLong = 0, frontShort = 0;
+  seen.FrontPosition(frontLong, frontShort);
+  std::printf("  simfront position: %s long %d short %d\n", kCode, frontLong, frontShort);
+  const TradeAccountInfo a = seen.FrontAccount();
+  std::printf("  simfront account %s: balance %.2f available %.2f margin %.2f commission %.2f close profit %.2f "
+              "position profit %.2f\n",
+              a.AccountID.c_str(), a.Balance, a.Available, a.CurrMargin, a.Commission, a.CloseProfit,
+              a.PositionProfit);
+  std::vector<AutoTradeParam> rows;
+  Trade_GetTradeDb().ReadAllModalOption(ENV_REAL, m->strategy, rows);
+  if (rows.empty()) {
+    std::printf("  no ModalOption row of %s in %s\n", m->strategy.c_str(), Trade_GetTradeDb().Path().c_str());
+    ok = false;
+  }
+  for (const AutoTradeParam& r : rows) {
+    std::printf("  ModalOption row (%s): %s %s %d minute(s): long %d @ %.2f short %d @ %.2f total %d\n",
+                Trade_GetTradeDb().Path().c_str(), r.strPolicyModel.c_str(), r.strCode.c_str(), r.nCycle,
+                r.nModalLongPosition, r.dModalLongPositionAvgPrice, r.nModalShortPosition,
+                r.dModalShortPositionAvgPrice, r.nModalTotalPosition);
+  }
+  if (seen.Fills() == 0) {
+    std::printf("  no fill came back\n");
+    ok = false;
+  }
+  return ok;
+}
