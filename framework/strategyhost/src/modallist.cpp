@@ -1,6 +1,7 @@
 // The running strategy models and the operations on them.
 #include "strategyhost/modallist.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -248,8 +249,9 @@ void Modal_ChangeModal(int index, int mode, bool refresh) {
     std::lock_guard guard(l.hooksLock);
     publisher = l.publisher;
   }
-  // The model's key is its policy id: stable for the model's life.
-  if (publisher) publisher(model.GetPolicyId(), text);
+  // The model's key is the low 32 bits of its start time, as in its option
+  // text and in the notice of its removal.
+  if (publisher) publisher(static_cast<int>(static_cast<std::uint32_t>(model.GetAutoTradeParam().startTime)), text);
 }
 
 void Modal_PushData(const QuoteRecord& quote) {

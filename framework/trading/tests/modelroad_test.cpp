@@ -2,7 +2,6 @@
 // model layer, fed by the data step, its order carries the model's policy id
 // to the local matcher, and the fill's position reaches the model's row in
 // the trade database.
-#include <filesystem>
 #include <mutex>
 
 #include "foundation/tradehooks.h"
@@ -13,34 +12,18 @@
 #include "trading/tradedb.h"
 #include "trading_fixture.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class ModelRoad : public StrategyHostTest {
+class ModelRoad : public ModelDbTest {
  protected:
   void SetUp() override {
-    OrderTest::SetUp();
-    StartHost(SIGNAL_MODULE);  // buys one lot at the close on every run
+    ModelDbTest::SetUp();
     Quote("rb2505", 3500, 3499, 3501);
-    fs::create_directories(install / "resource/Template");
-    fs::copy_file(fs::path(suitetest::BuiltSuiteDir()) / "resource/Template/tradeData.db",
-                  install / "resource/Template/tradeData.db");
-    Trade_GetTradeDb().Close();
-    tradeEnv = ENV_REAL_SIM;
-    Foundation_SetTradeEnvSource([] { return tradeEnv.load(); });
-    ASSERT_TRUE(Trade_GetTradeDb().DbInit());
-    Trade_InstallModalServices();
     feed = Logic_AddStrategyFeed([](const QuoteRecord& quote) { Modal_PushData(quote); });
   }
   void TearDown() override {
     Logic_RemoveStrategyFeed(feed);
-    Modal_Release();
-    Modal_SetServices({});
-    Trade_SetLocalMatcher(nullptr);
-    Trade_GetTradeDb().Close();
-    Foundation_SetTradeEnvSource(nullptr);
-    StrategyHostTest::TearDown();
+    ModelDbTest::TearDown();
   }
   int feed = -1;
 };
@@ -54,13 +37,7 @@ TEST_F(ModelRoad, TheModelsOrderAndFillReachItsStoredRow) {
     return true;
   });
   Modal_SetFirstModelNotice([](int, const std::string&) {});
-  AutoTradeParam model;
-  model.strPolicyModel = kDemoIndicatorName;
-  model.strCode = "rb2505";
-  model.nCycle = 1;
-  model.emCycleType = 60;
-  model.hrType = REAL_DATA;
-  model.startTime = 1717380000;
+  AutoTradeParam model = DemoModel();
   ASSERT_EQ(Modal_CreatModal(model), 0);
   ASSERT_GT(model.nPolicyId, 0);
   ASSERT_TRUE(Trade_SaveModalOption(Modal_GetAutoTradeParam(model.nPolicyId)));

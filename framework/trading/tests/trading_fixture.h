@@ -16,6 +16,7 @@
 #include "ctpapi/trader_fields.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/tradehooks.h"
 #include "gateways/tradebase.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataclass.h"
@@ -24,6 +25,7 @@
 #include "marketdata/kline.h"
 #include "strategyhost/host.h"
 #include "strategyhost/modal.h"
+#include "strategyhost/modallist.h"
 #include "strategyhost/policyids.h"
 #include "strategyhost/runpolicy.h"
 #include "testing/suite_test.h"
@@ -31,6 +33,7 @@
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
 #include "trading/records.h"
+#include "trading/tradedb.h"
 #include "trading/tradeenv.h"
 
 // Every command the trading manager hands over, with the test clock's time.
@@ -278,3 +281,43 @@ class StrategyHostTest : public OrderTest {
 
   suitetest::TempDir copies;
 };
+
+#ifdef SIGNAL_MODULE
+// The strategy host with the test module and the trade database made from
+// the built template, in the simulated account, the model layer pointed at
+// the database.
+class ModelDbTest : public StrategyHostTest {
+ protected:
+  void SetUp() override {
+    OrderTest::SetUp();
+    StartHost(SIGNAL_MODULE);  // buys one lot at the close on every run
+    std::filesystem::create_directories(install / "resource/Template");
+    std::filesystem::copy_file(std::filesystem::path(suitetest::BuiltSuiteDir()) / "resource/Template/tradeData.db",
+                               install / "resource/Template/tradeData.db");
+    Trade_GetTradeDb().Close();
+    tradeEnv = ENV_REAL_SIM;
+    Foundation_SetTradeEnvSource([] { return tradeEnv.load(); });
+    ASSERT_TRUE(Trade_GetTradeDb().DbInit());
+    Trade_InstallModalServices();
+  }
+  // A live one-minute model of the test module on rb2505.
+  static AutoTradeParam DemoModel() {
+    AutoTradeParam model;
+    model.strPolicyModel = kDemoIndicatorName;
+    model.strCode = "rb2505";
+    model.nCycle = 1;
+    model.emCycleType = 60;
+    model.hrType = REAL_DATA;
+    model.startTime = 1717380000;
+    return model;
+  }
+  void TearDown() override {
+    Modal_Release();
+    Modal_SetServices({});
+    Trade_SetLocalMatcher(nullptr);
+    Trade_GetTradeDb().Close();
+    Foundation_SetTradeEnvSource(nullptr);
+    StrategyHostTest::TearDown();
+  }
+};
+#endif  // SIGNAL_MODULE

@@ -44,8 +44,9 @@ void Modal_SetPlaybackParam(const AutoTradeParam& param, const std::string& code
 // Lots of a policy id's model position: long, short and total (also returned).
 int Modal_GetModalPosition(int policyId, int& longLots, int& shortLots, int& totalLots);
 void Modal_GetModalAvgPrice(int policyId, double& longAvg, double& shortAvg);
-// The model's publish text goes here when a mode change asks for a refresh
-// (the strategy-model notice client; unset: nothing is published).
+// The model's publish text goes here when a mode change asks for a refresh,
+// with the model's key (the low 32 bits of its start time): the strategy-model
+// notice client; unset: nothing is published.
 void Modal_SetCodeListPublisher(std::function<void(int key, const std::string& text)> publisher);
 // The web notice of the first model (contract information request type 4);
 // the default sends it to the business web server, tests set their own.

@@ -81,6 +81,9 @@ std::string Trade_ModalOptionToText(const AutoTradeParam& param);
 bool Trade_DelModalOption(const AutoTradeParam& param);
 bool Trade_ModifyModalPosition(const AutoTradeParam& param);
 bool Trade_ModifyModalData(const AutoTradeParam& param);
-// Points the model layer at the trade database, the trade lists and the
-// user's messages (the trading start calls it).
+// Points the model layer at the trade database, the trade lists, the user's
+// messages and the strategy-model notice client (the trading start calls it).
 void Trade_InstallModalServices();
+// The terminal's shutdown, before the strategy host is released: a notice
+// that each strategy model has ended (a 1505 request per model).
+void Trade_NotifyModelsEnded();
