@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -90,6 +91,9 @@ std::string BarText(size_t count) {
 struct Road {
   ~Road() {
     std::error_code ec;
+    // BACKTEST_KEEP=1 leaves the modules and the bar file for a profiler's report.
+    const char* keep = std::getenv("BACKTEST_KEEP");
+    if (keep != nullptr && std::string(keep) == "1") return;
     if (!folder.empty()) fs::remove_all(folder, ec);
   }
   std::string folder;

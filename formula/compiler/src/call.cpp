@@ -243,24 +243,61 @@ void Compiler::MakePlainCall(const std::string& n, SyntaxNode& node, const std::
   }
 }
 
+std::vector<std::string> Compiler::SeriesInputMembers(const std::string& name, const FunctionInfo& info) const {
+  std::vector<std::string> members;
+  // The run-time's crossings read their two series through inputs named like their parameters.
+  const bool crossing = info.kind != 0 && (name == "CrossOver" || name == "CrossUnder");
+  if (!crossing && info.kind != 0) return members;
+  for (const auto& [type, param] : info.params) members.push_back(type == kNumericSeries ? param : std::string());
+  return members;
+}
+
+void Compiler::BindSeriesInputs(const std::string& object, const std::vector<std::string>& params,
+                                const std::vector<std::string>& argTexts) {
+  static constexpr std::pair<const char*, const char*> kBarPrices[] = {{"Data(0).Open(0)", "SeriesInput::kOpen"},
+                                                                       {"Data(0).High(0)", "SeriesInput::kHigh"},
+                                                                       {"Data(0).Low(0)", "SeriesInput::kLow"},
+                                                                       {"Data(0).Close(0)", "SeriesInput::kClose"}};
+  for (size_t i = 0; i < params.size() && i < argTexts.size(); ++i) {
+    if (params[i].empty()) continue;
+    const std::string& t = argTexts[i];
+    std::string source;
+    for (const auto& [text, price] : kBarPrices)
+      if (t == text) source = std::string("FollowBars(") + price + ")";
+    // The newest bar of a series variable of this class.
+    const std::string head = "NsRight(", tail = ",0)";
+    if (source.empty() && t.size() > head.size() + tail.size() && t.compare(0, head.size(), head) == 0 &&
+        t.compare(t.size() - tail.size(), tail.size(), tail) == 0) {
+      const std::string name = t.substr(head.size(), t.size() - head.size() - tail.size());
+      for (const auto& v : maker_.GetVarMaker().GetVars())
+        if (v.nType == kNumericSeries && v.strName == name) source = "Follow(" + name + ")";
+    }
+    if (!source.empty()) maker_.AddInputBinding(object + "." + params[i] + "." + source + ";");
+  }
+}
+
 void Compiler::MakeFunctionObjectCall(const std::string& n, SyntaxNode& node, const std::vector<NodePtr>& args,
                                       const FunctionInfo& info) {
   const std::string k = info.cppName.empty() ? n : info.cppName;
   const std::string o = MemberObjectName(k);
   maker_.AddFunMember(k, o);
   std::string c = o + ".Calculate(", pre;
+  std::vector<std::string> plainArgs;  // "" for an argument with statements of its own
   bool first = true;
   for (const auto& a : args) {
     if (!first) c += ",";
     if (!a->pText2.empty()) {
       pre += a->pText;
       c += TabsToBlanks(a->pText2);
+      plainArgs.emplace_back();
     } else {
-      c += BareFunctionArgument(a->pText);
+      plainArgs.push_back(BareFunctionArgument(a->pText));
+      c += plainArgs.back();
     }
     first = false;
   }
   c += ")";
+  BindSeriesInputs(o, SeriesInputMembers(info.kind == 0 ? n : k, info), plainArgs);
   const std::string r = TabsToBlanks(o + "_");
   node.pText = pre + r + "=" + c + ";\n";
   node.pText2 = r;

@@ -170,6 +170,13 @@ class Compiler {
   void MakeBareCall(SyntaxNode& node, const std::string& name);
   void MakeBareFunctionObject(SyntaxNode& node, const std::string& name);
   std::string BareFunctionArgument(const std::string& text) const;
+  // Point the series inputs of a function object at the caller's series or
+  // bar prices its arguments read (params: the input members by position).
+  void BindSeriesInputs(const std::string& object, const std::vector<std::string>& params,
+                        const std::vector<std::string>& argTexts);
+  // The input members of the series parameters of a user function or of the
+  // run-time class `name` ("" for other parameters; none for other classes).
+  std::vector<std::string> SeriesInputMembers(const std::string& name, const FunctionInfo& info) const;
 
   // State of the process (kept between compiles).
   bool debug_ = false;

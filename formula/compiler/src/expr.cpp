@@ -208,6 +208,7 @@ std::string Compiler::MakeOperatorText(const std::string& l, const std::string& 
     const std::string cls = NameEquals(op, "CrossOver", true) ? "CrossOver" : "CrossUnder";
     const std::string name = MemberObjectName(cls);
     maker_.AddFunMember(cls, name);
+    BindSeriesInputs(name, {"Price1", "Price2"}, {l, r});
     return name + ".Calculate(" + l + "," + r + ")";
   }
   return l + " " + op + " " + r;

@@ -68,6 +68,7 @@ std::string ReturnWordOf(int code) {
 
 void FunMaker::Reset() {
   members_.clear();
+  bindings_.clear();
   classes_.clear();
   counter_ = 1;
   text_ = "public:\n";
@@ -109,7 +110,10 @@ void ParamMaker::Reset() {
 std::string ParamMaker::MakeMembers() const {
   std::string out;
   for (const auto& p : params_)
-    if (kind_ != 1 || IsSeriesType(p.nType)) out += T1 + TypeNameFromCode(p.nType) + "  " + p.strName + ";\n";
+    if (kind_ == 1 && p.nType == kNumericSeries)
+      out += T1 + "SeriesInput  " + p.strName + ";\n";  // reads the caller's series where it can
+    else if (kind_ != 1 || IsSeriesType(p.nType))
+      out += T1 + TypeNameFromCode(p.nType) + "  " + p.strName + ";\n";
   return out;
 }
 
@@ -353,6 +357,7 @@ std::string TB2CPPMaker::MakeConstructor() const {
     out += T2 + "FORMULA_INIT\n" + T2 + "m_strCompileEngineVer=\"" + EscapeCppString(engineVer_) + "\";\n";
   else
     out += T2 + "FUN_INIT\n";
+  for (const auto& b : funs_.GetBindings()) out += T2 + b + "\n";
   return out + T1 + "}\n";
 }
 

@@ -38,9 +38,13 @@ class FunMaker {
   const std::string& GetText() const { return text_; }
   const std::vector<Member>& GetMembers() const { return members_; }
   const std::vector<Member>& GetClasses() const { return classes_; }
+  // A statement of the constructor that points a member's input at its source.
+  void AddBinding(const std::string& statement) { bindings_.push_back(statement); }
+  const std::vector<std::string>& GetBindings() const { return bindings_; }
 
  private:
   std::vector<Member> members_;
+  std::vector<std::string> bindings_;
   std::vector<Member> classes_;
   int counter_ = 1;
   std::string text_ = "public:\n";
@@ -104,6 +108,7 @@ class TB2CPPMaker {
   void AddParamName(const std::string& n) { params_.AddName(n); }
   bool AddVar(const SyntaxVarInfo& v) { return vars_.Add(v); }
   bool AddFunMember(const std::string& cls, const std::string& member) { return funs_.Add(cls, member); }
+  void AddInputBinding(const std::string& statement) { funs_.AddBinding(statement); }
   bool AddIndicator(const std::string& key, const std::string& value);
   void AddTimeValueKey(const std::string& key);
   const std::vector<std::string>& GetTimeValueKeys() const { return timeKeys_; }

@@ -126,6 +126,63 @@ End
   EXPECT_GT(lines["Crosses"].back(), 0);
 }
 
+TEST_F(BuildTest, SeriesArgumentsReadAsTheValuesOfEachCall) {
+  // A function's series parameter holds the value of each call: a call made
+  // on every other bar sees every other value, and a caller's series changed
+  // after the call still reads as it was handed over.
+  const std::string script = R"(
+Function Numeric Back2
+Params
+  NumericSeries Price(0);
+Begin
+  Return Price[2];
+End
+EndFunction
+
+Vars
+  NumericSeries s(0);
+  NumericSeries evens(0);
+  NumericSeries late(0);
+  NumericSeries kept(0);
+Begin
+  s = Close;
+  If (CurrentBar % 2 == 0)
+  {
+    evens = Back2(s);
+  }
+  late = Back2(Close);
+  kept = Back2(s);
+  s = 0;
+  PlotNumeric("Evens", evens);
+  PlotNumeric("Late", late);
+  PlotNumeric("Kept", kept);
+End
+)";
+  std::string out;
+  ASSERT_EQ(Build(script, "EveryOther", out), 0) << out;
+  std::ostringstream csv;
+  csv << "time,open,high,low,close,volume,openinterest\n";
+  std::vector<double> closes;
+  for (int i = 0; i < 40; ++i) {
+    const double c = 3000 + (i * 37) % 101;
+    closes.push_back(c);
+    char line[128];
+    std::snprintf(line, sizeof line, "2024-03-04 09:%02d:00,%.0f,%.0f,%.0f,%.0f,100,20000\n", i, c, c, c, c);
+    csv << line;
+  }
+  const auto plots = Run(dir.path() + "/EveryOther.so", Write("bars.csv", csv.str()), {}, "plot");
+  std::map<std::string, std::vector<double>> lines;
+  for (const auto& p : plots) lines[p["name"].asString()].push_back(p["value"].isNull() ? NAN : p["value"].asDouble());
+  ASSERT_EQ(lines["Evens"].size(), closes.size());
+  ASSERT_EQ(lines["Late"].size(), closes.size());
+  ASSERT_EQ(lines["Kept"].size(), closes.size());
+  for (size_t i = 4; i < closes.size(); ++i) {
+    EXPECT_EQ(lines["Evens"][i], closes[i - i % 2 - 4]) << i;
+    EXPECT_EQ(lines["Late"][i], closes[i - 2]) << i;
+    EXPECT_EQ(lines["Kept"][i], closes[i - 2]) << i;
+  }
+}
+
 TEST_F(BuildTest, TheTradingProbeAsAScriptTradesLikeTheProbe) {
   const std::string script = R"(Params
   Numeric Lots(1);

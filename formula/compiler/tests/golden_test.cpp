@@ -100,7 +100,7 @@ TEST(Golden, UserFunctionClass) {
   ASSERT_EQ(o.rc, 0) << o.error();
   EXPECT_EQ(o.out.strHeadCode,
             "class IsUp:public FunTemplate\n{\n"
-            "public:\n\tNumericSeries  Price;\n"
+            "public:\n\tSeriesInput  Price;\n"
             "public:\n\tvoid InitVar()\n\t{\n\t\tif(GetUpdateStatus())\n\t\t{\n\t\t}\n\t}\n"
             "\tvoid FirstInitVar()\n\t{\n\t}\n"
             "public:\n\tvoid USE_MAP\n\t{\n\t}\n"
@@ -188,6 +188,30 @@ TEST(Golden, UserFunctionsAndPlotKeys) {
   EXPECT_NE(o.out.strCppCode.find("Numeric  G::MyFun::Calculate(Numeric  N)\n"), std::string::npos);
   EXPECT_EQ(o.out.vecNames1, (std::vector<std::string>{"SummationFC", "MyFun"}));
   EXPECT_EQ(o.out.vecNames2, std::vector<std::string>{"\"MA5\""});
+}
+
+TEST(Golden, SeriesArgumentsAreReadWhereTheCallerKeepsThem) {
+  // A series variable of the caller and a price of the bars are handed to the
+  // function object's inputs once, in the constructor; other arguments are not.
+  const std::string script =
+      "Function Numeric Back\nParams NumericSeries P(0);\nNumericSeries Q(0);\nBegin\nReturn P[1] + Q[1];\nEnd\n"
+      "EndFunction\n"
+      "Vars NumericSeries A(0); NumericSeries B(0); Numeric X(0); Bool F(False);\nBegin\n"
+      "A = Close;\nX = Back(High, A);\nX = Back(Close + 1, X);\nF = CrossOver(A, B);\nF = A CrossUnder Low;\nEnd\n";
+  auto o = Gen(script);
+  ASSERT_EQ(o.rc, 0) << o.error();
+  const std::string head = o.out.strHeadCode;
+  EXPECT_NE(head.find("\tSeriesInput  P;\n\tSeriesInput  Q;\n"), std::string::npos) << head;
+  const std::string ctor = "\t\tFORMULA_INIT\n\t\tm_strCompileEngineVer=\"V1.1\";\n"
+                           "\t\tback_syntaxtag1.P.FollowBars(SeriesInput::kHigh);\n"
+                           "\t\tback_syntaxtag1.Q.Follow(A);\n"
+                           "\t\tcrossover_syntaxtag3.Price1.Follow(A);\n"
+                           "\t\tcrossover_syntaxtag3.Price2.Follow(B);\n"
+                           "\t\tcrossunder_syntaxtag4.Price1.Follow(A);\n"
+                           "\t\tcrossunder_syntaxtag4.Price2.FollowBars(SeriesInput::kLow);\n\t}\n";
+  EXPECT_NE(head.find(ctor), std::string::npos) << head;
+  EXPECT_EQ(head.find("back_syntaxtag2.P."), std::string::npos) << head;
+  EXPECT_EQ(head.find("back_syntaxtag2.Q."), std::string::npos) << head;
 }
 
 TEST(Golden, StrategyModelWithFunctionBlocksNestsTheClasses) {

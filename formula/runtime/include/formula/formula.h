@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -115,6 +116,123 @@ class FormulaDataFunClass {
   Integer Weekday() const;
   std::string GetDayInfo(time_t t, DAY_INFO part) const;
   String ExchangeName() const { return m_instrumentDetailInfo.strExchangeName; }
+};
+
+// The input series of a function object: the value of every call, one per
+// bar, read exactly as a series of the object's own that stored each call's
+// value would read (SetSeriesValue's rules). While those values are the
+// caller's own series (as its NaN-as-0 read gives them) or a price of the
+// bars of data source 0, it reads them there and keeps no copy; from the
+// first call where the two would part (a call skipped on a bar, bars added
+// between calls, the caller's value changed after a call) it keeps a copy
+// of its own. Offset 0 is always the value of the latest call. Neither the
+// caller's series nor the bars may change an element behind the newest one.
+class SeriesInput {
+ public:
+  enum BarPrice { kNoPrice, kOpen, kHigh, kLow, kClose };
+
+  SeriesInput() = default;
+  SeriesInput(const SeriesInput&) = delete;
+  SeriesInput& operator=(const SeriesInput&) = delete;
+
+  // Read the caller's series `series` (a member of the caller, which outlives this).
+  void Follow(const NumericSeries& series) {
+    m_series = &series;
+    m_price = kNoPrice;
+    clear();
+  }
+  // Read a price of the bars of data source 0.
+  void FollowBars(BarPrice price) {
+    m_series = nullptr;
+    m_price = price;
+    clear();
+  }
+  void clear() {
+    m_copy.clear();
+    m_copying = m_series == nullptr && m_price == kNoPrice;
+    m_len = 0;
+    m_sourceSize = 0;
+    m_last = 0;
+  }
+  size_t size() const { return m_copying ? m_copy.size() : m_len; }
+  bool Copying() const { return m_copying; }
+
+  // The value `k` calls back (k < size()); `bars` is data source 0 or null.
+  Numeric At(size_t k, const FormulaDataFunClass* bars) const {
+    if (m_copying) return m_copy[m_copy.size() - 1 - k];
+    return k == 0 ? m_last : Source(k, bars);
+  }
+
+  // Take a call's value without copying it; false when the object now keeps
+  // a copy (the value is then still to be stored into Own()).
+  bool Share(Numeric value, bool update, size_t barCount, const FormulaDataFunClass* bars) {
+    const size_t source = SourceSize(bars);
+    const bool push = update && m_len < barCount;
+    if (m_len == 0) {
+      if (!push) return true;  // an empty series takes no value but a new bar's
+      if (source == 0) {
+        m_copying = true;
+        return false;
+      }
+    } else if (push ? source != m_sourceSize + 1 || !SameBits(Source(1, bars), m_last) : source != m_sourceSize) {
+      Materialize(bars, source);
+      return false;
+    }
+    if (push) ++m_len;
+    m_last = value;
+    m_sourceSize = source;
+    return true;
+  }
+
+  // The copy of its own, made from what is shared so far.
+  NumericSeries& Own(const FormulaDataFunClass* bars) {
+    if (!m_copying) Materialize(bars, SourceSize(bars));
+    return m_copy;
+  }
+
+ private:
+  static bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+  size_t SourceSize(const FormulaDataFunClass* bars) const {
+    if (m_series != nullptr) return m_series->size();
+    return bars != nullptr ? bars->KBarData.size() : 0;
+  }
+  // The source's value `k` back (k < its size), as the caller handed it on.
+  Numeric Source(size_t k, const FormulaDataFunClass* bars) const {
+    if (m_series != nullptr) {
+      const Numeric v = (*m_series)[m_series->size() - 1 - k];
+      return std::isnan(v) ? 0 : v;
+    }
+    if (bars == nullptr) return std::numeric_limits<double>::quiet_NaN();
+    const int offset = static_cast<int>(k);
+    switch (m_price) {
+      case kOpen: return bars->Open(offset);
+      case kHigh: return bars->High(offset);
+      case kLow: return bars->Low(offset);
+      default: return bars->Close(offset);
+    }
+  }
+  // Switch to a copy of the values shared so far; the source has `source`
+  // values now (as many more than at the latest call as were added since).
+  [[gnu::noinline]] void Materialize(const FormulaDataFunClass* bars, size_t source) {
+    const auto added = static_cast<long long>(source) - static_cast<long long>(m_sourceSize);
+    m_copy.clear();
+    m_copy.reserve(std::max(bars != nullptr ? bars->KBarData.capacity() : 0, m_len + 1));
+    for (size_t k = m_len; k-- > 1;) {
+      const long long at = static_cast<long long>(k) + added;
+      m_copy.push_back(at >= 0 && static_cast<size_t>(at) < source ? Source(static_cast<size_t>(at), bars)
+                                                                   : std::numeric_limits<double>::quiet_NaN());
+    }
+    if (m_len > 0) m_copy.push_back(m_last);
+    m_copying = true;
+  }
+
+  const NumericSeries* m_series = nullptr;
+  BarPrice m_price = kNoPrice;
+  bool m_copying = true;
+  size_t m_len = 0;         // values held (while shared)
+  size_t m_sourceSize = 0;  // the source's size at the latest call
+  Numeric m_last = 0;       // the latest call's value
+  NumericSeries m_copy;
 };
 
 // One bar of a history run, fed the way the strategy host computes a
@@ -233,9 +351,14 @@ class FormulaBase {
   void SetNumToNS(Numeric value, NumericSeries& s) { SetSeriesValue(s, value); }
   void SetNumToNS(Bool value, BoolSeries& s) { SetSeriesValue(s, value); }
   void SetNumToNS(const String& value, StringSeries& s) { SetSeriesValue(s, value); }
+  void SetNumToNS(Numeric value, SeriesInput& s) { StoreInput(s, value); }
   template <typename T, typename V>
   void InsertDataAuto(std::vector<T>& s, const V& value) {
     SetSeriesValue(s, static_cast<T>(value));
+  }
+  template <typename V>
+  void InsertDataAuto(SeriesInput& s, const V& value) {
+    StoreInput(s, static_cast<Numeric>(value));
   }
   template <class T, class V>
   void InsertDataCarry(std::vector<T>& s, const V& value) {
@@ -253,6 +376,15 @@ class FormulaBase {
     const Numeric v = s[s.size() - static_cast<size_t>(offset) - 1];
     return std::isnan(v) ? 0 : v;
   }
+  Numeric Ns(const SeriesInput& s, int offset) const {
+    if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
+    return s.At(static_cast<size_t>(offset), FirstData());
+  }
+  Numeric NsRight(const SeriesInput& s, int offset) const {
+    if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
+    const Numeric v = s.At(static_cast<size_t>(offset), FirstData());
+    return std::isnan(v) ? 0 : v;
+  }
   Bool Bs(const BoolSeries& s, int offset) const {
     if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return False;
     return s[s.size() - static_cast<size_t>(offset) - 1];
@@ -266,6 +398,10 @@ class FormulaBase {
   Numeric& NsLeft(NumericSeries& s, int offset) {
     if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_numericSink;
     return s[s.size() - static_cast<size_t>(offset) - 1];
+  }
+  Numeric& NsLeft(SeriesInput& s, int offset) {
+    if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_numericSink;
+    return NsLeft(s.Own(FirstData()), offset);
   }
   Bool& BsLeft(BoolSeries& s, int offset) {
     if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_boolSink;
@@ -520,6 +656,11 @@ class FormulaBase {
   [[gnu::noinline]] void ReserveLikeBars(std::vector<T>& s) const {
     const FormulaDataFunClass* d = FirstData();
     s.reserve(std::max(d != nullptr ? d->KBarData.capacity() : 0, s.size() + 1));
+  }
+
+  [[gnu::always_inline]] void StoreInput(SeriesInput& s, Numeric value) {
+    if (!s.Copying() && s.Share(value, *m_isUpdate_ptr, FirstDataBarCount(), FirstData())) return;
+    SetSeriesValue(s.Own(FirstData()), value);
   }
 
   template <typename T>

@@ -60,8 +60,8 @@ class StandardDev : public FunTemplate {
 // and below at the most recent earlier bar where the two differ.
 class CrossOver : public FunTemplate {
  public:
-  NumericSeries Price1;
-  NumericSeries Price2;
+  SeriesInput Price1;  // the caller's series when it hands them (Follow)
+  SeriesInput Price2;
   Bool Con1 = 0;
   Bool PreCon = 0;
   Numeric Counter = 0;
@@ -88,8 +88,8 @@ class CrossOver : public FunTemplate {
 // 1.0 when the first series crosses below the second on this bar.
 class CrossUnder : public FunTemplate {
  public:
-  NumericSeries Price1;
-  NumericSeries Price2;
+  SeriesInput Price1;  // the caller's series when it hands them (Follow)
+  SeriesInput Price2;
   Bool Con1 = 0;
   Bool PreCon = 0;
   Numeric Counter = 0;

@@ -1,0 +1,216 @@
+// A function object's series input that reads its caller's series or the
+// bars: every read gives what a series of its own would hold had every call
+// stored its value (the rule of SetSeriesValue, kept here as a plain model),
+// and no copy is kept while the caller's values are the ones handed on.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "function_fixture.h"
+
+using fntest::Host;
+using fntest::kNaN;
+
+namespace {
+
+// A function object whose one input is read back by the test.
+class Echo : public FunTemplate {
+ public:
+  SeriesInput In;
+  Echo() { FUN_INIT }
+  ~Echo() { ClearFormulaData(); }
+  void SetFormulaName() override { m_fomulaName = "Echo"; }
+  void InitVar() override {}
+  void USE_MAP {}
+  void ClearFormulaData() override { In.clear(); }
+  void Calculate(Numeric value) { SET_VALUE_TO_NS(value, In); }
+};
+
+struct Rig {
+  Host<Echo> h;
+  NumericSeries caller;       // the caller's own series
+  std::vector<double> model;  // what a stored copy would hold, oldest first
+
+  // A new bar; the caller's series takes its first value as a formula's
+  // variables do at the start of a pass.
+  void NewBar(double close) {
+    h.NewBar(close);
+    h.owner.InsertDataCarry(caller, 0.0);
+  }
+  void Tick(double close) { h.Update(fntest::Bar{close, close, close, close}); }
+  void Set(double v) { h.owner.NsLeft(caller, 0) = v; }
+  // A call with `v`; then every read of the input is checked against the model.
+  void Call(double v) {
+    const bool push = h.owner.m_isUpdate && model.size() < h.data->KBarData.size();
+    if (push) {
+      model.push_back(v);
+    } else if (!model.empty()) {
+      model.back() = v;
+    }
+    h.fn.Calculate(v);
+    Check();
+  }
+  void CallWithCaller() { Call(h.owner.NsRight(caller, 0)); }
+  void CallWithClose() { Call(h.data->Close(0)); }
+  void Check() {
+    ASSERT_EQ(h.fn.In.size(), model.size());
+    for (size_t k = 0; k <= model.size() + 1; ++k) {
+      const double want = k < model.size() ? model[model.size() - 1 - k] : kNaN;
+      const int offset = static_cast<int>(k);
+      EXPECT_TRUE(fntest::Same(want, h.fn.Ns(h.fn.In, offset), 0)) << "Ns at " << k;
+      EXPECT_TRUE(fntest::Same(k < model.size() && std::isnan(want) ? 0 : want, h.fn.NsRight(h.fn.In, offset), 0))
+          << "NsRight at " << k;
+    }
+  }
+};
+
+struct Case {
+  const char* name;
+  bool bars;     // follows the closes of the bars, else the caller's series
+  bool copying;  // a copy of its own at the end
+  std::function<void(Rig&)> run;
+};
+
+}  // namespace
+
+TEST(SeriesInput, ReadsWhatAStoredCopyWouldHold) {
+  const std::vector<Case> cases = {
+      {"caller's series every bar", false, false,
+       [](Rig& r) {
+         for (int i = 0; i < 6; ++i) {
+           r.NewBar(10 + i);
+           r.Set(100 + i * 3);
+           r.CallWithCaller();
+         }
+       }},
+      {"invalid values of the caller read as 0", false, false,
+       [](Rig& r) {
+         for (int i = 0; i < 5; ++i) {
+           r.NewBar(10 + i);
+           r.Set(i % 2 == 0 ? kNaN : i);
+           r.CallWithCaller();
+         }
+       }},
+      {"passes over one bar, the value set before each call", false, false,
+       [](Rig& r) {
+         for (int i = 0; i < 4; ++i) {
+           r.NewBar(10 + i);
+           r.Set(i);
+           r.CallWithCaller();
+           r.Tick(11 + i);
+           r.Set(i + 0.5);
+           r.CallWithCaller();
+         }
+       }},
+      {"first call after some bars", false, false,
+       [](Rig& r) {
+         for (int i = 0; i < 3; ++i) {
+           r.NewBar(10 + i);
+           r.Set(i);
+         }
+         for (int i = 3; i < 7; ++i) {
+           r.NewBar(10 + i);
+           r.Set(i * 2);
+           r.CallWithCaller();
+         }
+       }},
+      {"a bar without a call", false, true,
+       [](Rig& r) {
+         for (int i = 0; i < 7; ++i) {
+           r.NewBar(10 + i);
+           r.Set(i + 1);
+           if (i != 3) r.CallWithCaller();
+         }
+       }},
+      {"the caller's value changed after the call", false, true,
+       [](Rig& r) {
+         for (int i = 0; i < 5; ++i) {
+           r.NewBar(10 + i);
+           r.Set(i);
+           r.CallWithCaller();
+           if (i == 2) r.Set(-7);
+         }
+       }},
+      {"another value than the caller's", false, true,
+       [](Rig& r) {
+         for (int i = 0; i < 4; ++i) {
+           r.NewBar(10 + i);
+           r.Set(i);
+           r.Call(i == 1 ? 42 : r.h.owner.NsRight(r.caller, 0));
+         }
+         r.NewBar(20);
+         r.CallWithCaller();
+       }},
+      {"closes of the bars, with passes", true, false,
+       [](Rig& r) {
+         for (int i = 0; i < 5; ++i) {
+           r.NewBar(10 + i);
+           r.CallWithClose();
+           r.Tick(30 + i);
+           r.CallWithClose();
+         }
+       }},
+      {"two bars between calls", true, true,
+       [](Rig& r) {
+         for (int i = 0; i < 7; ++i) {
+           r.NewBar(10 + i);
+           if (i != 2) r.CallWithClose();
+         }
+       }},
+      {"the newest bar changed after the last call", true, true,
+       [](Rig& r) {
+         for (int i = 0; i < 5; ++i) {
+           r.NewBar(10 + i);
+           r.CallWithClose();
+           if (i == 2) r.Tick(99);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    if (c.bars) {
+      r.h.fn.In.FollowBars(SeriesInput::kClose);
+    } else {
+      r.h.fn.In.Follow(r.caller);
+    }
+    c.run(r);
+    EXPECT_EQ(r.h.fn.In.Copying(), c.copying);
+    EXPECT_FALSE(r.model.empty());
+  }
+}
+
+TEST(SeriesInput, WrittenClearedAndUnboundItKeepsTheStoredValues) {
+  // A write into the input turns it into a copy holding the same values.
+  Rig r;
+  r.h.fn.In.FollowBars(SeriesInput::kClose);
+  for (int i = 0; i < 4; ++i) {
+    r.NewBar(10 + i);
+    r.CallWithClose();
+  }
+  r.h.fn.NsLeft(r.h.fn.In, 1) = 55;
+  r.model[r.model.size() - 2] = 55;
+  EXPECT_TRUE(r.h.fn.In.Copying());
+  r.Check();
+  r.NewBar(20);
+  r.CallWithClose();
+
+  // Cleared for a new run, it reads the source again.
+  r.h.Restart();
+  r.model.clear();
+  for (int i = 0; i < 3; ++i) {
+    r.NewBar(50 + i);
+    r.CallWithClose();
+  }
+  EXPECT_FALSE(r.h.fn.In.Copying());
+
+  // Not pointed at any source, it keeps a copy from the start.
+  Rig plain;
+  for (int i = 0; i < 3; ++i) {
+    plain.NewBar(10 + i);
+    plain.CallWithClose();
+  }
+  EXPECT_TRUE(plain.h.fn.In.Copying());
+}
