@@ -67,6 +67,16 @@ bool JsonFileClass::ParseString(const std::string& text) {
   return true;
 }
 
+bool JsonFileClass::ParseOver(const std::string& text) {
+  Json::Value root;
+  if (!Json_ParseString(Str_ToInternal(text), root) || !root.isObject()) return false;
+  Json::Value merged(Json::objectValue);
+  ToJsonValue(merged);
+  for (const std::string& key : root.getMemberNames()) merged[key] = root[key];
+  Apply(merged);
+  return true;
+}
+
 bool JsonFileClass::SaveToFile() const {
   if (m_fileName.empty()) return false;
   Json::Value object(Json::objectValue);
@@ -95,6 +105,17 @@ void JsonFileClass::CopyFrom(const JsonFileClass& other) {
   }
   m_directory = other.m_directory;
   m_fileName = other.m_fileName;
+}
+
+std::string Json_AnyValueText(const JsonAnyValue& v) {
+  switch (v.kind) {
+    case JsonAnyValue::Text: return v.text;
+    case JsonAnyValue::Real: return Str_Format("%g", v.real);
+    case JsonAnyValue::Integer: return std::to_string(v.integer);
+    case JsonAnyValue::Unsigned: return std::to_string(v.uinteger);
+    case JsonAnyValue::Flag: return v.flag ? "true" : "false";
+  }
+  return {};
 }
 
 bool Json_ParseValueMap(const std::string& text, JsonAnyMap& map) {

@@ -96,6 +96,19 @@ TEST(JsonFileClassTest, MissingKeysAndWrongTypes) {
   }
 }
 
+TEST(JsonFileClassTest, ParseOverKeepsWhatTheTextLacks) {
+  Settings s;
+  s.nSoundCount = 4;
+  ASSERT_TRUE(s.ParseOver(R"({"strRecentUser": "李四", "bSound": false})"));
+  EXPECT_FALSE(s.bSound);
+  EXPECT_EQ(s.strRecentUser, "李四");
+  EXPECT_EQ(s.nSoundCount, 4);
+  EXPECT_DOUBLE_EQ(s.dRatio, 1.5);
+  EXPECT_FALSE(s.ParseOver("[1]"));
+  EXPECT_FALSE(s.ParseOver("not json"));
+  EXPECT_EQ(s.strRecentUser, "李四");
+}
+
 TEST(JsonFileClassTest, PathsTextsAndCopies) {
   Settings s;
   s.SetFilePath("a.json", "config");

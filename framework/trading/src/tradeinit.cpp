@@ -21,10 +21,12 @@
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "foundation/tradehooks.h"
+#include "marketdata/brokers.h"
 #include "marketdata/contracts.h"
 #include "marketdata/history.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/sessionclock.h"
+#include "trading/branding.h"
 #include "trading/callback.h"
 #include "trading/commentary.h"
 #include "trading/condition.h"
@@ -33,6 +35,7 @@
 #include "trading/formulalog.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
+#include "trading/productconfig.h"
 #include "trading/riskcontrol.h"
 #include "trading/riskmonitor.h"
 #include "trading/traderecord.h"
@@ -156,10 +159,31 @@ bool StartRealTrade(TradeLoginInfo login, bool keepOrderRefs) {
   return true;
 }
 
+// What the broker list asks of the core: the per-user product configuration
+// and the branding.
+void InstallBrokerHooks() {
+  BrokerHooks hooks;
+  hooks.readProductConfig = [](const std::string& name, const std::string& product) {
+    JsonAnyMap values;
+    Trade_LoadProductConfig(values, product == kBrandProductName, name);
+    std::map<std::string, std::string> texts;
+    for (const auto& [key, value] : values) texts[key] = Json_AnyValueText(value);
+    return texts;
+  };
+  hooks.setProductConfigUser = Trade_SetProductConfigUser;
+  hooks.softwareShortName = [] { return Trade_GetSysDataJianCheng(); };
+  hooks.showBrandPicture = [] { return Trade_GetSysData().bShowQuarrixPic; };
+  Data_SetBrokerHooks(std::move(hooks));
+}
+
 }  // namespace
 
 std::string Trade_Init() {
   g_pInstrumentClass->Init();
+  // The gateways' client authentication codes, fresh at every start.
+  Trade_DownloadAuthCode();
+  InstallBrokerHooks();
+  Foundation_SetBrandShortNameSource([] { return Trade_GetSysData().strJianCheng; });
   tradeEnv = ENV_NONE;
   playbackAutoTrade = 0;
   Foundation_SetTradeEnvSource([] { return tradeEnv.load(); });
@@ -184,7 +208,7 @@ std::string Trade_Init() {
   Trade_GetTradeRecord().InitRecord();
   Trade_GetConditions().Start();
   LoginThread().Start(LoginThreadBody, "Trade_LoginThread处理登陆等");
-  return Foundation_GetBrandShortName();
+  return Trade_GetSysDataJianCheng();
 }
 
 void Trade_CloseTrade() { CloseTrade(false); }

@@ -12,7 +12,8 @@
 // --server   suitesrv's data folder: the same files below md/, fee schedules
 //            below md/fee/, the account summary md/UserAmount.json, the
 //            configuration files below www/staticfile/update/ (the contract
-//            table and broker list as gzip ".zip"), and tick files of the
+//            table and broker list as gzip ".zip"; the auth-code list and the
+//            default brand's file), and tick files of the
 //            sample week below md/ticks/ (<code>.csv)
 #include <json/json.h>
 #include <zlib.h>
@@ -594,6 +595,21 @@ bool WriteBusinessReplies(const fs::path& md) {
   return ok;
 }
 
+// The static files of the trading module's start: the brokers' client
+// authentication codes (at both paths the programs ask for) and the default
+// brand's file.
+bool WriteStaticSettings(const fs::path& staticDir) {
+  const std::string codes = "SimNow,simnow_client_test,0000000000000000,simnow_client_test\r\n";
+  Json::Value brand;
+  brand["strJianCheng"] = "Quarrix";
+  brand["strSoftName"] = "Quarrix量化";
+  brand["bShowQuarrixPic"] = true;
+  brand["bShowRegisterButton"] = true;
+  return WriteText(staticDir / "update" / "authcode.txt", codes) &&
+         WriteText(staticDir / "webjson" / "update" / "authcode.txt", codes) &&
+         WriteText(staticDir / "update" / "custom" / "Quarrix.json", Pretty(brand));
+}
+
 // ---------------------------------------------------------------- ticks
 
 // The sample days of the tick files: the week of the sample date, with the
@@ -929,6 +945,7 @@ int main(int argc, char** argv) {
     ok &= WriteSet(fs::path(server) / "md", fs::path(server) / "www" / "staticfile" / "update") &&
           WriteConfigFiles(fs::path(server) / "www" / "staticfile" / "update", true) &&
           WriteBusinessReplies(fs::path(server) / "md") &&
+          WriteStaticSettings(fs::path(server) / "www" / "staticfile") &&
           WriteTicks(fs::path(server) / "md" / "ticks") && Write(fs::path(server) / "md" / "ServerData.json", ServerList()) &&
           WriteText(fs::path(server) / "md" / "ipinfo.txt", "127.0.0.1") &&
           WriteHistory(fs::path(server) / "www") &&

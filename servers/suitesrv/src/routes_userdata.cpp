@@ -33,18 +33,6 @@ std::mutex g_userDataLock;  // the per-user files
 constexpr const char* kGetPrefix = "/get_user_datak/";
 constexpr int kMaxHistory = 1000;
 
-std::map<std::string, std::string> PathFields(const std::string& text) {
-  std::map<std::string, std::string> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find('&', start), text.size());
-    const std::string field = text.substr(start, end - start);
-    if (const auto eq = field.find('='); eq != std::string::npos) out[field.substr(0, eq)] = field.substr(eq + 1);
-    start = end + 1;
-  }
-  return out;
-}
-
 // The stored fills of a user, oldest first.
 std::vector<Json::Value> ReadFills(const Server& server, const std::string& user) {
   std::vector<Json::Value> out;

@@ -3,6 +3,9 @@
 //   several kinds of data, told apart by the fields after the key. Kind
 //   "MOM|SERVER" (key: the MOM key of a split account) answers the MOM
 //   server's address from <data>/cloud/mom/<key>.txt, "" without one.
+//   Kind "风控数据|合约限制" (key: the user) answers the user's contract
+//   limits, <data>/md/user/<user>/ContractLimit.json as stored, else no
+//   limits ({"bInclude":1,"strInstrumentData":""}).
 //   A kind nobody serves answers "".
 // - "/LT/RankDetail.ashx?AppKey=<user>&typec=资金": the user's stored money
 //   curve, <data>/md/user/<user>/RankDetail.json as stored, else {"data":[]}.
@@ -29,10 +32,18 @@ void MomServer(Server& server, const std::string& key, httplib::Response& res) {
   res.set_content(text, "text/plain");
 }
 
+void ContractLimits(Server& server, const std::string& user, httplib::Response& res) {
+  std::string text;
+  if (!IsSafeName(user) || !server.ReadData("md/user/" + user + "/ContractLimit.json", text))
+    text = R"({"bInclude":1,"strInstrumentData":""})";
+  server.SendData(res, std::move(text), "application/json");
+}
+
 // The kinds of "/API/readnormaldata.ashx", by the appKey's fields after the key.
 const std::map<std::string, KindHandler>& NormalDataKinds() {
   static const std::map<std::string, KindHandler> kinds = {
       {"MOM|SERVER", MomServer},
+      {"风控数据|合约限制", ContractLimits},
   };
   return kinds;
 }

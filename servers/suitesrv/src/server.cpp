@@ -134,6 +134,18 @@ std::vector<std::string> SplitAppKey(const std::string& value) {
   return fields;
 }
 
+std::map<std::string, std::string> PathFields(const std::string& text) {
+  std::map<std::string, std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('&', start), text.size());
+    const std::string field = text.substr(start, end - start);
+    if (const auto eq = field.find('='); eq != std::string::npos) out[field.substr(0, eq)] = field.substr(eq + 1);
+    start = end + 1;
+  }
+  return out;
+}
+
 std::string Compact(const Json::Value& value) {
   Json::StreamWriterBuilder w;
   w["indentation"] = "";
@@ -155,6 +167,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddUserDataRoutes(*this);
   AddCloudRoutes(*this);
   AddWebDataRoutes(*this);
+  AddProductConfigRoutes(*this);
 }
 
 Server::~Server() {

@@ -42,6 +42,7 @@ inline constexpr const char* kStatic = "static";    // static file server
 inline constexpr const char* kUserData = "userdata";  // user-data server (the user's fills)
 inline constexpr const char* kClientIp = "clientip";  // client-address service
 inline constexpr const char* kLoginStatus = "loginstatus";  // login-status and login-count services (1315)
+inline constexpr const char* kProductConfig = "productconfig";  // per-user product configuration (2000)
 // Routes of suitesrv itself (test faults): on every port.
 inline constexpr const char* kAnyServer = "*";
 
@@ -61,7 +62,8 @@ struct Options {
                                       {kClientIp, 0},
                                       // Off unless given: its default port
                                       // (1315) is one other services use.
-                                      {kLoginStatus, 0}};
+                                      {kLoginStatus, 0},
+                                      {kProductConfig, 0}};
   std::string dataDir;     // served folder
   std::string logFile;     // request log (JSON lines)
   std::string readyFile;   // written once every port listens
@@ -174,9 +176,12 @@ void AddAccountRoutes(Server& server);
 void AddUserDataRoutes(Server& server);
 void AddCloudRoutes(Server& server);
 void AddWebDataRoutes(Server& server);
+void AddProductConfigRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);
+// The fields of a query carried in a path: "a=1&b=2" -> {a: 1, b: 2}.
+std::map<std::string, std::string> PathFields(const std::string& text);
 // A JSON value as one line of UTF-8 text, the form of the servers' replies.
 std::string Compact(const Json::Value& value);
 // True for a name usable as one path element (no separators, not "." or "..").

@@ -48,6 +48,9 @@ class JsonFileClass {
   // false or the empty text; a value of a type that does not convert to
   // the member's type leaves that member as it is.
   bool ParseString(const std::string& text);
+  // The same, except that a key the text lacks keeps its member's value (a
+  // partial record laid over this one).
+  bool ParseOver(const std::string& text);
   // Writes the file (indented); false when no file name is set or the file
   // could not be written, in which case the previous file stays whole.
   bool SaveToFile() const;
@@ -88,6 +91,10 @@ struct JsonAnyValue {
 };
 
 using JsonAnyMap = std::map<std::string, JsonAnyValue>;
+
+// The value as text: texts as they are, numbers in their shortest form ("%g"
+// for reals), flags "true"/"false".
+std::string Json_AnyValueText(const JsonAnyValue& value);
 
 // Adds or replaces an entry per plain member of the top-level object (null,
 // array and object members are skipped); false when the text is not JSON or

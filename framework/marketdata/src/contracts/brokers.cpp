@@ -75,17 +75,6 @@ void AddServers(const Json::Value& servers, const std::string& group, const std:
   });
 }
 
-std::string ConfigText(const JsonAnyValue& v) {
-  switch (v.kind) {
-    case JsonAnyValue::Text: return v.text;
-    case JsonAnyValue::Real: return Str_Format("%g", v.real);
-    case JsonAnyValue::Integer: return std::to_string(v.integer);
-    case JsonAnyValue::Unsigned: return std::to_string(v.uinteger);
-    case JsonAnyValue::Flag: return v.flag ? "true" : "false";
-  }
-  return {};
-}
-
 // Lengths of these names were fixed in bytes of their GBK form (a Chinese
 // character counts 2).
 size_t GbkLength(const std::string& text) { return Str_Utf8ToGbk(text).size(); }
@@ -263,7 +252,7 @@ void CFuturesInstrumentInfo::LoadCustomAddresses() {
     JsonAnyMap values;
     std::map<std::string, std::string> row;
     if (Json_ParseValueMap(line, values))
-      for (const auto& [key, value] : values) row[key] = ConfigText(value);
+      for (const auto& [key, value] : values) row[key] = Json_AnyValueText(value);
     rows[Column(row, "地址名称")] = std::move(row);
   }
   std::lock_guard guard(B().lock);

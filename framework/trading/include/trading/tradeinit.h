@@ -23,7 +23,7 @@
 // How long a stop waits for a trading thread's pass to end.
 inline constexpr std::chrono::milliseconds kTradeThreadStopLimit{15000};
 
-// Starts the trading module at terminal login; the brand's short name.
+// Starts the trading module at terminal login; the branding's software name.
 std::string Trade_Init();
 // Ends the broker connection: command and message threads, gateway, books.
 void Trade_CloseTrade();
