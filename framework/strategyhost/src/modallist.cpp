@@ -55,17 +55,31 @@ void UserMessage(const std::string& text) {
 }
 
 // The logic position of a policy id's model strategy, read through the host.
+// The owner key of a policy id's model; false when the id has no valid model index.
+bool ModelKeyOf(int policyId, PolicyOwnerKey& key) {
+  ModalList& l = L();
+  std::shared_lock guard(l.indexLock);
+  const auto index = l.indexById.find(policyId);
+  const auto owner = l.keyById.find(policyId);
+  if (index == l.indexById.end() || owner == l.keyById.end() || index->second < 0 || index->second >= l.count)
+    return false;
+  key = owner->second;
+  return true;
+}
+
+bool ReadModelLastSignal(int policyId, TradeType& last) {
+  PolicyOwnerKey key = 0;
+  if (!ModelKeyOf(policyId, key)) return false;
+  std::vector<TradeType> signals;
+  Pm_GetPolicyDataText(key, 0, signals);
+  if (signals.empty()) return false;
+  last = signals.back();
+  return true;
+}
+
 bool ReadModelLogic(int policyId, AutoTradeParam& record) {
   PolicyOwnerKey key = 0;
-  {
-    ModalList& l = L();
-    std::shared_lock guard(l.indexLock);
-    const auto index = l.indexById.find(policyId);
-    const auto owner = l.keyById.find(policyId);
-    if (index == l.indexById.end() || owner == l.keyById.end() || index->second < 0 || index->second >= l.count)
-      return false;
-    key = owner->second;
-  }
+  if (!ModelKeyOf(policyId, key)) return false;
   int longLots = 0, shortLots = 0;
   double longAvg = 0, shortAvg = 0;
   if (!Pm_ReadPolicyLogicPosition(key, 0, longLots, longAvg, shortLots, shortAvg)) return false;
@@ -122,6 +136,7 @@ int Modal_CreatModal(AutoTradeParam& param) {
   ModelLock lock;
   ModalList& l = L();
   Modal_SetLogicReader(ReadModelLogic);
+  Modal_SetLastSignalReader(ReadModelLastSignal);
   AutoTradeParam copy = param;
   if (l.models.empty()) {
     std::function<void(int, const std::string&)> notice;

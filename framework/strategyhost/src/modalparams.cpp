@@ -24,6 +24,7 @@ struct ModalParams {
   std::shared_ptr<const ModalServices> services = std::make_shared<ModalServices>();
   ModalLogicReader logicReader;
   ModalLogicReader playbackReader;
+  ModalLastSignalReader lastSignalReader;
 };
 
 ModalParams& Params() {
@@ -45,6 +46,16 @@ bool ReadLogic(int policyId, AutoTradeParam& record) {
     reader = policyId >= 1 ? p.logicReader : p.playbackReader;
   }
   return reader && reader(policyId, record);
+}
+
+bool ReadLastSignal(int policyId, TradeType& last) {
+  ModalLastSignalReader reader;
+  {
+    ModalParams& p = Params();
+    std::lock_guard guard(p.servicesLock);
+    reader = p.lastSignalReader;
+  }
+  return reader && reader(policyId, last);
 }
 
 // Copies the logic fields of `from` into the live record of the id.
@@ -120,6 +131,12 @@ void Modal_SetLogicReader(ModalLogicReader reader) {
   ModalParams& p = Params();
   std::lock_guard guard(p.servicesLock);
   p.logicReader = std::move(reader);
+}
+
+void Modal_SetLastSignalReader(ModalLastSignalReader reader) {
+  ModalParams& p = Params();
+  std::lock_guard guard(p.servicesLock);
+  p.lastSignalReader = std::move(reader);
 }
 
 void Modal_SetPlaybackLogicReader(ModalLogicReader reader) {
@@ -231,6 +248,11 @@ std::string Modal_SetModalPosition(int policyId, int kind, int lots, double pric
   Log_Default(fn, "%s策略计算后持仓,多仓=%d,空仓=%d,总仓=%d", r.strPolicyModel.c_str(), r.nModalLongPosition,
               r.nModalShortPosition, r.nModalTotalPosition);
   if (policyId >= 1 && ReadLogic(policyId, r)) PutLogic(policyId, r);
+  if (TradeType last; policyId >= 1 && ReadLastSignal(policyId, last)) {
+    Log_Default(fn, "最后的交易数据信息 strCode=%s  方向=%d 价格=%.2f 量=%d 交易时间=%s", last.strCode.c_str(),
+                static_cast<int>(last.direction), last.price, last.vol,
+                Time_TimeToString(static_cast<TimeValue>(last.tradeTime), 0).c_str());
+  }
   if (policyId >= 1) {
     static const char* const kKindNames[] = {"无信号", "开空", "平空", "开多", "平多", "撤单", "止损位"};
     const char* kindName = kind >= 0 && kind <= 6 ? kKindNames[kind] : "";

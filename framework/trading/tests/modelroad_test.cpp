@@ -75,6 +75,9 @@ TEST_F(ModelRoad, TheModelsOrderAndFillReachItsStoredRow) {
   // The fill of that order, as the matcher reports it.
   EXPECT_EQ(Modal_SetModalPosition(order.policyId, LONG_BUY, order.vol, 3500, "2024-06-03 10:00:01"),
             kDemoIndicatorName);
+  // The fill logs the last entry of the strategy's signal list: its buy of one lot at the close.
+  EXPECT_NE(Log().find("最后的交易数据信息 strCode=rb2505  方向=3 价格=3500.00 量=1 交易时间="), std::string::npos)
+      << Log().substr(Log().size() > 4000 ? Log().size() - 4000 : 0);
   std::vector<AutoTradeParam> rows;
   Trade_GetTradeDb().ReadAllModalOption(ENV_REAL_SIM, "", rows);
   ASSERT_EQ(rows.size(), 1u);

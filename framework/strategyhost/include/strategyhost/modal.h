@@ -55,6 +55,11 @@ ModalServices Modal_GetServices();
 // when the id has no running strategy). Installed by the model list.
 using ModalLogicReader = std::function<bool(int policyId, AutoTradeParam& record)>;
 void Modal_SetLogicReader(ModalLogicReader reader);
+// The last entry of the trade-signal list of a policy id's strategy (false
+// when the id has no running strategy or the list is empty). Installed by
+// the model list; a model's fill logs it.
+using ModalLastSignalReader = std::function<bool(int policyId, TradeType& last)>;
+void Modal_SetLastSignalReader(ModalLastSignalReader reader);
 // Reads the logic position of the playing chart view (history playback's
 // ids below 1). Installed by the playback.
 void Modal_SetPlaybackLogicReader(ModalLogicReader reader);
