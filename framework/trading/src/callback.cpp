@@ -131,6 +131,8 @@ void Trade_CallBack(const TradeRspMsg& msg) {
       Trade_PushQryCommand(COMMAND_QRY_POSITION);
       trade.UpdatePositionFromFill(msg);
       Trade_PushQryCommand(COMMAND_QRY_ORDER);
+      // A close changes the closed profit: the next account adds a point.
+      if (IsCloseDirection(msg.direction)) trade.Money().MarkChanged();
       RefreshLists();
       TradeRspMsg copy = msg;
       copy.pData = copy.pData2 = nullptr;
@@ -162,6 +164,7 @@ void Trade_CallBack(const TradeRspMsg& msg) {
       if (const auto* account = static_cast<const TradeAccountInfo*>(msg.pData)) {
         trade.SetAccount(*account);
         trade.MarkAccountChanged();
+        trade.Money().AddMoneyPoint(*account, true);
         Trade_GetRiskMonitor().SetAccount(*account);
       }
       break;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -87,9 +88,22 @@ std::int64_t g_accountTimerMs = -1;
 // for the user's risk settings (never on the login caller's thread).
 std::atomic<bool> g_controlLineDue{false};
 
+// Set by a broker login: the command thread loads the account's stored money
+// curve.
+std::mutex g_rankDetailLock;
+std::optional<std::string> g_rankDetailUser;
+
 bool CommandThreadBody(void*) {
-  // The server-side jobs of a broker login (profit upload still to come).
+  // The server-side jobs of a broker login.
   if (g_controlLineDue.exchange(false)) Trade_GetFutureControl().RefreshFromServer();
+  std::optional<std::string> rankUser;
+  {
+    std::lock_guard lock(g_rankDetailLock);
+    rankUser.swap(g_rankDetailUser);
+  }
+  CPolicyTradeClass& trade = Trade_GetPolicyTrade();
+  if (rankUser) trade.Money().GetRankDetail(*rankUser);
+  trade.Money().SendProfitLossToServer();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return true;
 }
@@ -143,6 +157,10 @@ bool StartRealTrade(TradeLoginInfo login, bool keepOrderRefs) {
   }
   trade.StartTradeWorkers();
   TradeLoginInfo stored = trade.GetLoginInfo();
+  {
+    std::lock_guard lock(g_rankDetailLock);
+    g_rankDetailUser = stored.strUserId;
+  }
   if (TradeBaseClass* gateway = trade.GetTradeObj()) {
     gateway->SetCallBack([](const TradeRspMsg* msg) {
       if (msg) Trade_CallBack(*msg);

@@ -377,6 +377,7 @@ void TradeSimClass::ApplyFill(const TradeRspMsg& e, double released) {
       open.pop_front();
     }
     commission = CFuturesInstrumentInfo::CalCloseCommision(e.strCode, e.tradePrice, e.realTradeVolume);
+    m_manager.Money().MarkChanged();
     // The closed lots' margin, at the ratio of their own side.
     marginChange = -(sideRatio * x);
   } else {
@@ -450,6 +451,11 @@ void Trade_InstallLocalMatcher() {
   Trade_SetLocalMatcher([](TradeVar& order, bool immediate) {
     TradeSimClass& sim = Trade_GetTradeSim();
     return immediate ? sim.SimTrade(order) : sim.SimEntrust(order);
+  });
+  // The simulated account's money curve; the live simulated account's points
+  // go to the server, a history playback's stay local.
+  Trade_GetTradeSim().SetAccountRecorder([](const TradeAccountInfo& account) {
+    Trade_GetPolicyTrade().Money().AddMoneyPoint(account, tradeEnv == ENV_REAL_SIM);
   });
 }
 

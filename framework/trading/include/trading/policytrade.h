@@ -35,6 +35,7 @@
 #include "foundation/loopthread.h"
 #include "gateways/tradebase.h"
 #include "trading/entrust.h"
+#include "trading/moneycurve.h"
 #include "trading/queue.h"
 #include "quotefeed/quote_record.h"
 #include "trading/records.h"
@@ -276,6 +277,8 @@ class CPolicyTradeClass {
 
   EntrustClass& GetEntrustClass() { return m_entrust; }
   const EntrustClass& GetEntrustClass() const { return m_entrust; }
+  // The simulated account's daily money curve (trading/moneycurve.h).
+  TradeMoneyClass& Money() { return m_money; }
 
   // ---- Trade workers of a broker login ---------------------------------------------
 
@@ -383,6 +386,7 @@ class CPolicyTradeClass {
   std::map<std::string, bool> m_subscribed;
 
   EntrustClass m_entrust;
+  TradeMoneyClass m_money;
 
   // Valuation: sources and clocks.
   void UpdatePositionPL(const QuoteRecord& quote, const std::string& code);
