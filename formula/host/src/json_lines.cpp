@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace formula_host {
 namespace {
@@ -41,6 +44,58 @@ char* Escape(char* p, std::string_view text) {
     }
   }
   *p++ = '"';
+  return p;
+}
+
+// `v` with 12 significant digits as printf's "%.12g" writes it, for
+// 1e-4 <= |v| < 1e11 (fixed notation, trailing zeros dropped), when the
+// rounding to 12 digits is certain: the digits come from one product in
+// long double (64-bit mantissa, so powers of ten up to 1e15 are exact and
+// the product is within 1e-7 of the true one), and a product that lies
+// that close to a half goes the exact way. The end, or null.
+char* TwelveDigits(char* p, double v) {
+  static constexpr long double kTens[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L,
+                                          1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L};
+  // The doubles nearest 1e-4 ... 1e11; each of the negative powers lies just
+  // above the true power, so "a >= kLimits[i]" tells the decimal exponent.
+  static constexpr double kLimits[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3,
+                                       1e4,  1e5,  1e6,  1e7,  1e8, 1e9, 1e10, 1e11};
+  if constexpr (std::numeric_limits<long double>::digits < 64) return nullptr;
+  const double a = std::fabs(v);
+  if (!(a >= kLimits[0] && a < kLimits[15])) return nullptr;
+  int x = -4;  // the decimal exponent of a
+  while (a >= kLimits[x + 5]) ++x;
+  const long double scaled = static_cast<long double>(a) * kTens[11 - x];
+  const long double whole = std::floor(scaled);
+  const long double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5L) < 1e-6L) return nullptr;
+  auto digits = static_cast<uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+  if (digits >= 1000000000000ULL) {  // rounded up to the next power of ten
+    digits /= 10;
+    ++x;
+  }
+  char d[12];
+  for (int i = 11; i >= 0; --i) {
+    d[i] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  int last = 11;  // the last digit kept: trailing zeros of the fraction go
+  while (last > 0 && last > x && d[last] == '0') --last;
+  if (v < 0) *p++ = '-';
+  if (x < 0) {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = -1; i > x; --i) *p++ = '0';
+    std::memcpy(p, d, static_cast<size_t>(last + 1));
+    return p + last + 1;
+  }
+  std::memcpy(p, d, static_cast<size_t>(x + 1));
+  p += x + 1;
+  if (last > x) {
+    *p++ = '.';
+    std::memcpy(p, d + x + 1, static_cast<size_t>(last - x));
+    p += last - x;
+  }
   return p;
 }
 
@@ -83,7 +138,8 @@ JsonLine& JsonLine::Number(std::string_view key, double value) {
   }
   Room(40);
   char* const start = m_p;
-  m_p = std::to_chars(m_p, m_p + 38, value, std::chars_format::general, 12).ptr;
+  char* const quick = TwelveDigits(m_p, value);
+  m_p = quick != nullptr ? quick : std::to_chars(m_p, m_p + 38, value, std::chars_format::general, 12).ptr;
   // A whole double keeps a fraction, so it reads back as a double.
   if (std::string_view(start, static_cast<size_t>(m_p - start)).find_first_of(".e") == std::string_view::npos) {
     *m_p++ = '.';

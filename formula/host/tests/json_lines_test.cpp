@@ -66,7 +66,16 @@ std::vector<double> Doubles() {
     out.push_back(v);
     out.push_back(static_cast<double>(static_cast<int64_t>(rng() % 100000000)) / std::pow(10.0, rng() % 9));
     out.push_back(std::ldexp(1.0, static_cast<int>(rng() % 120) - 60) * static_cast<double>(rng() % 1000));
+    // Any size from 1e-6 to 1e13, and the means of prices a script computes.
+    out.push_back(std::pow(10.0, -6.0 + 19.0 * static_cast<double>(rng() % 1000000) / 1e6));
+    out.push_back(static_cast<double>(rng() % 5000000) * 0.2 / (1 + static_cast<double>(rng() % 30)));
   }
+  // Next to the limits of twelve digits and of the fixed notation, and halves.
+  for (const double v : {99999999999.95, 99999999999.949, 999999999.9999995, 9.9999999999996e-1, 9.99999999999949e-1,
+                         0.00099999999999996, 1.00000000000005, 1.000000000000051, 0.000123456789012345, 1e-4,
+                         0.99999999999e-4, 1.0000000000000002e-4, 2.5e-4, 1234.5678901235, 0.5, 1e10, 99999999999.0,
+                         -0.0001, -3499.52, 12.3456789012345})
+    out.push_back(v);
   return out;
 }
 
