@@ -6,7 +6,14 @@
 #include <fstream>
 #include <string>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
 
 #include "foundation/install.h"
 #include "gateways/tradebase.h"
@@ -69,6 +76,47 @@ std::string Inverted(std::string text) {
   return text;
 }
 
+// A server of one connection that announces more bytes than it sends, then
+// hangs up: a download cut off half way.
+class CutOffServer {
+ public:
+  explicit CutOffServer(std::string body) : m_body(std::move(body)) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(m_fd, 4) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error("no listening socket");
+    m_port = ntohs(addr.sin_port);
+    m_thread = std::thread([this] {
+      for (;;) {
+        const int c = ::accept(m_fd, nullptr, nullptr);
+        if (c < 0) return;  // the listening socket was shut down
+        char request[4096];
+        [[maybe_unused]] const auto got = ::recv(c, request, sizeof request, 0);
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                  std::to_string(m_body.size() * 2) + "\r\nConnection: close\r\n\r\n" + m_body;
+        [[maybe_unused]] const auto sent = ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+        ::close(c);
+      }
+    });
+  }
+  ~CutOffServer() {
+    ::shutdown(m_fd, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_fd);
+  }
+  int port() const { return m_port; }
+
+ private:
+  std::string m_body;
+  int m_fd = -1;
+  int m_port = 0;
+  std::thread m_thread;
+};
+
 }  // namespace
 
 TEST_F(BrandingServer, WithoutALocalFileNothingIsDownloaded) {
@@ -123,6 +171,13 @@ TEST_F(BrandingServer, AuthCodesAreStoredScrambledAndAFailedDownloadKeepsThem) {
   EXPECT_FALSE(Trade_DownloadAuthCode());
   Data_SetStaticFileServer("127.0.0.1", suitetest::FreeLoopbackPort());
   EXPECT_FALSE(Trade_DownloadAuthCode());
+  EXPECT_EQ(install.read("config/testcode.bin"), Inverted(codes));
+  // Half a list: the whole old one stays.
+  {
+    CutOffServer cutOff("Other,x,AUTH9");
+    Data_SetStaticFileServer("127.0.0.1", cutOff.port());
+    EXPECT_FALSE(Trade_DownloadAuthCode());
+  }
   EXPECT_EQ(install.read("config/testcode.bin"), Inverted(codes));
   EXPECT_FALSE(install.exists("config/testcode.bin.tmp-write"));
 }
