@@ -70,6 +70,7 @@ struct PolicyIndicatorInfo {
   std::string strCode;
   std::string strText;
   int nCycle = 0;
+  std::vector<TradeType>* tradeList = nullptr;  // an evaluation runner's trades
 };
 
 class PolicyManagerBaseClass {

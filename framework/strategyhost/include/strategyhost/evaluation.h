@@ -1,0 +1,176 @@
+// Evaluation runs: the programs that evaluate and tune strategies (the
+// strategy editor, the evaluation program, the optimiser) replay the recorded
+// market of one contract over a period into a strategy as fast as the data
+// can be read, and read back what the strategy did.
+//
+// Each `RunModalClass` owns one strategy object with its formula instance in
+// the host's store and runs it on a worker thread of its own, either over the
+// contract's history bars of the period (the host's history recalculation)
+// or over its tick day files, record by record. A run's trades stay in the
+// formula's own position book (handle data type 3): no order reaches the
+// trading core or its local matching.
+//
+// The process keeps one list of runners; the flat `Evaluation_` operations
+// act on it, most of them on its first runner. They are called from one
+// window thread; each runner's worker only runs `Handle`. Stops and releases
+// wait for the worker to end, so results are read and runners destroyed only
+// once nothing writes them.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "foundation/text.h"
+#include "settings/strategysettings.h"
+#include "strategyhost/runpolicy.h"
+
+// How a run ended (`None` before the first start).
+enum class EvaluationRunState { None, Running, Complete, Stopped, Failed };
+
+// Where a tick-file run finds the files of a period (newest first, the order
+// the history-data service lists them). Null: the history-data service.
+using EvaluationFileSource =
+    std::function<void(const std::string& code, const std::string& start, const std::string& end,
+                       std::vector<std::string>& files)>;
+void Evaluation_SetFileSource(EvaluationFileSource source);
+
+class RunModalClass {
+ public:
+  // Builds the runner from model settings and creates its strategy; a
+  // negative policy id means no strategy (see PolicyId).
+  explicit RunModalClass(const AutoTradeParam& param);
+  // Stops and joins the worker first.
+  ~RunModalClass();
+  RunModalClass(const RunModalClass&) = delete;
+  RunModalClass& operator=(const RunModalClass&) = delete;
+
+  // Parameter values, one per parameter of the strategy's description, in
+  // order; the strategy is bound again with them. The parameter text
+  // ("%.2f" each, joined by ","); empty without a description.
+  std::string SetVar(const std::vector<double>& values);
+  // New settings: strategy name, contract, run mode, trade mode and cycle;
+  // the strategy is bound again to that contract and cycle.
+  void ApplySettings(const AutoTradeParam& param);
+  // Starts a run over [start, end] ("YYYYMMDD") with the initial capital.
+  // `barsMode`: the history bars of the period through the host's history
+  // recalculation; otherwise the tick day files of the period. False (and
+  // nothing changes) when the trade mode is not 1 or the worker still runs.
+  bool Start(const std::string& start, const std::string& end, int capital, bool barsMode);
+  // The worker body.
+  void Handle();
+  // Progress: done and total, and the file in work (tick files).
+  void Progress(int& done, int& total, std::string& current);
+  // Clears the running flag and waits for the worker to end.
+  void Stop();
+  // Clears the running flag only (the worker ends after the record in hand).
+  void RequestStop() { m_running = 0; }
+  // Waits for the worker to end by itself.
+  void Wait();
+  // The done value of a history-bar run: while the host's count `count` is
+  // below three quarters of `total` each call reports one more (`step`),
+  // from then on the count itself.
+  static int BarsProgress(int count, int total, int& step);
+  // Sees every tick record on the worker before the strategy does (set
+  // before a start).
+  void SetRecordObserver(std::function<void(const TickValue&)> observer) { m_observer = std::move(observer); }
+
+  // Called on the worker with `arg` when a run ends.
+  void SetEndCallback(std::function<void(int)> callback, int arg);
+
+  bool IsRunning() const { return m_running.load() != 0; }
+  bool HasWorker() const { return m_thread.joinable(); }
+  int PolicyId() const { return m_policyId; }
+  PolicyOwnerKey OwnerKey() const { return m_policy.OwnerKey(); }
+  const AutoTradeParam& Settings() const { return m_param; }
+  int TradeMode() const { return m_tradeMode; }
+  const std::string& ParamText() const { return m_paramText; }
+  RunPolicyClass& Policy() { return m_policy; }
+  // How the last run ended and why, for a failed one.
+  EvaluationRunState State() const { return m_state.load(); }
+  std::string StateText() const;
+  // The trade signals of the strategy, refilled from its book.
+  std::vector<TradeType>& RefillResults();
+
+  std::vector<std::string> m_allFileVec;  // tick files of the period, newest first
+  std::atomic<int> m_runCount{0};
+  std::atomic<int> m_testIndex{0};
+
+ private:
+  void RunBars();
+  void RunFiles();
+  void Finish(EvaluationRunState state, const std::string& text);
+  int CycleSeconds() const;
+
+  RunPolicyClass m_policy;
+  std::string m_code;
+  std::string m_policyName;
+  int m_runMode = 0;
+  int m_tradeMode = 0;
+  std::string m_startText, m_endText;
+  AutoTradeParam m_param;
+  AutoTradeParam m_rebindParam;
+  std::thread m_thread;
+  std::atomic<int> m_running{0};
+  std::vector<TradeType> m_results;
+  int m_total = 0;
+  int m_cycleCount = 0;
+  char m_cycleUnit = 0;
+  bool m_barsMode = false;
+  int m_policyId = -1;
+  std::function<void(int)> m_endCallback;
+  std::function<void(const TickValue&)> m_observer;
+  int m_endArg = 0;
+  std::string m_paramText;
+  int m_progressStep = 0;
+  std::atomic<EvaluationRunState> m_state{EvaluationRunState::None};
+  mutable std::mutex m_stateLock;  // m_stateText
+  std::string m_stateText;
+};
+
+// --- the runner list ---
+// A runner from the settings, appended to the list when its strategy was
+// created. The policy id (>= 0), else the negative result of the strategy's
+// creation (-1 no module or not loadable, -2 a module of another engine).
+int Evaluation_CreatModal(const AutoTradeParam& param);
+// Why the last create failed ("" after a successful one).
+std::string Evaluation_GetLastError();
+// Starts every runner whose settings' trade mode is not 7.
+void Evaluation_StartAll(const std::string& start, const std::string& end, int capital, bool barsMode);
+// Starts runner `index` (nothing when there is no such runner).
+void Evaluation_StartOnePolicy(const std::string& start, const std::string& end, int capital, bool barsMode,
+                               int index);
+// SetVar of the first runner; empty without runners.
+std::string Evaluation_SetVar(const std::vector<double>& values);
+// Writes the values into the block's parameters and hands them to the first
+// runner's instance the block describes. Always "".
+std::string Evaluation_SetParamValues(const std::vector<double>& values, IndicatorInfo* block);
+// (name, value without decimals) of each parameter of the first runner's
+// strategy, appended; false without a runner or description.
+bool Evaluation_GetParams(std::vector<std::pair<std::string, std::string>>& params);
+// The first runner's strategy description with its trades (refilled) and
+// its parameter text; false (record untouched) without runners.
+bool Evaluation_GetIndicatorInfo(PolicyIndicatorInfo& info);
+// The bars the first runner's strategy ran over; null without runners.
+std::vector<TickValue>* Evaluation_GetResultList();
+// Summed progress of the runners; `text` becomes "正在评测 <date> 的数据"
+// for a runner working a file whose name holds "-t-<date>".
+void Evaluation_GetProgress(int& done, int& total, WideString& text);
+// True when no runner is running.
+bool Evaluation_IsAllStopped();
+// How runner `index` ended; `text` says why for a failed run.
+EvaluationRunState Evaluation_GetRunState(int index, std::string& text);
+int Evaluation_RunnerCount();
+// Stops every runner (each worker joined); results stay.
+void Evaluation_StopAll();
+// Waits until every started runner has ended by itself.
+void Evaluation_WaitAll();
+// Stops and destroys the first runner; false for an empty list.
+bool Evaluation_DeleteFirst();
+// Stops and destroys every runner.
+void Evaluation_Release();

@@ -1,0 +1,449 @@
+// Evaluation runners and their list.
+#include "strategyhost/evaluation.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "foundation/log.h"
+#include "marketdata/contracts.h"
+#include "marketdata/history.h"
+#include "strategyhost/indicatorinfo.h"
+#include "strategyhost/mempool.h"
+#include "strategyhost/policyids.h"
+
+namespace {
+
+constexpr int kRecordsPerRead = 40000;
+constexpr int kBlockBytes = kRecordsPerRead * static_cast<int>(sizeof(TickValue));  // 4,800,000
+static_assert(kBlockBytes <= kBigBufferSize);
+// The trade-handling mode of an evaluation: trades stay in the formula's own book.
+constexpr int kEvaluationHandleType = 3;
+
+char CycleUnit(int cycleType) {
+  switch (cycleType) {
+    case 1: return 's';
+    case 60: return 'f';
+    case 3600: return 'h';
+    case 86400: return 'd';
+    default: return 0;
+  }
+}
+
+struct FileSourceHolder {
+  std::mutex lock;
+  EvaluationFileSource source;
+};
+
+FileSourceHolder& FileSource() {
+  static FileSourceHolder holder;
+  return holder;
+}
+
+std::vector<std::string> TickFilesOf(const std::string& code, const std::string& start, const std::string& end) {
+  EvaluationFileSource source;
+  {
+    std::lock_guard guard(FileSource().lock);
+    source = FileSource().source;
+  }
+  std::vector<std::string> files;
+  if (source)
+    source(code, start, end, files);
+  else
+    Data_GetDataFromServer(1, 't', code, start, end, files, true);
+  return files;
+}
+
+struct RunnerList {
+  std::vector<std::unique_ptr<RunModalClass>> runners;
+  std::string lastError;
+};
+
+RunnerList& L() {
+  static RunnerList list;
+  return list;
+}
+
+RunModalClass* First() { return L().runners.empty() ? nullptr : L().runners.front().get(); }
+
+void StartOne(RunModalClass& runner, const std::string& start, const std::string& end, int capital, bool barsMode,
+              const char* origin) {
+  Log_Default(origin, "评测开始 起始时间strStartTime=%s strEndTime=%s", start.c_str(), end.c_str());
+  runner.Start(start, end, capital, barsMode);
+}
+
+}  // namespace
+
+void Evaluation_SetFileSource(EvaluationFileSource source) {
+  std::lock_guard guard(FileSource().lock);
+  FileSource().source = std::move(source);
+}
+
+// --- RunModalClass ---
+
+RunModalClass::RunModalClass(const AutoTradeParam& param)
+    : m_code(param.strCode),
+      m_policyName(param.strPolicyModel),
+      m_runMode(param.hrType),
+      m_tradeMode(param.emTradeMode),
+      m_param(param),
+      m_cycleCount(param.nCycle),
+      m_cycleUnit(CycleUnit(param.emCycleType)) {
+  m_policy.SetAutoTradeParam(param);
+  m_policyId = m_policy.CreateFormula(m_policyName, CycleSeconds(), false);
+  if (m_policyId >= 0) {
+    m_policy.SetVar(param.strPolicyVar);
+    m_rebindParam = param;
+  }
+}
+
+RunModalClass::~RunModalClass() { Stop(); }
+
+int RunModalClass::CycleSeconds() const { return Cycle_ValueUnitToSeconds(m_cycleCount, m_cycleUnit); }
+
+std::string RunModalClass::SetVar(const std::vector<double>& values) {
+  IndicatorInfo* block = m_policy.GetIndicatorInfo().indicatorInfo;
+  Log_Default("RunModalClass::SetVar", "policyHandleExtern.indicatorInfoPtr=%p", static_cast<void*>(block));
+  if (block == nullptr) return {};
+  const int n = block->nArryParSize;
+  Log_Default("RunModalClass::SetVar", "nParam=%d", n);
+  m_paramText.clear();
+  if (n == 0) return m_paramText;
+  for (int i = 0; i < n; ++i) {
+    // A shorter list leaves the remaining parameters as they are.
+    if (static_cast<size_t>(i) < values.size()) block->arryPar[i].par = values[static_cast<size_t>(i)];
+    m_paramText += Str_DoubleToString(2, block->arryPar[i].par) + ",";
+  }
+  m_paramText.pop_back();
+  m_policy.ApplyVar(m_rebindParam.strCode, CycleSeconds());
+  return m_paramText;
+}
+
+void RunModalClass::ApplySettings(const AutoTradeParam& param) {
+  m_policyName = param.strPolicyModel;
+  m_param = param;
+  m_code = param.strCode;
+  m_runMode = param.hrType;
+  m_tradeMode = param.emTradeMode;
+  m_cycleUnit = CycleUnit(param.emCycleType);
+  m_cycleCount = param.nCycle;
+  m_policy.SetAutoTradeParam(param);
+  m_policy.ApplyVar(m_code, CycleSeconds());
+}
+
+void RunModalClass::SetEndCallback(std::function<void(int)> callback, int arg) {
+  m_endCallback = std::move(callback);
+  m_endArg = arg;
+}
+
+std::string RunModalClass::StateText() const {
+  std::lock_guard guard(m_stateLock);
+  return m_stateText;
+}
+
+bool RunModalClass::Start(const std::string& start, const std::string& end, int capital, bool barsMode) {
+  if (m_tradeMode != 1 || m_policyId < 0) return false;
+  if (m_thread.joinable()) {
+    if (m_running.load() != 0) {
+      Log_Default("RunModalClass::Start", "评测正在运行, 不能再次开始 strCode=%s", m_code.c_str());
+      return false;
+    }
+    m_thread.join();  // the last run has ended
+  }
+  const PolicyOwnerKey key = m_policy.OwnerKey();
+  if (barsMode) {
+    std::vector<std::string> days;
+    std::map<std::string, std::vector<std::string>> byContract;
+    CFuturesInstrumentInfo::CalValidateTradeDayFromDay(m_code, start, end, days, byContract);
+    if (!days.empty()) m_total = static_cast<int>(days.size()) + 10;
+  } else {
+    m_allFileVec = TickFilesOf(m_code, start, end);
+    m_total = static_cast<int>(m_allFileVec.size());
+  }
+  Pm_ClearData(key, true, HIS_DATA);
+  m_barsMode = barsMode;
+  {
+    std::lock_guard guard(Pm_HostLock());
+    PolicyInstanceInfo* first = Pm_GetPolicyInfo(key, 0);
+    if (first != nullptr && !first->IsPseudo() && first->formula != nullptr) {
+      first->formula->m_initMoney = capital;
+      first->formula->m_useMoney = capital;
+    }
+  }
+  Pm_SetHandleDataType(key, kEvaluationHandleType);
+  m_runCount = 0;
+  m_progressStep = 0;
+  m_testIndex = 0;
+  m_startText = start;
+  m_endText = end;
+  {
+    std::lock_guard guard(m_stateLock);
+    m_stateText.clear();
+  }
+  m_state = EvaluationRunState::Running;
+  m_running = 1;
+  // The worker keeps the normal priority: raising it needs privileges.
+  m_thread = std::thread([this] { Handle(); });
+  return true;
+}
+
+void RunModalClass::Finish(EvaluationRunState state, const std::string& text) {
+  {
+    std::lock_guard guard(m_stateLock);
+    m_stateText = text;
+  }
+  m_state = state;
+  if (state == EvaluationRunState::Failed)
+    Log_Default("RunModalClass::Handle", "评测失败 strCode=%s %s", m_code.c_str(), text.c_str());
+}
+
+void RunModalClass::RunBars() {
+  const int key = static_cast<int>(m_policy.OwnerKey());
+  Pm_SetProgressMax(key, m_total);
+  const std::int64_t last = Pm_UseHisCalPolicy(m_policy.OwnerKey(), m_startText, m_endText, m_runMode, 0);
+  Pm_SetProgress(key, m_total);
+  if (m_running.load() == 0)
+    Finish(EvaluationRunState::Stopped, "评测被停止");
+  else if (last <= 0 || Pm_GetBarCount(m_policy.OwnerKey()) <= 0)
+    Finish(EvaluationRunState::Failed, "所选时段没有数据 " + m_startText + "-" + m_endText);
+  else
+    Finish(EvaluationRunState::Complete, {});
+}
+
+void RunModalClass::RunFiles() {
+  if (m_allFileVec.empty()) {
+    Finish(EvaluationRunState::Failed, "所选时段没有数据 " + m_startText + "-" + m_endText);
+    return;
+  }
+  char* block = Pm_GetMemPool().Get("Pm_GetBigBuffer");
+  if (block == nullptr) {
+    Log_Default("RunModalClass::Handle", "没有可用的数据缓冲区, 评测结束 strCode=%s", m_code.c_str());
+    Finish(EvaluationRunState::Failed, "没有可用的数据缓冲区");
+    return;
+  }
+  auto* records = reinterpret_cast<TickValue*>(block);
+  long long fed = 0;
+  std::string failure;
+  for (int i = static_cast<int>(m_allFileVec.size()) - 1; i >= 0 && m_running.load() != 0; --i) {
+    m_testIndex = i;
+    const std::string& path = m_allFileVec[static_cast<size_t>(i)];
+    ++m_runCount;
+    Log_Default("RunModalClass::Handle", "===========m_allFileVec[%d]=%s ==========\r\n", i, path.c_str());
+    const bool there = Data_DownloadFileFromFileName(path) != 0;
+    Log_Default("RunModalClass::Handle", "===========m_allFileVec[%d]结束 ==========\r\n", i);
+    if (!there) continue;  // a file that cannot be had is skipped
+    std::memset(block, 0, kBlockBytes);
+    std::FILE* file = std::fopen(Data_AbsolutePath(path).c_str(), "rb");
+    if (file == nullptr) {
+      Sys_DebugTrace("<%s>: 文件打开错误", "RunModalClass::Handle");
+      m_runCount = m_total;
+      failure = "文件打开错误 " + path;
+      break;
+    }
+    while (m_running.load() != 0) {
+      const size_t n = std::fread(records, sizeof(TickValue), kRecordsPerRead, file);
+      if (n == 0) {
+        if (std::ferror(file) != 0) failure = "文件读取错误 " + path;  // not the end of the data
+        Sys_DebugTrace("<%s>: 一个文件评测完毕", "RunModalClass::Handle");
+        break;
+      }
+      for (size_t r = 0; r < n && m_running.load() != 0; ++r) {
+        TickValue& tick = records[r];
+        // The whole code: option codes are longer than nine characters.
+        std::memset(tick.instrumentCode, 0, sizeof tick.instrumentCode);
+        std::snprintf(tick.instrumentCode, sizeof tick.instrumentCode, "%s", m_code.c_str());
+        if (m_observer) m_observer(tick);
+        m_policy.OnData(tick);
+        ++fed;
+      }
+    }
+    std::fclose(file);
+    if (!failure.empty()) {
+      m_runCount = m_total;
+      break;
+    }
+  }
+  m_testIndex = -1;
+  Pm_GetMemPool().Release(block);
+  if (!failure.empty())
+    Finish(EvaluationRunState::Failed, failure);
+  else if (m_running.load() == 0)
+    Finish(EvaluationRunState::Stopped, "评测被停止");
+  else if (fed == 0)
+    Finish(EvaluationRunState::Failed, "所选时段没有数据 " + m_startText + "-" + m_endText);
+  else
+    Finish(EvaluationRunState::Complete, {});
+}
+
+void RunModalClass::Handle() {
+  if (m_barsMode)
+    RunBars();
+  else
+    RunFiles();
+  if (m_endCallback) m_endCallback(m_endArg);
+  Log_Default("RunModalClass::Handle", "评测退出了\r\n");
+  m_running = 0;
+}
+
+void RunModalClass::Progress(int& done, int& total, std::string& current) {
+  total = m_total;
+  if (m_barsMode) {
+    const int p = Pm_GetProgress(static_cast<int>(m_policy.OwnerKey()));
+    done = BarsProgress(p, m_total, m_progressStep);
+    if (done == p)
+      Sys_DebugTrace("<%s>: strCode=%s currentProgress=%d", "RunModalClass::Progress", m_code.c_str(), p);
+    return;
+  }
+  if (m_allFileVec.empty()) return;
+  const int index = std::max(m_testIndex.load(), 0);
+  if (static_cast<size_t>(index) >= m_allFileVec.size()) {
+    Log_Default("RunModalClass::Progress", "m_testIndex=%d m_runCount=%d m_allFileVec.size=%zu", index,
+                m_runCount.load(), m_allFileVec.size());
+    return;
+  }
+  current = m_allFileVec[static_cast<size_t>(index)];
+  done = m_runCount.load();
+}
+
+int RunModalClass::BarsProgress(int count, int total, int& step) {
+  if (static_cast<double>(count) < 0.75 * static_cast<double>(total)) return ++step;
+  return count;
+}
+
+void RunModalClass::Wait() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void RunModalClass::Stop() {
+  if (!m_thread.joinable()) return;
+  if (m_running.load() != 0) m_running = 0;
+  m_thread.join();
+}
+
+std::vector<TradeType>& RunModalClass::RefillResults() {
+  m_results.clear();
+  m_policy.GetTradeList(m_results);
+  return m_results;
+}
+
+// --- the runner list ---
+
+int Evaluation_CreatModal(const AutoTradeParam& param) {
+  auto runner = std::make_unique<RunModalClass>(param);
+  Log_Default("Evaluation_CreatModal", "runModalClass1=%p\r\n", static_cast<void*>(runner.get()));
+  const int id = runner->PolicyId();
+  if (id < 0) {
+    L().lastError = id == -2 ? "策略 " + param.strPolicyModel + " 的模块由其他版本的编译引擎生成, 无法加载"
+                             : "策略 " + param.strPolicyModel + " 的模块无法加载";
+    Log_Default("Evaluation_CreatModal", "%s", L().lastError.c_str());
+    return id;
+  }
+  L().lastError.clear();
+  L().runners.push_back(std::move(runner));
+  return id;
+}
+
+std::string Evaluation_GetLastError() { return L().lastError; }
+
+void Evaluation_StartAll(const std::string& start, const std::string& end, int capital, bool barsMode) {
+  Log_Default("Evaluation_StartAll", "评测开始 起始时间strStartTime=%s strEndTime=%s", start.c_str(), end.c_str());
+  for (const auto& runner : L().runners)
+    if (runner->Settings().emTradeMode != 7) runner->Start(start, end, capital, barsMode);
+}
+
+void Evaluation_StartOnePolicy(const std::string& start, const std::string& end, int capital, bool barsMode,
+                               int index) {
+  if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return;
+  StartOne(*L().runners[static_cast<size_t>(index)], start, end, capital, barsMode, "Evaluation_StartOnePolicy");
+}
+
+std::string Evaluation_SetVar(const std::vector<double>& values) {
+  RunModalClass* first = First();
+  return first == nullptr ? std::string() : first->SetVar(values);
+}
+
+std::string Evaluation_SetParamValues(const std::vector<double>& values, IndicatorInfo* block) {
+  RunModalClass* first = First();
+  if (block == nullptr || first == nullptr) return {};
+  for (int i = 0; i < block->nArryParSize && static_cast<size_t>(i) < values.size(); ++i)
+    block->arryPar[i].par = values[static_cast<size_t>(i)];
+  std::lock_guard guard(Pm_HostLock());
+  const PolicyInstanceInfo* info = Pm_GetPolicyInfo(first->OwnerKey(), block->indicatorID);
+  if (info != nullptr && !info->IsPseudo() && info->indicatorInfo == block) Pm_SetVar(first->OwnerKey(), block->indicatorID);
+  return {};
+}
+
+bool Evaluation_GetParams(std::vector<std::pair<std::string, std::string>>& params) {
+  RunModalClass* first = First();
+  if (first == nullptr) return false;
+  const IndicatorInfo* block = first->Policy().GetIndicatorInfo().indicatorInfo;
+  if (block == nullptr) return false;
+  for (int i = 0; i < block->nArryParSize; ++i)
+    params.emplace_back(block->arryPar[i].name, Str_DoubleToString(0, block->arryPar[i].par));
+  return true;
+}
+
+bool Evaluation_GetIndicatorInfo(PolicyIndicatorInfo& info) {
+  RunModalClass* first = First();
+  if (first == nullptr) return false;
+  info = first->Policy().GetIndicatorInfo();
+  info.tradeList = &first->RefillResults();
+  info.strText = first->ParamText();
+  return true;
+}
+
+std::vector<TickValue>* Evaluation_GetResultList() {
+  RunModalClass* first = First();
+  if (first == nullptr) return nullptr;
+  IndicatorInfo* data = first->Policy().GetIndicatorInfo().klineIndicatorInfo;
+  if (data == nullptr || data->nArryTargetSize == 0) return nullptr;
+  return data->arryTarget[0].KBarTypeVecPtr;
+}
+
+void Evaluation_GetProgress(int& done, int& total, WideString& text) {
+  done = total = 0;
+  for (const auto& runner : L().runners) {
+    int d = 0, t = 0;
+    std::string current;
+    runner->Progress(d, t, current);
+    const auto at = current.find("-t-");
+    if (at != std::string::npos)
+      text = Str_MultiByteToWide("正在评测 " + current.substr(at + 3, 8) + " 的数据", 65001);
+    done += d;
+    total += t;
+  }
+}
+
+bool Evaluation_IsAllStopped() {
+  for (const auto& runner : L().runners)
+    if (runner->IsRunning()) return false;
+  return true;
+}
+
+EvaluationRunState Evaluation_GetRunState(int index, std::string& text) {
+  if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return EvaluationRunState::None;
+  const RunModalClass& runner = *L().runners[static_cast<size_t>(index)];
+  text = runner.StateText();
+  return runner.State();
+}
+
+int Evaluation_RunnerCount() { return static_cast<int>(L().runners.size()); }
+
+void Evaluation_StopAll() {
+  for (const auto& runner : L().runners) runner->Stop();
+}
+
+void Evaluation_WaitAll() {
+  for (const auto& runner : L().runners) runner->Wait();
+}
+
+bool Evaluation_DeleteFirst() {
+  if (L().runners.empty()) return false;
+  L().runners.erase(L().runners.begin());  // the destructor stops the worker first
+  return true;
+}
+
+void Evaluation_Release() {
+  Evaluation_StopAll();
+  L().runners.clear();
+}

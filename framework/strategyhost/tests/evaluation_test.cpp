@@ -1,0 +1,339 @@
+// Evaluation runners: tick-file runs (file order, stops, progress, the pool
+// block), history-bar runs into the formula's own book, parameters and the
+// runner list.
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_fixture.h"
+#include "strategyhost/evaluation.h"
+#include "strategyhost/mempool.h"
+
+namespace {
+
+constexpr double kDay = 86400;
+constexpr double kT0 = 1740963600;  // 2025-03-03 09:00 exchange time
+
+// A long code: the whole of it must reach the records.
+constexpr const char* kCode = "m2505-C-3000";
+
+class EvaluationRun : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    Install("hostsignal", "demo_C_indicator.so");
+    Evaluation_SetFileSource([this](const std::string& code, const std::string& start, const std::string& end,
+                                    std::vector<std::string>& out) {
+      asked.push_back(code + " " + start + " " + end);
+      out = files;
+    });
+  }
+  void TearDown() override {
+    Evaluation_Release();
+    Evaluation_SetFileSource(nullptr);
+    Pm_SetHistorySource(nullptr);
+    HostFixture::TearDown();
+  }
+
+  static AutoTradeParam Settings(int tradeMode = 1) {
+    AutoTradeParam p;
+    p.strCode = kCode;
+    p.strPolicyModel = kDemoIndicatorName;
+    p.hrType = HIS_DATA;
+    p.emCycleType = 60;
+    p.nCycle = 1;
+    p.emTradeMode = tradeMode;
+    return p;
+  }
+
+  // A tick day file of `count` ticks, 20 s apart from `start`, prices from
+  // `price` up by 1; a foreign code in every record. Its relative path.
+  std::string TickFile(const std::string& date, double start, int count, double price) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+      TickValue t = Bar("xx", start + 20.0 * i, price + i);
+      bytes.append(reinterpret_cast<const char*>(&t), sizeof t);
+    }
+    const std::string name = std::string("hisdata/t/") + kCode + "-t-" + date + ".dat";
+    install.write(name, bytes);
+    return name;
+  }
+
+  static int Create(const AutoTradeParam& p) { return Evaluation_CreatModal(p); }
+
+  std::vector<std::string> files;
+  std::vector<std::string> asked;
+};
+
+}  // namespace
+
+TEST_F(EvaluationRun, FilesRunOldestFirstAndRecordsReachTheStrategyInTimeOrder) {
+  // The service lists a period's files newest first; the third runs first.
+  files = {TickFile("20250305", kT0 + 2 * kDay, 12, 300), TickFile("20250304", kT0 + kDay, 12, 200),
+           TickFile("20250303", kT0, 12, 100)};
+  RunModalClass runner(Settings());
+  ASSERT_GE(runner.PolicyId(), 0);
+  std::vector<double> times, closes;
+  std::vector<std::string> codes;
+  runner.SetRecordObserver([&](const TickValue& t) {
+    times.push_back(t.tradeTime);
+    closes.push_back(t.close);
+    codes.emplace_back(t.instrumentCode);
+  });
+  std::vector<int> ended;
+  runner.SetEndCallback([&](int arg) { ended.push_back(arg); }, 42);
+  ASSERT_TRUE(runner.Start("20250303", "20250305", 100000, false));
+  runner.Wait();
+
+  EXPECT_EQ(asked, (std::vector<std::string>{std::string(kCode) + " 20250303 20250305"}));
+  ASSERT_EQ(times.size(), 36u);
+  for (size_t i = 0; i < times.size(); ++i) {
+    const size_t day = i / 12, k = i % 12;
+    EXPECT_EQ(times[i], kT0 + kDay * static_cast<double>(day) + 20.0 * static_cast<double>(k)) << i;
+    EXPECT_EQ(closes[i], 100.0 * static_cast<double>(day + 1) + static_cast<double>(k)) << i;
+  }
+  EXPECT_EQ(codes, std::vector<std::string>(36, kCode));
+  EXPECT_EQ(runner.m_runCount.load(), 3);
+  EXPECT_EQ(ended, std::vector<int>{42});
+  EXPECT_EQ(runner.State(), EvaluationRunState::Complete);
+  EXPECT_FALSE(runner.IsRunning());
+  // Files started in the order 2, 1, 0, each counted as it starts.
+  const std::string log = Log();
+  const size_t a = log.find("m_allFileVec[2]=" + files[2]), b = log.find("m_allFileVec[1]=" + files[1]),
+               c = log.find("m_allFileVec[0]=" + files[0]);
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(c, std::string::npos);
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_NE(log.find("评测退出了"), std::string::npos);
+}
+
+TEST_F(EvaluationRun, AStopInsideAFileEndsTheRunAtOnceAndStillEndsItProperly) {
+  files = {TickFile("20250304", kT0 + kDay, 20, 200), TickFile("20250303", kT0, 20, 100)};
+  RunModalClass runner(Settings());
+  int seen = 0;
+  runner.SetRecordObserver([&](const TickValue&) {
+    if (++seen == 5) runner.RequestStop();
+  });
+  std::atomic<int> ended{0};
+  runner.SetEndCallback([&](int) { ++ended; }, 0);
+  ASSERT_TRUE(runner.Start("20250303", "20250304", 100000, false));
+  runner.Wait();
+  EXPECT_EQ(seen, 5) << "no record after the stop";
+  EXPECT_EQ(runner.m_runCount.load(), 1) << "no further file";
+  EXPECT_EQ(ended.load(), 1);
+  EXPECT_EQ(runner.State(), EvaluationRunState::Stopped);
+  EXPECT_NE(Log().find("评测退出了"), std::string::npos);
+}
+
+TEST_F(EvaluationRun, RunsWithoutDataOrBufferOrFileEndAsFailedNeverComplete) {
+  // No file in the period.
+  RunModalClass empty(Settings());
+  ASSERT_TRUE(empty.Start("20250303", "20250304", 100000, false));
+  empty.Wait();
+  EXPECT_EQ(empty.State(), EvaluationRunState::Failed);
+  EXPECT_NE(empty.StateText().find("20250303"), std::string::npos);
+
+  // Every block of the pool is out: the run ends with its end call-back.
+  files = {TickFile("20250303", kT0, 12, 100)};
+  std::vector<char*> taken;
+  for (char* b; (b = Pm_GetMemPool().Get("test")) != nullptr;) taken.push_back(b);
+  RunModalClass starved(Settings());
+  int ended = 0, seen = 0;
+  starved.SetEndCallback([&](int) { ++ended; }, 0);
+  starved.SetRecordObserver([&](const TickValue&) { ++seen; });
+  ASSERT_TRUE(starved.Start("20250303", "20250303", 100000, false));
+  starved.Wait();
+  for (char* b : taken) Pm_GetMemPool().Release(b);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(starved.State(), EvaluationRunState::Failed);
+  EXPECT_NE(Log().find("没有可用的数据缓冲区"), std::string::npos);
+
+  // A listed file that is there but cannot be read (its first page is not
+  // mapped): the run fails naming it, with the progress full.
+  files = {"/proc/self/mem", TickFile("20250303", kT0, 12, 100)};
+  RunModalClass broken(Settings());
+  ASSERT_TRUE(broken.Start("20250303", "20250304", 100000, false));
+  broken.Wait();
+  EXPECT_EQ(broken.State(), EvaluationRunState::Failed);
+  EXPECT_NE(broken.StateText().find("/proc/self/mem"), std::string::npos);
+  int done = -1, total = -1;
+  std::string current;
+  broken.Progress(done, total, current);
+  EXPECT_EQ(done, 2);
+  EXPECT_EQ(total, 2);
+}
+
+TEST_F(EvaluationRun, ProgressOfTickFilesNamesTheDateInWork) {
+  WideString text = u"unchanged";
+  int done = -1, total = -1;
+  Evaluation_GetProgress(done, total, text);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(total, 0);
+  EXPECT_EQ(text, u"unchanged");
+
+  files = {TickFile("20250304", kT0 + kDay, 12, 200), TickFile("20250303", kT0, 12, 100)};
+  ASSERT_GE(Create(Settings()), 0);
+  Evaluation_StartAll("20250303", "20250304", 100000, false);
+  Evaluation_WaitAll();
+  Evaluation_GetProgress(done, total, text);
+  EXPECT_EQ(done, 2);
+  EXPECT_EQ(total, 2);
+  EXPECT_EQ(text, u"正在评测 20250304 的数据");
+}
+
+TEST(EvaluationProgress, BarRunsClimbOnePerCallUntilThreeQuartersThenFollowTheCount) {
+  int step = 0;
+  const struct {
+    int count, done;
+  } calls[] = {{0, 1}, {0, 2}, {10, 3}, {74, 4}, {75, 75}, {80, 80}, {100, 100}};
+  for (const auto& c : calls) EXPECT_EQ(RunModalClass::BarsProgress(c.count, 100, step), c.done) << c.count;
+  int odd = 0;
+  EXPECT_EQ(RunModalClass::BarsProgress(11, 15, odd), 1);  // 11 < 11.25
+  EXPECT_EQ(RunModalClass::BarsProgress(12, 15, odd), 12);
+}
+
+TEST_F(EvaluationRun, StartAllSkipsTradeMode7AndOnlyTradeMode1Runs) {
+  files = {TickFile("20250303", kT0, 12, 100)};
+  ASSERT_GE(Create(Settings(1)), 0);
+  ASSERT_GE(Create(Settings(7)), 0);
+  ASSERT_GE(Create(Settings(2)), 0);
+  ASSERT_EQ(Evaluation_RunnerCount(), 3);
+  Evaluation_StartAll("20250303", "20250303", 100000, false);
+  Evaluation_WaitAll();
+  std::string why;
+  EXPECT_EQ(Evaluation_GetRunState(0, why), EvaluationRunState::Complete);
+  EXPECT_EQ(Evaluation_GetRunState(1, why), EvaluationRunState::None);
+  EXPECT_EQ(Evaluation_GetRunState(2, why), EvaluationRunState::None);
+  EXPECT_TRUE(Evaluation_IsAllStopped());
+  EXPECT_NE(Log().find("评测开始 起始时间strStartTime=20250303 strEndTime=20250303"), std::string::npos);
+
+  // One runner by index; an index past the list starts nothing.
+  Evaluation_StartOnePolicy("20250303", "20250303", 100000, false, 3);
+  EXPECT_EQ(Evaluation_GetRunState(2, why), EvaluationRunState::None);
+  EXPECT_TRUE(Evaluation_DeleteFirst());
+  EXPECT_EQ(Evaluation_RunnerCount(), 2);
+  Evaluation_Release();
+  EXPECT_EQ(Evaluation_RunnerCount(), 0);
+  EXPECT_FALSE(Evaluation_DeleteFirst());
+}
+
+TEST_F(EvaluationRun, ASecondStartWhileTheWorkerRunsIsRefused) {
+  files = {TickFile("20250303", kT0, 12, 100)};
+  RunModalClass runner(Settings());
+  std::atomic<bool> release{false};
+  std::atomic<bool> inside{false};
+  runner.SetRecordObserver([&](const TickValue&) {
+    inside = true;
+    while (!release.load()) std::this_thread::yield();
+  });
+  ASSERT_TRUE(runner.Start("20250303", "20250303", 100000, false));
+  while (!inside.load()) std::this_thread::yield();
+  EXPECT_FALSE(runner.Start("20250303", "20250303", 100000, false));
+  release = true;
+  runner.Wait();
+  EXPECT_EQ(runner.State(), EvaluationRunState::Complete);
+  // Once ended it starts again.
+  runner.SetRecordObserver(nullptr);
+  EXPECT_TRUE(runner.Start("20250303", "20250303", 100000, false));
+  runner.Wait();
+  EXPECT_EQ(runner.State(), EvaluationRunState::Complete);
+}
+
+TEST_F(EvaluationRun, ParametersAreSetWithTwoDecimalsAndListedWithout) {
+  std::vector<std::pair<std::string, std::string>> params;
+  EXPECT_EQ(Evaluation_SetVar({1, 2, 3}), "");
+  EXPECT_FALSE(Evaluation_GetParams(params));
+  PolicyIndicatorInfo none;
+  EXPECT_FALSE(Evaluation_GetIndicatorInfo(none));
+  EXPECT_EQ(Evaluation_GetResultList(), nullptr);
+
+  ASSERT_GE(Create(Settings()), 0);
+  EXPECT_EQ(Evaluation_SetVar({5, 20.5, 2}), "5.00,20.50,2.00");
+  EXPECT_EQ(Evaluation_SetVar({2.5, 20.4, 20.6}), "2.50,20.40,20.60");
+  ASSERT_TRUE(Evaluation_GetParams(params));
+  EXPECT_EQ(params, (std::vector<std::pair<std::string, std::string>>{{"N", "2"}, {"M", "20"}, {"Lots", "21"}}));
+
+  PolicyIndicatorInfo info;
+  ASSERT_TRUE(Evaluation_GetIndicatorInfo(info));
+  EXPECT_EQ(info.strText, "2.50,20.40,20.60");
+  ASSERT_NE(info.indicatorInfo, nullptr);
+  // Values written into the block reach the instance.
+  EXPECT_EQ(Evaluation_SetParamValues({7, 8, 0}, info.indicatorInfo), "");
+  EXPECT_EQ(info.indicatorInfo->arryPar[0].par, 7);
+  EXPECT_EQ(info.indicatorInfo->arryPar[2].par, 0);
+}
+
+TEST_F(EvaluationRun, ABarRunKeepsItsTradesInTheFormulasOwnBook) {
+  static std::atomic<int>* counter = nullptr;
+  std::atomic<int> sent{0};
+  counter = &sent;
+  Pm_SetTradeOrderFun([](const char*, SIGNAL_KIND, int, double, int) -> Bool {
+    ++*counter;
+    return 1;
+  });
+  // Five one-minute bars served for the period.
+  std::string bytes;
+  for (int i = 0; i < 5; ++i) {
+    TickValue bar = Bar(kCode, kT0 + 60.0 * i, 3500 + i);
+    bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+  }
+  install.write("hisdata/f/bars.dat", bytes);
+  std::vector<PolicyHistoryRequest> requests;
+  Pm_SetHistorySource([&](const PolicyHistoryRequest& r, std::vector<std::string>& out) {
+    requests.push_back(r);
+    out = {"hisdata/f/bars.dat"};
+  });
+  ASSERT_GE(Create(Settings()), 0);
+  Evaluation_StartAll("20250303", "20250303", 100000, true);
+  Evaluation_WaitAll();
+  std::string why;
+  EXPECT_EQ(Evaluation_GetRunState(0, why), EvaluationRunState::Complete) << why;
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0].kind, PolicyHistoryRequest::Period);
+  EXPECT_EQ(requests[0].start, "20250303");
+
+  PolicyIndicatorInfo info;
+  ASSERT_TRUE(Evaluation_GetIndicatorInfo(info));
+  ASSERT_NE(info.tradeList, nullptr);
+  ASSERT_EQ(info.tradeList->size(), 5u) << "one buy a bar";
+  for (int i = 0; i < 5; ++i) {
+    const TradeType& t = (*info.tradeList)[static_cast<size_t>(i)];
+    EXPECT_EQ(t.direction, LONG_BUY);
+    EXPECT_EQ(t.tradeTime, kT0 + 60.0 * i);
+    EXPECT_EQ(t.vol, 1);
+  }
+  EXPECT_EQ(sent.load(), 0) << "no order leaves the formula";
+  // Read again: refilled, not appended to.
+  ASSERT_TRUE(Evaluation_GetIndicatorInfo(info));
+  EXPECT_EQ(info.tradeList->size(), 5u);
+  const std::vector<TickValue>* bars = Evaluation_GetResultList();
+  ASSERT_NE(bars, nullptr);
+  ASSERT_EQ(bars->size(), 5u);
+  EXPECT_EQ(bars->back().close, 3504);
+  Pm_SetTradeOrderFun(nullptr);
+
+  // A period without bars fails.
+  Pm_SetHistorySource([](const PolicyHistoryRequest&, std::vector<std::string>& out) { out.clear(); });
+  Evaluation_StartAll("20250310", "20250310", 100000, true);
+  Evaluation_WaitAll();
+  EXPECT_EQ(Evaluation_GetRunState(0, why), EvaluationRunState::Failed);
+  EXPECT_NE(why.find("20250310"), std::string::npos);
+}
+
+TEST_F(EvaluationRun, AModuleThatDoesNotLoadGivesNoRunnerAndAReason) {
+  AutoTradeParam p = Settings();
+  p.strPolicyModel = "no_such_strategy";
+  EXPECT_LT(Evaluation_CreatModal(p), 0);
+  EXPECT_EQ(Evaluation_RunnerCount(), 0);
+  EXPECT_NE(Evaluation_GetLastError().find("no_such_strategy"), std::string::npos);
+  // A module file that is no module.
+  install.write("demo_C_indicator.so", "not a module");
+  EXPECT_LT(Evaluation_CreatModal(Settings()), 0);
+  EXPECT_EQ(Evaluation_RunnerCount(), 0);
+  EXPECT_FALSE(Evaluation_GetLastError().empty());
+  EXPECT_TRUE(Evaluation_IsAllStopped());
+}
