@@ -728,6 +728,7 @@ static_assert(sizeof(BarRecord) == 120);
 struct TickRow {
   std::time_t t;
   double price, volume, interest;
+  double bid = 0, bidVolume = 0, ask = 0, askVolume = 0, open = 0, high = 0, low = 0;
 };
 
 // The ticks of one contract on one trading day, as TickCsv makes them.
@@ -750,7 +751,15 @@ std::vector<std::pair<std::vector<Session>, std::vector<TickRow>>> DayTicks(cons
     std::tm tm{};
     strptime(f[2].c_str(), "%Y-%m-%d %H:%M:%S", &tm);
     tm.tm_isdst = -1;
-    rows.push_back({std::mktime(&tm), std::atof(f[3].c_str()), std::atof(f[4].c_str()), std::atof(f[5].c_str())});
+    TickRow row{std::mktime(&tm), std::atof(f[3].c_str()), std::atof(f[4].c_str()), std::atof(f[5].c_str())};
+    row.bid = std::atof(f[6].c_str());
+    row.bidVolume = std::atof(f[7].c_str());
+    row.ask = std::atof(f[8].c_str());
+    row.askVolume = std::atof(f[9].c_str());
+    row.open = std::atof(f[10].c_str());
+    row.high = std::atof(f[11].c_str());
+    row.low = std::atof(f[12].c_str());
+    rows.push_back(row);
   }
   // Split into trading days: the volume starts afresh with each day.
   std::vector<TickRow> day;
@@ -786,11 +795,30 @@ void AddToBar(std::vector<BarRecord>& bars, const std::string& code, std::time_t
   b.interest = r.interest;
 }
 
-// Minute, hour (60 trading minutes) and day bars of one trading day.
+// Minute, hour (60 trading minutes) and day bars of one trading day, and
+// its ticks as tick records (the day's open, high and low so far, the
+// cumulative volume, best bid and ask).
 struct DayBars {
   Date day;
-  std::vector<BarRecord> f, h, d;
+  std::vector<BarRecord> f, h, d, t;
 };
+
+BarRecord TickRecord(const std::string& code, const TickRow& r) {
+  BarRecord b{};
+  std::snprintf(b.code, sizeof b.code, "%s", code.c_str());
+  b.tradeTime = static_cast<double>(r.t);
+  b.open = r.open;
+  b.close = r.price;
+  b.high = r.high;
+  b.low = r.low;
+  b.volume = r.volume;
+  b.interest = r.interest;
+  b.buyPrice = r.bid;
+  b.buyVolume = r.bidVolume;
+  b.sellPrice = r.ask;
+  b.sellVolume = r.askVolume;
+  return b;
+}
 
 std::vector<DayBars> BuildBars(const Product& p, const std::string& code) {
   std::vector<DayBars> out;
@@ -804,11 +832,12 @@ std::vector<DayBars> BuildBars(const Product& p, const std::string& code) {
     }
     const std::time_t base = Midnight(date);
     auto at = [&](int offset, int hhmm) { return base + offset * 86400 + (hhmm / 100) * 3600 + (hhmm % 100) * 60; };
-    DayBars bars{date, {}, {}, {}};
+    DayBars bars{date, {}, {}, {}, {}};
     double last = -1;
     for (const TickRow& r : days[i].second) {
       const double d = last < 0 ? 0 : std::max(0.0, r.volume - last);
       last = r.volume;
+      bars.t.push_back(TickRecord(code, r));
       // The minute slot of the tick: a tick before the open joins the first
       // minute, one on a session's closing second its last minute.
       std::time_t key = 0;
@@ -871,7 +900,8 @@ std::string DateText(const Date& d) {
 
 // The history files of the static file server, below <www>/hisdata/<letter>/:
 // day files <yyyy>/<yyyymmdd>/<code>-<c>-<yyyymmdd>.dat (raw and ".qrx"
-// gzip) for f, h and d; the part files part/<code>_<i>-f.dat.qrx (one per
+// gzip) for f, h and d, and the tick day files of t (every tick of the
+// trading day, night session included, as 120-byte tick records); the part files part/<code>_<i>-f.dat.qrx (one per
 // day before the last); the all files <code>-<c>.dat.qrx of h and d (every
 // day before the last). suitesrv started with "--today 20250307" (the last
 // sample day) sends that day's bars in its history replies.
@@ -885,7 +915,7 @@ bool WriteHistory(const fs::path& www) {
       for (size_t i = 0; i < days.size(); ++i) {
         const DayBars& b = days[i];
         const std::string date = DateText(b.day);
-        for (auto [letter, bars] : {std::pair{'f', &b.f}, {'h', &b.h}, {'d', &b.d}}) {
+        for (auto [letter, bars] : {std::pair{'f', &b.f}, {'h', &b.h}, {'d', &b.d}, {'t', &b.t}}) {
           const std::string name = code + "-" + letter + "-" + date + ".dat";
           ok &= WriteBoth(www / "hisdata" / std::string(1, letter) / date.substr(0, 4) / date / name, Bytes(*bars));
         }

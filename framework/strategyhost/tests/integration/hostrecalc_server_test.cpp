@@ -4,51 +4,22 @@
 // local K-line store and asks the server nothing.
 #include <filesystem>
 
-#include "../../../marketdata/tests/md_fixture.h"
+#include "host_server_fixture.h"
 #include "marketdata/history.h"
 #include "marketdata/kline.h"
-#include "marketdata/tradingtime.h"
-#include "strategyhost/host.h"
-#include "strategyhost/policyids.h"
 #include "strategyhost/runpolicy.h"
 
 namespace {
 
-class HostRecalcServer : public MdTest {
+class HostRecalcServer : public HostServerTest {
  protected:
+  HostRecalcServer() : HostServerTest(Time_MakeLocal(2025, 3, 7, 10, 0, 0)) {}
   void SetUp() override {
-    MdTest::SetUp();
-    RunMdgen({"--server", server.dataDir()});
-    RunMdgen({"--install", install.path()});
+    HostServerTest::SetUp();
     if (HasFatalFailure()) return;
-    File_SetBusinessServer("127.0.0.1", std::to_string(server.port()));
-    File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(server.port("history")));
-    File_SetTickServer("127.0.0.1", std::to_string(server.port("tick")));
-    const std::time_t now = Time_MakeLocal(2025, 3, 7, 10, 0, 0);
-    Md_SetClock([now] { return now; });
-    CFuturesInstrumentInfo::Goods_Data_Init();
-    TradingTimeRule_Init();
-    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
-    Pm_GetPolicyIdTable().nLastId = 0;
-    Pm_SetModuleCopyFolder(copies.path());
-    Pm_Init("main", nullptr);
     std::filesystem::copy_file(std::string(HOST_TEST_MODULES) + "/hostsignal.so", install / "demo_C_indicator.so");
   }
-  void TearDown() override {
-    Pm_Release();
-    Pm_SetModuleCopyFolder("");
-    TradingTimeRule_Release();
-    MdTest::TearDown();
-  }
   int Replies() const { return server.countRequests("/market/get_history_data"); }
-
-  static suitetest::SuiteServer::Options ServerOptions() {
-    suitetest::SuiteServer::Options options;
-    options.extraArgs = {"--today", "20250307"};
-    return options;
-  }
-  suitetest::SuiteServer server{ServerOptions()};
-  suitetest::TempDir copies;
 };
 
 }  // namespace
