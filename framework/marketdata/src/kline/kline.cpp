@@ -246,7 +246,10 @@ bool KLine::make_code_time(int /*cycle*/, std::int64_t t, bool checkFirst) {
 void KLine::append_his(const TickValue* bars, int count) {
   if (m_tHisNewest == 0) m_tHisNewest = static_cast<std::int64_t>(bars[count - 1].tradeTime);
   m_tHisOldest = static_cast<std::int64_t>(bars[0].tradeTime);
-  m_vecHisKBar.reserve(m_vecHisKBar.size() + count);
+  // Grown geometrically: an exact reserve per block would copy the whole
+  // history again for every block read.
+  const size_t needed = m_vecHisKBar.size() + static_cast<size_t>(count);
+  if (m_vecHisKBar.capacity() < needed) m_vecHisKBar.reserve(std::max(needed, 2 * m_vecHisKBar.capacity()));
   for (int i = count - 1; i >= 0; --i) m_vecHisKBar.push_back(bars[i]);
 }
 

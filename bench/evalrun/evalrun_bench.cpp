@@ -1,0 +1,187 @@
+// Evaluation runs of the sample MaCross strategy over 1,000,000 one-minute
+// bars read from history files (25 files of 40,000 bars):
+//   Runner/bars: one runner's history-bar run (files read into the K-line
+//     store, then the strategy over every bar in its own book); bars/s.
+//   Module/alone: the same module fed the same bars from memory as the host
+//     feeds a history (append, new-bar flag, Execute); bars/s, the ceiling.
+//   Runner/four: four runners of the strategy started at once; bars/s of all.
+// The module is built from the installation's sample script by scriptc.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formula/loader.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
+#include "strategyhost/evaluation.h"
+#include "strategyhost/host.h"
+#include "strategyhost/policyids.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+constexpr int kFiles = 25;
+constexpr int kBarsPerFile = 40000;
+constexpr double kBars = static_cast<double>(kFiles) * kBarsPerFile;
+
+// The throw-away installation with the module and the bar files, made once.
+struct Road {
+  suitetest::TempInstallDir install;
+  std::vector<std::string> files;  // oldest first
+  std::vector<TickValue> bars;
+  std::string module;
+  std::string error;
+
+  Road() {
+    const std::string suite = SUITE_BUILT_DIR;
+    std::string output;
+    const std::string out = install / "build";
+    std::filesystem::create_directories(out);
+    if (plat::RunProgram(suite + "/scriptc",
+                         {suite + "/system/formula/sample/MaCross.txt", "--class", "MaCross", "--out", out, "--build"},
+                         output, true) != 0) {
+      error = "MaCross did not build: " + output;
+      return;
+    }
+    module = out + "/MaCross.so";
+    std::filesystem::copy_file(module, install / "demo_C_indicator.so");
+    // A price wandering around 3,500 in steps of 1.
+    long price = 3500;
+    unsigned seed = 2024;
+    bars.resize(static_cast<size_t>(kBars));
+    for (size_t i = 0; i < bars.size(); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const long open = price;
+      price += static_cast<long>((seed >> 16) % 9) - 4 - (price - 3500) / 400;
+      TickValue& b = bars[i];
+      std::strncpy(b.instrumentCode, "rb2505", sizeof b.instrumentCode - 1);
+      b.tradeTime = 1.42e9 + 60.0 * static_cast<double>(i);
+      b.open = static_cast<double>(open);
+      b.close = static_cast<double>(price);
+      b.high = static_cast<double>(std::max(open, price) + 1);
+      b.low = static_cast<double>(std::min(open, price) - 1);
+      b.volume = 10;
+    }
+    for (int f = 0; f < kFiles; ++f) {
+      const std::string name = "hisdata/f/bench/" + std::to_string(f) + ".dat";
+      install.write(name, std::string(reinterpret_cast<const char*>(&bars[static_cast<size_t>(f) * kBarsPerFile]),
+                                      kBarsPerFile * sizeof(TickValue)));
+      files.push_back(name);
+    }
+    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
+    Pm_Init("main", nullptr);
+    Pm_SetHistorySource([this](const PolicyHistoryRequest&, std::vector<std::string>& out) { out = files; });
+  }
+  ~Road() {
+    Evaluation_Release();
+    Pm_SetHistorySource(nullptr);
+    Pm_Release();
+  }
+};
+
+Road& TheRoad() {
+  static Road road;
+  return road;
+}
+
+AutoTradeParam Settings() {
+  AutoTradeParam p;
+  p.strCode = "rb2505";
+  p.strPolicyModel = kDemoIndicatorName;
+  p.hrType = HIS_DATA;
+  p.emCycleType = 60;
+  p.nCycle = 1;
+  p.emTradeMode = 1;
+  return p;
+}
+
+void RunRunners(benchmark::State& state, int count) {
+  Road& road = TheRoad();
+  if (!road.error.empty()) {
+    state.SkipWithError(road.error.c_str());
+    return;
+  }
+  Evaluation_Release();
+  for (int i = 0; i < count; ++i)
+    if (Evaluation_CreatModal(Settings()) < 0) {
+      state.SkipWithError(Evaluation_GetLastError().c_str());
+      return;
+    }
+  for (auto _ : state) {
+    Evaluation_StartAll("20150101", "20161231", 1000000, true);
+    Evaluation_WaitAll();
+  }
+  std::string why;
+  for (int i = 0; i < count; ++i)
+    if (Evaluation_GetRunState(i, why) != EvaluationRunState::Complete) {
+      state.SkipWithError(("a run did not complete: " + why).c_str());
+      return;
+    }
+  PolicyIndicatorInfo info;
+  Evaluation_GetIndicatorInfo(info);
+  state.counters["trades"] = info.tradeList != nullptr ? static_cast<double>(info.tradeList->size()) : 0;
+  state.counters["bars_per_s"] =
+      benchmark::Counter(kBars * count * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  Evaluation_Release();
+}
+
+void BM_RunnerBars(benchmark::State& state) { RunRunners(state, 1); }
+void BM_RunnerFour(benchmark::State& state) { RunRunners(state, 4); }
+
+double NoIndicator(const char*, int, int) { return 0; }
+Bool NoOrder(const char*, SIGNAL_KIND, int, double, int) { return 1; }
+double NoHandle(int, const void*) { return 1; }
+double NoQuery(const char*, int, int) { return 0; }
+const ExternFunTable kTable{NoIndicator, NoOrder, NoHandle, NoQuery};
+
+void BM_ModuleAlone(benchmark::State& state) {
+  Road& road = TheRoad();
+  if (!road.error.empty()) {
+    state.SkipWithError(road.error.c_str());
+    return;
+  }
+  std::string error;
+  formula::FormulaModule::Options options;
+  options.privateCopy = false;
+  std::shared_ptr<formula::FormulaModule> module = formula::FormulaModule::Load(road.module, options, error);
+  SysFunction sys;
+  sys.SetExternFun(&kTable);
+  std::unique_ptr<formula::FormulaInstance> instance;
+  if (module) instance = formula::FormulaInstance::Create(module, &sys, error);
+  if (!instance) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  instance->Formula()->m_hrType = HIS_DATA;
+  instance->Formula()->m_handleDatahrType = HIS_DATA;
+  instance->Formula()->SetInitMoney(1000000);
+  instance->SetParams(instance->ParamValues());
+  FormulaDataFunClass descriptor;
+  descriptor.SetInfo("rb2505", 60, NOW_PRICE, nullptr);
+  FormulaDataFunClass* data = instance->Bind(descriptor);
+  for (auto _ : state) {
+    instance->Clear();
+    data->KBarData.clear();
+    data->KBarData.reserve(road.bars.size());
+    for (const TickValue& bar : road.bars) {
+      data->KBarData.push_back(bar);
+      data->m_IsInsertOneBar = true;
+      data->m_tv = bar;
+      instance->Execute();
+    }
+  }
+  state.counters["trades"] = static_cast<double>(instance->Formula()->m_tradeDataVec.size());
+  state.counters["bars_per_s"] =
+      benchmark::Counter(kBars * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_RunnerBars)->Name("Runner/bars")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModuleAlone)->Name("Module/alone")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunnerFour)->Name("Runner/four")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
