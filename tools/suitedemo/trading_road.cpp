@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -441,10 +442,22 @@ bool TradingRoad::Finish(std::size_t quotes) {
       if (!o.ended) return false;
     return true;
   };
-  ok = WaitFor(allAnswered, std::chrono::seconds(30)) && ok;
-  for (const OrderTrace& o : seen.Orders())
-    if (!o.ended && !o.reportNo.empty()) Trade_GetPolicyTrade().CancelOrder(o.reportNo);
-  if (!WaitFor(allEnded, std::chrono::seconds(30))) {
+  if (!WaitFor(allAnswered, std::chrono::seconds(30))) {
+    std::printf("  not every order was answered\n");
+    ok = false;
+  }
+  // An order is cancelled once its broker number is known.
+  std::set<std::string> cancelled;
+  const bool ended = WaitFor(
+      [&] {
+        for (const OrderTrace& o : seen.Orders()) {
+          if (o.ended || o.reportNo.empty() || !cancelled.insert(o.reportNo).second) continue;
+          Trade_GetPolicyTrade().CancelOrder(o.reportNo);
+        }
+        return allEnded();
+      },
+      std::chrono::seconds(30));
+  if (!ended) {
     std::printf("  not every order came to an end\n");
     ok = false;
   }
