@@ -193,10 +193,15 @@ TEST_F(SplitAccount, TheMomServerBecomesFrontTopicAndSnapshotBase) {
   gateway->SendCommand(account);
   EXPECT_EQ(Seen(MSG_QRY_ACCOUNT), 1);
 
-  // Every later login of the object asks again.
-  gateway->Init(Login(kAccount));
-  EXPECT_TRUE(suitetest::WaitUntil([&] { return Lookups("Ac12345|MOM|SERVER") == 2; }));
-  EXPECT_TRUE(suitetest::WaitUntil([&] { return Envelopes(kMom, CLOUD_CMD_LOGIN).size() == 2; }));
+  // Every later login of the object asks again: here the heartbeat's login
+  // after the server logged the account out.
+  const std::string own = std::to_string(gateway->SimOrderRef());
+  Publish(kAccount, std::string(R"({"rspMsgType":3,"strUserId":")") + kAccount + R"(","orderRef":)" + own + "}");
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return !gateway->IsLogin(); }));
+  Publish(kAccount, std::string(R"({"rspMsgType":43,"strUserId":")") + kAccount + R"(","orderRef":)" + own + "}");
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return Seen(MSG_LOGIN_SUCCESS) == 2; }));
+  EXPECT_EQ(Lookups("Ac12345|MOM|SERVER"), 2);
+  EXPECT_EQ(Envelopes(kMom, CLOUD_CMD_LOGIN).size(), 2u);
 }
 
 TEST_F(SplitAccount, AnEmptyOrUnusableAnswerEndsTheLoginWithoutAConnection) {
