@@ -1,6 +1,7 @@
 // Log writer: one process-wide lock; each line reaches its file with one
 // write before the call returns (nothing is lost when the program dies),
-// through a handle kept open between lines (plat::AppendToFile).
+// through a handle kept open between lines (plat::AppendToFile). Inside a
+// LogBatch a thread's lines wait in its buffer for one write together.
 #include "foundation/log.h"
 
 #include <cerrno>
@@ -71,25 +72,23 @@ int Log_ThreadId() {
 
 std::string File_GetModuleDir() { return plat::ProgramDir(); }
 
-void File_WriteLog(const char* path, const char* text) {
-  if (!path || !text) return;
-  std::lock_guard lock(LogLock());
-  if (*path == '\0') return;
-  const std::string full = File_GetModuleDir() + "/" + Path_ToNative(path);
-  // Text-mode writing: a "\r\n" line end is written as the platform's "\n".
-  std::string_view t(text);
-  std::string converted;
-  if (t.find("\r\n") != std::string_view::npos) {
-    converted.reserve(t.size());
-    size_t start = 0;
-    for (size_t pos = t.find("\r\n"); pos != std::string_view::npos; pos = t.find("\r\n", start)) {
-      converted.append(t.substr(start, pos - start));
-      converted += '\n';
-      start = pos + 2;
-    }
-    converted.append(t.substr(start));
-    t = converted;
+namespace {
+
+// Text-mode writing: a "\r\n" line end is written as the platform's "\n".
+void AppendConverted(std::string& out, std::string_view t) {
+  size_t start = 0;
+  for (size_t pos = t.find("\r\n"); pos != std::string_view::npos; pos = t.find("\r\n", start)) {
+    out.append(t.substr(start, pos - start));
+    out += '\n';
+    start = pos + 2;
   }
+  out.append(t.substr(start));
+}
+
+// Appends text (line ends already converted) to a non-empty relative path;
+// the caller holds the log lock.
+void AppendLocked(const std::string& path, std::string_view t) {
+  const std::string full = File_GetModuleDir() + "/" + Path_ToNative(path);
   bool written = plat::AppendToFile(full, t);
   if (!written && errno == ENOENT) {
     std::error_code ec;
@@ -99,6 +98,67 @@ void File_WriteLog(const char* path, const char* text) {
   // A read-only installation or a log folder that is no folder: said once,
   // not lost without a word.
   if (!written) plat::ReportWriteFailure(full, errno);
+}
+
+// The lines a thread gathers while a LogBatch lives: all for one file (a
+// line for another file writes the gathered ones first). The depth lives
+// apart so that threads that never batch never make the buffer.
+struct ThreadBatch {
+  std::string path;
+  std::string text;
+};
+thread_local int t_batchDepth = 0;
+
+ThreadBatch& Batch() {
+  thread_local ThreadBatch batch;
+  return batch;
+}
+
+// Gathered text beyond this is written at once.
+constexpr size_t kBatchLimit = 64 * 1024;
+
+void FlushThreadBatch(ThreadBatch& b) {
+  if (b.text.empty()) return;
+  {
+    std::lock_guard lock(LogLock());
+    AppendLocked(b.path, b.text);
+  }
+  b.text.clear();
+}
+
+}  // namespace
+
+void File_WriteLog(const char* path, const char* text) {
+  if (!path || !text || *path == '\0') return;
+  if (t_batchDepth > 0) {
+    ThreadBatch& b = Batch();
+    if (b.path != path) {
+      FlushThreadBatch(b);
+      b.path = path;
+    }
+    AppendConverted(b.text, text);
+    if (b.text.size() > kBatchLimit) FlushThreadBatch(b);
+    return;
+  }
+  std::string_view t(text);
+  std::string converted;
+  if (t.find("\r\n") != std::string_view::npos) {
+    converted.reserve(t.size());
+    AppendConverted(converted, t);
+    t = converted;
+  }
+  std::lock_guard lock(LogLock());
+  AppendLocked(path, t);
+}
+
+LogBatch::LogBatch() { ++t_batchDepth; }
+
+LogBatch::~LogBatch() {
+  if (--t_batchDepth == 0) FlushThreadBatch(Batch());
+}
+
+void Log_FlushBatch() {
+  if (t_batchDepth > 0) FlushThreadBatch(Batch());
 }
 
 void File_SetLogFilePath(const std::string& path) {

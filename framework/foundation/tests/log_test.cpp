@@ -131,6 +131,45 @@ TEST(Log, EightThreadsNeverInterleaveWithinALine) {
   for (int n : perThread) EXPECT_EQ(n, 1000);
 }
 
+// Inside a batch a thread's lines wait for one write: at Log_FlushBatch, at
+// the end of the outermost batch, or before a line for another file. Other
+// threads write at once.
+TEST(Log, ABatchGathersTheThreadsLinesUntilItIsFlushedOrEnds) {
+  suitetest::TempInstallDir dir;
+  const char* a = "system/error/a.txt";
+  const char* b = "system/error/b.txt";
+  {
+    LogBatch outer;
+    Log_Write(a, "Order", "one\r\n");
+    {
+      LogBatch inner;
+      File_WriteLog(a, "two\n");
+    }
+    EXPECT_FALSE(dir.exists(a));  // the inner batch's end writes nothing
+    std::thread other([a] { File_WriteLog(a, "other\n"); });
+    other.join();
+    EXPECT_EQ(dir.read(a), "other\n");
+    Log_FlushBatch();
+    EXPECT_EQ(Lines(dir.read(a)).size(), 3u);
+    File_WriteLog(a, "three\n");
+    File_WriteLog(b, "elsewhere\n");  // writes "three" first
+    EXPECT_EQ(Lines(dir.read(a)).back(), "three");
+    EXPECT_FALSE(dir.exists(b));
+    File_WriteLog(a, "four\n");
+  }
+  const auto lines = Lines(dir.read(a));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "other");
+  EXPECT_TRUE(lines[1].ends_with("<Order>:one")) << lines[1];
+  EXPECT_EQ(lines[2], "two");
+  EXPECT_EQ(lines[3], "three");
+  EXPECT_EQ(lines[4], "four");
+  EXPECT_EQ(dir.read(b), "elsewhere\n");
+  // Outside a batch every line is written at once again.
+  File_WriteLog(b, "now\n");
+  EXPECT_EQ(dir.read(b), "elsewhere\nnow\n");
+}
+
 TEST(Log, DefaultLogRotatesOnlyPastFiveMiB) {
   suitetest::TempInstallDir dir;
   const std::string log = "system/error/formula.txt";

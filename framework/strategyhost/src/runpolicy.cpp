@@ -276,6 +276,9 @@ void RunPolicyClass::Run() {
   TickValue tick;
   while (m_running.load() == 1) {
     if (!m_quoteQueue.WaitPop(quote, m_running)) continue;
+    // The lines of one quote's run are written together (an order's before
+    // its command leaves).
+    LogBatch logBatch;
     Data_QuoteToTick(quote, tick);
     Pm_UpdatePolicyOfKey(m_formulaPtr, tick);
     m_handledQuotes.fetch_add(1);

@@ -115,6 +115,8 @@ void Trade_AddUserMessage(const char* /*title*/, int /*level*/, const char* form
 
 int Trade_TradeOrder(std::string code, int direction, int vol, double price, int modelId) {
   const char* fn = "Trade_TradeOrder";
+  // The order's lines go out with one write, before its command (or when it is refused).
+  LogBatch logBatch;
   const int env = tradeEnv;
   if (env == ENV_HIS_SIM && playbackAutoTrade != 2) return -1;
   if (playbackModelMarker == -1) modelId = -1;
@@ -195,6 +197,7 @@ void Trade_InstallOrderEntry() { Pm_SetTradeOrderFun(Trade_TradeOrderEntry); }
 
 int TradeOrder(TradeVar& tv) {
   const char* fn = "TradeOrder";
+  LogBatch logBatch;
   const int env = tradeEnv;
   Log_Default(fn, ">>>>>>>>>发单tradeVar.strMemo=%s  tradeVar.conditionType=%d 合约=%s 方向=%s 量=%d",
               tv.strMemo.c_str(), tv.conditionType, tv.strCode.c_str(), DirectionText(tv.tradeDirection).c_str(),

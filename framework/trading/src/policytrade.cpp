@@ -49,6 +49,8 @@ int CPolicyTradeClass::SendToGateway(TradeCommand& command) {
                 command.commandType, command.strCode.c_str(), command.orderRef);
     return kGatewayOrderFailed;
   }
+  // Every line about the order is in its file before the order leaves.
+  Log_FlushBatch();
   return gateway->SendCommand(command);
 }
 

@@ -46,9 +46,11 @@ class StrategyOrders : public StrategyHostTest {
 TEST_F(StrategyOrders, InTheRealAccountTheWorkersOrderReachesTheBrokerGateway) {
   std::atomic<int> commands{0};
   std::thread::id sender;
+  std::string logAtSend;
   ASSERT_NE(Manager().GetTradeObj(), nullptr);
   gatewayObj->onSend = [&](const TradeCommand&) {
     sender = std::this_thread::get_id();
+    logAtSend = Log();
     commands.fetch_add(1);
   };
   tradeEnv = ENV_REAL;
@@ -69,6 +71,10 @@ TEST_F(StrategyOrders, InTheRealAccountTheWorkersOrderReachesTheBrokerGateway) {
   EXPECT_EQ(orders[0].price, 3500);
   EXPECT_EQ(Manager().GetOrderPolicyId(orders[0].orderRef), id);
   EXPECT_NE(sender, std::this_thread::get_id());
+  // The order's lines are in the log before its command leaves.
+  for (const char* line : {"<Trade_TradeOrder>:Trade_TradeOrder策略发单 strCode=rb2505", "<TradeOrder>:>>>>>>>>>发单",
+                           "<CPolicyTradeClass::TradeVarToCommand>:正常开仓 tradeVar.strCode=rb2505"})
+    EXPECT_NE(logAtSend.find(line), std::string::npos) << line;
 }
 
 TEST_F(StrategyOrders, InTheSimulatedAccountTheWorkersOrderGoesToTheLocalMatcher) {

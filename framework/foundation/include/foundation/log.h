@@ -59,3 +59,21 @@ void Log_Default(const char* origin, const char* format, ...) __attribute__((for
 
 // Decimal id of the calling thread as the log line shows it.
 int Log_ThreadId();
+
+// While a LogBatch lives, the lines the calling thread logs (through any of
+// the functions above) are gathered in the thread's buffer instead of being
+// written one by one; Log_FlushBatch writes them with one write, and so does
+// the end of the outermost batch. The order road opens one per order and
+// flushes right before a command leaves for the broker, so every line about
+// an order is in its file before the order is sent, at the cost of one
+// system call instead of one per line. Batches nest (the inner ones join the
+// outer); other threads are not affected.
+class LogBatch {
+ public:
+  LogBatch();
+  ~LogBatch();
+  LogBatch(const LogBatch&) = delete;
+  LogBatch& operator=(const LogBatch&) = delete;
+};
+// Writes the calling thread's gathered lines now (nothing when there are none).
+void Log_FlushBatch();
