@@ -269,6 +269,10 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
   info.dMargin = info.dCtpMargin = options.margin;
   data->m_instrumentDetailInfo = info;
 
+  // Without plot output the formula keeps no plot points either: its plot
+  // calls find no line store (as in a host that draws no chart).
+  if (options.noPlots) f->time_Value_type_map_ptr = nullptr;
+
   // The bars go to the formula as they are read; room for all of them is
   // taken at once (the formula's series follow the bar store's room).
   data->KBarData.reserve(file.CountLines());
