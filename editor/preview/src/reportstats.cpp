@@ -40,11 +40,11 @@ struct OpenEntry {
   double fee;
 };
 
-std::string Money(double v) { return Str_Format("%.2f RMB", v); }
-std::string Percent(double v) { return Str_Format("%.2f %%", v * 100); }
-std::string Count(double v, const char* unit) { return Str_Format("%.0f", v) + unit; }
-
 }  // namespace
+
+std::string ReportMoneyText(double v) { return Str_Format("%.2f RMB", v); }
+std::string ReportPercentText(double v) { return Str_Format("%.2f %%", v * 100); }
+std::string ReportCountText(double v, const char* unit) { return Str_Format("%.0f", v) + unit; }
 
 std::int64_t WholeSeconds(double t) {
   if (!std::isfinite(t) || std::fabs(t) >= 9.2e18) return 0;
@@ -290,36 +290,36 @@ std::vector<std::string> ReportTexts(const ReportFigures& figures, const Derived
       form.cycleText,
       Time_TimeToString(rules.start, form.dateTextType),
       Time_TimeToString(rules.end, form.dateTextType),
-      form.capitalAsMoney ? Money(capital) : Str_Format("%.0f", capital),
-      Money(d.finalEquity),
-      Money(s.grossProfit),
-      Money(s.totalFee),
-      Count(s.tradeDays, " 天"),
-      Count(s.openCount, " 次"),
-      Count(s.openLots, " 手"),
-      Money(s.turnover),
-      Count(s.winCount, " 笔"),
-      Count(s.lossCount, " 笔"),
-      Percent(d.winRate),
-      Money(s.winSum),
-      Money(s.lossSum),
+      form.capitalAsMoney ? ReportMoneyText(capital) : Str_Format("%.0f", capital),
+      ReportMoneyText(d.finalEquity),
+      ReportMoneyText(s.grossProfit),
+      ReportMoneyText(s.totalFee),
+      ReportCountText(s.tradeDays, " 天"),
+      ReportCountText(s.openCount, " 次"),
+      ReportCountText(s.openLots, " 手"),
+      ReportMoneyText(s.turnover),
+      ReportCountText(s.winCount, " 笔"),
+      ReportCountText(s.lossCount, " 笔"),
+      ReportPercentText(d.winRate),
+      ReportMoneyText(s.winSum),
+      ReportMoneyText(s.lossSum),
       d.profitLossRatio,
       Str_Format("%.2f", d.netRatio),
       Str_Format("%.2f /天", d.perDay),
       Str_Format("%.2f /笔", d.perTrade),
-      Percent(d.annualReturn),
-      Percent(d.totalReturn),
+      ReportPercentText(d.annualReturn),
+      ReportPercentText(d.totalReturn),
       Str_Format("%.2f", d.score),
-      Money(s.maxWin),
-      Money(s.maxLoss),
-      Percent(d.drawdown.ratio),
+      ReportMoneyText(s.maxWin),
+      ReportMoneyText(s.maxLoss),
+      ReportPercentText(d.drawdown.ratio),
       timeText(d.drawdown.start),
       timeText(d.drawdown.end),
-      Money(d.drawdown.money),
-      Count(d.maxLots, " 手"),
-      Percent(d.maxLotsRatio),
-      Money(capital + d.highest),
-      Money(capital + d.lowest),
+      ReportMoneyText(d.drawdown.money),
+      ReportCountText(d.maxLots, " 手"),
+      ReportPercentText(d.maxLotsRatio),
+      ReportMoneyText(capital + d.highest),
+      ReportMoneyText(capital + d.lowest),
   };
 }
 

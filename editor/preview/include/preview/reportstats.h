@@ -176,6 +176,11 @@ struct ReportTextForm {
 constexpr int kReportRowCount = 35;
 std::vector<std::string> ReportTexts(const ReportFigures& figures, const DerivedFigures& derived,
                                      const FigureRules& rules, const ReportTextForm& form);
+// The value forms of the rows: money "%.2f RMB", a ratio as "%.2f %" of
+// x 100, a count as a whole number followed by its unit.
+std::string ReportMoneyText(double v);
+std::string ReportPercentText(double v);
+std::string ReportCountText(double v, const char* unit);
 // The label of report row i (0-34) without a leading blank.
 std::string ReportRowLabel(int i);
 

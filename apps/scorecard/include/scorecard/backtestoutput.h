@@ -1,0 +1,69 @@
+// What a back-test leaves behind: the 35-row table printed on the terminal
+// and the files of the output folder (trades.csv, paired.csv, equity.csv,
+// report.html). Every file is built whole in memory and renamed into place
+// when written; the list of files is open to more producers (record files,
+// report pages) that add their own entries before the write.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "formula/public.h"
+#include "preview/contractfacts.h"
+#include "preview/evaluationreport.h"
+#include "scorecard/evaluationresults.h"
+
+struct BacktestStrategyOutput {
+  EvaluationStrategy strategy;  // name as shown, contract, cycle, raw trades
+  StrategyResult result;
+  std::vector<TickValue> bars;  // the bars it ran over (may be empty)
+};
+
+struct BacktestOutput {
+  EvaluationSettings settings;
+  std::vector<BacktestStrategyOutput> strategies;
+  GroupResult group;
+  // A run that ended early (stopped, a data file that could not be read) is
+  // marked in the table, every file and the report.
+  bool complete = true;
+  std::string endNote;  // why it ended early
+};
+
+// Computes every strategy's results and the combination.
+void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts);
+
+// One point of a money curve with its drawdown from the running peak (the
+// first point is the first peak, as the drawdown figures walk it).
+struct EquityRow {
+  std::int64_t time = 0;
+  double cumulativeNet = 0;
+  double equity = 0;
+  double drawdown = 0;
+};
+std::vector<EquityRow> EquityRows(const std::vector<MoneyCurvePoint>& curve, double capital);
+
+// The 35 rows with a column per strategy and "组合结果" when two or more traded,
+// aligned for a terminal; an unfinished run says so on its first line.
+std::string FormatGridTable(const BacktestOutput& output);
+
+// The 22.120-style closed trades of one strategy.
+std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, const EvaluationSettings& settings,
+                                      const ContractFacts& facts);
+
+std::string TradesCsv(const BacktestOutput& output);
+std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts);
+std::string EquityCsv(const BacktestOutput& output);
+std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts);
+
+// Text for CSV and HTML.
+std::string CsvField(const std::string& text);
+std::string HtmlEscape(const std::string& text);
+
+struct OutputFile {
+  std::string name;     // a plain file name inside the output folder
+  std::string content;
+};
+std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts);
+// Writes each file whole (temporary file, then rename). False with `error`
+// naming the file that failed; files written before it stay whole.
+bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error);

@@ -1,0 +1,86 @@
+// The evaluation program's results, without any window: what every
+// strategy's runner collected, turned into its result record (38 texts), the
+// 35 grid texts, the trade rows with their point and money profit, the net
+// curve and the close profits; and the combined result of several strategies
+// (`Group_Evaluate`), which the results view and the combination search both
+// call. The figures themselves are the report statistics of the back-test
+// figures library (preview/policyreport.h): fed here with the evaluation's
+// capital, its date range and the strategy's own distinct trade dates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formula/public.h"
+#include "preview/contractfacts.h"
+#include "preview/policyreport.h"
+
+// What one run was started with (the evaluation window's last started run).
+struct EvaluationSettings {
+  int capital = 0;            // whole yuan, positive
+  std::int64_t start = 0;     // the evaluated range (seconds since 1970)
+  std::int64_t end = 0;
+  bool kLine = true;          // K-line data, else tick data
+  std::string runStartTime;   // "YYYY-MM-DD hh:mm:ss" of the start
+};
+
+// One listed strategy as the run leaves it.
+struct EvaluationStrategy {
+  std::string name;        // the strategy (formula) name, or its display name
+  std::string code;        // contract code
+  int cycleCount = 1;
+  int cycleUnit = 60;      // seconds: 1, 60, 3600 or 86400
+  std::vector<TradeType> trades;  // the runner's trade records in time order
+};
+
+struct StrategyResult {
+  bool hasResult = false;  // false for a strategy without trades
+  PolicyReportRecord record;          // the 38 texts
+  std::vector<std::string> gridTexts;  // the 35 grid values
+  std::vector<TradeType> trades;       // with their commissions
+  // One entry per trade: the points x lots and the money of a closing trade;
+  // an opening trade has none (`hasProfit` false).
+  struct TradeProfit {
+    bool hasProfit = false;
+    double points = 0;
+    double money = 0;
+  };
+  std::vector<TradeProfit> profits;
+  std::vector<MoneyCurvePoint> netCurve;  // cumulative net profit per close
+  std::vector<MoneyCurvePoint> closePL;   // each close's net profit
+  ReportFigures figures;
+  DerivedFigures derived;
+  int tradeDays = 0;
+  int priceDecimals = 0;
+};
+
+// The period text of the strategy list: "YYYY-MM-DD 至 YYYY-MM-DD".
+std::string EvaluationPeriodText(const EvaluationSettings& settings);
+
+// One strategy's results; an empty result (hasResult false) without trades.
+StrategyResult CalStrategyResult(const EvaluationStrategy& strategy, const EvaluationSettings& settings,
+                                 const ContractFacts& facts);
+
+// The combined result of the given strategies (those with results count).
+struct GroupResult {
+  bool hasResult = false;  // at least two strategies with results
+  std::vector<std::string> texts;       // the 35 grid values, row 0 "组合结果"
+  std::vector<MoneyCurvePoint> curve;   // combined cumulative net profit
+  DrawdownFigure drawdown;
+  int strategies = 0;  // k, the number combined
+  // Distinct trade dates of each given strategy, in the order given (0 for a
+  // strategy without results), and over all of them.
+  std::vector<int> tradeDayCounts;
+  int tradeDays = 0;
+};
+GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const EvaluationSettings& settings);
+GroupResult Group_Evaluate(const std::vector<StrategyResult>& results, const EvaluationSettings& settings);
+
+// The trade list of one strategy, oldest first: 序号, 合约, 买卖, 开平, 价格, 手数,
+// 手续费, 盈亏点数, 盈亏金额, 成交时间; the profit cells of an opening trade are empty.
+using EvaluationTradeRow = std::array<std::string, 10>;
+std::vector<EvaluationTradeRow> EvaluationTradeRows(const StrategyResult& result);
+const std::array<const char*, 10>& EvaluationTradeHeaders();

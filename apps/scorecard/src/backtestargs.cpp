@@ -1,0 +1,115 @@
+#include "scorecard/backtestargs.h"
+
+#include <algorithm>
+#include <map>
+
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+StrategySource SourceOf(const std::string& strategy) {
+  if (EndsWith(strategy, ".so")) return StrategySource::Module;
+  if (EndsWith(strategy, ".txt")) return StrategySource::Script;
+  return StrategySource::Formula;
+}
+
+bool ParseBacktestCycle(const std::string& text, int& count, int& unitSeconds) {
+  if (text.size() < 2 || text.size() > 6) return false;
+  const std::string digits = text.substr(0, text.size() - 1);
+  if (!AllDigits(digits)) return false;
+  switch (text.back()) {
+    case 's': unitSeconds = 1; break;
+    case 'f': unitSeconds = 60; break;
+    case 'h': unitSeconds = 3600; break;
+    case 'd': unitSeconds = 86400; break;
+    default: return false;
+  }
+  count = std::stoi(digits);
+  return count > 0;
+}
+
+BacktestCommandLine::BacktestCommandLine(CLI::App& app) : m_app(app) {
+  app.add_option("--dir", m_plain.dir, "installation folder (default: the program's own)");
+  app.add_option("--server", m_plain.server, "history service HOST:PORT (default: the installation's setting)");
+  app.add_option("--user", m_plain.user, "user id whose files and settings are used");
+  m_optStrategy = app.add_option("--strategy", m_strategy,
+                                 "a strategy: formula name, module file (.so) or script (.txt); up to 20")
+                      ->type_name("NAME|MODULE.so|SCRIPT.txt");
+  m_optParam = app.add_option("--param", m_param, "parameter of the strategy before it")->type_name("NAME=VALUE");
+  m_optCode = app.add_option("--code", m_code, "contract of the strategy before it (before any: of all)")
+                  ->type_name("CODE");
+  m_optCycle = app.add_option("--cycle", m_cycle, "cycle of the strategy before it, e.g. 1f, 5f, 1h, 1d")
+                   ->type_name("CYCLE");
+  app.add_option("--from", m_plain.from, "first day, YYYYMMDD")->required();
+  app.add_option("--to", m_plain.to, "last day, YYYYMMDD")->required();
+  app.add_option("--capital", m_plain.capital, "initial capital in yuan");
+  app.add_flag("--ticks", m_plain.ticks, "run on the tick day files instead of K-line bars");
+  app.add_option("--out", m_plain.out, "folder for trades.csv, paired.csv, equity.csv and report.html");
+}
+
+std::optional<std::string> BacktestCommandLine::Collect(BacktestArgs& args) const {
+  args = m_plain;
+  args.strategies.clear();
+  std::string defaultCode, defaultCycle;
+  std::map<const CLI::Option*, std::size_t> seen;
+  for (const CLI::Option* option : m_app.parse_order()) {
+    const std::size_t k = seen[option]++;
+    if (option == m_optStrategy) {
+      if (static_cast<int>(args.strategies.size()) == kMaxBacktestStrategies)
+        return Str_Format(kTextTooManyStrategies, kMaxBacktestStrategies);
+      BacktestStrategyArg s;
+      s.strategy = m_strategy.at(k);
+      if (s.strategy.empty()) return std::string("--strategy: empty name");
+      args.strategies.push_back(std::move(s));
+    } else if (option == m_optParam) {
+      const std::string& p = m_param.at(k);
+      if (args.strategies.empty()) return "--param " + p + ": give it after the --strategy it belongs to";
+      const auto eq = p.find('=');
+      if (eq == std::string::npos || eq == 0) return "--param " + p + ": not NAME=VALUE";
+      args.strategies.back().params.emplace_back(p.substr(0, eq), p.substr(eq + 1));
+    } else if (option == m_optCode) {
+      (args.strategies.empty() ? defaultCode : args.strategies.back().code) = m_code.at(k);
+    } else if (option == m_optCycle) {
+      (args.strategies.empty() ? defaultCycle : args.strategies.back().cycle) = m_cycle.at(k);
+    }
+  }
+  if (args.strategies.empty()) return std::string(kTextNoStrategy) + " (--strategy)";
+  for (BacktestStrategyArg& s : args.strategies) {
+    if (s.code.empty()) s.code = defaultCode;
+    if (s.cycle.empty()) s.cycle = defaultCycle;
+    if (s.code.empty()) return "--strategy " + s.strategy + ": no --code";
+    if (s.cycle.empty()) return "--strategy " + s.strategy + ": no --cycle";
+    if (!ParseBacktestCycle(s.cycle, s.cycleCount, s.cycleUnit))
+      return "--cycle " + s.cycle + ": not a cycle (a count and one of s f h d, e.g. 1f)";
+  }
+  return std::nullopt;
+}
+
+bool ParseRunDate(const std::string& text, std::int64_t& dayStart) {
+  if (text.size() != 8 || !AllDigits(text)) return false;
+  const int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(4, 2)), d = std::stoi(text.substr(6, 2));
+  if (y < 1971 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  const std::int64_t t = Time_StringToTime(Str_Format("%04d-%02d-%02d 00:00:00", y, m, d), 0);
+  // A day that does not exist (0230) comes back as another date.
+  if (t <= 0 || Time_TimeToString(t, 4) != text) return false;
+  dayStart = t;
+  return true;
+}
+
+std::string CheckRunRequest(std::int64_t from, std::int64_t to, long long capital, std::int64_t now) {
+  if (!(from <= to && to <= now)) return kTextBadRange;
+  if (capital <= 0) return kTextBadCapital;
+  if (capital > 2147483647LL) return "--capital: at most 2147483647 yuan";
+  return {};
+}

@@ -1,0 +1,221 @@
+// The evaluation program's per-strategy results and their combination.
+#include "scorecard/evaluationresults.h"
+
+#include <algorithm>
+#include <set>
+
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
+
+namespace {
+
+std::string UnitWord(int unitSeconds) {
+  switch (unitSeconds) {
+    case 1: return "秒";
+    case 60: return "分钟";
+    case 3600: return "小时";
+    case 86400: return "日";
+    default: return {};
+  }
+}
+
+// Single-precision year fraction of the range, at least one whole day.
+float RangeYears(const EvaluationSettings& s) {
+  std::int64_t days = (s.end - s.start) / 86400;
+  if (days < 1) days = 1;
+  return static_cast<float>(static_cast<double>(days) / 365.0);
+}
+
+void AddTradeDays(const std::vector<TradeType>& trades, std::set<std::int64_t>& days) {
+  for (const TradeType& t : trades) days.insert(Time_GetDayStart(WholeSeconds(t.tradeTime)));
+}
+
+}  // namespace
+
+std::string EvaluationPeriodText(const EvaluationSettings& settings) {
+  return Time_TimeToString(settings.start, 1) + " 至 " + Time_TimeToString(settings.end, 1);
+}
+
+StrategyResult CalStrategyResult(const EvaluationStrategy& strategy, const EvaluationSettings& settings,
+                                 const ContractFacts& facts) {
+  StrategyResult out;
+  if (strategy.trades.empty()) return out;
+  out.trades = strategy.trades;
+  PolicyReportInput input;
+  input.capital = settings.capital;
+  input.start = settings.start;
+  input.end = settings.end;
+  input.strategyName = strategy.name;
+  input.cycleValue = strategy.cycleCount;
+  input.cycleUnit = strategy.cycleUnit;
+  input.evaluationProgram = true;
+  input.cycleText = Str_Format("%d %s", strategy.cycleCount, UnitWord(strategy.cycleUnit).c_str());
+  input.periodText = EvaluationPeriodText(settings);
+  input.dataMode = settings.kLine ? "K线" : "Tick";
+  input.runStartTime = settings.runStartTime;
+  PolicyReportResult report;
+  if (!CalPolicyReport(out.trades, input, facts, report)) return out;
+  out.hasResult = true;
+  // The list shows the strategy's own contract, whatever the first trade says.
+  report.record.strCode = strategy.code;
+  report.values[1] = strategy.code;
+  out.record = std::move(report.record);
+  out.gridTexts = std::move(report.values);
+  out.netCurve = std::move(report.curve);
+  out.closePL = std::move(report.closeResults);
+  out.figures = std::move(report.figures);
+  out.derived = std::move(report.derived);
+  out.tradeDays = out.figures.stats.tradeDays;
+  out.priceDecimals = report.priceDecimals;
+  out.profits.assign(out.trades.size(), {});
+  for (const CloseFigure& c : out.figures.closes) {
+    if (c.trade < out.profits.size()) out.profits[c.trade] = {true, c.points, c.money};
+  }
+  return out;
+}
+
+GroupResult Group_Evaluate(const std::vector<StrategyResult>& results, const EvaluationSettings& settings) {
+  std::vector<const StrategyResult*> pointers;
+  pointers.reserve(results.size());
+  for (const StrategyResult& r : results) pointers.push_back(&r);
+  return Group_Evaluate(pointers, settings);
+}
+
+GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const EvaluationSettings& settings) {
+  GroupResult g;
+  std::vector<const StrategyResult*> used;
+  std::set<std::int64_t> allDays;
+  for (const StrategyResult* r : results) {
+    if (r == nullptr || !r->hasResult) {
+      g.tradeDayCounts.push_back(0);
+      continue;
+    }
+    used.push_back(r);
+    std::set<std::int64_t> own;
+    AddTradeDays(r->trades, own);
+    g.tradeDayCounts.push_back(static_cast<int>(own.size()));
+    allDays.insert(own.begin(), own.end());
+  }
+  g.tradeDays = static_cast<int>(allDays.size());
+  if (used.size() < 2) return g;
+  g.hasResult = true;
+  const int k = static_cast<int>(used.size());
+  g.strategies = k;
+
+  // Close profits of all strategies in time order; one point per second.
+  std::vector<MoneyCurvePoint> closes;
+  for (const StrategyResult* r : used) closes.insert(closes.end(), r->closePL.begin(), r->closePL.end());
+  std::stable_sort(closes.begin(), closes.end(),
+                   [](const MoneyCurvePoint& a, const MoneyCurvePoint& b) { return a.time < b.time; });
+  double running = 0;
+  std::vector<double> values;
+  std::vector<double> times;
+  for (std::size_t i = 0; i < closes.size();) {
+    const std::int64_t t = closes[i].time;
+    for (; i < closes.size() && closes[i].time == t; ++i) running += closes[i].value;
+    g.curve.push_back({running, t});
+    values.push_back(running);
+    times.push_back(static_cast<double>(t));
+  }
+
+  double finalSum = 0, gross = 0, fees = 0, turnover = 0, winSum = 0, lossSum = 0, highest = 0, lowest = 0;
+  int trades = 0, lots = 0, wins = 0, losses = 0, maxLots = 0;
+  double maxWin = 0, maxLoss = 0, maxLotsRatio = 0;
+  for (const StrategyResult* r : used) {
+    const EvaluationStats& s = r->figures.stats;
+    const DerivedFigures& d = r->derived;
+    finalSum += d.finalEquity;
+    gross += s.grossProfit;
+    fees += s.totalFee;
+    trades += s.openCount;
+    lots += s.openLots;
+    turnover += s.turnover;
+    wins += s.winCount;
+    losses += s.lossCount;
+    winSum += s.winSum;
+    lossSum += s.lossSum;
+    highest += d.highest;
+    lowest += d.lowest;
+    maxWin = std::max(maxWin, s.maxWin);
+    maxLoss = std::min(maxLoss, s.maxLoss);
+    maxLots = std::max(maxLots, d.maxLots);
+    maxLotsRatio = std::max(maxLotsRatio, d.maxLotsRatio);
+  }
+  const double capital = settings.capital;
+  const double total = capital * k;
+  const double net = gross - fees;
+  const double tol = 1e-8;
+  g.drawdown = CalMaxDrawdown(values, times, capital, k, tol);
+  const double netRatio = FloorRatioSigned(finalSum / total, tol);
+  const int decided = wins + losses;
+  const StrategyResult& first = *used.front();
+  g.texts = {
+      "组合结果",
+      "",
+      "",
+      first.gridTexts[3],
+      first.gridTexts[4],
+      ReportMoneyText(total),
+      ReportMoneyText(finalSum),
+      ReportMoneyText(gross),
+      ReportMoneyText(fees),
+      ReportCountText(g.tradeDays, " 天"),
+      ReportCountText(trades, " 次"),
+      ReportCountText(lots, " 手"),
+      ReportMoneyText(turnover),
+      ReportCountText(wins, " 笔"),
+      ReportCountText(losses, " 笔"),
+      ReportPercentText(decided > 0 ? static_cast<double>(wins) / decided : 1.0),
+      ReportMoneyText(winSum),
+      ReportMoneyText(lossSum),
+      FormatProfitLossRatio(wins, losses, winSum, lossSum, tol),
+      Str_Format("%.2f", netRatio),
+      Str_Format("%.2f /天", net / (g.tradeDays > 0 ? g.tradeDays : 1)),
+      Str_Format("%.2f /笔", net / (lots > 0 ? lots : 1)),
+      ReportPercentText(net / static_cast<float>(static_cast<float>(total) * RangeYears(settings))),
+      ReportPercentText(net / total),
+      Str_Format("%.2f", netRatio / g.drawdown.ratio),
+      ReportMoneyText(maxWin),
+      ReportMoneyText(maxLoss),
+      ReportPercentText(g.drawdown.ratio),
+      Time_TimeToString(g.drawdown.start, 0),
+      Time_TimeToString(g.drawdown.end, 0),
+      ReportMoneyText(g.drawdown.money),
+      ReportCountText(maxLots, " 手"),
+      ReportPercentText(FloorRatio(maxLotsRatio, tol)),
+      ReportMoneyText(total + highest),
+      ReportMoneyText(total + lowest),
+  };
+  return g;
+}
+
+const std::array<const char*, 10>& EvaluationTradeHeaders() {
+  static const std::array<const char*, 10> kHeaders = {"序号", "合约", "买卖", "开平", "价格",
+                                                       "手数", "手续费", "盈亏点数", "盈亏金额", "成交时间"};
+  return kHeaders;
+}
+
+std::vector<EvaluationTradeRow> EvaluationTradeRows(const StrategyResult& result) {
+  std::vector<EvaluationTradeRow> rows;
+  rows.reserve(result.trades.size());
+  const int decimals = result.priceDecimals;
+  for (std::size_t i = 0; i < result.trades.size(); ++i) {
+    const TradeType& t = result.trades[i];
+    const int kind = t.direction;
+    EvaluationTradeRow row;
+    row[0] = Str_Format("%zu", i + 1);
+    row[1] = t.strCode;
+    row[2] = kind == LONG_BUY || kind == SHORT_SELL ? "买" : kind == SHORT_BUY || kind == LONG_SELL ? "卖" : "";
+    row[3] = kind == LONG_BUY || kind == SHORT_BUY ? "开" : kind == LONG_SELL || kind == SHORT_SELL ? "平" : "";
+    row[4] = Str_DoubleToString(decimals, t.price);
+    row[5] = Str_Format("%d", t.vol);
+    row[6] = Str_Format("%.2f", t.fee);
+    if (i < result.profits.size() && result.profits[i].hasProfit) {
+      row[7] = Str_DoubleToString(decimals, result.profits[i].points);
+      row[8] = Str_DoubleToString(decimals, result.profits[i].money);
+    }
+    row[9] = Time_TimeToString(WholeSeconds(t.tradeTime), 0);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}

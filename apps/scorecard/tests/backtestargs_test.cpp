@@ -1,0 +1,128 @@
+#include "scorecard/backtestargs.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
+
+namespace {
+
+struct Parsed {
+  bool parsed = false;
+  std::optional<std::string> error;
+  BacktestArgs args;
+};
+
+Parsed Parse(std::vector<std::string> words) {
+  CLI::App app{"test", "backtest"};
+  BacktestCommandLine line(app);
+  words.insert(words.begin(), {"--from", "20250303", "--to", "20250307"});
+  std::vector<const char*> argv = {"backtest"};
+  for (const auto& w : words) argv.push_back(w.c_str());
+  Parsed p;
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError&) {
+    return p;
+  }
+  p.parsed = true;
+  p.error = line.Collect(p.args);
+  return p;
+}
+
+}  // namespace
+
+TEST(BacktestArgs, OptionsAfterAStrategyBelongToIt) {
+  const Parsed p = Parse({"--code", "rb2505", "--cycle", "1f", "--strategy", "MaCross", "--param", "Fast=5",
+                          "--strategy", "MaCross.so", "--param", "Fast=8", "--param", "Slow=20", "--code", "hc2505",
+                          "--cycle", "5f", "--strategy", "my.txt", "--capital", "500000", "--ticks"});
+  ASSERT_TRUE(p.parsed);
+  ASSERT_FALSE(p.error) << *p.error;
+  ASSERT_EQ(p.args.strategies.size(), 3u);
+  const auto& s = p.args.strategies;
+  EXPECT_EQ(s[0].code, "rb2505");
+  EXPECT_EQ(s[0].params, (std::vector<std::pair<std::string, std::string>>{{"Fast", "5"}}));
+  EXPECT_EQ(s[1].code, "hc2505");
+  EXPECT_EQ(s[1].cycleCount, 5);
+  EXPECT_EQ(s[1].cycleUnit, 60);
+  EXPECT_EQ(s[1].params.size(), 2u);
+  EXPECT_EQ(s[2].code, "rb2505");
+  EXPECT_EQ(s[2].cycleUnit, 60);
+  EXPECT_EQ(p.args.capital, 500000);
+  EXPECT_TRUE(p.args.ticks);
+  EXPECT_EQ(SourceOf(s[0].strategy), StrategySource::Formula);
+  EXPECT_EQ(SourceOf(s[1].strategy), StrategySource::Module);
+  EXPECT_EQ(SourceOf(s[2].strategy), StrategySource::Script);
+}
+
+TEST(BacktestArgs, MisusesAreNamed) {
+  std::vector<std::string> many = {"--code", "rb2505", "--cycle", "1f"};
+  for (int i = 0; i < 21; ++i) many.insert(many.end(), {"--strategy", "S"});
+  std::vector<std::string> twenty(many.begin(), many.end() - 2);
+  EXPECT_FALSE(Parse(twenty).error);
+  const struct {
+    std::vector<std::string> words;
+    std::string error;
+  } cases[] = {
+      {{}, "请先加载策略！ (--strategy)"},
+      {many, "策略最多可运行20个！"},
+      {{"--param", "A=1", "--strategy", "S", "--code", "x", "--cycle", "1f"},
+       "--param A=1: give it after the --strategy it belongs to"},
+      {{"--strategy", "S", "--param", "A", "--code", "x", "--cycle", "1f"}, "--param A: not NAME=VALUE"},
+      {{"--strategy", "S", "--param", "=1", "--code", "x", "--cycle", "1f"}, "--param =1: not NAME=VALUE"},
+      {{"--strategy", "S", "--cycle", "1f"}, "--strategy S: no --code"},
+      {{"--strategy", "S", "--code", "x"}, "--strategy S: no --cycle"},
+      {{"--strategy", "S", "--code", "x", "--cycle", "1x"},
+       "--cycle 1x: not a cycle (a count and one of s f h d, e.g. 1f)"},
+      {{"--strategy", "S", "--code", "x", "--cycle", "0f"},
+       "--cycle 0f: not a cycle (a count and one of s f h d, e.g. 1f)"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Parse(c.words);
+    ASSERT_TRUE(p.parsed);
+    ASSERT_TRUE(p.error) << c.error;
+    EXPECT_EQ(*p.error, c.error);
+  }
+}
+
+TEST(BacktestArgs, CyclesAndDates) {
+  const struct {
+    const char* text;
+    int count, unit;
+  } cycles[] = {{"1s", 1, 1}, {"1f", 1, 60}, {"15f", 15, 60}, {"2h", 2, 3600}, {"1d", 1, 86400}};
+  for (const auto& c : cycles) {
+    int n = 0, u = 0;
+    ASSERT_TRUE(ParseBacktestCycle(c.text, n, u)) << c.text;
+    EXPECT_EQ(n, c.count);
+    EXPECT_EQ(u, c.unit);
+  }
+  for (const char* bad : {"f", "1", "1w", "1t", "-1f", "1.5f"}) {
+    int n = 0, u = 0;
+    EXPECT_FALSE(ParseBacktestCycle(bad, n, u)) << bad;
+  }
+  std::int64_t day = 0;
+  ASSERT_TRUE(ParseRunDate("20250303", day));
+  EXPECT_EQ(day, Time_StringToTime("2025-03-03 00:00:00", 0));
+  for (const char* bad : {"20250230", "2025033", "2025-03-03", "20251301", "abcdefgh"})
+    EXPECT_FALSE(ParseRunDate(bad, day)) << bad;
+}
+
+TEST(BacktestArgs, StartChecksUseTheWindowsTexts) {
+  const std::int64_t d1 = Time_StringToTime("2025-03-03 00:00:00", 0);
+  const std::int64_t d2 = Time_StringToTime("2025-03-07 00:00:00", 0);
+  const std::int64_t now = Time_StringToTime("2025-03-07 09:00:00", 0);
+  const struct {
+    std::int64_t from, to;
+    long long capital;
+    std::string want;
+  } cases[] = {
+      {d1, d2, 1, ""},
+      {d2, d2, 1000000, ""},                    // start equal to end
+      {d2, d1, 1000000, kTextBadRange},         // end before start
+      {d1, d2 + 86400, 1000000, kTextBadRange},  // end after today
+      {d1, d2, 0, kTextBadCapital},
+      {d1, d2, -5, kTextBadCapital},
+      {d1, d2, 2147483648LL, "--capital: at most 2147483647 yuan"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckRunRequest(c.from, c.to, c.capital, now), c.want);
+}
