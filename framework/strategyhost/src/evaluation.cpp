@@ -1,10 +1,13 @@
 // Evaluation runners and their list.
 #include "strategyhost/evaluation.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <shared_mutex>
 
+#include "foundation/indicators.h"
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "marketdata/history.h"
@@ -57,6 +60,10 @@ std::vector<std::string> TickFilesOf(const std::string& code, const std::string&
 struct RunnerList {
   std::vector<std::unique_ptr<RunModalClass>> runners;
   std::string lastError;
+  // The driving thread changes the list under it; end call-backs, which run
+  // on the workers, read it under it. A worker is stopped before its runner
+  // leaves the list, never while the lock is held.
+  std::shared_mutex lock;
 };
 
 RunnerList& L() {
@@ -93,6 +100,11 @@ RunModalClass::RunModalClass(const AutoTradeParam& param)
   m_policyId = m_policy.CreateFormula(m_policyName, CycleSeconds(), false);
   if (m_policyId >= 0) {
     m_policy.SetVar(param.strPolicyVar);
+    // The request's automatic-trading settings (lots, time windows, price
+    // steps added to every order) reach the strategy's formula.
+    AutoTradeParam settings = param;
+    settings.dAddPrice = CFuturesInstrumentInfo::CalJumpPrice(param.strCode, param.addJump);
+    Pm_SetPolicyAutoFilterTime(m_policy.OwnerKey(), 0, settings);
     m_rebindParam = param;
   }
 }
@@ -101,7 +113,7 @@ RunModalClass::~RunModalClass() { Stop(); }
 
 int RunModalClass::CycleSeconds() const { return Cycle_ValueUnitToSeconds(m_cycleCount, m_cycleUnit); }
 
-std::string RunModalClass::SetVar(const std::vector<double>& values) {
+std::string RunModalClass::SetVar(const std::vector<double>& values, bool wholeNumbers) {
   IndicatorInfo* block = m_policy.GetIndicatorInfo().indicatorInfo;
   Log_Default("RunModalClass::SetVar", "policyHandleExtern.indicatorInfoPtr=%p", static_cast<void*>(block));
   if (block == nullptr) return {};
@@ -112,7 +124,8 @@ std::string RunModalClass::SetVar(const std::vector<double>& values) {
   for (int i = 0; i < n; ++i) {
     // A shorter list leaves the remaining parameters as they are.
     if (static_cast<size_t>(i) < values.size()) block->arryPar[i].par = values[static_cast<size_t>(i)];
-    m_paramText += Str_DoubleToString(2, block->arryPar[i].par) + ",";
+    const double value = block->arryPar[i].par;
+    m_paramText += (wholeNumbers ? std::to_string(std::llround(value)) : Str_DoubleToString(2, value)) + ",";
   }
   m_paramText.pop_back();
   m_policy.ApplyVar(m_rebindParam.strCode, CycleSeconds());
@@ -181,6 +194,8 @@ bool RunModalClass::Start(const std::string& start, const std::string& end, int 
     m_stateText.clear();
   }
   m_state = EvaluationRunState::Running;
+  // History the strategy's owner walked in an earlier run is read afresh.
+  Data_ResetRequestEntry(static_cast<int>(key));
   m_running = 1;
   // The worker keeps the normal priority: raising it needs privileges.
   m_thread = std::thread([this] { Handle(); });
@@ -326,6 +341,41 @@ std::vector<TradeType>& RunModalClass::RefillResults() {
   return m_results;
 }
 
+void RunModalClass::SetTradeMode(int mode) {
+  m_tradeMode = mode;
+  m_param.emTradeMode = mode;
+}
+
+IndicatorInfo* RunModalClass::AddIndicator(const std::string& name) {
+  const std::string path = Pm_ModulePathOfName(name);
+  if (path.empty()) return nullptr;
+  const PolicyOwnerKey key = m_policy.OwnerKey();
+  const int index = Pm_CreateIndicator(key, path, m_runMode, "", -1);
+  if (index < 0) return nullptr;
+  IndicatorInfo* block = Pm_GetIndicatorInfo(key, index);
+  if (block == nullptr) {
+    Pm_ReleasePolicy(key, index);
+    return nullptr;
+  }
+  block->ownerKey = key;
+  block->indicatorID = index;
+  // An indicator not drawn on the main chart goes to the first sub-chart.
+  if (!File_GetIndicatorInfo(name).isMain) block->numShowRect = 1;
+  Pm_ModifyDataToPolicy(key, index, 0, m_code, CycleSeconds(), NOW_PRICE, 0);
+  m_policy.AddShownIndicator(block);
+  return block;
+}
+
+void RunModalClass::RemoveIndicator(int policyIndex) {
+  const PolicyOwnerKey key = m_policy.OwnerKey();
+  const PolicyIndicatorInfo info = m_policy.GetIndicatorInfo();
+  IndicatorInfo* block = Pm_GetIndicatorInfo(key, policyIndex);
+  // The strategy's own instances go only with the runner.
+  if (block != nullptr && (block == info.indicatorInfo || block == info.klineIndicatorInfo)) return;
+  m_policy.RemoveShownIndicator(policyIndex);
+  Pm_ReleasePolicy(key, policyIndex);
+}
+
 // --- the runner list ---
 
 int Evaluation_CreatModal(const AutoTradeParam& param) {
@@ -339,6 +389,7 @@ int Evaluation_CreatModal(const AutoTradeParam& param) {
     return id;
   }
   L().lastError.clear();
+  std::unique_lock guard(L().lock);
   L().runners.push_back(std::move(runner));
   return id;
 }
@@ -368,8 +419,11 @@ std::string Evaluation_SetParamValues(const std::vector<double>& values, Indicat
   for (int i = 0; i < block->nArryParSize && static_cast<size_t>(i) < values.size(); ++i)
     block->arryPar[i].par = values[static_cast<size_t>(i)];
   std::lock_guard guard(Pm_HostLock());
-  const PolicyInstanceInfo* info = Pm_GetPolicyInfo(first->OwnerKey(), block->indicatorID);
-  if (info != nullptr && !info->IsPseudo() && info->indicatorInfo == block) Pm_SetVar(first->OwnerKey(), block->indicatorID);
+  PolicyInstanceInfo* info = Pm_GetPolicyInfo(first->OwnerKey(), block->indicatorID);
+  if (info == nullptr || info->IsPseudo() || info->indicatorInfo != block) return {};
+  // What it computed with the old values counts as not computed.
+  if (info->exports.FormulaClear != nullptr && info->formula != nullptr) info->exports.FormulaClear(info->formula);
+  Pm_SetVar(first->OwnerKey(), block->indicatorID);
   return {};
 }
 
@@ -415,19 +469,24 @@ void Evaluation_GetProgress(int& done, int& total, WideString& text) {
 }
 
 bool Evaluation_IsAllStopped() {
+  std::shared_lock guard(L().lock);
   for (const auto& runner : L().runners)
     if (runner->IsRunning()) return false;
   return true;
 }
 
 EvaluationRunState Evaluation_GetRunState(int index, std::string& text) {
+  std::shared_lock guard(L().lock);
   if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return EvaluationRunState::None;
   const RunModalClass& runner = *L().runners[static_cast<size_t>(index)];
   text = runner.StateText();
   return runner.State();
 }
 
-int Evaluation_RunnerCount() { return static_cast<int>(L().runners.size()); }
+int Evaluation_RunnerCount() {
+  std::shared_lock guard(L().lock);
+  return static_cast<int>(L().runners.size());
+}
 
 void Evaluation_StopAll() {
   for (const auto& runner : L().runners) runner->Stop();
@@ -439,11 +498,99 @@ void Evaluation_WaitAll() {
 
 bool Evaluation_DeleteFirst() {
   if (L().runners.empty()) return false;
-  L().runners.erase(L().runners.begin());  // the destructor stops the worker first
+  // Its worker ends (and its call-back returns) before the list changes.
+  L().runners.front()->Stop();
+  std::unique_lock guard(L().lock);
+  L().runners.erase(L().runners.begin());
   return true;
 }
 
 void Evaluation_Release() {
   Evaluation_StopAll();
+  std::unique_lock guard(L().lock);
   L().runners.clear();
+}
+
+// --- the editor's forms ---
+
+void Evaluation_Init() {
+  Evaluation_Release();
+  std::vector<IndicatorEntry> list;
+  File_GetAllIndicators(list, CFuturesInstrumentInfo::GetUserId());
+}
+
+IndicatorInfo* Evaluation_AddIndicator(const std::string& name) {
+  RunModalClass* first = First();
+  return first == nullptr ? nullptr : first->AddIndicator(name);
+}
+
+void Evaluation_RemoveIndicator(const IndicatorInfo* block) {
+  RunModalClass* first = First();
+  if (first != nullptr && block != nullptr) first->RemoveIndicator(block->indicatorID);
+}
+
+// --- by runner index ---
+
+namespace {
+RunModalClass* At(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return nullptr;
+  return L().runners[static_cast<size_t>(index)].get();
+}
+}  // namespace
+
+std::vector<AutoTradeParam> Evaluation_GetAllParam() {
+  std::vector<AutoTradeParam> out;
+  for (const auto& runner : L().runners) out.push_back(runner->Settings());
+  return out;
+}
+
+void Evaluation_ChangeRunMode(int index, int mode) {
+  if (RunModalClass* runner = At(index)) runner->SetTradeMode(mode);
+}
+
+bool Evaluation_DelModal(int index) {
+  RunModalClass* runner = At(index);
+  if (runner == nullptr) return false;
+  // Its worker ends (and its call-back returns) before the list changes.
+  runner->Stop();
+  std::unique_lock guard(L().lock);
+  L().runners.erase(L().runners.begin() + index);
+  return true;
+}
+
+EvaluationModalResult Evaluation_GetModalResult(int index) {
+  EvaluationModalResult result;
+  std::shared_lock list(L().lock);
+  RunModalClass* runner = At(index);
+  if (runner == nullptr) return result;
+  const PolicyIndicatorInfo info = runner->Policy().GetIndicatorInfo();
+  result.strName = runner->Settings().strPolicyModel;
+  result.indicatorInfo = info.indicatorInfo;
+  result.klineIndicatorInfo = info.klineIndicatorInfo;
+  {
+    std::lock_guard guard(Pm_HostLock());
+    const PolicyInstanceInfo* e = Pm_GetPolicyInfo(runner->OwnerKey(), 0);
+    if (e != nullptr && e->formula != nullptr) result.strFormulaName = e->formula->m_fomulaName;
+  }
+  result.strParam = runner->ParamText();
+  runner->Policy().GetTradeList(result.trades);
+  return result;
+}
+
+std::string Evaluation_SetVar(const std::vector<double>& values, int index) {
+  RunModalClass* runner = At(index);
+  return runner == nullptr ? std::string() : runner->SetVar(values, true);
+}
+
+int Evaluation_IsLoaded(const std::string& name) {
+  RunModalClass* first = First();
+  if (first == nullptr) return -1;
+  return first->Settings().strPolicyModel == name ? 1 : 0;
+}
+
+bool Evaluation_SetEndCallback(int index, std::function<void(int)> callback, int arg) {
+  RunModalClass* runner = At(index);
+  if (runner == nullptr || runner->IsRunning()) return false;
+  runner->SetEndCallback(std::move(callback), arg);
+  return true;
 }

@@ -1,6 +1,7 @@
 // Strategy objects and their worker threads.
 #include "strategyhost/runpolicy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -349,4 +350,18 @@ PolicyIndicatorInfo RunPolicyClass::GetIndicatorInfo() {
   info.strCode = m_current.strCode;
   info.nCycle = m_current.nCycle;
   return info;
+}
+
+void RunPolicyClass::AddShownIndicator(IndicatorInfo* block) {
+  m_current.indicatorList.push_back(block);
+  m_instances[m_current.policyIndex].indicatorList = m_current.indicatorList;
+}
+
+void RunPolicyClass::RemoveShownIndicator(int policyIndex) {
+  auto& list = m_current.indicatorList;
+  const auto it = std::find_if(list.begin(), list.end(),
+                               [&](const IndicatorInfo* b) { return b != nullptr && b->indicatorID == policyIndex; });
+  if (it == list.end()) return;
+  list.erase(it);
+  m_instances[m_current.policyIndex].indicatorList = list;
 }

@@ -52,8 +52,9 @@ class RunModalClass {
 
   // Parameter values, one per parameter of the strategy's description, in
   // order; the strategy is bound again with them. The parameter text
-  // ("%.2f" each, joined by ","); empty without a description.
-  std::string SetVar(const std::vector<double>& values);
+  // ("%.2f" each, joined by ","; with `wholeNumbers` "%d" each, the form the
+  // optimiser keys its results by); empty without a description.
+  std::string SetVar(const std::vector<double>& values, bool wholeNumbers = false);
   // New settings: strategy name, contract, run mode, trade mode and cycle;
   // the strategy is bound again to that contract and cycle.
   void ApplySettings(const AutoTradeParam& param);
@@ -82,6 +83,15 @@ class RunModalClass {
 
   // Called on the worker with `arg` when a run ends.
   void SetEndCallback(std::function<void(int)> callback, int arg);
+  // The trade mode of the runner and its settings (7: left out of a start of all).
+  void SetTradeMode(int mode);
+  // A catalogue indicator created beside the strategy under its owner key
+  // and bound to its contract and cycle; null for a name without module or
+  // a module that does not load.
+  IndicatorInfo* AddIndicator(const std::string& name);
+  // Takes the indicator of that policy index off the strategy's list and
+  // releases its instance; never one of the strategy's own two instances.
+  void RemoveIndicator(int policyIndex);
 
   bool IsRunning() const { return m_running.load() != 0; }
   bool HasWorker() const { return m_thread.joinable(); }
@@ -148,7 +158,8 @@ void Evaluation_StartOnePolicy(const std::string& start, const std::string& end,
 // SetVar of the first runner; empty without runners.
 std::string Evaluation_SetVar(const std::vector<double>& values);
 // Writes the values into the block's parameters and hands them to the first
-// runner's instance the block describes. Always "".
+// runner's instance the block describes, whose computed bars count as not
+// computed from then on (never the plain K-line's). Always "".
 std::string Evaluation_SetParamValues(const std::vector<double>& values, IndicatorInfo* block);
 // (name, value without decimals) of each parameter of the first runner's
 // strategy, appended; false without a runner or description.
@@ -174,3 +185,45 @@ void Evaluation_WaitAll();
 bool Evaluation_DeleteFirst();
 // Stops and destroys every runner.
 void Evaluation_Release();
+
+// --- the editor's forms ---
+// Releases any runner left (workers joined) and loads the indicator list of
+// the logged-in user again.
+void Evaluation_Init();
+// A catalogue indicator created beside the first runner's strategy, under its
+// owner key, bound to the strategy's contract and cycle; an indicator not
+// drawn on the main chart gets sub-chart 1. Its description, appended to the
+// strategy's indicator list; null without runners or for an unknown name.
+IndicatorInfo* Evaluation_AddIndicator(const std::string& name);
+// Takes the indicator off the first runner's list and releases its instance
+// (also when the list did not hold it); the strategy's own two instances
+// are never released this way.
+void Evaluation_RemoveIndicator(const IndicatorInfo* block);
+
+// --- by runner index: the evaluation program and the optimiser ---
+// What a runner produced, for the one that asks by index.
+struct EvaluationModalResult {
+  std::string strName;         // the strategy (model) name of the settings
+  std::string strFormulaName;  // the formula's own name
+  IndicatorInfo* indicatorInfo = nullptr;       // the strategy's description
+  IndicatorInfo* klineIndicatorInfo = nullptr;  // the bars' description
+  std::string strParam;                         // the runner's parameter text
+  std::vector<TradeType> trades;                // a copy of the strategy's book
+};
+// A copy of every runner's settings, in list order.
+std::vector<AutoTradeParam> Evaluation_GetAllParam();
+// Stores the trade mode of runner `index` (7: left out of the next start);
+// nothing for an index out of range.
+void Evaluation_ChangeRunMode(int index, int mode);
+// Stops and deletes runner `index`; the later ones move up. False out of range.
+bool Evaluation_DelModal(int index);
+// The result of runner `index`; an empty record out of range.
+EvaluationModalResult Evaluation_GetModalResult(int index);
+// SetVar of runner `index` with whole-number text ("5,20,3"); "" out of range.
+std::string Evaluation_SetVar(const std::vector<double>& values, int index);
+// -1 without runners, 1 when the first runner runs strategy `name`, else 0.
+int Evaluation_IsLoaded(const std::string& name);
+// The call-back runner `index` makes with `arg` on its worker when a run
+// ends, after its last write; the runner counts as running until it has
+// returned. False out of range or while the runner runs.
+bool Evaluation_SetEndCallback(int index, std::function<void(int)> callback, int arg);

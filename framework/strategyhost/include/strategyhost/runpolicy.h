@@ -164,6 +164,10 @@ class RunPolicyClass final : public PolicyManagerBaseClass {
   PolicyIndicatorInfo GetIndicatorInfo();
   // Quotes the worker has run the strategy on since the object was made.
   std::uint64_t HandledQuotes() const { return m_handledQuotes.load(); }
+  // Indicators shown beside the strategy (an evaluation's), in the order added.
+  void AddShownIndicator(IndicatorInfo* block);
+  // Takes the first one of that policy index off the list.
+  void RemoveShownIndicator(int policyIndex);
 
  private:
   std::atomic<std::uint64_t> m_handledQuotes{0};
