@@ -3,6 +3,7 @@
 // strategy's logic position and log file.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "foundation/debugtrace.h"
@@ -29,6 +30,9 @@ RecalcHooks& Hooks() {
   return hooks;
 }
 
+// The most bars whose room a recomputation keeps for the next (about 480 MB).
+constexpr size_t kScratchKeepBars = 4000000;
+
 // The history-file record count of one read (the pooled buffer's size).
 constexpr size_t kChunkRecords = 40000;
 static_assert(kChunkRecords * sizeof(TickValue) == 4800000);
@@ -45,6 +49,16 @@ bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
     // Every pooled block is in use: read through a buffer of our own.
     fallback.resize(kChunkRecords);
     records = fallback.data();
+  }
+  if (intoKline) {
+    // The store takes room for every record once instead of growing by blocks.
+    size_t records = 0;
+    for (const std::string& file : files) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(Data_AbsolutePath(file), ec);
+      if (!ec) records += static_cast<size_t>(size / sizeof(TickValue));
+    }
+    Kline_ReserveHisKbar(seriesKey, records);
   }
   // The list holds the files oldest first; the stores take the newest block first.
   for (auto file = files.rbegin(); file != files.rend(); ++file) {
@@ -76,7 +90,7 @@ void ClearRecords(PolicyInstanceInfo& e, bool clearStores) {
       Tv_ClearTickStore(record->m_dataHandle);
       if (!record->m_kDataHandle.empty()) Kline_ClearData(record->m_kDataHandle);
     }
-    std::vector<TickValue>().swap(record->KBarData);
+    record->KBarData.clear();
     record->m_hisDataNum = 0;
   }
 }
@@ -115,7 +129,31 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
     first.Clear();
   }
 
+  // A formula's bars are copied from the store into a scratch series whose
+  // room is kept for the next recomputation (the host lock guards it; a
+  // nested one, or the K-line's whole move, uses a series of its own).
+  static std::vector<TickValue> scratch;
+  static bool scratchInUse = false;
+  const bool execute = hasFormula && e->exports.Execute != nullptr;
+  const bool useScratch = execute && !scratchInUse;
   FormulaDataFunClass local;
+  if (useScratch) {
+    local.KBarData.swap(scratch);
+    local.KBarData.clear();
+    scratchInUse = true;
+  }
+  struct GiveBack {
+    bool active;
+    std::vector<TickValue>& bars;
+    ~GiveBack() {
+      if (!active) return;
+      bars.clear();
+      // A very long series does not keep its room.
+      if (bars.capacity() > kScratchKeepBars) std::vector<TickValue>().swap(bars);
+      scratch.swap(bars);
+      scratchInUse = false;
+    }
+  } giveBack{useScratch, local.KBarData};
   local.m_Exchange_Code = first.m_Exchange_Code;
   local.m_dlt = first.m_dlt;
   local.m_priceType = first.m_priceType;
@@ -135,8 +173,13 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
   if (hasFormula && e->exports.HasFutureData != nullptr) S().bridge.PublishKBarSeries(e->policyId, local.KBarData);
 
   first.m_IsInsertOneBar = true;
+  const double lastTime = local.KBarData.empty() ? -1 : local.KBarData.back().tradeTime;
+  if (!execute && first.KBarData.empty()) {
+    // Nothing runs over the bars (the K-line itself): they move over whole.
+    first.KBarData.swap(local.KBarData);
+    return lastTime;
+  }
   first.KBarData.reserve(first.KBarData.size() + local.KBarData.size());
-  const bool execute = hasFormula && e->exports.Execute != nullptr;
   for (const TickValue& bar : local.KBarData) {
     first.KBarData.push_back(bar);
     if (!execute) continue;
@@ -146,7 +189,7 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
     first.m_tv.sellPrice = 0;
     e->exports.Execute(e->formula);
   }
-  return local.KBarData.empty() ? -1 : local.KBarData.back().tradeTime;
+  return lastTime;
 }
 
 bool Pm_ClearImportData(PolicyOwnerKey key, int index) {

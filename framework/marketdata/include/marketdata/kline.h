@@ -100,6 +100,9 @@ const std::vector<TickValue>* Kline_GetKLinePtr(const std::string& key);
 const std::vector<TickValue>* Kline_ResetKLineTime(const std::string& key);
 bool Kline_AppendKbar(const std::string& key, const TickValue& bar);
 bool Kline_AddHisKbar(const std::string& key, bool overlapping, const TickValue* bars, int count);
+// Room for `count` more history bars, so a long history read block by block
+// is not moved as it grows; false for an unknown key.
+bool Kline_ReserveHisKbar(const std::string& key, size_t count);
 bool Kline_HisDataCovers(const std::string& key, std::int64_t t, std::int64_t& day);
 void Kline_AddTick(const std::string& key, TickValue& tick);
 void Kline_CopyKLine(FormulaDataFunClass& consumer);

@@ -265,8 +265,8 @@ void KLine::add_his_block_overlapping(const TickValue* bars, int count) {
 }
 
 void KLine::clear() {
-  std::vector<TickValue>().swap(m_vecKBar);
-  std::vector<TickValue>().swap(m_vecHisKBar);
+  m_vecKBar.clear();
+  m_vecHisKBar.clear();
   m_mapBarTime.clear();
   m_tHisOldest = m_tHisNewest = m_tBuiltDay = m_tBarEnd = m_tNoTableDay = 0;
   m_nLastVolume = -1;

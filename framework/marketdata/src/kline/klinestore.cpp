@@ -219,6 +219,13 @@ bool Kline_AddHisKbar(const std::string& key, bool overlapping, const TickValue*
   return true;
 }
 
+bool Kline_ReserveHisKbar(const std::string& key, size_t count) {
+  KLine* k = Builder(key);
+  if (!k) return false;
+  k->m_vecHisKBar.reserve(k->m_vecHisKBar.size() + count);
+  return true;
+}
+
 bool Kline_HisDataCovers(const std::string& key, std::int64_t t, std::int64_t& day) {
   day = 0;
   KLine* k = Builder(key);
