@@ -1,12 +1,14 @@
 // A strategy started with history against suitesrv serving mdgen's sample
 // week (2025-03-03 to 03-07, the server's "today" 03-07, 345 minute bars a
 // day): the first start fetches the bars, a second start finds them in the
-// local K-line store and asks the server nothing.
+// local K-line store and asks the server nothing; an evaluation run starts
+// the strategy's walk back through the history parts again.
 #include <filesystem>
 
 #include "host_server_fixture.h"
 #include "marketdata/history.h"
 #include "marketdata/kline.h"
+#include "strategyhost/evaluation.h"
 #include "strategyhost/runpolicy.h"
 
 namespace {
@@ -52,4 +54,26 @@ TEST_F(HostRecalcServer, ASecondStartTakesTheBarsFromTheLocalStore) {
   EXPECT_EQ(Replies(), replies) << "the second start used the local store";
   EXPECT_EQ(Pm_GetBarCount(policy.OwnerKey()), bars);
   policy.Reset();
+}
+
+TEST_F(HostRecalcServer, AnEvaluationStartReadsTheStrategysHistoryAfresh) {
+  AutoTradeParam param;
+  param.strCode = "rb2505";
+  param.strPolicyModel = kDemoIndicatorName;
+  param.hrType = HIS_DATA;
+  param.emTradeMode = 1;
+  ASSERT_GE(Evaluation_CreatModal(param), 0);
+  const int handle = static_cast<int>(Evaluation_GetModalResult(0).indicatorInfo->ownerKey);
+  // The strategy's owner has walked back from today's file to an older part.
+  HisDataCountRequest today{"rb2505", 'f', 100, {}}, older{"rb2505", 'f', 100, {}};
+  ASSERT_TRUE(Data_GetDataByCount(today, handle, 1));
+  ASSERT_TRUE(Data_GetDataByCount(older, handle, 1));
+  ASSERT_NE(older.files, today.files);
+
+  Evaluation_StartAll("20250305", "20250306", 1000000, true);
+  Evaluation_WaitAll();
+  HisDataCountRequest again{"rb2505", 'f', 100, {}};
+  ASSERT_TRUE(Data_GetDataByCount(again, handle, 1));
+  EXPECT_EQ(again.files, today.files) << "the walk starts again from today's file";
+  Evaluation_Release();
 }
