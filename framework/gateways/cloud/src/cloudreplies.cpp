@@ -223,7 +223,7 @@ void SimNewTrader::HandCloudCallBack(const std::string& text) {
   const std::string account = UserName();
   if (text == "disconnect") {
     // The end of a connection this gateway closed itself is no loss.
-    if (m_stopping) {
+    if (m_stopping || m_replacingConnection) {
       m_bLogin = false;
       return;
     }

@@ -345,8 +345,17 @@ void SimNewTrader::LoginToTradeServer(std::string front, const std::string& brok
   }
   if (connect) {
     Log_Default("SimNewTrader::LoginToTradeServer", "获取地址1 front=%s", front.c_str());
+    // A new login on a live connection: the network loop of the old one ends
+    // before the client is set up again (it must never run while the client
+    // is re-initialised under it).
+    if (m_mqttThread.IsRunning()) {
+      m_replacingConnection = true;
+      m_MqttCloudTradeServer.disconnect();
+      m_mqttThread.Stop();
+      m_replacingConnection = false;
+    }
     m_MqttCloudTradeServer.ConnectMqttServer(front, &SimNewTrader::OnMqttMessage, this);
-    if (!m_mqttThread.IsRunning()) {
+    {
       m_mqttThread.Start(
           [this](void*) {
             m_MqttCloudTradeServer.loop_forever();

@@ -345,6 +345,16 @@ TEST_F(CloudGateway, ReloginWhileLoggedInAsksForPositionsAndOrders) {
   EXPECT_TRUE(WaitMessages(MSG_QRY_CODE_POSITION_INFO));
 }
 
+TEST_F(CloudGateway, ASecondStartOnALiveConnectionLogsInAgain) {
+  LogIn();
+  ASSERT_EQ(Envelopes(CLOUD_CMD_LOGIN).size(), 1u);
+  gateway->Init(Login());
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return Messages(MSG_LOGIN_SUCCESS).size() >= 2; }));
+  EXPECT_EQ(Envelopes(CLOUD_CMD_LOGIN).size(), 2u);
+  EXPECT_TRUE(gateway->IsLogin());
+  Flush();  // the new connection carries commands
+}
+
 TEST_F(CloudGateway, ThreeUnansweredKeepAlivesEndTheLogin) {
   LogIn();
   Control("/_suitesrv/cloudtrade/mute?cmds=4");

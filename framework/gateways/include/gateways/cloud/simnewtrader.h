@@ -199,6 +199,8 @@ class SimNewTrader : public TradeBaseClass {
   std::atomic<bool> m_bWait{true};
   std::atomic<bool> m_bDisconnected{false};
   std::atomic<bool> m_stopping{false};
+  // Set while a new login closes the previous connection itself.
+  std::atomic<bool> m_replacingConnection{false};
   std::atomic<int> m_nCount{0};
   const std::int32_t m_simOrderRef;
 
