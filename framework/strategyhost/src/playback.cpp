@@ -381,6 +381,8 @@ void Pm_GetPlaybackParam(std::string& code, std::string& startTime, std::string&
 
 PolicyOwnerKey Pm_GetCurrentViewPtr() { return Map().currentViewPtr; }
 
+void Pm_ResetCurrentView() { Map().currentViewPtr = 0; }
+
 int Pm_CalMaxProgress(const std::vector<std::string>& files) {
   if (files.empty()) return -1;
   const std::string path = Data_AbsolutePath(files.front());

@@ -125,6 +125,7 @@ PolicyOwnerKey Pm_NewOwnerKey() {
 }
 
 bool Pm_Init(const std::string& prefix, const ExternFunTable* table) {
+  Pm_ResetCurrentView();
   std::lock_guard guard(Pm_HostLock());
   S().prefix = prefix;
   S().instanceMap.clear();

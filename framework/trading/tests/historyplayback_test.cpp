@@ -340,9 +340,12 @@ TEST_F(HistoryPlayback, NoFilesOrNoViewEndAtOnce) {
   view = Pm_NewOwnerKey();
   ASSERT_TRUE(Start("rb2505"));
   seen.WaitForEnd();
-  Pm_StopPlayback(view);
   EXPECT_EQ(seen.Kinds(), std::vector<int>{1});
   EXPECT_TRUE(requests.empty());
+  // The view started last stays the current one until a stop or the host's start.
+  EXPECT_EQ(Pm_GetCurrentViewPtr(), view);
+  Pm_Init("main", nullptr);
+  EXPECT_EQ(Pm_GetCurrentViewPtr(), 0);
 }
 
 TEST_F(HistoryPlayback, ExpectedRecordsOfTheFiles) {

@@ -78,6 +78,8 @@ PlaybackStatus Pm_GetPlaybackStatus(PolicyOwnerKey ptr);
 void Pm_GetPlaybackParam(std::string& code, std::string& startTime, std::string& endTime);
 // The view whose playback was started last; 0 when none.
 PolicyOwnerKey Pm_GetCurrentViewPtr();
+// Forgets the view started last (the host's start).
+void Pm_ResetCurrentView();
 // Records a playback of the files expects: the first file's records times
 // the number of files; -1 for no file, 0 when the first cannot be read.
 int Pm_CalMaxProgress(const std::vector<std::string>& files);
