@@ -310,8 +310,7 @@ void Modal_ModifyModalVar(int index, int modalLong, int modalShort, double longA
     StoreLogic(key, id, 0, 0.0, 0, 0.0);
   else
     StoreLogic(key, id, logicLong, logicLongAvg, logicShort, logicShortAvg);
-  const ModalServices services = Modal_GetServices();
-  if (services.storePosition) services.storePosition(Modal_GetAutoTradeParam(id));
+  Modal_StorePosition(id);
 }
 
 void Modal_SetModalLogicPosition(int index, const AutoTradeParam& logic) {

@@ -25,6 +25,10 @@ struct ModalParams {
   ModalLogicReader logicReader;
   ModalLogicReader playbackReader;
   ModalLastSignalReader lastSignalReader;
+  // Held from taking the record's copy to storing its row, so rows are
+  // stored in the order of the records' changes: a copy taken before a fill
+  // never overwrites the row the fill stored.
+  std::mutex storeLock;
 };
 
 ModalParams& Params() {
@@ -192,14 +196,20 @@ bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickVal
   return true;
 }
 
+bool Modal_StorePosition(int policyId) {
+  const auto services = Services();
+  if (!services->storePosition) return false;
+  std::lock_guard guard(Params().storeLock);
+  return services->storePosition(Modal_GetAutoTradeParam(policyId));
+}
+
 bool Modal_ReadModalPosition(int policyId) {
   Log_Default("Modal_ReadModalPosition", "读取策略持仓 policyId=%d", policyId);
   // History playback (ids below 1) reads the playing view's position into its record.
   if (policyId < 1) policyId = -1;
   AutoTradeParam record = Modal_GetAutoTradeParam(policyId);
   if (ReadLogic(policyId, record)) PutLogic(policyId, record);
-  const auto services = Services();
-  return services->storePosition && services->storePosition(Modal_GetAutoTradeParam(policyId));
+  return Modal_StorePosition(policyId);
 }
 
 double Modal_CalAvgPrice(double avg, int vol, double price, int lots) {
@@ -262,6 +272,6 @@ std::string Modal_SetModalPosition(int policyId, int kind, int lots, double pric
   }
   const auto services = Services();
   if (services->refreshAllLists) services->refreshAllLists();
-  if (services->storePosition) services->storePosition(Modal_GetAutoTradeParam(policyId));
+  Modal_StorePosition(policyId);
   return r.strPolicyModel;
 }

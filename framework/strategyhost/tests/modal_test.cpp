@@ -1,6 +1,12 @@
 // The model settings map and the open limits of a model's orders.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
 #include "foundation/timeutil.h"
@@ -156,5 +162,44 @@ TEST_F(ModalLimits, FillsMoveTheModelPositionOfTheirSide) {
   EXPECT_EQ(Modal_SetModalPosition(0, LONG_BUY, 1, 3500, ""), "");
   Modal_SetModalPosition(-1, LONG_BUY, 2, 3499, "2025-03-03 09:37:00");
   EXPECT_EQ(Modal_GetAutoTradeParam(-1).nModalLongPosition, 2);
+  EXPECT_EQ(Modal_GetAutoTradeParam(kModel).nModalLongPosition, 1);
+}
+
+TEST_F(ModalLimits, AFillsRowIsNeverOverwrittenByACopyTakenBeforeIt) {
+  AutoTradeParam p;
+  p.strPolicyModel = "突破";
+  p.nModalLongPosition = p.nModalTotalPosition = 2;
+  Modal_SetAutoTradeParam(kModel, p);
+  // The store of a position re-read (a strategy's worker) is slow; a fill
+  // closing one lot (the message thread) changes the record meanwhile.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool rereadStoring = false;
+  std::vector<int> rows;  // long lots of the rows, in the order they were written
+  ModalServices services;
+  services.storePosition = [&](const AutoTradeParam& r) {
+    std::unique_lock guard(lock);
+    if (!rereadStoring) {
+      rereadStoring = true;
+      changed.notify_all();
+      // The fill changes the record without telling this store: look again until it has.
+      while (Modal_GetAutoTradeParam(kModel).nModalLongPosition != 1)
+        changed.wait_for(guard, std::chrono::milliseconds(1));
+    }
+    rows.push_back(r.nModalLongPosition);
+    return true;
+  };
+  Modal_SetServices(services);
+  std::thread reread([] { Modal_ReadModalPosition(kModel); });
+  {
+    std::unique_lock guard(lock);
+    changed.wait(guard, [&] { return rereadStoring; });
+  }
+  Modal_SetModalPosition(kModel, LONG_SELL, 1, 3600, "2025-03-03 09:32:00");
+  reread.join();
+  Modal_SetServices({});
+  // The last row written is the record after the fill.
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), 1);
   EXPECT_EQ(Modal_GetAutoTradeParam(kModel).nModalLongPosition, 1);
 }

@@ -326,11 +326,15 @@ TEST_F(HistoryPlayback, AViewStartsAgainFromItsEndCallBack) {
 }
 
 TEST_F(HistoryPlayback, NoFilesOrNoViewEndAtOnce) {
-  // No data files: the end call-back, nothing delivered.
-  ASSERT_TRUE(Start("rb2505"));
+  // No data files: the end call-back, nothing delivered. A start keeps the
+  // speed within 0..200.
+  ASSERT_TRUE(Pm_StartHistoryPlayback(
+      view, "rb2505", "20250304", "20250304", 250, [&](int kind, const TickValue* tick, PolicyOwnerKey) { seen.Add(kind, tick); },
+      0));
   seen.WaitForEnd();
   Pm_StopPlayback(view);
   EXPECT_EQ(seen.Kinds(), std::vector<int>{1});
+  EXPECT_EQ(Pm_GetPlaybackStatus(view).speed, 200);
   EXPECT_EQ(Pm_GetPlaybackStatus(view).nProgress, -1);
   // A view the store does not hold asks for no files.
   files = {WriteTicks("rb2505-t-20250304.dat", kT0, {{3500, 3499, 3501}})};

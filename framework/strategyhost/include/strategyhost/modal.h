@@ -75,6 +75,11 @@ void Modal_SetPlaybackLogicReader(ModalLogicReader reader);
 //   the deviation cannot be measured: the check is skipped with a log line.
 bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickValue& bar);
 
+// Stores the position row of the id's record as it is now; rows are stored
+// one at a time, each from the record at its turn, so a row never goes back
+// to a state older than the last stored. False without a store.
+bool Modal_StorePosition(int policyId);
+
 // Re-reads the strategy's logic position into the model's record and stores
 // the position row; true when the row was stored. Ids below 1 read the
 // playing view's position into the playback record (-1).
