@@ -51,16 +51,21 @@ const std::string& NowText() {
   return text;
 }
 
-std::string VLine(const char* origin, const char* format, va_list args) {
+std::string TextLine(const char* origin, std::string_view message) {
   std::string line = std::to_string(Log_ThreadId());
+  line.reserve(line.size() + message.size() + 40);
   line += ' ';
   line += NowText();
   line += " <";
   line += origin ? origin : "";
   line += ">:";
-  line += plat::VFormat(format, args);
+  line += message;
   if (line.empty() || line.back() != '\n') line += '\n';
   return line;
+}
+
+std::string VLine(const char* origin, const char* format, va_list args) {
+  return TextLine(origin, plat::VFormat(format, args));
 }
 
 }  // namespace
@@ -296,5 +301,10 @@ void Log_Default(const char* origin, const char* format, ...) {
   va_start(args, format);
   const std::string line = VLine(origin, format, args);
   va_end(args);
+  File_WriteLog(File_GetLogFilePath().c_str(), line.c_str());
+}
+
+void Log_DefaultText(const char* origin, std::string_view message) {
+  const std::string line = TextLine(origin, message);
   File_WriteLog(File_GetLogFilePath().c_str(), line.c_str());
 }

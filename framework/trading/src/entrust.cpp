@@ -1,13 +1,15 @@
 // The working-order store.
 #include "trading/entrust.h"
 
+#include <algorithm>
+
 #include "foundation/log.h"
 
 int EntrustClass::AddEntrust(std::int32_t policyId, const TradeRspMsg& reply) {
   std::lock_guard lock(m_lock);
   m_policyEntrusts[policyId].push_back(reply);
-  m_orderPolicies[reply.strReportNo] = policyId;
-  m_entrusts[reply.strReportNo] = EntrustData(reply);
+  m_orderPolicies.insert_or_assign(reply.strReportNo, policyId);
+  m_entrusts.insert_or_assign(reply.strReportNo, EntrustData(reply));
   return 0;
 }
 
@@ -46,7 +48,12 @@ int EntrustClass::GetPolicyEntrusts(std::int32_t policyId, std::vector<TradeRspM
 
 int EntrustClass::GetAllEntrusts(std::vector<EntrustData>& out) const {
   std::lock_guard lock(m_lock);
-  for (const auto& [number, order] : m_entrusts) out.push_back(order);
+  std::vector<const std::pair<const std::string, EntrustData>*> sorted;
+  sorted.reserve(m_entrusts.size());
+  for (const auto& entry : m_entrusts) sorted.push_back(&entry);
+  std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  out.reserve(out.size() + sorted.size());
+  for (const auto* entry : sorted) out.push_back(entry->second);
   return 0;
 }
 

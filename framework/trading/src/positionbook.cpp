@@ -152,9 +152,13 @@ void CPolicyTradeClass::QuickCalPositionDetailLocal(const TradeRspMsg& fill, Pos
 // ---- Simulated fills --------------------------------------------------------------------
 
 void CPolicyTradeClass::CalLocalPositionData(const TradeRspMsg& fill, bool adjust) {
+  if (!IsDirection(fill.direction)) return;
+  CalLocalPositionData(fill, adjust, TradingParameters(fill.strCode));
+}
+
+void CPolicyTradeClass::CalLocalPositionData(const TradeRspMsg& fill, bool adjust, const InstrumentConfigInfo& info) {
   const char* fn = "CPolicyTradeClass::CalLocalPositionData";
   if (!IsDirection(fill.direction)) return;
-  const InstrumentConfigInfo info = TradingParameters(fill.strCode);
   std::lock_guard lock(m_positionLock);
   PositionData& line = LineOf(Entry(m_positionMap, fill.strCode, info, false), fill.direction);
   const bool closing = IsClosing(fill.direction);

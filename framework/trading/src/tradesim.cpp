@@ -2,6 +2,7 @@
 #include "trading/tradesim.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -112,12 +113,25 @@ std::string TradeSimClass::NewReportNo() {
   return std::to_string(m_lastReportNo);
 }
 
-const TradeSimClass::Params& TradeSimClass::ParamsOf(const std::string& code) {
+TradeSimClass::Params& TradeSimClass::ParamsOf(const std::string& code) {
   const auto found = m_params.find(code);
   if (found != m_params.end()) return found->second;
   InstrumentConfigInfo info;
   g_pInstrumentClass->GetInstrumentInfo(code, info);
-  return m_params[code] = Params{info.nVolumeMultiple, info.dLongMarginRatio, info.dShortMarginRatio};
+  InstrumentDetailInfo detail;
+  CFuturesInstrumentInfo::GetCodeInfo(code, detail);
+  Params& p = m_params[code];
+  p.multiple = info.nVolumeMultiple;
+  p.longRatio = info.dLongMarginRatio;
+  p.shortRatio = info.dShortMarginRatio;
+  p.info = std::move(info);
+  p.onePriceMoney = detail.dOnePriceMoney;
+  return p;
+}
+
+const FeeInfo& TradeSimClass::FeeOf(const std::string& code, Params& p) {
+  if (!p.feeKnown) p.feeKnown = CFuturesInstrumentInfo::GetFeeInfo(code, p.fee);
+  return p.fee;
 }
 
 const std::string& TradeSimClass::TimeText(std::int64_t t) {
@@ -181,12 +195,16 @@ bool TradeSimClass::SimEntrust(TradeVar& r) {
   double margin = 0;
   if (!CheckMargin(r, margin)) return false;
   const TradeRspMsg e = SimulatedReply(r, MSG_ENTRUST);
+  const std::int64_t number = m_lastReportNo;
   m_manager.HandleEntrustReply(e);
-  m_entrusts[e.strReportNo] = SimOrder{e, margin};
   r.strMemo = e.strReportNo;
+  m_entrusts.insert_or_assign(number, SimOrder{e, margin});
   WaitingBook& book = m_pending[r.strCode];
-  book.keys.push_back(WaitKey{r.price, r.tradeDirection, r.vol});
-  book.orders.push_back(r);
+  if (r.vol > 0) {
+    if (IsBuying(r.tradeDirection)) book.buys.emplace(r.price, number);
+    if (IsSelling(r.tradeDirection)) book.sells.emplace(r.price, number);
+  }
+  book.orders.insert_or_assign(number, r);
   return true;
 }
 
@@ -207,11 +225,21 @@ bool TradeSimClass::SimTrade(TradeVar& r) {
   return true;
 }
 
+std::int64_t TradeSimClass::NumberOf(const std::string& reportNo) {
+  std::int64_t number = -1;
+  const char* end = reportNo.data() + reportNo.size();
+  const auto [at, error] = std::from_chars(reportNo.data(), end, number);
+  // Only the number's own text names it ("007" or "12x" name no order).
+  if (error != std::errc() || at != end || number < 0 || std::to_string(number) != reportNo) return -1;
+  return number;
+}
+
 void TradeSimClass::SimCancel(const std::string& reportNo) {
   TradeRspMsg e;
   {
     std::lock_guard lock(m_lock);
-    const auto it = m_entrusts.find(reportNo);
+    const std::int64_t number = NumberOf(reportNo);
+    const auto it = m_entrusts.find(number);
     if (it == m_entrusts.end()) return;
     // Only a waiting order can be cancelled; a filled or cancelled one has
     // nothing left to give back.
@@ -219,9 +247,8 @@ void TradeSimClass::SimCancel(const std::string& reportNo) {
     auto list = m_pending.find(ack.strCode);
     if (list == m_pending.end()) return;
     WaitingBook& book = list->second;
-    size_t w = 0;
-    while (w < book.orders.size() && (book.orders[w].orderRef != ack.orderRef || book.keys[w].vol <= 0)) ++w;
-    if (w == book.orders.size()) return;
+    const auto order = book.orders.find(number);
+    if (order == book.orders.end() || order->second.vol <= 0) return;
     ack.rspMsgType = MSG_CANCEL_ORDER_SUCCESS;
     ack.strMsg = "已撤单";
     e = ack;
@@ -234,8 +261,10 @@ void TradeSimClass::SimCancel(const std::string& reportNo) {
       PublishAccount();
     }
     m_manager.GetEntrustClass().HandleEntrustData(e);
-    book.orders.erase(book.orders.begin() + static_cast<std::ptrdiff_t>(w));
-    book.keys.erase(book.keys.begin() + static_cast<std::ptrdiff_t>(w));
+    const std::pair<double, std::int64_t> rung{order->second.price, number};
+    book.buys.erase(rung);
+    book.sells.erase(rung);
+    book.orders.erase(order);
     if (book.orders.empty()) m_pending.erase(list);
   }
   Log_Default("TradeSimClass::SimCancel", "模拟撤单 strCode=%s strReportNo=%s orderref=%d", e.strCode.c_str(),
@@ -260,25 +289,44 @@ void TradeSimClass::HandleSimTrade() {
 int TradeSimClass::MatchQueuedQuotes() {
   int made = 0;
   QuoteRecord q;
+  std::vector<std::int64_t> filled;
+  std::string removed;
   std::lock_guard lock(m_lock);
   while (m_quotes.Pop(q)) {
-    const auto list = m_pending.find(std::string(quotefeed::InstrumentCode(q)));
+    const auto list = m_pending.find(quotefeed::InstrumentCode(q));
     if (list == m_pending.end()) continue;
     WaitingBook& book = list->second;
-    bool removals = false;
-    for (size_t i = 0; i < book.keys.size(); ++i) {
-      WaitKey& key = book.keys[i];
+    // What FillPrice fills: a buy at or above the lower of ask and last, a
+    // sell at or below the higher of bid and last; the ladders hand those
+    // over from their best end.
+    filled.clear();
+    // Copies: the quote record is packed, its numbers cannot be bound to references.
+    const double ask = q.askPrice[0];
+    const double bid = q.bidPrice[0];
+    const double last = q.close;
+    if (ask != 0) {
+      const double floor = std::min(ask, last) - kEps;
+      auto from = book.buys.end();
+      while (from != book.buys.begin() && std::prev(from)->first > floor) filled.push_back((--from)->second);
+      book.buys.erase(from, book.buys.end());
+    }
+    if (bid != 0) {
+      const double ceiling = std::max(bid, last) + kEps;
+      auto to = book.sells.begin();
+      for (; to != book.sells.end() && to->first < ceiling; ++to) filled.push_back(to->second);
+      book.sells.erase(book.sells.begin(), to);
+    }
+    if (filled.empty()) continue;
+    // Fills in arrival order.
+    std::sort(filled.begin(), filled.end());
+    for (const std::int64_t number : filled) {
+      const TradeVar& w = book.orders.at(number);
+      const auto found = m_entrusts.find(number);
       double price = 0;
-      if (key.vol <= 0 || !FillPrice(key.direction, key.price, q, price)) continue;
-      const int v = key.vol;
-      key.vol = 0;
-      TradeVar& w = book.orders[i];
-      w.vol = 0;
-      const auto found = m_entrusts.find(w.strMemo);
-      if (found == m_entrusts.end()) continue;
+      if (found == m_entrusts.end() || !FillPrice(w.tradeDirection, w.price, q, price)) continue;
       TradeRspMsg& e = found->second.ack;
-      e.tradedVolume += v;
-      e.realTradeVolume = v;
+      e.tradedVolume += w.vol;
+      e.realTradeVolume = w.vol;
       e.tradePrice = price;
       e.rspMsgType = MSG_TRADER;
       e.surplusVolume = e.orderVolume - e.tradedVolume;
@@ -291,32 +339,23 @@ int TradeSimClass::MatchQueuedQuotes() {
       const double released = found->second.frozenMargin;
       found->second.frozenMargin = 0;
       ApplyFill(e, released);
-      m_manager.CalLocalPositionData(e, false);
+      m_manager.CalLocalPositionData(e, false, ParamsOf(e.strCode).info);
       m_fills.push_back(e);
       ++made;
-      removals = true;
     }
-    if (!removals) continue;
     // One line per removed order, last first, written together; the rest
     // keep their order.
-    std::string removed;
-    for (size_t i = book.keys.size(); i-- > 0;) {
-      if (book.keys[i].vol != 0) continue;
-      if (!removed.empty()) removed += "\n";
-      removed += "模拟删除成交单strCode=" + book.orders[i].strCode + "  orderref=" + std::to_string(book.orders[i].orderRef);
+    removed.clear();
+    for (auto n = filled.rbegin(); n != filled.rend(); ++n) {
+      const auto order = book.orders.find(*n);
+      if (!removed.empty()) removed += '\n';
+      removed += "模拟删除成交单strCode=";
+      removed += order->second.strCode;
+      removed += "  orderref=";
+      removed += std::to_string(order->second.orderRef);
+      book.orders.erase(order);
     }
-    size_t kept = 0;
-    for (size_t i = 0; i < book.keys.size(); ++i) {
-      if (book.keys[i].vol == 0) continue;
-      if (kept != i) {
-        book.keys[kept] = book.keys[i];
-        book.orders[kept] = std::move(book.orders[i]);
-      }
-      ++kept;
-    }
-    book.keys.resize(kept);
-    book.orders.erase(book.orders.begin() + static_cast<std::ptrdiff_t>(kept), book.orders.end());
-    Log_Default("TradeSimClass::HandleSimTrade", "%s", removed.c_str());
+    Log_DefaultText("TradeSimClass::HandleSimTrade", removed);
     if (book.orders.empty()) m_pending.erase(list);
   }
   if (made > 0) {
@@ -350,7 +389,7 @@ void TradeSimClass::DropFills() {
 }
 
 void TradeSimClass::ApplyFill(const TradeRspMsg& e, double released) {
-  const Params& p = ParamsOf(e.strCode);
+  Params& p = ParamsOf(e.strCode);
   const int m = p.multiple;
   auto& lots = m_openLots[e.strCode];
   const bool longSide = e.direction == 3 || e.direction == 4;
@@ -376,13 +415,15 @@ void TradeSimClass::ApplyFill(const TradeRspMsg& e, double released) {
       }
       open.pop_front();
     }
-    commission = CFuturesInstrumentInfo::CalCloseCommision(e.strCode, e.tradePrice, e.realTradeVolume);
+    commission = CFuturesInstrumentInfo::CalCloseCommision(FeeOf(e.strCode, p), p.onePriceMoney, e.tradePrice,
+                                                           e.realTradeVolume);
     m_manager.Money().MarkChanged();
     // The closed lots' margin, at the ratio of their own side.
     marginChange = -(sideRatio * x);
   } else {
     const double amount = e.realTradeVolume * e.tradePrice * m;
-    commission = CFuturesInstrumentInfo::CalOpenCommision(e.strCode, e.tradePrice, e.realTradeVolume);
+    commission = CFuturesInstrumentInfo::CalOpenCommision(FeeOf(e.strCode, p), p.onePriceMoney, e.tradePrice,
+                                                          e.realTradeVolume);
     m_frozenMargin = std::max(m_frozenMargin - released, 0.0);
     TradeRspMsg lot = e;
     lot.pData = lot.pData2 = nullptr;
@@ -422,8 +463,12 @@ bool TradeSimClass::HasWaitingOrders(const std::string& code) const {
 
 std::vector<TradeVar> TradeSimClass::GetWaitingOrders(const std::string& code) const {
   std::lock_guard lock(m_lock);
+  std::vector<TradeVar> out;
   const auto it = m_pending.find(code);
-  return it == m_pending.end() ? std::vector<TradeVar>() : it->second.orders;
+  if (it == m_pending.end()) return out;
+  out.reserve(it->second.orders.size());
+  for (const auto& [number, order] : it->second.orders) out.push_back(order);
+  return out;
 }
 
 std::pair<std::vector<TradeRspMsg>, std::vector<TradeRspMsg>> TradeSimClass::GetOpenLots(
@@ -436,7 +481,7 @@ std::pair<std::vector<TradeRspMsg>, std::vector<TradeRspMsg>> TradeSimClass::Get
 
 TradeRspMsg TradeSimClass::GetSimEntrust(const std::string& reportNo) const {
   std::lock_guard lock(m_lock);
-  const auto it = m_entrusts.find(reportNo);
+  const auto it = m_entrusts.find(NumberOf(reportNo));
   return it == m_entrusts.end() ? TradeRspMsg() : it->second.ack;
 }
 

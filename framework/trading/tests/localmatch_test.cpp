@@ -140,6 +140,75 @@ TEST_F(SimMatching, APassMatchesEveryQueuedQuote) {
   EXPECT_EQ(Count(Log(), "模拟删除成交单strCode=rb2505  orderref="), 2);
 }
 
+// One quote against orders of both sides at many limits: the buys at or
+// above the lower of ask and last and the sells at or below the higher of
+// bid and last fill, in the order they came; the others keep waiting in
+// theirs, and a cancel takes one from the middle.
+TEST_F(SimMatching, AQuoteFillsEveryMatchingOrderInArrivalOrder) {
+  const struct {
+    int direction;
+    double price;
+    double fill;  // 0: waits
+  } orders[] = {
+      {3, 3500, 3499},  // buy above the ask: the ask
+      {1, 3600, 0},     // sell above bid and last
+      {1, 3499, 3500},  // sell above the bid, below the last: the last
+      {3, 3000, 0},     // buy far below
+      {3, 3499, 3499},  // buy at the ask
+      {1, 3400, 3498},  // sell below the bid: the bid
+      {3, 3498, 0},     // buy below ask and last
+  };
+  std::vector<std::string> numbers;
+  for (const auto& o : orders) numbers.push_back(Wait(Order(o.direction, 1, o.price)));
+  Sim().PushTick(Q("rb2505", 3500, 3498, 3499));
+  std::vector<std::string> longs, shorts, waiting, removedRefs;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const TradeRspMsg e = Sim().GetSimEntrust(numbers[i]);
+    if (orders[i].fill == 0) {
+      EXPECT_EQ(e.rspMsgType, MSG_ENTRUST) << i;
+      waiting.push_back(numbers[i]);
+      continue;
+    }
+    EXPECT_EQ(e.rspMsgType, MSG_TRADER) << i;
+    EXPECT_DOUBLE_EQ(e.tradePrice, orders[i].fill) << i;
+    (orders[i].direction == 3 ? longs : shorts).push_back(numbers[i]);
+    removedRefs.insert(removedRefs.begin(), "orderref=" + std::to_string(e.orderRef) + "\n");
+  }
+  const auto lotNumbers = [](const std::vector<TradeRspMsg>& lots) {
+    std::vector<std::string> out;
+    for (const TradeRspMsg& l : lots) out.push_back(l.strReportNo);
+    return out;
+  };
+  const auto lots = Sim().GetOpenLots("rb2505");
+  EXPECT_EQ(lotNumbers(lots.first), longs);
+  EXPECT_EQ(lotNumbers(lots.second), shorts);
+  const auto memos = [](const std::vector<TradeVar>& list) {
+    std::vector<std::string> out;
+    for (const TradeVar& tv : list) out.push_back(tv.strMemo);
+    return out;
+  };
+  EXPECT_EQ(memos(Sim().GetWaitingOrders("rb2505")), waiting);
+  // The removed orders' lines, the last order first.
+  const std::string log = Log();
+  size_t at = log.find("模拟删除成交单");
+  for (const std::string& ref : removedRefs) {
+    at = log.find(ref, at);
+    EXPECT_NE(at, std::string::npos) << ref;
+  }
+  // A cancel takes the middle one; a quote that meets the last buy fills only it.
+  Sim().SimCancel(waiting[1]);
+  EXPECT_EQ(memos(Sim().GetWaitingOrders("rb2505")), (std::vector<std::string>{waiting[0], waiting[2]}));
+  Sim().PushTick(Q("rb2505", 3497, 3497, 3498));
+  EXPECT_EQ(Sim().GetSimEntrust(waiting[2]).rspMsgType, MSG_TRADER);
+  EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(waiting[2]).tradePrice, 3498);
+  EXPECT_EQ(memos(Sim().GetWaitingOrders("rb2505")), (std::vector<std::string>{waiting[0]}));
+  // Texts that are no order number of the run name no order.
+  for (const std::string& text : {"0" + waiting[0], waiting[0] + "x", std::string("-1"), std::string()})
+    EXPECT_EQ(Sim().GetSimEntrust(text).rspMsgType, MSG_NO) << text;
+  Sim().SimCancel("0" + waiting[0]);
+  EXPECT_TRUE(Sim().HasWaitingOrders("rb2505"));
+}
+
 TEST_F(SimMatching, ClosesTakeTheOldestLotsFirst) {
   OpenLong(2, 3500);
   OpenLong(3, 3510);

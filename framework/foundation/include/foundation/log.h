@@ -56,6 +56,8 @@ void Log_Write(const char* path, const char* origin, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // Build a line and append it to the default log.
 void Log_Default(const char* origin, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The same with a message taken as it stands (no format to read).
+void Log_DefaultText(const char* origin, std::string_view message);
 
 // Decimal id of the calling thread as the log line shows it.
 int Log_ThreadId();

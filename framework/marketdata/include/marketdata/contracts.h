@@ -214,6 +214,10 @@ class CFuturesInstrumentInfo {
   // `feeKnown` (when given) is false: callers that report money show it.
   static double CalOpenCommision(const std::string& code, double price, int lots, bool* feeKnown = nullptr);
   static double CalCloseCommision(const std::string& code, double price, int lots, bool* feeKnown = nullptr);
+  // The same from a schedule and the contract's money per price point
+  // (`dOnePriceMoney`) the caller already holds (the local matcher, per fill).
+  static double CalOpenCommision(const FeeInfo& fee, double onePriceMoney, double price, int lots);
+  static double CalCloseCommision(const FeeInfo& fee, double onePriceMoney, double price, int lots);
   // Lots before price (an integer, then a floating-point number) is refused:
   // the arguments the other way round would compile into a wrong amount.
   template <class Lots, class Price>

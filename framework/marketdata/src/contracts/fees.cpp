@@ -68,9 +68,7 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-double Turnover(const InstrumentDetailInfo& info, double price, int lots) {
-  return info.dOnePriceMoney * price * lots;
-}
+double Turnover(double onePriceMoney, double price, int lots) { return onePriceMoney * price * lots; }
 
 }  // namespace
 
@@ -125,17 +123,18 @@ bool CFuturesInstrumentInfo::GetFeeInfo(const std::string& code, FeeInfo& fee) {
 
 namespace {
 
-// The turnover of a trade and its product's schedule (all 0 without one).
+// The contract's money per price point and its product's schedule (all 0
+// without one).
 struct TradePricing {
-  double turnover = 0;
+  double onePriceMoney = 0;
   FeeInfo fee;
 };
 
-TradePricing PriceTrade(const std::string& code, double price, int lots, bool* feeKnown) {
+TradePricing PriceTrade(const std::string& code, bool* feeKnown) {
   InstrumentDetailInfo info;
   CFuturesInstrumentInfo::GetCodeInfo(code, info);
   TradePricing p;
-  p.turnover = Turnover(info, price, lots);
+  p.onePriceMoney = info.dOnePriceMoney;
   const bool known = CFuturesInstrumentInfo::GetFeeInfo(code, p.fee);
   if (feeKnown) *feeKnown = known;
   return p;
@@ -143,20 +142,30 @@ TradePricing PriceTrade(const std::string& code, double price, int lots, bool* f
 
 }  // namespace
 
-double CFuturesInstrumentInfo::CalOpenCommision(const std::string& code, double price, int lots, bool* feeKnown) {
-  const auto [turnover, fee] = PriceTrade(code, price, lots, feeKnown);
+double CFuturesInstrumentInfo::CalOpenCommision(const FeeInfo& fee, double onePriceMoney, double price, int lots) {
+  const double turnover = Turnover(onePriceMoney, price, lots);
   return fee.fee_k >= 1 ? turnover * fee.tax + lots * fee.fee_k : turnover * fee.tax + turnover * fee.fee_k;
 }
 
-double CFuturesInstrumentInfo::CalCloseCommision(const std::string& code, double price, int lots, bool* feeKnown) {
-  const auto [turnover, fee] = PriceTrade(code, price, lots, feeKnown);
+double CFuturesInstrumentInfo::CalCloseCommision(const FeeInfo& fee, double onePriceMoney, double price, int lots) {
+  const double turnover = Turnover(onePriceMoney, price, lots);
   return fee.fee_k >= 1 ? lots * fee.fee_pa : turnover * fee.fee_pb;
+}
+
+double CFuturesInstrumentInfo::CalOpenCommision(const std::string& code, double price, int lots, bool* feeKnown) {
+  const auto [onePriceMoney, fee] = PriceTrade(code, feeKnown);
+  return CalOpenCommision(fee, onePriceMoney, price, lots);
+}
+
+double CFuturesInstrumentInfo::CalCloseCommision(const std::string& code, double price, int lots, bool* feeKnown) {
+  const auto [onePriceMoney, fee] = PriceTrade(code, feeKnown);
+  return CalCloseCommision(fee, onePriceMoney, price, lots);
 }
 
 double CFuturesInstrumentInfo::CalMargin(const std::string& code, double price, int lots) {
   InstrumentDetailInfo info;
   GetCodeInfo(code, info);
-  return Turnover(info, price, lots) * info.dMargin;
+  return Turnover(info.dOnePriceMoney, price, lots) * info.dMargin;
 }
 
 double CFuturesInstrumentInfo::CalJumpPrice(const std::string& code, int ticks) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "trading/records.h"
@@ -43,6 +44,8 @@ class EntrustClass {
  private:
   mutable std::mutex m_lock;
   std::map<std::int32_t, std::vector<TradeRspMsg>> m_policyEntrusts;
-  std::map<std::string, std::int32_t> m_orderPolicies;
-  std::map<std::string, EntrustData> m_entrusts;
+  // Hashed by order number (every order passes here; the order list, which
+  // reads them in number order, sorts its copy).
+  std::unordered_map<std::string, std::int32_t> m_orderPolicies;
+  std::unordered_map<std::string, EntrustData> m_entrusts;
 };

@@ -40,6 +40,8 @@
 #include "quotefeed/quote_record.h"
 #include "trading/records.h"
 
+struct InstrumentConfigInfo;
+
 struct CThostFtdcInvestorPositionField;
 
 // Makes the gateway of a type (none for an unknown type).
@@ -248,6 +250,8 @@ class CPolicyTradeClass {
   // `adjust`: a close also takes its lots off `canUseVol` (the matcher froze
   // them when it accepted the order otherwise).
   void CalLocalPositionData(const TradeRspMsg& fill, bool adjust);
+  // The same with the contract's parameters the caller already holds.
+  void CalLocalPositionData(const TradeRspMsg& fill, bool adjust, const InstrumentConfigInfo& info);
   // Rebuilds the book from the broker's answer to a position query; false,
   // book unchanged, for an answer without records. Also asks for missing
   // rates, subscribes the quotes of held contracts and releases those of

@@ -19,12 +19,15 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "foundation/loopthread.h"
+#include "marketdata/fees.h"
+#include "marketdata/instrumentconfig.h"
 #include "quotefeed/quote_record.h"
 #include "strategyhost/runpolicy.h"
 #include "trading/records.h"
@@ -100,12 +103,19 @@ class TradeSimClass {
   void SetAccountRecorder(std::function<void(const TradeAccountInfo&)> recorder);
 
  private:
+  // A contract's parameters, read once per run (Reset reads the table again).
   struct Params {
     int multiple = 0;
     double longRatio = 0;
     double shortRatio = 0;
+    InstrumentConfigInfo info;
+    double onePriceMoney = 0;
+    FeeInfo fee;  // asked for again at each fill until the product has one
+    bool feeKnown = false;
   };
-  const Params& ParamsOf(const std::string& code);
+  Params& ParamsOf(const std::string& code);
+  // The contract's fee schedule (zeros while it has none).
+  const FeeInfo& FeeOf(const std::string& code, Params& p);
   // The margin an opening freezes (0 for other directions); false when the
   // account cannot carry it.
   bool CheckMargin(const TradeVar& r, double& margin);
@@ -120,25 +130,27 @@ class TradeSimClass {
 
   CPolicyTradeClass& m_manager;
   mutable std::mutex m_lock;
-  // The waiting orders of one contract in arrival order; the keys beside
-  // them are what a quote is matched against (a small array the pass scans).
-  struct WaitKey {
-    double price = 0;
-    int direction = 0;
-    int vol = 0;
-  };
-  struct WaitingBook {
-    std::vector<WaitKey> keys;
-    std::vector<TradeVar> orders;
-  };
-  std::map<std::string, WaitingBook> m_pending;
   // Simulated order number -> its acknowledgement (updated by fills and
-  // cancels, kept for the run) and the margin it still holds frozen.
+  // cancels, kept for the run) and the margin it still holds frozen. Order
+  // numbers only grow, so they give the arrival order too.
   struct SimOrder {
     TradeRspMsg ack;
     double frozenMargin = 0;
   };
-  std::unordered_map<std::string, SimOrder> m_entrusts;
+  std::unordered_map<std::int64_t, SimOrder> m_entrusts;
+  // The waiting orders of one contract by order number (arrival order), and
+  // the price ladders a quote is matched against: buys fill from the highest
+  // limit down, sells from the lowest up, so a pass visits only the orders it
+  // fills (and the one that stops it). Orders of no buying or selling side,
+  // or without lots, never fill and stand on no ladder.
+  struct WaitingBook {
+    std::map<std::int64_t, TradeVar> orders;
+    std::set<std::pair<double, std::int64_t>> buys;
+    std::set<std::pair<double, std::int64_t>> sells;
+  };
+  std::map<std::string, WaitingBook, std::less<>> m_pending;
+  // The number of a simulated order from its text; -1 when it is none.
+  static std::int64_t NumberOf(const std::string& reportNo);
   TradeAccountInfo m_account;
   double m_frozenMargin = 0;
   // Oldest first; closes take lots from the front.
