@@ -194,11 +194,11 @@ bool TradeSimClass::SimEntrust(TradeVar& r) {
   std::lock_guard lock(m_lock);
   double margin = 0;
   if (!CheckMargin(r, margin)) return false;
-  const TradeRspMsg e = SimulatedReply(r, MSG_ENTRUST);
+  TradeRspMsg e = SimulatedReply(r, MSG_ENTRUST);
   const std::int64_t number = m_lastReportNo;
   m_manager.HandleEntrustReply(e);
   r.strMemo = e.strReportNo;
-  m_entrusts.insert_or_assign(number, SimOrder{e, margin});
+  m_entrusts.insert_or_assign(number, SimOrder{std::move(e), margin});
   WaitingBook& book = m_pending[r.strCode];
   if (r.vol > 0) {
     if (IsBuying(r.tradeDirection)) book.buys.emplace(r.price, number);
