@@ -110,7 +110,28 @@ std::string Pm_ModuleFilePath(const std::string& modulePath) {
   return path;
 }
 
+void Pm_RegisterRunModule(const std::string& name, const std::string& absolutePath) {
+  std::lock_guard guard(Pm_HostLock());
+  if (absolutePath.empty())
+    S().runModules.erase(name);
+  else
+    S().runModules[name] = absolutePath;
+}
+
+namespace {
+bool IsRunModulePath(const std::string& path) {
+  for (const auto& [name, p] : S().runModules)
+    if (p == path) return true;
+  return false;
+}
+}  // namespace
+
 std::string Pm_ModulePathOfName(const std::string& name) {
+  {
+    std::lock_guard guard(Pm_HostLock());
+    const auto it = S().runModules.find(name);
+    if (it != S().runModules.end()) return it->second;
+  }
   if (name == kDemoIndicatorName) return std::string("\\") + kDemoIndicatorName + ".dll";
   if (name == kKlinePseudoIndicator) return kKlinePseudoIndicator;
   return File_GetIndicatorPath(name);
@@ -153,7 +174,8 @@ int Pm_CreateIndicatorFun(PolicyOwnerKey key, const std::string& path, int hrTyp
     formula::FormulaModule::Options options;
     options.copyFolder = S().copyFolder;
     std::string error;
-    module = formula::FormulaModule::Load(File_GetInstallDir() + modulePath, options, error);
+    const std::string file = IsRunModulePath(path) ? path : File_GetInstallDir() + modulePath;
+    module = formula::FormulaModule::Load(file, options, error);
     if (!module) Log_Default("Pm_CreateIndicator", "模块调入失败 %s", error.c_str());
   }
 

@@ -19,6 +19,9 @@ struct HostStore {
   std::map<PolicyOwnerKey, std::vector<int>> runListMap;  // live indexes in creation order
   std::string prefix = "main";
   std::string copyFolder;
+  // Modules of this process only (a back-test of a module file or a script
+  // built on the fly): name -> absolute module path.
+  std::map<std::string, std::string> runModules;
   SysFunction bridge;
   std::atomic<TradeOrderFun> tradeOrder{nullptr};
   std::atomic<TradeHandleFun> tradeHandle{nullptr};

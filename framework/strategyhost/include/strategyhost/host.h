@@ -98,6 +98,10 @@ std::string Pm_ModuleFilePath(const std::string& modulePath);
 // The module path of an indicator or strategy name (the demo module and
 // "K线" are not in the catalogue); "" when the name is unknown.
 std::string Pm_ModulePathOfName(const std::string& name);
+// Lists a module under `name` for this process only, ahead of the catalogue
+// (nothing is written anywhere): `absolutePath` is loaded as it stands, not
+// below the installation folder. An empty path takes the name off again.
+void Pm_RegisterRunModule(const std::string& name, const std::string& absolutePath);
 
 // A new owner key: from a 64-bit counter, never one of the host's own keys
 // nor a key that has instances in the store.

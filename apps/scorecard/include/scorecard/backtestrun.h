@@ -1,0 +1,52 @@
+// A back-test run over the strategy host's evaluation runners: the checks of
+// a start (with the evaluation window's texts), strategies from the
+// catalogue, from a module file or from a script built for this run only,
+// the start, and what the runners found afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scorecard/backtestargs.h"
+#include "scorecard/backtestoutput.h"
+
+struct BacktestRequest {
+  std::int64_t from = 0;  // local day starts
+  std::int64_t to = 0;
+};
+
+// Checks that need no installation: the dates, the range against today,
+// the capital, --out. Empty when the request may go on.
+std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& request,
+                                   std::int64_t now = 0 /* 0: the clock */);
+
+class BacktestSession {
+ public:
+  BacktestSession() = default;
+  // Releases the runners and removes the run's private folder.
+  ~BacktestSession();
+  BacktestSession(const BacktestSession&) = delete;
+  BacktestSession& operator=(const BacktestSession&) = delete;
+
+  // Sets up the installation and the servers, checks every contract (known,
+  // a trading day in the range), prepares every strategy and creates its
+  // runner with its parameters. The first problem found, else empty.
+  std::string Open(const BacktestArgs& args, const BacktestRequest& request);
+  const std::vector<std::string>& Warnings() const { return m_warnings; }
+  void Start();
+  // The runners' trades and how they ended, with the bars of a K-line run.
+  BacktestOutput Collect(bool stoppedByUser);
+
+ private:
+  std::string PrepareStrategy(const BacktestStrategyArg& arg, std::string& name, std::string& display);
+
+  BacktestArgs m_args;
+  BacktestRequest m_request;
+  std::string m_private;  // the run's own 0700 folder
+  std::vector<std::string> m_registered;
+  std::vector<std::string> m_warnings;
+  std::vector<EvaluationStrategy> m_strategies;
+  std::string m_startedAt;
+  bool m_opened = false;
+};

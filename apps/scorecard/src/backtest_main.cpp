@@ -1,0 +1,121 @@
+// backtest: the evaluation program's run from the command line. Up to 20
+// strategies over one date range with one capital, on history bars or tick
+// day files; prints the 35 result rows and writes the output files.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "foundation/indicators.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
+#include "marketdata/tradingtime.h"
+#include "platform/cli.h"
+#include "platform/installdir.h"
+#include "preview/contractfacts.h"
+#include "scorecard/backtestargs.h"
+#include "scorecard/backtestoutput.h"
+#include "scorecard/backtestrun.h"
+#include "scorecard/progressbar.h"
+#include "strategyhost/evaluation.h"
+#include "strategyhost/host.h"
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+void OnInterrupt(int) { g_interrupted.store(true); }
+
+constexpr int kExitFailed = 1;
+constexpr int kExitStopped = 3;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Back-tests strategies over history bars or tick day files: prints the 35 result rows\n"
+               "(a column per strategy, \"组合结果\" when two or more traded) and writes trades.csv,\n"
+               "paired.csv, equity.csv and report.html into --out.",
+               "backtest"};
+  plat::SetUpCommandLine(app);
+  BacktestCommandLine line(app);
+  app.footer(
+      "A script (.txt) is built for this run only; its compiler errors are printed as they come.\n"
+      "Ctrl-C stops the run and writes what was found so far, marked unfinished.\n\n"
+      "Exit status: 0 done; 1 the run could not start or did not end complete (named on standard\n"
+      "error); 2 misuse; 3 stopped by Ctrl-C.");
+  if (argc <= 1) {
+    std::fputs(app.help().c_str(), stderr);
+    return plat::kExitUsage;
+  }
+  if (auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  BacktestArgs args;
+  if (auto error = line.Collect(args)) return plat::UsageError(app, *error);
+
+  BacktestRequest request;
+  std::string problem = PrepareBacktestRequest(args, request);
+  if (!problem.empty()) return plat::UsageError(app, problem);
+
+  BacktestSession session;
+  problem = session.Open(args, request);
+  if (!problem.empty()) {
+    plat::PrintError(app, problem);
+    return kExitFailed;
+  }
+  for (const std::string& warning : session.Warnings()) plat::PrintError(app, "warning: " + warning);
+
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  ProgressBar bar(::isatty(STDERR_FILENO) == 1, [](const std::string& s) {
+    std::fputs(s.c_str(), stderr);
+    std::fflush(stderr);
+  });
+  session.Start();
+  bool stoppedByUser = false;
+  while (!Evaluation_IsAllStopped()) {
+    if (g_interrupted.load() && !stoppedByUser) {
+      stoppedByUser = true;
+      Evaluation_StopAll();
+      break;
+    }
+    int done = 0, total = 0;
+    WideString text;
+    Evaluation_GetProgress(done, total, text);
+    bar.Update(done, total, Str_WideToMultiByte(text, 65001), ProgressBar::Clock::now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  bar.Finish();
+
+  MarketContractFacts facts;
+  BacktestOutput output = session.Collect(stoppedByUser);
+  CalBacktestResults(output, facts);
+  std::fputs(FormatGridTable(output).c_str(), stdout);
+  std::fflush(stdout);
+  if (!args.out.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(args.out, ec);
+    std::string error;
+    if (ec || !WriteOutputFiles(args.out, BacktestFiles(output, facts), error)) {
+      plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
+      return kExitFailed;
+    }
+  }
+  if (stoppedByUser) return kExitStopped;
+  if (!output.complete) {
+    plat::PrintError(app, output.endNote);
+    return kExitFailed;
+  }
+  return 0;
+}

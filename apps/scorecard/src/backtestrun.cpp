@@ -1,0 +1,277 @@
+// The back-test's run over the evaluation runners.
+#include "scorecard/backtestrun.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "foundation/indicators.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
+#include "marketdata/fees.h"
+#include "marketdata/history.h"
+#include "marketdata/tradingtime.h"
+#include "platform/fileio.h"
+#include "platform/installdir.h"
+#include "platform/process.h"
+#include "strategyhost/evaluation.h"
+#include "strategyhost/host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char CycleLetter(int unitSeconds) {
+  switch (unitSeconds) {
+    case 1: return 's';
+    case 60: return 'f';
+    case 3600: return 'h';
+    default: return 'd';
+  }
+}
+
+// The bars of a K-line run, from the history files the runner read.
+std::vector<TickValue> RunBars(const std::string& code, int count, int unit, const std::string& from,
+                               const std::string& to, std::int64_t fromTime, std::int64_t toTime) {
+  std::vector<std::string> files;
+  std::vector<TickValue> bars;
+  if (!Data_GetDataFromServer(count, CycleLetter(unit), code, from, to, files, false)) return bars;
+  for (const std::string& file : files) {
+    const auto bytes = plat::ReadWholeFile(Data_AbsolutePath(file));
+    if (!bytes) continue;
+    for (std::size_t at = 0; at + sizeof(TickValue) <= bytes->size(); at += sizeof(TickValue)) {
+      TickValue bar;
+      std::memcpy(&bar, bytes->data() + at, sizeof bar);
+      bars.push_back(bar);
+    }
+  }
+  std::stable_sort(bars.begin(), bars.end(),
+                   [](const TickValue& a, const TickValue& b) { return a.tradeTime < b.tradeTime; });
+  // The trading day of the last date runs until its close; the night before
+  // the first date belongs to it.
+  const double lo = static_cast<double>(fromTime) - 86400 * 3, hi = static_cast<double>(toTime) + 86400;
+  std::erase_if(bars, [&](const TickValue& b) { return b.tradeTime < lo || b.tradeTime >= hi; });
+  return bars;
+}
+
+std::string Stem(const std::string& path) { return fs::path(path).stem().string(); }
+
+}  // namespace
+
+std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& request, std::int64_t now) {
+  if (args.strategies.empty()) return kTextNoStrategy;
+  if (!ParseRunDate(args.from, request.from)) return "--from " + args.from + ": not a date (YYYYMMDD)";
+  if (!ParseRunDate(args.to, request.to)) return "--to " + args.to + ": not a date (YYYYMMDD)";
+  const std::string check =
+      CheckRunRequest(request.from, request.to, args.capital, now != 0 ? now : static_cast<std::int64_t>(std::time(nullptr)));
+  if (!check.empty()) return check;
+  if (!args.out.empty()) {
+    std::error_code ec;
+    if (fs::exists(args.out, ec) && !fs::is_directory(args.out, ec))
+      return "--out " + args.out + ": names a file, not a folder";
+  }
+  return {};
+}
+
+BacktestSession::~BacktestSession() {
+  if (m_opened) {
+    Evaluation_Release();
+    for (const std::string& name : m_registered) Pm_RegisterRunModule(name, "");
+    Pm_Release();
+  }
+  if (!m_private.empty()) {
+    std::error_code ec;
+    fs::remove_all(m_private, ec);
+  }
+}
+
+std::string BacktestSession::Open(const BacktestArgs& args, const BacktestRequest& request) {
+  m_args = args;
+  m_request = request;
+  if (!args.dir.empty()) plat::SetProgramDirOverride(fs::absolute(args.dir).lexically_normal().string());
+  // The installation's settings (business server of config.ini), then the
+  // history-data server of the command line.
+  File_Init(&File_TerminalDataFiles());
+  auto split = [](const std::string& text, std::string& host, std::string& port) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+    return port.find_first_not_of("0123456789") == std::string::npos;
+  };
+  std::string host, port;
+  if (!args.server.empty()) {
+    if (!split(args.server, host, port)) return "--server " + args.server + ": not HOST:PORT";
+    File_SetMqttAndHisServer(host, "1883", host, port);
+    // The evaluation program's tick-data server: the history host at 9018.
+    File_SetTickServer(host, "9018");
+  }
+  if (!args.tickServer.empty()) {
+    if (!split(args.tickServer, host, port)) return "--tick-server " + args.tickServer + ": not HOST:PORT";
+    File_SetTickServer(host, port);
+  }
+  File_SetLogFilePath("system/error/eval.txt");
+  CFuturesInstrumentInfo::WebApiPaths_Init();
+  CFuturesInstrumentInfo::Goods_Data_Init();
+  TradingTimeRule_Init();
+
+  // Every strategy's contract: known, and trading in the range.
+  std::set<std::string> codes;
+  for (const BacktestStrategyArg& s : args.strategies) codes.insert(s.code);
+  for (const std::string& code : codes) {
+    InstrumentDetailInfo info;
+    if (!CFuturesInstrumentInfo::GetCodeInfo(code, info) || info.strInstrumentName.empty())
+      return code + ": unknown contract";
+    std::vector<std::string> days;
+    std::map<std::string, std::vector<std::string>> byContract;
+    CFuturesInstrumentInfo::CalValidateTradeDayFromDay(code, args.from, args.to, days, byContract);
+    if (days.empty())
+      return std::string(kTextNoTradingDay) + " (" + code + " " + args.from + "-" + args.to + ")";
+    FeeInfo fee;
+    if (!CFuturesInstrumentInfo::GetFeeInfo(code, fee))
+      m_warnings.push_back(code + ": no fee schedule, its commissions are counted as 0");
+  }
+
+  // The run's own folder: private module copies and scripts built for it.
+  std::string pattern = (fs::temp_directory_path() / "backtest.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return "cannot make a private folder: " + std::string(std::strerror(errno));
+  m_private = pattern;
+  fs::create_directories(fs::path(m_private) / "copies");
+  ::chmod((fs::path(m_private) / "copies").c_str(), 0700);
+
+  Pm_SetModuleCopyFolder((fs::path(m_private) / "copies").string());
+  Pm_Init("eval", nullptr);
+  m_opened = true;
+  std::vector<IndicatorEntry> catalogue;
+  File_GetAllIndicators(catalogue, args.user);
+
+  for (std::size_t i = 0; i < args.strategies.size(); ++i) {
+    const BacktestStrategyArg& arg = args.strategies[i];
+    std::string name, display;
+    std::string problem = PrepareStrategy(arg, name, display);
+    if (!problem.empty()) return problem;
+    AutoTradeParam p;
+    p.strCode = arg.code;
+    p.strPolicyModel = name;
+    p.hrType = HIS_DATA;
+    p.nCycle = arg.cycleCount;
+    p.emCycleType = arg.cycleUnit;
+    p.emTradeMode = 1;
+    const int created = Evaluation_CreatModal(p);
+    if (created == -2) return std::string(kTextOtherEngine) + " (" + arg.strategy + ")";
+    if (created < 0) {
+      const std::string why = Evaluation_GetLastError();
+      return std::string(kTextModuleMissing) + " (" + arg.strategy + (why.empty() ? "" : ": " + why) + ")";
+    }
+    const int index = Evaluation_RunnerCount() - 1;
+    if (!arg.params.empty()) {
+      std::vector<Parameter> params;
+      std::vector<std::string> lines;
+      Pm_GetFormulaInfoByName(name, params, lines);
+      std::vector<double> values;
+      std::string known;
+      for (const Parameter& q : params) {
+        values.push_back(q.par);
+        known += (known.empty() ? "" : ", ") + std::string(q.name);
+      }
+      for (const auto& [key, text] : arg.params) {
+        auto it = std::find_if(params.begin(), params.end(), [&](const Parameter& q) { return key == q.name; });
+        if (it == params.end())
+          return "--param " + key + "=" + text + ": " + arg.strategy + " has no parameter " + key +
+                 (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")");
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !std::isfinite(v))
+          return "--param " + key + "=" + text + ": not a number";
+        values[static_cast<std::size_t>(it - params.begin())] = v;
+      }
+      Evaluation_SetVar(values, index);
+      display += "(";
+      for (std::size_t k = 0; k < arg.params.size(); ++k)
+        display += (k ? "," : "") + arg.params[k].first + "=" + arg.params[k].second;
+      display += ")";
+    }
+    m_strategies.push_back({display, arg.code, arg.cycleCount, arg.cycleUnit, {}});
+  }
+  return {};
+}
+
+std::string BacktestSession::PrepareStrategy(const BacktestStrategyArg& arg, std::string& name, std::string& display) {
+  const StrategySource source = SourceOf(arg.strategy);
+  if (source == StrategySource::Formula) {
+    name = display = arg.strategy;
+    if (Pm_ModulePathOfName(name).empty()) return std::string(kTextModuleMissing) + " (" + name + ")";
+    return {};
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(arg.strategy, ec)) return arg.strategy + ": no such file";
+  display = Stem(arg.strategy);
+  std::string module = fs::absolute(arg.strategy).lexically_normal().string();
+  if (source == StrategySource::Script) {
+    // Built in a folder of its own inside the private folder; the compiler's
+    // messages go to standard error as it gives them.
+    const fs::path out = fs::path(m_private) / ("build" + std::to_string(m_registered.size()));
+    fs::create_directories(out, ec);
+    // The compiler beside this program, whatever installation --dir names.
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    const auto run = plat::RunProgramCaptured((self / "scriptc").string(),
+                                              {module, "--class", display, "--out", out.string(), "--build"});
+    if (run.status != 0) {
+      std::fputs(run.out.c_str(), stderr);
+      std::fputs(run.err.c_str(), stderr);
+      return arg.strategy + ": the script does not build";
+    }
+    module = (out / (display + ".so")).string();
+    if (!fs::is_regular_file(module, ec)) return arg.strategy + ": the compiler left no module";
+  }
+  // Registered under a name of this run only, so two files of one stem differ.
+  name = display + "@backtest" + std::to_string(m_registered.size());
+  Pm_RegisterRunModule(name, module);
+  m_registered.push_back(name);
+  return {};
+}
+
+void BacktestSession::Start() {
+  m_startedAt = Time_TimeToString(Time_GetNow(), 0);
+  Evaluation_StartAll(m_args.from, m_args.to, static_cast<int>(m_args.capital), !m_args.ticks);
+}
+
+BacktestOutput BacktestSession::Collect(bool stoppedByUser) {
+  BacktestOutput output;
+  output.settings.capital = static_cast<int>(m_args.capital);
+  output.settings.start = m_request.from;
+  output.settings.end = m_request.to;
+  output.settings.kLine = !m_args.ticks;
+  output.settings.runStartTime = m_startedAt;
+  if (stoppedByUser) {
+    output.complete = false;
+    output.endNote = "stopped";
+  }
+  for (std::size_t i = 0; i < m_strategies.size(); ++i) {
+    BacktestStrategyOutput s;
+    s.strategy = m_strategies[i];
+    s.strategy.trades = Evaluation_GetModalResult(static_cast<int>(i)).trades;
+    std::string why;
+    const EvaluationRunState state = Evaluation_GetRunState(static_cast<int>(i), why);
+    if (state != EvaluationRunState::Complete && output.complete) {
+      output.complete = false;
+      output.endNote = state == EvaluationRunState::Stopped ? std::string("stopped")
+                                                            : s.strategy.name + ": " + (why.empty() ? "failed" : why);
+    }
+    if (!m_args.ticks)
+      s.bars = RunBars(s.strategy.code, s.strategy.cycleCount, s.strategy.cycleUnit, m_args.from, m_args.to,
+                       m_request.from, m_request.to);
+    output.strategies.push_back(std::move(s));
+  }
+  return output;
+}

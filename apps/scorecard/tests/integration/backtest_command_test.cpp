@@ -1,0 +1,288 @@
+// The back-test command against suitesrv serving mdgen's sample week
+// (2025-03-03 to 03-07) on a throw-away installation: the sample MaCross
+// script gives the trades the test computes from the same bars by the
+// script's own rules, and the figures the test sums over them; a prebuilt
+// module gives the same files; two
+// strategies add the combined column; a tick run; the report's drawdown mark;
+// escaping; and a new user's mistakes, each with one clear message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "../../../../framework/marketdata/tests/md_fixture.h"
+#include "foundation/text.h"
+#include "marketdata/tradingtime.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDays[] = {"20250303", "20250304", "20250305", "20250306", "20250307"};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  Str_Split(",", line, fields);
+  return fields;
+}
+
+struct Expected {
+  std::string time;  // of the signal bar
+  int kind = 0;      // 3 buy to open, 4 sell to close
+  double price = 0;  // the signal bar's close
+};
+
+class BacktestCommand : public MdTest {
+ protected:
+  static void SetUpTestSuite() {
+    build = new suitetest::TempDir;
+    const auto run = plat::RunProgramCaptured(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out",
+                                                             build->path(), "--build"});
+    if (run.status != 0) buildError = run.out + run.err;
+  }
+  static void TearDownTestSuite() {
+    delete build;
+    build = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(buildError.empty()) << buildError;
+    MdTest::SetUp();
+    server.emplace(ServerOptions());
+    RunMdgen({"--server", server->dataDir()});
+    RunMdgen({"--install", install.path()});
+    if (HasFatalFailure()) return;
+    // The installation's business server, as an installed terminal has it.
+    install.write("config/config.ini",
+                  "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server->port("web")) + "\n");
+    File_SetBusinessServer("127.0.0.1", std::to_string(server->port("web")));
+    CFuturesInstrumentInfo::Goods_Data_Init();
+    serverAddress = "127.0.0.1:" + std::to_string(server->port("history"));
+    tickAddress = "127.0.0.1:" + std::to_string(server->port("tick"));
+  }
+  static suitetest::SuiteServer::Options ServerOptions() {
+    suitetest::SuiteServer::Options options;
+    options.extraArgs = {"--today", "20250307"};
+    return options;
+  }
+
+  plat::ProgramRun Backtest(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+    return plat::RunProgramCaptured(suitetest::BuiltProgram("backtest"), args);
+  }
+  std::vector<std::string> Week(const std::string& strategy, const std::string& out) const {
+    return {"--strategy", strategy, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307",
+            "--out", out};
+  }
+
+  // The week's minute bars as mdgen wrote them for the server.
+  std::vector<TickValue> WeekBars() const {
+    std::vector<TickValue> bars;
+    for (const char* day : kDays) {
+      const std::string path = server->dataDir() + "/www/hisdata/f/2025/" + day + "/rb2505-f-" + day + ".dat";
+      const std::string bytes = plat::ReadWholeFile(path).value_or("");
+      EXPECT_FALSE(bytes.empty()) << path;
+      for (size_t at = 0; at + sizeof(TickValue) <= bytes.size(); at += sizeof(TickValue)) {
+        TickValue bar;
+        std::memcpy(&bar, bytes.data() + at, sizeof bar);
+        bars.push_back(bar);
+      }
+    }
+    return bars;
+  }
+
+  // MaCross by its rules: fast = mean of the last 5 closes, slow = mean of
+  // the last 20; flat and fast crosses above slow: buy 1 at the close; long
+  // and fast crosses below: sell 1 at the close.
+  std::vector<Expected> MaCrossTrades(int fast, int slow) const {
+    const std::vector<TickValue> bars = WeekBars();
+    std::vector<double> f(bars.size()), s(bars.size());
+    auto mean = [&](size_t i, int n) {
+      double sum = 0;
+      for (int k = 0; k < n; ++k) sum += bars[i - k].close;
+      return sum / n;
+    };
+    std::vector<Expected> trades;
+    bool longNow = false;
+    for (size_t i = static_cast<size_t>(slow); i < bars.size(); ++i) {
+      const double f0 = mean(i, fast), s0 = mean(i, slow), f1 = mean(i - 1, fast), s1 = mean(i - 1, slow);
+      if (!longNow && f0 > s0 && f1 <= s1) {
+        trades.push_back({Time_TimeToString(static_cast<std::int64_t>(bars[i].tradeTime), 0), 3, bars[i].close});
+        longNow = true;
+      } else if (longNow && f0 < s0 && f1 >= s1) {
+        trades.push_back({Time_TimeToString(static_cast<std::int64_t>(bars[i].tradeTime), 0), 4, bars[i].close});
+        longNow = false;
+      }
+    }
+    return trades;
+  }
+
+  static std::string Row(const std::string& table, const std::string& label) {
+    for (const std::string& line : Lines(table))
+      if (line.rfind(label, 0) == 0) return line;
+    return {};
+  }
+
+  static inline suitetest::TempDir* build = nullptr;
+  static inline std::string buildError;
+  std::optional<suitetest::SuiteServer> server;
+  std::string serverAddress, tickAddress;
+  suitetest::TempDir work;
+};
+
+std::string Read(const fs::path& p) { return plat::ReadWholeFile(p.string()).value_or(""); }
+
+}  // namespace
+
+TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
+  const std::string out = work.path() + "/script";
+  const auto run = Backtest(Week(MACROSS_SCRIPT, out));
+  ASSERT_EQ(run.status, 0) << run.err << run.out << install.read("system/error/eval.txt");
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "no control characters through a pipe";
+
+  // The trade list against the rules, each fill at its signal bar's close.
+  const auto expected = MaCrossTrades(5, 20);
+  ASSERT_GE(expected.size(), 4u);
+  const auto lines = Lines(Read(fs::path(out) / "trades.csv"));
+  ASSERT_EQ(lines.size(), expected.size() + 1) << Read(fs::path(out) / "trades.csv");
+  double gross = 0, fees = 0, openPrice = 0, cum = 0, peak = 0, drawdown = 0;
+  int closes = 0, opens = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const auto f = Split(lines[i + 1]);
+    ASSERT_EQ(f.size(), 11u) << lines[i + 1];
+    const Expected& e = expected[i];
+    EXPECT_EQ(f[10], e.time) << i;
+    EXPECT_EQ(f[3], e.kind == 3 ? "买" : "卖") << i;
+    EXPECT_EQ(f[4], e.kind == 3 ? "开" : "平") << i;
+    EXPECT_DOUBLE_EQ(std::atof(f[5].c_str()), e.price) << i;
+    const double fee = e.kind == 3 ? CFuturesInstrumentInfo::CalOpenCommision("rb2505", e.price, 1)
+                                   : CFuturesInstrumentInfo::CalCloseCommision("rb2505", e.price, 1);
+    fees += fee;
+    EXPECT_EQ(f[7], Str_Format("%.2f", fee)) << i;
+    if (e.kind == 3) {
+      openPrice = e.price;
+      ++opens;
+      cum -= fee;  // the close carries its opening's fee
+    } else {
+      const double money = (e.price - openPrice) * 10;  // rb: 10 yuan a point
+      gross += money;
+      cum += money - fee;
+      ++closes;
+      if (closes == 1 || cum > peak) peak = cum;
+      drawdown = std::max(drawdown, peak - cum);
+    }
+  }
+  const std::string table = run.out;
+  EXPECT_NE(Row(table, "商品盈亏").find(Str_Format("%.2f RMB", gross)), std::string::npos) << table;
+  EXPECT_NE(Row(table, "手续费").find(Str_Format("%.2f RMB", fees)), std::string::npos) << table;
+  EXPECT_NE(Row(table, "最终净值").find(Str_Format("%.2f RMB", 1000000 + gross - fees)), std::string::npos) << table;
+  EXPECT_NE(Row(table, "交易次数").find(Str_Format("%d 次", opens)), std::string::npos) << table;
+  EXPECT_NE(Row(table, "最大回撤资金").find(Str_Format("%.2f RMB", drawdown)), std::string::npos) << table;
+
+  // The report's drawdown mark is the grid's 最大回撤资金.
+  const std::string html = Read(fs::path(out) / "report.html");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(html, m, std::regex("class=\"max-drawdown\" data-value=\"([0-9.]+)\"")));
+  EXPECT_EQ(m[1].str(), Str_Format("%.2f", drawdown));
+
+  // The prebuilt module gives the same files.
+  const std::string moduleOut = work.path() + "/module";
+  const auto viaModule = Backtest(Week(build->path() + "/MaCross.so", moduleOut));
+  ASSERT_EQ(viaModule.status, 0) << viaModule.err;
+  for (const char* file : {"trades.csv", "paired.csv", "equity.csv", "report.html"})
+    EXPECT_EQ(Read(fs::path(moduleOut) / file), Read(fs::path(out) / file)) << file;
+  EXPECT_EQ(viaModule.out, run.out);
+}
+
+TEST_F(BacktestCommand, TwoStrategiesAddTheCombinedColumn) {
+  const std::string out = work.path() + "/two";
+  const auto run = Backtest({"--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307", "--out", out,
+                             "--strategy", MACROSS_SCRIPT, "--param", "Fast=5", "--strategy", MACROSS_SCRIPT, "--param",
+                             "Fast=8"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string first = Row(run.out, "策略名称");
+  EXPECT_NE(first.find("MaCross(Fast=5)"), std::string::npos) << first;
+  EXPECT_NE(first.find("MaCross(Fast=8)"), std::string::npos) << first;
+  EXPECT_NE(first.find("组合结果"), std::string::npos) << first;
+  // The combined curve holds one point per closing second.
+  std::set<std::string> seconds;
+  int combined = 0;
+  for (const std::string& line : Lines(Read(fs::path(out) / "equity.csv"))) {
+    const auto f = Split(line);
+    if (f.empty() || f[0] != "组合结果") continue;
+    ++combined;
+    EXPECT_TRUE(seconds.insert(f[1]).second) << f[1];
+  }
+  EXPECT_GT(combined, 0);
+}
+
+TEST_F(BacktestCommand, ATickRunAndAnEscapedName) {
+  const std::string named = work.path() + "/<b>&.so";
+  fs::copy_file(build->path() + "/MaCross.so", named);
+  const std::string out = work.path() + "/ticks";
+  auto args = Week(named, out);
+  args.push_back("--ticks");
+  const auto run = Backtest(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(Row(run.out, "策略名称").find("<b>&"), std::string::npos);
+  const std::string html = Read(fs::path(out) / "report.html");
+  EXPECT_NE(html.find("&lt;b&gt;&amp;"), std::string::npos);
+  EXPECT_EQ(html.find("<b>&"), std::string::npos);
+}
+
+TEST_F(BacktestCommand, ANewUsersMistakesEachGetOneClearMessage) {
+  const std::string out = work.path() + "/untouched";
+  fs::create_directories(out);
+  const std::string file = work.path() + "/a-file";
+  std::ofstream(file) << "x";
+  const std::string broken = work.path() + "/Broken.txt";
+  std::ofstream(broken) << "Params\n  Numeric N(1);\nBegin\n  Buy(1, Close\nEnd\n";
+  auto week = [&](const std::string& from, const std::string& to, const std::string& capital,
+                  const std::string& folder) {
+    return std::vector<std::string>{"--strategy", MACROSS_SCRIPT, "--code", "rb2505", "--cycle",   "1f",
+                                    "--from",     from,           "--to",   to,       "--capital", capital,
+                                    "--out",      folder};
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--strategy", "NoSuchStrategy", "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307"},
+       "指标不存在,请确认!"},
+      {week("20250303", "20991231", "1000000", out), "评测：结束时间必须大于等于开始时间，且结束时间不能大于今天"},
+      {week("20250307", "20250303", "1000000", out), "评测：结束时间必须大于等于开始时间，且结束时间不能大于今天"},
+      {week("20250303", "20250307", "0", out), "初始资金需大于0！"},
+      {week("20250308", "20250309", "1000000", out), "您选择的时间段无交易，请重新输入时间！"},
+      {{"--strategy", MACROSS_SCRIPT, "--code", "zz9999", "--cycle", "1f", "--from", "20250303", "--to", "20250307"},
+       "zz9999: unknown contract"},
+      {week("20250303", "20250307", "1000000", file), "names a file, not a folder"},
+      {{"--strategy", broken, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307"},
+       "the script does not build"},
+  };
+  for (const auto& c : cases) {
+    const auto run = Backtest(c.args);
+    EXPECT_NE(run.status, 0) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << c.message;
+  }
+  EXPECT_TRUE(fs::is_empty(out)) << "no file touched";
+
+  // No arguments: the usage.
+  const auto bare = plat::RunProgramCaptured(suitetest::BuiltProgram("backtest"), {});
+  EXPECT_NE(bare.status, 0);
+  EXPECT_NE(bare.err.find("Usage: backtest"), std::string::npos) << bare.err;
+}
