@@ -244,10 +244,15 @@ void Compiler::MakePlainCall(const std::string& n, SyntaxNode& node, const std::
 }
 
 std::vector<std::string> Compiler::SeriesInputMembers(const std::string& name, const FunctionInfo& info) const {
+  // The run-time classes that read their series parameters through inputs, by position.
+  static const std::pair<const char*, std::vector<std::string>> kRuntime[] = {
+      {"CrossOver", {"Price1", "Price2"}}, {"CrossUnder", {"Price1", "Price2"}}, {"Average", {"Price"}}};
+  if (info.kind != 0) {
+    for (const auto& [cls, members] : kRuntime)
+      if (name == cls) return members;
+    return {};
+  }
   std::vector<std::string> members;
-  // The run-time's crossings read their two series through inputs named like their parameters.
-  const bool crossing = info.kind != 0 && (name == "CrossOver" || name == "CrossUnder");
-  if (!crossing && info.kind != 0) return members;
   for (const auto& [type, param] : info.params) members.push_back(type == kNumericSeries ? param : std::string());
   return members;
 }

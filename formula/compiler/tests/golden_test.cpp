@@ -197,7 +197,8 @@ TEST(Golden, SeriesArgumentsAreReadWhereTheCallerKeepsThem) {
       "Function Numeric Back\nParams NumericSeries P(0);\nNumericSeries Q(0);\nBegin\nReturn P[1] + Q[1];\nEnd\n"
       "EndFunction\n"
       "Vars NumericSeries A(0); NumericSeries B(0); Numeric X(0); Bool F(False);\nBegin\n"
-      "A = Close;\nX = Back(High, A);\nX = Back(Close + 1, X);\nF = CrossOver(A, B);\nF = A CrossUnder Low;\nEnd\n";
+      "A = Close;\nX = Back(High, A);\nX = Back(Close + 1, X);\nF = CrossOver(A, B);\nF = A CrossUnder Low;\n"
+      "X = Average(Close, 5);\nX = Summation(Close, 5);\nEnd\n";
   auto o = Gen(script);
   ASSERT_EQ(o.rc, 0) << o.error();
   const std::string head = o.out.strHeadCode;
@@ -208,7 +209,8 @@ TEST(Golden, SeriesArgumentsAreReadWhereTheCallerKeepsThem) {
                            "\t\tcrossover_syntaxtag3.Price1.Follow(A);\n"
                            "\t\tcrossover_syntaxtag3.Price2.Follow(B);\n"
                            "\t\tcrossunder_syntaxtag4.Price1.Follow(A);\n"
-                           "\t\tcrossunder_syntaxtag4.Price2.FollowBars(SeriesInput::kLow);\n\t}\n";
+                           "\t\tcrossunder_syntaxtag4.Price2.FollowBars(SeriesInput::kLow);\n"
+                           "\t\taverage_syntaxtag5.Price.FollowBars(SeriesInput::kClose);\n\t}\n";
   EXPECT_NE(head.find(ctor), std::string::npos) << head;
   EXPECT_EQ(head.find("back_syntaxtag2.P."), std::string::npos) << head;
   EXPECT_EQ(head.find("back_syntaxtag2.Q."), std::string::npos) << head;

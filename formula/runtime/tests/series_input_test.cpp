@@ -4,6 +4,7 @@
 // and no copy is kept while the caller's values are the ones handed on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -213,4 +214,29 @@ TEST(SeriesInput, WrittenClearedAndUnboundItKeepsTheStoredValues) {
     plain.CallWithClose();
   }
   EXPECT_TRUE(plain.h.fn.In.Copying());
+}
+
+TEST(SeriesInput, AnAverageOverTheBarsSumsWhatItWasHanded) {
+  // Average reads the closes through its input; its window sums the values
+  // of its calls newest first, invalid while the window reaches past them.
+  struct Run {
+    std::vector<int> skipped;  // bars without a call
+    bool copying;
+  } runs[] = {{{}, false}, {{4}, true}};
+  for (const Run& run : runs) {
+    Host<Average> h;
+    h.fn.Price.FollowBars(SeriesInput::kClose);
+    std::vector<double> handed;
+    for (int i = 0; i < 9; ++i) {
+      const double close = 3000 + (i * 7) % 5 * 0.2;
+      h.NewBar(close);
+      if (std::find(run.skipped.begin(), run.skipped.end(), i) != run.skipped.end()) continue;
+      handed.push_back(close);
+      const double mean = h.fn.Calculate(close, 3);
+      const size_t n = handed.size();
+      const double want = n < 3 ? kNaN : (0.0 + handed[n - 1] + handed[n - 2] + handed[n - 3]) / 3;
+      EXPECT_TRUE(fntest::Same(want, mean, 0)) << "bar " << i;
+    }
+    EXPECT_EQ(h.fn.Price.Copying(), run.copying);
+  }
 }

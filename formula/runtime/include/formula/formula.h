@@ -156,9 +156,11 @@ class SeriesInput {
   }
   size_t size() const { return m_copying ? m_copy.size() : m_len; }
   bool Copying() const { return m_copying; }
+  // The copy of its own (what it reads while Copying()).
+  const NumericSeries& Copy() const { return m_copy; }
 
   // The value `k` calls back (k < size()); `bars` is data source 0 or null.
-  Numeric At(size_t k, const FormulaDataFunClass* bars) const {
+  [[gnu::always_inline]] Numeric At(size_t k, const FormulaDataFunClass* bars) const {
     if (m_copying) return m_copy[m_copy.size() - 1 - k];
     return k == 0 ? m_last : Source(k, bars);
   }
@@ -197,7 +199,7 @@ class SeriesInput {
     return bars != nullptr ? bars->KBarData.size() : 0;
   }
   // The source's value `k` back (k < its size), as the caller handed it on.
-  Numeric Source(size_t k, const FormulaDataFunClass* bars) const {
+  [[gnu::always_inline]] Numeric Source(size_t k, const FormulaDataFunClass* bars) const {
     if (m_series != nullptr) {
       const Numeric v = (*m_series)[m_series->size() - 1 - k];
       return std::isnan(v) ? 0 : v;
@@ -755,6 +757,8 @@ class FunTemplate : public FormulaBase {
   // (NsRight) and whose owner stores the value before the call: then the
   // shared series reads exactly as the copy would.
   void ReadOwnerSeries(const NumericSeries& series) { m_ownerSeries = &series; }
+  // The same for an owner whose input is a SeriesInput (read as it reads).
+  void ReadOwnerSeries(const SeriesInput& input) { m_ownerInput = &input; }
 
  protected:
   // The input series of this call: the owner's, or `own` after storing `value`.
@@ -764,6 +768,10 @@ class FunTemplate : public FormulaBase {
     return own;
   }
 
+  // The owner's SeriesInput, when it hands one (else null).
+  const SeriesInput* OwnerInput() const { return m_ownerInput; }
+
  private:
   const NumericSeries* m_ownerSeries = nullptr;
+  const SeriesInput* m_ownerInput = nullptr;
 };

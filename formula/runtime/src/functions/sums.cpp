@@ -8,11 +8,28 @@ using formula_fn::Off;
 
 Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
   InitVar();
-  const NumericSeries& in = InputSeries(Price1, Price);
   // The counter (0 after InitVar) runs over the whole numbers below Length,
   // adding the values newest first, each read as NsRight reads it (NaN as
   // 0); a window that reaches past the first stored value makes the sum
   // invalid.
+  if (const SeriesInput* input = OwnerInput(); input != nullptr && !input->Copying()) {
+    if (i < Length) {
+      const size_t stored = input->size();
+      const double wanted = std::ceil(Length);
+      const size_t count = wanted > static_cast<double>(stored) ? stored : static_cast<size_t>(wanted);
+      const FormulaDataFunClass* bars = FirstData();
+      double sum = SumValue;
+      for (size_t k = 0; k < count; ++k) {
+        const double v = input->At(k, bars);
+        sum += std::isnan(v) ? 0.0 : v;
+      }
+      if (count < wanted) sum += m_Infinite;
+      SumValue = sum;
+      i += static_cast<double>(count);
+    }
+    return SumValue;
+  }
+  const NumericSeries& in = OwnerInput() != nullptr ? OwnerInput()->Copy() : InputSeries(Price1, Price);
   if (i < Length) {
     const size_t stored = in.size();
     const double wanted = std::ceil(Length);

@@ -29,7 +29,7 @@ class Summation : public FunTemplate {
 // Mean of the last Length values.
 class Average : public FunTemplate {
  public:
-  NumericSeries Price;
+  SeriesInput Price;  // the caller's series or prices when it hands them (Follow)
   Numeric AvgValue = 0;
   Summation summation;
 
