@@ -243,6 +243,9 @@ void TradeListManager::OrderCancel(int orderRef) {
   TradeListClass& o = env.orders[static_cast<size_t>(index)];
   o.CancelVolume += o.SurplusVolume;
   SetStatus(env, index, ST_CANCELLED);
+  // A cancelled order no longer works: a second cancel must not give its
+  // volume back twice.
+  env.workingOrders.erase(it);
   Log("OrderCancel", "撤单 tlc.orderRef=%d tlc.tradeStatus=%d nListIndex=%d\r\n", orderRef, o.tradeStatus, index);
   RecalcMargin(e);
   CalCanUseVol(e, o.strCode, o, true);
@@ -353,6 +356,11 @@ void TradeListManager::SetMoney(int e, double totalMoney, double preMoney, doubl
 void TradeListManager::SetRealAccount(const TradeAccountInfo& account) {
   std::lock_guard lock(m_listLock);
   m_realAccount = account;
+}
+
+TradeAccountInfo TradeListManager::RealAccount() const {
+  std::lock_guard lock(m_listLock);
+  return m_realAccount;
 }
 
 void TradeListManager::SetCommissionRate(const InstrumentRateInfo& rate) {

@@ -107,3 +107,91 @@ struct Book {
 };
 
 }  // namespace bktest
+
+#include "bookkeeping/layer.h"
+
+namespace bktest {
+
+class RecordedMessages : public bookkeeping::MessagePoster {
+ public:
+  std::vector<std::string> texts;
+  void Post(const std::string& event, const std::string& text, int level) override {
+    if (event == "交易事件" && level == 2) texts.push_back(text);
+  }
+};
+
+// A whole layer over fixed contracts, quotes and model settings.
+struct Desk {
+  bookkeeping::LayerSwitches switches;
+  FixedContracts contracts;
+  RecordedSounds sounds;
+  RecordedMessages messages;
+  std::map<std::string, TickValue> quotes;
+  std::map<int, AutoTradeParam> params;
+  std::vector<bookkeeping::SignalRecord> signals;
+  std::vector<std::pair<int, int>> modalFills;  // (direction, lots)
+  int autoFlag = 1;
+  bookkeeping::Layer layer;
+
+  explicit Desk(int env = bookkeeping::ENV_HIS_SIM) : layer(BookServices(), EntryServices()) {
+    switches.env = env;
+    contracts.Add("rb2605", 10);
+    contracts.Add("ag2605", 15, 0.1, 0.08, 0.5);
+    contracts.details["rb2605"].strExchangeCode = "SHFE";
+    for (int e = 0; e < bookkeeping::kEnvCount; ++e) layer.Book().SetMoney(e, 1e9, 1e9, 0);
+    layer.Book().SetPositionReady(bookkeeping::ENV_HIS_SIM, true);
+    layer.Book().SetPositionReady(bookkeeping::ENV_REAL, true);
+  }
+  bookkeeping::BookServices BookServices() {
+    bookkeeping::BookServices s;
+    s.switches = &switches;
+    s.contracts = &contracts;
+    s.sounds = &sounds;
+    s.logPath.clear();
+    return s;
+  }
+  bookkeeping::EntryServices EntryServices() {
+    bookkeeping::EntryServices s;
+    s.autoTradeParam = [this](int id) {
+      const auto it = params.find(id);
+      return it != params.end() ? it->second : AutoTradeParam{};
+    };
+    s.policyName = [](int id) { return id > 0 ? "策略" + std::to_string(id) : std::string{}; };
+    s.autoOrderFlag = [this](int) { return autoFlag; };
+    s.pushSignal = [this](const bookkeeping::SignalRecord& r) { signals.push_back(r); };
+    s.setModalPosition = [this](int, int d, int n, double, const std::string&) { modalFills.emplace_back(d, n); };
+    auto quote = [this](const std::string& code, TickValue& q) {
+      const auto it = quotes.find(code);
+      if (it == quotes.end()) return false;
+      q = it->second;
+      return true;
+    };
+    s.latestQuote = quote;
+    s.playbackQuote = quote;
+    s.messages = &messages;
+    // Weekends have no trading.
+    s.isTradeDay = [](const std::string&, TimeValue day) {
+      const std::string w = Time_GetWeekDayText(day);
+      return w != "星期0" && w != "星期6";
+    };
+    return s;
+  }
+  void Quote(const std::string& code, double last, double bid, double ask, TimeValue t = 1772413260) {
+    TickValue q;
+    q.tradeTime = static_cast<double>(t);
+    q.close = last;
+    q.buyPrice = bid;
+    q.sellPrice = ask;
+    quotes[code] = q;
+  }
+  TradeVar Request(const std::string& code, int direction, int vol, double price) {
+    TradeVar v = bookkeeping::MakeTradeVar();
+    v.strCode = code;
+    v.tradeDirection = direction;
+    v.vol = vol;
+    v.price = price;
+    return v;
+  }
+};
+
+}  // namespace bktest

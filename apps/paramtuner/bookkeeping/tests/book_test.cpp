@@ -126,6 +126,8 @@ TEST(BkBook, OrderLifeAndClosableVolume) {
   EXPECT_EQ(book.manager.QueryCodePositionData("rb2605", DIR_LONG_CLOSE), 1);
   book.manager.OrderCancel(close);
   EXPECT_EQ(book.Side("rb2605", 0).canUseVol, 4);
+  book.manager.OrderCancel(close);  // no longer working: nothing changes
+  EXPECT_EQ(book.Side("rb2605", 0).canUseVol, 4);
   order = book.manager.GetTradeListObj(ENV_HIS_SIM, close, {});
   EXPECT_EQ(order->tradeStatus, ST_CANCELLED);
   EXPECT_EQ(order->CancelVolume, 3);

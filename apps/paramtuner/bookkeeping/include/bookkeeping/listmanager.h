@@ -87,6 +87,7 @@ class TradeListManager {
   // --- money, rates and the real account (set by the embedding program) ---
   void SetMoney(int e, double totalMoney, double preMoney, double dynamicProfit);
   void SetRealAccount(const TradeAccountInfo& account);
+  TradeAccountInfo RealAccount() const;
   void SetCommissionRate(const InstrumentRateInfo& rate);
   void SetMarginRate(const InstrumentRateInfo& rate);
   InstrumentRateInfo GetCodeCommission(const std::string& code) const;
