@@ -82,9 +82,20 @@ void RecordMoneyPoint(Server& server, const Request& req, httplib::Response& res
   server.SendData(res, std::move(reply), "text/plain");
 }
 
+// "/Trade/GetOrderB.ashx?AppKey=<user>|...&page=1|100": the user's order list
+// md/user/<user>/OrderList.json as stored, else {"data":[]}.
+void OrderList(Server& server, const Request& req, httplib::Response& res) {
+  const std::string appKey = req.http.get_param_value("AppKey");
+  const std::string user = appKey.substr(0, appKey.find('|'));
+  std::string text;
+  if (!IsSafeName(user) || !server.ReadData("md/user/" + user + "/OrderList.json", text)) text = R"({"data":[]})";
+  server.SendData(res, std::move(text), "application/json");
+}
+
 }  // namespace
 
 void AddWebDataRoutes(Server& server) {
+  server.Get(kWeb, "/Trade/GetOrderB.ashx", OrderList);
   server.Get(kWeb, "/API/readnormaldata.ashx", NormalData);
   server.Get(kWeb, "/LT/RankDetail.ashx", RankDetail);
   server.Get(kWeb, "/trade/RecOrderMA.ashx", RecordMoneyPoint);

@@ -8,6 +8,8 @@
 
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "trading/branding.h"
+#include "trading/tradedb.h"
 
 namespace bookkeeping {
 namespace {
@@ -86,6 +88,8 @@ Layer::Layer(BookServices book, EntryServices entry)
             t = static_cast<TimeValue>(q.tradeTime);
             return true;
           };
+        // Every settled fill is saved by the layer.
+        if (!book.saveTrade) book.saveTrade = [this](const TradeListClass& f) { Trade_SaveOneTradeRecord(f); };
         return std::move(book);
       }()),
       m_entry(std::move(entry)),
@@ -372,6 +376,7 @@ int Layer::Trade_TradeOrder(const std::string& strCode, int d, int vol, double p
   const std::string name = m_entry.policyName ? m_entry.policyName(policyId) : std::string{};
   v.strMemo = name.empty() ? "策略下单" : name;
   v.policyId = policyId;
+  v.strPolicyId = name;
   Log("Trade_TradeOrder", "Trade_TradeOrder策略发单 strCode=%s direction=%s price=%.2f vol=%d policyId=%d  \r\n",
       strCode.c_str(), DirectionName(d), price, n, policyId);
 
@@ -508,6 +513,7 @@ int Layer::Trade_ReOrder(int orderRef) {
   v.addPrice = o->m_tradeVar.addPrice != 0 ? o->m_tradeVar.addPrice : 3;
   v.strMemo = o->m_tradeVar.strMemo;
   v.policyId = o->m_tradeVar.policyId;
+  v.strPolicyId = o->m_tradeVar.strPolicyId;
   if (TradeOrder(v) != BK_OK) return 0;
   Log("Trade_ReOrder", ">>>>>>>>重新发出价格=%.2f orderRef=%d 当前价格=%.2f sellPrice=%.2f buyPrice=%.2f addPrice=%.2f\r\n",
       v.price, v.orderRef, q.close, q.sellPrice, q.buyPrice, v.dAddPriceValue);
@@ -631,6 +637,86 @@ double Layer::Pm_TradeQuery(const std::string& code, int policyId, int type) {
     default:
       return kUnknownQuery;
   }
+}
+
+void Layer::Trade_Init(const TradeRecordWriters* writers, const WebFetch& fetch) {
+  (m_entry.formulaLog ? *m_entry.formulaLog : Trade_GetFormulaLog()).Start();
+  (m_entry.commentary ? *m_entry.commentary : Trade_GetCommentary()).StartThreads();
+  Trade_GetTradeDb().DbInit("");
+  Switches().env = ENV_NONE;
+  Switches().defaultModel = 0;
+  Trade_DownloadAuthCode();
+  Switches().runMode = 0;
+  {
+    std::lock_guard lock(m_mapsLock);
+    for (const char* name : {"下单", "下单错误", "挂单", "成交", "止损", "止盈", "开多", "开空", "平多", "平空",
+                             "反手男", "反手女", "做多", "做空", "反手"})
+      m_orderSounds[name] = OrderSoundIndex(name);
+  }
+  if (writers && fetch) {
+    std::vector<TradeDisplayRow> list = OrderList();
+    writers->Trade_DownloadOrderList(list, m_entry.userId ? m_entry.userId() : std::string{}, fetch);
+    SetOrderList(std::move(list));
+  }
+}
+
+void Layer::Trade_SaveOneTradeRecord(const TradeListClass& f) {
+  const std::string& memo = f.m_tradeVar.strMemo;
+  if (memo.empty()) {
+    Log("Trade_SaveOneTradeRecord", "外部软件成交数据(量化版) tlc.OrderRef=%d 相减=%d tlc.m_tradeVar.strMemo=%s\r\n",
+        f.orderRef, f.orderRef - 920333, memo.c_str());
+  } else if (m_entry.dbSaveTrade) {
+    m_entry.dbSaveTrade(f);
+  }
+  if (Switches().env.load() != ENV_REAL) return;
+  Switches().changed[1] = 1;
+  Switches().changed[2] = 1;
+  if (memo.empty()) return;
+  InstrumentDetailInfo info;
+  m_book.Services().contracts->GetCodeInfo(f.strCode, info);
+  TradeDisplayRow row;
+  row.strCode = f.strCode;
+  row.strCodeName = info.strInstrumentNameCh;
+  row.strOpenClose = DirectionName(f.m_tradeVar.tradeDirection);
+  row.strPrice = Str_Format("%.2f", f.price);
+  row.strVolume = std::to_string(f.TradedVolume);
+  row.strTime = f.strTradeTime;
+  row.strCommission = Str_Format("%.2f", f.dCommision);
+  row.strMemo = memo;
+  TradeJsonRecord report;
+  report.strQrxAccount = m_entry.userId ? m_entry.userId() : std::string{};
+  report.strCtpAccount = m_entry.loginAccount ? m_entry.loginAccount() : std::string{};
+  report.strCode = row.strCode;
+  report.strCodeCh = row.strCodeName;
+  report.direct = f.m_tradeVar.tradeDirection;
+  report.strDirect = row.strOpenClose;
+  report.price = row.strPrice;
+  report.vol = row.strVolume;
+  report.strTime = row.strTime;
+  report.strTradeId = f.strTradeNo;
+  report.dCommision = row.strCommission;
+  report.strOp = memo;
+  {
+    std::lock_guard lock(m_mapsLock);
+    m_orderList.insert(m_orderList.begin(), row);
+  }
+  std::lock_guard lock(m_reportLock);
+  m_reports.push_back(report.ToJsonString());
+}
+
+std::vector<TradeDisplayRow> Layer::OrderList() const {
+  std::lock_guard lock(m_mapsLock);
+  return m_orderList;
+}
+
+void Layer::SetOrderList(std::vector<TradeDisplayRow> rows) {
+  std::lock_guard lock(m_mapsLock);
+  m_orderList = std::move(rows);
+}
+
+std::vector<std::string> Layer::TakeReports() {
+  std::lock_guard lock(m_reportLock);
+  return std::exchange(m_reports, {});
 }
 
 void Layer::SetCodePosition(const std::string& code, const CodePositionSummary& s) {

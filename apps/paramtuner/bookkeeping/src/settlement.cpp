@@ -151,8 +151,13 @@ bool TradeListManager::AddPositionToMap(int e, TradeListClass& fill, int k) {
       stats.strCodeName = fill.m_tradeVar.strCodeChName;
     }
     PositionClass& side = pair[d == DIR_LONG_OPEN ? 0 : 1];
-    auto& list = env.openTradeIndex[code + (d == DIR_LONG_OPEN ? "_LONG_BUY" : "_SHORT_BUY")];
+    const std::string key = code + (d == DIR_LONG_OPEN ? "_LONG_BUY" : "_SHORT_BUY");
+    auto& list = env.openTradeIndex[key];
     list.push_back(k);
+    auto& open = env.openTotals[key + (fill.bOpenedToday ? "T" : "Y")];
+    open.volume += fill.TradedVolume;
+    open.sumPrice += fill.price * fill.TradedVolume;
+    open.sumOpen += fill.openPrice * fill.TradedVolume;
     const int position = static_cast<int>(list.size()) - 1;
     if (fill.bOpenedToday) {
       if (side.todayStart == -1) side.todayStart = position;
@@ -206,44 +211,49 @@ MatchResult TradeListManager::MatchClose(int e, PositionClass& side, bool todayR
   Env& env = m_env[static_cast<size_t>(e)];
   const int d = c.m_tradeVar.tradeDirection;
   const bool closingLong = d == DIR_LONG_CLOSE;
-  const auto listIt = env.openTradeIndex.find(side.strCode + (closingLong ? "_LONG_BUY" : "_SHORT_BUY"));
+  const std::string key = side.strCode + (closingLong ? "_LONG_BUY" : "_SHORT_BUY");
+  const auto listIt = env.openTradeIndex.find(key);
   if (listIt == env.openTradeIndex.end()) return result;
   const std::vector<int>& list = listIt->second;
   const int start = todayRange ? side.todayStart : side.yesterdayStart;
   const int end = todayRange ? static_cast<int>(list.size()) : std::min(side.yesterdayEnd, static_cast<int>(list.size()));
   if (start < 0 || start >= end) return result;
   result.matched = true;
+  auto& open = env.openTotals[key + (todayRange ? "T" : "Y")];
   const double unit = side.instrument.dOnePriceMoney;
   int rest = c.TradedVolume;
   const double closePrice = c.price;
-  int next = -1;
-  for (int j = start; j < end; ++j) {
+  // Fills before `start` are used up; matching stops at the first fill that
+  // keeps open volume, so a close costs the fills it matches, not the range.
+  int j = start;
+  for (; j < end; ++j) {
     TradeListClass& q = env.fills[static_cast<size_t>(list[static_cast<size_t>(j)])];
-    const int open = q.TradedVolume;
-    int m = 0;
-    if (rest > 0) {
-      m = std::min(rest, open);
-      q.TradedVolume = open - m;
-      rest -= m;
+    if (rest == 0) {
+      if (q.TradedVolume > 0) break;
+      continue;
     }
-    if (m > 0) {
-      const double hands = m * unit;
-      const double profit = closingLong ? (closePrice - q.price) * hands : (q.price - closePrice) * hands;
-      const double commission = CalOpenCommision(e, side.strCode, m, nullptr, q.price * hands) +
-                                CalCloseCommision(e, side.strCode, m, q.bOpenedToday != 0, nullptr, hands * closePrice);
-      AddContractStats(e, side.strCode, m, d, q.price, profit, commission);
-      result.profit += profit;
-      result.commission += commission;
-    }
-    if (q.TradedVolume > 0) {
-      result.left += q.TradedVolume;
-      result.sumPrice += q.price * q.TradedVolume;
-      result.sumOpen += q.openPrice * q.TradedVolume;
-      if (next == -1) next = j;
-    }
+    const int m = std::min(rest, q.TradedVolume);
+    if (m <= 0) continue;
+    q.TradedVolume -= m;
+    rest -= m;
+    open.volume -= m;
+    open.sumPrice -= q.price * m;
+    open.sumOpen -= q.openPrice * m;
+    const double hands = m * unit;
+    const double profit = closingLong ? (closePrice - q.price) * hands : (q.price - closePrice) * hands;
+    const double commission = CalOpenCommision(e, side.strCode, m, nullptr, q.price * hands) +
+                              CalCloseCommision(e, side.strCode, m, q.bOpenedToday != 0, nullptr, hands * closePrice);
+    AddContractStats(e, side.strCode, m, d, q.price, profit, commission);
+    result.profit += profit;
+    result.commission += commission;
+    if (q.TradedVolume > 0) break;  // this fill keeps the rest
   }
+  if (open.volume <= 0) open = {};  // nothing left: no rounding residue either
+  result.left = open.volume;
+  result.sumPrice = open.sumPrice;
+  result.sumOpen = open.sumOpen;
   c.TradedVolume = rest;
-  result.next = next == -1 ? end : next;
+  result.next = std::min(j, end);
   return result;
 }
 

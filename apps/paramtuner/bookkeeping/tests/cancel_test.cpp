@@ -1,6 +1,8 @@
 // Cancels and re-sends of filed orders.
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
 #include "bk_fixture.h"
 
 using namespace bookkeeping;
@@ -86,4 +88,58 @@ TEST(BkCancel, SimulatedCancelAndReSend) {
   desk.layer.Book().CreateTradeId(3400, done, 1, "2026-03-02 09:02:00", "T", 3400);
   EXPECT_EQ(desk.layer.Trade_ReOrder(done), 0);
   EXPECT_EQ(desk.layer.Trade_ReOrder(999), 0);
+}
+
+TEST(BkCancel, SavingTrades) {
+  Desk desk(ENV_REAL);
+  std::vector<std::string> stored;
+  bookkeeping::EntryServices s = desk.EntryServices();
+  s.dbSaveTrade = [&stored](const TradeListClass& f) {
+    stored.push_back(f.strTradeNo);
+    return true;
+  };
+  s.userId = [] { return std::string("u1"); };
+  s.loginAccount = [] { return std::string("8001"); };
+  Layer layer(desk.BookServices(), s);
+  TradeListClass fill;
+  fill.strCode = "rb2605";
+  fill.m_tradeVar.tradeDirection = DIR_LONG_OPEN;
+  fill.m_tradeVar.strMemo = "策略下单";
+  fill.TradedVolume = 2;
+  fill.price = 3500;
+  fill.dCommision = 6;
+  fill.strTradeNo = "T1";
+  fill.strTradeTime = "2026-03-02 09:01:00";
+  layer.Trade_SaveOneTradeRecord(fill);
+  // From outside software (no memo): neither stored nor shown.
+  TradeListClass outside = fill;
+  outside.m_tradeVar.strMemo.clear();
+  outside.strTradeNo = "T2";
+  layer.Trade_SaveOneTradeRecord(outside);
+  fill.strTradeNo = "T3";
+  fill.price = 3510;
+  layer.Trade_SaveOneTradeRecord(fill);
+  EXPECT_EQ(stored, (std::vector<std::string>{"T1", "T3"}));
+  const auto rows = layer.OrderList();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].strPrice, "3510.00");  // newest first
+  EXPECT_EQ(rows[1].strOpenClose, "开多");
+  const auto reports = layer.TakeReports();
+  ASSERT_EQ(reports.size(), 2u);
+  Json::Value report;
+  ASSERT_TRUE(Json::Reader().parse(reports[0], report));
+  EXPECT_EQ(report["strOp"].asString(), "策略下单");
+  EXPECT_EQ(report["strCompany"].asString(), "");
+  EXPECT_EQ(report["strQrxAccount"].asString(), "u1");
+  EXPECT_EQ(report["strCtpAccount"].asString(), "8001");
+  EXPECT_EQ(report["price"].asString(), "3500.00");
+  EXPECT_EQ(report["vol"].asString(), "2");
+  EXPECT_EQ(report["direct"].asInt(), DIR_LONG_OPEN);
+
+  // Outside the real account nothing is shown or reported.
+  desk.switches.env = ENV_REAL_SIM;
+  layer.Trade_SaveOneTradeRecord(fill);
+  EXPECT_EQ(layer.OrderList().size(), 2u);
+  EXPECT_TRUE(layer.TakeReports().empty());
+  EXPECT_EQ(stored.size(), 3u);
 }

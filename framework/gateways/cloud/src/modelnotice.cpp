@@ -45,6 +45,11 @@ std::string MqttTradeServer::OneRequest(int key, const std::string& user, int co
   return Fit(Head(kModelEndedNotice, key, user, count), "one");
 }
 
+std::string MqttTradeServer::NewRequest(const std::string& record, int key, const std::string& user) {
+  return Fit(std::to_string(kNewRecordNotice) + "|" + std::to_string(key) + "|" + user + "|PC|NULL|3|",
+             Str_ReplaceAll(record, "|", "@"));
+}
+
 std::string MqttTradeServer::ClientId(const std::string& user) {
   // Drawn once per process: terminals on machines (or containers) with the
   // same name and process number still differ.
@@ -69,6 +74,13 @@ int MqttTradeServer::PublishCodeList(const std::string& settings, int key) {
 
 int MqttTradeServer::PublishOne(int key) {
   return Publish(OneRequest(key, CFuturesInstrumentInfo::GetUserId(), RequestCount(key)));
+}
+
+bool MqttTradeServer::PublishNew(const std::string& record, int key) {
+  if (Publish(NewRequest(record, key, CFuturesInstrumentInfo::GetUserId())) != MOSQ_ERR_SUCCESS) return false;
+  std::lock_guard lock(m_lock);
+  m_requestCounts[key] = key;
+  return true;
 }
 
 int MqttTradeServer::Publish(const std::string& request) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bookkeeping/listmanager.h"
+#include "bookkeeping/writers.h"
 #include "settings/strategysettings.h"
 #include "trading/commentary.h"
 #include "trading/entrust.h"
@@ -87,6 +88,11 @@ struct EntryServices {
   // process-wide ones unless given).
   FormulaLogClass* formulaLog = nullptr;
   CommentaryClass* commentary = nullptr;
+  // Stores a settled trade (the trade record writers' DbSaveOneTradeRecord).
+  std::function<bool(const TradeListClass& fill)> dbSaveTrade;
+  // The platform user id and the broker account when logged in ("" when not).
+  std::function<std::string()> userId;
+  std::function<std::string()> loginAccount;
 };
 
 // The layer's query kinds beyond the formula language's `TradeQueryType`
@@ -133,6 +139,22 @@ class Layer {
   int Trade_ReOrder(int orderRef);
   void SetReSendMark(int orderRef, int mark);
 
+  // --- start ---
+  // Starts the layer once, before any strategy runs: the strategy log
+  // writer's and the commentary store's threads, the trade database, no
+  // environment, run mode 0, the broker auth codes, the order sounds and the
+  // user's order list (through `fetch`, when given).
+  void Trade_Init(const TradeRecordWriters* writers, const WebFetch& fetch);
+
+  // --- trade saving ---
+  // Every settled fill: stored (unless it came from outside software, with no
+  // memo), and in the real account shown at the front of the order list and
+  // queued as a JSON report for the trade server.
+  void Trade_SaveOneTradeRecord(const TradeListClass& fill);
+  std::vector<TradeDisplayRow> OrderList() const;
+  void SetOrderList(std::vector<TradeDisplayRow> rows);
+  std::vector<std::string> TakeReports();
+
   // --- formula host call-backs ---
   int Pm_TradeHandleFun(int type, const TradeHandleRecord& record);
   double Pm_TradeQuery(const std::string& strCode, int policyId, int type);
@@ -163,7 +185,10 @@ class Layer {
   std::map<int, std::pair<bool, int>> m_closeSplitMap;
   std::map<std::string, CodePositionSummary> m_codePositions;
   TickValue m_defaultQuote;
-  std::map<std::string, int> m_orderSounds;  // name -> sound index, grows with new names
+  std::map<std::string, int> m_orderSounds;
+  std::vector<TradeDisplayRow> m_orderList;  // newest first
+  std::mutex m_reportLock;
+  std::vector<std::string> m_reports;  // name -> sound index, grows with new names
   EntrustClass m_entrustIndex;
   std::mutex m_commandLock;
   std::deque<TradeCommand> m_commands;

@@ -137,6 +137,14 @@ class TradeListManager {
     std::set<int> marginOrders;  // orders in status 1 or 2 (they hold margin)
     std::map<std::string, std::vector<PositionClass>> positions;  // empty or {long, short}
     std::map<std::string, std::vector<int>> openTradeIndex;
+    // What is still open of each side's opening fills, today's and earlier
+    // apart (key: the opening list's key, then "T" or "Y"), kept as fills
+    // open and close so that a close walks only the fills it matches.
+    struct OpenTotals {
+      int volume = 0;
+      double sumPrice = 0, sumOpen = 0;
+    };
+    std::map<std::string, OpenTotals> openTotals;
     std::map<std::string, ContractTradeStats> stats;
     double preMoney = 0, totalMoney = 0, dynamicProfit = 0, closeProfit = 0, totalMargin = 0, totalCtpMargin = 0,
            totalCommision = 0;

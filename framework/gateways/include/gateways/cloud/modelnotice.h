@@ -3,6 +3,8 @@
 // "QRX_C_TO_S" (QoS 2, not retained) as one "|"-separated text:
 //   1507|<key>|<user>|PC|<count>|3|<settings, "|" written "@">  a model's settings
 //   1505|<key>|<user>|PC|<count>|3|one                         a model ended
+//   1501|<key>|<user>|PC|NULL|3|<record, "|" written "@">       a new record of
+//                                                               the bookkeeping layer
 // <key> is the low 32 bits of the model's start time, <user> the logged-in
 // suite user, <count> the request count of the key (0: nothing counts yet).
 // A request holds at most 999 bytes; a longer settings text is cut at a
@@ -31,6 +33,7 @@
 inline constexpr const char* kModelNoticeTopic = "QRX_C_TO_S";
 inline constexpr int kModelSettingsNotice = 1507;
 inline constexpr int kModelEndedNotice = 1505;
+inline constexpr int kNewRecordNotice = 1501;
 
 class MqttTradeServer : public mosqpp::mosquittopp {
  public:
@@ -45,10 +48,14 @@ class MqttTradeServer : public mosqpp::mosquittopp {
   // library's result (MOSQ_ERR_NO_CONN while unconnected: nothing sent).
   int PublishCodeList(const std::string& settings, int key);
   int PublishOne(int key);
+  // Publish a 1501 request (a new record of the bookkeeping layer); true when
+  // it went out, and the key then counts its own value as its request count.
+  bool PublishNew(const std::string& record, int key);
 
   // The request texts.
   static std::string CodeListRequest(const std::string& settings, int key, const std::string& user, int count);
   static std::string OneRequest(int key, const std::string& user, int count);
+  static std::string NewRequest(const std::string& record, int key, const std::string& user);
   // The client id of this terminal for a user: "QrxNotice_<user>_<token>",
   // the token drawn once per process.
   static std::string ClientId(const std::string& user);
@@ -81,7 +88,7 @@ class MqttTradeServer : public mosqpp::mosquittopp {
   std::string m_host;
   std::map<std::string, int> m_topics;
   MessageCallBack m_callBack;
-  // Requests per model key: nothing fills it yet, so every count is 0.
+  // Requests per model key: a published 1501 sets its key's count to the key.
   std::map<int, int> m_requestCounts;
   bool m_loopRunning = false;
 };
