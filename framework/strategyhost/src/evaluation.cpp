@@ -488,6 +488,10 @@ int Evaluation_RunnerCount() {
   return static_cast<int>(L().runners.size());
 }
 
+void Evaluation_GetAllParam(std::vector<AutoTradeParam>& out) {
+  for (const auto& runner : L().runners) out.push_back(runner->Settings());
+}
+
 void Evaluation_StopAll() {
   for (const auto& runner : L().runners) runner->Stop();
 }

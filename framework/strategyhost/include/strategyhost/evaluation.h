@@ -177,6 +177,9 @@ bool Evaluation_IsAllStopped();
 // How runner `index` ended; `text` says why for a failed run.
 EvaluationRunState Evaluation_GetRunState(int index, std::string& text);
 int Evaluation_RunnerCount();
+// Appends the settings of every listed runner, in list order (switched-off
+// strategies included).
+void Evaluation_GetAllParam(std::vector<AutoTradeParam>& out);
 // Stops every runner (each worker joined); results stay.
 void Evaluation_StopAll();
 // Waits until every started runner has ended by itself.

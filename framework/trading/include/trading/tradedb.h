@@ -12,11 +12,26 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "formula/public.h"
 #include "foundation/sqlite.h"
+#include "preview/policyreport.h"
+#include "preview/previewsummary.h"
 #include "settings/strategysettings.h"
+
+// A saved evaluation record: its row id and the 38 result texts (the drawdown
+// amount is not stored and reads back empty).
+using HisDataRecord = PolicyReportRecord;
+
+// One saved evaluation configuration's name row.
+struct EvaluationOptionNameRecord {
+  int optionId = -1;
+  std::string optionName;
+  std::string optionCreateTime;  // "YYYY-MM-DD hh:mm:ss", local time of saving
+};
 
 class TradeDbClass {
  public:
@@ -47,6 +62,41 @@ class TradeDbClass {
   std::string ModalOptionToText(const AutoTradeParam& param) const;
   void printDbError(const char* origin);
 
+  // --- the user's evaluation database "evaluationdb.db" ---
+  // Every method refuses at once, without a log line, while it is not open
+  // (-1, false or nothing read). Text columns hold UTF-8; the result texts of
+  // files written by older builds in GBK read back as the same text.
+  //
+  // The new record's id; -1 when not open, when a record of the same
+  // strategy, contract, cycle and run start is stored already, or on failure.
+  int AddOneRecordToHisDataList(const HisDataRecord& record);
+  // Appends the matching records, newest run first. "全部策略", "全部合约",
+  // "全部周期" and an empty start time match every record.
+  void ReadHisDataList(std::vector<HisDataRecord>& out, const std::string& strategy, const std::string& code,
+                       const std::string& cycle, const std::string& startTime);
+  // The record's trades (with each trade's point and money profit) in one
+  // transaction; false without trades or when not open.
+  bool AddDataToHisTradeList(int id, std::span<const TradeType> trades, std::span<const double> pointPL,
+                             std::span<const double> moneyPL);
+  // The record's net curve in one transaction; false without points.
+  bool AddDataToHisProfitAndLossCurve(int id, std::span<const MoneyCurvePoint> points);
+  // The new configuration's id; -1 when not open, the name is taken or a
+  // statement failed.
+  int SaveOneRecordToEvaluationOptionName(const std::string& name);
+  bool SaveOneRecordToEvaluationOption(int optionId, const AutoTradeParam& param);
+  // A whole configuration (its name and one row per strategy) in one
+  // transaction: its id, or -1 with nothing stored.
+  int SaveEvaluationConfig(const std::string& name, std::span<const AutoTradeParam> params);
+  // Appends the configuration's strategies (dAddPrice from the contract's
+  // current tick size); true when `out` holds any afterwards.
+  bool ReadAllEvaluationOption(int optionId, std::vector<AutoTradeParam>& out);
+  void ReadEvaluationOptionName(std::vector<EvaluationOptionNameRecord>& out);
+  // The rows of one configuration, or of all with `all`.
+  bool DelAllEvaluationOption(int optionId, bool all);
+  bool DelAllEvaluationOptionName(int optionId, bool all);
+  bool IsEvaluationDbOpen() const { return m_evaluationDb.IsOpen() != 0; }
+  SQLite& EvaluationDb() { return m_evaluationDb; }
+
   bool IsOpen() const { return m_db.IsOpen() != 0; }
   // Closes both connections and forgets the trade ids (the next DbInit opens again).
   void Close();
@@ -59,6 +109,8 @@ class TradeDbClass {
  private:
   std::string UserDbPath(const std::string& name) const;
   int Env() const;
+  void printEvaluationDbError(const char* origin);
+  bool InsertEvaluationOption(int optionId, const AutoTradeParam& param);
 
   SQLite m_db;
   SQLite m_evaluationDb;
@@ -81,6 +133,21 @@ std::string Trade_ModalOptionToText(const AutoTradeParam& param);
 bool Trade_DelModalOption(const AutoTradeParam& param);
 bool Trade_ModifyModalPosition(const AutoTradeParam& param);
 bool Trade_ModifyModalData(const AutoTradeParam& param);
+
+// The evaluation window's forwarders to the evaluation database.
+int Trade_AddOneRecordToHisDataList(const HisDataRecord& record);
+bool Trade_AddDataToHisTradeList(int id, std::span<const TradeType> trades, std::span<const double> pointPL,
+                                 std::span<const double> moneyPL);
+bool Trade_AddDataToHisProfitAndLossCurve(int id, std::span<const MoneyCurvePoint> points);
+void Trade_ReadEvaluationOptionName(std::vector<EvaluationOptionNameRecord>& out);
+// Nothing for optionId -1.
+bool Trade_ReadAllEvaluationOption(int optionId, std::vector<AutoTradeParam>& out);
+// Stores the evaluation runners' strategy list under `name`: its id, or -1
+// with nothing stored.
+int Trade_SaveEvaluationConfig(const std::string& name);
+// Deletes one configuration (or all): its name row, then its strategy rows;
+// the result of the second.
+bool Trade_DelEvaluationConfig(int optionId, bool all);
 // Points the model layer at the trade database, the trade lists, the user's
 // messages and the strategy-model notice client (the trading start calls it).
 void Trade_InstallModalServices();
