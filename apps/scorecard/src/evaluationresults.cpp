@@ -26,8 +26,11 @@ float RangeYears(const EvaluationSettings& s) {
   return static_cast<float>(static_cast<double>(days) / 365.0);
 }
 
-void AddTradeDays(const std::vector<TradeType>& trades, std::set<std::int64_t>& days) {
+// The distinct days (their starts) of the trades, ascending.
+std::vector<std::int64_t> TradeDayStarts(const std::vector<TradeType>& trades) {
+  std::set<std::int64_t> days;
   for (const TradeType& t : trades) days.insert(Time_GetDayStart(WholeSeconds(t.tradeTime)));
+  return {days.begin(), days.end()};
 }
 
 }  // namespace
@@ -66,6 +69,7 @@ StrategyResult CalStrategyResult(const EvaluationStrategy& strategy, const Evalu
   out.figures = std::move(report.figures);
   out.derived = std::move(report.derived);
   out.tradeDays = out.figures.stats.tradeDays;
+  out.dayStarts = TradeDayStarts(out.trades);
   out.priceDecimals = report.priceDecimals;
   out.profits.assign(out.trades.size(), {});
   for (const CloseFigure& c : out.figures.closes) {
@@ -81,25 +85,35 @@ GroupResult Group_Evaluate(const std::vector<StrategyResult>& results, const Eva
   return Group_Evaluate(pointers, settings);
 }
 
-GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const EvaluationSettings& settings) {
+namespace {
+
+// The combined figures of the given strategies. With `countIdle` a given
+// strategy without trades is a member too: it adds its capital to the final
+// equity and nothing else; otherwise only those that traded count, and at
+// least two must have.
+GroupResult Combine(std::span<const StrategyResult* const> results, const EvaluationSettings& settings,
+                    bool countIdle, const std::string& name) {
   GroupResult g;
   std::vector<const StrategyResult*> used;
-  std::set<std::int64_t> allDays;
+  std::vector<std::int64_t> allDays;
+  int idle = 0;
   for (const StrategyResult* r : results) {
     if (r == nullptr || !r->hasResult) {
       g.tradeDayCounts.push_back(0);
+      if (r != nullptr && countIdle) ++idle;
       continue;
     }
     used.push_back(r);
-    std::set<std::int64_t> own;
-    AddTradeDays(r->trades, own);
+    // Results made elsewhere may come without their days.
+    const std::vector<std::int64_t> own = r->dayStarts.empty() ? TradeDayStarts(r->trades) : r->dayStarts;
     g.tradeDayCounts.push_back(static_cast<int>(own.size()));
-    allDays.insert(own.begin(), own.end());
+    allDays.insert(allDays.end(), own.begin(), own.end());
   }
-  g.tradeDays = static_cast<int>(allDays.size());
-  if (used.size() < 2) return g;
+  std::sort(allDays.begin(), allDays.end());
+  g.tradeDays = static_cast<int>(std::unique(allDays.begin(), allDays.end()) - allDays.begin());
+  if (countIdle ? used.size() + static_cast<std::size_t>(idle) == 0 : used.size() < 2) return g;
   g.hasResult = true;
-  const int k = static_cast<int>(used.size());
+  const int k = static_cast<int>(used.size()) + idle;
   g.strategies = k;
 
   // Close profits of all strategies in time order; one point per second.
@@ -118,7 +132,7 @@ GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const
     times.push_back(static_cast<double>(t));
   }
 
-  double finalSum = 0, gross = 0, fees = 0, turnover = 0, winSum = 0, lossSum = 0, highest = 0, lowest = 0;
+  double finalSum = static_cast<double>(idle) * settings.capital, gross = 0, fees = 0, turnover = 0, winSum = 0, lossSum = 0, highest = 0, lowest = 0;
   int trades = 0, lots = 0, wins = 0, losses = 0, maxLots = 0;
   double maxWin = 0, maxLoss = 0, maxLotsRatio = 0;
   for (const StrategyResult* r : used) {
@@ -148,13 +162,12 @@ GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const
   g.drawdown = CalMaxDrawdown(values, times, capital, k, tol);
   const double netRatio = FloorRatioSigned(finalSum / total, tol);
   const int decided = wins + losses;
-  const StrategyResult& first = *used.front();
   g.texts = {
-      "组合结果",
+      name,
       "",
       "",
-      first.gridTexts[3],
-      first.gridTexts[4],
+      used.empty() ? Time_TimeToString(settings.start, 1) : used.front()->gridTexts[3],
+      used.empty() ? Time_TimeToString(settings.end, 1) : used.front()->gridTexts[4],
       ReportMoneyText(total),
       ReportMoneyText(finalSum),
       ReportMoneyText(gross),
@@ -187,6 +200,17 @@ GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const
       ReportMoneyText(total + lowest),
   };
   return g;
+}
+
+}  // namespace
+
+GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const EvaluationSettings& settings) {
+  return Combine(results, settings, false, "组合结果");
+}
+
+GroupResult Group_EvaluateMembers(std::span<const StrategyResult* const> members, const EvaluationSettings& settings,
+                                  const std::string& name) {
+  return Combine(members, settings, true, name);
 }
 
 const std::array<const char*, 10>& EvaluationTradeHeaders() {

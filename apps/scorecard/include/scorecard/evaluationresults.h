@@ -54,6 +54,8 @@ struct StrategyResult {
   ReportFigures figures;
   DerivedFigures derived;
   int tradeDays = 0;
+  // The distinct days of the trades (day starts, ascending), for combining.
+  std::vector<std::int64_t> dayStarts;
   int priceDecimals = 0;
 };
 
@@ -78,6 +80,11 @@ struct GroupResult {
 };
 GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const EvaluationSettings& settings);
 GroupResult Group_Evaluate(const std::vector<StrategyResult>& results, const EvaluationSettings& settings);
+// The same computation for a combination of the search: every given strategy
+// is a member (k = the number given) and one without trades adds its capital
+// to the final equity; row 1 is `name`.
+GroupResult Group_EvaluateMembers(std::span<const StrategyResult* const> members, const EvaluationSettings& settings,
+                                  const std::string& name);
 
 // The trade list of one strategy, oldest first: 序号, 合约, 买卖, 开平, 价格, 手数,
 // 手续费, 盈亏点数, 盈亏金额, 成交时间; the profit cells of an opening trade are empty.
