@@ -76,10 +76,17 @@ TEST_F(EvaluationRun, FilesRunOldestFirstAndRecordsReachTheStrategyInTimeOrder) 
   ASSERT_GE(runner.PolicyId(), 0);
   std::vector<double> times, closes;
   std::vector<std::string> codes;
+  // The count and the file in work as each file's records arrive.
+  std::vector<std::string> progress;
   runner.SetRecordObserver([&](const TickValue& t) {
     times.push_back(t.tradeTime);
     closes.push_back(t.close);
     codes.emplace_back(t.instrumentCode);
+    int done = 0, total = 0;
+    std::string current;
+    runner.Progress(done, total, current);
+    const std::string seen = std::to_string(done) + "/" + std::to_string(total) + " " + current;
+    if (progress.empty() || progress.back() != seen) progress.push_back(seen);
   });
   std::vector<int> ended;
   runner.SetEndCallback([&](int arg) { ended.push_back(arg); }, 42);
@@ -95,6 +102,7 @@ TEST_F(EvaluationRun, FilesRunOldestFirstAndRecordsReachTheStrategyInTimeOrder) 
   }
   EXPECT_EQ(codes, std::vector<std::string>(36, kCode));
   EXPECT_EQ(runner.m_runCount.load(), 3);
+  EXPECT_EQ(progress, (std::vector<std::string>{"1/3 " + files[2], "2/3 " + files[1], "3/3 " + files[0]}));
   EXPECT_EQ(ended, std::vector<int>{42});
   EXPECT_EQ(runner.State(), EvaluationRunState::Complete);
   EXPECT_FALSE(runner.IsRunning());
