@@ -9,10 +9,11 @@
 #include "platform/cli.h"
 #include "platform/installdir.h"
 #include "strategy_road.h"
+#include "backtest_road.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
-               "road (script to module to trades), the quote road (MQTT quotes to bars) and the trading\n"
+               "road (script to module to trades, then a back-test of it over the sample week), the quote road (MQTT quotes to bars) and the trading\n"
                "road (a model of the strategy trading those quotes on a simulated broker account).",
                "suitedemo"};
   plat::SetUpCommandLine(app);
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
   CFuturesInstrumentInfo::SetUserId(kDemoUserId, "", plat::SuiteVersion(), 0, "");
   RunStrategyRoad();
   std::string strategy = RunScriptRoad();
+  // The script's strategy back-tested over the sample week.
+  const bool backtestOk = !strategy.empty() && RunBacktestRoad(strategy);
   // MaCross: a fast and a slow average of the closes, one lot.
   std::string params = "20/60/1";
   if (strategy.empty()) {
@@ -54,5 +57,5 @@ int main(int argc, char** argv) {
   }
   bool tradingOk = false;
   const bool quotesOk = RunQuoteRoad(strategy, params, tradingOk);
-  return !strategy.empty() && quotesOk && tradingOk ? 0 : 1;
+  return !strategy.empty() && backtestOk && quotesOk && tradingOk ? 0 : 1;
 }

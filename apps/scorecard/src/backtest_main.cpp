@@ -84,8 +84,10 @@ int main(int argc, char** argv) {
   });
   session.Start();
   bool stoppedByUser = false;
-  while (!Evaluation_IsAllStopped()) {
-    if (g_interrupted.load() && !stoppedByUser) {
+  // The first round always draws, however short the run.
+  for (bool first = true;; first = false) {
+    if (!first && Evaluation_IsAllStopped()) break;
+    if (g_interrupted.load()) {
       stoppedByUser = true;
       Evaluation_StopAll();
       break;

@@ -15,6 +15,9 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   EXPECT_EQ(plat::RunProgram(suitetest::BuiltSuiteDir() + "/suitedemo", {}, out), 0) << out;
   EXPECT_NE(out.find("built "), std::string::npos) << out;
   EXPECT_NE(out.find("483 bars, 4 trades"), std::string::npos) << out;
+  // The back-test road prints the command's table with the listed strategy.
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n    策略名称\s+MaCross\n)"))) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n    最大回撤资金\s+\d+\.\d\d RMB\n)"))) << out;
   for (const std::string code : {"rb2505", "cu2505"}) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex(code + R"(\s+(\d+) of (\d+) quotes)"))) << out;

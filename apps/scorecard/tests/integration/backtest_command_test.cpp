@@ -6,6 +6,8 @@
 // strategies add the combined column; a tick run; the report's drawdown mark;
 // escaping; and a new user's mistakes, each with one clear message.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -285,4 +287,30 @@ TEST_F(BacktestCommand, ANewUsersMistakesEachGetOneClearMessage) {
   const auto bare = plat::RunProgramCaptured(suitetest::BuiltProgram("backtest"), {});
   EXPECT_NE(bare.status, 0);
   EXPECT_NE(bare.err.find("Usage: backtest"), std::string::npos) << bare.err;
+}
+
+TEST_F(BacktestCommand, AProgressBarUnderATerminalOnly) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::vector<std::string> args = Week(MACROSS_SCRIPT, work.path() + "/bar");
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  std::FILE* out = std::fopen((work.path() + "/stdout").c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  plat::ProcessOptions options;
+  options.stderrFd = slave;
+  options.stdoutFd = fileno(out);
+  const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
+  ::close(slave);
+  std::fclose(out);
+  ASSERT_TRUE(p.ok());
+  // Everything the program wrote on its terminal, until it closed it.
+  std::string terminal;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) terminal.append(buffer, static_cast<size_t>(n));
+  ::close(master);
+  EXPECT_EQ(plat::WaitProcess(p.pid), 0) << terminal;
+  EXPECT_NE(terminal.find("\r["), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("%"), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("\x1b[K"), std::string::npos) << terminal;
+  // Through a pipe (the first test) standard error holds no control character.
 }

@@ -1,0 +1,56 @@
+// The back-test road of the demo: the strategy the script road entered in the
+// demo user's list, back-tested by the `backtest` command over the sample
+// week's history that a suitesrv of its own serves; the command's table is
+// printed as it comes.
+#include "backtest_road.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/installdir.h"
+#include "platform/process.h"
+#include "strategy_road.h"
+#include "wait.h"
+
+namespace fs = std::filesystem;
+
+bool RunBacktestRoad(const std::string& name) {
+  const std::string dir = plat::ProgramDir();
+  std::printf("back-test road: %s on rb2505 1f over 2025-03-03 to 03-07 with backtest\n", name.c_str());
+  const int history = plat::FreeLoopbackPort(), tick = plat::FreeLoopbackPort(), web = plat::FreeLoopbackPort(),
+            files = plat::FreeLoopbackPort();
+  const std::string ready = (fs::temp_directory_path() / ("suitedemo-ready-" + std::to_string(::getpid()))).string();
+  std::error_code ec;
+  fs::remove(ready, ec);
+  const auto server = plat::StartProcess(
+      dir + "/suitesrv", {"--web-port", std::to_string(web), "--history-port", std::to_string(history), "--tick-port",
+                          std::to_string(tick), "--static-port", std::to_string(files), "--today", "20250307",
+                          "--log", "/dev/null", "--ready", ready});
+  if (!server.ok() || !WaitFor([&] { return fs::exists(ready); }, std::chrono::seconds(30))) {
+    std::printf("  suitesrv did not start\n");
+    if (server.ok()) {
+      ::kill(server.pid, SIGTERM);
+      plat::WaitProcess(server.pid);
+    }
+    return false;
+  }
+  const auto run = plat::RunProgramCaptured(
+      dir + "/backtest",
+      {"--server", "127.0.0.1:" + std::to_string(history), "--tick-server", "127.0.0.1:" + std::to_string(tick),
+       "--user", kDemoUserId, "--strategy", name, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to",
+       "20250307"});
+  ::kill(server.pid, SIGTERM);
+  plat::WaitProcess(server.pid);
+  fs::remove(ready, ec);
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) std::printf("    %s\n", line.c_str());
+  if (run.status != 0) {
+    std::printf("  backtest failed (exit status %d): %s", run.status, run.err.c_str());
+    return false;
+  }
+  return true;
+}
