@@ -30,6 +30,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/loopthread.h"
@@ -377,9 +378,10 @@ class CPolicyTradeClass {
   std::recursive_mutex m_sendLock;
   mutable std::mutex m_orderRefLock;
   std::int32_t m_nextOrderRef = 0;
-  std::map<std::int32_t, std::int32_t> m_orderPolicyIds;
-  std::map<std::int32_t, std::string> m_orderMemos;
-  std::map<std::int32_t, ReversalOrder> m_reversalOrders;
+  // Hashed: every order adds to them, readers only look one reference up.
+  std::unordered_map<std::int32_t, std::int32_t> m_orderPolicyIds;
+  std::unordered_map<std::int32_t, std::string> m_orderMemos;
+  std::unordered_map<std::int32_t, ReversalOrder> m_reversalOrders;
 
   // Position book.
   mutable std::recursive_mutex m_positionLock;
