@@ -5,11 +5,11 @@
 #include "formula_host/json_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 namespace formula_host {
 namespace {
@@ -48,28 +48,41 @@ char* Escape(char* p, std::string_view text) {
 }
 
 // `v` with 12 significant digits as printf's "%.12g" writes it, for
-// 1e-4 <= |v| < 1e11 (fixed notation, trailing zeros dropped), when the
-// rounding to 12 digits is certain: the digits come from one product in
-// long double (64-bit mantissa, so powers of ten up to 1e15 are exact and
-// the product is within 1e-7 of the true one), and a product that lies
-// that close to a half goes the exact way. The end, or null.
+// 1e-4 <= |v| < 1e11 (fixed notation, trailing zeros dropped): v is
+// m * 2^e exactly, so v * 10^k = m * 5^k * 2^(e+k) is split into its whole
+// part and the rest without rounding (m * 5^k takes at most 88 bits), and
+// the whole part is rounded by the exact rest. An exact half goes the
+// library's way. The end, or null.
 char* TwelveDigits(char* p, double v) {
-  static constexpr long double kTens[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L,
-                                          1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L};
+  static constexpr uint64_t kFives[] = {1ULL,           5ULL,           25ULL,           125ULL,
+                                        625ULL,         3125ULL,        15625ULL,        78125ULL,
+                                        390625ULL,      1953125ULL,     9765625ULL,      48828125ULL,
+                                        244140625ULL,   1220703125ULL,  6103515625ULL,   30517578125ULL};
   // The doubles nearest 1e-4 ... 1e11; each of the negative powers lies just
   // above the true power, so "a >= kLimits[i]" tells the decimal exponent.
   static constexpr double kLimits[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3,
                                        1e4,  1e5,  1e6,  1e7,  1e8, 1e9, 1e10, 1e11};
-  if constexpr (std::numeric_limits<long double>::digits < 64) return nullptr;
   const double a = std::fabs(v);
   if (!(a >= kLimits[0] && a < kLimits[15])) return nullptr;
   int x = -4;  // the decimal exponent of a
   while (a >= kLimits[x + 5]) ++x;
-  const long double scaled = static_cast<long double>(a) * kTens[11 - x];
-  const long double whole = std::floor(scaled);
-  const long double fraction = scaled - whole;
-  if (std::fabs(fraction - 0.5L) < 1e-6L) return nullptr;
-  auto digits = static_cast<uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+  // a = m * 2^(exponent - 1075), a normal number.
+  const auto bits = std::bit_cast<uint64_t>(a);
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int exponent = static_cast<int>(bits >> 52);
+  const int k = 11 - x;                  // 0..15
+  const int shift = 1075 - exponent - k;  // |v| * 10^k = m * 5^k / 2^shift
+  const unsigned __int128 product = static_cast<unsigned __int128>(m) * kFives[k];
+  uint64_t digits;
+  if (shift <= 0) {
+    digits = static_cast<uint64_t>(product << -shift);
+  } else {
+    if (shift >= 100) return nullptr;
+    const unsigned __int128 one = 1;
+    const unsigned __int128 rest = product & ((one << shift) - 1), half = one << (shift - 1);
+    if (rest == half) return nullptr;
+    digits = static_cast<uint64_t>(product >> shift) + (rest > half ? 1 : 0);
+  }
   if (digits >= 1000000000000ULL) {  // rounded up to the next power of ten
     digits /= 10;
     ++x;
