@@ -238,13 +238,18 @@ TEST_F(HistoryPlayback, IndexSeriesPlayTheirPriceOnBothSides) {
 TEST_F(HistoryPlayback, PauseResumeAndASecondStart) {
   files = {WriteTicks("rb2505-t-20250304.dat", kT0, {{3500, 3499, 3501}, {3501, 3500, 3502}, {3502, 3501, 3503}})};
   bool pausedOnce = false;
+  bool runningAtFirst = false;
   // The call-back pauses at the first tick, as a user would.
   ASSERT_TRUE(Start("rb2505", [&](const TickValue&) {
-    if (!std::exchange(pausedOnce, true)) Pm_PausePlayback(view);
+    if (std::exchange(pausedOnce, true)) return;
+    runningAtFirst = Pm_IsPlaybackRunning();
+    Pm_PausePlayback(view);
   }));
   seen.WaitForTicks(1);
+  EXPECT_TRUE(runningAtFirst);
   EXPECT_TRUE(Pm_IsPlaybackPaused(view));
   EXPECT_FALSE(Pm_IsPlaybackStopped(view));
+  EXPECT_FALSE(Pm_IsPlaybackRunning());
   // A second start on the view is refused and changes nothing of it.
   EXPECT_FALSE(Pm_StartHistoryPlayback(view, "m2509", "20250305", "20250305", 50, nullptr, 60));
   EXPECT_EQ(Pm_GetCurrentViewPtr(), view);
