@@ -43,7 +43,8 @@ constexpr int kExitStopped = 3;
 int main(int argc, char** argv) {
   CLI::App app{"Back-tests strategies over history bars or tick day files: prints the 35 result rows\n"
                "(a column per strategy, \"组合结果\" when two or more traded) and writes trades.csv,\n"
-               "paired.csv, equity.csv and report.html into --out.",
+               "paired.csv, equity.csv and report.html into --out; --combine K ranks every combination of K\n"
+               "strategies (combinations.csv) and prints the best one's rows.",
                "backtest"};
   plat::SetUpCommandLine(app);
   BacktestCommandLine line(app);
@@ -105,11 +106,28 @@ int main(int argc, char** argv) {
   CalBacktestResults(output, facts);
   std::fputs(FormatGridTable(output).c_str(), stdout);
   std::fflush(stdout);
+  std::vector<OutputFile> files = BacktestFiles(output, facts);
+  if (args.combine != 0) {
+    std::vector<StrategyResult> results;
+    for (const BacktestStrategyOutput& s : output.strategies) results.push_back(s.result);
+    GroupEvaluator evaluator(std::move(results), output.settings);
+    CombinationSearch search(evaluator);
+    search.Start(static_cast<int>(output.strategies.size()), args.combine);
+    search.Wait();
+    if (!search.Rows().empty()) {
+      const int best = Group_RowNumber(search.Rows().front());
+      std::printf("\n最佳组合: %s (共 %d 个组合)\n", CombinationMemberNames(output, search.Members(best)).c_str(),
+                  search.Total());
+      std::fputs(FormatCombination(evaluator.Evaluate(search.Members(best), best)).c_str(), stdout);
+      std::fflush(stdout);
+    }
+    files.push_back({"combinations.csv", CombinationsCsv(output, search)});
+  }
   if (!args.out.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(args.out, ec);
     std::string error;
-    if (ec || !WriteOutputFiles(args.out, BacktestFiles(output, facts), error)) {
+    if (ec || !WriteOutputFiles(args.out, files, error)) {
       plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
       return kExitFailed;
     }

@@ -57,6 +57,9 @@ BacktestCommandLine::BacktestCommandLine(CLI::App& app) : m_app(app) {
   app.add_option("--to", m_plain.to, "last day, YYYYMMDD")->required();
   app.add_option("--capital", m_plain.capital, "initial capital in yuan");
   app.add_flag("--ticks", m_plain.ticks, "run on the tick day files instead of K-line bars");
+  app.add_option("--combine", m_plain.combine,
+                 "rank every combination of K strategies by score (combinations.csv into --out)")
+      ->type_name("K");
   app.add_option("--out", m_plain.out, "folder for trades.csv, paired.csv, equity.csv and report.html");
 }
 

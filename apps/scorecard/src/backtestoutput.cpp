@@ -232,6 +232,39 @@ std::string FormatGridTable(const BacktestOutput& output) {
   return text;
 }
 
+std::string CombinationMemberNames(const BacktestOutput& output, std::span<const int> members) {
+  std::string names;
+  for (int r : members) {
+    if (r < 1 || static_cast<std::size_t>(r) > output.strategies.size()) continue;
+    names += (names.empty() ? "" : " + ") + output.strategies[static_cast<std::size_t>(r - 1)].strategy.name;
+  }
+  return names;
+}
+
+std::string CombinationsCsv(const BacktestOutput& output, const CombinationSearch& search) {
+  std::string csv = IncompleteLine(output);
+  csv += CsvLine({"排名", "组合", "成员", "初始资金", "最终净值", "净值", "年收益率", "总收益率", "胜率", "盈亏比",
+                  "最大回撤", "综合评分", "手续费", "最大回撤时段"});
+  for (const CombinationRow& row : search.Rows()) {
+    std::vector<std::string> fields(row.begin(), row.end());
+    fields.insert(fields.begin() + 2, CombinationMemberNames(output, search.Members(Group_RowNumber(row))));
+    csv += CsvLine(fields);
+  }
+  return csv;
+}
+
+std::string FormatCombination(const std::vector<std::string>& texts) {
+  std::size_t width = 0;
+  for (int r = 0; r < kReportRowCount; ++r) width = std::max(width, DisplayWidth(ReportRowLabel(r)));
+  std::string text;
+  for (int r = 0; r < kReportRowCount; ++r) {
+    std::string line = Pad(ReportRowLabel(r), width) + "  " + (static_cast<std::size_t>(r) < texts.size() ? texts[r] : "");
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line + "\n";
+  }
+  return text;
+}
+
 std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, const EvaluationSettings& settings,
                                       const ContractFacts& facts) {
   if (!strategy.result.hasResult) return {};

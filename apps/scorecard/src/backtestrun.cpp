@@ -75,6 +75,9 @@ std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& re
   const std::string check =
       CheckRunRequest(request.from, request.to, args.capital, now != 0 ? now : static_cast<std::int64_t>(std::time(nullptr)));
   if (!check.empty()) return check;
+  const int strategies = static_cast<int>(args.strategies.size());
+  if (args.combine != 0 && (args.combine < 2 || args.combine > strategies))
+    return Str_Format("--combine %d: give a size from 2 to the number of strategies (%d)", args.combine, strategies);
   if (!args.out.empty()) {
     std::error_code ec;
     if (fs::exists(args.out, ec) && !fs::is_directory(args.out, ec))

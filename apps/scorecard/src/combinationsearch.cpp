@@ -63,6 +63,18 @@ CombinationRow Group_ListRow(const std::vector<std::string>& texts, int number) 
           at(19), at(28), at(25), at(9), at(29) + " 至 " + at(30)};
 }
 
+int Group_RowNumber(const CombinationRow& row) {
+  static const std::string prefix = "组合";
+  if (row[1].compare(0, prefix.size(), prefix) != 0) return 0;
+  return std::atoi(row[1].c_str() + prefix.size());
+}
+
+std::span<const int> CombinationSearch::Members(int number) const {
+  if (number < 1 || number > m_total || m_k <= 0) return {};
+  const std::size_t k = static_cast<std::size_t>(m_k);
+  return std::span<const int>(m_combos).subspan(static_cast<std::size_t>(number - 1) * k, k);
+}
+
 void Group_SortRows(std::vector<CombinationRow>& rows, CombinationSort key) {
   std::size_t column = kScoreText;
   bool largestFirst = true;

@@ -38,6 +38,7 @@ struct BacktestArgs {
   long long capital = 1000000;
   bool ticks = false;
   std::string out;  // output folder; no files without it
+  int combine = 0;  // k of the combination search, 0: none
 };
 
 // What kind of strategy a --strategy names.

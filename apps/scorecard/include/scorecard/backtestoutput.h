@@ -5,12 +5,14 @@
 // report pages) that add their own entries before the write.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "formula/public.h"
 #include "preview/contractfacts.h"
 #include "preview/evaluationreport.h"
+#include "scorecard/combinationsearch.h"
 #include "scorecard/evaluationresults.h"
 
 struct BacktestStrategyOutput {
@@ -58,6 +60,14 @@ std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts)
 // Text for CSV and HTML.
 std::string CsvField(const std::string& text);
 std::string HtmlEscape(const std::string& text);
+
+// The combination list of a finished search as CSV (rank, name, the members'
+// names, then the list's other columns), and one combination's 35 rows, one
+// "title  value" line each.
+std::string CombinationsCsv(const BacktestOutput& output, const CombinationSearch& search);
+// "A + B": the names of a combination's members.
+std::string CombinationMemberNames(const BacktestOutput& output, std::span<const int> members);
+std::string FormatCombination(const std::vector<std::string>& texts);
 
 struct OutputFile {
   std::string name;     // a plain file name inside the output folder

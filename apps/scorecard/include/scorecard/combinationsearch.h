@@ -58,6 +58,8 @@ class GroupEvaluator : public CombinationEvaluator {
 // ratio, drawdown ratio, score, commission, drawdown period.
 using CombinationRow = std::array<std::string, 13>;
 CombinationRow Group_ListRow(const std::vector<std::string>& gridTexts, int number);
+// The combination number of a row (from its name), 0 when it has none.
+int Group_RowNumber(const CombinationRow& row);
 
 // The list's sort buttons: net value, annual return and score largest first,
 // drawdown smallest first; values compared as displayed, ties keep their
@@ -96,6 +98,9 @@ class CombinationSearch {
   int GroupSize() const { return m_k; }
   // The completed run's list: at most 1000 rows, ranked by score.
   std::vector<CombinationRow>& Rows() { return m_rows; }
+  const std::vector<CombinationRow>& Rows() const { return m_rows; }
+  // The members of combination `number` of the last run (empty when none).
+  std::span<const int> Members(int number) const;
 
  private:
   struct Key {

@@ -232,6 +232,35 @@ TEST_F(BacktestCommand, TwoStrategiesAddTheCombinedColumn) {
   EXPECT_GT(combined, 0);
 }
 
+TEST_F(BacktestCommand, CombiningTwoOfThreeRanksThreeCombinationsByScore) {
+  const std::string out = work.path() + "/combine";
+  const auto run = Backtest({"--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307", "--out", out,
+                             "--combine", "2", "--strategy", MACROSS_SCRIPT, "--param", "Fast=5", "--strategy",
+                             MACROSS_SCRIPT, "--param", "Fast=8", "--strategy", MACROSS_SCRIPT, "--param", "Fast=12"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = Lines(Read(fs::path(out) / "combinations.csv"));
+  ASSERT_EQ(lines.size(), 4u);  // the titles and three rows
+  EXPECT_EQ(Split(lines[0]).at(11), "综合评分");
+  std::set<std::string> names;
+  double previous = 1e300;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto f = Split(lines[i]);
+    ASSERT_EQ(f.size(), 14u) << lines[i];
+    EXPECT_EQ(f[0], std::to_string(i));
+    names.insert(f[1]);
+    EXPECT_NE(f[2].find(" + "), std::string::npos) << f[2];
+    const double score = std::stod(f[11]);
+    EXPECT_LE(score, previous) << lines[i];
+    previous = score;
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"组合1", "组合2", "组合3"}));
+  // The best combination's 35 rows follow the table.
+  const auto best = run.out.find("最佳组合: ");
+  ASSERT_NE(best, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("综合评分", best), std::string::npos);
+  EXPECT_NE(run.out.find(Split(lines[1])[11], best), std::string::npos);
+}
+
 TEST_F(BacktestCommand, ATickRunAndAnEscapedName) {
   const std::string named = work.path() + "/<b>&.so";
   fs::copy_file(build->path() + "/MaCross.so", named);
@@ -272,6 +301,12 @@ TEST_F(BacktestCommand, ANewUsersMistakesEachGetOneClearMessage) {
       {{"--strategy", MACROSS_SCRIPT, "--code", "zz9999", "--cycle", "1f", "--from", "20250303", "--to", "20250307"},
        "zz9999: unknown contract"},
       {week("20250303", "20250307", "1000000", file), "names a file, not a folder"},
+      {[&] {
+         auto args = week("20250303", "20250307", "1000000", out);
+         args.insert(args.end(), {"--combine", "2"});
+         return args;
+       }(),
+       "--combine 2: give a size from 2 to the number of strategies (1)"},
       {{"--strategy", broken, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307"},
        "the script does not build"},
   };
