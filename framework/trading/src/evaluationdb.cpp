@@ -88,7 +88,7 @@ std::pair<const char*, const char*> KindTexts(int kind) {
     case SHORT_SELL: return {"买", "平昨空"};
     case LONG_BUY: return {"买", "开多"};
     case LONG_SELL: return {"卖", "平昨多"};
-    case 5: return {"警告", "警告"};
+    case SIGNAL_WARNING: return {"警告", "警告"};
     default: return {"", ""};
   }
 }

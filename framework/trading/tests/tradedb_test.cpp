@@ -462,7 +462,7 @@ TEST_F(EvaluationRecords, TradesAndCurveAreStoredInTheirTextForms) {
   ASSERT_GT(id, 0);
   const std::int64_t t0 = Time_StringToTime("2025-03-03 21:05:00", 0);
   std::vector<TradeType> trades;
-  for (int kind : {1, 2, 3, 4, 5, 9}) {  // the four kinds, a warning, an unknown one
+  for (int kind : {1, 2, 3, 4, 5, 0}) {  // the four kinds, a warning, no kind
     TradeType t;
     t.direction = static_cast<SIGNAL_KIND>(kind);
     t.price = 3512.2 + kind;
@@ -481,7 +481,7 @@ TEST_F(EvaluationRecords, TradesAndCurveAreStoredInTheirTextForms) {
                 ";买,开多,3515.200,3,2025-03-03 21:08:00,0.000,0.000,3.750," + std::to_string(id) +
                 ";卖,平昨多,3516.200,4,2025-03-03 21:09:00,-3.250,-32.500,5.000," + std::to_string(id) +
                 ";警告,警告,3517.200,5,2025-03-03 21:10:00,0.000,0.000,6.250," + std::to_string(id) +
-                ";,,3521.200,9,2025-03-03 21:14:00,0.000,7.000,11.250," + std::to_string(id));
+                ";,,3512.200,0,2025-03-03 21:05:00,0.000,7.000,0.000," + std::to_string(id));
   const std::vector<MoneyCurvePoint> curve = {{125.004, t0 + 120}, {92.496, t0 + 240}};
   ASSERT_TRUE(Db().AddDataToHisProfitAndLossCurve(id, curve));
   EXPECT_EQ(Eval("select group_concat(hisDataId||':'||tradeTime||':'||profitLoss, ';') from HisProfitAndLossCurve"),
