@@ -27,6 +27,10 @@
 #include "marketdata/instrumentconfig.h"
 #include "preview/contractfacts.h"
 
+namespace Json {
+class Value;
+}
+
 constexpr double kReportInitialCapital = 10000000.0;
 
 // Name, period text, account text, end-time text.
@@ -130,6 +134,36 @@ struct ReportRecord {
   double floating = 0;
 };
 
+// One side of a closed trade in the asset detail: the opening row carries the
+// running figures of the trade before it on the same page, the closing row the
+// trade's own.
+struct FillRow {
+  std::string name;
+  std::string contract;
+  std::string direction;  // "买" or "卖"
+  std::string kind;       // "开" or "平"
+  std::int64_t time = 0;
+  double price = 0;
+  double fee = 0;
+  double margin = 0;
+  double netValue = 0;
+  double available = 0;
+  double points = 0;
+  double runningPoints = 0;
+  double result = 0;
+  double runningResult = 0;
+  double runningReturnRate = 0;
+  int lots = 0;
+};
+
+// A run of consecutive winning or losing trades in the trade analysis.
+struct StreakRecord {
+  int lots = 0;
+  int trades = 0;
+  double average = 0;  // the run's result per lot
+  double next = 0;     // result per lot of the first opposite trade after it
+};
+
 // The contract map of a report: multiplier = money per price point truncated
 // to a whole number, both margin rates = the contract's margin rate.
 std::map<std::string, InstrumentConfigInfo> ReportContractMap(const std::string& code, const ContractFacts& facts);
@@ -146,6 +180,29 @@ class EvaluationReport {
   // A copy of the kept record.
   void GetReportRecord(ReportRecord& destination) const { destination = m_record; }
   const ReportRecord& Record() const { return m_record; }
+
+  // The report pages (reportpages.cpp), each a JSON object computed from a
+  // record alone. Amounts are texts with 2 decimals, counts integers.
+  static bool BuildSummaryPage(const ReportRecord& record, Json::Value& page);
+  static bool BuildAnalysisPage(const ReportRecord& record, Json::Value& page);
+  static double SharpeRatio(const std::vector<double>& values);
+  static bool BuildPeriodPage(const ReportRecord& record, Json::Value& page);
+  static bool BuildYearlySummary(const ReportRecord& record, Json::Value& list);
+  static bool BuildMonthlyAverages(const ReportRecord& record, Json::Value& list);
+  static bool BuildMonthlySummary(const ReportRecord& record, Json::Value& list);
+  // "2023-7": the year and the month without a leading zero, in local time.
+  static std::string MonthKey(std::int64_t t);
+  // Two rows per trade; page size 0 gives every row. A page past the end or a
+  // negative size or index gives no rows.
+  static bool BuildFillRows(const std::vector<ClosedTrade>& trades, std::vector<FillRow>& rows, int pageSize,
+                            int pageIndex);
+  static bool BuildClosingAnalysisPage(const ReportRecord& record, Json::Value& page);
+  static bool BuildAssetPage(const ReportRecord& record, Json::Value& page, int& pageCount, int pageSize,
+                             int pageIndex);
+  // One page by its name under that name; "交易记录" leaves the value as it
+  // is, an unknown name gives an empty object, a logged line and false.
+  static bool GetPage(const ReportRecord& record, Json::Value& value, const std::string& pageName, int& pageCount,
+                      int pageSize, int pageIndex);
 
  private:
   void ProcessFill(const ReportHeader& header, const TradeType& fill,

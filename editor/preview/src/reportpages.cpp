@@ -1,0 +1,530 @@
+// The evaluation report's pages: trade summary, trade analysis, periods,
+// closing analysis and the paged asset detail, each computed from the report
+// record alone and written as a JSON object.
+#include <json/value.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
+#include "preview/evaluationreport.h"
+
+namespace {
+
+// Every quotient of the pages: 0 over a zero divisor, never NaN.
+double Div(double a, double b) { return b == 0 ? 0 : a / b; }
+
+std::string Text(double v) { return Str_DoubleToString(2, v); }
+std::string Hours(double seconds) { return Str_DoubleToString(2, seconds / 3600.0) + "小时"; }
+std::string Percent(double v) { return Str_DoubleToString(2, v * 100.0) + "%"; }
+std::string Percent4(double v) { return Str_DoubleToString(4, v * 100.0) + "%"; }
+std::string TimeText(std::int64_t t) { return Time_TimeToString(t, 0); }
+double Hold(const ClosedTrade& t) { return static_cast<double>(t.closeTime - t.openTime); }
+
+std::pair<int, int> YearMonth(std::int64_t t) {
+  std::time_t tt = static_cast<std::time_t>(t);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1};
+}
+
+std::string SideText(const ClosedTrade& t) { return t.side == "平多" ? "多头" : "空头"; }
+
+struct SideFigures {
+  int lots = 0;
+  double net = 0;
+  int winCount = 0;
+  double winSum = 0;
+  int winLots = 0;
+  double maxWin = 0;
+  int winRunLots = 0;
+  int maxWinRun = 0;
+  double winHold = 0;
+  int lossCount = 0;
+  double lossSum = 0;
+  int lossLots = 0;
+  double maxLoss = 0;
+  int lossRunLots = 0;
+  int maxLossRun = 0;
+  double lossHold = 0;
+  int flatLots = 0;
+  double previous = 0;
+
+  void Add(const ClosedTrade& t) {
+    const double r = t.result;
+    lots += t.lots;
+    net += t.netResult;
+    // A zero result breaks a run here: the next win or loss starts a new one.
+    if (previous >= 0 && r < 0) lossRunLots = 0;
+    if (previous <= 0 && r > 0) winRunLots = 0;
+    previous = r;
+    if (r > 0) {
+      ++winCount;
+      winSum += r;
+      winLots += t.lots;
+      maxWin = std::max(maxWin, r);
+      winRunLots += t.lots;
+      maxWinRun = std::max(maxWinRun, winRunLots);
+      winHold += Hold(t);
+    } else if (r < 0) {
+      ++lossCount;
+      lossSum += r;
+      lossLots += t.lots;
+      maxLoss = std::min(maxLoss, r);
+      lossRunLots += t.lots;
+      maxLossRun = std::max(maxLossRun, lossRunLots);
+      lossHold += Hold(t);
+    } else {
+      flatLots += t.lots;
+    }
+  }
+};
+
+SideFigures Combine(const SideFigures& a, const SideFigures& b) {
+  SideFigures all;
+  all.lots = a.lots + b.lots;
+  all.net = a.net + b.net;
+  all.winSum = a.winSum + b.winSum;
+  all.winLots = a.winLots + b.winLots;
+  all.winCount = a.winCount + b.winCount;
+  all.winHold = a.winHold + b.winHold;
+  all.lossSum = a.lossSum + b.lossSum;
+  all.lossLots = a.lossLots + b.lossLots;
+  all.lossCount = a.lossCount + b.lossCount;
+  all.lossHold = a.lossHold + b.lossHold;
+  all.flatLots = a.flatLots + b.flatLots;
+  all.maxWin = std::max(a.maxWin, b.maxWin);
+  all.maxLoss = std::min(a.maxLoss, b.maxLoss);
+  all.maxWinRun = std::max(a.maxWinRun, b.maxWinRun);
+  all.maxLossRun = std::max(a.maxLossRun, b.maxLossRun);
+  return all;
+}
+
+}  // namespace
+
+double EvaluationReport::SharpeRatio(const std::vector<double>& values) {
+  const std::size_t n = values.size();
+  if (n < 2) return 0;
+  double sum = 0;
+  for (double v : values) sum += v;
+  const double mean = sum / static_cast<double>(n);
+  double squares = 0;
+  for (double v : values) squares += (v - mean) * (v - mean);
+  const double deviation = std::sqrt(squares / static_cast<double>(n - 1));
+  // Equal values leave a deviation of rounding noise only; that is no
+  // deviation, not a ratio of 1e15.
+  return deviation <= 1e-12 * std::fabs(mean) ? 0 : mean / deviation;
+}
+
+bool EvaluationReport::BuildSummaryPage(const ReportRecord& record, Json::Value& page) {
+  SideFigures longSide, shortSide;
+  double totalHold = 0;
+  std::vector<double> returns;
+  // The drawdown walks the losing runs of all trades; a zero result neither
+  // starts nor ends a run there.
+  double previous = 0, runSum = 0, drawdown = 0, drawdownPeak = 0;
+  std::int64_t runStart = 0, drawdownTime = 0;
+  double runPeak = record.closedTrades.empty() ? 0 : record.closedTrades.front().netValueAtOpen;
+  for (const ClosedTrade& t : record.closedTrades) {
+    (t.side == "平多" ? longSide : shortSide).Add(t);
+    totalHold += Hold(t);
+    returns.push_back(t.returnRate);
+    const double r = t.result;
+    if (previous > 0 && r < 0) {
+      runSum = 0;
+      runStart = t.closeTime;
+      runPeak = t.netValueAtOpen;
+    }
+    previous = r;
+    if (r < 0) {
+      if (runStart == 0) runStart = t.closeTime;
+      runSum += r;
+      if (runSum < drawdown) {
+        drawdown = runSum;
+        drawdownTime = runStart;
+        drawdownPeak = runPeak;
+      }
+    }
+  }
+  const SideFigures all = Combine(longSide, shortSide);
+
+  auto row = [&](const char* key, auto value) {
+    Json::Value cells(Json::objectValue);
+    cells["全部交易"] = value(all);
+    cells["多头"] = value(longSide);
+    cells["空头"] = value(shortSide);
+    page[key] = cells;
+  };
+  auto avgWin = [](const SideFigures& g) { return Div(g.winSum, g.winLots); };
+  auto avgLoss = [](const SideFigures& g) { return Div(g.lossSum, g.lossLots); };
+  row("净利润", [](const SideFigures& g) { return Text(g.net); });
+  row("总盈利", [](const SideFigures& g) { return Text(g.winSum); });
+  row("总亏损", [](const SideFigures& g) { return Text(g.lossSum); });
+  row("总盈利/总亏损", [](const SideFigures& g) { return Text(Div(g.winSum, g.lossSum)); });
+  row("交易手数", [](const SideFigures& g) { return g.lots; });
+  row("盈利比率", [](const SideFigures& g) { return Text(Div(g.winLots, g.lots)); });
+  row("盈利手数", [](const SideFigures& g) { return g.winLots; });
+  row("亏损手数", [](const SideFigures& g) { return g.lossLots; });
+  row("持平手数", [](const SideFigures& g) { return g.flatLots; });
+  row("平均利润", [](const SideFigures& g) { return Text(Div(g.net, g.winLots)); });
+  row("平均盈利", [&](const SideFigures& g) { return Text(avgWin(g)); });
+  row("平均亏损", [&](const SideFigures& g) { return Text(avgLoss(g)); });
+  row("平均盈利/平均亏损", [&](const SideFigures& g) { return Text(Div(avgWin(g), avgLoss(g))); });
+  row("最大盈利", [](const SideFigures& g) { return Text(g.maxWin); });
+  row("最大亏损", [](const SideFigures& g) { return Text(g.maxLoss); });
+  row("最大盈利/总盈利", [](const SideFigures& g) { return Text(Div(g.maxWin, g.winSum)); });
+  row("最大亏损/总亏损", [](const SideFigures& g) { return Text(Div(g.maxLoss, g.lossSum)); });
+  row("净利润/最大亏损", [](const SideFigures& g) { return Text(Div(g.net, g.maxLoss)); });
+  row("最大连续盈利手数", [](const SideFigures& g) { return g.maxWinRun; });
+  row("最大连续亏损手数", [](const SideFigures& g) { return g.maxLossRun; });
+  row("平均盈利周期", [](const SideFigures& g) { return Hours(Div(g.winHold, g.winCount)); });
+  row("平均亏损周期", [](const SideFigures& g) { return Hours(Div(g.lossHold, g.lossCount)); });
+
+  page["交易成本合计"] = Text(record.fees);
+  page["收益率"] = record.closedTrades.empty()
+                       ? std::string("0.00%")
+                       : Percent(Div(all.net, record.closedTrades.front().netValueAtOpen));
+  page["夏普比率"] = Text(SharpeRatio(returns));
+  page["总交易时间"] = Hours(totalHold);
+  Json::Value dd(Json::objectValue);
+  dd["回撤值"] = drawdown;
+  dd["发生时间"] = drawdownTime == 0 ? std::string("--") : TimeText(drawdownTime);
+  dd["回撤值/前期高点"] = Percent(Div(drawdown, drawdownPeak));
+  dd["净利润/回撤值"] = Percent(std::fabs(Div(record.closedResult, std::fabs(drawdown))));
+  page["最大资产回撤值"] = dd;
+  return true;
+}
+
+bool EvaluationReport::BuildAnalysisPage(const ReportRecord& record, Json::Value& page) {
+  int lotsAll = 0, winLots = 0, lossLots = 0, winCount = 0, lossCount = 0;
+  double grossAll = 0, totalHold = 0, winHold = 0, lossHold = 0, winSum = 0, lossSum = 0;
+  double winRunSum = 0, lossRunSum = 0, maxWinRun = 0, minLossRun = 0, maxWin = 0, maxLoss = 0;
+  double previous = 0;
+  std::vector<StreakRecord> wins, losses;
+  for (const ClosedTrade& t : record.closedTrades) {
+    const double r = t.result;
+    lotsAll += t.lots;
+    grossAll += r;
+    totalHold += Hold(t);
+    if (previous < 0 && r > 0) {
+      winRunSum = 0;
+      if (!losses.empty()) losses.back().next = Div(r, t.lots);
+      wins.emplace_back();
+    } else if (previous > 0 && r < 0) {
+      lossRunSum = 0;
+      if (!wins.empty()) wins.back().next = Div(r, t.lots);
+      losses.emplace_back();
+    }
+    previous = r;
+    if (r > 0) {
+      winHold += Hold(t);
+      ++winCount;
+      winLots += t.lots;
+      winSum += r;
+      winRunSum += r;
+      maxWinRun = std::max(maxWinRun, winRunSum);
+      maxWin = std::max(maxWin, r);
+      if (wins.empty()) wins.emplace_back();
+      StreakRecord& run = wins.back();
+      ++run.trades;
+      run.lots += t.lots;
+      run.average = Div(winRunSum, run.lots);
+    } else if (r < 0) {
+      lossHold += Hold(t);
+      ++lossCount;
+      lossLots += t.lots;
+      lossSum += r;
+      lossRunSum += r;
+      minLossRun = std::min(minLossRun, lossRunSum);
+      maxLoss = std::min(maxLoss, r);
+      if (losses.empty()) losses.emplace_back();
+      StreakRecord& run = losses.back();
+      ++run.trades;
+      run.lots += t.lots;
+      run.average = Div(lossRunSum, run.lots);
+    }
+  }
+
+  auto three = [](Json::Value a, Json::Value w, Json::Value l) {
+    Json::Value v(Json::objectValue);
+    v["全部交易"] = std::move(a);
+    v["盈利交易"] = std::move(w);
+    v["亏损交易"] = std::move(l);
+    return v;
+  };
+  auto two = [](Json::Value w, Json::Value l) {
+    Json::Value v(Json::objectValue);
+    v["盈利"] = std::move(w);
+    v["亏损"] = std::move(l);
+    return v;
+  };
+  Json::Value trades(Json::objectValue);
+  trades["交易手数"] = three(lotsAll, winLots, lossLots);
+  trades["平均利润"] = three(Text(Div(grossAll, lotsAll)), Text(Div(winSum, winLots)), Text(Div(lossSum, lossLots)));
+  trades["平均持仓周期"] = three(Hours(Div(totalHold, winCount + lossCount)), Hours(Div(winHold, winCount)),
+                                 Hours(Div(lossHold, lossCount)));
+  page["交易分析"] = trades;
+
+  Json::Value results(Json::objectValue);
+  results["最大交易盈亏"] = two(Text(maxWin), Text(maxLoss));
+  results["最大交易盈亏/总盈亏"] = two(Percent(Div(maxWin, winSum)), Percent(Div(maxLoss, lossSum)));
+  results["最大连续盈亏"] = two(Text(maxWinRun), Text(minLossRun));
+  results["最大连续盈亏/总盈亏"] = two(Percent(Div(maxWinRun, winSum)), Percent(Div(minLossRun, lossSum)));
+  page["盈亏分析"] = results;
+
+  auto runs = [](const std::vector<StreakRecord>& list, const char* lotsKey, const char* averageKey,
+                 const char* nextKey) {
+    Json::Value array(Json::arrayValue);
+    for (const StreakRecord& s : list) {
+      Json::Value e(Json::objectValue);
+      e[lotsKey] = s.lots;
+      e["出现次数"] = s.trades;
+      e[averageKey] = Text(s.average);
+      e[nextKey] = Text(s.next);
+      array.append(e);
+    }
+    return array;
+  };
+  page["连续盈亏分析"] = two(runs(wins, "连续盈利手数", "平均盈利", "下一笔平均亏损"),
+                             runs(losses, "连续亏损手数", "平均亏损", "下一笔平均盈利"));
+  return true;
+}
+
+std::string EvaluationReport::MonthKey(std::int64_t t) {
+  const auto [year, month] = YearMonth(t);
+  return Str_Format("%04d-%d", year, month);
+}
+
+namespace {
+
+struct PeriodFigures {
+  double net = 0;
+  double cost = 0;
+  double returnSum = 0;
+  double best = 0;
+  double worst = 0;
+  double startValue = 0;  // the yearly return's base
+  std::set<int> years;
+
+  void AddTrade(const ClosedTrade& t) {
+    net += t.netResult;
+    cost += t.openFee + t.closeFee;
+    returnSum += t.returnRate;
+    if (startValue == 0) startValue = t.netValueAtOpen;
+  }
+  void AddFloat(double floating) {
+    best = std::max(best, floating);
+    worst = std::min(worst, floating);
+  }
+};
+
+// Trades (close time not 0) and floating points grouped by `key`; only the
+// groups that hold a trade are kept, ascending by key.
+template <typename Key, typename KeyOf>
+std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyOf) {
+  std::map<Key, PeriodFigures> groups;
+  for (const ClosedTrade& t : record.closedTrades) {
+    if (t.closeTime == 0) continue;
+    PeriodFigures& g = groups[keyOf(t.closeTime)];
+    g.AddTrade(t);
+    g.years.insert(YearMonth(t.closeTime).first);
+  }
+  for (const FloatPoint& p : record.floatingCurve) {
+    auto it = groups.find(keyOf(p.time));
+    if (it != groups.end()) it->second.AddFloat(p.floating);
+  }
+  return groups;
+}
+
+}  // namespace
+
+bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Value& list) {
+  list = Json::Value(Json::arrayValue);
+  for (const auto& [year, g] : GroupPeriods<int>(record, [](std::int64_t t) { return YearMonth(t).first; })) {
+    Json::Value e(Json::objectValue);
+    e["时间区间"] = Str_Format("%04d年", year);
+    e["净利润"] = Text(g.net);
+    e["收益率"] = Percent(Div(g.net, g.startValue));
+    e["交易成本"] = Text(g.cost);
+    e["最大浮盈"] = Text(g.best);
+    e["最大浮亏"] = Text(g.worst);
+    list.append(e);
+  }
+  return true;
+}
+
+bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Value& list) {
+  list = Json::Value(Json::arrayValue);
+  for (const auto& [month, g] : GroupPeriods<int>(record, [](std::int64_t t) { return YearMonth(t).second; })) {
+    const double years = static_cast<double>(g.years.size());
+    Json::Value e(Json::objectValue);
+    e["月份"] = Str_Format("%d月份", month);
+    e["平均净利润"] = Text(Div(g.net, years));
+    e["平均收益率"] = Percent(Div(g.returnSum, years));
+    e["交易成本"] = Text(Div(g.cost, years));
+    e["平均最大浮盈"] = Text(Div(g.best, years));
+    e["平均最大浮亏"] = Text(Div(g.worst, years));
+    list.append(e);
+  }
+  return true;
+}
+
+bool EvaluationReport::BuildMonthlySummary(const ReportRecord& record, Json::Value& list) {
+  list = Json::Value(Json::arrayValue);
+  for (const auto& [key, g] : GroupPeriods<std::string>(record, [](std::int64_t t) { return MonthKey(t); })) {
+    Json::Value e(Json::objectValue);
+    e["时间区间"] = key;
+    e["净利润"] = Text(g.net);
+    e["收益率"] = Percent(g.returnSum);
+    e["交易成本"] = Text(g.cost);
+    e["最大浮盈"] = Text(g.best);
+    e["最大浮亏"] = Text(g.worst);
+    list.append(e);
+  }
+  return true;
+}
+
+bool EvaluationReport::BuildPeriodPage(const ReportRecord& record, Json::Value& page) {
+  BuildYearlySummary(record, page["年度总结"]);
+  BuildMonthlyAverages(record, page["月度盈亏分析"]);
+  BuildMonthlySummary(record, page["月度总结"]);
+  return true;
+}
+
+bool EvaluationReport::BuildFillRows(const std::vector<ClosedTrade>& trades, std::vector<FillRow>& rows, int pageSize,
+                                     int pageIndex) {
+  rows.clear();
+  if (pageSize < 0 || pageIndex < 0) return true;
+  const long long skip = static_cast<long long>(pageSize) * pageIndex;
+  long long skipped = 0, taken = 0;
+  double points = 0, runningPoints = 0, result = 0, runningResult = 0, runningReturnRate = 0;
+  for (const ClosedTrade& t : trades) {
+    if (skipped < skip) {
+      skipped += 2;
+      continue;
+    }
+    taken += 2;
+    if (pageSize != 0 && taken > pageSize) break;
+    const bool isLong = t.side == "平多";
+    FillRow open{t.name,         t.contract,   isLong ? "买" : "卖",  "开", t.openTime,
+                 t.openPrice,    t.openFee,    t.margin,              t.netValueAtOpen,
+                 t.netValueAtOpen - t.margin,  points, runningPoints, result,
+                 runningResult,  runningReturnRate, t.lots};
+    rows.push_back(std::move(open));
+    points = t.points;
+    runningPoints = t.runningPoints;
+    result = t.result;
+    runningResult = t.runningResult;
+    runningReturnRate = t.runningReturnRate;
+    if (t.closePrice != 0) {
+      FillRow close{t.name,         t.contract,       isLong ? "卖" : "买", "平",   t.closeTime,
+                    t.closePrice,   t.closeFee,       0,                    t.netValueAfterClose,
+                    t.netValueAfterClose, t.points,   t.runningPoints,      t.result,
+                    t.runningResult, t.runningReturnRate, t.lots};
+      rows.push_back(std::move(close));
+    }
+  }
+  return true;
+}
+
+bool EvaluationReport::BuildClosingAnalysisPage(const ReportRecord& record, Json::Value& page) {
+  Json::Value list(Json::arrayValue);
+  double best = 0, worst = 0;
+  for (const ClosedTrade& t : record.closedTrades) {
+    Json::Value e(Json::objectValue);
+    e["公式应用"] = t.name;
+    e["类型"] = SideText(t);
+    e["商品"] = t.contract;
+    e["建仓时间"] = TimeText(t.openTime);
+    e["建仓价格"] = t.openPrice;
+    e["平仓时间"] = TimeText(t.closeTime);
+    e["平仓价格"] = t.closePrice;
+    e["数量"] = t.lots;
+    list.append(e);
+    best = std::max(best, t.result);
+    worst = std::min(worst, t.result);
+  }
+  page["平仓分析"] = list;
+  Json::Value summary(Json::objectValue);
+  summary["最大平仓盈利"] = best;
+  summary["最大平仓亏损"] = worst;
+  summary["总利润"] = record.closedResult;
+  summary["平均利润"] = Div(record.closedResult, record.closedLots);
+  page["平仓总结"] = summary;
+  return true;
+}
+
+bool EvaluationReport::BuildAssetPage(const ReportRecord& record, Json::Value& page, int& pageCount, int pageSize,
+                                      int pageIndex) {
+  double opening = 0, closing = 0, largest = 0, smallest = 0;
+  if (!record.equityCurve.empty()) {
+    opening = largest = smallest = record.equityCurve.front().balance;
+    closing = record.equityCurve.back().balance;
+    for (const EquityPoint& p : record.equityCurve) {
+      largest = std::max(largest, p.balance);
+      smallest = std::min(smallest, p.balance);
+    }
+  }
+  Json::Value summary(Json::objectValue);
+  summary["期初资产"] = Text(opening);
+  summary["期末资产"] = Text(closing);
+  summary["交易盈亏"] = Text(record.closedResult);
+  summary["最大资产"] = Text(largest);
+  summary["最小资产"] = Text(smallest);
+  summary["交易成本合计"] = Text(record.fees);
+  page["资产概要"] = Json::Value(Json::arrayValue);
+  page["资产概要"].append(summary);
+
+  if (pageSize > 0) {
+    const long long rows = 2LL * static_cast<long long>(record.closedTrades.size());
+    pageCount = static_cast<int>(rows / pageSize + (rows % pageSize != 0 ? 1 : 0));
+  }
+  std::vector<FillRow> fills;
+  BuildFillRows(record.closedTrades, fills, pageSize, pageIndex);
+  Json::Value detail(Json::arrayValue);
+  for (const FillRow& f : fills) {
+    const bool opens = f.kind == "开";
+    Json::Value e(Json::objectValue);
+    e["时间"] = TimeText(f.time);
+    e["多头保证金"] = opens && f.direction == "买" ? Json::Value(Text(f.margin)) : Json::Value(0);
+    e["空头保证金"] = opens && f.direction == "卖" ? Json::Value(Text(f.margin)) : Json::Value(0);
+    e["可用资金"] = Text(f.available);
+    e["动态权益"] = Text(f.netValue);
+    e["交易成本"] = Text(f.fee);
+    e["静态权益"] = Text(f.netValue);
+    e["累计收益率"] = Percent4(f.runningReturnRate);
+    detail.append(e);
+  }
+  page["资产变化明细"] = detail;
+  return true;
+}
+
+bool EvaluationReport::GetPage(const ReportRecord& record, Json::Value& value, const std::string& pageName,
+                               int& pageCount, int pageSize, int pageIndex) {
+  pageCount = 0;
+  if (pageName == "交易记录") return true;  // the trade list has a table of its own
+  Json::Value page(Json::objectValue);
+  if (pageName == "交易汇总") {
+    BuildSummaryPage(record, page);
+  } else if (pageName == "交易分析") {
+    BuildAnalysisPage(record, page);
+  } else if (pageName == "阶段总结") {
+    BuildPeriodPage(record, page);
+  } else if (pageName == "资产变化") {
+    BuildAssetPage(record, page, pageCount, pageSize, pageIndex);
+  } else if (pageName == "平仓分析") {
+    BuildClosingAnalysisPage(record, page);
+  } else {
+    Log_Default("report", "unknown report page asked for: %s", pageName.c_str());
+    value = Json::Value(Json::objectValue);
+    return false;
+  }
+  value[pageName] = std::move(page);
+  return true;
+}
