@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/text.h"
 #include "scorecard_fixture.h"
 
 using namespace scorecardtest;
@@ -83,6 +84,22 @@ TEST(EvaluationResults, CombinationSumsCurvesAtEqualSecondsInOnePoint) {
       {31, "2 手"}, {32, "7.04 %"}, {33, "200590.00 RMB"}, {34, "200285.00 RMB"}};
   ASSERT_EQ(g.texts.size(), 35u);
   for (const auto& [row, text] : rows) EXPECT_EQ(g.texts[row], text) << "row " << row;
+}
+
+TEST(EvaluationResults, CombinedDrawdownRatioCountsEveryStrategysCapital) {
+  // Capital 1000: the combined curve 95, 380, 285 falls 95 from 380, over
+  // 2 x 1000 + 380 (with one capital it would read 6.88 %).
+  const auto facts = Facts();
+  EvaluationSettings settings = Settings();
+  settings.capital = 1000;
+  const std::vector<StrategyResult> results = {CalStrategyResult(StrategyA(), settings, facts),
+                                               CalStrategyResult(StrategyB(), settings, facts)};
+  const GroupResult g = Group_Evaluate(results, settings);
+  ASSERT_TRUE(g.hasResult);
+  EXPECT_EQ(g.texts[27], "3.99 %");
+  EXPECT_EQ(g.texts[5], "2000.00 RMB");
+  // 净值 2285 / 2000 over the ratio.
+  EXPECT_EQ(g.texts[24], Str_Format("%.2f", (2285.0 / 2000.0) / (95.0 / 2380.0)));
 }
 
 TEST(EvaluationResults, CombinationNeedsTwoStrategiesThatTraded) {
