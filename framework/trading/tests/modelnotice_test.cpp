@@ -1,52 +1,20 @@
 // The strategy-model notice client: its request texts, its client id, and the
 // notices a run-mode switch and a removed model send once a test connects it
 // to a broker (the system itself never connects it).
-#include <mosquittopp.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "foundation/tradehooks.h"
 #include "gateways/cloud/modelnotice.h"
 #include "mqtttest/mosquitto_broker.h"
+#include "mqtttest/topic_listener.h"
 #include "strategyhost/modal.h"
 #include "strategyhost/modallist.h"
 #include "trading/tradedb.h"
 #include "trading_fixture.h"
 
 namespace {
-
-// Collects what arrives on the notice topic.
-class NoticeListener : public mosqpp::mosquittopp {
- public:
-  explicit NoticeListener(int port) : mosqpp::mosquittopp("notice-listener", true) {
-    mosqpp::lib_init();
-    connect("127.0.0.1", port, 60);
-    loop_start();
-  }
-  ~NoticeListener() override {
-    disconnect();
-    loop_stop(false);
-  }
-  void on_connect(int rc) override {
-    if (rc == 0) subscribe(nullptr, kModelNoticeTopic, 2);
-  }
-  void on_subscribe(int, int, const int*) override { subscribed = true; }
-  void on_message(const struct mosquitto_message* m) override {
-    std::lock_guard lock(m_lock);
-    m_texts.emplace_back(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen));
-  }
-  std::vector<std::string> Texts() {
-    std::lock_guard lock(m_lock);
-    return m_texts;
-  }
-  std::atomic<bool> subscribed{false};
-
- private:
-  std::mutex m_lock;
-  std::vector<std::string> m_texts;
-};
 
 std::vector<std::string> Fields(const std::string& text) {
   std::vector<std::string> out(1);
@@ -109,7 +77,7 @@ class ModelNoticeRoad : public ModelDbTest {
 };
 
 TEST_F(ModelNoticeRoad, UnconnectedNothingGoesOutConnectedASwitchAndARemovalAreNoticed) {
-  NoticeListener listener(broker.port());
+  mqtttest::TopicListener listener(broker.port(), kModelNoticeTopic);
   ASSERT_TRUE(suitetest::WaitUntil([&] { return listener.subscribed.load(); }));
   AutoTradeParam model = DemoModel();
   ASSERT_EQ(Modal_CreatModal(model), 0);

@@ -2,17 +2,16 @@
 // a mosquitto broker: trades, traded products, order requests with their
 // report to the trade server, and the order list reply.
 #include <gtest/gtest.h>
-#include <mosquittopp.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "bookkeeping/writers.h"
 #include "foundation/install.h"
 #include "gateways/cloud/modelnotice.h"
 #include "mqtttest/mosquitto_broker.h"
+#include "mqtttest/topic_listener.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
 #include "testing/suite_test.h"
@@ -199,43 +198,9 @@ TEST_F(Writers, OrderListReplies) {
   EXPECT_EQ(TradeRecordWriters::OrderListPath("u1"), "Trade/GetOrderB.ashx?AppKey=u1|||&page=1|100");
 }
 
-namespace {
-
-class NoticeListener : public mosqpp::mosquittopp {
- public:
-  explicit NoticeListener(int port) : mosqpp::mosquittopp("bk-notice-listener", true) {
-    mosqpp::lib_init();
-    connect("127.0.0.1", port, 60);
-    loop_start();
-  }
-  ~NoticeListener() override {
-    disconnect();
-    loop_stop(false);
-  }
-  void on_connect(int rc) override {
-    if (rc == 0) subscribe(nullptr, kModelNoticeTopic, 2);
-  }
-  void on_subscribe(int, int, const int*) override { subscribed = true; }
-  void on_message(const struct mosquitto_message* m) override {
-    std::lock_guard lock(m_lock);
-    m_texts.emplace_back(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen));
-  }
-  std::vector<std::string> Texts() {
-    std::lock_guard lock(m_lock);
-    return m_texts;
-  }
-  std::atomic<bool> subscribed{false};
-
- private:
-  std::mutex m_lock;
-  std::vector<std::string> m_texts;
-};
-
-}  // namespace
-
 TEST_F(Writers, NewRecordsReachTheTradeServerOnce) {
   mqtttest::MosquittoBroker broker;
-  NoticeListener listener(broker.port());
+  mqtttest::TopicListener listener(broker.port(), kModelNoticeTopic);
   ASSERT_TRUE(suitetest::WaitUntil([&] { return listener.subscribed.load(); }));
   MqttTradeServer notice;
   ASSERT_TRUE(notice.Connect("127.0.0.1", broker.port()));
