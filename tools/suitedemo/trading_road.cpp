@@ -461,13 +461,20 @@ bool TradingRoad::Finish(std::size_t quotes) {
     std::printf("  not every order came to an end\n");
     ok = false;
   }
-  // The fills reach the position book and the model through the message thread.
+  // The fills reach the position book and the model through the message
+  // thread, and the model's row is stored right after its position changes.
   const auto booked = [&] {
     int longLots = 0, shortLots = 0, total = 0;
     Modal_GetModalPosition(m->policyId, longLots, shortLots, total);
-    return longLots == seen.NetLong() && shortLots == seen.NetShort();
+    if (longLots != seen.NetLong() || shortLots != seen.NetShort()) return false;
+    std::vector<AutoTradeParam> stored;
+    Trade_GetTradeDb().ReadAllModalOption(ENV_REAL, m->strategy, stored);
+    for (const AutoTradeParam& r : stored)
+      if (r.nModalLongPosition != longLots || r.nModalShortPosition != shortLots) return false;
+    return !stored.empty();
   };
-  if (!WaitFor(booked, std::chrono::seconds(30))) std::printf("  the model's position does not follow its fills\n");
+  if (!WaitFor(booked, std::chrono::seconds(30)))
+    std::printf("  the model's position or its stored row does not follow its fills\n");
   // simfront's own view, asked straight through the gateway: the core's
   // paced query queue may still hold the queries that followed the fills.
   const auto ask = [&](int command, const std::function<int()>& answers) {
