@@ -22,6 +22,7 @@
 #include "marketdata/tradingtime.h"
 #include "platform/cli.h"
 #include "platform/installdir.h"
+#include "platform/timezone.h"
 #include "preview/contractfacts.h"
 #include "scorecard/backtestargs.h"
 #include "scorecard/backtestoutput.h"
@@ -41,6 +42,9 @@ constexpr int kExitStopped = 3;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Bar times, trading days and the files' texts are in exchange time,
+  // whatever zone the shell runs in.
+  plat::SetProcessTimeZone(plat::kDefaultTimeZone);
   CLI::App app{"Back-tests strategies over history bars or tick day files: prints the 35 result rows\n"
                "(a column per strategy, \"组合结果\" when two or more traded) and writes trades.csv,\n"
                "paired.csv, equity.csv and report.html into --out; --combine K ranks every combination of K\n"

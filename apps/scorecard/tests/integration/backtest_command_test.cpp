@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -208,6 +210,19 @@ TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
   for (const char* file : {"trades.csv", "paired.csv", "equity.csv", "report.html"})
     EXPECT_EQ(Read(fs::path(moduleOut) / file), Read(fs::path(out) / file)) << file;
   EXPECT_EQ(viaModule.out, run.out);
+
+  // Started from a shell whose zone is not the exchange's, the times and
+  // trading days stay in exchange time.
+  const std::string utcOut = work.path() + "/utc";
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone ? zone : "";
+  ::setenv("TZ", "UTC", 1);
+  const auto underUtc = Backtest(Week(build->path() + "/MaCross.so", utcOut));
+  if (zone) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  ASSERT_EQ(underUtc.status, 0) << underUtc.err;
+  for (const char* file : {"trades.csv", "paired.csv", "equity.csv"})
+    EXPECT_EQ(Read(fs::path(utcOut) / file), Read(fs::path(out) / file)) << file;
 }
 
 TEST_F(BacktestCommand, TwoStrategiesAddTheCombinedColumn) {
