@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   plat::SetProcessTimeZone(plat::kDefaultTimeZone);
   CLI::App app{"Back-tests strategies over history bars or tick day files: prints the 35 result rows\n"
                "(a column per strategy, \"组合结果\" when two or more traded) and writes trades.csv,\n"
-               "paired.csv, equity.csv and report.html into --out; --combine K ranks every combination of K\n"
+               "paired.csv, equity.csv, report.html and report.json into --out; --combine K ranks every combination of K\n"
                "strategies (combinations.csv) and prints the best one's rows.",
                "backtest"};
   plat::SetUpCommandLine(app);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <json/writer.h>
+
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "platform/fileio.h"
@@ -193,7 +195,130 @@ std::vector<std::string> PairedFields(const ClosedTrade& c) {
           Str_Format("%.6f", c.runningReturnRate)};
 }
 
+// The strategies' report records, one per strategy with results, under
+// names made unique ("name", "name #2", ...).
+std::vector<std::pair<std::string, ReportRecord>> StrategyRecords(const BacktestOutput& output,
+                                                                 const ContractFacts& facts) {
+  std::vector<std::pair<std::string, ReportRecord>> records;
+  for (const BacktestStrategyOutput& s : output.strategies) {
+    if (!s.result.hasResult) continue;
+    std::string name = s.strategy.name;
+    for (int k = 2; std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.first == name; }); ++k)
+      name = s.strategy.name + " #" + std::to_string(k);
+    EvaluationReport report;
+    ReportHeader header{s.strategy.name, EvaluationPeriodText(output.settings), "", ""};
+    report.Run(header, s.bars, s.result.trades, ReportContractMap(s.strategy.code, facts));
+    records.emplace_back(std::move(name), report.Record());
+  }
+  return records;
+}
+
+std::string JsonCellText(const Json::Value& v) {
+  if (v.isString()) return v.asString();
+  if (v.isNull()) return "";
+  if (v.isBool()) return v.asBool() ? "是" : "否";
+  if (v.isIntegral()) return v.isInt64() ? std::to_string(v.asInt64()) : std::to_string(v.asUInt64());
+  if (v.isDouble()) return Str_Format("%g", v.asDouble());
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  return Json::writeString(w, v);
+}
+
+// Name/value rows of an object: nested objects flatten to "a · b" names,
+// lists of objects become tables of their own after the rows.
+void FlattenPage(const Json::Value& value, const std::string& prefix, std::vector<std::vector<std::string>>& rows,
+                 std::vector<std::pair<std::string, const Json::Value*>>& lists) {
+  for (const std::string& key : value.getMemberNames()) {
+    const Json::Value& v = value[key];
+    const std::string name = prefix.empty() ? key : prefix + " · " + key;
+    if (v.isObject()) {
+      FlattenPage(v, name, rows, lists);
+    } else if (v.isArray() && !v.empty() && v[0].isObject()) {
+      lists.emplace_back(name, &v);
+    } else if (v.isArray()) {
+      std::string text;
+      for (const Json::Value& e : v) text += (text.empty() ? "" : ", ") + JsonCellText(e);
+      rows.push_back({name, text});
+    } else {
+      rows.push_back({name, JsonCellText(v)});
+    }
+  }
+}
+
+std::string CaptionedTable(const std::string& caption, const std::vector<std::string>& headers,
+                           const std::vector<std::vector<std::string>>& rows) {
+  std::string table = HtmlTable(headers, rows);
+  return "<table><caption>" + HtmlEscape(caption) + "</caption>" + table.substr(std::string("<table>").size());
+}
+
+// One page: its name as a heading, its figures, then each of its lists.
+std::string PageHtml(const std::string& pageName, const Json::Value& page) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::pair<std::string, const Json::Value*>> lists;
+  FlattenPage(page, "", rows, lists);
+  std::string html = "<h3>" + HtmlEscape(pageName) + "</h3>\n";
+  if (!rows.empty()) html += CaptionedTable(pageName, {"项目", "数值"}, rows) + "\n";
+  for (const auto& [name, list] : lists) {
+    // Every column any row holds, in the order the rows give them.
+    std::vector<std::string> headers;
+    for (const Json::Value& e : *list)
+      for (const std::string& k : e.getMemberNames())
+        if (std::find(headers.begin(), headers.end(), k) == headers.end()) headers.push_back(k);
+    std::vector<std::vector<std::string>> cells;
+    for (const Json::Value& e : *list) {
+      std::vector<std::string> row;
+      for (const std::string& h : headers) row.push_back(e.isMember(h) ? JsonCellText(e[h]) : "");
+      cells.push_back(std::move(row));
+    }
+    html += CaptionedTable(pageName + " · " + name, headers, cells) + "\n";
+  }
+  return html;
+}
+
 }  // namespace
+
+const std::vector<std::string>& ReportPageNames() {
+  static const std::vector<std::string> kNames = {"交易汇总", "交易分析", "阶段总结", "平仓分析", "资产变化"};
+  return kNames;
+}
+
+namespace {
+
+// The pages of each strategy with results, in the strategies' order.
+std::vector<std::pair<std::string, Json::Value>> StrategyPages(const BacktestOutput& output,
+                                                              const ContractFacts& facts) {
+  std::vector<std::pair<std::string, Json::Value>> all;
+  for (const auto& [name, record] : StrategyRecords(output, facts)) {
+    Json::Value pages(Json::objectValue);
+    for (const std::string& pageName : ReportPageNames()) {
+      Json::Value value;
+      int pageCount = 0;
+      if (EvaluationReport::GetPage(record, value, pageName, pageCount, 0, 0)) pages[pageName] = value[pageName];
+    }
+    all.emplace_back(name, std::move(pages));
+  }
+  return all;
+}
+
+}  // namespace
+
+Json::Value ReportPages(const BacktestOutput& output, const ContractFacts& facts) {
+  Json::Value all(Json::objectValue);
+  for (auto& [name, pages] : StrategyPages(output, facts)) all[name] = std::move(pages);
+  return all;
+}
+
+std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts) {
+  Json::Value root(Json::objectValue);
+  root["完成"] = output.complete;
+  if (!output.complete) root["说明"] = std::string(kIncomplete) + ": " + output.endNote;
+  root["策略"] = ReportPages(output, facts);
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "  ";
+  w["emitUTF8"] = true;
+  return Json::writeString(w, root) + "\n";
+}
 
 void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts) {
   for (BacktestStrategyOutput& s : output.strategies) s.result = CalStrategyResult(s.strategy, output.settings, facts);
@@ -372,6 +497,12 @@ std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts)
     analysis.GetTable(headers, rows);
     html += HtmlTable(headers, rows) + "\n";
   }
+
+  for (const auto& [name, pages] : StrategyPages(output, facts)) {
+    html += "<h2>报告 · " + HtmlEscape(name) + "</h2>\n";
+    for (const std::string& pageName : ReportPageNames())
+      if (pages.isMember(pageName)) html += PageHtml(pageName, pages[pageName]);
+  }
   return html + "</body></html>\n";
 }
 
@@ -400,7 +531,8 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
   return {{"trades.csv", TradesCsv(output)},
           {"paired.csv", PairedCsv(output, facts)},
           {"equity.csv", EquityCsv(output)},
-          {"report.html", ReportHtml(output, facts)}};
+          {"report.html", ReportHtml(output, facts)},
+          {"report.json", ReportJson(output, facts)}};
 }
 
 bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error) {

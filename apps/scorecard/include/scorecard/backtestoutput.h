@@ -1,6 +1,6 @@
 // What a back-test leaves behind: the 35-row table printed on the terminal
 // and the files of the output folder (trades.csv, paired.csv, equity.csv,
-// report.html). Every file is built whole in memory and renamed into place
+// report.html, report.json). Every file is built whole in memory and renamed into place
 // when written; the list of files is open to more producers (record files,
 // report pages) that add their own entries before the write.
 #pragma once
@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include <json/value.h>
 
 #include "formula/public.h"
 #include "preview/contractfacts.h"
@@ -56,6 +58,13 @@ std::string TradesCsv(const BacktestOutput& output);
 std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts);
 std::string EquityCsv(const BacktestOutput& output);
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts);
+
+// The report pages, in the order the report shows them.
+const std::vector<std::string>& ReportPageNames();
+// Every page of every strategy with results, the whole asset detail
+// included: {strategy name: {page name: page}}.
+Json::Value ReportPages(const BacktestOutput& output, const ContractFacts& facts);
+std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts);
 
 // Text for CSV and HTML.
 std::string CsvField(const std::string& text);

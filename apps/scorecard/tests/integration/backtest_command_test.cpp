@@ -6,6 +6,7 @@
 // strategies add the combined column; a tick run; the report's drawdown mark;
 // escaping; and a new user's mistakes, each with one clear message.
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -203,11 +204,29 @@ TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
   ASSERT_TRUE(std::regex_search(html, m, std::regex("class=\"max-drawdown\" data-value=\"([0-9.]+)\"")));
   EXPECT_EQ(m[1].str(), Str_Format("%.2f", drawdown));
 
+  // The report pages: each under its name in report.json, the trade count the
+  // grid's, and each as a captioned table of the report.
+  Json::Value report;
+  Json::CharReaderBuilder reader;
+  std::string parseError;
+  std::istringstream jsonText(Read(fs::path(out) / "report.json"));
+  ASSERT_TRUE(Json::parseFromStream(reader, jsonText, &report, &parseError)) << parseError;
+  ASSERT_EQ(report["策略"].size(), 1u) << report.toStyledString();
+  const Json::Value& pages = report["策略"][report["策略"].getMemberNames().front()];
+  for (const char* page : {"交易汇总", "交易分析", "阶段总结", "平仓分析", "资产变化"}) {
+    EXPECT_TRUE(pages.isMember(page) && pages[page].isObject() && !pages[page].empty()) << page;
+    EXPECT_NE(html.find(Str_Format("<h3>%s</h3>", page)), std::string::npos) << page;
+    EXPECT_NE(html.find(Str_Format("<caption>%s", page)), std::string::npos) << page;
+  }
+  EXPECT_EQ(pages["交易汇总"]["交易手数"]["全部交易"].asInt(), opens);
+  EXPECT_EQ(pages["平仓分析"]["平仓分析"].size(), static_cast<unsigned>(opens));
+  EXPECT_EQ(pages["资产变化"]["资产变化明细"].size(), 2u * opens);  // the whole detail, unpaged
+
   // The prebuilt module gives the same files.
   const std::string moduleOut = work.path() + "/module";
   const auto viaModule = Backtest(Week(build->path() + "/MaCross.so", moduleOut));
   ASSERT_EQ(viaModule.status, 0) << viaModule.err;
-  for (const char* file : {"trades.csv", "paired.csv", "equity.csv", "report.html"})
+  for (const char* file : {"trades.csv", "paired.csv", "equity.csv", "report.html", "report.json"})
     EXPECT_EQ(Read(fs::path(moduleOut) / file), Read(fs::path(out) / file)) << file;
   EXPECT_EQ(viaModule.out, run.out);
 
