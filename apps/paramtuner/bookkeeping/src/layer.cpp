@@ -309,29 +309,31 @@ int Layer::Trade_TradeVarToCommand(TradeVar& v) {
     std::lock_guard lock(m_mapsLock);
     Trade_CalYesterdayTodayVol(m_codePositions[v.strCode], v.vol, d, y, t);
   }
-  if (y > 0) {
-    Log("Trade_TradeVarToCommand", "平昨 tradeVar.strCode=%s yesterdayVol=%d\r\n", v.strCode.c_str(), y);
-    v.vol = y;
+  // One broker command per part: yesterday's lots first, then today's.
+  const auto sendPart = [&](int part, bool today) {
+    if (today)
+      Log("Trade_TradeVarToCommand", "平今 tradeVar.strCode=%s todayVol=%d\r\n", v.strCode.c_str(), part);
+    else
+      Log("Trade_TradeVarToCommand", "平昨 tradeVar.strCode=%s yesterdayVol=%d\r\n", v.strCode.c_str(), part);
+    v.vol = part;
     const int r = m_book.AddData(v);
     if (r != BK_OK) return r;
     c.orderRef = v.orderRef;
-    c.vol = y;
-    c.bCloseToday = 0;
-    RecordYesOrToday(v.orderRef, false, y);
+    c.vol = part;
+    c.bCloseToday = today ? 1 : 0;
+    RecordYesOrToday(v.orderRef, today, part);
     Trade_QueueCommand(c);
+    return static_cast<int>(BK_OK);
+  };
+  if (y > 0) {
+    const int r = sendPart(y, false);
+    if (r != BK_OK) return r;
   } else if (t == 0) {
     return BK_NO_ENOUGH_POSITION;
   }
   if (t > 0) {
-    Log("Trade_TradeVarToCommand", "平今 tradeVar.strCode=%s todayVol=%d\r\n", v.strCode.c_str(), t);
-    v.vol = t;
-    const int r = m_book.AddData(v);
+    const int r = sendPart(t, true);
     if (r != BK_OK) return r;
-    c.orderRef = v.orderRef;
-    c.vol = t;
-    c.bCloseToday = 1;
-    RecordYesOrToday(v.orderRef, true, t);
-    Trade_QueueCommand(c);
   }
   return BK_OK;
 }
