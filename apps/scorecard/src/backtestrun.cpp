@@ -66,6 +66,19 @@ std::vector<TickValue> RunBars(const std::string& code, int count, int unit, con
 
 std::string Stem(const std::string& path) { return fs::path(path).stem().string(); }
 
+std::string NoTradeDateIndex(const std::string& code) {
+  std::string host;
+  int port = 0;
+  File_GetSeverValue(host, port, SERVER_TICK);
+  const std::string server = "the tick-data server " + host + ":" + std::to_string(port);
+  const std::string copy = Data_TradeDateIndexCopy(code);
+  std::error_code ec;
+  if (!copy.empty() && fs::exists(Data_AbsolutePath(copy), ec))
+    return code + ": " + server + " gives no trade-date index";
+  return code + ": no trade-date index: " + server + " gives none and the installation holds no copy (" + copy +
+         "); run once with the server reachable";
+}
+
 }  // namespace
 
 std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& request, std::int64_t now) {
@@ -140,6 +153,13 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
     CFuturesInstrumentInfo::CalValidateTradeDayFromDay(code, args.from, args.to, days, byContract);
     if (days.empty())
       return std::string(kTextNoTradingDay) + " (" + code + " " + args.from + "-" + args.to + ")";
+    if (!args.ticks) {
+      // The bars' day files are found through the trade-date index: the tick
+      // server's, or without an answer the installation's copy of it.
+      std::vector<std::string> dates, mains;
+      GetInstrumentToPathFile(code, dates, mains);
+      if (dates.empty() || mains.empty()) return NoTradeDateIndex(code);
+    }
     FeeInfo fee;
     if (!CFuturesInstrumentInfo::GetFeeInfo(code, fee))
       m_warnings.push_back(code + ": no fee schedule, its commissions are counted as 0");

@@ -2,7 +2,7 @@
 // (2025-03-03 to 03-07) on a throw-away installation: the sample MaCross
 // script gives the trades the test computes from the same bars by the
 // script's own rules, and the figures the test sums over them; a prebuilt
-// module gives the same files; two
+// module gives the same files, and so does a run with the servers stopped; two
 // strategies add the combined column; a tick run; the report's drawdown mark;
 // escaping; and a new user's mistakes, each with one clear message.
 #include <gtest/gtest.h>
@@ -242,6 +242,27 @@ TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
   ASSERT_EQ(underUtc.status, 0) << underUtc.err;
   for (const char* file : {"trades.csv", "paired.csv", "equity.csv"})
     EXPECT_EQ(Read(fs::path(utcOut) / file), Read(fs::path(out) / file)) << file;
+
+  // With the servers stopped, the installation's history files and the
+  // trade-date index and fee schedule kept from the first run give the same.
+  EXPECT_TRUE(install.exists("hisdata/index/rb2505.json"));
+  EXPECT_TRUE(install.exists("config/fee/rb.json"));
+  server.reset();
+  const std::string offlineOut = work.path() + "/offline";
+  const auto offline = Backtest(Week(build->path() + "/MaCross.so", offlineOut));
+  ASSERT_EQ(offline.status, 0) << offline.err;
+  EXPECT_EQ(offline.err.find("warning"), std::string::npos) << "the fees are known: " << offline.err;
+  for (const char* file : {"trades.csv", "paired.csv", "equity.csv", "report.html", "report.json"})
+    EXPECT_EQ(Read(fs::path(offlineOut) / file), Read(fs::path(out) / file)) << file;
+  EXPECT_EQ(offline.out, run.out);
+  // Without a kept index there is nothing to find the days by: one message.
+  fs::remove(install / "hisdata/index/rb2505.json");
+  const std::string noIndexOut = work.path() + "/no-index";
+  const auto noIndex = Backtest(Week(build->path() + "/MaCross.so", noIndexOut));
+  EXPECT_EQ(noIndex.status, 1);
+  EXPECT_NE(noIndex.err.find("rb2505: no trade-date index"), std::string::npos) << noIndex.err;
+  EXPECT_EQ(noIndex.out, "");
+  EXPECT_FALSE(fs::exists(noIndexOut));
 }
 
 TEST_F(BacktestCommand, TwoStrategiesAddTheCombinedColumn) {

@@ -207,7 +207,8 @@ class CFuturesInstrumentInfo {
 
   // --- fees, commissions, margins and the account summary ---
   // The fee schedule of the code's product from the cache or the business web
-  // server; false (fee unchanged) when the product has none. A product without
+  // server (when that gives no answer, from the installation's copy of its
+  // last schedule); false (fee unchanged) when the product has none. A product without
   // a schedule is not asked again for kFeeMissSeconds.
   static bool GetFeeInfo(const std::string& code, FeeInfo& fee);
   // Commissions of `lots` at `price`. Without a schedule they come out 0 and

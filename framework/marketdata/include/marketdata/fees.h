@@ -24,6 +24,11 @@ struct FeeInfo {
   bool operator==(const FeeInfo&) const = default;
 };
 
+// "config/fee/<product>.json": the business web server's last schedule of a
+// product, kept in the installation and read when the server gives no answer;
+// empty for a product text that cannot name a file.
+std::string Data_FeeScheduleCopy(const std::string& prefix);
+
 // The logged-in user's account summary (the reply key of each field beside it).
 struct AccountSummary {
   double dBuyingPower = 0;        // 购买力

@@ -41,8 +41,12 @@ std::string Data_AbsolutePath(const std::string& path);
 // --- history data files and server replies ---
 
 // The trade-date index of a code: dates and the main contract of each; empty on failure.
+// Each good answer of the tick server is kept in the installation
+// (Data_TradeDateIndexCopy); when the server gives no answer that copy is read.
 void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& dates,
                              std::vector<std::string>& codes);
+// "hisdata/index/<code>.json", the kept index answer; empty for a code that cannot name a file.
+std::string Data_TradeDateIndexCopy(const std::string& code);
 int CalVecIndex(const std::vector<std::string>& dates, const std::string& find);
 // fileName "<code>-<c>-<date>.dat" and urlPath "<yyyy>/<date>/<fileName>"; the
 // result is fileName for today (with "_tomorrow" in the night session), else "".

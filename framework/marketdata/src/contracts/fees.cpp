@@ -2,20 +2,27 @@
 //
 // A product's schedule is fetched from the business web server at its first
 // request and kept for the run; a product without one is remembered for
-// kFeeMissSeconds, so a back-test does not send a request per trade. The
+// kFeeMissSeconds, so a back-test does not send a request per trade. Each
+// schedule fetched is kept in the installation (Data_FeeScheduleCopy), and
+// read from there when the server gives no answer. The
 // cache sits under the service's lock; no request runs under it.
 #include <json/json.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/pathutil.h"
 #include "foundation/text.h"
 #include "marketdata/dataserver.h"
+#include "marketdata/history.h"
 #include "marketdata/fees.h"
 #include "formula/public.h"
 #include "state.h"
+#include "platform/fileio.h"
 #include "platform/json.h"
 
 using md_detail::State;
@@ -91,9 +98,20 @@ bool CFuturesInstrumentInfo::GetFeeInfo(const std::string& code, FeeInfo& fee) {
   std::string answer;
   Data_HttpGetFromServer(Str_Format("hy/recfee.ashx?appKey=%s|%s", userId.c_str(), prefix.c_str()), answer,
                          SERVER_BUSINESS);
+  const std::string copy = Data_FeeScheduleCopy(prefix);
+  const bool answered = !answer.empty();
+  if (!answered && !copy.empty()) {
+    // No answer: the schedule the server gave last time, kept in the installation.
+    answer = plat::ReadWholeFile(Data_AbsolutePath(copy)).value_or("");
+    if (!answer.empty()) Log_Default("CFuturesInstrumentInfo::GetFeeInfo", "服务器无应答,使用本地手续费 %s", copy.c_str());
+  }
   Json::Value root;
   const Json::Value* data = nullptr;
   if (ParseObject(answer, root) && root["ALLData"].isObject() && !root["ALLData"].empty()) data = &root["ALLData"];
+  if (data && answered && !copy.empty()) {
+    File_CreateDirectories(File_GetFullPath("config/fee/"));
+    if (!plat::WriteFileAtomic(Data_AbsolutePath(copy), answer)) plat::ReportWriteFailure(Data_AbsolutePath(copy), errno);
+  }
   std::unique_lock guard(s.lock);
   if (!data) {
     s.feeMisses[prefix] = now;
@@ -119,6 +137,10 @@ bool CFuturesInstrumentInfo::GetFeeInfo(const std::string& code, FeeInfo& fee) {
   s.feeMisses.erase(prefix);
   fee = record;
   return true;
+}
+
+std::string Data_FeeScheduleCopy(const std::string& prefix) {
+  return Data_IsSafeNamePart(prefix) ? "config/fee/" + prefix + ".json" : std::string();
 }
 
 namespace {

@@ -197,6 +197,30 @@ bool Data_IsSafeNamePart(const std::string& text) {
          text.find("..") == std::string::npos && text.find('\0') == std::string::npos;
 }
 
+namespace {
+
+// The index answer's two lists; a position whose date or code could leave
+// its folder is skipped in both, since both name local files. False when the
+// text does not parse.
+bool ParseTradeDateIndex(const std::string& answer, std::vector<std::string>& dates,
+                         std::vector<std::string>& codes) {
+  Json::Value root;
+  if (!plat::ParseJsonObject(answer, root)) return false;
+  const Json::Value& t = root["dataTime"];
+  const Json::Value& c = root["dataCode"];
+  const Json::ArrayIndex n = c.isArray() ? c.size() : 0;
+  for (Json::ArrayIndex i = 0; i < n; ++i) {
+    const std::string date = t.isArray() && i < t.size() && t[i].isString() ? t[i].asString() : std::string();
+    const std::string contract = c[i].isString() ? c[i].asString() : std::string();
+    if (!Data_IsSafeNamePart(date) || !Data_IsSafeNamePart(contract)) continue;
+    dates.push_back(date);
+    codes.push_back(contract);
+  }
+  return true;
+}
+
+}  // namespace
+
 void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& dates,
                              std::vector<std::string>& codes) {
   if (code.empty()) return;
@@ -215,23 +239,27 @@ void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& 
   }
   std::string answer;
   Data_HttpGetFromServer("market/get_trade_date_info?code=" + code, answer, SERVER_TICK);
-  Json::Value root;
-  if (plat::ParseJsonObject(answer, root)) {
-    const Json::Value& t = root["dataTime"];
-    const Json::Value& c = root["dataCode"];
-    const Json::ArrayIndex n = c.isArray() ? c.size() : 0;
-    for (Json::ArrayIndex i = 0; i < n; ++i) {
-      const std::string date = t.isArray() && i < t.size() && t[i].isString() ? t[i].asString() : std::string();
-      const std::string contract = c[i].isString() ? c[i].asString() : std::string();
-      if (!Data_IsSafeNamePart(date) || !Data_IsSafeNamePart(contract)) continue;  // both name local files
-      dates.push_back(date);
-      codes.push_back(contract);
-    }
+  const std::string copy = Data_TradeDateIndexCopy(code);
+  if (answer.empty() && !copy.empty()) {
+    // No answer: the tick server's last good answer kept in the installation,
+    // so history already on disk can be read without the servers. It is not
+    // taken into the map: the server is asked again at the next request.
+    if (ParseTradeDateIndex(plat::ReadWholeFile(Data_AbsolutePath(copy)).value_or(""), dates, codes))
+      Log_Default("GetInstrumentToPathFile", "服务器无应答,使用本地索引 %s", copy.c_str());
+  } else if (ParseTradeDateIndex(answer, dates, codes)) {
     std::lock_guard guard(g_indexLock);
     g_tradeDateIndex[code] = {dates, codes, today};
   }
+  if (!answer.empty() && !copy.empty() && !dates.empty() && !codes.empty()) {
+    File_CreateDirectories(File_GetFullPath("hisdata/index/"));
+    if (!plat::WriteFileAtomic(Data_AbsolutePath(copy), answer)) plat::ReportWriteFailure(copy, errno);
+  }
   if (dates.empty() || codes.empty())
     Log_Default("GetInstrumentToPathFile", "严重错误,从业务服务器获取索引失败");
+}
+
+std::string Data_TradeDateIndexCopy(const std::string& code) {
+  return Data_IsSafeNamePart(code) ? "hisdata/index/" + code + ".json" : std::string();
 }
 
 int CalVecIndex(const std::vector<std::string>& dates, const std::string& find) {

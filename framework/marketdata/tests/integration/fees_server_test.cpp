@@ -132,6 +132,25 @@ TEST_F(FeesServerTest, ScheduleMembersOfOtherFormsAndTheUnreachableServer) {
   EXPECT_FALSE(known);
 }
 
+TEST_F(FeesServerTest, AScheduleFetchedOnceServesWhenTheServerGivesNoAnswer) {
+  FeeInfo rb;
+  ASSERT_TRUE(CFI::GetFeeInfo("rb2505", rb));
+  EXPECT_TRUE(install.exists("config/fee/rb.json"));
+  CFI::GetFeeInfo("wr2505", rb);
+  EXPECT_FALSE(install.exists("config/fee/wr.json")) << "no schedule, no copy";
+  // A new run without the server: the kept schedule prices the trades
+  // (rb: 3500 x 10 x 2 lots x 0.00001 + 2 x 3).
+  CFI::Reset();
+  File_SetBusinessServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+  CFI::Goods_Data_Init();
+  bool known = false;
+  EXPECT_NEAR(CFI::CalOpenCommision("rb2601", 3500, 2, &known), 6.7, 1e-9);
+  EXPECT_TRUE(known);
+  EXPECT_EQ(Count(Log(), "使用本地手续费"), 1);
+  // A product never fetched still has none.
+  EXPECT_FALSE(CFI::GetFeeInfo("cu2505", rb));
+}
+
 TEST_F(FeesServerTest, MarginAndTickDistance) {
   // 10 per point x 3500 x 2 lots x margin 0.12
   EXPECT_NEAR(CFI::CalMargin("rb2505", 3500.0, 2), 8400, 1e-9);

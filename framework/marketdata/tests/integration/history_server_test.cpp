@@ -224,6 +224,37 @@ TEST_F(HistoryServerTest, PlaybackSliceFromAStartDateAndBigPeriodRanges) {
   EXPECT_EQ(Data_CalBarCount(1, 'w', "20250303", "20250307"), 16888);
 }
 
+TEST_F(HistoryServerTest, TheKeptIndexServesWhenTheTickServerGivesNoAnswer) {
+  SetNow(2025, 3, 11, 10, 0);  // a day of its own: the index is asked afresh
+  // What the tick server serves: the dates of its list, rb2505 on each.
+  std::vector<std::string> listed;
+  std::ifstream in(server.dataDir() + "/md/tradedates.txt");
+  for (std::string date; in >> date;) listed.push_back(date);
+  ASSERT_FALSE(listed.empty());
+  std::vector<std::string> dates, codes;
+  GetInstrumentToPathFile("rb2505", dates, codes);
+  EXPECT_EQ(dates, listed);
+  EXPECT_EQ(codes, std::vector<std::string>(listed.size(), "rb2505"));
+  EXPECT_TRUE(install.exists("hisdata/index/rb2505.json"));
+  // An answer with nothing in it is no index and leaves the copy as it was.
+  SetNow(2025, 3, 12, 10, 0);
+  Serve("md/override/get_trade_date_info.json", R"({"dataTime":[],"dataCode":[]})");
+  std::vector<std::string> none, noCodes;
+  GetInstrumentToPathFile("rb2505", none, noCodes);
+  EXPECT_TRUE(none.empty());
+  // No answer at all: the kept copy; a code never fetched has none.
+  File_SetTickServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+  SetNow(2025, 3, 13, 10, 0);
+  std::vector<std::string> offline, offlineCodes;
+  GetInstrumentToPathFile("rb2505", offline, offlineCodes);
+  EXPECT_EQ(offline, listed);
+  EXPECT_EQ(offlineCodes, codes);
+  EXPECT_EQ(Count(Log(), "使用本地索引"), 1);
+  std::vector<std::string> never, neverCodes;
+  GetInstrumentToPathFile("cu2509", never, neverCodes);
+  EXPECT_TRUE(never.empty() && neverCodes.empty());
+}
+
 TEST_F(HistoryServerTest, AWalkStopsOnlyWhenTheServerIsGone) {
   // Today's reply lists two parts that the file server does not have.
   Serve("md/override/get_history_data.json",
