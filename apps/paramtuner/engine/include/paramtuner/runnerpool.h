@@ -1,0 +1,38 @@
+// The engine's runners in a program: the strategy host's evaluation runners
+// (`RunModalClass`), one per worker, each with its own loaded copy of the
+// strategy module for the whole run. The pool owns them; it does not use the
+// process's runner list, so a back-test window and an optimisation never
+// see each other's runners.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "paramtuner/engine.h"
+
+class RunModalClass;
+
+namespace Paramtuner {
+
+class LocalRunnerPool final : public RunnerPool {
+ public:
+  LocalRunnerPool();
+  ~LocalRunnerPool() override;
+  LocalRunnerPool(const LocalRunnerPool&) = delete;
+  LocalRunnerPool& operator=(const LocalRunnerPool&) = delete;
+
+  void Release() override;
+  bool Create(const AutoTradeParam& settings, std::string& why) override;
+  int Count() const override { return static_cast<int>(m_runners.size()); }
+  std::string SetVar(int index, const std::vector<std::int32_t>& values) override;
+  bool Start(int index, const std::string& start, const std::string& end, int capital, bool kLine,
+             std::function<void()> done) override;
+  RunnerOutcome Outcome(int index) override;
+  void StopAll() override;
+
+ private:
+  RunModalClass* At(int index) const;
+  std::vector<std::unique_ptr<RunModalClass>> m_runners;
+};
+
+}  // namespace Paramtuner

@@ -1,0 +1,126 @@
+// The optimiser's result step.
+#include "paramtuner/resultstep.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "foundation/text.h"
+
+namespace Paramtuner {
+
+const char* const kResultColumns[12] = {" 序号", "优化参数", " 综合评分", " 最终净值", " 净值", "年收益率",
+                                        "总收益率", "胜率", "盈亏比", "最大回撤", "手续费", "回撤时间"};
+
+ResultStep::ResultStep(const ContractFacts& facts, std::size_t keepTrades) : m_facts(facts), m_keepTrades(keepTrades) {}
+
+void ResultStep::Reset(const RunContext& context, std::uint64_t run) {
+  std::lock_guard guard(m_lock);
+  m_context = context;
+  m_run = run;
+  m_rows.clear();
+  m_noTrade = 0;
+  m_kept.clear();
+  m_keptTrades.clear();
+}
+
+std::vector<long long> ResultStep::ParamValues(const std::string& text) {
+  std::vector<long long> values;
+  const char* at = text.c_str();
+  while (*at != '\0') {
+    char* end = nullptr;
+    values.push_back(std::strtoll(at, &end, 10));
+    if (end == at) break;
+    at = *end == ',' ? end + 1 : end;
+  }
+  return values;
+}
+
+bool ResultStep::RanksBefore(const ResultRow& a, const ResultRow& b) {
+  if (a.partial != b.partial) return !a.partial;
+  if (a.score != b.score) return a.score > b.score;
+  if (a.values != b.values) return a.values < b.values;
+  return a.texts[1] < b.texts[1];
+}
+
+void ResultStep::Add(const OptimizeResult& result) {
+  {
+    std::lock_guard guard(m_lock);
+    if (result.run != m_run) return;
+    if (result.trades.empty()) {
+      ++m_noTrade;
+      return;
+    }
+  }
+  RunContext context;
+  {
+    std::lock_guard guard(m_lock);
+    context = m_context;
+  }
+  const RunStatisticsResult stats = CalRunStatistics(result.trades, result.paramText, context, m_facts, 0);
+  ResultRow row;
+  row.texts = stats.row;
+  row.partial = result.partial;
+  row.note = result.note;
+  row.score = std::strtod(stats.row[2].c_str(), nullptr);
+  row.values = ParamValues(result.paramText);
+
+  std::lock_guard guard(m_lock);
+  if (result.run != m_run) return;
+  row.texts[0] = Str_Format("%d", static_cast<int>(m_rows.size()) + 1);
+  const std::size_t index = m_rows.size();
+  m_rows.push_back(std::move(row));
+  if (m_keepTrades == 0) return;
+  const auto at = std::upper_bound(m_kept.begin(), m_kept.end(), index, ByRank{&m_rows});
+  if (m_kept.size() == m_keepTrades && at == m_kept.end()) return;
+  m_kept.insert(at, index);
+  m_keptTrades[index] = result.trades;
+  if (m_kept.size() > m_keepTrades) {
+    m_keptTrades.erase(m_kept.back());
+    m_kept.pop_back();
+  }
+}
+
+std::size_t ResultStep::RowCount() const {
+  std::lock_guard guard(m_lock);
+  return m_rows.size();
+}
+
+std::size_t ResultStep::NoTradeCount() const {
+  std::lock_guard guard(m_lock);
+  return m_noTrade;
+}
+
+std::size_t ResultStep::Handled() const {
+  std::lock_guard guard(m_lock);
+  return m_rows.size() + m_noTrade;
+}
+
+std::vector<ResultRow> ResultStep::Ranked(std::size_t keep) const {
+  std::vector<ResultRow> rows;
+  {
+    std::lock_guard guard(m_lock);
+    rows = m_rows;
+  }
+  const std::size_t n = keep == 0 ? rows.size() : std::min(keep, rows.size());
+  std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end(), RanksBefore);
+  rows.resize(n);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].texts[0] = Str_Format("%d", static_cast<int>(i) + 1);
+  return rows;
+}
+
+bool ResultStep::Report(const std::string& paramText, RunStatisticsResult& out) const {
+  std::vector<TradeType> trades;
+  RunContext context;
+  {
+    std::lock_guard guard(m_lock);
+    const auto it = std::find_if(m_keptTrades.begin(), m_keptTrades.end(),
+                                 [&](const auto& kept) { return m_rows[kept.first].texts[1] == paramText; });
+    if (it == m_keptTrades.end()) return false;
+    trades = it->second;
+    context = m_context;
+  }
+  out = CalRunStatistics(trades, paramText, context, m_facts, 0);
+  return true;
+}
+
+}  // namespace Paramtuner

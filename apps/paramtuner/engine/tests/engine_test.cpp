@@ -1,0 +1,456 @@
+// The optimiser's engine over a fake runner pool and a hand-moved clock.
+#include "paramtuner/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+using Paramtuner::OptimizeResult;
+using Paramtuner::ParamRange;
+using Paramtuner::ParamRanges;
+using Paramtuner::ParamtunerClass;
+using Paramtuner::RunnerOutcome;
+using Paramtuner::WorkerRange;
+
+// Runners on threads of their own. A run ends at once unless it is held:
+// `holdAll`, or its parameter text listed in `Hold`; a held run ends when it
+// is opened or stopped. A deaf runner ignores stops (and releases): it ends
+// only when opened, the way a late result of an earlier run arrives.
+class FakePool final : public Paramtuner::RunnerPool {
+ public:
+  ~FakePool() override {
+    {
+      std::lock_guard guard(m_lock);
+      m_holdAll = false;
+      m_holds.clear();
+    }
+    m_wake.notify_all();
+    Release();
+    for (std::thread& t : m_stragglers) t.join();
+  }
+
+  int createLimit = 1000;
+  std::set<int> deaf;  // by creation number (0: the first runner ever created)
+
+  void HoldAll(bool on) {
+    {
+      std::lock_guard guard(m_lock);
+      m_holdAll = on;
+    }
+    m_wake.notify_all();
+  }
+  void Hold(const std::string& text) {
+    std::lock_guard guard(m_lock);
+    m_holds.insert(text);
+  }
+  void Open(const std::string& text) {
+    {
+      std::lock_guard guard(m_lock);
+      m_holds.erase(text);
+      m_opened.insert(text);
+    }
+    m_wake.notify_all();
+  }
+  void JoinStragglers() {
+    for (std::thread& t : m_stragglers) t.join();
+    m_stragglers.clear();
+  }
+  // Waits until `n` runs have started in all.
+  void WaitStarted(std::size_t n) {
+    std::unique_lock lock(m_lock);
+    m_wake.wait(lock, [&] { return m_started.size() >= n; });
+  }
+  std::vector<std::pair<int, std::string>> Started() {
+    std::lock_guard guard(m_lock);
+    return m_started;
+  }
+  int Creates() const { return m_creates; }
+
+  void Release() override {
+    for (std::size_t i = 0; i < m_runners.size(); ++i) {
+      Runner& r = *m_runners[i];
+      if (!r.thread.joinable()) continue;
+      if (r.deaf) {
+        m_stragglers.push_back(std::move(r.thread));
+        m_keep.push_back(std::move(m_runners[i]));
+        continue;
+      }
+      Stop(r);
+    }
+    m_runners.clear();
+  }
+  bool Create(const AutoTradeParam&, std::string& why) override {
+    ++m_creates;
+    if (static_cast<int>(m_runners.size()) >= createLimit) {
+      why = "module does not load";
+      return false;
+    }
+    m_runners.push_back(std::make_unique<Runner>());
+    m_runners.back()->deaf = deaf.count(m_creates - 1) != 0;
+    return true;
+  }
+  int Count() const override { return static_cast<int>(m_runners.size()); }
+  std::string SetVar(int index, const std::vector<std::int32_t>& values) override {
+    Runner& r = *m_runners.at(static_cast<std::size_t>(index));
+    if (r.thread.joinable()) r.thread.join();
+    r.values = values;
+    r.text.clear();
+    for (std::size_t k = 0; k < values.size(); ++k) r.text += (k ? "," : "") + std::to_string(values[k]);
+    return r.text;
+  }
+  bool Start(int index, const std::string&, const std::string&, int, bool, std::function<void()> done) override {
+    Runner& r = *m_runners.at(static_cast<std::size_t>(index));
+    if (r.thread.joinable()) r.thread.join();
+    r.stop = false;
+    r.stopped = false;
+    const bool isDeaf = r.deaf;
+    {
+      std::lock_guard guard(m_lock);
+      m_started.emplace_back(index, r.text);
+    }
+    m_wake.notify_all();
+    r.thread = std::thread([this, &r, isDeaf, done = std::move(done)] {
+      {
+        std::unique_lock lock(m_lock);
+        m_wake.wait(lock, [&] {
+          const bool held = m_holdAll ? m_opened.count(r.text) == 0 : m_holds.count(r.text) != 0;
+          return !held || (!isDeaf && r.stop.load());
+        });
+        r.stopped = r.stop.load();
+      }
+      done();
+    });
+    return true;
+  }
+  RunnerOutcome Outcome(int index) override {
+    const Runner& r = *m_runners.at(static_cast<std::size_t>(index));
+    RunnerOutcome o;
+    o.paramText = r.text;
+    TradeType t;
+    t.strCode = "rb2510";
+    t.direction = LONG_BUY;
+    t.price = r.values.empty() ? 0 : r.values[0];
+    t.vol = 1;
+    o.trades.push_back(t);
+    o.complete = !r.stopped;
+    if (r.stopped) o.why = "stopped";
+    return o;
+  }
+  void StopAll() override {
+    for (std::size_t i = 0; i < m_runners.size(); ++i)
+      if (!m_runners[i]->deaf) Stop(*m_runners[i]);
+  }
+
+ private:
+  struct Runner {
+    std::vector<std::int32_t> values;
+    std::string text;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    bool stopped = false;
+    bool deaf = false;
+  };
+  void Stop(Runner& r) {
+    {
+      std::lock_guard guard(m_lock);
+      r.stop = true;
+    }
+    m_wake.notify_all();
+    if (r.thread.joinable()) r.thread.join();
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_holdAll = false;
+  std::set<std::string> m_holds, m_opened;
+  std::vector<std::pair<int, std::string>> m_started;
+  std::vector<std::unique_ptr<Runner>> m_runners, m_keep;
+  std::vector<std::thread> m_stragglers;
+  int m_creates = 0;
+};
+
+std::vector<OptimizeResult> TakeAll(ParamtunerClass& engine) {
+  std::vector<OptimizeResult> results;
+  OptimizeResult r;
+  while (engine.WaitTradeDataLocal(r)) results.push_back(r);
+  return results;
+}
+
+std::multiset<std::string> Texts(const std::vector<OptimizeResult>& results) {
+  std::multiset<std::string> texts;
+  for (const OptimizeResult& r : results) texts.insert(r.paramText);
+  return texts;
+}
+
+std::multiset<std::string> AllTexts(const ParamtunerClass& engine) {
+  std::multiset<std::string> texts;
+  for (const auto& c : engine.Combinations()) {
+    std::string t;
+    for (std::size_t k = 0; k < c.size(); ++k) t += (k ? "," : "") + std::to_string(c[k]);
+    texts.insert(t);
+  }
+  return texts;
+}
+
+AutoTradeParam Settings() {
+  AutoTradeParam p;
+  p.strCode = "rb2510";
+  p.strPolicyModel = "MaCross";
+  return p;
+}
+
+TEST(OptimiserEngine, ValueListsOfARange) {
+  struct Case {
+    ParamRange range;
+    std::int32_t current;
+    std::vector<std::int32_t> values;
+  };
+  const Case cases[] = {
+      {{5, 12, 5}, 9, {5, 10, 12}},        // the end is appended when the steps miss it
+      {{5, 15, 5}, 9, {5, 10, 15}},
+      {{7, 7, 3}, 9, {7}},
+      {{0, 0, 0}, 9, {9}},                 // no range: the current value
+      {{3, 0, 2}, 9, {9}},                 // end 0
+      {{3, 8, 0}, 9, {9}},                 // step 0
+      {{-6, -2, 3}, 9, {-6, -3, -2}},
+      {{2147483640, 2147483647, 5}, 0, {2147483640, 2147483645, 2147483647}},  // no wrap at the top
+      {{8, 3, 1}, 9, {}},                  // start above end: refused
+      {{3, 8, -1}, 9, {}},                 // negative step: refused
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.range.start) + ":" + std::to_string(c.range.end) + ":" + std::to_string(c.range.step));
+    EXPECT_EQ(ParamtunerClass::ValueList(c.range, c.current), c.values);
+    EXPECT_EQ(ParamtunerClass::ValueCount(c.range), c.values.empty() ? 0u : c.values.size());
+  }
+}
+
+TEST(OptimiserEngine, CombinationsRunFirstParameterSlowest) {
+  FakePool pool;
+  ParamtunerClass engine(pool);
+  engine.SetProcessorCount(8);
+  EXPECT_EQ(engine.SetCombination({0, 0}, {{0, {1, 2, 1}}, {1, {10, 30, 10}}}, true, false), 6u);
+  const std::vector<std::vector<std::int32_t>> expected{{1, 10}, {1, 20}, {1, 30}, {2, 10}, {2, 20}, {2, 30}};
+  EXPECT_EQ(engine.Combinations(), expected);
+  // Parameters without a range keep their current values; no parameters: one combination.
+  EXPECT_EQ(engine.SetCombination({4, 5, 6}, {{1, {1, 2, 1}}}, true, false), 2u);
+  EXPECT_EQ(engine.Combinations(), (std::vector<std::vector<std::int32_t>>{{4, 1, 6}, {4, 2, 6}}));
+  EXPECT_EQ(engine.SetCombination({}, {}, true, false), 1u);
+  EXPECT_EQ(engine.WorkerCount(), 1);
+}
+
+TEST(OptimiserEngine, WorkerCountAndRanges) {
+  struct Case {
+    int processors;
+    bool full, multiPeriod;
+    std::int32_t combinations;
+    int workers;
+    std::vector<std::pair<int, int>> ranges;
+  };
+  const Case cases[] = {
+      {8, true, true, 4, 1, {{0, 3}}},                          // multi-period: one worker
+      {1, false, false, 3, 1, {{0, 2}}},                        // half of 1 is 0: one worker
+      {8, false, false, 8, 4, {{0, 1}, {2, 3}, {4, 5}, {6, 7}}},  // a tick run takes half
+      {8, true, false, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},           // fewer combinations than workers
+      {4, true, false, 10, 4, {{0, 1}, {2, 3}, {4, 5}, {6, 9}}},  // the last takes the rest
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.processors) + " processors, " + std::to_string(c.combinations));
+    FakePool pool;
+    ParamtunerClass engine(pool);
+    engine.SetProcessorCount(c.processors);
+    EXPECT_EQ(engine.SetCombination({0}, {{0, {1, c.combinations, 1}}}, c.full, c.multiPeriod),
+              static_cast<std::uint32_t>(c.combinations));
+    EXPECT_EQ(engine.WorkerCount(), c.workers);
+    std::vector<std::pair<int, int>> got;
+    for (const WorkerRange& r : engine.WorkerRanges()) {
+      got.emplace_back(r.start, r.end);
+      EXPECT_EQ(r.current, r.start);
+    }
+    EXPECT_EQ(got, c.ranges);
+  }
+}
+
+TEST(OptimiserEngine, LimitIsCheckedBeforeAnyListIsBuilt) {
+  FakePool pool;
+  ParamtunerClass engine(pool);
+  engine.SetProcessorCount(4);
+  // 400 x 500 = 200000: accepted.
+  EXPECT_EQ(engine.SetCombination({0, 0}, {{0, {1, 400, 1}}, {1, {1, 500, 1}}}, true, false), 200000u);
+  EXPECT_EQ(engine.TotalCount(), 200000);
+  // 200001 (one list of 200001 values): refused, nothing built, the total kept.
+  EXPECT_EQ(engine.SetCombination({0}, {{0, {1, 200001, 1}}}, true, false), 200001u);
+  EXPECT_EQ(engine.TotalCount(), 200000);
+  EXPECT_EQ(engine.Combinations().size(), 200000u);
+  // 10^9 combinations from one range, and a product beyond 32 bits: refused
+  // at once (building either would exhaust memory).
+  EXPECT_EQ(engine.SetCombination({0}, {{0, {1, 1000000000, 1}}}, true, false), 1000000000u);
+  EXPECT_EQ(engine.SetCombination({0, 0, 0}, {{0, {1, 100000, 1}}, {1, {1, 100000, 1}}, {2, {1, 100000, 1}}}, true,
+                                  false),
+            4294967295u);
+  EXPECT_EQ(ParamtunerClass::CountCombinations(3, {{0, {1, 100000, 1}}, {1, {1, 100000, 1}}, {2, {1, 100000, 1}}}),
+            1000000000000000ull);
+  EXPECT_EQ(engine.TotalCount(), 200000);
+  EXPECT_EQ(engine.Combinations().size(), 200000u);
+  // A refused range builds nothing either.
+  EXPECT_EQ(engine.SetCombination({0}, {{0, {9, 3, 1}}}, true, false), 0u);
+  EXPECT_EQ(engine.TotalCount(), 200000);
+}
+
+TEST(OptimiserEngine, EveryCombinationEvaluatedOnceAndTheRunEnds) {
+  FakePool pool;
+  ParamtunerClass engine(pool);
+  engine.SetProcessorCount(4);
+  std::atomic<int> hooked{0};
+  engine.SetResultHook([&](const OptimizeResult&) { ++hooked; });
+  ASSERT_EQ(engine.SetCombination({0, 0}, {{0, {1, 3, 1}}, {1, {10, 50, 10}}}, true, false), 15u);
+  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  EXPECT_TRUE(engine.IsRunning());
+  const std::vector<OptimizeResult> results = TakeAll(engine);
+  EXPECT_EQ(Texts(results), AllTexts(engine));
+  for (const OptimizeResult& r : results) {
+    EXPECT_FALSE(r.partial);
+    EXPECT_EQ(r.run, engine.Run());
+    ASSERT_EQ(r.trades.size(), 1u);
+    EXPECT_EQ(r.trades[0].price, std::stoi(r.paramText));  // the runner's own result travelled
+  }
+  EXPECT_EQ(hooked.load(), 15);
+  EXPECT_EQ(engine.DoneCount(), 15);
+  EXPECT_FALSE(engine.IsRunning());
+  EXPECT_EQ(pool.Creates(), 4);
+  EXPECT_EQ(pool.Started().size(), 15u);
+  for (const auto& [runner, text] : pool.Started()) EXPECT_LT(runner, 4);
+}
+
+TEST(OptimiserEngine, AFreeRunnerTakesOverPartOfASlowOnesRange) {
+  FakePool pool;
+  ParamtunerClass engine(pool);
+  engine.SetProcessorCount(2);
+  ASSERT_EQ(engine.SetCombination({0}, {{0, {1, 10, 1}}}, true, false), 10u);  // ranges [1..5] and [6..10]
+  pool.Hold("6");  // worker 1's first run stays busy
+  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  // Everything but "6" is done while worker 1 still holds it: worker 0 did
+  // its own five and four of worker 1's.
+  std::vector<OptimizeResult> results;
+  OptimizeResult r;
+  while (results.size() < 9 && engine.WaitTradeDataLocal(r)) results.push_back(r);
+  ASSERT_EQ(results.size(), 9u);
+  for (const OptimizeResult& one : results) EXPECT_NE(one.paramText, "6");
+  pool.Open("6");
+  ASSERT_TRUE(engine.WaitTradeDataLocal(r));
+  EXPECT_EQ(r.paramText, "6");
+  EXPECT_FALSE(engine.WaitTradeDataLocal(r));
+  int onRunner1 = 0;
+  for (const auto& [runner, text] : pool.Started()) onRunner1 += runner == 1;
+  EXPECT_EQ(onRunner1, 1);
+}
+
+TEST(OptimiserEngine, FewerRunnersThanWorkersShareTheWorkAndNoneIsAClearError) {
+  {
+    FakePool pool;
+    pool.createLimit = 2;
+    ParamtunerClass engine(pool);
+    engine.SetProcessorCount(4);
+    ASSERT_EQ(engine.SetCombination({0}, {{0, {1, 10, 1}}}, true, false), 10u);
+    ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+    EXPECT_EQ(engine.WorkerCount(), 2);
+    EXPECT_EQ(Texts(TakeAll(engine)), AllTexts(engine));
+    EXPECT_EQ(engine.DoneCount(), 10);
+    for (const auto& [runner, text] : pool.Started()) EXPECT_LT(runner, 2);
+  }
+  {
+    FakePool pool;
+    pool.createLimit = 0;
+    ParamtunerClass engine(pool);
+    engine.SetProcessorCount(4);
+    ASSERT_EQ(engine.SetCombination({0}, {{0, {1, 10, 1}}}, true, false), 10u);
+    EXPECT_FALSE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+    EXPECT_NE(engine.LastError().find("module does not load"), std::string::npos);
+    EXPECT_FALSE(engine.IsRunning());
+    OptimizeResult r;
+    EXPECT_FALSE(engine.WaitTradeDataLocal(r));  // returns at once: nothing will come
+  }
+}
+
+TEST(OptimiserEngine, StopDeliversTheRunsInProgressAsPartial) {
+  FakePool pool;
+  pool.HoldAll(true);
+  ParamtunerClass engine(pool);
+  engine.SetProcessorCount(3);
+  ASSERT_EQ(engine.SetCombination({0}, {{0, {1, 9, 1}}}, true, false), 9u);
+  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  pool.WaitStarted(3);
+  engine.Stop();
+  EXPECT_FALSE(engine.IsRunning());
+  EXPECT_TRUE(engine.IsFinished());
+  const std::vector<OptimizeResult> results = TakeAll(engine);
+  EXPECT_EQ(Texts(results), (std::multiset<std::string>{"1", "4", "7"}));  // the first of each range
+  for (const OptimizeResult& r : results) EXPECT_TRUE(r.partial);
+  EXPECT_EQ(pool.Started().size(), 3u);  // nothing handed out after the stop
+}
+
+TEST(OptimiserEngine, ALateResultOfAStoppedRunNeverCountsInTheNext) {
+  FakePool pool;
+  pool.deaf = {0};
+  pool.Hold("7");
+  ParamtunerClass engine(pool);
+  engine.SetProcessorCount(1);
+  ASSERT_EQ(engine.SetCombination({7}, {}, true, false), 1u);
+  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  pool.WaitStarted(1);
+  engine.Stop();  // runner 0 does not hear it: its run goes on
+  ASSERT_EQ(engine.SetCombination({8, 1}, {{1, {1, 2, 1}}}, true, false), 2u);
+  pool.Hold("8,1");
+  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  pool.WaitStarted(2);
+  pool.Open("7");  // the earlier run's result arrives now, during the new run
+  pool.JoinStragglers();
+  pool.Open("8,1");
+  const std::vector<OptimizeResult> results = TakeAll(engine);
+  EXPECT_EQ(Texts(results), (std::multiset<std::string>{"8,1", "8,2"}));
+  EXPECT_EQ(engine.DoneCount(), 2);
+  for (const OptimizeResult& r : results) EXPECT_FALSE(r.partial);
+}
+
+TEST(OptimiserEngine, ProgressTexts) {
+  std::atomic<std::int64_t> now{1000};
+  FakePool pool;
+  pool.HoldAll(true);
+  ParamtunerClass engine(pool, [&] { return now.load(); });
+  EXPECT_EQ(engine.GetProgressText(), "没有优化的数据");
+  engine.SetProcessorCount(1);
+  ASSERT_EQ(engine.SetCombination({0}, {{0, {1, 100, 1}}}, true, false), 100u);
+  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  now = 8000;  // 7 s, nothing done: 100 x 7 - 7 = 693 s left
+  EXPECT_EQ(engine.GetProgressText(),
+            "当前共有100组数据需要计算优化.\r\n目前已经完成0组数据\r\n平均每组完成时间7.00秒\r\n"
+            "预计还需要693秒(0.19小时)完成");
+  engine.Stop();
+
+  ASSERT_EQ(engine.SetCombination({0}, {{0, {1, 4, 1}}}, true, false), 4u);
+  now = 0;
+  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  now = 2500;
+  OptimizeResult r;
+  pool.Open("1");
+  ASSERT_TRUE(engine.WaitTradeDataLocal(r));
+  now = 9999;  // 9 s, 1 done: 4 x 9 - 9 = 27 s left
+  EXPECT_EQ(engine.GetProgressText(),
+            "当前共有4组数据需要计算优化.\r\n目前已经完成1组数据\r\n平均每组完成时间9.00秒\r\n"
+            "预计还需要27秒(0.01小时)完成");
+  for (const char* t : {"2", "3", "4"}) pool.Open(t);
+  EXPECT_EQ(TakeAll(engine).size(), 3u);
+  now = 60000;  // the completion time is that of the last unfinished text
+  EXPECT_EQ(engine.GetProgressText(),
+            "优化已完成,共优化4组数据.\r\n平均每组完成时间2.25秒\r\n共耗时9秒(0.00小时)完成优化");
+}
+
+}  // namespace
