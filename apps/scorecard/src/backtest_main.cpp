@@ -77,8 +77,12 @@ int main(int argc, char** argv) {
   }
   for (const std::string& warning : session.Warnings()) plat::PrintError(app, "warning: " + warning);
 
+  // The first Ctrl-C stops the run and has what was found written; a second
+  // one, while the runners end, ends the program at once (files already
+  // written stay whole: each is renamed into place).
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
@@ -91,12 +95,15 @@ int main(int argc, char** argv) {
   bool stoppedByUser = false;
   // The first round always draws, however short the run.
   for (bool first = true;; first = false) {
-    if (!first && Evaluation_IsAllStopped()) break;
+    // A stop asked for is honoured even when the runners end meanwhile.
     if (g_interrupted.load()) {
       stoppedByUser = true;
+      bar.Finish();
+      plat::PrintError(app, "stopping: the strategies end and what they found is written, marked unfinished");
       Evaluation_StopAll();
       break;
     }
+    if (!first && Evaluation_IsAllStopped()) break;
     int done = 0, total = 0;
     WideString text;
     Evaluation_GetProgress(done, total, text);

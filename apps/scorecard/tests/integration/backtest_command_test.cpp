@@ -4,10 +4,12 @@
 // script's own rules, and the figures the test sums over them; a prebuilt
 // module gives the same files, and so does a run with the servers stopped; two
 // strategies add the combined column; a tick run; the report's drawdown mark;
-// escaping; and a new user's mistakes, each with one clear message.
+// escaping; Ctrl-C; and a new user's mistakes, each with one clear message.
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -364,6 +366,9 @@ TEST_F(BacktestCommand, ANewUsersMistakesEachGetOneClearMessage) {
        "--combine 2: give a size from 2 to the number of strategies (1)"},
       {{"--strategy", broken, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307"},
        "the script does not build"},
+      {{"--strategy", OTHER_ENGINE_MODULE, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to",
+        "20250307", "--out", out},
+       "策略指标的版本不一致,请重新编译指标!"},
   };
   for (const auto& c : cases) {
     const auto run = Backtest(c.args);
@@ -403,4 +408,59 @@ TEST_F(BacktestCommand, AProgressBarUnderATerminalOnly) {
   EXPECT_NE(terminal.find("%"), std::string::npos) << terminal;
   EXPECT_NE(terminal.find("\x1b[K"), std::string::npos) << terminal;
   // Through a pipe (the first test) standard error holds no control character.
+}
+
+TEST_F(BacktestCommand, CtrlCStopsTheRunAndWritesWhatWasFoundMarkedUnfinished) {
+  // The strategy buys at the week's first bar and then holds the run inside
+  // the next bar until the test lets it go on.
+  const std::string hold = work.path() + "/hold";
+  std::ofstream(hold) << "1";
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  std::FILE* out = std::fopen((work.path() + "/stdout").c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  const std::string folder = work.path() + "/stopped";
+  std::vector<std::string> args = Week(HOLD_MODULE, folder);
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  plat::ProcessOptions options;
+  options.stderrFd = err[1];
+  options.stdoutFd = fileno(out);
+  ::setenv("BACKTEST_HOLD_FILE", hold.c_str(), 1);
+  const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
+  ::unsetenv("BACKTEST_HOLD_FILE");
+  ::close(err[1]);
+  std::fclose(out);
+  ASSERT_TRUE(p.ok());
+  const bool held = suitetest::WaitUntil([&] { return fs::exists(hold + ".reached") || !plat::ProcessAlive(p.pid); },
+                                         std::chrono::minutes(2));
+  ASSERT_TRUE(held && fs::exists(hold + ".reached"));
+  // Ctrl-C; once the program says it is stopping, the strategy may go on.
+  ::kill(p.pid, SIGINT);
+  std::string stderrText;
+  char buffer[4096];
+  for (ssize_t n; stderrText.find("stopping") == std::string::npos && (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+    stderrText.append(buffer, static_cast<size_t>(n));
+  fs::remove(hold);
+  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) stderrText.append(buffer, static_cast<size_t>(n));
+  ::close(err[0]);
+  EXPECT_EQ(plat::WaitProcess(p.pid), 3) << stderrText;
+  EXPECT_NE(stderrText.find("backtest: stopping"), std::string::npos) << stderrText;
+
+  // What was found, the opening at the first bar's close, written and marked.
+  const std::vector<TickValue> bars = WeekBars();
+  ASSERT_FALSE(bars.empty());
+  const auto trades = Lines(Read(fs::path(folder) / "trades.csv"));
+  ASSERT_EQ(trades.size(), 3u) << Read(fs::path(folder) / "trades.csv");
+  EXPECT_EQ(trades[0], "# 未完成: stopped");
+  const auto f = Split(trades[2]);
+  ASSERT_EQ(f.size(), 11u) << trades[2];
+  EXPECT_EQ(f[3], "买");
+  EXPECT_EQ(f[4], "开");
+  EXPECT_DOUBLE_EQ(std::atof(f[5].c_str()), bars.front().close);
+  EXPECT_EQ(f[10], Time_TimeToString(static_cast<std::int64_t>(bars.front().tradeTime), 0));
+  for (const char* file : {"paired.csv", "equity.csv"})
+    EXPECT_EQ(Lines(Read(fs::path(folder) / file)).at(0), "# 未完成: stopped") << file;
+  EXPECT_NE(Read(fs::path(folder) / "report.html").find("未完成: stopped"), std::string::npos);
+  EXPECT_NE(Read(fs::path(folder) / "report.json").find("未完成: stopped"), std::string::npos);
+  EXPECT_NE(Read(work.path() + "/stdout").find("未完成: stopped"), std::string::npos) << "the table says so too";
 }
