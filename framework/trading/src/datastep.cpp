@@ -8,6 +8,7 @@
 #include "marketdata/dataclass.h"
 #include "marketdata/kline.h"
 #include "trading/condition.h"
+#include "trading/policytrade.h"
 #include "trading/tradeenv.h"
 #include "trading/tradesim.h"
 
@@ -57,6 +58,16 @@ void Logic_HandleQuote(const QuoteRecord& quote) {
     TradeSimClass& sim = Trade_GetTradeSim();
     if (sim.HasWaitingOrders(code)) sim.PushTick(quote);
   }
+}
+
+void Trade_PushQuote(const QuoteRecord& quote) {
+  if (tradeEnv == ENV_HIS_SIM) {
+    const std::string code(quotefeed::InstrumentCode(quote));
+    if (DataClass_Instance().GetSubTypes(code) & SUB_CONDITION) Trade_GetConditions().ConditionQuoteQueue().Push(quote);
+    TradeSimClass& sim = Trade_GetTradeSim();
+    if (sim.HasWaitingOrders(code)) sim.PushTick(quote);
+  }
+  Trade_GetPolicyTrade().UpdatePositionPL(quote);
 }
 
 void Logic_HandlePlaybackTick(const QuoteRecord& quote) {

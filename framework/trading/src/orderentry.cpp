@@ -305,8 +305,42 @@ void Trade_RefreshAllLists() {
 
 // ---- Quotes -----------------------------------------------------------------------------
 
+namespace {
+
+struct LastTickSource {
+  std::mutex lock;
+  TradeLastTickFun fun;
+};
+
+LastTickSource& LastTick() {
+  static LastTickSource source;
+  return source;
+}
+
+// History playback's latest tick of a contract.
+TickValue PlaybackQuote(const std::string& code) {
+  TradeLastTickFun fun;
+  {
+    std::lock_guard guard(LastTick().lock);
+    fun = LastTick().fun;
+  }
+  if (!fun) return Pm_GetPlaybackTick();
+  TickValue tick{};
+  fun(tick, code);
+  return tick;
+}
+
+}  // namespace
+
+void Trade_SetLastTickFun(TradeLastTickFun fun) {
+  std::lock_guard guard(LastTick().lock);
+  LastTick().fun = std::move(fun);
+}
+
+void Trade_SetPlaybackRunState(int state) { playbackAutoTrade = state; }
+
 TickValue Trade_GetLastQuote(const TradeVar& tv) {
-  if (tradeEnv == ENV_HIS_SIM) return Pm_GetPlaybackTick();
+  if (tradeEnv == ENV_HIS_SIM) return PlaybackQuote(tv.strCode);
   TickValue tick;
   Data_QuoteToTick(DataClass_Instance().GetTick(tv.strCode), tick);
   return tick;
@@ -315,7 +349,7 @@ TickValue Trade_GetLastQuote(const TradeVar& tv) {
 QuoteRecord Trade_GetLastTick(const TradeVar& tv) {
   if (tradeEnv != ENV_HIS_SIM) return DataClass_Instance().GetTick(tv.strCode);
   QuoteRecord quote = quotefeed::EmptyQuote();
-  Data_TickToQuote(quote, Pm_GetPlaybackTick());
+  Data_TickToQuote(quote, PlaybackQuote(tv.strCode));
   return quote;
 }
 

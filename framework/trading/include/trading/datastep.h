@@ -18,6 +18,12 @@ void Logic_HandleQuote(const QuoteRecord& quote);
 // handler calls it: the tick goes to the condition thread's queue and to the
 // local matcher.
 void Logic_HandlePlaybackTick(const QuoteRecord& quote);
+// A replayed quote for the trading core (the tick replay's first step): in
+// history playback the local matcher fills the contract's waiting orders on
+// it and, when condition orders watch the contract, it joins the condition
+// thread's queue; in every environment the contract's position lines are
+// valued at its price.
+void Trade_PushQuote(const QuoteRecord& quote);
 // Strategy objects that take the live quotes (the model list plugs in here);
 // the id to remove the feed with.
 int Logic_AddStrategyFeed(LogicQuoteFeed feed);

@@ -59,6 +59,15 @@ void Trade_RefreshAllLists();
 // history playback the playback tick. Zero when there is none.
 TickValue Trade_GetLastQuote(const TradeVar& tv);
 QuoteRecord Trade_GetLastTick(const TradeVar& tv);
+// Where history playback's latest quote of a contract comes from: the tick
+// replay sets its own (the last replayed tick of each contract). Unset, the
+// playback tick serves every contract. The function fills `out` (an all-zero
+// record for a contract without a tick).
+using TradeLastTickFun = std::function<void(TickValue& out, const std::string& code)>;
+void Trade_SetLastTickFun(TradeLastTickFun fun);
+// The replay's run state: in history playback a strategy's orders are
+// refused (-1) unless it is 2.
+void Trade_SetPlaybackRunState(int state);
 
 // In the broker account: queues the commission and margin queries the
 // contract still needs.

@@ -1,0 +1,176 @@
+// The tick replay engine of the market replay program: `CHandleTickClass`
+// turns the daily tick files of one or more contracts into one stream of
+// ticks in trade-time order and hands it, tick by tick and at the chosen
+// speed, to everything that sees live ticks in the terminal: the trading
+// core (local matching, condition orders, position profits), the K-line
+// store, the replay window's call-back, the imported indicators and the
+// replay's strategies.
+//
+// Two workers: the fetcher makes the files of the next replay day available
+// on disk (at most one day ahead of the sender); the sender reads one whole
+// day of all contracts, orders it by time and dispatches it. Replay day i
+// is the i-th trading date found among the contracts' files; each contract
+// contributes its file of that date, if it has one. Ticks of equal time
+// keep contract order (codes ascending), then their order in the file, so a
+// replay repeats exactly.
+//
+// One tick's steps, in this order, on the sender thread: the quote to the
+// trading core, the contract's last tick, the replay clock, the K-line
+// store, the call-back (kind 0), the imported indicators, the strategies
+// under the owner key, the wait that the speed asks for. The end notice
+// (kind 1, an all-zero record) follows the last day, or comes at once when
+// no contract has a file in the range.
+//
+// Every outside step goes through `TickReplaySteps`; the defaults are the
+// framework's functions, tests and benchmarks put in their own.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formula/public.h"
+#include "foundation/loopthread.h"
+
+// The owner key of the strategies a replay recalculates per tick.
+using ReplayOwnerKey = std::int64_t;
+
+// Kind 0 a tick, kind 1 the end of the replay (an all-zero record).
+inline constexpr int kReplayTick = 0;
+inline constexpr int kReplayEnd = 1;
+using PlayBackTickFun = std::function<void(int kind, const TickValue* tick, ReplayOwnerKey owner)>;
+
+// What starts a replay.
+struct PlaybackStartParam {
+  std::vector<std::string> codes;  // duplicates allowed: each code is replayed once
+  std::string startDay;            // YYYYMMDD
+  std::string endDay;              // YYYYMMDD
+  int speed = 100;
+  PlayBackTickFun tickFun;         // may be empty
+  ReplayOwnerKey owner = 0;        // the strategies' owner key
+};
+
+// The engine's outside steps.
+struct TickReplaySteps {
+  // A contract's daily tick files for its trading days in the range, without
+  // fetching missing ones (any order).
+  std::function<void(const std::string& code, const std::string& start, const std::string& end,
+                     std::vector<std::string>& files)>
+      listFiles;
+  // Makes a listed file available on disk (fetches it when missing); its
+  // result is not examined: a file that did not arrive gives no ticks.
+  std::function<void(const std::string& path)> fetchFile;
+  std::function<void(const TickValue& tick)> pushQuote;       // the trading core
+  std::function<void(const TickValue& tick)> addKline;        // the K-line store
+  std::function<void(const TickValue& tick)> recalcImports;   // imported indicators
+  std::function<void(ReplayOwnerKey owner, const TickValue& tick)> runStrategies;
+  std::function<void(bool mute)> setSoundMute;  // called only when the state changes
+  std::function<void(int state)> setRunState;   // at every start, with 2
+  // The pause after a tick; the default sleeps, cut short by Stop.
+  std::function<void(int ms)> wait;
+
+  // The framework's functions (the default wait is empty: the engine's own).
+  static TickReplaySteps Framework();
+};
+
+class CHandleTickClass {
+ public:
+  // The engine of the process.
+  static CHandleTickClass& Instance();
+
+  CHandleTickClass();
+  ~CHandleTickClass();
+  CHandleTickClass(const CHandleTickClass&) = delete;
+  CHandleTickClass& operator=(const CHandleTickClass&) = delete;
+
+  // Replaces the outside steps (only while no replay runs); members left
+  // empty keep the framework's.
+  void SetSteps(TickReplaySteps steps);
+
+  // Prepares the day plan and starts both workers. Made from the idle state:
+  // a running replay is stopped first.
+  void StartPlayBack(const PlaybackStartParam& param);
+  void TogglePause();
+  // Ends a replay: both workers are stopped and joined; a second call, or a
+  // call while idle, returns at once.
+  void Stop();
+  void SetSpeed(int speed);
+  void GetProgress(int& dayCount, int& daysSent) const;
+  bool GetCodeLastTick(const std::string& code, TickValue& out) const;
+  bool IsPause() const { return m_bPause; }
+  // Set by StartPlayBack, cleared only by Stop (still set after the end notice).
+  bool IsRunning() const { return m_bRunning; }
+  // The trade time of the last dispatched tick.
+  double CurTickTime() const { return m_dCurTickTime; }
+  // Registers PlayBackLastTickFun with the trading core.
+  void SetLastTickFun();
+
+  // The pause after a tick at `speed`: 100 - speed ms for 1..100, else 500.
+  static int DelayForSpeed(int speed);
+  // Reads one daily tick file into `day`, each record taking `code`;
+  // returns the records appended. A file under 1024 bytes holding "404 Not"
+  // is deleted; one that is not whole records of finite numbers gives none
+  // (logged); a trailing partial record of a larger file is ignored.
+  static int ReadTickFile(const std::string& code, const std::string& path, std::vector<TickValue>& day);
+  // The trading date in a day file's name ("...-t-20250303.dat" -> "20250303").
+  static std::string DayOfFile(const std::string& path);
+
+ private:
+  struct DayFile {
+    int contract;  // index into m_codes
+    std::string path;
+  };
+  struct Day {
+    std::string date;
+    std::vector<DayFile> files;  // contract order, then list order
+  };
+
+  bool FetchStep();
+  bool SendStep();
+  void SendEnd();
+  void Dispatch(const TickValue& tick, TickValue* last);
+  void WaitBySpeed();
+  // Waits `ms`, or less when the replay is stopped.
+  void StoppableWait(int ms);
+
+  TickReplaySteps m_steps;
+  LoopThreadClass m_sender;
+  LoopThreadClass m_fetcher;
+
+  std::atomic<bool> m_bRunning{false};
+  std::atomic<bool> m_bPause{false};
+  std::atomic<bool> m_bStop{true};
+  std::atomic<int> m_nSpeed{100};
+  std::atomic<int> m_nDayCount{0};
+  std::atomic<int> m_nGetDay{0};
+  std::atomic<int> m_nSendDay{0};
+  std::atomic<double> m_dCurTickTime{0};
+  std::optional<bool> m_muted;  // sender only; unknown at each start
+
+  // Written only while neither worker runs.
+  std::string m_startDay, m_endDay;
+  PlayBackTickFun m_pTickFun;
+  ReplayOwnerKey m_nPolicyKey = 0;
+  std::vector<std::string> m_codes;
+  std::map<std::string, std::vector<std::string>> m_codeFileMap;
+  std::vector<Day> m_days;
+
+  // The workers' meeting point: the days made ready, pause and stop.
+  mutable std::mutex m_flowLock;
+  std::condition_variable m_flow;
+  std::map<int, bool> m_dayReadyMap;
+
+  mutable std::mutex m_lastTickLock;
+  std::map<std::string, TickValue, std::less<>> m_lastTickMap;  // kept across replays
+  std::vector<TickValue*> m_lastTickOf;                         // per contract, into the map
+};
+
+// The trading core's source of a contract's latest price in history
+// playback: the contract's last replayed tick, an all-zero record without one.
+void PlayBackLastTickFun(TickValue& out, const std::string& code);
