@@ -382,6 +382,35 @@ TEST_F(KLineTest, CopyJoinsHistoryAndLiveBarsAndUpdatesDeliverWhatIsMissing) {
   EXPECT_FALSE(Kline_UpdateKLineNoLock(f, out)) << "another period is not this store's consumer";
 }
 
+TEST_F(KLineTest, JoinedSeriesIsReadInPartsAcrossTheHistoryAndLiveParts) {
+  const std::string key = Kline_AddKLine("rb2505", 60, NOW_PRICE, HIS_DATA, 0, 9);
+  // Two blocks given newest first: 09:02-09:06, then 09:00-09:01.
+  std::vector<TickValue> bars;
+  for (int m = 0; m < 7; ++m) bars.push_back(Tick("rb2505", T(2025, 3, 11, 9, m), 3500 + m, 0));
+  ASSERT_TRUE(Kline_AddHisKbar(key, false, bars.data() + 2, 5));
+  ASSERT_TRUE(Kline_AddHisKbar(key, false, bars.data(), 2));
+  int his = -1;
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(Kline_JoinKLine(key, his), 7u) << "pass " << pass;
+    EXPECT_EQ(his, 6) << "the newest history bar opens the live part";
+  }
+  TickValue out[8];
+  const struct {
+    size_t from, count, copied;
+    int firstMinute;
+  } cases[] = {{0, 3, 3, 0}, {4, 8, 3, 4}, {6, 1, 1, 6}, {7, 1, 0, -1}, {100, 2, 0, -1}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Kline_ReadKLine(key, c.from, out, c.count), c.copied) << c.from;
+    for (size_t i = 0; i < c.copied; ++i) {
+      EXPECT_EQ(out[i].tradeTime, T(2025, 3, 11, 9, c.firstMinute + static_cast<int>(i))) << c.from << "+" << i;
+      EXPECT_EQ(out[i].close, 3500 + c.firstMinute + static_cast<int>(i));
+    }
+  }
+  EXPECT_EQ(Kline_JoinKLine("no such store", his), 0u);
+  EXPECT_EQ(his, 0);
+  EXPECT_EQ(Kline_ReadKLine("no such store", 0, out, 1), 0u);
+}
+
 TEST_F(KLineTest, PlaybackRecordingFilesAndPeriodConversion) {
   install.write("config/sysset.json", R"({"DataDir":"hisdata"})");
   File_InitSysSet();

@@ -1,6 +1,8 @@
 // Recomputing an instance over all bars of its series, loading history
 // files into the bar stores, clearing what instances computed, and the
 // strategy's logic position and log file.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "marketdata/history.h"
 #include "marketdata/kline.h"
 #include "marketdata/tickstore.h"
+#include "platform/memory.h"
 #include "store_state.h"
 #include "strategyhost/mempool.h"
 
@@ -30,8 +33,9 @@ RecalcHooks& Hooks() {
   return hooks;
 }
 
-// The most bars whose room a recomputation keeps for the next (about 480 MB).
-constexpr size_t kScratchKeepBars = 4000000;
+// The bars of one read from a K-line store while a formula runs over them
+// (30 KB, well inside the cache).
+constexpr size_t kFeedBlockBars = 256;
 
 // The history-file record count of one read (the pooled buffer's size).
 constexpr size_t kChunkRecords = 40000;
@@ -62,7 +66,6 @@ bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
   }
   // The list holds the files oldest first; the stores take the newest block first.
   for (auto file = files.rbegin(); file != files.rend(); ++file) {
-    std::memset(static_cast<void*>(records), 0, kChunkRecords * sizeof(TickValue));
     std::FILE* f = std::fopen(Data_AbsolutePath(*file).c_str(), "rb");
     if (f == nullptr) continue;
     for (;;) {
@@ -129,31 +132,44 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
     first.Clear();
   }
 
-  // A formula's bars are copied from the store into a scratch series whose
-  // room is kept for the next recomputation (the host lock guards it; a
-  // nested one, or the K-line's whole move, uses a series of its own).
-  static std::vector<TickValue> scratch;
-  static bool scratchInUse = false;
   const bool execute = hasFormula && e->exports.Execute != nullptr;
-  const bool useScratch = execute && !scratchInUse;
-  FormulaDataFunClass local;
-  if (useScratch) {
-    local.KBarData.swap(scratch);
-    local.KBarData.clear();
-    scratchInUse = true;
-  }
-  struct GiveBack {
-    bool active;
-    std::vector<TickValue>& bars;
-    ~GiveBack() {
-      if (!active) return;
-      bars.clear();
-      // A very long series does not keep its room.
-      if (bars.capacity() > kScratchKeepBars) std::vector<TickValue>().swap(bars);
-      scratch.swap(bars);
-      scratchInUse = false;
+  const bool lookAhead = hasFormula && e->exports.HasFutureData != nullptr;
+  // The formula sees each bar as its latest tick without a bid or ask.
+  const auto feed = [&](const TickValue& bar) {
+    first.KBarData.push_back(bar);
+    if (!execute) return;
+    first.m_tv = bar;
+    first.m_tv.buyPrice = 0;
+    first.m_tv.sellPrice = 0;
+    e->exports.Execute(e->formula);
+  };
+  if (execute && !lookAhead && first.m_dlt != 0) {
+    // The store's bars are read a block at a time into a buffer that stays
+    // in the cache, never copied whole: a long history costs one pass.
+    int hisCount = 0;
+    const size_t total = Kline_JoinKLine(first.m_kDataHandle, hisCount);
+    // The store's history part; its newer bars come through the live update.
+    first.m_hisDataNum = hisCount;
+    first.m_IsInsertOneBar = true;
+    plat::ReserveLarge(first.KBarData, total);
+    std::array<TickValue, kFeedBlockBars> block;
+    double lastTime = -1;
+    for (size_t at = 0; at < total;) {
+      const size_t n = Kline_ReadKLine(first.m_kDataHandle, at, block.data(), std::min(block.size(), total - at));
+      if (n == 0) break;
+      for (size_t i = 0; i < n; ++i) feed(block[i]);
+      lastTime = block[n - 1].tradeTime;
+      at += n;
     }
-  } giveBack{useScratch, local.KBarData};
+    return lastTime;
+  }
+
+  FormulaDataFunClass local;
+  // Bars that nothing runs over (the K-line itself) move over whole at the
+  // end; they are copied into the room the instance's own series kept from
+  // the last recomputation, not into fresh memory.
+  const bool moveWhole = !execute && first.KBarData.empty();
+  if (moveWhole) local.KBarData.swap(first.KBarData);
   local.m_Exchange_Code = first.m_Exchange_Code;
   local.m_dlt = first.m_dlt;
   local.m_priceType = first.m_priceType;
@@ -170,25 +186,16 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
   }
   // The store's history part; its newer bars come through the live update.
   first.m_hisDataNum = local.m_hisDataNum;
-  if (hasFormula && e->exports.HasFutureData != nullptr) S().bridge.PublishKBarSeries(e->policyId, local.KBarData);
+  if (lookAhead) S().bridge.PublishKBarSeries(e->policyId, local.KBarData);
 
   first.m_IsInsertOneBar = true;
   const double lastTime = local.KBarData.empty() ? -1 : local.KBarData.back().tradeTime;
-  if (!execute && first.KBarData.empty()) {
-    // Nothing runs over the bars (the K-line itself): they move over whole.
+  if (moveWhole) {
     first.KBarData.swap(local.KBarData);
     return lastTime;
   }
-  first.KBarData.reserve(first.KBarData.size() + local.KBarData.size());
-  for (const TickValue& bar : local.KBarData) {
-    first.KBarData.push_back(bar);
-    if (!execute) continue;
-    // The formula sees the bar as its latest tick without a bid or ask.
-    first.m_tv = bar;
-    first.m_tv.buyPrice = 0;
-    first.m_tv.sellPrice = 0;
-    e->exports.Execute(e->formula);
-  }
+  plat::ReserveLarge(first.KBarData, local.KBarData.size());
+  for (const TickValue& bar : local.KBarData) feed(bar);
   return lastTime;
 }
 

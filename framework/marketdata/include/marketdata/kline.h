@@ -67,7 +67,13 @@ class KLineStore {
  public:
   KLineStore(const std::string& code, int cycle, int priceType, int dataType, int flag);
 
+  // Appends the whole series, oldest first, to the consumer's bars.
   void CopyKLine(FormulaDataFunClass& consumer);
+  // Joins the newest history bar with the live part (a bar in both counts
+  // once; a live part that starts before history ends cuts the history).
+  void JoinParts();
+  // Bars [from, from + count) of the joined series, oldest first; the number copied.
+  size_t ReadJoined(size_t from, TickValue* out, size_t count) const;
   bool UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValue>& out);
 
   std::unique_ptr<KLine> m_pKLine;
@@ -106,6 +112,13 @@ bool Kline_ReserveHisKbar(const std::string& key, size_t count);
 bool Kline_HisDataCovers(const std::string& key, std::int64_t t, std::int64_t& day);
 void Kline_AddTick(const std::string& key, TickValue& tick);
 void Kline_CopyKLine(FormulaDataFunClass& consumer);
+// The series Kline_CopyKLine gives, read a part at a time so a long one is
+// never copied whole: Kline_JoinKLine joins the store's parts and returns its
+// bar count (the history part in `hisCount`; 0 for an unknown key);
+// Kline_ReadKLine copies bars [from, from + count) into `out` and returns how
+// many it copied (fewer at the end, 0 past it or for an unknown key).
+size_t Kline_JoinKLine(const std::string& key, int& hisCount);
+size_t Kline_ReadKLine(const std::string& key, size_t from, TickValue* out, size_t count);
 void Kline_UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValue>& out);
 bool Kline_UpdateKLineNoLock(FormulaDataFunClass& consumer, std::vector<TickValue>& out);
 // Number of stores (tests, tools).

@@ -250,7 +250,7 @@ void KLine::append_his(const TickValue* bars, int count) {
   // history again for every block read.
   const size_t needed = m_vecHisKBar.size() + static_cast<size_t>(count);
   if (m_vecHisKBar.capacity() < needed) m_vecHisKBar.reserve(std::max(needed, 2 * m_vecHisKBar.capacity()));
-  for (int i = count - 1; i >= 0; --i) m_vecHisKBar.push_back(bars[i]);
+  m_vecHisKBar.insert(m_vecHisKBar.end(), std::reverse_iterator(bars + count), std::reverse_iterator(bars));
 }
 
 void KLine::add_his_block(const TickValue* bars, int count) {

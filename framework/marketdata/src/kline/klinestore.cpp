@@ -5,6 +5,7 @@
 // The K-line lock guards the map. Operations that the strategy host calls
 // without the lock still look their key up under it; the store they then work
 // on is the caller's to keep from being fed or removed by another thread.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -21,6 +22,7 @@
 #include "marketdata/tickregistry.h"
 #include "marketdata/tickstore.h"
 #include "platform/fileio.h"
+#include "platform/memory.h"
 #include "quotefeed/quote_record.h"
 
 namespace {
@@ -61,6 +63,32 @@ KLineStore::KLineStore(const std::string& code, int cycle, int priceType, int da
       m_nFlag(flag) {}
 
 void KLineStore::CopyKLine(FormulaDataFunClass& consumer) {
+  JoinParts();
+  const auto& H = m_pKLine->m_vecHisKBar;
+  const auto& L = m_pKLine->m_vecKBar;
+  plat::ReserveLarge(consumer.KBarData, H.size() + L.size());
+  consumer.KBarData.insert(consumer.KBarData.end(), H.rbegin(), H.rend());
+  consumer.KBarData.insert(consumer.KBarData.end(), L.begin(), L.end());
+  consumer.m_hisDataNum = static_cast<int>(H.size());
+}
+
+size_t KLineStore::ReadJoined(size_t from, TickValue* out, size_t count) const {
+  const auto& H = m_pKLine->m_vecHisKBar;  // newest first
+  const auto& L = m_pKLine->m_vecKBar;     // oldest first
+  const size_t total = H.size() + L.size();
+  if (from >= total) return 0;
+  count = std::min(count, total - from);
+  size_t done = 0;
+  for (; done < count && from + done < H.size(); ++done) out[done] = H[H.size() - 1 - (from + done)];
+  if (done < count) {
+    const size_t at = from + done - H.size();
+    std::copy_n(L.begin() + static_cast<std::ptrdiff_t>(at), count - done, out + done);
+    done = count;
+  }
+  return done;
+}
+
+void KLineStore::JoinParts() {
   auto& H = m_pKLine->m_vecHisKBar;  // newest first
   auto& L = m_pKLine->m_vecKBar;     // oldest first
   if (!H.empty() && !L.empty()) {
@@ -83,10 +111,6 @@ void KLineStore::CopyKLine(FormulaDataFunClass& consumer) {
     L.push_back(H.front());
     H.erase(H.begin());
   }
-  consumer.KBarData.reserve(consumer.KBarData.size() + H.size() + L.size());
-  consumer.KBarData.insert(consumer.KBarData.end(), H.rbegin(), H.rend());
-  consumer.KBarData.insert(consumer.KBarData.end(), L.begin(), L.end());
-  consumer.m_hisDataNum = static_cast<int>(H.size());
 }
 
 bool KLineStore::UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValue>& out) {
@@ -222,7 +246,7 @@ bool Kline_AddHisKbar(const std::string& key, bool overlapping, const TickValue*
 bool Kline_ReserveHisKbar(const std::string& key, size_t count) {
   KLine* k = Builder(key);
   if (!k) return false;
-  k->m_vecHisKBar.reserve(k->m_vecHisKBar.size() + count);
+  plat::ReserveLarge(k->m_vecHisKBar, count);
   return true;
 }
 
@@ -244,6 +268,24 @@ void Kline_CopyKLine(FormulaDataFunClass& consumer) {
   std::lock_guard guard(S().lock);
   const auto it = S().stores.find(consumer.m_kDataHandle);
   if (it != S().stores.end() && it->second->m_pKLine) it->second->CopyKLine(consumer);
+}
+
+size_t Kline_JoinKLine(const std::string& key, int& hisCount) {
+  hisCount = 0;
+  std::lock_guard guard(S().lock);
+  const auto it = S().stores.find(key);
+  if (it == S().stores.end() || !it->second->m_pKLine) return 0;
+  it->second->JoinParts();
+  const KLine& k = *it->second->m_pKLine;
+  hisCount = static_cast<int>(k.m_vecHisKBar.size());
+  return k.m_vecHisKBar.size() + k.m_vecKBar.size();
+}
+
+size_t Kline_ReadKLine(const std::string& key, size_t from, TickValue* out, size_t count) {
+  std::lock_guard guard(S().lock);
+  const auto it = S().stores.find(key);
+  if (it == S().stores.end() || !it->second->m_pKLine) return 0;
+  return it->second->ReadJoined(from, out, count);
 }
 
 void Kline_UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValue>& out) {

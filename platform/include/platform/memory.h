@@ -1,0 +1,29 @@
+// Room for long series of records.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace plat {
+
+// Makes the kernel back the whole pages of [data, data + bytes) with memory
+// now, in one call, instead of one page fault per 4 KiB page as the range is
+// first written (a long series fills several times faster on a busy
+// machine). False when the kernel cannot (it then faults in as usual).
+bool PrefaultForWrite(void* data, std::size_t bytes);
+
+// The least size of a series' room worth prefaulting.
+inline constexpr std::size_t kPrefaultBytes = std::size_t{8} << 20;
+
+// Room for `more` records after the present ones; fresh room of a long
+// series is prefaulted before anything is written into it.
+template <typename T>
+void ReserveLarge(std::vector<T>& records, std::size_t more) {
+  const std::size_t needed = records.size() + more;
+  if (records.capacity() >= needed) return;
+  records.reserve(needed);
+  if (records.capacity() * sizeof(T) >= kPrefaultBytes)
+    PrefaultForWrite(static_cast<void*>(records.data()), records.capacity() * sizeof(T));
+}
+
+}  // namespace plat
