@@ -1,7 +1,7 @@
 // The back-test road of the demo: the strategy the script road entered in the
 // demo user's list, back-tested by the `backtest` command over the sample
-// week's history that a suitesrv of its own serves; the command's table is
-// printed as it comes.
+// week's history and fee schedules that a suitesrv of its own serves; the
+// command's table is printed as it comes, with its warnings.
 #include "backtest_road.h"
 
 #include <signal.h>
@@ -41,13 +41,18 @@ bool RunBacktestRoad(const std::string& name) {
   const auto run = plat::RunProgramCaptured(
       dir + "/backtest",
       {"--server", "127.0.0.1:" + std::to_string(history), "--tick-server", "127.0.0.1:" + std::to_string(tick),
-       "--user", kDemoUserId, "--strategy", name, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to",
-       "20250307"});
+       "--web-server", "127.0.0.1:" + std::to_string(web), "--user", kDemoUserId, "--strategy", name, "--code",
+       "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307"});
   ::kill(server.pid, SIGTERM);
   plat::WaitProcess(server.pid);
   fs::remove(ready, ec);
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) std::printf("    %s\n", line.c_str());
+  // Warnings (a contract without a fee schedule counts no commissions) show
+  // with the table they concern.
+  std::istringstream errors(run.err);
+  for (std::string line; std::getline(errors, line);)
+    if (line.find("warning: ") != std::string::npos) std::printf("  %s\n", line.c_str());
   if (run.status != 0) {
     std::printf("  backtest failed (exit status %d): %s", run.status, run.err.c_str());
     return false;

@@ -44,6 +44,8 @@ BacktestCommandLine::BacktestCommandLine(CLI::App& app) : m_app(app) {
   app.add_option("--server", m_plain.server, "history service HOST:PORT (default: the installation's setting)");
   app.add_option("--tick-server", m_plain.tickServer,
                  "tick-data service HOST:PORT (trade dates, tick files; default: the --server host, port 9018)");
+  app.add_option("--web-server", m_plain.webServer,
+                 "business web server HOST:PORT (fee schedules; default: the installation's config.ini)");
   app.add_option("--user", m_plain.user, "user id whose files and settings are used");
   m_optStrategy = app.add_option("--strategy", m_strategy,
                                  "a strategy: formula name, module file (.so) or script (.txt); up to 20")

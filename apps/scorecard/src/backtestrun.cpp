@@ -136,6 +136,10 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
     if (!split(args.tickServer, host, port)) return "--tick-server " + args.tickServer + ": not HOST:PORT";
     File_SetTickServer(host, port);
   }
+  if (!args.webServer.empty()) {
+    if (!split(args.webServer, host, port)) return "--web-server " + args.webServer + ": not HOST:PORT";
+    File_SetBusinessServer(host, port);
+  }
   File_SetLogFilePath("system/error/eval.txt");
   CFuturesInstrumentInfo::WebApiPaths_Init();
   CFuturesInstrumentInfo::Goods_Data_Init();

@@ -18,6 +18,13 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   // The back-test road prints the command's table with the listed strategy.
   EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n    策略名称\s+MaCross\n)"))) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n    最大回撤资金\s+\d+\.\d\d RMB\n)"))) << out;
+  {
+    // Commissions come from the served fee schedule: never 0, no warning.
+    std::smatch fees;
+    ASSERT_TRUE(std::regex_search(out, fees, std::regex(R"(\n    手续费\s+(\d+\.\d\d) RMB\n)"))) << out;
+    EXPECT_GT(std::stod(fees[1]), 0) << out;
+    EXPECT_EQ(out.find("warning: "), std::string::npos) << out;
+  }
   for (const std::string code : {"rb2505", "cu2505"}) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex(code + R"(\s+(\d+) of (\d+) quotes)"))) << out;

@@ -1,7 +1,7 @@
 // The command line of `backtest`: options and their strategy groups, and the
 // checks of a new run with the evaluation window's own texts.
 //
-//   backtest [--dir DIR] [--server HOST:PORT] [--tick-server HOST:PORT] [--user ID]
+//   backtest [--dir DIR] [--server HOST:PORT] [--tick-server HOST:PORT] [--web-server HOST:PORT] [--user ID]
 //            --strategy NAME|MODULE.so|SCRIPT.txt [--param NAME=VALUE]... --code CODE --cycle 1f
 //            [--strategy ...]... --from YYYYMMDD --to YYYYMMDD [--capital N] [--ticks] [--out DIR]
 //
@@ -32,6 +32,7 @@ struct BacktestArgs {
   std::string dir;     // installation folder (default: the program's own)
   std::string server;  // HOST:PORT of the history service
   std::string tickServer;  // HOST:PORT of the tick-data service (default: the history host, port 9018)
+  std::string webServer;   // HOST:PORT of the business web server: contracts, fee schedules (default: the installation's)
   std::string user;
   std::vector<BacktestStrategyArg> strategies;
   std::string from, to;  // YYYYMMDD
