@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "scorecard/backtestargs.h"
 #include "scorecard/backtestoutput.h"
 #include "scorecard/backtestrun.h"
+#include "scorecard/evaluationstore.h"
 #include "scorecard/progressbar.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
@@ -48,7 +50,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Back-tests strategies over history bars or tick day files: prints the 35 result rows\n"
                "(a column per strategy, \"组合结果\" when two or more traded) and writes trades.csv,\n"
                "paired.csv, equity.csv, report.html and report.json into --out; --combine K ranks every combination of K\n"
-               "strategies (combinations.csv) and prints the best one's rows.",
+               "strategies (combinations.csv) and prints the best one's rows. With --user, --save-records\n"
+               "stores the results as evaluation records and --save-config/--config keep and run a strategy list.",
                "backtest"};
   plat::SetUpCommandLine(app);
   BacktestCommandLine line(app);
@@ -76,6 +79,22 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
   for (const std::string& warning : session.Warnings()) plat::PrintError(app, "warning: " + warning);
+  if (!args.config.empty()) {
+    std::printf("configuration %s:\n", args.config.c_str());
+    for (const std::string& line : session.LoadedConfig()) std::printf("  %s\n", line.c_str());
+  }
+  if (!args.saveConfig.empty()) {
+    problem = session.SaveConfig(args.saveConfig);
+    if (!problem.empty()) {
+      plat::PrintError(app, problem);
+      return kExitFailed;
+    }
+    std::printf("configuration %s saved: %zu strategies%s\n", args.saveConfig.c_str(), args.strategies.size(),
+                std::any_of(args.strategies.begin(), args.strategies.end(), [](const auto& s) { return !s.params.empty(); })
+                    ? " (without their --param values: a configuration runs each with its settings file's)"
+                    : "");
+  }
+  std::fflush(stdout);
 
   // The first Ctrl-C stops the run and has what was found written; a second
   // one, while the runners end, ends the program at once (files already
@@ -143,6 +162,35 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   }
+  bool storeFailed = false;
+  if (args.saveRecords) {
+    if (!output.complete && !args.force) {
+      plat::PrintError(app, "--save-records: the run ended early (" + output.endNote +
+                                "); nothing stored, its records would pass for results of the whole range "
+                                "(--force stores them all the same)");
+    } else {
+      const RecordStoreReport stored = StoreEvaluationRecords(Trade_GetTradeDb(), output);
+      const auto list = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+        return text;
+      };
+      std::printf("\nevaluation records of user %s: stored %d, skipped %zu%s\n", args.user.c_str(), stored.stored,
+                  stored.skipped.size(),
+                  stored.skipped.empty()
+                      ? ""
+                      : (" (" + list(stored.skipped) +
+                         ": a record of the same strategy, contract and cycle from this run is stored already)")
+                            .c_str());
+      std::fflush(stdout);
+      if (!stored.failed.empty()) {
+        plat::PrintError(app, "--save-records: could not store " + list(stored.failed) +
+                                  " (system/error/eval.txt says why)");
+        storeFailed = true;
+      }
+    }
+  }
+  if (storeFailed) return kExitFailed;
   if (stoppedByUser) return kExitStopped;
   if (!output.complete) {
     plat::PrintError(app, output.endNote);

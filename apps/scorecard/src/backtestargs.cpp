@@ -1,6 +1,7 @@
 #include "scorecard/backtestargs.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "foundation/text.h"
@@ -16,7 +17,32 @@ bool AllDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The naming dialog's full-width symbols, compared as GBK characters ("、"
+// stands in its list twice; the left single and right double quotation marks
+// are not in it).
+constexpr std::array<const char*, 19> kForbidden = {"￥", "…", "—", "（", "）", "！", "；", "：", "’", "“",
+                                                    "、", "|", "《", "，", "。", "》", "？", "【", "】"};
+
 }  // namespace
+
+std::string EvaluationConfigNameProblem(const std::string& name) {
+  if (name.empty()) return kTextConfigNameEmpty;
+  const WideString wide = Str_MultiByteToWide(name, 65001);
+  // Bytes that are no UTF-8 text cannot be told from symbols.
+  if (Str_WideToMultiByte(wide, 65001) != name) return kTextConfigNameSymbol;
+  for (const char16_t c : wide) {
+    if (c <= 127) {
+      const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      if (!alnum) return kTextConfigNameSymbol;
+      continue;
+    }
+    const std::string gbk = Str_WideToGbk(WideString(1, c));
+    if (gbk.empty()) continue;
+    for (const char* entry : kForbidden)
+      if (gbk == Str_Utf8ToGbk(entry)) return kTextConfigNameSymbol;
+  }
+  return {};
+}
 
 StrategySource SourceOf(const std::string& strategy) {
   if (EndsWith(strategy, ".so")) return StrategySource::Module;
@@ -63,6 +89,15 @@ BacktestCommandLine::BacktestCommandLine(CLI::App& app) : m_app(app) {
                  "rank every combination of K strategies by score (combinations.csv into --out)")
       ->type_name("K");
   app.add_option("--out", m_plain.out, "folder for trades.csv, paired.csv, equity.csv and report.html");
+  app.add_flag("--save-records", m_plain.saveRecords,
+               "store each traded strategy's record, trades and curve in the --user's evaluationdb.db");
+  app.add_flag("--force", m_plain.force, "with --save-records: store the records of a run that ended early too");
+  app.add_option("--save-config", m_plain.saveConfig,
+                 "keep the strategy list under NAME in the --user's evaluationdb.db (not its --param values)")
+      ->type_name("NAME");
+  app.add_option("--config", m_plain.config,
+                 "run the strategy list saved under NAME, each with the parameters of its settings file")
+      ->type_name("NAME");
 }
 
 std::optional<std::string> BacktestCommandLine::Collect(BacktestArgs& args) const {
@@ -91,6 +126,28 @@ std::optional<std::string> BacktestCommandLine::Collect(BacktestArgs& args) cons
       (args.strategies.empty() ? defaultCycle : args.strategies.back().cycle) = m_cycle.at(k);
     }
   }
+  if (args.force && !args.saveRecords)
+    return std::string("--force: only with --save-records (it stores the records of a run that ended early)");
+  const auto userFor = [&](const char* option) -> std::optional<std::string> {
+    if (!args.user.empty()) return std::nullopt;
+    return std::string(option) + ": give --user, whose evaluationdb.db keeps them";
+  };
+  if (args.saveRecords)
+    if (auto e = userFor("--save-records")) return e;
+  if (m_app.count("--save-config") != 0) {
+    if (auto e = userFor("--save-config")) return e;
+    const std::string problem = EvaluationConfigNameProblem(args.saveConfig);
+    if (!problem.empty()) return "--save-config " + args.saveConfig + ": " + problem;
+  }
+  if (m_app.count("--config") != 0) {
+    if (auto e = userFor("--config")) return e;
+    if (args.config.empty()) return std::string("--config: give the name of a saved configuration");
+    if (!args.strategies.empty())
+      return "--config " + args.config + ": the configuration is the whole strategy list; give no --strategy with it";
+    if (!defaultCode.empty() || !defaultCycle.empty())
+      return "--config " + args.config + ": each saved strategy has its own contract and cycle; give no --code or --cycle";
+    return std::nullopt;
+  }
   if (args.strategies.empty()) return std::string(kTextNoStrategy) + " (--strategy)";
   for (BacktestStrategyArg& s : args.strategies) {
     if (s.code.empty()) s.code = defaultCode;
@@ -101,6 +158,12 @@ std::optional<std::string> BacktestCommandLine::Collect(BacktestArgs& args) cons
       return "--cycle " + s.cycle + ": not a cycle (a count and one of s f h d, e.g. 1f)";
   }
   return std::nullopt;
+}
+
+std::string CheckCombineSize(int combine, int strategies) {
+  if (combine != 0 && (combine < 2 || combine > strategies))
+    return Str_Format("--combine %d: give a size from 2 to the number of strategies (%d)", combine, strategies);
+  return {};
 }
 
 bool ParseRunDate(const std::string& text, std::int64_t& dayStart) {

@@ -24,6 +24,7 @@
 #include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
+#include "scorecard/evaluationstore.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
 
@@ -82,15 +83,23 @@ std::string NoTradeDateIndex(const std::string& code) {
 }  // namespace
 
 std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& request, std::int64_t now) {
-  if (args.strategies.empty()) return kTextNoStrategy;
+  if (args.strategies.empty() && args.config.empty()) return kTextNoStrategy;
   if (!ParseRunDate(args.from, request.from)) return "--from " + args.from + ": not a date (YYYYMMDD)";
   if (!ParseRunDate(args.to, request.to)) return "--to " + args.to + ": not a date (YYYYMMDD)";
   const std::string check =
       CheckRunRequest(request.from, request.to, args.capital, now != 0 ? now : static_cast<std::int64_t>(std::time(nullptr)));
   if (!check.empty()) return check;
-  const int strategies = static_cast<int>(args.strategies.size());
-  if (args.combine != 0 && (args.combine < 2 || args.combine > strategies))
-    return Str_Format("--combine %d: give a size from 2 to the number of strategies (%d)", args.combine, strategies);
+  // A configuration's size is known once it is loaded.
+  if (args.config.empty()) {
+    const std::string size = CheckCombineSize(args.combine, static_cast<int>(args.strategies.size()));
+    if (!size.empty()) return size;
+  }
+  if (!args.saveConfig.empty()) {
+    for (const BacktestStrategyArg& s : args.strategies)
+      if (SourceOf(s.strategy) != StrategySource::Formula)
+        return "--save-config " + args.saveConfig + ": " + s.strategy +
+               " is a file; a configuration lists strategies of the catalogue by name";
+  }
   if (!args.out.empty()) {
     std::error_code ec;
     if (fs::exists(args.out, ec) && !fs::is_directory(args.out, ec))
@@ -144,10 +153,21 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
   CFuturesInstrumentInfo::WebApiPaths_Init();
   CFuturesInstrumentInfo::Goods_Data_Init();
   TradingTimeRule_Init();
+  std::vector<IndicatorEntry> catalogue;
+  File_GetAllIndicators(catalogue, args.user);
+
+  if (args.saveRecords || !args.saveConfig.empty() || !args.config.empty()) {
+    const std::string problem = OpenUserEvaluationDb(Trade_GetTradeDb(), args.user);
+    if (!problem.empty()) return "evaluation database of user " + args.user + ": " + problem;
+  }
+  if (!args.config.empty()) {
+    const std::string problem = LoadConfig();
+    if (!problem.empty()) return problem;
+  }
 
   // Every strategy's contract: known, and trading in the range.
   std::set<std::string> codes;
-  for (const BacktestStrategyArg& s : args.strategies) codes.insert(s.code);
+  for (const BacktestStrategyArg& s : m_args.strategies) codes.insert(s.code);
   for (const std::string& code : codes) {
     InstrumentDetailInfo info;
     if (!CFuturesInstrumentInfo::GetCodeInfo(code, info) || info.strInstrumentName.empty())
@@ -179,27 +199,43 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
   Pm_SetModuleCopyFolder((fs::path(m_private) / "copies").string());
   Pm_Init("eval", nullptr);
   m_opened = true;
-  std::vector<IndicatorEntry> catalogue;
-  File_GetAllIndicators(catalogue, args.user);
 
-  for (std::size_t i = 0; i < args.strategies.size(); ++i) {
-    const BacktestStrategyArg& arg = args.strategies[i];
+  const bool fromConfig = !args.config.empty();
+  for (std::size_t i = 0; i < m_args.strategies.size(); ++i) {
+    const BacktestStrategyArg& arg = m_args.strategies[i];
     std::string name, display;
     std::string problem = PrepareStrategy(arg, name, display);
+    // A saved strategy that can no longer be loaded is left out; the others run.
+    if (!problem.empty() && fromConfig) {
+      m_warnings.push_back(problem + ": left out of configuration " + args.config);
+      continue;
+    }
     if (!problem.empty()) return problem;
-    AutoTradeParam p;
+    AutoTradeParam p = fromConfig ? m_saved[i] : AutoTradeParam{};
     p.strCode = arg.code;
     p.strPolicyModel = name;
     p.hrType = HIS_DATA;
     p.nCycle = arg.cycleCount;
     p.emCycleType = arg.cycleUnit;
-    p.emTradeMode = 1;
+    if (!fromConfig) {
+      p.emTradeMode = 1;
+      InstrumentDetailInfo info;
+      if (CFuturesInstrumentInfo::GetCodeInfo(arg.code, info)) p.strCodeName = info.strInstrumentName;
+    }
     const int created = Evaluation_CreatModal(p);
-    if (created == -2) return std::string(kTextOtherEngine) + " (" + arg.strategy + ")";
     if (created < 0) {
       const std::string why = Evaluation_GetLastError();
-      return std::string(kTextModuleMissing) + " (" + arg.strategy + (why.empty() ? "" : ": " + why) + ")";
+      problem = created == -2 ? std::string(kTextOtherEngine) + " (" + arg.strategy + ")"
+                              : std::string(kTextModuleMissing) + " (" + arg.strategy +
+                                    (why.empty() ? "" : ": " + why) + ")";
+      if (!fromConfig) return problem;
+      m_warnings.push_back(problem + ": left out of configuration " + args.config);
+      continue;
     }
+    m_modelNames.push_back(SourceOf(arg.strategy) == StrategySource::Formula ? name : display);
+    if (fromConfig)
+      m_loaded.push_back(Str_Format("%s %s %s, price offset %d ticks = %g", name.c_str(), arg.code.c_str(),
+                                    arg.cycle.c_str(), p.addJump, p.dAddPrice));
     const int index = Evaluation_RunnerCount() - 1;
     if (!arg.params.empty()) {
       std::vector<Parameter> params;
@@ -230,7 +266,52 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
     }
     m_strategies.push_back({display, arg.code, arg.cycleCount, arg.cycleUnit, {}});
   }
+  if (m_strategies.empty()) return std::string(kTextNoStrategy) + " (configuration " + args.config + ")";
+  return CheckCombineSize(args.combine, static_cast<int>(m_strategies.size()));
+}
+
+std::string BacktestSession::LoadConfig() {
+  TradeDbClass& db = Trade_GetTradeDb();
+  std::vector<std::string> saved;
+  const int id = FindEvaluationConfig(db, m_args.config, saved);
+  if (id == -1) {
+    std::string names;
+    for (const std::string& n : saved) names += (names.empty() ? "" : ", ") + n;
+    return "--config " + m_args.config + ": user " + m_args.user + " has no configuration of that name" +
+           (names.empty() ? std::string(" (none saved yet)") : " (saved: " + names + ")");
+  }
+  m_args.strategies.clear();
+  for (AutoTradeParam& p : LoadEvaluationConfig(db, id)) {
+    BacktestStrategyArg arg;
+    arg.strategy = p.strPolicyModel;
+    arg.code = p.strCode;
+    arg.cycleCount = p.nCycle;
+    arg.cycleUnit = p.emCycleType;
+    int count = 0, unit = 0;
+    arg.cycle = Str_Format("%d%c", p.nCycle, CycleLetter(p.emCycleType));
+    // A switched-off strategy stays out of the run, as the window's start leaves it.
+    if (p.emTradeMode == 7) {
+      m_warnings.push_back(p.strPolicyModel + " " + p.strCode + " " + arg.cycle + ": switched off in configuration " +
+                           m_args.config + ", not run");
+      continue;
+    }
+    if (arg.strategy.empty() || arg.code.empty() || !ParseBacktestCycle(arg.cycle, count, unit) || unit != p.emCycleType) {
+      m_warnings.push_back("a strategy of configuration " + m_args.config + " names no strategy, contract or cycle: left out");
+      continue;
+    }
+    m_args.strategies.push_back(std::move(arg));
+    m_saved.push_back(std::move(p));
+  }
+  if (m_args.strategies.empty()) return std::string(kTextNoStrategy) + " (configuration " + m_args.config + ")";
   return {};
+}
+
+std::string BacktestSession::SaveConfig(const std::string& name) {
+  TradeDbClass& db = Trade_GetTradeDb();
+  if (Trade_SaveEvaluationConfig(name) != -1) return {};
+  std::vector<std::string> saved;
+  if (FindEvaluationConfig(db, name, saved) != -1) return "--save-config " + name + ": " + kTextConfigNameTaken;
+  return "--save-config " + name + ": the configuration could not be stored (system/error/eval.txt says why)";
 }
 
 std::string BacktestSession::PrepareStrategy(const BacktestStrategyArg& arg, std::string& name, std::string& display) {
@@ -287,6 +368,7 @@ BacktestOutput BacktestSession::Collect(bool stoppedByUser) {
   for (std::size_t i = 0; i < m_strategies.size(); ++i) {
     BacktestStrategyOutput s;
     s.strategy = m_strategies[i];
+    s.modelName = m_modelNames[i];
     s.strategy.trades = Evaluation_GetModalResult(static_cast<int>(i)).trades;
     std::string why;
     const EvaluationRunState state = Evaluation_GetRunState(static_cast<int>(i), why);

@@ -87,12 +87,24 @@ GroupResult Group_Evaluate(const std::vector<StrategyResult>& results, const Eva
 
 namespace {
 
+// How the two views of a combination show the win rate. The combined result
+// of a run ("组合结果") counts a full rate when no close was won or lost; the
+// combination list divides by 1 then and raises any rate below 0.01 to 0.01,
+// so there the same members show 1.00 %.
+enum class WinRateRule { FullWhenUndecided, RaisedToFloor };
+
+double CombinedWinRate(int wins, int losses, WinRateRule rule, double tol) {
+  const int decided = wins + losses;
+  if (rule == WinRateRule::FullWhenUndecided) return decided > 0 ? static_cast<double>(wins) / decided : 1.0;
+  return FloorRatio(static_cast<double>(wins) / (decided > 0 ? decided : 1), tol);
+}
+
 // The combined figures of the given strategies. With `countIdle` a given
 // strategy without trades is a member too: it adds its capital to the final
 // equity and nothing else; otherwise only those that traded count, and at
 // least two must have.
 GroupResult Combine(std::span<const StrategyResult* const> results, const EvaluationSettings& settings,
-                    bool countIdle, const std::string& name) {
+                    bool countIdle, WinRateRule winRate, const std::string& name) {
   GroupResult g;
   std::vector<const StrategyResult*> used;
   std::vector<std::int64_t> allDays;
@@ -161,7 +173,6 @@ GroupResult Combine(std::span<const StrategyResult* const> results, const Evalua
   const double tol = 1e-8;
   g.drawdown = CalMaxDrawdown(values, times, capital, k, tol);
   const double netRatio = FloorRatioSigned(finalSum / total, tol);
-  const int decided = wins + losses;
   g.texts = {
       name,
       "",
@@ -178,7 +189,7 @@ GroupResult Combine(std::span<const StrategyResult* const> results, const Evalua
       ReportMoneyText(turnover),
       ReportCountText(wins, " 笔"),
       ReportCountText(losses, " 笔"),
-      ReportPercentText(decided > 0 ? static_cast<double>(wins) / decided : 1.0),
+      ReportPercentText(CombinedWinRate(wins, losses, winRate, tol)),
       ReportMoneyText(winSum),
       ReportMoneyText(lossSum),
       FormatProfitLossRatio(wins, losses, winSum, lossSum, tol),
@@ -205,12 +216,12 @@ GroupResult Combine(std::span<const StrategyResult* const> results, const Evalua
 }  // namespace
 
 GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const EvaluationSettings& settings) {
-  return Combine(results, settings, false, "组合结果");
+  return Combine(results, settings, false, WinRateRule::FullWhenUndecided, "组合结果");
 }
 
 GroupResult Group_EvaluateMembers(std::span<const StrategyResult* const> members, const EvaluationSettings& settings,
                                   const std::string& name) {
-  return Combine(members, settings, true, name);
+  return Combine(members, settings, true, WinRateRule::RaisedToFloor, name);
 }
 
 const std::array<const char*, 10>& EvaluationTradeHeaders() {

@@ -76,6 +76,23 @@ TEST(BacktestArgs, MisusesAreNamed) {
        "--cycle 1x: not a cycle (a count and one of s f h d, e.g. 1f)"},
       {{"--strategy", "S", "--code", "x", "--cycle", "0f"},
        "--cycle 0f: not a cycle (a count and one of s f h d, e.g. 1f)"},
+      // The evaluation database's options.
+      {{"--strategy", "S", "--code", "x", "--cycle", "1f", "--force"},
+       "--force: only with --save-records (it stores the records of a run that ended early)"},
+      {{"--strategy", "S", "--code", "x", "--cycle", "1f", "--save-records"},
+       "--save-records: give --user, whose evaluationdb.db keeps them"},
+      {{"--strategy", "S", "--code", "x", "--cycle", "1f", "--save-config", "W"},
+       "--save-config: give --user, whose evaluationdb.db keeps them"},
+      {{"--config", "W"}, "--config: give --user, whose evaluationdb.db keeps them"},
+      {{"--user", "U1", "--strategy", "S", "--code", "x", "--cycle", "1f", "--save-config", ""},
+       "--save-config : 页面名称不能为空"},
+      {{"--user", "U1", "--strategy", "S", "--code", "x", "--cycle", "1f", "--save-config", "my week"},
+       "--save-config my week: 页面名称不能包含符号"},
+      {{"--user", "U1", "--config", "W", "--strategy", "S", "--code", "x", "--cycle", "1f"},
+       "--config W: the configuration is the whole strategy list; give no --strategy with it"},
+      {{"--user", "U1", "--code", "x", "--config", "W"},
+       "--config W: each saved strategy has its own contract and cycle; give no --code or --cycle"},
+      {{"--user", "U1", "--config", ""}, "--config: give the name of a saved configuration"},
   };
   for (const auto& c : cases) {
     const Parsed p = Parse(c.words);
@@ -125,4 +142,38 @@ TEST(BacktestArgs, StartChecksUseTheWindowsTexts) {
       {d1, d2, 2147483648LL, "--capital: at most 2147483647 yuan"},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckRunRequest(c.from, c.to, c.capital, now), c.want);
+}
+
+TEST(BacktestArgs, AConfigurationRunsWithoutStrategiesOfItsOwn) {
+  const Parsed p = Parse({"--user", "U1", "--config", "周一组合", "--save-records", "--force"});
+  ASSERT_TRUE(p.parsed);
+  ASSERT_FALSE(p.error) << *p.error;
+  EXPECT_TRUE(p.args.strategies.empty());
+  EXPECT_EQ(p.args.config, "周一组合");
+  EXPECT_TRUE(p.args.saveRecords && p.args.force);
+}
+
+TEST(BacktestArgs, ConfigurationNamesFollowTheNamingDialog) {
+  const struct {
+    const char* name;
+    const char* problem;
+  } cases[] = {
+      {"", kTextConfigNameEmpty},
+      {"Week1", ""},
+      {"螺纹钢组合2", ""},
+      {"a\u2018b\u201d", ""},   // left single and right double quotation marks are allowed
+      {"a b", kTextConfigNameSymbol},
+      {"a_b", kTextConfigNameSymbol},
+      {"a-b", kTextConfigNameSymbol},
+      {"组合（1）", kTextConfigNameSymbol},  // full-width bracket
+      {"a\u2019b", kTextConfigNameSymbol},   // right single quotation mark
+      {"a\u201cb", kTextConfigNameSymbol},   // left double quotation mark
+      {"组合、", kTextConfigNameSymbol},
+      {"组合。", kTextConfigNameSymbol},
+      {"组合【1】", kTextConfigNameSymbol},
+      {"a—b", kTextConfigNameSymbol},  // em dash
+      {"价￥", kTextConfigNameSymbol},
+      {"a\xff", kTextConfigNameSymbol},  // no UTF-8 text
+  };
+  for (const auto& c : cases) EXPECT_EQ(EvaluationConfigNameProblem(c.name), c.problem) << c.name;
 }

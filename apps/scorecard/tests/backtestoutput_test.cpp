@@ -16,8 +16,8 @@ namespace {
 BacktestOutput TwoStrategies(const ContractFacts& facts) {
   BacktestOutput out;
   out.settings = Settings();
-  out.strategies.push_back({StrategyA(), {}, {}});
-  out.strategies.push_back({StrategyB(), {}, {}});
+  out.strategies.push_back({StrategyA(), {}, {}, {}});
+  out.strategies.push_back({StrategyB(), {}, {}, {}});
   CalBacktestResults(out, facts);
   return out;
 }

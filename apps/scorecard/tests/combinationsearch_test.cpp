@@ -225,11 +225,41 @@ TEST(CombinationSearch, MembersThatNeverTradedCountWithTheirCapital) {
   EXPECT_EQ(none[19], "1.00");          // net value
   EXPECT_EQ(none[27], "1.00 %");        // no drawdown
   EXPECT_EQ(none[24], "100.00");        // score
-  EXPECT_EQ(none[15], "100.00 %");      // no decided trade: as the evaluation's own combination
+  EXPECT_EQ(none[15], "1.00 %");        // no decided trade: 0 / 1, raised to 0.01
   // A's nets are 95 and -210: two capitals, final 200000 - 115.
   const std::vector<int> mixed = {2, 3};
   const auto one = evaluator.Evaluate(mixed, 2);
   EXPECT_EQ(one[5], "200000.00 RMB");
   EXPECT_EQ(one[6], "199885.00 RMB");
   EXPECT_EQ(one[10], "2 次");
+}
+
+TEST(CombinationSearch, TheListRaisesTheWinRateWhereTheCombinedResultCountsItFull) {
+  // Fees of 0 so that a close at its open price is neither won nor lost.
+  const EvaluationSettings settings = Settings();
+  ContractFactsTable free;
+  free.Add("rb2505", {10, 0, 1, 0.1}, {});
+  const auto closedAt = [](double close) {
+    return EvaluationStrategy{"S", "rb2505", 1, 60,
+                              {Fill(LONG_BUY, 3500, 1, "2025-03-03 09:30:00"),
+                               Fill(LONG_SELL, close, 1, "2025-03-03 10:00:00")}};
+  };
+  const struct {
+    double firstClose, secondClose;
+    const char* list;      // the combination list's 胜率
+    const char* combined;  // the run's 组合结果
+  } cases[] = {
+      {3500, 3500, "1.00 %", "100.00 %"},  // nothing won or lost
+      {3490, 3480, "1.00 %", "0.00 %"},    // all lost
+      {3510, 3480, "50.00 %", "50.00 %"},
+      {3510, 3520, "100.00 %", "100.00 %"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<StrategyResult> results = {CalStrategyResult(closedAt(c.firstClose), settings, free),
+                                                 CalStrategyResult(closedAt(c.secondClose), settings, free)};
+    GroupEvaluator evaluator(results, settings);
+    const std::vector<int> both = {1, 2};
+    EXPECT_EQ(evaluator.Evaluate(both, 1)[15], c.list) << c.firstClose << " " << c.secondClose;
+    EXPECT_EQ(Group_Evaluate(results, settings).texts[15], c.combined) << c.firstClose << " " << c.secondClose;
+  }
 }

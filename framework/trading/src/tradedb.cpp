@@ -191,11 +191,14 @@ bool TradeDbClass::DbInit(const std::string& name) {
                 Get_TradeId_From_TradeListInfo(0), Get_TradeId_From_TradeListInfo(1),
                 Get_TradeId_From_TradeListInfo(2));
   }
-  if (!m_evaluationDb.IsOpen()) {
-    const std::string user = UserId();
-    m_evaluationDb.Open("system/user/" + (plat::IsPlainName(user) ? user + "/" : std::string()) + "evaluationdb.db");
-  }
+  OpenEvaluationDb(UserId());
   return true;
+}
+
+bool TradeDbClass::OpenEvaluationDb(const std::string& userId) {
+  if (m_evaluationDb.IsOpen()) return true;
+  return m_evaluationDb.Open("system/user/" + (plat::IsPlainName(userId) ? userId + "/" : std::string()) +
+                             "evaluationdb.db") == 1;
 }
 
 int TradeDbClass::DbSaveOneRecordToTradeListInfo(int env, const std::string& code, const std::string& start,

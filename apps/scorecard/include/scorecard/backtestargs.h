@@ -4,9 +4,12 @@
 //   backtest [--dir DIR] [--server HOST:PORT] [--tick-server HOST:PORT] [--web-server HOST:PORT] [--user ID]
 //            --strategy NAME|MODULE.so|SCRIPT.txt [--param NAME=VALUE]... --code CODE --cycle 1f
 //            [--strategy ...]... --from YYYYMMDD --to YYYYMMDD [--capital N] [--ticks] [--out DIR]
+//            [--combine K] [--save-records [--force]] [--save-config NAME]
+//   backtest ... --user ID --config NAME --from ... --to ...
 //
 // --param, --code and --cycle after a --strategy belong to it; --code and
 // --cycle before the first --strategy are the default of every strategy.
+// --config runs a saved strategy list in place of --strategy.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -40,7 +43,15 @@ struct BacktestArgs {
   bool ticks = false;
   std::string out;  // output folder; no files without it
   int combine = 0;  // k of the combination search, 0: none
+  bool saveRecords = false;  // store each traded strategy's record in the user's evaluation database
+  bool force = false;        // ... also when the run ended early
+  std::string saveConfig;    // keep the strategy list under this name
+  std::string config;        // run the strategy list saved under this name
 };
+
+// The combination size against the number of strategies: empty when it fits
+// (0 is no search).
+std::string CheckCombineSize(int combine, int strategies);
 
 // What kind of strategy a --strategy names.
 enum class StrategySource { Formula, Module, Script };
@@ -81,3 +92,12 @@ inline constexpr const char* kTextBadCapital = "初始资金需大于0！";
 inline constexpr const char* kTextNoTradingDay = "您选择的时间段无交易，请重新输入时间！";
 inline constexpr const char* kTextModuleMissing = "指标不存在,请确认!";
 inline constexpr const char* kTextOtherEngine = "策略指标的版本不一致,请重新编译指标!";
+inline constexpr const char* kTextConfigNameEmpty = "页面名称不能为空";
+inline constexpr const char* kTextConfigNameSymbol = "页面名称不能包含符号";
+inline constexpr const char* kTextConfigNameTaken = "已有同名的配置存在，请输入其他名称";
+
+// A configuration name as the naming dialog takes it: "" when accepted,
+// otherwise its refusal text. Letters and digits of ASCII and every other
+// character above 127 pass, except the full-width symbols the dialog lists;
+// any other ASCII character (blank, underscore, ...) is a symbol.
+std::string EvaluationConfigNameProblem(const std::string& name);

@@ -21,6 +21,7 @@ struct BacktestStrategyOutput {
   EvaluationStrategy strategy;  // name as shown, contract, cycle, raw trades
   StrategyResult result;
   std::vector<TickValue> bars;  // the bars it ran over (may be empty)
+  std::string modelName;        // the strategy's own name without parameters, its stored record's
 };
 
 struct BacktestOutput {

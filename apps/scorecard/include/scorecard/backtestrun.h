@@ -10,6 +10,7 @@
 
 #include "scorecard/backtestargs.h"
 #include "scorecard/backtestoutput.h"
+#include "settings/strategysettings.h"
 
 struct BacktestRequest {
   std::int64_t from = 0;  // local day starts
@@ -17,7 +18,8 @@ struct BacktestRequest {
 };
 
 // Checks that need no installation: the dates, the range against today,
-// the capital, --out. Empty when the request may go on.
+// the capital, --out, --combine against the strategies given, --save-config
+// with strategies of the catalogue. Empty when the request may go on.
 std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& request,
                                    std::int64_t now = 0 /* 0: the clock */);
 
@@ -29,17 +31,25 @@ class BacktestSession {
   BacktestSession(const BacktestSession&) = delete;
   BacktestSession& operator=(const BacktestSession&) = delete;
 
-  // Sets up the installation and the servers, checks every contract (known,
-  // a trading day in the range), prepares every strategy and creates its
-  // runner with its parameters. The first problem found, else empty.
+  // Sets up the installation and the servers, opens the user's evaluation
+  // database when a record or configuration option asks for it, loads the
+  // strategy list of --config, checks every contract (known, a trading day
+  // in the range), prepares every strategy and creates its runner with its
+  // parameters. The first problem found, else empty.
   std::string Open(const BacktestArgs& args, const BacktestRequest& request);
   const std::vector<std::string>& Warnings() const { return m_warnings; }
+  // What --config loaded, one line per strategy run (empty without --config).
+  const std::vector<std::string>& LoadedConfig() const { return m_loaded; }
+  // Keeps the runners' strategy list under `name` (one transaction): empty,
+  // or why nothing was stored.
+  std::string SaveConfig(const std::string& name);
   void Start();
   // The runners' trades and how they ended, with the bars of a K-line run.
   BacktestOutput Collect(bool stoppedByUser);
 
  private:
   std::string PrepareStrategy(const BacktestStrategyArg& arg, std::string& name, std::string& display);
+  std::string LoadConfig();
 
   BacktestArgs m_args;
   BacktestRequest m_request;
@@ -47,6 +57,9 @@ class BacktestSession {
   std::vector<std::string> m_registered;
   std::vector<std::string> m_warnings;
   std::vector<EvaluationStrategy> m_strategies;
+  std::vector<std::string> m_modelNames;  // each runner's strategy name without parameters
+  std::vector<AutoTradeParam> m_saved;    // --config: the saved set-up of each strategy of m_args
+  std::vector<std::string> m_loaded;
   std::string m_startedAt;
   bool m_opened = false;
 };

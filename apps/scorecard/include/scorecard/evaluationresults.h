@@ -82,7 +82,9 @@ GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const
 GroupResult Group_Evaluate(const std::vector<StrategyResult>& results, const EvaluationSettings& settings);
 // The same computation for a combination of the search: every given strategy
 // is a member (k = the number given) and one without trades adds its capital
-// to the final equity; row 1 is `name`.
+// to the final equity; row 1 is `name`. The list's win rate is raised to
+// 1.00 % when below it, also when no close was won or lost, where
+// `Group_Evaluate` shows 100.00 %.
 GroupResult Group_EvaluateMembers(std::span<const StrategyResult* const> members, const EvaluationSettings& settings,
                                   const std::string& name);
 

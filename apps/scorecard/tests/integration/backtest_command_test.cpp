@@ -24,6 +24,7 @@
 #include <sstream>
 
 #include "../../../../framework/marketdata/tests/md_fixture.h"
+#include "foundation/scriptdb.h"
 #include "foundation/text.h"
 #include "marketdata/tradingtime.h"
 #include "platform/fileio.h"
@@ -463,4 +464,205 @@ TEST_F(BacktestCommand, CtrlCStopsTheRunAndWritesWhatWasFoundMarkedUnfinished) {
   EXPECT_NE(Read(fs::path(folder) / "report.html").find("未完成: stopped"), std::string::npos);
   EXPECT_NE(Read(fs::path(folder) / "report.json").find("未完成: stopped"), std::string::npos);
   EXPECT_NE(Read(work.path() + "/stdout").find("未完成: stopped"), std::string::npos) << "the table says so too";
+}
+
+// --- records and configurations in the user's evaluation database ---
+
+namespace {
+
+class BacktestRecords : public BacktestCommand {
+ protected:
+  void SetUp() override {
+    BacktestCommand::SetUp();
+    if (HasFatalFailure()) return;
+    // The installation's template, from which the user's copy is made.
+    fs::create_directories(fs::path(install.path()) / "resource/Template");
+    fs::copy_file(fs::path(suitetest::BuiltSuiteDir()) / "resource/Template/evaluationdb.db",
+                  fs::path(install.path()) / "resource/Template/evaluationdb.db");
+  }
+  // The sqlite3 program's answer, one line per row, fields split at '|'.
+  std::vector<std::vector<std::string>> Sql(const std::string& query) const {
+    const auto run = plat::RunProgramCaptured(
+        "/usr/bin/sqlite3", {(fs::path(install.path()) / "system/user/U1/evaluationdb.db").string(), query});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : Lines(run.out)) {
+      std::vector<std::string> fields;
+      Str_Split("|", line, fields);
+      rows.push_back(fields);
+    }
+    return rows;
+  }
+  // MaCross in user U1's strategy list, as the editor enters a built strategy.
+  void EnterMaCross() const {
+    const fs::path dir = fs::path(install.path()) / "system/user/U1";
+    fs::create_directories(dir);
+    fs::copy_file(build->path() + "/MaCross.so", dir / "MaCross.so");
+    fs::create_directories(fs::path(install.path()) / "system/formula/lib");
+    ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
+    const std::string catalogue = "system/user/U1/userformula.db";
+    ASSERT_TRUE(ScriptDB::CreateCatalogue(catalogue));
+    ScriptDB db;
+    ASSERT_TRUE(db.Open(catalogue));
+    ASSERT_GT(db.AddFuncInfo("MaCross/3/MaCross/1///0/MaCross/-/1/", 5, "MaCross"), 0);
+  }
+  std::vector<std::string> Range(const std::string& out) const {
+    return {"--user", "U1", "--from", "20250303", "--to", "20250307", "--out", out};
+  }
+};
+
+std::vector<std::vector<std::string>> CsvRowsOf(const std::string& csv, const std::string& strategy) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : Lines(csv)) {
+    auto f = Split(line);
+    if (!f.empty() && f[0] == strategy) rows.push_back(std::move(f));
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(BacktestRecords, TradedStrategiesAreStoredWithTheirTradesAndCurve) {
+  const std::string out = work.path() + "/records";
+  const std::string cross = work.path() + "/Cross.so";
+  fs::copy_file(build->path() + "/MaCross.so", cross);
+  auto args = Range(out);
+  // MaCross twice with other parameters: one record of a strategy, contract
+  // and cycle per run, so the second is named as skipped.
+  args.insert(args.end(), {"--save-records", "--combine", "2", "--code", "rb2505", "--cycle", "1f", "--strategy",
+                           MACROSS_SCRIPT, "--param", "Fast=5", "--strategy", MACROSS_SCRIPT, "--param", "Fast=8",
+                           "--strategy", cross, "--param", "Fast=8"});
+  const auto run = Backtest(args);
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_NE(run.out.find("stored 2, skipped 1 (MaCross(Fast=8): "), std::string::npos) << run.out;
+  EXPECT_EQ(Sql("select count(*) from HisDataList"), (std::vector<std::vector<std::string>>{{"2"}}));
+
+  // Each record's trades and curve are the rows of trades.csv and equity.csv.
+  const auto records = Sql("select id, strFormulaName, strCode, strCycle from HisDataList order by id");
+  ASSERT_EQ(records.size(), 2u);
+  const std::string trades = Read(fs::path(out) / "trades.csv"), equity = Read(fs::path(out) / "equity.csv");
+  const std::pair<const char*, const char*> shown[] = {{"MaCross", "MaCross(Fast=5)"}, {"Cross", "Cross(Fast=8)"}};
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    ASSERT_EQ(records[r].size(), 4u);
+    const std::string& id = records[r][0];
+    EXPECT_EQ(records[r][1], shown[r].first);
+    EXPECT_EQ(records[r][2], "rb2505");
+    EXPECT_EQ(records[r][3], "1 分钟");
+    const auto csv = CsvRowsOf(trades, shown[r].second);
+    const auto db = Sql("select strBuySell, strKaiping, price, vol, strTradeTime, profitLossMoney, strFee "
+                        "from HisTradeList where hisDataId = " + id + " order by rowid");
+    ASSERT_FALSE(csv.empty()) << shown[r].second;
+    ASSERT_EQ(db.size(), csv.size()) << shown[r].second;
+    for (std::size_t i = 0; i < db.size(); ++i) {
+      const auto& d = db[i];
+      const auto& c = csv[i];
+      ASSERT_EQ(d.size(), 7u);
+      EXPECT_EQ(d[0], c[3]) << i;  // 买 / 卖
+      EXPECT_EQ(d[1], c[4] == "开" ? "开多" : "平昨多") << i;
+      EXPECT_EQ(d[2], Str_Format("%.3f", std::atof(c[5].c_str()))) << i;
+      EXPECT_EQ(d[3], c[6]) << i;
+      EXPECT_EQ(d[4], c[10]) << i;
+      EXPECT_NEAR(std::atof(d[5].c_str()), std::atof(c[9].c_str()), 1e-9) << i;  // 0 on an opening
+      EXPECT_NEAR(std::atof(d[6].c_str()), std::atof(c[7].c_str()), 0.005 + 1e-9) << i;  // 3 and 2 decimals
+    }
+    const auto curve = CsvRowsOf(equity, shown[r].second);
+    const auto points = Sql("select tradeTime, profitLoss from HisProfitAndLossCurve where hisDataId = " + id +
+                            " order by rowid");
+    ASSERT_FALSE(curve.empty());
+    ASSERT_EQ(points.size(), curve.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(Time_TimeToString(std::llround(std::atof(points[i][0].c_str())), 0), curve[i][1]) << i;
+      // Both at 2 decimals, rounded by the database's and the file's own rule.
+      EXPECT_NEAR(std::atof(points[i][1].c_str()), std::atof(curve[i][2].c_str()), 0.01 + 1e-9) << i;
+    }
+  }
+
+  // The search over the three ranks its three pairs by score.
+  const auto lines = Lines(Read(fs::path(out) / "combinations.csv"));
+  ASSERT_EQ(lines.size(), 4u);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(Split(lines[i]).at(0), std::to_string(i));
+    if (i > 1) {
+      EXPECT_GE(std::stod(Split(lines[i - 1]).at(11)), std::stod(Split(lines[i]).at(11)));
+    }
+  }
+}
+
+TEST_F(BacktestRecords, ARunThatEndedEarlyIsStoredOnlyWhenForced) {
+  // wr2505 trades in the week but has no history: its strategy ends early.
+  auto args = Range(work.path() + "/early");
+  args.insert(args.end(), {"--save-records", "--cycle", "1f", "--strategy", MACROSS_SCRIPT, "--code", "rb2505",
+                           "--strategy", MACROSS_SCRIPT, "--code", "wr2505"});
+  const auto refused = Backtest(args);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("--save-records: the run ended early ("), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--force stores them all the same"), std::string::npos) << refused.err;
+  EXPECT_EQ(Sql("select count(*) from HisDataList"), (std::vector<std::vector<std::string>>{{"0"}}));
+
+  args.push_back("--force");
+  const auto forced = Backtest(args);
+  EXPECT_EQ(forced.status, 1) << "still a run that ended early";
+  EXPECT_NE(forced.out.find("stored 1, skipped 0"), std::string::npos) << forced.out << forced.err;
+  EXPECT_EQ(Sql("select strCode from HisDataList"), (std::vector<std::vector<std::string>>{{"rb2505"}}));
+}
+
+TEST_F(BacktestRecords, AStrategyListKeptUnderANameRunsAgain) {
+  EnterMaCross();
+  if (HasFatalFailure()) return;
+  const std::string first = work.path() + "/first", again = work.path() + "/again";
+  auto args = Range(first);
+  args.insert(args.end(), {"--cycle", "1f", "--strategy", "MaCross", "--code", "rb2505", "--strategy", "MaCross",
+                           "--code", "cu2505", "--save-config", "周一Week1"});
+  const auto saved = Backtest(args);
+  ASSERT_EQ(saved.status, 0) << saved.err << saved.out;
+  EXPECT_NE(saved.out.find("configuration 周一Week1 saved: 2 strategies"), std::string::npos) << saved.out;
+  EXPECT_EQ(Sql("select o.strPolicyModel, o.strCode, o.nCycle, o.emCycleType, o.emTradeMode from EvaluationOption o "
+                "join EvaluationOptionName n on n.optionId = o.optionId where n.optionName = '周一Week1' order by o.id"),
+            (std::vector<std::vector<std::string>>{{"MaCross", "rb2505", "1", "60", "1"},
+                                                   {"MaCross", "cu2505", "1", "60", "1"}}));
+
+  // The price offset is kept in ticks and made money of the contract's
+  // current tick again on loading: rb ticks 1 yuan, cu 10. The parameters
+  // are not kept: they come from the strategy's settings file.
+  Sql("update EvaluationOption set dAddPrice = 3");
+  std::ofstream(fs::path(install.path()) / "system/user/U1/MaCross.json") << "{\"strParam\": \"8/20/1\"}\n";
+  const auto loaded = Backtest({"--user", "U1", "--config", "周一Week1", "--from", "20250303", "--to", "20250307",
+                                "--out", again});
+  ASSERT_EQ(loaded.status, 0) << loaded.err << loaded.out;
+  EXPECT_NE(loaded.out.find("MaCross rb2505 1f, price offset 3 ticks = 3\n"), std::string::npos) << loaded.out;
+  EXPECT_NE(loaded.out.find("MaCross cu2505 1f, price offset 3 ticks = 30\n"), std::string::npos) << loaded.out;
+  const auto expected = MaCrossTrades(8, 20);
+  ASSERT_NE(expected.size(), MaCrossTrades(5, 20).size());
+  std::vector<std::string> times;
+  for (const std::string& line : Lines(Read(fs::path(again) / "trades.csv"))) {
+    const auto f = Split(line);
+    if (f.size() == 11u && f[2] == "rb2505") times.push_back(f[10]);
+  }
+  ASSERT_EQ(times.size(), expected.size());
+  for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], expected[i].time) << i;
+  const auto strategies = Row(loaded.out, "测试合约");
+  EXPECT_NE(strategies.find("rb2505"), std::string::npos) << loaded.out;
+  EXPECT_NE(strategies.find("cu2505"), std::string::npos) << loaded.out;
+
+  // Mistakes with names, each with its message and nothing run or written.
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--save-config", "周一Week1", "--strategy", "MaCross", "--code", "rb2505", "--cycle", "1f"},
+       "--save-config 周一Week1: 已有同名的配置存在，请输入其他名称"},
+      {{"--config", "Nope"}, "--config Nope: user U1 has no configuration of that name (saved: 周一Week1)"},
+      {{"--save-config", "Files", "--strategy", MACROSS_SCRIPT, "--code", "rb2505", "--cycle", "1f"},
+       "is a file; a configuration lists strategies of the catalogue by name"},
+  };
+  for (const auto& c : cases) {
+    auto words = Range(work.path() + "/untouched");
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    const auto run = Backtest(words);
+    EXPECT_NE(run.status, 0) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << c.message;
+  }
+  EXPECT_FALSE(fs::exists(work.path() + "/untouched"));
+  EXPECT_EQ(Sql("select count(*) from EvaluationOptionName"), (std::vector<std::vector<std::string>>{{"1"}}));
 }

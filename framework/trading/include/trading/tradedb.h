@@ -94,6 +94,9 @@ class TradeDbClass {
   // The rows of one configuration, or of all with `all`.
   bool DelAllEvaluationOption(int optionId, bool all);
   bool DelAllEvaluationOptionName(int optionId, bool all);
+  // Opens "system/user/<id>/evaluationdb.db" unless it is open already (DbInit
+  // does it for the logged-in user); false when the file is missing.
+  bool OpenEvaluationDb(const std::string& userId);
   bool IsEvaluationDbOpen() const { return m_evaluationDb.IsOpen() != 0; }
   SQLite& EvaluationDb() { return m_evaluationDb; }
 

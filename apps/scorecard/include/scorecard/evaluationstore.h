@@ -1,0 +1,42 @@
+// The user's evaluation database as the back-test uses it: a run's results
+// stored as evaluation records, the strategy list kept as a named
+// configuration, and a configuration loaded back. The database methods are
+// the trading module's (trading/tradedb.h); this adds what a run needs
+// around them: preparing the user's copy, the record of each strategy and
+// finding a configuration by its name (the naming rule: backtestargs.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scorecard/backtestoutput.h"
+#include "settings/strategysettings.h"
+#include "trading/tradedb.h"
+
+// The user's "system/user/<id>/evaluationdb.db", made from the installation's
+// template when missing or older than it (rows carried over, as at login),
+// then opened. Empty, or what went wrong.
+std::string OpenUserEvaluationDb(TradeDbClass& db, const std::string& userId);
+
+struct RecordStoreReport {
+  int stored = 0;
+  // The strategies (as listed) whose record was not stored: one of the same
+  // strategy name, contract, cycle and run start is stored already (skipped),
+  // or the database refused it (failed; logged).
+  std::vector<std::string> skipped;
+  std::vector<std::string> failed;
+};
+// Each strategy with results, in list order: its result record under the
+// strategy's own name, then its trades (with each close's point and money
+// profit) and its net curve. Strategies without trades have no record.
+RecordStoreReport StoreEvaluationRecords(TradeDbClass& db, const BacktestOutput& output);
+
+// The id of the configuration called `name`, or -1; `saved` gets every saved
+// name in saving order.
+int FindEvaluationConfig(TradeDbClass& db, const std::string& name, std::vector<std::string>& saved);
+
+// The strategies of a configuration in saved order (the price offset from the
+// contract's current tick size), each with the parameter values of its own
+// settings file; a strategy whose settings file is missing gets one written
+// with the defaults and keeps its module's values.
+std::vector<AutoTradeParam> LoadEvaluationConfig(TradeDbClass& db, int optionId);
