@@ -85,11 +85,14 @@ void TradeSimClass::Reset(double capital) {
     m_account = TradeAccountInfo();
     m_account.PreBalance = m_account.Balance = m_account.Available = m_account.WithdrawQuota = capital;
     m_frozenMargin = 0;
-    m_openLots.clear();
-    m_pending.clear();
-    m_entrusts.clear();
-    m_params.clear();
+    m_books.clear();
+    m_orderNumbers.clear();
+    // A few blocks stay for the next run; a long run's memory goes.
+    if (m_orderBlocks.size() > 8) m_orderBlocks.resize(8);
+    m_waitingOrders.clear();
+    m_freeSlots.clear();
     m_fills.clear();
+    m_fillsHead = 0;
     g_pInstrumentClass->ReadInstrumentConfigSim();
     PublishAccount();
   }
@@ -113,24 +116,30 @@ std::string TradeSimClass::NewReportNo() {
   return std::to_string(m_lastReportNo);
 }
 
-TradeSimClass::Params& TradeSimClass::ParamsOf(const std::string& code) {
-  const auto found = m_params.find(code);
-  if (found != m_params.end()) return found->second;
+TradeSimClass::ContractBook& TradeSimClass::BookOf(std::string_view code) {
+  const auto found = m_books.find(code);
+  if (found != m_books.end()) return found->second;
+  ContractBook& book = m_books.try_emplace(std::string(code), &m_pool).first->second;
+  book.code = std::string(code);
   InstrumentConfigInfo info;
-  g_pInstrumentClass->GetInstrumentInfo(code, info);
+  g_pInstrumentClass->GetInstrumentInfo(book.code, info);
   InstrumentDetailInfo detail;
-  CFuturesInstrumentInfo::GetCodeInfo(code, detail);
-  Params& p = m_params[code];
+  CFuturesInstrumentInfo::GetCodeInfo(book.code, detail);
+  Params& p = book.params;
   p.multiple = info.nVolumeMultiple;
   p.longRatio = info.dLongMarginRatio;
   p.shortRatio = info.dShortMarginRatio;
   p.info = std::move(info);
   p.onePriceMoney = detail.dOnePriceMoney;
-  return p;
+  return book;
 }
 
 const FeeInfo& TradeSimClass::FeeOf(const std::string& code, Params& p) {
-  if (!p.feeKnown) p.feeKnown = CFuturesInstrumentInfo::GetFeeInfo(code, p.fee);
+  // Fills of one pass share the answer.
+  if (!p.feeKnown && p.feeAskedInPass != m_passNo) {
+    p.feeKnown = CFuturesInstrumentInfo::GetFeeInfo(code, p.fee);
+    p.feeAskedInPass = m_passNo;
+  }
   return p.fee;
 }
 
@@ -142,16 +151,34 @@ const std::string& TradeSimClass::TimeText(std::int64_t t) {
   return m_timeText;
 }
 
+TradeSimClass::SimOrder* TradeSimClass::FindOrder(std::int64_t number) {
+  const auto at = std::lower_bound(m_orderNumbers.begin(), m_orderNumbers.end(), number);
+  if (at == m_orderNumbers.end() || *at != number) return nullptr;
+  const auto i = static_cast<std::size_t>(at - m_orderNumbers.begin());
+  return &m_orderBlocks[i / kOrderBlock][i % kOrderBlock];
+}
+
+const TradeSimClass::SimOrder* TradeSimClass::FindOrder(std::int64_t number) const {
+  return const_cast<TradeSimClass*>(this)->FindOrder(number);
+}
+
+TradeSimClass::SimOrder& TradeSimClass::AddOrder(std::int64_t number) {
+  // Numbers only grow (m_lastReportNo), so appending keeps the list sorted.
+  const std::size_t i = m_orderNumbers.size();
+  if (i / kOrderBlock == m_orderBlocks.size()) m_orderBlocks.push_back(std::make_unique<SimOrder[]>(kOrderBlock));
+  m_orderNumbers.push_back(number);
+  return m_orderBlocks[i / kOrderBlock][i % kOrderBlock];
+}
+
 void TradeSimClass::PublishAccount() {
   m_account.FrozenMargin = m_frozenMargin;
   m_manager.SetAccount(m_account);
   if (m_accountRecorder) m_accountRecorder(m_account);
 }
 
-bool TradeSimClass::CheckMargin(const TradeVar& r, double& margin) {
+bool TradeSimClass::CheckMargin(const TradeVar& r, Params& p, double& margin) {
   margin = 0;
   if (!IsOpening(r.tradeDirection)) return true;
-  const Params& p = ParamsOf(r.strCode);
   const double amount = r.vol * r.price * p.multiple;
   const double d = amount * (r.tradeDirection == 3 ? p.longRatio : p.shortRatio);
   if (d > m_account.Available - kEps || m_account.CurrMargin + d > m_account.Balance - kEps) {
@@ -184,7 +211,6 @@ TradeRspMsg TradeSimClass::SimulatedReply(TradeVar& r, int msgType) {
     e.tradedVolume = e.realTradeVolume = r.vol;
   }
   e.tradeTime = static_cast<std::int64_t>(r.dQuoteTime);
-  e.strTradeTime = TimeText(e.tradeTime);
   e.orderRef = r.orderRef;
   e.bIsLast = true;
   return e;
@@ -192,29 +218,47 @@ TradeRspMsg TradeSimClass::SimulatedReply(TradeVar& r, int msgType) {
 
 bool TradeSimClass::SimEntrust(TradeVar& r) {
   std::lock_guard lock(m_lock);
+  ContractBook& book = BookOf(r.strCode);
   double margin = 0;
-  if (!CheckMargin(r, margin)) return false;
+  if (!CheckMargin(r, book.params, margin)) return false;
   TradeRspMsg e = SimulatedReply(r, MSG_ENTRUST);
   const std::int64_t number = m_lastReportNo;
+  // The working-order store gets the time text, in memory lent for the call.
+  e.strTradeTime.swap(m_spareTimeText);
+  e.strTradeTime = TimeText(e.tradeTime);
   m_manager.HandleEntrustReply(e);
+  e.strTradeTime.swap(m_spareTimeText);
   r.strMemo = e.strReportNo;
-  m_entrusts.insert_or_assign(number, SimOrder{std::move(e), margin});
-  WaitingBook& book = m_pending[r.strCode];
+  std::int32_t slot = 0;
+  if (m_freeSlots.empty()) {
+    slot = static_cast<std::int32_t>(m_waitingOrders.size());
+    m_waitingOrders.push_back(r);
+  } else {
+    slot = m_freeSlots.back();
+    m_freeSlots.pop_back();
+    m_waitingOrders[static_cast<std::size_t>(slot)] = r;
+  }
+  SimOrder& order = AddOrder(number);
+  order.ack = std::move(e);
+  order.frozenMargin = margin;
+  order.slot = slot;
   if (r.vol > 0) {
     if (IsBuying(r.tradeDirection)) book.buys.emplace(r.price, number);
     if (IsSelling(r.tradeDirection)) book.sells.emplace(r.price, number);
   }
-  book.orders.insert_or_assign(number, r);
+  book.waiting.push_back(number);
   return true;
 }
 
 bool TradeSimClass::SimTrade(TradeVar& r) {
   {
     std::lock_guard lock(m_lock);
+    ContractBook& book = BookOf(r.strCode);
     double margin = 0;
-    if (!CheckMargin(r, margin)) return false;
+    if (!CheckMargin(r, book.params, margin)) return false;
     const TradeRspMsg e = SimulatedReply(r, MSG_TRADER);
-    ApplyFill(e, margin);
+    ++m_passNo;
+    ApplyFill(book, e, m_lastReportNo, margin);
     PublishAccount();
     m_manager.CalLocalPositionData(e, true);
     m_fills.push_back(e);
@@ -239,33 +283,36 @@ void TradeSimClass::SimCancel(const std::string& reportNo) {
   {
     std::lock_guard lock(m_lock);
     const std::int64_t number = NumberOf(reportNo);
-    const auto it = m_entrusts.find(number);
-    if (it == m_entrusts.end()) return;
+    SimOrder* order = FindOrder(number);
     // Only a waiting order can be cancelled; a filled or cancelled one has
     // nothing left to give back.
-    TradeRspMsg& ack = it->second.ack;
-    auto list = m_pending.find(ack.strCode);
-    if (list == m_pending.end()) return;
-    WaitingBook& book = list->second;
-    const auto order = book.orders.find(number);
-    if (order == book.orders.end() || order->second.vol <= 0) return;
+    if (order == nullptr || order->slot < 0) return;
+    const TradeVar& w = m_waitingOrders[static_cast<std::size_t>(order->slot)];
+    if (w.vol <= 0) return;
+    const auto list = m_books.find(order->ack.strCode);
+    if (list == m_books.end()) return;
+    ContractBook& book = list->second;
+    TradeRspMsg& ack = order->ack;
     ack.rspMsgType = MSG_CANCEL_ORDER_SUCCESS;
     ack.strMsg = "已撤单";
     e = ack;
+    e.strTradeTime = TimeText(e.tradeTime);
     if (IsClosing(e.direction)) {
       m_manager.FreezeCloseVolume(e.strCode, e.direction, e.isCloseToday, e.surplusVolume, reportNo);
     } else {
-      m_account.Available += it->second.frozenMargin;
-      m_frozenMargin = std::max(m_frozenMargin - it->second.frozenMargin, 0.0);
-      it->second.frozenMargin = 0;
+      m_account.Available += order->frozenMargin;
+      m_frozenMargin = std::max(m_frozenMargin - order->frozenMargin, 0.0);
+      order->frozenMargin = 0;
       PublishAccount();
     }
     m_manager.GetEntrustClass().HandleEntrustData(e);
-    const std::pair<double, std::int64_t> rung{order->second.price, number};
+    const std::pair<double, std::int64_t> rung{w.price, number};
     book.buys.erase(rung);
     book.sells.erase(rung);
-    book.orders.erase(order);
-    if (book.orders.empty()) m_pending.erase(list);
+    const auto at = std::lower_bound(book.waiting.begin(), book.waiting.end(), number);
+    if (at != book.waiting.end() && *at == number) book.waiting.erase(at);
+    m_freeSlots.push_back(order->slot);
+    order->slot = -1;
   }
   Log_Default("TradeSimClass::SimCancel", "模拟撤单 strCode=%s strReportNo=%s orderref=%d", e.strCode.c_str(),
               reportNo.c_str(), e.orderRef);
@@ -289,13 +336,13 @@ void TradeSimClass::HandleSimTrade() {
 int TradeSimClass::MatchQueuedQuotes() {
   int made = 0;
   QuoteRecord q;
-  std::vector<std::int64_t> filled;
-  std::string removed;
   std::lock_guard lock(m_lock);
+  ++m_passNo;
+  std::vector<std::int64_t>& filled = m_filled;
   while (m_quotes.Pop(q)) {
-    const auto list = m_pending.find(quotefeed::InstrumentCode(q));
-    if (list == m_pending.end()) continue;
-    WaitingBook& book = list->second;
+    const auto list = m_books.find(quotefeed::InstrumentCode(q));
+    if (list == m_books.end() || list->second.waiting.empty()) continue;
+    ContractBook& book = list->second;
     // What FillPrice fills: a buy at or above the lower of ask and last, a
     // sell at or below the higher of bid and last; the ladders hand those
     // over from their best end.
@@ -320,11 +367,12 @@ int TradeSimClass::MatchQueuedQuotes() {
     // Fills in arrival order.
     std::sort(filled.begin(), filled.end());
     for (const std::int64_t number : filled) {
-      const TradeVar& w = book.orders.at(number);
-      const auto found = m_entrusts.find(number);
+      SimOrder* order = FindOrder(number);
+      if (order == nullptr || order->slot < 0) continue;
+      const TradeVar& w = m_waitingOrders[static_cast<std::size_t>(order->slot)];
       double price = 0;
-      if (found == m_entrusts.end() || !FillPrice(w.tradeDirection, w.price, q, price)) continue;
-      TradeRspMsg& e = found->second.ack;
+      if (!FillPrice(w.tradeDirection, w.price, q, price)) continue;
+      TradeRspMsg& e = order->ack;
       e.tradedVolume += w.vol;
       e.realTradeVolume = w.vol;
       e.tradePrice = price;
@@ -332,31 +380,41 @@ int TradeSimClass::MatchQueuedQuotes() {
       e.surplusVolume = e.orderVolume - e.tradedVolume;
       e.strMsg = "全部成交";
       // The fill happens at the quote's time.
-      if (q.tradeTime > 0) {
-        e.tradeTime = static_cast<std::int64_t>(q.tradeTime);
-        e.strTradeTime = TimeText(e.tradeTime);
-      }
-      const double released = found->second.frozenMargin;
-      found->second.frozenMargin = 0;
-      ApplyFill(e, released);
-      m_manager.CalLocalPositionData(e, false, ParamsOf(e.strCode).info);
+      if (q.tradeTime > 0) e.tradeTime = static_cast<std::int64_t>(q.tradeTime);
+      const double released = order->frozenMargin;
+      order->frozenMargin = 0;
+      ApplyFill(book, e, number, released);
+      m_manager.CalLocalPositionData(e, false, book.params.info);
       m_fills.push_back(e);
       ++made;
     }
     // One line per removed order, last first, written together; the rest
     // keep their order.
+    std::string& removed = m_removedLines;
     removed.clear();
     for (auto n = filled.rbegin(); n != filled.rend(); ++n) {
-      const auto order = book.orders.find(*n);
+      SimOrder* order = FindOrder(*n);
+      if (order == nullptr || order->slot < 0) continue;
       if (!removed.empty()) removed += '\n';
       removed += "模拟删除成交单strCode=";
-      removed += order->second.strCode;
+      removed += book.code;
       removed += "  orderref=";
-      removed += std::to_string(order->second.orderRef);
-      book.orders.erase(order);
+      char ref[16];
+      const auto end = std::to_chars(ref, ref + sizeof ref, order->ack.orderRef).ptr;
+      removed.append(ref, end);
+      m_freeSlots.push_back(order->slot);
+      order->slot = -1;
     }
     Log_DefaultText("TradeSimClass::HandleSimTrade", removed);
-    if (book.orders.empty()) m_pending.erase(list);
+    // The filled numbers leave the waiting list (both lists ascending).
+    auto keep = std::lower_bound(book.waiting.begin(), book.waiting.end(), filled.front());
+    auto f = filled.begin();
+    for (auto it = keep; it != book.waiting.end(); ++it) {
+      while (f != filled.end() && *f < *it) ++f;
+      if (f != filled.end() && *f == *it) continue;
+      *keep++ = *it;
+    }
+    book.waiting.erase(keep, book.waiting.end());
   }
   if (made > 0) {
     // One account update and one order-line refresh for the whole pass.
@@ -375,10 +433,18 @@ void TradeSimClass::RecordFills() {
     TradeRspMsg e;
     {
       std::lock_guard lock(m_lock);
-      if (m_fills.empty()) return;
-      e = std::move(m_fills.front());
-      m_fills.erase(m_fills.begin());
+      if (m_fillsHead == m_fills.size()) {
+        m_fills.clear();
+        m_fillsHead = 0;
+        return;
+      }
+      e = std::move(m_fills[m_fillsHead++]);
     }
+    if (e.tradeTime != m_recordTimeOf) {
+      m_recordTimeText = Time_TimeToString(e.tradeTime, 0);
+      m_recordTimeOf = e.tradeTime;
+    }
+    e.strTradeTime = m_recordTimeText;
     m_manager.HandleTradeData(e, 0);
   }
 }
@@ -386,14 +452,14 @@ void TradeSimClass::RecordFills() {
 void TradeSimClass::DropFills() {
   std::lock_guard lock(m_lock);
   m_fills.clear();
+  m_fillsHead = 0;
 }
 
-void TradeSimClass::ApplyFill(const TradeRspMsg& e, double released) {
-  Params& p = ParamsOf(e.strCode);
+void TradeSimClass::ApplyFill(ContractBook& book, const TradeRspMsg& e, std::int64_t number, double released) {
+  Params& p = book.params;
   const int m = p.multiple;
-  auto& lots = m_openLots[e.strCode];
   const bool longSide = e.direction == 3 || e.direction == 4;
-  std::deque<TradeRspMsg>& open = longSide ? lots.first : lots.second;
+  std::deque<OpenLot>& open = longSide ? book.longLots : book.shortLots;
   const double sideRatio = longSide ? p.longRatio : p.shortRatio;
   double profit = 0;
   double commission = 0;
@@ -402,32 +468,38 @@ void TradeSimClass::ApplyFill(const TradeRspMsg& e, double released) {
     int k = e.realTradeVolume;
     double x = 0;
     while (k > 0 && !open.empty()) {
-      TradeRspMsg& lot = open.front();
-      const int n = lot.realTradeVolume;
+      OpenLot& lot = open.front();
+      const int n = lot.volume;
       const int taken = std::min(k, n);
-      const double diff = e.direction == 4 ? e.tradePrice - lot.tradePrice : lot.tradePrice - e.tradePrice;
+      const double diff = e.direction == 4 ? e.tradePrice - lot.price : lot.price - e.tradePrice;
       profit += diff * taken * m;
-      x += lot.tradePrice * taken * m;
+      x += lot.price * taken * m;
       k -= taken;
       if (taken < n) {
-        lot.realTradeVolume = n - taken;
+        lot.volume = n - taken;
         break;
       }
       open.pop_front();
     }
-    commission = CFuturesInstrumentInfo::CalCloseCommision(FeeOf(e.strCode, p), p.onePriceMoney, e.tradePrice,
+    commission = CFuturesInstrumentInfo::CalCloseCommision(FeeOf(book.code, p), p.onePriceMoney, e.tradePrice,
                                                            e.realTradeVolume);
     m_manager.Money().MarkChanged();
     // The closed lots' margin, at the ratio of their own side.
     marginChange = -(sideRatio * x);
   } else {
     const double amount = e.realTradeVolume * e.tradePrice * m;
-    commission = CFuturesInstrumentInfo::CalOpenCommision(FeeOf(e.strCode, p), p.onePriceMoney, e.tradePrice,
+    commission = CFuturesInstrumentInfo::CalOpenCommision(FeeOf(book.code, p), p.onePriceMoney, e.tradePrice,
                                                           e.realTradeVolume);
     m_frozenMargin = std::max(m_frozenMargin - released, 0.0);
-    TradeRspMsg lot = e;
-    lot.pData = lot.pData2 = nullptr;
-    open.push_back(std::move(lot));
+    OpenLot& lot = open.emplace_back();
+    lot.number = number;
+    lot.price = e.tradePrice;
+    lot.orderPrice = e.openPrice;
+    lot.time = e.tradeTime;
+    lot.volume = e.realTradeVolume;
+    lot.orderVolume = e.orderVolume;
+    lot.orderRef = e.orderRef;
+    lot.direction = e.direction;
     marginChange = sideRatio * amount;
   }
   TradeAccountInfo& a = m_account;
@@ -457,32 +529,59 @@ double TradeSimClass::GetFrozenMargin() const {
 
 bool TradeSimClass::HasWaitingOrders(const std::string& code) const {
   std::lock_guard lock(m_lock);
-  const auto it = m_pending.find(code);
-  return it != m_pending.end() && !it->second.orders.empty();
+  const auto it = m_books.find(code);
+  return it != m_books.end() && !it->second.waiting.empty();
 }
 
 std::vector<TradeVar> TradeSimClass::GetWaitingOrders(const std::string& code) const {
   std::lock_guard lock(m_lock);
   std::vector<TradeVar> out;
-  const auto it = m_pending.find(code);
-  if (it == m_pending.end()) return out;
-  out.reserve(it->second.orders.size());
-  for (const auto& [number, order] : it->second.orders) out.push_back(order);
+  const auto it = m_books.find(code);
+  if (it == m_books.end()) return out;
+  out.reserve(it->second.waiting.size());
+  for (const std::int64_t number : it->second.waiting) {
+    const SimOrder* order = FindOrder(number);
+    if (order != nullptr && order->slot >= 0) out.push_back(m_waitingOrders[static_cast<std::size_t>(order->slot)]);
+  }
   return out;
 }
 
 std::pair<std::vector<TradeRspMsg>, std::vector<TradeRspMsg>> TradeSimClass::GetOpenLots(
     const std::string& code) const {
   std::lock_guard lock(m_lock);
-  const auto it = m_openLots.find(code);
-  if (it == m_openLots.end()) return {};
-  return {{it->second.first.begin(), it->second.first.end()}, {it->second.second.begin(), it->second.second.end()}};
+  const auto it = m_books.find(code);
+  if (it == m_books.end()) return {};
+  const auto asFills = [&code](const std::deque<OpenLot>& lots) {
+    std::vector<TradeRspMsg> out;
+    out.reserve(lots.size());
+    for (const OpenLot& lot : lots) {
+      TradeRspMsg& e = out.emplace_back();
+      e.rspMsgType = MSG_TRADER;
+      e.strCode = code;
+      e.direction = lot.direction;
+      e.strMsg = "全部成交";
+      e.strReportNo = std::to_string(lot.number);
+      e.tradePrice = lot.price;
+      e.openPrice = lot.orderPrice;
+      e.orderVolume = e.tradedVolume = lot.orderVolume;
+      e.realTradeVolume = lot.volume;
+      e.tradeTime = lot.time;
+      e.strTradeTime = Time_TimeToString(lot.time, 0);
+      e.orderRef = lot.orderRef;
+      e.bIsLast = true;
+    }
+    return out;
+  };
+  return {asFills(it->second.longLots), asFills(it->second.shortLots)};
 }
 
 TradeRspMsg TradeSimClass::GetSimEntrust(const std::string& reportNo) const {
   std::lock_guard lock(m_lock);
-  const auto it = m_entrusts.find(NumberOf(reportNo));
-  return it == m_entrusts.end() ? TradeRspMsg() : it->second.ack;
+  const SimOrder* order = FindOrder(NumberOf(reportNo));
+  if (order == nullptr) return TradeRspMsg();
+  TradeRspMsg e = order->ack;
+  e.strTradeTime = Time_TimeToString(e.tradeTime, 0);
+  return e;
 }
 
 // ---- Process-wide --------------------------------------------------------------------

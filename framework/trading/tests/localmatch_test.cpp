@@ -209,6 +209,52 @@ TEST_F(SimMatching, AQuoteFillsEveryMatchingOrderInArrivalOrder) {
   EXPECT_TRUE(Sim().HasWaitingOrders("rb2505"));
 }
 
+// Orders come and go in one book: each one entered after others left shows
+// and fills as its own request, and every record that leaves the matcher
+// carries the text of its own time (entry at the order's quote time, fill at
+// the filling quote's).
+TEST_F(SimMatching, LaterOrdersKeepTheirOwnRequestsAndTimes) {
+  const std::string a = Wait(Order(3, 1, 3500));
+  const std::string b = Wait(Order(3, 1, 3000));
+  std::vector<TradeRspMsg> acks;
+  EXPECT_EQ(Manager().GetEntrustClass().GetPolicyEntrusts(0, acks), 2);
+  for (const TradeRspMsg& ack : acks) EXPECT_EQ(ack.strTradeTime, "2024-06-03 10:00:00") << ack.strReportNo;
+  Sim().PushTick(Q("rb2505", 3500, 3498, 3499, 1717380061));  // fills a only
+  EXPECT_EQ(Sim().GetSimEntrust(a).strTradeTime, "2024-06-03 10:01:01");
+  EXPECT_EQ(Sim().GetSimEntrust(b).strTradeTime, "2024-06-03 10:00:00");
+  ASSERT_EQ(Trade_GetTradeRecord().GetFills().size(), 1u);
+  EXPECT_EQ(Trade_GetTradeRecord().GetFills()[0].strTime, "2024-06-03 10:01:01");
+  ASSERT_EQ(Sim().GetOpenLots("rb2505").first.size(), 1u);
+  EXPECT_EQ(Sim().GetOpenLots("rb2505").first[0].strTradeTime, "2024-06-03 10:01:01");
+
+  TradeVar sell = Order(1, 2, 3600);
+  sell.policyId = 7;
+  const std::string c = Wait(sell);
+  Sim().SimCancel(b);
+  TradeVar buy = Order(3, 3, 3400);
+  buy.strVar1 = "a text too long to be kept inside the string itself";
+  const std::string d = Wait(buy);
+  const std::vector<TradeVar> waiting = Sim().GetWaitingOrders("rb2505");
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(waiting[0].strMemo, c);
+  EXPECT_EQ(waiting[0].tradeDirection, 1);
+  EXPECT_EQ(waiting[0].vol, 2);
+  EXPECT_EQ(waiting[0].policyId, 7);
+  EXPECT_EQ(waiting[1].strMemo, d);
+  EXPECT_EQ(waiting[1].vol, 3);
+  EXPECT_EQ(waiting[1].strVar1, buy.strVar1);
+  // A quote bidding 3600 fills the sell alone, 2 lots at the bid.
+  Sim().PushTick(Q("rb2505", 3590, 3600, 3601, 1717380062));
+  const TradeRspMsg filled = Sim().GetSimEntrust(c);
+  EXPECT_EQ(filled.rspMsgType, MSG_TRADER);
+  EXPECT_EQ(filled.tradedVolume, 2);
+  EXPECT_DOUBLE_EQ(filled.tradePrice, 3600);
+  EXPECT_EQ(Sim().GetSimEntrust(d).rspMsgType, MSG_ENTRUST);
+  ASSERT_EQ(Sim().GetWaitingOrders("rb2505").size(), 1u);
+  EXPECT_EQ(Sim().GetWaitingOrders("rb2505")[0].strMemo, d);
+  EXPECT_EQ(OpenLots(false), 2);
+}
+
 TEST_F(SimMatching, ClosesTakeTheOldestLotsFirst) {
   OpenLong(2, 3500);
   OpenLong(3, 3510);

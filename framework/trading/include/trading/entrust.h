@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -43,9 +44,13 @@ class EntrustClass {
 
  private:
   mutable std::mutex m_lock;
+  // The tables' entries come from here: every order adds one to each, so
+  // freed entries are kept for the next orders instead of going back to the
+  // heap.
+  std::pmr::unsynchronized_pool_resource m_pool;
   std::map<std::int32_t, std::vector<TradeRspMsg>> m_policyEntrusts;
-  // Hashed by order number (every order passes here; the order list, which
-  // reads them in number order, sorts its copy).
-  std::unordered_map<std::string, std::int32_t> m_orderPolicies;
-  std::unordered_map<std::string, EntrustData> m_entrusts;
+  // Hashed by order number (the order list, which reads them in number
+  // order, sorts its copy).
+  std::pmr::unordered_map<std::string, std::int32_t> m_orderPolicies{&m_pool};
+  std::pmr::unordered_map<std::string, EntrustData> m_entrusts{&m_pool};
 };

@@ -18,10 +18,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -110,19 +112,51 @@ class TradeSimClass {
     double shortRatio = 0;
     InstrumentConfigInfo info;
     double onePriceMoney = 0;
-    FeeInfo fee;  // asked for again at each fill until the product has one
+    FeeInfo fee;  // asked for again at each pass with fills until the product has one
     bool feeKnown = false;
+    std::uint64_t feeAskedInPass = 0;
   };
-  Params& ParamsOf(const std::string& code);
+  // A filled lot still open (closes take lots from the front).
+  struct OpenLot {
+    std::int64_t number = 0;  // the simulated order number that opened it
+    double price = 0;         // fill price
+    double orderPrice = 0;
+    std::int64_t time = 0;
+    std::int32_t volume = 0;  // lots still open
+    std::int32_t orderVolume = 0;
+    std::int32_t orderRef = -1;
+    std::int32_t direction = 0;
+  };
+  // Everything the matcher keeps of one contract; made at its first order
+  // and kept for the run, so a book that empties and fills again costs no
+  // allocation.
+  struct ContractBook {
+    explicit ContractBook(std::pmr::memory_resource* pool) : buys(pool), sells(pool) {}
+    std::string code;
+    Params params;
+    // The waiting orders' numbers, ascending (arrival order).
+    std::vector<std::int64_t> waiting;
+    // The price ladders a quote is matched against: buys fill from the
+    // highest limit down, sells from the lowest up, so a pass visits only the
+    // orders it fills (and the one that stops it). Orders of no buying or
+    // selling side, or without lots, never fill and stand on no ladder.
+    std::pmr::set<std::pair<double, std::int64_t>> buys;
+    std::pmr::set<std::pair<double, std::int64_t>> sells;
+    std::deque<OpenLot> longLots;
+    std::deque<OpenLot> shortLots;
+  };
+  ContractBook& BookOf(std::string_view code);
   // The contract's fee schedule (zeros while it has none).
   const FeeInfo& FeeOf(const std::string& code, Params& p);
   // The margin an opening freezes (0 for other directions); false when the
   // account cannot carry it.
-  bool CheckMargin(const TradeVar& r, double& margin);
+  bool CheckMargin(const TradeVar& r, Params& p, double& margin);
+  // The acknowledgement of an order under a new number (m_lastReportNo);
+  // its time text is left empty (see SimOrder).
   TradeRspMsg SimulatedReply(TradeVar& r, int msgType);
-  // The account and open lots after a fill; `released` is the margin the
-  // order froze.
-  void ApplyFill(const TradeRspMsg& e, double released);
+  // The account and open lots after a fill of order `number`; `released` is
+  // the margin the order froze.
+  void ApplyFill(ContractBook& book, const TradeRspMsg& e, std::int64_t number, double released);
   void PublishAccount();
   // The text of a time (form 0), kept for the last time asked: orders and
   // fills of one quote share it.
@@ -130,41 +164,56 @@ class TradeSimClass {
 
   CPolicyTradeClass& m_manager;
   mutable std::mutex m_lock;
-  // Simulated order number -> its acknowledgement (updated by fills and
-  // cancels, kept for the run) and the margin it still holds frozen. Order
-  // numbers only grow, so they give the arrival order too.
+  // The ladders' nodes come from here (freed nodes are reused, not returned).
+  std::pmr::unsynchronized_pool_resource m_pool;
+  std::map<std::string, ContractBook, std::less<>> m_books;
+  // One simulated order: its acknowledgement (updated by fills and cancels,
+  // kept for the run), the margin it still holds frozen, and while it waits
+  // the slot of its request in m_waitingOrders. The stored acknowledgement
+  // has no time text (it is the text of `tradeTime`, made as a record leaves
+  // the matcher), so copying it allocates nothing.
   struct SimOrder {
     TradeRspMsg ack;
     double frozenMargin = 0;
+    std::int32_t slot = -1;
   };
-  std::unordered_map<std::int64_t, SimOrder> m_entrusts;
-  // The waiting orders of one contract by order number (arrival order), and
-  // the price ladders a quote is matched against: buys fill from the highest
-  // limit down, sells from the lowest up, so a pass visits only the orders it
-  // fills (and the one that stops it). Orders of no buying or selling side,
-  // or without lots, never fill and stand on no ladder.
-  struct WaitingBook {
-    std::map<std::int64_t, TradeVar> orders;
-    std::set<std::pair<double, std::int64_t>> buys;
-    std::set<std::pair<double, std::int64_t>> sells;
-  };
-  std::map<std::string, WaitingBook, std::less<>> m_pending;
+  // The orders of the run by number: the numbers only grow, so the table is
+  // the ascending number list beside the records in blocks (no record moves).
+  static constexpr std::size_t kOrderBlock = 1024;
+  std::vector<std::int64_t> m_orderNumbers;
+  std::vector<std::unique_ptr<SimOrder[]>> m_orderBlocks;
+  SimOrder* FindOrder(std::int64_t number);
+  const SimOrder* FindOrder(std::int64_t number) const;
+  SimOrder& AddOrder(std::int64_t number);
+  // The requests of the waiting orders; a freed slot is taken again by the
+  // next order, reusing its texts' memory.
+  std::vector<TradeVar> m_waitingOrders;
+  std::vector<std::int32_t> m_freeSlots;
   // The number of a simulated order from its text; -1 when it is none.
   static std::int64_t NumberOf(const std::string& reportNo);
   TradeAccountInfo m_account;
   double m_frozenMargin = 0;
-  // Oldest first; closes take lots from the front.
-  std::map<std::string, std::pair<std::deque<TradeRspMsg>, std::deque<TradeRspMsg>>> m_openLots;
-  std::map<std::string, Params> m_params;
-  std::vector<TradeRspMsg> m_fills;  // made, not yet recorded
+  // Made, not yet recorded: the ones from m_fillsHead on.
+  std::vector<TradeRspMsg> m_fills;
+  std::size_t m_fillsHead = 0;
+  std::uint64_t m_passNo = 0;
   std::int64_t m_lastReportNo = 0;
   std::int64_t m_timeTextOf = -1;
   std::string m_timeText;
+  // Lends its memory to each new acknowledgement's time text while the
+  // working-order store copies it.
+  std::string m_spareTimeText;
+  // A pass's scratch: the filled numbers and the removal log lines.
+  std::vector<std::int64_t> m_filled;
+  std::string m_removedLines;
   std::function<std::int64_t()> m_clock;
   std::function<void(const TradeAccountInfo&)> m_accountRecorder;
 
   QuoteQueue m_quotes;
   std::recursive_mutex m_recordLock;  // one recorder at a time
+  // The time text of the fills being recorded (under m_recordLock).
+  std::int64_t m_recordTimeOf = -1;
+  std::string m_recordTimeText;
   LoopThreadClass m_worker;
   std::string m_userId;
 };
