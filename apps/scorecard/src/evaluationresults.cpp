@@ -2,7 +2,6 @@
 #include "scorecard/evaluationresults.h"
 
 #include <algorithm>
-#include <set>
 
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
@@ -28,9 +27,15 @@ float RangeYears(const EvaluationSettings& s) {
 
 // The distinct days (their starts) of the trades, ascending.
 std::vector<std::int64_t> TradeDayStarts(const std::vector<TradeType>& trades) {
-  std::set<std::int64_t> days;
-  for (const TradeType& t : trades) days.insert(Time_GetDayStart(WholeSeconds(t.tradeTime)));
-  return {days.begin(), days.end()};
+  std::vector<std::int64_t> days;
+  DayStartCache cache;
+  for (const TradeType& t : trades) {
+    const std::int64_t day = cache.Get(WholeSeconds(t.tradeTime));
+    if (days.empty() || days.back() != day) days.push_back(day);
+  }
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  return days;
 }
 
 }  // namespace

@@ -170,6 +170,14 @@ TimeValue Time_GetDayStart(TimeValue t) {
   return Time_MakeLocal(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
+TimeValue DayStartCache::Get(TimeValue t) {
+  if (t >= m_start && t < m_next) return m_start;
+  m_start = Time_GetDayStart(t);
+  // 30 hours on lies in the next day however long this one is (23 to 25 hours).
+  m_next = Time_GetDayStart(m_start + 30 * 3600);
+  return m_start;
+}
+
 int Time_GetSecondsOfDay(TimeValue t) {
   const std::tm tm = LocalTm(t);
   return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;

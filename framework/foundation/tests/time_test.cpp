@@ -54,6 +54,12 @@ TEST(TimeText, DayHelpers) {
   EXPECT_EQ(Time_GetWeekDayText(Time_MakeLocal(2025, 3, 16)), "星期0");
   EXPECT_EQ(Time_ParseCompactDateMs("20250314"), Time_MakeLocal(2025, 3, 14) * 1000);
   EXPECT_EQ(Time_ParseCompactDateMs("2025031"), 0);
+  // Many times through the cache: 2025-03-14 starts at 1741881600 (UTC+8).
+  DayStartCache days;
+  const TimeValue cases[][2] = {{kT, 1741881600},         {1741881600, 1741881600}, {1741881600 - 1, 1741795200},
+                                {1741968000 - 1, 1741881600}, {1741968000, 1741968000}, {kT, 1741881600},
+                                {0, -28800}};
+  for (const auto& c : cases) EXPECT_EQ(days.Get(c[0]), c[1]) << c[0];
   // Night session times around midnight stay on their calendar day.
   EXPECT_EQ(Time_TimeToString(Time_MakeLocal(2025, 3, 14, 23, 59, 59) + 1, 0), "2025-03-15 00:00:00");
 }

@@ -20,6 +20,16 @@ std::string Time_TimeToString(TimeValue t, int typeCode);
 std::string Time_NowToString(int typeCode);
 TimeValue Time_StringToTime(const std::string& text, int typeCode);
 TimeValue Time_GetDayStart(TimeValue t);
+// Time_GetDayStart over many times (a long trade list) for two conversions a
+// day instead of one a time: a time inside the day found last reuses it.
+class DayStartCache {
+ public:
+  TimeValue Get(TimeValue t);
+
+ private:
+  TimeValue m_start = 0;  // the day found last: [m_start, m_next)
+  TimeValue m_next = 0;
+};
 int Time_GetSecondsOfDay(TimeValue t);
 std::string Time_FormatCompactDate(const std::string& yyyymmdd);
 std::string Time_CompactDateWeekDayText(const std::string& yyyymmdd);
