@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "foundation/indicators.h"
 #include "foundation/install.h"
@@ -113,6 +112,7 @@ int main(int argc, char** argv) {
   session.Start();
   bool stoppedByUser = false;
   // The first round always draws, however short the run.
+  bool ended = false;
   for (bool first = true;; first = false) {
     // A stop asked for is honoured even when the runners end meanwhile.
     if (g_interrupted.load()) {
@@ -122,13 +122,15 @@ int main(int argc, char** argv) {
       Evaluation_StopAll();
       break;
     }
-    if (!first && Evaluation_IsAllStopped()) break;
+    if (ended || (!first && Evaluation_IsAllStopped())) break;
     int done = 0, total = 0;
     WideString text;
     Evaluation_GetProgress(done, total, text);
     bar.Update(done, total, Str_WideToMultiByte(text, 65001), ProgressBar::Clock::now());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ended = session.WaitEnd(std::chrono::milliseconds(20));
   }
+  // The workers are past their end call-backs once joined.
+  Evaluation_WaitAll();
   bar.Finish();
 
   MarketContractFacts facts;

@@ -351,7 +351,26 @@ std::string BacktestSession::PrepareStrategy(const BacktestStrategyArg& arg, std
 
 void BacktestSession::Start() {
   m_startedAt = Time_TimeToString(Time_GetNow(), 0);
+  {
+    std::lock_guard guard(m_endLock);
+    m_endedCount = 0;
+  }
+  // Called on each runner's worker as it ends; it only counts and wakes.
+  for (std::size_t i = 0; i < m_strategies.size(); ++i)
+    Evaluation_SetEndCallback(
+        static_cast<int>(i),
+        [this](int) {
+          std::lock_guard guard(m_endLock);
+          ++m_endedCount;
+          m_ended.notify_all();
+        },
+        static_cast<int>(i));
   Evaluation_StartAll(m_args.from, m_args.to, static_cast<int>(m_args.capital), !m_args.ticks);
+}
+
+bool BacktestSession::WaitEnd(std::chrono::milliseconds most) {
+  std::unique_lock guard(m_endLock);
+  return m_ended.wait_for(guard, most, [this] { return m_endedCount >= m_strategies.size(); });
 }
 
 BacktestOutput BacktestSession::Collect(bool stoppedByUser) {

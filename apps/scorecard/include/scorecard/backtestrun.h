@@ -4,7 +4,10 @@
 // the start, and what the runners found afterwards.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,10 @@ class BacktestSession {
   // or why nothing was stored.
   std::string SaveConfig(const std::string& name);
   void Start();
+  // Waits until every runner has ended, at most `most`; true when they have.
+  // The runners tell their end, so the wait ends with the run, not with the
+  // next look at it.
+  bool WaitEnd(std::chrono::milliseconds most);
   // The runners' trades and how they ended, with the bars of a K-line run.
   BacktestOutput Collect(bool stoppedByUser);
 
@@ -62,4 +69,7 @@ class BacktestSession {
   std::vector<std::string> m_loaded;
   std::string m_startedAt;
   bool m_opened = false;
+  std::mutex m_endLock;
+  std::condition_variable m_ended;
+  std::size_t m_endedCount = 0;
 };
