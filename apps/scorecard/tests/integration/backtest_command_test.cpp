@@ -367,6 +367,12 @@ TEST_F(BacktestCommand, ANewUsersMistakesEachGetOneClearMessage) {
        "--combine 2: give a size from 2 to the number of strategies (1)"},
       {{"--strategy", broken, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307"},
        "the script does not build"},
+      {[&] {
+         auto args = week("20250303", "20250307", "1000000", out);
+         args.insert(args.end(), {"--web-server", "127.0.0.1"});
+         return args;
+       }(),
+       "--web-server 127.0.0.1: not HOST:PORT"},
       {{"--strategy", OTHER_ENGINE_MODULE, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to",
         "20250307", "--out", out},
        "策略指标的版本不一致,请重新编译指标!"},
