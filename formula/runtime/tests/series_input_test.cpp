@@ -240,3 +240,40 @@ TEST(SeriesInput, AnAverageOverTheBarsSumsWhatItWasHanded) {
     EXPECT_EQ(h.fn.Price.Copying(), run.copying);
   }
 }
+
+TEST(SeriesInput, ReadsThePriceItFollows) {
+  // Each price of the bars, the older bars read back as they stand; a tick
+  // series that is not of trade prices has no closes (invalid values).
+  struct Want {
+    SeriesInput::BarPrice price;
+    int dlt;
+    PRICE_TYPE type;
+    double (*of)(const fntest::Bar&);
+  } wants[] = {
+      {SeriesInput::kOpen, 60, NOW_PRICE, [](const fntest::Bar& b) { return b.open; }},
+      {SeriesInput::kHigh, 60, NOW_PRICE, [](const fntest::Bar& b) { return b.high; }},
+      {SeriesInput::kLow, 60, NOW_PRICE, [](const fntest::Bar& b) { return b.low; }},
+      {SeriesInput::kClose, 60, NOW_PRICE, [](const fntest::Bar& b) { return b.close; }},
+      {SeriesInput::kClose, 0, BUY_PRICE, [](const fntest::Bar&) { return kNaN; }},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(static_cast<int>(w.price));
+    Host<Echo> h;
+    h.data->m_dlt = w.dlt;
+    h.data->m_priceType = w.type;
+    h.fn.In.FollowBars(w.price);
+    std::vector<fntest::Bar> bars;
+    for (int i = 0; i < 6; ++i) {
+      const double base = 3000 + i * 10;
+      bars.push_back(fntest::Bar{base + 4, base - 3, base + 1, base - 1});
+      h.NewBar(bars.back());
+      h.fn.Calculate(w.of(bars.back()));
+      for (int k = 0; k <= i; ++k) {
+        const double want = w.of(bars[static_cast<size_t>(i - k)]);
+        EXPECT_TRUE(fntest::Same(want, h.fn.Ns(h.fn.In, k), 0)) << "bar " << i << " back " << k;
+        EXPECT_TRUE(fntest::Same(std::isnan(want) ? 0 : want, h.fn.NsRight(h.fn.In, k), 0));
+      }
+    }
+    EXPECT_FALSE(h.fn.In.Copying());
+  }
+}

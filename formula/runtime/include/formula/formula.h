@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <map>
@@ -153,6 +155,7 @@ class SeriesInput {
     m_len = 0;
     m_sourceSize = 0;
     m_last = 0;
+    m_newest = nullptr;
   }
   size_t size() const { return m_copying ? m_copy.size() : m_len; }
   bool Copying() const { return m_copying; }
@@ -162,7 +165,31 @@ class SeriesInput {
   // The value `k` calls back (k < size()); `bars` is data source 0 or null.
   [[gnu::always_inline]] Numeric At(size_t k, const FormulaDataFunClass* bars) const {
     if (m_copying) return m_copy[m_copy.size() - 1 - k];
-    return k == 0 ? m_last : Source(k, bars);
+    if (k == 0) return m_last;
+    if (m_newest != nullptr) [[likely]] return Viewed(k);
+    return Source(k, bars);
+  }
+
+  // `start` plus the `count` latest values (count <= size()), newest first,
+  // each read with a NaN as 0, added one at a time in that order.
+  Numeric AddLatest(Numeric start, size_t count, const FormulaDataFunClass* bars) const {
+    if (count == 0) return start;
+    if (m_copying) {
+      const Numeric* after = m_copy.data() + m_copy.size();
+      for (size_t k = 1; k <= count; ++k) start += ZeroNaN(after[-static_cast<std::ptrdiff_t>(k)]);
+      return start;
+    }
+    start += ZeroNaN(m_last);
+    if (m_newest != nullptr) {
+      const char* p = m_newest;
+      for (size_t k = 1; k < count; ++k) {
+        p -= m_stride;
+        start += ZeroNaN(Load(p));
+      }
+      return start;
+    }
+    for (size_t k = 1; k < count; ++k) start += ZeroNaN(Source(k, bars));
+    return start;
   }
 
   // Take a call's value without copying it; false when the object now keeps
@@ -183,6 +210,7 @@ class SeriesInput {
     if (push) ++m_len;
     m_last = value;
     m_sourceSize = source;
+    View(bars, source);
     return true;
   }
 
@@ -194,6 +222,37 @@ class SeriesInput {
 
  private:
   static bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+  static Numeric ZeroNaN(Numeric v) { return std::isnan(v) ? 0 : v; }
+  static Numeric Load(const char* p) {
+    Numeric v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  // Point the fast reads at the source's newest value, when the source
+  // reads as plain stored numbers (the bars' prices of a bar series or of
+  // a price-of-trade series, the caller's series); the pointer is taken
+  // anew at every call, so it never outlives a reallocation of the source.
+  void View(const FormulaDataFunClass* bars, size_t source) {
+    m_newest = nullptr;
+    if (source == 0) return;
+    if (m_series != nullptr) {
+      m_newest = reinterpret_cast<const char*>(m_series->data() + (source - 1));
+      m_stride = sizeof(Numeric);
+      m_seriesView = true;
+      return;
+    }
+    if (bars == nullptr || (m_price == kClose && bars->m_dlt == 0 && bars->m_priceType != NOW_PRICE)) return;
+    const TickValue& bar = bars->KBarData[source - 1];
+    const Numeric* price = m_price == kOpen ? &bar.open : m_price == kHigh ? &bar.high : m_price == kLow ? &bar.low : &bar.close;
+    m_newest = reinterpret_cast<const char*>(price);
+    m_stride = sizeof(TickValue);
+    m_seriesView = false;
+  }
+  // The value `k` (>= 1) back through the view, as Source reads it.
+  [[gnu::always_inline]] Numeric Viewed(size_t k) const {
+    const Numeric v = Load(m_newest - static_cast<std::ptrdiff_t>(k) * m_stride);
+    return m_seriesView ? ZeroNaN(v) : v;
+  }
   size_t SourceSize(const FormulaDataFunClass* bars) const {
     if (m_series != nullptr) return m_series->size();
     return bars != nullptr ? bars->KBarData.size() : 0;
@@ -234,6 +293,9 @@ class SeriesInput {
   size_t m_len = 0;         // values held (while shared)
   size_t m_sourceSize = 0;  // the source's size at the latest call
   Numeric m_last = 0;       // the latest call's value
+  const char* m_newest = nullptr;  // the source's newest value at the latest call (null: read by Source)
+  std::ptrdiff_t m_stride = 0;          // bytes between two of its values
+  bool m_seriesView = false;       // the view reads a series (a NaN reads as 0)
   NumericSeries m_copy;
 };
 

@@ -17,12 +17,7 @@ Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
       const size_t stored = input->size();
       const double wanted = std::ceil(Length);
       const size_t count = wanted > static_cast<double>(stored) ? stored : static_cast<size_t>(wanted);
-      const FormulaDataFunClass* bars = FirstData();
-      double sum = SumValue;
-      for (size_t k = 0; k < count; ++k) {
-        const double v = input->At(k, bars);
-        sum += std::isnan(v) ? 0.0 : v;
-      }
+      double sum = input->AddLatest(SumValue, count, FirstData());
       if (count < wanted) sum += m_Infinite;
       SumValue = sum;
       i += static_cast<double>(count);
