@@ -240,7 +240,8 @@ bool Pm_UpdatePolicy(PolicyOwnerKey key, const TickValue& tick) {
 }
 
 void Pm_UpdatePolicyOfKey(PolicyOwnerKey key, const TickValue& tick) {
-  std::lock_guard guard(Pm_HostLock());
+  // The worker's run: other owners run beside it.
+  host_detail::OwnerRun ownerRun(key);
   const auto run = S().runListMap.find(key);
   if (run == S().runListMap.end()) return;
   const std::vector<int>& runList = run->second;
@@ -259,7 +260,7 @@ void Pm_UpdateImport(const TickValue& tick) { Pm_GetRunImport().UpdateImports(ti
 void Pm_UpdateImportForPolicy(int policyId, const TickValue& tick) { Pm_GetRunImport().AddImportTick(policyId, tick); }
 
 int Pm_SetHandleDataType(PolicyOwnerKey key, int value) {
-  std::lock_guard guard(Pm_HostLock());
+  host_detail::OwnerRun ownerRun(key);
   const auto run = S().runListMap.find(key);
   if (S().instanceMap.count(key) == 0 || run == S().runListMap.end()) return 0;
   for (int index : run->second) {
@@ -271,7 +272,7 @@ int Pm_SetHandleDataType(PolicyOwnerKey key, int value) {
 }
 
 int Pm_GetHandleDataType(PolicyOwnerKey key) {
-  std::lock_guard guard(Pm_HostLock());
+  host_detail::OwnerRun ownerRun(key);
   const auto run = S().runListMap.find(key);
   if (run == S().runListMap.end()) return 0;
   for (int index : run->second) {
@@ -283,7 +284,7 @@ int Pm_GetHandleDataType(PolicyOwnerKey key) {
 
 bool Pm_ClearData(PolicyOwnerKey key, bool clearStores, int hrType) {
   Sys_DebugTrace("==============Pm_ClearData=================");
-  std::lock_guard guard(Pm_HostLock());
+  host_detail::OwnerRun ownerRun(key);
   const auto it = S().instanceMap.find(key);
   if (it == S().instanceMap.end()) return false;
   for (PolicyInstanceInfo& e : it->second) {
@@ -297,7 +298,7 @@ bool Pm_ClearData(PolicyOwnerKey key, bool clearStores, int hrType) {
 }
 
 std::string Pm_GetPolicyDataText(PolicyOwnerKey key, int index, std::vector<TradeType>& trades) {
-  std::lock_guard guard(Pm_HostLock());
+  host_detail::OwnerRun ownerRun(key);
   const PolicyInstanceInfo* e = host_detail::Find(key, index);
   if (e == nullptr || e->formula == nullptr) return {};
   const FormulaBase& f = *e->formula;

@@ -14,6 +14,7 @@
 #include "strategyhost/indicatorinfo.h"
 #include "strategyhost/mempool.h"
 #include "strategyhost/policyids.h"
+#include "store_state.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ bool RunModalClass::Start(const std::string& start, const std::string& end, int 
   Pm_ClearData(key, true, HIS_DATA);
   m_barsMode = barsMode;
   {
-    std::lock_guard guard(Pm_HostLock());
+    host_detail::OwnerRun ownerRun(key);
     PolicyInstanceInfo* first = Pm_GetPolicyInfo(key, 0);
     if (first != nullptr && !first->IsPseudo() && first->formula != nullptr) {
       first->formula->m_initMoney = capital;
@@ -572,7 +573,7 @@ EvaluationModalResult Evaluation_GetModalResult(int index) {
   result.indicatorInfo = info.indicatorInfo;
   result.klineIndicatorInfo = info.klineIndicatorInfo;
   {
-    std::lock_guard guard(Pm_HostLock());
+    host_detail::OwnerRun ownerRun(runner->OwnerKey());
     const PolicyInstanceInfo* e = Pm_GetPolicyInfo(runner->OwnerKey(), 0);
     if (e != nullptr && e->formula != nullptr) result.strFormulaName = e->formula->m_fomulaName;
   }

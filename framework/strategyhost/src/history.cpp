@@ -19,6 +19,9 @@ namespace {
 struct HistorySourceHolder {
   std::mutex lock;
   PolicyHistorySource source;
+  // Requests go one at a time, whichever owners' runs ask: sources need not
+  // be safe to call from several threads at once.
+  std::mutex requestLock;
 };
 
 HistorySourceHolder& Source() {
@@ -55,6 +58,7 @@ std::vector<std::string> RequestHistory(const PolicyHistoryRequest& r) {
     source = Source().source;
   }
   std::vector<std::string> files;
+  std::lock_guard one(Source().requestLock);
   if (source)
     source(r, files);
   else
@@ -109,7 +113,8 @@ std::int64_t RecomputeOwner(PolicyOwnerKey key, int hrType) {
   const int kept = Pm_GetHandleDataType(key);
   Pm_SetHandleDataType(key, 1);
   std::int64_t result = 0;
-  const std::vector<int> runList = S().runListMap[key];
+  const auto found = S().runListMap.find(key);
+  const std::vector<int> runList = found != S().runListMap.end() ? found->second : std::vector<int>{};
   for (int index : runList) result = static_cast<std::int64_t>(Pm_CalPolicyAllBars(key, index, hrType));
   Pm_SetHandleDataType(key, kept);
   return result;
@@ -175,16 +180,25 @@ int Pm_HisBarRequestCount(int cycleSeconds, int requested) {
 }
 
 void Pm_ReCalAllHisFormula(PolicyOwnerKey key, int hrType) {
-  std::lock_guard guard(Pm_HostLock());
+  host_detail::OwnerRun ownerRun(key);
   RecomputeOwner(key, hrType);
 }
 
 std::int64_t Pm_UseHisCalPolicy(PolicyOwnerKey key, const std::string& start, const std::string& end, int hrType,
                                 int barCount) {
-  std::lock_guard guard(Pm_HostLock());
-  const std::int64_t result = LoadAndRecomputeOwner(key, start, end, hrType, barCount);
+  std::int64_t result = 0;
+  bool imports = false;
+  {
+    host_detail::OwnerRun ownerRun(key);
+    result = LoadAndRecomputeOwner(key, start, end, hrType, barCount);
+    const auto importRun = S().runListMap.find(kImportOwnerKey);
+    imports = key != kImportOwnerKey && importRun != S().runListMap.end() && !importRun->second.empty();
+  }
   // Imported indicators follow their strategies.
-  LoadAndRecomputeOwner(kImportOwnerKey, start, end, hrType, barCount);
+  if (imports) {
+    host_detail::OwnerRun importRun(kImportOwnerKey);
+    LoadAndRecomputeOwner(kImportOwnerKey, start, end, hrType, barCount);
+  }
   return result;
 }
 
@@ -206,9 +220,11 @@ std::int64_t Pm_UseHisCalPolicyFromKbarNum(PolicyOwnerKey key, std::int64_t star
 }
 
 bool Pm_PlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
-  std::lock_guard guard(Pm_HostLock());
+  host_detail::OwnerRun ownerRun(key);
   if (S().instanceMap.count(key) == 0) return false;
-  const std::vector<int> runList = S().runListMap[key];
+  const auto found = S().runListMap.find(key);
+  if (found == S().runListMap.end()) return true;
+  const std::vector<int> runList = found->second;
   for (int index : runList) {
     const PolicyInstanceInfo* e = host_detail::Find(key, index);
     if (e == nullptr || e->hrType != HIS_DATA) continue;
@@ -218,9 +234,8 @@ bool Pm_PlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
 }
 
 void Pm_ModalPlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
-  // The model's own worker calls this; the host lock still guards the store
-  // against the window thread.
-  std::lock_guard guard(Pm_HostLock());
+  // The model's own worker calls this: a run of the model's owner.
+  host_detail::OwnerRun ownerRun(key);
   const auto run = S().runListMap.find(key);
   if (run == S().runListMap.end()) return;
   const std::vector<int> runList = run->second;

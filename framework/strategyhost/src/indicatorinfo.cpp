@@ -1,4 +1,4 @@
-// Description blocks, the host lock and the drawing-record store.
+// Description blocks and the drawing-record store.
 #include "strategyhost/indicatorinfo.h"
 
 #include <cmath>
@@ -29,14 +29,6 @@ IndicatorProperty* NewLine(IndicatorInfo& info, const std::string& name, DRAW_TY
 }
 
 }  // namespace
-
-std::recursive_mutex& Pm_HostLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
-
-void Pm_Lock() { Pm_HostLock().lock(); }
-void Pm_Unlock() { Pm_HostLock().unlock(); }
 
 IndicatorInfo* Pm_GetIndicatorInfoById(int policyId) {
   std::lock_guard guard(Pm_HostLock());

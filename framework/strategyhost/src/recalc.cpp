@@ -111,7 +111,8 @@ void Pm_SetPolicyLogOpener(PolicyLogOpener opener) {
 }
 
 double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
-  std::lock_guard guard(Pm_HostLock());
+  // A run of the owner: other owners recompute beside it.
+  host_detail::OwnerRun ownerRun(key);
   PolicyInstanceInfo* e = host_detail::Find(key, index);
   if (e == nullptr) return 0;
   if (e->policyType == 1) {
@@ -186,7 +187,11 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
   }
   // The store's history part; its newer bars come through the live update.
   first.m_hisDataNum = local.m_hisDataNum;
-  if (lookAhead) S().bridge.PublishKBarSeries(e->policyId, local.KBarData);
+  if (lookAhead) {
+    // The bridge is shared by every formula.
+    std::lock_guard section(Pm_HostLock());
+    S().bridge.PublishKBarSeries(e->policyId, local.KBarData);
+  }
 
   first.m_IsInsertOneBar = true;
   const double lastTime = local.KBarData.empty() ? -1 : local.KBarData.back().tradeTime;
@@ -235,7 +240,7 @@ bool Pm_GetHisDataToStoreFix(const std::string& seriesKey, bool intoKline, const
 }
 
 int Pm_GetBarCount(PolicyOwnerKey key) {
-  std::lock_guard guard(Pm_HostLock());
+  host_detail::OwnerRun ownerRun(key);
   const auto run = S().runListMap.find(key);
   if (run == S().runListMap.end() || run->second.empty()) return -1;
   const PolicyInstanceInfo* e = host_detail::Find(key, run->second.front());

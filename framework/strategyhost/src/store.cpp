@@ -68,6 +68,60 @@ HostStore& S() {
   return store;
 }
 
+namespace {
+
+struct OwnerLocks {
+  std::mutex lock;
+  std::map<PolicyOwnerKey, std::shared_ptr<std::recursive_mutex>> byOwner;
+};
+
+OwnerLocks& Locks() {
+  static OwnerLocks locks;
+  return locks;
+}
+
+// The owner whose run the calling thread is in (0: none).
+thread_local PolicyOwnerKey t_runOwner = 0;
+
+}  // namespace
+
+OwnerRun::OwnerRun(PolicyOwnerKey key) : m_whole(key == kImportOwnerKey) {
+  // Inside the run of another owner, anything beyond that owner goes
+  // through the call-back section: two runs never wait on each other's run lock.
+  if (!m_whole && t_runOwner != 0 && t_runOwner != key) m_whole = true;
+  if (m_whole) {
+    Pm_HostLock().lock();
+    return;
+  }
+  Pm_HostLock().lock_shared();
+  {
+    std::lock_guard guard(Locks().lock);
+    auto& slot = Locks().byOwner[key];
+    if (!slot) slot = std::make_shared<std::recursive_mutex>();
+    m_lock = slot;
+  }
+  m_lock->lock();
+  m_outer = t_runOwner;
+  t_runOwner = key;
+}
+
+OwnerRun::~OwnerRun() {
+  if (m_whole) {
+    Pm_HostLock().unlock();
+    return;
+  }
+  t_runOwner = m_outer;
+  m_lock->unlock();
+  Pm_HostLock().unlock_shared();
+}
+
+void ForgetOwnerLocks() {
+  // Only a whole holder outside a run knows that no run holds one.
+  if (!Pm_HostLock().HeldWhole() || HostLock::InRun()) return;
+  std::lock_guard guard(Locks().lock);
+  Locks().byOwner.clear();
+}
+
 PolicyInstanceInfo* Find(PolicyOwnerKey key, int index) {
   auto it = S().instanceMap.find(key);
   if (it == S().instanceMap.end() || index < 0 || static_cast<size_t>(index) >= it->second.size()) return nullptr;
@@ -151,6 +205,7 @@ bool Pm_Init(const std::string& prefix, const ExternFunTable* table) {
   S().prefix = prefix;
   S().instanceMap.clear();
   S().runListMap.clear();
+  host_detail::ForgetOwnerLocks();
   Pm_GetRunImport().Forget();  // its hidden instances went with the store
   S().bridge.SetExternFun(table != nullptr ? table : &kBuiltinTable);
   return true;
@@ -370,6 +425,7 @@ bool Pm_Release() {
     }
   S().instanceMap.clear();
   S().runListMap.clear();
+  host_detail::ForgetOwnerLocks();
   Pm_GetRunImport().Forget();
   return true;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,6 +34,26 @@ struct HostStore {
 };
 
 HostStore& S();
+
+// A run of one owner's formulas: the host lock shared and the owner's run
+// lock, so runs of other owners go on beside it (strategyhost/hostlock.h).
+// The import registry's instances are read by every strategy's call-backs:
+// its runs take the host lock whole (a call-back section inside a run), as
+// does a run of another owner asked for inside a run.
+class OwnerRun {
+ public:
+  explicit OwnerRun(PolicyOwnerKey key);
+  ~OwnerRun();
+  OwnerRun(const OwnerRun&) = delete;
+  OwnerRun& operator=(const OwnerRun&) = delete;
+
+ private:
+  bool m_whole;
+  PolicyOwnerKey m_outer = 0;
+  std::shared_ptr<std::recursive_mutex> m_lock;
+};
+// Forgets the owners' run locks (the host lock held whole, outside any run).
+void ForgetOwnerLocks();
 // The entry at a position (null when absent); the live entry (null for an empty slot).
 PolicyInstanceInfo* Find(PolicyOwnerKey key, int index);
 PolicyInstanceInfo* FindLive(PolicyOwnerKey key, int index);

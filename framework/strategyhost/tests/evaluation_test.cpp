@@ -1,6 +1,7 @@
 // Evaluation runners: tick-file runs (file order, stops, progress, the pool
 // block), history-bar runs into the formula's own book, parameters and the
 // runner list.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -330,6 +331,54 @@ TEST_F(EvaluationRun, ABarRunKeepsItsTradesInTheFormulasOwnBook) {
   Evaluation_WaitAll();
   EXPECT_EQ(Evaluation_GetRunState(0, why), EvaluationRunState::Failed);
   EXPECT_NE(why.find("20250310"), std::string::npos);
+}
+
+TEST_F(EvaluationRun, RunnersStartedTogetherEachComputeWhatOneComputesAlone) {
+  // The moving-average module: "MA" of the last three closes, "Runs" the run
+  // count of its own module copy.
+  Install("hostma", "demo_C_indicator.so");
+  constexpr int kBars = 20000;
+  std::string bytes;
+  std::vector<double> closes;
+  unsigned seed = 7;
+  double price = 3500;
+  for (int i = 0; i < kBars; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    price += static_cast<double>((seed >> 16) % 9) - 4;
+    closes.push_back(price);
+    TickValue bar = Bar(kCode, kT0 + 60.0 * i, price);
+    bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+  }
+  install.write("hisdata/f/bars.dat", bytes);
+  Pm_SetHistorySource([](const PolicyHistoryRequest&, std::vector<std::string>& out) { out = {"hisdata/f/bars.dat"}; });
+  std::vector<double> expected;  // fewer closes while there are fewer bars
+  for (size_t i = 0; i < closes.size(); ++i) {
+    const size_t n = std::min<size_t>(3, i + 1);
+    double sum = 0;
+    for (size_t k = 0; k < n; ++k) sum += closes[i - k];
+    expected.push_back(sum / static_cast<double>(n));
+  }
+
+  constexpr int kRunners = 4;
+  for (int i = 0; i < kRunners; ++i) ASSERT_GE(Create(Settings()), 0);
+  for (int round = 0; round < 3; ++round) {
+    Evaluation_StartAll("20250303", "20250305", 100000, true);
+    Evaluation_WaitAll();
+    for (int i = 0; i < kRunners; ++i) {
+      std::string why;
+      ASSERT_EQ(Evaluation_GetRunState(i, why), EvaluationRunState::Complete) << why;
+      const EvaluationModalResult result = Evaluation_GetModalResult(i);
+      ASSERT_NE(result.indicatorInfo, nullptr);
+      std::lock_guard guard(Pm_HostLock());
+      const PolicyInstanceInfo* e = Pm_GetPolicyInfo(result.indicatorInfo->ownerKey, 0);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(Curve(e, "MA"), expected) << "runner " << i << " round " << round;
+      // Its copy ran once a bar, counted by no other runner.
+      const std::vector<double> runs = Curve(e, "Runs");
+      ASSERT_EQ(runs.size(), static_cast<size_t>(kBars));
+      for (size_t k = 1; k < runs.size(); ++k) ASSERT_EQ(runs[k], runs[0] + static_cast<double>(k)) << i;
+    }
+  }
 }
 
 TEST_F(EvaluationRun, AModuleThatDoesNotLoadGivesNoRunnerAndAReason) {

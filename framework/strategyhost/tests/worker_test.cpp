@@ -1,6 +1,7 @@
 // Strategy objects: creation of their instances, parameters, run modes, the
 // worker that runs the strategy on quotes of its contract, destruction.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -217,6 +218,48 @@ TEST_F(StrategyWorker, DestructionStopsTheWorkerAndReleasesTheInstances) {
     EXPECT_EQ(Pm_GetPolicyInfo(key, index)->hModule, nullptr);
   }
   EXPECT_EQ(Kline_GetKLinePtr(store), nullptr);
+}
+
+TEST_F(StrategyWorker, StrategiesOnOneContractRunSideBySideEachOnItsOwnInstance) {
+  // Each strategy buys its own lots at the close of its own bar on every quote.
+  constexpr int kStrategies = 6;
+  constexpr int kQuotes = 200;
+  std::vector<std::unique_ptr<RunPolicyClass>> policies;
+  std::vector<int> ids;
+  for (int i = 0; i < kStrategies; ++i) {
+    auto policy = std::make_unique<RunPolicyClass>();
+    policy->SetAutoTradeParam(param);
+    ids.push_back(policy->CreateFormula(kDemoIndicatorName, 60, false));
+    ASSERT_GT(ids.back(), 0);
+    ASSERT_TRUE(policy->SetVar("5/20/" + std::to_string(i + 1)));
+    Kline_AppendKbar(policy->KlineKey(), Bar("rb2410", 1.7e9, 3500 + 10 * i));
+    ASSERT_TRUE(policy->StartPolicyByTime(0, 0, false));
+    policies.push_back(std::move(policy));
+  }
+  for (int q = 0; q < kQuotes; ++q)
+    for (auto& policy : policies) policy->PushData(Quote("rb2410", 1.7e9 + 1 + q, 3500));
+  ASSERT_TRUE(suitetest::WaitUntil(
+      [&] {
+        return std::all_of(policies.begin(), policies.end(),
+                           [](const auto& p) { return p->HandledQuotes() == static_cast<std::uint64_t>(kQuotes); });
+      },
+      std::chrono::seconds(60)));
+  for (auto& policy : policies) policy->StopPolicy();
+
+  std::lock_guard guard(g_ordersLock);
+  for (int i = 0; i < kStrategies; ++i) {
+    int count = 0;
+    for (const RecordedOrder& o : g_orders) {
+      if (o.policyId != ids[static_cast<size_t>(i)]) continue;
+      ++count;
+      EXPECT_EQ(o.lots, i + 1) << i;
+      EXPECT_EQ(o.price, 3500 + 10 * i) << i;
+      EXPECT_EQ(o.kind, LONG_BUY);
+      EXPECT_NE(o.thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(count, kQuotes) << "strategy " << i;
+  }
+  EXPECT_EQ(g_orders.size(), static_cast<size_t>(kStrategies * kQuotes));
 }
 
 // The files this process holds open, by the path they were opened on.

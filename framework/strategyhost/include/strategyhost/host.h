@@ -13,8 +13,12 @@
 // each with its own static data. "K线" is the plain K-line: a pseudo
 // instance without module whose only line is the bars of its series.
 //
-// The host lock (Pm_Lock, strategyhost/indicatorinfo.h) guards the store; it
-// is recursive. Lock order: the model lock before the host lock.
+// The host lock (strategyhost/hostlock.h) guards the store: the operations
+// below take it whole, except the runs of one owner's formulas (a worker's
+// update, recomputations, history and playback steps, the handle data type,
+// clearing and the trade list of one owner), which take it shared with the
+// owner's run lock, so owners run side by side. Lock order: the model lock
+// before the host lock.
 #pragma once
 
 #include <cstdint>

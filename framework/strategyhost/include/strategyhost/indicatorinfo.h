@@ -14,11 +14,9 @@
 
 #include "formula/formula.h"
 #include "formula/public.h"
+#include "strategyhost/hostlock.h"
 
-// --- the host lock (recursive): every change of instances and their results ---
-std::recursive_mutex& Pm_HostLock();
-void Pm_Lock();
-void Pm_Unlock();
+// --- the host lock (strategyhost/hostlock.h): every change of instances and their results ---
 
 // --- blocks by policy id ---
 IndicatorInfo* Pm_GetIndicatorInfoById(int policyId);
