@@ -79,7 +79,7 @@ class Road {
   suitetest::TempInstallDir m_install;
 
  public:
-  explicit Road(int strategies) {
+  explicit Road(int strategies, std::chrono::microseconds wakeSpin = std::chrono::microseconds(0)) {
     File_SetLogFilePath("system/error/formula.txt");
     std::filesystem::copy_file(SIGNAL_MODULE, m_install / "demo_C_indicator.so");
     // The modules log beside the running program, as in an installation.
@@ -114,6 +114,7 @@ class Road {
     param.emTradeMode = 1;
     for (int i = 0; i < strategies; ++i) {
       auto policy = std::make_unique<RunPolicyClass>();
+      policy->SetWakeSpin(wakeSpin);
       policy->SetAutoTradeParam(param);
       if (policy->CreateFormula(kDemoIndicatorName, 60, false) < 0) return;
       TickValue bar;
@@ -181,11 +182,13 @@ bool WaitForCommands(const RecordingGateway& gateway, size_t count) {
   return true;
 }
 
-// One quote at a time, the workers asleep when it comes: the time from its
-// push to each strategy's command.
+// One quote at a time, the workers asleep when it comes (or, with a wake
+// spin of the second argument's microseconds, still watching their queues
+// when it comes within the spin): the time from its push to each strategy's
+// command.
 void BM_PushToSendCommand(benchmark::State& state) {
   const size_t strategies = static_cast<size_t>(state.range(0));
-  Road road(static_cast<int>(strategies));
+  Road road(static_cast<int>(strategies), std::chrono::microseconds(state.range(1)));
   if (!road.ok) {
     state.SkipWithError("strategies could not be set up");
     return;
@@ -212,7 +215,16 @@ void BM_PushToSendCommand(benchmark::State& state) {
   state.counters["p50_us"] = Percentile(micros, 0.50);
   state.counters["p99_us"] = Percentile(micros, 0.99);
 }
-BENCHMARK(BM_PushToSendCommand)->Arg(1)->Arg(10)->Arg(50)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PushToSendCommand)
+    ->ArgNames({"strategies", "spin_us"})
+    ->Args({1, 0})
+    ->Args({1, 50})
+    ->Args({1, 1000})
+    ->Args({10, 0})
+    ->Args({50, 0})
+    ->Iterations(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Quotes pushed back to back: quotes per second until every strategy sent
 // its command for each.

@@ -32,39 +32,52 @@ bool ParseNumber(const std::string& text, double& out) {
 
 // --- QuoteQueue ---
 
-void QuoteQueue::Push(const QuoteRecord& quote) {
+void QuoteQueue::Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote) {
+  bool sleeper;
   {
     std::lock_guard guard(m_lock);
-    m_normal.push_back(quote);
+    lane.push_back(quote);
+    m_count.fetch_add(1, std::memory_order_release);
+    sleeper = m_sleepers > 0;
   }
-  m_ready.notify_one();
+  // A worker that watches the queue or runs a quote sees it without a wake-up.
+  if (sleeper) m_ready.notify_one();
 }
 
-void QuoteQueue::PushUrgent(const QuoteRecord& quote) {
-  {
-    std::lock_guard guard(m_lock);
-    m_urgent.push_back(quote);
-  }
-  m_ready.notify_one();
+void QuoteQueue::Push(const QuoteRecord& quote) { Add(m_normal, quote); }
+
+void QuoteQueue::PushUrgent(const QuoteRecord& quote) { Add(m_urgent, quote); }
+
+bool QuoteQueue::Take(QuoteRecord& out) {
+  std::deque<QuoteRecord>& lane = m_urgent.empty() ? m_normal : m_urgent;
+  if (lane.empty()) return false;
+  out = lane.front();
+  lane.pop_front();
+  m_count.fetch_sub(1, std::memory_order_relaxed);
+  return true;
 }
 
 bool QuoteQueue::Pop(QuoteRecord& out) {
   std::lock_guard guard(m_lock);
-  std::deque<QuoteRecord>& lane = m_urgent.empty() ? m_normal : m_urgent;
-  if (lane.empty()) return false;
-  out = lane.front();
-  lane.pop_front();
-  return true;
+  return Take(out);
 }
 
 bool QuoteQueue::WaitPop(QuoteRecord& out, const std::atomic<int>& running) {
+  const std::int64_t spin = m_spinMicros.load(std::memory_order_relaxed);
+  if (spin > 0 && m_count.load(std::memory_order_acquire) == 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spin);
+    while (m_count.load(std::memory_order_acquire) == 0 && running.load(std::memory_order_relaxed) == 1 &&
+           std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+  }
   std::unique_lock lock(m_lock);
+  ++m_sleepers;
   m_ready.wait(lock, [&] { return !m_urgent.empty() || !m_normal.empty() || running.load() != 1; });
-  std::deque<QuoteRecord>& lane = m_urgent.empty() ? m_normal : m_urgent;
-  if (lane.empty()) return false;
-  out = lane.front();
-  lane.pop_front();
-  return true;
+  --m_sleepers;
+  return Take(out);
 }
 
 void QuoteQueue::Wake() {
@@ -77,6 +90,7 @@ void QuoteQueue::Clear() {
   std::lock_guard guard(m_lock);
   m_urgent.clear();
   m_normal.clear();
+  m_count.store(0, std::memory_order_relaxed);
 }
 
 size_t QuoteQueue::Size() const {

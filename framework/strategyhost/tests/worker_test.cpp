@@ -140,6 +140,23 @@ TEST_F(StrategyWorker, AQuoteOfItsContractRunsTheStrategyOnTheWorkerAndItsOrderL
   EXPECT_NE(o.thread, std::this_thread::get_id());
 }
 
+TEST_F(StrategyWorker, AWorkerWatchingItsQueueTakesQuotesAndStillStops) {
+  // A spin far longer than any test: the worker must leave it for a quote or a stop.
+  RunPolicyClass policy;
+  policy.SetWakeSpin(std::chrono::hours(1));
+  policy.SetAutoTradeParam(param);
+  ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+  Kline_AppendKbar(policy.KlineKey(), Bar("rb2410", 1.7e9, 3500));
+  ASSERT_TRUE(policy.StartPolicyByTime(0, 0, false));
+  for (std::uint64_t n = 1; n <= 3; ++n) {
+    policy.PushData(Quote("rb2410", 1.7e9 + static_cast<double>(n), 3500));
+    ASSERT_TRUE(suitetest::WaitUntil([&] { return policy.HandledQuotes() == n; }));
+  }
+  EXPECT_EQ(OrderCount(), 3u);
+  policy.StopPolicy();
+  EXPECT_FALSE(policy.WorkerRunning());
+}
+
 TEST_F(StrategyWorker, OnlyQuotesOfItsOwnContractAreQueued) {
   RunPolicyClass policy;
   policy.SetAutoTradeParam(param);

@@ -5,13 +5,15 @@
 // and feeds them to its instances.
 //
 // Three threads meet here: the one that delivers quotes (PushData, under the
-// queue's lock), the worker (Run, under the host lock) and the model or
+// queue's lock), the worker (Run, a run of its owner: the host lock shared
+// with the owner's run lock) and the model or
 // window thread that configures, starts and stops the object (under the
 // model lock). StopPolicy does not return while the worker may still touch
 // the object.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -26,9 +28,14 @@
 #include "strategyhost/host.h"
 
 // Quotes waiting for a strategy's worker: an urgent lane served first and a
-// normal lane, under one lock. The worker sleeps until a quote arrives.
+// normal lane, under one lock. The worker sleeps until a quote arrives; with
+// a wake spin it first watches the queue for that long (bounded, then it
+// sleeps), so a quote that comes meanwhile costs no sleep and wake-up. A
+// quote is pushed without waking anyone when no worker sleeps.
 class QuoteQueue {
  public:
+  // The longest a waiting worker watches the queue before it sleeps (0: none).
+  void SetWakeSpin(std::chrono::microseconds spin) { m_spinMicros.store(spin.count()); }
   void Push(const QuoteRecord& quote);
   void PushUrgent(const QuoteRecord& quote);
   // The first urgent quote, else the first normal one; false when both are empty.
@@ -42,10 +49,16 @@ class QuoteQueue {
   size_t Size() const;
 
  private:
+  void Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote);
+  bool Take(QuoteRecord& out);
+
   mutable std::mutex m_lock;
   std::condition_variable m_ready;
   std::deque<QuoteRecord> m_urgent;
   std::deque<QuoteRecord> m_normal;
+  std::atomic<size_t> m_count{0};  // quotes in both lanes, read while spinning
+  int m_sleepers = 0;              // workers asleep on m_ready
+  std::atomic<std::int64_t> m_spinMicros{0};
 };
 
 // One instance of the object: the strategy's, or the K-line's.
@@ -106,6 +119,8 @@ class PolicyManagerBaseClass {
   int RequestedMode() const { return m_requestedMode; }
   bool WorkerRunning() const { return m_worker.joinable(); }
   size_t QueuedQuotes() const { return m_quoteQueue.Size(); }
+  // How long the worker watches its queue before it sleeps (default 0).
+  void SetWakeSpin(std::chrono::microseconds spin) { m_quoteQueue.SetWakeSpin(spin); }
   const AutoTradeParam& GetAutoTradeParam() const { return m_autoTradeParam; }
   const std::string& KlineKey() const { return m_klineKey; }
   int CreatedCount() const { return m_createdCount; }
