@@ -583,6 +583,20 @@ TEST_F(BacktestRecords, TradedStrategiesAreStoredWithTheirTradesAndCurve) {
     }
   }
 
+  // A record the database refuses is no skip: it is named and the command
+  // fails. (A strategy of its own name: the run may start within the same
+  // second as the first.)
+  Sql("create trigger refuse before insert on HisDataList begin select raise(abort, 'refused'); end");
+  const std::string other = work.path() + "/Other.so";
+  fs::copy_file(build->path() + "/MaCross.so", other);
+  auto again = Range(work.path() + "/refused");
+  again.insert(again.end(), {"--save-records", "--strategy", other, "--code", "rb2505", "--cycle", "1f"});
+  const auto refused = Backtest(again);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("stored 0, skipped 0\n"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.err.find("--save-records: could not store Other "), std::string::npos) << refused.err;
+  EXPECT_EQ(Sql("select count(*) from HisDataList"), (std::vector<std::vector<std::string>>{{"2"}}));
+
   // The search over the three ranks its three pairs by score.
   const auto lines = Lines(Read(fs::path(out) / "combinations.csv"));
   ASSERT_EQ(lines.size(), 4u);
@@ -627,10 +641,19 @@ TEST_F(BacktestRecords, AStrategyListKeptUnderANameRunsAgain) {
             (std::vector<std::vector<std::string>>{{"MaCross", "rb2505", "1", "60", "1"},
                                                    {"MaCross", "cu2505", "1", "60", "1"}}));
 
+  // A strategy saved switched off stays out of the run.
+  Sql("update EvaluationOption set emTradeMode = 7 where strCode = 'cu2505'");
+  const auto oneOff = Backtest({"--user", "U1", "--config", "周一Week1", "--from", "20250303", "--to", "20250307"});
+  ASSERT_EQ(oneOff.status, 0) << oneOff.err << oneOff.out;
+  EXPECT_NE(oneOff.err.find("warning: MaCross cu2505 1f: switched off in configuration 周一Week1, not run"),
+            std::string::npos) << oneOff.err;
+  EXPECT_EQ(Row(oneOff.out, "测试合约").find("cu2505"), std::string::npos) << oneOff.out;
+  EXPECT_NE(Row(oneOff.out, "测试合约").find("rb2505"), std::string::npos) << oneOff.out;
+
   // The price offset is kept in ticks and made money of the contract's
   // current tick again on loading: rb ticks 1 yuan, cu 10. The parameters
   // are not kept: they come from the strategy's settings file.
-  Sql("update EvaluationOption set dAddPrice = 3");
+  Sql("update EvaluationOption set dAddPrice = 3, emTradeMode = 1");
   std::ofstream(fs::path(install.path()) / "system/user/U1/MaCross.json") << "{\"strParam\": \"8/20/1\"}\n";
   const auto loaded = Backtest({"--user", "U1", "--config", "周一Week1", "--from", "20250303", "--to", "20250307",
                                 "--out", again});
