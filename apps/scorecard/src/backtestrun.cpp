@@ -65,8 +65,6 @@ std::vector<TickValue> RunBars(const std::string& code, int count, int unit, con
   return bars;
 }
 
-std::string Stem(const std::string& path) { return fs::path(path).stem().string(); }
-
 std::string NoTradeDateIndex(const std::string& code) {
   std::string host;
   int port = 0;
@@ -111,12 +109,7 @@ std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& re
 BacktestSession::~BacktestSession() {
   if (m_opened) {
     Evaluation_Release();
-    for (const std::string& name : m_registered) Pm_RegisterRunModule(name, "");
     Pm_Release();
-  }
-  if (!m_private.empty()) {
-    std::error_code ec;
-    fs::remove_all(m_private, ec);
   }
 }
 
@@ -190,13 +183,7 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
   }
 
   // The run's own folder: private module copies and scripts built for it.
-  std::string pattern = (fs::temp_directory_path() / "backtest.XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return "cannot make a private folder: " + std::string(std::strerror(errno));
-  m_private = pattern;
-  fs::create_directories(fs::path(m_private) / "copies");
-  ::chmod((fs::path(m_private) / "copies").c_str(), 0700);
-
-  Pm_SetModuleCopyFolder((fs::path(m_private) / "copies").string());
+  if (std::string problem = m_modules.Open("backtest"); !problem.empty()) return problem;
   Pm_Init("eval", nullptr);
   m_opened = true;
 
@@ -204,7 +191,7 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
   for (std::size_t i = 0; i < m_args.strategies.size(); ++i) {
     const BacktestStrategyArg& arg = m_args.strategies[i];
     std::string name, display;
-    std::string problem = PrepareStrategy(arg, name, display);
+    std::string problem = m_modules.Prepare(arg.strategy, name, display);
     // A saved strategy that can no longer be loaded is left out; the others run.
     if (!problem.empty() && fromConfig) {
       m_warnings.push_back(problem + ": left out of configuration " + args.config);
@@ -238,26 +225,9 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
                                     arg.cycle.c_str(), p.addJump, p.dAddPrice));
     const int index = Evaluation_RunnerCount() - 1;
     if (!arg.params.empty()) {
-      std::vector<Parameter> params;
-      std::vector<std::string> lines;
-      Pm_GetFormulaInfoByName(name, params, lines);
       std::vector<double> values;
-      std::string known;
-      for (const Parameter& q : params) {
-        values.push_back(q.par);
-        known += (known.empty() ? "" : ", ") + std::string(q.name);
-      }
-      for (const auto& [key, text] : arg.params) {
-        auto it = std::find_if(params.begin(), params.end(), [&](const Parameter& q) { return key == q.name; });
-        if (it == params.end())
-          return "--param " + key + "=" + text + ": " + arg.strategy + " has no parameter " + key +
-                 (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")");
-        char* end = nullptr;
-        const double v = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || !std::isfinite(v))
-          return "--param " + key + "=" + text + ": not a number";
-        values[static_cast<std::size_t>(it - params.begin())] = v;
-      }
+      problem = RunModules::ResolveParams(name, arg.strategy, arg.params, values);
+      if (!problem.empty()) return problem;
       Evaluation_SetVar(values, index);
       display += "(";
       for (std::size_t k = 0; k < arg.params.size(); ++k)
@@ -312,41 +282,6 @@ std::string BacktestSession::SaveConfig(const std::string& name) {
   std::vector<std::string> saved;
   if (FindEvaluationConfig(db, name, saved) != -1) return "--save-config " + name + ": " + kTextConfigNameTaken;
   return "--save-config " + name + ": the configuration could not be stored (system/error/eval.txt says why)";
-}
-
-std::string BacktestSession::PrepareStrategy(const BacktestStrategyArg& arg, std::string& name, std::string& display) {
-  const StrategySource source = SourceOf(arg.strategy);
-  if (source == StrategySource::Formula) {
-    name = display = arg.strategy;
-    if (Pm_ModulePathOfName(name).empty()) return std::string(kTextModuleMissing) + " (" + name + ")";
-    return {};
-  }
-  std::error_code ec;
-  if (!fs::is_regular_file(arg.strategy, ec)) return arg.strategy + ": no such file";
-  display = Stem(arg.strategy);
-  std::string module = fs::absolute(arg.strategy).lexically_normal().string();
-  if (source == StrategySource::Script) {
-    // Built in a folder of its own inside the private folder; the compiler's
-    // messages go to standard error as it gives them.
-    const fs::path out = fs::path(m_private) / ("build" + std::to_string(m_registered.size()));
-    fs::create_directories(out, ec);
-    // The compiler beside this program, whatever installation --dir names.
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    const auto run = plat::RunProgramCaptured((self / "scriptc").string(),
-                                              {module, "--class", display, "--out", out.string(), "--build"});
-    if (run.status != 0) {
-      std::fputs(run.out.c_str(), stderr);
-      std::fputs(run.err.c_str(), stderr);
-      return arg.strategy + ": the script does not build";
-    }
-    module = (out / (display + ".so")).string();
-    if (!fs::is_regular_file(module, ec)) return arg.strategy + ": the compiler left no module";
-  }
-  // Registered under a name of this run only, so two files of one stem differ.
-  name = display + "@backtest" + std::to_string(m_registered.size());
-  Pm_RegisterRunModule(name, module);
-  m_registered.push_back(name);
-  return {};
 }
 
 void BacktestSession::Start() {

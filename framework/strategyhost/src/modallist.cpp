@@ -367,6 +367,25 @@ void Modal_GetAllData(std::vector<AutoTradeParam>& out) {
   }
 }
 
+void Modal_InitAllModalForTickreel() {
+  ModelLock lock;
+  for (const auto& model : L().models) {
+    const int id = model->GetPolicyId();
+    Modal_UpdateAutoTradeParam(id, [](AutoTradeParam& r) {
+      r.nModalLongPosition = r.nModalShortPosition = r.nModalTotalPosition = 0;
+      r.dModalLongPositionAvgPrice = r.dModalShortPositionAvgPrice = 0;
+    });
+    StoreLogic(model->OwnerKey(), id, 0, 0, 0, 0);
+    // The replayed ticks count as live data: the strategy's signals become orders.
+    Pm_SetHandleDataType(model->OwnerKey(), REAL_DATA);
+  }
+}
+
+PolicyOwnerKey Modal_GetModalOwnerKey(int index) {
+  ModelLock lock;
+  return ValidIndex(index) ? L().models[index]->OwnerKey() : 0;
+}
+
 void Modal_SetPlaybackParam(const AutoTradeParam& param, const std::string& code, int cycleSeconds) {
   AutoTradeParam r = param;
   if (r.addJump != 0 && !code.empty()) r.dAddPrice = CFuturesInstrumentInfo::CalJumpPrice(code, r.addJump);

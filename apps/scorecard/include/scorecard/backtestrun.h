@@ -13,6 +13,7 @@
 
 #include "scorecard/backtestargs.h"
 #include "scorecard/backtestoutput.h"
+#include "scorecard/runmodules.h"
 #include "settings/strategysettings.h"
 
 struct BacktestRequest {
@@ -29,7 +30,7 @@ std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& re
 class BacktestSession {
  public:
   BacktestSession() = default;
-  // Releases the runners and removes the run's private folder.
+  // Releases the runners; the run's private folder goes with its modules.
   ~BacktestSession();
   BacktestSession(const BacktestSession&) = delete;
   BacktestSession& operator=(const BacktestSession&) = delete;
@@ -55,13 +56,11 @@ class BacktestSession {
   BacktestOutput Collect(bool stoppedByUser);
 
  private:
-  std::string PrepareStrategy(const BacktestStrategyArg& arg, std::string& name, std::string& display);
   std::string LoadConfig();
 
   BacktestArgs m_args;
   BacktestRequest m_request;
-  std::string m_private;  // the run's own 0700 folder
-  std::vector<std::string> m_registered;
+  RunModules m_modules;  // the run's own 0700 folder and module files
   std::vector<std::string> m_warnings;
   std::vector<EvaluationStrategy> m_strategies;
   std::vector<std::string> m_modelNames;  // each runner's strategy name without parameters

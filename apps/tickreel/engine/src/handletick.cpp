@@ -188,6 +188,12 @@ void CHandleTickClass::GetProgress(int& dayCount, int& daysSent) const {
   daysSent = m_nSendDay;
 }
 
+std::vector<std::string> CHandleTickClass::GetDayDates() const {
+  std::vector<std::string> dates;
+  for (const Day& d : m_days) dates.push_back(d.date);
+  return dates;
+}
+
 bool CHandleTickClass::GetCodeLastTick(const std::string& code, TickValue& out) const {
   std::lock_guard guard(m_lastTickLock);
   const auto it = m_lastTickMap.find(code);

@@ -40,6 +40,13 @@ void Modal_SetModalLogicPosition(int index, const AutoTradeParam& logic);
 void Modal_ResetModalVar(int index);
 void Modal_ModifyAutoTradeParam(int index, const AutoTradeParam& param);
 void Modal_GetAllData(std::vector<AutoTradeParam>& out);
+// Readies every model for a tick replay (once per replay start, before the
+// replay engine starts): the model and logic positions start flat and the
+// replayed ticks count as live data, so signals become orders.
+void Modal_InitAllModalForTickreel();
+// The owner key of a model's strategy instances (0 for an unknown index): the
+// key the tick replay recalculates per tick.
+PolicyOwnerKey Modal_GetModalOwnerKey(int index);
 void Modal_SetPlaybackParam(const AutoTradeParam& param, const std::string& code, int cycleSeconds);
 // Lots of a policy id's model position: long, short and total (also returned).
 int Modal_GetModalPosition(int policyId, int& longLots, int& shortLots, int& totalLots);

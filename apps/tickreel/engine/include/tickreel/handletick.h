@@ -102,6 +102,8 @@ class CHandleTickClass {
   void Stop();
   void SetSpeed(int speed);
   void GetProgress(int& dayCount, int& daysSent) const;
+  // The trading date of each replay day of the current or last replay.
+  std::vector<std::string> GetDayDates() const;
   bool GetCodeLastTick(const std::string& code, TickValue& out) const;
   bool IsPause() const { return m_bPause; }
   // Set by StartPlayBack, cleared only by Stop (still set after the end notice).

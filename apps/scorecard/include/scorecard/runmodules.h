@@ -1,0 +1,36 @@
+// The strategies of one run started from the command line: a formula of the
+// catalogue, a module file, or a script built by `scriptc --build` for this
+// run only. The run has a private 0700 folder of its own (the host's module
+// copies and the scripts' builds); module files are listed with the strategy
+// host for this process only, under names of this run.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class RunModules {
+ public:
+  RunModules() = default;
+  // Unlists the run's modules and removes its folder.
+  ~RunModules();
+  RunModules(const RunModules&) = delete;
+  RunModules& operator=(const RunModules&) = delete;
+
+  // Makes the private folder ("<tmp>/<tag>.XXXXXX") and points the host's
+  // module copies into it; the reason when it cannot.
+  std::string Open(const std::string& tag);
+  // `name` is what the host loads, `display` the strategy's name for the
+  // user; the first problem found (texts of the evaluation window), else empty.
+  std::string Prepare(const std::string& strategy, std::string& name, std::string& display);
+  // The formula's parameter values with `params` (NAME=VALUE pairs) put over
+  // its defaults; the problem, else empty.
+  static std::string ResolveParams(const std::string& name, const std::string& strategy,
+                                   const std::vector<std::pair<std::string, std::string>>& params,
+                                   std::vector<double>& values);
+
+ private:
+  std::string m_tag;
+  std::string m_private;
+  std::vector<std::string> m_registered;
+};

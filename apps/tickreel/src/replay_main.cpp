@@ -1,0 +1,319 @@
+// replay: the market replay from the command line. Replays the recorded
+// ticks of one or more contracts day by day in trade-time order through the
+// tick replay engine, into the trading core's local simulation (history
+// playback), optionally with one strategy trading the first contract; prints
+// each day's ticks per contract, the ticks per second and, with a strategy,
+// the simulated account's fills and account line.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "marketdata/contracts.h"
+#include "marketdata/instrumentconfig.h"
+#include "marketdata/tradingtime.h"
+#include "platform/cli.h"
+#include "platform/fileio.h"
+#include "platform/installdir.h"
+#include "platform/timezone.h"
+#include "scorecard/backtestargs.h"
+#include "scorecard/progressbar.h"
+#include "scorecard/runmodules.h"
+#include "strategyhost/host.h"
+#include "strategyhost/modallist.h"
+#include "tickreel/handletick.h"
+#include "trading/orderentry.h"
+#include "trading/records.h"
+#include "trading/traderecord.h"
+#include "trading/tradeenv.h"
+#include "trading/tradesim.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitNoData = 3;
+constexpr int kExitStopped = 4;
+
+std::atomic<bool> g_interrupted{false};
+void OnInterrupt(int) { g_interrupted.store(true); }
+
+struct ReplayArgs {
+  std::string dir, server, tickServer, user, codes, from, to, strategy, cycle, ticksOut;
+  int speed = 100;
+  long long capital = 1000000;
+  std::vector<std::string> params;
+};
+
+bool SplitHostPort(const std::string& text, std::string& host, std::string& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+  host = text.substr(0, colon);
+  port = text.substr(colon + 1);
+  return port.find_first_not_of("0123456789") == std::string::npos;
+}
+
+const char* DirectionLabel(int direction) {
+  switch (direction) {
+    case 3: return "开多";
+    case 4: return "平多";
+    case 1: return "开空";
+    case 2: return "平空";
+    default: return "?";
+  }
+}
+
+// What the replay's call-back collects on the sender thread.
+struct Collected {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  std::map<int, std::map<std::string, long long>> perDay;  // day index -> code -> ticks
+  long long ticks = 0;
+  std::FILE* out = nullptr;  // --ticks-out
+  bool writeFailed = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Tick times, trading days and the printed times are exchange time,
+  // whatever zone the shell runs in.
+  plat::SetProcessTimeZone(plat::kDefaultTimeZone);
+  CLI::App app{"Replays the recorded ticks of contracts day by day in trade-time order into the local simulated\n"
+               "account (history playback); prints each day's ticks per contract and the ticks per second, and\n"
+               "with --strategy (trading the first contract) the simulated account's fills and account line.",
+               "replay"};
+  plat::SetUpCommandLine(app);
+  ReplayArgs a;
+  app.add_option("--dir", a.dir, "installation folder (default: the program's own)")->check(plat::kExistingDir);
+  app.add_option("--server", a.server, "HOST:PORT of the tick-data server (quotes, history data and ticks)");
+  app.add_option("--tick-server", a.tickServer, "HOST:PORT of the trade dates and tick day files, when not --server");
+  app.add_option("--user", a.user, "user id (strategy catalogue)");
+  app.add_option("--codes", a.codes, "contracts, comma-separated")->required();
+  app.add_option("--from", a.from, "first day YYYYMMDD")->required();
+  app.add_option("--to", a.to, "last day YYYYMMDD")->required();
+  app.add_option("--speed", a.speed, "1 slowest (99 ms a tick) .. 100 fastest (no pause); others 500 ms a tick");
+  app.add_option("--capital", a.capital, "the simulated account's capital")->check(plat::WholeNumber(1));
+  app.add_option("--strategy", a.strategy, "NAME (catalogue), MODULE.so or SCRIPT.txt, trading the first contract");
+  app.add_option("--cycle", a.cycle, "the strategy's cycle, e.g. 1f");
+  app.add_option("--param", a.params, "NAME=VALUE of the strategy (repeatable)");
+  app.add_option("--ticks-out", a.ticksOut, "write every replayed tick (120-byte records) to FILE");
+  app.footer(
+      "Day files missing locally are fetched from the tick-data service.\n\n"
+      "Exit status: 0 done; 1 could not start (named on standard error); 2 misuse; 3 no tick data in the\n"
+      "range; 4 stopped by Ctrl-C.");
+  if (argc <= 1) {
+    std::fputs(app.help().c_str(), stderr);
+    return plat::kExitUsage;
+  }
+  if (auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+
+  // ---- Checks that need no installation ----
+  std::vector<std::string> codes;
+  Str_Split(",", a.codes, codes);
+  std::erase_if(codes, [](const std::string& c) { return c.empty(); });
+  if (codes.empty()) return plat::UsageError(app, "--codes: give at least one contract");
+  std::int64_t from = 0, to = 0;
+  if (!ParseRunDate(a.from, from)) return plat::UsageError(app, "--from " + a.from + ": not a date (YYYYMMDD)");
+  if (!ParseRunDate(a.to, to)) return plat::UsageError(app, "--to " + a.to + ": not a date (YYYYMMDD)");
+  if (to < from) return plat::UsageError(app, "--to " + a.to + " is before --from " + a.from);
+  int cycleCount = 0, cycleUnit = 0;
+  std::vector<std::pair<std::string, std::string>> params;
+  if (a.strategy.empty()) {
+    if (!a.cycle.empty() || !a.params.empty()) return plat::UsageError(app, "--cycle and --param need a --strategy");
+  } else {
+    if (a.cycle.empty()) return plat::UsageError(app, "--strategy needs --cycle (e.g. 1f)");
+    if (!ParseBacktestCycle(a.cycle, cycleCount, cycleUnit))
+      return plat::UsageError(app, "--cycle " + a.cycle + ": give a count and s, f, h or d (e.g. 1f)");
+    for (const std::string& p : a.params) {
+      const auto eq = p.find('=');
+      if (eq == std::string::npos || eq == 0) return plat::UsageError(app, "--param " + p + ": give NAME=VALUE");
+      params.emplace_back(p.substr(0, eq), p.substr(eq + 1));
+    }
+  }
+  if (!a.ticksOut.empty()) {
+    std::error_code ec;
+    if (fs::is_directory(a.ticksOut, ec)) return plat::UsageError(app, "--ticks-out " + a.ticksOut + ": names a folder");
+  }
+
+  // ---- The installation and the servers ----
+  if (!a.dir.empty()) plat::SetProgramDirOverride(fs::absolute(a.dir).lexically_normal().string());
+  File_Init(&File_TerminalDataFiles());
+  std::string host, port;
+  if (!a.server.empty()) {
+    if (!SplitHostPort(a.server, host, port)) return plat::UsageError(app, "--server " + a.server + ": not HOST:PORT");
+    // The replay takes quotes, history and tick data from the one tick-data server.
+    File_SetMqttAndHisServer(host, "1883", host, port);
+    File_SetTickServer(host, port);
+  }
+  if (!a.tickServer.empty()) {
+    if (!SplitHostPort(a.tickServer, host, port))
+      return plat::UsageError(app, "--tick-server " + a.tickServer + ": not HOST:PORT");
+    File_SetTickServer(host, port);
+  }
+  File_SetLogFilePath("system/error/trainning.txt");
+  CFuturesInstrumentInfo::WebApiPaths_Init();
+  CFuturesInstrumentInfo::Goods_Data_Init();
+  TradingTimeRule_Init();
+  g_pInstrumentClass->ReadInstrumentConfigSim();
+  for (const std::string& code : codes) {
+    InstrumentDetailInfo info;
+    if (!CFuturesInstrumentInfo::GetCodeInfo(code, info) || info.strInstrumentName.empty()) {
+      plat::PrintError(app, code + ": unknown contract");
+      return kExitFailed;
+    }
+  }
+
+  // ---- The trading core in history playback, the strategy model ----
+  Pm_Init("main", nullptr);
+  Trade_InstallOrderEntry();
+  Trade_InstallLocalMatcher();
+  TradeSetEnv(ENV_HIS_SIM);
+  Trade_ResetPlaybackTrading(static_cast<double>(a.capital));
+  RunModules modules;
+  ReplayOwnerKey owner = 0;
+  std::string display;
+  int modelIndex = -1;
+  if (!a.strategy.empty()) {
+    std::string problem = modules.Open("replay");
+    std::string name;
+    if (problem.empty()) problem = modules.Prepare(a.strategy, name, display);
+    std::vector<double> values;
+    if (problem.empty() && !params.empty()) problem = RunModules::ResolveParams(name, a.strategy, params, values);
+    if (!problem.empty()) {
+      plat::PrintError(app, problem);
+      return kExitFailed;
+    }
+    AutoTradeParam p;
+    p.strCode = codes.front();
+    p.strPolicyModel = name;
+    p.hrType = HIS_DATA;
+    p.nCycle = cycleCount;
+    p.emCycleType = cycleUnit;
+    p.emTradeMode = 1;
+    for (size_t i = 0; i < values.size(); ++i) p.strPolicyVar += (i ? "/" : "") + Str_Format("%.10g", values[i]);
+    modelIndex = Modal_CreatModal(p);
+    if (modelIndex < 0) {
+      plat::PrintError(app, std::string(kTextModuleMissing) + " (" + a.strategy + ")");
+      return kExitFailed;
+    }
+    Modal_InitAllModalForTickreel();
+    owner = Modal_GetModalOwnerKey(modelIndex);
+  }
+
+  // ---- The replay ----
+  Collected c;
+  std::string partial;
+  if (!a.ticksOut.empty()) {
+    partial = a.ticksOut + ".partial";
+    c.out = std::fopen(partial.c_str(), "wb");
+    if (c.out == nullptr) {
+      plat::PrintError(app, "--ticks-out " + a.ticksOut + ": cannot write " + partial);
+      return kExitFailed;
+    }
+  }
+  CHandleTickClass& engine = CHandleTickClass::Instance();
+  engine.SetLastTickFun();
+  PlaybackStartParam start;
+  start.codes = codes;
+  start.startDay = a.from;
+  start.endDay = a.to;
+  start.speed = a.speed;
+  start.owner = owner;
+  start.tickFun = [&](int kind, const TickValue* tick, ReplayOwnerKey) {
+    std::lock_guard guard(c.lock);
+    if (kind == kReplayEnd) {
+      c.done = true;
+      c.ended.notify_all();
+      return;
+    }
+    int days = 0, sent = 0;
+    engine.GetProgress(days, sent);
+    ++c.perDay[sent][tick->instrumentCode];
+    ++c.ticks;
+    if (c.out != nullptr && std::fwrite(tick, sizeof *tick, 1, c.out) != 1) c.writeFailed = true;
+  };
+
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  ProgressBar bar(::isatty(STDERR_FILENO) == 1, [](const std::string& s) {
+    std::fputs(s.c_str(), stderr);
+    std::fflush(stderr);
+  });
+  const auto began = std::chrono::steady_clock::now();
+  engine.StartPlayBack(start);
+  bool stopped = false;
+  for (;;) {
+    {
+      std::unique_lock guard(c.lock);
+      if (c.ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return c.done; })) break;
+    }
+    if (g_interrupted.load()) {
+      stopped = true;
+      break;
+    }
+    int days = 0, sent = 0;
+    engine.GetProgress(days, sent);
+    bar.Update(sent, days, "", ProgressBar::Clock::now());
+  }
+  engine.Stop();
+  bar.Finish();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  int dayCount = 0, sent = 0;
+  engine.GetProgress(dayCount, sent);
+  const std::vector<std::string> dates = engine.GetDayDates();
+
+  if (c.out != nullptr) {
+    const bool closed = std::fclose(c.out) == 0;
+    std::error_code ec;
+    if (c.writeFailed || !closed || (fs::rename(partial, a.ticksOut, ec), ec)) {
+      fs::remove(partial, ec);
+      plat::PrintError(app, "--ticks-out " + a.ticksOut + ": the file could not be written");
+      return kExitFailed;
+    }
+  }
+  if (dayCount == 0) {
+    plat::PrintError(app, "no tick data for " + a.codes + " from " + a.from + " to " + a.to);
+    return kExitNoData;
+  }
+
+  for (const auto& [day, perCode] : c.perDay) {
+    std::string line = day < static_cast<int>(dates.size()) ? dates[static_cast<size_t>(day)] : "?";
+    for (const auto& [code, n] : perCode) line += Str_Format("  %s %lld", code.c_str(), n);
+    std::printf("%s\n", line.c_str());
+  }
+  std::printf("ticks: %lld in %.3f s, %.0f ticks/s\n", c.ticks, seconds, seconds > 0 ? c.ticks / seconds : 0.0);
+  if (modelIndex >= 0) {
+    std::vector<TradeFillRecord> fills = Trade_GetTradeRecord().GetFills();
+    std::printf("%s on %s %s: %zu fills\n", display.c_str(), codes.front().c_str(), a.cycle.c_str(), fills.size());
+    for (auto it = fills.rbegin(); it != fills.rend(); ++it)
+      std::printf("  fill %s %s %s %d @ %.2f fee %s\n", it->strTime.c_str(), DirectionLabel(it->nDirection),
+                  it->strCode.c_str(), it->nTradedVol, it->dTradePrice, it->dCommision.c_str());
+    const TradeAccountInfo acc = Trade_GetTradeSim().GetAccount();
+    std::printf("account: balance %.2f available %.2f margin %.2f commission %.2f close profit %.2f position profit %.2f\n",
+                acc.Balance, acc.Available, acc.CurrMargin, acc.Commission, acc.CloseProfit, acc.PositionProfit);
+  }
+  std::fflush(stdout);
+  Modal_Release();
+  Pm_SetTradeOrderFun(nullptr);
+  Pm_Release();
+  Trade_SetLocalMatcher(nullptr);
+  Trade_SetLastTickFun(nullptr);
+  return stopped ? kExitStopped : 0;
+}

@@ -1,0 +1,204 @@
+// The replay command against suitesrv serving mdgen's sample week
+// (2025-03-03 to 03-07) on a throw-away installation that holds the tick day
+// files of the week but one, which the replay fetches: the written ticks are
+// the day files' records in time order, twice alike; MaCross on rb2505 fills
+// at replayed prices and the account's closed profit is its fills paired
+// first in first out; a new user's mistakes get one clear message each.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "../../../../framework/marketdata/tests/md_fixture.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDays[] = {"20250303", "20250304", "20250305", "20250306", "20250307"};
+const char* const kMissingDay = "20250305";
+
+std::vector<TickValue> Records(const std::string& bytes) {
+  std::vector<TickValue> out(bytes.size() / sizeof(TickValue));
+  if (!out.empty()) std::memcpy(static_cast<void*>(out.data()), bytes.data(), out.size() * sizeof(TickValue));
+  return out;
+}
+
+std::string Read(const std::string& path) { return plat::ReadWholeFile(path).value_or(""); }
+
+class ReplayCommand : public MdTest {
+ protected:
+  static void SetUpTestSuite() {
+    build = new suitetest::TempDir;
+    const auto run = plat::RunProgramCaptured(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out",
+                                                             build->path(), "--build"});
+    if (run.status != 0) buildError = run.out + run.err;
+  }
+  static void TearDownTestSuite() {
+    delete build;
+    build = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(buildError.empty()) << buildError;
+    MdTest::SetUp();
+    suitetest::SuiteServer::Options options;
+    options.extraArgs = {"--today", "20250307"};
+    server.emplace(options);
+    RunMdgen({"--server", server->dataDir()});
+    RunMdgen({"--install", install.path()});
+    if (HasFatalFailure()) return;
+    install.write("config/config.ini",
+                  "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server->port("web")) + "\n");
+    // The installation holds the week's tick files but one.
+    fs::create_directories(install.path() + "/hisdata/t");
+    for (const char* code : {"rb2505", "cu2505"})
+      for (const char* day : kDays)
+        if (std::strcmp(day, kMissingDay) != 0) fs::copy_file(ServerFile(code, day), LocalFile(code, day));
+    historyAddress = "127.0.0.1:" + std::to_string(server->port("history"));
+    tickAddress = "127.0.0.1:" + std::to_string(server->port("tick"));
+  }
+  std::string ServerFile(const std::string& code, const std::string& day) const {
+    return server->dataDir() + "/www/hisdata/t/2025/" + day + "/" + code + "-t-" + day + ".dat";
+  }
+  std::string LocalFile(const std::string& code, const std::string& day) const {
+    return install.path() + "/hisdata/t/" + code + "-t-" + day + ".dat";
+  }
+  plat::ProgramRun Replay(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--dir", install.path(), "--server", historyAddress, "--tick-server", tickAddress});
+    return plat::RunProgramCaptured(suitetest::BuiltProgram("replay"), args);
+  }
+  std::vector<std::string> Week(const std::string& codes) const {
+    return {"--codes", codes, "--from", "20250303", "--to", "20250307"};
+  }
+  std::vector<TickValue> WeekTicks(const std::string& code) const {
+    std::vector<TickValue> all;
+    for (const char* day : kDays) {
+      const auto part = Records(Read(ServerFile(code, day)));
+      EXPECT_FALSE(part.empty()) << code << " " << day;
+      all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+  }
+
+  static inline suitetest::TempDir* build = nullptr;
+  static inline std::string buildError;
+  std::optional<suitetest::SuiteServer> server;
+  std::string historyAddress, tickAddress;
+  suitetest::TempDir work;
+};
+
+bool ByBytes(const TickValue& a, const TickValue& b) { return std::memcmp(&a, &b, sizeof a) < 0; }
+
+TEST_F(ReplayCommand, WrittenTicksAreTheDayFilesInTimeOrderAndRepeatExactly) {
+  const std::string first = work.path() + "/first.dat", second = work.path() + "/second.dat";
+  auto args = Week("cu2505,rb2505,rb2505");
+  args.insert(args.end(), {"--ticks-out", first});
+  const auto run = Replay(args);
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_TRUE(fs::exists(LocalFile("rb2505", kMissingDay))) << "the missing day file was fetched";
+
+  const std::string bytes = Read(first);
+  const std::vector<TickValue> ticks = Records(bytes);
+  ASSERT_EQ(bytes.size() % sizeof(TickValue), 0u);
+  for (size_t i = 1; i < ticks.size(); ++i) ASSERT_LE(ticks[i - 1].tradeTime, ticks[i].tradeTime) << i;
+  std::vector<TickValue> expected = WeekTicks("rb2505"), cu = WeekTicks("cu2505");
+  expected.insert(expected.end(), cu.begin(), cu.end());
+  std::vector<TickValue> got = ticks;
+  std::sort(expected.begin(), expected.end(), ByBytes);
+  std::sort(got.begin(), got.end(), ByBytes);
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin(),
+                         [](const TickValue& a, const TickValue& b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
+
+  // One line a day with each contract's ticks, then the rate.
+  for (const char* day : kDays) {
+    const std::regex line(std::string(day) + R"(  cu2505 (\d+)  rb2505 (\d+))");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, line)) << run.out;
+    EXPECT_EQ(std::stoul(m[1]), Records(Read(ServerFile("cu2505", day))).size()) << day;
+    EXPECT_EQ(std::stoul(m[2]), Records(Read(ServerFile("rb2505", day))).size()) << day;
+  }
+  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(ticks: )" + std::to_string(ticks.size()) + R"( in [0-9.]+ s, \d+ ticks/s)")))
+      << run.out;
+
+  args.back() = second;
+  const auto again = Replay(args);
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(Read(second) == bytes) << "two runs wrote different files";
+}
+
+TEST_F(ReplayCommand, MaCrossFillsAtReplayedPricesAndItsClosedProfitIsItsFillsPaired) {
+  auto args = Week("rb2505");
+  args.insert(args.end(), {"--strategy", build->path() + "/MaCross.so", "--cycle", "1f"});
+  const auto run = Replay(args);
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+  std::set<double> prices;
+  for (const TickValue& t : WeekTicks("rb2505")) prices.insert({t.close, t.buyPrice, t.sellPrice});
+  struct Lot {
+    double price;
+    int lots;
+  };
+  std::deque<Lot> longs, shorts;
+  double closed = 0;
+  int fills = 0;
+  const std::regex fill(R"(fill \S+ \S+ (\S+) rb2505 (\d+) @ ([0-9.]+))");
+  for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), fill); it != std::sregex_iterator(); ++it) {
+    const std::string label = (*it)[1];
+    int lots = std::stoi((*it)[2]);
+    const double price = std::stod((*it)[3]);
+    ++fills;
+    EXPECT_EQ(prices.count(price), 1u) << "fill at " << price << " is no replayed price";
+    if (label == "开多") longs.push_back({price, lots});
+    else if (label == "开空") shorts.push_back({price, lots});
+    else {
+      const bool closingLong = label == "平多";
+      ASSERT_TRUE(closingLong || label == "平空") << label;
+      std::deque<Lot>& open = closingLong ? longs : shorts;
+      while (lots > 0) {
+        ASSERT_FALSE(open.empty()) << "a close without an open lot";
+        const int n = std::min(lots, open.front().lots);
+        closed += (price - open.front().price) * n * 10 * (closingLong ? 1 : -1);  // rb: 10 yuan a point
+        lots -= n;
+        if ((open.front().lots -= n) == 0) open.pop_front();
+      }
+    }
+  }
+  EXPECT_GE(fills, 1) << run.out << install.read("system/error/trainning.txt");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(run.out, m, std::regex(R"(: (\d+) fills)"))) << run.out;
+  EXPECT_EQ(std::stoi(m[1]), fills);
+  ASSERT_TRUE(std::regex_search(run.out, m, std::regex(R"(account: balance \S+ .* close profit (-?[0-9.]+))")))
+      << run.out;
+  EXPECT_NEAR(std::stod(m[1]), closed, 0.005) << run.out;
+}
+
+TEST_F(ReplayCommand, ANewUsersMistakesEachGetOneClearMessage) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"--codes", "rb9999", "--from", "20250303", "--to", "20250307"}, 1, "rb9999: unknown contract"},
+      {{"--codes", "rb2505", "--from", "20250308", "--to", "20250309"}, 3,
+       "no tick data for rb2505 from 20250308 to 20250309"},
+      {{"--codes", "rb2505", "--from", "20250307", "--to", "20250303"}, 2, "--to 20250303 is before --from 20250307"},
+  };
+  for (const auto& c : cases) {
+    const auto run = Replay(c.args);
+    EXPECT_EQ(run.status, c.status) << c.message << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.status == 2 ? 2 : 1) << run.err;
+  }
+}
+
+}  // namespace
