@@ -406,6 +406,20 @@ TEST_F(KLineTest, JoinedSeriesIsReadInPartsAcrossTheHistoryAndLiveParts) {
       EXPECT_EQ(out[i].close, 3500 + c.firstMinute + static_cast<int>(i));
     }
   }
+
+  // A live part that starts inside the history cuts the history's newer bars.
+  const std::string live = Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 9);
+  ASSERT_TRUE(Kline_AddHisKbar(live, false, bars.data(), 7));
+  m_now = T(2025, 3, 11, 9, 4, 10);
+  TickValue tick = Tick("rb2505", m_now, 3600, 5);
+  Kline_AddTick(live, tick);
+  EXPECT_EQ(Kline_JoinKLine(live, his), 5u);
+  EXPECT_EQ(his, 4);
+  ASSERT_EQ(Kline_ReadKLine(live, 0, out, 8), 5u);
+  for (int m = 0; m < 5; ++m) EXPECT_EQ(out[m].tradeTime, T(2025, 3, 11, 9, m)) << m;
+  EXPECT_EQ(out[3].close, 3503);
+  EXPECT_EQ(out[4].close, 3600) << "the live bar";
+
   EXPECT_EQ(Kline_JoinKLine("no such store", his), 0u);
   EXPECT_EQ(his, 0);
   EXPECT_EQ(Kline_ReadKLine("no such store", 0, out, 1), 0u);

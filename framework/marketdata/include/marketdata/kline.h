@@ -20,6 +20,31 @@
 struct QuoteRecord;
 class FormulaDataFunClass;
 
+// History bars of a store, newest first. The newest ones leave for the live
+// part by moving the start, so that costs nothing however long the history.
+class HistoryBars {
+ public:
+  using const_iterator = std::vector<TickValue>::const_iterator;
+  size_t size() const { return m_bars.size() - m_first; }
+  bool empty() const { return size() == 0; }
+  // 0 is the newest bar.
+  const TickValue& operator[](size_t i) const { return m_bars[m_first + i]; }
+  const TickValue& front() const { return m_bars[m_first]; }
+  const TickValue& back() const { return m_bars.back(); }  // the oldest
+  const_iterator begin() const { return m_bars.begin() + static_cast<std::ptrdiff_t>(m_first); }
+  const_iterator end() const { return m_bars.end(); }
+  // A block of older bars, given oldest first.
+  void append_older(const TickValue* bars, int count);
+  // Room for `count` more bars (a long history read block by block).
+  void reserve_more(size_t count);
+  void drop_newest(size_t count);
+  void clear();
+
+ private:
+  std::vector<TickValue> m_bars;
+  size_t m_first = 0;  // bars before it have left
+};
+
 class KLine {
  public:
   KLine(const std::string& code, int cycle, int priceType, int useAllTicks);
@@ -45,7 +70,7 @@ class KLine {
   std::int32_t m_nCycle = 1;
   std::int32_t m_nPriceType = NOW_PRICE;
   std::vector<TickValue> m_vecKBar;     // live bars, oldest first
-  std::vector<TickValue> m_vecHisKBar;  // history bars, newest first
+  HistoryBars m_vecHisKBar;             // history bars, newest first
   std::int64_t m_tHisOldest = 0;
   std::int64_t m_tHisNewest = 0;
   std::int32_t m_bUseAllTicks = 0;

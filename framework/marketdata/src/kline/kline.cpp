@@ -10,6 +10,7 @@
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "platform/memory.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -246,11 +247,27 @@ bool KLine::make_code_time(int /*cycle*/, std::int64_t t, bool checkFirst) {
 void KLine::append_his(const TickValue* bars, int count) {
   if (m_tHisNewest == 0) m_tHisNewest = static_cast<std::int64_t>(bars[count - 1].tradeTime);
   m_tHisOldest = static_cast<std::int64_t>(bars[0].tradeTime);
+  m_vecHisKBar.append_older(bars, count);
+}
+
+void HistoryBars::append_older(const TickValue* bars, int count) {
   // Grown geometrically: an exact reserve per block would copy the whole
   // history again for every block read.
-  const size_t needed = m_vecHisKBar.size() + static_cast<size_t>(count);
-  if (m_vecHisKBar.capacity() < needed) m_vecHisKBar.reserve(std::max(needed, 2 * m_vecHisKBar.capacity()));
-  m_vecHisKBar.insert(m_vecHisKBar.end(), std::reverse_iterator(bars + count), std::reverse_iterator(bars));
+  const size_t needed = m_bars.size() + static_cast<size_t>(count);
+  if (m_bars.capacity() < needed) m_bars.reserve(std::max(needed, 2 * m_bars.capacity()));
+  m_bars.insert(m_bars.end(), std::reverse_iterator(bars + count), std::reverse_iterator(bars));
+}
+
+void HistoryBars::reserve_more(size_t count) { plat::ReserveLarge(m_bars, count); }
+
+void HistoryBars::drop_newest(size_t count) {
+  m_first += std::min(count, size());
+  if (m_first == m_bars.size()) clear();
+}
+
+void HistoryBars::clear() {
+  m_bars.clear();
+  m_first = 0;
 }
 
 void KLine::add_his_block(const TickValue* bars, int count) {

@@ -67,7 +67,8 @@ void KLineStore::CopyKLine(FormulaDataFunClass& consumer) {
   const auto& H = m_pKLine->m_vecHisKBar;
   const auto& L = m_pKLine->m_vecKBar;
   plat::ReserveLarge(consumer.KBarData, H.size() + L.size());
-  consumer.KBarData.insert(consumer.KBarData.end(), H.rbegin(), H.rend());
+  consumer.KBarData.insert(consumer.KBarData.end(), std::make_reverse_iterator(H.end()),
+                           std::make_reverse_iterator(H.begin()));
   consumer.KBarData.insert(consumer.KBarData.end(), L.begin(), L.end());
   consumer.m_hisDataNum = static_cast<int>(H.size());
 }
@@ -99,17 +100,17 @@ void KLineStore::JoinParts() {
       joined.close = L.front().close;
       joined.volume = L.front().volume;
       L.front() = joined;
-      H.erase(H.begin());
+      H.drop_newest(1);
     } else if (H.front().tradeTime > L.front().tradeTime) {
       const auto liveFirst = static_cast<std::int64_t>(L.front().tradeTime);
-      auto cut = H.begin();
-      while (cut != H.end() && static_cast<std::int64_t>(cut->tradeTime) >= liveFirst) ++cut;
-      H.erase(H.begin(), cut);
+      size_t cut = 0;
+      while (cut < H.size() && static_cast<std::int64_t>(H[cut].tradeTime) >= liveFirst) ++cut;
+      H.drop_newest(cut);
     }
   }
   if (!H.empty() && L.empty()) {
     L.push_back(H.front());
-    H.erase(H.begin());
+    H.drop_newest(1);
   }
 }
 
@@ -246,7 +247,7 @@ bool Kline_AddHisKbar(const std::string& key, bool overlapping, const TickValue*
 bool Kline_ReserveHisKbar(const std::string& key, size_t count) {
   KLine* k = Builder(key);
   if (!k) return false;
-  plat::ReserveLarge(k->m_vecHisKBar, count);
+  k->m_vecHisKBar.reserve_more(count);
   return true;
 }
 
