@@ -42,7 +42,7 @@ int EntrustClass::GetPolicyEntrusts(std::int32_t policyId, std::vector<TradeRspM
   std::lock_guard lock(m_lock);
   const auto it = m_policyEntrusts.find(policyId);
   if (it == m_policyEntrusts.end()) return 0;
-  out = it->second;
+  out.assign(it->second.begin(), it->second.end());
   return static_cast<int>(out.size());
 }
 

@@ -54,6 +54,46 @@ bool FillPrice(int direction, double limit, const QuoteRecord& q, double& price)
   return false;
 }
 
+using Level = std::vector<std::uint32_t>;
+
+// Puts order `i` (the newest) at the end of its price level.
+template <class Ladder>
+void EnterLadder(Ladder& ladder, double price, std::uint32_t i, std::vector<Level>& spare) {
+  const auto [level, added] = ladder.try_emplace(price);
+  if (added && !spare.empty()) {
+    level->second = std::move(spare.back());
+    spare.pop_back();
+  }
+  level->second.push_back(i);
+}
+
+// Takes the levels from the best one while `crosses(price)`: their orders
+// go to `out`, the levels' memory to `spare`.
+template <class Ladder, class Crosses>
+void TakeLevels(Ladder& ladder, Crosses crosses, std::vector<std::uint32_t>& out, std::vector<Level>& spare) {
+  auto level = ladder.begin();
+  for (; level != ladder.end() && crosses(level->first); ++level) {
+    out.insert(out.end(), level->second.begin(), level->second.end());
+    level->second.clear();
+    spare.push_back(std::move(level->second));
+  }
+  ladder.erase(ladder.begin(), level);
+}
+
+// Takes order `i` off its level, if it stands there.
+template <class Ladder>
+void LeaveLadder(Ladder& ladder, double price, std::uint32_t i, std::vector<Level>& spare) {
+  const auto level = ladder.find(price);
+  if (level == ladder.end()) return;
+  Level& orders = level->second;
+  const auto at = std::lower_bound(orders.begin(), orders.end(), i);
+  if (at == orders.end() || *at != i) return;
+  orders.erase(at);
+  if (!orders.empty()) return;
+  spare.push_back(std::move(orders));
+  ladder.erase(level);
+}
+
 }  // namespace
 
 TradeSimClass::TradeSimClass(CPolicyTradeClass& manager) : m_manager(manager), m_clock(SteadyMs) {}
@@ -151,23 +191,18 @@ const std::string& TradeSimClass::TimeText(std::int64_t t) {
   return m_timeText;
 }
 
-TradeSimClass::SimOrder* TradeSimClass::FindOrder(std::int64_t number) {
+std::int64_t TradeSimClass::IndexOf(std::int64_t number) const {
   const auto at = std::lower_bound(m_orderNumbers.begin(), m_orderNumbers.end(), number);
-  if (at == m_orderNumbers.end() || *at != number) return nullptr;
-  const auto i = static_cast<std::size_t>(at - m_orderNumbers.begin());
-  return &m_orderBlocks[i / kOrderBlock][i % kOrderBlock];
+  if (at == m_orderNumbers.end() || *at != number) return -1;
+  return at - m_orderNumbers.begin();
 }
 
-const TradeSimClass::SimOrder* TradeSimClass::FindOrder(std::int64_t number) const {
-  return const_cast<TradeSimClass*>(this)->FindOrder(number);
-}
-
-TradeSimClass::SimOrder& TradeSimClass::AddOrder(std::int64_t number) {
+std::uint32_t TradeSimClass::AddOrder(std::int64_t number) {
   // Numbers only grow (m_lastReportNo), so appending keeps the list sorted.
-  const std::size_t i = m_orderNumbers.size();
+  const auto i = static_cast<std::uint32_t>(m_orderNumbers.size());
   if (i / kOrderBlock == m_orderBlocks.size()) m_orderBlocks.push_back(std::make_unique<SimOrder[]>(kOrderBlock));
   m_orderNumbers.push_back(number);
-  return m_orderBlocks[i / kOrderBlock][i % kOrderBlock];
+  return i;
 }
 
 void TradeSimClass::PublishAccount() {
@@ -238,15 +273,16 @@ bool TradeSimClass::SimEntrust(TradeVar& r) {
     m_freeSlots.pop_back();
     m_waitingOrders[static_cast<std::size_t>(slot)] = r;
   }
-  SimOrder& order = AddOrder(number);
+  const std::uint32_t i = AddOrder(number);
+  SimOrder& order = OrderAt(i);
   order.ack = std::move(e);
   order.frozenMargin = margin;
   order.slot = slot;
   if (r.vol > 0) {
-    if (IsBuying(r.tradeDirection)) book.buys.emplace(r.price, number);
-    if (IsSelling(r.tradeDirection)) book.sells.emplace(r.price, number);
+    if (IsBuying(r.tradeDirection)) EnterLadder(book.buys, r.price, i, m_spareLevels);
+    if (IsSelling(r.tradeDirection)) EnterLadder(book.sells, r.price, i, m_spareLevels);
   }
-  book.waiting.push_back(number);
+  book.waiting.push_back(i);
   return true;
 }
 
@@ -282,11 +318,13 @@ void TradeSimClass::SimCancel(const std::string& reportNo) {
   TradeRspMsg e;
   {
     std::lock_guard lock(m_lock);
-    const std::int64_t number = NumberOf(reportNo);
-    SimOrder* order = FindOrder(number);
+    const std::int64_t index = IndexOf(NumberOf(reportNo));
+    if (index < 0) return;
+    const auto i = static_cast<std::uint32_t>(index);
+    SimOrder* order = &OrderAt(i);
     // Only a waiting order can be cancelled; a filled or cancelled one has
     // nothing left to give back.
-    if (order == nullptr || order->slot < 0) return;
+    if (order->slot < 0) return;
     const TradeVar& w = m_waitingOrders[static_cast<std::size_t>(order->slot)];
     if (w.vol <= 0) return;
     const auto list = m_books.find(order->ack.strCode);
@@ -306,11 +344,10 @@ void TradeSimClass::SimCancel(const std::string& reportNo) {
       PublishAccount();
     }
     m_manager.GetEntrustClass().HandleEntrustData(e);
-    const std::pair<double, std::int64_t> rung{w.price, number};
-    book.buys.erase(rung);
-    book.sells.erase(rung);
-    const auto at = std::lower_bound(book.waiting.begin(), book.waiting.end(), number);
-    if (at != book.waiting.end() && *at == number) book.waiting.erase(at);
+    LeaveLadder(book.buys, w.price, i, m_spareLevels);
+    LeaveLadder(book.sells, w.price, i, m_spareLevels);
+    const auto at = std::lower_bound(book.waiting.begin(), book.waiting.end(), i);
+    if (at != book.waiting.end() && *at == i) book.waiting.erase(at);
     m_freeSlots.push_back(order->slot);
     order->slot = -1;
   }
@@ -338,7 +375,7 @@ int TradeSimClass::MatchQueuedQuotes() {
   QuoteRecord q;
   std::lock_guard lock(m_lock);
   ++m_passNo;
-  std::vector<std::int64_t>& filled = m_filled;
+  std::vector<std::uint32_t>& filled = m_filled;
   while (m_quotes.Pop(q)) {
     const auto list = m_books.find(quotefeed::InstrumentCode(q));
     if (list == m_books.end() || list->second.waiting.empty()) continue;
@@ -353,22 +390,18 @@ int TradeSimClass::MatchQueuedQuotes() {
     const double last = q.close;
     if (ask != 0) {
       const double floor = std::min(ask, last) - kEps;
-      auto from = book.buys.end();
-      while (from != book.buys.begin() && std::prev(from)->first > floor) filled.push_back((--from)->second);
-      book.buys.erase(from, book.buys.end());
+      TakeLevels(book.buys, [floor](double limit) { return limit > floor; }, filled, m_spareLevels);
     }
     if (bid != 0) {
       const double ceiling = std::max(bid, last) + kEps;
-      auto to = book.sells.begin();
-      for (; to != book.sells.end() && to->first < ceiling; ++to) filled.push_back(to->second);
-      book.sells.erase(book.sells.begin(), to);
+      TakeLevels(book.sells, [ceiling](double limit) { return limit < ceiling; }, filled, m_spareLevels);
     }
     if (filled.empty()) continue;
     // Fills in arrival order.
     std::sort(filled.begin(), filled.end());
-    for (const std::int64_t number : filled) {
-      SimOrder* order = FindOrder(number);
-      if (order == nullptr || order->slot < 0) continue;
+    for (const std::uint32_t i : filled) {
+      SimOrder* order = &OrderAt(i);
+      if (order->slot < 0) continue;
       const TradeVar& w = m_waitingOrders[static_cast<std::size_t>(order->slot)];
       double price = 0;
       if (!FillPrice(w.tradeDirection, w.price, q, price)) continue;
@@ -383,7 +416,7 @@ int TradeSimClass::MatchQueuedQuotes() {
       if (q.tradeTime > 0) e.tradeTime = static_cast<std::int64_t>(q.tradeTime);
       const double released = order->frozenMargin;
       order->frozenMargin = 0;
-      ApplyFill(book, e, number, released);
+      ApplyFill(book, e, m_orderNumbers[i], released);
       m_manager.CalLocalPositionData(e, false, book.params.info);
       m_fills.push_back(e);
       ++made;
@@ -393,8 +426,8 @@ int TradeSimClass::MatchQueuedQuotes() {
     std::string& removed = m_removedLines;
     removed.clear();
     for (auto n = filled.rbegin(); n != filled.rend(); ++n) {
-      SimOrder* order = FindOrder(*n);
-      if (order == nullptr || order->slot < 0) continue;
+      SimOrder* order = &OrderAt(*n);
+      if (order->slot < 0) continue;
       if (!removed.empty()) removed += '\n';
       removed += "模拟删除成交单strCode=";
       removed += book.code;
@@ -406,7 +439,7 @@ int TradeSimClass::MatchQueuedQuotes() {
       order->slot = -1;
     }
     Log_DefaultText("TradeSimClass::HandleSimTrade", removed);
-    // The filled numbers leave the waiting list (both lists ascending).
+    // The filled orders leave the waiting list (both lists ascending).
     auto keep = std::lower_bound(book.waiting.begin(), book.waiting.end(), filled.front());
     auto f = filled.begin();
     for (auto it = keep; it != book.waiting.end(); ++it) {
@@ -539,9 +572,9 @@ std::vector<TradeVar> TradeSimClass::GetWaitingOrders(const std::string& code) c
   const auto it = m_books.find(code);
   if (it == m_books.end()) return out;
   out.reserve(it->second.waiting.size());
-  for (const std::int64_t number : it->second.waiting) {
-    const SimOrder* order = FindOrder(number);
-    if (order != nullptr && order->slot >= 0) out.push_back(m_waitingOrders[static_cast<std::size_t>(order->slot)]);
+  for (const std::uint32_t i : it->second.waiting) {
+    const SimOrder& order = OrderAt(i);
+    if (order.slot >= 0) out.push_back(m_waitingOrders[static_cast<std::size_t>(order.slot)]);
   }
   return out;
 }
@@ -577,9 +610,9 @@ std::pair<std::vector<TradeRspMsg>, std::vector<TradeRspMsg>> TradeSimClass::Get
 
 TradeRspMsg TradeSimClass::GetSimEntrust(const std::string& reportNo) const {
   std::lock_guard lock(m_lock);
-  const SimOrder* order = FindOrder(NumberOf(reportNo));
-  if (order == nullptr) return TradeRspMsg();
-  TradeRspMsg e = order->ack;
+  const std::int64_t i = IndexOf(NumberOf(reportNo));
+  if (i < 0) return TradeRspMsg();
+  TradeRspMsg e = OrderAt(static_cast<std::uint32_t>(i)).ack;
   e.strTradeTime = Time_TimeToString(e.tradeTime, 0);
   return e;
 }

@@ -253,6 +253,14 @@ TEST_F(SimMatching, LaterOrdersKeepTheirOwnRequestsAndTimes) {
   ASSERT_EQ(Sim().GetWaitingOrders("rb2505").size(), 1u);
   EXPECT_EQ(Sim().GetWaitingOrders("rb2505")[0].strMemo, d);
   EXPECT_EQ(OpenLots(false), 2);
+  // A cancel from a price shared with a later order leaves that order there.
+  const std::string e = Wait(Order(3, 1, 3400));
+  Sim().SimCancel(d);
+  Sim().PushTick(Q("rb2505", 3401, 3399, 3400, 1717380063));
+  EXPECT_EQ(Sim().GetSimEntrust(d).rspMsgType, MSG_CANCEL_ORDER_SUCCESS);
+  EXPECT_EQ(Sim().GetSimEntrust(e).rspMsgType, MSG_TRADER);
+  EXPECT_FALSE(Sim().HasWaitingOrders("rb2505"));
+  EXPECT_EQ(OpenLots(true), 2);
 }
 
 TEST_F(SimMatching, ClosesTakeTheOldestLotsFirst) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory_resource>
 #include <mutex>
@@ -48,7 +49,9 @@ class EntrustClass {
   // freed entries are kept for the next orders instead of going back to the
   // heap.
   std::pmr::unsynchronized_pool_resource m_pool;
-  std::map<std::int32_t, std::vector<TradeRspMsg>> m_policyEntrusts;
+  // A strategy's list only grows (apart from removals by number): kept in
+  // pieces, so growing it never moves the acknowledgements it holds.
+  std::map<std::int32_t, std::deque<TradeRspMsg>> m_policyEntrusts;
   // Hashed by order number (the order list, which reads them in number
   // order, sorts its copy).
   std::pmr::unordered_map<std::string, std::int32_t> m_orderPolicies{&m_pool};

@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -379,8 +380,10 @@ class CPolicyTradeClass {
   mutable std::mutex m_orderRefLock;
   std::int32_t m_nextOrderRef = 0;
   // Hashed: every order adds to them, readers only look one reference up.
-  std::unordered_map<std::int32_t, std::int32_t> m_orderPolicyIds;
-  std::unordered_map<std::int32_t, std::string> m_orderMemos;
+  // Their entries come from a pool used under the same lock.
+  std::pmr::unsynchronized_pool_resource m_orderRefPool;
+  std::pmr::unordered_map<std::int32_t, std::int32_t> m_orderPolicyIds{&m_orderRefPool};
+  std::pmr::unordered_map<std::int32_t, std::string> m_orderMemos{&m_orderRefPool};
   std::unordered_map<std::int32_t, ReversalOrder> m_reversalOrders;
 
   // Position book.

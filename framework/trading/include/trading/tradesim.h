@@ -21,7 +21,6 @@
 #include <memory>
 #include <memory_resource>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -134,14 +133,16 @@ class TradeSimClass {
     explicit ContractBook(std::pmr::memory_resource* pool) : buys(pool), sells(pool) {}
     std::string code;
     Params params;
-    // The waiting orders' numbers, ascending (arrival order).
-    std::vector<std::int64_t> waiting;
-    // The price ladders a quote is matched against: buys fill from the
-    // highest limit down, sells from the lowest up, so a pass visits only the
-    // orders it fills (and the one that stops it). Orders of no buying or
-    // selling side, or without lots, never fill and stand on no ladder.
-    std::pmr::set<std::pair<double, std::int64_t>> buys;
-    std::pmr::set<std::pair<double, std::int64_t>> sells;
+    // The waiting orders by their place in the order table, ascending
+    // (arrival order).
+    std::vector<std::uint32_t> waiting;
+    // The price ladders a quote is matched against, best level first (buys
+    // fill from the highest limit down, sells from the lowest up), each level
+    // its orders in arrival order: a pass visits only the levels it fills and
+    // the one that stops it. Orders of no buying or selling side, or without
+    // lots, never fill and stand on no ladder.
+    std::pmr::map<double, std::vector<std::uint32_t>, std::greater<>> buys;
+    std::pmr::map<double, std::vector<std::uint32_t>, std::less<>> sells;
     std::deque<OpenLot> longLots;
     std::deque<OpenLot> shortLots;
   };
@@ -179,12 +180,16 @@ class TradeSimClass {
   };
   // The orders of the run by number: the numbers only grow, so the table is
   // the ascending number list beside the records in blocks (no record moves).
+  // The books name an order by its place in the table.
   static constexpr std::size_t kOrderBlock = 1024;
   std::vector<std::int64_t> m_orderNumbers;
   std::vector<std::unique_ptr<SimOrder[]>> m_orderBlocks;
-  SimOrder* FindOrder(std::int64_t number);
-  const SimOrder* FindOrder(std::int64_t number) const;
-  SimOrder& AddOrder(std::int64_t number);
+  SimOrder& OrderAt(std::uint32_t i) { return m_orderBlocks[i / kOrderBlock][i % kOrderBlock]; }
+  const SimOrder& OrderAt(std::uint32_t i) const { return m_orderBlocks[i / kOrderBlock][i % kOrderBlock]; }
+  // The place of an order number in the table; -1 when it is none.
+  std::int64_t IndexOf(std::int64_t number) const;
+  // The place of a new (highest) number.
+  std::uint32_t AddOrder(std::int64_t number);
   // The requests of the waiting orders; a freed slot is taken again by the
   // next order, reusing its texts' memory.
   std::vector<TradeVar> m_waitingOrders;
@@ -203,8 +208,10 @@ class TradeSimClass {
   // Lends its memory to each new acknowledgement's time text while the
   // working-order store copies it.
   std::string m_spareTimeText;
-  // A pass's scratch: the filled numbers and the removal log lines.
-  std::vector<std::int64_t> m_filled;
+  // Emptied ladder levels' memory, taken again by new levels.
+  std::vector<std::vector<std::uint32_t>> m_spareLevels;
+  // A pass's scratch: the filled orders and the removal log lines.
+  std::vector<std::uint32_t> m_filled;
   std::string m_removedLines;
   std::function<std::int64_t()> m_clock;
   std::function<void(const TradeAccountInfo&)> m_accountRecorder;
