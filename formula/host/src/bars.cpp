@@ -53,25 +53,26 @@ std::string_view Field(std::string_view s) {
 bool ShortDecimal(std::string_view text, double& out) {
   static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
-  const size_t first = i;
-  int64_t digits = 0;
-  int count = 0, decimals = -1;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = digits * 10 + (c - '0');
-      if (++count > 15) return false;
-      if (decimals >= 0) ++decimals;
-    } else if (c == '.' && decimals < 0 && i > first) {
-      decimals = 0;
-    } else {
-      return false;
-    }
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  p += negative ? 1 : 0;
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  uint64_t digits = 0;  // wraps harmlessly on a refused overlong text
+  const char* const whole = p;
+  while (p != end && digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+  const auto wholeCount = p - whole;
+  if (wholeCount == 0 || wholeCount > 15) return false;
+  ptrdiff_t decimals = 0;
+  if (p != end) {
+    if (*p != '.') return false;
+    const char* const fraction = ++p;
+    while (p != end && digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+    decimals = p - fraction;
+    if (p != end || decimals == 0 || wholeCount + decimals > 15) return false;
   }
-  if (count == 0 || decimals == 0) return false;
-  const double v = static_cast<double>(digits) / kTens[decimals > 0 ? decimals : 0];
-  out = first == 1 ? -v : v;
+  const double v = static_cast<double>(digits) / kTens[decimals];
+  out = negative ? -v : v;
   return true;
 }
 
@@ -83,28 +84,22 @@ bool ParseNumber(std::string_view text, double& out) {
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
 
-// Fixed-width digits at `pos`.
-bool Digits(std::string_view s, size_t pos, size_t count, int& out) {
-  if (pos + count > s.size()) return false;
-  out = 0;
-  for (size_t i = pos; i < pos + count; ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    out = out * 10 + (s[i] - '0');
-  }
-  return true;
-}
-
 // Local time of bar stamps, remembering the start of the last hour converted.
 class LocalClock {
  public:
   std::optional<double> Parse(std::string_view text) {
     text = Field(text);
-    int y, mo, d, h, mi, s;
     // YYYY-MM-DD, then a blank or 'T', then HH:MM:SS.
-    if (text.size() != 19 || !Digits(text, 0, 4, y) || text[4] != '-' || !Digits(text, 5, 2, mo) ||
-        text[7] != '-' || !Digits(text, 8, 2, d) || (text[10] != ' ' && text[10] != 'T') ||
-        !Digits(text, 11, 2, h) || text[13] != ':' || !Digits(text, 14, 2, mi) || text[16] != ':' ||
-        !Digits(text, 17, 2, s))
+    if (text.size() != 19) return std::nullopt;
+    const char* const c = text.data();
+    unsigned bad = 0;
+    auto two = [c, &bad](int i) {
+      const auto a = static_cast<unsigned>(c[i] - '0'), b = static_cast<unsigned>(c[i + 1] - '0');
+      bad |= static_cast<unsigned>(a > 9) | static_cast<unsigned>(b > 9);
+      return static_cast<int>(a * 10 + b);
+    };
+    const int y = two(0) * 100 + two(2), mo = two(5), d = two(8), h = two(11), mi = two(14), s = two(17);
+    if (bad != 0 || c[4] != '-' || c[7] != '-' || (c[10] != ' ' && c[10] != 'T') || c[13] != ':' || c[16] != ':')
       return std::nullopt;
     if (!plat::IsPlausibleStamp(y, mo, d, h, mi, s)) return std::nullopt;
     const long long key = ((static_cast<long long>(y) * 100 + mo) * 100 + d) * 100 + h;
@@ -193,6 +188,7 @@ class BarLines {
     ++m_lineNo;
     const std::string_view line = Trim(raw);
     if (line.empty()) return std::nullopt;
+    if (!m_firstLine && m_columns[kStamp] != kAbsent && QuickBar(line, bar)) return Accept(bar, isBar);
     Split(line, m_fields);
     if (m_firstLine) {
       m_firstLine = false;
@@ -230,6 +226,11 @@ class BarLines {
       if (!ParseNumber(m_fields[m_columns[column]], *target))
         return ParseError{m_lineNo, "bad number \"" + plat::ClipForMessage(Field(m_fields[m_columns[column]])) + "\""};
     }
+    return Accept(bar, isBar);
+  }
+
+  // A bar read whole: after the bar before it.
+  std::optional<ParseError> Accept(TickValue& bar, bool& isBar) {
     if (m_bars > 0 && bar.tradeTime < m_lastTime)
       return ParseError{m_lineNo, "bar at " + FormatLocalTime(bar.tradeTime) + " is earlier than the bar before it (" +
                                       FormatLocalTime(m_lastTime) + ")"};
@@ -238,6 +239,43 @@ class BarLines {
     ++m_bars;
     isBar = true;
     return std::nullopt;
+  }
+
+  // The usual bar line, read in one pass: a stamp column, at most
+  // kQuickFields fields, numbers that are short decimals without blanks or
+  // quotes. It reads what the full path reads; false sends every other line
+  // (and every fault, with its message) that way.
+  bool QuickBar(std::string_view line, TickValue& bar) {
+    static constexpr size_t kQuickFields = 16;
+    // Field k runs from starts[k] to the byte before starts[k + 1].
+    const char* starts[kQuickFields + 1];
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    size_t count = 0;
+    for (;;) {
+      if (count == kQuickFields) return false;
+      starts[count++] = p;
+      const auto* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
+      if (comma == nullptr) break;
+      p = comma + 1;
+    }
+    starts[count] = end + 1;
+    if (count < m_needed) return false;
+    auto field = [&starts](int k) {
+      return std::string_view(starts[k], static_cast<size_t>(starts[k + 1] - starts[k] - 1));
+    };
+    bar = TickValue();
+    const auto time = m_clock.Parse(field(m_columns[kStamp]));
+    if (!time) return false;
+    bar.tradeTime = *time;
+    const std::pair<Column, double*> values[] = {{kOpen, &bar.open},     {kHigh, &bar.high},
+                                                 {kLow, &bar.low},       {kClose, &bar.close},
+                                                 {kVolume, &bar.volume}, {kInterest, &bar.interest}};
+    for (const auto& [column, target] : values) {
+      if (m_columns[column] == kAbsent) continue;
+      if (!ShortDecimal(field(m_columns[column]), *target)) return false;
+    }
+    return true;
   }
 
   // Lines given so far, and the bars among them.

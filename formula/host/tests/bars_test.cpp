@@ -79,6 +79,10 @@ TEST(Bars, ColumnsByNameInAnyCaseAndOrder) {
       "time,open,high,low,close,volume,interest\n2024-03-04 09:00:00,10,12,9,11,100,2000\n"
       "2024-03-04 09:01:00,11,13,10,12.5,50,2001\n",
       "2024-03-04 09:00:00,10,12,9,11,100,2000\n2024-03-04 09:01:00,11,13,10,12.5,50,2001\n",
+      // many columns before the prices, blanks around fields, a number with an exponent
+      "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,time,open,high,low,close,volume,openinterest\n"
+      "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,2024-03-04 09:00:00,10,12,9,11,100,2000\n"
+      "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16, 2024-03-04 09:01:00 , 11 ,1.3e1,10,12.5,50,2001\n",
   };
   for (const char* text : forms) {
     std::vector<TickValue> bars;
