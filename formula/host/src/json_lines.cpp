@@ -53,7 +53,7 @@ char* Escape(char* p, std::string_view text) {
 // part and the rest without rounding (m * 5^k takes at most 88 bits), and
 // the whole part is rounded by the exact rest. An exact half goes the
 // library's way. The end, or null.
-char* TwelveDigits(char* p, double v) {
+char* TwelveDigits(char* p, double v, bool& fraction) {
   static constexpr uint64_t kFives[] = {1ULL,           5ULL,           25ULL,           125ULL,
                                         625ULL,         3125ULL,        15625ULL,        78125ULL,
                                         390625ULL,      1953125ULL,     9765625ULL,      48828125ULL,
@@ -62,14 +62,20 @@ char* TwelveDigits(char* p, double v) {
   // above the true power, so "a >= kLimits[i]" tells the decimal exponent.
   static constexpr double kLimits[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3,
                                        1e4,  1e5,  1e6,  1e7,  1e8, 1e9, 1e10, 1e11};
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   const double a = std::fabs(v);
   if (!(a >= kLimits[0] && a < kLimits[15])) return nullptr;
-  int x = -4;  // the decimal exponent of a
-  while (a >= kLimits[x + 5]) ++x;
   // a = m * 2^(exponent - 1075), a normal number.
   const auto bits = std::bit_cast<uint64_t>(a);
   const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int exponent = static_cast<int>(bits >> 52);
+  // The decimal exponent of a: that of its power of two, floor(e * log10 2)
+  // for 2^e <= a, or one more.
+  int x = ((exponent - 1023) * 1233) >> 12;
+  if (a >= kLimits[x + 5]) ++x;
   const int k = 11 - x;                  // 0..15
   const int shift = 1075 - exponent - k;  // |v| * 10^k = m * 5^k / 2^shift
   const unsigned __int128 product = static_cast<unsigned __int128>(m) * kFives[k];
@@ -87,10 +93,14 @@ char* TwelveDigits(char* p, double v) {
     digits /= 10;
     ++x;
   }
+  // Twelve digits, two at a time from both halves.
   char d[12];
-  for (int i = 11; i >= 0; --i) {
-    d[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
+  auto high = static_cast<uint32_t>(digits / 1000000), low = static_cast<uint32_t>(digits % 1000000);
+  for (int i = 4; i >= 0; i -= 2) {
+    std::memcpy(d + i, kPairs + 2 * (high % 100), 2);
+    std::memcpy(d + 6 + i, kPairs + 2 * (low % 100), 2);
+    high /= 100;
+    low /= 100;
   }
   int last = 11;  // the last digit kept: trailing zeros of the fraction go
   while (last > 0 && last > x && d[last] == '0') --last;
@@ -100,11 +110,13 @@ char* TwelveDigits(char* p, double v) {
     *p++ = '.';
     for (int i = -1; i > x; --i) *p++ = '0';
     std::memcpy(p, d, static_cast<size_t>(last + 1));
+    fraction = true;
     return p + last + 1;
   }
   std::memcpy(p, d, static_cast<size_t>(x + 1));
   p += x + 1;
-  if (last > x) {
+  fraction = last > x;
+  if (fraction) {
     *p++ = '.';
     std::memcpy(p, d + x + 1, static_cast<size_t>(last - x));
     p += last - x;
@@ -143,21 +155,31 @@ JsonLine& JsonLine::Int(std::string_view key, int64_t value) {
   return *this;
 }
 
+char* JsonLine::WriteNumber(char* p, double value) {
+  if (!std::isfinite(value)) {
+    std::memcpy(p, "null", 4);
+    return p + 4;
+  }
+  bool fraction = false;
+  if (char* const quick = TwelveDigits(p, value, fraction)) {
+    p = quick;
+  } else {
+    char* const start = p;
+    p = std::to_chars(p, p + kNumberRoom - 2, value, std::chars_format::general, 12).ptr;
+    fraction = std::string_view(start, static_cast<size_t>(p - start)).find_first_of(".e") != std::string_view::npos;
+  }
+  // A whole double keeps a fraction, so it reads back as a double.
+  if (!fraction) {
+    *p++ = '.';
+    *p++ = '0';
+  }
+  return p;
+}
+
 JsonLine& JsonLine::Number(std::string_view key, double value) {
   Key(key);
-  if (!std::isfinite(value)) {
-    Put("null");
-    return *this;
-  }
-  Room(40);
-  char* const start = m_p;
-  char* const quick = TwelveDigits(m_p, value);
-  m_p = quick != nullptr ? quick : std::to_chars(m_p, m_p + 38, value, std::chars_format::general, 12).ptr;
-  // A whole double keeps a fraction, so it reads back as a double.
-  if (std::string_view(start, static_cast<size_t>(m_p - start)).find_first_of(".e") == std::string_view::npos) {
-    *m_p++ = '.';
-    *m_p++ = '0';
-  }
+  Room(kNumberRoom);
+  m_p = WriteNumber(m_p, value);
   return *this;
 }
 

@@ -2,6 +2,7 @@
 // calling order of a strategy host, and the JSON report.
 #include "formula_host/runner.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -164,15 +165,28 @@ void ReportResults(const FormulaBase& f, HostDouble& host, bool charts, Output& 
   std::string& text = host.Text();
   if (charts) {
     for (const auto& [name, points] : f.time_Value_type_map) {
-      std::string quoted;
-      JsonLine::AppendQuoted(quoted, name);
+      // The line of a point, as JsonLine writes it, from the text between
+      // its colour and its time made once for all points of the curve.
+      std::string middle = ",\"event\":\"plot\",\"name\":";
+      JsonLine::AppendQuoted(middle, name);
+      middle += ",\"time\":\"";
+      constexpr std::string_view kHead = "{\"color\":", kValue = "\",\"value\":";
+      std::string line;
       for (const CurveType& p : points) {
-        JsonLine(text)
-            .Int("color", p.m_color)
-            .Plain("event", "plot")
-            .Json("name", quoted)
-            .Plain("time", host.Time(p.m_time))
-            .Number("value", p.m_value);
+        const std::string_view time = host.Time(p.m_time);
+        line.resize(kHead.size() + 12 + middle.size() + time.size() + kValue.size() + JsonLine::kNumberRoom + 2);
+        char* w = line.data();
+        std::memcpy(w, kHead.data(), kHead.size());
+        w = std::to_chars(w + kHead.size(), w + kHead.size() + 12, p.m_color).ptr;
+        std::memcpy(w, middle.data(), middle.size());
+        w += middle.size();
+        std::memcpy(w, time.data(), time.size());
+        w += time.size();
+        std::memcpy(w, kValue.data(), kValue.size());
+        w = JsonLine::WriteNumber(w + kValue.size(), p.m_value);
+        *w++ = '}';
+        *w++ = '\n';
+        text.append(line.data(), static_cast<size_t>(w - line.data()));
         output.Ready();
       }
     }

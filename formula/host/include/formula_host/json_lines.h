@@ -47,6 +47,9 @@ class JsonLine {
 
   // A text as a JSON string.
   static void AppendQuoted(std::string& out, std::string_view text);
+  // A double as Number writes it, at `p` (room for kNumberRoom bytes); the end.
+  static constexpr size_t kNumberRoom = 40;
+  static char* WriteNumber(char* p, double value);
 
  private:
   void Room(size_t n) {
