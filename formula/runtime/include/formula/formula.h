@@ -141,12 +141,18 @@ class SeriesInput {
   void Follow(const NumericSeries& series) {
     m_series = &series;
     m_price = kNoPrice;
+    m_stride = sizeof(Numeric);
     clear();
   }
   // Read a price of the bars of data source 0.
   void FollowBars(BarPrice price) {
     m_series = nullptr;
     m_price = price;
+    m_stride = sizeof(TickValue);
+    m_priceAt = price == kOpen  ? offsetof(TickValue, open)
+                : price == kHigh ? offsetof(TickValue, high)
+                : price == kLow  ? offsetof(TickValue, low)
+                                 : offsetof(TickValue, close);
     clear();
   }
   void clear() {
@@ -197,20 +203,20 @@ class SeriesInput {
   bool Share(Numeric value, bool update, size_t barCount, const FormulaDataFunClass* bars) {
     const size_t source = SourceSize(bars);
     const bool push = update && m_len < barCount;
+    View(bars, source);
     if (m_len == 0) {
       if (!push) return true;  // an empty series takes no value but a new bar's
       if (source == 0) {
         m_copying = true;
         return false;
       }
-    } else if (push ? source != m_sourceSize + 1 || !SameBits(Source(1, bars), m_last) : source != m_sourceSize) {
+    } else if (push ? source != m_sourceSize + 1 || !SameBits(Before(bars), m_last) : source != m_sourceSize) {
       Materialize(bars, source);
       return false;
     }
     if (push) ++m_len;
     m_last = value;
     m_sourceSize = source;
-    View(bars, source);
     return true;
   }
 
@@ -237,22 +243,18 @@ class SeriesInput {
     if (source == 0) return;
     if (m_series != nullptr) {
       m_newest = reinterpret_cast<const char*>(m_series->data() + (source - 1));
-      m_stride = sizeof(Numeric);
-      m_seriesView = true;
       return;
     }
     if (bars == nullptr || (m_price == kClose && bars->m_dlt == 0 && bars->m_priceType != NOW_PRICE)) return;
-    const TickValue& bar = bars->KBarData[source - 1];
-    const Numeric* price = m_price == kOpen ? &bar.open : m_price == kHigh ? &bar.high : m_price == kLow ? &bar.low : &bar.close;
-    m_newest = reinterpret_cast<const char*>(price);
-    m_stride = sizeof(TickValue);
-    m_seriesView = false;
+    m_newest = reinterpret_cast<const char*>(bars->KBarData.data() + (source - 1)) + m_priceAt;
   }
   // The value `k` (>= 1) back through the view, as Source reads it.
   [[gnu::always_inline]] Numeric Viewed(size_t k) const {
     const Numeric v = Load(m_newest - static_cast<std::ptrdiff_t>(k) * m_stride);
-    return m_seriesView ? ZeroNaN(v) : v;
+    return m_series != nullptr ? ZeroNaN(v) : v;
   }
+  // The source's value one back (it holds two or more).
+  Numeric Before(const FormulaDataFunClass* bars) const { return m_newest != nullptr ? Viewed(1) : Source(1, bars); }
   size_t SourceSize(const FormulaDataFunClass* bars) const {
     if (m_series != nullptr) return m_series->size();
     return bars != nullptr ? bars->KBarData.size() : 0;
@@ -294,8 +296,8 @@ class SeriesInput {
   size_t m_sourceSize = 0;  // the source's size at the latest call
   Numeric m_last = 0;       // the latest call's value
   const char* m_newest = nullptr;  // the source's newest value at the latest call (null: read by Source)
-  std::ptrdiff_t m_stride = 0;          // bytes between two of its values
-  bool m_seriesView = false;       // the view reads a series (a NaN reads as 0)
+  std::ptrdiff_t m_stride = 0;     // bytes between two values of the source
+  size_t m_priceAt = 0;            // where the price sits in a bar
   NumericSeries m_copy;
 };
 
@@ -316,7 +318,7 @@ time_t Formula_GetHistoryTime(time_t t);
 std::string Formula_GetAppPath1();
 // Conversion used for loop bounds: rounded half away from zero, clamped to int.
 inline int DoubleToInt(double v) {
-  if (!(v > -2147483648.5 && v < 2147483647.5)) {
+  if (!(v > -2147483648.5 && v < 2147483647.5)) [[unlikely]] {
     if (std::isnan(v)) return 0;
     return v > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
   }
