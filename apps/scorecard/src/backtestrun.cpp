@@ -114,84 +114,13 @@ BacktestSession::~BacktestSession() {
 }
 
 std::string BacktestSession::Open(const BacktestArgs& args, const BacktestRequest& request) {
-  m_args = args;
-  m_request = request;
-  if (!args.dir.empty()) plat::SetProgramDirOverride(fs::absolute(args.dir).lexically_normal().string());
-  // The installation's settings (business server of config.ini), then the
-  // history-data server of the command line.
-  File_Init(&File_TerminalDataFiles());
-  auto split = [](const std::string& text, std::string& host, std::string& port) {
-    const auto colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
-    host = text.substr(0, colon);
-    port = text.substr(colon + 1);
-    return port.find_first_not_of("0123456789") == std::string::npos;
-  };
-  std::string host, port;
-  if (!args.server.empty()) {
-    if (!split(args.server, host, port)) return "--server " + args.server + ": not HOST:PORT";
-    File_SetMqttAndHisServer(host, "1883", host, port);
-    // The evaluation program's tick-data server: the history host at 9018.
-    File_SetTickServer(host, "9018");
-  }
-  if (!args.tickServer.empty()) {
-    if (!split(args.tickServer, host, port)) return "--tick-server " + args.tickServer + ": not HOST:PORT";
-    File_SetTickServer(host, port);
-  }
-  if (!args.webServer.empty()) {
-    if (!split(args.webServer, host, port)) return "--web-server " + args.webServer + ": not HOST:PORT";
-    File_SetBusinessServer(host, port);
-  }
-  File_SetLogFilePath("system/error/eval.txt");
-  CFuturesInstrumentInfo::WebApiPaths_Init();
-  CFuturesInstrumentInfo::Goods_Data_Init();
-  TradingTimeRule_Init();
-  std::vector<IndicatorEntry> catalogue;
-  File_GetAllIndicators(catalogue, args.user);
-
-  if (args.saveRecords || !args.saveConfig.empty() || !args.config.empty()) {
-    const std::string problem = OpenUserEvaluationDb(Trade_GetTradeDb(), args.user);
-    if (!problem.empty()) return "evaluation database of user " + args.user + ": " + problem;
-  }
-  if (!args.config.empty()) {
-    const std::string problem = LoadConfig();
-    if (!problem.empty()) return problem;
-  }
-
-  // Every strategy's contract: known, and trading in the range.
-  std::set<std::string> codes;
-  for (const BacktestStrategyArg& s : m_args.strategies) codes.insert(s.code);
-  for (const std::string& code : codes) {
-    InstrumentDetailInfo info;
-    if (!CFuturesInstrumentInfo::GetCodeInfo(code, info) || info.strInstrumentName.empty())
-      return code + ": unknown contract";
-    std::vector<std::string> days;
-    std::map<std::string, std::vector<std::string>> byContract;
-    CFuturesInstrumentInfo::CalValidateTradeDayFromDay(code, args.from, args.to, days, byContract);
-    if (days.empty())
-      return std::string(kTextNoTradingDay) + " (" + code + " " + args.from + "-" + args.to + ")";
-    if (!args.ticks) {
-      // The bars' day files are found through the trade-date index: the tick
-      // server's, or without an answer the installation's copy of it.
-      std::vector<std::string> dates, mains;
-      GetInstrumentToPathFile(code, dates, mains);
-      if (dates.empty() || mains.empty()) return NoTradeDateIndex(code);
-    }
-    FeeInfo fee;
-    if (!CFuturesInstrumentInfo::GetFeeInfo(code, fee))
-      m_warnings.push_back(code + ": no fee schedule, its commissions are counted as 0");
-  }
-
-  // The run's own folder: private module copies and scripts built for it.
-  if (std::string problem = m_modules.Open("backtest"); !problem.empty()) return problem;
-  Pm_Init("eval", nullptr);
-  m_opened = true;
-
+  const std::string host = OpenHost(args, request);
+  if (!host.empty()) return host;
   const bool fromConfig = !args.config.empty();
   for (std::size_t i = 0; i < m_args.strategies.size(); ++i) {
     const BacktestStrategyArg& arg = m_args.strategies[i];
     std::string name, display;
-    std::string problem = m_modules.Prepare(arg.strategy, name, display);
+    std::string problem = PrepareStrategy(arg, name, display);
     // A saved strategy that can no longer be loaded is left out; the others run.
     if (!problem.empty() && fromConfig) {
       m_warnings.push_back(problem + ": left out of configuration " + args.config);
@@ -238,6 +167,88 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
   }
   if (m_strategies.empty()) return std::string(kTextNoStrategy) + " (configuration " + args.config + ")";
   return CheckCombineSize(args.combine, static_cast<int>(m_strategies.size()));
+}
+
+std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRequest& request,
+                                      const std::string& logFile) {
+  m_args = args;
+  m_request = request;
+  if (!args.dir.empty()) plat::SetProgramDirOverride(fs::absolute(args.dir).lexically_normal().string());
+  // The installation's settings (business server of config.ini), then the
+  // history-data server of the command line.
+  File_Init(&File_TerminalDataFiles());
+  auto split = [](const std::string& text, std::string& host, std::string& port) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+    return port.find_first_not_of("0123456789") == std::string::npos;
+  };
+  std::string host, port;
+  if (!args.server.empty()) {
+    if (!split(args.server, host, port)) return "--server " + args.server + ": not HOST:PORT";
+    File_SetMqttAndHisServer(host, "1883", host, port);
+    // The evaluation program's tick-data server: the history host at 9018.
+    File_SetTickServer(host, "9018");
+  }
+  if (!args.tickServer.empty()) {
+    if (!split(args.tickServer, host, port)) return "--tick-server " + args.tickServer + ": not HOST:PORT";
+    File_SetTickServer(host, port);
+  }
+  if (!args.webServer.empty()) {
+    if (!split(args.webServer, host, port)) return "--web-server " + args.webServer + ": not HOST:PORT";
+    File_SetBusinessServer(host, port);
+  }
+  File_SetLogFilePath(logFile);
+  CFuturesInstrumentInfo::WebApiPaths_Init();
+  CFuturesInstrumentInfo::Goods_Data_Init();
+  TradingTimeRule_Init();
+  std::vector<IndicatorEntry> catalogue;
+  File_GetAllIndicators(catalogue, args.user);
+
+  if (args.saveRecords || !args.saveConfig.empty() || !args.config.empty()) {
+    const std::string problem = OpenUserEvaluationDb(Trade_GetTradeDb(), args.user);
+    if (!problem.empty()) return "evaluation database of user " + args.user + ": " + problem;
+  }
+  if (!args.config.empty()) {
+    const std::string problem = LoadConfig();
+    if (!problem.empty()) return problem;
+  }
+
+  // Every strategy's contract: known, and trading in the range.
+  std::set<std::string> codes;
+  for (const BacktestStrategyArg& s : m_args.strategies) codes.insert(s.code);
+  for (const std::string& code : codes) {
+    InstrumentDetailInfo info;
+    if (!CFuturesInstrumentInfo::GetCodeInfo(code, info) || info.strInstrumentName.empty())
+      return code + ": unknown contract";
+    std::vector<std::string> days;
+    std::map<std::string, std::vector<std::string>> byContract;
+    CFuturesInstrumentInfo::CalValidateTradeDayFromDay(code, args.from, args.to, days, byContract);
+    if (days.empty())
+      return std::string(kTextNoTradingDay) + " (" + code + " " + args.from + "-" + args.to + ")";
+    if (!args.ticks) {
+      // The bars' day files are found through the trade-date index: the tick
+      // server's, or without an answer the installation's copy of it.
+      std::vector<std::string> dates, mains;
+      GetInstrumentToPathFile(code, dates, mains);
+      if (dates.empty() || mains.empty()) return NoTradeDateIndex(code);
+    }
+    FeeInfo fee;
+    if (!CFuturesInstrumentInfo::GetFeeInfo(code, fee))
+      m_warnings.push_back(code + ": no fee schedule, its commissions are counted as 0");
+  }
+
+  // The run's own folder: private module copies and scripts built for it.
+  if (std::string problem = m_modules.Open("backtest"); !problem.empty()) return problem;
+  Pm_Init("eval", nullptr);
+  m_opened = true;
+  return {};
+}
+
+std::string BacktestSession::PrepareStrategy(const BacktestStrategyArg& arg, std::string& name,
+                                             std::string& display) {
+  return m_modules.Prepare(arg.strategy, name, display);
 }
 
 std::string BacktestSession::LoadConfig() {

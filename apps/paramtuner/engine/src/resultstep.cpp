@@ -62,6 +62,7 @@ void ResultStep::Add(const OptimizeResult& result) {
   row.partial = result.partial;
   row.note = result.note;
   row.score = std::strtod(stats.row[2].c_str(), nullptr);
+  row.tradeCount = stats.stats.tradeCount;
   row.values = ParamValues(result.paramText);
 
   std::lock_guard guard(m_lock);

@@ -78,6 +78,9 @@ std::string CombinationsCsv(const BacktestOutput& output, const CombinationSearc
 // "A + B": the names of a combination's members.
 std::string CombinationMemberNames(const BacktestOutput& output, std::span<const int> members);
 std::string FormatCombination(const std::vector<std::string>& texts);
+// Rows of texts in columns aligned for a terminal (wide characters take two
+// places), two blanks apart, no blanks at a line's end.
+std::string FormatAlignedTable(const std::vector<std::vector<std::string>>& rows);
 
 struct OutputFile {
   std::string name;     // a plain file name inside the output folder

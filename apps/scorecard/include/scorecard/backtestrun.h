@@ -41,6 +41,16 @@ class BacktestSession {
   // in the range), prepares every strategy and creates its runner with its
   // parameters. The first problem found, else empty.
   std::string Open(const BacktestArgs& args, const BacktestRequest& request);
+  // The part of Open before any strategy: installation, servers, the log
+  // file, the evaluation database and --config when asked for, every
+  // contract checked, the run's private folder and the host. The optimiser
+  // creates its own runners after it.
+  std::string OpenHost(const BacktestArgs& args, const BacktestRequest& request,
+                       const std::string& logFile = "system/error/eval.txt");
+  // A strategy ready to load: a catalogue name as it is; a module file, or a
+  // script built for this run, listed under a name of this run only. `name`
+  // is what runners load, `display` what is shown.
+  std::string PrepareStrategy(const BacktestStrategyArg& arg, std::string& name, std::string& display);
   const std::vector<std::string>& Warnings() const { return m_warnings; }
   // What --config loaded, one line per strategy run (empty without --config).
   const std::vector<std::string>& LoadedConfig() const { return m_loaded; }

@@ -36,6 +36,7 @@ struct ResultRow {
   bool partial = false;
   std::string note;  // why it is partial
   double score = 0;  // the score as shown
+  int tradeCount = 0;  // opening trades
   std::vector<long long> values;  // the parameter values of texts[1]
 };
 

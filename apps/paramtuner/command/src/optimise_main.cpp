@@ -1,0 +1,259 @@
+// optimise: the parameter optimiser from the command line. Evaluates one
+// strategy for every combination of its parameter ranges on parallel
+// runners, ranks the runs by their composite score, prints the best ten and
+// the best run's 35 report rows, and writes results.csv.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "marketdata/contracts.h"
+#include "paramtuner/engine.h"
+#include "paramtuner/optimiseargs.h"
+#include "paramtuner/optimiseoutput.h"
+#include "paramtuner/resultstep.h"
+#include "paramtuner/runnerpool.h"
+#include "paramtuner/settings.h"
+#include "platform/cli.h"
+#include "platform/installdir.h"
+#include "platform/timezone.h"
+#include "preview/contractfacts.h"
+#include "scorecard/backtestoutput.h"
+#include "scorecard/backtestrun.h"
+#include "scorecard/progressbar.h"
+#include "strategyhost/host.h"
+
+namespace fs = std::filesystem;
+using namespace Paramtuner;
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+void OnInterrupt(int) { g_interrupted.store(true); }
+
+constexpr int kExitFailed = 1;
+constexpr int kExitStopped = 3;
+constexpr std::size_t kShownRows = 10;
+
+// "5 分钟": the count, a blank and the unit word.
+std::string PeriodText(int count, int unitSeconds) {
+  const char* word = unitSeconds == 1 ? "秒" : unitSeconds == 3600 ? "小时" : unitSeconds == 86400 ? "日" : "分钟";
+  return std::to_string(count) + " " + word;
+}
+
+// The last lines of the progress text ("平均每组…", "预计还需要…"), for the bar.
+std::string BarText(const std::string& progress) {
+  std::vector<std::string> lines;
+  Str_Split("\r\n", progress, lines);
+  std::string text;
+  for (std::size_t i = lines.size() >= 2 ? lines.size() - 2 : 0; i < lines.size(); ++i)
+    text += (text.empty() ? "" : " ") + lines[i];
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Bar times and trading days are in exchange time, whatever zone the shell runs in.
+  plat::SetProcessTimeZone(plat::kDefaultTimeZone);
+  CLI::App app{"Optimises a strategy's parameters: evaluates every combination of the --range values over\n"
+               "history bars or tick day files on parallel runners, ranks the runs by their composite score\n"
+               "(综合评分), prints the best 10 and the best run's 35 report rows, and writes results.csv\n"
+               "(every run, in rank order) into --out.",
+               "optimise"};
+  plat::SetUpCommandLine(app);
+  OptimiseArgs args;
+  AddOptimiseOptions(app, args);
+  app.footer(
+      "Contract, cycle, capital and dates not given are those of the user's last run (ParamtunerSetting.json);\n"
+      "every start remembers the ones it runs with. A script (.txt) is built for this run only.\n"
+      "At most 200000 combinations. Ctrl-C stops the run; what was found is ranked, runs cut short last.\n\n"
+      "Exit status: 0 done; 1 the run could not start or an evaluation did not complete (named on standard\n"
+      "error); 2 misuse; 3 stopped by Ctrl-C.");
+  if (argc <= 1) {
+    std::fputs(app.help().c_str(), stderr);
+    return plat::kExitUsage;
+  }
+  if (auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+
+  // The remembered inputs fill what the command line leaves out; the start
+  // saves the inputs it runs with (whether the run then starts or not).
+  if (!args.dir.empty()) plat::SetProgramDirOverride(fs::absolute(args.dir).lexically_normal().string());
+  if (!args.user.empty()) CFuturesInstrumentInfo::SetUserId(args.user, "", "", 0, "");
+  OptimiserSettings remembered;
+  remembered.ContractDef = OptimiserSettings_DefaultContract();
+  const bool loaded = !args.user.empty() && LoadSettings(remembered);
+  FillMissingInputs(args, remembered, loaded);
+  if (!args.user.empty()) SaveSettings(SettingsOfRun(args, remembered));
+
+  std::vector<RangeArg> ranges;
+  for (const std::string& text : args.ranges) {
+    RangeArg range;
+    const std::string problem = ParseRangeArg(text, range);
+    if (!problem.empty()) return plat::UsageError(app, problem);
+    ranges.push_back(range);
+  }
+  BacktestArgs run;
+  std::string problem = ToBacktestArgs(args, run);
+  if (!problem.empty()) return plat::UsageError(app, problem);
+  BacktestRequest request;
+  problem = PrepareBacktestRequest(run, request);
+  if (!problem.empty()) return plat::UsageError(app, problem);
+
+  BacktestSession session;
+  problem = session.OpenHost(run, request, "system/error/optimize.txt");
+  std::string name, display;
+  if (problem.empty()) problem = session.PrepareStrategy(run.strategies[0], name, display);
+  if (!problem.empty()) {
+    plat::PrintError(app, problem);
+    return kExitFailed;
+  }
+  for (const std::string& warning : session.Warnings()) plat::PrintError(app, "warning: " + warning);
+
+  // The strategy's parameters: their current values, and each range by name.
+  std::vector<Parameter> params;
+  std::vector<std::string> lines;
+  Pm_GetFormulaInfoByName(name, params, lines);
+  std::vector<std::int32_t> current;
+  std::string known;
+  for (const Parameter& p : params) {
+    current.push_back(static_cast<std::int32_t>(std::llround(p.par)));
+    known += (known.empty() ? "" : ", ") + std::string(p.name);
+  }
+  ParamRanges byIndex;
+  for (const RangeArg& r : ranges) {
+    const auto it =
+        std::find_if(params.begin(), params.end(), [&](const Parameter& p) { return r.name == p.name; });
+    if (it == params.end())
+      return plat::UsageError(app, "--range " + r.name + ": " + display + " has no parameter " + r.name +
+                                       (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")"));
+    const std::size_t index = static_cast<std::size_t>(it - params.begin());
+    if (r.fixed)
+      current[index] = r.range.start;
+    else
+      byIndex[static_cast<int>(index)] = r.range;
+  }
+
+  LocalRunnerPool pool;
+  ParamtunerClass engine(pool);
+  engine.SetProcessorCount(args.workers);
+  const std::uint64_t count = ParamtunerClass::CountCombinations(current.size(), byIndex);
+  const std::uint32_t accepted = engine.SetCombination(current, byIndex, args.workers > 0 || !args.ticks, false);
+  if (count > ParamtunerClass::kMaxCombinations || accepted == 0) {
+    return plat::UsageError(app, Str_Format("--range: %llu combinations; at most %u can be optimised at once",
+                                            static_cast<unsigned long long>(count), ParamtunerClass::kMaxCombinations));
+  }
+
+  const BacktestStrategyArg& strategy = run.strategies[0];
+  MarketContractFacts facts;
+  ResultStep step(facts);
+  RunContext context;
+  context.capital = static_cast<int>(run.capital);
+  context.start = request.from;
+  context.end = request.to;
+  context.strategyName = display;
+  context.contractCode = strategy.code;
+  context.periodText = PeriodText(strategy.cycleCount, strategy.cycleUnit);
+  step.Reset(context, engine.Run() + 1);
+  std::atomic<int> failed{0};
+  std::mutex noteLock;
+  std::string failNote;
+  engine.SetResultHook([&](const OptimizeResult& result) {
+    step.Add(result);
+    if (result.partial && !g_interrupted.load()) {
+      ++failed;
+      std::lock_guard guard(noteLock);
+      if (failNote.empty()) failNote = result.paramText + ": " + result.note;
+    }
+  });
+
+  AutoTradeParam settings;
+  settings.strCode = strategy.code;
+  settings.strPolicyModel = name;
+  settings.hrType = HIS_DATA;
+  settings.nCycle = strategy.cycleCount;
+  settings.emCycleType = strategy.cycleUnit;
+  settings.emTradeMode = 1;
+
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  if (!engine.StartOptimize(settings, run.from, run.to, context.capital, !run.ticks)) {
+    plat::PrintError(app, engine.LastError());
+    return kExitFailed;
+  }
+  std::fprintf(stderr, "%u combinations on %d runners\n", accepted, engine.WorkerCount());
+
+  // The result thread takes every result as it comes (the statistics were
+  // computed on the runners); this thread draws the progress and watches Ctrl-C.
+  std::mutex doneLock;
+  std::condition_variable doneWake;
+  bool drained = false;
+  std::thread results([&] {
+    OptimizeResult result;
+    while (engine.WaitTradeDataLocal(result)) {
+    }
+    std::lock_guard guard(doneLock);
+    drained = true;
+    doneWake.notify_all();
+  });
+  ProgressBar bar(::isatty(STDERR_FILENO) == 1, [](const std::string& s) {
+    std::fputs(s.c_str(), stderr);
+    std::fflush(stderr);
+  });
+  bool stoppedByUser = false;
+  for (;;) {
+    bar.Update(engine.DoneCount(), engine.TotalCount(), BarText(engine.GetProgressText()), ProgressBar::Clock::now());
+    std::unique_lock lock(doneLock);
+    if (doneWake.wait_for(lock, std::chrono::milliseconds(100), [&] { return drained; })) break;
+    if (g_interrupted.load() && !stoppedByUser) {
+      stoppedByUser = true;
+      lock.unlock();
+      engine.Stop();
+    }
+  }
+  results.join();
+  bar.Finish();
+  std::fprintf(stderr, "%s\n", Str_ReplaceAll(engine.GetProgressText(), "\r\n", " ").c_str());
+
+  const std::vector<ResultRow> rows = step.Ranked();
+  if (step.NoTradeCount() > 0)
+    std::fprintf(stderr, "%zu combinations made no trade (no row)\n", step.NoTradeCount());
+  std::fputs(FormatTopRows(rows, kShownRows).c_str(), stdout);
+  if (!rows.empty()) {
+    RunStatisticsResult best;
+    if (step.Report(rows.front().texts[1], best)) {
+      std::printf("\n最佳参数: %s\n", rows.front().texts[1].c_str());
+      std::fputs(FormatCombination(best.report).c_str(), stdout);
+    }
+  }
+  std::fflush(stdout);
+  if (!args.out.empty()) {
+    std::error_code ec;
+    fs::create_directories(args.out, ec);
+    std::string error;
+    if (ec || !WriteOutputFiles(args.out, {{"results.csv", ResultsCsv(rows)}}, error)) {
+      plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
+      return kExitFailed;
+    }
+  }
+  if (stoppedByUser) return kExitStopped;
+  if (failed.load() > 0) {
+    plat::PrintError(app, Str_Format("%d evaluations did not complete (first: %s)", failed.load(), failNote.c_str()));
+    return kExitFailed;
+  }
+  return 0;
+}

@@ -1,0 +1,219 @@
+// The optimise command against suitesrv serving mdgen's sample week
+// (2025-03-03 to 03-07) on a throw-away installation: a 3 x 3 grid of the
+// sample MaCross gives nine rows, the same with one runner or eight (and
+// from a shell in another time zone), each row's figures those of the
+// back-test command with the same parameters; remembered inputs; and a new
+// user's mistakes, each with one clear message.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "../../../../../framework/marketdata/tests/md_fixture.h"
+#include "foundation/text.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  Str_Split(",", line, fields);
+  return fields;
+}
+
+std::string Read(const fs::path& p) { return plat::ReadWholeFile(p.string()).value_or(""); }
+
+// The value of a "label  value" row of a printed table.
+std::string RowValue(const std::string& table, const std::string& label) {
+  for (const std::string& line : Lines(table))
+    if (line.rfind(label, 0) == 0) {
+      std::string v = line.substr(label.size());
+      v.erase(0, v.find_first_not_of(' '));
+      return v;
+    }
+  return {};
+}
+
+class OptimiseCommand : public MdTest {
+ protected:
+  static void SetUpTestSuite() {
+    build = new suitetest::TempDir;
+    const auto run = plat::RunProgramCaptured(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out",
+                                                             build->path(), "--build"});
+    if (run.status != 0) buildError = run.out + run.err;
+  }
+  static void TearDownTestSuite() {
+    delete build;
+    build = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(buildError.empty()) << buildError;
+    MdTest::SetUp();
+    suitetest::SuiteServer::Options options;
+    options.extraArgs = {"--today", "20250307"};
+    server.emplace(options);
+    RunMdgen({"--server", server->dataDir()});
+    RunMdgen({"--install", install.path()});
+    if (HasFatalFailure()) return;
+    install.write("config/config.ini",
+                  "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server->port("web")) + "\n");
+    serverAddress = "127.0.0.1:" + std::to_string(server->port("history"));
+    tickAddress = "127.0.0.1:" + std::to_string(server->port("tick"));
+    module = build->path() + "/MaCross.so";
+  }
+
+  plat::ProgramRun Run(const std::string& program, std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+    return plat::RunProgramCaptured(suitetest::BuiltProgram(program), args);
+  }
+  std::vector<std::string> Week(const std::string& strategy) const {
+    return {"--strategy", strategy, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307"};
+  }
+  std::vector<std::string> Grid(const std::string& workers, const std::string& out) const {
+    auto args = Week(module);
+    args.insert(args.end(), {"--range", "Fast=3:7:2", "--range", "Slow=10:30:10", "--workers", workers, "--out", out});
+    return args;
+  }
+
+  static inline suitetest::TempDir* build = nullptr;
+  static inline std::string buildError;
+  std::optional<suitetest::SuiteServer> server;
+  std::string serverAddress, tickAddress, module;
+  suitetest::TempDir work;
+};
+
+TEST_F(OptimiseCommand, AGridGivesTheBacktestsFiguresWhateverTheWorkers) {
+  const std::string one = work.path() + "/one", eight = work.path() + "/eight";
+  const auto run = Run("optimise", Grid("1", one));
+  ASSERT_EQ(run.status, 0) << run.err << install.read("system/error/optimize.txt");
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "no control characters through a pipe";
+  // Eight runners, started from a shell in another zone: the same file.
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone ? zone : "";
+  ::setenv("TZ", "UTC", 1);
+  const auto parallel = Run("optimise", Grid("8", eight));
+  if (zone) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  ASSERT_EQ(parallel.status, 0) << parallel.err;
+  const std::string csv = Read(fs::path(one) / "results.csv");
+  EXPECT_EQ(Read(fs::path(eight) / "results.csv"), csv);
+  EXPECT_EQ(parallel.out, run.out);
+
+  const auto lines = Lines(csv);
+  ASSERT_EQ(lines.size(), 10u) << csv;  // titles and nine rows
+  EXPECT_EQ(lines[0], "序号,优化参数,综合评分,最终净值,净值,年收益率,总收益率,胜率,盈亏比,最大回撤,手续费,回撤时间,交易次数,partial");
+  std::set<std::string> params;
+  std::string best;
+  double previous = 1e300;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    // The parameter text holds commas: it is quoted.
+    const std::string& line = lines[i];
+    const auto open = line.find('"'), close = line.find('"', open + 1);
+    ASSERT_NE(close, std::string::npos) << line;
+    const std::string param = line.substr(open + 1, close - open - 1);
+    const auto f = Split(line.substr(close + 2));
+    ASSERT_EQ(f.size(), 12u) << line;
+    EXPECT_EQ(line.substr(0, open), std::to_string(i) + ",");
+    EXPECT_EQ(f[11], "no");
+    params.insert(param);
+    if (i == 1) best = param;
+    const double score = std::stod(f[0]);
+    EXPECT_LE(score, previous) << line;
+    previous = score;
+
+    // The back-test of the same parameters: the same trades, commission and final equity.
+    const auto values = Split(param);
+    ASSERT_EQ(values.size(), 3u) << param;
+    auto args = Week(module);
+    args.insert(args.end(), {"--param", "Fast=" + values[0], "--param", "Slow=" + values[1]});
+    const auto backtest = Run("backtest", args);
+    ASSERT_EQ(backtest.status, 0) << backtest.err;
+    EXPECT_EQ(RowValue(backtest.out, "最终净值"), f[1]) << param;
+    EXPECT_EQ(RowValue(backtest.out, "手续费"), f[8]) << param;
+    EXPECT_EQ(RowValue(backtest.out, "交易次数"), f[10] + " 次") << param;
+  }
+  EXPECT_EQ(params, (std::set<std::string>{"3,10,1", "3,20,1", "3,30,1", "5,10,1", "5,20,1", "5,30,1", "7,10,1",
+                                           "7,20,1", "7,30,1"}));
+  // The best row's 35 rows follow the table.
+  const auto at = run.out.find("最佳参数: " + best);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("综合评分", at), std::string::npos);
+  EXPECT_NE(run.err.find("优化已完成,共优化9组数据."), std::string::npos) << run.err;
+}
+
+TEST_F(OptimiseCommand, LeftOutInputsAreTheLastRunsAndEveryStartRemembersItsOwn) {
+  fs::create_directories(fs::path(install.path()) / "system/user/u7");
+  const std::string settings = install.path() + "/system/user/u7/ParamtunerSetting.json";
+  // No --range: the strategy's own values, one row.
+  auto args = Week(module);
+  args.insert(args.end(), {"--user", "u7", "--capital", "500000", "--out", work.path() + "/first"});
+  const auto first = Run("optimise", args);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const auto rows = Lines(Read(fs::path(work.path()) / "first/results.csv"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[1].find("\"5,20,1\""), std::string::npos) << rows[1];
+  const std::string remembered = Read(settings);
+  for (const char* text : {"\"Capital\" : 500000", "\"Contract\" : \"rb2505\"", "\"CycType\" : 60",
+                           "\"CycVal\" : 1", "\"TimeEnd\" : \"20250307\"", "\"TimeStart\" : \"20250303\""})
+    EXPECT_NE(remembered.find(text), std::string::npos) << text << "\n" << remembered;
+
+  // Only the strategy: the remembered inputs give the same run.
+  const auto second = Run("optimise", {"--user", "u7", "--strategy", module, "--out", work.path() + "/second"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(Read(fs::path(work.path()) / "second/results.csv"), Read(fs::path(work.path()) / "first/results.csv"));
+  EXPECT_EQ(Read(settings), remembered);
+}
+
+TEST_F(OptimiseCommand, ANewUsersMistakesEachGetOneClearMessage) {
+  const std::string out = work.path() + "/untouched";
+  fs::create_directories(out);
+  auto with = [&](std::vector<std::string> extra) {
+    auto args = Week(module);
+    args.insert(args.end(), {"--out", out});
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {with({"--range", "Fast=7:3:1"}), "--range Fast=7:3:1: the start is above the end"},
+      {with({"--range", "Fast=3:7:0"}), "--range Fast=3:7:0: the step must be 1 or more"},
+      {with({"--range", "Fast=3:7:-2"}), "--range Fast=3:7:-2: the step must be 1 or more"},
+      {with({"--range", "Fast=3:x:1"}), "--range Fast=3:x:1: \"x\" is not a whole number"},
+      {with({"--range", "Fats=3:7:1"}), "--range Fats: MaCross has no parameter Fats (it has Fast, Slow, Lots)"},
+      {with({"--range", "Fast=1:1000:1", "--range", "Slow=1:1000:1"}),
+       "--range: 1000000 combinations; at most 200000 can be optimised at once"},
+      {{"--strategy", module, "--code", "rb2505", "--cycle", "1f"},
+       "give --from and --to (no earlier run of this user remembers them)"},
+      {with({"--capital", "0"}), "初始资金需大于0！"},
+      {{"--strategy", "NoSuchStrategy", "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307"},
+       "指标不存在,请确认!"},
+  };
+  for (const auto& c : cases) {
+    const auto run = Run("optimise", c.args);
+    EXPECT_NE(run.status, 0) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << c.message;
+  }
+  EXPECT_TRUE(fs::is_empty(out)) << "no file touched";
+
+  const auto bare = plat::RunProgramCaptured(suitetest::BuiltProgram("optimise"), {});
+  EXPECT_NE(bare.status, 0);
+  EXPECT_NE(bare.err.find("Usage: optimise"), std::string::npos) << bare.err;
+}
+
+}  // namespace
