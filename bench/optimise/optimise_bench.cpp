@@ -1,0 +1,233 @@
+// The parameter optimiser over the sample MaCross and 250,000 one-minute bars
+// read from history files (25 files of 10,000 bars):
+//   Optimise/grid/workers:N: a 15 x 15 grid of Fast and Slow (225
+//     combinations) through the engine with N runners, the statistics of
+//     each result computed on the runners (the result hook) and the rows
+//     ranked at the end; wall time of the whole run, combinations and bars per
+//     second. OPTIMISE_BENCH_GRID=k makes the grid k x k for a quick look.
+//   Combination/rebind: one runner's parameter change (values set, strategy
+//     bound afresh); Combination/run: one evaluation over the bars.
+//   ResultStep/add: results per second of the result step (statistics and
+//     row of a 100-trade list) on one thread.
+// The module is built from the installation's sample script by scriptc.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "paramtuner/engine.h"
+#include "paramtuner/resultstep.h"
+#include "paramtuner/runnerpool.h"
+#include "platform/process.h"
+#include "preview/contractfacts.h"
+#include "strategyhost/host.h"
+#include "strategyhost/policyids.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+constexpr int kFiles = 25;
+constexpr int kBarsPerFile = 10000;
+constexpr double kBars = static_cast<double>(kFiles) * kBarsPerFile;
+
+struct Road {
+  suitetest::TempInstallDir install;
+  std::vector<std::string> files;  // oldest first
+  std::string error;
+
+  Road() {
+    const std::string suite = SUITE_BUILT_DIR;
+    std::string output;
+    const std::string out = install / "build";
+    std::filesystem::create_directories(out);
+    if (plat::RunProgram(suite + "/scriptc",
+                         {suite + "/system/formula/sample/MaCross.txt", "--class", "MaCross", "--out", out, "--build"},
+                         output, true) != 0) {
+      error = "MaCross did not build: " + output;
+      return;
+    }
+    std::filesystem::copy_file(out + "/MaCross.so", install / (std::string(kDemoIndicatorName) + ".so"));
+    // A price wandering around 3,500 in steps of 1.
+    std::vector<TickValue> bars(static_cast<std::size_t>(kBars));
+    long price = 3500;
+    unsigned seed = 2024;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const long open = price;
+      price += static_cast<long>((seed >> 16) % 9) - 4 - (price - 3500) / 400;
+      TickValue& b = bars[i];
+      std::strncpy(b.instrumentCode, "rb2505", sizeof b.instrumentCode - 1);
+      b.tradeTime = 1.42e9 + 60.0 * static_cast<double>(i);
+      b.open = static_cast<double>(open);
+      b.close = static_cast<double>(price);
+      b.high = static_cast<double>(std::max(open, price) + 1);
+      b.low = static_cast<double>(std::min(open, price) - 1);
+      b.volume = 10;
+    }
+    for (int f = 0; f < kFiles; ++f) {
+      const std::string name = "hisdata/f/bench/" + std::to_string(f) + ".dat";
+      install.write(name, std::string(reinterpret_cast<const char*>(&bars[static_cast<std::size_t>(f) * kBarsPerFile]),
+                                      kBarsPerFile * sizeof(TickValue)));
+      files.push_back(name);
+    }
+    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
+    // Every runner loads its own copy of the module.
+    std::filesystem::create_directories(install / "copies");
+    Pm_SetModuleCopyFolder(install / "copies");
+    Pm_Init("Optimize", nullptr);
+    Pm_SetHistorySource([this](const PolicyHistoryRequest&, std::vector<std::string>& out) { out = files; });
+  }
+  ~Road() {
+    Pm_SetHistorySource(nullptr);
+    Pm_Release();
+  }
+};
+
+Road& TheRoad() {
+  static Road road;
+  return road;
+}
+
+AutoTradeParam Settings() {
+  AutoTradeParam p;
+  p.strCode = "rb2505";
+  p.strPolicyModel = kDemoIndicatorName;
+  p.hrType = HIS_DATA;
+  p.emCycleType = 60;
+  p.nCycle = 1;
+  p.emTradeMode = 1;
+  return p;
+}
+
+int GridSide() {
+  const char* text = std::getenv("OPTIMISE_BENCH_GRID");
+  const int side = text != nullptr ? std::atoi(text) : 15;
+  return side > 0 ? side : 15;
+}
+
+ContractFactsTable Facts() {
+  ContractFactsTable facts;
+  facts.Add("rb2505", ContractTerms{10, 0, 1, 0.1}, {0, 0.0001, 0, 0.0001});
+  return facts;
+}
+
+const RunContext kContext{1000000, 1420000000, 1420000000 + 86400 * 180, "MaCross", "rb2505", "1 分钟"};
+
+void BM_Grid(benchmark::State& state) {
+  Road& road = TheRoad();
+  if (!road.error.empty()) {
+    state.SkipWithError(road.error.c_str());
+    return;
+  }
+  const int workers = static_cast<int>(state.range(0));
+  const int side = GridSide();
+  const ContractFactsTable facts = Facts();
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    Paramtuner::LocalRunnerPool pool;
+    Paramtuner::ParamtunerClass engine(pool);
+    Paramtuner::ResultStep step(facts);
+    engine.SetProcessorCount(workers);
+    const std::uint32_t n = engine.SetCombination(
+        {5, 20, 1}, {{0, {2, 1 + side, 1}}, {1, {20, 20 + 2 * (side - 1), 2}}}, true, false);
+    if (n != static_cast<std::uint32_t>(side * side)) {
+      state.SkipWithError("unexpected grid");
+      return;
+    }
+    step.Reset(kContext, engine.Run() + 1);
+    engine.SetResultHook([&](const Paramtuner::OptimizeResult& r) { step.Add(r); });
+    if (!engine.StartOptimize(Settings(), "20150101", "20161231", 1000000, true)) {
+      state.SkipWithError(engine.LastError().c_str());
+      return;
+    }
+    Paramtuner::OptimizeResult result;
+    while (engine.WaitTradeDataLocal(result)) {
+    }
+    rows = step.Ranked(1000).size();
+  }
+  const double combos = static_cast<double>(side * side);
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["combos_per_s"] =
+      benchmark::Counter(combos * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["bars_per_s"] =
+      benchmark::Counter(combos * kBars * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Rebind(benchmark::State& state) {
+  Road& road = TheRoad();
+  Paramtuner::LocalRunnerPool pool;
+  std::string why;
+  if (!road.error.empty() || !pool.Create(Settings(), why)) {
+    state.SkipWithError((road.error + why).c_str());
+    return;
+  }
+  std::int32_t fast = 2;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pool.SetVar(0, {fast, 20, 1}));
+    fast = fast == 16 ? 2 : fast + 1;
+  }
+}
+
+void BM_RunOne(benchmark::State& state) {
+  Road& road = TheRoad();
+  Paramtuner::LocalRunnerPool pool;
+  std::string why;
+  if (!road.error.empty() || !pool.Create(Settings(), why)) {
+    state.SkipWithError((road.error + why).c_str());
+    return;
+  }
+  pool.SetVar(0, {5, 20, 1});
+  std::size_t trades = 0;
+  for (auto _ : state) {
+    std::promise<void> ended;
+    pool.Start(0, "20150101", "20161231", 1000000, true, [&] { ended.set_value(); });
+    ended.get_future().wait();
+    trades = pool.Outcome(0).trades.size();
+  }
+  state.counters["trades"] = static_cast<double>(trades);
+  state.counters["bars_per_s"] =
+      benchmark::Counter(kBars * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ResultStep(benchmark::State& state) {
+  const ContractFactsTable facts = Facts();
+  Paramtuner::OptimizeResult result;
+  result.run = 1;
+  double time = 1420000000;
+  for (int i = 0; i < 50; ++i) {
+    TradeType open, close;
+    open.strCode = close.strCode = "rb2505";
+    open.direction = LONG_BUY;
+    close.direction = LONG_SELL;
+    open.vol = close.vol = 1;
+    open.price = 3500 + i % 7;
+    close.price = 3500 + (i * 5) % 11;
+    open.tradeTime = time;
+    close.tradeTime = time + 3600;
+    time += 7200;
+    result.trades.push_back(open);
+    result.trades.push_back(close);
+  }
+  Paramtuner::ResultStep step(facts);
+  step.Reset(kContext, 1);
+  int k = 0;
+  for (auto _ : state) {
+    result.paramText = std::to_string(k++) + ",20,1";
+    step.Add(result);
+  }
+  state.counters["results_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_Grid)->Name("Optimise/grid")->ArgName("workers")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rebind)->Name("Combination/rebind")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RunOne)->Name("Combination/run")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResultStep)->Name("ResultStep/add")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
