@@ -93,6 +93,15 @@ int main(int argc, char** argv) {
                     ? " (without their --param values: a configuration runs each with its settings file's)"
                     : "");
   }
+  // The output folder is made and tried before the run (after the checks,
+  // which touch nothing), so its results are not lost at the end of a long one.
+  if (!args.out.empty()) {
+    problem = PrepareOutputFolder(args.out);
+    if (!problem.empty()) {
+      plat::PrintError(app, "--out " + args.out + ": " + problem);
+      return kExitFailed;
+    }
+  }
   std::fflush(stdout);
 
   // The first Ctrl-C stops the run and has what was found written; a second
@@ -163,6 +172,9 @@ int main(int argc, char** argv) {
       plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
       return kExitFailed;
     }
+    // A ranking an earlier run left in the folder names strategies of that
+    // run; beside this run's files it would pass for this one's.
+    if (args.combine == 0) std::filesystem::remove(std::filesystem::path(args.out) / "combinations.csv", ec);
   }
   bool storeFailed = false;
   if (args.saveRecords) {

@@ -79,7 +79,7 @@ BacktestCommandLine::BacktestCommandLine(CLI::App& app) : m_app(app) {
   m_optParam = app.add_option("--param", m_param, "parameter of the strategy before it")->type_name("NAME=VALUE");
   m_optCode = app.add_option("--code", m_code, "contract of the strategy before it (before any: of all)")
                   ->type_name("CODE");
-  m_optCycle = app.add_option("--cycle", m_cycle, "cycle of the strategy before it, e.g. 1f, 5f, 1h, 1d")
+  m_optCycle = app.add_option("--cycle", m_cycle, "cycle of the strategy before it, e.g. 1f, 5f, 1h, 1d (seconds, e.g. 30s, with --ticks only)")
                    ->type_name("CYCLE");
   app.add_option("--from", m_plain.from, "first day, YYYYMMDD")->required();
   app.add_option("--to", m_plain.to, "last day, YYYYMMDD")->required();
@@ -88,7 +88,8 @@ BacktestCommandLine::BacktestCommandLine(CLI::App& app) : m_app(app) {
   app.add_option("--combine", m_plain.combine,
                  "rank every combination of K strategies by score (combinations.csv into --out)")
       ->type_name("K");
-  app.add_option("--out", m_plain.out, "folder for trades.csv, paired.csv, equity.csv and report.html");
+  app.add_option("--out", m_plain.out, "folder for trades.csv, paired.csv, equity.csv, report.html, report.json (and combinations.csv); "
+                 "made before the run");
   app.add_flag("--save-records", m_plain.saveRecords,
                "store each traded strategy's record, trades and curve in the --user's evaluationdb.db");
   app.add_flag("--force", m_plain.force, "with --save-records: store the records of a run that ended early too");
@@ -156,6 +157,11 @@ std::optional<std::string> BacktestCommandLine::Collect(BacktestArgs& args) cons
     if (s.cycle.empty()) return "--strategy " + s.strategy + ": no --cycle";
     if (!ParseBacktestCycle(s.cycle, s.cycleCount, s.cycleUnit))
       return "--cycle " + s.cycle + ": not a cycle (a count and one of s f h d, e.g. 1f)";
+    // The history service keeps no second bars: a K-line run asked for them
+    // was handed minute bars and showed their trades as the seconds'.
+    if (s.cycleUnit == 1 && !args.ticks)
+      return "--cycle " + s.cycle + ": the history holds no second bars; give --ticks to build them from the tick "
+             "day files, or a cycle of minutes, hours or days";
   }
   return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <json/writer.h>
 
@@ -24,9 +26,16 @@ std::vector<std::vector<std::string>> GridColumns(const BacktestOutput& output) 
     if (s.result.hasResult) {
       columns.push_back(s.result.gridTexts);
     } else {
-      // A strategy without trades has no figures; its name stays readable.
+      // A strategy without trades has no figures, but says what ran and
+      // that it never traded, so it is not read as a run that failed.
       std::vector<std::string> empty(kReportRowCount);
       empty[0] = s.strategy.name;
+      empty[1] = s.strategy.code;
+      empty[2] = EvaluationCycleText(s.strategy.cycleCount, s.strategy.cycleUnit);
+      empty[3] = Time_TimeToString(output.settings.start, 1);
+      empty[4] = Time_TimeToString(output.settings.end, 1);
+      empty[5] = empty[6] = ReportMoneyText(output.settings.capital);
+      empty[10] = ReportCountText(0, " 次");
       columns.push_back(std::move(empty));
     }
   }
@@ -560,4 +569,16 @@ bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& 
     }
   }
   return true;
+}
+
+std::string PrepareOutputFolder(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return "cannot make the folder: " + ec.message();
+  if (!std::filesystem::is_directory(folder, ec)) return "names a file, not a folder";
+  // A folder that takes no file (read-only, full) is found before the run.
+  const std::string probe = folder + "/.backtest-probe";
+  if (!plat::WriteFileAtomic(probe, "")) return std::string("cannot write in it: ") + std::strerror(errno);
+  std::filesystem::remove(probe, ec);
+  return {};
 }

@@ -40,6 +40,10 @@ std::vector<std::int64_t> TradeDayStarts(const std::vector<TradeType>& trades) {
 
 }  // namespace
 
+std::string EvaluationCycleText(int count, int unitSeconds) {
+  return Str_Format("%d %s", count, UnitWord(unitSeconds).c_str());
+}
+
 std::string EvaluationPeriodText(const EvaluationSettings& settings) {
   return Time_TimeToString(settings.start, 1) + " 至 " + Time_TimeToString(settings.end, 1);
 }
@@ -57,7 +61,7 @@ StrategyResult CalStrategyResult(const EvaluationStrategy& strategy, const Evalu
   input.cycleValue = strategy.cycleCount;
   input.cycleUnit = strategy.cycleUnit;
   input.evaluationProgram = true;
-  input.cycleText = Str_Format("%d %s", strategy.cycleCount, UnitWord(strategy.cycleUnit).c_str());
+  input.cycleText = EvaluationCycleText(strategy.cycleCount, strategy.cycleUnit);
   input.periodText = EvaluationPeriodText(settings);
   input.dataMode = settings.kLine ? "K线" : "Tick";
   input.runStartTime = settings.runStartTime;

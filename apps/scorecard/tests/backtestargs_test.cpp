@@ -60,6 +60,7 @@ TEST(BacktestArgs, MisusesAreNamed) {
   for (int i = 0; i < 21; ++i) many.insert(many.end(), {"--strategy", "S"});
   std::vector<std::string> twenty(many.begin(), many.end() - 2);
   EXPECT_FALSE(Parse(twenty).error);
+  EXPECT_FALSE(Parse({"--strategy", "S", "--code", "x", "--cycle", "30s", "--ticks"}).error);
   const struct {
     std::vector<std::string> words;
     std::string error;
@@ -76,6 +77,10 @@ TEST(BacktestArgs, MisusesAreNamed) {
        "--cycle 1x: not a cycle (a count and one of s f h d, e.g. 1f)"},
       {{"--strategy", "S", "--code", "x", "--cycle", "0f"},
        "--cycle 0f: not a cycle (a count and one of s f h d, e.g. 1f)"},
+      // Second bars are built from ticks only.
+      {{"--strategy", "S", "--code", "x", "--cycle", "30s"},
+       "--cycle 30s: the history holds no second bars; give --ticks to build them from the tick day files, or a "
+       "cycle of minutes, hours or days"},
       // The evaluation database's options.
       {{"--strategy", "S", "--code", "x", "--cycle", "1f", "--force"},
        "--force: only with --save-records (it stores the records of a run that ended early)"},

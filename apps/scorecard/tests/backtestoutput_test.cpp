@@ -110,6 +110,30 @@ TEST(BacktestOutput, TableHasAColumnPerStrategyAndTheCombination) {
   EXPECT_EQ(lines[30].rfind("最大回撤资金  210.00 RMB", 0), 0u) << lines[30];
 }
 
+TEST(BacktestOutput, AStrategyThatNeverTradedSaysWhatRanAndThatItDidNotTrade) {
+  const auto facts = Facts();
+  BacktestOutput out;
+  out.settings = Settings();
+  out.strategies.push_back({{"Idle", "rb2505", 30, 1, {}}, {}, {}, {}});
+  CalBacktestResults(out, facts);
+  ASSERT_FALSE(out.strategies[0].result.hasResult);
+  const auto lines = Lines(FormatGridTable(out));
+  ASSERT_EQ(lines.size(), 35u);
+  const std::pair<int, std::string> rows[] = {
+      {0, "Idle"},         {1, "rb2505"},           {2, "30 秒"},      {3, "2025-03-03"},
+      {4, "2025-03-07"},   {5, "100000.00 RMB"},    {6, "100000.00 RMB"}, {10, "0 次"},
+      {7, ""},             {30, ""}};
+  for (const auto& [row, text] : rows) {
+    const std::string& line = lines[static_cast<std::size_t>(row)];
+    const std::string label = ReportRowLabel(row);
+    ASSERT_EQ(line.rfind(label, 0), 0u) << line;
+    // The label, its padding, then the text (nothing for figures it has not).
+    std::string rest = line.substr(label.size());
+    rest.erase(0, rest.find_first_not_of(' '));
+    EXPECT_EQ(rest, text) << label;
+  }
+}
+
 TEST(BacktestOutput, TextEscapes) {
   const std::vector<std::pair<std::string, std::string>> csv = {
       {"plain", "plain"}, {"a,b", "\"a,b\""}, {"x\"y", "\"x\"\"y\""}, {"two\nlines", "\"two\nlines\""}};
@@ -128,6 +152,20 @@ TEST(BacktestOutput, FilesAreWrittenWholeOrNamedWhenTheyCannotBe) {
   EXPECT_FALSE(std::filesystem::exists(dir / "a.csv.tmp-write"));
   EXPECT_FALSE(WriteOutputFiles((dir / "missing").string(), {{"a.csv", "x"}}, error));
   EXPECT_NE(error.find("missing/a.csv"), std::string::npos) << error;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(BacktestOutput, TheOutputFolderIsMadeAndTriedBeforeTheRun) {
+  const auto dir = std::filesystem::temp_directory_path() / ("scorecard_prep_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto nested = dir / "a" / "b";
+  EXPECT_EQ(PrepareOutputFolder(nested.string()), "");
+  EXPECT_TRUE(std::filesystem::is_directory(nested));
+  EXPECT_TRUE(std::filesystem::is_empty(nested)) << "the trial file is gone";
+  std::ofstream(dir / "file") << "x";
+  EXPECT_EQ(PrepareOutputFolder((dir / "file" / "sub").string()), "cannot make the folder: Not a directory");
+  EXPECT_EQ(PrepareOutputFolder((dir / "file").string()).rfind("cannot make the folder: ", 0), 0u);
   std::filesystem::remove_all(dir);
 }
 

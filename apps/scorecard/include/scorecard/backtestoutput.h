@@ -90,3 +90,7 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 // Writes each file whole (temporary file, then rename). False with `error`
 // naming the file that failed; files written before it stay whole.
 bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error);
+// Makes the output folder (and its parents) and tries a file in it, before a
+// run whose results would otherwise be lost at the end: empty when files can
+// be written there, else the reason.
+std::string PrepareOutputFolder(const std::string& folder);

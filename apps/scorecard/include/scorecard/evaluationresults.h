@@ -61,6 +61,8 @@ struct StrategyResult {
 
 // The period text of the strategy list: "YYYY-MM-DD 至 YYYY-MM-DD".
 std::string EvaluationPeriodText(const EvaluationSettings& settings);
+// "1 分钟", "30 秒", "1 日": a cycle as the result rows show it.
+std::string EvaluationCycleText(int count, int unitSeconds);
 
 // One strategy's results; an empty result (hasResult false) without trades.
 StrategyResult CalStrategyResult(const EvaluationStrategy& strategy, const EvaluationSettings& settings,

@@ -317,6 +317,13 @@ TEST_F(BacktestCommand, CombiningTwoOfThreeRanksThreeCombinationsByScore) {
   ASSERT_NE(best, std::string::npos) << run.out;
   EXPECT_NE(run.out.find("综合评分", best), std::string::npos);
   EXPECT_NE(run.out.find(Split(lines[1])[11], best), std::string::npos);
+
+  // A later run without a search into the same folder leaves no ranking of
+  // the earlier one's strategies beside its own files.
+  const auto again = Backtest(Week(MACROSS_SCRIPT, out));
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_FALSE(fs::exists(fs::path(out) / "combinations.csv"));
+  EXPECT_TRUE(fs::exists(fs::path(out) / "trades.csv"));
 }
 
 TEST_F(BacktestCommand, ATickRunAndAnEscapedName) {
@@ -359,6 +366,8 @@ TEST_F(BacktestCommand, ANewUsersMistakesEachGetOneClearMessage) {
       {{"--strategy", MACROSS_SCRIPT, "--code", "zz9999", "--cycle", "1f", "--from", "20250303", "--to", "20250307"},
        "zz9999: unknown contract"},
       {week("20250303", "20250307", "1000000", file), "names a file, not a folder"},
+      // Found before the run, not after it with its results lost.
+      {week("20250303", "20250307", "1000000", file + "/sub"), "--out " + file + "/sub: cannot make the folder"},
       {[&] {
          auto args = week("20250303", "20250307", "1000000", out);
          args.insert(args.end(), {"--combine", "2"});
