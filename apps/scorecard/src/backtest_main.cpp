@@ -147,7 +147,9 @@ int main(int argc, char** argv) {
   CalBacktestResults(output, facts);
   std::fputs(FormatGridTable(output).c_str(), stdout);
   std::fflush(stdout);
-  std::vector<OutputFile> files = BacktestFiles(output, facts);
+  // The files' contents are made only when they are written.
+  std::vector<OutputFile> files;
+  if (!args.out.empty()) files = BacktestFiles(output, facts);
   if (args.combine != 0) {
     std::vector<StrategyResult> results;
     for (const BacktestStrategyOutput& s : output.strategies) results.push_back(s.result);

@@ -23,6 +23,7 @@
 #include "marketdata/tradingtime.h"
 #include "platform/fileio.h"
 #include "platform/installdir.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 #include "scorecard/evaluationstore.h"
 #include "strategyhost/evaluation.h"
@@ -47,6 +48,13 @@ std::vector<TickValue> RunBars(const std::string& code, int count, int unit, con
   std::vector<std::string> files;
   std::vector<TickValue> bars;
   if (!Data_GetDataFromServer(count, CycleLetter(unit), code, from, to, files, false)) return bars;
+  std::size_t total = 0;
+  for (const std::string& file : files) {
+    std::error_code ec;
+    const auto size = fs::file_size(Data_AbsolutePath(file), ec);
+    if (!ec) total += static_cast<std::size_t>(size / sizeof(TickValue));
+  }
+  plat::ReserveLarge(bars, total);
   for (const std::string& file : files) {
     const auto bytes = plat::ReadWholeFile(Data_AbsolutePath(file));
     if (!bytes) continue;
@@ -56,8 +64,9 @@ std::vector<TickValue> RunBars(const std::string& code, int count, int unit, con
       bars.push_back(bar);
     }
   }
-  std::stable_sort(bars.begin(), bars.end(),
-                   [](const TickValue& a, const TickValue& b) { return a.tradeTime < b.tradeTime; });
+  // Files come oldest first, so the bars are mostly in order already.
+  const auto earlier = [](const TickValue& a, const TickValue& b) { return a.tradeTime < b.tradeTime; };
+  if (!std::is_sorted(bars.begin(), bars.end(), earlier)) std::stable_sort(bars.begin(), bars.end(), earlier);
   // The trading day of the last date runs until its close; the night before
   // the first date belongs to it.
   const double lo = static_cast<double>(fromTime) - 86400 * 3, hi = static_cast<double>(toTime) + 86400;
@@ -342,7 +351,8 @@ BacktestOutput BacktestSession::Collect(bool stoppedByUser) {
       output.endNote = state == EvaluationRunState::Stopped ? std::string("stopped")
                                                             : s.strategy.name + ": " + (why.empty() ? "failed" : why);
     }
-    if (!m_args.ticks)
+    // The bars serve the output files alone.
+    if (!m_args.ticks && !m_args.out.empty())
       s.bars = RunBars(s.strategy.code, s.strategy.cycleCount, s.strategy.cycleUnit, m_args.from, m_args.to,
                        m_request.from, m_request.to);
     output.strategies.push_back(std::move(s));
