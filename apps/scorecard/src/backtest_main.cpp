@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
                   stored.skipped.empty()
                       ? ""
                       : (" (" + list(stored.skipped) +
-                         ": a record of the same strategy, contract and cycle from this run is stored already)")
+                         ": a record of the same strategy, contract and cycle from a run started in the same second "
+                         "is stored already)")
                             .c_str());
       std::fflush(stdout);
       if (!stored.failed.empty()) {

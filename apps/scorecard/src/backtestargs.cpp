@@ -150,11 +150,17 @@ std::optional<std::string> BacktestCommandLine::Collect(BacktestArgs& args) cons
     return std::nullopt;
   }
   if (args.strategies.empty()) return std::string(kTextNoStrategy) + " (--strategy)";
-  for (BacktestStrategyArg& s : args.strategies) {
+  for (std::size_t i = 0; i < args.strategies.size(); ++i) {
+    BacktestStrategyArg& s = args.strategies[i];
     if (s.code.empty()) s.code = defaultCode;
     if (s.cycle.empty()) s.cycle = defaultCycle;
-    if (s.code.empty()) return "--strategy " + s.strategy + ": no --code";
-    if (s.cycle.empty()) return "--strategy " + s.strategy + ": no --cycle";
+    // Which one, when there are several (a --code given after the first
+    // --strategy is that strategy's own, not the rest's).
+    const std::string which = "--strategy " + s.strategy +
+                              (args.strategies.size() > 1 ? Str_Format(" (no. %zu)", i + 1) : std::string());
+    const char* rule = " (one after a --strategy is its own; before the first --strategy, every strategy's)";
+    if (s.code.empty()) return which + ": no --code" + rule;
+    if (s.cycle.empty()) return which + ": no --cycle" + rule;
     if (!ParseBacktestCycle(s.cycle, s.cycleCount, s.cycleUnit))
       return "--cycle " + s.cycle + ": not a cycle (a count and one of s f h d, e.g. 1f)";
     // The history service keeps no second bars: a K-line run asked for them
