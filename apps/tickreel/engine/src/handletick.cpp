@@ -111,6 +111,7 @@ void CHandleTickClass::StartPlayBack(const PlaybackStartParam& param) {
   {
     std::lock_guard guard(m_flowLock);
     m_dayReadyMap.clear();
+    m_dayBuffers.clear();
   }
 
   // Days by the date in the file names, so that contracts listed or expiring
@@ -176,6 +177,8 @@ void CHandleTickClass::Stop() {
   m_sender.Stop();
   m_fetcher.Stop();
   m_codeFileMap.clear();
+  std::lock_guard guard(m_flowLock);
+  m_dayBuffers.clear();
 }
 
 void CHandleTickClass::SetSpeed(int speed) {
@@ -257,13 +260,40 @@ bool CHandleTickClass::FetchStep() {
     dayIndex = m_nGetDay;
   }
   if (dayIndex >= m_nDayCount) return false;
-  for (const DayFile& f : m_days[static_cast<size_t>(dayIndex)].files) {
+  const Day& plan = m_days[static_cast<size_t>(dayIndex)];
+  for (const DayFile& f : plan.files) {
     if (m_bStop) return false;
     m_steps.fetchFile(f.path);
   }
+  // The day is read and ordered here, while the sender still dispatches the
+  // day before: the sender only dispatches.
+  std::unique_ptr<DayBuffer> buffer;
+  {
+    std::lock_guard guard(m_flowLock);
+    if (!m_spare.empty()) {
+      buffer = std::move(m_spare.back());
+      m_spare.pop_back();
+    }
+  }
+  if (!buffer) buffer = std::make_unique<DayBuffer>();
+  buffer->ticks.clear();
+  buffer->contractOf.clear();
+  for (const DayFile& f : plan.files) {
+    if (m_bStop) return false;
+    const int n = ReadTickFile(m_codes[static_cast<size_t>(f.contract)], f.path, buffer->ticks);
+    buffer->contractOf.insert(buffer->contractOf.end(), static_cast<size_t>(n), static_cast<std::uint32_t>(f.contract));
+  }
+  // Ordered by time through a small key array; equal times (within 1e-8 s)
+  // keep their read order: contract order, then file order.
+  std::vector<DayBuffer::Key>& order = buffer->order;
+  order.resize(buffer->ticks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = {buffer->ticks[i].tradeTime, static_cast<std::uint32_t>(i)};
+  std::stable_sort(order.begin(), order.end(),
+                   [](const DayBuffer::Key& x, const DayBuffer::Key& y) { return x.time < y.time - kTimeTolerance; });
   {
     std::lock_guard guard(m_flowLock);
     m_dayReadyMap[dayIndex] = true;
+    m_dayBuffers[dayIndex] = std::move(buffer);
     m_nGetDay = dayIndex + 1;
   }
   m_flow.notify_all();
@@ -289,47 +319,32 @@ bool CHandleTickClass::SendStep() {
     return false;
   }
   const int dayIndex = m_nSendDay;
+  std::unique_ptr<DayBuffer> day;
   {
     std::unique_lock lock(m_flowLock);
     m_flow.wait(lock, [&] { return m_bStop || m_dayReadyMap[dayIndex]; });
     if (m_bStop) return false;
+    day = std::move(m_dayBuffers[dayIndex]);
+    m_dayBuffers.erase(dayIndex);
   }
-  std::vector<TickValue> day;
-  std::vector<std::uint32_t> contractOf;  // per record, the contract it came from
-  for (const DayFile& f : m_days[static_cast<size_t>(dayIndex)].files) {
-    const int n = ReadTickFile(m_codes[static_cast<size_t>(f.contract)], f.path, day);
-    contractOf.insert(contractOf.end(), static_cast<size_t>(n), static_cast<std::uint32_t>(f.contract));
-  }
-  if (m_bStop) return false;
-  // Ordered by time through a small key array; equal times (within 1e-8 s)
-  // keep their read order: contract order, then file order.
-  struct Key {
-    double time;
-    std::uint32_t index;
-  };
-  std::vector<Key> order(day.size());
-  for (size_t i = 0; i < day.size(); ++i) order[i] = {day[i].tradeTime, static_cast<std::uint32_t>(i)};
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Key& a, const Key& b) { return a.time < b.time - kTimeTolerance; });
-  if (m_bStop) return false;
-
   std::vector<TickValue*> lastOf;
   {
     std::lock_guard guard(m_lastTickLock);
     lastOf = m_lastTickOf;
   }
-  for (const Key& k : order) {
+  for (const DayBuffer::Key& k : day->order) {
     if (m_bStop) return false;
     if (m_bPause) {
       std::unique_lock lock(m_flowLock);
       m_flow.wait(lock, [&] { return m_bStop || !m_bPause; });
       if (m_bStop) return false;
     }
-    Dispatch(day[k.index], lastOf[contractOf[k.index]]);
+    Dispatch(day->ticks[k.index], lastOf[day->contractOf[k.index]]);
   }
 
   {
     std::lock_guard guard(m_flowLock);
+    m_spare.push_back(std::move(day));
     m_nSendDay = dayIndex + 1;
   }
   m_flow.notify_all();

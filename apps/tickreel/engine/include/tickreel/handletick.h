@@ -7,8 +7,9 @@
 // replay's strategies.
 //
 // Two workers: the fetcher makes the files of the next replay day available
-// on disk (at most one day ahead of the sender); the sender reads one whole
-// day of all contracts, orders it by time and dispatches it. Replay day i
+// on disk (at most one day ahead of the sender), reads the whole day of all
+// contracts and orders it by time; the sender dispatches it, so reading
+// overlaps with the dispatch of the day before. Replay day i
 // is the i-th trading date found among the contracts' files; each contract
 // contributes its file of that date, if it has one. Ticks of equal time
 // keep contract order (codes ascending), then their order in the file, so a
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -132,6 +134,17 @@ class CHandleTickClass {
     std::string date;
     std::vector<DayFile> files;  // contract order, then list order
   };
+  // One replay day read and ordered: the records, the contract of each, and
+  // the dispatch order.
+  struct DayBuffer {
+    struct Key {
+      double time;
+      std::uint32_t index;
+    };
+    std::vector<TickValue> ticks;
+    std::vector<std::uint32_t> contractOf;
+    std::vector<Key> order;
+  };
 
   bool FetchStep();
   bool SendStep();
@@ -167,6 +180,8 @@ class CHandleTickClass {
   mutable std::mutex m_flowLock;
   std::condition_variable m_flow;
   std::map<int, bool> m_dayReadyMap;
+  std::map<int, std::unique_ptr<DayBuffer>> m_dayBuffers;  // read by the fetcher, taken by the sender
+  std::vector<std::unique_ptr<DayBuffer>> m_spare;          // dispatched days, their room kept
 
   mutable std::mutex m_lastTickLock;
   std::map<std::string, TickValue, std::less<>> m_lastTickMap;  // kept across replays
