@@ -402,7 +402,8 @@ TEST_F(TickReplay, LastTicksAndTheTradingCoresPriceSource) {
   TradeVar tv;
   tv.strCode = "rb2505";
   EXPECT_EQ(Trade_GetLastQuote(tv).close, 3507);
-  EXPECT_EQ(Trade_GetLastTick(tv).close, 3507);
+  const double quoteClose = Trade_GetLastTick(tv).close;  // a packed record: no reference to its field
+  EXPECT_EQ(quoteClose, 3507);
   tv.strCode = "cu2505";
   const TickValue none = Trade_GetLastQuote(tv);
   const TickValue zero;
