@@ -131,7 +131,30 @@ TEST(SumsAndAverages, InnerObjectsReadTheirOwnersSeries) {
   EXPECT_TRUE(a.fn.summation.Price.empty());
   EXPECT_TRUE(afc.fn.summationfc.Price.empty());
   EXPECT_TRUE(ma.fn.summationfc1.Price.empty());
-  EXPECT_TRUE(ema.fn.xaverage1.Price.empty());
+}
+
+TEST(SumsAndAverages, ExponentialAverageReadsOnlyAStoredInput) {
+  // A first call on another pass of the first bar stores no input: invalid.
+  // The next bar's input is the first that reads (the average before it
+  // lies outside its series: invalid), after that the invalid average reads
+  // as 0 and a NaN input as 0 too. Factor 2 / (3 + 1).
+  Host<XAverage> x;
+  Host<EMA> e;
+  std::vector<double> rx, re;
+  const std::vector<double> xs{10, 20, 30, kNaN, 40};
+  for (size_t i = 0; i < xs.size(); ++i) {
+    x.NewBar(xs[i]);
+    e.NewBar(xs[i]);
+    if (i == 0) {
+      x.Update();
+      e.Update();
+    }
+    rx.push_back(x.fn.Calculate(xs[i], 3));
+    re.push_back(e.fn.Calculate(xs[i], 3));
+  }
+  const std::vector<double> want{kNaN, kNaN, 15, 7.5, 23.75};
+  ExpectSeries(want, rx, 1e-12);
+  ExpectSeries(want, re, 1e-12);
 }
 
 TEST(SumsAndAverages, FirstCallAfterTheFirstBar) {

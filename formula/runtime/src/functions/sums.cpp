@@ -78,22 +78,25 @@ Numeric AverageFC::Calculate(Numeric Price1, Numeric Length) {
 
 Numeric XAverage::Calculate(Numeric Price0, Numeric Length) {
   InitVar();
-  const NumericSeries& in = InputSeries(Price0, Price);
+  // A stored series of the inputs would take its first value on a new bar.
+  if (*m_isUpdate_ptr && FirstDataBarCount() > 0) m_hasInput = true;
+  const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
   if (Double_Compare(Length, 0, COMPARE_EQUAL)) return m_Infinite;
   sFcactor = 2 / (Length + 1);
   if (Double_Compare(Data(0).CurrentBar(), 0, COMPARE_EQUAL)) {
-    NsLeft(XAvgValue, 0) = NsRight(in, 0);
+    NsLeft(XAvgValue, 0) = latest;
   } else {
     const Numeric x1 = NsRight(XAvgValue, 1);
-    NsLeft(XAvgValue, 0) = x1 + sFcactor * (NsRight(in, 0) - x1);
+    NsLeft(XAvgValue, 0) = x1 + sFcactor * (latest - x1);
   }
   return Ns(XAvgValue, 0);
 }
 
 Numeric EMA::Calculate(Numeric Price0, Numeric Length) {
   InitVar();
-  SetNumToNS(Price0, Price);
-  xaverage1_ = xaverage1.Calculate(Ns(Price, 0), Length);
+  // The inner average decides as a stored copy would whether the value reads
+  // yet; it is handed on as it came.
+  xaverage1_ = xaverage1.Calculate(Price0, Length);
   return xaverage1_;
 }
 

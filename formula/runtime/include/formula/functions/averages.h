@@ -7,7 +7,6 @@
 // Exponential average with the factor 2 / (Length + 1), started at the first value.
 class XAverage : public FunTemplate {
  public:
-  NumericSeries Price;
   Numeric sFcactor = 0;
   NumericSeries XAvgValue;
 
@@ -24,23 +23,25 @@ class XAverage : public FunTemplate {
   void FirstInitVar() {}
   void USE_MAP {}
   void ClearFormulaData() override {
-    Price.clear();
     XAvgValue.clear();
+    m_hasInput = false;
   }
   Numeric Calculate(Numeric Price0, Numeric Length);
+
+ private:
+  // Only the latest input is read, so none is kept: it reads as a stored
+  // series of the inputs would at offset 0 (a NaN as 0), invalid until a
+  // value was stored for a bar.
+  bool m_hasInput = false;
 };
 
-// The XAverage of the input.
+// The XAverage of the input (which reads the latest value only: no copy).
 class EMA : public FunTemplate {
  public:
-  NumericSeries Price;
   Numeric xaverage1_ = 0;
   XAverage xaverage1;
 
-  EMA() {
-    FUN_INIT
-    xaverage1.ReadOwnerSeries(Price);
-  }
+  EMA() { FUN_INIT }
   ~EMA() { ClearFormulaData(); }
   void SetFormulaName() override {
     m_fomulaName = "EMA";
@@ -49,10 +50,7 @@ class EMA : public FunTemplate {
   void InitVar() override { xaverage1_ = 0; }
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(xaverage1); }
-  void ClearFormulaData() override {
-    Price.clear();
-    xaverage1.ClearFormulaData();
-  }
+  void ClearFormulaData() override { xaverage1.ClearFormulaData(); }
   Numeric Calculate(Numeric Price0, Numeric Length);
 };
 
