@@ -125,10 +125,12 @@ bool RunQuoteRoad(const std::string& strategy, const std::string& params, bool& 
             {"--web-port", "0", "--history-port", "0", "--tick-port", "0", "--static-port",
              std::to_string(plat::FreeLoopbackPort()), "--log", "/dev/null", "--mqtt-host",
              broker.host(), "--mqtt-port", std::to_string(broker.port()), "--quote-speed", "0",
-             // At most a third of what the adapter hands on (30 quotes a
+             // At most a sixth of what the adapter hands on (30 quotes a
              // millisecond): faster, it would keep only the latest quotes of
-             // a backlog, and the road counts every one.
-             "--quote-rate", "10000"});
+             // a backlog, and the road counts every one. The margin is wide
+             // because the adapter's 1 ms pause after each batch stretches to
+             // several on a busy machine (10000 a second fell behind there).
+             "--quote-rate", "5000"});
         if (!server.ok()) {
           std::printf("  suitesrv did not start\n");
         } else {
