@@ -75,6 +75,9 @@ void EntrustClass::HandleEntrustData(const TradeRspMsg& reply) {
 void EntrustClass::Clear() {
   std::lock_guard lock(m_lock);
   m_policyEntrusts.clear();
-  m_orderPolicies.clear();
-  m_entrusts.clear();
+  // Fresh tables (the old ones go back to the pool), then the pool's memory
+  // back to the heap.
+  decltype(m_orderPolicies)(&m_pool).swap(m_orderPolicies);
+  decltype(m_entrusts)(&m_pool).swap(m_entrusts);
+  m_pool.release();
 }

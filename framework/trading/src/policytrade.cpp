@@ -62,8 +62,11 @@ void CPolicyTradeClass::ClearTradeData(bool keepOrderRefs) {
   if (!keepOrderRefs) {
     std::lock_guard lock(m_orderRefLock);
     m_reversalOrders.clear();
-    m_orderPolicyIds.clear();
-    m_orderMemos.clear();
+    // Fresh tables (the old ones go back to the pool), then the pool's
+    // memory back to the heap.
+    decltype(m_orderPolicyIds)(&m_orderRefPool).swap(m_orderPolicyIds);
+    decltype(m_orderMemos)(&m_orderRefPool).swap(m_orderMemos);
+    m_orderRefPool.release();
   }
   if (!keepOrderRefs) {
     std::lock_guard lock(m_controlLock);

@@ -126,6 +126,7 @@ void TradeSimClass::Reset(double capital) {
     m_account.PreBalance = m_account.Balance = m_account.Available = m_account.WithdrawQuota = capital;
     m_frozenMargin = 0;
     m_books.clear();
+    m_pool.release();  // the ladders are gone with the books
     m_orderNumbers.clear();
     // A few blocks stay for the next run; a long run's memory goes.
     if (m_orderBlocks.size() > 8) m_orderBlocks.resize(8);

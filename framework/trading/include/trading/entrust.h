@@ -47,7 +47,7 @@ class EntrustClass {
   mutable std::mutex m_lock;
   // The tables' entries come from here: every order adds one to each, so
   // freed entries are kept for the next orders instead of going back to the
-  // heap.
+  // heap (Clear gives the memory back).
   std::pmr::unsynchronized_pool_resource m_pool;
   // A strategy's list only grows (apart from removals by number): kept in
   // pieces, so growing it never moves the acknowledgements it holds.

@@ -380,7 +380,8 @@ class CPolicyTradeClass {
   mutable std::mutex m_orderRefLock;
   std::int32_t m_nextOrderRef = 0;
   // Hashed: every order adds to them, readers only look one reference up.
-  // Their entries come from a pool used under the same lock.
+  // Their entries come from a pool used under the same lock (ClearTradeData
+  // gives its memory back).
   std::pmr::unsynchronized_pool_resource m_orderRefPool;
   std::pmr::unordered_map<std::int32_t, std::int32_t> m_orderPolicyIds{&m_orderRefPool};
   std::pmr::unordered_map<std::int32_t, std::string> m_orderMemos{&m_orderRefPool};

@@ -165,7 +165,8 @@ class TradeSimClass {
 
   CPolicyTradeClass& m_manager;
   mutable std::mutex m_lock;
-  // The ladders' nodes come from here (freed nodes are reused, not returned).
+  // The ladders' nodes come from here (freed nodes are reused; Reset gives
+  // the memory back).
   std::pmr::unsynchronized_pool_resource m_pool;
   std::map<std::string, ContractBook, std::less<>> m_books;
   // One simulated order: its acknowledgement (updated by fills and cancels,
