@@ -242,6 +242,19 @@ std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRe
       std::vector<std::string> dates, mains;
       GetInstrumentToPathFile(code, dates, mains);
       if (dates.empty() || mains.empty()) return NoTradeDateIndex(code);
+      // Trading days the history has no bars of are left out of the run: the
+      // figures would pass for the whole range's.
+      const std::set<std::string> held(dates.begin(), dates.end());
+      std::vector<std::string> missing;
+      // Today's bars come from today's own file, which no index lists yet.
+      const std::string today = Time_NowToString(4);
+      for (const std::string& day : days)
+        if (held.count(day) == 0 && day < today) missing.push_back(day);
+      if (!missing.empty())
+        m_warnings.push_back(code + ": the history holds no bars of " + std::to_string(missing.size()) + " of the " +
+                             std::to_string(days.size()) + " trading days in the range (" + missing.front() +
+                             (missing.size() > 1 ? " to " + missing.back() : std::string()) +
+                             "); the figures cover the others");
     }
     FeeInfo fee;
     if (!CFuturesInstrumentInfo::GetFeeInfo(code, fee))

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -338,6 +339,24 @@ TEST_F(BacktestCommand, ATickRunAndAnEscapedName) {
   const std::string html = Read(fs::path(out) / "report.html");
   EXPECT_NE(html.find("&lt;b&gt;&amp;"), std::string::npos);
   EXPECT_EQ(html.find("<b>&"), std::string::npos);
+}
+
+TEST_F(BacktestCommand, TradingDaysWithoutHistoryAreNamed) {
+  // The history ends with the sample week; the next week's five trading days
+  // have no bars. The run goes on over the rest and says so.
+  auto args = Week(MACROSS_SCRIPT, work.path() + "/fortnight");
+  std::replace(args.begin(), args.end(), std::string("20250307"), std::string("20250314"));
+  const auto run = Backtest(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: rb2505: the history holds no bars of 5 of the 10 trading days in the range "
+                         "(20250310 to 20250314); the figures cover the others"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(Row(run.out, "交易次数").find(" 次"), std::string::npos) << run.out;
+  // The week alone has bars for every trading day: no warning.
+  const auto week = Backtest(Week(MACROSS_SCRIPT, work.path() + "/week"));
+  ASSERT_EQ(week.status, 0) << week.err;
+  EXPECT_EQ(week.err.find("holds no bars"), std::string::npos) << week.err;
 }
 
 TEST_F(BacktestCommand, ANewUsersMistakesEachGetOneClearMessage) {
