@@ -40,6 +40,11 @@ void OnInterrupt(int) { g_interrupted.store(true); }
 constexpr int kExitFailed = 1;
 constexpr int kExitStopped = 3;
 
+int StoppedBeforeTheRun(const CLI::App& app) {
+  plat::PrintError(app, "stopped before the run started: nothing run, no file written");
+  return kExitStopped;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,8 +76,21 @@ int main(int argc, char** argv) {
   std::string problem = PrepareBacktestRequest(args, request);
   if (!problem.empty()) return plat::UsageError(app, problem);
 
+  // The first Ctrl-C stops the run and has what was found written; a second
+  // one, while the runners end, ends the program at once (files already
+  // written stay whole: each is renamed into place). Caught from here on, so
+  // one during the preparation (a script being built) also ends through the
+  // session, which removes its private folder.
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
   BacktestSession session;
   problem = session.Open(args, request);
+  if (g_interrupted.load()) return StoppedBeforeTheRun(app);
   if (!problem.empty()) {
     plat::PrintError(app, problem);
     return kExitFailed;
@@ -104,15 +122,7 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
-  // The first Ctrl-C stops the run and has what was found written; a second
-  // one, while the runners end, ends the program at once (files already
-  // written stay whole: each is renamed into place).
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  if (g_interrupted.load()) return StoppedBeforeTheRun(app);
 
   ProgressBar bar(::isatty(STDERR_FILENO) == 1, [](const std::string& s) {
     std::fputs(s.c_str(), stderr);

@@ -500,6 +500,39 @@ TEST_F(BacktestCommand, CtrlCStopsTheRunAndWritesWhatWasFoundMarkedUnfinished) {
   EXPECT_NE(Read(work.path() + "/stdout").find("未完成: stopped"), std::string::npos) << "the table says so too";
 }
 
+TEST_F(BacktestCommand, CtrlCWhileAScriptIsBuiltLeavesNoPrivateFolder) {
+  // The run's private folder is made in its own temporary folder; once it is
+  // there the script is being built.
+  const std::string temp = work.path() + "/temp";
+  fs::create_directories(temp);
+  std::vector<std::string> args = Week(MACROSS_SCRIPT, work.path() + "/early-stop");
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  const char* kept = std::getenv("TMPDIR");
+  const std::string before = kept != nullptr ? kept : "";
+  ::setenv("TMPDIR", temp.c_str(), 1);
+  plat::ProcessOptions options;
+  const std::string err = work.path() + "/err";
+  std::FILE* errFile = std::fopen(err.c_str(), "w");
+  ASSERT_NE(errFile, nullptr);
+  options.stderrFd = fileno(errFile);
+  const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
+  if (kept != nullptr) ::setenv("TMPDIR", before.c_str(), 1); else ::unsetenv("TMPDIR");
+  std::fclose(errFile);
+  ASSERT_TRUE(p.ok());
+  auto privateFolders = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(temp))
+      if (e.path().filename().string().rfind("backtest.", 0) == 0) ++n;
+    return n;
+  };
+  const bool made = suitetest::WaitUntil([&] { return privateFolders() > 0 || !plat::ProcessAlive(p.pid); },
+                                         std::chrono::minutes(2));
+  ASSERT_TRUE(made);
+  ::kill(p.pid, SIGINT);
+  EXPECT_EQ(plat::WaitProcess(p.pid), 3) << Read(err);
+  EXPECT_EQ(privateFolders(), 0) << "the private folder with the built module is removed";
+}
+
 // --- records and configurations in the user's evaluation database ---
 
 namespace {
