@@ -425,6 +425,49 @@ TEST_F(KLineTest, JoinedSeriesIsReadInPartsAcrossTheHistoryAndLiveParts) {
   EXPECT_EQ(Kline_ReadKLine("no such store", 0, out, 1), 0u);
 }
 
+TEST_F(KLineTest, StoresBoundToSharedHistoryReadItButNeverWriteIt) {
+  std::vector<TickValue> bars;
+  for (int m = 0; m < 6; ++m) bars.push_back(Tick("rb2505", T(2025, 3, 11, 9, m), 3500 + m, 0));
+  const std::string loaded = Kline_AddKLine("rb2505", 60, NOW_PRICE, HIS_DATA, 0, 21);
+  const std::string bound = Kline_AddKLine("rb2505", 60, NOW_PRICE, HIS_DATA, 0, 22);
+  EXPECT_TRUE(Kline_IsEmpty(loaded));
+  EXPECT_FALSE(Kline_IsEmpty("no such store"));
+  ASSERT_TRUE(Kline_AddHisKbar(loaded, false, bars.data() + 2, 4));  // 09:02-09:05
+  const HistoryBars::Shared shared = Kline_ShareHisKbar(loaded);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(shared->size(), 4u);
+  EXPECT_EQ(shared->front().close, 3505) << "newest first";
+  EXPECT_FALSE(Kline_BindHisKbar(loaded, shared)) << "a store holding bars is not bound";
+  EXPECT_FALSE(Kline_BindHisKbar("no such store", shared));
+  ASSERT_TRUE(Kline_BindHisKbar(bound, shared));
+
+  // A block that is not older than the bound history is refused, as after a
+  // load; an older one is taken into a copy of the store's own.
+  ASSERT_TRUE(Kline_AddHisKbar(bound, false, bars.data() + 3, 1));
+  ASSERT_TRUE(Kline_AddHisKbar(bound, false, bars.data(), 2));
+  int his = -1;
+  EXPECT_EQ(Kline_JoinKLine(bound, his), 6u);
+  TickValue out[8];
+  ASSERT_EQ(Kline_ReadKLine(bound, 0, out, 8), 6u);
+  for (int m = 0; m < 6; ++m) EXPECT_EQ(out[m].close, 3500 + m) << m;
+  ASSERT_EQ(shared->size(), 4u) << "the shared bars are untouched";
+  EXPECT_EQ(shared->back().close, 3502);
+
+  // The loading store reads the shared bars too; its join moves only its own start.
+  EXPECT_EQ(Kline_JoinKLine(loaded, his), 4u);
+  EXPECT_EQ(his, 3);
+  ASSERT_EQ(Kline_ReadKLine(loaded, 0, out, 8), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i].close, 3502 + i) << i;
+  EXPECT_EQ(Kline_ShareHisKbar(loaded), nullptr) << "its newest bar has left for the live part";
+  const std::string third = Kline_AddKLine("rb2505", 60, NOW_PRICE, HIS_DATA, 0, 23);
+  ASSERT_TRUE(Kline_BindHisKbar(third, shared));
+  EXPECT_EQ(Kline_JoinKLine(third, his), 4u);
+  EXPECT_EQ(his, 3);
+  Kline_ClearData(third);
+  EXPECT_TRUE(Kline_IsEmpty(third));
+  EXPECT_EQ(shared->size(), 4u);
+}
+
 TEST_F(KLineTest, PlaybackRecordingFilesAndPeriodConversion) {
   install.write("config/sysset.json", R"({"DataDir":"hisdata"})");
   File_InitSysSet();

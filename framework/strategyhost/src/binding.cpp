@@ -106,6 +106,24 @@ int Pm_BindData(PolicyOwnerKey key, int index, const std::string& code, int cycl
 
 std::string Pm_ModifyDataToPolicyFun(PolicyOwnerKey key, int index, int position, const std::string& code,
                                      int cycle, int priceType, std::int64_t capital) {
+  {
+    // Bound again to the series it has (a new parameter set): only the
+    // owner's formula is cleared, so other owners' runs go on meanwhile.
+    host_detail::OwnerRun ownerRun(key);
+    if (S().instanceMap.count(key) == 0) return {};
+    PolicyInstanceInfo* e = host_detail::FindLive(key, index);
+    if (e == nullptr || position < 0 || static_cast<size_t>(position) >= e->formulaDataVec.size()) return {};
+    FormulaDataFunClass& record = *e->formulaDataVec[static_cast<size_t>(position)];
+    if (record.m_Exchange_Code == code && record.m_dlt == cycle && record.m_priceType == priceType && cycle != 0) {
+      Pm_GetPolicyIdTable().Register(e->policyId, e->strName, code, cycle);
+      if (e->IsPseudo())
+        record.Clear();
+      else if (e->formula != nullptr)
+        e->exports.FormulaClear(e->formula);
+      return {};
+    }
+  }
+  // A new series: subscriptions and stores change, so the host is held whole.
   std::lock_guard guard(Pm_HostLock());
   if (S().instanceMap.count(key) == 0) return {};
   PolicyInstanceInfo* e = host_detail::FindLive(key, index);

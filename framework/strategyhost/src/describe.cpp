@@ -32,7 +32,8 @@ IndicatorInfo* Pm_GetIndicatorInfo(PolicyOwnerKey key, int index) {
 }
 
 void Pm_SetVar(PolicyOwnerKey key, int index) {
-  std::lock_guard guard(Pm_HostLock());
+  // Only the owner's formula changes: a run of the owner, beside other owners' runs.
+  host_detail::OwnerRun ownerRun(key);
   PolicyInstanceInfo* e = host_detail::FindLive(key, index);
   if (e == nullptr || e->IsPseudo() || e->formula == nullptr || e->indicatorInfo == nullptr) return;
   const IndicatorInfo& block = *e->indicatorInfo;

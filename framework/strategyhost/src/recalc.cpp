@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 
 #include "foundation/debugtrace.h"
@@ -41,11 +43,7 @@ constexpr size_t kFeedBlockBars = 256;
 constexpr size_t kChunkRecords = 40000;
 static_assert(kChunkRecords * sizeof(TickValue) == 4800000);
 
-bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, const std::vector<std::string>& files) {
-  if (files.empty()) {
-    Sys_DebugTrace("========== 服务器可能没有这个合约的数据 ==============");
-    return false;
-  }
+void ReadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, const std::vector<std::string>& files) {
   char* buffer = Pm_GetBigBuffer();
   std::vector<TickValue> fallback;
   TickValue* records = reinterpret_cast<TickValue*>(buffer);
@@ -80,6 +78,61 @@ bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
     std::fclose(f);
   }
   Pm_ReleaseBigBuffer(buffer);
+}
+
+// The history share: series loaded from bar files, by the files they came from.
+struct HistoryShare {
+  // Held over a load that misses, so runners that ask for one period at
+  // once read its files once.
+  std::mutex lock;
+  std::map<std::string, std::weak_ptr<const std::vector<TickValue>>> series;
+  std::map<std::string, HistoryBars::Shared> held;  // while a scope lives
+  int scopes = 0;
+};
+
+HistoryShare& Share() {
+  static HistoryShare share;
+  return share;
+}
+
+// The files as they are now: a file rewritten or grown since gives a new key.
+std::string ShareKey(bool fix, const std::vector<std::string>& files) {
+  std::string key = fix ? "F" : "B";
+  for (const std::string& file : files) {
+    const std::string path = Data_AbsolutePath(file);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    const auto changed = std::filesystem::last_write_time(path, ec);
+    if (ec) return {};  // a file that cannot be seen is read as it is, never shared
+    key += '\n' + path + '\t' + std::to_string(size) + '\t' +
+           std::to_string(changed.time_since_epoch().count());
+  }
+  return key;
+}
+
+bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, const std::vector<std::string>& files) {
+  if (files.empty()) {
+    Sys_DebugTrace("========== 服务器可能没有这个合约的数据 ==============");
+    return false;
+  }
+  const std::string key = intoKline && Kline_IsEmpty(seriesKey) ? ShareKey(fix, files) : std::string();
+  if (key.empty()) {
+    ReadHistoryFiles(seriesKey, intoKline, fix, files);
+    return true;
+  }
+  HistoryShare& share = Share();
+  std::lock_guard guard(share.lock);
+  const auto found = share.series.find(key);
+  if (found != share.series.end()) {
+    if (HistoryBars::Shared bars = found->second.lock(); bars && Kline_BindHisKbar(seriesKey, bars)) return true;
+    share.series.erase(found);
+  }
+  ReadHistoryFiles(seriesKey, intoKline, fix, files);
+  if (HistoryBars::Shared bars = Kline_ShareHisKbar(seriesKey)) {
+    std::erase_if(share.series, [](const auto& entry) { return entry.second.expired(); });
+    share.series[key] = bars;
+    if (share.scopes > 0) share.held[key] = std::move(bars);
+  }
   return true;
 }
 
@@ -99,6 +152,23 @@ void ClearRecords(PolicyInstanceInfo& e, bool clearStores) {
 }
 
 }  // namespace host_detail
+
+HistoryShareScope::HistoryShareScope() {
+  std::lock_guard guard(Share().lock);
+  ++Share().scopes;
+}
+
+HistoryShareScope::~HistoryShareScope() {
+  std::lock_guard guard(Share().lock);
+  if (--Share().scopes == 0) Share().held.clear();
+}
+
+size_t Pm_SharedHistoryCount() {
+  std::lock_guard guard(Share().lock);
+  size_t n = 0;
+  for (const auto& [key, bars] : Share().series) n += bars.expired() ? 0 : 1;
+  return n;
+}
 
 void Pm_SetPolicyResetFun(PolicyResetFun fun) {
   std::lock_guard guard(Hooks().lock);

@@ -1,7 +1,10 @@
 // Recomputing instances over all bars, loading history files, clearing, the
 // history requests of an owner, and the playback step.
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formula/SysFunction.h"
@@ -100,6 +103,89 @@ TEST_F(HostRecalc, HistoryFilesAreReadNewestFirstSoBarsArriveOldestFirst) {
   for (const TickValue& bar : Pm_GetPolicyInfo(key, index)->formulaDataVec[0]->KBarData) closes.push_back(bar.close);
   EXPECT_EQ(closes, (std::vector<double>{1, 2, 3, 4, 5, 6}));
   EXPECT_FALSE(Pm_GetHisDataToStore(store, true, {}));
+}
+
+TEST_F(HostRecalc, StoresLoadingTheSameFilesShareOneReadOnlySeries) {
+  int index = -1;
+  const PolicyOwnerKey a = Pm_NewOwnerKey(), b = Pm_NewOwnerKey(), c = Pm_NewOwnerKey();
+  const std::string storeA = Bound(a, ma, HIS_DATA, index);
+  const std::string storeB = Bound(b, ma, HIS_DATA, index);
+  const std::string storeC = Bound(c, ma, HIS_DATA, index);
+  const size_t before = Pm_SharedHistoryCount();
+  const std::vector<std::string> files = {BarFile("hisdata/s1.dat", kT0, {10, 20}),
+                                          BarFile("hisdata/s2.dat", kT0 + 86400, {30, 40, 50})};
+  ASSERT_TRUE(Pm_GetHisDataToStore(storeA, true, files));
+  ASSERT_TRUE(Pm_GetHisDataToStore(storeB, true, files));
+  const void* first = Kline_ShareHisKbar(storeA).get();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Kline_ShareHisKbar(storeB).get(), first);
+  EXPECT_EQ(Pm_SharedHistoryCount(), before + 1);
+  EXPECT_EQ(Pm_CalPolicyAllBars(b, index, HIS_DATA), kT0 + 86400 + 120);
+  EXPECT_EQ(Curve(Pm_GetPolicyInfo(b, index), "MA"), (std::vector<double>{10, 15, 20, 30, 40}));
+
+  // A file that changed is read again, into a series of its own.
+  BarFile("hisdata/s2.dat", kT0 + 86400, {30, 40, 50, 60});
+  ASSERT_TRUE(Pm_GetHisDataToStore(storeC, true, files));
+  EXPECT_NE(Kline_ShareHisKbar(storeC).get(), first);
+  EXPECT_EQ(Pm_CalPolicyAllBars(c, index, HIS_DATA), kT0 + 86400 + 180);
+  EXPECT_EQ(Curve(Pm_GetPolicyInfo(c, index), "MA"), (std::vector<double>{10, 15, 20, 30, 40, 50}));
+
+  // Without a scope a series lives only while a store reads it.
+  Kline_ClearData(storeA);
+  Kline_ClearData(storeB);
+  Kline_ClearData(storeC);
+  EXPECT_EQ(Pm_SharedHistoryCount(), before);
+  {
+    HistoryShareScope scope;
+    ASSERT_TRUE(Pm_GetHisDataToStore(storeA, true, files));
+    const void* held = Kline_ShareHisKbar(storeA).get();
+    Kline_ClearData(storeA);
+    EXPECT_EQ(Pm_SharedHistoryCount(), before + 1) << "the scope holds it";
+    ASSERT_TRUE(Pm_GetHisDataToStore(storeA, true, files));
+    EXPECT_EQ(Kline_ShareHisKbar(storeA).get(), held) << "bound again, not read again";
+    Kline_ClearData(storeA);
+  }
+  EXPECT_EQ(Pm_SharedHistoryCount(), before);
+
+  // A store that already holds bars takes the files as before, into its own.
+  ASSERT_TRUE(Pm_GetHisDataToStore(storeB, true, {BarFile("hisdata/s3.dat", kT0 + 2 * 86400, {70})}));
+  ASSERT_TRUE(Pm_GetHisDataToStore(storeB, true, files));
+  EXPECT_EQ(Pm_SharedHistoryCount(), before);
+  EXPECT_EQ(Pm_CalPolicyAllBars(b, index, HIS_DATA), kT0 + 2 * 86400);
+  EXPECT_EQ(Curve(Pm_GetPolicyInfo(b, index), "MA").size(), 7u);
+}
+
+TEST_F(HostRecalc, NewParametersOnTheSameSeriesDoNotWaitForOtherOwnersRuns) {
+  int index = -1;
+  const PolicyOwnerKey running = Pm_NewOwnerKey(), rebound = Pm_NewOwnerKey();
+  Bound(running, ma, HIS_DATA, index);
+  const std::string store = Bound(rebound, ma, HIS_DATA, index);
+  served = {BarFile("hisdata/r.dat", kT0, {10, 20, 30})};
+  // The running owner's history request waits, inside its run, until released.
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  Pm_SetHistorySource([&](const PolicyHistoryRequest&, std::vector<std::string>& files) {
+    entered.set_value();
+    released.wait();
+    files = served;
+  });
+  std::thread run([&] { Pm_UseHisCalPolicy(running, "20240101", "20240131", HIS_DATA, 0); });
+  entered.get_future().wait();
+
+  auto rebind = std::async(std::launch::async, [&] {
+    Pm_SetVar(rebound, index);
+    return Pm_ModifyDataToPolicyFun(rebound, index, 0, "rb2410", 60, NOW_PRICE, 5000);
+  });
+  const bool done = rebind.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(done) << "the rebind waited for another owner's run";
+  release.set_value();
+  run.join();
+  EXPECT_EQ(rebind.get(), "") << "the same series: no new store";
+  EXPECT_EQ(Pm_ModifyDataToPolicyFun(rebound, index, 0, "rb2410", 60, NOW_PRICE, 5000), "");
+  // Another series still makes a new store.
+  const std::string moved = Pm_ModifyDataToPolicyFun(rebound, index, 0, "rb2410", 300, NOW_PRICE, 5000);
+  EXPECT_FALSE(moved.empty());
+  EXPECT_NE(moved, store);
 }
 
 TEST_F(HostRecalc, ClearingKeepsOrEmptiesTheStoresAndDrawingRecords) {

@@ -2,6 +2,7 @@
 #include "paramtuner/runnerpool.h"
 
 #include "strategyhost/evaluation.h"
+#include "strategyhost/host.h"
 
 namespace Paramtuner {
 
@@ -17,6 +18,7 @@ RunModalClass* LocalRunnerPool::At(int index) const {
 void LocalRunnerPool::Release() {
   // Each runner stops and joins its worker as it is destroyed.
   m_runners.clear();
+  m_share.reset();
 }
 
 bool LocalRunnerPool::Create(const AutoTradeParam& settings, std::string& why) {
@@ -28,6 +30,7 @@ bool LocalRunnerPool::Create(const AutoTradeParam& settings, std::string& why) {
     return false;
   }
   m_runners.push_back(std::move(runner));
+  if (!m_share) m_share = std::make_unique<HistoryShareScope>();
   return true;
 }
 

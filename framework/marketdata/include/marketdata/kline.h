@@ -22,26 +22,40 @@ class FormulaDataFunClass;
 
 // History bars of a store, newest first. The newest ones leave for the live
 // part by moving the start, so that costs nothing however long the history.
+// The bars may be a read-only series shared with other stores that loaded the
+// same history (`share`); such bars are never written: a store that adds to
+// them takes a copy of its own first.
 class HistoryBars {
  public:
   using const_iterator = std::vector<TickValue>::const_iterator;
-  size_t size() const { return m_bars.size() - m_first; }
+  using Shared = std::shared_ptr<const std::vector<TickValue>>;
+  size_t size() const { return bars().size() - m_first; }
   bool empty() const { return size() == 0; }
   // 0 is the newest bar.
-  const TickValue& operator[](size_t i) const { return m_bars[m_first + i]; }
-  const TickValue& front() const { return m_bars[m_first]; }
-  const TickValue& back() const { return m_bars.back(); }  // the oldest
-  const_iterator begin() const { return m_bars.begin() + static_cast<std::ptrdiff_t>(m_first); }
-  const_iterator end() const { return m_bars.end(); }
+  const TickValue& operator[](size_t i) const { return bars()[m_first + i]; }
+  const TickValue& front() const { return bars()[m_first]; }
+  const TickValue& back() const { return bars().back(); }  // the oldest
+  const_iterator begin() const { return bars().begin() + static_cast<std::ptrdiff_t>(m_first); }
+  const_iterator end() const { return bars().end(); }
   // A block of older bars, given oldest first.
   void append_older(const TickValue* bars, int count);
   // Room for `count` more bars (a long history read block by block).
   void reserve_more(size_t count);
   void drop_newest(size_t count);
   void clear();
+  // Reads `bars` (newest first) in place of any bars held.
+  void share(Shared bars);
+  // The bars as a read-only series other stores can share; null once the
+  // newest have left for the live part.
+  Shared shared();
+  bool is_shared() const { return m_shared != nullptr; }
 
  private:
+  const std::vector<TickValue>& bars() const { return m_shared ? *m_shared : m_bars; }
+  // Bars of its own before a write.
+  void own();
   std::vector<TickValue> m_bars;
+  Shared m_shared;
   size_t m_first = 0;  // bars before it have left
 };
 
@@ -60,6 +74,9 @@ class KLine {
   // Blocks of history bars, oldest first, given from the newest block back.
   void add_his_block(const TickValue* bars, int count);
   void add_his_block_overlapping(const TickValue* bars, int count);
+  // History loaded elsewhere (newest first) in place of the store's own; the
+  // store must hold no bars.
+  void share_his(HistoryBars::Shared bars);
   void clear();
   void reset_time();
 
@@ -134,6 +151,14 @@ bool Kline_AddHisKbar(const std::string& key, bool overlapping, const TickValue*
 // Room for `count` more history bars, so a long history read block by block
 // is not moved as it grows; false for an unknown key.
 bool Kline_ReserveHisKbar(const std::string& key, size_t count);
+// A store that holds no bars at all (false for an unknown key).
+bool Kline_IsEmpty(const std::string& key);
+// The history bars of a store as a read-only series other stores can share
+// (null for an unknown key, or once its newest bars have left for the live part).
+HistoryBars::Shared Kline_ShareHisKbar(const std::string& key);
+// Binds an empty store to history another store loaded; false when the store
+// is unknown or holds bars.
+bool Kline_BindHisKbar(const std::string& key, HistoryBars::Shared bars);
 bool Kline_HisDataCovers(const std::string& key, std::int64_t t, std::int64_t& day);
 void Kline_AddTick(const std::string& key, TickValue& tick);
 void Kline_CopyKLine(FormulaDataFunClass& consumer);

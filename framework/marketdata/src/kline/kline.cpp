@@ -251,6 +251,7 @@ void KLine::append_his(const TickValue* bars, int count) {
 }
 
 void HistoryBars::append_older(const TickValue* bars, int count) {
+  own();
   // Grown geometrically: an exact reserve per block would copy the whole
   // history again for every block read.
   const size_t needed = m_bars.size() + static_cast<size_t>(count);
@@ -258,16 +259,50 @@ void HistoryBars::append_older(const TickValue* bars, int count) {
   m_bars.insert(m_bars.end(), std::reverse_iterator(bars + count), std::reverse_iterator(bars));
 }
 
-void HistoryBars::reserve_more(size_t count) { plat::ReserveLarge(m_bars, count); }
+void HistoryBars::reserve_more(size_t count) {
+  own();
+  plat::ReserveLarge(m_bars, count);
+}
 
 void HistoryBars::drop_newest(size_t count) {
   m_first += std::min(count, size());
-  if (m_first == m_bars.size()) clear();
+  if (m_first == bars().size()) clear();
 }
 
 void HistoryBars::clear() {
+  m_shared.reset();
   m_bars.clear();
   m_first = 0;
+}
+
+void HistoryBars::own() {
+  if (!m_shared) return;
+  m_bars.assign(m_shared->begin(), m_shared->end());
+  m_shared.reset();
+}
+
+void HistoryBars::share(Shared bars) {
+  m_bars.clear();
+  m_first = 0;
+  m_shared = std::move(bars);
+}
+
+HistoryBars::Shared HistoryBars::shared() {
+  if (m_first != 0) return nullptr;
+  if (!m_shared) {
+    m_shared = std::make_shared<const std::vector<TickValue>>(std::move(m_bars));
+    m_bars = {};
+  }
+  return m_shared;
+}
+
+void KLine::share_his(HistoryBars::Shared bars) {
+  m_vecHisKBar.share(std::move(bars));
+  m_tHisOldest = m_tHisNewest = 0;
+  if (m_vecHisKBar.empty()) return;
+  // As a load of the same bars into an empty store leaves them.
+  m_tHisNewest = static_cast<std::int64_t>(m_vecHisKBar.front().tradeTime);
+  m_tHisOldest = static_cast<std::int64_t>(m_vecHisKBar.back().tradeTime);
 }
 
 void KLine::add_his_block(const TickValue* bars, int count) {

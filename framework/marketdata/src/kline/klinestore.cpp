@@ -251,6 +251,23 @@ bool Kline_ReserveHisKbar(const std::string& key, size_t count) {
   return true;
 }
 
+bool Kline_IsEmpty(const std::string& key) {
+  KLine* k = Builder(key);
+  return k != nullptr && k->m_vecHisKBar.empty() && k->m_vecKBar.empty();
+}
+
+HistoryBars::Shared Kline_ShareHisKbar(const std::string& key) {
+  KLine* k = Builder(key);
+  return k ? k->m_vecHisKBar.shared() : nullptr;
+}
+
+bool Kline_BindHisKbar(const std::string& key, HistoryBars::Shared bars) {
+  KLine* k = Builder(key);
+  if (!k || !k->m_vecHisKBar.empty() || !k->m_vecKBar.empty()) return false;
+  k->share_his(std::move(bars));
+  return true;
+}
+
 bool Kline_HisDataCovers(const std::string& key, std::int64_t t, std::int64_t& day) {
   day = 0;
   KLine* k = Builder(key);

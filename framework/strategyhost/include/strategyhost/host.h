@@ -212,6 +212,22 @@ bool Pm_ClearPolicyBars(PolicyOwnerKey key);
 bool Pm_GetHisDataToStore(const std::string& seriesKey, bool intoKline, const std::vector<std::string>& files);
 // The same for hour, week and month bars (the store's overlapping blocks).
 bool Pm_GetHisDataToStoreFix(const std::string& seriesKey, bool intoKline, const std::vector<std::string>& files);
+// History bar files read into an empty K-line store are kept as one
+// read-only series, keyed by the files (path, size, change time) and the
+// block form: every other empty store asking for the same files while the
+// series is held is bound to it instead of reading them again. A series is
+// held while a store reads it, and while any scope of this kind lives (an
+// optimiser run: its runners clear and reload the same period for every
+// combination). A file that changes gives a new key, so nothing stale is read.
+class HistoryShareScope {
+ public:
+  HistoryShareScope();
+  ~HistoryShareScope();
+  HistoryShareScope(const HistoryShareScope&) = delete;
+  HistoryShareScope& operator=(const HistoryShareScope&) = delete;
+};
+// Series in the history share now (tests, tools).
+size_t Pm_SharedHistoryCount();
 // Bars of the first record of the owner's first live instance; -1 without one.
 int Pm_GetBarCount(PolicyOwnerKey key);
 // The formula's own logic position (kept in step with the model's).

@@ -2,7 +2,9 @@
 // (`RunModalClass`), one per worker, each with its own loaded copy of the
 // strategy module for the whole run. The pool owns them; it does not use the
 // process's runner list, so a back-test window and an optimisation never
-// see each other's runners.
+// see each other's runners. While it has runners the pool holds the host's
+// history share, so the period's bars are read once and every combination's
+// run is bound to them read-only.
 #pragma once
 
 #include <memory>
@@ -11,6 +13,7 @@
 #include "paramtuner/engine.h"
 
 class RunModalClass;
+class HistoryShareScope;
 
 namespace Paramtuner {
 
@@ -33,6 +36,7 @@ class LocalRunnerPool final : public RunnerPool {
  private:
   RunModalClass* At(int index) const;
   std::vector<std::unique_ptr<RunModalClass>> m_runners;
+  std::unique_ptr<HistoryShareScope> m_share;
 };
 
 }  // namespace Paramtuner
