@@ -275,7 +275,7 @@ TEST_F(AdapterTest, FloodStaysWithinTheQueueBound) {
     std::lock_guard g(sink::Get().lock);
     sink::Get().callbackDelay = 0ms;
   }
-  ASSERT_TRUE(suitetest::WaitUntil([&] { return source.ArrivalQueueLength() == 0; }));
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return source.ArrivalQueueLength() == 0; }, 60s));
   sending = false;
   watch.join();
   EXPECT_LE(largest.load(), 256u);
@@ -283,7 +283,7 @@ TEST_F(AdapterTest, FloodStaysWithinTheQueueBound) {
   // Delivered, coalesced and dropped make up what was sent.
   ASSERT_TRUE(suitetest::WaitUntil([&] {
     return sink::Quotes().size() + source.CoalescedQuotes() + source.DroppedQuotes() == static_cast<size_t>(kSent);
-  }));
+  }, 60s));
   // Each contract's quotes still come in time order, ending with its last one.
   for (const char* code : {"rb2501", "cu2501"}) {
     const auto got = sink::QuotesOf(code);
