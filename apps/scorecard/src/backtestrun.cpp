@@ -302,6 +302,12 @@ std::string BacktestSession::LoadConfig() {
       m_warnings.push_back("a strategy of configuration " + m_args.config + " names no strategy, contract or cycle: left out");
       continue;
     }
+    // The history keeps no second bars (a K-line run would get minute bars).
+    if (unit == 1 && !m_args.ticks) {
+      m_warnings.push_back(p.strPolicyModel + " " + p.strCode + " " + arg.cycle + ": second bars of configuration " +
+                           m_args.config + " need --ticks (the history holds none), not run");
+      continue;
+    }
     m_args.strategies.push_back(std::move(arg));
     m_saved.push_back(std::move(p));
   }

@@ -715,6 +715,16 @@ TEST_F(BacktestRecords, AStrategyListKeptUnderANameRunsAgain) {
             std::string::npos) << oneOff.err;
   EXPECT_EQ(Row(oneOff.out, "测试合约").find("cu2505"), std::string::npos) << oneOff.out;
   EXPECT_NE(Row(oneOff.out, "测试合约").find("rb2505"), std::string::npos) << oneOff.out;
+  // So does one of second bars on a K-line run: the history holds none.
+  Sql("update EvaluationOption set emTradeMode = 1, nCycle = 30, emCycleType = 1 where strCode = 'cu2505'");
+  const auto seconds = Backtest({"--user", "U1", "--config", "周一Week1", "--from", "20250303", "--to", "20250307"});
+  ASSERT_EQ(seconds.status, 0) << seconds.err << seconds.out;
+  EXPECT_NE(seconds.err.find("warning: MaCross cu2505 30s: second bars of configuration 周一Week1 need --ticks (the "
+                             "history holds none), not run"),
+            std::string::npos)
+      << seconds.err;
+  EXPECT_EQ(Row(seconds.out, "测试合约").find("cu2505"), std::string::npos) << seconds.out;
+  Sql("update EvaluationOption set nCycle = 1, emCycleType = 60 where strCode = 'cu2505'");
 
   // The price offset is kept in ticks and made money of the contract's
   // current tick again on loading: rb ticks 1 yuan, cu 10. The parameters
