@@ -461,8 +461,16 @@ TEST_F(KLineTest, StoresBoundToSharedHistoryReadItButNeverWriteIt) {
   EXPECT_EQ(Kline_ShareHisKbar(loaded), nullptr) << "its newest bar has left for the live part";
   const std::string third = Kline_AddKLine("rb2505", 60, NOW_PRICE, HIS_DATA, 0, 23);
   ASSERT_TRUE(Kline_BindHisKbar(third, shared));
-  EXPECT_EQ(Kline_JoinKLine(third, his), 4u);
+  HistoryBars::Shared inPlace;
+  size_t first = 9;
+  EXPECT_EQ(Kline_JoinKLine(third, his, inPlace, first), 4u);
   EXPECT_EQ(his, 3);
+  ASSERT_EQ(inPlace, shared) << "the history part is handed out to be read in place";
+  EXPECT_EQ(first, 1u) << "past the newest bar, which opened the live part";
+  EXPECT_EQ((*inPlace)[first + 2].close, 3502) << "bar 0 of the joined series";
+  EXPECT_EQ((*inPlace)[first].close, 3504) << "the newest history bar";
+  EXPECT_EQ(Kline_JoinKLine(bound, his, inPlace, first), 6u);
+  EXPECT_EQ(inPlace, nullptr) << "a history of its own is read under the lock";
   Kline_ClearData(third);
   EXPECT_TRUE(Kline_IsEmpty(third));
   EXPECT_EQ(shared->size(), 4u);

@@ -218,14 +218,25 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
     // The store's bars are read a block at a time into a buffer that stays
     // in the cache, never copied whole: a long history costs one pass.
     int hisCount = 0;
-    const size_t total = Kline_JoinKLine(first.m_kDataHandle, hisCount);
+    HistoryBars::Shared shared;
+    size_t sharedFirst = 0;
+    const size_t total = Kline_JoinKLine(first.m_kDataHandle, hisCount, shared, sharedFirst);
     // The store's history part; its newer bars come through the live update.
     first.m_hisDataNum = hisCount;
     first.m_IsInsertOneBar = true;
     plat::ReserveLarge(first.KBarData, total);
     std::array<TickValue, kFeedBlockBars> block;
     double lastTime = -1;
-    for (size_t at = 0; at < total;) {
+    size_t at = 0;
+    if (shared && hisCount > 0) {
+      // A shared history never changes: it is read in place, without the
+      // K-line lock that every runner's store would otherwise take in turn.
+      const size_t his = static_cast<size_t>(hisCount);
+      for (size_t i = sharedFirst + his; i-- > sharedFirst;) feed((*shared)[i]);
+      lastTime = (*shared)[sharedFirst].tradeTime;
+      at = his;
+    }
+    for (; at < total;) {
       const size_t n = Kline_ReadKLine(first.m_kDataHandle, at, block.data(), std::min(block.size(), total - at));
       if (n == 0) break;
       for (size_t i = 0; i < n; ++i) feed(block[i]);

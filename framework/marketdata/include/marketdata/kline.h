@@ -49,6 +49,10 @@ class HistoryBars {
   // newest have left for the live part.
   Shared shared();
   bool is_shared() const { return m_shared != nullptr; }
+  // The shared series read now (null when the bars are the store's own) and
+  // where its newest bar held stands in it.
+  const Shared& shared_bars() const { return m_shared; }
+  size_t offset() const { return m_first; }
 
  private:
   const std::vector<TickValue>& bars() const { return m_shared ? *m_shared : m_bars; }
@@ -169,6 +173,11 @@ void Kline_CopyKLine(FormulaDataFunClass& consumer);
 // many it copied (fewer at the end, 0 past it or for an unknown key).
 size_t Kline_JoinKLine(const std::string& key, int& hisCount);
 size_t Kline_ReadKLine(const std::string& key, size_t from, TickValue* out, size_t count);
+// Kline_JoinKLine that also hands out a shared history part, to be read
+// without the K-line lock: bar i < hisCount of the joined series is
+// (*shared)[first + hisCount - 1 - i]. `shared` is null when the store's
+// history is its own.
+size_t Kline_JoinKLine(const std::string& key, int& hisCount, HistoryBars::Shared& shared, size_t& first);
 void Kline_UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValue>& out);
 bool Kline_UpdateKLineNoLock(FormulaDataFunClass& consumer, std::vector<TickValue>& out);
 // Number of stores (tests, tools).

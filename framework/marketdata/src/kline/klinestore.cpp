@@ -289,13 +289,23 @@ void Kline_CopyKLine(FormulaDataFunClass& consumer) {
 }
 
 size_t Kline_JoinKLine(const std::string& key, int& hisCount) {
+  HistoryBars::Shared shared;
+  size_t first = 0;
+  return Kline_JoinKLine(key, hisCount, shared, first);
+}
+
+size_t Kline_JoinKLine(const std::string& key, int& hisCount, HistoryBars::Shared& shared, size_t& first) {
   hisCount = 0;
+  shared.reset();
+  first = 0;
   std::lock_guard guard(S().lock);
   const auto it = S().stores.find(key);
   if (it == S().stores.end() || !it->second->m_pKLine) return 0;
   it->second->JoinParts();
   const KLine& k = *it->second->m_pKLine;
   hisCount = static_cast<int>(k.m_vecHisKBar.size());
+  shared = k.m_vecHisKBar.shared_bars();
+  first = k.m_vecHisKBar.offset();
   return k.m_vecHisKBar.size() + k.m_vecKBar.size();
 }
 
