@@ -163,6 +163,8 @@ std::optional<std::string> BacktestCommandLine::Collect(BacktestArgs& args) cons
     if (s.cycle.empty()) return which + ": no --cycle" + rule;
     if (!ParseBacktestCycle(s.cycle, s.cycleCount, s.cycleUnit))
       return "--cycle " + s.cycle + ": not a cycle (a count and one of s f h d, e.g. 1f)";
+    if (const std::string problem = BacktestCycleProblem(s.cycleCount, s.cycleUnit); !problem.empty())
+      return "--cycle " + s.cycle + ": " + problem;
     // The history service keeps no second bars: a K-line run asked for them
     // was handed minute bars and showed their trades as the seconds'.
     if (s.cycleUnit == 1 && !args.ticks)
@@ -170,6 +172,15 @@ std::optional<std::string> BacktestCommandLine::Collect(BacktestArgs& args) cons
              "day files, or a cycle of minutes, hours or days";
   }
   return std::nullopt;
+}
+
+std::string BacktestCycleProblem(int count, int unitSeconds) {
+  // Bars of seconds are built in steps of five: the strategy host gives any
+  // other count no cycle at all, and the run would end without a bar.
+  if (unitSeconds == 1 && count % 5 != 0)
+    return "bars of seconds come in multiples of 5 (5s, 10s, 15s, ...); no bars of " + std::to_string(count) +
+           "s can be built";
+  return {};
 }
 
 std::string CheckCombineSize(int combine, int strategies) {

@@ -302,6 +302,11 @@ std::string BacktestSession::LoadConfig() {
       m_warnings.push_back("a strategy of configuration " + m_args.config + " names no strategy, contract or cycle: left out");
       continue;
     }
+    if (const std::string problem = BacktestCycleProblem(count, unit); !problem.empty()) {
+      m_warnings.push_back(p.strPolicyModel + " " + p.strCode + " " + arg.cycle + " of configuration " +
+                           m_args.config + ": " + problem + ", not run");
+      continue;
+    }
     // The history keeps no second bars (a K-line run would get minute bars).
     if (unit == 1 && !m_args.ticks) {
       m_warnings.push_back(p.strPolicyModel + " " + p.strCode + " " + arg.cycle + ": second bars of configuration " +

@@ -60,7 +60,8 @@ TEST(BacktestArgs, MisusesAreNamed) {
   for (int i = 0; i < 21; ++i) many.insert(many.end(), {"--strategy", "S"});
   std::vector<std::string> twenty(many.begin(), many.end() - 2);
   EXPECT_FALSE(Parse(twenty).error);
-  EXPECT_FALSE(Parse({"--strategy", "S", "--code", "x", "--cycle", "30s", "--ticks"}).error);
+  for (const char* seconds : {"5s", "30s", "1000s"})
+    EXPECT_FALSE(Parse({"--strategy", "S", "--code", "x", "--cycle", seconds, "--ticks"}).error) << seconds;
   const struct {
     std::vector<std::string> words;
     std::string error;
@@ -86,6 +87,11 @@ TEST(BacktestArgs, MisusesAreNamed) {
       {{"--strategy", "S", "--code", "x", "--cycle", "30s"},
        "--cycle 30s: the history holds no second bars; give --ticks to build them from the tick day files, or a "
        "cycle of minutes, hours or days"},
+      // Bars of seconds come in steps of five; one of 1 s or 7 s would never close.
+      {{"--strategy", "S", "--code", "x", "--cycle", "1s", "--ticks"},
+       "--cycle 1s: bars of seconds come in multiples of 5 (5s, 10s, 15s, ...); no bars of 1s can be built"},
+      {{"--strategy", "S", "--code", "x", "--cycle", "7s", "--ticks"},
+       "--cycle 7s: bars of seconds come in multiples of 5 (5s, 10s, 15s, ...); no bars of 7s can be built"},
       // The evaluation database's options.
       {{"--strategy", "S", "--code", "x", "--cycle", "1f", "--force"},
        "--force: only with --save-records (it stores the records of a run that ended early)"},

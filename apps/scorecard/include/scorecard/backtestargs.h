@@ -60,6 +60,9 @@ StrategySource SourceOf(const std::string& strategy);
 // "1f" -> 1 and 60; s, f, h, d for seconds, minutes, hours, days. False for anything else.
 bool ParseBacktestCycle(const std::string& text, int& count, int& unitSeconds);
 
+// Why a parsed cycle cannot be run (seconds not a multiple of 5), empty when it can.
+std::string BacktestCycleProblem(int count, int unitSeconds);
+
 // Declares the options on `app` (the program's CLI11 set-up is done by the caller).
 class BacktestCommandLine {
  public:

@@ -339,6 +339,26 @@ TEST_F(BacktestCommand, ATickRunAndAnEscapedName) {
   const std::string html = Read(fs::path(out) / "report.html");
   EXPECT_NE(html.find("&lt;b&gt;&amp;"), std::string::npos);
   EXPECT_EQ(html.find("<b>&"), std::string::npos);
+
+  // Bars of seconds come in steps of five: a 1 s cycle is refused before
+  // anything runs, where it used to run the week through and report no
+  // trade. A 5 s cycle runs and trades.
+  auto seconds = [&](const std::string& cycle, const std::string& folder) {
+    auto words = Week(MACROSS_SCRIPT, folder);
+    *std::find(words.begin(), words.end(), std::string("1f")) = cycle;
+    words.push_back("--ticks");
+    return Backtest(words);
+  };
+  const auto one = seconds("1s", work.path() + "/one-second");
+  EXPECT_EQ(one.status, 2) << one.out << one.err;
+  EXPECT_NE(one.err.find("--cycle 1s: bars of seconds come in multiples of 5 (5s, 10s, 15s, ...); no bars of 1s "
+                         "can be built"),
+            std::string::npos)
+      << one.err;
+  EXPECT_FALSE(fs::exists(work.path() + "/one-second"));
+  const auto five = seconds("5s", work.path() + "/five-seconds");
+  ASSERT_EQ(five.status, 0) << five.err;
+  EXPECT_GT(Lines(Read(fs::path(work.path()) / "five-seconds" / "trades.csv")).size(), 1u);
 }
 
 TEST_F(BacktestCommand, TradingDaysWithoutHistoryAreNamed) {
