@@ -41,6 +41,7 @@
 #include "trading/tradedb.h"
 #include "trading/tradeenv.h"
 #include "trading/tradeinit.h"
+#include "trading/traderecord.h"
 
 namespace fs = std::filesystem;
 
@@ -106,6 +107,7 @@ class Observer {
         }
         ++m_fills;
         m_filledLots[r.direction] += r.realTradeVolume;
+        m_tradeNos.insert(r.strTradeNo);
         m_lines.push_back(Text("fill   #%d %s %d %s @ %.2f (trade %s, %s)", r.orderRef, Label(r.direction).c_str(),
                                r.realTradeVolume, r.strCode.c_str(), r.tradePrice, r.strTradeNo.c_str(),
                                r.strTradeTime.c_str()));
@@ -153,6 +155,11 @@ class Observer {
     std::lock_guard lock(m_lock);
     return m_fills;
   }
+  // The broker's trade numbers of the fills.
+  std::set<std::string> TradeNos() const {
+    std::lock_guard lock(m_lock);
+    return m_tradeNos;
+  }
   // Lots of the fills on one side: opened less closed.
   int NetLong() const { return NetLots(COMMAND_LONG_BUY, COMMAND_LONG_SELL); }
   int NetShort() const { return NetLots(COMMAND_SHORT_BUY, COMMAND_SHORT_SELL); }
@@ -195,6 +202,7 @@ class Observer {
   std::map<int, OrderTrace> m_orders;
   std::vector<std::string> m_lines;
   std::map<int, int> m_filledLots;
+  std::set<std::string> m_tradeNos;
   int m_fills = 0;
   int m_positionAnswers = 0, m_accountAnswers = 0;
   int m_frontLong = 0, m_frontShort = 0;
@@ -461,9 +469,17 @@ bool TradingRoad::Finish(std::size_t quotes) {
     std::printf("  not every order came to an end\n");
     ok = false;
   }
-  // The fills reach the position book and the model through the message
-  // thread, and the model's row is stored right after its position changes.
+  // The fills reach the position book at once and the model later, through
+  // the message thread, which stores the model's row and then adds the fill
+  // to the strategy's records. The model's lots alone cannot tell that it is
+  // done: a model still one open and one close behind holds the same lots.
+  // So every fill must be in its records first.
+  const std::string policyName = Trade_GetPolicyName(m->policyId);
   const auto booked = [&] {
+    std::set<std::string> recorded;
+    for (const TradeFillRecord& r : Trade_GetTradeRecord().GetRecords(policyName)) recorded.insert(r.strTradeNo);
+    const std::set<std::string> filled = seen.TradeNos();
+    if (!std::includes(recorded.begin(), recorded.end(), filled.begin(), filled.end())) return false;
     int longLots = 0, shortLots = 0, total = 0;
     Modal_GetModalPosition(m->policyId, longLots, shortLots, total);
     if (longLots != seen.NetLong() || shortLots != seen.NetShort()) return false;
@@ -473,8 +489,10 @@ bool TradingRoad::Finish(std::size_t quotes) {
       if (r.nModalLongPosition != longLots || r.nModalShortPosition != shortLots) return false;
     return !stored.empty();
   };
-  if (!WaitFor(booked, std::chrono::seconds(30)))
+  if (!WaitFor(booked, std::chrono::seconds(60))) {
     std::printf("  the model's position or its stored row does not follow its fills\n");
+    ok = false;
+  }
   // simfront's own view, asked straight through the gateway: the core's
   // paced query queue may still hold the queries that followed the fills.
   const auto ask = [&](int command, const std::function<int()>& answers) {
