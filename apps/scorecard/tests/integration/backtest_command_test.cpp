@@ -24,7 +24,7 @@
 #include <regex>
 #include <sstream>
 
-#include "../../../../framework/marketdata/tests/md_fixture.h"
+#include "../../../../framework/marketdata/tests/sample_week_fixture.h"
 #include "foundation/scriptdb.h"
 #include "foundation/text.h"
 #include "marketdata/tradingtime.h"
@@ -56,37 +56,13 @@ struct Expected {
   double price = 0;  // the signal bar's close
 };
 
-class BacktestCommand : public MdTest {
+class BacktestCommand : public SampleWeekTest {
  protected:
-  static void SetUpTestSuite() {
-    build = new suitetest::TempDir;
-    const auto run = plat::RunProgramCaptured(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out",
-                                                             build->path(), "--build"});
-    if (run.status != 0) buildError = run.out + run.err;
-  }
-  static void TearDownTestSuite() {
-    delete build;
-    build = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(buildError.empty()) << buildError;
-    MdTest::SetUp();
-    server.emplace(ServerOptions());
-    RunMdgen({"--server", server->dataDir()});
-    RunMdgen({"--install", install.path()});
+    SampleWeekTest::SetUp();
     if (HasFatalFailure()) return;
-    // The installation's business server, as an installed terminal has it.
-    install.write("config/config.ini",
-                  "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server->port("web")) + "\n");
     File_SetBusinessServer("127.0.0.1", std::to_string(server->port("web")));
     CFuturesInstrumentInfo::Goods_Data_Init();
-    serverAddress = "127.0.0.1:" + std::to_string(server->port("history"));
-    tickAddress = "127.0.0.1:" + std::to_string(server->port("tick"));
-  }
-  static suitetest::SuiteServer::Options ServerOptions() {
-    suitetest::SuiteServer::Options options;
-    options.extraArgs = {"--today", "20250307"};
-    return options;
   }
 
   plat::ProgramRun Backtest(std::vector<std::string> args) const {
@@ -146,10 +122,6 @@ class BacktestCommand : public MdTest {
     return {};
   }
 
-  static inline suitetest::TempDir* build = nullptr;
-  static inline std::string buildError;
-  std::optional<suitetest::SuiteServer> server;
-  std::string serverAddress, tickAddress;
   suitetest::TempDir work;
 };
 

@@ -16,7 +16,7 @@
 #include <set>
 #include <sstream>
 
-#include "../../../../framework/marketdata/tests/md_fixture.h"
+#include "../../../../framework/marketdata/tests/sample_week_fixture.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 
@@ -35,36 +35,16 @@ std::vector<TickValue> Records(const std::string& bytes) {
 
 std::string Read(const std::string& path) { return plat::ReadWholeFile(path).value_or(""); }
 
-class ReplayCommand : public MdTest {
+class ReplayCommand : public SampleWeekTest {
  protected:
-  static void SetUpTestSuite() {
-    build = new suitetest::TempDir;
-    const auto run = plat::RunProgramCaptured(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out",
-                                                             build->path(), "--build"});
-    if (run.status != 0) buildError = run.out + run.err;
-  }
-  static void TearDownTestSuite() {
-    delete build;
-    build = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(buildError.empty()) << buildError;
-    MdTest::SetUp();
-    suitetest::SuiteServer::Options options;
-    options.extraArgs = {"--today", "20250307"};
-    server.emplace(options);
-    RunMdgen({"--server", server->dataDir()});
-    RunMdgen({"--install", install.path()});
+    SampleWeekTest::SetUp();
     if (HasFatalFailure()) return;
-    install.write("config/config.ini",
-                  "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server->port("web")) + "\n");
     // The installation holds the week's tick files but one.
     fs::create_directories(install.path() + "/hisdata/t");
     for (const char* code : {"rb2505", "cu2505"})
       for (const char* day : kDays)
         if (std::strcmp(day, kMissingDay) != 0) fs::copy_file(ServerFile(code, day), LocalFile(code, day));
-    historyAddress = "127.0.0.1:" + std::to_string(server->port("history"));
-    tickAddress = "127.0.0.1:" + std::to_string(server->port("tick"));
   }
   std::string ServerFile(const std::string& code, const std::string& day) const {
     return server->dataDir() + "/www/hisdata/t/2025/" + day + "/" + code + "-t-" + day + ".dat";
@@ -73,7 +53,7 @@ class ReplayCommand : public MdTest {
     return install.path() + "/hisdata/t/" + code + "-t-" + day + ".dat";
   }
   plat::ProgramRun Replay(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"--dir", install.path(), "--server", historyAddress, "--tick-server", tickAddress});
+    args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
     return plat::RunProgramCaptured(suitetest::BuiltProgram("replay"), args);
   }
   std::vector<std::string> Week(const std::string& codes) const {
@@ -89,10 +69,6 @@ class ReplayCommand : public MdTest {
     return all;
   }
 
-  static inline suitetest::TempDir* build = nullptr;
-  static inline std::string buildError;
-  std::optional<suitetest::SuiteServer> server;
-  std::string historyAddress, tickAddress;
   suitetest::TempDir work;
 };
 

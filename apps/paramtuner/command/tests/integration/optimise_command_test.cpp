@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "../../../../../framework/marketdata/tests/md_fixture.h"
+#include "../../../../../framework/marketdata/tests/sample_week_fixture.h"
 #include "foundation/text.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
@@ -47,32 +47,11 @@ std::string RowValue(const std::string& table, const std::string& label) {
   return {};
 }
 
-class OptimiseCommand : public MdTest {
+class OptimiseCommand : public SampleWeekTest {
  protected:
-  static void SetUpTestSuite() {
-    build = new suitetest::TempDir;
-    const auto run = plat::RunProgramCaptured(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out",
-                                                             build->path(), "--build"});
-    if (run.status != 0) buildError = run.out + run.err;
-  }
-  static void TearDownTestSuite() {
-    delete build;
-    build = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(buildError.empty()) << buildError;
-    MdTest::SetUp();
-    suitetest::SuiteServer::Options options;
-    options.extraArgs = {"--today", "20250307"};
-    server.emplace(options);
-    RunMdgen({"--server", server->dataDir()});
-    RunMdgen({"--install", install.path()});
-    if (HasFatalFailure()) return;
-    install.write("config/config.ini",
-                  "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server->port("web")) + "\n");
-    serverAddress = "127.0.0.1:" + std::to_string(server->port("history"));
-    tickAddress = "127.0.0.1:" + std::to_string(server->port("tick"));
-    module = build->path() + "/MaCross.so";
+    SampleWeekTest::SetUp();
+    module = BuiltModule();
   }
 
   plat::ProgramRun Run(const std::string& program, std::vector<std::string> args) const {
@@ -88,10 +67,7 @@ class OptimiseCommand : public MdTest {
     return args;
   }
 
-  static inline suitetest::TempDir* build = nullptr;
-  static inline std::string buildError;
-  std::optional<suitetest::SuiteServer> server;
-  std::string serverAddress, tickAddress, module;
+  std::string module;
   suitetest::TempDir work;
 };
 
