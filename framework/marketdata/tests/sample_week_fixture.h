@@ -6,9 +6,27 @@
 #pragma once
 
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "foundation/text.h"
 #include "md_fixture.h"
+
+// The lines of a command's output or of a written file.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The fields of one CSV line.
+inline std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  Str_Split(",", line, fields);
+  return fields;
+}
 
 class SampleWeekTest : public MdTest {
  protected:

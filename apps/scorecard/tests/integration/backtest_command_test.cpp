@@ -37,19 +37,6 @@ namespace {
 
 const char* const kDays[] = {"20250303", "20250304", "20250305", "20250306", "20250307"};
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> fields;
-  Str_Split(",", line, fields);
-  return fields;
-}
-
 struct Expected {
   std::string time;  // of the signal bar
   int kind = 0;      // 3 buy to open, 4 sell to close

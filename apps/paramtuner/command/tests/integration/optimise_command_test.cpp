@@ -21,19 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> fields;
-  Str_Split(",", line, fields);
-  return fields;
-}
-
 std::string Read(const fs::path& p) { return plat::ReadWholeFile(p.string()).value_or(""); }
 
 // The value of a "label  value" row of a printed table.
