@@ -261,6 +261,14 @@ std::string CaptionedTable(const std::string& caption, const std::vector<std::st
   return "<table><caption>" + HtmlEscape(caption) + "</caption>" + table.substr(std::string("<table>").size());
 }
 
+// The summary page's drawdown and the results' 最大回撤资金 are two figures of
+// two measures, and far apart on the same run: the page says which is which.
+constexpr const char* kRunDrawdownKey = "最大资产回撤值";
+constexpr const char* kRunDrawdownHint =
+    "最大资产回撤值：一段连续亏损的平仓交易的亏损之和（不含手续费；盈亏为0的平仓不打断，盈利的平仓结束这一段），"
+    "取最深的一段。评测结果的“最大回撤资金”是另一量度：扣除手续费后的累计净盈亏从前期高点到其后低点的最大跌幅，"
+    "其间的盈利平仓不结束回撤，所以两者不同。";
+
 // One page: its name as a heading, its figures, then each of its lists.
 std::string PageHtml(const std::string& pageName, const Json::Value& page) {
   std::vector<std::vector<std::string>> rows;
@@ -268,6 +276,8 @@ std::string PageHtml(const std::string& pageName, const Json::Value& page) {
   FlattenPage(page, "", rows, lists);
   std::string html = "<h3>" + HtmlEscape(pageName) + "</h3>\n";
   if (!rows.empty()) html += CaptionedTable(pageName, {"项目", "数值"}, rows) + "\n";
+  if (page.isObject() && page.isMember(kRunDrawdownKey))
+    html += "<p class=\"hint\">" + HtmlEscape(kRunDrawdownHint) + "</p>\n";
   for (const auto& [name, list] : lists) {
     // Every column any row holds, in the order the rows give them.
     std::vector<std::string> headers;
@@ -464,7 +474,7 @@ std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts)
       "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>回测报告</title><style>"
       "body{font-family:sans-serif;margin:16px;color:#222}table{border-collapse:collapse;margin:8px 0 16px}"
       "td,th{border:1px solid #bbb;padding:2px 8px;text-align:right;white-space:nowrap}"
-      "th{background:#e9ecd9}td:first-child{text-align:left}.note{color:#c00;font-weight:bold}"
+      "th{background:#e9ecd9}td:first-child{text-align:left}.note{color:#c00;font-weight:bold}.hint{color:#555;max-width:60em}"
       "</style></head><body>\n<h1>回测报告</h1>\n";
   html += "<p>" + HtmlEscape(EvaluationPeriodText(output.settings)) + " · " +
           HtmlEscape(output.settings.kLine ? "K线" : "Tick") + "</p>\n";

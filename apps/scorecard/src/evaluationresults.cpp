@@ -18,12 +18,9 @@ std::string UnitWord(int unitSeconds) {
   }
 }
 
-// Single-precision year fraction of the range, at least one whole day.
-float RangeYears(const EvaluationSettings& s) {
-  std::int64_t days = (s.end - s.start) / 86400;
-  if (days < 1) days = 1;
-  return static_cast<float>(static_cast<double>(days) / 365.0);
-}
+// Single-precision year fraction of the range, its first and last dates
+// both counted.
+float EvaluationYears(const EvaluationSettings& s) { return RangeYears(s.start, s.end, true); }
 
 // The distinct days (their starts) of the trades, ascending.
 std::vector<std::int64_t> TradeDayStarts(const std::vector<TradeType>& trades) {
@@ -96,16 +93,15 @@ GroupResult Group_Evaluate(const std::vector<StrategyResult>& results, const Eva
 
 namespace {
 
-// How the two views of a combination show the win rate. The combined result
-// of a run ("组合结果") counts a full rate when no close was won or lost; the
-// combination list divides by 1 then and raises any rate below 0.01 to 0.01,
-// so there the same members show 1.00 %.
-enum class WinRateRule { FullWhenUndecided, RaisedToFloor };
+// How the two views of a combination show the win rate when no close was
+// won or lost: the combined result of a run ("组合结果") counts a full rate,
+// the combination list 1.00 %. Otherwise both show the true rate.
+enum class WinRateRule { FullWhenUndecided, FloorWhenUndecided };
 
-double CombinedWinRate(int wins, int losses, WinRateRule rule, double tol) {
+double CombinedWinRate(int wins, int losses, WinRateRule rule) {
   const int decided = wins + losses;
-  if (rule == WinRateRule::FullWhenUndecided) return decided > 0 ? static_cast<double>(wins) / decided : 1.0;
-  return FloorRatio(static_cast<double>(wins) / (decided > 0 ? decided : 1), tol);
+  if (decided > 0) return static_cast<double>(wins) / decided;
+  return rule == WinRateRule::FullWhenUndecided ? 1.0 : 0.01;
 }
 
 // The combined figures of the given strategies. With `countIdle` a given
@@ -198,24 +194,24 @@ GroupResult Combine(std::span<const StrategyResult* const> results, const Evalua
       ReportMoneyText(turnover),
       ReportCountText(wins, " 笔"),
       ReportCountText(losses, " 笔"),
-      ReportPercentText(CombinedWinRate(wins, losses, winRate, tol)),
+      ReportPercentText(CombinedWinRate(wins, losses, winRate)),
       ReportMoneyText(winSum),
       ReportMoneyText(lossSum),
       FormatProfitLossRatio(wins, losses, winSum, lossSum, tol),
       Str_Format("%.2f", netRatio),
       Str_Format("%.2f /天", net / (g.tradeDays > 0 ? g.tradeDays : 1)),
       Str_Format("%.2f /笔", net / (lots > 0 ? lots : 1)),
-      ReportPercentText(net / static_cast<float>(static_cast<float>(total) * RangeYears(settings))),
+      ReportPercentText(net / static_cast<float>(static_cast<float>(total) * EvaluationYears(settings))),
       ReportPercentText(net / total),
       Str_Format("%.2f", netRatio / g.drawdown.ratio),
       ReportMoneyText(maxWin),
       ReportMoneyText(maxLoss),
-      ReportPercentText(g.drawdown.ratio),
+      ReportPercentText(g.drawdown.trueRatio),
       Time_TimeToString(g.drawdown.start, 0),
       Time_TimeToString(g.drawdown.end, 0),
       ReportMoneyText(g.drawdown.money),
       ReportCountText(maxLots, " 手"),
-      ReportPercentText(FloorRatio(maxLotsRatio, tol)),
+      ReportPercentText(maxLotsRatio),
       ReportMoneyText(total + highest),
       ReportMoneyText(total + lowest),
   };
@@ -230,7 +226,7 @@ GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const
 
 GroupResult Group_EvaluateMembers(std::span<const StrategyResult* const> members, const EvaluationSettings& settings,
                                   const std::string& name) {
-  return Combine(members, settings, true, WinRateRule::RaisedToFloor, name);
+  return Combine(members, settings, true, WinRateRule::FloorWhenUndecided, name);
 }
 
 const std::array<const char*, 10>& EvaluationTradeHeaders() {

@@ -88,6 +88,30 @@ TEST(BacktestOutput, ReportIsSelfContainedEscapedAndMarksTheDeepestDrawdown) {
   EXPECT_EQ(html.find("未完成"), std::string::npos);
 }
 
+TEST(BacktestOutput, TheSummaryPagesDrawdownIsToldApartFromTheResultsDrawdown) {
+  // A: +100 on its long close, then -100 on each of its two short lots. The
+  // summary page's 最大资产回撤值 is the deepest run of losing closes before
+  // fees, -200; the results' 最大回撤资金 the net curve's fall from 95 to
+  // -115, 210. Two measures: the page says so below its figures.
+  const auto facts = Facts();
+  const BacktestOutput out = TwoStrategies(facts);
+  const std::string html = ReportHtml(out, facts);
+  EXPECT_EQ(out.strategies[0].result.gridTexts[30], "210.00 RMB");
+  const std::size_t report = html.find("<h2>报告 · A</h2>");
+  ASSERT_NE(report, std::string::npos);
+  const std::size_t figure = html.find("<td>最大资产回撤值 · 回撤值</td><td>-200</td>", report);
+  ASSERT_NE(figure, std::string::npos);
+  const std::size_t hint = html.find("<p class=\"hint\">最大资产回撤值：", figure);
+  ASSERT_NE(hint, std::string::npos);
+  EXPECT_LT(hint, html.find("<h3>交易分析</h3>", report));
+  EXPECT_NE(html.find("“最大回撤资金”是另一量度", hint), std::string::npos);
+  // One hint per strategy's summary page, none elsewhere.
+  std::size_t hints = 0;
+  for (std::size_t at = html.find("class=\"hint\""); at != std::string::npos; at = html.find("class=\"hint\"", at + 1))
+    ++hints;
+  EXPECT_EQ(hints, 2u);
+}
+
 TEST(BacktestOutput, AnUnfinishedRunIsMarkedEverywhere) {
   const auto facts = Facts();
   BacktestOutput out = TwoStrategies(facts);

@@ -158,13 +158,13 @@ TEST(CombinationSearch, AllTwentyChooseTenOfOneTradeStrategies) {
   const auto& rows = search.Rows();
   ASSERT_EQ(rows.size(), 1000u);
 
-  // Every member made money once, so no drawdown (shown 1.00 %) and the score
-  // is 100 x net value = 100 + (10 x sum of members - 50) / 100; the best
+  // Every member made money once, so no drawdown (shown 0.00 %) and the score
+  // is net value / 0.01 = 100 x net value = 100 + (10 x sum of members - 50) / 100; the best
   // combination is 11..20, the first generated.
   const auto scoreOf = [](int sum) { return Str_Format("%.2f", 100.0 * (10000.0 + 10.0 * sum - 50.0) / 10000.0); };
   EXPECT_EQ(rows[0][1], "组合1");
   EXPECT_EQ(rows[0][10], scoreOf(155));
-  EXPECT_EQ(rows[0][9], "1.00 %");
+  EXPECT_EQ(rows[0][9], "0.00 %");
   EXPECT_EQ(rows[0][2], "10000.00 RMB");
   // The thousandth best sum of members, counted over all subsets of ten.
   std::vector<int> sums;
@@ -223,9 +223,9 @@ TEST(CombinationSearch, MembersThatNeverTradedCountWithTheirCapital) {
   EXPECT_EQ(none[5], "200000.00 RMB");  // capital of two
   EXPECT_EQ(none[6], "200000.00 RMB");  // final equity
   EXPECT_EQ(none[19], "1.00");          // net value
-  EXPECT_EQ(none[27], "1.00 %");        // no drawdown
+  EXPECT_EQ(none[27], "0.00 %");        // no drawdown (the score divides by 0.01)
   EXPECT_EQ(none[24], "100.00");        // score
-  EXPECT_EQ(none[15], "1.00 %");        // no decided trade: 0 / 1, raised to 0.01
+  EXPECT_EQ(none[15], "1.00 %");        // no decided trade: the list's 1.00 %
   // A's nets are 95 and -210: two capitals, final 200000 - 115.
   const std::vector<int> mixed = {2, 3};
   const auto one = evaluator.Evaluate(mixed, 2);
@@ -250,7 +250,7 @@ TEST(CombinationSearch, TheListRaisesTheWinRateWhereTheCombinedResultCountsItFul
     const char* combined;  // the run's 组合结果
   } cases[] = {
       {3500, 3500, "1.00 %", "100.00 %"},  // nothing won or lost
-      {3490, 3480, "1.00 %", "0.00 %"},    // all lost
+      {3490, 3480, "0.00 %", "0.00 %"},    // all lost
       {3510, 3480, "50.00 %", "50.00 %"},
       {3510, 3520, "100.00 %", "100.00 %"},
   };

@@ -212,8 +212,22 @@ DrawdownFigure CalMaxDrawdown(const std::vector<double>& values, const std::vect
   }
   double divisor = capital * multiplier + dd.peak;
   if (divisor == 0) divisor = 1000000;
-  dd.ratio = FloorRatio(dd.money / divisor, tolerance);
+  dd.trueRatio = dd.money / divisor;
+  dd.ratio = FloorRatio(dd.trueRatio, tolerance);
   return dd;
+}
+
+float RangeYears(std::int64_t start, std::int64_t end, bool bothDatesCounted) {
+  std::int64_t days = 0;
+  if (bothDatesCounted) {
+    // Dates apart, rounded so that a day of 23 or 25 hours counts as one.
+    const std::int64_t apart = Time_GetDayStart(end) - Time_GetDayStart(start);
+    days = (apart + (apart < 0 ? -43200 : 43200)) / 86400 + 1;
+  } else {
+    days = (end - start) / 86400;
+  }
+  if (days < 1) days = 1;
+  return static_cast<float>(static_cast<double>(days) / 365.0);
 }
 
 std::string FormatProfitLossRatio(int winCount, int lossCount, double winSum, double lossSum, double tolerance) {
@@ -255,24 +269,24 @@ DerivedFigures DeriveFigures(const ReportFigures& figures, const FigureRules& ru
   d.net = s.grossProfit - s.totalFee;
   d.finalEquity = capital + s.grossProfit - s.totalFee;
   const int decided = s.winCount + s.lossCount;
-  d.winRate = FloorRatio(decided > 0 ? static_cast<double>(s.winCount) / decided : 0, tol);
+  // The rules' clamps of a ratio, or none where percentages show their value.
+  const auto floored = [&](double v) { return rules.trueRatios ? v : FloorRatio(v, tol); };
+  const auto flooredSigned = [&](double v) { return rules.trueRatios ? v : FloorRatioSigned(v, tol); };
+  d.winRate = floored(decided > 0 ? static_cast<double>(s.winCount) / decided : 0);
   d.perDay = s.tradeDays > 0 ? d.net / s.tradeDays : 0;
   d.perTrade = s.openLots > 0 ? d.net / s.openCount : 0;
-  // Whole days of the range (at least 1); the year fraction and the divisor
-  // are single-precision numbers.
-  std::int64_t days = (rules.end - rules.start) / 86400;
-  if (days < 1) days = 1;
-  const float years = static_cast<float>(static_cast<double>(days) / 365.0);
+  // The year fraction and the divisor are single-precision numbers.
+  const float years = RangeYears(rules.start, rules.end, rules.evaluationRange);
   const float divisor = static_cast<float>(capital) * years;
-  d.annualReturn = FloorRatioSigned(d.net / divisor, tol);
-  d.totalReturn = FloorRatioSigned(d.net / capital, tol);
+  d.annualReturn = flooredSigned(d.net / divisor);
+  d.totalReturn = flooredSigned(d.net / capital);
   d.netRatio = FloorRatioSigned(d.finalEquity / capital, tol);
   d.highest = rules.beforeFees ? s.maxGross : s.maxEquity;
   d.lowest = rules.beforeFees ? s.minGross : s.minEquity;
-  d.highRatio = FloorRatioSigned(d.highest / capital, tol);
-  d.streakRatio = FloorRatio(s.streakMax > 0 ? s.streakMax / (capital + s.streakBase) : 0, tol);
+  d.highRatio = flooredSigned(d.highest / capital);
+  d.streakRatio = floored(s.streakMax > 0 ? s.streakMax / (capital + s.streakBase) : 0);
   d.maxLots = rules.largestOfAnyKind ? s.maxLotsAnyKind : s.maxLots;
-  d.maxLotsRatio = FloorRatio((rules.largestOfAnyKind ? s.maxLotsAnyKindMargin : s.maxLotsMargin) / capital, tol);
+  d.maxLotsRatio = floored((rules.largestOfAnyKind ? s.maxLotsAnyKindMargin : s.maxLotsMargin) / capital);
   d.drawdown = CalMaxDrawdown(RunningSeries(figures, rules.beforeFees), CloseTimes(figures), capital, 1, tol);
   d.score = d.netRatio / d.drawdown.ratio;
   d.profitLossRatio = FormatProfitLossRatio(s.winCount, s.lossCount, s.winSum, s.lossSum, tol);
@@ -312,7 +326,7 @@ std::vector<std::string> ReportTexts(const ReportFigures& figures, const Derived
       Str_Format("%.2f", d.score),
       ReportMoneyText(s.maxWin),
       ReportMoneyText(s.maxLoss),
-      ReportPercentText(d.drawdown.ratio),
+      ReportPercentText(rules.trueRatios ? d.drawdown.trueRatio : d.drawdown.ratio),
       timeText(d.drawdown.start),
       timeText(d.drawdown.end),
       ReportMoneyText(d.drawdown.money),

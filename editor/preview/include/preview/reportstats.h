@@ -97,6 +97,7 @@ void ApplyFees(std::vector<TradeType>& trades, const ReportFigures& figures);
 struct DrawdownFigure {
   double money = 0;   // largest peak - trough, 0 when the series never fell
   double ratio = 0;   // money / (capital x multiplier + that peak), floored at 0.01
+  double trueRatio = 0;  // the same quotient as it is, not floored
   double peak = 0;    // the peak of the largest drawdown
   std::int64_t start = 0;  // time of that peak, 0 without a drawdown
   std::int64_t end = 0;    // time of its trough
@@ -108,6 +109,12 @@ struct DrawdownFigure {
 // divisor is 1000000 when capital x multiplier + peak is 0.
 DrawdownFigure CalMaxDrawdown(const std::vector<double>& values, const std::vector<double>& times, double capital,
                               double multiplier = 1, double tolerance = 1e-8);
+
+// The length of a range in years (days / 365 in single precision). Whole
+// days between start and end, at least one; with `bothDatesCounted` the range
+// runs from the start's date to the end's date, both dates counted (Monday to
+// Friday is 5 days, one date alone is 1).
+float RangeYears(std::int64_t start, std::int64_t end, bool bothDatesCounted);
 
 // v below 0.01 (by more than the tolerance) becomes 0.01.
 double FloorRatio(double v, double tolerance);
@@ -132,6 +139,12 @@ struct FigureRules {
   bool largestOfAnyKind = false;
   std::int64_t start = 0;  // the evaluated range (seconds since 1970)
   std::int64_t end = 0;
+  // The evaluation program's figures: start and end are the range's first
+  // and last dates, both counted in the years of the annual return; and a
+  // percentage shows what it is (a return of 0.3 % reads 0.30 %, not 1.00 %),
+  // while the score still divides by the drawdown ratio raised to 0.01.
+  bool evaluationRange = false;
+  bool trueRatios = false;
 };
 
 struct DerivedFigures {
