@@ -206,9 +206,13 @@ int main(int argc, char** argv) {
                   stored.skipped.empty()
                       ? ""
                       : (" (" + list(stored.skipped) +
-                         ": a record of the same strategy, contract and cycle from a run started in the same second "
-                         "is stored already)")
+                         ": a record of the same strategy, contract and cycle is stored already, and a run keeps "
+                         "one of each)")
                             .c_str());
+      if (stored.moved)
+        std::printf("the records carry the run start %s: another run started in the same second as this one "
+                    "(%s) stored records of the same strategies\n",
+                    stored.startTime.c_str(), output.settings.runStartTime.c_str());
       std::fflush(stdout);
       if (!stored.failed.empty()) {
         plat::PrintError(app, "--save-records: could not store " + list(stored.failed) +

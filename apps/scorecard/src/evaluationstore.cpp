@@ -2,6 +2,7 @@
 #include "scorecard/evaluationstore.h"
 
 #include "foundation/indicators.h"
+#include "foundation/timeutil.h"
 #include "foundation/userdata.h"
 
 namespace {
@@ -22,13 +23,53 @@ std::string OpenUserEvaluationDb(TradeDbClass& db, const std::string& userId) {
   return {};
 }
 
+namespace {
+
+// The record a strategy's results are stored as: under the strategy's own
+// name, with the run start given.
+HisDataRecord RecordOf(const BacktestStrategyOutput& s, const std::string& startTime) {
+  HisDataRecord record = s.result.record;
+  if (!s.modelName.empty()) record.strFormulaName = s.modelName;
+  record.strStartTime = startTime;
+  return record;
+}
+
+// A record is found by strategy name, contract, cycle and run start, and the
+// start holds whole seconds: a run started in the same second as another
+// (another process) takes the first later second at which none of its
+// records' keys is stored yet. A start that is no time text is kept as it is.
+std::string FreeStartTime(TradeDbClass& db, const BacktestOutput& output, const std::string& start) {
+  const TimeValue first = Time_StringToTime(start, 0);
+  if (first == 0) return start;
+  constexpr int kSecondsTried = 86400;
+  for (TimeValue t = first; t < first + kSecondsTried; ++t) {
+    const std::string text = Time_TimeToString(t, 0);
+    bool taken = false;
+    for (const BacktestStrategyOutput& s : output.strategies) {
+      if (!s.result.hasResult) continue;
+      const HisDataRecord record = RecordOf(s, text);
+      std::vector<HisDataRecord> found;
+      db.ReadHisDataList(found, record.strFormulaName, record.strCode, record.strCycle, text);
+      if ((taken = !found.empty())) break;
+    }
+    if (!taken) return text;
+  }
+  return start;
+}
+
+}  // namespace
+
 RecordStoreReport StoreEvaluationRecords(TradeDbClass& db, const BacktestOutput& output) {
   RecordStoreReport report;
+  std::string start = output.settings.runStartTime;
+  for (const BacktestStrategyOutput& s : output.strategies)
+    if (s.result.hasResult) start = s.result.record.strStartTime;  // what the records were made with
+  report.startTime = FreeStartTime(db, output, start);
+  report.moved = report.startTime != start;
   for (const BacktestStrategyOutput& s : output.strategies) {
     const StrategyResult& r = s.result;
     if (!r.hasResult) continue;
-    HisDataRecord record = r.record;
-    if (!s.modelName.empty()) record.strFormulaName = s.modelName;
+    const HisDataRecord record = RecordOf(s, report.startTime);
     const int id = db.AddOneRecordToHisDataList(record);
     if (id == -1) {
       std::vector<HisDataRecord> found;

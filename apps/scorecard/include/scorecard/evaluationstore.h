@@ -20,11 +20,17 @@ std::string OpenUserEvaluationDb(TradeDbClass& db, const std::string& userId);
 
 struct RecordStoreReport {
   int stored = 0;
-  // The strategies (as listed) whose record was not stored: one of the same
-  // strategy name, contract, cycle and run start is stored already (skipped),
-  // or the database refused it (failed; logged).
+  // The strategies (as listed) whose record was not stored: this run stores
+  // one record of a strategy name, contract and cycle, so a second strategy
+  // of the same three is skipped; or the database refused it (failed; logged).
   std::vector<std::string> skipped;
   std::vector<std::string> failed;
+  // The run start the records carry ("YYYY-MM-DD hh:mm:ss"): the run's own,
+  // or, when another run started in the same second stored a record of one
+  // of this run's strategy names, contracts and cycles, the next second that
+  // holds none of them (`moved`), so neither run's record is lost.
+  std::string startTime;
+  bool moved = false;
 };
 // Each strategy with results, in list order: its result record under the
 // strategy's own name, then its trades (with each close's point and money

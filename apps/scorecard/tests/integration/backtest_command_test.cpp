@@ -580,10 +580,9 @@ TEST_F(BacktestRecords, TradedStrategiesAreStoredWithTheirTradesAndCurve) {
                            "--strategy", cross, "--param", "Fast=8"});
   const auto run = Backtest(args);
   ASSERT_EQ(run.status, 0) << run.err << run.out;
-  // Named with why: the key holds the run's start to the second, so the
-  // record of a run started in the same second stands in its place.
+  // Named with why: a run keeps one record of a strategy, contract and cycle.
   EXPECT_NE(run.out.find("stored 2, skipped 1 (MaCross(Fast=8): a record of the same strategy, contract and cycle "
-                         "from a run started in the same second is stored already)\n"),
+                         "is stored already, and a run keeps one of each)\n"),
             std::string::npos)
       << run.out;
   EXPECT_EQ(Sql("select count(*) from HisDataList"), (std::vector<std::vector<std::string>>{{"2"}}));
