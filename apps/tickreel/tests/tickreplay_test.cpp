@@ -351,8 +351,10 @@ TEST_F(TickReplay, PauseHoldsAndStopEndsAPausedReplay) {
   EXPECT_TRUE(Steps("end").empty());
 }
 
-// Last ticks survive a replay; unknown contracts have none, and the trading
-// core's history-playback price source returns an all-zero record for them.
+// Last ticks and the clock stay after a replay ends (closing what it left
+// open takes them) and a new replay starts without them; unknown contracts
+// have none, and the trading core's history-playback price source returns an
+// all-zero record for them.
 TEST_F(TickReplay, LastTicksAndTheTradingCoresPriceSource) {
   CHandleTickClass& shared = CHandleTickClass::Instance();
   WriteFile(Day("rb2505", "20250303"), {Tick("x", kNine, 3500), Tick("x", kNine + 5, 3507)});
@@ -383,18 +385,11 @@ TEST_F(TickReplay, LastTicksAndTheTradingCoresPriceSource) {
     ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(60), [&] { return ends == 1; }));
   }
   shared.Stop();
-  p.codes = {"ag2506"};  // a replay without rb2505 keeps its last tick
-  shared.StartPlayBack(p);
-  {
-    std::unique_lock g(m);
-    ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(60), [&] { return ends == 2; }));
-  }
-  shared.Stop();
 
   TickValue out;
-  EXPECT_FALSE(shared.GetCodeLastTick("ag2506", out));
   ASSERT_TRUE(shared.GetCodeLastTick("rb2505", out));
   EXPECT_EQ(out.close, 3507);
+  EXPECT_EQ(shared.CurTickTime(), kNine + 5);
 
   shared.SetLastTickFun();
   const int env = tradeEnv;
@@ -404,10 +399,26 @@ TEST_F(TickReplay, LastTicksAndTheTradingCoresPriceSource) {
   EXPECT_EQ(Trade_GetLastQuote(tv).close, 3507);
   const double quoteClose = Trade_GetLastTick(tv).close;  // a packed record: no reference to its field
   EXPECT_EQ(quoteClose, 3507);
+  const TickValue zero;
   tv.strCode = "cu2505";
   const TickValue none = Trade_GetLastQuote(tv);
-  const TickValue zero;
   EXPECT_EQ(std::memcmp(&none, &zero, sizeof zero), 0);
+
+  // The next replay (other dates, rb2505 not in it) starts without the
+  // first one's prices and clock.
+  p.codes = {"ag2506"};
+  shared.StartPlayBack(p);
+  {
+    std::unique_lock g(m);
+    ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(60), [&] { return ends == 2; }));
+  }
+  shared.Stop();
+  EXPECT_FALSE(shared.GetCodeLastTick("ag2506", out));
+  EXPECT_FALSE(shared.GetCodeLastTick("rb2505", out));
+  EXPECT_EQ(shared.CurTickTime(), 0);
+  tv.strCode = "rb2505";
+  const TickValue old = Trade_GetLastQuote(tv);
+  EXPECT_EQ(std::memcmp(&old, &zero, sizeof zero), 0);
   tradeEnv = env;
   Trade_SetLastTickFun(nullptr);
   shared.SetSteps(TickReplaySteps::Framework());

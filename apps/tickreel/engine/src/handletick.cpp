@@ -136,11 +136,17 @@ void CHandleTickClass::StartPlayBack(const PlaybackStartParam& param) {
   }
   m_nDayCount = static_cast<int>(m_days.size());
 
+  // A replay starts without prices and clock: until its own first tick of a
+  // contract, the trading core, the order panel and the trading-time check
+  // would otherwise take the prices and the time of another replay's dates.
+  // (They stay after a replay ends, for closing what it left open.)
   {
     std::lock_guard guard(m_lastTickLock);
+    m_lastTickMap.clear();
     m_lastTickOf.clear();
     for (const std::string& code : m_codes) m_lastTickOf.push_back(&m_lastTickMap[code]);
   }
+  m_dCurTickTime = 0;
   // An entry made above holds no tick yet; GetCodeLastTick tells them apart by
   // the code text, which only a dispatched tick writes.
   m_muted.reset();

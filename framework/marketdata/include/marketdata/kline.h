@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formula/public.h"
+#include "foundation/timeutil.h"
 #include "marketdata/tradingtime.h"
 
 struct QuoteRecord;
@@ -103,6 +104,9 @@ class KLine {
  private:
   // The day that showed no bar in any attempt of a rebuild (0 = none).
   std::int64_t m_tNoTableDay = 0;
+  // The start of the day of the ticks that come, one local-time conversion
+  // a day rather than one a tick on a day without a bar table.
+  DayStartCache m_dayStart;
   void update_k_bar(TickValue& tick, std::uint32_t volume, std::int32_t interest, double price);
   void merge_his_k_bar(std::int64_t t, std::uint32_t volume, std::int32_t interest, const TickValue& bar);
   void build_table(std::int64_t day);

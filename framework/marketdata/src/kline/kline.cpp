@@ -193,7 +193,7 @@ bool KLine::make_code_time(int /*cycle*/, std::int64_t t, bool checkFirst) {
     }
   }
   if (m_tBuiltDay != 0 && t <= lastEnd) return true;
-  const std::int64_t dayStart = Time_GetDayStart(t);
+  const std::int64_t dayStart = m_dayStart.Get(t);
   std::int64_t d = dayStart;
   if (m_mapBarTime.empty() && m_tNoTableDay == dayStart) {
     // This day and the days after it gave no bar at all (no rule, no

@@ -106,11 +106,14 @@ class CHandleTickClass {
   void GetProgress(int& dayCount, int& daysSent) const;
   // The trading date of each replay day of the current or last replay.
   std::vector<std::string> GetDayDates() const;
+  // The contract's last tick of this replay (or of the last one, after its
+  // end); false, `out` untouched, when it has had none.
   bool GetCodeLastTick(const std::string& code, TickValue& out) const;
   bool IsPause() const { return m_bPause; }
   // Set by StartPlayBack, cleared only by Stop (still set after the end notice).
   bool IsRunning() const { return m_bRunning; }
-  // The trade time of the last dispatched tick.
+  // The trade time of the last dispatched tick of this replay (0 before its
+  // first; kept after its end).
   double CurTickTime() const { return m_dCurTickTime; }
   // Registers PlayBackLastTickFun with the trading core.
   void SetLastTickFun();
@@ -184,7 +187,7 @@ class CHandleTickClass {
   std::vector<std::unique_ptr<DayBuffer>> m_spare;          // dispatched days, their room kept
 
   mutable std::mutex m_lastTickLock;
-  std::map<std::string, TickValue, std::less<>> m_lastTickMap;  // kept across replays
+  std::map<std::string, TickValue, std::less<>> m_lastTickMap;  // this replay's; kept after its end
   std::vector<TickValue*> m_lastTickOf;                         // per contract, into the map
 };
 
