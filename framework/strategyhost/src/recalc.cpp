@@ -80,6 +80,35 @@ void ReadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
   Pm_ReleaseBigBuffer(buffer);
 }
 
+// The bars of a K-line store, oldest first, after those `into` holds, and
+// its history count. A shared history never changes, so it is copied without
+// the K-line lock: runners over one period copy side by side instead of in
+// turn (every store of the process waits on that lock). The rest, and a
+// history of the store's own, come under the lock.
+void CopyKLineBars(FormulaDataFunClass& into) {
+  int hisCount = 0;
+  HistoryBars::Shared shared;
+  size_t sharedFirst = 0;
+  const size_t total = Kline_JoinKLine(into.m_kDataHandle, hisCount, shared, sharedFirst);
+  if (!shared || hisCount <= 0) {
+    Kline_CopyKLine(into);
+    return;
+  }
+  const auto his = static_cast<size_t>(hisCount);
+  plat::ReserveLarge(into.KBarData, total);
+  const auto newest = shared->begin() + static_cast<std::ptrdiff_t>(sharedFirst);
+  into.KBarData.insert(into.KBarData.end(), std::make_reverse_iterator(newest + static_cast<std::ptrdiff_t>(his)),
+                       std::make_reverse_iterator(newest));
+  std::array<TickValue, kFeedBlockBars> block;
+  for (size_t at = his; at < total;) {
+    const size_t n = Kline_ReadKLine(into.m_kDataHandle, at, block.data(), std::min(block.size(), total - at));
+    if (n == 0) break;
+    into.KBarData.insert(into.KBarData.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+    at += n;
+  }
+  into.m_hisDataNum = hisCount;
+}
+
 // The history share: series loaded from bar files, by the files they came from.
 struct HistoryShare {
   // Held over a load that misses, so runners that ask for one period at
@@ -259,7 +288,7 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
   local.m_dataHandle = first.m_dataHandle;
   local.m_kDataHandle = first.m_kDataHandle;
   if (local.m_dlt != 0) {
-    Kline_CopyKLine(local);
+    CopyKLineBars(local);
   } else {
     TickStoreSeries series;
     series.key = local.m_dataHandle;

@@ -155,6 +155,41 @@ TEST_F(HostRecalc, StoresLoadingTheSameFilesShareOneReadOnlySeries) {
   EXPECT_EQ(Curve(Pm_GetPolicyInfo(b, index), "MA").size(), 7u);
 }
 
+TEST_F(HostRecalc, TheKlineOfASharedHistoryHoldsItsBarsOldestFirstWithItsHistoryCount) {
+  const std::vector<std::string> files = {BarFile("hisdata/k1.dat", kT0, {10, 20}),
+                                          BarFile("hisdata/k2.dat", kT0 + 86400, {30, 40, 50})};
+  HistoryShareScope scope;
+  struct Case {
+    bool liveBar;                  // a bar added to the store after the load
+    std::vector<double> closes;    // of the K-line's record, oldest first
+    int history;                   // bars of the store's history part
+  };
+  for (const Case& c : {Case{false, {10, 20, 30, 40, 50}, 4}, Case{true, {10, 20, 30, 40, 50, 60}, 5}}) {
+    SCOPED_TRACE(c.liveBar ? "with a live bar" : "history only");
+    for (int owner = 0; owner < 2; ++owner) {  // the first reads the files, the second binds to its series
+      const PolicyOwnerKey key = Pm_NewOwnerKey();
+      int index = -1;
+      ASSERT_EQ(Pm_CreateIndicatorFun(key, "K线", HIS_DATA, kPolicyKind, index), 0);
+      const std::string store = Pm_ModifyDataToPolicy(key, 0, 0, "rb2410", 60, NOW_PRICE, 5000);
+      ASSERT_TRUE(Pm_GetHisDataToStore(store, true, files));
+      ASSERT_NE(Kline_ShareHisKbar(store), nullptr);
+      if (c.liveBar) {
+        ASSERT_TRUE(Kline_AppendKbar(store, Bar("rb2410", kT0 + 86400 + 180, 60)));
+      }
+      const FormulaDataFunClass& record = *Pm_GetPolicyInfo(key, 0)->formulaDataVec[0];
+      for (int run = 0; run < 2; ++run) {  // the second into the room the first kept
+        EXPECT_EQ(Pm_CalPolicyAllBars(key, 0, HIS_DATA), kT0 + 86400 + (c.liveBar ? 180 : 120));
+        std::vector<double> closes;
+        for (const TickValue& bar : record.KBarData) closes.push_back(bar.close);
+        EXPECT_EQ(closes, c.closes);
+        EXPECT_EQ(record.m_hisDataNum, c.history);
+      }
+      Kline_ClearData(store);
+      Pm_ReleasePolicy(key, 0);
+    }
+  }
+}
+
 TEST_F(HostRecalc, NewParametersOnTheSameSeriesDoNotWaitForOtherOwnersRuns) {
   int index = -1;
   const PolicyOwnerKey running = Pm_NewOwnerKey(), rebound = Pm_NewOwnerKey();
