@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -79,7 +80,8 @@ class Road {
   suitetest::TempInstallDir m_install;
 
  public:
-  explicit Road(int strategies, std::chrono::microseconds wakeSpin = std::chrono::microseconds(0)) {
+  explicit Road(int strategies, const StrategyWorkerSettings& workers = StrategyWorkerSettings{}) {
+    Pm_SetWorkerSettings(workers);
     File_SetLogFilePath("system/error/formula.txt");
     std::filesystem::copy_file(SIGNAL_MODULE, m_install / "demo_C_indicator.so");
     // The modules log beside the running program, as in an installation.
@@ -114,7 +116,6 @@ class Road {
     param.emTradeMode = 1;
     for (int i = 0; i < strategies; ++i) {
       auto policy = std::make_unique<RunPolicyClass>();
-      policy->SetWakeSpin(wakeSpin);
       policy->SetAutoTradeParam(param);
       if (policy->CreateFormula(kDemoIndicatorName, 60, false) < 0) return;
       TickValue bar;
@@ -136,6 +137,7 @@ class Road {
   }
   ~Road() {
     m_policies.clear();
+    Pm_SetWorkerSettings(StrategyWorkerSettings{});
     Pm_SetTradeOrderFun(nullptr);
     Pm_Release();
     tradeEnv = ENV_NONE;
@@ -182,13 +184,21 @@ bool WaitForCommands(const RecordingGateway& gateway, size_t count) {
   return true;
 }
 
-// One quote at a time, the workers asleep when it comes (or, with a wake
-// spin of the second argument's microseconds, still watching their queues
-// when it comes within the spin): the time from its push to each strategy's
+// How the workers wait, the second argument of the push-to-command run.
+StrategyWorkerSettings Waiting(std::int64_t mode) {
+  StrategyWorkerSettings settings;  // 1: the default, a watch learned up to 1 ms
+  if (mode == 0) settings.spinLimit = std::chrono::microseconds(0);  // straight to sleep
+  if (mode == 2) settings.raisePriority = true;                      // real-time (or nice) workers
+  return settings;
+}
+
+// One quote at a time, 300 us after the previous one's commands (the workers
+// asleep when it comes, or still watching their queues when they learned
+// that quotes come that soon): the time from its push to each strategy's
 // command.
 void BM_PushToSendCommand(benchmark::State& state) {
   const size_t strategies = static_cast<size_t>(state.range(0));
-  Road road(static_cast<int>(strategies), std::chrono::microseconds(state.range(1)));
+  Road road(static_cast<int>(strategies), Waiting(state.range(1)));
   if (!road.ok) {
     state.SkipWithError("strategies could not be set up");
     return;
@@ -216,12 +226,8 @@ void BM_PushToSendCommand(benchmark::State& state) {
   state.counters["p99_us"] = Percentile(micros, 0.99);
 }
 BENCHMARK(BM_PushToSendCommand)
-    ->ArgNames({"strategies", "spin_us"})
-    ->Args({1, 0})
-    ->Args({1, 50})
-    ->Args({1, 1000})
-    ->Args({10, 0})
-    ->Args({50, 0})
+    ->ArgNames({"strategies", "wait"})
+    ->ArgsProduct({{1, 10, 50}, {0, 1, 2}})
     ->Iterations(3000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 #include "strategyhost/runpolicy.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "marketdata/tickregistry.h"
+#include "platform/thread.h"
 #include "strategyhost/policyids.h"
 
 namespace {
@@ -32,7 +34,47 @@ bool ParseNumber(const std::string& text, double& out) {
 
 // --- QuoteQueue ---
 
+namespace {
+
+std::int64_t SteadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::mutex g_workerSettingsLock;
+StrategyWorkerSettings g_workerSettings;
+
+}  // namespace
+
+void Pm_SetWorkerSettings(const StrategyWorkerSettings& settings) {
+  std::lock_guard guard(g_workerSettingsLock);
+  g_workerSettings = settings;
+}
+
+StrategyWorkerSettings Pm_GetWorkerSettings() {
+  std::lock_guard guard(g_workerSettingsLock);
+  return g_workerSettings;
+}
+
+std::chrono::microseconds LearnedWakeSpin(std::span<const std::int64_t> gapsMicros, std::chrono::microseconds limit) {
+  if (gapsMicros.size() > QuoteQueue::kGapHistory) gapsMicros = gapsMicros.last(QuoteQueue::kGapHistory);
+  const size_t n = gapsMicros.size();
+  if (limit.count() <= 0 || n < 4) return std::chrono::microseconds(0);
+  std::array<std::int64_t, QuoteQueue::kGapHistory> sorted{};
+  std::copy(gapsMicros.begin(), gapsMicros.end(), sorted.begin());
+  // The gap three quarters of them stay within: the ceil(3n/4)-th smallest.
+  const size_t at = (3 * n + 3) / 4 - 1;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(at),
+                   sorted.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::int64_t gap = std::max<std::int64_t>(sorted[at], 0);
+  if (gap > limit.count()) return std::chrono::microseconds(0);
+  return std::chrono::microseconds(std::min<std::int64_t>(limit.count(), gap + gap / 2 + 20));
+}
+
 void QuoteQueue::Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote) {
+  // Noted before the quote can be taken, so the worker reads this push's time.
+  if (m_adaptiveLimitMicros.load(std::memory_order_relaxed) > 0)
+    m_lastPushNs.store(SteadyNanos(), std::memory_order_relaxed);
   bool sleeper;
   {
     std::lock_guard guard(m_lock);
@@ -62,22 +104,55 @@ bool QuoteQueue::Pop(QuoteRecord& out) {
   return Take(out);
 }
 
+std::chrono::microseconds QuoteQueue::CurrentSpin() const {
+  if (m_adaptiveLimitMicros.load(std::memory_order_relaxed) > 0) return std::chrono::microseconds(m_learnedMicros);
+  return std::chrono::microseconds(m_spinMicros.load(std::memory_order_relaxed));
+}
+
+void QuoteQueue::NoteGap(std::int64_t idleSinceNs) {
+  // A quote pushed before the worker fell idle waited for it: a gap of 0.
+  const std::int64_t gap =
+      std::max<std::int64_t>(m_lastPushNs.load(std::memory_order_relaxed) - idleSinceNs, 0) / 1000;
+  if (m_gaps.size() < kGapHistory) {
+    m_gaps.push_back(gap);
+  } else {
+    m_gaps[m_nextGap] = gap;
+    m_nextGap = (m_nextGap + 1) % kGapHistory;
+  }
+  const std::int64_t limit = m_adaptiveLimitMicros.load(std::memory_order_relaxed);
+  m_learnedMicros = LearnedWakeSpin(m_gaps, std::chrono::microseconds(limit)).count();
+}
+
 bool QuoteQueue::WaitPop(QuoteRecord& out, const std::atomic<int>& running) {
-  const std::int64_t spin = m_spinMicros.load(std::memory_order_relaxed);
+  const std::int64_t idleSince = SteadyNanos();
+  const bool learning = m_adaptiveLimitMicros.load(std::memory_order_relaxed) > 0;
+  const std::int64_t spin = CurrentSpin().count();
   if (spin > 0 && m_count.load(std::memory_order_acquire) == 0) {
+    // A short run of pauses, then the core goes to any other thread that
+    // wants it between looks, until the window closes.
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spin);
-    while (m_count.load(std::memory_order_acquire) == 0 && running.load(std::memory_order_relaxed) == 1 &&
-           std::chrono::steady_clock::now() < until) {
+    int looks = 0;
+    while (m_count.load(std::memory_order_acquire) == 0 && running.load(std::memory_order_relaxed) == 1) {
+      if (++looks <= 64) {
 #if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
+        __builtin_ia32_pause();
 #endif
+        continue;
+      }
+      if (std::chrono::steady_clock::now() >= until) break;
+      std::this_thread::yield();
     }
   }
-  std::unique_lock lock(m_lock);
-  ++m_sleepers;
-  m_ready.wait(lock, [&] { return !m_urgent.empty() || !m_normal.empty() || running.load() != 1; });
-  --m_sleepers;
-  return Take(out);
+  bool got;
+  {
+    std::unique_lock lock(m_lock);
+    ++m_sleepers;
+    m_ready.wait(lock, [&] { return !m_urgent.empty() || !m_normal.empty() || running.load() != 1; });
+    --m_sleepers;
+    got = Take(out);
+  }
+  if (got && learning) NoteGap(idleSince);
+  return got;
 }
 
 void QuoteQueue::Wake() {
@@ -217,7 +292,18 @@ bool PolicyManagerBaseClass::StartPolicy(const std::string& start, const std::st
   }
   bool started = false;
   if (m_runMode == REAL_DATA) {
-    m_worker = std::thread([this] { Run(); });
+    const StrategyWorkerSettings settings = Pm_GetWorkerSettings();
+    if (!m_fixedSpin) m_quoteQueue.SetAdaptiveWakeSpin(settings.spinLimit);
+    m_worker = std::thread([this, raise = settings.raisePriority] {
+      if (raise) {
+        const plat::ThreadPriority priority = plat::RaiseThreadPriority();
+        Log_Default("StartPolicy", "策略线程调度=%s", plat::ThreadPriorityText(priority));
+        // A real-time worker wakes at once; watching its queue would keep
+        // every normal thread off its core.
+        if (priority == plat::ThreadPriority::Realtime) m_quoteQueue.SetWakeSpin(std::chrono::microseconds(0));
+      }
+      Run();
+    });
     started = true;
   }
   ChangeRunMode(m_requestedMode);

@@ -63,6 +63,25 @@ class StrategyWorker : public HostFixture {
     param.hrType = REAL_DATA;
     param.emTradeMode = 1;
   }
+  void TearDown() override {
+    Pm_SetWorkerSettings(StrategyWorkerSettings{});
+    HostFixture::TearDown();
+  }
+  // Starts the object's worker, runs three quotes through it (three orders)
+  // and stops it.
+  void RunThreeQuotesAndStop(RunPolicyClass& policy) {
+    policy.SetAutoTradeParam(param);
+    ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+    Kline_AppendKbar(policy.KlineKey(), Bar("rb2410", 1.7e9, 3500));
+    ASSERT_TRUE(policy.StartPolicyByTime(0, 0, false));
+    for (std::uint64_t n = 1; n <= 3; ++n) {
+      policy.PushData(Quote("rb2410", 1.7e9 + static_cast<double>(n), 3500));
+      ASSERT_TRUE(suitetest::WaitUntil([&] { return policy.HandledQuotes() == n; }));
+    }
+    EXPECT_EQ(OrderCount(), 3u);
+    policy.StopPolicy();
+    EXPECT_FALSE(policy.WorkerRunning());
+  }
   AutoTradeParam param;
 };
 
@@ -144,17 +163,79 @@ TEST_F(StrategyWorker, AWorkerWatchingItsQueueTakesQuotesAndStillStops) {
   // A spin far longer than any test: the worker must leave it for a quote or a stop.
   RunPolicyClass policy;
   policy.SetWakeSpin(std::chrono::hours(1));
-  policy.SetAutoTradeParam(param);
-  ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
-  Kline_AppendKbar(policy.KlineKey(), Bar("rb2410", 1.7e9, 3500));
-  ASSERT_TRUE(policy.StartPolicyByTime(0, 0, false));
-  for (std::uint64_t n = 1; n <= 3; ++n) {
-    policy.PushData(Quote("rb2410", 1.7e9 + static_cast<double>(n), 3500));
-    ASSERT_TRUE(suitetest::WaitUntil([&] { return policy.HandledQuotes() == n; }));
+  RunThreeQuotesAndStop(policy);
+}
+
+TEST(WorkerWakeSpin, TheWatchIsLearnedFromTheGapThreeQuartersOfRecentQuotesStayWithin) {
+  using std::chrono::microseconds;
+  auto gaps = [](std::initializer_list<std::pair<int, std::int64_t>> runs) {
+    std::vector<std::int64_t> out;
+    for (const auto& [count, gap] : runs) out.insert(out.end(), static_cast<size_t>(count), gap);
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::int64_t> gaps;
+    std::int64_t limit;
+    std::int64_t window;
+  } cases[] = {
+      {"too few gaps yet", gaps({{3, 300}}), 1000, 0},
+      {"four gaps suffice", gaps({{4, 300}}), 1000, 470},  // 300 + 150 + 20
+      {"quotes 300 us apart", gaps({{16, 300}}), 1000, 470},
+      {"a backlog", gaps({{16, 0}}), 1000, 20},
+      {"live ticks half a second apart", gaps({{16, 500000}}), 1000, 0},
+      {"watch off", gaps({{16, 300}}), 0, 0},
+      {"capped at the limit", gaps({{16, 800}}), 1000, 1000},
+      {"a gap just within the limit", gaps({{16, 1000}}), 1000, 1000},
+      {"a gap just past the limit", gaps({{16, 1001}}), 1000, 0},
+      {"twelve of sixteen close", gaps({{12, 100}, {4, 900000}}), 1000, 170},
+      {"eleven of sixteen close", gaps({{11, 100}, {5, 900000}}), 1000, 0},
+      {"three of four close", gaps({{3, 100}, {1, 900000}}), 1000, 170},
+      {"two of four close", gaps({{2, 100}, {2, 900000}}), 1000, 0},
+      {"four of five close", gaps({{4, 100}, {1, 900000}}), 1000, 170},
+      {"three of five close", gaps({{3, 100}, {2, 900000}}), 1000, 0},
+      // Only the latest sixteen count (all of them would teach no watch).
+      {"twelve far gaps forgotten", gaps({{12, 900000}, {16, 300}}), 1000, 470},
+      {"the newest sixteen of twenty", gaps({{8, 900000}, {12, 300}}), 1000, 470},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LearnedWakeSpin(c.gaps, microseconds(c.limit)), microseconds(c.window)) << c.what;
+}
+
+TEST(WorkerWakeSpin, AQueueLearnsFromTheQuotesItsWorkerTakesUnlessItsWatchIsFixed) {
+  using std::chrono::microseconds;
+  const std::atomic<int> running{1};
+  QuoteRecord quote = Quote("rb2410", 1.7e9, 3500);
+  QuoteRecord out;
+  QuoteQueue queue;
+  queue.SetAdaptiveWakeSpin(microseconds(1000));
+  // Each quote is there before its wait: a gap of 0, so a 20 us watch once
+  // four are known.
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_EQ(queue.CurrentSpin(), microseconds(0)) << n;
+    queue.Push(quote);
+    ASSERT_TRUE(queue.WaitPop(out, running));
   }
-  EXPECT_EQ(OrderCount(), 3u);
-  policy.StopPolicy();
-  EXPECT_FALSE(policy.WorkerRunning());
+  EXPECT_EQ(queue.CurrentSpin(), microseconds(20));
+  queue.SetWakeSpin(microseconds(5000));
+  queue.Push(quote);
+  ASSERT_TRUE(queue.WaitPop(out, running));
+  EXPECT_EQ(queue.CurrentSpin(), microseconds(5000));
+  queue.SetAdaptiveWakeSpin(microseconds(0));
+  EXPECT_EQ(queue.CurrentSpin(), microseconds(0));
+}
+
+TEST_F(StrategyWorker, AWorkerAskedToRunAheadSaysWhatItGotAndRunsAsBefore) {
+  StrategyWorkerSettings settings;
+  settings.raisePriority = true;
+  Pm_SetWorkerSettings(settings);
+  RunPolicyClass policy;
+  RunThreeQuotesAndStop(policy);
+  const std::string log = Log();
+  EXPECT_TRUE(log.find("策略线程调度=realtime") != std::string::npos ||
+              log.find("策略线程调度=nice -5") != std::string::npos ||
+              log.find("策略线程调度=normal") != std::string::npos)
+      << log;
 }
 
 TEST_F(StrategyWorker, OnlyQuotesOfItsOwnContractAreQueued) {

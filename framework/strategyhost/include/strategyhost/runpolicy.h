@@ -19,6 +19,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,30 +28,71 @@
 #include "settings/strategysettings.h"
 #include "strategyhost/host.h"
 
+// How strategy workers wait for their quotes, for the whole process (read
+// when a worker starts).
+struct StrategyWorkerSettings {
+  // After each quote a worker keeps watching its queue for a window learned
+  // from how soon its recent quotes came (LearnedWakeSpin), at most this
+  // long, then sleeps. Quotes of one contract that come half a second apart
+  // (live ticks) teach no window at all; 0 turns the watch off.
+  std::chrono::microseconds spinLimit{1000};
+  // Workers ask for real-time scheduling (else a lower nice value) so that a
+  // quote wakes them ahead of the machine's other threads. Off by default:
+  // it needs the right to (CAP_SYS_NICE), and such a worker never watches
+  // its queue (it would keep normal threads off its core).
+  bool raisePriority = false;
+};
+void Pm_SetWorkerSettings(const StrategyWorkerSettings& settings);
+StrategyWorkerSettings Pm_GetWorkerSettings();
+
+// The watch window taught by the last idle gaps of a worker (microseconds
+// from the moment it had nothing to do to the push of its next quote; the
+// last QuoteQueue::kGapHistory count, in any order): half as long again as the gap three quarters of them stay within,
+// plus 20 us, capped at `limit`; none while fewer than 4 gaps are known or
+// when that gap itself is longer than `limit` (most quotes would come after
+// the watch and it would only burn the core).
+std::chrono::microseconds LearnedWakeSpin(std::span<const std::int64_t> gapsMicros,
+                                          std::chrono::microseconds limit);
+
 // Quotes waiting for a strategy's worker: an urgent lane served first and a
 // normal lane, under one lock. The worker sleeps until a quote arrives; with
 // a wake spin it first watches the queue for that long (bounded, then it
 // sleeps), so a quote that comes meanwhile costs no sleep and wake-up. A
-// quote is pushed without waking anyone when no worker sleeps.
+// quote is pushed without waking anyone when no worker sleeps. The watch is
+// either fixed (SetWakeSpin) or learned from the worker's idle gaps up to a
+// limit (SetAdaptiveWakeSpin); while watching, the worker gives its core to
+// any other thread that wants it.
 class QuoteQueue {
  public:
-  // The longest a waiting worker watches the queue before it sleeps (0: none).
-  void SetWakeSpin(std::chrono::microseconds spin) { m_spinMicros.store(spin.count()); }
+  static constexpr size_t kGapHistory = 16;
+  // A fixed watch: the longest a waiting worker watches the queue before it sleeps (0: none).
+  void SetWakeSpin(std::chrono::microseconds spin) {
+    m_adaptiveLimitMicros.store(0);
+    m_spinMicros.store(spin.count());
+  }
+  // A learned watch of at most `limit` (0: none).
+  void SetAdaptiveWakeSpin(std::chrono::microseconds limit) {
+    m_spinMicros.store(0);
+    m_adaptiveLimitMicros.store(limit.count());
+  }
   void Push(const QuoteRecord& quote);
   void PushUrgent(const QuoteRecord& quote);
   // The first urgent quote, else the first normal one; false when both are empty.
   bool Pop(QuoteRecord& out);
   // Waits until a quote is there or `running` is no longer 1 (after Wake);
-  // false when it returns without one.
+  // false when it returns without one. Only the worker calls it.
   bool WaitPop(QuoteRecord& out, const std::atomic<int>& running);
   // Wakes a waiting worker so it sees a changed running flag.
   void Wake();
   void Clear();
   size_t Size() const;
+  // The window the worker's next wait watches the queue for (the worker's thread).
+  std::chrono::microseconds CurrentSpin() const;
 
  private:
   void Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote);
   bool Take(QuoteRecord& out);
+  void NoteGap(std::int64_t idleSinceNs);
 
   mutable std::mutex m_lock;
   std::condition_variable m_ready;
@@ -59,6 +101,12 @@ class QuoteQueue {
   std::atomic<size_t> m_count{0};  // quotes in both lanes, read while spinning
   int m_sleepers = 0;              // workers asleep on m_ready
   std::atomic<std::int64_t> m_spinMicros{0};
+  std::atomic<std::int64_t> m_adaptiveLimitMicros{0};
+  std::atomic<std::int64_t> m_lastPushNs{0};  // steady clock of the latest push
+  // The worker's own: its latest idle gaps (a ring) and the window they teach.
+  std::vector<std::int64_t> m_gaps;
+  size_t m_nextGap = 0;
+  std::int64_t m_learnedMicros = 0;
 };
 
 // One instance of the object: the strategy's, or the K-line's.
@@ -119,8 +167,12 @@ class PolicyManagerBaseClass {
   int RequestedMode() const { return m_requestedMode; }
   bool WorkerRunning() const { return m_worker.joinable(); }
   size_t QueuedQuotes() const { return m_quoteQueue.Size(); }
-  // How long the worker watches its queue before it sleeps (default 0).
-  void SetWakeSpin(std::chrono::microseconds spin) { m_quoteQueue.SetWakeSpin(spin); }
+  // How long the worker watches its queue before it sleeps: fixed from now
+  // on (else learned up to the process's StrategyWorkerSettings::spinLimit).
+  void SetWakeSpin(std::chrono::microseconds spin) {
+    m_fixedSpin = true;
+    m_quoteQueue.SetWakeSpin(spin);
+  }
   const AutoTradeParam& GetAutoTradeParam() const { return m_autoTradeParam; }
   const std::string& KlineKey() const { return m_klineKey; }
   int CreatedCount() const { return m_createdCount; }
@@ -143,6 +195,7 @@ class PolicyManagerBaseClass {
   std::thread m_worker;
   std::atomic<int> m_running{0};
   QuoteQueue m_quoteQueue;
+  bool m_fixedSpin = false;  // SetWakeSpin was called
   std::map<int, PolicyVarInfo> m_instances;
   std::string m_startText, m_endText;
   std::int64_t m_startValue = 0;

@@ -1,0 +1,26 @@
+// Scheduling of latency-sensitive threads.
+#pragma once
+
+namespace plat {
+
+// What the calling thread got when it asked to be woken ahead of others.
+enum class ThreadPriority {
+  Normal,    // nothing was allowed; the thread runs as before
+  Raised,    // a lower nice value (kNiceRaise) under the normal scheduler
+  Realtime,  // the real-time FIFO scheduler at its lowest priority
+};
+
+// The nice value asked for when real-time scheduling is refused.
+inline constexpr int kNiceRaise = -5;
+
+// Asks for real-time FIFO scheduling of the calling thread (lowest
+// real-time priority, so it only goes ahead of normal threads), else for
+// nice kNiceRaise. Never fails: a container or user without the right keeps
+// the thread as it was. A real-time thread must sleep between its pieces
+// of work; one that spins keeps every normal thread off its core.
+ThreadPriority RaiseThreadPriority();
+
+// The text of a result for log lines: "realtime", "nice -5", "normal".
+const char* ThreadPriorityText(ThreadPriority priority);
+
+}  // namespace plat

@@ -1,0 +1,61 @@
+// Raising a thread's scheduling priority: what is reported is what the thread got.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "platform/thread.h"
+
+namespace {
+
+struct Seen {
+  plat::ThreadPriority result = plat::ThreadPriority::Normal;
+  int niceBefore = 0;
+  int policy = -1;
+  int nice = 0;
+};
+
+TEST(ThreadPriority, TheResultIsTheSchedulingTheThreadRunsUnder) {
+  // On a thread of its own: the test's thread keeps its scheduling.
+  Seen seen;
+  std::thread([&seen] {
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    seen.niceBefore = ::getpriority(PRIO_PROCESS, tid);
+    seen.result = plat::RaiseThreadPriority();
+    sched_param param{};
+    pthread_getschedparam(pthread_self(), &seen.policy, &param);
+    seen.nice = ::getpriority(PRIO_PROCESS, tid);
+  }).join();
+  switch (seen.result) {
+    case plat::ThreadPriority::Realtime:
+      EXPECT_EQ(seen.policy, SCHED_FIFO);
+      break;
+    case plat::ThreadPriority::Raised:
+      EXPECT_EQ(seen.policy, SCHED_OTHER);
+      EXPECT_EQ(seen.nice, -5);
+      break;
+    case plat::ThreadPriority::Normal:
+      EXPECT_EQ(seen.policy, SCHED_OTHER);
+      EXPECT_EQ(seen.nice, seen.niceBefore);
+      break;
+  }
+  EXPECT_EQ(plat::kNiceRaise, -5);
+}
+
+TEST(ThreadPriority, ResultsReadForLogLines) {
+  const struct {
+    plat::ThreadPriority priority;
+    const char* text;
+  } cases[] = {{plat::ThreadPriority::Realtime, "realtime"},
+               {plat::ThreadPriority::Raised, "nice -5"},
+               {plat::ThreadPriority::Normal, "normal"}};
+  for (const auto& c : cases) EXPECT_EQ(std::string(plat::ThreadPriorityText(c.priority)), c.text);
+}
+
+}  // namespace
