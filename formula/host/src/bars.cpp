@@ -13,12 +13,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -472,23 +476,28 @@ bool BarFile::Open(const std::string& path, std::string& error) {
   return false;
 }
 
-size_t BarFile::CountLines() {
+size_t BarFile::ExpectedBars() const {
   struct stat st {};
-  if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  std::string buffer(1 << 20, '\0');
-  size_t lines = 0;
-  for (;;) {
-    const ssize_t n = ReadMore(m_fd, buffer, 0);
+  if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+  const auto size = static_cast<size_t>(st.st_size);
+  std::string sample(std::min<size_t>(size, 64 * 1024), '\0');
+  size_t have = 0;
+  while (have < sample.size()) {
+    const ssize_t n = ::pread(m_fd, sample.data() + have, sample.size() - have, static_cast<off_t>(have));
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    const char* p = buffer.data();
-    const char* const end = p + n;
-    while (const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
-      ++lines;
-      p = static_cast<const char*>(found) + 1;
-    }
+    have += static_cast<size_t>(n);
   }
-  ::lseek(m_fd, 0, SEEK_SET);
-  return lines;
+  if (have == 0) return 0;
+  sample.resize(have);
+  // Lines end in "\n" (or "\r\n"), else in a lone "\r".
+  size_t lines = static_cast<size_t>(std::count(sample.begin(), sample.end(), '\n'));
+  if (lines == 0) lines = static_cast<size_t>(std::count(sample.begin(), sample.end(), '\r'));
+  if (have == size) return lines + (sample.back() != '\n' && sample.back() != '\r' ? 1 : 0);
+  if (lines == 0) return 1;
+  // Later lines may be a little shorter than the first ones: an eighth more.
+  const double estimate = static_cast<double>(size) * static_cast<double>(lines) / static_cast<double>(have);
+  return static_cast<size_t>(estimate * 1.125) + 64;
 }
 
 bool BarFile::ForEachBar(const std::function<void(const TickValue&)>& onBar, std::string& error) {
@@ -539,6 +548,101 @@ bool BarFile::ForEachBar(const std::function<void(const TickValue&)>& onBar, std
     atEnd = n == 0;
     end += static_cast<size_t>(n);
   }
+}
+
+bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, size_t blockBars,
+                                const std::function<void(size_t read)>& onRead) {
+  // The reading thread fills the blocks in turn and hands each over; a
+  // block comes back for filling once the caller is through with it.
+  constexpr size_t kBlocks = 8;
+  blockBars = std::max<size_t>(blockBars, 1);
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::array<std::vector<TickValue>, kBlocks> blocks;
+    size_t filled = 0, taken = 0;  // blocks handed over and given back, from the start
+    bool done = false, stop = false, ok = false;
+    std::string error;
+    std::exception_ptr failure;
+  } shared;
+  struct Stopped {};
+  std::thread reader([this, &shared, blockBars, &onRead] {
+    std::vector<TickValue>* block = nullptr;
+    size_t read = 0;
+    auto handOver = [&] {
+      read += block->size();
+      if (onRead) onRead(read);
+      {
+        const std::lock_guard lock(shared.mutex);
+        ++shared.filled;
+      }
+      shared.changed.notify_all();
+      block = nullptr;
+    };
+    bool ok = false;
+    std::string error;
+    std::exception_ptr failure;
+    try {
+      ok = ForEachBar(
+          [&](const TickValue& bar) {
+            if (block == nullptr) {
+              std::unique_lock lock(shared.mutex);
+              shared.changed.wait(lock, [&shared] { return shared.stop || shared.filled - shared.taken < kBlocks; });
+              if (shared.stop) throw Stopped{};
+              block = &shared.blocks[shared.filled % kBlocks];
+              block->clear();
+              block->reserve(blockBars);
+            }
+            block->push_back(bar);
+            if (block->size() == blockBars) handOver();
+          },
+          error);
+      // The bars before a malformed line go over too.
+      if (block != nullptr) handOver();
+    } catch (const Stopped&) {
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      const std::lock_guard lock(shared.mutex);
+      shared.done = true;
+      shared.ok = ok;
+      shared.error = std::move(error);
+      shared.failure = failure;
+    }
+    shared.changed.notify_all();
+  });
+  struct Join {
+    std::thread& thread;
+    Shared& shared;
+    ~Join() {
+      {
+        const std::lock_guard lock(shared.mutex);
+        shared.stop = true;
+      }
+      shared.changed.notify_all();
+      thread.join();
+    }
+  } join{reader, shared};
+  for (;;) {
+    const std::vector<TickValue>* block = nullptr;
+    {
+      std::unique_lock lock(shared.mutex);
+      shared.changed.wait(lock, [&shared] { return shared.filled > shared.taken || shared.done; });
+      if (shared.filled == shared.taken) break;
+      block = &shared.blocks[shared.taken % kBlocks];
+    }
+    onBars(block->data(), block->size());
+    {
+      const std::lock_guard lock(shared.mutex);
+      ++shared.taken;
+    }
+    shared.changed.notify_all();
+  }
+  // The reading thread is done: what it left is read without the lock.
+  if (shared.failure) std::rethrow_exception(shared.failure);
+  if (!shared.ok) error = shared.error;
+  return shared.ok;
 }
 
 bool ReadBarsFile(const std::string& path, std::vector<TickValue>& bars, std::string& error) {

@@ -8,14 +8,46 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "formula/loader.h"
 #include "formula_host/bars.h"
 #include "formula_host/json_lines.h"
+#include "platform/memory.h"
 
 namespace formula_host {
 namespace {
+
+// Backs the bar store's room with memory a piece at a time, ahead of the
+// bars read, on the reading thread: the formula's thread then takes no page
+// faults there. The room moves (when the file holds more bars than
+// expected) only under the lock.
+class StoreBacking {
+ public:
+  explicit StoreBacking(KBarTypeVec& store) : m_store(store) {}
+  // On the reading thread: room for `read` bars and a piece more.
+  void Ahead(size_t read) {
+    const std::lock_guard lock(m_mutex);
+    if (read < m_backed) return;
+    const size_t to = std::min(read + kPieceBars, m_store.capacity());
+    if (to > m_backed) plat::PrefaultForWrite(m_store.data() + m_backed, (to - m_backed) * sizeof(TickValue));
+    m_backed = to;
+  }
+  // On the formula's thread: room for `bars` bars in all.
+  void Reserve(size_t bars) {
+    const std::lock_guard lock(m_mutex);
+    const size_t before = m_store.capacity();
+    m_store.reserve(bars);
+    if (m_store.capacity() != before) m_backed = 0;
+  }
+
+ private:
+  static constexpr size_t kPieceBars = 16384;  // about 2 MiB
+  KBarTypeVec& m_store;
+  std::mutex m_mutex;
+  size_t m_backed = 0;  // bars of the present room backed
+};
 
 struct QueryName {
   int code;
@@ -287,19 +319,24 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
   // calls find no line store (as in a host that draws no chart).
   if (options.noPlots) f->time_Value_type_map_ptr = nullptr;
 
-  // The bars go to the formula as they are read; room for all of them is
-  // taken at once (the formula's series follow the bar store's room).
-  data->KBarData.reserve(file.CountLines());
+  // The bars go to the formula as they are read (the file is read and
+  // parsed on a thread of its own meanwhile); room for all of them is taken
+  // at once from the file's size (the formula's series follow the bar
+  // store's room), and the reading thread backs it with memory ahead of the bars.
+  KBarTypeVec& store = data->KBarData;
+  StoreBacking backing(store);
+  backing.Reserve(file.ExpectedBars());
   char code[sizeof(TickValue::instrumentCode)] = {};
   std::snprintf(code, sizeof code, "%s", options.code.c_str());
   auto feed = [&](const TickValue& source, bool first) {
     if (first) {
-      data->KBarData.push_back(source);
+      if (store.size() == store.capacity()) backing.Reserve(store.size() + store.size() / 8 + 4096);
+      store.push_back(source);
     } else {
-      data->KBarData.back() = source;
+      store.back() = source;
     }
     data->m_IsInsertOneBar = first;
-    TickValue& tick = data->KBarData.back();
+    TickValue& tick = store.back();
     std::memcpy(tick.instrumentCode, code, sizeof code);
     tick.sellPrice = options.noQuote ? 0 : tick.close + options.spread;
     tick.buyPrice = options.noQuote ? 0 : tick.close - options.spread;
@@ -307,18 +344,20 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
     instance->Execute();
   };
   int bars = 0;
-  const bool read = file.ForEachBar([&](const TickValue& bar) {
-    ++bars;
-    if (options.ticksPerBar <= 1) {
-      feed(bar, true);
-      return;
+  const bool read = file.ForEachBlockAhead([&](const TickValue* block, size_t count) {
+    for (const TickValue* bar = block; bar != block + count; ++bar) {
+      ++bars;
+      if (options.ticksPerBar <= 1) {
+        feed(*bar, true);
+        continue;
+      }
+      bool first = true;
+      for (const TickValue& tick : SplitBar(*bar, options.ticksPerBar)) {
+        feed(tick, first);
+        first = false;
+      }
     }
-    bool first = true;
-    for (const TickValue& tick : SplitBar(bar, options.ticksPerBar)) {
-      feed(tick, first);
-      first = false;
-    }
-  }, error);
+  }, error, 1024, [&backing](size_t read) { backing.Ahead(read); });
   if (!read) return 3;
 
   Output output(out, host.Text());

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <stdexcept>
+#include <tuple>
 
 #include "formula_host/bars.h"
 #include "platform/fileio.h"
@@ -215,36 +217,90 @@ TEST(Bars, PiecesOfAFileReadAsTheWholeText) {
     std::string wholeError;
     const bool ok = ParseBars(text, whole, wholeError);
     ASSERT_TRUE(plat::WriteFileAtomic(path, text));
-    for (const size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{64}, size_t{1} << 20}) {
+    // Read in pieces of `piece` bytes, and ahead on another thread in blocks of `block` bars.
+    for (const auto& [piece, block] : {std::pair{size_t{1}, size_t{0}}, {size_t{2}, size_t{0}}, {size_t{7}, size_t{1}},
+                                       {size_t{64}, size_t{0}}, {size_t{64}, size_t{2}}, {size_t{1} << 20, size_t{0}},
+                                       {size_t{1} << 20, size_t{4096}}}) {
       formula_host::BarFile file(piece);
       std::string error;
       ASSERT_TRUE(file.Open(path, error)) << error;
       std::vector<TickValue> bars;
-      EXPECT_EQ(file.ForEachBar([&](const TickValue& b) { bars.push_back(b); }, error), ok) << text.substr(0, 80);
+      const bool read =
+          block == 0 ? file.ForEachBar([&](const TickValue& b) { bars.push_back(b); }, error)
+                     : file.ForEachBlockAhead([&](const TickValue* b, size_t n) { bars.insert(bars.end(), b, b + n); },
+                                              error, block);
+      EXPECT_EQ(read, ok) << text.substr(0, 80);
       if (ok) {
-        EXPECT_EQ(values(bars), values(whole)) << text.substr(0, 80) << " in pieces of " << piece;
+        EXPECT_EQ(values(bars), values(whole)) << text.substr(0, 80) << " in pieces of " << piece << ", blocks of " << block;
       } else {
         // "line N: message" of the text is "PATH:N: message" of the file,
         // a message of the whole text "PATH: message".
         const bool numbered = wholeError.rfind("line ", 0) == 0;
         EXPECT_EQ(error, numbered ? path + ":" + wholeError.substr(5) : path + ": " + wholeError)
-            << "pieces of " << piece;
+            << "pieces of " << piece << ", blocks of " << block;
       }
     }
-  }
-  // Lines of a file, with and without an end after the last one; nothing to count of no file.
-  for (const auto& [text, lines] : {std::pair{"a\nb\nc\n", 3u}, {"a\nb\nc", 2u}, {"", 0u}}) {
-    ASSERT_TRUE(plat::WriteFileAtomic(path, text));
-    formula_host::BarFile file;
-    std::string error;
-    ASSERT_TRUE(file.Open(path, error));
-    EXPECT_EQ(file.CountLines(), lines) << text;
   }
   formula_host::BarFile none;
   std::string error;
   EXPECT_FALSE(none.Open(dir.path() + "/none.csv", error));
   EXPECT_EQ(error, dir.path() + "/none.csv: cannot read: " + std::strerror(ENOENT));
-  EXPECT_EQ(none.CountLines(), 0u);
+  EXPECT_EQ(none.ExpectedBars(), 0u);
+}
+
+// The room a reader takes for the bars of a file: the lines of a small file
+// (with and without an end after the last one), and for a long file at least
+// its lines and at most an eighth more.
+TEST(Bars, ExpectedBarsOfAFile) {
+  suitetest::TempDir dir;
+  const std::string path = dir.path() + "/bars.csv";
+  std::string longText = "time,open,high,low,close\n";
+  for (int i = 0; i < 20000; ++i) {
+    // Lines shorter towards the end: the price loses digits.
+    longText += "2024-03-04 09:00:00," + std::string(i < 10000 ? "3500.2" : "35") + ",1,1,1\n";
+  }
+  for (const auto& [text, least, most] : {std::tuple{std::string("a\nb\nc\n"), 3.0, 3.0}, {"a\nb\nc", 3.0, 3.0},
+                                          {"a\rb\r\rc", 4.0, 4.0}, {"", 0.0, 0.0},
+                                          {longText, 20001.0, 20001 * 1.125 + 64}}) {
+    ASSERT_TRUE(plat::WriteFileAtomic(path, text));
+    formula_host::BarFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path, error));
+    const auto expected = static_cast<double>(file.ExpectedBars());
+    EXPECT_GE(expected, least) << text.substr(0, 40);
+    EXPECT_LE(expected, most) << text.substr(0, 40);
+  }
+}
+
+// A reader that reads ahead stops when its caller throws, and the caller's
+// exception comes through; so does a refusal after many blocks.
+TEST(Bars, ReadingAheadStopsWithItsCaller) {
+  suitetest::TempDir dir;
+  const std::string path = dir.path() + "/bars.csv";
+  std::string text = "time,open,high,low,close\n";
+  for (int i = 0; i < 3000; ++i) text += "2024-03-04 09:00:00,1,1,1," + std::to_string(i) + "\n";
+  ASSERT_TRUE(plat::WriteFileAtomic(path, text + "2024-03-04 09:00:00,1,1,1,x\n"));
+  formula_host::BarFile file(256);
+  std::string error;
+  ASSERT_TRUE(file.Open(path, error));
+  size_t seen = 0;
+  EXPECT_THROW(file.ForEachBlockAhead([&](const TickValue*, size_t n) {
+                 seen += n;
+                 if (seen >= 50) throw std::runtime_error("enough");
+               }, error, 10),
+               std::runtime_error);
+  EXPECT_EQ(seen, 50u);
+
+  ASSERT_TRUE(file.Open(path, error));
+  std::vector<double> closes;
+  size_t lastRead = 0;
+  EXPECT_FALSE(file.ForEachBlockAhead([&](const TickValue* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) closes.push_back(b[i].close);
+  }, error, 7, [&](size_t read) { lastRead = read; }));
+  EXPECT_EQ(error, path + ":3002: bad number \"x\"");
+  ASSERT_EQ(closes.size(), 3000u);
+  for (size_t i = 0; i < closes.size(); ++i) ASSERT_EQ(closes[i], static_cast<double>(i));
+  EXPECT_EQ(lastRead, 3000u);
 }
 
 // Prices read exactly as the C++ library reads them, short decimals included.

@@ -46,13 +46,26 @@ class BarFile {
 
   // False with `error` as "PATH: cannot read: reason".
   bool Open(const std::string& path, std::string& error);
-  // The number of lines of a regular file (0 for others): the room a caller
-  // reserves for its bars. Reads the file once more.
-  size_t CountLines();
+  // About as many bars as the file holds, a little more rather than fewer:
+  // the room a caller reserves for its bars. The file's size over the
+  // length of the lines of its first 64 KiB (exact when that is the whole
+  // file); 0 for a file that is not a regular one.
+  size_t ExpectedBars() const;
   // Hand every bar to `onBar` in file order. False with `error` as
   // "PATH:N: message" for a malformed line (the bars before it have been
   // handed on), "PATH: no bars" or "PATH: cannot read: reason".
   bool ForEachBar(const std::function<void(const TickValue&)>& onBar, std::string& error);
+  // ForEachBar with the file read and its lines parsed on a thread of its
+  // own while `onBars` works through the bars read before: a few blocks of
+  // `blockBars` bars are read ahead. `onBars` runs on the calling thread with
+  // each block in file order; the result and errors are ForEachBar's (the
+  // bars before a malformed line are handed on first). An exception of
+  // `onBars` stops the reading and goes on to the caller. `onRead`, when
+  // given, runs on the reading thread with the count of bars read so far
+  // before each block is handed over (to make room ahead of the caller).
+  using BlockSink = std::function<void(const TickValue* bars, size_t count)>;
+  bool ForEachBlockAhead(const BlockSink& onBars, std::string& error, size_t blockBars = 4096,
+                         const std::function<void(size_t read)>& onRead = {});
 
  private:
   size_t m_pieceSize;
