@@ -404,7 +404,12 @@ NodePtr Compiler::TranslateFor() {
   const std::string cmp = up ? "<=DoubleToInt(" : ">=DoubleToInt(";
   std::string header;
   if (end->pText2.empty()) {
-    header = "for(" + v + "=" + s + ";" + "DoubleToInt(" + v + ")" + cmp + end->pText + ");" + step + ")";
+    // The loop tests a whole-number copy of the variable (what DoubleToInt
+    // gives for it), so the step does not round the variable again unless
+    // the body changed it.
+    const std::string count = "for_syntaxtag";
+    header = "for(int " + count + "=DoubleToInt(" + v + "=" + s + ");" + count + cmp + end->pText + ");" + count +
+             "=" + (up ? "ForStepUp(" : "ForStepDown(") + v + "," + count + "))";
   } else {
     // The end bound needs statements of its own: evaluate it before every test.
     header = "for(" + v + "=" + s + ";;" + step + ")";

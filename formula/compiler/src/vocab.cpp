@@ -327,7 +327,7 @@ const char* const kRuntimeNames[] = {
     "IconType", "StringType", "TradeType",
     // free names of the run-time and the C library used by generated code
     "COMPARE_LESS", "COMPARE_LESS_EQUAL", "COMPARE_GREATER", "COMPARE_GREATER_EQUAL", "COMPARE_EQUAL",
-    "COMPARE_NOT_EQUAL", "DoubleToInt", "ERR_NUM", "True", "False", "m_Null", "EPSINON", "fabs", "atan", "exp",
+    "COMPARE_NOT_EQUAL", "DoubleToInt", "ForStepUp", "ForStepDown", "ERR_NUM", "True", "False", "m_Null", "EPSINON", "fabs", "atan", "exp",
     "log", "pow", "sqrt", "fmod", "snprintf", "sprintf", "memset", "strlen",
     // members of the base classes
     "A_BuyAvgPrice", "A_BuyPosition", "A_SellAvgPrice", "A_SellPosition", "A_TodayBuyPosition",

@@ -127,9 +127,11 @@ TEST(Golden, Statements) {
        "if(Double_Compare(A,1.0,COMPARE_GREATER))\nX=1.0;\nelse if(Double_Compare(A,0.0,COMPARE_LESS))\n{\nX=2.0;\n}\n"
        "else\n{\nX=3.0;\n}\n"},
       {"For To", "Vars Numeric I; Numeric S;", "For I = 1 To 10 { S = S + I; }",
-       "for(I=1.0;DoubleToInt(I)<=DoubleToInt(10.0);I=DoubleToInt(I)+1)\n\t{\n\tS=S + I;\n\t}\n"},
+       "for(int for_syntaxtag=DoubleToInt(I=1.0);for_syntaxtag<=DoubleToInt(10.0);for_syntaxtag=ForStepUp(I,for_syntaxtag))"
+       "\n\t{\n\tS=S + I;\n\t}\n"},
       {"For DownTo", "Vars Numeric I; Numeric S;", "For I = 10 DownTo 1 { S = S - I; }",
-       "for(I=10.0;DoubleToInt(I)>=DoubleToInt(1.0);I=DoubleToInt(I)-1)\n\t{\n\tS=S - I;\n\t}\n"},
+       "for(int for_syntaxtag=DoubleToInt(I=10.0);for_syntaxtag>=DoubleToInt(1.0);for_syntaxtag=ForStepDown(I,for_syntaxtag))"
+       "\n\t{\n\tS=S - I;\n\t}\n"},
       {"While, Break, Continue", "Vars Numeric X;",
        "While (X > 0) { X = X - 1; If (X == 3) { Continue; } Break; }",
        "while(Double_Compare(X,0.0,COMPARE_GREATER))\n{\nX=X - 1.0;\nif(Double_Compare(X,3.0,COMPARE_EQUAL))\n\t{\n"

@@ -221,4 +221,42 @@ TEST(FormulaHelpers, NumberTestsAndLoopBounds) {
   for (const double v : values) EXPECT_EQ(DoubleToInt(v), expected(v)) << v;
 }
 
+// A For loop's step sets the variable to its rounded value plus or minus one
+// and gives the loop's next count, whether or not the body changed the
+// variable since the test that counted `k`.
+TEST(FormulaHelpers, ForLoopSteps) {
+  struct Case {
+    double v;   // the variable before the step
+    int k;      // the count the loop last tested
+    double up;  // the variable after a step up (also the count)
+    double down;
+  };
+  const Case cases[] = {
+      {3, 3, 4, 2},                   // left alone
+      {-3, -3, -2, -4},
+      {-0.0, 0, 1, -1},
+      {5, 3, 6, 4},                   // the body set another whole number
+      {3.4, 3, 4, 2},                 // ... or a fraction: rounded half away from zero
+      {3.6, 3, 5, 3},
+      {-2.5, -2, -2, -4},
+      {0.5, 1, 2, 0},                 // a fractional start
+      {NAN, 0, 1, -1},
+      {2147483646, 2147483646, 2147483647, 2147483645},
+      {-2147483647, -2147483647, -2147483646, -2147483648.0},
+  };
+  for (const Case& c : cases) {
+    double up = c.v, down = c.v;
+    EXPECT_EQ(ForStepUp(up, c.k), static_cast<int>(c.up)) << c.v;
+    EXPECT_EQ(up, c.up) << c.v;
+    EXPECT_EQ(ForStepDown(down, c.k), static_cast<int>(c.down)) << c.v;
+    EXPECT_EQ(down, c.down) << c.v;
+  }
+  int i = 7;  // an integer loop variable
+  EXPECT_EQ(ForStepUp(i, 7), 8);
+  EXPECT_EQ(i, 8);
+  i = 9;
+  EXPECT_EQ(ForStepDown(i, 7), 8);
+  EXPECT_EQ(i, 8);
+}
+
 }  // namespace

@@ -327,6 +327,28 @@ inline int DoubleToInt(double v) {
   // rounding half away from zero.
   return static_cast<int>(v + (v > 0 ? 0.5 : -0.5));
 }
+// The step of a script's For loop: `v = DoubleToInt(v) + 1` (or - 1), where
+// `k` is DoubleToInt(v) as the loop last tested it; gives DoubleToInt of the
+// new value, the loop's next count. While the body leaves the variable
+// alone it holds that whole number, so no rounding is needed.
+template <typename T>
+[[gnu::always_inline]] inline int ForStepUp(T& v, int k) {
+  if (v == static_cast<T>(k) && k < std::numeric_limits<int>::max()) [[likely]] {
+    v = static_cast<T>(k + 1);
+    return k + 1;
+  }
+  v = DoubleToInt(v) + 1;
+  return DoubleToInt(v);
+}
+template <typename T>
+[[gnu::always_inline]] inline int ForStepDown(T& v, int k) {
+  if (v == static_cast<T>(k) && k > std::numeric_limits<int>::min()) [[likely]] {
+    v = static_cast<T>(k - 1);
+    return k - 1;
+  }
+  v = DoubleToInt(v) - 1;
+  return DoubleToInt(v);
+}
 
 class FormulaBase {
  public:
@@ -442,11 +464,11 @@ class FormulaBase {
     const Numeric v = s[s.size() - static_cast<size_t>(offset) - 1];
     return std::isnan(v) ? 0 : v;
   }
-  Numeric Ns(const SeriesInput& s, int offset) const {
+  [[gnu::always_inline]] Numeric Ns(const SeriesInput& s, int offset) const {
     if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
     return s.At(static_cast<size_t>(offset), FirstData());
   }
-  Numeric NsRight(const SeriesInput& s, int offset) const {
+  [[gnu::always_inline]] Numeric NsRight(const SeriesInput& s, int offset) const {
     if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
     const Numeric v = s.At(static_cast<size_t>(offset), FirstData());
     return std::isnan(v) ? 0 : v;
