@@ -40,6 +40,31 @@ TEST(SumsAndAverages, ZeroLengthAveragesAreInvalid) {
   }
 }
 
+// A length (or weight) that changes between calls takes effect on its own
+// call; a call with length 0 is invalid and leaves the average where it was.
+TEST(SumsAndAverages, LengthsMayChangeFromCallToCall) {
+  const double closes[] = {10, 14, 9, 20, 17, 25, 23};
+  const double lengths[] = {3, 7, 7, 0, 3, 1.5, 1.5};
+  const double weights[] = {1, 1, 2, 1, 1, 1, 0.5};
+  Host<XAverage> x;
+  Host<SMA> s;
+  double ex = 0, es = 0;
+  for (int i = 0; i < 7; ++i) {
+    const double c = closes[i], l = lengths[i], w = weights[i];
+    x.NewBar(c);
+    s.NewBar(c);
+    const double vx = x.fn.Calculate(c, l), vs = s.fn.Calculate(c, l, w);
+    if (l == 0) {
+      EXPECT_TRUE(std::isnan(vx) && std::isnan(vs)) << i;
+      continue;
+    }
+    ex = i == 0 ? c : ex + 2 / (l + 1) * (c - ex);
+    es = i == 0 ? c : es + (c - es) * (w / l);
+    EXPECT_EQ(vx, ex) << i;
+    EXPECT_EQ(vs, es) << i;
+  }
+}
+
 TEST(SumsAndAverages, InvalidInputCountsAsZeroLater) {
   const double N = kNaN;
   ExpectSeries({N, 1, 3}, Feed<SummationFC>({1, N, 3}, [](SummationFC& f, double x) { return f.Calculate(x, 2); }));

@@ -31,7 +31,7 @@ Numeric KdFun::Calculate(Numeric Length, Numeric SlowLength, Numeric SmoothLengt
 }
 
 Numeric RsiFun::Calculate(Numeric Length, NumericRef RSIValue) {
-  InitVar();
+  RsiFun::InitVar();
   FormulaDataFunClass& d = Data(0);
   const Numeric cb = d.CurrentBar();
   const Numeric C = d.Close(0), C1 = d.Close(1);
@@ -41,7 +41,8 @@ Numeric RsiFun::Calculate(Numeric Length, NumericRef RSIValue) {
     average1_ = average1.Calculate(fabs_, Length);
     NsLeft(TotChgAvg, 0) = average1_;
   } else {
-    SF = 1 / Length;
+    if (m_length.Changed(Length)) [[unlikely]] m_inverseLength = 1 / Length;
+    SF = m_inverseLength;
     Change = C - C1;
     const Numeric net1 = NsRight(NetChgAvg, 1), tot1 = NsRight(TotChgAvg, 1);
     NsLeft(NetChgAvg, 0) = net1 + SF * (Change - net1);

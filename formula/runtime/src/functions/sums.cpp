@@ -4,6 +4,7 @@
 
 #include "formula/functions/averages.h"
 
+using formula_fn::BarPass;
 using formula_fn::Off;
 
 Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
@@ -77,27 +78,11 @@ Numeric AverageFC::Calculate(Numeric Price1, Numeric Length) {
 }
 
 Numeric XAverage::Calculate(Numeric Price0, Numeric Length) {
-  InitVar();
-  // A stored series of the inputs would take its first value on a new bar.
-  if (*m_isUpdate_ptr && FirstDataBarCount() > 0) m_hasInput = true;
-  const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
-  if (Double_Compare(Length, 0, COMPARE_EQUAL)) return m_Infinite;
-  sFcactor = 2 / (Length + 1);
-  if (Double_Compare(Data(0).CurrentBar(), 0, COMPARE_EQUAL)) {
-    NsLeft(XAvgValue, 0) = latest;
-  } else {
-    const Numeric x1 = NsRight(XAvgValue, 1);
-    NsLeft(XAvgValue, 0) = x1 + sFcactor * (latest - x1);
-  }
-  return Ns(XAvgValue, 0);
+  return Step(Price0, Length, BarPass(*m_isUpdate_ptr, FirstData()));
 }
 
 Numeric EMA::Calculate(Numeric Price0, Numeric Length) {
-  InitVar();
-  // The inner average decides as a stored copy would whether the value reads
-  // yet; it is handed on as it came.
-  xaverage1_ = xaverage1.Calculate(Price0, Length);
-  return xaverage1_;
+  return Step(Price0, Length, BarPass(*m_isUpdate_ptr, FirstData()));
 }
 
 Numeric MA::Calculate(Numeric Price0, Numeric Length) {
@@ -109,27 +94,34 @@ Numeric MA::Calculate(Numeric Price0, Numeric Length) {
 }
 
 Numeric SMA::Calculate(Numeric Price0, Numeric Length, Numeric Weight) {
-  InitVar();
-  SetNumToNS(Price0, Price);
+  const BarPass pass(*m_isUpdate_ptr, FirstData());
+  WeightFactor = 0;
+  if (pass.update) {
+    formula_fn::CarryNewBar(SMAValue, pass);
+    // A stored series of the inputs would take its first value on a new bar.
+    if (pass.count > 0) m_hasInput = true;
+  }
+  const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
+  const size_t n = SMAValue.size();
+  // The value of the bar before (a NaN as 0), invalid before the second value.
+  Numeric s1 = m_Infinite;
+  if (n >= 2) s1 = std::isnan(SMAValue[n - 2]) ? 0 : SMAValue[n - 2];
+  Numeric value = latest;  // on the first bar
   if constexpr (kFormulaPhoneBuild) {
     // The plain recursive average: no guard on Length (0 divides by zero).
-    if (Double_Compare(Data(0).CurrentBar(), 0, COMPARE_EQUAL)) {
-      NsLeft(SMAValue, 0) = NsRight(Price, 0);
-    } else {
-      const Numeric s1 = NsRight(SMAValue, 1);
-      NsLeft(SMAValue, 0) = (s1 * (Length - Weight) + NsRight(Price, 0) * Weight) / Length;
-    }
-    return Ns(SMAValue, 0);
-  }
-  if (Double_Compare(Length, 0, COMPARE_EQUAL)) return m_Infinite;
-  WeightFactor = Weight / Length;
-  if (Double_Compare(Data(0).CurrentBar(), 0, COMPARE_EQUAL)) {
-    NsLeft(SMAValue, 0) = NsRight(Price, 0);
+    if (pass.count != 1) value = (s1 * (Length - Weight) + latest * Weight) / Length;
   } else {
-    const Numeric s1 = NsRight(SMAValue, 1);
-    NsLeft(SMAValue, 0) = s1 + (NsRight(Price, 0) - s1) * WeightFactor;
+    if (m_lengths.Changed(Length, Weight)) [[unlikely]] {
+      m_lengthZero = Double_Compare(Length, 0, COMPARE_EQUAL);
+      m_weightFactor = Weight / Length;
+    }
+    if (m_lengthZero) return m_Infinite;
+    WeightFactor = m_weightFactor;
+    if (pass.count != 1) value = s1 + (latest - s1) * WeightFactor;
   }
-  return Ns(SMAValue, 0);
+  if (n == 0) return m_Infinite;  // nothing stored yet: the write is dropped
+  SMAValue[n - 1] = value;
+  return value;
 }
 
 Numeric Cum::Calculate(Numeric Price0) {

@@ -3,17 +3,20 @@
 
 #include "formula/functions/trend.h"
 
+using formula_fn::BarPass;
 using formula_fn::Off;
 using formula_fn::Rnd;
 
 Numeric MacdFun::Calculate(Numeric FastLength, Numeric SlowLength, Numeric MACDLength, NumericRef Diff,
                            NumericRef Dea, NumericRef MacdValue) {
-  InitVar();
+  MacdFun::InitVar();
   const Numeric c = Data(0).Close(0);
-  ema1_ = ema1.Calculate(c, FastLength);
-  ema2_ = ema2.Calculate(c, SlowLength);
+  // The three averages share this object's containers: one look at the pass.
+  const BarPass pass(*m_isUpdate_ptr, FirstData());
+  ema1_ = ema1.Step(c, FastLength, pass);
+  ema2_ = ema2.Step(c, SlowLength, pass);
   Diff = ema1_ - ema2_;
-  ema3_ = ema3.Calculate(Diff, MACDLength);
+  ema3_ = ema3.Step(Diff, MACDLength, pass);
   Dea = ema3_;
   MacdValue = Diff - Dea;
   return 0.0;

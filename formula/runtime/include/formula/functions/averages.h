@@ -28,11 +28,45 @@ class XAverage : public FunTemplate {
   }
   Numeric Calculate(Numeric Price0, Numeric Length);
 
+  // One call on the pass `pass` of its owner, which hands this object its
+  // own containers (a caller stepping several averages takes the pass once).
+  [[gnu::always_inline]] Numeric Step(Numeric Price0, Numeric Length, const formula_fn::BarPass& pass) {
+    sFcactor = 0;
+    if (pass.update) {
+      formula_fn::CarryNewBar(XAvgValue, pass);
+      // A stored series of the inputs would take its first value on a new bar.
+      if (pass.count > 0) m_hasInput = true;
+    }
+    const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
+    if (m_length.Changed(Length)) [[unlikely]] {
+      m_lengthZero = Double_Compare(Length, 0, COMPARE_EQUAL);
+      m_factor = 2 / (Length + 1);
+    }
+    if (m_lengthZero) return m_Infinite;
+    sFcactor = m_factor;
+    const size_t n = XAvgValue.size();
+    if (n == 0) return m_Infinite;  // nothing stored yet: the write is dropped
+    Numeric& x = XAvgValue[n - 1];
+    if (pass.count == 1) {  // the first bar
+      x = latest;
+    } else {
+      // The value of the bar before (a NaN as 0), invalid before the second value.
+      Numeric x1 = m_Infinite;
+      if (n >= 2) x1 = std::isnan(XAvgValue[n - 2]) ? 0 : XAvgValue[n - 2];
+      x = x1 + sFcactor * (latest - x1);
+    }
+    return x;
+  }
+
  private:
   // Only the latest input is read, so none is kept: it reads as a stored
   // series of the inputs would at offset 0 (a NaN as 0), invalid until a
   // value was stored for a bar.
   bool m_hasInput = false;
+  // The factor of the latest Length and whether that Length reads as 0.
+  formula_fn::LengthMemo m_length;
+  bool m_lengthZero = false;
+  Numeric m_factor = 0;
 };
 
 // The XAverage of the input (which reads the latest value only: no copy).
@@ -52,6 +86,14 @@ class EMA : public FunTemplate {
   void USE_MAP { SET_PTR(xaverage1); }
   void ClearFormulaData() override { xaverage1.ClearFormulaData(); }
   Numeric Calculate(Numeric Price0, Numeric Length);
+
+  // One call on the pass `pass` of its owner (see XAverage::Step).
+  [[gnu::always_inline]] Numeric Step(Numeric Price0, Numeric Length, const formula_fn::BarPass& pass) {
+    // The inner average decides as a stored copy would whether the value
+    // reads yet; it is handed on as it came.
+    xaverage1_ = xaverage1.Step(Price0, Length, pass);
+    return xaverage1_;
+  }
 };
 
 // Running simple average (the running sum is kept as well).
@@ -87,7 +129,6 @@ class MA : public FunTemplate {
 // Recursive average with weight Weight of Length, started at the first value.
 class SMA : public FunTemplate {
  public:
-  NumericSeries Price;
   Numeric WeightFactor = 0;  // Weight / Length
   NumericSeries SMAValue;
 
@@ -104,10 +145,18 @@ class SMA : public FunTemplate {
   void FirstInitVar() {}
   void USE_MAP {}
   void ClearFormulaData() override {
-    Price.clear();
     SMAValue.clear();
+    m_hasInput = false;
   }
   Numeric Calculate(Numeric Price0, Numeric Length, Numeric Weight);
+
+ private:
+  // Only the latest input is read, so none is kept (as XAverage).
+  bool m_hasInput = false;
+  // Weight / Length of the latest lengths, and whether that Length reads as 0.
+  formula_fn::LengthMemo m_lengths;
+  bool m_lengthZero = false;
+  Numeric m_weightFactor = 0;
 };
 
 // Cumulative sum since the first bar.

@@ -75,6 +75,10 @@ class RsiFun : public FunTemplate {
     average1.ClearFormulaData();
   }
   Numeric Calculate(Numeric Length, NumericRef RSIValue);
+
+ private:
+  formula_fn::LengthMemo m_length;  // 1 / Length of the latest Length
+  Numeric m_inverseLength = 0;
 };
 
 // Two RSIs of different lengths.
