@@ -195,7 +195,11 @@ int main(int argc, char** argv) {
                                 "); nothing stored, its records would pass for results of the whole range "
                                 "(--force stores them all the same)");
     } else {
-      const RecordStoreReport stored = StoreEvaluationRecords(Trade_GetTradeDb(), output);
+      RecordStoreReport stored;
+      {
+        const EvaluationStoreTurn turn(args.user);
+        stored = StoreEvaluationRecords(Trade_GetTradeDb(), output);
+      }
       const auto list = [](const std::vector<std::string>& names) {
         std::string text;
         for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;

@@ -1,7 +1,14 @@
 // Records and configurations of the back-test in the user's evaluation database.
 #include "scorecard/evaluationstore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "foundation/indicators.h"
+#include "foundation/install.h"
 #include "foundation/timeutil.h"
 #include "foundation/userdata.h"
 
@@ -21,6 +28,19 @@ std::string OpenUserEvaluationDb(TradeDbClass& db, const std::string& userId) {
     return "cannot prepare " + path + " from " + kTemplateFolder + kDbFile;
   if (!db.OpenEvaluationDb(userId)) return "cannot open " + path;
   return {};
+}
+
+EvaluationStoreTurn::EvaluationStoreTurn(const std::string& userId) {
+  const std::string folder = Path_GetUserFormulaDir(userId);
+  if (folder.empty()) return;
+  m_fd = ::open((File_GetInstallDir() + folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (m_fd < 0) return;
+  while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+EvaluationStoreTurn::~EvaluationStoreTurn() {
+  if (m_fd >= 0) ::close(m_fd);
 }
 
 namespace {

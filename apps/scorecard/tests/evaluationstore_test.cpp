@@ -3,7 +3,10 @@
 // started in the same second as another keeps its records all the same.
 #include "scorecard/evaluationstore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -95,4 +98,20 @@ TEST_F(EvaluationStore, OneRunKeepsOneRecordOfAStrategyContractAndCycle) {
   EXPECT_EQ(report.skipped, (std::vector<std::string>{"A(Fast=8)"}));
   EXPECT_EQ(report.startTime, "2025-03-10 08:00:00");
   EXPECT_FALSE(report.moved);
+}
+
+TEST_F(EvaluationStore, StoringProcessesOfOneUserTakeTurns) {
+  // Another process's try on the user's folder, as a second handle of it.
+  const auto othersTry = [&] {
+    const int fd = ::open((install / "system/user/U1").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    const bool got = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return got;
+  };
+  {
+    const EvaluationStoreTurn turn("U1");
+    EXPECT_FALSE(othersTry());
+  }
+  EXPECT_TRUE(othersTry());
 }

@@ -32,6 +32,22 @@ struct RecordStoreReport {
   std::string startTime;
   bool moved = false;
 };
+// Back-tests that store records into one user's database take turns: held
+// while the free run start is found and the records are stored, so two runs
+// started in the same second and ending together never take the same second.
+// An flock on the user's folder (not on the database file, whose own locks a
+// close of another handle of it would drop); waits for the other's turn.
+class EvaluationStoreTurn {
+ public:
+  explicit EvaluationStoreTurn(const std::string& userId);
+  ~EvaluationStoreTurn();
+  EvaluationStoreTurn(const EvaluationStoreTurn&) = delete;
+  EvaluationStoreTurn& operator=(const EvaluationStoreTurn&) = delete;
+
+ private:
+  int m_fd = -1;
+};
+
 // Each strategy with results, in list order: its result record under the
 // strategy's own name, then its trades (with each close's point and money
 // profit) and its net curve. Strategies without trades have no record.
