@@ -163,13 +163,8 @@ std::optional<std::string> BacktestCommandLine::Collect(BacktestArgs& args) cons
     if (s.cycle.empty()) return which + ": no --cycle" + rule;
     if (!ParseBacktestCycle(s.cycle, s.cycleCount, s.cycleUnit))
       return "--cycle " + s.cycle + ": not a cycle (a count and one of s f h d, e.g. 1f)";
-    if (const std::string problem = BacktestCycleProblem(s.cycleCount, s.cycleUnit); !problem.empty())
+    if (const std::string problem = RunCycleProblem(s.cycleCount, s.cycleUnit, args.ticks); !problem.empty())
       return "--cycle " + s.cycle + ": " + problem;
-    // The history service keeps no second bars: a K-line run asked for them
-    // was handed minute bars and showed their trades as the seconds'.
-    if (s.cycleUnit == 1 && !args.ticks)
-      return "--cycle " + s.cycle + ": the history holds no second bars; give --ticks to build them from the tick "
-             "day files, or a cycle of minutes, hours or days";
   }
   return std::nullopt;
 }
@@ -180,6 +175,16 @@ std::string BacktestCycleProblem(int count, int unitSeconds) {
   if (unitSeconds == 1 && count % 5 != 0)
     return "bars of seconds come in multiples of 5 (5s, 10s, 15s, ...); no bars of " + std::to_string(count) +
            "s can be built";
+  return {};
+}
+
+std::string RunCycleProblem(int count, int unitSeconds, bool ticks) {
+  if (std::string problem = BacktestCycleProblem(count, unitSeconds); !problem.empty()) return problem;
+  // The history service keeps no second bars: a K-line run asked for them
+  // was handed minute bars and showed their trades as the seconds'.
+  if (unitSeconds == 1 && !ticks)
+    return "the history holds no second bars; give --ticks to build them from the tick day files, or a cycle of "
+           "minutes, hours or days";
   return {};
 }
 

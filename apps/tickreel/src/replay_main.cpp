@@ -137,6 +137,10 @@ int main(int argc, char** argv) {
     if (a.cycle.empty()) return plat::UsageError(app, "--strategy needs --cycle (e.g. 1f)");
     if (!ParseBacktestCycle(a.cycle, cycleCount, cycleUnit))
       return plat::UsageError(app, "--cycle " + a.cycle + ": give a count and s, f, h or d (e.g. 1f)");
+    // Bars are built from the replayed ticks, but never of a count of
+    // seconds that is not a multiple of 5: the strategy would see no bar.
+    if (const std::string problem = RunCycleProblem(cycleCount, cycleUnit, true); !problem.empty())
+      return plat::UsageError(app, "--cycle " + a.cycle + ": " + problem);
     for (const std::string& p : a.params) {
       const auto eq = p.find('=');
       if (eq == std::string::npos || eq == 0) return plat::UsageError(app, "--param " + p + ": give NAME=VALUE");
@@ -266,6 +270,8 @@ int main(int argc, char** argv) {
     }
     if (g_interrupted.load()) {
       stopped = true;
+      bar.Finish();
+      plat::PrintError(app, "stopping (Ctrl-C)");
       break;
     }
     int days = 0, sent = 0;
@@ -282,13 +288,20 @@ int main(int argc, char** argv) {
   if (c.out != nullptr) {
     const bool closed = std::fclose(c.out) == 0;
     std::error_code ec;
-    if (c.writeFailed || !closed || (fs::rename(partial, a.ticksOut, ec), ec)) {
+    if (dayCount == 0 || (stopped && c.ticks == 0)) {
+      fs::remove(partial, ec);  // nothing replayed: no file
+    } else if (stopped) {
+      // Cut short: the ticks so far stay under the ".partial" name, never
+      // under the name of a whole replay (an earlier whole file is kept).
+      if (c.writeFailed || !closed) fs::remove(partial, ec);
+      else plat::PrintError(app, "--ticks-out: the ticks replayed before the stop are in " + partial);
+    } else if (c.writeFailed || !closed || (fs::rename(partial, a.ticksOut, ec), ec)) {
       fs::remove(partial, ec);
       plat::PrintError(app, "--ticks-out " + a.ticksOut + ": the file could not be written");
       return kExitFailed;
     }
   }
-  if (dayCount == 0) {
+  if (dayCount == 0 && !stopped) {
     plat::PrintError(app, "no tick data for " + a.codes + " from " + a.from + " to " + a.to);
     return kExitNoData;
   }
@@ -315,5 +328,10 @@ int main(int argc, char** argv) {
   Pm_Release();
   Trade_SetLocalMatcher(nullptr);
   Trade_SetLastTickFun(nullptr);
-  return stopped ? kExitStopped : 0;
+  if (stopped) {
+    plat::PrintError(app, Str_Format("stopped by Ctrl-C after %lld ticks; the lines above are the replay so far",
+                                     c.ticks));
+    return kExitStopped;
+  }
+  return 0;
 }

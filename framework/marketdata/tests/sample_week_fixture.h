@@ -5,6 +5,14 @@
 // MACROSS_SCRIPT.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -26,6 +34,57 @@ inline std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> fields;
   Str_Split(",", line, fields);
   return fields;
+}
+
+// A run of `program` whose strategy is the test "hold" module: the module
+// trades at the first bar and then holds the run while the file `hold`
+// exists. Once it holds, Ctrl-C; once the program says it is stopping, the
+// strategy may go on. The exit status (-1 when the run never held) and
+// standard error; standard output goes to `stdoutFd` (-1: inherited).
+struct StoppedRun {
+  int status = -1;
+  std::string err;
+};
+inline StoppedRun RunHeldThenCtrlC(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& hold, int stdoutFd = -1) {
+  StoppedRun result;
+  std::ofstream(hold) << "1";
+  int err[2];
+  if (::pipe2(err, O_CLOEXEC) != 0) return result;
+  plat::ProcessOptions options;
+  options.stderrFd = err[1];
+  options.stdoutFd = stdoutFd;
+  ::setenv("BACKTEST_HOLD_FILE", hold.c_str(), 1);
+  const auto p = plat::StartProcess(program, args, options);
+  ::unsetenv("BACKTEST_HOLD_FILE");
+  ::close(err[1]);
+  const auto readAll = [&](const char* until) {
+    char buffer[4096];
+    for (ssize_t n; (until == nullptr || result.err.find(until) == std::string::npos) &&
+                    (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+      result.err.append(buffer, static_cast<size_t>(n));
+  };
+  if (!p.ok()) {
+    ::close(err[0]);
+    return result;
+  }
+  const bool held = suitetest::WaitUntil(
+      [&] { return std::filesystem::exists(hold + ".reached") || !plat::ProcessAlive(p.pid); },
+      std::chrono::minutes(2));
+  if (!held || !std::filesystem::exists(hold + ".reached")) {
+    std::filesystem::remove(hold);
+    plat::StopProcess(p.pid);
+    readAll(nullptr);
+    ::close(err[0]);
+    return result;
+  }
+  ::kill(p.pid, SIGINT);
+  readAll("stopping");
+  std::filesystem::remove(hold);
+  readAll(nullptr);
+  ::close(err[0]);
+  result.status = plat::WaitProcess(p.pid).value_or(-1);
+  return result;
 }
 
 class SampleWeekTest : public MdTest {

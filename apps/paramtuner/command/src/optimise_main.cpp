@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
     RangeArg range;
     const std::string problem = ParseRangeArg(text, range);
     if (!problem.empty()) return plat::UsageError(app, problem);
+    // A second range of one parameter silently replaced the first.
+    for (const RangeArg& earlier : ranges)
+      if (earlier.name == range.name)
+        return plat::UsageError(app, "--range " + range.name + ": given twice; give each parameter one --range");
     ranges.push_back(range);
   }
   BacktestArgs run;
@@ -166,10 +170,15 @@ int main(int argc, char** argv) {
   context.periodText = PeriodText(strategy.cycleCount, strategy.cycleUnit);
   step.Reset(context, engine.Run() + 1);
   std::atomic<int> failed{0};
+  // Cut short or failed before any trade: counted apart from the runs that made none.
+  std::atomic<std::size_t> partialWithoutTrade{0};
+  std::atomic<int> cutShort{0};
   std::mutex noteLock;
   std::string failNote;
   engine.SetResultHook([&](const OptimizeResult& result) {
     step.Add(result);
+    if (result.partial && result.trades.empty()) ++partialWithoutTrade;
+    if (result.partial && g_interrupted.load()) ++cutShort;
     if (result.partial && !g_interrupted.load()) {
       ++failed;
       std::lock_guard guard(noteLock);
@@ -184,6 +193,16 @@ int main(int argc, char** argv) {
   settings.nCycle = strategy.cycleCount;
   settings.emCycleType = strategy.cycleUnit;
   settings.emTradeMode = 1;
+
+  // The output folder is made and tried before the run, so that a long run's
+  // results are not lost to a folder that takes no file at its end.
+  if (!args.out.empty()) {
+    problem = PrepareOutputFolder(args.out);
+    if (!problem.empty()) {
+      plat::PrintError(app, "--out " + args.out + ": " + problem);
+      return kExitFailed;
+    }
+  }
 
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
@@ -222,16 +241,23 @@ int main(int argc, char** argv) {
     if (g_interrupted.load() && !stoppedByUser) {
       stoppedByUser = true;
       lock.unlock();
+      bar.Finish();
+      plat::PrintError(app, "stopping (Ctrl-C): the running evaluations are cut short");
       engine.Stop();
     }
   }
   results.join();
   bar.Finish();
-  std::fprintf(stderr, "%s\n", Str_ReplaceAll(engine.GetProgressText(), "\r\n", " ").c_str());
+  if (stoppedByUser)
+    std::fprintf(stderr,
+                 "stopped by Ctrl-C: %d of %d combinations run, %d of them cut short (marked partial, ranked last)\n",
+                 engine.DoneCount(), engine.TotalCount(), cutShort.load());
+  else
+    std::fprintf(stderr, "%s\n", Str_ReplaceAll(engine.GetProgressText(), "\r\n", " ").c_str());
 
   const std::vector<ResultRow> rows = step.Ranked();
-  if (step.NoTradeCount() > 0)
-    std::fprintf(stderr, "%zu combinations made no trade (no row)\n", step.NoTradeCount());
+  const std::size_t noTrade = step.NoTradeCount() - std::min(step.NoTradeCount(), partialWithoutTrade.load());
+  if (noTrade > 0) std::fprintf(stderr, "%zu combinations made no trade (no row)\n", noTrade);
   std::fputs(FormatTopRows(rows, kShownRows).c_str(), stdout);
   if (!rows.empty()) {
     RunStatisticsResult best;
@@ -242,11 +268,9 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   if (!args.out.empty()) {
-    std::error_code ec;
-    fs::create_directories(args.out, ec);
     std::string error;
-    if (ec || !WriteOutputFiles(args.out, {{"results.csv", ResultsCsv(rows)}}, error)) {
-      plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
+    if (!WriteOutputFiles(args.out, {{"results.csv", ResultsCsv(rows)}}, error)) {
+      plat::PrintError(app, error);
       return kExitFailed;
     }
   }

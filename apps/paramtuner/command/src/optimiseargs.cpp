@@ -44,7 +44,7 @@ void AddOptimiseOptions(CLI::App& app, OptimiseArgs& args) {
       ->type_name("NAME|MODULE.so|SCRIPT.txt")
       ->required();
   app.add_option("--code", args.code, "test contract (default: the last run's)")->type_name("CODE");
-  app.add_option("--cycle", args.cycle, "K-line cycle, e.g. 1f, 5f, 1h, 1d (default: the last run's)")
+  app.add_option("--cycle", args.cycle, "K-line cycle, e.g. 1f, 5f, 1h, 1d; seconds (e.g. 30s) with --ticks only (default: the last run's)")
       ->type_name("CYCLE");
   app.add_option("--from", args.from, "first day, YYYYMMDD (default: the last run's)");
   app.add_option("--to", args.to, "last day, YYYYMMDD (default: the last run's)");
@@ -139,6 +139,10 @@ std::string ToBacktestArgs(const OptimiseArgs& args, BacktestArgs& out) {
   s.cycle = args.cycle;
   if (!ParseBacktestCycle(args.cycle, s.cycleCount, s.cycleUnit))
     return "--cycle " + args.cycle + ": give a count and s, f, h or d (1f, 5f, 1h, 1d)";
+  // A cycle no bars can be built for ran every combination without a trade,
+  // and seconds on K-lines ran on the minute bars the history service sends.
+  if (const std::string problem = RunCycleProblem(s.cycleCount, s.cycleUnit, args.ticks); !problem.empty())
+    return "--cycle " + args.cycle + ": " + problem;
   out.strategies.push_back(std::move(s));
   return {};
 }

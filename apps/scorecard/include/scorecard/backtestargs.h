@@ -62,6 +62,9 @@ bool ParseBacktestCycle(const std::string& text, int& count, int& unitSeconds);
 
 // Why a parsed cycle cannot be run (seconds not a multiple of 5), empty when it can.
 std::string BacktestCycleProblem(int count, int unitSeconds);
+// The same for a run on K-line bars (`ticks` false: the history holds no
+// second bars) or on the tick day files; empty when the cycle can be run.
+std::string RunCycleProblem(int count, int unitSeconds, bool ticks);
 
 // Declares the options on `app` (the program's CLI11 set-up is done by the caller).
 class BacktestCommandLine {

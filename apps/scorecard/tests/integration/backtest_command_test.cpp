@@ -427,37 +427,16 @@ TEST_F(BacktestCommand, AProgressBarUnderATerminalOnly) {
 TEST_F(BacktestCommand, CtrlCStopsTheRunAndWritesWhatWasFoundMarkedUnfinished) {
   // The strategy buys at the week's first bar and then holds the run inside
   // the next bar until the test lets it go on.
-  const std::string hold = work.path() + "/hold";
-  std::ofstream(hold) << "1";
-  int err[2];
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
   std::FILE* out = std::fopen((work.path() + "/stdout").c_str(), "w");
   ASSERT_NE(out, nullptr);
   const std::string folder = work.path() + "/stopped";
   std::vector<std::string> args = Week(HOLD_MODULE, folder);
   args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
-  plat::ProcessOptions options;
-  options.stderrFd = err[1];
-  options.stdoutFd = fileno(out);
-  ::setenv("BACKTEST_HOLD_FILE", hold.c_str(), 1);
-  const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
-  ::unsetenv("BACKTEST_HOLD_FILE");
-  ::close(err[1]);
+  const StoppedRun run =
+      RunHeldThenCtrlC(suitetest::BuiltProgram("backtest"), args, work.path() + "/hold", fileno(out));
   std::fclose(out);
-  ASSERT_TRUE(p.ok());
-  const bool held = suitetest::WaitUntil([&] { return fs::exists(hold + ".reached") || !plat::ProcessAlive(p.pid); },
-                                         std::chrono::minutes(2));
-  ASSERT_TRUE(held && fs::exists(hold + ".reached"));
-  // Ctrl-C; once the program says it is stopping, the strategy may go on.
-  ::kill(p.pid, SIGINT);
-  std::string stderrText;
-  char buffer[4096];
-  for (ssize_t n; stderrText.find("stopping") == std::string::npos && (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
-    stderrText.append(buffer, static_cast<size_t>(n));
-  fs::remove(hold);
-  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) stderrText.append(buffer, static_cast<size_t>(n));
-  ::close(err[0]);
-  EXPECT_EQ(plat::WaitProcess(p.pid), 3) << stderrText;
+  const std::string& stderrText = run.err;
+  EXPECT_EQ(run.status, 3) << stderrText;
   EXPECT_NE(stderrText.find("backtest: stopping"), std::string::npos) << stderrText;
 
   // What was found, the opening at the first bar's close, written and marked.

@@ -6,6 +6,8 @@
 // first in first out; a new user's mistakes get one clear message each.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -168,6 +170,13 @@ TEST_F(ReplayCommand, ANewUsersMistakesEachGetOneClearMessage) {
       {{"--codes", "rb2505", "--from", "20250308", "--to", "20250309"}, 3,
        "no tick data for rb2505 from 20250308 to 20250309"},
       {{"--codes", "rb2505", "--from", "20250307", "--to", "20250303"}, 2, "--to 20250303 is before --from 20250307"},
+      // No bars of 2 seconds are built: the strategy would run the week through without one.
+      {{"--codes", "rb2505", "--from", "20250303", "--to", "20250307", "--strategy", build->path() + "/MaCross.so",
+        "--cycle", "2s"},
+       2, "--cycle 2s: bars of seconds come in multiples of 5"},
+      // Nothing replayed: no ticks file is left behind.
+      {{"--codes", "rb2505", "--from", "20250308", "--to", "20250309", "--ticks-out", work.path() + "/none.dat"}, 3,
+       "no tick data for rb2505 from 20250308 to 20250309"},
   };
   for (const auto& c : cases) {
     const auto run = Replay(c.args);
@@ -175,6 +184,43 @@ TEST_F(ReplayCommand, ANewUsersMistakesEachGetOneClearMessage) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.status == 2 ? 2 : 1) << run.err;
   }
+  EXPECT_FALSE(fs::exists(work.path() + "/none.dat"));
+  EXPECT_FALSE(fs::exists(work.path() + "/none.dat.partial"));
+}
+
+TEST_F(ReplayCommand, CtrlCLeavesTheTicksSoFarUnderThePartialNameAndSaysSo) {
+  // At the slowest speed the week takes about an hour: it is stopped once
+  // ticks have reached the file.
+  const std::string file = work.path() + "/ticks.dat", partial = file + ".partial";
+  auto args = Week("rb2505");
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  args.insert(args.end(), {"--speed", "1", "--ticks-out", file});
+  plat::ProcessOptions options;
+  const std::string err = work.path() + "/err";
+  std::FILE* errFile = std::fopen(err.c_str(), "w");
+  ASSERT_NE(errFile, nullptr);
+  options.stderrFd = fileno(errFile);
+  const auto p = plat::StartProcess(suitetest::BuiltProgram("replay"), args, options);
+  std::fclose(errFile);
+  ASSERT_TRUE(p.ok());
+  const bool writing = suitetest::WaitUntil(
+      [&] {
+        std::error_code ec;
+        const auto size = fs::file_size(partial, ec);
+        return (!ec && size > 0) || !plat::ProcessAlive(p.pid);
+      },
+      std::chrono::minutes(2));
+  ASSERT_TRUE(writing && plat::ProcessAlive(p.pid)) << Read(err);
+  ::kill(p.pid, SIGINT);
+  EXPECT_EQ(plat::WaitProcess(p.pid), 4) << Read(err);
+  EXPECT_FALSE(fs::exists(file)) << "a replay cut short is not written as a whole one";
+  const std::string bytes = Read(partial);
+  EXPECT_GT(bytes.size(), 0u);
+  EXPECT_EQ(bytes.size() % sizeof(TickValue), 0u);
+  const std::string text = Read(err);
+  EXPECT_NE(text.find("replay: --ticks-out: the ticks replayed before the stop are in " + partial), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("replay: stopped by Ctrl-C after "), std::string::npos) << text;
 }
 
 }  // namespace

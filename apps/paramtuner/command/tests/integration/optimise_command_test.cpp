@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Read(const fs::path& p) { return plat::ReadWholeFile(p.string()).value_or(""); }
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The value of a "label  value" row of a printed table.
 std::string RowValue(const std::string& table, const std::string& label) {
@@ -165,7 +167,21 @@ TEST_F(OptimiseCommand, ANewUsersMistakesEachGetOneClearMessage) {
       {with({"--capital", "0"}), "初始资金需大于0！"},
       {{"--strategy", "NoSuchStrategy", "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307"},
        "指标不存在,请确认!"},
+      {with({"--range", "Fast=3:7:2", "--range", "Fast=4:8:2"}),
+       "--range Fast: given twice; give each parameter one --range"},
+      // Cycles the run could build no bars of, or would be handed minute bars for.
+      {{"--strategy", module, "--code", "rb2505", "--cycle", "2s", "--ticks", "--from", "20250303", "--to", "20250307",
+        "--out", out},
+       "--cycle 2s: bars of seconds come in multiples of 5"},
+      {{"--strategy", module, "--code", "rb2505", "--cycle", "30s", "--from", "20250303", "--to", "20250307", "--out",
+        out},
+       "--cycle 30s: the history holds no second bars; give --ticks"},
+      // A folder that takes no file is found before the run, not at its end.
+      {{"--strategy", module, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307", "--out",
+        work.path() + "/afile/results"},
+       "--out " + work.path() + "/afile/results: cannot make the folder"},
   };
+  Write(work.path() + "/afile", "");
   for (const auto& c : cases) {
     const auto run = Run("optimise", c.args);
     EXPECT_NE(run.status, 0) << c.message;
@@ -177,6 +193,39 @@ TEST_F(OptimiseCommand, ANewUsersMistakesEachGetOneClearMessage) {
   const auto bare = plat::RunProgramCaptured(suitetest::BuiltProgram("optimise"), {});
   EXPECT_NE(bare.status, 0);
   EXPECT_NE(bare.err.find("Usage: optimise"), std::string::npos) << bare.err;
+}
+
+TEST_F(OptimiseCommand, EvaluationsThatFailAreNamedNotCountedAsRunsWithoutATrade) {
+  // No history service: every evaluation fails for want of bars.
+  auto args = Week(module);
+  args.insert(args.begin(), {"--dir", install.path(), "--server",
+                             "127.0.0.1:" + std::to_string(suitetest::FreeLoopbackPort()), "--tick-server", tickAddress});
+  args.insert(args.end(), {"--range", "Fast=3:5:2"});
+  const auto run = plat::RunProgramCaptured(suitetest::BuiltProgram("optimise"), args);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("optimise: 2 evaluations did not complete (first: "), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("made no trade"), std::string::npos) << run.err;
+}
+
+TEST_F(OptimiseCommand, CtrlCCutsTheRunShortSaysSoAndWritesTheRowMarkedPartial) {
+  // The strategy buys at the week's first bar and then holds the run inside
+  // the next bar until the test lets it go on.
+  const std::string folder = work.path() + "/stopped";
+  std::vector<std::string> args = Week(HOLD_MODULE);
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  args.insert(args.end(), {"--out", folder});
+  const StoppedRun run = RunHeldThenCtrlC(suitetest::BuiltProgram("optimise"), args, work.path() + "/hold");
+  const std::string& stderrText = run.err;
+  EXPECT_EQ(run.status, 3) << stderrText;
+  EXPECT_NE(stderrText.find("optimise: stopping (Ctrl-C)"), std::string::npos) << stderrText;
+  EXPECT_NE(stderrText.find("stopped by Ctrl-C: 1 of 1 combinations run, 1 of them cut short"), std::string::npos)
+      << stderrText;
+  EXPECT_EQ(stderrText.find("优化已完成"), std::string::npos) << "a stopped run is not reported as finished";
+
+  // The one opening found before the stop: one row, marked partial.
+  const auto lines = Lines(Read(fs::path(folder) / "results.csv"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 6), ",1,yes") << lines[1];
 }
 
 }  // namespace
