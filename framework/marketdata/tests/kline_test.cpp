@@ -476,6 +476,71 @@ TEST_F(KLineTest, StoresBoundToSharedHistoryReadItButNeverWriteIt) {
   EXPECT_EQ(shared->size(), 4u);
 }
 
+namespace {
+
+// A long history (above the prefault size) read in one block into a store's
+// history, then shared (the store let it go; the caller is its last reader).
+HistoryBars::Shared LoadAndShare(size_t count) {
+  std::vector<TickValue> block(count);
+  for (size_t i = 0; i < count; ++i) block[i].close = static_cast<double>(i);
+  HistoryBars his;
+  his.reserve_more(count);
+  his.append_older(block.data(), static_cast<int>(count));
+  HistoryBars::Shared shared = his.shared();
+  his.clear();
+  return shared;
+}
+
+}  // namespace
+
+TEST(HistoryRooms, ARunnersNextLoadTakesTheRoomItsLastLoadLeftEmptied) {
+  constexpr size_t kLong = 80000;  // 9.6 MB
+  const size_t before = Kline_SpareHistoryRooms();
+  LoadAndShare(kLong).reset();
+  EXPECT_EQ(Kline_SpareHistoryRooms(), before) << "no runner lives: the room is freed";
+  {
+    HistoryRoomScope runner;
+    HistoryBars::Shared last = LoadAndShare(kLong);
+    const TickValue* room = last->data();
+    last.reset();
+    EXPECT_EQ(Kline_SpareHistoryRooms(), before + 1);
+    HistoryBars next;
+    next.reserve_more(kLong - 10);
+    EXPECT_EQ(Kline_SpareHistoryRooms(), before);
+    EXPECT_TRUE(next.empty()) << "taken empty";
+    std::vector<TickValue> block(3);
+    for (int i = 0; i < 3; ++i) block[static_cast<size_t>(i)].close = 7 + i;
+    next.append_older(block.data(), 3);
+    ASSERT_EQ(next.size(), 3u);
+    EXPECT_EQ(&next.front(), room) << "the kept room, not fresh memory";
+    EXPECT_EQ(next.front().close, 9);
+    EXPECT_EQ(next.back().close, 7);
+
+    // Short histories are not kept; one room at most per living runner.
+    LoadAndShare(1000).reset();
+    EXPECT_EQ(Kline_SpareHistoryRooms(), before);
+    HistoryBars::Shared a = LoadAndShare(kLong), b = LoadAndShare(kLong);
+    a.reset();
+    b.reset();
+    EXPECT_EQ(Kline_SpareHistoryRooms(), before + 1);
+    {
+      HistoryRoomScope second;
+      a = LoadAndShare(kLong);  // takes the kept room
+      b = LoadAndShare(kLong);
+      EXPECT_EQ(Kline_SpareHistoryRooms(), before);
+      a.reset();
+      b.reset();
+      EXPECT_EQ(Kline_SpareHistoryRooms(), before + 2);
+      // A room too small for the load is left for another.
+      HistoryBars longer;
+      longer.reserve_more(kLong * 2);
+      EXPECT_EQ(Kline_SpareHistoryRooms(), before + 2);
+    }
+    EXPECT_EQ(Kline_SpareHistoryRooms(), before + 1) << "the ended runner's share went";
+  }
+  EXPECT_EQ(Kline_SpareHistoryRooms(), before) << "the last runner took the rest";
+}
+
 TEST_F(KLineTest, PlaybackRecordingFilesAndPeriodConversion) {
   install.write("config/sysset.json", R"({"DataDir":"hisdata"})");
   File_InitSysSet();

@@ -337,8 +337,11 @@ TEST_F(EvaluationRun, RunnersStartedTogetherEachComputeWhatOneComputesAlone) {
   // The moving-average module: "MA" of the last three closes, "Runs" the run
   // count of its own module copy.
   Install("hostma", "demo_C_indicator.so");
-  constexpr int kBars = 20000;
-  std::string bytes;
+  // A history long enough (9.6 MB) that each round loads it into the room
+  // the round before let go (two files: a K-line store takes the first
+  // 40,000 records of a file).
+  constexpr int kBars = 80000;
+  std::string bytes[2];
   std::vector<double> closes;
   unsigned seed = 7;
   double price = 3500;
@@ -347,10 +350,13 @@ TEST_F(EvaluationRun, RunnersStartedTogetherEachComputeWhatOneComputesAlone) {
     price += static_cast<double>((seed >> 16) % 9) - 4;
     closes.push_back(price);
     TickValue bar = Bar(kCode, kT0 + 60.0 * i, price);
-    bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+    bytes[i < kBars / 2 ? 0 : 1].append(reinterpret_cast<const char*>(&bar), sizeof bar);
   }
-  install.write("hisdata/f/bars.dat", bytes);
-  Pm_SetHistorySource([](const PolicyHistoryRequest&, std::vector<std::string>& out) { out = {"hisdata/f/bars.dat"}; });
+  install.write("hisdata/f/bars1.dat", bytes[0]);
+  install.write("hisdata/f/bars2.dat", bytes[1]);
+  Pm_SetHistorySource([](const PolicyHistoryRequest&, std::vector<std::string>& out) {
+    out = {"hisdata/f/bars1.dat", "hisdata/f/bars2.dat"};
+  });
   std::vector<double> expected;  // fewer closes while there are fewer bars
   for (size_t i = 0; i < closes.size(); ++i) {
     const size_t n = std::min<size_t>(3, i + 1);

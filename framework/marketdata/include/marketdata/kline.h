@@ -64,6 +64,21 @@ class HistoryBars {
   size_t m_first = 0;  // bars before it have left
 };
 
+// While a runner lives it holds a `HistoryRoomScope`: the room of a long
+// history its store let go (the last run's) is kept for the next load, which
+// takes it, emptied, instead of fresh memory (a page fault and a cleared page
+// every 4 KiB, on a busy machine as slow as running the strategy over the
+// bars). At most one room is kept per live scope; they go with the last one.
+class HistoryRoomScope {
+ public:
+  HistoryRoomScope();
+  ~HistoryRoomScope();
+  HistoryRoomScope(const HistoryRoomScope&) = delete;
+  HistoryRoomScope& operator=(const HistoryRoomScope&) = delete;
+};
+// The rooms kept now.
+size_t Kline_SpareHistoryRooms();
+
 class KLine {
  public:
   KLine(const std::string& code, int cycle, int priceType, int useAllTicks);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
@@ -259,8 +260,71 @@ void HistoryBars::append_older(const TickValue* bars, int count) {
   m_bars.insert(m_bars.end(), std::reverse_iterator(bars + count), std::reverse_iterator(bars));
 }
 
+namespace {
+
+struct HistoryRooms {
+  std::mutex lock;  // a leaf: taken under the K-line lock too
+  size_t scopes = 0;
+  std::vector<std::vector<TickValue>> spare;
+};
+
+HistoryRooms& Rooms() {
+  static HistoryRooms rooms;
+  return rooms;
+}
+
+// Room of fewer bytes than a prefaulted series is not worth keeping.
+bool LongRoom(const std::vector<TickValue>& bars) { return bars.capacity() * sizeof(TickValue) >= plat::kPrefaultBytes; }
+
+// The last reader of a shared history let it go.
+void GiveBackRoom(std::vector<TickValue>* released) {
+  std::vector<TickValue> bars = std::move(*released);
+  delete released;
+  if (!LongRoom(bars)) return;
+  bars.clear();
+  std::lock_guard guard(Rooms().lock);
+  if (Rooms().spare.size() < Rooms().scopes) Rooms().spare.push_back(std::move(bars));
+  // else freed on return, outside the lock
+}
+
+// The smallest kept room for `count` bars, if any.
+void TakeRoom(std::vector<TickValue>& bars, size_t count) {
+  std::lock_guard guard(Rooms().lock);
+  auto& spare = Rooms().spare;
+  auto best = spare.end();
+  for (auto it = spare.begin(); it != spare.end(); ++it)
+    if (it->capacity() >= count && (best == spare.end() || it->capacity() < best->capacity())) best = it;
+  if (best == spare.end()) return;
+  bars.swap(*best);
+  spare.erase(best);
+}
+
+}  // namespace
+
+HistoryRoomScope::HistoryRoomScope() {
+  std::lock_guard guard(Rooms().lock);
+  ++Rooms().scopes;
+}
+
+HistoryRoomScope::~HistoryRoomScope() {
+  std::vector<std::vector<TickValue>> freed;
+  {
+    std::lock_guard guard(Rooms().lock);
+    if (--Rooms().scopes < Rooms().spare.size()) {
+      freed.push_back(std::move(Rooms().spare.back()));
+      Rooms().spare.pop_back();
+    }
+  }
+}
+
+size_t Kline_SpareHistoryRooms() {
+  std::lock_guard guard(Rooms().lock);
+  return Rooms().spare.size();
+}
+
 void HistoryBars::reserve_more(size_t count) {
   own();
+  if (m_bars.capacity() == 0 && count * sizeof(TickValue) >= plat::kPrefaultBytes) TakeRoom(m_bars, count);
   plat::ReserveLarge(m_bars, count);
 }
 
@@ -290,7 +354,8 @@ void HistoryBars::share(Shared bars) {
 HistoryBars::Shared HistoryBars::shared() {
   if (m_first != 0) return nullptr;
   if (!m_shared) {
-    m_shared = std::make_shared<const std::vector<TickValue>>(std::move(m_bars));
+    // Its room goes back to the runners' keep when the last reader lets go.
+    m_shared = Shared(new std::vector<TickValue>(std::move(m_bars)), GiveBackRoom);
     m_bars = {};
   }
   return m_shared;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "foundation/text.h"
+#include "marketdata/kline.h"
 #include "settings/strategysettings.h"
 #include "strategyhost/runpolicy.h"
 
@@ -117,6 +118,8 @@ class RunModalClass {
   void Finish(EvaluationRunState state, const std::string& text);
   int CycleSeconds() const;
 
+  // The room of the history each run loads is kept for the next run.
+  HistoryRoomScope m_historyRoom;
   RunPolicyClass m_policy;
   std::string m_code;
   std::string m_policyName;
