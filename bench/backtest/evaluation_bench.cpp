@@ -112,6 +112,7 @@ void BM_Whole(benchmark::State& state) {
     state.SkipWithError(Evaluation_GetLastError().c_str());
     return;
   }
+  Evaluation_SetChartBars(0, false);  // as the back-test command: no chart draws them
   std::size_t trades = 0;
   std::size_t printed = 0;
   for (auto _ : state) {

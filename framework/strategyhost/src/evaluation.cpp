@@ -455,6 +455,13 @@ std::vector<TickValue>* Evaluation_GetResultList() {
   return data->arryTarget[0].KBarTypeVecPtr;
 }
 
+bool Evaluation_SetChartBars(int index, bool copy) {
+  std::shared_lock guard(L().lock);
+  if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return false;
+  L().runners[static_cast<size_t>(index)]->SetChartBars(copy);
+  return true;
+}
+
 void Evaluation_GetProgress(int& done, int& total, WideString& text) {
   done = total = 0;
   for (const auto& runner : L().runners) {

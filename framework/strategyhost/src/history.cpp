@@ -115,7 +115,14 @@ std::int64_t RecomputeOwner(PolicyOwnerKey key, int hrType) {
   std::int64_t result = 0;
   const auto found = S().runListMap.find(key);
   const std::vector<int> runList = found != S().runListMap.end() ? found->second : std::vector<int>{};
-  for (int index : runList) result = static_cast<std::int64_t>(Pm_CalPolicyAllBars(key, index, hrType));
+  for (int index : runList) {
+    PolicyInstanceInfo* e = host_detail::Find(key, index);
+    if (e != nullptr && e->IsPseudo() && !e->bFillOnRecompute) {
+      for (FormulaDataFunClass* record : e->formulaDataVec) record->Clear();
+      continue;
+    }
+    result = static_cast<std::int64_t>(Pm_CalPolicyAllBars(key, index, hrType));
+  }
   Pm_SetHandleDataType(key, kept);
   return result;
 }

@@ -352,10 +352,23 @@ bool Pm_GetHisDataToStoreFix(const std::string& seriesKey, bool intoKline, const
 int Pm_GetBarCount(PolicyOwnerKey key) {
   host_detail::OwnerRun ownerRun(key);
   const auto run = S().runListMap.find(key);
-  if (run == S().runListMap.end() || run->second.empty()) return -1;
-  const PolicyInstanceInfo* e = host_detail::Find(key, run->second.front());
-  if (e == nullptr || e->formulaDataVec.empty()) return -1;
-  return static_cast<int>(e->formulaDataVec.front()->KBarData.size());
+  if (run == S().runListMap.end()) return -1;
+  for (int index : run->second) {
+    const PolicyInstanceInfo* e = host_detail::Find(key, index);
+    if (e != nullptr && e->IsPseudo() && !e->bFillOnRecompute) continue;
+    if (e == nullptr || e->formulaDataVec.empty()) return -1;
+    return static_cast<int>(e->formulaDataVec.front()->KBarData.size());
+  }
+  return -1;
+}
+
+bool Pm_SetKlineFillOnRecompute(PolicyOwnerKey key, bool fill) {
+  host_detail::OwnerRun ownerRun(key);
+  const auto it = S().instanceMap.find(key);
+  if (it == S().instanceMap.end()) return false;
+  for (PolicyInstanceInfo& e : it->second)
+    if (e.IsPseudo()) e.bFillOnRecompute = fill;
+  return true;
 }
 
 bool Pm_SynPolicyLogicPosition(PolicyOwnerKey key, int index, int longCount, double longAvg, int shortCount,

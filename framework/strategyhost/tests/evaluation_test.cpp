@@ -325,6 +325,16 @@ TEST_F(EvaluationRun, ABarRunKeepsItsTradesInTheFormulasOwnBook) {
   EXPECT_EQ(bars->back().close, 3504);
   Pm_SetTradeOrderFun(nullptr);
 
+  // A runner whose bars no chart draws runs the same, its K-line left empty.
+  EXPECT_FALSE(Evaluation_SetChartBars(1, false));
+  ASSERT_TRUE(Evaluation_SetChartBars(0, false));
+  Evaluation_StartAll("20250303", "20250303", 100000, true);
+  Evaluation_WaitAll();
+  EXPECT_EQ(Evaluation_GetRunState(0, why), EvaluationRunState::Complete) << why;
+  ASSERT_TRUE(Evaluation_GetIndicatorInfo(info));
+  EXPECT_EQ(info.tradeList->size(), 5u);
+  EXPECT_TRUE(Evaluation_GetResultList()->empty());
+
   // A period without bars fails.
   Pm_SetHistorySource([](const PolicyHistoryRequest&, std::vector<std::string>& out) { out.clear(); });
   Evaluation_StartAll("20250310", "20250310", 100000, true);

@@ -190,6 +190,31 @@ TEST_F(HostRecalc, TheKlineOfASharedHistoryHoldsItsBarsOldestFirstWithItsHistory
   }
 }
 
+TEST_F(HostRecalc, AnOwnerWhoseBarsNoChartDrawsLeavesItsKlineEmptyAtRecomputation) {
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  int klineId = -1, id = -1;
+  ASSERT_EQ(Pm_CreateIndicatorFun(key, "K线", HIS_DATA, kPolicyKind, klineId), 0);
+  ASSERT_EQ(Pm_CreateIndicatorFun(key, ma, HIS_DATA, kPolicyKind, id), 1);
+  Pm_ModifyDataToPolicy(key, 0, 0, "rb2410", 60, NOW_PRICE, 5000);
+  Pm_ModifyDataToPolicy(key, 1, 0, "rb2410", 60, NOW_PRICE, 5000);
+  served = {BarFile("hisdata/c.dat", kT0, {10, 20, 30, 40, 50})};
+  struct Case {
+    bool fill;
+    size_t klineBars;
+  };
+  // Off after on empties what the last recomputation copied; on again fills it.
+  for (const Case& c : {Case{true, 5}, Case{false, 0}, Case{true, 5}}) {
+    SCOPED_TRACE(c.fill);
+    ASSERT_TRUE(Pm_SetKlineFillOnRecompute(key, c.fill));
+    Pm_ClearData(key, false, HIS_DATA);
+    EXPECT_EQ(Pm_UseHisCalPolicy(key, "20231114", "20231114", HIS_DATA, 0), kT0 + 240);
+    EXPECT_EQ(Pm_GetPolicyInfo(key, 0)->formulaDataVec[0]->KBarData.size(), c.klineBars);
+    EXPECT_EQ(Curve(Pm_GetPolicyInfo(key, 1), "MA"), (std::vector<double>{10, 15, 20, 30, 40}));
+    EXPECT_EQ(Pm_GetBarCount(key), 5) << "the strategy's bars";
+  }
+  EXPECT_FALSE(Pm_SetKlineFillOnRecompute(Pm_NewOwnerKey(), false));
+}
+
 TEST_F(HostRecalc, NewParametersOnTheSameSeriesDoNotWaitForOtherOwnersRuns) {
   int index = -1;
   const PolicyOwnerKey running = Pm_NewOwnerKey(), rebound = Pm_NewOwnerKey();

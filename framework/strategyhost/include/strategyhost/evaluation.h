@@ -102,6 +102,11 @@ class RunModalClass {
   int TradeMode() const { return m_tradeMode; }
   const std::string& ParamText() const { return m_paramText; }
   RunPolicyClass& Policy() { return m_policy; }
+  // Whether a bar run copies the period's bars into the strategy's K-line
+  // instance, the bars a chart of the run draws (`Evaluation_GetResultList`;
+  // default yes). Programs that draw none (the back-test and optimise
+  // commands) turn it off: a run costs one series of memory and a copy less.
+  void SetChartBars(bool copy) { Pm_SetKlineFillOnRecompute(m_policy.OwnerKey(), copy); }
   // How the last run ended and why, for a failed one.
   EvaluationRunState State() const { return m_state.load(); }
   std::string StateText() const;
@@ -172,6 +177,8 @@ bool Evaluation_GetParams(std::vector<std::pair<std::string, std::string>>& para
 bool Evaluation_GetIndicatorInfo(PolicyIndicatorInfo& info);
 // The bars the first runner's strategy ran over; null without runners.
 std::vector<TickValue>* Evaluation_GetResultList();
+// RunModalClass::SetChartBars of runner `index`; false for no such runner.
+bool Evaluation_SetChartBars(int index, bool copy);
 // Summed progress of the runners; `text` becomes "正在评测 <date> 的数据"
 // for a runner working a file whose name holds "-t-<date>".
 void Evaluation_GetProgress(int& done, int& total, WideString& text);

@@ -66,6 +66,9 @@ struct PolicyInstanceInfo {
   formula::ModuleExports exports;                    // HasFutureData may be null
   IndicatorInfo* indicatorInfo = nullptr;            // the description block
   bool bEnabled = false;
+  // "K线": filled with its store's bars when the owner's run list is
+  // recomputed (off for owners whose bars no chart draws).
+  bool bFillOnRecompute = true;
   std::string strImportIndicator;
 
   bool IsPseudo() const { return strPolicyDll == kKlinePseudoIndicator; }
@@ -228,8 +231,15 @@ class HistoryShareScope {
 };
 // Series in the history share now (tests, tools).
 size_t Pm_SharedHistoryCount();
-// Bars of the first record of the owner's first live instance; -1 without one.
+// Bars of the first record of the owner's first live instance (past a "K线"
+// instance left unfilled); -1 without one.
 int Pm_GetBarCount(PolicyOwnerKey key);
+// Whether the owner's "K线" instance takes a copy of its store's bars when
+// the owner's run list is recomputed (default yes). An owner whose bars no
+// chart draws (a command's evaluation runner) turns it off: a recomputation
+// then costs one series of memory and one copy of it less, and leaves that
+// instance empty. False for an unknown owner.
+bool Pm_SetKlineFillOnRecompute(PolicyOwnerKey key, bool fill);
 // The formula's own logic position (kept in step with the model's).
 bool Pm_SynPolicyLogicPosition(PolicyOwnerKey key, int index, int longCount, double longAvg, int shortCount,
                                double shortAvg);
