@@ -166,6 +166,22 @@ void Log_FlushBatch() {
   if (t_batchDepth > 0) FlushThreadBatch(Batch());
 }
 
+LogLines Log_TakeBatch() {
+  LogLines out;
+  if (t_batchDepth == 0) return out;
+  ThreadBatch& b = Batch();
+  if (b.text.empty()) return out;
+  out.path = b.path;
+  out.text.swap(b.text);
+  return out;
+}
+
+void Log_WriteNow(const std::string& path, std::string_view text) {
+  if (path.empty() || text.empty()) return;
+  std::lock_guard lock(LogLock());
+  AppendLocked(path, text);
+}
+
 void File_SetLogFilePath(const std::string& path) {
   std::lock_guard lock(g_pathLock);
   g_defaultLog = Path_ToNative(path);

@@ -170,6 +170,36 @@ TEST(Log, ABatchGathersTheThreadsLinesUntilItIsFlushedOrEnds) {
   EXPECT_EQ(dir.read(b), "elsewhere\nnow\n");
 }
 
+// A batch's lines can be taken out and written by another thread, with one
+// write whatever batch that thread has; the batch goes on gathering.
+TEST(Log, ABatchsLinesTakenOutAreWrittenWhereverTheyAreHandedOn) {
+  suitetest::TempInstallDir dir;
+  const char* a = "system/error/a.txt";
+  EXPECT_TRUE(Log_TakeBatch().text.empty());  // no batch
+  LogLines taken;
+  {
+    LogBatch batch;
+    EXPECT_TRUE(Log_TakeBatch().text.empty());  // nothing gathered yet
+    File_WriteLog(a, "one\r\n");
+    File_WriteLog(a, "two\n");
+    taken = Log_TakeBatch();
+    EXPECT_EQ(taken.path, a);
+    EXPECT_EQ(taken.text, "one\ntwo\n");
+    File_WriteLog(a, "three\n");
+    std::thread sender([&taken] {
+      LogBatch its;
+      File_WriteLog("system/error/a.txt", "its own\n");
+      Log_WriteNow(taken.path, taken.text);
+    });
+    sender.join();
+    EXPECT_EQ(dir.read(a), "one\ntwo\nits own\n");
+  }
+  EXPECT_EQ(dir.read(a), "one\ntwo\nits own\nthree\n");
+  Log_WriteNow("", "nowhere\n");
+  Log_WriteNow(a, "");
+  EXPECT_EQ(dir.read(a), "one\ntwo\nits own\nthree\n");
+}
+
 TEST(Log, DefaultLogRotatesOnlyPastFiveMiB) {
   suitetest::TempInstallDir dir;
   const std::string log = "system/error/formula.txt";

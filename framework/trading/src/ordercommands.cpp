@@ -1,6 +1,10 @@
 // Order references and the command step: an accepted order request of the
 // broker account becomes one or two gateway commands.
 #include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <exception>
+#include <memory>
 
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
@@ -122,26 +126,114 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
   return 14;
 }
 
+// A command waiting for the sending thread, with its log lines.
+struct CPolicyTradeClass::PendingCommand {
+  TradeCommand command;
+  std::string logPath;
+  std::string lines;
+  std::atomic<bool> sent{false};
+};
+
+namespace {
+// The manager whose queue the calling thread is sending, if any.
+thread_local const CPolicyTradeClass* t_sending = nullptr;
+}  // namespace
+
 void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday,
                                             TradeVar q) {
-  std::lock_guard send(m_sendLock);
+  // All but the reference is made ready before the queue's lock: the
+  // exchange, the memo, the order's lines (taken from the thread's batch)
+  // and the reference line up to its number.
   q.vol = vol;
-  bool taken = false;
-  {
-    std::lock_guard lock(m_orderRefLock);
-    if (q.orderRef == -1) {
-      q.orderRef = m_nextOrderRef++;
-      taken = true;
-    }
-    m_orderPolicyIds[q.orderRef] = q.policyId;
-    m_orderMemos[q.orderRef] = q.strMemo + "(量化版)";
-    if (q.conditionType == FanShou_Order) m_reversalOrders[q.orderRef] = ReversalOrder{q, 0};
-  }
-  if (taken) Log_Default(kCommandStep, "当前  orderRef=%d", q.orderRef);
-  command.orderRef = q.orderRef;
   command.vol = vol;
   command.bCloseToday = closeToday;
-  SendToGateway(command);
+  command.strExchangeId = CFuturesInstrumentInfo::GetExchangeCode(command.strCode);
+  std::string memo = q.strMemo + "(量化版)";
+  auto pending = std::make_shared<PendingCommand>();
+  pending->logPath = File_GetLogFilePath();
+  LogLines gathered = Log_TakeBatch();
+  if (gathered.path != pending->logPath) {
+    Log_WriteNow(gathered.path, gathered.text);
+    gathered.text.clear();
+  }
+  pending->lines = std::move(gathered.text);
+  const bool takesReference = q.orderRef == -1;
+  if (takesReference) {
+    std::string head = Log_FormatLine(kCommandStep, "当前  orderRef=");
+    head.pop_back();  // its line end: the number comes first
+    pending->lines.reserve(pending->lines.size() + head.size() + 16);
+    pending->lines += head;
+  }
+  bool sender;
+  {
+    std::lock_guard queue(m_sendQueueLock);
+    {
+      std::lock_guard lock(m_orderRefLock);
+      if (takesReference) q.orderRef = m_nextOrderRef++;
+      m_orderPolicyIds[q.orderRef] = q.policyId;
+      m_orderMemos[q.orderRef] = std::move(memo);
+      if (q.conditionType == FanShou_Order) m_reversalOrders[q.orderRef] = ReversalOrder{q, 0};
+    }
+    if (takesReference) {
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, q.orderRef).ptr;
+      pending->lines.append(digits, end);
+      pending->lines += '\n';
+    }
+    command.orderRef = q.orderRef;
+    pending->command = command;
+    m_pending.push_back(pending);
+    sender = !m_sending;
+    m_sending = true;
+  }
+  if (t_sending == this) return;  // queued from inside this thread's send loop: it leaves next
+  if (sender) {
+    SendPending();
+    return;
+  }
+  // Another thread sends it; it is usually done within microseconds.
+  for (int looks = 0; looks < 256 && !pending->sent.load(std::memory_order_acquire); ++looks) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  while (!pending->sent.load(std::memory_order_acquire)) pending->sent.wait(false, std::memory_order_acquire);
+}
+
+void CPolicyTradeClass::SendPending() {
+  t_sending = this;
+  std::vector<std::shared_ptr<PendingCommand>> batch;
+  std::string lines;
+  for (;;) {
+    {
+      std::lock_guard queue(m_sendQueueLock);
+      if (m_pending.empty()) {
+        m_sending = false;
+        break;
+      }
+      batch.swap(m_pending);
+    }
+    // Every line about these orders is in its file before the first leaves:
+    // one write per file (one in all, as a rule).
+    for (size_t i = 0; i < batch.size();) {
+      const std::string& path = batch[i]->logPath;
+      lines.clear();
+      for (; i < batch.size() && batch[i]->logPath == path; ++i) lines += batch[i]->lines;
+      Log_WriteNow(path, lines);
+    }
+    for (const auto& p : batch) {
+      try {
+        HandOver(p->command);
+      } catch (const std::exception& e) {
+        // The queue must go on: the orders behind this one wait for it.
+        Log_Default(kCommandStep, "命令发送失败 orderRef=%d: %s", p->command.orderRef, e.what());
+      }
+      p->sent.store(true, std::memory_order_release);
+      p->sent.notify_one();
+    }
+    batch.clear();
+  }
+  t_sending = nullptr;
 }
 
 // ---- Reversal -----------------------------------------------------------------------

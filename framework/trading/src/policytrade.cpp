@@ -43,14 +43,18 @@ void CPolicyTradeClass::DelTradeObj() {
 
 int CPolicyTradeClass::SendToGateway(TradeCommand& command) {
   command.strExchangeId = CFuturesInstrumentInfo::GetExchangeCode(command.strCode);
+  // Every line about the order is in its file before the order leaves.
+  Log_FlushBatch();
+  return HandOver(command);
+}
+
+int CPolicyTradeClass::HandOver(TradeCommand& command) {
   TradeBaseClass* gateway = GetTradeObj();
   if (!gateway) {
     Log_Default("Trade_SendCancelCommand", "没有交易通道, 命令未发送 commandType=%d strCode=%s orderRef=%d",
                 command.commandType, command.strCode.c_str(), command.orderRef);
     return kGatewayOrderFailed;
   }
-  // Every line about the order is in its file before the order leaves.
-  Log_FlushBatch();
   return gateway->SendCommand(command);
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <thread>
 
+#include "foundation/log.h"
 #include "foundation/messagelog.h"
 #include "trading_fixture.h"
 
@@ -181,6 +182,72 @@ TEST_F(OrderCommands, EightThreadsPlacingOrdersGetDistinctReferencesInSendingOrd
     }
   }
   EXPECT_EQ(refs.size(), orders.size());
+}
+
+TEST_F(OrderCommands, EveryOrdersLinesAreInTheLogBeforeItLeavesAndInSendingOrder) {
+  // Threads that gather their lines as strategy workers do; the gateway
+  // looks into the log as each command arrives.
+  constexpr int kThreads = 6;
+  constexpr int kOrders = 40;
+  Manager().GetTradeObj();
+  Quote("m2509", 3500, 3499, 3501);
+  std::vector<std::int32_t> missing;  // references whose line was not there yet
+  gatewayObj->onSend = [&](const TradeCommand& c) {
+    if (Log().find("<CPolicyTradeClass::TradeVarToCommand>:当前  orderRef=" + std::to_string(c.orderRef) + "\n") ==
+        std::string::npos)
+      missing.push_back(c.orderRef);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([] {
+      for (int i = 0; i < kOrders; ++i) {
+        LogBatch batch;
+        TradeVar tv = Request("m2509", 3, 1);
+        EXPECT_EQ(TradeOrder(tv), 14);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  gatewayObj->onSend = nullptr;
+  EXPECT_TRUE(missing.empty()) << missing.size() << " commands left before their lines, first " << missing[0];
+  const std::vector<TradeCommand> orders = Orders();
+  ASSERT_EQ(orders.size(), static_cast<size_t>(kThreads * kOrders));
+  // The reference lines stand in the log in the order the commands left.
+  const std::string log = Log();
+  const std::string head = "当前  orderRef=";
+  std::vector<std::int32_t> logged;
+  for (auto at = log.find(head); at != std::string::npos; at = log.find(head, at + 1))
+    logged.push_back(std::stoi(log.substr(at + head.size())));
+  std::vector<std::int32_t> sentRefs;
+  for (const TradeCommand& c : orders) sentRefs.push_back(c.orderRef);
+  EXPECT_EQ(logged, sentRefs);
+  for (size_t i = 1; i < sentRefs.size(); ++i) EXPECT_EQ(sentRefs[i], sentRefs[i - 1] + 1);
+}
+
+TEST_F(OrderCommands, AnOrderPlacedFromInsideTheGatewaysCallLeavesRightAfterIt) {
+  // A gateway that reports back on the sending thread: the first command's
+  // report places another order before SendCommand returns.
+  Manager().GetTradeObj();
+  Quote("m2509", 3500, 3499, 3501);
+  bool placed = false;
+  int nestedResult = 0;
+  gatewayObj->onSend = [&](const TradeCommand&) {
+    if (placed) return;
+    placed = true;
+    TradeVar again = Request("m2509", 1, 2);
+    nestedResult = TradeOrder(again);
+  };
+  const std::int32_t n = Manager().GetNextOrderRef();
+  TradeVar first = Request("m2509", 3, 1);
+  EXPECT_EQ(TradeOrder(first), 14);
+  gatewayObj->onSend = nullptr;
+  EXPECT_EQ(nestedResult, 14);
+  const std::vector<TradeCommand> orders = Orders();
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(orders[0].commandType, 3);
+  EXPECT_EQ(orders[0].orderRef, n);
+  EXPECT_EQ(orders[1].commandType, 1);
+  EXPECT_EQ(orders[1].vol, 2);
+  EXPECT_EQ(orders[1].orderRef, n + 1);
 }
 
 TEST_F(OrderCommands, FillsOfAReversalOrderOpenTheOppositeSideLotByLot) {

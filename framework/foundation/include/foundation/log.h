@@ -79,3 +79,16 @@ class LogBatch {
 };
 // Writes the calling thread's gathered lines now (nothing when there are none).
 void Log_FlushBatch();
+
+// Lines of one file taken out of a thread's batch, for another thread to
+// write (the order road hands an order's lines to the thread that sends it).
+struct LogLines {
+  std::string path;
+  std::string text;
+};
+// Takes the calling thread's gathered lines out of its batch, which goes on
+// gathering; empty when the thread has none or no batch.
+LogLines Log_TakeBatch();
+// Appends `text` (whole lines, as gathered) to `path` now with one write,
+// whatever batch the calling thread has. An empty path or text writes nothing.
+void Log_WriteNow(const std::string& path, std::string_view text);

@@ -154,8 +154,15 @@ class CPolicyTradeClass {
   // `vol` lots, close-today flag `closeToday`, the request's reference or a
   // new one when it has none (-1); records the reference's strategy, memo
   // and, for a reversal order (kind 11), the request; then the gateway.
-  // References and sends happen under one lock, so the gateway sees the
-  // references of all threads in ascending order.
+  // The gateway sees the references of all threads in ascending order, one
+  // command at a time, and every log line about an order is in its file
+  // before the order leaves. A reference is taken and its command queued
+  // under a short lock (its lines formatted before it); the thread that
+  // finds nobody sending sends: one write for the lines of every command
+  // waiting, then the commands in reference order, until none waits. The
+  // others wait until theirs has left; a command queued from inside a
+  // gateway call of the sending thread (a fill handled at once) leaves
+  // right after the ones before it.
   void SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, TradeVar q);
 
   // A fill of a reversal order (kind 11) opens the opposite side with the
@@ -357,6 +364,10 @@ class CPolicyTradeClass {
   PositionMap CopyFutures() const;
   void SubscribeHeldContracts(const PositionMap& book);
   std::int64_t NowMs() const;
+  // The sending thread's loop (SendTradeVarCommand).
+  void SendPending();
+  // The gateway of the current login takes a command whose exchange is filled in.
+  int HandOver(TradeCommand& command);
 
   // Gateways.
   std::atomic<int> m_tradeType{GATEWAY_CTP};
@@ -371,12 +382,15 @@ class CPolicyTradeClass {
   std::atomic<bool> m_bRealLoginDone{false};
 
   // Order references: the counter and the three maps under one lock; the
-  // send lock keeps taking a reference and handing its command over together.
+  // send queue keeps commands in the order their references were taken.
   struct ReversalOrder {
     TradeVar request;
     std::int32_t filled = 0;  // lots filled so far
   };
-  std::recursive_mutex m_sendLock;
+  struct PendingCommand;
+  std::mutex m_sendQueueLock;  // the queue and the sending flag; taken before m_orderRefLock
+  std::vector<std::shared_ptr<PendingCommand>> m_pending;
+  bool m_sending = false;  // a thread runs SendPending
   mutable std::mutex m_orderRefLock;
   std::int32_t m_nextOrderRef = 0;
   // Hashed: every order adds to them, readers only look one reference up.
