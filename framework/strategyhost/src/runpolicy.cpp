@@ -44,6 +44,12 @@ std::int64_t SteadyNanos() {
 std::mutex g_workerSettingsLock;
 StrategyWorkerSettings g_workerSettings;
 
+// Workers of the process watching their queues now, and how many may: a
+// quarter of the cores (at least one), so that many strategies on one
+// contract never fill the machine with watching threads; the others sleep.
+std::atomic<int> g_watching{0};
+const int kMostWatching = std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 4));
+
 }  // namespace
 
 void Pm_SetWorkerSettings(const StrategyWorkerSettings& settings) {
@@ -127,7 +133,12 @@ bool QuoteQueue::WaitPop(QuoteRecord& out, const std::atomic<int>& running) {
   const std::int64_t idleSince = SteadyNanos();
   const bool learning = m_adaptiveLimitMicros.load(std::memory_order_relaxed) > 0;
   const std::int64_t spin = CurrentSpin().count();
+  bool watching = false;
   if (spin > 0 && m_count.load(std::memory_order_acquire) == 0) {
+    watching = g_watching.fetch_add(1, std::memory_order_relaxed) < kMostWatching;
+    if (!watching) g_watching.fetch_sub(1, std::memory_order_relaxed);  // enough watch already: sleep
+  }
+  if (watching) {
     // A short run of pauses, then the core goes to any other thread that
     // wants it between looks, until the window closes.
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spin);
@@ -142,6 +153,7 @@ bool QuoteQueue::WaitPop(QuoteRecord& out, const std::atomic<int>& running) {
       if (std::chrono::steady_clock::now() >= until) break;
       std::this_thread::yield();
     }
+    g_watching.fetch_sub(1, std::memory_order_relaxed);
   }
   bool got;
   {

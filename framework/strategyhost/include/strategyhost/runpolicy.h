@@ -34,7 +34,8 @@ struct StrategyWorkerSettings {
   // After each quote a worker keeps watching its queue for a window learned
   // from how soon its recent quotes came (LearnedWakeSpin), at most this
   // long, then sleeps. Quotes of one contract that come half a second apart
-  // (live ticks) teach no window at all; 0 turns the watch off.
+  // (live ticks) teach no window at all; 0 turns the watch off. At most a
+  // quarter of the cores' worth of workers watch at once.
   std::chrono::microseconds spinLimit{1000};
   // Workers ask for real-time scheduling (else a lower nice value) so that a
   // quote wakes them ahead of the machine's other threads. Off by default:
