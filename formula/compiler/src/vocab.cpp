@@ -364,7 +364,8 @@ const char* const kRuntimeNames[] = {
     "m_stringSink", "m_tradeDataVec", "m_unboundData", "m_useMoney", "string_type_map", "string_type_map_ptr",
     "time_Value_type_map", "time_Value_type_map_ptr",
     "ComparableOperand", "FirstData", "InputSeries", "PlotLine", "PlotLineOf", "PlotPoints", "ReadOwnerSeries",
-    "PlotPoint", "ReserveLikeBars", "m_ownerSeries", "m_plotLines", "m_plotNext", "SeriesInput", "StoreInput", "OwnerInput", "m_ownerInput"};
+    "PlotPoint", "ReserveLikeBars", "m_ownerSeries", "m_plotLines", "m_plotNext", "SeriesInput", "StoreInput", "OwnerInput", "m_ownerInput",
+    "StoreInputInline", "FindPlotLine", "FindPlotPoints", "SamePlotName"};
 
 // Members that maths calls are hoisted into: "pow_", "pow_2", ...
 bool IsHoistedMember(const std::string& name) {

@@ -7,14 +7,6 @@
 
 namespace {
 bool IsFinite(double v) { return std::isfinite(v); }
-
-// Names of output lines are short: compared without a library call.
-bool SameName(const std::string& a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < b.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
 }  // namespace
 
 bool FormulaBase::ValidLeadingValue(double v) const {
@@ -26,17 +18,10 @@ bool FormulaBase::ValidLeadingValue(double v) const {
   return IsFinite(v) && v >= -100000;
 }
 
-FormulaBase::PlotLine& FormulaBase::PlotLineOf(std::string_view name) {
-  // Lines are plotted in the same order on every run: the one after the
-  // previous call's is tried first.
+FormulaBase::PlotLine& FormulaBase::FindPlotLine(std::string_view name) {
   const size_t count = m_plotLines.size();
-  if (m_plotNext < count && SameName(m_plotLines[m_plotNext].name, name)) {
-    PlotLine& line = m_plotLines[m_plotNext];
-    m_plotNext = m_plotNext + 1 == count ? 0 : m_plotNext + 1;
-    return line;
-  }
   for (size_t i = 0; i < count; ++i) {
-    if (SameName(m_plotLines[i].name, name)) {
+    if (SamePlotName(m_plotLines[i].name, name)) {
       m_plotNext = i + 1 == count ? 0 : i + 1;
       return m_plotLines[i];
     }
@@ -47,13 +32,11 @@ FormulaBase::PlotLine& FormulaBase::PlotLineOf(std::string_view name) {
   return m_plotLines.back();
 }
 
-TimeValueTypeVec& FormulaBase::PlotPoints(PlotLine& line) {
+TimeValueTypeVec& FormulaBase::FindPlotPoints(PlotLine& line) {
   TimeValueTypeMap& map = *time_Value_type_map_ptr;
-  if (line.points == nullptr || line.map != &map || line.mapSize != map.size()) {
-    line.points = &map[line.name];
-    line.map = &map;
-    line.mapSize = map.size();
-  }
+  line.points = &map[line.name];
+  line.map = &map;
+  line.mapSize = map.size();
   return *line.points;
 }
 

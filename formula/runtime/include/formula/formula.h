@@ -201,6 +201,11 @@ class SeriesInput {
   // Take a call's value without copying it; false when the object now keeps
   // a copy (the value is then still to be stored into Own()).
   bool Share(Numeric value, bool update, size_t barCount, const FormulaDataFunClass* bars) {
+    return ShareInline(value, update, barCount, bars);
+  }
+  // The same, always inlined (for the callers that take two inputs a call).
+  [[gnu::always_inline]] bool ShareInline(Numeric value, bool update, size_t barCount,
+                                          const FormulaDataFunClass* bars) {
     const size_t source = SourceSize(bars);
     const bool push = update && m_len < barCount;
     View(bars, source);
@@ -750,6 +755,11 @@ class FormulaBase {
     if (!s.Copying() && s.Share(value, *m_isUpdate_ptr, FirstDataBarCount(), FirstData())) return;
     SetSeriesValue(s.Own(FirstData()), value);
   }
+  // StoreInput with the sharing step inlined as well.
+  [[gnu::always_inline]] void StoreInputInline(SeriesInput& s, Numeric value) {
+    if (!s.Copying() && s.ShareInline(value, *m_isUpdate_ptr, FirstDataBarCount(), FirstData())) [[likely]] return;
+    SetSeriesValue(s.Own(FirstData()), value);
+  }
 
   template <typename T>
   [[gnu::always_inline]] void SetSeriesValue(std::vector<T>& s, const T& value) {
@@ -803,9 +813,34 @@ class FormulaBase {
   };
   std::vector<PlotLine> m_plotLines;
   size_t m_plotNext = 0;  // the line the next call most likely names
-  PlotLine& PlotLineOf(std::string_view name);
+  // Names of output lines are short: compared without a library call.
+  static bool SamePlotName(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  // The line `name`: lines are plotted in the same order on every run, so
+  // the one after the previous call's is tried first (else FindPlotLine).
+  PlotLine& PlotLineOf(std::string_view name) {
+    const size_t count = m_plotLines.size();
+    if (m_plotNext < count && SamePlotName(m_plotLines[m_plotNext].name, name)) [[likely]] {
+      PlotLine& line = m_plotLines[m_plotNext];
+      m_plotNext = m_plotNext + 1 == count ? 0 : m_plotNext + 1;
+      return line;
+    }
+    return FindPlotLine(name);
+  }
+  [[gnu::noinline]] PlotLine& FindPlotLine(std::string_view name);
   void PlotPoint(Numeric time, std::string_view name, Numeric number, int color, int barsBack);
-  TimeValueTypeVec& PlotPoints(PlotLine& line);
+  // The line's points in the curve map, looked up again whenever the map is
+  // another one or holds another number of lines.
+  TimeValueTypeVec& PlotPoints(PlotLine& line) {
+    const TimeValueTypeMap& map = *time_Value_type_map_ptr;
+    if (line.points != nullptr && line.map == &map && line.mapSize == map.size()) [[likely]] return *line.points;
+    return FindPlotPoints(line);
+  }
+  [[gnu::noinline]] TimeValueTypeVec& FindPlotPoints(PlotLine& line);
 
  private:
   FormulaDataFunClassVec m_unboundData;

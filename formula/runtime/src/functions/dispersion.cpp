@@ -41,8 +41,8 @@ namespace {
 // Compare the two series `k` bars back. The desktop build reads them as
 // stored, so a NaN element never compares; the phone build reads them with
 // NsRight (a NaN counts as 0.0).
-template <typename Cross>
-Bool CompareAt(const Cross& self, int k, COMPARE_TYPE type) {
+template <COMPARE_TYPE type, typename Cross>
+[[gnu::always_inline]] inline Bool CompareAt(const Cross& self, int k) {
   if constexpr (kFormulaPhoneBuild) {
     return self.Double_Compare(self.NsRight(self.Price1, k), self.NsRight(self.Price2, k), type);
   }
@@ -51,33 +51,33 @@ Bool CompareAt(const Cross& self, int k, COMPARE_TYPE type) {
 
 // The shared walk of CrossOver and CrossUnder: `now` must hold on this bar,
 // `before` at the most recent earlier bar where the two series differ.
-template <typename Cross>
-Numeric CrossWalk(Cross& self, COMPARE_TYPE now, COMPARE_TYPE before) {
-  if (!CompareAt(self, 0, now)) return 0.0;
+template <COMPARE_TYPE now, COMPARE_TYPE before, typename Cross>
+[[gnu::always_inline]] inline Numeric CrossWalk(Cross& self) {
+  if (!CompareAt<now>(self, 0)) return 0.0;
   const Numeric cb = self.Data(0).CurrentBar();
   self.Counter = 1;
-  self.Con1 = CompareAt(self, 1, COMPARE_EQUAL);
+  self.Con1 = CompareAt<COMPARE_EQUAL>(self, 1);
   while (self.Con1 != 0 && self.Double_Compare(self.Counter, cb, COMPARE_LESS)) {
     self.Counter += 1;
-    self.Con1 = CompareAt(self, Off(self.Counter), COMPARE_EQUAL);
+    self.Con1 = CompareAt<COMPARE_EQUAL>(self, Off(self.Counter));
   }
-  self.PreCon = CompareAt(self, Off(self.Counter), before);
+  self.PreCon = CompareAt<before>(self, Off(self.Counter));
   return self.PreCon != 0 ? 1.0 : 0.0;
 }
 }  // namespace
 
 Numeric CrossOver::Calculate(Numeric Price10, Numeric Price21) {
-  InitVar();
-  SetNumToNS(Price10, Price1);
-  SetNumToNS(Price21, Price2);
-  return CrossWalk(*this, COMPARE_GREATER, COMPARE_LESS);
+  CrossOver::InitVar();
+  StoreInputInline(Price1, Price10);
+  StoreInputInline(Price2, Price21);
+  return CrossWalk<COMPARE_GREATER, COMPARE_LESS>(*this);
 }
 
 Numeric CrossUnder::Calculate(Numeric Price10, Numeric Price21) {
-  InitVar();
-  SetNumToNS(Price10, Price1);
-  SetNumToNS(Price21, Price2);
-  return CrossWalk(*this, COMPARE_LESS, COMPARE_GREATER);
+  CrossUnder::InitVar();
+  StoreInputInline(Price1, Price10);
+  StoreInputInline(Price2, Price21);
+  return CrossWalk<COMPARE_LESS, COMPARE_GREATER>(*this);
 }
 
 Numeric ParabolicSAR::Calculate(Numeric AfStep, Numeric AfLimit, NumericRef oParClose, NumericRef oParOpen,
