@@ -3,6 +3,7 @@
 
 #include "formula/functions/oscillators.h"
 
+using formula_fn::BarPass;
 using formula_fn::Off;
 using formula_fn::Rnd;
 
@@ -31,26 +32,40 @@ Numeric KdFun::Calculate(Numeric Length, Numeric SlowLength, Numeric SmoothLengt
 }
 
 Numeric RsiFun::Calculate(Numeric Length, NumericRef RSIValue) {
-  RsiFun::InitVar();
+  // InitVar's work, with each series' carry and write of the bar made one step.
+  SF = Change = ChgRatio = fabs_ = average1_ = 0;
+  const BarPass pass(*m_isUpdate_ptr, FirstData());
+  formula_fn::BarValue net(NetChgAvg, pass), tot(TotChgAvg, pass);
   FormulaDataFunClass& d = Data(0);
   const Numeric cb = d.CurrentBar();
   const Numeric C = d.Close(0), C1 = d.Close(1);
+  Numeric netNow = 0, totNow = 0;
   if (Double_Compare(cb, Length, COMPARE_LESS_EQUAL)) {
-    NsLeft(NetChgAvg, 0) = (C - d.Close(Off(Length))) / Length;
+    netNow = (C - d.Close(Off(Length))) / Length;
     fabs_ = std::fabs(C - C1);
     average1_ = average1.Calculate(fabs_, Length);
-    NsLeft(TotChgAvg, 0) = average1_;
+    totNow = average1_;
   } else {
-    if (m_length.Changed(Length)) [[unlikely]] m_inverseLength = 1 / Length;
+    if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] {
+      m_lengthBits = formula_fn::Bits(Length);
+      m_inverseLength = 1 / Length;
+    }
     SF = m_inverseLength;
     Change = C - C1;
-    const Numeric net1 = NsRight(NetChgAvg, 1), tot1 = NsRight(TotChgAvg, 1);
-    NsLeft(NetChgAvg, 0) = net1 + SF * (Change - net1);
+    const Numeric net1 = net.Before(m_Infinite), tot1 = tot.Before(m_Infinite);
+    netNow = net1 + SF * (Change - net1);
     fabs_ = std::fabs(Change);
-    NsLeft(TotChgAvg, 0) = tot1 + SF * (fabs_ - tot1);
+    totNow = tot1 + SF * (fabs_ - tot1);
   }
-  const Numeric tot = NsRight(TotChgAvg, 0);
-  ChgRatio = tot == 0 ? 0 : NsRight(NetChgAvg, 0) / tot;
+  net.Set(netNow, pass);
+  tot.Set(totNow, pass);
+  // Both read back as NsRight reads them.
+  const Numeric totRead = !tot.Held() ? m_Infinite : std::isnan(totNow) ? 0 : totNow;
+  if (totRead == 0) {
+    ChgRatio = 0;
+  } else {
+    ChgRatio = (!net.Held() ? m_Infinite : std::isnan(netNow) ? 0 : netNow) / totRead;
+  }
   RSIValue = 50 * (ChgRatio + 1);
   return 0.0;
 }

@@ -95,32 +95,33 @@ Numeric MA::Calculate(Numeric Price0, Numeric Length) {
 
 Numeric SMA::Calculate(Numeric Price0, Numeric Length, Numeric Weight) {
   const BarPass pass(*m_isUpdate_ptr, FirstData());
-  WeightFactor = 0;
-  if (pass.update) {
-    formula_fn::CarryNewBar(SMAValue, pass);
-    // A stored series of the inputs would take its first value on a new bar.
-    if (pass.count > 0) m_hasInput = true;
-  }
+  // A stored series of the inputs would take its first value on a new bar.
+  if (pass.update && pass.count > 0) m_hasInput = true;
   const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
-  const size_t n = SMAValue.size();
-  // The value of the bar before (a NaN as 0), invalid before the second value.
-  Numeric s1 = m_Infinite;
-  if (n >= 2) s1 = std::isnan(SMAValue[n - 2]) ? 0 : SMAValue[n - 2];
+  formula_fn::BarValue s(SMAValue, pass);
+  WeightFactor = 0;
   Numeric value = latest;  // on the first bar
   if constexpr (kFormulaPhoneBuild) {
     // The plain recursive average: no guard on Length (0 divides by zero).
-    if (pass.count != 1) value = (s1 * (Length - Weight) + latest * Weight) / Length;
-  } else {
-    if (m_lengths.Changed(Length, Weight)) [[unlikely]] {
-      m_lengthZero = Double_Compare(Length, 0, COMPARE_EQUAL);
-      m_weightFactor = Weight / Length;
+    if (pass.count != 1) {
+      const Numeric s1 = s.Before(m_Infinite);
+      value = (s1 * (Length - Weight) + latest * Weight) / Length;
     }
-    if (m_lengthZero) return m_Infinite;
+  } else {
+    if (formula_fn::Bits(Length) != m_lengthBits || formula_fn::Bits(Weight) != m_weightBits) [[unlikely]]
+      TakeLengths(Length, Weight);
+    if (m_lengthZero) [[unlikely]] {
+      s.Carry(pass);
+      return m_Infinite;
+    }
     WeightFactor = m_weightFactor;
-    if (pass.count != 1) value = s1 + (latest - s1) * WeightFactor;
+    if (pass.count != 1) {
+      const Numeric s1 = s.Before(m_Infinite);
+      value = s1 + (latest - s1) * WeightFactor;
+    }
   }
-  if (n == 0) return m_Infinite;  // nothing stored yet: the write is dropped
-  SMAValue[n - 1] = value;
+  if (!s.Held()) return m_Infinite;  // nothing stored yet: the write is dropped
+  s.Set(value, pass);
   return value;
 }
 

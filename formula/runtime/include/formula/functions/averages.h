@@ -31,42 +31,43 @@ class XAverage : public FunTemplate {
   // One call on the pass `pass` of its owner, which hands this object its
   // own containers (a caller stepping several averages takes the pass once).
   [[gnu::always_inline]] Numeric Step(Numeric Price0, Numeric Length, const formula_fn::BarPass& pass) {
-    sFcactor = 0;
-    if (pass.update) {
-      formula_fn::CarryNewBar(XAvgValue, pass);
-      // A stored series of the inputs would take its first value on a new bar.
-      if (pass.count > 0) m_hasInput = true;
-    }
+    // A stored series of the inputs would take its first value on a new bar.
+    if (pass.update && pass.count > 0) m_hasInput = true;
     const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
-    if (m_length.Changed(Length)) [[unlikely]] {
-      m_lengthZero = Double_Compare(Length, 0, COMPARE_EQUAL);
-      m_factor = 2 / (Length + 1);
+    if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
+    formula_fn::BarValue x(XAvgValue, pass);
+    if (m_lengthZero) [[unlikely]] {
+      sFcactor = 0;
+      x.Carry(pass);
+      return m_Infinite;
     }
-    if (m_lengthZero) return m_Infinite;
     sFcactor = m_factor;
-    const size_t n = XAvgValue.size();
-    if (n == 0) return m_Infinite;  // nothing stored yet: the write is dropped
-    Numeric& x = XAvgValue[n - 1];
-    if (pass.count == 1) {  // the first bar
-      x = latest;
-    } else {
-      // The value of the bar before (a NaN as 0), invalid before the second value.
-      Numeric x1 = m_Infinite;
-      if (n >= 2) x1 = std::isnan(XAvgValue[n - 2]) ? 0 : XAvgValue[n - 2];
-      x = x1 + sFcactor * (latest - x1);
+    if (!x.Held()) return m_Infinite;  // nothing stored yet: the write is dropped
+    Numeric value = latest;            // on the first bar
+    if (pass.count != 1) {
+      const Numeric x1 = x.Before(m_Infinite);
+      value = x1 + sFcactor * (latest - x1);
     }
-    return x;
+    x.Set(value, pass);
+    return value;
   }
 
  private:
+  [[gnu::noinline]] void TakeLength(Numeric Length) {
+    m_lengthBits = formula_fn::Bits(Length);
+    m_lengthZero = Double_Compare(Length, 0, COMPARE_EQUAL);
+    m_factor = 2 / (Length + 1);
+  }
+
   // Only the latest input is read, so none is kept: it reads as a stored
   // series of the inputs would at offset 0 (a NaN as 0), invalid until a
   // value was stored for a bar.
   bool m_hasInput = false;
-  // The factor of the latest Length and whether that Length reads as 0.
-  formula_fn::LengthMemo m_length;
-  bool m_lengthZero = false;
-  Numeric m_factor = 0;
+  // What Length gives (those of Length 0.0 at first): whether it reads as
+  // 0, and the factor.
+  uint64_t m_lengthBits = 0;
+  bool m_lengthZero = true;
+  Numeric m_factor = 2;
 };
 
 // The XAverage of the input (which reads the latest value only: no copy).
@@ -151,11 +152,19 @@ class SMA : public FunTemplate {
   Numeric Calculate(Numeric Price0, Numeric Length, Numeric Weight);
 
  private:
+  [[gnu::noinline]] void TakeLengths(Numeric Length, Numeric Weight) {
+    m_lengthBits = formula_fn::Bits(Length);
+    m_weightBits = formula_fn::Bits(Weight);
+    m_lengthZero = Double_Compare(Length, 0, COMPARE_EQUAL);
+    m_weightFactor = Weight / Length;
+  }
+
   // Only the latest input is read, so none is kept (as XAverage).
   bool m_hasInput = false;
-  // Weight / Length of the latest lengths, and whether that Length reads as 0.
-  formula_fn::LengthMemo m_lengths;
-  bool m_lengthZero = false;
+  // What Length and Weight give (those of 0.0 and 0.0 at first): whether
+  // Length reads as 0, and Weight / Length (not read while it does).
+  uint64_t m_lengthBits = 0, m_weightBits = 0;
+  bool m_lengthZero = true;
   Numeric m_weightFactor = 0;
 };
 

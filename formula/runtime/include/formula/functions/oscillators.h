@@ -77,8 +77,9 @@ class RsiFun : public FunTemplate {
   Numeric Calculate(Numeric Length, NumericRef RSIValue);
 
  private:
-  formula_fn::LengthMemo m_length;  // 1 / Length of the latest Length
-  Numeric m_inverseLength = 0;
+  // 1 / Length of the length whose bits it keeps (of 0.0 at first).
+  uint64_t m_lengthBits = 0;
+  Numeric m_inverseLength = std::numeric_limits<double>::infinity();
 };
 
 // Two RSIs of different lengths.

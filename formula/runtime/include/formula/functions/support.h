@@ -42,34 +42,61 @@ struct BarPass {
       : update(opensBar), data(source), count(source != nullptr ? source->KBarData.size() : 0) {}
 };
 
+// Room for as many values as the bar store has room for (at least one more).
+[[gnu::noinline]] inline void GrowLikeBars(NumericSeries& s, const FormulaDataFunClass* data) {
+  s.reserve(std::max(data != nullptr ? data->KBarData.capacity() : 0, s.size() + 1));
+}
+[[gnu::always_inline]] inline void PushLikeBars(NumericSeries& s, Numeric value, const BarPass& pass) {
+  if (s.size() == s.capacity()) [[unlikely]] GrowLikeBars(s, pass.data);
+  s.push_back(value);
+}
+
 // FN_CARRY, inline: on a pass that opens a new bar the series takes a copy
 // of its newest value (0.0 for its first) while it is shorter than the
 // bars, growing like the bar store.
 [[gnu::always_inline]] inline void CarryNewBar(NumericSeries& s, const BarPass& pass) {
   if (!pass.update || s.size() >= pass.count) return;
-  if (s.size() == s.capacity()) [[unlikely]]
-    s.reserve(std::max(pass.data != nullptr ? pass.data->KBarData.capacity() : 0, s.size() + 1));
-  s.push_back(s.empty() ? 0.0 : s.back());
+  PushLikeBars(s, s.empty() ? 0.0 : s.back(), pass);
 }
 
-// Whether the lengths of a call differ from those whose derived values
-// (factors, their validity) an object keeps: the values are worked out
-// again only then, so a call on the same lengths makes no division, and
-// gets the same bits as working them out afresh.
-class LengthMemo {
+// The current bar's value of a work series that FN_CARRY carries and the
+// call then sets, in one step: the value of the bar before as NsRight(s, 1)
+// reads it after the carry, and the write of the bar's value as NsLeft(s, 0)
+// takes it (appended on a pass that opens a new bar instead of the carried
+// copy; dropped while the series is empty).
+class BarValue {
  public:
-  bool Changed(double a, double b = 0) {
-    const uint64_t x = std::bit_cast<uint64_t>(a), y = std::bit_cast<uint64_t>(b);
-    if (m_known && x == m_a && y == m_b) [[likely]] return false;
-    m_known = true;
-    m_a = x;
-    m_b = y;
-    return true;
+  [[gnu::always_inline]] BarValue(NumericSeries& s, const BarPass& pass)
+      : m_s(s), m_adds(pass.update && s.size() < pass.count), m_n(s.size() + (m_adds ? 1 : 0)) {}
+  // The series holds a value for the bar (NsRight(s, 0) reads it).
+  bool Held() const { return m_n > 0; }
+  [[gnu::always_inline]] Numeric Before(Numeric invalid) const {
+    if (m_n < 2) return invalid;
+    const Numeric v = m_s[m_n - 2];
+    return std::isnan(v) ? 0 : v;
+  }
+  [[gnu::always_inline]] void Set(Numeric value, const BarPass& pass) {
+    if (m_adds) {
+      PushLikeBars(m_s, value, pass);
+    } else if (m_n > 0) {
+      m_s[m_n - 1] = value;
+    }
+  }
+  // Only the carry: the bar keeps the value before.
+  void Carry(const BarPass& pass) {
+    if (m_adds) PushLikeBars(m_s, m_n >= 2 ? m_s[m_n - 2] : 0.0, pass);
   }
 
  private:
-  bool m_known = false;
-  uint64_t m_a = 0, m_b = 0;
+  NumericSeries& m_s;
+  bool m_adds;  // this pass adds the bar's value
+  size_t m_n;   // values held after the call
 };
+
+// The bits of a length: an object keeps the values it derives from a length
+// (a factor, whether the length reads as 0) with the length's bits and works
+// them out again only for other bits, so a call on the same length divides
+// nothing and gets the same bits as working them out afresh.
+inline uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
 
 }  // namespace formula_fn
