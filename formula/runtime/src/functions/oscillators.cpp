@@ -35,7 +35,7 @@ Numeric RsiFun::Calculate(Numeric Length, NumericRef RSIValue) {
   // InitVar's work, with each series' carry and write of the bar made one step.
   SF = Change = ChgRatio = fabs_ = average1_ = 0;
   const BarPass pass(*m_isUpdate_ptr, FirstData());
-  formula_fn::BarValue net(NetChgAvg, pass), tot(TotChgAvg, pass);
+  formula_fn::LatestTwo::Bar net(NetChgAvg, pass), tot(TotChgAvg, pass);
   FormulaDataFunClass& d = Data(0);
   const Numeric cb = d.CurrentBar();
   const Numeric C = d.Close(0), C1 = d.Close(1);
@@ -57,8 +57,8 @@ Numeric RsiFun::Calculate(Numeric Length, NumericRef RSIValue) {
     fabs_ = std::fabs(Change);
     totNow = tot1 + SF * (fabs_ - tot1);
   }
-  net.Set(netNow, pass);
-  tot.Set(totNow, pass);
+  net.Set(netNow);
+  tot.Set(totNow);
   // Both read back as NsRight reads them.
   const Numeric totRead = !tot.Held() ? m_Infinite : std::isnan(totNow) ? 0 : totNow;
   if (totRead == 0) {

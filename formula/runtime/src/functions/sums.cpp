@@ -98,7 +98,7 @@ Numeric SMA::Calculate(Numeric Price0, Numeric Length, Numeric Weight) {
   // A stored series of the inputs would take its first value on a new bar.
   if (pass.update && pass.count > 0) m_hasInput = true;
   const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
-  formula_fn::BarValue s(SMAValue, pass);
+  formula_fn::LatestTwo::Bar s(SMAValue, pass);
   WeightFactor = 0;
   Numeric value = latest;  // on the first bar
   if constexpr (kFormulaPhoneBuild) {
@@ -111,7 +111,7 @@ Numeric SMA::Calculate(Numeric Price0, Numeric Length, Numeric Weight) {
     if (formula_fn::Bits(Length) != m_lengthBits || formula_fn::Bits(Weight) != m_weightBits) [[unlikely]]
       TakeLengths(Length, Weight);
     if (m_lengthZero) [[unlikely]] {
-      s.Carry(pass);
+      s.Carry();
       return m_Infinite;
     }
     WeightFactor = m_weightFactor;
@@ -121,7 +121,7 @@ Numeric SMA::Calculate(Numeric Price0, Numeric Length, Numeric Weight) {
     }
   }
   if (!s.Held()) return m_Infinite;  // nothing stored yet: the write is dropped
-  s.Set(value, pass);
+  s.Set(value);
   return value;
 }
 

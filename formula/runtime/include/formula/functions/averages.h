@@ -8,7 +8,7 @@
 class XAverage : public FunTemplate {
  public:
   Numeric sFcactor = 0;
-  NumericSeries XAvgValue;
+  formula_fn::LatestTwo XAvgValue;  // read one bar back only
 
   XAverage() { FUN_INIT }
   ~XAverage() { ClearFormulaData(); }
@@ -35,10 +35,10 @@ class XAverage : public FunTemplate {
     if (pass.update && pass.count > 0) m_hasInput = true;
     const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
     if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
-    formula_fn::BarValue x(XAvgValue, pass);
+    formula_fn::LatestTwo::Bar x(XAvgValue, pass);
     if (m_lengthZero) [[unlikely]] {
       sFcactor = 0;
-      x.Carry(pass);
+      x.Carry();
       return m_Infinite;
     }
     sFcactor = m_factor;
@@ -48,7 +48,7 @@ class XAverage : public FunTemplate {
       const Numeric x1 = x.Before(m_Infinite);
       value = x1 + sFcactor * (latest - x1);
     }
-    x.Set(value, pass);
+    x.Set(value);
     return value;
   }
 
@@ -131,7 +131,7 @@ class MA : public FunTemplate {
 class SMA : public FunTemplate {
  public:
   Numeric WeightFactor = 0;  // Weight / Length
-  NumericSeries SMAValue;
+  formula_fn::LatestTwo SMAValue;  // read one bar back only
 
   SMA() { FUN_INIT }
   ~SMA() { ClearFormulaData(); }

@@ -56,8 +56,8 @@ class KdFun : public FunTemplate {
 // smoothed with the factor 1 / Length.
 class RsiFun : public FunTemplate {
  public:
-  NumericSeries NetChgAvg;
-  NumericSeries TotChgAvg;
+  formula_fn::LatestTwo NetChgAvg;  // both read one bar back only
+  formula_fn::LatestTwo TotChgAvg;
   Numeric SF = 0, Change = 0, ChgRatio = 0, fabs_ = 0, average1_ = 0;
   Average average1;
   FN_CLASS_HEAD(RsiFun, "相对强弱指标")

@@ -59,39 +59,64 @@ struct BarPass {
   PushLikeBars(s, s.empty() ? 0.0 : s.back(), pass);
 }
 
-// The current bar's value of a work series that FN_CARRY carries and the
-// call then sets, in one step: the value of the bar before as NsRight(s, 1)
-// reads it after the carry, and the write of the bar's value as NsLeft(s, 0)
-// takes it (appended on a pass that opens a new bar instead of the carried
-// copy; dropped while the series is empty).
-class BarValue {
+// A work series of one value a bar of which only the newest two are ever
+// read (a recursion that looks one bar back): it keeps those two and counts
+// the values the whole series would hold, so it reads as that series reads
+// at offsets 0 and 1 and takes no memory a bar.
+class LatestTwo {
  public:
-  [[gnu::always_inline]] BarValue(NumericSeries& s, const BarPass& pass)
-      : m_s(s), m_adds(pass.update && s.size() < pass.count), m_n(s.size() + (m_adds ? 1 : 0)) {}
-  // The series holds a value for the bar (NsRight(s, 0) reads it).
-  bool Held() const { return m_n > 0; }
-  [[gnu::always_inline]] Numeric Before(Numeric invalid) const {
-    if (m_n < 2) return invalid;
-    const Numeric v = m_s[m_n - 2];
-    return std::isnan(v) ? 0 : v;
+  size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  void clear() {
+    m_size = 0;
+    m_now = m_before = 0;
   }
-  [[gnu::always_inline]] void Set(Numeric value, const BarPass& pass) {
-    if (m_adds) {
-      PushLikeBars(m_s, value, pass);
-    } else if (m_n > 0) {
-      m_s[m_n - 1] = value;
+  Numeric back() const { return m_now; }  // size() > 0
+
+  // The current bar's value, as FN_CARRY carries it and the call then sets
+  // it, in one step: the value of the bar before as NsRight(s, 1) reads it
+  // after the carry, and the write of the bar's value as NsLeft(s, 0) takes
+  // it (a new value on a pass that opens a new bar instead of the carried
+  // copy; dropped while the series is empty).
+  class Bar {
+   public:
+    [[gnu::always_inline]] Bar(LatestTwo& s, const BarPass& pass)
+        : m_s(s), m_adds(pass.update && s.m_size < pass.count), m_n(s.m_size + (m_adds ? 1 : 0)) {}
+    // The series holds a value for the bar (NsRight(s, 0) reads it).
+    bool Held() const { return m_n > 0; }
+    [[gnu::always_inline]] Numeric Before(Numeric invalid) const {
+      if (m_n < 2) return invalid;
+      const Numeric v = m_adds ? m_s.m_now : m_s.m_before;
+      return std::isnan(v) ? 0 : v;
     }
-  }
-  // Only the carry: the bar keeps the value before.
-  void Carry(const BarPass& pass) {
-    if (m_adds) PushLikeBars(m_s, m_n >= 2 ? m_s[m_n - 2] : 0.0, pass);
-  }
+    [[gnu::always_inline]] void Set(Numeric value) {
+      if (m_adds) {
+        m_s.m_before = m_s.m_now;
+        m_s.m_size = m_n;
+      } else if (m_n == 0) {
+        return;
+      }
+      m_s.m_now = value;
+    }
+    // Only the carry: the bar keeps the value before (0.0 for the first).
+    void Carry() {
+      if (m_adds) Set(m_n >= 2 ? m_s.m_now : 0.0);
+    }
+
+   private:
+    LatestTwo& m_s;
+    bool m_adds;  // this pass adds the bar's value
+    size_t m_n;   // values held after the call
+  };
 
  private:
-  NumericSeries& m_s;
-  bool m_adds;  // this pass adds the bar's value
-  size_t m_n;   // values held after the call
+  size_t m_size = 0;   // values the whole series would hold
+  Numeric m_now = 0;     // offset 0
+  Numeric m_before = 0;  // offset 1
 };
+
+// FN_CARRY of a LatestTwo.
+inline void CarryNewBar(LatestTwo& s, const BarPass& pass) { LatestTwo::Bar(s, pass).Carry(); }
 
 // The bits of a length: an object keeps the values it derives from a length
 // (a factor, whether the length reads as 0) with the length's bits and works
