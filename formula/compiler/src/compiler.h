@@ -57,6 +57,7 @@ class Compiler {
   int Compile(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out);
   bool GetIndicatorType(const _QXsyntax_InParam& in, const std::string& name, std::string& text);
   void SetDebugMode(bool on) { debug_ = on; }
+  void SetWholeScriptLines(bool on) { wholeScriptLines_ = on; }
   void SetLibraryDir(const std::string& dir) { libDirOverride_ = dir; }
   std::string LibraryDir() const;
 
@@ -180,6 +181,7 @@ class Compiler {
 
   // State of the process (kept between compiles).
   bool debug_ = false;
+  bool wholeScriptLines_ = false;
   std::string libDirOverride_;
   FuncCatalogue catalogue_;
   std::string catalogueError_;

@@ -8,6 +8,7 @@
 // comment-free copy, translate the body and let the makers write the texts.
 // The script is read from memory; the library writes no file and never ends
 // the host process: every failure is an error result.
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -88,6 +89,27 @@ std::string Compiler::LoadClassTemplate(const std::string& className) const {
   return text;
 }
 
+namespace {
+
+// A line of the formula's text (the script without its function blocks) as a
+// line of the whole script: every block that stands before it adds the line
+// feeds between its first and last byte.
+int WholeScriptLine(const std::string& script, const std::vector<SyntaxFuncInfo>& blocks, int formulaLine) {
+  const auto feeds = [&](int from, int to) {
+    return static_cast<int>(std::count(script.begin() + from, script.begin() + to, '\n'));
+  };
+  int restLine = 1, added = 0, from = 0;
+  for (const SyntaxFuncInfo& b : blocks) {
+    restLine += feeds(from, b.nBeginPos);
+    if (restLine > formulaLine) break;
+    added += feeds(b.nBeginPos, b.nEndPos);
+    from = b.nEndPos;
+  }
+  return formulaLine + added;
+}
+
+}  // namespace
+
 int Compiler::Compile(const _QXsyntax_InParam& callerIn, _QXsyntax_OutParam& out) {
   if (callerIn.strEngineVer.empty()) return -1;
   _QXsyntax_InParam in = callerIn;
@@ -156,7 +178,11 @@ int Compiler::Compile(const _QXsyntax_InParam& callerIn, _QXsyntax_OutParam& out
   min.strScript = splitter.RestText();
   min.vecUserFunc = blocks;
   min.nLineOffset = 0;
-  return CompilePass(min, out, true);
+  const int r = CompilePass(min, out, true);
+  if (r > 0 && wholeScriptLines_)
+    for (SyntaxErrorInfo& e : out.vecError)
+      if (e.nLine > 0) e.nLine = WholeScriptLine(in.strScript, blocks, e.nLine);
+  return r;
 }
 
 int Compiler::CompilePass(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out, bool mainPass) {
@@ -385,6 +411,11 @@ bool bGetIndicatorType(const _QXsyntax_InParam& in, const std::string& name, std
 int filteredCommentScript(const std::string& script, std::string& result) {
   scriptcc::Compiler::FilterComments(script, result);
   return 0;
+}
+
+void scriptcc::SetWholeScriptLines(bool on) {
+  std::lock_guard lock(CompileMutex());
+  TheCompiler().SetWholeScriptLines(on);
 }
 
 void Formula_setDebugMode(bool on) {

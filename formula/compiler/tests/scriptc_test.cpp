@@ -30,6 +30,16 @@ TEST(Scriptc, WritesTheClassAndReportsErrors) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/Bad.h"));
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find(bad + ":3: 未知标识符\"Foo\"\n"), std::string::npos) << r.err;
+
+  // After function blocks the line is still the file's own.
+  const std::string blocks = dir.path() + "/blocks.txt";
+  std::ofstream(blocks) << "Function Numeric One\nBegin\nReturn 1;\nEnd\nEndFunction\n"  // lines 1-5
+                           "Vars Numeric X;\n"                                            // 6
+                           "Function Numeric Two\nBegin\nReturn 2;\nEnd\nEndFunction\n"  // 7-11
+                           "Begin\nX = One() + Nope;\nEnd\n";                             // 12-14
+  r = plat::RunProgramCaptured(scriptc, {blocks, "--class", "Blocks", "--out", dir.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(blocks + ":13: 未知标识符\"Nope\"\n"), std::string::npos) << r.err;
 }
 
 TEST(Scriptc, MisuseExitsTwoAndNamesTheFault) {

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   if (!text) return plat::UsageError(app, script + ": cannot read: " + plat::ErrorText(errno));
   if (!lib.empty()) scriptcc::SetLibraryDir(lib);
   Formula_setDebugMode(debug);
+  scriptcc::SetWholeScriptLines(true);  // SCRIPT:LINE names the file's own line
 
   _QXsyntax_InParam in;
   in.strScript = *text;

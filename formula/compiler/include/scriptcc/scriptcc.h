@@ -97,6 +97,11 @@ namespace scriptcc {
 // Folder that holds newFun.json, formula.db and formula.qrx; by default
 // <program folder>/system/formula/lib. An empty text restores the default.
 SCRIPTCC_API void SetLibraryDir(const std::string& dir);
+// The errors of a formula after function blocks ("Function ... EndFunction")
+// count the lines of the script without the blocks; switched on, they count
+// the lines of the whole script, as a function block's errors do (for a
+// driver that names the script's file and line). Off by default.
+SCRIPTCC_API void SetWholeScriptLines(bool on);
 // Why `name` cannot be the class of generated code (it is also the name of
 // the files and the module): not a C++ identifier, a keyword, a name the
 // generated code or its headers use; "" when it can.
