@@ -241,6 +241,8 @@ int main(int argc, char** argv) {
     if (g_interrupted.load() && !stoppedByUser) {
       stoppedByUser = true;
       lock.unlock();
+      // Said once the runs have been told to end: what runs on ends cut short.
+      engine.RequestStop();
       bar.Finish();
       plat::PrintError(app, "stopping (Ctrl-C): the running evaluations are cut short");
       engine.Stop();

@@ -381,6 +381,15 @@ void ParamtunerClass::JoinDriver() {
   if (m_driver.joinable()) m_driver.join();
 }
 
+void ParamtunerClass::RequestStop() {
+  m_running = false;
+  {
+    std::lock_guard guard(m_driveLock);
+  }
+  m_driveWake.notify_all();
+  m_pool.RequestStopAll();
+}
+
 void ParamtunerClass::Stop() {
   Log_Default("Stop", "停止优化");
   m_running = false;

@@ -63,7 +63,12 @@ RunnerOutcome LocalRunnerPool::Outcome(int index) {
 }
 
 void LocalRunnerPool::StopAll() {
+  RequestStopAll();  // all at once, then each joined
   for (auto& runner : m_runners) runner->Stop();
+}
+
+void LocalRunnerPool::RequestStopAll() {
+  for (auto& runner : m_runners) runner->RequestStop();
 }
 
 }  // namespace Paramtuner

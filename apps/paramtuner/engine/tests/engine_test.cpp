@@ -149,6 +149,14 @@ class FakePool final : public Paramtuner::RunnerPool {
     for (std::size_t i = 0; i < m_runners.size(); ++i)
       if (!m_runners[i]->deaf) Stop(*m_runners[i]);
   }
+  void RequestStopAll() override {
+    {
+      std::lock_guard guard(m_lock);
+      for (auto& r : m_runners)
+        if (!r->deaf) r->stop = true;
+    }
+    m_wake.notify_all();
+  }
 
  private:
   struct Runner {
@@ -395,6 +403,23 @@ TEST(OptimiserEngine, StopDeliversTheRunsInProgressAsPartial) {
   EXPECT_EQ(Texts(results), (std::multiset<std::string>{"1", "4", "7"}));  // the first of each range
   for (const OptimizeResult& r : results) EXPECT_TRUE(r.partial);
   EXPECT_EQ(pool.Started().size(), 3u);  // nothing handed out after the stop
+}
+
+TEST(OptimiserEngine, ARequestedStopCutsTheRunsShortThoughTheyCouldFinishFirst) {
+  FakePool pool;
+  pool.HoldAll(true);
+  ParamtunerClass engine(pool);
+  engine.SetProcessorCount(3);
+  ASSERT_EQ(engine.SetCombination({0}, {{0, {1, 9, 1}}}, true, false), 9u);
+  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  pool.WaitStarted(3);
+  engine.RequestStop();  // returns while the runs are held
+  pool.HoldAll(false);   // they could now finish before the stop joins them
+  engine.Stop();
+  const std::vector<OptimizeResult> results = TakeAll(engine);
+  EXPECT_EQ(Texts(results), (std::multiset<std::string>{"1", "4", "7"}));
+  for (const OptimizeResult& r : results) EXPECT_TRUE(r.partial) << r.paramText;
+  EXPECT_EQ(pool.Started().size(), 3u);  // and no runner came free for another
 }
 
 TEST(OptimiserEngine, ALateResultOfAStoppedRunNeverCountsInTheNext) {

@@ -84,6 +84,8 @@ class RunnerPool {
   virtual RunnerOutcome Outcome(int index) = 0;
   // Ends every run early; each run's `done` has returned when it returns.
   virtual void StopAll() = 0;
+  // Tells every run in progress to end early, without waiting for it.
+  virtual void RequestStopAll() {}
 };
 
 class ParamtunerClass {
@@ -117,6 +119,10 @@ class ParamtunerClass {
   // joined; the results of the evaluations that were in progress reach the
   // queue marked partial. The queue is kept.
   void Stop();
+  // The first half of `Stop`, returning at once: no further combination
+  // starts and the runs in progress are told to end (they end cut short even
+  // when they could finish before `Stop` joins them).
+  void RequestStop();
   // Takes the oldest queued result and counts it; false when none is queued.
   bool GetTradeDataLocal(OptimizeResult& out);
   // The same, waiting for a result; false once the run is over and the queue empty.

@@ -32,6 +32,7 @@ class LocalRunnerPool final : public RunnerPool {
              std::function<void()> done) override;
   RunnerOutcome Outcome(int index) override;
   void StopAll() override;
+  void RequestStopAll() override;
 
  private:
   RunModalClass* At(int index) const;
