@@ -51,14 +51,14 @@ std::string_view Field(std::string_view s) {
   return s;
 }
 
-// A short decimal ("-3500.25": at most 15 digits, no exponent) exactly as
-// from_chars reads it: the digits are a whole number a double holds
-// exactly, and one division by an exact power of ten rounds correctly.
-bool ShortDecimal(std::string_view text, double& out) {
+// A short decimal ("-3500.25": at most 15 digits, no exponent) at the
+// start of [p, end), exactly as from_chars reads it: the digits are a whole
+// number a double holds exactly, and one division by an exact power of ten
+// rounds correctly. The end of the number (the first byte after its digits),
+// or null when the text does not start with one.
+const char* ShortDecimalAt(const char* p, const char* const end, double& out) {
   static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const char* p = text.data();
-  const char* const end = p + text.size();
   const bool negative = p != end && *p == '-';
   p += negative ? 1 : 0;
   auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
@@ -66,18 +66,21 @@ bool ShortDecimal(std::string_view text, double& out) {
   const char* const whole = p;
   while (p != end && digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
   const auto wholeCount = p - whole;
-  if (wholeCount == 0 || wholeCount > 15) return false;
+  if (wholeCount == 0 || wholeCount > 15) return nullptr;
   ptrdiff_t decimals = 0;
-  if (p != end) {
-    if (*p != '.') return false;
+  if (p != end && *p == '.') {
     const char* const fraction = ++p;
     while (p != end && digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
     decimals = p - fraction;
-    if (p != end || decimals == 0 || wholeCount + decimals > 15) return false;
+    if (decimals == 0 || wholeCount + decimals > 15) return nullptr;
   }
   const double v = static_cast<double>(digits) / kTens[decimals];
   out = negative ? -v : v;
-  return true;
+  return p;
+}
+
+bool ShortDecimal(std::string_view text, double& out) {
+  return ShortDecimalAt(text.data(), text.data() + text.size(), out) == text.data() + text.size();
 }
 
 bool ParseNumber(std::string_view text, double& out) {
@@ -93,9 +96,13 @@ class LocalClock {
  public:
   std::optional<double> Parse(std::string_view text) {
     text = Field(text);
-    // YYYY-MM-DD, then a blank or 'T', then HH:MM:SS.
-    if (text.size() != 19) return std::nullopt;
-    const char* const c = text.data();
+    if (text.size() != kStampBytes) return std::nullopt;
+    return Stamp(text.data());
+  }
+
+  // The kStampBytes bytes at `c`: YYYY-MM-DD, then a blank or 'T', then HH:MM:SS.
+  static constexpr size_t kStampBytes = 19;
+  std::optional<double> Stamp(const char* const c) {
     unsigned bad = 0;
     auto two = [c, &bad](int i) {
       const auto a = static_cast<unsigned>(c[i] - '0'), b = static_cast<unsigned>(c[i + 1] - '0');
@@ -202,6 +209,7 @@ class BarLines {
       });
       if (header) {
         if (auto missing = ReadHeader(m_fields, m_columns)) return ParseError{m_lineNo, *missing};
+        SetRoles();
         m_needed = 0;
         for (const int c : m_columns) m_needed = std::max<size_t>(m_needed, static_cast<size_t>(c + 1));
         return std::nullopt;
@@ -250,36 +258,38 @@ class BarLines {
   // quotes. It reads what the full path reads; false sends every other line
   // (and every fault, with its message) that way.
   bool QuickBar(std::string_view line, TickValue& bar) {
-    static constexpr size_t kQuickFields = 16;
-    // Field k runs from starts[k] to the byte before starts[k + 1].
-    const char* starts[kQuickFields + 1];
+    bar = TickValue();
     const char* p = line.data();
     const char* const end = p + line.size();
     size_t count = 0;
     for (;;) {
       if (count == kQuickFields) return false;
-      starts[count++] = p;
-      const auto* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
-      if (comma == nullptr) break;
-      p = comma + 1;
+      const int role = m_roles[count++];
+      if (role == kStamp) {
+        if (static_cast<size_t>(end - p) < LocalClock::kStampBytes) return false;
+        const auto time = m_clock.Stamp(p);
+        if (!time) return false;
+        bar.tradeTime = *time;
+        p += LocalClock::kStampBytes;
+      } else if (role != kAbsent) {
+        p = ShortDecimalAt(p, end, bar.*kTargets[role - kOpen]);
+        if (p == nullptr) return false;
+      } else {
+        const auto* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
+        p = comma != nullptr ? comma : end;
+      }
+      if (p == end) break;
+      if (*p++ != ',') return false;
     }
-    starts[count] = end + 1;
-    if (count < m_needed) return false;
-    auto field = [&starts](int k) {
-      return std::string_view(starts[k], static_cast<size_t>(starts[k + 1] - starts[k] - 1));
-    };
-    bar = TickValue();
-    const auto time = m_clock.Parse(field(m_columns[kStamp]));
-    if (!time) return false;
-    bar.tradeTime = *time;
-    const std::pair<Column, double*> values[] = {{kOpen, &bar.open},     {kHigh, &bar.high},
-                                                 {kLow, &bar.low},       {kClose, &bar.close},
-                                                 {kVolume, &bar.volume}, {kInterest, &bar.interest}};
-    for (const auto& [column, target] : values) {
-      if (m_columns[column] == kAbsent) continue;
-      if (!ShortDecimal(field(m_columns[column]), *target)) return false;
-    }
-    return true;
+    return count >= m_needed;
+  }
+
+  // The column of each of the first kQuickFields fields (kAbsent for the
+  // others), once the columns are known.
+  void SetRoles() {
+    m_roles.fill(kAbsent);
+    for (const int c : {kStamp, kOpen, kHigh, kLow, kClose, kVolume, kInterest})
+      if (m_columns[c] != kAbsent && static_cast<size_t>(m_columns[c]) < kQuickFields) m_roles[m_columns[c]] = c;
   }
 
   // Lines given so far, and the bars among them.
@@ -297,8 +307,14 @@ class BarLines {
   }
 
  private:
+  static constexpr size_t kQuickFields = 16;
+  // The bar's value of each column from kOpen on.
+  static constexpr double TickValue::*kTargets[] = {&TickValue::open,  &TickValue::high,   &TickValue::low,
+                                                     &TickValue::close, &TickValue::volume, &TickValue::interest};
   // Without a header line the columns are the classic seven.
   ColumnMap m_columns{0, kAbsent, kAbsent, 1, 2, 3, 4, 5, 6};
+  std::array<int, kQuickFields> m_roles{kStamp, kOpen, kHigh, kLow, kClose, kVolume, kInterest,
+                                        kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent};
   bool m_firstLine = true;
   size_t m_needed = kColumns;
   std::vector<std::string_view> m_fields;
