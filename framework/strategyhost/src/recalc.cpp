@@ -66,14 +66,27 @@ void ReadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
   for (auto file = files.rbegin(); file != files.rend(); ++file) {
     std::FILE* f = std::fopen(Data_AbsolutePath(*file).c_str(), "rb");
     if (f == nullptr) continue;
-    for (;;) {
-      const size_t n = std::fread(records, sizeof(TickValue), kChunkRecords, f);
-      if (n == 0) break;
-      if (intoKline)
+    if (intoKline) {
+      // A file holds its bars oldest first, and a K-line store takes only
+      // blocks older than what it holds: a file longer than one read goes
+      // from its end back, or all but its first block would be dropped.
+      std::error_code ec;
+      const auto bytes = std::filesystem::file_size(Data_AbsolutePath(*file), ec);
+      for (size_t end = ec ? 0 : static_cast<size_t>(bytes / sizeof(TickValue)); end > 0;) {
+        const size_t begin = end > kChunkRecords ? end - kChunkRecords : 0;
+        if (std::fseek(f, static_cast<long>(begin * sizeof(TickValue)), SEEK_SET) != 0) break;
+        const size_t n = std::fread(records, sizeof(TickValue), end - begin, f);
+        if (n != end - begin) break;
         Kline_AddHisKbar(seriesKey, fix, records, static_cast<int>(n));
-      else
+        end = begin;
+      }
+    } else {
+      for (;;) {
+        const size_t n = std::fread(records, sizeof(TickValue), kChunkRecords, f);
+        if (n == 0) break;
         Tv_SetTickStoreRange(seriesKey, records, static_cast<int>(n));
-      if (n < kChunkRecords) break;
+        if (n < kChunkRecords) break;
+      }
     }
     std::fclose(f);
   }

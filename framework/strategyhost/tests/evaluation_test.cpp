@@ -348,8 +348,7 @@ TEST_F(EvaluationRun, RunnersStartedTogetherEachComputeWhatOneComputesAlone) {
   // count of its own module copy.
   Install("hostma", "demo_C_indicator.so");
   // A history long enough (9.6 MB) that each round loads it into the room
-  // the round before let go (two files: a K-line store takes the first
-  // 40,000 records of a file).
+  // the round before let go (in two files, one day each).
   constexpr int kBars = 80000;
   std::string bytes[2];
   std::vector<double> closes;

@@ -105,6 +105,28 @@ TEST_F(HostRecalc, HistoryFilesAreReadNewestFirstSoBarsArriveOldestFirst) {
   EXPECT_FALSE(Pm_GetHisDataToStore(store, true, {}));
 }
 
+TEST_F(HostRecalc, AFileLongerThanOneReadArrivesWhole) {
+  // One read takes 40,000 records; the newer file holds 40,003.
+  std::vector<double> longer(40003);
+  for (size_t i = 0; i < longer.size(); ++i) longer[i] = 100 + static_cast<double>(i);
+  const std::vector<std::string> files = {BarFile("hisdata/old.dat", kT0 - 86400, {1, 2}),
+                                          BarFile("hisdata/long.dat", kT0, longer)};
+  for (const bool fix : {false, true}) {
+    SCOPED_TRACE(fix);
+    const PolicyOwnerKey key = Pm_NewOwnerKey();
+    int index = -1;
+    const std::string store = Bound(key, ma, HIS_DATA, index);
+    ASSERT_TRUE(fix ? Pm_GetHisDataToStoreFix(store, true, files) : Pm_GetHisDataToStore(store, true, files));
+    EXPECT_EQ(Pm_CalPolicyAllBars(key, index, HIS_DATA), kT0 + 60.0 * 40002);
+    const std::vector<TickValue>& bars = Pm_GetPolicyInfo(key, index)->formulaDataVec[0]->KBarData;
+    ASSERT_EQ(bars.size(), 40005u);
+    EXPECT_EQ(bars[0].close, 1);
+    EXPECT_EQ(bars[1].close, 2);
+    for (size_t i = 0; i < longer.size(); ++i) ASSERT_EQ(bars[i + 2].close, longer[i]) << i;
+    Kline_ClearData(store);
+  }
+}
+
 TEST_F(HostRecalc, StoresLoadingTheSameFilesShareOneReadOnlySeries) {
   int index = -1;
   const PolicyOwnerKey a = Pm_NewOwnerKey(), b = Pm_NewOwnerKey(), c = Pm_NewOwnerKey();
