@@ -18,9 +18,9 @@ std::string UnitWord(int unitSeconds) {
   }
 }
 
-// Single-precision year fraction of the range, its first and last dates
-// both counted.
-float EvaluationYears(const EvaluationSettings& s) { return RangeYears(s.start, s.end, true); }
+// Single-precision year fraction of the range: whole days between its
+// first and last dates, at least one.
+float EvaluationYears(const EvaluationSettings& s) { return RangeYears(s.start, s.end); }
 
 // The distinct days (their starts) of the trades, ascending.
 std::vector<std::int64_t> TradeDayStarts(const std::vector<TradeType>& trades) {

@@ -21,10 +21,9 @@ TEST(EvaluationResults, OneStrategyFedWithTheRunsCapitalRangeAndDates) {
       {32, "7.04 %"}, {33, "100095.00 RMB"}, {34, "99885.00 RMB"}};
   for (const auto& [row, text] : rows) EXPECT_EQ(r.gridTexts[row], text) << "row " << row;
   // Drawdown 210 from the first close's 95: 210 / (100000 + 95) = 0.21 %.
-  // Annual return over the 5 dates 03-03 to 03-07: -115 / (100000 x 5 / 365),
-  // -8.395 % before the single-precision divisor (over 4 days -10.49 %).
-  EXPECT_EQ(r.gridTexts[22], Str_Format("%.2f %%", -115.0 / (100000.0f * static_cast<float>(5 / 365.0)) * 100));
-  EXPECT_EQ(r.gridTexts[22].substr(0, 4), "-8.3");
+  // Annual return over the 4 whole days from 03-03 to 03-07:
+  // -115 / (100000 x 4 / 365).
+  EXPECT_EQ(r.gridTexts[22], "-10.49 %");
   EXPECT_EQ(r.record.strTimeZone, "2025-03-03 至 2025-03-07");
   EXPECT_EQ(r.record.strDynOrStatic, "K线");
   EXPECT_EQ(r.record.strStartTime, "2025-03-10 08:00:00");
@@ -76,14 +75,14 @@ TEST(EvaluationResults, CombinationSumsCurvesAtEqualSecondsInOnePoint) {
   EXPECT_EQ(g.curve[1].time, Time_StringToTime("2025-03-04 10:00:00", 0));
 
   // Sums: finals 99885 + 100400, gross -100 + 410, fees 15 + 10, net 285,
-  // capital 2 x 100000; annual 285 / (200000 x 5 / 365); drawdown 95 from
+  // capital 2 x 100000; annual 285 / (200000 x 4 / 365); drawdown 95 from
   // 380 over 200000 + 380 is 0.05 %, while the score divides by 0.01.
   const std::vector<std::pair<int, std::string>> rows = {
       {0, "组合结果"}, {1, ""}, {2, ""}, {3, "2025-03-03"}, {4, "2025-03-07"}, {5, "200000.00 RMB"},
       {6, "200285.00 RMB"}, {7, "310.00 RMB"}, {8, "25.00 RMB"}, {9, "3 天"}, {10, "4 次"}, {11, "5 手"},
       {12, "33251.00 RMB"}, {13, "2 笔"}, {14, "2 笔"}, {15, "50.00 %"}, {16, "600.00 RMB"},
       {17, "-290.00 RMB"}, {18, "2.07 : 1"}, {19, "1.00"}, {20, "95.00 /天"}, {21, "57.00 /笔"},
-      {22, "10.40 %"}, {23, "0.14 %"}, {24, "100.14"}, {25, "500.00 RMB"}, {26, "-200.00 RMB"},
+      {22, "13.00 %"}, {23, "0.14 %"}, {24, "100.14"}, {25, "500.00 RMB"}, {26, "-200.00 RMB"},
       {27, "0.05 %"}, {28, "2025-03-04 10:00:00"}, {29, "2025-03-05 10:00:00"}, {30, "95.00 RMB"},
       {31, "2 手"}, {32, "7.04 %"}, {33, "200590.00 RMB"}, {34, "200285.00 RMB"}};
   ASSERT_EQ(g.texts.size(), 35u);
@@ -138,7 +137,7 @@ TEST(EvaluationResults, CombinationWithoutDecidedClosesCountsAFullWinRate) {
 
 TEST(EvaluationResults, PercentagesBelowOnePercentShowTheirValue) {
   // Capital 1000000, no fees, 10 yuan a point, margin 10 %: one lot bought
-  // at 3500 and sold at `close`, over the 5 dates 03-03 to 03-07.
+  // at 3500 and sold at `close`, over the 4 whole days from 03-03 to 03-07.
   EvaluationSettings settings = Settings();
   settings.capital = 1000000;
   ContractFactsTable free;
@@ -152,8 +151,8 @@ TEST(EvaluationResults, PercentagesBelowOnePercentShowTheirValue) {
     const char* largest;   // row 32: margin 3500 / capital
     const char* peak;      // the record's highest result / capital
   } cases[] = {
-      // +500: 0.05 % of the capital, 500 x 365 / (1000000 x 5) = 3.65 % a year.
-      {3550, "100.00 %", "3.65 %", "0.05 %", "0.00 %", "0.35 %", "0.05 %"},
+      // +500: 0.05 % of the capital, 500 x 365 / (1000000 x 4) = 4.56 % a year.
+      {3550, "100.00 %", "4.56 %", "0.05 %", "0.00 %", "0.35 %", "0.05 %"},
       // Closed at the open price: nothing won, lost or earned.
       {3500, "0.00 %", "0.00 %", "0.00 %", "0.00 %", "0.35 %", "0.00 %"},
   };
@@ -175,24 +174,21 @@ TEST(EvaluationResults, PercentagesBelowOnePercentShowTheirValue) {
   }
 }
 
-TEST(EvaluationResults, TheYearsOfTheAnnualReturnCountBothDatesOfTheRange) {
+TEST(EvaluationResults, TheYearsOfTheAnnualReturnAreWholeDaysBetweenTheDates) {
   const auto at = [](const char* date) { return Time_StringToTime(std::string(date) + " 00:00:00", 0); };
   const struct {
     const char* from;
     const char* to;
-    int days;       // the evaluation's: both dates counted
-    int wholeDays;  // the terminal's report: whole days between
+    int days;
   } cases[] = {
-      {"2025-03-03", "2025-03-03", 1, 1},  // one date alone is one day
-      {"2025-03-03", "2025-03-04", 2, 1},
-      {"2025-03-03", "2025-03-07", 5, 4},
-      {"2024-12-30", "2025-01-02", 4, 3},  // across a new year
-      {"2024-02-28", "2024-03-01", 3, 2},  // a leap day
+      {"2025-03-03", "2025-03-03", 1},  // one date alone counts as one day
+      {"2025-03-03", "2025-03-04", 1},
+      {"2025-03-03", "2025-03-07", 4},
+      {"2024-12-30", "2025-01-02", 3},  // across a new year
+      {"2024-02-28", "2024-03-01", 2},  // a leap day
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(RangeYears(at(c.from), at(c.to), true), static_cast<float>(c.days / 365.0)) << c.from << " " << c.to;
-    EXPECT_EQ(RangeYears(at(c.from), at(c.to), false), static_cast<float>(c.wholeDays / 365.0)) << c.from;
-  }
-  // The end given as the last date's close of day counts that date once.
-  EXPECT_EQ(RangeYears(at("2025-03-03"), at("2025-03-07") + 86399, true), static_cast<float>(5 / 365.0));
+  for (const auto& c : cases)
+    EXPECT_EQ(RangeYears(at(c.from), at(c.to)), static_cast<float>(c.days / 365.0)) << c.from << " " << c.to;
+  // A part of a day does not count.
+  EXPECT_EQ(RangeYears(at("2025-03-03"), at("2025-03-07") + 86399), static_cast<float>(4 / 365.0));
 }

@@ -26,7 +26,6 @@ bool CalPolicyReport(std::vector<TradeType>& trades, const PolicyReportInput& in
   rules.capital = input.capital;
   rules.start = input.start;
   rules.end = input.end;
-  rules.evaluationRange = input.evaluationProgram;
   rules.trueRatios = input.evaluationProgram;
   result.derived = DeriveFigures(result.figures, rules);
   const DerivedFigures& d = result.derived;

@@ -217,15 +217,8 @@ DrawdownFigure CalMaxDrawdown(const std::vector<double>& values, const std::vect
   return dd;
 }
 
-float RangeYears(std::int64_t start, std::int64_t end, bool bothDatesCounted) {
-  std::int64_t days = 0;
-  if (bothDatesCounted) {
-    // Dates apart, rounded so that a day of 23 or 25 hours counts as one.
-    const std::int64_t apart = Time_GetDayStart(end) - Time_GetDayStart(start);
-    days = (apart + (apart < 0 ? -43200 : 43200)) / 86400 + 1;
-  } else {
-    days = (end - start) / 86400;
-  }
+float RangeYears(std::int64_t start, std::int64_t end) {
+  std::int64_t days = (end - start) / 86400;
   if (days < 1) days = 1;
   return static_cast<float>(static_cast<double>(days) / 365.0);
 }
@@ -276,7 +269,7 @@ DerivedFigures DeriveFigures(const ReportFigures& figures, const FigureRules& ru
   d.perDay = s.tradeDays > 0 ? d.net / s.tradeDays : 0;
   d.perTrade = s.openLots > 0 ? d.net / s.openCount : 0;
   // The year fraction and the divisor are single-precision numbers.
-  const float years = RangeYears(rules.start, rules.end, rules.evaluationRange);
+  const float years = RangeYears(rules.start, rules.end);
   const float divisor = static_cast<float>(capital) * years;
   d.annualReturn = flooredSigned(d.net / divisor);
   d.totalReturn = flooredSigned(d.net / capital);

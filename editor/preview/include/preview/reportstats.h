@@ -110,11 +110,9 @@ struct DrawdownFigure {
 DrawdownFigure CalMaxDrawdown(const std::vector<double>& values, const std::vector<double>& times, double capital,
                               double multiplier = 1, double tolerance = 1e-8);
 
-// The length of a range in years (days / 365 in single precision). Whole
-// days between start and end, at least one; with `bothDatesCounted` the range
-// runs from the start's date to the end's date, both dates counted (Monday to
-// Friday is 5 days, one date alone is 1).
-float RangeYears(std::int64_t start, std::int64_t end, bool bothDatesCounted);
+// The length of a range in years (days / 365 in single precision): whole
+// days between start and end (Monday to Friday is 4), at least one.
+float RangeYears(std::int64_t start, std::int64_t end);
 
 // v below 0.01 (by more than the tolerance) becomes 0.01.
 double FloorRatio(double v, double tolerance);
@@ -139,11 +137,9 @@ struct FigureRules {
   bool largestOfAnyKind = false;
   std::int64_t start = 0;  // the evaluated range (seconds since 1970)
   std::int64_t end = 0;
-  // The evaluation program's figures: start and end are the range's first
-  // and last dates, both counted in the years of the annual return; and a
-  // percentage shows what it is (a return of 0.3 % reads 0.30 %, not 1.00 %),
-  // while the score still divides by the drawdown ratio raised to 0.01.
-  bool evaluationRange = false;
+  // The evaluation program's figures: a percentage shows what it is (a
+  // return of 0.3 % reads 0.30 %, not 1.00 %), while the score still divides
+  // by the drawdown ratio raised to 0.01.
   bool trueRatios = false;
 };
 
