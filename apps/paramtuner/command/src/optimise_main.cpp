@@ -147,6 +147,16 @@ int main(int argc, char** argv) {
     else
       byIndex[static_cast<int>(index)] = r.range;
   }
+  // The optimiser's values are whole numbers: a fraction of the strategy's
+  // own is rounded, and the run would silently differ from the strategy's.
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const bool given =
+        std::any_of(ranges.begin(), ranges.end(), [&](const RangeArg& r) { return r.name == params[i].name; });
+    if (!given && params[i].par != static_cast<double>(current[i]))
+      plat::PrintError(app, Str_Format("warning: %s's own value %.10g is run as %d (the optimiser takes whole numbers; "
+                                       "--range %s=VALUE sets another)",
+                                       params[i].name, params[i].par, current[i], params[i].name));
+  }
 
   LocalRunnerPool pool;
   ParamtunerClass engine(pool);

@@ -195,6 +195,31 @@ TEST_F(OptimiseCommand, ANewUsersMistakesEachGetOneClearMessage) {
   EXPECT_NE(bare.err.find("Usage: optimise"), std::string::npos) << bare.err;
 }
 
+TEST_F(OptimiseCommand, AFractionOfTheStrategysOwnValuesIsNamedWhenItIsRunRounded) {
+  const std::string script = work.path() + "/Rounded.txt";
+  Write(script,
+        "Params\n  Numeric Length(10);\n  Numeric Gap(0.4);\nVars\n  NumericSeries m(0);\nBegin\n"
+        "  m = Average(Close, Length);\n"
+        "  If (MarketPosition == 0 And Close > m + Gap)\n  {\n    Buy(1, Close);\n  }\n"
+        "  If (MarketPosition == 1 And Close < m)\n  {\n    Sell(1, Close);\n  }\nEnd\n");
+  auto args = Week(script);
+  args.insert(args.end(), {"--out", work.path() + "/band"});
+  const auto run = Run("optimise", args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("optimise: warning: Gap's own value 0.4 is run as 0 (the optimiser takes whole numbers"),
+            std::string::npos)
+      << run.err;
+  const auto rows = Lines(Read(fs::path(work.path()) / "band/results.csv"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].rfind("1,\"10,0\",", 0), 0u) << rows[1];
+
+  // A value given for it: nothing to say.
+  args.insert(args.end(), {"--range", "Gap=1"});
+  const auto given = Run("optimise", args);
+  ASSERT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(given.err.find("warning"), std::string::npos) << given.err;
+}
+
 TEST_F(OptimiseCommand, EvaluationsThatFailAreNamedNotCountedAsRunsWithoutATrade) {
   // No history service: every evaluation fails for want of bars.
   auto args = Week(module);
