@@ -201,6 +201,9 @@ void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
 }
 
 void CPolicyTradeClass::SendPending() {
+  // A gateway call may send through another manager and come back: each
+  // loop restores the one around it.
+  const CPolicyTradeClass* outer = t_sending;
   t_sending = this;
   std::vector<std::shared_ptr<PendingCommand>> batch;
   std::string lines;
@@ -233,7 +236,7 @@ void CPolicyTradeClass::SendPending() {
     }
     batch.clear();
   }
-  t_sending = nullptr;
+  t_sending = outer;
 }
 
 // ---- Reversal -----------------------------------------------------------------------

@@ -250,6 +250,30 @@ TEST_F(OrderCommands, AnOrderPlacedFromInsideTheGatewaysCallLeavesRightAfterIt) 
   EXPECT_EQ(orders[1].orderRef, n + 1);
 }
 
+TEST_F(OrderCommands, AGatewayCallThatSendsThroughAnotherManagerFirstStillQueuesItsOwnOrder) {
+  // The report of the first command goes through a second manager (its own
+  // gateway records into the same list), then places an order of this one.
+  Manager().GetTradeObj();
+  Quote("m2509", 3500, 3499, 3501);
+  bool placed = false;
+  gatewayObj->onSend = [&](const TradeCommand&) {
+    if (placed) return;
+    placed = true;
+    TradeVar elsewhere = Request("m2509", 3, 4);
+    EXPECT_EQ(trade.TradeVarToCommand(elsewhere), 14);
+    TradeVar again = Request("m2509", 1, 2);
+    EXPECT_EQ(TradeOrder(again), 14);
+  };
+  TradeVar first = Request("m2509", 3, 1);
+  EXPECT_EQ(TradeOrder(first), 14);
+  const std::vector<TradeCommand> orders = Orders();
+  ASSERT_EQ(orders.size(), 3u);
+  EXPECT_EQ(orders[0].vol, 1);
+  EXPECT_EQ(orders[1].vol, 4);  // the other manager's, sent at once
+  EXPECT_EQ(orders[2].vol, 2);
+  EXPECT_EQ(orders[2].orderRef, orders[0].orderRef + 1);
+}
+
 TEST_F(OrderCommands, FillsOfAReversalOrderOpenTheOppositeSideLotByLot) {
   Hold({Record("m2509", true, 0, 5), Record("rb2505", false, 2, 0)});
   Quote("m2509", 3500, 3498, 3502);
