@@ -7,12 +7,11 @@
 // The module is built from the installation's sample script by scriptc.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
+#include "../common/history_road.h"
 #include "scorecard/backtestoutput.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
@@ -32,42 +31,13 @@ struct EvaluationRoad {
   std::string error;
 
   EvaluationRoad() {
-    const std::string suite = SUITE_BUILT_DIR;
-    const std::string out = install / "build";
-    std::filesystem::create_directories(out);
-    std::string output;
-    if (plat::RunProgram(suite + "/scriptc",
-                         {suite + "/system/formula/sample/MaCross.txt", "--class", "MaCross", "--out", out, "--build"},
-                         output, true) != 0) {
-      error = "MaCross did not build: " + output;
-      return;
-    }
-    // A price wandering around 3,500 in steps of 1.
-    std::vector<TickValue> bars(kBarsPerFile);
-    long price = 3500;
-    unsigned seed = 2024;
-    for (int f = 0; f < kFiles; ++f) {
-      for (int i = 0; i < kBarsPerFile; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const long open = price;
-        price += static_cast<long>((seed >> 16) % 9) - 4 - (price - 3500) / 400;
-        TickValue& b = bars[static_cast<size_t>(i)];
-        std::strncpy(b.instrumentCode, "rb2505", sizeof b.instrumentCode - 1);
-        b.tradeTime = 1.42e9 + 60.0 * (static_cast<double>(f) * kBarsPerFile + i);
-        b.open = static_cast<double>(open);
-        b.close = static_cast<double>(price);
-        b.high = static_cast<double>(std::max(open, price) + 1);
-        b.low = static_cast<double>(std::min(open, price) - 1);
-        b.volume = 10;
-      }
-      const std::string name = "hisdata/f/bench/" + std::to_string(f) + ".dat";
-      install.write(name, std::string(reinterpret_cast<const char*>(bars.data()), bars.size() * sizeof(TickValue)));
-      files.push_back(name);
-    }
+    const std::string module = benchroad::BuildSampleMaCross(install, error);
+    if (module.empty()) return;
+    files = benchroad::WriteHistoryFiles(install, benchroad::WanderingBars(static_cast<size_t>(kBars)), kBarsPerFile);
     facts.Add("rb2505", {10, 0, 1, 0.1}, {3, 0, 3, 0});
     Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
     Pm_Init("eval", nullptr);
-    Pm_RegisterRunModule("MaCross@bench", out + "/MaCross.so");
+    Pm_RegisterRunModule("MaCross@bench", module);
     Pm_SetHistorySource([this](const PolicyHistoryRequest&, std::vector<std::string>& list) { list = files; });
   }
   ~EvaluationRoad() {

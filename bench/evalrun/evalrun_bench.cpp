@@ -9,15 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../common/history_road.h"
 #include "formula/loader.h"
 #include "platform/fileio.h"
-#include "platform/process.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
@@ -38,41 +37,11 @@ struct Road {
   std::string error;
 
   Road() {
-    const std::string suite = SUITE_BUILT_DIR;
-    std::string output;
-    const std::string out = install / "build";
-    std::filesystem::create_directories(out);
-    if (plat::RunProgram(suite + "/scriptc",
-                         {suite + "/system/formula/sample/MaCross.txt", "--class", "MaCross", "--out", out, "--build"},
-                         output, true) != 0) {
-      error = "MaCross did not build: " + output;
-      return;
-    }
-    module = out + "/MaCross.so";
+    module = benchroad::BuildSampleMaCross(install, error);
+    if (module.empty()) return;
     std::filesystem::copy_file(module, install / "demo_C_indicator.so");
-    // A price wandering around 3,500 in steps of 1.
-    long price = 3500;
-    unsigned seed = 2024;
-    bars.resize(static_cast<size_t>(kBars));
-    for (size_t i = 0; i < bars.size(); ++i) {
-      seed = seed * 1103515245u + 12345u;
-      const long open = price;
-      price += static_cast<long>((seed >> 16) % 9) - 4 - (price - 3500) / 400;
-      TickValue& b = bars[i];
-      std::strncpy(b.instrumentCode, "rb2505", sizeof b.instrumentCode - 1);
-      b.tradeTime = 1.42e9 + 60.0 * static_cast<double>(i);
-      b.open = static_cast<double>(open);
-      b.close = static_cast<double>(price);
-      b.high = static_cast<double>(std::max(open, price) + 1);
-      b.low = static_cast<double>(std::min(open, price) - 1);
-      b.volume = 10;
-    }
-    for (int f = 0; f < kFiles; ++f) {
-      const std::string name = "hisdata/f/bench/" + std::to_string(f) + ".dat";
-      install.write(name, std::string(reinterpret_cast<const char*>(&bars[static_cast<size_t>(f) * kBarsPerFile]),
-                                      kBarsPerFile * sizeof(TickValue)));
-      files.push_back(name);
-    }
+    bars = benchroad::WanderingBars(static_cast<size_t>(kBars));
+    files = benchroad::WriteHistoryFiles(install, bars, kBarsPerFile);
     Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
     Pm_Init("main", nullptr);
     Pm_SetHistorySource([this](const PolicyHistoryRequest&, std::vector<std::string>& out) { out = files; });

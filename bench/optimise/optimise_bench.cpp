@@ -13,17 +13,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../common/history_road.h"
 #include "paramtuner/engine.h"
 #include "paramtuner/resultstep.h"
 #include "paramtuner/runnerpool.h"
-#include "platform/process.h"
 #include "preview/contractfacts.h"
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
@@ -41,40 +40,10 @@ struct Road {
   std::string error;
 
   Road() {
-    const std::string suite = SUITE_BUILT_DIR;
-    std::string output;
-    const std::string out = install / "build";
-    std::filesystem::create_directories(out);
-    if (plat::RunProgram(suite + "/scriptc",
-                         {suite + "/system/formula/sample/MaCross.txt", "--class", "MaCross", "--out", out, "--build"},
-                         output, true) != 0) {
-      error = "MaCross did not build: " + output;
-      return;
-    }
-    std::filesystem::copy_file(out + "/MaCross.so", install / (std::string(kDemoIndicatorName) + ".so"));
-    // A price wandering around 3,500 in steps of 1.
-    std::vector<TickValue> bars(static_cast<std::size_t>(kBars));
-    long price = 3500;
-    unsigned seed = 2024;
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-      seed = seed * 1103515245u + 12345u;
-      const long open = price;
-      price += static_cast<long>((seed >> 16) % 9) - 4 - (price - 3500) / 400;
-      TickValue& b = bars[i];
-      std::strncpy(b.instrumentCode, "rb2505", sizeof b.instrumentCode - 1);
-      b.tradeTime = 1.42e9 + 60.0 * static_cast<double>(i);
-      b.open = static_cast<double>(open);
-      b.close = static_cast<double>(price);
-      b.high = static_cast<double>(std::max(open, price) + 1);
-      b.low = static_cast<double>(std::min(open, price) - 1);
-      b.volume = 10;
-    }
-    for (int f = 0; f < kFiles; ++f) {
-      const std::string name = "hisdata/f/bench/" + std::to_string(f) + ".dat";
-      install.write(name, std::string(reinterpret_cast<const char*>(&bars[static_cast<std::size_t>(f) * kBarsPerFile]),
-                                      kBarsPerFile * sizeof(TickValue)));
-      files.push_back(name);
-    }
+    const std::string module = benchroad::BuildSampleMaCross(install, error);
+    if (module.empty()) return;
+    std::filesystem::copy_file(module, install / (std::string(kDemoIndicatorName) + ".so"));
+    files = benchroad::WriteHistoryFiles(install, benchroad::WanderingBars(static_cast<std::size_t>(kBars)), kBarsPerFile);
     Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
     // Every runner loads its own copy of the module.
     std::filesystem::create_directories(install / "copies");

@@ -1,0 +1,71 @@
+// What the evaluation, back-test and optimiser benchmarks set up alike: the
+// sample MaCross built by scriptc, and one-minute bars written as history
+// files into a throw-away installation.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formula/public.h"
+#include "platform/process.h"
+#include "testing/suite_test.h"
+
+namespace benchroad {
+
+// Builds the installation's sample MaCross into <install>/build; the module's
+// path, or "" with `error` saying why.
+inline std::string BuildSampleMaCross(const suitetest::TempInstallDir& install, std::string& error) {
+  const std::string suite = SUITE_BUILT_DIR;
+  const std::string out = install / "build";
+  std::filesystem::create_directories(out);
+  std::string output;
+  if (plat::RunProgram(suite + "/scriptc",
+                       {suite + "/system/formula/sample/MaCross.txt", "--class", "MaCross", "--out", out, "--build"},
+                       output, true) != 0) {
+    error = "MaCross did not build: " + output;
+    return {};
+  }
+  return out + "/MaCross.so";
+}
+
+// `count` one-minute bars of rb2505 from 1.42e9 on: a price wandering around
+// 3,500 in steps of 1, the same series on every call.
+inline std::vector<TickValue> WanderingBars(std::size_t count) {
+  std::vector<TickValue> bars(count);
+  long price = 3500;
+  unsigned seed = 2024;
+  for (std::size_t i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const long open = price;
+    price += static_cast<long>((seed >> 16) % 9) - 4 - (price - 3500) / 400;
+    TickValue& b = bars[i];
+    std::strncpy(b.instrumentCode, "rb2505", sizeof b.instrumentCode - 1);
+    b.tradeTime = 1.42e9 + 60.0 * static_cast<double>(i);
+    b.open = static_cast<double>(open);
+    b.close = static_cast<double>(price);
+    b.high = static_cast<double>(std::max(open, price) + 1);
+    b.low = static_cast<double>(std::min(open, price) - 1);
+    b.volume = 10;
+  }
+  return bars;
+}
+
+// The bars as history files of `perFile` bars each (hisdata/f/bench/N.dat),
+// oldest first; their names relative to the installation.
+inline std::vector<std::string> WriteHistoryFiles(suitetest::TempInstallDir& install, const std::vector<TickValue>& bars,
+                                                  std::size_t perFile) {
+  std::vector<std::string> files;
+  for (std::size_t at = 0, f = 0; at < bars.size(); at += perFile, ++f) {
+    const std::size_t n = std::min(perFile, bars.size() - at);
+    const std::string name = "hisdata/f/bench/" + std::to_string(f) + ".dat";
+    install.write(name, std::string(reinterpret_cast<const char*>(&bars[at]), n * sizeof(TickValue)));
+    files.push_back(name);
+  }
+  return files;
+}
+
+}  // namespace benchroad
