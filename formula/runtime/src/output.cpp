@@ -111,7 +111,7 @@ void FormulaBase::DrawIcon(int nIconId, int flag, int value2, int barsBack, Nume
       m_iconTypeVec.push_back(placeholder);
     }
     m_iconTypeVec.push_back(icon);
-    if (m_iconTypeVec.front().m_time > time) std::fputs("DrawIcon 数据异常\r\n", stderr);
+    if (m_iconTypeVec.front().m_time > time) Formula_DebugTrace("DrawIcon 数据异常\r\n");
   } else if (!m_iconTypeVec.empty()) {
     m_iconTypeVec.back() = icon;
   }

@@ -113,7 +113,7 @@ void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number,
       }
       if (state.pending) state.scanFrom = line.size() - 1;
     }
-    if (line.front().m_time > time) std::fputs("PlotNumeric 数据异常\r\n", stderr);
+    if (line.front().m_time > time) Formula_DebugTrace("PlotNumeric 数据异常\r\n");
   } else if (!line.empty()) {
     line.back() = CurveType(time, number, color);
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "formula/SysFunction.h"
@@ -12,6 +13,10 @@
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+}
+
+void Formula_DebugTrace(const std::string& text) {
+  if (std::getenv("SUITE_DEBUG_TRACE") != nullptr) std::fputs(text.c_str(), stderr);
 }
 
 std::string Formula_FormatText(const char* format, ...) {

@@ -23,9 +23,13 @@ bool InWindow(bool on, int64_t t, int64_t from, int64_t to) { return on && from 
 }  // namespace
 
 void FormulaBase::Trace(const std::string& text) const {
-  // On the desktop standard output belongs to the host program, so traces go
-  // to the error stream; the phone build prints them.
-  std::fputs(text.c_str(), kFormulaPhoneBuild ? stdout : stderr);
+  // On the desktop standard output belongs to the host program, so traces are
+  // debugger output; the phone build prints them.
+  if constexpr (kFormulaPhoneBuild) {
+    std::fputs(text.c_str(), stdout);
+  } else {
+    Formula_DebugTrace(text);
+  }
 }
 
 void FormulaBase::WriteFormulaLog(const std::string& text) const {

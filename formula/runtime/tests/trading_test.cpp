@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <ctime>
+#include <cstdlib>
+#include <string>
 
 #include "harness.h"
 #include "testing/suite_test.h"
@@ -374,6 +376,30 @@ TEST_F(Book, LiveOrdersReachTheHostWithTheCallersArguments) {
   EXPECT_FALSE(f.LogicBuyToCover("rb", 5, 1, 100));  // nothing held short
   ASSERT_EQ(rig.recorder.calls.size(), 2u);  // LogicBuy and LogicBuyToCover tell the host
   EXPECT_EQ(rig.recorder.calls[0].numbers, (std::vector<double>{5, 35}));
+}
+
+TEST_F(Book, LiveOrderTracesAreDebuggerOutputShownOnlyWhenAsked) {
+  if (kFormulaPhoneBuild) GTEST_SKIP() << "the phone build prints its traces";
+  f.m_handleDatahrType = REAL_DATA;
+  rig.recorder.orderAnswer = 1;
+  const char* const kVariable = "SUITE_DEBUG_TRACE";
+  const char* const before = std::getenv(kVariable);
+  const std::string kept = before != nullptr ? before : "";
+  ::unsetenv(kVariable);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(f.Buy("rb", 5, 1, 100));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ::setenv(kVariable, "1", 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(f.Buy("rb", 5, 1, 100));
+  const std::string shown = ::testing::internal::GetCapturedStderr();
+  if (before != nullptr) {
+    ::setenv(kVariable, kept.c_str(), 1);
+  } else {
+    ::unsetenv(kVariable);
+  }
+  EXPECT_NE(shown.find("策略操作 Buy m_IsEnableTrade=1"), std::string::npos) << shown;
+  EXPECT_EQ(rig.recorder.calls.size(), 2u);  // both orders reached the host all the same
 }
 
 TEST_F(Book, MarketPositionStatus) {

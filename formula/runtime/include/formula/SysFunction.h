@@ -35,6 +35,11 @@ using SysPf = const ExternFunTable*;
 
 // printf-style formatting into a text of any length.
 std::string Formula_FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Debugger output of the desktop build (order traces, plot-data warnings):
+// written to the error stream only while the environment variable
+// SUITE_DEBUG_TRACE is set, as the host's own traces are; otherwise dropped, so
+// live strategies do not queue on one stream for lines nobody reads.
+void Formula_DebugTrace(const std::string& text);
 // A text made safe as one field of a "|"-separated drawing record: every "|"
 // becomes a full-width "｜", so the record keeps its fields.
 std::string Formula_RecordField(const std::string& text);
