@@ -71,14 +71,7 @@ void BM_Whole(benchmark::State& state) {
     return;
   }
   Evaluation_Release();
-  AutoTradeParam p;
-  p.strCode = "rb2505";
-  p.strPolicyModel = "MaCross@bench";
-  p.hrType = HIS_DATA;
-  p.emCycleType = 60;
-  p.nCycle = 1;
-  p.emTradeMode = 1;
-  if (Evaluation_CreatModal(p) < 0) {
+  if (Evaluation_CreatModal(benchroad::MaCrossRunSettings("MaCross@bench")) < 0) {
     state.SkipWithError(Evaluation_GetLastError().c_str());
     return;
   }

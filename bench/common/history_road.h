@@ -12,6 +12,7 @@
 
 #include "formula/public.h"
 #include "platform/process.h"
+#include "strategyhost/host.h"
 #include "testing/suite_test.h"
 
 namespace benchroad {
@@ -66,6 +67,18 @@ inline std::vector<std::string> WriteHistoryFiles(suitetest::TempInstallDir& ins
     files.push_back(name);
   }
   return files;
+}
+
+// A history run of `model` on rb2505's one-minute bars, trading its signals.
+inline AutoTradeParam MaCrossRunSettings(const char* model = kDemoIndicatorName) {
+  AutoTradeParam p;
+  p.strCode = "rb2505";
+  p.strPolicyModel = model;
+  p.hrType = HIS_DATA;
+  p.emCycleType = 60;
+  p.nCycle = 1;
+  p.emTradeMode = 1;
+  return p;
 }
 
 }  // namespace benchroad

@@ -58,17 +58,6 @@ Road& TheRoad() {
   return road;
 }
 
-AutoTradeParam Settings() {
-  AutoTradeParam p;
-  p.strCode = "rb2505";
-  p.strPolicyModel = kDemoIndicatorName;
-  p.hrType = HIS_DATA;
-  p.emCycleType = 60;
-  p.nCycle = 1;
-  p.emTradeMode = 1;
-  return p;
-}
-
 void RunRunners(benchmark::State& state, int count) {
   Road& road = TheRoad();
   if (!road.error.empty()) {
@@ -77,7 +66,7 @@ void RunRunners(benchmark::State& state, int count) {
   }
   Evaluation_Release();
   for (int i = 0; i < count; ++i)
-    if (Evaluation_CreatModal(Settings()) < 0) {
+    if (Evaluation_CreatModal(benchroad::MaCrossRunSettings()) < 0) {
       state.SkipWithError(Evaluation_GetLastError().c_str());
       return;
     }

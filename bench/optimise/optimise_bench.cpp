@@ -62,17 +62,6 @@ Road& TheRoad() {
   return road;
 }
 
-AutoTradeParam Settings() {
-  AutoTradeParam p;
-  p.strCode = "rb2505";
-  p.strPolicyModel = kDemoIndicatorName;
-  p.hrType = HIS_DATA;
-  p.emCycleType = 60;
-  p.nCycle = 1;
-  p.emTradeMode = 1;
-  return p;
-}
-
 int GridSide() {
   const char* text = std::getenv("OPTIMISE_BENCH_GRID");
   const int side = text != nullptr ? std::atoi(text) : 15;
@@ -110,7 +99,7 @@ void BM_Grid(benchmark::State& state) {
     }
     step.Reset(kContext, engine.Run() + 1);
     engine.SetResultHook([&](const Paramtuner::OptimizeResult& r) { step.Add(r); });
-    if (!engine.StartOptimize(Settings(), "20150101", "20161231", 1000000, true)) {
+    if (!engine.StartOptimize(benchroad::MaCrossRunSettings(), "20150101", "20161231", 1000000, true)) {
       state.SkipWithError(engine.LastError().c_str());
       return;
     }
@@ -127,14 +116,21 @@ void BM_Grid(benchmark::State& state) {
       benchmark::Counter(combos * kBars * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_Rebind(benchmark::State& state) {
+// One runner of the sample strategy in `pool`; false (the benchmark skipped
+// with the reason) when the road or the runner could not be made.
+bool MakeOneRunner(benchmark::State& state, Paramtuner::LocalRunnerPool& pool) {
   Road& road = TheRoad();
-  Paramtuner::LocalRunnerPool pool;
   std::string why;
-  if (!road.error.empty() || !pool.Create(Settings(), why)) {
+  if (!road.error.empty() || !pool.Create(benchroad::MaCrossRunSettings(), why)) {
     state.SkipWithError((road.error + why).c_str());
-    return;
+    return false;
   }
+  return true;
+}
+
+void BM_Rebind(benchmark::State& state) {
+  Paramtuner::LocalRunnerPool pool;
+  if (!MakeOneRunner(state, pool)) return;
   std::int32_t fast = 2;
   for (auto _ : state) {
     benchmark::DoNotOptimize(pool.SetVar(0, {fast, 20, 1}));
@@ -143,13 +139,8 @@ void BM_Rebind(benchmark::State& state) {
 }
 
 void BM_RunOne(benchmark::State& state) {
-  Road& road = TheRoad();
   Paramtuner::LocalRunnerPool pool;
-  std::string why;
-  if (!road.error.empty() || !pool.Create(Settings(), why)) {
-    state.SkipWithError((road.error + why).c_str());
-    return;
-  }
+  if (!MakeOneRunner(state, pool)) return;
   pool.SetVar(0, {5, 20, 1});
   std::size_t trades = 0;
   for (auto _ : state) {
