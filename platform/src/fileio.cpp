@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -172,6 +173,16 @@ void CloseAppendFile(const std::string& path) {
   std::lock_guard guard(g_appends.lock);
   for (AppendFile& file : g_appends.files)
     if (file.fd >= 0 && (path.empty() || path == file.path)) Forget(file);
+}
+
+void AppendToLogFile(const std::string& path, std::string_view text) {
+  bool written = AppendToFile(path, text);
+  if (!written && errno == ENOENT) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    written = AppendToFile(path, text);
+  }
+  if (!written) ReportWriteFailure(path, errno);
 }
 
 void ReportWriteFailure(const std::string& path, int error) {

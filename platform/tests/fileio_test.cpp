@@ -70,6 +70,16 @@ TEST(FileIo, AppendsKeepTheirFileOpenYetFollowARemovedOrClosedFile) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+TEST(FileIo, LogLinesMakeTheirMissingFolder) {
+  suitetest::TempDir dir;
+  const std::string log = dir.path() + "/system/error/formula.txt";
+  ::testing::internal::CaptureStderr();
+  plat::AppendToLogFile(log, "one\n");
+  plat::AppendToLogFile(log, "two\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(*plat::ReadWholeFile(log), "one\ntwo\n");
+}
+
 // What an interrupted write left (here planted by hand) is taken over and so
 // removed by the next write of the file.
 TEST(FileIo, LeftoverOfAnInterruptedWriteIsRemovedByTheNextWrite) {

@@ -39,8 +39,7 @@ void FormulaBase::WriteFormulaLog(const std::string& text) const {
     return;
   }
   // Written on the order road of live runs: the file stays open between lines.
-  const std::string path = Formula_GetAppPath1() + "/system/error/formula.txt";
-  if (!plat::AppendToFile(path, text)) plat::ReportWriteFailure(path, errno);
+  plat::AppendToLogFile(Formula_GetAppPath1() + "/system/error/formula.txt", text);
 }
 
 bool FormulaBase::CanTrade() {

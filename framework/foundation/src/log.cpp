@@ -93,16 +93,7 @@ void AppendConverted(std::string& out, std::string_view t) {
 // Appends text (line ends already converted) to a non-empty relative path;
 // the caller holds the log lock.
 void AppendLocked(const std::string& path, std::string_view t) {
-  const std::string full = File_GetModuleDir() + "/" + Path_ToNative(path);
-  bool written = plat::AppendToFile(full, t);
-  if (!written && errno == ENOENT) {
-    std::error_code ec;
-    fs::create_directories(fs::path(full).parent_path(), ec);
-    written = plat::AppendToFile(full, t);
-  }
-  // A read-only installation or a log folder that is no folder: said once,
-  // not lost without a word.
-  if (!written) plat::ReportWriteFailure(full, errno);
+  plat::AppendToLogFile(File_GetModuleDir() + "/" + Path_ToNative(path), t);
 }
 
 // The lines a thread gathers while a LogBatch lives: all for one file (a

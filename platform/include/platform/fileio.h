@@ -46,6 +46,11 @@ bool AppendToFile(const std::string& path, std::string_view text);
 // before moving aside or truncating a file that AppendToFile writes.
 void CloseAppendFile(const std::string& path);
 
+// AppendToFile for log files: a missing folder is made, and a file that still
+// cannot be written is said once (ReportWriteFailure) instead of losing the
+// line without a word.
+void AppendToLogFile(const std::string& path, std::string_view text);
+
 // Say on standard error, once per path for the whole program, that `path`
 // cannot be written and why: "PROGRAM: cannot write PATH: reason". For the
 // writers that have no caller to tell (log files, data folders), so a
