@@ -436,7 +436,8 @@ TEST_F(KLineTest, StoresBoundToSharedHistoryReadItButNeverWriteIt) {
   const HistoryBars::Shared shared = Kline_ShareHisKbar(loaded);
   ASSERT_NE(shared, nullptr);
   ASSERT_EQ(shared->size(), 4u);
-  EXPECT_EQ(shared->front().close, 3505) << "newest first";
+  EXPECT_EQ(shared->front().close, 3502) << "oldest first, as files hold them";
+  EXPECT_EQ(shared->back().close, 3505);
   EXPECT_FALSE(Kline_BindHisKbar(loaded, shared)) << "a store holding bars is not bound";
   EXPECT_FALSE(Kline_BindHisKbar("no such store", shared));
   ASSERT_TRUE(Kline_BindHisKbar(bound, shared));
@@ -451,7 +452,8 @@ TEST_F(KLineTest, StoresBoundToSharedHistoryReadItButNeverWriteIt) {
   ASSERT_EQ(Kline_ReadKLine(bound, 0, out, 8), 6u);
   for (int m = 0; m < 6; ++m) EXPECT_EQ(out[m].close, 3500 + m) << m;
   ASSERT_EQ(shared->size(), 4u) << "the shared bars are untouched";
-  EXPECT_EQ(shared->back().close, 3502);
+  EXPECT_EQ(shared->front().close, 3502);
+  EXPECT_EQ(shared->back().close, 3505);
 
   // The loading store reads the shared bars too; its join moves only its own start.
   EXPECT_EQ(Kline_JoinKLine(loaded, his), 4u);
@@ -462,18 +464,65 @@ TEST_F(KLineTest, StoresBoundToSharedHistoryReadItButNeverWriteIt) {
   const std::string third = Kline_AddKLine("rb2505", 60, NOW_PRICE, HIS_DATA, 0, 23);
   ASSERT_TRUE(Kline_BindHisKbar(third, shared));
   HistoryBars::Shared inPlace;
-  size_t first = 9;
-  EXPECT_EQ(Kline_JoinKLine(third, his, inPlace, first), 4u);
-  EXPECT_EQ(his, 3);
+  EXPECT_EQ(Kline_JoinKLine(third, his, inPlace), 4u);
+  EXPECT_EQ(his, 3) << "the newest bar opened the live part";
   ASSERT_EQ(inPlace, shared) << "the history part is handed out to be read in place";
-  EXPECT_EQ(first, 1u) << "past the newest bar, which opened the live part";
-  EXPECT_EQ((*inPlace)[first + 2].close, 3502) << "bar 0 of the joined series";
-  EXPECT_EQ((*inPlace)[first].close, 3504) << "the newest history bar";
-  EXPECT_EQ(Kline_JoinKLine(bound, his, inPlace, first), 6u);
+  EXPECT_EQ((*inPlace)[0].close, 3502) << "bar 0 of the joined series";
+  EXPECT_EQ((*inPlace)[2].close, 3504) << "the newest history bar";
+  EXPECT_EQ(Kline_JoinKLine(bound, his, inPlace), 6u);
   EXPECT_EQ(inPlace, nullptr) << "a history of its own is read under the lock";
   Kline_ClearData(third);
   EXPECT_TRUE(Kline_IsEmpty(third));
   EXPECT_EQ(shared->size(), 4u);
+}
+
+TEST_F(KLineTest, HistoryFilesAreReadIntoPlaceTakingTheBlocksABlockByBlockLoadWould) {
+  // Bar files of rb2505 minutes from 09:00 on (close = the minute), oldest
+  // file first; a store takes a block (at most `block` bars from a file's
+  // end back, newest file first) only when it is older than what it holds:
+  // by its newest bar, or by its oldest for files of overlapping periods.
+  const auto bar = [&](int m) { return Tick("rb2505", T(2025, 3, 11, 9, m), m, 0); };
+  const struct Case {
+    const char* name;
+    std::vector<std::vector<int>> files;  // {-1}: a file that does not exist
+    size_t block;
+    bool overlapping;
+    std::vector<int> held;  // history the store holds first
+    std::vector<int> expected;
+  } cases[] = {
+      {"in a row", {{0, 1, 2}, {3, 4, 5, 6}}, 2, false, {}, {0, 1, 2, 3, 4, 5, 6}},
+      {"overlap, blocks of 2", {{0, 1, 2, 3, 4}, {3, 4, 5, 6}}, 2, false, {}, {0, 1, 2, 3, 4, 5, 6}},
+      {"overlap, a block refused whole", {{0, 1, 2, 3, 4}, {3, 4, 5, 6}}, 3, false, {}, {0, 1, 3, 4, 5, 6}},
+      {"overlapping periods", {{0, 1, 2, 3, 4}, {3, 4, 5, 6}}, 3, true, {}, {0, 1, 2, 3, 4, 3, 4, 5, 6}},
+      {"a missing file", {{0, 1}, {-1}, {2, 3}}, 40000, false, {}, {0, 1, 2, 3}},
+      {"in front of held bars", {{0, 1}, {2, 3, 4, 5}}, 2, false, {5, 6}, {0, 1, 2, 3, 5, 6}},
+  };
+  std::int64_t owner = 40;
+  for (const Case& c : cases) {
+    const std::string key = Kline_AddKLine("rb2505", 60, NOW_PRICE, HIS_DATA, 0, ++owner);
+    std::vector<TickValue> held;
+    for (int m : c.held) held.push_back(bar(m));
+    if (!held.empty()) ASSERT_TRUE(Kline_AddHisKbar(key, false, held.data(), static_cast<int>(held.size())));
+    std::vector<std::string> paths;
+    for (const auto& minutes : c.files) {
+      const std::string name = "hisdata/f/load/" + std::to_string(owner) + "-" + std::to_string(paths.size()) + ".dat";
+      paths.push_back(install / name);
+      if (minutes == std::vector<int>{-1}) continue;
+      std::string bytes;
+      for (int m : minutes) {
+        const TickValue b = bar(m);
+        bytes.append(reinterpret_cast<const char*>(&b), sizeof b);
+      }
+      install.write(name, bytes + "part");  // a cut-off record at the end is no bar
+    }
+    ASSERT_TRUE(Kline_LoadHisFiles(key, c.overlapping, paths, c.block)) << c.name;
+    int his = 0;
+    const size_t total = Kline_JoinKLine(key, his);
+    std::vector<TickValue> out(total);
+    ASSERT_EQ(Kline_ReadKLine(key, 0, out.data(), total), c.expected.size()) << c.name;
+    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(out[i].close, c.expected[i]) << c.name << " bar " << i;
+  }
+  EXPECT_FALSE(Kline_LoadHisFiles("no such store", false, {}, 2));
 }
 
 namespace {
@@ -483,9 +532,10 @@ namespace {
 HistoryBars::Shared LoadAndShare(size_t count) {
   std::vector<TickValue> block(count);
   for (size_t i = 0; i < count; ++i) block[i].close = static_cast<double>(i);
+  HistoryBars::Bars room = HistoryBars::Room(count);
+  room.assign(block.begin(), block.end());
   HistoryBars his;
-  his.reserve_more(count);
-  his.append_older(block.data(), static_cast<int>(count));
+  his.prepend(std::move(room));
   HistoryBars::Shared shared = his.shared();
   his.clear();
   return shared;
@@ -504,16 +554,19 @@ TEST(HistoryRooms, ARunnersNextLoadTakesTheRoomItsLastLoadLeftEmptied) {
     const TickValue* room = last->data();
     last.reset();
     EXPECT_EQ(Kline_SpareHistoryRooms(), before + 1);
-    HistoryBars next;
-    next.reserve_more(kLong - 10);
+    HistoryBars::Bars taken = HistoryBars::Room(kLong - 10);
     EXPECT_EQ(Kline_SpareHistoryRooms(), before);
-    EXPECT_TRUE(next.empty()) << "taken empty";
-    std::vector<TickValue> block(3);
-    for (int i = 0; i < 3; ++i) block[static_cast<size_t>(i)].close = 7 + i;
-    next.append_older(block.data(), 3);
+    EXPECT_TRUE(taken.empty()) << "taken empty";
+    for (int i = 0; i < 3; ++i) {
+      TickValue bar;
+      bar.close = 7 + i;
+      taken.push_back(bar);
+    }
+    HistoryBars next;
+    next.prepend(std::move(taken));
     ASSERT_EQ(next.size(), 3u);
-    EXPECT_EQ(&next.front(), room) << "the kept room, not fresh memory";
-    EXPECT_EQ(next.front().close, 9);
+    EXPECT_EQ(next.oldest_first(), room) << "the kept room, not fresh memory";
+    EXPECT_EQ(next.front().close, 9) << "the newest";
     EXPECT_EQ(next.back().close, 7);
 
     // Short histories are not kept; one room at most per living runner.
@@ -532,8 +585,7 @@ TEST(HistoryRooms, ARunnersNextLoadTakesTheRoomItsLastLoadLeftEmptied) {
       b.reset();
       EXPECT_EQ(Kline_SpareHistoryRooms(), before + 2);
       // A room too small for the load is left for another.
-      HistoryBars longer;
-      longer.reserve_more(kLong * 2);
+      HistoryBars::Bars longer = HistoryBars::Room(kLong * 2);
       EXPECT_EQ(Kline_SpareHistoryRooms(), before + 2);
     }
     EXPECT_EQ(Kline_SpareHistoryRooms(), before + 1) << "the ended runner's share went";

@@ -44,6 +44,14 @@ constexpr size_t kChunkRecords = 40000;
 static_assert(kChunkRecords * sizeof(TickValue) == 4800000);
 
 void ReadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, const std::vector<std::string>& files) {
+  if (intoKline) {
+    // Bar files are read straight into the store's history, no buffer between.
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const std::string& file : files) paths.push_back(Data_AbsolutePath(file));
+    Kline_LoadHisFiles(seriesKey, fix, paths, kChunkRecords);
+    return;
+  }
   char* buffer = Pm_GetBigBuffer();
   std::vector<TickValue> fallback;
   TickValue* records = reinterpret_cast<TickValue*>(buffer);
@@ -52,41 +60,15 @@ void ReadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
     fallback.resize(kChunkRecords);
     records = fallback.data();
   }
-  if (intoKline) {
-    // The store takes room for every record once instead of growing by blocks.
-    size_t records = 0;
-    for (const std::string& file : files) {
-      std::error_code ec;
-      const auto size = std::filesystem::file_size(Data_AbsolutePath(file), ec);
-      if (!ec) records += static_cast<size_t>(size / sizeof(TickValue));
-    }
-    Kline_ReserveHisKbar(seriesKey, records);
-  }
   // The list holds the files oldest first; the stores take the newest block first.
   for (auto file = files.rbegin(); file != files.rend(); ++file) {
     std::FILE* f = std::fopen(Data_AbsolutePath(*file).c_str(), "rb");
     if (f == nullptr) continue;
-    if (intoKline) {
-      // A file holds its bars oldest first, and a K-line store takes only
-      // blocks older than what it holds: a file longer than one read goes
-      // from its end back, or all but its first block would be dropped.
-      std::error_code ec;
-      const auto bytes = std::filesystem::file_size(Data_AbsolutePath(*file), ec);
-      for (size_t end = ec ? 0 : static_cast<size_t>(bytes / sizeof(TickValue)); end > 0;) {
-        const size_t begin = end > kChunkRecords ? end - kChunkRecords : 0;
-        if (std::fseek(f, static_cast<long>(begin * sizeof(TickValue)), SEEK_SET) != 0) break;
-        const size_t n = std::fread(records, sizeof(TickValue), end - begin, f);
-        if (n != end - begin) break;
-        Kline_AddHisKbar(seriesKey, fix, records, static_cast<int>(n));
-        end = begin;
-      }
-    } else {
-      for (;;) {
-        const size_t n = std::fread(records, sizeof(TickValue), kChunkRecords, f);
-        if (n == 0) break;
-        Tv_SetTickStoreRange(seriesKey, records, static_cast<int>(n));
-        if (n < kChunkRecords) break;
-      }
+    for (;;) {
+      const size_t n = std::fread(records, sizeof(TickValue), kChunkRecords, f);
+      if (n == 0) break;
+      Tv_SetTickStoreRange(seriesKey, records, static_cast<int>(n));
+      if (n < kChunkRecords) break;
     }
     std::fclose(f);
   }
@@ -101,17 +83,14 @@ void ReadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
 void CopyKLineBars(FormulaDataFunClass& into) {
   int hisCount = 0;
   HistoryBars::Shared shared;
-  size_t sharedFirst = 0;
-  const size_t total = Kline_JoinKLine(into.m_kDataHandle, hisCount, shared, sharedFirst);
+  const size_t total = Kline_JoinKLine(into.m_kDataHandle, hisCount, shared);
   if (!shared || hisCount <= 0) {
     Kline_CopyKLine(into);
     return;
   }
   const auto his = static_cast<size_t>(hisCount);
   plat::ReserveLarge(into.KBarData, total);
-  const auto newest = shared->begin() + static_cast<std::ptrdiff_t>(sharedFirst);
-  into.KBarData.insert(into.KBarData.end(), std::make_reverse_iterator(newest + static_cast<std::ptrdiff_t>(his)),
-                       std::make_reverse_iterator(newest));
+  into.KBarData.insert(into.KBarData.end(), shared->data(), shared->data() + his);
   std::array<TickValue, kFeedBlockBars> block;
   for (size_t at = his; at < total;) {
     const size_t n = Kline_ReadKLine(into.m_kDataHandle, at, block.data(), std::min(block.size(), total - at));
@@ -127,7 +106,7 @@ struct HistoryShare {
   // Held over a load that misses, so runners that ask for one period at
   // once read its files once.
   std::mutex lock;
-  std::map<std::string, std::weak_ptr<const std::vector<TickValue>>> series;
+  std::map<std::string, std::weak_ptr<const HistoryBars::Bars>> series;
   std::map<std::string, HistoryBars::Shared> held;  // while a scope lives
   int scopes = 0;
 };
@@ -261,8 +240,7 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
     // in the cache, never copied whole: a long history costs one pass.
     int hisCount = 0;
     HistoryBars::Shared shared;
-    size_t sharedFirst = 0;
-    const size_t total = Kline_JoinKLine(first.m_kDataHandle, hisCount, shared, sharedFirst);
+    const size_t total = Kline_JoinKLine(first.m_kDataHandle, hisCount, shared);
     // The store's history part; its newer bars come through the live update.
     first.m_hisDataNum = hisCount;
     first.m_IsInsertOneBar = true;
@@ -274,8 +252,9 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
       // A shared history never changes: it is read in place, without the
       // K-line lock that every runner's store would otherwise take in turn.
       const size_t his = static_cast<size_t>(hisCount);
-      for (size_t i = sharedFirst + his; i-- > sharedFirst;) feed((*shared)[i]);
-      lastTime = (*shared)[sharedFirst].tradeTime;
+      const TickValue* bars = shared->data();
+      for (size_t i = 0; i < his; ++i) feed(bars[i]);
+      lastTime = bars[his - 1].tradeTime;
       at = his;
     }
     for (; at < total;) {

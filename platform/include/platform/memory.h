@@ -17,8 +17,8 @@ inline constexpr std::size_t kPrefaultBytes = std::size_t{8} << 20;
 
 // Room for `more` records after the present ones; fresh room of a long
 // series is prefaulted before anything is written into it.
-template <typename T>
-void ReserveLarge(std::vector<T>& records, std::size_t more) {
+template <typename T, typename Allocator>
+void ReserveLarge(std::vector<T, Allocator>& records, std::size_t more) {
   const std::size_t needed = records.size() + more;
   if (records.capacity() >= needed) return;
   records.reserve(needed);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formula/public.h"
@@ -21,47 +22,73 @@
 struct QuoteRecord;
 class FormulaDataFunClass;
 
-// History bars of a store, newest first. The newest ones leave for the live
-// part by moving the start, so that costs nothing however long the history.
-// The bars may be a read-only series shared with other stores that loaded the
-// same history (`share`); such bars are never written: a store that adds to
-// them takes a copy of its own first.
+// Room for bars that the caller writes before reading: growing it writes
+// nothing (a bar is a plain record), so a history read from files into it
+// is written once, by the read.
+template <typename T>
+struct UnsetRoomAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetRoomAllocator<U>;
+  };
+  UnsetRoomAllocator() = default;
+  template <typename U>
+  UnsetRoomAllocator(const UnsetRoomAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U*) noexcept {}
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// History bars of a store. They are kept oldest first, as the files hold
+// them and as a formula reads them, so a history file is read straight into
+// its place and read in place; indexes count from the newest (0). The newest
+// ones leave for the live part by shortening the series, which costs nothing
+// however long the history. The bars may be a read-only series shared with
+// other stores that loaded the same history (`share`); such bars are never
+// written: a store that adds to them takes a copy of its own first.
 class HistoryBars {
  public:
-  using const_iterator = std::vector<TickValue>::const_iterator;
-  using Shared = std::shared_ptr<const std::vector<TickValue>>;
-  size_t size() const { return bars().size() - m_first; }
-  bool empty() const { return size() == 0; }
+  using Bars = std::vector<TickValue, UnsetRoomAllocator<TickValue>>;  // oldest first
+  using Shared = std::shared_ptr<const Bars>;
+  size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
   // 0 is the newest bar.
-  const TickValue& operator[](size_t i) const { return bars()[m_first + i]; }
-  const TickValue& front() const { return bars()[m_first]; }
-  const TickValue& back() const { return bars().back(); }  // the oldest
-  const_iterator begin() const { return bars().begin() + static_cast<std::ptrdiff_t>(m_first); }
-  const_iterator end() const { return bars().end(); }
+  const TickValue& operator[](size_t i) const { return bars()[m_size - 1 - i]; }
+  const TickValue& front() const { return bars()[m_size - 1]; }
+  const TickValue& back() const { return bars()[0]; }  // the oldest
+  // The bars, oldest first.
+  const TickValue* oldest_first() const { return bars().data(); }
   // A block of older bars, given oldest first.
   void append_older(const TickValue* bars, int count);
-  // Room for `count` more bars (a long history read block by block).
-  void reserve_more(size_t count);
+  // Bars older than those held, oldest first, moved in front of them (the
+  // room of `older` is kept when the store holds none).
+  void prepend(Bars&& older);
   void drop_newest(size_t count);
   void clear();
-  // Reads `bars` (newest first) in place of any bars held.
+  // Reads `bars` in place of any bars held.
   void share(Shared bars);
   // The bars as a read-only series other stores can share; null once the
   // newest have left for the live part.
   Shared shared();
   bool is_shared() const { return m_shared != nullptr; }
-  // The shared series read now (null when the bars are the store's own) and
-  // where its newest bar held stands in it.
+  // The shared series read now (null when the bars are the store's own); its
+  // first size() bars are this store's history.
   const Shared& shared_bars() const { return m_shared; }
-  size_t offset() const { return m_first; }
+  // Room for `count` bars from the rooms runners keep, else fresh room
+  // (prefaulted when long); size 0.
+  static Bars Room(size_t count);
 
  private:
-  const std::vector<TickValue>& bars() const { return m_shared ? *m_shared : m_bars; }
+  const Bars& bars() const { return m_shared ? *m_shared : m_bars; }
   // Bars of its own before a write.
   void own();
-  std::vector<TickValue> m_bars;
+  Bars m_bars;
   Shared m_shared;
-  size_t m_first = 0;  // bars before it have left
+  size_t m_size = 0;  // the bars held: the first m_size of bars()
+  bool m_whole = true;  // none of its newest bars has left
 };
 
 // While a runner lives it holds a `HistoryRoomScope`: the room of a long
@@ -94,6 +121,11 @@ class KLine {
   // Blocks of history bars, oldest first, given from the newest block back.
   void add_his_block(const TickValue* bars, int count);
   void add_his_block_overlapping(const TickValue* bars, int count);
+  // History bar files (given oldest first) read into the history's room,
+  // taken as blocks of at most `blockBars` bars from each file's end back,
+  // newest file first, through add_his_block(_overlapping) would take them:
+  // a file that cannot be read whole is left out.
+  void load_his_files(const std::vector<std::string>& paths, bool overlapping, size_t blockBars);
   // History loaded elsewhere (newest first) in place of the store's own; the
   // store must hold no bars.
   void share_his(HistoryBars::Shared bars);
@@ -125,7 +157,10 @@ class KLine {
   void update_k_bar(TickValue& tick, std::uint32_t volume, std::int32_t interest, double price);
   void merge_his_k_bar(std::int64_t t, std::uint32_t volume, std::int32_t interest, const TickValue& bar);
   void build_table(std::int64_t day);
-  void append_his(const TickValue* bars, int count);
+  // Whether a history block (oldest first) is older than the history held,
+  // and the held span once it is taken.
+  bool takes_his_block(const TickValue* bars, int count, bool overlapping) const;
+  void note_his_block(const TickValue* bars, int count);
 };
 
 class KLineStore {
@@ -171,9 +206,12 @@ const std::vector<TickValue>* Kline_GetKLinePtr(const std::string& key);
 const std::vector<TickValue>* Kline_ResetKLineTime(const std::string& key);
 bool Kline_AppendKbar(const std::string& key, const TickValue& bar);
 bool Kline_AddHisKbar(const std::string& key, bool overlapping, const TickValue* bars, int count);
-// Room for `count` more history bars, so a long history read block by block
-// is not moved as it grows; false for an unknown key.
-bool Kline_ReserveHisKbar(const std::string& key, size_t count);
+// History bar files (absolute paths, oldest first) read straight into the
+// store's history, as Kline_AddHisKbar of blocks of at most `blockBars` bars
+// from each file's end back, newest file first, would take them; false for
+// an unknown key.
+bool Kline_LoadHisFiles(const std::string& key, bool overlapping, const std::vector<std::string>& paths,
+                        size_t blockBars);
 // A store that holds no bars at all (false for an unknown key).
 bool Kline_IsEmpty(const std::string& key);
 // The history bars of a store as a read-only series other stores can share
@@ -194,9 +232,8 @@ size_t Kline_JoinKLine(const std::string& key, int& hisCount);
 size_t Kline_ReadKLine(const std::string& key, size_t from, TickValue* out, size_t count);
 // Kline_JoinKLine that also hands out a shared history part, to be read
 // without the K-line lock: bar i < hisCount of the joined series is
-// (*shared)[first + hisCount - 1 - i]. `shared` is null when the store's
-// history is its own.
-size_t Kline_JoinKLine(const std::string& key, int& hisCount, HistoryBars::Shared& shared, size_t& first);
+// (*shared)[i]. `shared` is null when the store's history is its own.
+size_t Kline_JoinKLine(const std::string& key, int& hisCount, HistoryBars::Shared& shared);
 void Kline_UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValue>& out);
 bool Kline_UpdateKLineNoLock(FormulaDataFunClass& consumer, std::vector<TickValue>& out);
 // Number of stores (tests, tools).

@@ -2,9 +2,14 @@
 // the trading day's bar time table, one period and one price series.
 #include "marketdata/kline.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <mutex>
 
@@ -245,19 +250,38 @@ bool KLine::make_code_time(int /*cycle*/, std::int64_t t, bool checkFirst) {
   return true;
 }
 
-void KLine::append_his(const TickValue* bars, int count) {
+bool KLine::takes_his_block(const TickValue* bars, int count, bool overlapping) const {
+  // A block is taken only when it is older than the history held: by its
+  // newest bar, or by its oldest for files whose periods overlap.
+  const double limit = overlapping ? bars[0].tradeTime : bars[count - 1].tradeTime;
+  return m_tHisOldest == 0 || m_tHisOldest > static_cast<std::int64_t>(limit);
+}
+
+void KLine::note_his_block(const TickValue* bars, int count) {
   if (m_tHisNewest == 0) m_tHisNewest = static_cast<std::int64_t>(bars[count - 1].tradeTime);
   m_tHisOldest = static_cast<std::int64_t>(bars[0].tradeTime);
-  m_vecHisKBar.append_older(bars, count);
 }
 
 void HistoryBars::append_older(const TickValue* bars, int count) {
+  if (count <= 0) return;
   own();
-  // Grown geometrically: an exact reserve per block would copy the whole
-  // history again for every block read.
-  const size_t needed = m_bars.size() + static_cast<size_t>(count);
-  if (m_bars.capacity() < needed) m_bars.reserve(std::max(needed, 2 * m_bars.capacity()));
-  m_bars.insert(m_bars.end(), std::reverse_iterator(bars + count), std::reverse_iterator(bars));
+  m_bars.insert(m_bars.begin(), bars, bars + count);
+  m_size = m_bars.size();
+}
+
+void HistoryBars::prepend(Bars&& older) {
+  if (older.empty()) return;
+  if (m_size == 0) {
+    m_shared.reset();
+    m_bars = std::move(older);
+    m_size = m_bars.size();
+    m_whole = true;
+    return;
+  }
+  own();
+  older.insert(older.end(), m_bars.begin(), m_bars.end());
+  m_bars = std::move(older);
+  m_size = m_bars.size();
 }
 
 namespace {
@@ -265,7 +289,7 @@ namespace {
 struct HistoryRooms {
   std::mutex lock;  // a leaf: taken under the K-line lock too
   size_t scopes = 0;
-  std::vector<std::vector<TickValue>> spare;
+  std::vector<HistoryBars::Bars> spare;
 };
 
 HistoryRooms& Rooms() {
@@ -274,11 +298,11 @@ HistoryRooms& Rooms() {
 }
 
 // Room of fewer bytes than a prefaulted series is not worth keeping.
-bool LongRoom(const std::vector<TickValue>& bars) { return bars.capacity() * sizeof(TickValue) >= plat::kPrefaultBytes; }
+bool LongRoom(const HistoryBars::Bars& bars) { return bars.capacity() * sizeof(TickValue) >= plat::kPrefaultBytes; }
 
 // The last reader of a shared history let it go.
-void GiveBackRoom(std::vector<TickValue>* released) {
-  std::vector<TickValue> bars = std::move(*released);
+void GiveBackRoom(const HistoryBars::Bars* released) {
+  HistoryBars::Bars bars = std::move(*const_cast<HistoryBars::Bars*>(released));
   delete released;
   if (!LongRoom(bars)) return;
   bars.clear();
@@ -288,7 +312,7 @@ void GiveBackRoom(std::vector<TickValue>* released) {
 }
 
 // The smallest kept room for `count` bars, if any.
-void TakeRoom(std::vector<TickValue>& bars, size_t count) {
+void TakeRoom(HistoryBars::Bars& bars, size_t count) {
   std::lock_guard guard(Rooms().lock);
   auto& spare = Rooms().spare;
   auto best = spare.end();
@@ -307,7 +331,7 @@ HistoryRoomScope::HistoryRoomScope() {
 }
 
 HistoryRoomScope::~HistoryRoomScope() {
-  std::vector<std::vector<TickValue>> freed;
+  std::vector<HistoryBars::Bars> freed;
   {
     std::lock_guard guard(Rooms().lock);
     if (--Rooms().scopes < Rooms().spare.size()) {
@@ -322,40 +346,49 @@ size_t Kline_SpareHistoryRooms() {
   return Rooms().spare.size();
 }
 
-void HistoryBars::reserve_more(size_t count) {
-  own();
-  if (m_bars.capacity() == 0 && count * sizeof(TickValue) >= plat::kPrefaultBytes) TakeRoom(m_bars, count);
-  plat::ReserveLarge(m_bars, count);
+HistoryBars::Bars HistoryBars::Room(size_t count) {
+  Bars room;
+  if (count * sizeof(TickValue) >= plat::kPrefaultBytes) TakeRoom(room, count);
+  plat::ReserveLarge(room, count);
+  return room;
 }
 
 void HistoryBars::drop_newest(size_t count) {
-  m_first += std::min(count, size());
-  if (m_first == bars().size()) clear();
+  count = std::min(count, m_size);
+  if (count == 0) return;
+  m_size -= count;
+  m_whole = false;
+  if (!m_shared) m_bars.resize(m_size);
+  if (m_size == 0) clear();
 }
 
 void HistoryBars::clear() {
   m_shared.reset();
   m_bars.clear();
-  m_first = 0;
+  m_size = 0;
+  m_whole = true;
 }
 
 void HistoryBars::own() {
   if (!m_shared) return;
-  m_bars.assign(m_shared->begin(), m_shared->end());
+  Bars copy = Room(m_size);
+  copy.assign(m_shared->begin(), m_shared->begin() + static_cast<std::ptrdiff_t>(m_size));
+  m_bars = std::move(copy);
   m_shared.reset();
 }
 
 void HistoryBars::share(Shared bars) {
   m_bars.clear();
-  m_first = 0;
   m_shared = std::move(bars);
+  m_size = m_shared ? m_shared->size() : 0;
+  m_whole = true;
 }
 
 HistoryBars::Shared HistoryBars::shared() {
-  if (m_first != 0) return nullptr;
+  if (!m_whole) return nullptr;
   if (!m_shared) {
     // Its room goes back to the runners' keep when the last reader lets go.
-    m_shared = Shared(new std::vector<TickValue>(std::move(m_bars)), GiveBackRoom);
+    m_shared = Shared(new Bars(std::move(m_bars)), GiveBackRoom);
     m_bars = {};
   }
   return m_shared;
@@ -371,14 +404,79 @@ void KLine::share_his(HistoryBars::Shared bars) {
 }
 
 void KLine::add_his_block(const TickValue* bars, int count) {
-  if (!bars || count <= 0) return;
-  if (m_tHisOldest == 0 || m_tHisOldest > static_cast<std::int64_t>(bars[count - 1].tradeTime))
-    append_his(bars, count);
+  if (!bars || count <= 0 || !takes_his_block(bars, count, false)) return;
+  note_his_block(bars, count);
+  m_vecHisKBar.append_older(bars, count);
 }
 
 void KLine::add_his_block_overlapping(const TickValue* bars, int count) {
-  if (!bars || count <= 0) return;
-  if (m_tHisOldest == 0 || m_tHisOldest > static_cast<std::int64_t>(bars[0].tradeTime)) append_his(bars, count);
+  if (!bars || count <= 0 || !takes_his_block(bars, count, true)) return;
+  note_his_block(bars, count);
+  m_vecHisKBar.append_older(bars, count);
+}
+
+namespace {
+
+// Reads `count` records of the file at `path` into `into`; false unless all came.
+bool ReadRecords(const std::string& path, TickValue* into, size_t count) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  auto* at = reinterpret_cast<char*>(into);
+  size_t left = count * sizeof(TickValue);
+  while (left > 0) {
+    const ssize_t n = ::read(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return left == 0;
+}
+
+}  // namespace
+
+void KLine::load_his_files(const std::vector<std::string>& paths, bool overlapping, size_t blockBars) {
+  blockBars = std::max<size_t>(blockBars, 1);
+  std::vector<size_t> counts(paths.size(), 0);
+  size_t total = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(paths[i], ec);
+    counts[i] = ec ? 0 : static_cast<size_t>(bytes / sizeof(TickValue));
+    total += counts[i];
+  }
+  // Every file straight into its place, oldest first: the room is the history.
+  HistoryBars::Bars room = HistoryBars::Room(total);
+  room.resize(total);  // writes nothing
+  std::vector<char> whole(paths.size(), 0);
+  for (size_t i = 0, at = 0; i < paths.size(); at += counts[i], ++i)
+    whole[i] = counts[i] != 0 && ReadRecords(paths[i], room.data() + at, counts[i]) ? 1 : 0;
+  // The blocks the store takes, as it would take them one at a time from the
+  // newest back; what it would refuse is left out.
+  std::vector<std::pair<size_t, size_t>> taken;  // [begin, end), newest first
+  for (size_t i = paths.size(), fileEnd = total; i-- > 0;) {
+    const size_t fileBegin = fileEnd - counts[i];
+    for (size_t end = fileEnd; whole[i] != 0 && end > fileBegin;) {
+      const size_t begin = end - fileBegin > blockBars ? end - blockBars : fileBegin;
+      const TickValue* block = room.data() + begin;
+      const int count = static_cast<int>(end - begin);
+      if (takes_his_block(block, count, overlapping)) {
+        note_his_block(block, count);
+        taken.emplace_back(begin, end);
+      }
+      end = begin;
+    }
+    fileEnd = fileBegin;
+  }
+  size_t kept = 0;
+  for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+    const size_t count = it->second - it->first;
+    if (it->first != kept) std::memmove(room.data() + kept, room.data() + it->first, count * sizeof(TickValue));
+    kept += count;
+  }
+  room.resize(kept);
+  m_vecHisKBar.prepend(std::move(room));
 }
 
 void KLine::clear() {

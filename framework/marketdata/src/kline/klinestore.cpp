@@ -67,20 +67,19 @@ void KLineStore::CopyKLine(FormulaDataFunClass& consumer) {
   const auto& H = m_pKLine->m_vecHisKBar;
   const auto& L = m_pKLine->m_vecKBar;
   plat::ReserveLarge(consumer.KBarData, H.size() + L.size());
-  consumer.KBarData.insert(consumer.KBarData.end(), std::make_reverse_iterator(H.end()),
-                           std::make_reverse_iterator(H.begin()));
+  consumer.KBarData.insert(consumer.KBarData.end(), H.oldest_first(), H.oldest_first() + H.size());
   consumer.KBarData.insert(consumer.KBarData.end(), L.begin(), L.end());
   consumer.m_hisDataNum = static_cast<int>(H.size());
 }
 
 size_t KLineStore::ReadJoined(size_t from, TickValue* out, size_t count) const {
-  const auto& H = m_pKLine->m_vecHisKBar;  // newest first
-  const auto& L = m_pKLine->m_vecKBar;     // oldest first
+  const auto& H = m_pKLine->m_vecHisKBar;
+  const auto& L = m_pKLine->m_vecKBar;
   const size_t total = H.size() + L.size();
   if (from >= total) return 0;
   count = std::min(count, total - from);
-  size_t done = 0;
-  for (; done < count && from + done < H.size(); ++done) out[done] = H[H.size() - 1 - (from + done)];
+  size_t done = from < H.size() ? std::min(count, H.size() - from) : 0;
+  std::copy_n(H.oldest_first() + from, done, out);
   if (done < count) {
     const size_t at = from + done - H.size();
     std::copy_n(L.begin() + static_cast<std::ptrdiff_t>(at), count - done, out + done);
@@ -90,7 +89,7 @@ size_t KLineStore::ReadJoined(size_t from, TickValue* out, size_t count) const {
 }
 
 void KLineStore::JoinParts() {
-  auto& H = m_pKLine->m_vecHisKBar;  // newest first
+  auto& H = m_pKLine->m_vecHisKBar;  // H[0] is the newest
   auto& L = m_pKLine->m_vecKBar;     // oldest first
   if (!H.empty() && !L.empty()) {
     if (std::fabs(H.front().tradeTime - L.front().tradeTime) < 1e-8) {
@@ -244,10 +243,11 @@ bool Kline_AddHisKbar(const std::string& key, bool overlapping, const TickValue*
   return true;
 }
 
-bool Kline_ReserveHisKbar(const std::string& key, size_t count) {
+bool Kline_LoadHisFiles(const std::string& key, bool overlapping, const std::vector<std::string>& paths,
+                        size_t blockBars) {
   KLine* k = Builder(key);
   if (!k) return false;
-  k->m_vecHisKBar.reserve_more(count);
+  k->load_his_files(paths, overlapping, blockBars);
   return true;
 }
 
@@ -290,14 +290,12 @@ void Kline_CopyKLine(FormulaDataFunClass& consumer) {
 
 size_t Kline_JoinKLine(const std::string& key, int& hisCount) {
   HistoryBars::Shared shared;
-  size_t first = 0;
-  return Kline_JoinKLine(key, hisCount, shared, first);
+  return Kline_JoinKLine(key, hisCount, shared);
 }
 
-size_t Kline_JoinKLine(const std::string& key, int& hisCount, HistoryBars::Shared& shared, size_t& first) {
+size_t Kline_JoinKLine(const std::string& key, int& hisCount, HistoryBars::Shared& shared) {
   hisCount = 0;
   shared.reset();
-  first = 0;
   std::lock_guard guard(S().lock);
   const auto it = S().stores.find(key);
   if (it == S().stores.end() || !it->second->m_pKLine) return 0;
@@ -305,7 +303,6 @@ size_t Kline_JoinKLine(const std::string& key, int& hisCount, HistoryBars::Share
   const KLine& k = *it->second->m_pKLine;
   hisCount = static_cast<int>(k.m_vecHisKBar.size());
   shared = k.m_vecHisKBar.shared_bars();
-  first = k.m_vecHisKBar.offset();
   return k.m_vecHisKBar.size() + k.m_vecKBar.size();
 }
 
