@@ -205,12 +205,15 @@ void BM_PushToSendCommand(benchmark::State& state) {
   }
   std::vector<double> micros;
   micros.reserve(static_cast<size_t>(state.max_iterations) * strategies);
+  std::vector<double> pushMicros;  // the quote thread's own share: offering the quote to every strategy
+  pushMicros.reserve(static_cast<size_t>(state.max_iterations));
   double time = 1.7e9;
   for (auto _ : state) {
     Road::Drain();
     std::this_thread::sleep_for(std::chrono::microseconds(300));
     road.m_gateway->Expect(strategies);
     const auto t0 = road.Push(time += 0.5);
+    pushMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     if (!WaitForCommands(*road.m_gateway, strategies)) {
       state.SkipWithError("an order did not arrive");
       break;
@@ -224,6 +227,7 @@ void BM_PushToSendCommand(benchmark::State& state) {
   }
   state.counters["p50_us"] = Percentile(micros, 0.50);
   state.counters["p99_us"] = Percentile(micros, 0.99);
+  state.counters["push_p50_us"] = Percentile(pushMicros, 0.50);
 }
 BENCHMARK(BM_PushToSendCommand)
     ->ArgNames({"strategies", "wait"})

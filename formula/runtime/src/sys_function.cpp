@@ -15,8 +15,10 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }
 
+bool Formula_DebugTraceOn() { return std::getenv("SUITE_DEBUG_TRACE") != nullptr; }
+
 void Formula_DebugTrace(const std::string& text) {
-  if (std::getenv("SUITE_DEBUG_TRACE") != nullptr) std::fputs(text.c_str(), stderr);
+  if (Formula_DebugTraceOn()) std::fputs(text.c_str(), stderr);
 }
 
 std::string Formula_FormatText(const char* format, ...) {

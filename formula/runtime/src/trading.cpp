@@ -20,6 +20,13 @@ bool Opening(SIGNAL_KIND d) { return d == LONG_BUY || d == SHORT_BUY; }
 
 bool InWindow(bool on, int64_t t, int64_t from, int64_t to) { return on && from <= t && t <= to; }
 
+// Whether a trace would be shown: asked before its text is made, so live
+// orders format no line that nobody reads.
+bool Tracing() {
+  if constexpr (kFormulaPhoneBuild) return true;
+  return Formula_DebugTraceOn();
+}
+
 }  // namespace
 
 void FormulaBase::Trace(const std::string& text) const {
@@ -165,7 +172,8 @@ const char* OrderName(SIGNAL_KIND d) {
 #define FORMULA_ORDER_FUNCTION(Name, Direction)                                                                \
   Bool FormulaBase::Name(const std::string& strCodeName, int policyId, int count, double price) {            \
     const bool live = m_handleDatahrType == REAL_DATA;                                                         \
-    if (live) Trace(Formula_FormatText("策略操作 %s m_IsEnableTrade=%d    \r\n", #Name, m_IsEnableTrade ? 1 : 0)); \
+    if (live && Tracing())                                                                                     \
+      Trace(Formula_FormatText("策略操作 %s m_IsEnableTrade=%d    \r\n", #Name, m_IsEnableTrade ? 1 : 0));         \
     if (!m_IsEnableTrade) return False;                                                                        \
     const int r = MakeHisTradeData(Direction, count, price);                                                   \
     int& side = (Direction == LONG_BUY || Direction == LONG_SELL) ? m_logicPositionLongCount                   \
@@ -173,11 +181,13 @@ const char* OrderName(SIGNAL_KIND d) {
     if (r > 0) side += Opening(Direction) ? r : -r;                                                            \
     if (!live) return r > 0;                                                                                   \
     if (Opening(Direction) && InClosingWindow()) {                                                             \
-      Trace(Formula_FormatText("%s清仓时段内不开仓 strCodeName=%s, policyId=%d, count=%d, price=%.2f\r\n",         \
+      if (Tracing())                                                                                           \
+        Trace(Formula_FormatText("%s清仓时段内不开仓 strCodeName=%s, policyId=%d, count=%d, price=%.2f\r\n",         \
                                OrderName(Direction), strCodeName.c_str(), policyId, count, price));            \
       return r > 0;                                                                                            \
     }                                                                                                          \
-    Trace(Formula_FormatText("%s发单到外部处理 strCodeName=%s, policyId=%d, count=%d, price=%.2f "                \
+    if (Tracing())                                                                                             \
+      Trace(Formula_FormatText("%s发单到外部处理 strCodeName=%s, policyId=%d, count=%d, price=%.2f "                \
                              "m_logicPositionLongCount=%d m_logicPositionShortCount=%d\r\n",                   \
                              OrderName(Direction), strCodeName.c_str(), policyId, count, price,                \
                              m_logicPositionLongCount, m_logicPositionShortCount));                            \
@@ -194,7 +204,8 @@ FORMULA_ORDER_FUNCTION(BuyToCover, SHORT_SELL)
 #define FORMULA_LOGIC_FUNCTION(Name, Direction)                                                                \
   Bool FormulaBase::Name(const std::string& strCodeName, int policyId, int count, double price) {            \
     const bool live = m_handleDatahrType == REAL_DATA;                                                         \
-    if (live) Trace(Formula_FormatText("策略操作 %s m_IsEnableTrade=%d   \r\n", #Name, m_IsEnableTrade ? 1 : 0)); \
+    if (live && Tracing())                                                                                     \
+      Trace(Formula_FormatText("策略操作 %s m_IsEnableTrade=%d   \r\n", #Name, m_IsEnableTrade ? 1 : 0));          \
     if (!m_IsEnableTrade) return False;                                                                        \
     const int r = MakeHisTradeData(Direction, count, price);                                                   \
     const bool opening = Opening(Direction);                                                                   \
@@ -203,7 +214,8 @@ FORMULA_ORDER_FUNCTION(BuyToCover, SHORT_SELL)
                                                                   : m_logicPositionShortCount;                 \
     if (r > 0) side += opening ? r : -r;                                                                       \
     if (live) {                                                                                                \
-      Trace(Formula_FormatText("%s m_logicPositionLongCount=%d m_logicPositionShortCount=%d\r\n", #Name,      \
+      if (Tracing())                                                                                           \
+        Trace(Formula_FormatText("%s m_logicPositionLongCount=%d m_logicPositionShortCount=%d\r\n", #Name,      \
                                m_logicPositionLongCount, m_logicPositionShortCount));                          \
       if (m_SysFunPtr != nullptr) m_SysFunPtr->Q_UpdateLogicTrade(strCodeName, policyId);                      \
     }                                                                                                          \

@@ -158,11 +158,17 @@ bool Str_CreateGuid(std::string& out) {
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // variant
-  const unsigned d1 = (unsigned(b[0]) << 24) | (unsigned(b[1]) << 16) | (unsigned(b[2]) << 8) | b[3];
-  const unsigned d2 = (unsigned(b[4]) << 8) | b[5];
-  const unsigned d3 = (unsigned(b[6]) << 8) | b[7];
-  out = Str_Format("%08X%04X%04x%02X%02X%02X%02X%02X%02X%02X%02X", d1, d2, d3, b[8], b[9], b[10],
-                   b[11], b[12], b[13], b[14], b[15]);
+  // 32 hex digits, the bytes in order; the third group (bytes 6 and 7) in
+  // small letters, the rest in capitals. Written by hand: every order makes
+  // one, and a formatted print of eleven numbers cost more than the rest.
+  static constexpr char kUpper[] = "0123456789ABCDEF";
+  static constexpr char kLower[] = "0123456789abcdef";
+  out.resize(32);
+  for (size_t i = 0; i < sizeof b; ++i) {
+    const char* digits = i == 6 || i == 7 ? kLower : kUpper;
+    out[2 * i] = digits[b[i] >> 4];
+    out[2 * i + 1] = digits[b[i] & 0x0F];
+  }
   return true;
 }
 

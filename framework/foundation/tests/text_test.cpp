@@ -138,6 +138,12 @@ TEST(Text, AlignTwoWordsAndGuid) {
   std::set<std::string> distinct{a, b};
   for (const auto& ids : made) distinct.insert(ids.begin(), ids.end());
   EXPECT_EQ(distinct.size(), 2u + 8u * 200u);
+  // A random id of version 4, variant 10xx: the digits that carry them.
+  for (const auto& ids : made)
+    for (const std::string& id : ids) {
+      ASSERT_EQ(id[12], '4') << id;
+      ASSERT_NE(std::string("89AB").find(id[16]), std::string::npos) << id;
+    }
   for (size_t i = 0; i < a.size(); ++i) {
     const char c = a[i];
     if (i >= 12 && i < 16) {

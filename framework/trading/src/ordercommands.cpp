@@ -131,7 +131,9 @@ struct CPolicyTradeClass::PendingCommand {
   TradeCommand command;
   std::string logPath;
   std::string lines;
-  std::atomic<bool> sent{false};
+  // 1 once the command has left; an int, so a waiting thread sleeps on its
+  // own futex and the sender wakes only that one.
+  std::atomic<int> sent{0};
 };
 
 namespace {
@@ -192,12 +194,12 @@ void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
     return;
   }
   // Another thread sends it; it is usually done within microseconds.
-  for (int looks = 0; looks < 256 && !pending->sent.load(std::memory_order_acquire); ++looks) {
+  for (int looks = 0; looks < 256 && pending->sent.load(std::memory_order_acquire) == 0; ++looks) {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
   }
-  while (!pending->sent.load(std::memory_order_acquire)) pending->sent.wait(false, std::memory_order_acquire);
+  while (pending->sent.load(std::memory_order_acquire) == 0) pending->sent.wait(0, std::memory_order_acquire);
 }
 
 void CPolicyTradeClass::SendPending() {
@@ -231,7 +233,11 @@ void CPolicyTradeClass::SendPending() {
         // The queue must go on: the orders behind this one wait for it.
         Log_Default(kCommandStep, "命令发送失败 orderRef=%d: %s", p->command.orderRef, e.what());
       }
-      p->sent.store(true, std::memory_order_release);
+    }
+    // Their threads are told only once every command has left: a wake-up
+    // costs a system call, and none of them may hold up the next command.
+    for (const auto& p : batch) {
+      p->sent.store(1, std::memory_order_release);
       p->sent.notify_one();
     }
     batch.clear();

@@ -40,6 +40,8 @@ std::string Formula_FormatText(const char* format, ...) __attribute__((format(pr
 // SUITE_DEBUG_TRACE is set, as the host's own traces are; otherwise dropped, so
 // live strategies do not queue on one stream for lines nobody reads.
 void Formula_DebugTrace(const std::string& text);
+// Whether debugger output is shown now: a trace is made only when it is.
+bool Formula_DebugTraceOn();
 // A text made safe as one field of a "|"-separated drawing record: every "|"
 // becomes a full-width "｜", so the record keeps its fields.
 std::string Formula_RecordField(const std::string& text);
