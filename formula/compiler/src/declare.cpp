@@ -169,7 +169,9 @@ int Compiler::NameClash(const std::string& n) const {
       (IsReservedWord(n, ignoreCase_) && !IsReservedException(n, ignoreCase_)))
     return 3;
   if (!IsCppIdentifier(n)) return kBadNameCode;
-  if (IsTakenByGeneratedCode(n) || n == className_) return 3;
+  if (IsTakenByGeneratedCode(n)) return 3;
+  // The generated class bears the formula's name; C++ takes no member of it.
+  if (n == className_) return kFormulaNameCode;
   for (const auto& f : blockNames_)
     if (NameEquals(f, n, true)) return 2;
   return -1;

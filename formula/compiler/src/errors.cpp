@@ -24,7 +24,8 @@ std::string ErrorList::MessageText(int code) {
       {15, "非法数据值"},      {16, "非法数据源"},      {17, "逻辑表达式判断太多"},
       {18, "缺少执行语句"},    {19, "缺少表达式"},      {20, "表达式不完整"},
       {kCatalogueErrorCode, "函数库文件错误"}, {kBadNameCode, "非法标识符"},
-      {kBadTargetCode, "非法赋值对象"},        {kTooDeepCode, "嵌套层次太深"}};
+      {kBadTargetCode, "非法赋值对象"},        {kTooDeepCode, "嵌套层次太深"},
+      {kFormulaNameCode, "和公式名重名"}};
   auto it = table.find(code);
   return it == table.end() ? std::string() : it->second;
 }

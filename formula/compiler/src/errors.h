@@ -21,6 +21,7 @@ inline constexpr int kCatalogueErrorCode = 22;
 inline constexpr int kBadNameCode = 23;        // a name C++ cannot take
 inline constexpr int kBadTargetCode = 24;      // an assignment or For loop whose target is no variable
 inline constexpr int kTooDeepCode = 25;        // nesting past the limit
+inline constexpr int kFormulaNameCode = 26;    // a declared name equal to the formula's own (its class)
 
 class ErrorList {
  public:

@@ -28,6 +28,8 @@ TEST(CompileErrors, EveryCodeFromASmallScript) {
       {"keyword name", "Vars\nNumeric While;\nBegin\nEnd\n", 3, "和关键字重名\"While\"", 2},
       {"reserved name", "Vars Numeric class;\nBegin\nEnd\n", 3, "和关键字重名\"class\"", 1},
       {"Chinese keyword name", "Vars Numeric StopLoss;\nBegin\nEnd\n", 3, "和关键字重名\"StopLoss\"", 1},
+      {"parameter named like the formula", "Params\nNumeric TestFormula(1);\nBegin\nEnd\n", 26,
+       "和公式名重名\"TestFormula\"", 2},
       {"parameter twice", "Params\nNumeric A(1);\nNumeric A(2);\nBegin\nEnd\n", 4, "参数重复定义\"A\"", 3},
       {"variable named like a parameter", "Params Numeric A(1);\nVars\nNumeric A;\nBegin\nEnd\n", 5,
        "变量重复定义\"A\"", 3},
