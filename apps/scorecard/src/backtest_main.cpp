@@ -229,6 +229,7 @@ int main(int argc, char** argv) {
   if (stoppedByUser) return kExitStopped;
   if (!output.complete) {
     plat::PrintError(app, output.endNote);
+    for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, line);
     return kExitFailed;
   }
   return 0;

@@ -18,11 +18,11 @@
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "marketdata/dataserver.h"
 #include "marketdata/fees.h"
 #include "marketdata/history.h"
 #include "marketdata/tradingtime.h"
 #include "platform/fileio.h"
-#include "platform/installdir.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "scorecard/evaluationstore.h"
@@ -78,16 +78,33 @@ std::string NoTradeDateIndex(const std::string& code) {
   std::string host;
   int port = 0;
   File_GetSeverValue(host, port, SERVER_TICK);
-  const std::string server = "the tick-data server " + host + ":" + std::to_string(port);
+  const std::string unreachable = Data_ServerConnectProblem(SERVER_TICK);
+  const std::string server = unreachable.empty()
+                                 ? "the tick-data server " + host + ":" + std::to_string(port) + " gives none"
+                                 : "cannot reach the tick-data server " + unreachable;
   const std::string copy = Data_TradeDateIndexCopy(code);
   std::error_code ec;
   if (!copy.empty() && fs::exists(Data_AbsolutePath(copy), ec))
-    return code + ": " + server + " gives no trade-date index";
-  return code + ": no trade-date index: " + server + " gives none and the installation holds no copy (" + copy +
-         "); run once with the server reachable";
+    return code + ": no trade-date index: " + server + "; the installation's copy (" + copy + ") holds none";
+  return code + ": no trade-date index: " + server + "; the installation holds no copy (" + copy +
+         "): run once with the server reachable";
 }
 
 }  // namespace
+
+std::vector<std::string> UnreachableDataServers() {
+  std::string host, tickHost;
+  int port = 0, tickPort = 0;
+  File_GetSeverValue(host, port, SERVER_HISDATA);
+  File_GetSeverValue(tickHost, tickPort, SERVER_TICK);
+  std::vector<std::string> lines;
+  if (const std::string problem = Data_ServerConnectProblem(SERVER_HISDATA); !problem.empty())
+    lines.push_back("cannot reach the history-data server " + problem);
+  if (tickHost != host || tickPort != port)
+    if (const std::string problem = Data_ServerConnectProblem(SERVER_TICK); !problem.empty())
+      lines.push_back("cannot reach the tick-data server " + problem);
+  return lines;
+}
 
 std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& request, std::int64_t now) {
   if (args.strategies.empty() && args.config.empty()) return kTextNoStrategy;
@@ -183,7 +200,7 @@ std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRe
                                       const std::string& logFile) {
   m_args = args;
   m_request = request;
-  if (!args.dir.empty()) plat::SetProgramDirOverride(fs::absolute(args.dir).lexically_normal().string());
+  if (!args.dir.empty()) RunModules::UseInstallation(args.dir);
   // The installation's settings (business server of config.ini), then the
   // history-data server of the command line.
   File_Init(&File_TerminalDataFiles());

@@ -4,10 +4,18 @@
 
 #include "foundation/text.h"
 
+namespace {
+
+double Share(long long current, long long total) {
+  const double share = total > 0 ? static_cast<double>(current) / static_cast<double>(total) : 0.0;
+  return std::clamp(share, 0.0, 1.0);
+}
+
+}  // namespace
+
 std::string RenderProgressLine(long long current, long long total, const std::string& text, int width) {
   if (width < 1) width = 1;
-  double share = total > 0 ? static_cast<double>(current) / static_cast<double>(total) : 0.0;
-  share = std::clamp(share, 0.0, 1.0);
+  const double share = Share(current, total);
   const int filled = static_cast<int>(share * width);
   std::string line = "[" + std::string(filled, '#') + std::string(width - filled, '.') + "]";
   line += Str_Format(" %3d%%", static_cast<int>(share * 100));
@@ -18,7 +26,20 @@ std::string RenderProgressLine(long long current, long long total, const std::st
 ProgressBar::ProgressBar(bool terminal, Writer writer) : m_terminal(terminal), m_writer(std::move(writer)) {}
 
 void ProgressBar::Update(long long current, long long total, const std::string& text, Clock::time_point now) {
-  if (!m_terminal) return;
+  if (!m_terminal) {
+    if (!m_started) {
+      m_started = true;
+      m_last = now;
+      return;
+    }
+    const int percent = static_cast<int>(Share(current, total) * 100);
+    if (now - m_last < kLineInterval || percent == m_linePercent) return;
+    m_last = now;
+    m_linePercent = percent;
+    ++m_redraws;
+    m_writer(RenderProgressLine(current, total, text) + "\n");
+    return;
+  }
   if (m_drawn && now - m_last < std::chrono::milliseconds(100)) return;
   m_last = now;
   m_drawn = true;

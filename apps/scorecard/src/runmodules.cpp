@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/installdir.h"
 #include "platform/process.h"
 #include "scorecard/backtestargs.h"
 #include "strategyhost/host.h"
@@ -23,6 +24,13 @@ RunModules::~RunModules() {
     std::error_code ec;
     fs::remove_all(m_private, ec);
   }
+}
+
+void RunModules::UseInstallation(const std::string& dir) {
+  const std::string folder = fs::absolute(dir).lexically_normal().string();
+  plat::SetProgramDirOverride(folder);
+  // ProgramDir's form: no trailing separator.
+  Pm_SetModuleAppFolder(plat::ProgramDir());
 }
 
 std::string RunModules::Open(const std::string& tag) {

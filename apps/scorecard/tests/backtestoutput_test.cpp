@@ -216,3 +216,34 @@ TEST(ProgressBar, DrawsOnATerminalAtMostTenTimesASecond) {
   none.Finish();
   EXPECT_EQ(piped, "");
 }
+
+// Where the output is no terminal: plain lines, the first after five seconds,
+// then one when the whole percentage moved and five seconds have passed.
+TEST(ProgressBar, PlainLinesEveryFiveSecondsWhenThePercentageMoved) {
+  std::string piped;
+  ProgressBar bar(false, [&](const std::string& s) { piped += s; });
+  const auto t0 = ProgressBar::Clock::time_point{} + std::chrono::hours(1);
+  const auto at = [&](int ms) { return t0 + std::chrono::milliseconds(ms); };
+  const std::string dots(30, '.');
+  const struct {
+    int ms;
+    long long done;
+    std::string written;  // what this call adds
+  } steps[] = {
+      {0, 0, ""},                                     // starts the clock
+      {4999, 1, ""},                                  // too early
+      {5000, 1, "[" + dots + "]   0% t\n"},           // the first line, even at 0 %
+      {9000, 2, ""},                                  // 1 %, but within five seconds
+      {10000, 2, "[" + dots + "]   1% t\n"},          // five seconds after the last line
+      {20000, 3, ""},                                 // still 1 %
+      {20001, 200, "[" + std::string(30, '#') + "] 100% t\n"},
+  };
+  std::string expected;
+  for (const auto& s : steps) {
+    bar.Update(s.done, 200, "t", at(s.ms));
+    expected += s.written;
+    EXPECT_EQ(piped, expected) << s.ms;
+  }
+  bar.Finish();
+  EXPECT_EQ(piped, expected);
+}

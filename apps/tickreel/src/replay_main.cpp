@@ -24,9 +24,9 @@
 #include "marketdata/tradingtime.h"
 #include "platform/cli.h"
 #include "platform/fileio.h"
-#include "platform/installdir.h"
 #include "platform/timezone.h"
 #include "scorecard/backtestargs.h"
+#include "scorecard/backtestrun.h"
 #include "scorecard/progressbar.h"
 #include "scorecard/runmodules.h"
 #include "strategyhost/host.h"
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   app.add_option("--codes", a.codes, "contracts, comma-separated")->required();
   app.add_option("--from", a.from, "first day YYYYMMDD")->required();
   app.add_option("--to", a.to, "last day YYYYMMDD")->required();
-  app.add_option("--speed", a.speed, "1 slowest (99 ms a tick) .. 100 fastest (no pause); others 500 ms a tick");
+  app.add_option("--speed", a.speed, "1 slowest (99 ms a tick) .. 100 fastest (no pause); any other value waits 500 ms a tick");
   app.add_option("--capital", a.capital, "the simulated account's capital")->check(plat::WholeNumber(1));
   app.add_option("--strategy", a.strategy, "NAME (catalogue), MODULE.so or SCRIPT.txt, trading the first contract");
   app.add_option("--cycle", a.cycle, "the strategy's cycle, e.g. 1f");
@@ -147,13 +147,20 @@ int main(int argc, char** argv) {
       params.emplace_back(p.substr(0, eq), p.substr(eq + 1));
     }
   }
+  // The replay engine waits 500 ms a tick at any speed outside 1..100 (as
+  // the replay window's engine does): said at once, since a day of ticks then
+  // takes hours.
+  if (a.speed < 1 || a.speed > 100)
+    plat::PrintError(app, Str_Format("warning: --speed %d is outside 1 (slowest, 99 ms a tick) to 100 (fastest, no "
+                                     "pause): every tick waits %d ms",
+                                     a.speed, CHandleTickClass::DelayForSpeed(a.speed)));
   if (!a.ticksOut.empty()) {
     std::error_code ec;
     if (fs::is_directory(a.ticksOut, ec)) return plat::UsageError(app, "--ticks-out " + a.ticksOut + ": names a folder");
   }
 
   // ---- The installation and the servers ----
-  if (!a.dir.empty()) plat::SetProgramDirOverride(fs::absolute(a.dir).lexically_normal().string());
+  if (!a.dir.empty()) RunModules::UseInstallation(a.dir);
   File_Init(&File_TerminalDataFiles());
   std::string host, port;
   if (!a.server.empty()) {
@@ -288,7 +295,7 @@ int main(int argc, char** argv) {
   if (c.out != nullptr) {
     const bool closed = std::fclose(c.out) == 0;
     std::error_code ec;
-    if (dayCount == 0 || (stopped && c.ticks == 0)) {
+    if (dayCount == 0 || c.ticks == 0) {
       fs::remove(partial, ec);  // nothing replayed: no file
     } else if (stopped) {
       // Cut short: the ticks so far stay under the ".partial" name, never
@@ -301,8 +308,10 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   }
-  if (dayCount == 0 && !stopped) {
+  if ((dayCount == 0 || c.ticks == 0) && !stopped) {
+    // Days listed whose files could not be had replay no tick either.
     plat::PrintError(app, "no tick data for " + a.codes + " from " + a.from + " to " + a.to);
+    for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, line);
     return kExitNoData;
   }
 

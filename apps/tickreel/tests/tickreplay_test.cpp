@@ -309,6 +309,33 @@ TEST_F(TickReplay, FiveAndThreeFilesGiveFiveDays) {
   EXPECT_EQ(codes, (std::vector<std::string>{"A1", "B1", "A1", "B1", "A1", "B1", "A1", "A1"}));
 }
 
+// Files the listing names outside the range (the trading day after a Friday
+// end, a day before the start) are neither fetched nor played; the first and
+// the last day of the range are.
+TEST_F(TickReplay, OnlyTheRangesDaysAreFetchedAndPlayed) {
+  const struct {
+    const char* date;
+    double price;
+    bool onDisk;
+  } files[] = {{"20250228", 1, false}, {"20250303", 2, true}, {"20250307", 3, false}, {"20250310", 4, false}};
+  for (const auto& f : files) {
+    const std::vector<TickValue> ticks = {Tick("rb2505", kNine + f.price * 3600, f.price)};
+    if (f.onDisk)
+      WriteFile(Day("rb2505", f.date), ticks);
+    else
+      arriving[Day("rb2505", f.date)] = ticks;
+    lists["rb2505"].push_back(Day("rb2505", f.date));
+  }
+  RunToEnd({"rb2505"});
+  EXPECT_EQ(engine.GetDayDates(), (std::vector<std::string>{"20250303", "20250307"}));
+  std::vector<std::string> fetched;
+  for (const Event& e : Steps("fetch")) fetched.push_back(e.code);
+  EXPECT_EQ(fetched, (std::vector<std::string>{"20250303", "20250307"}));
+  std::vector<double> prices;
+  for (const Event& e : Steps("quote")) prices.push_back(e.price);
+  EXPECT_EQ(prices, (std::vector<double>{2, 3}));
+}
+
 // No file for any contract: the end notice comes at once, nothing else.
 TEST_F(TickReplay, NoFilesEndsAtOnce) {
   RunToEnd({"rb2505", "zz9999"});

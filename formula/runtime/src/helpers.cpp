@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "formula/appdir.h"
 #include "formula/formula.h"
 #include "platform/installdir.h"
 
@@ -51,6 +53,13 @@ time_t Formula_GetHistoryTime(time_t t) {
 std::string g_Formula_AppPath;
 std::string Formula_GetAppPath1() { return g_Formula_AppPath; }
 #else
-std::string Formula_GetAppPath1() { return plat::ProgramDir(); }
+std::string Formula_GetAppPath1() {
+  if (const char* dir = std::getenv(kFormulaAppDirVariable); dir != nullptr && dir[0] == '/') {
+    std::string folder = dir;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  }
+  return plat::ProgramDir();
+}
 #endif
 

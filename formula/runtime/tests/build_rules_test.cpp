@@ -4,12 +4,16 @@
 // its own column.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "formula/appdir.h"
 #include "function_fixture.h"
 #include "harness.h"
 #include "testing/suite_test.h"
@@ -207,6 +211,33 @@ TEST(BUILD_RULES, EachRuleAsThisBuildGivesIt) {
     EXPECT_EQ(r.observe(), kFormulaPhoneBuild ? r.phone : r.desktop);
   }
 }
+
+#ifndef FORMULA_PHONE_BUILD
+// A host names the modules' application folder in the environment (an
+// absolute path, trailing '/' dropped); otherwise it is the program's folder.
+TEST(DesktopBuildRules, TheHostNamesTheApplicationFolder) {
+  suitetest::TempInstallDir program;  // the program's folder
+  suitetest::TempDir named;
+  const struct {
+    std::string value;  // "-": unset
+    std::string folder;
+  } cases[] = {{named.path() + "/", named.path()}, {named.path(), named.path()}, {"relative/dir", program.path()},
+               {"", program.path()}, {"-", program.path()}};
+  for (const auto& c : cases) {
+    if (c.value == "-")
+      ::unsetenv(kFormulaAppDirVariable);
+    else
+      ::setenv(kFormulaAppDirVariable, c.value.c_str(), 1);
+    EXPECT_EQ(Formula_GetAppPath1(), c.folder) << c.value;
+  }
+  ::setenv(kFormulaAppDirVariable, named.path().c_str(), 1);
+  Rig rig;
+  EXPECT_TRUE(rig.f.FileAppend("a.txt", "x"));
+  EXPECT_TRUE(std::filesystem::exists(named.path() + "/system/error/FormulaLog/a.txt"));
+  EXPECT_FALSE(program.exists("system/error/FormulaLog/a.txt"));
+  ::unsetenv(kFormulaAppDirVariable);
+}
+#endif
 
 #ifdef FORMULA_PHONE_BUILD
 TEST(PhoneBuildRules, TheEmbeddingProgramSetsTheApplicationFolder) {

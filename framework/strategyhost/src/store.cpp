@@ -4,6 +4,7 @@
 // call-back table, owner keys.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -11,6 +12,7 @@
 #include "foundation/debugtrace.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "formula/appdir.h"
 #include "marketdata/dataclass.h"
 #include "marketdata/history.h"
 #include "marketdata/kline.h"
@@ -150,6 +152,13 @@ void Pm_SetTradeQueryFun(TradeQueryFun fun) { S().tradeQuery.store(fun, std::mem
 void Pm_SetModuleCopyFolder(const std::string& folder) {
   std::lock_guard guard(Pm_HostLock());
   S().copyFolder = folder;
+}
+
+void Pm_SetModuleAppFolder(const std::string& folder) {
+  if (folder.empty())
+    ::unsetenv(kFormulaAppDirVariable);
+  else
+    ::setenv(kFormulaAppDirVariable, folder.c_str(), 1);
 }
 
 std::string Pm_ModuleFilePath(const std::string& modulePath) {

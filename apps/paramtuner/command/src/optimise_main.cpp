@@ -25,7 +25,6 @@
 #include "paramtuner/runnerpool.h"
 #include "paramtuner/settings.h"
 #include "platform/cli.h"
-#include "platform/installdir.h"
 #include "platform/timezone.h"
 #include "preview/contractfacts.h"
 #include "scorecard/backtestoutput.h"
@@ -88,7 +87,7 @@ int main(int argc, char** argv) {
 
   // The remembered inputs fill what the command line leaves out; the start
   // saves the inputs it runs with (whether the run then starts or not).
-  if (!args.dir.empty()) plat::SetProgramDirOverride(fs::absolute(args.dir).lexically_normal().string());
+  if (!args.dir.empty()) RunModules::UseInstallation(args.dir);
   if (!args.user.empty()) CFuturesInstrumentInfo::SetUserId(args.user, "", "", 0, "");
   OptimiserSettings remembered;
   remembered.ContractDef = OptimiserSettings_DefaultContract();
@@ -289,6 +288,7 @@ int main(int argc, char** argv) {
   if (stoppedByUser) return kExitStopped;
   if (failed.load() > 0) {
     plat::PrintError(app, Str_Format("%d evaluations did not complete (first: %s)", failed.load(), failNote.c_str()));
+    for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, line);
     return kExitFailed;
   }
   return 0;

@@ -27,6 +27,12 @@ struct BacktestRequest {
 std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& request,
                                    std::int64_t now = 0 /* 0: the clock */);
 
+// The data servers of the run (history data, trade dates and tick files)
+// that take no connection, one message each ("cannot reach the history-data
+// server HOST:PORT: reason"); empty when all do. A run that found no data
+// says these after its own message: an unreachable server is no empty period.
+std::vector<std::string> UnreachableDataServers();
+
 class BacktestSession {
  public:
   BacktestSession() = default;

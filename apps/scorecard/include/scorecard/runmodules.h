@@ -17,6 +17,10 @@ class RunModules {
   RunModules(const RunModules&) = delete;
   RunModules& operator=(const RunModules&) = delete;
 
+  // The installation folder a command was given (--dir): this process's, and
+  // the application folder of every formula module it loads (their logs go
+  // below it, not below the program's folder). Called before threads start.
+  static void UseInstallation(const std::string& dir);
   // Makes the private folder ("<tmp>/<tag>.XXXXXX") and points the host's
   // module copies into it; the reason when it cannot.
   std::string Open(const std::string& tag);

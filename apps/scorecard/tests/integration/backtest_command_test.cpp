@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -223,7 +224,10 @@ TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
   const std::string noIndexOut = work.path() + "/no-index";
   const auto noIndex = Backtest(Week(build->path() + "/MaCross.so", noIndexOut));
   EXPECT_EQ(noIndex.status, 1);
-  EXPECT_NE(noIndex.err.find("rb2505: no trade-date index"), std::string::npos) << noIndex.err;
+  EXPECT_NE(noIndex.err.find("rb2505: no trade-date index: cannot reach the tick-data server " + tickAddress + ": " +
+                             std::strerror(ECONNREFUSED)),
+            std::string::npos)
+      << noIndex.err;
   EXPECT_EQ(noIndex.out, "");
   EXPECT_FALSE(fs::exists(noIndexOut));
 }

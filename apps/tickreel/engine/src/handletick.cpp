@@ -120,6 +120,14 @@ void CHandleTickClass::StartPlayBack(const PlaybackStartParam& param) {
   for (size_t i = 0; i < m_codes.size(); ++i) {
     std::vector<std::string>& files = m_codeFileMap[m_codes[i]];
     m_steps.listFiles(m_codes[i], m_startDay, m_endDay, files);
+    // Only the range's own days (an empty bound is open): the history
+    // listing adds the trading day after a Friday end (the weekend's night
+    // session belongs to it), which lies past the range and, not yet
+    // traded, is a 404 at every start.
+    std::erase_if(files, [&](const std::string& path) {
+      const std::string date = DayOfFile(path);
+      return (!m_startDay.empty() && date < m_startDay) || (!m_endDay.empty() && date > m_endDay);
+    });
     if (files.empty()) {
       Log_Default(fn, "%s合约数据为0,错误", m_codes[i].c_str());
       continue;

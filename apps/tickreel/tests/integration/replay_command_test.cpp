@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -83,6 +84,9 @@ TEST_F(ReplayCommand, WrittenTicksAreTheDayFilesInTimeOrderAndRepeatExactly) {
   const auto run = Replay(args);
   ASSERT_EQ(run.status, 0) << run.err << run.out;
   EXPECT_TRUE(fs::exists(LocalFile("rb2505", kMissingDay))) << "the missing day file was fetched";
+  // The week ends on a Friday: the next Monday lies past --to and is neither
+  // asked for nor read.
+  EXPECT_EQ(Read(install.path() + "/system/error/trainning.txt").find("20250310"), std::string::npos);
 
   const std::string bytes = Read(first);
   const std::vector<TickValue> ticks = Records(bytes);
@@ -158,6 +162,9 @@ TEST_F(ReplayCommand, MaCrossFillsAtReplayedPricesAndItsClosedProfitIsItsFillsPa
   ASSERT_TRUE(std::regex_search(run.out, m, std::regex(R"(account: balance \S+ .* close profit (-?[0-9.]+))")))
       << run.out;
   EXPECT_NEAR(std::stod(m[1]), closed, 0.005) << run.out;
+  // The strategy's order log is the installation's the command was given.
+  ASSERT_TRUE(install.exists("system/error/formula.txt")) << run.err;
+  EXPECT_NE(install.read("system/error/formula.txt").find("策略内部成功发单"), std::string::npos);
 }
 
 TEST_F(ReplayCommand, ANewUsersMistakesEachGetOneClearMessage) {
@@ -186,6 +193,46 @@ TEST_F(ReplayCommand, ANewUsersMistakesEachGetOneClearMessage) {
   }
   EXPECT_FALSE(fs::exists(work.path() + "/none.dat"));
   EXPECT_FALSE(fs::exists(work.path() + "/none.dat.partial"));
+}
+
+// A day whose file cannot be had replays no tick: with the servers down the
+// replay says which server it could not reach, which an empty period
+// (servers up) never says.
+TEST_F(ReplayCommand, NoDataFromAnUnreachableServerNamesTheServer) {
+  const auto weekend = Replay({"--codes", "rb2505", "--from", "20250308", "--to", "20250309"});
+  EXPECT_EQ(weekend.status, 3) << weekend.err;
+  EXPECT_EQ(weekend.err.find("cannot reach"), std::string::npos) << weekend.err;
+
+  server.reset();
+  const auto down = Replay({"--codes", "rb2505", "--from", kMissingDay, "--to", kMissingDay});
+  EXPECT_EQ(down.status, 3) << down.err;
+  EXPECT_NE(down.err.find(std::string("no tick data for rb2505 from ") + kMissingDay + " to " + kMissingDay),
+            std::string::npos)
+      << down.err;
+  const std::string refused = std::strerror(ECONNREFUSED);
+  EXPECT_NE(down.err.find("cannot reach the history-data server " + serverAddress + ": " + refused),
+            std::string::npos)
+      << down.err;
+  EXPECT_NE(down.err.find("cannot reach the tick-data server " + tickAddress + ": " + refused), std::string::npos)
+      << down.err;
+}
+
+// A speed outside 1..100 waits 500 ms a tick: the replay says so at once.
+TEST_F(ReplayCommand, ASpeedOutsideOneToAHundredIsNamedWithItsWait) {
+  const struct {
+    int speed;
+    bool warned;
+  } cases[] = {{0, true}, {1, false}, {100, false}, {101, true}, {-5, true}};
+  for (const auto& c : cases) {
+    const auto run = Replay({"--codes", "rb2505", "--from", "20250308", "--to", "20250309", "--speed",
+                             std::to_string(c.speed)});
+    EXPECT_EQ(run.status, 3) << run.err;
+    const std::string warning = "warning: --speed " + std::to_string(c.speed) +
+                                " is outside 1 (slowest, 99 ms a tick) to 100 (fastest, no pause): every tick "
+                                "waits 500 ms";
+    EXPECT_EQ(run.err.find(warning) != std::string::npos, c.warned) << c.speed << "\n" << run.err;
+    EXPECT_EQ(run.err.find("--speed") != std::string::npos, c.warned) << c.speed << "\n" << run.err;
+  }
 }
 
 TEST_F(ReplayCommand, CtrlCLeavesTheTicksSoFarUnderThePartialNameAndSaysSo) {

@@ -318,8 +318,10 @@ bool Formula_IsFiniteNumber(double v);
 std::string Formula_TimeToString(time_t t, int kind);
 time_t Formula_GetHistoryDate(time_t t);
 time_t Formula_GetHistoryTime(time_t t);
-// The application folder, without a trailing '/': the folder of the running
-// program (desktop build) or g_Formula_AppPath (phone build).
+// The application folder, without a trailing '/': in the desktop build the
+// folder the host names (formula/appdir.h: the installation a command was
+// given), else the folder of the running program; in the phone build
+// g_Formula_AppPath.
 std::string Formula_GetAppPath1();
 // Conversion used for loop bounds: rounded half away from zero, clamped to int.
 inline int DoubleToInt(double v) {

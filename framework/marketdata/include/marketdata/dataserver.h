@@ -23,6 +23,10 @@ bool DownloadFileAndHandle(const std::string& host, int port, const std::string&
 bool Data_GetDataToFileFromServer(const std::string& remotePath, const std::string& localPath);
 // GET "<host>:<port>/<path>" of a configured server; `answer` empty when every attempt failed.
 void Data_HttpGetFromServer(const std::string& path, std::string& answer, SERVER_TYPE server);
+// Whether a configured server takes a connection (two tries, 2 s each): empty
+// when it does, else "HOST:PORT: reason" (refused, no answer, unknown host),
+// or "no address is set".
+std::string Data_ServerConnectProblem(SERVER_TYPE server);
 
 // The latest-tick server: a setting; empty host = the history-data server's host.
 void Data_SetLatestTickServer(const std::string& host, int port = 9010);

@@ -133,33 +133,9 @@ void AddProgress(int key) {
   if (f) f(key);
 }
 
-// Whether the history-data server takes a connection: two tries of 2 seconds.
+// Whether the history-data server takes a connection.
 bool ConnectsToHistoryServer() {
-  std::string host;
-  int port = 0;
-  File_GetSeverValue(host, port, SERVER_HISDATA);
-  for (int attempt = 0; attempt < 2 && !host.empty() && port > 0; ++attempt) {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list) != 0) continue;
-    bool ok = false;
-    for (addrinfo* a = list; a && !ok; a = a->ai_next) {
-      const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK, a->ai_protocol);
-      if (fd < 0) continue;
-      if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
-        ok = true;
-      } else if (errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        int error = 0;
-        socklen_t len = sizeof error;
-        ok = ::poll(&p, 1, 2000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
-      }
-      ::close(fd);
-    }
-    freeaddrinfo(list);
-    if (ok) return true;
-  }
+  if (Data_ServerConnectProblem(SERVER_HISDATA).empty()) return true;
   Log_Default("SysNetSpace::Sys_CheckNetIsError", "网络链接失败");
   return false;
 }
@@ -190,6 +166,54 @@ void Data_SetProgressHook(std::function<void(int)> addProgress) {
 void Data_SetNetCheckHook(std::function<bool()> historyServerAnswers) {
   std::lock_guard guard(g_hookLock);
   g_netCheck = std::move(historyServerAnswers);
+}
+
+std::string Data_ServerConnectProblem(SERVER_TYPE server) {
+  std::string host;
+  int port = 0;
+  File_GetSeverValue(host, port, server);
+  if (host.empty() || port <= 0) return "no address is set";
+  const std::string address = host + ":" + std::to_string(port);
+  std::string reason;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (const int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list); rc != 0) {
+      reason = gai_strerror(rc);
+      continue;
+    }
+    bool ok = false;
+    for (addrinfo* a = list; a && !ok; a = a->ai_next) {
+      const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+      if (fd < 0) {
+        reason = std::strerror(errno);
+        continue;
+      }
+      if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+        ok = true;
+      } else if (errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t len = sizeof error;
+        const int ready = ::poll(&p, 1, 2000);
+        if (ready == 0)
+          reason = "no answer within 2 s";
+        else if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+          reason = std::strerror(errno);
+        else if (error != 0)
+          reason = std::strerror(error);
+        else
+          ok = true;
+      } else {
+        reason = std::strerror(errno);
+      }
+      ::close(fd);
+    }
+    freeaddrinfo(list);
+    if (ok) return {};
+  }
+  return address + ": " + reason;
 }
 
 bool Data_IsSafeNamePart(const std::string& text) {

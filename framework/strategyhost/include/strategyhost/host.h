@@ -99,6 +99,11 @@ void Pm_SetTradeHandleFun(TradeHandleFun fun);
 void Pm_SetTradeQueryFun(TradeQueryFun fun);
 // Folder of the private module copies (empty: the loader's per-user folder).
 void Pm_SetModuleCopyFolder(const std::string& folder);
+// The application folder of the formula modules (their logs under
+// system/error/): an absolute path, or empty for each module's default, the
+// program's folder. It changes the process's environment: called before
+// threads start.
+void Pm_SetModuleAppFolder(const std::string& folder);
 // A module path as it lies below the installation folder: '\' read as '/',
 // no leading separator, ".dll" named ".so".
 std::string Pm_ModuleFilePath(const std::string& modulePath);
