@@ -9,11 +9,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 
 #include "formula/loader.h"
 #include "formula_host/bars.h"
 #include "formula_host/json_lines.h"
+#include "formula_host/plot_files.h"
 #include "platform/memory.h"
 
 namespace formula_host {
@@ -193,9 +195,9 @@ class Output {
   std::string& m_text;
 };
 
-void ReportResults(const FormulaBase& f, HostDouble& host, bool charts, Output& output) {
+bool ReportResults(const FormulaBase& f, HostDouble& host, PlotFiles* taken, Output& output, std::string& error) {
   std::string& text = host.Text();
-  if (charts) {
+  if (taken != nullptr) {
     for (const auto& [name, points] : f.time_Value_type_map) {
       // The line of a point, as JsonLine writes it, from the text between
       // its colour and its time made once for all points of the curve.
@@ -204,23 +206,28 @@ void ReportResults(const FormulaBase& f, HostDouble& host, bool charts, Output& 
       middle += ",\"time\":\"";
       constexpr std::string_view kHead = "{\"color\":", kValue = "\",\"value\":";
       std::string line;
-      for (const CurveType& p : points) {
-        const std::string_view time = host.Time(p.m_time);
-        line.resize(kHead.size() + 12 + middle.size() + time.size() + kValue.size() + JsonLine::kNumberRoom + 2);
-        char* w = line.data();
-        std::memcpy(w, kHead.data(), kHead.size());
-        w = std::to_chars(w + kHead.size(), w + kHead.size() + 12, p.m_color).ptr;
-        std::memcpy(w, middle.data(), middle.size());
-        w += middle.size();
-        std::memcpy(w, time.data(), time.size());
-        w += time.size();
-        std::memcpy(w, kValue.data(), kValue.size());
-        w = JsonLine::WriteNumber(w + kValue.size(), p.m_value);
-        *w++ = '}';
-        *w++ = '\n';
-        text.append(line.data(), static_cast<size_t>(w - line.data()));
-        output.Ready();
-      }
+      auto write = [&](const CurveType* from, size_t count) {
+        for (const CurveType& p : std::span(from, count)) {
+          const std::string_view time = host.Time(p.m_time);
+          line.resize(kHead.size() + 12 + middle.size() + time.size() + kValue.size() + JsonLine::kNumberRoom + 2);
+          char* w = line.data();
+          std::memcpy(w, kHead.data(), kHead.size());
+          w = std::to_chars(w + kHead.size(), w + kHead.size() + 12, p.m_color).ptr;
+          std::memcpy(w, middle.data(), middle.size());
+          w += middle.size();
+          std::memcpy(w, time.data(), time.size());
+          w += time.size();
+          std::memcpy(w, kValue.data(), kValue.size());
+          w = JsonLine::WriteNumber(w + kValue.size(), p.m_value);
+          *w++ = '}';
+          *w++ = '\n';
+          text.append(line.data(), static_cast<size_t>(w - line.data()));
+          output.Ready();
+        }
+      };
+      // The points the run handed over first, then those the formula kept.
+      if (!taken->ForEach(name, write, error)) return false;
+      write(points.data(), points.size());
     }
     for (const auto& [name, texts] : f.string_type_map) {
       for (const StringType& t : texts) {
@@ -252,6 +259,7 @@ void ReportResults(const FormulaBase& f, HostDouble& host, bool charts, Output& 
         .Int("vol", t.vol);
     output.Ready();
   }
+  return true;
 }
 
 }  // namespace
@@ -343,25 +351,34 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
     data->m_tv = tick;
     instance->Execute();
   };
+  // The plot points of bars gone by go to temporary files as the run goes
+  // (their lines are written after the run, behind the callbacks).
+  PlotFiles taken;
+  const size_t spillBars = std::max<size_t>(options.plotSpillBars, 1);
+  size_t sinceSpill = 0;
   int bars = 0;
   const bool read = file.ForEachBlockAhead([&](const TickValue* block, size_t count) {
     for (const TickValue* bar = block; bar != block + count; ++bar) {
       ++bars;
       if (options.ticksPerBar <= 1) {
         feed(*bar, true);
-        continue;
+      } else {
+        bool first = true;
+        for (const TickValue& tick : SplitBar(*bar, options.ticksPerBar)) {
+          feed(tick, first);
+          first = false;
+        }
       }
-      bool first = true;
-      for (const TickValue& tick : SplitBar(*bar, options.ticksPerBar)) {
-        feed(tick, first);
-        first = false;
+      if (++sinceSpill == spillBars && !options.noPlots) {
+        sinceSpill = 0;
+        f->SpillPlots(taken);
       }
     }
   }, error, 1024, [&backing](size_t read) { backing.Ahead(read); });
   if (!read) return 3;
 
   Output output(out, host.Text());
-  ReportResults(*f, host, !options.noPlots, output);
+  if (!ReportResults(*f, host, options.noPlots ? nullptr : &taken, output, error)) return 1;
   JsonLine(host.Text())
       .Int("bars", bars)
       .Plain("event", "summary")

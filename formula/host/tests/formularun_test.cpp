@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "formula_host/runner.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
@@ -245,6 +246,19 @@ TEST(FormulaRunOutput, FixedRunsWriteTheStoredCopies) {
     const auto run = plat::RunProgramCaptured(FORMULARUN_PATH, c.args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out == stored) << c.stored << " differs";
+    {
+      // The same run handing its plot points over after every bar.
+      formula_host::RunOptions options;
+      CLI::App app;
+      formula_host::AddCommandLine(app, options);
+      std::vector<std::string> args(c.args.rbegin(), c.args.rend());  // CLI11 takes them last first
+      ASSERT_NO_THROW(app.parse(args)) << c.stored;
+      options.plotSpillBars = 1;
+      std::ostringstream out;
+      std::string error;
+      ASSERT_EQ(formula_host::Run(options, out, error), 0) << error;
+      EXPECT_TRUE(out.str() == stored) << c.stored << " differs when the points are handed over";
+    }
 
     std::string charts;
     std::istringstream lines(stored);

@@ -78,6 +78,7 @@ void FormulaBase::ClearSelf() {
   m_iconTypeVec.clear();
   m_plotLines.clear();
   m_plotNext = 0;
+  m_plotSpill = nullptr;
   m_lastClearRequest = -1;
 }
 

@@ -49,7 +49,7 @@ void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number,
     // points.
     if (!IsFinite(number)) number = m_Infinite;
     TimeValueTypeVec& line = PlotPoints(state);
-    if (*m_isUpdate_ptr && line.size() < FirstDataBarCount()) {
+    if (*m_isUpdate_ptr && state.spilled + line.size() < FirstDataBarCount()) {
       if (line.size() == line.capacity()) ReserveLikeBars(line);
       line.emplace_back(time, number, color);
     } else if (!line.empty()) {
@@ -80,17 +80,24 @@ void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number,
     }
   }
   TimeValueTypeVec& line = PlotPoints(state);
+  // Points before state.spilled were handed to the spill (never while the
+  // clean-up below is pending): the vector starts there.
+  const size_t size = state.spilled + line.size();
   if (barsBack != 0) {
-    if (barsBack > 0 && static_cast<size_t>(barsBack) < line.size()) {
-      const size_t index = line.size() - 1 - static_cast<size_t>(barsBack);
-      CurveType& p = line[index];
+    if (barsBack > 0 && static_cast<size_t>(barsBack) < size) {
+      const size_t index = size - 1 - static_cast<size_t>(barsBack);
+      if (index < state.spilled) {
+        m_plotSpill->Rewrite(state.name, index, number, color);
+        return;
+      }
+      CurveType& p = line[index - state.spilled];
       p.m_value = number;
       p.m_color = color;
       if (state.started && state.scanFrom > index) state.scanFrom = index;
     }
     return;
   }
-  if (*m_isUpdate_ptr && line.size() < FirstDataBarCount()) {
+  if (*m_isUpdate_ptr && size < FirstDataBarCount()) {
     if (line.size() == line.capacity()) ReserveLikeBars(line);
     line.emplace_back(time, number, color);
     // Leading-value clean-up: once the first real value arrives, the zero and
@@ -101,6 +108,7 @@ void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number,
       state.started = true;
       state.pending = true;
       state.scanFrom = 0;
+      state.firstTime = time;
     } else if (state.pending) {
       size_t i = std::min(state.scanFrom, line.size() - 1);
       for (; i < line.size(); ++i) {
@@ -113,9 +121,27 @@ void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number,
       }
       if (state.pending) state.scanFrom = line.size() - 1;
     }
-    if (line.front().m_time > time) Formula_DebugTrace("PlotNumeric 数据异常\r\n");
+    if (state.firstTime > time) Formula_DebugTrace("PlotNumeric 数据异常\r\n");
   } else if (!line.empty()) {
     line.back() = CurveType(time, number, color);
+  }
+}
+
+void FormulaBase::SpillPlots(PlotSpill& spill, size_t keep) {
+  if (time_Value_type_map_ptr == nullptr) return;
+  keep = std::max<size_t>(keep, 1);
+  m_plotSpill = &spill;
+  for (PlotLine& state : m_plotLines) {
+    // The phone build blanks no leading values.
+    if (state.pending && !kFormulaPhoneBuild) continue;
+    TimeValueTypeVec& line = PlotPoints(state);
+    if (line.size() <= keep) continue;
+    const size_t count = line.size() - keep;
+    spill.Take(state.name, state.spilled, line.data(), count);
+    // The room stays: the newest points move to its start, which the next
+    // points overwrite again.
+    line.erase(line.begin(), line.begin() + static_cast<ptrdiff_t>(count));
+    state.spilled += count;
   }
 }
 

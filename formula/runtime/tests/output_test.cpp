@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "harness.h"
 #include "testing/suite_test.h"
@@ -183,6 +184,68 @@ TEST(PlotNumeric, FlagsAndUnplot) {
   EXPECT_TRUE(std::isnan(v[2]));
   rig.f.UnPlot("none");  // an unknown line is left alone
   EXPECT_EQ(rig.f.time_Value_type_map.count("none"), 0u);
+}
+
+// A host that writes long runs out takes the older points of the lines as
+// the run goes: what it took, with the later rewrites, and what the formula
+// kept are the whole line. Lines whose leading values may still be blanked
+// are kept whole.
+TEST(PlotNumeric, SpilledPointsMakeTheWholeLine) {
+  struct Taken final : PlotSpill {
+    std::map<std::string, TimeValueTypeVec> lines;
+    void Take(const std::string& name, size_t first, const CurveType* points, size_t count) override {
+      EXPECT_EQ(first, lines[name].size()) << name;
+      lines[name].insert(lines[name].end(), points, points + count);
+    }
+    void Rewrite(const std::string& name, size_t index, double value, int color) override {
+      ASSERT_LT(index, lines[name].size()) << name;
+      lines[name][index].m_value = value;
+      lines[name][index].m_color = color;
+    }
+  };
+  const double X = NAN;
+  // Every bar, every third bar keeping two, and never.
+  for (const auto& [every, keep] : {std::pair<int, size_t>{1, 1}, {3, 2}, {0, 1}}) {
+    Rig rig;
+    Taken taken;
+    double value = 0;
+    int barsBack = 0, color = 1;
+    rig.f.body = [&](LambdaFormula& f) {
+      f.PlotNumeric(f.Data(0).BarTime(0), "Z", value, 0, color, barsBack);
+      f.PlotNumeric(f.Data(0).BarTime(0), "Late", 0);
+    };
+    auto spill = [&] {
+      if (every != 0 && rig.data->KBarData.size() % static_cast<size_t>(every) == 0) rig.f.SpillPlots(taken, keep);
+    };
+    for (int bar = 1; bar <= 8; ++bar) {
+      value = bar <= 3 ? 0 : 10 + bar;  // three leading zeros, blanked at bar 4
+      rig.Pass(1);
+      if (bar == 6) {
+        value = 60;  // an update pass changes the newest point
+        rig.Pass(1, false);
+      }
+      if (bar == 7) {
+        value = 99, barsBack = 5, color = 9;  // bar 2's point, long taken when spilling every bar
+        rig.Pass(1, false);
+        barsBack = 0, color = 1;
+      }
+      spill();
+    }
+    TimeValueTypeVec z = taken.lines["Z"];
+    const TimeValueTypeVec& kept = rig.f.time_Value_type_map["Z"];
+    if (every == 1) {
+      EXPECT_EQ(kept.size(), keep);
+    }
+    z.insert(z.end(), kept.begin(), kept.end());
+    EXPECT_TRUE(SameValues(Values(z), {X, 99, X, 14, 15, 60, 17, 18})) << every;
+    ASSERT_EQ(z.size(), 8u);
+    for (size_t i = 0; i < z.size(); ++i) {
+      EXPECT_EQ(z[i].m_time, 1709514000 + 60.0 * static_cast<double>(i)) << i;
+      EXPECT_EQ(z[i].m_color, i == 1 ? 9 : 1) << i;
+    }
+    EXPECT_EQ(taken.lines.count("Late"), 0u);
+    EXPECT_EQ(rig.f.time_Value_type_map["Late"].size(), 8u);
+  }
 }
 
 TEST(DrawIcon, PlaceholdersNamesAndReplacement) {

@@ -32,6 +32,9 @@ struct RunOptions {
   bool noQuote = false;
   // Write only the callbacks, trades and the summary (no plot points, texts or icons).
   bool noPlots = false;
+  // Every this many bars the plot points of the bars before go to temporary
+  // files until the lines are written (the formula keeps the newest point of each line).
+  size_t plotSpillBars = 1024;
   // Answers of the host's query entry, by query name (see HostQueryName).
   std::map<std::string, double> quotes;
   std::map<std::string, double> account;
@@ -40,7 +43,8 @@ struct RunOptions {
 };
 
 // Run the module over the bars; 0 on success, otherwise an exit code with
-// `error` set: 2 a parameter the formula does not have, 3 a bar file that
+// `error` set: 1 plot points that cannot be read back from their temporary
+// files, 2 a parameter the formula does not have, 3 a bar file that
 // cannot be read or is malformed, 4 a module that cannot be loaded or bound.
 int Run(const RunOptions& options, std::ostream& out, std::string& error);
 

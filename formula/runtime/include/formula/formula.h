@@ -357,6 +357,19 @@ template <typename T>
   return DoubleToInt(v);
 }
 
+// Where a host that writes a long run's plot lines out, rather than keep
+// them whole, takes the older points of each line (FormulaBase::SpillPlots).
+// Points are counted from the line's first point since the last clearing.
+class PlotSpill {
+ public:
+  virtual ~PlotSpill() = default;
+  // Points [first, first + count) of the line `name`, in order: the formula
+  // keeps them no longer.
+  virtual void Take(const std::string& name, size_t first, const CurveType* points, size_t count) = 0;
+  // A later change of point `index` of the line `name`, one already taken.
+  virtual void Rewrite(const std::string& name, size_t index, double value, int color) = 0;
+};
+
 class FormulaBase {
  public:
   enum PositionStatus {
@@ -519,6 +532,14 @@ class FormulaBase {
                    int barsBack = 0) {
     PlotPoint(time, std::string_view(name), number, color, barsBack);
   }
+  // Hand the older points of every plot line to `spill`, keeping each
+  // line's newest `keep` points (at least one, the point a bar's update
+  // passes and UnPlot change): a host that writes the lines out calls this
+  // between bars. A line whose leading values may still be blanked keeps
+  // all its points. Later rewrites of a handed point (BarsBack) go to the
+  // spill as well. The line store's vectors then hold each line's newest
+  // points only.
+  void SpillPlots(PlotSpill& spill, size_t keep = 1);
   // A flag as a 0/1 line.
   void PlotBool(Numeric time, const std::string& name, Bool value);
   // Blank the newest point of the line `name`.
@@ -812,7 +833,11 @@ class FormulaBase {
     const TimeValueTypeMap* map = nullptr;
     size_t mapSize = 0;
     TimeValueTypeVec* points = nullptr;
+    // Points handed to m_plotSpill: the vector holds the points from here on.
+    size_t spilled = 0;
+    double firstTime = 0;  // the time of the line's first point
   };
+  PlotSpill* m_plotSpill = nullptr;  // where the lines' spilled points went
   std::vector<PlotLine> m_plotLines;
   size_t m_plotNext = 0;  // the line the next call most likely names
   // Names of output lines are short: compared without a library call.
