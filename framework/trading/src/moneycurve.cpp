@@ -9,11 +9,17 @@
 #include "marketdata/dataserver.h"
 #include "trading/tradeenv.h"
 
+namespace {
+
+std::time_t SystemNow() { return std::time(nullptr); }
+
+}  // namespace
+
 TradeMoneyClass::TradeMoneyClass()
     : m_fetch([](const std::string& path, std::string& answer) {
         Data_HttpGetFromServer(path, answer, SERVER_BUSINESS);
       }),
-      m_clock([] { return std::time(nullptr); }) {}
+      m_clock(SystemNow) {}
 
 void TradeMoneyClass::SetFetch(Fetch fetch) {
   std::lock_guard lock(m_lock);
@@ -22,7 +28,18 @@ void TradeMoneyClass::SetFetch(Fetch fetch) {
 
 void TradeMoneyClass::SetClock(std::function<std::time_t()> clock) {
   std::lock_guard lock(m_lock);
-  m_clock = std::move(clock);
+  m_clock = clock ? std::move(clock) : std::function<std::time_t()>(SystemNow);
+}
+
+void TradeMoneyClass::Reset() {
+  {
+    std::lock_guard lock(m_lock);
+    m_points.clear();
+    m_daily.clear();
+    m_baseMoney = 0;
+    m_changed = false;
+  }
+  m_uploads.Clear();
 }
 
 std::string TradeMoneyClass::DateText(double time) {

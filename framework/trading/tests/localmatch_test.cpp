@@ -2,6 +2,7 @@
 // closes, the simulated account's margin, order numbers, cancels; and the
 // recording of simulated fills.
 #include <cmath>
+#include <string>
 
 #include "foundation/messagelog.h"
 #include "foundation/timeutil.h"
@@ -327,14 +328,20 @@ TEST_F(SimMatching, MarginEqualToTheAvailableMoneyIsRefused) {
 }
 
 TEST_F(SimMatching, OrderNumbersOfOneMillisecondDifferByOne) {
-  std::int64_t ms = 5000;
+  // Numbers never go back, not even across a reset: the test clock starts
+  // past every number an earlier run of the matcher took.
+  const std::int64_t start = std::stoll(Sim().NewReportNo()) + 1000;
+  std::int64_t ms = start;
   Sim().SetMillisecondClock([&ms] { return ms; });
-  EXPECT_EQ(Sim().NewReportNo(), "5000");
-  EXPECT_EQ(Sim().NewReportNo(), "5001");
+  EXPECT_EQ(Sim().NewReportNo(), std::to_string(start));
+  EXPECT_EQ(Sim().NewReportNo(), std::to_string(start + 1));
   const std::string waiting = Wait(Order(3, 1, 3000));
-  EXPECT_EQ(waiting, "5002");
-  ms = 6000;
-  EXPECT_EQ(Sim().NewReportNo(), "6000");
+  EXPECT_EQ(waiting, std::to_string(start + 2));
+  ms = start + 1000;
+  EXPECT_EQ(Sim().NewReportNo(), std::to_string(start + 1000));
+  Sim().Reset(kCapital);
+  ms = start;  // a clock that went back after a reset
+  EXPECT_EQ(Sim().NewReportNo(), std::to_string(start + 1001));
 }
 
 TEST_F(SimMatching, HighSpeedPlaybackFillsAtOnceAtTheCounterPrice) {

@@ -2,6 +2,7 @@
 // curve of the web server, the upload queue, and the call-back's and the local
 // matcher's hooks. Times are exchange time (UTC+8): 1717380000 is
 // 2024-06-03 10:00, whose midnight is 1717344000.
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,32 @@ TEST_F(MoneyCurve, TheStoredCurveGivesPointsAtMidnightAndTheLastDaysMoneyAsBase)
     money.GetMoneyCurve(shown);
     EXPECT_EQ(Pairs(shown), (Pts{{7, 7}})) << broken;
   }
+}
+
+TEST_F(MoneyCurve, AResetForgetsPointsMarkAndUploadsAndAnEmptyClockIsTheSystems) {
+  money.SetMoneyCurve({{1000, kJune3}});
+  money.MarkChanged();
+  money.AddMoneyPoint(Account(200, 10, 1717380000), true);
+  money.MarkChanged();
+  ASSERT_EQ(money.QueuedUploads().size(), 1u);
+  money.Reset();
+  EXPECT_TRUE(money.Points().empty());
+  EXPECT_EQ(money.BaseMoney(), 0);
+  EXPECT_FALSE(money.Changed());
+  EXPECT_TRUE(money.QueuedUploads().empty());
+  std::vector<MoneyPoint> shown{{7, 7}};
+  money.GetMoneyCurve(shown);  // no day left
+  EXPECT_EQ(Pairs(shown), (Pts{{7, 7}}));
+  money.AddMoneyPoint(Account(300, 10, 1717390000), true);  // seeds again at the test clock
+  EXPECT_EQ(Pairs(money.Points()), (Pts{{0, kNow}}));
+
+  money.SetClock(nullptr);
+  const auto before = std::time(nullptr);
+  money.SetMoneyCurve({});
+  const auto after = std::time(nullptr);
+  ASSERT_EQ(money.Points().size(), 1u);
+  EXPECT_GE(money.Points()[0].time, before);
+  EXPECT_LE(money.Points()[0].time, after);
 }
 
 TEST_F(MoneyCurve, EachQueuedPointIsSentOnceWhateverTheReply) {

@@ -35,6 +35,7 @@
 #include "trading/records.h"
 #include "trading/tradedb.h"
 #include "trading/tradeenv.h"
+#include "trading/tradesim.h"
 
 // Every command the trading manager hands over, with the test clock's time.
 struct SentCommand {
@@ -221,6 +222,10 @@ class OrderTest : public TradingTest {
     bRefreshTradeList = bRefreshPositionDetail = bRefreshMoneyCurve = false;
     Trade_SetCanTrade(true);
     Trade_SetLocalMatcher(nullptr);
+    // The local matcher's account no longer feeds the curve, and the curve
+    // holds nothing an earlier test left (points, a marked close, uploads).
+    Trade_GetTradeSim().SetAccountRecorder(nullptr);
+    Manager().Money().Reset();
     Trade_GetOrderLineQueue().Clear();
     Trade_GetSoundPlayer().SetEnabled(true);
     Trade_GetSoundPlayer().Queue().Clear();

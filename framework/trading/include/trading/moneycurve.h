@@ -55,6 +55,10 @@ class TradeMoneyClass {
   void AddMoneyPoint(const TradeAccountInfo& account, bool upload);
   void SendProfitLossToServer();
 
+  // Back to a fresh start: no points, base money 0, no change marked and
+  // nothing queued for upload (the fetch and the clock stay).
+  void Reset();
+
   // A closing fill changed the closed profit.
   void MarkChanged() { m_changed = true; }
   bool Changed() const { return m_changed; }
@@ -64,7 +68,8 @@ class TradeMoneyClass {
   double BaseMoney() const;
   std::vector<std::string> QueuedUploads() const;
 
-  // The web server (tests) and the clock of "now" (seconds since 1970).
+  // The web server (tests) and the clock of "now" (seconds since 1970); an
+  // empty clock restores the system's.
   void SetFetch(Fetch fetch);
   void SetClock(std::function<std::time_t()> clock);
 
