@@ -33,8 +33,10 @@ using rt_test::Rig;
 constexpr double kMidnight = 1709481600;
 constexpr double At(int h, int m, int s = 0) { return kMidnight + h * 3600 + m * 60 + s; }
 
-// A rig with one bar (high 105, low 95, close 100) and a quote.
+// A rig with one bar (high 105, low 95, close 100) and a quote, in an
+// installation of its own (live orders write the strategy log).
 struct Book : ::testing::Test {
+  suitetest::TempInstallDir install;
   Rig rig;
   FormulaBase& f = rig.f;
   void SetUp() override {

@@ -29,11 +29,14 @@ std::string MakeTemp(const char* prefix) {
 TempInstallDir::TempInstallDir() : m_path(MakeTemp("suite-install-")) {
   fs::create_directories(m_path + "/config");
   fs::create_directories(m_path + "/system/error");
+  // An installation made inside another one hands the folder back to it.
+  const std::string current = plat::ProgramDir();
+  if (current != fs::path(plat::ExecutablePath()).parent_path().string()) m_previous = current;
   plat::SetProgramDirOverride(m_path);
 }
 
 TempInstallDir::~TempInstallDir() {
-  plat::SetProgramDirOverride("");
+  plat::SetProgramDirOverride(m_previous);
   std::error_code ec;
   fs::remove_all(m_path, ec);
 }

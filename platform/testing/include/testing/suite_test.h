@@ -10,7 +10,8 @@ namespace suitetest {
 
 // A throw-away installation folder: created empty (with "config/" and
 // "system/error/"), made the program folder of this process for its lifetime,
-// removed with everything in it afterwards.
+// removed with everything in it afterwards. One made while another lives
+// gives the program folder back to the outer one when it goes.
 class TempInstallDir {
  public:
   TempInstallDir();
@@ -30,6 +31,7 @@ class TempInstallDir {
 
  private:
   std::string m_path;
+  std::string m_previous;  // the program folder this one replaced ("" for the real one)
 };
 
 // A fresh empty temporary folder, removed on destruction.

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/installdir.h"
+#include "testing/suite_test.h"
+
+TEST(ProgramFolder, ThrowAwayInstallationsNestAndGiveTheFolderBack) {
+  const std::string real = std::filesystem::path(plat::ExecutablePath()).parent_path().string();
+  ASSERT_EQ(plat::ProgramDir(), real);
+  {
+    suitetest::TempInstallDir outer;
+    EXPECT_EQ(plat::ProgramDir(), outer.path());
+    {
+      suitetest::TempInstallDir inner;
+      EXPECT_NE(inner.path(), outer.path());
+      EXPECT_EQ(plat::ProgramDir(), inner.path());
+    }
+    EXPECT_EQ(plat::ProgramDir(), outer.path());
+  }
+  EXPECT_EQ(plat::ProgramDir(), real);
+}
