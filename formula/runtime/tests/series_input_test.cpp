@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -218,23 +219,33 @@ TEST(SeriesInput, WrittenClearedAndUnboundItKeepsTheStoredValues) {
 
 TEST(SeriesInput, AnAverageOverTheBarsSumsWhatItWasHanded) {
   // Average reads the closes through its input; its window sums the values
-  // of its calls newest first, invalid while the window reaches past them.
+  // of its calls newest first (an invalid close as 0), invalid while the
+  // window reaches past them. Windows of 3 to 9 values, a fractional length
+  // reaching one value further.
   struct Run {
     std::vector<int> skipped;  // bars without a call
+    double length;
     bool copying;
-  } runs[] = {{{}, false}, {{4}, true}};
+  } runs[] = {{{}, 3, false}, {{4}, 3, true}, {{}, 5, false}, {{}, 8, false}, {{}, 8.5, false}, {{12}, 6, true}};
   for (const Run& run : runs) {
+    SCOPED_TRACE(run.length);
     Host<Average> h;
     h.fn.Price.FollowBars(SeriesInput::kClose);
     std::vector<double> handed;
-    for (int i = 0; i < 9; ++i) {
-      const double close = 3000 + (i * 7) % 5 * 0.2;
+    for (int i = 0; i < 24; ++i) {
+      const double close = i % 7 == 5 ? kNaN : 3000 + (i * 37) % 101 * 0.01 + (i % 3) * 1e-7;
       h.NewBar(close);
       if (std::find(run.skipped.begin(), run.skipped.end(), i) != run.skipped.end()) continue;
       handed.push_back(close);
-      const double mean = h.fn.Calculate(close, 3);
+      const double mean = h.fn.Calculate(close, run.length);
       const size_t n = handed.size();
-      const double want = n < 3 ? kNaN : (0.0 + handed[n - 1] + handed[n - 2] + handed[n - 3]) / 3;
+      const auto window = static_cast<size_t>(std::ceil(run.length));
+      double want = kNaN;
+      if (n >= window) {
+        double sum = 0.0;
+        for (size_t k = 1; k <= window; ++k) sum += std::isnan(handed[n - k]) ? 0.0 : handed[n - k];
+        want = sum / run.length;
+      }
       EXPECT_TRUE(fntest::Same(want, mean, 0)) << "bar " << i;
     }
     EXPECT_EQ(h.fn.Price.Copying(), run.copying);

@@ -23,6 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "formula/SysFunction.h"
 #include "formula/public.h"
 #include "formula/text_time.h"
@@ -187,9 +191,21 @@ class SeriesInput {
     }
     start += ZeroNaN(m_last);
     if (m_newest != nullptr) {
+      // Four loads ahead of the additions, which stay one after the other.
       const char* p = m_newest;
-      for (size_t k = 1; k < count; ++k) {
-        p -= m_stride;
+      const std::ptrdiff_t stride = m_stride;
+      size_t k = 1;
+      for (; k + 4 <= count; k += 4) {
+        const Numeric a = Load(p - stride), b = Load(p - 2 * stride), c = Load(p - 3 * stride),
+                      d = Load(p - 4 * stride);
+        p -= 4 * stride;
+        start += ZeroNaN(a);
+        start += ZeroNaN(b);
+        start += ZeroNaN(c);
+        start += ZeroNaN(d);
+      }
+      for (; k < count; ++k) {
+        p -= stride;
         start += ZeroNaN(Load(p));
       }
       return start;
@@ -198,14 +214,62 @@ class SeriesInput {
     return start;
   }
 
+  // Whether the values before the latest call's are read in place (then
+  // never Copying()); ViewedRight reads them.
+  bool Viewing() const { return m_newest != nullptr; }
+  // The value `k` (1 <= k < size()) calls back of a Viewing() input, a NaN as 0.
+  [[gnu::always_inline]] Numeric ViewedRight(size_t k) const {
+    return ZeroNaN(Load(m_newest - static_cast<std::ptrdiff_t>(k) * m_stride));
+  }
+
   // Take a call's value without copying it; false when the object now keeps
   // a copy (the value is then still to be stored into Own()).
   bool Share(Numeric value, bool update, size_t barCount, const FormulaDataFunClass* bars) {
     return ShareInline(value, update, barCount, bars);
   }
-  // The same, always inlined (for the callers that take two inputs a call).
+  // The same, always inlined. The steady case takes a few loads and one
+  // comparison of bits: one call a pass, the source one value longer than
+  // at the latest call on a new bar (its value one back being the latest
+  // call's) or as long on another pass of the same bar.
   [[gnu::always_inline]] bool ShareInline(Numeric value, bool update, size_t barCount,
                                           const FormulaDataFunClass* bars) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (m_series != nullptr) {
+      begin = reinterpret_cast<const char*>(m_series->data());
+      end = reinterpret_cast<const char*>(m_series->data() + m_series->size());
+    } else if (bars != nullptr && (m_price != kClose || bars->m_dlt != 0 || bars->m_priceType == NOW_PRICE)) {
+      begin = reinterpret_cast<const char*>(bars->KBarData.data());
+      end = reinterpret_cast<const char*>(bars->KBarData.data() + bars->KBarData.size());
+    }
+    if (begin != nullptr && m_len != 0) [[likely]] {
+      // The source's newest value at the latest call, `had` bytes in.
+      const std::ptrdiff_t had = static_cast<std::ptrdiff_t>(m_sourceSize) * m_stride;
+      const std::ptrdiff_t at = had - m_stride + static_cast<std::ptrdiff_t>(m_priceAt);
+      if (update) {
+        if (end - begin == had + m_stride && m_len < barCount) {
+          const Numeric before = m_series != nullptr ? ZeroNaN(Load(begin + at)) : Load(begin + at);
+          if (SameBits(before, m_last)) [[likely]] {
+            ++m_len;
+            ++m_sourceSize;
+            m_last = value;
+            m_newest = begin + at + m_stride;
+            return true;
+          }
+        }
+      } else if (end - begin == had) {
+        m_last = value;
+        m_newest = begin + at;
+        return true;
+      }
+    }
+    return ShareGeneral(value, update, barCount, bars);
+  }
+
+ private:
+  // Every other call: the first one, a source of another length, a value
+  // that parts from the source.
+  [[gnu::noinline]] bool ShareGeneral(Numeric value, bool update, size_t barCount, const FormulaDataFunClass* bars) {
     const size_t source = SourceSize(bars);
     const bool push = update && m_len < barCount;
     View(bars, source);
@@ -225,6 +289,7 @@ class SeriesInput {
     return true;
   }
 
+ public:
   // The copy of its own, made from what is shared so far.
   NumericSeries& Own(const FormulaDataFunClass* bars) {
     if (!m_copying) Materialize(bars, SourceSize(bars));
@@ -233,7 +298,15 @@ class SeriesInput {
 
  private:
   static bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
-  static Numeric ZeroNaN(Numeric v) { return std::isnan(v) ? 0 : v; }
+  // A NaN as 0 (a -0.0 stays), without a branch.
+  [[gnu::always_inline]] static Numeric ZeroNaN(Numeric v) {
+#if defined(__SSE2__)
+    const __m128d x = _mm_set_sd(v);
+    return _mm_cvtsd_f64(_mm_and_pd(x, _mm_cmpord_sd(x, x)));
+#else
+    return std::isnan(v) ? 0 : v;
+#endif
+  }
   static Numeric Load(const char* p) {
     Numeric v;
     std::memcpy(&v, p, sizeof v);
@@ -292,6 +365,7 @@ class SeriesInput {
     }
     if (m_len > 0) m_copy.push_back(m_last);
     m_copying = true;
+    m_newest = nullptr;
   }
 
   const NumericSeries* m_series = nullptr;
@@ -490,6 +564,7 @@ class FormulaBase {
   }
   [[gnu::always_inline]] Numeric NsRight(const SeriesInput& s, int offset) const {
     if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
+    if (offset != 0 && s.Viewing()) [[likely]] return s.ViewedRight(static_cast<size_t>(offset));
     const Numeric v = s.At(static_cast<size_t>(offset), FirstData());
     return std::isnan(v) ? 0 : v;
   }

@@ -14,16 +14,7 @@ Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
   // 0); a window that reaches past the first stored value makes the sum
   // invalid.
   if (const SeriesInput* input = OwnerInput(); input != nullptr && !input->Copying()) {
-    if (i < Length) {
-      const size_t stored = input->size();
-      const double wanted = std::ceil(Length);
-      const size_t count = wanted > static_cast<double>(stored) ? stored : static_cast<size_t>(wanted);
-      double sum = input->AddLatest(SumValue, count, FirstData());
-      if (count < wanted) sum += m_Infinite;
-      SumValue = sum;
-      i += static_cast<double>(count);
-    }
-    return SumValue;
+    return SumShared(*input, Length);
   }
   const NumericSeries& in = OwnerInput() != nullptr ? OwnerInput()->Copy() : InputSeries(Price1, Price);
   if (i < Length) {
@@ -44,9 +35,14 @@ Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
 }
 
 Numeric Average::Calculate(Numeric Price1, Numeric Length) {
-  InitVar();
-  SetNumToNS(Price1, Price);
-  AvgValue = summation.Calculate(NsRight(Price, 0), Length) / Length;
+  Average::InitVar();
+  StoreInputInline(Price, Price1);
+  // The summation reads this object's input (ReadOwnerSeries).
+  if (!Price.Copying()) [[likely]] {
+    AvgValue = summation.SumShared(Price, Length) / Length;
+  } else {
+    AvgValue = summation.Calculate(NsRight(Price, 0), Length) / Length;
+  }
   return AvgValue;
 }
 

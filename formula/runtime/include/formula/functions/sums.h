@@ -24,6 +24,34 @@ class Summation : public FunTemplate {
   void USE_MAP {}
   void ClearFormulaData() override { Price.clear(); }
   Numeric Calculate(Numeric Price1, Numeric Length);
+
+  // Calculate for an owner whose input `input` (the one handed to
+  // ReadOwnerSeries) shares its source: the counter (0 after InitVar) runs
+  // over the whole numbers below Length, adding the values newest first,
+  // each read as NsRight reads it (NaN as 0); a window that reaches past
+  // the first stored value makes the sum invalid.
+  [[gnu::always_inline]] Numeric SumShared(const SeriesInput& input, Numeric Length) {
+    SumValue = 0;
+    i = 0;
+    if (i < Length) {
+      if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] {
+        m_lengthBits = formula_fn::Bits(Length);
+        m_wanted = std::ceil(Length);
+      }
+      const size_t stored = input.size();
+      const size_t count = m_wanted > static_cast<double>(stored) ? stored : static_cast<size_t>(m_wanted);
+      double sum = input.AddLatest(SumValue, count, FirstData());
+      if (static_cast<double>(count) < m_wanted) sum += m_Infinite;
+      SumValue = sum;
+      i += static_cast<double>(count);
+    }
+    return SumValue;
+  }
+
+ private:
+  // Length's bits and its ceiling (that of 0.0 at first).
+  uint64_t m_lengthBits = 0;
+  double m_wanted = 0;
 };
 
 // Mean of the last Length values.
