@@ -127,6 +127,11 @@ class Compiler {
   NodePtr TranslateIf();
   NodePtr TranslateWhile();
   NodePtr TranslateFor();
+  // The uses so far of the declared plain numbers a For loop's end bound
+  // reads (keys: the names as written, in lower case), when the bound reads
+  // nothing else; false when it reads anything else.
+  bool ForBoundUses(const std::string& boundText, const std::string& loopVar,
+                    std::vector<std::pair<std::string, long>>& uses) const;
   NodePtr TranslateBreak();
   NodePtr TranslateContinue();
   NodePtr TranslateReturn();
@@ -208,6 +213,8 @@ class Compiler {
   int tok_ = T_EOF;
   std::string tokText_;
   long tokenCount_ = 0;
+  // Identifier tokens read so far in this pass, by their text in lower case.
+  std::map<std::string, long> identifierUses_;
   int prevTokenLine_ = 0;
   LoopContext loop_ = LoopContext::None;
   int indent_ = 0;

@@ -68,6 +68,7 @@ void Compiler::ResetCompileState() {
   lexer_.ignoreCase = true;
   diag_.mode = kReportNormal;
   hoistCounts_.clear();
+  identifierUses_.clear();
   depth_ = 0;
   depthReported_ = false;
   loop_ = LoopContext::None;

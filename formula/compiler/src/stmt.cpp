@@ -8,7 +8,9 @@
 //              | local declarations
 // Every statement node carries its code text; a statement list stops at the
 // first recorded error, so no text of a faulty script reaches the class.
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "compiler.h"
 #include "text.h"
@@ -28,6 +30,40 @@ CodeText Join(std::vector<NodePtr>& list) {
   return out;
 }
 
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The names a C++ expression text reads, when it is made of nothing but
+// names, number literals, + - * /, parentheses and blanks; false otherwise.
+bool PlainArithmeticNames(const std::string& text, std::vector<std::string>& names) {
+  auto nameByte = [](unsigned char c) { return c == '_' || std::isalnum(c) || c >= 0x80; };
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isdigit(c) || c == '.') {
+      while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) ++i;
+      if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+      }
+      if (i < text.size() && nameByte(static_cast<unsigned char>(text[i]))) return false;  // 1.0f, 0x10
+    } else if (nameByte(c)) {
+      const size_t start = i;
+      while (i < text.size() && nameByte(static_cast<unsigned char>(text[i]))) ++i;
+      names.push_back(text.substr(start, i - start));
+    } else if (c != 0 && std::strchr("+-*/() \t", static_cast<char>(c)) != nullptr) {
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string DefaultReturnValue(int type) {
   switch (type) {
     case kNumeric: case kNumericSeries: return "0.0";
@@ -45,6 +81,7 @@ void Compiler::Next() {
   tok_ = lexer_.GetToken(0);
   tokText_ = lexer_.TokenString();
   ++tokenCount_;
+  if (tok_ == T_IDENT) ++identifierUses_[LowerAscii(tokText_)];
 }
 
 void Compiler::Expect(int token) {
@@ -377,6 +414,11 @@ NodePtr Compiler::TranslateFor() {
     loop_ = saved;
     return node;
   }
+  // A bound that reads only plain numbers the body never names (the loop's
+  // own variable is stepped, so it never counts) is the same before every
+  // test: it is worked out once, before the first.
+  std::vector<std::pair<std::string, long>> boundUses;
+  bool boundFixed = end && var && end->pText2.empty() && ForBoundUses(end->pText, var->Operand(), boundUses);
   if (tok_ == T_LBRACE) {
     Next();
     ++braceDepth_;
@@ -403,13 +445,20 @@ NodePtr Compiler::TranslateFor() {
   const std::string step = v + "=DoubleToInt(" + v + ")" + (up ? "+1" : "-1");
   const std::string cmp = up ? "<=DoubleToInt(" : ">=DoubleToInt(";
   std::string header;
+  for (const auto& [name, count] : boundUses) boundFixed = boundFixed && identifierUses_[name] == count;
   if (end->pText2.empty()) {
     // The loop tests a whole-number copy of the variable (what DoubleToInt
     // gives for it), so the step does not round the variable again unless
     // the body changed it.
     const std::string count = "for_syntaxtag";
-    header = "for(int " + count + "=DoubleToInt(" + v + "=" + s + ");" + count + cmp + end->pText + ");" + count +
-             "=" + (up ? "ForStepUp(" : "ForStepDown(") + v + "," + count + "))";
+    const std::string step = count + "=" + (up ? "ForStepUp(" : "ForStepDown(") + v + "," + count + "))";
+    if (boundFixed) {
+      const std::string last = count + "_end";
+      header = "for(int " + count + "=DoubleToInt(" + v + "=" + s + ")," + last + "=DoubleToInt(" + end->pText +
+               ");" + count + (up ? "<=" : ">=") + last + ";" + step;
+    } else {
+      header = "for(int " + count + "=DoubleToInt(" + v + "=" + s + ");" + count + cmp + end->pText + ");" + step;
+    }
   } else {
     // The end bound needs statements of its own: evaluate it before every test.
     header = "for(" + v + "=" + s + ";;" + step + ")";
@@ -422,6 +471,26 @@ NodePtr Compiler::TranslateFor() {
   node->code += std::move(body);
   node->code += I + "}\n";
   return node;
+}
+
+bool Compiler::ForBoundUses(const std::string& boundText, const std::string& loopVar,
+                            std::vector<std::pair<std::string, long>>& uses) const {
+  std::vector<std::string> names;
+  if (!PlainArithmeticNames(boundText, names)) return false;
+  for (const std::string& name : names) {
+    if (name == loopVar) return false;
+    const SyntaxDeclInfo* decl = nullptr;
+    for (const auto* table : {&params_, &vars_})
+      for (const auto& d : *table)
+        if (decl == nullptr && d.strName == name) decl = &d;
+    if (decl == nullptr) return false;
+    const int type = TypeCodeFromName(decl->strType);
+    if (type != kNumeric && type != kInt) return false;
+    const std::string key = LowerAscii(decl->strKey);
+    const auto it = identifierUses_.find(key);
+    uses.emplace_back(key, it == identifierUses_.end() ? 0 : it->second);
+  }
+  return true;
 }
 
 NodePtr Compiler::TranslateBreak() {

@@ -127,11 +127,25 @@ TEST(Golden, Statements) {
        "if(Double_Compare(A,1.0,COMPARE_GREATER))\nX=1.0;\nelse if(Double_Compare(A,0.0,COMPARE_LESS))\n{\nX=2.0;\n}\n"
        "else\n{\nX=3.0;\n}\n"},
       {"For To", "Vars Numeric I; Numeric S;", "For I = 1 To 10 { S = S + I; }",
-       "for(int for_syntaxtag=DoubleToInt(I=1.0);for_syntaxtag<=DoubleToInt(10.0);for_syntaxtag=ForStepUp(I,for_syntaxtag))"
-       "\n\t{\n\tS=S + I;\n\t}\n"},
+       "for(int for_syntaxtag=DoubleToInt(I=1.0),for_syntaxtag_end=DoubleToInt(10.0);for_syntaxtag<=for_syntaxtag_end;"
+       "for_syntaxtag=ForStepUp(I,for_syntaxtag))\n\t{\n\tS=S + I;\n\t}\n"},
       {"For DownTo", "Vars Numeric I; Numeric S;", "For I = 10 DownTo 1 { S = S - I; }",
-       "for(int for_syntaxtag=DoubleToInt(I=10.0);for_syntaxtag>=DoubleToInt(1.0);for_syntaxtag=ForStepDown(I,for_syntaxtag))"
-       "\n\t{\n\tS=S - I;\n\t}\n"},
+       "for(int for_syntaxtag=DoubleToInt(I=10.0),for_syntaxtag_end=DoubleToInt(1.0);for_syntaxtag>=for_syntaxtag_end;"
+       "for_syntaxtag=ForStepDown(I,for_syntaxtag))\n\t{\n\tS=S - I;\n\t}\n"},
+      // The end bound is worked out once only when it reads plain numbers
+      // that the body never names and that are not the loop's own variable.
+      {"For bound of plain numbers", "Vars Numeric I; Numeric S; Numeric N; int K;", "For I = 0 To N * 2 - K { S = S + I; }",
+       "for(int for_syntaxtag=DoubleToInt(I=0.0),for_syntaxtag_end=DoubleToInt(N * 2.0 - K);"
+       "for_syntaxtag<=for_syntaxtag_end;for_syntaxtag=ForStepUp(I,for_syntaxtag))\n\t{\n\tS=S + I;\n\t}\n"},
+      {"For bound named in the body", "Vars Numeric I; Numeric N;", "For I = 1 To N { If (I > 2) n = 1; }",
+       "for(int for_syntaxtag=DoubleToInt(I=1.0);for_syntaxtag<=DoubleToInt(N);for_syntaxtag=ForStepUp(I,for_syntaxtag))"
+       "\n\t{\n\tif(Double_Compare(I,2.0,COMPARE_GREATER))\nN=1.0;\n\t}\n"},
+      {"For bound of the loop's own variable", "Vars Numeric I;", "For I = 1 To I + 1 { Break; }",
+       "for(int for_syntaxtag=DoubleToInt(I=1.0);for_syntaxtag<=DoubleToInt(I + 1.0);"
+       "for_syntaxtag=ForStepUp(I,for_syntaxtag))\n\t{\n\tbreak;\t}\n"},
+      {"For bound of a series", "Vars Numeric I; Numeric S; NumericSeries P;", "For I = 1 To P[1] { S = S + I; }",
+       "for(int for_syntaxtag=DoubleToInt(I=1.0);for_syntaxtag<=DoubleToInt(NsRight(P,1.0));"
+       "for_syntaxtag=ForStepUp(I,for_syntaxtag))\n\t{\n\tS=S + I;\n\t}\n"},
       {"While, Break, Continue", "Vars Numeric X;",
        "While (X > 0) { X = X - 1; If (X == 3) { Continue; } Break; }",
        "while(Double_Compare(X,0.0,COMPARE_GREATER))\n{\nX=X - 1.0;\nif(Double_Compare(X,3.0,COMPARE_EQUAL))\n\t{\n"
