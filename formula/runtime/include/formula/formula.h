@@ -196,13 +196,25 @@ class SeriesInput {
       const std::ptrdiff_t stride = m_stride;
       size_t k = 1;
       for (; k + 4 <= count; k += 4) {
+#if defined(__SSE2__)
+        // Two values a register: their NaNs as 0 in one step.
+        __m128d ab = _mm_loadh_pd(_mm_load_sd(Ptr(p - stride)), Ptr(p - 2 * stride));
+        __m128d cd = _mm_loadh_pd(_mm_load_sd(Ptr(p - 3 * stride)), Ptr(p - 4 * stride));
+        ab = _mm_and_pd(ab, _mm_cmpord_pd(ab, ab));
+        cd = _mm_and_pd(cd, _mm_cmpord_pd(cd, cd));
+        start += _mm_cvtsd_f64(ab);
+        start += _mm_cvtsd_f64(_mm_unpackhi_pd(ab, ab));
+        start += _mm_cvtsd_f64(cd);
+        start += _mm_cvtsd_f64(_mm_unpackhi_pd(cd, cd));
+#else
         const Numeric a = Load(p - stride), b = Load(p - 2 * stride), c = Load(p - 3 * stride),
                       d = Load(p - 4 * stride);
-        p -= 4 * stride;
         start += ZeroNaN(a);
         start += ZeroNaN(b);
         start += ZeroNaN(c);
         start += ZeroNaN(d);
+#endif
+        p -= 4 * stride;
       }
       for (; k < count; ++k) {
         p -= stride;
@@ -307,6 +319,8 @@ class SeriesInput {
     return std::isnan(v) ? 0 : v;
 #endif
   }
+  // A value of the source (a double of a series or of a bar).
+  static const double* Ptr(const char* p) { return reinterpret_cast<const double*>(p); }
   static Numeric Load(const char* p) {
     Numeric v;
     std::memcpy(&v, p, sizeof v);
