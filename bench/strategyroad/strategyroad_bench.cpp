@@ -154,7 +154,9 @@ class Road {
   Clock::time_point Push(double time) {
     m_quote.tradeTime = time;
     const auto t0 = Clock::now();
-    for (auto& policy : m_policies) policy->PushData(m_quote);
+    QuoteFanOut fanOut;
+    for (auto& policy : m_policies) fanOut.Offer(*policy, m_quote);
+    fanOut.Wake();
     return t0;
   }
 

@@ -271,7 +271,9 @@ void Modal_ChangeModal(int index, int mode, bool refresh) {
 
 void Modal_PushData(const QuoteRecord& quote) {
   ModelLock lock;
-  for (const auto& model : L().models) model->PushData(quote);
+  QuoteFanOut fanOut;
+  for (const auto& model : L().models) fanOut.Offer(*model, quote);
+  fanOut.Wake();
 }
 
 std::uint64_t Modal_GetHandledQuotes(int index) {

@@ -77,7 +77,28 @@ std::chrono::microseconds LearnedWakeSpin(std::span<const std::int64_t> gapsMicr
   return std::chrono::microseconds(std::min<std::int64_t>(limit.count(), gap + gap / 2 + 20));
 }
 
-void QuoteQueue::Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote) {
+QuoteWakeList::QuoteWakeList(const std::vector<std::shared_ptr<QuoteQueue>>& queues) : m_entries(queues.size()) {
+  for (size_t i = 0; i < queues.size(); ++i) m_entries[i].queue = queues[i];
+}
+
+void QuoteWakeList::WakeEntry(Entry& entry) {
+  if (const auto queue = entry.queue.lock()) queue->Notify();
+  entry.woken.store(true, std::memory_order_release);
+}
+
+bool QuoteWakeList::WakeNext() {
+  const size_t i = m_next.fetch_add(1, std::memory_order_relaxed);
+  if (i >= m_entries.size()) return false;
+  if (!m_entries[i].woken.load(std::memory_order_acquire)) WakeEntry(m_entries[i]);
+  return true;
+}
+
+void QuoteWakeList::WakeRest() {
+  for (size_t i = m_entries.size(); i-- > 0;)
+    if (!m_entries[i].woken.load(std::memory_order_acquire)) WakeEntry(m_entries[i]);
+}
+
+bool QuoteQueue::Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote) {
   // Noted before the quote can be taken, so the worker reads this push's time.
   if (m_adaptiveLimitMicros.load(std::memory_order_relaxed) > 0)
     m_lastPushNs.store(SteadyNanos(), std::memory_order_relaxed);
@@ -88,13 +109,24 @@ void QuoteQueue::Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote) {
     m_count.fetch_add(1, std::memory_order_release);
     sleeper = m_sleepers > 0;
   }
-  // A worker that watches the queue or runs a quote sees it without a wake-up.
-  if (sleeper) m_ready.notify_one();
+  return sleeper;
 }
 
-void QuoteQueue::Push(const QuoteRecord& quote) { Add(m_normal, quote); }
+// A worker that watches the queue or runs a quote sees it without a wake-up.
+void QuoteQueue::Push(const QuoteRecord& quote) {
+  if (Add(m_normal, quote)) m_ready.notify_one();
+}
 
-void QuoteQueue::PushUrgent(const QuoteRecord& quote) { Add(m_urgent, quote); }
+void QuoteQueue::PushUrgent(const QuoteRecord& quote) {
+  if (Add(m_urgent, quote)) m_ready.notify_one();
+}
+
+bool QuoteQueue::PushQuiet(const QuoteRecord& quote) { return Add(m_normal, quote); }
+
+void QuoteQueue::SetWakeList(std::shared_ptr<QuoteWakeList> list) {
+  std::lock_guard guard(m_lock);
+  m_wakeList = std::move(list);
+}
 
 bool QuoteQueue::Take(QuoteRecord& out) {
   std::deque<QuoteRecord>& lane = m_urgent.empty() ? m_normal : m_urgent;
@@ -156,13 +188,17 @@ bool QuoteQueue::WaitPop(QuoteRecord& out, const std::atomic<int>& running) {
     g_watching.fetch_sub(1, std::memory_order_relaxed);
   }
   bool got;
+  std::shared_ptr<QuoteWakeList> wakeList;
   {
     std::unique_lock lock(m_lock);
     ++m_sleepers;
     m_ready.wait(lock, [&] { return !m_urgent.empty() || !m_normal.empty() || running.load() != 1; });
     --m_sleepers;
     got = Take(out);
+    wakeList.swap(m_wakeList);
   }
+  // Woken with a quote offered to many: two more of them are woken first.
+  if (wakeList && wakeList->WakeNext()) wakeList->WakeNext();
   if (got && learning) NoteGap(idleSince);
   return got;
 }
@@ -175,6 +211,7 @@ void QuoteQueue::Wake() {
 
 void QuoteQueue::Clear() {
   std::lock_guard guard(m_lock);
+  m_wakeList.reset();
   m_urgent.clear();
   m_normal.clear();
   m_count.store(0, std::memory_order_relaxed);
@@ -305,14 +342,14 @@ bool PolicyManagerBaseClass::StartPolicy(const std::string& start, const std::st
   bool started = false;
   if (m_runMode == REAL_DATA) {
     const StrategyWorkerSettings settings = Pm_GetWorkerSettings();
-    if (!m_fixedSpin) m_quoteQueue.SetAdaptiveWakeSpin(settings.spinLimit);
+    if (!m_fixedSpin) m_quoteQueue->SetAdaptiveWakeSpin(settings.spinLimit);
     m_worker = std::thread([this, raise = settings.raisePriority] {
       if (raise) {
         const plat::ThreadPriority priority = plat::RaiseThreadPriority();
         Log_Default("StartPolicy", "策略线程调度=%s", plat::ThreadPriorityText(priority));
         // A real-time worker wakes at once; watching its queue would keep
         // every normal thread off its core.
-        if (priority == plat::ThreadPriority::Realtime) m_quoteQueue.SetWakeSpin(std::chrono::microseconds(0));
+        if (priority == plat::ThreadPriority::Realtime) m_quoteQueue->SetWakeSpin(std::chrono::microseconds(0));
       }
       Run();
     });
@@ -344,7 +381,7 @@ void PolicyManagerBaseClass::ChangeRunMode(int mode) {
 void PolicyManagerBaseClass::JoinWorker() {
   m_running = 0;
   if (!m_worker.joinable()) return;
-  m_quoteQueue.Wake();
+  m_quoteQueue->Wake();
   m_worker.join();
 }
 
@@ -357,7 +394,7 @@ void PolicyManagerBaseClass::StopPolicy() {
 void PolicyManagerBaseClass::Reset() {
   // Nothing may run on instances that are about to go.
   JoinWorker();
-  m_quoteQueue.Clear();
+  m_quoteQueue->Clear();
   m_hisBarCount = 1000;
   m_runMode = REAL_DATA;
   SetCode("");
@@ -388,7 +425,7 @@ void RunPolicyClass::Run() {
   QuoteRecord quote;
   TickValue tick;
   while (m_running.load() == 1) {
-    if (!m_quoteQueue.WaitPop(quote, m_running)) continue;
+    if (!m_quoteQueue->WaitPop(quote, m_running)) continue;
     // The lines of one quote's run are written together (an order's before
     // its command leaves).
     LogBatch logBatch;
@@ -399,13 +436,42 @@ void RunPolicyClass::Run() {
 }
 
 bool RunPolicyClass::PushData(const QuoteRecord& quote) {
+  if (PushQuiet(quote)) m_quoteQueue->Notify();
+  return true;
+}
+
+std::shared_ptr<QuoteQueue> RunPolicyClass::PushQuiet(const QuoteRecord& quote) {
   bool own;
   {
     std::lock_guard guard(m_codeLock);
     own = !strCode.empty() && quotefeed::InstrumentCode(quote) == strCode;
   }
-  if (own) m_quoteQueue.Push(quote);
-  return true;
+  if (own && m_quoteQueue->PushQuiet(quote)) return m_quoteQueue;
+  return nullptr;
+}
+
+// --- QuoteFanOut ---
+
+void QuoteFanOut::Offer(RunPolicyClass& policy, const QuoteRecord& quote) {
+  if (auto queue = policy.PushQuiet(quote)) m_sleeping.push_back(std::move(queue));
+}
+
+void QuoteFanOut::Offer(const std::shared_ptr<QuoteQueue>& queue, const QuoteRecord& quote) {
+  if (queue->PushQuiet(quote)) m_sleeping.push_back(queue);
+}
+
+void QuoteFanOut::Wake() {
+  if (m_sleeping.empty()) return;
+  if (m_sleeping.size() == 1) {
+    m_sleeping.front()->Notify();
+  } else {
+    // Every queue gets the whole list before the first wake-up, so no
+    // worker reads it while it grows.
+    auto list = std::make_shared<QuoteWakeList>(m_sleeping);
+    for (const auto& queue : m_sleeping) queue->SetWakeList(list);
+    list->WakeRest();
+  }
+  m_sleeping.clear();
 }
 
 void RunPolicyClass::OnData(TickValue& tick) {

@@ -1,12 +1,14 @@
 // Strategy objects: creation of their instances, parameters, run modes, the
 // worker that runs the strategy on quotes of its contract, destruction.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "host_fixture.h"
 #include "strategyhost/runpolicy.h"
@@ -223,6 +225,94 @@ TEST(WorkerWakeSpin, AQueueLearnsFromTheQuotesItsWorkerTakesUnlessItsWatchIsFixe
   EXPECT_EQ(queue.CurrentSpin(), microseconds(5000));
   queue.SetAdaptiveWakeSpin(microseconds(0));
   EXPECT_EQ(queue.CurrentSpin(), microseconds(0));
+}
+
+// Queues with a worker each that counts the quotes it takes.
+struct CountingWorkers {
+  explicit CountingWorkers(size_t n) : taken(n) {
+    for (size_t i = 0; i < n; ++i) {
+      queues.push_back(std::make_shared<QuoteQueue>());
+      threads.emplace_back([this, i] {
+        QuoteRecord out;
+        while (running.load() == 1)
+          if (queues[i]->WaitPop(out, running)) ++taken[i];
+      });
+    }
+  }
+  ~CountingWorkers() {
+    running = 0;
+    for (auto& queue : queues) queue->Wake();
+    for (auto& thread : threads) thread.join();
+  }
+  // Pushes quotes to queue i until one finds its worker asleep (each earlier
+  // one taken first); the quotes pushed.
+  int PushUntilAsleep(size_t i, const QuoteRecord& quote) {
+    for (int pushed = 1;; ++pushed) {
+      if (queues[i]->PushQuiet(quote)) return pushed;
+      if (!suitetest::WaitUntil([&] { return taken[i].load() == pushed; })) return -1;
+    }
+  }
+  std::atomic<int> running{1};
+  std::vector<std::atomic<int>> taken;
+  std::vector<std::shared_ptr<QuoteQueue>> queues;
+  std::vector<std::thread> threads;
+};
+
+TEST(QuoteWakeList, TheQuoteThreadWakesEverySleepingWorkerAndWorkersTakeTurnsUntilNoneIsLeft) {
+  const QuoteRecord quote = Quote("rb2410", 1.7e9, 3500);
+  {
+    // No worker helps here (none has the list): the quote thread's wake-ups alone.
+    CountingWorkers workers(3);
+    std::vector<int> pushed;
+    for (size_t i = 0; i < 3; ++i) {
+      pushed.push_back(workers.PushUntilAsleep(i, quote));
+      ASSERT_GT(pushed.back(), 0);
+    }
+    QuoteWakeList(workers.queues).WakeRest();
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_TRUE(suitetest::WaitUntil([&] { return workers.taken[i].load() == pushed[i]; })) << i;
+  }
+  // Turns: one per worker of the list, a queue gone meanwhile included.
+  auto gone = std::make_shared<QuoteQueue>();
+  QuoteWakeList list({std::make_shared<QuoteQueue>(), gone, std::make_shared<QuoteQueue>()});
+  gone.reset();
+  EXPECT_TRUE(list.WakeNext());
+  EXPECT_TRUE(list.WakeNext());
+  EXPECT_TRUE(list.WakeNext());
+  EXPECT_FALSE(list.WakeNext());
+  list.WakeRest();
+}
+
+TEST_F(StrategyWorker, AQuoteOfferedToManyObjectsRunsOnceOnEachOfItsContract) {
+  // Workers that sleep at once, so the quotes find them asleep and the woken
+  // ones wake the others.
+  StrategyWorkerSettings settings;
+  settings.spinLimit = std::chrono::microseconds(0);
+  Pm_SetWorkerSettings(settings);
+  constexpr int kQuotes = 20;
+  std::vector<std::unique_ptr<RunPolicyClass>> policies;
+  for (const char* code : {"rb2410", "rb2410", "rb2410", "rb2410", "rb2410", "cu2412"}) {
+    auto policy = std::make_unique<RunPolicyClass>();
+    param.strCode = code;
+    policy->SetAutoTradeParam(param);
+    ASSERT_GT(policy->CreateFormula(kDemoIndicatorName, 60, false), 0);
+    Kline_AppendKbar(policy->KlineKey(), Bar(code, 1.7e9, 3500));
+    ASSERT_TRUE(policy->StartPolicyByTime(0, 0, false));
+    policies.push_back(std::move(policy));
+  }
+  for (int q = 1; q <= kQuotes; ++q) {
+    QuoteFanOut fanOut;
+    for (auto& policy : policies) fanOut.Offer(*policy, Quote("rb2410", 1.7e9 + q, 3500));
+    fanOut.Wake();
+    ASSERT_TRUE(suitetest::WaitUntil([&] {
+      return std::all_of(policies.begin(), policies.end() - 1,
+                         [&](const auto& p) { return p->HandledQuotes() == static_cast<std::uint64_t>(q); });
+    })) << q;
+  }
+  EXPECT_EQ(policies.back()->HandledQuotes(), 0u);
+  EXPECT_EQ(policies.back()->QueuedQuotes(), 0u);
+  for (auto& policy : policies) policy->StopPolicy();
+  EXPECT_EQ(OrderCount(), 5u * kQuotes);
 }
 
 TEST_F(StrategyWorker, AWorkerAskedToRunAheadSaysWhatItGotAndRunsAsBefore) {

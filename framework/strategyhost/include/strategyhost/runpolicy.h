@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -55,6 +56,34 @@ StrategyWorkerSettings Pm_GetWorkerSettings();
 std::chrono::microseconds LearnedWakeSpin(std::span<const std::int64_t> gapsMicros,
                                           std::chrono::microseconds limit);
 
+class QuoteQueue;
+
+// The sleeping workers one quote must wake (QuoteFanOut). The quote thread
+// wakes them all, from the last; each worker it woke takes the next ones
+// from the first, so the last of many strategies does not wait for the
+// quote thread to wake every one before it (a woken worker usually runs at
+// once on the quote thread's core and holds it up). A worker held up between
+// its turn and its wake-up holds up no one: the quote thread wakes every
+// worker not yet woken (one may be woken twice, which does no harm).
+class QuoteWakeList {
+ public:
+  explicit QuoteWakeList(const std::vector<std::shared_ptr<QuoteQueue>>& queues);
+  // A woken worker's share: wakes the next worker no one has taken; false
+  // when every one was taken.
+  bool WakeNext();
+  // The quote thread's: wakes every worker not woken yet.
+  void WakeRest();
+
+ private:
+  struct Entry {
+    std::weak_ptr<QuoteQueue> queue;
+    std::atomic<bool> woken{false};
+  };
+  void WakeEntry(Entry& entry);
+  std::vector<Entry> m_entries;
+  std::atomic<size_t> m_next{0};
+};
+
 // Quotes waiting for a strategy's worker: an urgent lane served first and a
 // normal lane, under one lock. The worker sleeps until a quote arrives; with
 // a wake spin it first watches the queue for that long (bounded, then it
@@ -78,6 +107,13 @@ class QuoteQueue {
   }
   void Push(const QuoteRecord& quote);
   void PushUrgent(const QuoteRecord& quote);
+  // Queues a quote without waking the worker; true when the worker sleeps
+  // (it waits for Notify).
+  bool PushQuiet(const QuoteRecord& quote);
+  // Hands a sleeping worker the list it helps wake once it has its quote.
+  void SetWakeList(std::shared_ptr<QuoteWakeList> list);
+  // Wakes the sleeping worker.
+  void Notify() { m_ready.notify_one(); }
   // The first urgent quote, else the first normal one; false when both are empty.
   bool Pop(QuoteRecord& out);
   // Waits until a quote is there or `running` is no longer 1 (after Wake);
@@ -91,7 +127,8 @@ class QuoteQueue {
   std::chrono::microseconds CurrentSpin() const;
 
  private:
-  void Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote);
+  // Queues the quote; true when the worker sleeps.
+  bool Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote);
   bool Take(QuoteRecord& out);
   void NoteGap(std::int64_t idleSinceNs);
 
@@ -101,6 +138,7 @@ class QuoteQueue {
   std::deque<QuoteRecord> m_normal;
   std::atomic<size_t> m_count{0};  // quotes in both lanes, read while spinning
   int m_sleepers = 0;              // workers asleep on m_ready
+  std::shared_ptr<QuoteWakeList> m_wakeList;  // what the worker helps wake when it wakes
   std::atomic<std::int64_t> m_spinMicros{0};
   std::atomic<std::int64_t> m_adaptiveLimitMicros{0};
   std::atomic<std::int64_t> m_lastPushNs{0};  // steady clock of the latest push
@@ -167,12 +205,12 @@ class PolicyManagerBaseClass {
   int RunMode() const { return m_runMode; }
   int RequestedMode() const { return m_requestedMode; }
   bool WorkerRunning() const { return m_worker.joinable(); }
-  size_t QueuedQuotes() const { return m_quoteQueue.Size(); }
+  size_t QueuedQuotes() const { return m_quoteQueue->Size(); }
   // How long the worker watches its queue before it sleeps: fixed from now
   // on (else learned up to the process's StrategyWorkerSettings::spinLimit).
   void SetWakeSpin(std::chrono::microseconds spin) {
     m_fixedSpin = true;
-    m_quoteQueue.SetWakeSpin(spin);
+    m_quoteQueue->SetWakeSpin(spin);
   }
   const AutoTradeParam& GetAutoTradeParam() const { return m_autoTradeParam; }
   const std::string& KlineKey() const { return m_klineKey; }
@@ -195,7 +233,8 @@ class PolicyManagerBaseClass {
   int m_requestedMode = 1;
   std::thread m_worker;
   std::atomic<int> m_running{0};
-  QuoteQueue m_quoteQueue;
+  // Shared with the wake lists of quotes offered to many objects (QuoteFanOut).
+  std::shared_ptr<QuoteQueue> m_quoteQueue = std::make_shared<QuoteQueue>();
   bool m_fixedSpin = false;  // SetWakeSpin was called
   std::map<int, PolicyVarInfo> m_instances;
   std::string m_startText, m_endText;
@@ -225,6 +264,9 @@ class RunPolicyClass final : public PolicyManagerBaseClass {
   void OnData(TickValue& tick) override;
   // Queues a quote of the object's contract; always true.
   bool PushData(const QuoteRecord& quote);
+  // The same without waking the worker: its queue when the worker sleeps
+  // (to be woken by the caller), else null.
+  std::shared_ptr<QuoteQueue> PushQuiet(const QuoteRecord& quote);
   // Parameter values "5/20/0.5", one per parameter of the strategy; false
   // (nothing changed) for another count or a value that is no number.
   bool SetVar(const std::string& text);
@@ -240,4 +282,23 @@ class RunPolicyClass final : public PolicyManagerBaseClass {
 
  private:
   std::atomic<std::uint64_t> m_handledQuotes{0};
+};
+
+// One quote offered to many strategy objects (the model list does so with
+// every quote): Offer queues it for each object of its contract without a
+// wake-up, Wake then wakes the workers that sleep (QuoteWakeList): the
+// quote thread wakes them all, and every worker woken wakes up to two more
+// before it runs its quote, so the wake-ups of 50 strategies spread over the
+// threads that already run instead of queuing behind the quote thread's.
+class QuoteFanOut {
+ public:
+  void Offer(RunPolicyClass& policy, const QuoteRecord& quote);
+  // The same for a queue alone.
+  void Offer(const std::shared_ptr<QuoteQueue>& queue, const QuoteRecord& quote);
+  // Wakes the sleeping workers of the offers so far (each woken one helps);
+  // returns once every one was woken.
+  void Wake();
+
+ private:
+  std::vector<std::shared_ptr<QuoteQueue>> m_sleeping;
 };
