@@ -5,6 +5,8 @@
 //     one-minute bars with the sample MaCross script (standard output to
 //     /dev/null), beside a loop that reads the same file and computes the same
 //     cross; bars per second of both, and the peak memory of formularun per bar.
+//   Formularun/reading: the same file through formularun's bar reader alone
+//     (reading thread and hand-off, no formula), beside the same plain loop.
 //   Module/MaCross, Module/SMA ...: the built module fed 200,000 bars from
 //     memory as a strategy host feeds it (append, new-bar flag, Execute), beside
 //     the same computation in plain C++; nanoseconds per bar of both, and for
@@ -323,7 +325,46 @@ void BM_Formularun(benchmark::State& state, bool plots) {
   state.counters["peak_bytes_per_bar"] = static_cast<double>(maxRss) * 1024 / static_cast<double>(kFileBars);
 }
 
+// The bar file through formularun's reader alone (read and parsed on its
+// own thread, a few blocks ahead of a caller that only sums the closes): the
+// most bars a second formularun can take once the formula is faster.
+void BM_ReadAhead(benchmark::State& state) {
+  const Road& road = TheRoad();
+  if (!road.error.empty()) {
+    state.SkipWithError(road.error.c_str());
+    return;
+  }
+  double roadSeconds = 0, plainSeconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    formula_host::BarFile file;
+    std::string error;
+    double sum = 0;
+    if (!file.Open(road.barsFile, error) ||
+        !file.ForEachBlockAhead([&sum](const TickValue* bars, size_t count) {
+          for (size_t i = 0; i < count; ++i) sum += bars[i].close;
+        }, error, 1024)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(sum);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    roadSeconds += seconds;
+    const auto plainStart = std::chrono::steady_clock::now();
+    std::string trades;
+    benchmark::DoNotOptimize(backtest_bench::PlainMaCrossOverFile(road.barsFile, trades));
+    plainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - plainStart).count();
+  }
+  const double bars = static_cast<double>(state.iterations()) * static_cast<double>(kFileBars);
+  state.counters["road_bars_per_s"] = bars / roadSeconds;
+  state.counters["plain_bars_per_s"] = bars / plainSeconds;
+  state.counters["speed_vs_plain"] = plainSeconds / roadSeconds;
+}
+
 const int kRegistered = [] {
+  benchmark::RegisterBenchmark("Formularun/reading", BM_ReadAhead)
+      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
   benchmark::RegisterBenchmark("Formularun/plots", BM_Formularun, true)
       ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
   benchmark::RegisterBenchmark("Formularun/no_plots", BM_Formularun, false)

@@ -103,6 +103,26 @@ class LocalClock {
   // The kStampBytes bytes at `c`: YYYY-MM-DD, then a blank or 'T', then HH:MM:SS.
   static constexpr size_t kStampBytes = 19;
   std::optional<double> Stamp(const char* const c) {
+    // A stamp in the hour of the one before: only its minute and second are new.
+    uint64_t head[2];
+    std::memcpy(&head[0], c, 8);
+    std::memcpy(&head[1], c + 6, 8);
+    if (head[0] == m_hourHead[0] && head[1] == m_hourHead[1]) {
+      const auto m1 = static_cast<unsigned>(c[14] - '0'), m2 = static_cast<unsigned>(c[15] - '0');
+      const auto s1 = static_cast<unsigned>(c[17] - '0'), s2 = static_cast<unsigned>(c[18] - '0');
+      if (m1 <= 5 && m2 <= 9 && c[16] == ':' && s1 <= 5 && s2 <= 9)
+        return m_hourStart + static_cast<double>((m1 * 10 + m2) * 60 + s1 * 10 + s2);
+    }
+    const auto t = FullStamp(c);
+    if (t && m_dayEven) {
+      m_hourHead[0] = head[0];
+      m_hourHead[1] = head[1];
+    }
+    return t;
+  }
+
+ private:
+  std::optional<double> FullStamp(const char* const c) {
     unsigned bad = 0;
     auto two = [c, &bad](int i) {
       const auto a = static_cast<unsigned>(c[i] - '0'), b = static_cast<unsigned>(c[i + 1] - '0');
@@ -113,25 +133,45 @@ class LocalClock {
     if (bad != 0 || c[4] != '-' || c[7] != '-' || (c[10] != ' ' && c[10] != 'T') || c[13] != ':' || c[16] != ':')
       return std::nullopt;
     if (!plat::IsPlausibleStamp(y, mo, d, h, mi, s)) return std::nullopt;
-    const long long key = ((static_cast<long long>(y) * 100 + mo) * 100 + d) * 100 + h;
-    if (key != m_hourKey) {
-      struct tm tmv {};
-      tmv.tm_year = y - 1900;
-      tmv.tm_mon = mo - 1;
-      tmv.tm_mday = d;
-      tmv.tm_hour = h;
-      tmv.tm_isdst = -1;
-      const time_t v = mktime(&tmv);
-      if (v == static_cast<time_t>(-1)) return std::nullopt;
-      m_hourKey = key;
-      m_hourStart = static_cast<double>(v);
-    }
+    const long long day = (static_cast<long long>(y) * 100 + mo) * 100 + d;
+    if (day != m_dayKey) LearnDay(day, y, mo, d);
+    // A day whose offset changes: each stamp as the C library converts it.
+    if (!m_dayEven) return LocalTime(y, mo, d, h, mi, s);
+    m_hourStart = m_dayStart + h * 3600;
     return m_hourStart + mi * 60 + s;
   }
 
- private:
-  long long m_hourKey = -1;
+  // The C library's conversion of a local time (the costly part of a line);
+  // none when it has none.
+  static std::optional<double> LocalTime(int y, int mo, int d, int h, int mi = 0, int s = 0) {
+    struct tm tmv {};
+    tmv.tm_year = y - 1900;
+    tmv.tm_mon = mo - 1;
+    tmv.tm_mday = d;
+    tmv.tm_hour = h;
+    tmv.tm_min = mi;
+    tmv.tm_sec = s;
+    tmv.tm_isdst = -1;
+    const time_t v = mktime(&tmv);
+    if (v == static_cast<time_t>(-1)) return std::nullopt;
+    return static_cast<double>(v);
+  }
+  // A day whose last hour starts 23 hours after its first keeps one offset
+  // from UTC all day (no zone changes its offset twice in a day): its times
+  // are counted from its start, and the stamps of one hour from the hour's.
+  void LearnDay(long long day, int y, int mo, int d) {
+    m_dayKey = day;
+    const auto first = LocalTime(y, mo, d, 0), last = LocalTime(y, mo, d, 23);
+    m_dayEven = first && last && *last == *first + 23 * 3600;
+    m_dayStart = first.value_or(0);
+  }
+
   double m_hourStart = 0;
+  // The first 14 bytes of the last stamp read whole ("YYYY-MM-DD HH:"), as two words.
+  uint64_t m_hourHead[2] = {~uint64_t{0}, ~uint64_t{0}};
+  long long m_dayKey = -1;
+  bool m_dayEven = false;
+  double m_dayStart = 0;
 };
 
 enum Column { kStamp, kDate, kClock, kOpen, kHigh, kLow, kClose, kVolume, kInterest, kColumns };
@@ -516,17 +556,22 @@ size_t BarFile::ExpectedBars() const {
   return static_cast<size_t>(estimate * 1.125) + 64;
 }
 
-bool BarFile::ForEachBar(const std::function<void(const TickValue&)>& onBar, std::string& error) {
+namespace {
+
+// Walks the bar lines of the file `fd`, a piece of `pieceSize` bytes at a
+// time. Each line is read into `sink.Slot()`; `sink.Keep()` follows when it
+// held a bar (a slot of a line that held none is given again).
+template <typename Sink>
+bool WalkBars(int fd, const std::string& path, size_t pieceSize, Sink& sink, std::string& error) {
   BarLines lines;
-  TickValue bar;
   bool isBar = false;
   auto fail = [&](const ParseError& e) {
-    error = Located(m_path, e);
+    error = Located(path, e);
     return false;
   };
   // The unread text is [begin, end) of the buffer; a line longer than the
   // buffer makes it grow (up to the longest line allowed).
-  std::string buffer(std::max<size_t>(m_pieceSize, 1), '\0');
+  std::string buffer(std::max<size_t>(pieceSize, 1), '\0');
   size_t begin = 0, end = 0;
   bool atEnd = false;
   for (;;) {
@@ -540,8 +585,8 @@ bool BarFile::ForEachBar(const std::function<void(const TickValue&)>& onBar, std
     plat::TextLines walker(std::string_view(buffer.data() + begin, cut - begin));
     std::string_view raw;
     while (walker.Next(raw)) {
-      if (const auto e = lines.Line(raw, isBar, bar)) return fail(*e);
-      if (isBar) onBar(bar);
+      if (const auto e = lines.Line(raw, isBar, sink.Slot())) return fail(*e);
+      if (isBar) sink.Keep();
     }
     if (walker.TooLong()) return fail(*lines.End(true));
     begin = cut;
@@ -556,9 +601,9 @@ bool BarFile::ForEachBar(const std::function<void(const TickValue&)>& onBar, std
     end -= begin;
     begin = 0;
     if (end == buffer.size()) buffer.resize(buffer.size() * 2);
-    const ssize_t n = ReadMore(m_fd, buffer, end);
+    const ssize_t n = ReadMore(fd, buffer, end);
     if (n < 0) {
-      error = m_path + ": cannot read: " + plat::ErrorText(errno);
+      error = path + ": cannot read: " + plat::ErrorText(errno);
       return false;
     }
     atEnd = n == 0;
@@ -566,16 +611,30 @@ bool BarFile::ForEachBar(const std::function<void(const TickValue&)>& onBar, std
   }
 }
 
+}  // namespace
+
+bool BarFile::ForEachBar(const std::function<void(const TickValue&)>& onBar, std::string& error) {
+  struct Sink {
+    const std::function<void(const TickValue&)>& onBar;
+    TickValue bar;
+    TickValue& Slot() { return bar; }
+    void Keep() { onBar(bar); }
+  } sink{onBar, {}};
+  return WalkBars(m_fd, m_path, m_pieceSize, sink, error);
+}
+
 bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, size_t blockBars,
-                                const std::function<void(size_t read)>& onRead) {
-  // The reading thread fills the blocks in turn and hands each over; a
-  // block comes back for filling once the caller is through with it.
+                                const ReadHook& onRead) {
+  // The reading thread fills the blocks in turn, each line read straight
+  // into its place, and hands each over; a block comes back for filling once
+  // the caller is through with it.
   constexpr size_t kBlocks = 8;
   blockBars = std::max<size_t>(blockBars, 1);
   struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
     std::array<std::vector<TickValue>, kBlocks> blocks;
+    std::array<size_t, kBlocks> counts{};  // the bars of each block handed over
     size_t filled = 0, taken = 0;  // blocks handed over and given back, from the start
     bool done = false, stop = false, ok = false;
     std::string error;
@@ -583,38 +642,47 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
   } shared;
   struct Stopped {};
   std::thread reader([this, &shared, blockBars, &onRead] {
-    std::vector<TickValue>* block = nullptr;
-    size_t read = 0;
-    auto handOver = [&] {
-      read += block->size();
-      if (onRead) onRead(read);
-      {
-        const std::lock_guard lock(shared.mutex);
-        ++shared.filled;
+    struct Sink {
+      Shared& shared;
+      const size_t blockBars;
+      const ReadHook& onRead;
+      std::vector<TickValue>* block = nullptr;
+      size_t count = 0;  // bars in `block`
+      size_t read = 0;   // bars handed over
+      TickValue& Slot() {
+        if (block == nullptr) {
+          std::unique_lock lock(shared.mutex);
+          shared.changed.wait(lock, [this] { return shared.stop || shared.filled - shared.taken < kBlocks; });
+          if (shared.stop) throw Stopped{};
+          block = &shared.blocks[shared.filled % kBlocks];
+          lock.unlock();
+          if (block->size() != blockBars) block->resize(blockBars);
+          count = 0;
+        }
+        return (*block)[count];
       }
-      shared.changed.notify_all();
-      block = nullptr;
-    };
+      void Keep() {
+        if (++count == blockBars) HandOver();
+      }
+      void HandOver() {
+        read += count;
+        if (onRead) onRead(block->data(), count, read);
+        {
+          const std::lock_guard lock(shared.mutex);
+          shared.counts[shared.filled % kBlocks] = count;
+          ++shared.filled;
+        }
+        shared.changed.notify_all();
+        block = nullptr;
+      }
+    } sink{shared, blockBars, onRead};
     bool ok = false;
     std::string error;
     std::exception_ptr failure;
     try {
-      ok = ForEachBar(
-          [&](const TickValue& bar) {
-            if (block == nullptr) {
-              std::unique_lock lock(shared.mutex);
-              shared.changed.wait(lock, [&shared] { return shared.stop || shared.filled - shared.taken < kBlocks; });
-              if (shared.stop) throw Stopped{};
-              block = &shared.blocks[shared.filled % kBlocks];
-              block->clear();
-              block->reserve(blockBars);
-            }
-            block->push_back(bar);
-            if (block->size() == blockBars) handOver();
-          },
-          error);
+      ok = WalkBars(m_fd, m_path, m_pieceSize, sink, error);
       // The bars before a malformed line go over too.
-      if (block != nullptr) handOver();
+      if (sink.block != nullptr && sink.count > 0) sink.HandOver();
     } catch (const Stopped&) {
     } catch (...) {
       failure = std::current_exception();
@@ -641,14 +709,16 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
     }
   } join{reader, shared};
   for (;;) {
-    const std::vector<TickValue>* block = nullptr;
+    const TickValue* block = nullptr;
+    size_t count = 0;
     {
       std::unique_lock lock(shared.mutex);
       shared.changed.wait(lock, [&shared] { return shared.filled > shared.taken || shared.done; });
       if (shared.filled == shared.taken) break;
-      block = &shared.blocks[shared.taken % kBlocks];
+      block = shared.blocks[shared.taken % kBlocks].data();
+      count = shared.counts[shared.taken % kBlocks];
     }
-    onBars(block->data(), block->size());
+    onBars(block, count);
     {
       const std::lock_guard lock(shared.mutex);
       ++shared.taken;

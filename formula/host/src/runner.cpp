@@ -2,6 +2,7 @@
 // calling order of a strategy host, and the JSON report.
 #include "formula_host/runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -336,6 +337,13 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
   backing.Reserve(file.ExpectedBars());
   char code[sizeof(TickValue::instrumentCode)] = {};
   std::snprintf(code, sizeof code, "%s", options.code.c_str());
+  // A tick's code and quote; whole bars get theirs on the reading thread.
+  const auto finish = [&code, &options](TickValue& tick) {
+    std::memcpy(tick.instrumentCode, code, sizeof code);
+    tick.sellPrice = options.noQuote ? 0 : tick.close + options.spread;
+    tick.buyPrice = options.noQuote ? 0 : tick.close - options.spread;
+  };
+  const bool wholeBars = options.ticksPerBar <= 1;
   auto feed = [&](const TickValue& source, bool first) {
     if (first) {
       if (store.size() == store.capacity()) backing.Reserve(store.size() + store.size() / 8 + 4096);
@@ -345,9 +353,7 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
     }
     data->m_IsInsertOneBar = first;
     TickValue& tick = store.back();
-    std::memcpy(tick.instrumentCode, code, sizeof code);
-    tick.sellPrice = options.noQuote ? 0 : tick.close + options.spread;
-    tick.buyPrice = options.noQuote ? 0 : tick.close - options.spread;
+    if (!wholeBars) finish(tick);
     data->m_tv = tick;
     instance->Execute();
   };
@@ -360,7 +366,7 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
   const bool read = file.ForEachBlockAhead([&](const TickValue* block, size_t count) {
     for (const TickValue* bar = block; bar != block + count; ++bar) {
       ++bars;
-      if (options.ticksPerBar <= 1) {
+      if (wholeBars) {
         feed(*bar, true);
       } else {
         bool first = true;
@@ -374,7 +380,11 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
         f->SpillPlots(taken);
       }
     }
-  }, error, 1024, [&backing](size_t read) { backing.Ahead(read); });
+  }, error, 1024, [&](TickValue* block, size_t count, size_t read) {
+    // On the reading thread.
+    if (wholeBars) std::for_each(block, block + count, finish);
+    backing.Ahead(read);
+  });
   if (!read) return 3;
 
   Output output(out, host.Text());

@@ -43,6 +43,12 @@ TEST(Bars, MalformedLinesAreRefusedWithTheirNumber) {
       {"2024-02-30 09:00:00,10,12,9,11,100,1\n", "line 1: bad time"},
       {"2023-02-29 09:00:00,10,12,9,11,100,1\n", "line 1: bad time"},
       {"2024-03-04 23:59:60,10,12,9,11,100,1\n", "line 1: bad time"},
+      // The clock of a line in the hour of the line before is checked as well.
+      {"2024-03-04 09:00:00,1,1,1,1,1,1\n2024-03-04 09:60:00,1,1,1,1,1,1\n", "line 2: bad time"},
+      {"2024-03-04 09:00:00,1,1,1,1,1,1\n2024-03-04 09:59:60,1,1,1,1,1,1\n", "line 2: bad time"},
+      {"2024-03-04 09:00:00,1,1,1,1,1,1\n2024-03-04 09:0a:00,1,1,1,1,1,1\n", "line 2: bad time"},
+      {"2024-03-04 09:00:00,1,1,1,1,1,1\n2024-03-04 09:00:0/,1,1,1,1,1,1\n", "line 2: bad time"},
+      {"2024-03-04 09:00:00,1,1,1,1,1,1\n2024-03-04 09:00-00,1,1,1,1,1,1\n", "line 2: bad time"},
       {"0000-01-01 00:00:00,10,12,9,11,100,1\n", "line 1: bad time"},
       {"time,open,high,low,close\n", "no bars"},
       {"", "no bars"},
@@ -135,6 +141,56 @@ TEST(Bars, TimesAcrossHoursDaysAndMonthEnds) {
   std::vector<double> times;
   for (const auto& b : bars) times.push_back(b.tradeTime);
   EXPECT_EQ(times, expected);
+}
+
+// A day of one offset from UTC counts its times from its start; on the days
+// a zone changes its offset (daylight saving, half-hour shifts) each stamp
+// is converted alone: every line reads as the C library converts its text.
+TEST(Bars, TimesAcrossChangesOfTheZonesOffset) {
+  const std::string zone = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
+  struct Case {
+    const char* tz;
+    int year, month, day;  // a day with a change
+  } cases[] = {
+      {"Asia/Shanghai", 1986, 5, 4},        {"Asia/Shanghai", 1986, 9, 14},
+      {"America/New_York", 2024, 3, 10},    {"America/New_York", 2024, 11, 3},
+      {"Australia/Lord_Howe", 2024, 4, 7},  {"Australia/Lord_Howe", 2024, 10, 6},
+  };
+  for (const Case& c : cases) {
+    ::setenv("TZ", c.tz, 1);
+    ::tzset();
+    // Clock texts every 7 minutes from noon of the day before to noon of the day after.
+    struct tm noon {};
+    noon.tm_year = c.year - 1900;
+    noon.tm_mon = c.month - 1;
+    noon.tm_mday = c.day - 1;
+    noon.tm_hour = 12;
+    const time_t first = timegm(&noon);
+    std::string text = "time,open,high,low,close\n";
+    std::vector<double> expected;
+    for (time_t wall = first; wall <= first + 2 * 86400; wall += 7 * 60) {
+      struct tm f {};
+      gmtime_r(&wall, &f);
+      // Clock texts that do not exist (skipped by a change forward) are left out.
+      struct tm back = f, local {};
+      back.tm_isdst = -1;
+      const time_t at = mktime(&back);
+      localtime_r(&at, &local);
+      if (local.tm_hour != f.tm_hour || local.tm_min != f.tm_min) continue;
+      char line[64];
+      std::strftime(line, sizeof line, "%Y-%m-%d %H:%M:%S,1,1,1,1\n", &f);
+      text += line;
+      expected.push_back(static_cast<double>(at));
+    }
+    std::vector<TickValue> bars;
+    std::string error;
+    ASSERT_TRUE(ParseBars(text, bars, error)) << c.tz << " " << error;
+    std::vector<double> times;
+    for (const auto& b : bars) times.push_back(b.tradeTime);
+    EXPECT_EQ(times, expected) << c.tz << " " << c.year << "-" << c.month << "-" << c.day;
+  }
+  ::setenv("TZ", zone.c_str(), 1);
+  ::tzset();
 }
 
 // Files saved with a lone CR at each line end read bar for bar.
@@ -292,14 +348,22 @@ TEST(Bars, ReadingAheadStopsWithItsCaller) {
   EXPECT_EQ(seen, 50u);
 
   ASSERT_TRUE(file.Open(path, error));
-  std::vector<double> closes;
+  std::vector<double> closes, marks;
   size_t lastRead = 0;
   EXPECT_FALSE(file.ForEachBlockAhead([&](const TickValue* b, size_t n) {
-    for (size_t i = 0; i < n; ++i) closes.push_back(b[i].close);
-  }, error, 7, [&](size_t read) { lastRead = read; }));
+    for (size_t i = 0; i < n; ++i) {
+      closes.push_back(b[i].close);
+      marks.push_back(b[i].volume);
+    }
+  }, error, 7, [&](TickValue* b, size_t n, size_t read) {
+    // The reading thread's hook sees each block first and may finish its bars.
+    for (size_t i = 0; i < n; ++i) b[i].volume = static_cast<double>(read - n + i);
+    lastRead = read;
+  }));
   EXPECT_EQ(error, path + ":3002: bad number \"x\"");
   ASSERT_EQ(closes.size(), 3000u);
   for (size_t i = 0; i < closes.size(); ++i) ASSERT_EQ(closes[i], static_cast<double>(i));
+  EXPECT_EQ(marks, closes);
   EXPECT_EQ(lastRead, 3000u);
 }
 

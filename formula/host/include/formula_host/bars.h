@@ -61,11 +61,13 @@ class BarFile {
   // each block in file order; the result and errors are ForEachBar's (the
   // bars before a malformed line are handed on first). An exception of
   // `onBars` stops the reading and goes on to the caller. `onRead`, when
-  // given, runs on the reading thread with the count of bars read so far
-  // before each block is handed over (to make room ahead of the caller).
+  // given, runs on the reading thread with each block before it is handed
+  // over and the count of bars read so far (to finish the bars, or make room
+  // ahead of the caller).
   using BlockSink = std::function<void(const TickValue* bars, size_t count)>;
+  using ReadHook = std::function<void(TickValue* bars, size_t count, size_t read)>;
   bool ForEachBlockAhead(const BlockSink& onBars, std::string& error, size_t blockBars = 4096,
-                         const std::function<void(size_t read)>& onRead = {});
+                         const ReadHook& onRead = {});
 
  private:
   size_t m_pieceSize;
