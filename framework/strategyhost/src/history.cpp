@@ -58,11 +58,18 @@ std::vector<std::string> RequestHistory(const PolicyHistoryRequest& r) {
     source = Source().source;
   }
   std::vector<std::string> files;
+  // Owners of one optimiser run ask for the same period: answered once.
+  // Requests by bar count (live series) always go to the service.
+  const std::string request = r.kind != PolicyHistoryRequest::Period
+                                  ? std::string()
+                                  : r.code + '\n' + r.start + '\n' + r.end + '\n' + std::to_string(r.unitCount) + r.unit;
   std::lock_guard one(Source().requestLock);
+  if (!request.empty() && host_detail::HeldHistoryAnswer(request, files)) return files;
   if (source)
     source(r, files);
   else
     RequestFromDataService(r, files);
+  if (!request.empty()) host_detail::HoldHistoryAnswer(request, files);
   return files;
 }
 

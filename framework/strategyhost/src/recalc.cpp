@@ -108,6 +108,8 @@ struct HistoryShare {
   std::mutex lock;
   std::map<std::string, std::weak_ptr<const HistoryBars::Bars>> series;
   std::map<std::string, HistoryBars::Shared> held;  // while a scope lives
+  // The files history requests were answered with, by request, while a scope lives.
+  std::map<std::string, std::vector<std::string>> answers;
   int scopes = 0;
 };
 
@@ -161,6 +163,19 @@ bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
 
 namespace host_detail {
 
+bool HeldHistoryAnswer(const std::string& request, std::vector<std::string>& files) {
+  std::lock_guard guard(Share().lock);
+  const auto found = Share().answers.find(request);
+  if (found == Share().answers.end()) return false;
+  files = found->second;
+  return true;
+}
+
+void HoldHistoryAnswer(const std::string& request, const std::vector<std::string>& files) {
+  std::lock_guard guard(Share().lock);
+  if (Share().scopes > 0 && !files.empty()) Share().answers[request] = files;
+}
+
 void ClearRecords(PolicyInstanceInfo& e, bool clearStores) {
   for (FormulaDataFunClass* record : e.formulaDataVec) {
     if (e.hrType == HIS_DATA && clearStores) {
@@ -181,7 +196,10 @@ HistoryShareScope::HistoryShareScope() {
 
 HistoryShareScope::~HistoryShareScope() {
   std::lock_guard guard(Share().lock);
-  if (--Share().scopes == 0) Share().held.clear();
+  if (--Share().scopes == 0) {
+    Share().held.clear();
+    Share().answers.clear();
+  }
 }
 
 size_t Pm_SharedHistoryCount() {

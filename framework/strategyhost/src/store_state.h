@@ -60,6 +60,13 @@ PolicyInstanceInfo* FindLive(PolicyOwnerKey key, int index);
 // New bars of a record's series into the record (a bar replaces the last
 // while the inserted flag is 0, else it is appended), then one run per bar
 // with `tick` as the latest tick.
+// While a HistoryShareScope lives (an optimiser run), the files a history
+// request of a period (owner left out) was answered with: the runners, which load the
+// same period for every combination, ask the history service once, and the
+// files they bind to stay the ones the shared series was read from.
+// An empty answer is never held.
+bool HeldHistoryAnswer(const std::string& request, std::vector<std::string>& files);
+void HoldHistoryAnswer(const std::string& request, const std::vector<std::string>& files);
 // Empties the bars of an instance's records; with `clearStores` also the
 // stores of a history instance.
 void ClearRecords(PolicyInstanceInfo& e, bool clearStores);

@@ -412,6 +412,46 @@ TEST_F(HostRecalc, OneOwnerLoadsASeriesOncePerCallAndChoosesItsRequest) {
   EXPECT_EQ(Pm_UseHisCalPolicy(Pm_NewOwnerKey(), "20231116", "20231116", REAL_DATA, 200), -1);
 }
 
+TEST_F(HostRecalc, WhileAShareScopeLivesAPeriodIsAskedForOnce) {
+  int index = -1;
+  std::vector<PolicyOwnerKey> owners;
+  for (int i = 0; i < 3; ++i) {
+    owners.push_back(Pm_NewOwnerKey());
+    Bound(owners.back(), ma, HIS_DATA, index);
+  }
+  served = {BarFile("hisdata/p1.dat", kT0, {10, 20, 30})};
+  const auto runAll = [&](const char* start, const char* end) {
+    for (PolicyOwnerKey key : owners) {
+      Pm_ClearData(key, true, HIS_DATA);
+      EXPECT_EQ(Pm_UseHisCalPolicy(key, start, end, HIS_DATA, 0), kT0 + 120);
+      EXPECT_EQ(Pm_GetBarCount(key), 3);
+    }
+  };
+  runAll("20231110", "20231115");
+  EXPECT_EQ(requests.size(), 3u) << "without a scope every owner asks";
+  {
+    HistoryShareScope scope;
+    requests.clear();
+    runAll("20231110", "20231115");
+    runAll("20231110", "20231115");
+    EXPECT_EQ(requests.size(), 1u) << "one answer for every owner and run";
+    runAll("20231110", "20231116");
+    EXPECT_EQ(requests.size(), 2u) << "another period is asked for";
+    // Requests by bar count are always asked; so is an empty answer.
+    requests.clear();
+    for (int run = 0; run < 2; ++run) Pm_UseHisCalPolicy(owners[0], "20231110", "20231115", HIS_DATA, 200);
+    EXPECT_EQ(requests.size(), 2u);
+    requests.clear();
+    served.clear();
+    for (int run = 0; run < 2; ++run) Pm_UseHisCalPolicy(owners[0], "20231201", "20231205", HIS_DATA, 0);
+    EXPECT_EQ(requests.size(), 2u);
+    served = {BarFile("hisdata/p1.dat", kT0, {10, 20, 30})};
+  }
+  requests.clear();
+  runAll("20231110", "20231115");
+  EXPECT_EQ(requests.size(), 3u) << "the answers went with the scope";
+}
+
 TEST_F(HostRecalc, OwnersWithTooManyBarsAreNotRecomputedFromABarCount) {
   const PolicyOwnerKey key = Pm_NewOwnerKey();
   int index = -1;

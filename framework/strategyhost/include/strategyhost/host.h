@@ -227,6 +227,9 @@ bool Pm_GetHisDataToStoreFix(const std::string& seriesKey, bool intoKline, const
 // held while a store reads it, and while any scope of this kind lives (an
 // optimiser run: its runners clear and reload the same period for every
 // combination). A file that changes gives a new key, so nothing stale is read.
+// While one lives, a history request of a period (not one by bar count) is
+// answered once: later owners asking for the same period get the same files
+// without a request (an empty answer is asked again).
 class HistoryShareScope {
  public:
   HistoryShareScope();
