@@ -502,7 +502,9 @@ TEST_F(KLineTest, HistoryFilesAreReadIntoPlaceTakingTheBlocksABlockByBlockLoadWo
     const std::string key = Kline_AddKLine("rb2505", 60, NOW_PRICE, HIS_DATA, 0, ++owner);
     std::vector<TickValue> held;
     for (int m : c.held) held.push_back(bar(m));
-    if (!held.empty()) ASSERT_TRUE(Kline_AddHisKbar(key, false, held.data(), static_cast<int>(held.size())));
+    if (!held.empty()) {
+      ASSERT_TRUE(Kline_AddHisKbar(key, false, held.data(), static_cast<int>(held.size())));
+    }
     std::vector<std::string> paths;
     for (const auto& minutes : c.files) {
       const std::string name = "hisdata/f/load/" + std::to_string(owner) + "-" + std::to_string(paths.size()) + ".dat";
