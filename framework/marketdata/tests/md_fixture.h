@@ -24,7 +24,7 @@ class MdTest : public ::testing::Test {
     File_Init(&File_TerminalDataFiles());
     File_SetLogFilePath("system/error/formula.txt");
     File_SetSystemType(0);
-    File_SetBusinessServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+    File_SetBusinessServer("127.0.0.1", std::to_string(deadServer.port()));
     CFuturesInstrumentInfo::WebApiPaths_Init();
     SetToday(2024, 6, 3);
   }
@@ -46,6 +46,7 @@ class MdTest : public ::testing::Test {
   }
 
   suitetest::TempInstallDir install;
+  suitetest::RefusingLoopbackPort deadServer;  // the business web server
 };
 
 // Run the sample-data generator (into a server's data folder with "--server",

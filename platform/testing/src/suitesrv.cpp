@@ -27,6 +27,22 @@ int FreeLoopbackPort() {
   return port;
 }
 
+RefusingLoopbackPort::RefusingLoopbackPort() {
+  m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (m_fd >= 0) ::close(m_fd);
+    throw std::runtime_error("no loopback port to hold");
+  }
+  m_port = ntohs(address.sin_port);
+}
+
+RefusingLoopbackPort::~RefusingLoopbackPort() { ::close(m_fd); }
+
 std::string BuiltProgram(const std::string& name) {
   // The installation folder of the build; test programs sit in build/tests/.
   std::string suiteDir = BuiltSuiteDir();

@@ -61,6 +61,22 @@ pid_t StartUntilReady(const std::string& program, const std::vector<std::string>
 // A loopback TCP port that was free a moment ago.
 int FreeLoopbackPort();
 
+// A loopback TCP port where connections are refused for as long as this
+// lives: it is bound and never listened on, so no server another test
+// starts meanwhile can take it (a port that was merely free can be).
+class RefusingLoopbackPort {
+ public:
+  RefusingLoopbackPort();
+  ~RefusingLoopbackPort();
+  RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+  RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+  int port() const { return m_port; }
+
+ private:
+  int m_fd = -1;
+  int m_port = -1;
+};
+
 // Path of a program of the built installation folder (build/suite/<name>).
 std::string BuiltProgram(const std::string& name);
 
