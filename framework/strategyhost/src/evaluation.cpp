@@ -55,6 +55,9 @@ std::vector<std::string> TickFilesOf(const std::string& code, const std::string&
     source(code, start, end, files);
   else
     Data_GetDataFromServer(1, 't', code, start, end, files, true);
+  // The range's own days: the listing adds the trading day after a Friday
+  // end, whose ticks lie past the range (and, not yet traded, a 404).
+  Data_KeepDayFilesInRange(files, start, end);
   return files;
 }
 

@@ -119,6 +119,21 @@ TEST_F(EvaluationRun, FilesRunOldestFirstAndRecordsReachTheStrategyInTimeOrder) 
   EXPECT_NE(log.find("评测退出了"), std::string::npos);
 }
 
+// A run to a Friday: the listing's next Monday (the weekend's night session)
+// and a day before the start lie outside the run and are not read; the first
+// and the last day are.
+TEST_F(EvaluationRun, OnlyTheRunsOwnDaysAreRead) {
+  files = {TickFile("20250310", kT0 + 7 * kDay, 4, 900), TickFile("20250307", kT0 + 4 * kDay, 4, 500),
+           TickFile("20250303", kT0, 4, 100), TickFile("20250228", kT0 - 3 * kDay, 4, 50)};
+  RunModalClass runner(Settings());
+  std::vector<double> closes;
+  runner.SetRecordObserver([&](const TickValue& t) { closes.push_back(t.close); });
+  ASSERT_TRUE(runner.Start("20250303", "20250307", 100000, false));
+  runner.Wait();
+  EXPECT_EQ(closes, (std::vector<double>{100, 101, 102, 103, 500, 501, 502, 503}));
+  EXPECT_EQ(runner.m_runCount.load(), 2);
+}
+
 TEST_F(EvaluationRun, AStopInsideAFileEndsTheRunAtOnceAndStillEndsItProperly) {
   files = {TickFile("20250304", kT0 + kDay, 20, 200), TickFile("20250303", kT0, 20, 100)};
   RunModalClass runner(Settings());

@@ -87,13 +87,7 @@ void CHandleTickClass::SetSteps(TickReplaySteps steps) {
   m_steps = std::move(steps);
 }
 
-std::string CHandleTickClass::DayOfFile(const std::string& path) {
-  std::string name = fs::path(path).filename().string();
-  const auto dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  const auto dash = name.rfind('-');
-  return dash == std::string::npos ? name : name.substr(dash + 1);
-}
+std::string CHandleTickClass::DayOfFile(const std::string& path) { return Data_DayOfDayFile(path); }
 
 void CHandleTickClass::StartPlayBack(const PlaybackStartParam& param) {
   const char* fn = "CHandleTickClass::StartPlayBack";
@@ -120,14 +114,9 @@ void CHandleTickClass::StartPlayBack(const PlaybackStartParam& param) {
   for (size_t i = 0; i < m_codes.size(); ++i) {
     std::vector<std::string>& files = m_codeFileMap[m_codes[i]];
     m_steps.listFiles(m_codes[i], m_startDay, m_endDay, files);
-    // Only the range's own days (an empty bound is open): the history
-    // listing adds the trading day after a Friday end (the weekend's night
-    // session belongs to it), which lies past the range and, not yet
-    // traded, is a 404 at every start.
-    std::erase_if(files, [&](const std::string& path) {
-      const std::string date = DayOfFile(path);
-      return (!m_startDay.empty() && date < m_startDay) || (!m_endDay.empty() && date > m_endDay);
-    });
+    // Only the range's own days: the day after a Friday end lies past the
+    // range and, not yet traded, would be a 404 at every start.
+    Data_KeepDayFilesInRange(files, m_startDay, m_endDay);
     if (files.empty()) {
       Log_Default(fn, "%s合约数据为0,错误", m_codes[i].c_str());
       continue;

@@ -15,6 +15,14 @@
 // "<folder><code>-<letter>-<date>.dat".
 std::string Data_FormatDayFileName(const std::string& folder, char letter, const std::string& code,
                                    const std::string& date);
+// The date in a day file's name ("...-t-20250303.dat" -> "20250303").
+std::string Data_DayOfDayFile(const std::string& path);
+// Drops the day files dated before `startDay` or after `endDay` (YYYYMMDD;
+// an empty bound is open; a name without such a date is kept). The date-range request lists the trading day
+// after a Friday-to-Sunday end as well (the weekend's night session belongs
+// to it): a run over ticks from day to day keeps to its own range with this.
+void Data_KeepDayFilesInRange(std::vector<std::string>& files, const std::string& startDay,
+                              const std::string& endDay);
 // How many base periods make one bar of `count` (1: the base files serve as they are; -1 unknown).
 int Data_CycleFileFactor(int count, char letter);
 int Data_LetterSeconds(char letter);

@@ -36,6 +36,23 @@ std::string Data_FormatDayFileName(const std::string& folder, char letter, const
   return folder + c + "-" + letter + "-" + date + ".dat";
 }
 
+std::string Data_DayOfDayFile(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  const auto dash = name.rfind('-');
+  return dash == std::string::npos ? name : name.substr(dash + 1);
+}
+
+void Data_KeepDayFilesInRange(std::vector<std::string>& files, const std::string& startDay,
+                              const std::string& endDay) {
+  std::erase_if(files, [&](const std::string& path) {
+    const std::string date = Data_DayOfDayFile(path);
+    if (date.size() != 8 || date.find_first_not_of("0123456789") != std::string::npos) return false;
+    return (!startDay.empty() && date < startDay) || (!endDay.empty() && date > endDay);
+  });
+}
+
 int Data_CycleFileFactor(int count, char letter) {
   switch (letter) {
     case 'd': case 'f': case 'h': case 'm': case 'q': case 't': case 'w': case 'y': return count;

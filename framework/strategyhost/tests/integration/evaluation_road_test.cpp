@@ -172,12 +172,12 @@ TEST_F(EvaluationRunRoad, ATickRunWorksTheWeeksTickFilesInTimeOrder) {
   ASSERT_TRUE(runner.Start("20250303", "20250307", 1000000, false));
   runner.Wait();
   EXPECT_EQ(runner.State(), EvaluationRunState::Complete) << runner.StateText();
-  // The five days and, for a period ending on a Friday, the next Monday's
-  // file (its night session), which the server does not have yet: skipped.
-  ASSERT_EQ(runner.m_allFileVec.size(), 6u);
-  EXPECT_NE(runner.m_allFileVec.front().find("rb2505-t-20250310"), std::string::npos) << runner.m_allFileVec.front();
+  // The five days only: the next Monday's file, which the listing adds for a
+  // period ending on a Friday (its night session), lies past the period.
+  ASSERT_EQ(runner.m_allFileVec.size(), 5u);
+  EXPECT_NE(runner.m_allFileVec.front().find("rb2505-t-20250307"), std::string::npos) << runner.m_allFileVec.front();
   EXPECT_NE(runner.m_allFileVec.back().find("rb2505-t-20250303"), std::string::npos) << runner.m_allFileVec.back();
-  EXPECT_EQ(runner.m_runCount.load(), 6);
+  EXPECT_EQ(runner.m_runCount.load(), 5);
   ASSERT_GT(times.size(), 5u * 3000);
   for (size_t i = 1; i < times.size(); ++i) ASSERT_LE(times[i - 1], times[i]) << i;
   // The first tick is the one before Monday's night session (Friday evening).
