@@ -5,9 +5,11 @@
 #include "foundation/log.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdlib>
 #include <cwchar>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
@@ -32,6 +34,7 @@ std::mutex& LogLock() {
 
 std::mutex g_pathLock;
 std::string g_defaultLog;
+std::atomic<unsigned> g_defaultLogChanges{0};  // counts File_SetLogFilePath calls
 
 std::mutex g_traceLock;
 std::function<void(std::string_view)> g_traceSink;
@@ -51,14 +54,22 @@ const std::string& NowText() {
   return text;
 }
 
+// "<tid> <time> <origin>:", the start of every line.
+void AppendPrefix(std::string& out, const char* origin) {
+  char id[16];
+  const auto end = std::to_chars(id, id + sizeof id, Log_ThreadId()).ptr;
+  out.append(id, end);
+  out += ' ';
+  out += NowText();
+  out += " <";
+  out += origin ? origin : "";
+  out += ">:";
+}
+
 std::string TextLine(const char* origin, std::string_view message) {
-  std::string line = std::to_string(Log_ThreadId());
-  line.reserve(line.size() + message.size() + 40);
-  line += ' ';
-  line += NowText();
-  line += " <";
-  line += origin ? origin : "";
-  line += ">:";
+  std::string line;
+  line.reserve(message.size() + 64);
+  AppendPrefix(line, origin);
   line += message;
   if (line.empty() || line.back() != '\n') line += '\n';
   return line;
@@ -147,6 +158,63 @@ void File_WriteLog(const char* path, const char* text) {
   AppendLocked(path, t);
 }
 
+// The default log's path as the calling thread last read it, read again
+// after every change.
+const std::string& DefaultLogPath() {
+  thread_local unsigned seen = ~0u;
+  thread_local std::string path;
+  const unsigned changes = g_defaultLogChanges.load(std::memory_order_acquire);
+  if (changes != seen) {
+    path = File_GetLogFilePath();
+    seen = changes;
+  }
+  return path;
+}
+
+// A line of the default log made straight into the thread's batch: the same
+// text as TextLine and File_WriteLog give, without the copies between them.
+void BatchDefaultLine(const char* origin, const char* format, va_list args) {
+  const std::string& path = DefaultLogPath();
+  if (path.empty()) return;
+  ThreadBatch& b = Batch();
+  if (b.path != path) {
+    FlushThreadBatch(b);
+    b.path = path;
+  }
+  std::string& text = b.text;
+  const size_t start = text.size();
+  AppendPrefix(text, origin);
+  const size_t message = text.size();
+  size_t room = 256;
+  for (;;) {
+    text.resize(message + room);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(text.data() + message, room + 1, format, copy);
+    va_end(copy);
+    if (n <= 0) {
+      text.resize(message);
+      break;
+    }
+    if (static_cast<size_t>(n) <= room) {
+      text.resize(message + static_cast<size_t>(n));
+      break;
+    }
+    room = static_cast<size_t>(n);
+  }
+  if (text.back() != '\n') text += '\n';
+  // Text-mode writing: "\r\n" becomes "\n" (AppendConverted).
+  if (text.find("\r\n", start) != std::string::npos) {
+    size_t to = start;
+    for (size_t from = start; from < text.size(); ++from) {
+      if (text[from] == '\r' && from + 1 < text.size() && text[from + 1] == '\n') continue;
+      text[to++] = text[from];
+    }
+    text.resize(to);
+  }
+  if (text.size() > kBatchLimit) FlushThreadBatch(b);
+}
+
 LogBatch::LogBatch() { ++t_batchDepth; }
 
 LogBatch::~LogBatch() {
@@ -176,6 +244,7 @@ void Log_WriteNow(const std::string& path, std::string_view text) {
 void File_SetLogFilePath(const std::string& path) {
   std::lock_guard lock(g_pathLock);
   g_defaultLog = Path_ToNative(path);
+  g_defaultLogChanges.fetch_add(1, std::memory_order_release);
 }
 
 std::string File_GetLogFilePath() {
@@ -306,6 +375,12 @@ void Log_Write(const char* path, const char* origin, const char* format, ...) {
 void Log_Default(const char* origin, const char* format, ...) {
   va_list args;
   va_start(args, format);
+  if (t_batchDepth > 0 && format != nullptr) {
+    // The order road's lines: made in the thread's batch.
+    BatchDefaultLine(origin, format, args);
+    va_end(args);
+    return;
+  }
   const std::string line = VLine(origin, format, args);
   va_end(args);
   File_WriteLog(File_GetLogFilePath().c_str(), line.c_str());

@@ -170,6 +170,57 @@ TEST(Log, ABatchGathersTheThreadsLinesUntilItIsFlushedOrEnds) {
   EXPECT_EQ(dir.read(b), "elsewhere\nnow\n");
 }
 
+// A default-log line gathered in a batch reads as one written at once.
+TEST(Log, ADefaultLogLineReadsTheSameInABatch) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("system/error/formula.txt");
+  const std::string longText(700, 'x');
+  auto writeAll = [&] {
+    Log_Default("O", "启动 %d\r\n", 7);
+    Log_Default("O", "a\r\nb %s", "c");
+    Log_Default("O", "ends in \r");
+    Log_Default("O", "%s", "");
+    Log_Default("O", "%s|", longText.c_str());
+    Log_Default("O", "%.2f %s\n", 3500.456, "vol");
+  };
+  const std::vector<std::string> expected = {
+      "启动 7", "a", "b c", "ends in ", "", longText + "|", "3500.46 vol",
+  };
+  // Only the message after "<O>:" is compared (the time may move on).
+  auto messages = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(text)) {
+      const size_t at = line.find("<O>:");
+      out.push_back(at == std::string::npos ? line : line.substr(at + 4));
+    }
+    return out;
+  };
+  writeAll();
+  EXPECT_EQ(messages(dir.read("system/error/formula.txt")), expected);
+  const std::string atOnce = dir.read("system/error/formula.txt");
+  {
+    LogBatch batch;
+    writeAll();
+    EXPECT_EQ(dir.read("system/error/formula.txt"), atOnce);  // nothing written yet
+  }
+  const std::string both = dir.read("system/error/formula.txt");
+  ASSERT_TRUE(both.starts_with(atOnce));
+  EXPECT_EQ(messages(both.substr(atOnce.size())), expected);
+  // A new default log takes the next line, batched or not.
+  File_SetLogFilePath("system/error/other.txt");
+  {
+    LogBatch batch;
+    Log_Default("O", "moved");
+  }
+  EXPECT_EQ(messages(dir.read("system/error/other.txt")), std::vector<std::string>{"moved"});
+  File_SetLogFilePath("");
+  {
+    LogBatch batch;
+    Log_Default("O", "nowhere");
+  }
+  File_SetLogFilePath("");
+}
+
 // A batch's lines can be taken out and written by another thread, with one
 // write whatever batch that thread has; the batch goes on gathering.
 TEST(Log, ABatchsLinesTakenOutAreWrittenWhereverTheyAreHandedOn) {
