@@ -37,6 +37,7 @@ struct InstallState {
   std::string startTime;
   int marketType = 0;
   std::map<std::string, std::string> configCache;
+  std::string configCacheDir;  // the installation folder the cached values were read from
 };
 
 InstallState& State() {
@@ -166,6 +167,12 @@ void File_SetMqttAndHisServer(const std::string& mqttHost, const std::string& mq
   if (!hisHost.empty()) s.servers[SERVER_HISDATA] = {hisHost, hisPort};
 }
 
+void File_ClearServers() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  for (ServerEntry& entry : s.servers) entry = ServerEntry();
+}
+
 void File_SetTickServer(const std::string& host, const std::string& port) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
@@ -291,13 +298,20 @@ bool File_InitSysSet() {
 
 std::string File_GetConfigValue(const std::string& key) {
   auto& s = State();
+  const std::string installDir = File_GetInstallDir();
   {
     std::lock_guard lock(s.mutex);
+    // The cache holds the settings of one installation: another program
+    // folder reads its own.
+    if (s.configCacheDir != installDir) {
+      s.configCache.clear();
+      s.configCacheDir = installDir;
+    }
     auto it = s.configCache.find(key);
     if (it != s.configCache.end()) return it->second;
   }
   std::string text;
-  if (!File_ReadFileToString(text, File_GetInstallDir() + kSysSetKey)) return {};
+  if (!File_ReadFileToString(text, installDir + kSysSetKey)) return {};
   Json::Value root;
   if (!plat::ParseJson(text, root)) return {};
   std::string value;
@@ -306,7 +320,7 @@ std::string File_GetConfigValue(const std::string& key) {
     if (v.isString() || v.isNumeric() || v.isBool()) value = v.asString();
   }
   std::lock_guard lock(s.mutex);
-  s.configCache[key] = value;
+  if (s.configCacheDir == installDir) s.configCache[key] = value;
   return value;
 }
 

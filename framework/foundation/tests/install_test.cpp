@@ -15,7 +15,7 @@ struct ServerTableTest : ::testing::Test {
   suitetest::TempInstallDir dir;
   void SetUp() override {
     File_SetLogFilePath("system/error/formula.txt");
-    File_SetMqttAndHisServer("", "", "", "");
+    File_ClearServers();
   }
   void TearDown() override { File_SetLogFilePath(""); }
   void Reset(int kind, const std::string& host, const std::string& port) {
@@ -67,6 +67,13 @@ TEST_F(ServerTableTest, MarketDataServersNeverReplaceALanServerOrTakeAnEmptyHost
   File_SetMqttAndHisServer("a.example", "1", "b.example", "2");
   EXPECT_EQ(Get(SERVER_MQTT).first, "192.168.1.5");
   EXPECT_EQ(Get(SERVER_HISDATA).first, "192.168.1.6");
+  // An emptied table holds nothing pinned.
+  File_ClearServers();
+  EXPECT_EQ(Get(SERVER_MQTT), (std::pair<std::string, int>{"", 0}));
+  EXPECT_EQ(Get(SERVER_BUSINESS), (std::pair<std::string, int>{"", 0}));
+  File_SetMqttAndHisServer("a.example", "1", "b.example", "2");
+  EXPECT_EQ(Get(SERVER_MQTT).first, "a.example");
+  EXPECT_EQ(Get(SERVER_HISDATA).first, "b.example");
   // Only a 192.x address is a LAN pin, not any host that holds "192".
   EXPECT_FALSE(File_IsPinnedServerHost("10.1.192.5"));
   EXPECT_TRUE(File_IsPinnedServerHost("192.168.0.1"));
@@ -138,6 +145,16 @@ TEST(Install, FoldersTableAndConfigValues) {
   EXPECT_EQ(File_GetConfigValue("Missing"), "");
   File_InitSysSet();
   EXPECT_EQ(File_GetConfigValue("Missing"), "now");
+  // Another installation reads its own settings, and the first one's come
+  // back with it.
+  {
+    suitetest::TempInstallDir other;
+    other.write("config/sysset.json", R"({"DataDir":"elsewhere"})");
+    EXPECT_EQ(File_GetConfigValue("DataDir"), "elsewhere");
+    EXPECT_EQ(File_GetConfigValue("Missing"), "");
+  }
+  EXPECT_EQ(File_GetConfigValue("DataDir"), "other");
+  EXPECT_EQ(File_GetConfigValue("Missing"), "now");
   dir.write("config/sysset.json", "{ broken");
   File_InitSysSet();
   EXPECT_EQ(File_GetConfigValue("DataDir"), "");
@@ -178,7 +195,7 @@ TEST(Install, FileHelpers) {
 
 TEST(LaunchArgs, BuildParseAndBlanks) {
   suitetest::TempInstallDir dir;
-  File_SetMqttAndHisServer("", "", "", "");
+  File_ClearServers();
   File_SetMqttAndHisServer("hq host", "1883", "his.example", "9010");
   EXPECT_EQ(File_GetLaunchArgs("u1"), "u1|hq host|1883|his.example|9010");
   // Blanks stay without an extra field, and become "&&&" with one.
@@ -201,7 +218,7 @@ TEST(LaunchArgs, OpenProgramPassesOneArgumentWithoutAShell) {
   suitetest::TempInstallDir dir;
   File_SetLogFilePath("system/error/formula.txt");
   fs::copy_file(ARGDUMP_PATH, dir / "argdump");
-  File_SetMqttAndHisServer("", "", "", "");
+  File_ClearServers();
   // A host that came from a reply: it must reach the program as text, never run.
   File_SetMqttAndHisServer("h;touch pwned $(id)", "1883", "his.example", "9010");
   EXPECT_EQ(File_OpenProgram("argdump", "u1", "a b"), kOpenProgramStarted);

@@ -43,6 +43,8 @@ void File_SetMqttAndHisServer(const std::string& mqttHost, const std::string& mq
                               const std::string& hisHost, const std::string& hisPort);
 void File_SetTickServer(const std::string& host, const std::string& port);
 void File_SetBusinessServer(const std::string& host, const std::string& port);
+// Empties every entry of the server table, pinned LAN servers too (a fresh start).
+void File_ClearServers();
 // "http://host:port" (or the scheme given) of a service whose address is the
 // setting `settingKey` of config/sysset.json ("host", "host:port" or a URL),
 // by default the server table's entry of `defaultKind` (its host on
@@ -85,7 +87,8 @@ int File_ShellOpen(const std::string& file, const std::string& parameters);
 // Split a command-line text into arguments (blanks separate, double quotes group).
 std::vector<std::string> File_SplitCommandLine(const std::string& text);
 
-// Settings cache of config/sysset.json.
+// Settings cache of config/sysset.json: read once per key until emptied or
+// until the program folder names another installation.
 bool File_InitSysSet();
 std::string File_GetConfigValue(const std::string& key);
 

@@ -58,6 +58,8 @@ class RealLogin : public ::testing::Test {
     File_SetLogFilePath("system/error/formula.txt");
     CFuturesInstrumentInfo::SetUserId("q1001", "", "1.0", 0, "");
     tradeEnv = ENV_NONE;
+    // No balance of an earlier login: the tests wait for this login's answer.
+    Trade_GetPolicyTrade().SetAccount(TradeAccountInfo());
   }
   void TearDown() override {
     Trade_CloseTrade();
