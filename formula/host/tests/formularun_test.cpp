@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "formula/appdir.h"
 #include "formula_host/runner.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
@@ -198,6 +199,8 @@ TEST(FormulaRunTrade, CompiledScriptTradesLikeTheHandWrittenProbe) {
 }
 
 TEST(FormulaRunTrade, LiveRunsHandTheOrdersToTheHost) {
+  suitetest::TempDir logs;  // the module's order log, not the program's folder
+  const suitetest::ScopedEnv appDir(kFormulaAppDirVariable, logs.path().c_str());
   const Result r = RunFormulaRun({PROBE_TRADE_MODULE, UPDOWN_BARS, "--mode", "real", "--policy", "3",
                                   "--param", "Lots=2", "--ticks-per-bar", "2"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -222,6 +225,8 @@ namespace {
 // lines.
 TEST(FormulaRunOutput, FixedRunsWriteTheStoredCopies) {
   suitetest::TempDir build;
+  suitetest::TempDir logs;  // the modules' order logs, not the programs' folders
+  const suitetest::ScopedEnv appDir(kFormulaAppDirVariable, logs.path().c_str());
   std::string output;
   ASSERT_EQ(plat::RunProgram(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out", build.path(), "--build"},
                              output, true),

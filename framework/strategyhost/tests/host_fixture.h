@@ -26,11 +26,14 @@ class HostFixture : public ::testing::Test {
     ids.strPath = install / "config/policyid.dat";
     ids.nLastId = 0;
     Pm_SetModuleCopyFolder(copies.path() + "/modules");
+    // The modules' own logs go to the installation too, not to the program's folder.
+    Pm_SetModuleAppFolder(install.path());
     Pm_Init("main", nullptr);
   }
   void TearDown() override {
     Pm_SetTradeOrderFun(nullptr);
     Pm_Release();
+    Pm_SetModuleAppFolder("");
     Pm_SetModuleCopyFolder("");
     File_SetLogFilePath("");
   }

@@ -462,11 +462,11 @@ std::vector<std::string> OpenFiles() {
 }
 
 TEST_F(StrategyWorker, AnUnloadedModuleLeavesNoFileOpen) {
-  // A module writes its own log beside the running program, as in an installation.
-  std::error_code ec;
-  const std::filesystem::path programDir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  std::filesystem::create_directories(programDir / "system/error", ec);
-  const std::string moduleLog = (programDir / "system/error/formula.txt").string();
+  // A module writes its own log in the application folder the host names
+  // (one apart from the host's own log, which stays open).
+  suitetest::TempDir moduleApp;
+  Pm_SetModuleAppFolder(moduleApp.path());
+  const std::string moduleLog = moduleApp.path() + "/system/error/formula.txt";
   const auto holdsModuleLog = [&] {
     const std::vector<std::string> open = OpenFiles();
     return std::find(open.begin(), open.end(), moduleLog) != open.end();

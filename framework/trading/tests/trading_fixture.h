@@ -258,6 +258,8 @@ class StrategyHostTest : public OrderTest {
     ids.strPath = install / "config/policyid.dat";
     ids.nLastId = 0;
     Pm_SetModuleCopyFolder(copies.path() + "/modules");
+    // The modules' own logs go to the installation too, not to the program's folder.
+    Pm_SetModuleAppFolder(install.path());
     Pm_Init("main", nullptr);
     Trade_InstallOrderEntry();
     std::filesystem::copy_file(module, install / "demo_C_indicator.so",
@@ -266,6 +268,7 @@ class StrategyHostTest : public OrderTest {
   void TearDown() override {
     Pm_SetTradeOrderFun(nullptr);
     Pm_Release();
+    Pm_SetModuleAppFolder("");
     Pm_SetModuleCopyFolder("");
     OrderTest::TearDown();
   }

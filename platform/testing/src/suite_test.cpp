@@ -66,6 +66,23 @@ TempDir::~TempDir() {
   fs::remove_all(m_path, ec);
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name) {
+  if (const char* before = std::getenv(name)) m_before = before;
+  if (value != nullptr) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (m_before) {
+    ::setenv(m_name.c_str(), m_before->c_str(), 1);
+  } else {
+    ::unsetenv(m_name.c_str());
+  }
+}
+
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {

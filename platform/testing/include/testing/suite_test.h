@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,21 @@ class TempDir {
 
  private:
   std::string m_path;
+};
+
+// Sets an environment variable (unsets it for a null value) for the scope of
+// the object, then restores what it was. Child processes started meanwhile
+// inherit it. Made while no other thread reads the environment.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string m_name;
+  std::optional<std::string> m_before;
 };
 
 // Poll `done` every few milliseconds until it is true or `limit` passed.

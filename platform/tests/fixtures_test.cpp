@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,4 +21,19 @@ TEST(ProgramFolder, ThrowAwayInstallationsNestAndGiveTheFolderBack) {
     EXPECT_EQ(plat::ProgramDir(), outer.path());
   }
   EXPECT_EQ(plat::ProgramDir(), real);
+}
+
+TEST(TestEnvironment, AScopedVariableGivesBackWhatWasThere) {
+  const char* const kName = "SUITE_SCOPED_ENV_PROBE";
+  ::unsetenv(kName);
+  {
+    const suitetest::ScopedEnv set(kName, "one");
+    EXPECT_STREQ(std::getenv(kName), "one");
+    {
+      const suitetest::ScopedEnv unset(kName, nullptr);
+      EXPECT_EQ(std::getenv(kName), nullptr);
+    }
+    EXPECT_STREQ(std::getenv(kName), "one");
+  }
+  EXPECT_EQ(std::getenv(kName), nullptr);
 }
