@@ -872,6 +872,17 @@ class FormulaBase {
     if (!s.Copying() && s.ShareInline(value, *m_isUpdate_ptr, FirstDataBarCount(), FirstData())) [[likely]] return;
     SetSeriesValue(s.Own(FirstData()), value);
   }
+  // StoreInputInline of two inputs of one call (the pass, the bars and
+  // their count read once for both).
+  [[gnu::always_inline]] void StoreInputsInline(SeriesInput& a, Numeric va, SeriesInput& b, Numeric vb) {
+    const bool update = *m_isUpdate_ptr;
+    const FormulaDataFunClass* bars = FirstData();
+    const size_t barCount = bars != nullptr ? bars->KBarData.size() : 0;
+    if (a.Copying() || !a.ShareInline(va, update, barCount, bars)) [[unlikely]]
+      SetSeriesValue(a.Own(bars), va);
+    if (b.Copying() || !b.ShareInline(vb, update, barCount, bars)) [[unlikely]]
+      SetSeriesValue(b.Own(bars), vb);
+  }
 
   template <typename T>
   [[gnu::always_inline]] void SetSeriesValue(std::vector<T>& s, const T& value) {

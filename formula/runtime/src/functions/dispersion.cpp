@@ -68,15 +68,13 @@ template <COMPARE_TYPE now, COMPARE_TYPE before, typename Cross>
 
 Numeric CrossOver::Calculate(Numeric Price10, Numeric Price21) {
   CrossOver::InitVar();
-  StoreInputInline(Price1, Price10);
-  StoreInputInline(Price2, Price21);
+  StoreInputsInline(Price1, Price10, Price2, Price21);
   return CrossWalk<COMPARE_GREATER, COMPARE_LESS>(*this);
 }
 
 Numeric CrossUnder::Calculate(Numeric Price10, Numeric Price21) {
   CrossUnder::InitVar();
-  StoreInputInline(Price1, Price10);
-  StoreInputInline(Price2, Price21);
+  StoreInputsInline(Price1, Price10, Price2, Price21);
   return CrossWalk<COMPARE_LESS, COMPARE_GREATER>(*this);
 }
 
