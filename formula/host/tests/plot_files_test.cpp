@@ -9,32 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "testing/suite_test.h"
+
 namespace {
 
 CurveType Point(size_t i) { return CurveType(1709514000 + 60.0 * static_cast<double>(i), 0.5 * static_cast<double>(i), static_cast<int>(i % 7)); }
-
-// Sets TMPDIR for the scope of the object.
-struct TempFolder {
-  std::optional<std::string> before;
-  explicit TempFolder(const char* path) {
-    if (const char* v = std::getenv("TMPDIR")) before = v;
-    ::setenv("TMPDIR", path, 1);
-  }
-  ~TempFolder() {
-    if (before) {
-      ::setenv("TMPDIR", before->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-};
 
 TEST(PlotFiles, PointsComeBackInOrderWithTheirRewrites) {
   constexpr size_t kPoints = 2 * formula_host::PlotFiles::kPiecePoints + 1808;
   // Without a usable temporary folder the points stay in memory, alike.
   for (const char* folder : {"", "/nonexistent-folder-of-plot-files"}) {
-    std::optional<TempFolder> tmp;
-    if (*folder != '\0') tmp.emplace(folder);
+    std::optional<suitetest::ScopedEnv> tmp;
+    if (*folder != '\0') tmp.emplace("TMPDIR", folder);
     formula_host::PlotFiles files;
     std::vector<CurveType> points;
     for (size_t i = 0; i < kPoints; ++i) points.push_back(Point(i));

@@ -385,20 +385,18 @@ TEST_F(Book, LiveOrderTracesAreDebuggerOutputShownOnlyWhenAsked) {
   f.m_handleDatahrType = REAL_DATA;
   rig.recorder.orderAnswer = 1;
   const char* const kVariable = "SUITE_DEBUG_TRACE";
-  const char* const before = std::getenv(kVariable);
-  const std::string kept = before != nullptr ? before : "";
-  ::unsetenv(kVariable);
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(f.Buy("rb", 5, 1, 100));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  ::setenv(kVariable, "1", 1);
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(f.Buy("rb", 5, 1, 100));
-  const std::string shown = ::testing::internal::GetCapturedStderr();
-  if (before != nullptr) {
-    ::setenv(kVariable, kept.c_str(), 1);
-  } else {
-    ::unsetenv(kVariable);
+  {
+    const suitetest::ScopedEnv quiet(kVariable, nullptr);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(f.Buy("rb", 5, 1, 100));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+  std::string shown;
+  {
+    const suitetest::ScopedEnv asked(kVariable, "1");
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(f.Buy("rb", 5, 1, 100));
+    shown = ::testing::internal::GetCapturedStderr();
   }
   EXPECT_NE(shown.find("策略操作 Buy m_IsEnableTrade=1"), std::string::npos) << shown;
   EXPECT_EQ(rig.recorder.calls.size(), 2u);  // both orders reached the host all the same

@@ -305,19 +305,8 @@ TEST_F(ZipTest, LinksInTheTargetAreNotFollowed) {
 // The private temporary folder (build scripts and folders live there) cannot
 // be taken by another user who makes its fixed name first.
 TEST(UserTempDir, ANameMadeFirstByOthersIsPassedOver) {
-  struct Env {
-    const char* name;
-    std::string value;
-    bool set;
-    explicit Env(const char* n) : name(n), value(std::getenv(n) ? std::getenv(n) : ""), set(std::getenv(n)) {}
-    ~Env() {
-      if (set) ::setenv(name, value.c_str(), 1);
-      else ::unsetenv(name);
-    }
-  } runtimeEnv("XDG_RUNTIME_DIR"), tmpEnv("TMPDIR");
   suitetest::TempDir tmp, elsewhere;
-  ::unsetenv("XDG_RUNTIME_DIR");
-  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  const suitetest::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", nullptr), tmpEnv("TMPDIR", tmp.path().c_str());
   const std::string fixed = tmp.path() + "/suite-" + std::to_string(::getuid());
   auto privateFolder = [](const std::string& dir) {
     struct stat st {};
