@@ -133,18 +133,23 @@ void FlushThreadBatch(ThreadBatch& b) {
   b.text.clear();
 }
 
+// Adds text for `path` to the calling thread's batch, line ends converted.
+void AppendToBatch(const char* path, std::string_view text) {
+  ThreadBatch& b = Batch();
+  if (b.path != path) {
+    FlushThreadBatch(b);
+    b.path = path;
+  }
+  AppendConverted(b.text, text);
+  if (b.text.size() > kBatchLimit) FlushThreadBatch(b);
+}
+
 }  // namespace
 
 void File_WriteLog(const char* path, const char* text) {
   if (!path || !text || *path == '\0') return;
   if (t_batchDepth > 0) {
-    ThreadBatch& b = Batch();
-    if (b.path != path) {
-      FlushThreadBatch(b);
-      b.path = path;
-    }
-    AppendConverted(b.text, text);
-    if (b.text.size() > kBatchLimit) FlushThreadBatch(b);
+    AppendToBatch(path, text);
     return;
   }
   std::string_view t(text);
@@ -171,48 +176,10 @@ const std::string& DefaultLogPath() {
   return path;
 }
 
-// A line of the default log made straight into the thread's batch: the same
-// text as TextLine and File_WriteLog give, without the copies between them.
+// A line of the default log added to the thread's batch.
 void BatchDefaultLine(const char* origin, const char* format, va_list args) {
   const std::string& path = DefaultLogPath();
-  if (path.empty()) return;
-  ThreadBatch& b = Batch();
-  if (b.path != path) {
-    FlushThreadBatch(b);
-    b.path = path;
-  }
-  std::string& text = b.text;
-  const size_t start = text.size();
-  AppendPrefix(text, origin);
-  const size_t message = text.size();
-  size_t room = 256;
-  for (;;) {
-    text.resize(message + room);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(text.data() + message, room + 1, format, copy);
-    va_end(copy);
-    if (n <= 0) {
-      text.resize(message);
-      break;
-    }
-    if (static_cast<size_t>(n) <= room) {
-      text.resize(message + static_cast<size_t>(n));
-      break;
-    }
-    room = static_cast<size_t>(n);
-  }
-  if (text.back() != '\n') text += '\n';
-  // Text-mode writing: "\r\n" becomes "\n" (AppendConverted).
-  if (text.find("\r\n", start) != std::string::npos) {
-    size_t to = start;
-    for (size_t from = start; from < text.size(); ++from) {
-      if (text[from] == '\r' && from + 1 < text.size() && text[from + 1] == '\n') continue;
-      text[to++] = text[from];
-    }
-    text.resize(to);
-  }
-  if (text.size() > kBatchLimit) FlushThreadBatch(b);
+  if (!path.empty()) AppendToBatch(path.c_str(), VLine(origin, format, args));
 }
 
 LogBatch::LogBatch() { ++t_batchDepth; }
