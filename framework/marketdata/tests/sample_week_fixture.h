@@ -117,8 +117,24 @@ class SampleWeekTest : public MdTest {
   }
   static std::string BuiltModule() { return build->path() + "/MaCross.so"; }
 
+  // Stop the servers and point the commands and the installation at ports
+  // that refuse for the rest of the test: the stopped servers' ports are free
+  // again, and a server another test starts meanwhile could take one and
+  // answer where this test expects a refusal.
+  void StopServer() {
+    server.reset();
+    deadHistory.emplace();
+    deadTick.emplace();
+    serverAddress = "127.0.0.1:" + std::to_string(deadHistory->port());
+    tickAddress = "127.0.0.1:" + std::to_string(deadTick->port());
+    install.write("config/config.ini",
+                  "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(deadServer.port()) + "\n");
+    File_SetBusinessServer("127.0.0.1", std::to_string(deadServer.port()));
+  }
+
   static inline suitetest::TempDir* build = nullptr;
   static inline std::string buildError;
   std::optional<suitetest::SuiteServer> server;
   std::string serverAddress, tickAddress;  // suitesrv's history and tick services
+  std::optional<suitetest::RefusingLoopbackPort> deadHistory, deadTick;  // once stopped
 };

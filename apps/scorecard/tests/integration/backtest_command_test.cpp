@@ -211,7 +211,7 @@ TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
   // trade-date index and fee schedule kept from the first run give the same.
   EXPECT_TRUE(install.exists("hisdata/index/rb2505.json"));
   EXPECT_TRUE(install.exists("config/fee/rb.json"));
-  server.reset();
+  StopServer();
   const std::string offlineOut = work.path() + "/offline";
   const auto offline = Backtest(Week(build->path() + "/MaCross.so", offlineOut));
   ASSERT_EQ(offline.status, 0) << offline.err;

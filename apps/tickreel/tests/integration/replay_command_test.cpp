@@ -203,7 +203,7 @@ TEST_F(ReplayCommand, NoDataFromAnUnreachableServerNamesTheServer) {
   EXPECT_EQ(weekend.status, 3) << weekend.err;
   EXPECT_EQ(weekend.err.find("cannot reach"), std::string::npos) << weekend.err;
 
-  server.reset();
+  StopServer();
   const auto down = Replay({"--codes", "rb2505", "--from", kMissingDay, "--to", kMissingDay});
   EXPECT_EQ(down.status, 3) << down.err;
   EXPECT_NE(down.err.find(std::string("no tick data for rb2505 from ") + kMissingDay + " to " + kMissingDay),

@@ -222,9 +222,10 @@ TEST_F(OptimiseCommand, AFractionOfTheStrategysOwnValuesIsNamedWhenItIsRunRounde
 
 TEST_F(OptimiseCommand, EvaluationsThatFailAreNamedNotCountedAsRunsWithoutATrade) {
   // No history service: every evaluation fails for want of bars.
+  const suitetest::RefusingLoopbackPort noHistory;
   auto args = Week(module);
-  args.insert(args.begin(), {"--dir", install.path(), "--server",
-                             "127.0.0.1:" + std::to_string(suitetest::FreeLoopbackPort()), "--tick-server", tickAddress});
+  args.insert(args.begin(), {"--dir", install.path(), "--server", "127.0.0.1:" + std::to_string(noHistory.port()),
+                             "--tick-server", tickAddress});
   args.insert(args.end(), {"--range", "Fast=3:5:2"});
   const auto run = plat::RunProgramCaptured(suitetest::BuiltProgram("optimise"), args);
   EXPECT_EQ(run.status, 1) << run.err;
