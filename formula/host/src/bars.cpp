@@ -37,7 +37,7 @@ namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string_view Trim(std::string_view s) {
+inline std::string_view Trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && Blank(s[b])) ++b;
   while (e > b && Blank(s[e - 1])) --e;
@@ -56,7 +56,7 @@ std::string_view Field(std::string_view s) {
 // number a double holds exactly, and one division by an exact power of ten
 // rounds correctly. The end of the number (the first byte after its digits),
 // or null when the text does not start with one.
-const char* ShortDecimalAt(const char* p, const char* const end, double& out) {
+inline const char* ShortDecimalAt(const char* p, const char* const end, double& out) {
   static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const bool negative = p != end && *p == '-';
@@ -74,7 +74,8 @@ const char* ShortDecimalAt(const char* p, const char* const end, double& out) {
     decimals = p - fraction;
     if (decimals == 0 || wholeCount + decimals > 15) return nullptr;
   }
-  const double v = static_cast<double>(digits) / kTens[decimals];
+  // A whole number needs no division (the slowest step of a line's numbers).
+  const double v = decimals == 0 ? static_cast<double>(digits) : static_cast<double>(digits) / kTens[decimals];
   out = negative ? -v : v;
   return p;
 }
@@ -96,13 +97,16 @@ class LocalClock {
  public:
   std::optional<double> Parse(std::string_view text) {
     text = Field(text);
-    if (text.size() != kStampBytes) return std::nullopt;
-    return Stamp(text.data());
+    double t = 0;
+    if (text.size() != kStampBytes || !Stamp(text.data(), t)) return std::nullopt;
+    return t;
   }
 
   // The kStampBytes bytes at `c`: YYYY-MM-DD, then a blank or 'T', then HH:MM:SS.
+  // False when they are no stamp. (A plain double and a flag: an optional
+  // returned through memory stalls the line's reading on its reload.)
   static constexpr size_t kStampBytes = 19;
-  std::optional<double> Stamp(const char* const c) {
+  bool Stamp(const char* const c, double& out) {
     // A stamp in the hour of the one before: only its minute and second are new.
     uint64_t head[2];
     std::memcpy(&head[0], c, 8);
@@ -110,15 +114,19 @@ class LocalClock {
     if (head[0] == m_hourHead[0] && head[1] == m_hourHead[1]) {
       const auto m1 = static_cast<unsigned>(c[14] - '0'), m2 = static_cast<unsigned>(c[15] - '0');
       const auto s1 = static_cast<unsigned>(c[17] - '0'), s2 = static_cast<unsigned>(c[18] - '0');
-      if (m1 <= 5 && m2 <= 9 && c[16] == ':' && s1 <= 5 && s2 <= 9)
-        return m_hourStart + static_cast<double>((m1 * 10 + m2) * 60 + s1 * 10 + s2);
+      if (m1 <= 5 && m2 <= 9 && c[16] == ':' && s1 <= 5 && s2 <= 9) {
+        out = m_hourStart + static_cast<double>((m1 * 10 + m2) * 60 + s1 * 10 + s2);
+        return true;
+      }
     }
     const auto t = FullStamp(c);
-    if (t && m_dayEven) {
+    if (!t) return false;
+    if (m_dayEven) {
       m_hourHead[0] = head[0];
       m_hourHead[1] = head[1];
     }
-    return t;
+    out = *t;
+    return true;
   }
 
  private:
@@ -298,7 +306,7 @@ class BarLines {
   // quotes. It reads what the full path reads; false sends every other line
   // (and every fault, with its message) that way.
   bool QuickBar(std::string_view line, TickValue& bar) {
-    bar = TickValue();
+    ClearBar(bar);
     const char* p = line.data();
     const char* const end = p + line.size();
     size_t count = 0;
@@ -307,9 +315,7 @@ class BarLines {
       const int role = m_roles[count++];
       if (role == kStamp) {
         if (static_cast<size_t>(end - p) < LocalClock::kStampBytes) return false;
-        const auto time = m_clock.Stamp(p);
-        if (!time) return false;
-        bar.tradeTime = *time;
+        if (!m_clock.Stamp(p, bar.tradeTime)) return false;
         p += LocalClock::kStampBytes;
       } else if (role != kAbsent) {
         p = ShortDecimalAt(p, end, bar.*kTargets[role - kOpen]);
@@ -322,6 +328,15 @@ class BarLines {
       if (*p++ != ',') return false;
     }
     return count >= m_needed;
+  }
+
+  // The bar as a fresh TickValue holds it (all zero), written field by
+  // field: a block fill of the 120 bytes costs more than the stores.
+  static void ClearBar(TickValue& bar) {
+    static_assert(sizeof(TickValue) == sizeof(TickValue::instrumentCode) + 11 * sizeof(double));
+    std::memset(bar.instrumentCode, 0, sizeof bar.instrumentCode);
+    bar.tradeTime = bar.open = bar.close = bar.high = bar.low = bar.volume = bar.interest = 0;
+    bar.buyPrice = bar.buyVolume = bar.sellPrice = bar.sellVolume = 0;
   }
 
   // The column of each of the first kQuickFields fields (kAbsent for the
@@ -629,6 +644,7 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
   // into its place, and hands each over; a block comes back for filling once
   // the caller is through with it.
   constexpr size_t kBlocks = 8;
+  constexpr size_t kAheadBars = 8;
   blockBars = std::max<size_t>(blockBars, 1);
   struct Shared {
     std::mutex mutex;
@@ -658,6 +674,13 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
           lock.unlock();
           if (block->size() != blockBars) block->resize(blockBars);
           count = 0;
+        }
+        // The caller read the block's slots last; ask for them back a few
+        // bars ahead so the line's stores do not wait for them.
+        if (count + kAheadBars < blockBars) {
+          const char* ahead = reinterpret_cast<const char*>(block->data() + count + kAheadBars);
+          __builtin_prefetch(ahead, 1);
+          __builtin_prefetch(ahead + 64, 1);
         }
         return (*block)[count];
       }

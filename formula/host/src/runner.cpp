@@ -12,6 +12,7 @@
 #include <mutex>
 #include <span>
 #include <string_view>
+#include <thread>
 
 #include "formula/loader.h"
 #include "formula_host/bars.h"
@@ -386,6 +387,11 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
     backing.Ahead(read);
   });
   if (!read) return 3;
+
+  // The bars are through: the store's room, most of the run's memory, goes
+  // back to the system on a thread of its own while the results are written
+  // (handing back a few hundred MiB page by page takes a while).
+  std::jthread release([room = std::move(store)]() mutable { KBarTypeVec().swap(room); });
 
   Output output(out, host.Text());
   if (!ReportResults(*f, host, options.noPlots ? nullptr : &taken, output, error)) return 1;
