@@ -188,8 +188,11 @@ bool Compiler::CheckArguments(const std::string& n, const FunctionInfo& info, st
         ReportError(6, PrevLine(), n);
         return false;
       }
-      if (IsSeriesType(a.nValueType))
-        a.pText = MakeSeriesAccess(a.nValueType, LookupDeclaredName(a.szText), "0", true);
+      if (IsSeriesType(a.nValueType)) {
+        const std::string series = LookupDeclaredName(a.szText);
+        ++seriesWrites_[series];
+        a.pText = MakeSeriesAccess(a.nValueType, series, "0", true);
+      }
     }
   }
   return true;
@@ -269,16 +272,56 @@ void Compiler::BindSeriesInputs(const std::string& object, const std::vector<std
     std::string source;
     for (const auto& [text, price] : kBarPrices)
       if (t == text) source = std::string("FollowBars(") + price + ")";
-    // The newest bar of a series variable of this class.
-    const std::string head = "NsRight(", tail = ",0)";
-    if (source.empty() && t.size() > head.size() + tail.size() && t.compare(0, head.size(), head) == 0 &&
-        t.compare(t.size() - tail.size(), tail.size(), tail) == 0) {
-      const std::string name = t.substr(head.size(), t.size() - head.size() - tail.size());
-      for (const auto& v : maker_.GetVarMaker().GetVars())
-        if (v.nType == kNumericSeries && v.strName == name) source = "Follow(" + name + ")";
+    if (source.empty()) {
+      const std::string name = NewestOfOwnSeries(t);
+      if (!name.empty()) source = "Follow(" + name + ")";
     }
     if (!source.empty()) maker_.AddInputBinding(object + "." + params[i] + "." + source + ";");
   }
+}
+
+std::string Compiler::NewestOfOwnSeries(const std::string& t) const {
+  const std::string head = "NsRight(", tail = ",0)";
+  if (t.size() <= head.size() + tail.size() || t.compare(0, head.size(), head) != 0 ||
+      t.compare(t.size() - tail.size(), tail.size(), tail) != 0)
+    return {};
+  const std::string name = t.substr(head.size(), t.size() - head.size() - tail.size());
+  for (const auto& v : maker_.GetVarMaker().GetVars())
+    if (v.nType == kNumericSeries && v.strName == name) return name;
+  return {};
+}
+
+// A crossing reads its two inputs' values of every call. When the caller
+// calls it on every pass (the call stands outside any If, Else, For or
+// While part, with no Return before it) with the newest values of two of
+// its own series, and writes neither series after the call, the inputs
+// would hold exactly those series' values (as their NaN-as-0 reads): the
+// series' elements behind the newest are never written by a script, and
+// both the series and the inputs take a value on the same passes. The call
+// then reads the series in place.
+void Compiler::NoteInPlaceCrossing(const std::string& object, const std::string& callText,
+                                   const std::vector<std::string>& argTexts) {
+  if (statementNesting_ != 0 || returnsSeen_ != 0 || argTexts.size() != 2) return;
+  InPlaceCrossing c;
+  for (size_t i = 0; i < 2; ++i) {
+    c.series[i] = NewestOfOwnSeries(argTexts[i]);
+    if (c.series[i].empty()) return;
+    c.writes[i] = seriesWrites_[c.series[i]];
+  }
+  c.object = object;
+  c.callText = callText;
+  inPlaceCrossings_.push_back(std::move(c));
+}
+
+void Compiler::ResolveInPlaceCrossings(std::string& body) {
+  for (const InPlaceCrossing& c : inPlaceCrossings_) {
+    if (seriesWrites_[c.series[0]] != c.writes[0] || seriesWrites_[c.series[1]] != c.writes[1]) continue;
+    const size_t at = body.find(c.callText);
+    if (at == std::string::npos) continue;
+    body.replace(at, c.callText.size(), c.object + ".CalculateOn(" + c.series[0] + "," + c.series[1] + ")");
+    maker_.DropInputBindings(c.object);
+  }
+  inPlaceCrossings_.clear();
 }
 
 void Compiler::MakeFunctionObjectCall(const std::string& n, SyntaxNode& node, const std::vector<NodePtr>& args,
@@ -303,6 +346,7 @@ void Compiler::MakeFunctionObjectCall(const std::string& n, SyntaxNode& node, co
   }
   c += ")";
   BindSeriesInputs(o, SeriesInputMembers(info.kind == 0 ? n : k, info), plainArgs);
+  if (info.kind != 0 && pre.empty() && (k == "CrossOver" || k == "CrossUnder")) NoteInPlaceCrossing(o, c, plainArgs);
   const std::string r = TabsToBlanks(o + "_");
   node.pText = pre + r + "=" + c + ";\n";
   node.pText2 = r;

@@ -176,6 +176,15 @@ class Compiler {
   void MakeBareCall(SyntaxNode& node, const std::string& name);
   void MakeBareFunctionObject(SyntaxNode& node, const std::string& name);
   std::string BareFunctionArgument(const std::string& text) const;
+  // The series variable of this class whose newest value `argText` reads
+  // (NsRight(name,0)), or "".
+  std::string NewestOfOwnSeries(const std::string& argText) const;
+  // A crossing's call that may read the caller's two series in place, when
+  // neither is written after it (decided at the end of the body).
+  void NoteInPlaceCrossing(const std::string& object, const std::string& callText,
+                           const std::vector<std::string>& argTexts);
+  // Apply the crossings noted in this body whose series stayed unwritten.
+  void ResolveInPlaceCrossings(std::string& body);
   // Point the series inputs of a function object at the caller's series or
   // bar prices its arguments read (params: the input members by position).
   void BindSeriesInputs(const std::string& object, const std::vector<std::string>& params,
@@ -221,6 +230,21 @@ class Compiler {
   int braceDepth_ = 0;
   int depth_ = 0;
   bool depthReported_ = false;
+  // Statements read inside an If, Else, For or While part: above 0, a
+  // statement need not run on every pass.
+  int statementNesting_ = 0;
+  // Return statements read so far in this pass.
+  long returnsSeen_ = 0;
+  // Writes (assignments, reference arguments) of each series variable read
+  // so far in this pass, by its C++ name.
+  std::map<std::string, long> seriesWrites_;
+  struct InPlaceCrossing {
+    std::string object;    // the crossing's member object
+    std::string callText;  // its call as written
+    std::string series[2];
+    long writes[2] = {0, 0};  // the series' writes when the call was read
+  };
+  std::vector<InPlaceCrossing> inPlaceCrossings_;
 };
 
 }  // namespace scriptcc

@@ -69,6 +69,10 @@ void Compiler::ResetCompileState() {
   diag_.mode = kReportNormal;
   hoistCounts_.clear();
   identifierUses_.clear();
+  statementNesting_ = 0;
+  returnsSeen_ = 0;
+  seriesWrites_.clear();
+  inPlaceCrossings_.clear();
   depth_ = 0;
   depthReported_ = false;
   loop_ = LoopContext::None;

@@ -508,7 +508,10 @@ void Compiler::TranslateSubscript(SyntaxNode& node, const std::string& d) {
 std::pair<std::string, int> Compiler::AssignTargetText(const std::string& name) {
   const std::string c = LookupDeclaredName(name);
   const int t = DeclaredTypeOf(c);
-  if (IsSeriesType(t)) return {MakeSeriesAccess(t, c, "0", true), t};
+  if (IsSeriesType(t)) {
+    ++seriesWrites_[c];
+    return {MakeSeriesAccess(t, c, "0", true), t};
+  }
   if (t != 0 && t != kIndicator && ValueKindOf(t) != ValueKind::Array) return {c, t};
   // Prices, words of the data object, functions and arrays are no variables;
   // a name nothing knows is an unknown one.

@@ -40,6 +40,11 @@ class FunMaker {
   const std::vector<Member>& GetClasses() const { return classes_; }
   // A statement of the constructor that points a member's input at its source.
   void AddBinding(const std::string& statement) { bindings_.push_back(statement); }
+  // Drop the bindings of the member object `object`.
+  void DropBindings(const std::string& object) {
+    const std::string head = object + ".";
+    std::erase_if(bindings_, [&](const std::string& b) { return b.compare(0, head.size(), head) == 0; });
+  }
   const std::vector<std::string>& GetBindings() const { return bindings_; }
 
  private:
@@ -109,6 +114,7 @@ class TB2CPPMaker {
   bool AddVar(const SyntaxVarInfo& v) { return vars_.Add(v); }
   bool AddFunMember(const std::string& cls, const std::string& member) { return funs_.Add(cls, member); }
   void AddInputBinding(const std::string& statement) { funs_.AddBinding(statement); }
+  void DropInputBindings(const std::string& object) { funs_.DropBindings(object); }
   bool AddIndicator(const std::string& key, const std::string& value);
   void AddTimeValueKey(const std::string& key);
   const std::vector<std::string>& GetTimeValueKeys() const { return timeKeys_; }

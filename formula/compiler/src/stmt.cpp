@@ -138,6 +138,7 @@ void Compiler::TranslateBody() {
     if (tok_ != T_BEGIN) TranslateSection(isParams ? 0 : 1);
     if (HasErrors()) return;
   }
+  std::string allBody;
   while (tok_ == T_VARS || tok_ == T_BEGIN) {
     if (tok_ == T_VARS) {
       Next();
@@ -153,10 +154,12 @@ void Compiler::TranslateBody() {
       if (HasErrors()) return;
       // A statement that writes nothing (Create_Indicator) leaves the next ones in place.
       const CodeText body = Join(list);
-      if (!body.empty()) cpp_.AppendBody(body.str());
+      if (!body.empty()) allBody += body.str();
       indent_ = 0;
     }
   }
+  ResolveInPlaceCrossings(allBody);
+  if (!allBody.empty()) cpp_.AppendBody(allBody);
   if (tok_ != T_END && !HasErrors()) diag_.ReportMessage(0, "函数体不完整\n", Line());
   Next();
   diag_.mode = kReportSilent;
@@ -275,7 +278,9 @@ NodePtr Compiler::TranslateIf() {
       --braceDepth_;
     } else {
       ++indent_;
+      ++statementNesting_;
       auto list = TranslateStatementList();
+      --statementNesting_;
       --indent_;
       thenPart += I;
       thenPart += Join(list);
@@ -284,7 +289,9 @@ NodePtr Compiler::TranslateIf() {
     if (braceDepth_ != braceAtIf && !HasErrors()) ReportError(9, PrevLine(), "}");
   } else if (tok_ == T_IDENT || tok_ == T_RETURN || tok_ == T_BREAK || tok_ == T_CONTINUE || tok_ == T_SEMI) {
     ++indent_;
+    ++statementNesting_;
     auto list = TranslateStatementList(true);
+    --statementNesting_;
     --indent_;
     thenPart = Join(list);
   }
@@ -320,7 +327,9 @@ NodePtr Compiler::TranslateIf() {
       ++braceDepth_;
     }
     ++indent_;
+    ++statementNesting_;
     auto list = TranslateStatementList(!braces);
+    --statementNesting_;
     --indent_;
     elseParts += part + "\n{\n";
     elseParts += Join(list);
@@ -357,7 +366,9 @@ NodePtr Compiler::TranslateWhile() {
     Next();
     ++braceDepth_;
   }
+  ++statementNesting_;
   auto list = TranslateStatementList();
+  --statementNesting_;
   loop_ = saved;
   if (!cond) return node;
   if (cond->pText2.empty()) {
@@ -424,7 +435,9 @@ NodePtr Compiler::TranslateFor() {
     ++braceDepth_;
   }
   ++indent_;
+  ++statementNesting_;
   auto list = TranslateStatementList();
+  --statementNesting_;
   --indent_;
   loop_ = saved;
   if (HasErrors()) return node;
@@ -519,6 +532,7 @@ NodePtr Compiler::TranslateContinue() {
 
 NodePtr Compiler::TranslateReturn() {
   NodePtr node = NewStatementNode(7, Line());
+  ++returnsSeen_;
   Next();
   NodePtr e;
   if (tok_ != T_SEMI) {

@@ -2,6 +2,7 @@
 // the installation's toolchain; the test host runs the module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,101 @@ End
     EXPECT_EQ(lines["Late"][i], closes[i - 2]) << i;
     EXPECT_EQ(lines["Kept"][i], closes[i - 2]) << i;
   }
+}
+
+TEST_F(BuildTest, CrossingsReadTheValuesOfEachCall) {
+  // Crossings called on every pass with series nothing writes afterwards
+  // read those series in place; one called on every other bar, and one
+  // whose series is overwritten after the call, still see the values each
+  // call handed over. All against a plain model of the rule.
+  const std::string script = R"(
+Vars
+  NumericSeries p1(0);
+  NumericSeries p2(0);
+  NumericSeries q1(0);
+  NumericSeries q2(0);
+  NumericSeries upward(0);
+  NumericSeries downward(0);
+  NumericSeries everyOther(0);
+  NumericSeries lateUnder(0);
+Begin
+  p1 = Close;
+  p2 = Open;
+  upward = CrossOver(p1, p2);
+  downward = CrossUnder(p1, p2);
+  If (CurrentBar % 2 == 1)
+  {
+    everyOther = CrossOver(p1, p2);
+  }
+  q1 = Close;
+  q2 = Open;
+  lateUnder = CrossUnder(q1, q2);
+  q1 = Open + 1;
+  PlotNumeric("Up", upward);
+  PlotNumeric("Down", downward);
+  PlotNumeric("Odd", everyOther);
+  PlotNumeric("Late", lateUnder);
+End
+)";
+  std::string out;
+  ASSERT_EQ(Build(script, "Crossings", out), 0) << out;
+  std::ostringstream csv;
+  csv << "time,open,high,low,close,volume,openinterest\n";
+  std::vector<double> closes;
+  const int bars = 60;
+  for (int i = 0; i < bars; ++i) {
+    // Around the open of 3000: runs above, below and equal to it.
+    static const int kSteps[] = {-2, -1, 0, 0, 1, 2, 1, 0, -1, -1, -2, 0, 0, -1, 1, 1, 0, 2, -2, -1, 0, 1, 0};
+    const double c = 3000 + kSteps[i % std::size(kSteps)];
+    closes.push_back(c);
+    char line[128];
+    std::snprintf(line, sizeof line, "2024-03-04 09:%02d:00,3000,3010,2990,%.0f,100,20000\n", i, c);
+    csv << line;
+  }
+  // The crossing of the values x, y handed by the calls so far (newest
+  // last), called on bar `bar`: over (or under) now, under (or over) at the
+  // latest earlier call where the two differ; a value before the first call
+  // compares as nothing.
+  auto cross = [](const std::vector<double>& x, const std::vector<double>& y, int bar, bool over) {
+    const long n = static_cast<long>(x.size()) - 1;
+    auto rel = [&](long back, int sign) {
+      if (n - back < 0) return false;
+      const double z = x[n - back] - y[n - back];
+      return sign > 0 ? z > 1e-5 : sign < 0 ? z < -1e-5 : std::fabs(z) < 1e-5;
+    };
+    if (!rel(0, over ? 1 : -1)) return 0.0;
+    long counter = 1;
+    while (rel(counter, 0) && counter < bar) ++counter;
+    return rel(counter, over ? -1 : 1) ? 1.0 : 0.0;
+  };
+  std::map<std::string, std::vector<double>> want;
+  std::vector<double> x, y, oddX, oddY;
+  double odd = 0;
+  for (int i = 0; i < bars; ++i) {
+    x.push_back(closes[i]);
+    y.push_back(3000);
+    want["Up"].push_back(cross(x, y, i, true));
+    want["Down"].push_back(cross(x, y, i, false));
+    want["Late"].push_back(cross(x, y, i, false));  // the values of the calls, not the 3001 written after
+    if (i % 2 == 1) {
+      oddX.push_back(closes[i]);
+      oddY.push_back(3000);
+      odd = cross(oddX, oddY, i, true);
+    }
+    want["Odd"].push_back(odd);
+  }
+  const auto plots = Run(dir.path() + "/Crossings.so", Write("cross.csv", csv.str()), {}, "plot");
+  std::map<std::string, std::vector<double>> lines;
+  // Leading zeros of a line are blanked: read them as 0.
+  for (const auto& p : plots) lines[p["name"].asString()].push_back(p["value"].isNull() ? 0 : p["value"].asDouble());
+  for (const char* name : {"Up", "Down", "Odd", "Late"}) {
+    EXPECT_EQ(lines[name], want[name]) << name;
+    EXPECT_GT(std::count(want[name].begin(), want[name].end(), 1.0), 2) << name;
+  }
+  // Read in place, the late crossing would see 3001 on every earlier bar.
+  std::vector<double> overwritten;
+  for (int i = 0; i < bars; ++i) overwritten.push_back(i > 0 && closes[i] < 3000 ? 1.0 : 0.0);
+  EXPECT_NE(want["Late"], overwritten);
 }
 
 TEST_F(BuildTest, TheTradingProbeAsAScriptTradesLikeTheProbe) {

@@ -222,14 +222,53 @@ TEST(Golden, SeriesArgumentsAreReadWhereTheCallerKeepsThem) {
   const std::string ctor = "\t\tFORMULA_INIT\n\t\tm_strCompileEngineVer=\"V1.1\";\n"
                            "\t\tback_syntaxtag1.P.FollowBars(SeriesInput::kHigh);\n"
                            "\t\tback_syntaxtag1.Q.Follow(A);\n"
-                           "\t\tcrossover_syntaxtag3.Price1.Follow(A);\n"
-                           "\t\tcrossover_syntaxtag3.Price2.Follow(B);\n"
                            "\t\tcrossunder_syntaxtag4.Price1.Follow(A);\n"
                            "\t\tcrossunder_syntaxtag4.Price2.FollowBars(SeriesInput::kLow);\n"
                            "\t\taverage_syntaxtag5.Price.FollowBars(SeriesInput::kClose);\n\t}\n";
   EXPECT_NE(head.find(ctor), std::string::npos) << head;
   EXPECT_EQ(head.find("back_syntaxtag2.P."), std::string::npos) << head;
   EXPECT_EQ(head.find("back_syntaxtag2.Q."), std::string::npos) << head;
+  // The crossing of two series called on every pass reads them in place.
+  EXPECT_NE(o.out.strCppCode.find("crossover_syntaxtag3_=crossover_syntaxtag3.CalculateOn(A,B);\n"),
+            std::string::npos);
+}
+
+TEST(Golden, CrossingsCalledOnEveryPassReadTheCallersSeriesInPlace) {
+  // Only a call that runs on every pass (outside any If, Else, For or While
+  // part, no Return before it), with the newest values of two series of the
+  // class that nothing writes after the call, reads them in place; any
+  // other keeps its inputs.
+  struct Case {
+    const char* what;
+    const char* body;
+    bool inPlace;
+  } cases[] = {
+      {"top level, read after", "A = Close; F = CrossOver(A, B); X = A + B[1];", true},
+      {"in an If condition", "If (CrossUnder(A, B)) X = 1;", true},
+      {"written before in a branch", "If (X > 0) A = 1; F = CrossOver(A, B);", true},
+      {"written after", "F = CrossOver(A, B); A = 0;", false},
+      {"the second written after", "F = CrossUnder(A, B); If (X > 0) { B = 1; }", false},
+      {"written after through a reference", "F = CrossOver(A, B); X = RsiFun(14, A);", false},
+      {"inside an If part", "If (X > 0) { F = CrossOver(A, B); }", false},
+      {"inside an Else part", "If (X > 0) X = 1; Else F = CrossUnder(A, B);", false},
+      {"inside a For loop", "For I = 1 To 2 { F = CrossOver(A, B); }", false},
+      {"inside a While loop", "While (X > 0) { F = CrossOver(A, B); X = X - 1; }", false},
+      {"after a Return", "If (X > 0) Return; F = CrossOver(A, B);", false},
+      {"an older value", "F = CrossOver(A[1], B);", false},
+      {"a plain number", "F = CrossOver(X, B);", false},
+      {"a price", "F = CrossOver(Close, B);", false},
+      {"operator form", "F = A CrossOver B;", false},
+  };
+  for (const auto& c : cases) {
+    auto o = Gen(Script("Vars NumericSeries A(0); NumericSeries B(0); Numeric X(0); Numeric I(0); Bool F(False);",
+                        c.body));
+    ASSERT_EQ(o.rc, 0) << c.what << ": " << o.error();
+    const std::string body = CalculateBody(o.out.strCppCode);
+    const bool inPlace = body.find(".CalculateOn(A,B)") != std::string::npos;
+    EXPECT_EQ(inPlace, c.inPlace) << c.what << "\n" << body;
+    // A crossing read in place keeps no inputs bound to the series.
+    EXPECT_EQ(o.out.strHeadCode.find(".Price2.Follow(B)") == std::string::npos, c.inPlace) << c.what;
+  }
 }
 
 TEST(Golden, StrategyModelWithFunctionBlocksNestsTheClasses) {

@@ -83,6 +83,11 @@ class CrossOver : public FunTemplate {
     Price2.clear();
   }
   Numeric Calculate(Numeric Price10, Numeric Price21);
+  // The same for a caller that calls on every pass with the newest values
+  // of two series of its own and never writes them after the call nor
+  // behind their newest value (the formula compiler proves it): the inputs
+  // would hold exactly those series' values, so they are read in place.
+  Numeric CalculateOn(const NumericSeries& series1, const NumericSeries& series2);
 };
 
 // 1.0 when the first series crosses below the second on this bar.
@@ -111,6 +116,11 @@ class CrossUnder : public FunTemplate {
     Price2.clear();
   }
   Numeric Calculate(Numeric Price10, Numeric Price21);
+  // The same for a caller that calls on every pass with the newest values
+  // of two series of its own and never writes them after the call nor
+  // behind their newest value (the formula compiler proves it): the inputs
+  // would hold exactly those series' values, so they are read in place.
+  Numeric CalculateOn(const NumericSeries& series1, const NumericSeries& series2);
 };
 
 // 1.0 when MinValue <= RealValue <= MaxValue (within the tolerance).
