@@ -178,19 +178,21 @@ inline const char* const kGoodsFile = R"json({
 
 // The process-wide trading manager (the one order entry uses) with the
 // recording gateway, the contract list with its aliases, and a latest-tick
-// server that refuses at once (a contract without a quote has none).
+// server that refuses at once (a contract without a quote has none). The
+// refusing ports stay bound for the whole test, so no server another test
+// starts can take one and answer.
 class OrderTest : public TradingTest {
  protected:
   void SetUp() override {
     TradingTest::SetUp();
     File_Init(&File_TerminalDataFiles());
     File_SetSystemType(0);
-    File_SetBusinessServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+    File_SetBusinessServer("127.0.0.1", std::to_string(noWebServer.port()));
     install.write("update/Instrument.json", kGoodsFile);
     CFuturesInstrumentInfo::GetAndResolveGoods();
     CFuturesInstrumentInfo::CalGoodsAndExchangeData();
     CFuturesInstrumentInfo::SetGoodsReady(true);
-    Data_SetLatestTickServer("127.0.0.1", suitetest::FreeLoopbackPort());
+    Data_SetLatestTickServer("127.0.0.1", noLatestServer.port());
     CPolicyTradeClass& m = Manager();
     m.DelTradeObj();
     m.ClearTradeData();
@@ -246,6 +248,8 @@ class OrderTest : public TradingTest {
       if (s.command.commandType >= 1 && s.command.commandType <= 4) out.push_back(s.command);
     return out;
   }
+
+  suitetest::RefusingLoopbackPort noWebServer, noLatestServer;
 };
 
 // The strategy host started on the installation, a test module installed

@@ -208,7 +208,8 @@ TEST_F(ConfigCloudTest, FailedTransfersLeaveTheComputerOutOfStepToTryAgain) {
 
   // An upload that the server never gets keeps the modified mark and the time.
   File_SetConfigModify(kUser, "行情设置");
-  File_SetBusinessServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+  const suitetest::RefusingLoopbackPort noWebServer;
+  File_SetBusinessServer("127.0.0.1", std::to_string(noWebServer.port()));
   EXPECT_FALSE(ConfigCloud(kUser, kCredential).UpLoadLocalCfg());
   EXPECT_TRUE(File_IsConfigModified(kUser));
   EXPECT_EQ(first.read("user/u88/uploadtime.log"), "300\n");

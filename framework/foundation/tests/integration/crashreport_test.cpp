@@ -100,7 +100,8 @@ TEST_F(CrashReportTest, WithoutAReportNothingIsSentOrDeleted) {
 }
 
 TEST_F(CrashReportTest, AnUnconfirmedUploadKeepsTheFolderForTheNextStart) {
-  File_SetBusinessServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+  const suitetest::RefusingLoopbackPort noWebServer;
+  File_SetBusinessServer("127.0.0.1", std::to_string(noWebServer.port()));
   const std::set<std::string> before = Entries(install / "system/error");
   EXPECT_FALSE(Error_UploadCrashReports());
   EXPECT_EQ(Entries(install / "system/error"), before);

@@ -51,7 +51,8 @@ TEST_F(HttpTest, DeflateReplyArrivesInflatedAndBrokenDeflateAsReceived) {
 }
 
 TEST_F(HttpTest, UnreachablePortMakesThreeAttemptsAndFails) {
-  const int port = suitetest::FreeLoopbackPort();
+  const suitetest::RefusingLoopbackPort refusing;
+  const int port = refusing.port();
   std::string reply;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(Http_GetWithRetry("http://127.0.0.1:" + std::to_string(port) + "/x?appKey=u|secret",
@@ -72,8 +73,8 @@ TEST_F(HttpTest, NotFoundNeverBecomesTheFileAndFailuresKeepThePreviousFile) {
   EXPECT_EQ(server.countRequests("/missing.json"), 3);
   EXPECT_FALSE(HttpDownloadFile(host, server.port(), "_suitesrv/notfound-page",
                                 "data/contract.json", 2));
-  EXPECT_FALSE(HttpDownloadFile_AllIp("http://127.0.0.1:" +
-                                          std::to_string(suitetest::FreeLoopbackPort()) + "/a",
+  const suitetest::RefusingLoopbackPort refusing;
+  EXPECT_FALSE(HttpDownloadFile_AllIp("http://127.0.0.1:" + std::to_string(refusing.port()) + "/a",
                                       "data/contract.json"));
   EXPECT_EQ(install.read("data/contract.json"), "previous");
   EXPECT_EQ(CountLines(Log(), "<HttpDownloadFile>:下载文件失败 次数="), 6);

@@ -178,8 +178,9 @@ TEST_F(LoginStateTest, WithoutAnAdapterTheReportGoesWithAnEmptyAddressAndTheFail
 TEST_F(LoginStateTest, NoServiceGivesNoAnswerAndKeepsTheRunStatus) {
   Reply("u1", R"({"login":0,"runstatus":3})");
   ASSERT_EQ(User_ReportLoginStatus(kLoginReportLogin, "u1", "量化"), 0);
-  install.write("config/sysset.json", "{\"LoginInfoServer\":\"127.0.0.1:" +
-                                          std::to_string(suitetest::FreeLoopbackPort()) + "\"}");
+  const suitetest::RefusingLoopbackPort noService;
+  install.write("config/sysset.json",
+                "{\"LoginInfoServer\":\"127.0.0.1:" + std::to_string(noService.port()) + "\"}");
   File_InitSysSet();
   EXPECT_EQ(User_ReportLoginStatus(kLoginReportLogin, "u1", "量化"), -1);
   EXPECT_EQ(User_GetRunStatus(), 3);

@@ -88,7 +88,8 @@ TEST_F(ServerTimeTest, APlausibleAnswerIsRecordedAsAnOffsetAndSetsTheClockOnlyWh
 }
 
 TEST_F(ServerTimeTest, NoServerLeavesEverythingAlone) {
-  File_SetMqttAndHisServer("", "", "127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+  const suitetest::RefusingLoopbackPort noHistoryServer;
+  File_SetMqttAndHisServer("", "", "127.0.0.1", std::to_string(noHistoryServer.port()));
   AllowClock(true);
   EXPECT_EQ(NTP_InitSystemTime(), 0);
   EXPECT_FALSE(Sys_GetServerTimeOffset().has_value());

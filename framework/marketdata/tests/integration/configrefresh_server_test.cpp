@@ -87,7 +87,8 @@ TEST_F(ConfigRefreshTest, EveryFileDownloadedAndTheTwoStreamsUnpacked) {
 
 TEST_F(ConfigRefreshTest, ServerDownKeepsEveryPreviousCopy) {
   WritePreviousCopies();
-  Data_SetStaticFileServer("127.0.0.1", suitetest::FreeLoopbackPort());
+  const suitetest::RefusingLoopbackPort noStaticServer;
+  Data_SetStaticFileServer("127.0.0.1", noStaticServer.port());
   EXPECT_FALSE(Data_DownloadConfigFiles());
   for (const char* name : kConfigFiles) EXPECT_EQ(install.read(std::string("config/") + name), previous(name)) << name;
   EXPECT_TRUE(NoStagingLeft());

@@ -126,7 +126,7 @@ TEST_F(FeesServerTest, ScheduleMembersOfOtherFormsAndTheUnreachableServer) {
   Serve("md/fee/i.json", R"({"ALLData":{}})");
   EXPECT_FALSE(CFI::GetFeeInfo("i2505", m));
   // Without a server: no schedule, nothing cached but the miss.
-  File_SetBusinessServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+  File_SetBusinessServer("127.0.0.1", std::to_string(deadServer.port()));
   bool known = true;
   EXPECT_EQ(CFI::CalOpenCommision("sc2505", 500, 1, &known), 0);
   EXPECT_FALSE(known);
@@ -141,7 +141,7 @@ TEST_F(FeesServerTest, AScheduleFetchedOnceServesWhenTheServerGivesNoAnswer) {
   // A new run without the server: the kept schedule prices the trades
   // (rb: 3500 x 10 x 2 lots x 0.00001 + 2 x 3).
   CFI::Reset();
-  File_SetBusinessServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+  File_SetBusinessServer("127.0.0.1", std::to_string(deadServer.port()));
   CFI::Goods_Data_Init();
   bool known = false;
   EXPECT_NEAR(CFI::CalOpenCommision("rb2601", 3500, 2, &known), 6.7, 1e-9);
@@ -222,7 +222,7 @@ TEST_F(FeesServerTest, AccountSummaryKeepsEveryKey) {
   odd.dBuyingPower = 12.5;
   EXPECT_EQ(CFI::GetAccountSummary(), odd);
   // No answer at all: true, logged, the summary kept.
-  File_SetBusinessServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+  File_SetBusinessServer("127.0.0.1", std::to_string(deadServer.port()));
   EXPECT_TRUE(CFI::ReadAccuntInfoInit());
   EXPECT_EQ(CFI::GetAccountSummary(), odd);
   EXPECT_EQ(Count(Log(), "无法获取服务器的用户数据信息  Settlement/UserAmount.ashx?appKey=u1001"), 1);

@@ -243,7 +243,8 @@ TEST_F(HistoryServerTest, TheKeptIndexServesWhenTheTickServerGivesNoAnswer) {
   GetInstrumentToPathFile("rb2505", none, noCodes);
   EXPECT_TRUE(none.empty());
   // No answer at all: the kept copy; a code never fetched has none.
-  File_SetTickServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+  const suitetest::RefusingLoopbackPort noTickServer;
+  File_SetTickServer("127.0.0.1", std::to_string(noTickServer.port()));
   SetNow(2025, 3, 13, 10, 0);
   std::vector<std::string> offline, offlineCodes;
   GetInstrumentToPathFile("rb2505", offline, offlineCodes);

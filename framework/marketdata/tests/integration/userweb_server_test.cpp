@@ -90,7 +90,7 @@ TEST_F(UserWebTest, ReportAnswersAndEncoding) {
 }
 
 TEST_F(UserWebTest, AnUnreachableServerAnswersNothing) {
-  File_SetBusinessServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+  File_SetBusinessServer("127.0.0.1", std::to_string(deadServer.port()));
   CFI::SetUserId("888", "pw", "1.0", 0, "");
   EXPECT_EQ(CFI::RequestWebApi(5, "x"), -1);
   EXPECT_EQ(CFI::RequestWebText("user/UserFag.ashx?AppKey=%s", "1"), "");

@@ -139,7 +139,8 @@ TEST_F(StartupServerTest, ServersDownKeepEveryPreviousCopyAndTheStartGoesOn) {
   before["update/FileUpdateTime.json"] = install.read("update/FileUpdateTime.json");
   install.write("hisdata/f/x.dat", "bars");
 
-  const int dead = suitetest::FreeLoopbackPort();
+  const suitetest::RefusingLoopbackPort refusing;
+  const int dead = refusing.port();
   const UpdateFileCheck check = Start(dead, dead);
   EXPECT_FALSE(check.configRefreshed);
   EXPECT_TRUE(check.deleted.empty());
@@ -171,7 +172,8 @@ TEST_F(StartupServerTest, MdtoolStartup) {
   // With the servers stopped: exit 1, every copy kept.
   const std::string rules = install.read("config/tradingtimerule.json");
   const std::string list = install.read("update/FileUpdateTime.json");
-  const int dead = suitetest::FreeLoopbackPort();
+  const suitetest::RefusingLoopbackPort refusing;
+  const int dead = refusing.port();
   out.clear();
   EXPECT_EQ(run(dead, dead, out), 1) << out;
   EXPECT_NE(out.find("previous copies stay"), std::string::npos) << out;

@@ -169,7 +169,8 @@ TEST_F(BrandingServer, AuthCodesAreStoredScrambledAndAFailedDownloadKeepsThem) {
   EXPECT_EQ(install.read("config/testcode.bin"), Inverted(codes));
   fs::remove(server.dataDir() + "/www/staticfile/update/authcode.txt");
   EXPECT_FALSE(Trade_DownloadAuthCode());
-  Data_SetStaticFileServer("127.0.0.1", suitetest::FreeLoopbackPort());
+  const suitetest::RefusingLoopbackPort noStaticServer;
+  Data_SetStaticFileServer("127.0.0.1", noStaticServer.port());
   EXPECT_FALSE(Trade_DownloadAuthCode());
   EXPECT_EQ(install.read("config/testcode.bin"), Inverted(codes));
   // Half a list: the whole old one stays.
@@ -265,7 +266,8 @@ TEST(WebLimitsServer, TheUsersLimitsAndTheLastGoodOnes) {
   EXPECT_FALSE(CWebNormalDataClass::IsCodeLimited("u7", "rb2410"));
 
   // No server at all: the last good answer decides, others are allowed.
-  File_SetBusinessServer("127.0.0.1", std::to_string(suitetest::FreeLoopbackPort()));
+  const suitetest::RefusingLoopbackPort noWebServer;
+  File_SetBusinessServer("127.0.0.1", std::to_string(noWebServer.port()));
   EXPECT_FALSE(CWebNormalDataClass::IsCodeLimited("u7", "rb2410"));
   EXPECT_TRUE(CWebNormalDataClass::IsCodeLimited("u9", "rb2410"));
   Trade_ResetWebLimits();

@@ -94,6 +94,7 @@ MosquittoBroker::MosquittoBroker(Options options)
 
 MosquittoBroker::~MosquittoBroker() {
   Stop();
+  ReleasePort();
   std::error_code ec;
   fs::remove_all(m_folder, ec);
 }
@@ -110,6 +111,7 @@ bool MosquittoBroker::TryStart(std::chrono::milliseconds limit) {
     if (::geteuid() == 0) out << "user root\n";  // mosquitto would switch to its own user
     out << m_options.extraConfig << "\n";
   }
+  ReleasePort();
   const int logFd = ::open((m_folder + "/mosquitto.log").c_str(),
                            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   const pid_t pid = SpawnBroker(Program(), conf, logFd);
@@ -143,6 +145,28 @@ void MosquittoBroker::Stop() {
   if (m_pid <= 0) return;
   plat::StopProcess(m_pid);
   m_pid = -1;
+  HoldPort();
+}
+
+void MosquittoBroker::HoldPort() {
+  ReleasePort();
+  // SO_REUSEADDR binds past the broker's connections still in TIME_WAIT; a
+  // port with any socket bound is never handed out as a free one.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(m_port));
+  ::inet_pton(AF_INET, m_host.c_str(), &addr.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) m_held = fd;
+  else ::close(fd);
+}
+
+void MosquittoBroker::ReleasePort() {
+  if (m_held >= 0) ::close(m_held);
+  m_held = -1;
 }
 
 void MosquittoBroker::Restart() {

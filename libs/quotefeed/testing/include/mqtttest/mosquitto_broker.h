@@ -46,7 +46,9 @@ class MosquittoBroker {
   // Start again on the same port (no-op while running); throws BrokerError.
   void Start();
   // Stop the broker (SIGTERM, then SIGKILL after a few seconds); clients lose
-  // their connection.
+  // their connection. Until it starts again its port stays bound and never
+  // listened on: connections are refused, and no server another test starts
+  // meanwhile can take the port.
   void Stop();
   void Restart();
 
@@ -61,12 +63,15 @@ class MosquittoBroker {
 
  private:
   bool TryStart(std::chrono::milliseconds limit);
+  void HoldPort();
+  void ReleasePort();
 
   Options m_options;
   std::string m_host = "127.0.0.1";
   int m_port = 0;
   std::string m_folder;
   pid_t m_pid = -1;
+  int m_held = -1;  // socket holding the port while stopped
 };
 
 }  // namespace mqtttest
