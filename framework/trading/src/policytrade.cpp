@@ -93,6 +93,11 @@ void CPolicyTradeClass::ClearPositions() {
   m_positionMap.clear();
 }
 
+void CPolicyTradeClass::ClearOptionPositions() {
+  std::lock_guard lock(m_positionLock);
+  m_optionPositionMap.clear();
+}
+
 TradeAccountInfo CPolicyTradeClass::GetAccount() const {
   std::lock_guard lock(m_accountLock);
   return m_account;

@@ -228,6 +228,8 @@ class OrderTest : public TradingTest {
     // holds nothing an earlier test left (points, a marked close, uploads).
     Trade_GetTradeSim().SetAccountRecorder(nullptr);
     Manager().Money().Reset();
+    // ClearTradeData keeps the option lines for the next position answer.
+    Manager().ClearOptionPositions();
     Trade_GetOrderLineQueue().Clear();
     Trade_GetSoundPlayer().SetEnabled(true);
     Trade_GetSoundPlayer().Queue().Clear();

@@ -232,6 +232,9 @@ class CPolicyTradeClass {
   void RememberLocalOrder(TradeVar& q);
   // Empties the futures lines of the position book.
   void ClearPositions();
+  // Empties the option lines of the position book, as a fresh start has it
+  // (ClearTradeData keeps them for the next position answer).
+  void ClearOptionPositions();
 
   // Takes the next order reference.
   std::int32_t NewOrderRef();
