@@ -1,8 +1,12 @@
 // The whole back-test of the evaluation program without its file output:
-//   Backtest/whole: the sample MaCross strategy through one evaluation runner
-//     over 1,000,000 one-minute bars read from history files (25 files of
-//     40,000 bars), its trades read back by index and turned into the
-//     results (statistics, 35 rows, curves) and the printed table; bars/s.
+//   Backtest/whole: the sample MaCross strategy through one new evaluation
+//     runner (made outside the timing, as the command makes its runner
+//     before the run) over 1,000,000 one-minute bars read from history files
+//     (25 files of 40,000 bars), its trades read back by index and turned
+//     into the results (statistics, 35 rows, curves) and the printed table;
+//     bars/s.
+//   Backtest/rerun: the same on one runner run again (its first run outside
+//     the timing), as the evaluation program runs again.
 //   Backtest/results: the results part alone on the same trades; trades/s.
 // The module is built from the installation's sample script by scriptc.
 #include <benchmark/benchmark.h>
@@ -64,21 +68,37 @@ BacktestOutput Outcome(const std::vector<TradeType>& trades) {
   return output;
 }
 
-void BM_Whole(benchmark::State& state) {
+bool CreateRunner(benchmark::State& state) {
+  Evaluation_Release();
+  if (Evaluation_CreatModal(benchroad::MaCrossRunSettings("MaCross@bench")) < 0) {
+    state.SkipWithError(Evaluation_GetLastError().c_str());
+    return false;
+  }
+  Evaluation_SetChartBars(0, false);  // as the back-test command: no chart draws them
+  return true;
+}
+
+// `fresh`: every timed run on a runner made for it.
+void Whole(benchmark::State& state, bool fresh) {
   EvaluationRoad& road = TheRoad();
   if (!road.error.empty()) {
     state.SkipWithError(road.error.c_str());
     return;
   }
-  Evaluation_Release();
-  if (Evaluation_CreatModal(benchroad::MaCrossRunSettings("MaCross@bench")) < 0) {
-    state.SkipWithError(Evaluation_GetLastError().c_str());
-    return;
+  if (!fresh) {
+    if (!CreateRunner(state)) return;
+    Evaluation_StartAll("20150101", "20161231", 1000000, true);
+    Evaluation_WaitAll();
   }
-  Evaluation_SetChartBars(0, false);  // as the back-test command: no chart draws them
   std::size_t trades = 0;
   std::size_t printed = 0;
   for (auto _ : state) {
+    if (fresh) {
+      state.PauseTiming();
+      const bool made = CreateRunner(state);
+      state.ResumeTiming();
+      if (!made) return;
+    }
     Evaluation_StartAll("20150101", "20161231", 1000000, true);
     Evaluation_WaitAll();
     BacktestOutput output = Outcome(Evaluation_GetModalResult(0).trades);
@@ -94,6 +114,9 @@ void BM_Whole(benchmark::State& state) {
       benchmark::Counter(kBars * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   Evaluation_Release();
 }
+
+void BM_Whole(benchmark::State& state) { Whole(state, true); }
+void BM_Rerun(benchmark::State& state) { Whole(state, false); }
 
 void BM_Results(benchmark::State& state) {
   EvaluationRoad& road = TheRoad();
@@ -122,6 +145,7 @@ void BM_Results(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Whole)->Name("Backtest/whole")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rerun)->Name("Backtest/rerun")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Results)->Name("Backtest/results")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

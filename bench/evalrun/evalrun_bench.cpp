@@ -1,10 +1,15 @@
 // Evaluation runs of the sample MaCross strategy over 1,000,000 one-minute
 // bars read from history files (25 files of 40,000 bars):
-//   Runner/bars: one runner's history-bar run (files read into the K-line
-//     store, then the strategy over every bar in its own book); bars/s.
+//   Runner/cold: a new runner's history-bar run (files read into the K-line
+//     store, then the strategy over every bar in its own book), as a
+//     back-test command's only run; the runner is made and released outside
+//     the timing; bars/s.
+//   Runner/bars: the same runner's next runs (as the evaluation program and
+//     the editor run again), after one run outside the timing; bars/s.
 //   Module/alone: the same module fed the same bars from memory as the host
 //     feeds a history (append, new-bar flag, Execute); bars/s, the ceiling.
-//   Runner/four: four runners of the strategy started at once; bars/s of all.
+//   Runner/four: four runners of the strategy started at once, again after
+//     one run outside the timing; bars/s of all.
 // The module is built from the installation's sample script by scriptc.
 #include <benchmark/benchmark.h>
 
@@ -58,21 +63,42 @@ Road& TheRoad() {
   return road;
 }
 
-void RunRunners(benchmark::State& state, int count) {
+// Creates `count` runners of the strategy; false (the state told why) when one fails.
+bool CreateRunners(benchmark::State& state, int count) {
+  Evaluation_Release();
+  for (int i = 0; i < count; ++i)
+    if (Evaluation_CreatModal(benchroad::MaCrossRunSettings()) < 0) {
+      state.SkipWithError(Evaluation_GetLastError().c_str());
+      return false;
+    }
+  return true;
+}
+
+void RunAll() {
+  Evaluation_StartAll("20150101", "20161231", 1000000, true);
+  Evaluation_WaitAll();
+}
+
+// `cold`: every timed run on runners made for it; else on the same runners,
+// their first run untimed.
+void RunRunners(benchmark::State& state, int count, bool cold) {
   Road& road = TheRoad();
   if (!road.error.empty()) {
     state.SkipWithError(road.error.c_str());
     return;
   }
-  Evaluation_Release();
-  for (int i = 0; i < count; ++i)
-    if (Evaluation_CreatModal(benchroad::MaCrossRunSettings()) < 0) {
-      state.SkipWithError(Evaluation_GetLastError().c_str());
-      return;
-    }
+  if (!cold) {
+    if (!CreateRunners(state, count)) return;
+    RunAll();
+  }
   for (auto _ : state) {
-    Evaluation_StartAll("20150101", "20161231", 1000000, true);
-    Evaluation_WaitAll();
+    if (cold) {
+      state.PauseTiming();
+      const bool made = CreateRunners(state, count);
+      state.ResumeTiming();
+      if (!made) return;
+    }
+    RunAll();
   }
   std::string why;
   for (int i = 0; i < count; ++i)
@@ -88,8 +114,9 @@ void RunRunners(benchmark::State& state, int count) {
   Evaluation_Release();
 }
 
-void BM_RunnerBars(benchmark::State& state) { RunRunners(state, 1); }
-void BM_RunnerFour(benchmark::State& state) { RunRunners(state, 4); }
+void BM_RunnerCold(benchmark::State& state) { RunRunners(state, 1, true); }
+void BM_RunnerBars(benchmark::State& state) { RunRunners(state, 1, false); }
+void BM_RunnerFour(benchmark::State& state) { RunRunners(state, 4, false); }
 
 double NoIndicator(const char*, int, int) { return 0; }
 Bool NoOrder(const char*, SIGNAL_KIND, int, double, int) { return 1; }
@@ -138,6 +165,7 @@ void BM_ModuleAlone(benchmark::State& state) {
       benchmark::Counter(kBars * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+BENCHMARK(BM_RunnerCold)->Name("Runner/cold")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RunnerBars)->Name("Runner/bars")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ModuleAlone)->Name("Module/alone")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RunnerFour)->Name("Runner/four")->Unit(benchmark::kMillisecond)->UseRealTime();

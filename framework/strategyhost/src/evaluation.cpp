@@ -1,6 +1,7 @@
 // Evaluation runners and their list.
 #include "strategyhost/evaluation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -220,6 +221,7 @@ void RunModalClass::RunBars() {
   const int key = static_cast<int>(m_policy.OwnerKey());
   Pm_SetProgressMax(key, m_total);
   const std::int64_t last = Pm_UseHisCalPolicy(m_policy.OwnerKey(), m_startText, m_endText, m_runMode, 0);
+  HoldHistory();
   Pm_SetProgress(key, m_total);
   if (m_running.load() == 0)
     Finish(EvaluationRunState::Stopped, "评测被停止");
@@ -227,6 +229,24 @@ void RunModalClass::RunBars() {
     Finish(EvaluationRunState::Failed, "所选时段没有数据 " + m_startText + "-" + m_endText);
   else
     Finish(EvaluationRunState::Complete, {});
+}
+
+void RunModalClass::HoldHistory() {
+  std::vector<HistoryBars::Shared> held;
+  {
+    const PolicyOwnerKey key = m_policy.OwnerKey();
+    host_detail::OwnerRun ownerRun(key);
+    const auto it = host_detail::S().instanceMap.find(key);
+    if (it != host_detail::S().instanceMap.end())
+      for (const PolicyInstanceInfo& e : it->second)
+        for (const FormulaDataFunClass* record : e.formulaDataVec) {
+          if (record->m_kDataHandle.empty()) continue;
+          HistoryBars::Shared bars = Kline_SharedHisKbar(record->m_kDataHandle);
+          if (bars && std::find(held.begin(), held.end(), bars) == held.end()) held.push_back(std::move(bars));
+        }
+  }
+  // The last run's series that this one did not read are let go here, outside the run.
+  m_heldHistory.swap(held);
 }
 
 void RunModalClass::RunFiles() {

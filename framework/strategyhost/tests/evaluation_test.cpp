@@ -3,7 +3,9 @@
 // runner list.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -356,6 +358,57 @@ TEST_F(EvaluationRun, ABarRunKeepsItsTradesInTheFormulasOwnBook) {
   Evaluation_WaitAll();
   EXPECT_EQ(Evaluation_GetRunState(0, why), EvaluationRunState::Failed);
   EXPECT_NE(why.find("20250310"), std::string::npos);
+}
+
+TEST_F(EvaluationRun, ARunnersNextRunOverFilesThatDidNotChangeReadsThemNoMore) {
+  // Bar files of one-minute bars closing from `first` up by 1.
+  const auto write = [this](const std::string& name, int count, double first) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+      TickValue bar = Bar(kCode, kT0 + 60.0 * i, first + i);
+      bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+    }
+    install.write(name, bytes);
+  };
+  write("hisdata/f/a.dat", 3, 3500);
+  Pm_SetHistorySource(
+      [](const PolicyHistoryRequest&, std::vector<std::string>& out) { out = {"hisdata/f/a.dat"}; });
+  const size_t before = Pm_SharedHistoryCount();
+  ASSERT_GE(Create(Settings()), 0);
+  const auto run = [] {
+    Evaluation_StartAll("20250303", "20250303", 100000, true);
+    Evaluation_WaitAll();
+    std::string why;
+    EXPECT_EQ(Evaluation_GetRunState(0, why), EvaluationRunState::Complete) << why;
+    std::vector<double> closes;
+    for (const TickValue& bar : *Evaluation_GetResultList()) closes.push_back(bar.close);
+    return closes;
+  };
+  EXPECT_EQ(run(), (std::vector<double>{3500, 3501, 3502}));
+  EXPECT_EQ(Pm_SharedHistoryCount(), before + 1);
+
+  struct Case {
+    const char* what;
+    int count;               // bars written
+    bool keepTime;           // the file's change time put back
+    std::vector<double> closes;  // the next run's bars
+  };
+  const Case cases[] = {
+      // Same path, size and change time: the series the last run read, not the file.
+      {"same key", 3, true, {3500, 3501, 3502}},
+      {"another change time", 3, false, {4500, 4501, 4502}},
+      {"another size", 4, true, {4500, 4501, 4502, 4503}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = install / "hisdata/f/a.dat";
+    const auto time = std::filesystem::last_write_time(path);
+    write("hisdata/f/a.dat", c.count, 4500);
+    std::filesystem::last_write_time(path, c.keepTime ? time : time + std::chrono::seconds(5));
+    EXPECT_EQ(run(), c.closes);
+  }
+  Evaluation_Release();
+  EXPECT_EQ(Pm_SharedHistoryCount(), before) << "a released runner holds nothing";
 }
 
 TEST_F(EvaluationRun, RunnersStartedTogetherEachComputeWhatOneComputesAlone) {

@@ -217,6 +217,8 @@ bool Kline_IsEmpty(const std::string& key);
 // The history bars of a store as a read-only series other stores can share
 // (null for an unknown key, or once its newest bars have left for the live part).
 HistoryBars::Shared Kline_ShareHisKbar(const std::string& key);
+// The store's history when it reads a shared series, else null; changes nothing.
+HistoryBars::Shared Kline_SharedHisKbar(const std::string& key);
 // Binds an empty store to history another store loaded; false when the store
 // is unknown or holds bars.
 bool Kline_BindHisKbar(const std::string& key, HistoryBars::Shared bars);

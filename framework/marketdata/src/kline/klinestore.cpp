@@ -261,6 +261,13 @@ HistoryBars::Shared Kline_ShareHisKbar(const std::string& key) {
   return k ? k->m_vecHisKBar.shared() : nullptr;
 }
 
+HistoryBars::Shared Kline_SharedHisKbar(const std::string& key) {
+  std::lock_guard guard(S().lock);
+  const auto it = S().stores.find(key);
+  if (it == S().stores.end() || !it->second->m_pKLine) return nullptr;
+  return it->second->m_pKLine->m_vecHisKBar.shared_bars();
+}
+
 bool Kline_BindHisKbar(const std::string& key, HistoryBars::Shared bars) {
   KLine* k = Builder(key);
   if (!k || !k->m_vecHisKBar.empty() || !k->m_vecKBar.empty()) return false;

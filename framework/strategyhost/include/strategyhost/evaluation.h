@@ -121,10 +121,15 @@ class RunModalClass {
   void RunBars();
   void RunFiles();
   void Finish(EvaluationRunState state, const std::string& text);
+  void HoldHistory();
   int CycleSeconds() const;
 
   // The room of the history each run loads is kept for the next run.
   HistoryRoomScope m_historyRoom;
+  // The read-only histories the last bar run read: the next run over files
+  // that have not changed (path, size, change time) is bound to them instead
+  // of reading the files again.
+  std::vector<HistoryBars::Shared> m_heldHistory;
   RunPolicyClass m_policy;
   std::string m_code;
   std::string m_policyName;
