@@ -479,7 +479,7 @@ std::string_view LocalTimeText::Format(double seconds) {
   if (!(seconds >= 0 && seconds < 253402214400.0)) return Slow(seconds);
   const auto t = static_cast<int64_t>(seconds);
   const int64_t hour = t / 3600;
-  if (hour != m_hour) Learn(hour);
+  if (hour < m_firstHour || hour > m_lastHour) Learn(hour);
   if (!m_even) return Slow(seconds);
   const int64_t local = t + m_offset;
   const int64_t day = local >= 0 ? local / 86400 : (local - 86399) / 86400;
@@ -507,16 +507,28 @@ std::string_view LocalTimeText::Format(double seconds) {
 }
 
 void LocalTimeText::Learn(int64_t hour) {
-  // The hour keeps one offset from UTC when both its ends have it and the
-  // C library's fields agree with plain arithmetic (no leap seconds).
-  m_hour = hour;
+  // The whole day of UTC when it keeps one offset (no zone changes its
+  // offset twice in a day), else the hour alone.
+  const int64_t dayStart = hour - hour % 24;
+  if (LearnHours(dayStart, dayStart + 23)) return;
+  if (LearnHours(hour, hour)) return;
+  m_firstHour = m_lastHour = hour;
   m_even = false;
-  const time_t first = static_cast<time_t>(hour * 3600), last = first + 3599;
+}
+
+bool LocalTimeText::LearnHours(int64_t firstHour, int64_t lastHour) {
+  // The hours keep one offset from UTC when both ends have it and the C
+  // library's fields agree with plain arithmetic there (no leap seconds).
+  const time_t first = static_cast<time_t>(firstHour * 3600), last = static_cast<time_t>(lastHour * 3600 + 3599);
   struct tm a {}, b {};
-  if (localtime_r(&first, &a) == nullptr || localtime_r(&last, &b) == nullptr) return;
-  if (a.tm_gmtoff != b.tm_gmtoff) return;
+  if (localtime_r(&first, &a) == nullptr || localtime_r(&last, &b) == nullptr) return false;
+  if (a.tm_gmtoff != b.tm_gmtoff) return false;
+  if (!Matches(CivilOf(first, a.tm_gmtoff), a) || !Matches(CivilOf(last, a.tm_gmtoff), b)) return false;
+  m_firstHour = firstHour;
+  m_lastHour = lastHour;
   m_offset = a.tm_gmtoff;
-  m_even = Matches(CivilOf(first, m_offset), a) && Matches(CivilOf(last, m_offset), b);
+  m_even = true;
+  return true;
 }
 
 std::string_view LocalTimeText::Slow(double seconds) {

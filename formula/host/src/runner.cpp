@@ -249,16 +249,40 @@ bool ReportResults(const FormulaBase& f, HostDouble& host, PlotFiles* taken, Out
       }
     }
   }
+  // A trade's line as JsonLine writes it ("action", "bar", "code",
+  // "direction", "event", "price", "time", "vol"), from fixed pieces.
+  std::string code, line;
   for (const TradeType& t : f.m_tradeDataVec) {
-    JsonLine(text)
-        .Plain("action", DirectionName(t.direction))
-        .Number("bar", t.fee)
-        .Text("code", t.strCode)
-        .Int("direction", static_cast<int>(t.direction))
-        .Plain("event", "trade")
-        .Number("price", t.price)
-        .Plain("time", host.Time(t.tradeTime))
-        .Int("vol", t.vol);
+    code.clear();
+    JsonLine::AppendQuoted(code, t.strCode);
+    const std::string_view action = DirectionName(t.direction), time = host.Time(t.tradeTime);
+    constexpr std::string_view kAction = "{\"action\":\"", kBar = "\",\"bar\":", kCode = ",\"code\":",
+                               kDirection = ",\"direction\":", kPrice = ",\"event\":\"trade\",\"price\":",
+                               kTime = ",\"time\":\"", kVol = "\",\"vol\":";
+    line.resize(kAction.size() + action.size() + kBar.size() + kCode.size() + code.size() + kDirection.size() +
+                kPrice.size() + kTime.size() + time.size() + kVol.size() + 2 * JsonLine::kNumberRoom + 2 * 12 + 2);
+    char* w = line.data();
+    auto put = [&w](std::string_view piece) {
+      std::memcpy(w, piece.data(), piece.size());
+      w += piece.size();
+    };
+    put(kAction);
+    put(action);
+    put(kBar);
+    w = JsonLine::WriteNumber(w, t.fee);
+    put(kCode);
+    put(code);
+    put(kDirection);
+    w = std::to_chars(w, w + 12, static_cast<int>(t.direction)).ptr;
+    put(kPrice);
+    w = JsonLine::WriteNumber(w, t.price);
+    put(kTime);
+    put(time);
+    put(kVol);
+    w = std::to_chars(w, w + 12, t.vol).ptr;
+    *w++ = '}';
+    *w++ = '\n';
+    text.append(line.data(), static_cast<size_t>(w - line.data()));
     output.Ready();
   }
   return true;

@@ -81,8 +81,9 @@ bool ParseLocalTime(const std::string& text, double& seconds);
 std::string FormatLocalTime(double seconds);
 
 // FormatLocalTime for many times in a row: the zone's offset from UTC is
-// looked up once per hour of UTC instead of once per time (the C library's
-// conversion is the costly part). Empty for a time without a local text.
+// looked up once per day of UTC (once per hour on a day whose offset
+// changes) instead of once per time (the C library's conversion is the
+// costly part). Empty for a time without a local text.
 class LocalTimeText {
  public:
   // Valid until the next call.
@@ -90,12 +91,14 @@ class LocalTimeText {
 
  private:
   void Learn(int64_t hour);
+  bool LearnHours(int64_t firstHour, int64_t lastHour);
   std::string_view Slow(double seconds);
 
   char m_text[20] = {};
-  int64_t m_hour = INT64_MIN;  // the hour of UTC whose offset is known
-  long m_offset = 0;    // seconds east of UTC through that hour
-  bool m_even = false;  // the offset holds through the hour
+  // The hours of UTC (counted from 1970) whose offset is known.
+  int64_t m_firstHour = 1, m_lastHour = 0;
+  long m_offset = 0;    // seconds east of UTC through those hours
+  bool m_even = false;  // the offset holds through them
   int64_t m_day = INT64_MIN;  // the local day whose date m_text holds
   std::string m_slow;
 };
