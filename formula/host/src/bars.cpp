@@ -655,7 +655,7 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
   // The reading thread fills the blocks in turn, each line read straight
   // into its place, and hands each over; a block comes back for filling once
   // the caller is through with it.
-  constexpr size_t kBlocks = 8;
+  constexpr size_t kBlocks = 32;
   constexpr size_t kAheadBars = 8;
   blockBars = std::max<size_t>(blockBars, 1);
   struct Shared {
@@ -665,6 +665,7 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
     std::array<size_t, kBlocks> counts{};  // the bars of each block handed over
     size_t filled = 0, taken = 0;  // blocks handed over and given back, from the start
     bool done = false, stop = false, ok = false;
+    bool readerWaits = false, callerWaits = false;  // each wakes the other only when it waits
     std::string error;
     std::exception_ptr failure;
   } shared;
@@ -680,7 +681,13 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
       TickValue& Slot() {
         if (block == nullptr) {
           std::unique_lock lock(shared.mutex);
-          shared.changed.wait(lock, [this] { return shared.stop || shared.filled - shared.taken < kBlocks; });
+          if (shared.filled - shared.taken == kBlocks) {
+            // All blocks are ahead: wait until the caller is through half of
+            // them, then fill those in one go (one wake-up for many blocks).
+            shared.readerWaits = true;
+            shared.changed.wait(lock, [this] { return shared.stop || shared.filled - shared.taken <= kBlocks / 2; });
+            shared.readerWaits = false;
+          }
           if (shared.stop) throw Stopped{};
           block = &shared.blocks[shared.filled % kBlocks];
           lock.unlock();
@@ -702,12 +709,14 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
       void HandOver() {
         read += count;
         if (onRead) onRead(block->data(), count, read);
+        bool wake = false;
         {
           const std::lock_guard lock(shared.mutex);
           shared.counts[shared.filled % kBlocks] = count;
           ++shared.filled;
+          wake = shared.callerWaits;
         }
-        shared.changed.notify_all();
+        if (wake) shared.changed.notify_all();
         block = nullptr;
       }
     } sink{shared, blockBars, onRead};
@@ -748,17 +757,21 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
     size_t count = 0;
     {
       std::unique_lock lock(shared.mutex);
+      shared.callerWaits = true;
       shared.changed.wait(lock, [&shared] { return shared.filled > shared.taken || shared.done; });
+      shared.callerWaits = false;
       if (shared.filled == shared.taken) break;
       block = shared.blocks[shared.taken % kBlocks].data();
       count = shared.counts[shared.taken % kBlocks];
     }
     onBars(block, count);
+    bool wake = false;
     {
       const std::lock_guard lock(shared.mutex);
       ++shared.taken;
+      wake = shared.readerWaits && shared.filled - shared.taken <= kBlocks / 2;
     }
-    shared.changed.notify_all();
+    if (wake) shared.changed.notify_all();
   }
   // The reading thread is done: what it left is read without the lock.
   if (shared.failure) std::rethrow_exception(shared.failure);

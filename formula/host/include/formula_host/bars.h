@@ -56,8 +56,8 @@ class BarFile {
   // handed on), "PATH: no bars" or "PATH: cannot read: reason".
   bool ForEachBar(const std::function<void(const TickValue&)>& onBar, std::string& error);
   // ForEachBar with the file read and its lines parsed on a thread of its
-  // own while `onBars` works through the bars read before: a few blocks of
-  // `blockBars` bars are read ahead. `onBars` runs on the calling thread with
+  // own while `onBars` works through the bars read before: up to 32 blocks
+  // of `blockBars` bars are read ahead. `onBars` runs on the calling thread with
   // each block in file order; the result and errors are ForEachBar's (the
   // bars before a malformed line are handed on first). An exception of
   // `onBars` stops the reading and goes on to the caller. `onRead`, when
