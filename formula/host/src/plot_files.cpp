@@ -15,7 +15,7 @@ namespace formula_host {
 void PlotFiles::Take(const std::string& name, size_t, const CurveType* points, size_t count) {
   Line& line = m_lines[name];
   line.held.insert(line.held.end(), points, points + count);
-  if (line.held.size() >= kPiecePoints) line.Write();
+  if (line.held.size() >= m_piecePoints) line.Write();
 }
 
 void PlotFiles::Rewrite(const std::string& name, size_t index, double value, int color) {
@@ -43,7 +43,7 @@ bool PlotFiles::ForEach(const std::string& name, const Sink& onPoints, std::stri
   };
   std::vector<CurveType> piece;
   while (index < line.inFile) {
-    piece.resize(std::min(kPiecePoints, line.inFile - index));
+    piece.resize(std::min(m_piecePoints, line.inFile - index));
     const size_t bytes = piece.size() * sizeof(CurveType);
     size_t have = 0;
     while (have < bytes) {

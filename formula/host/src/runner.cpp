@@ -384,7 +384,7 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
   };
   // The plot points of bars gone by go to temporary files as the run goes
   // (their lines are written after the run, behind the callbacks).
-  PlotFiles taken;
+  PlotFiles taken(options.plotPiecePoints > 0 ? options.plotPiecePoints : PlotFiles::kPiecePoints);
   const size_t spillBars = std::max<size_t>(options.plotSpillBars, 1);
   size_t sinceSpill = 0;
   int bars = 0;

@@ -4,8 +4,11 @@
 #include <json/json.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "formula/appdir.h"
@@ -218,11 +221,45 @@ TEST(FormulaRunTrade, LiveRunsHandTheOrdersToTheHost) {
 
 namespace {
 
+// Files of this process open in `folder`.
+size_t OpenFilesIn(const std::string& folder) {
+  size_t open = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (!ec && target.rfind(folder + "/", 0) == 0) ++open;
+  }
+  return open;
+}
+
+// Output kept in a string that notes, at every write, the most files of the
+// process open in `folder`.
+class FileWatchingOutput : public std::stringbuf {
+ public:
+  explicit FileWatchingOutput(std::string folder) : m_folder(std::move(folder)) {}
+  size_t mostOpen = 0;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    mostOpen = std::max(mostOpen, OpenFilesIn(m_folder));
+    return std::stringbuf::xsputn(s, n);
+  }
+  int_type overflow(int_type c) override {
+    mostOpen = std::max(mostOpen, OpenFilesIn(m_folder));
+    return std::stringbuf::overflow(c);
+  }
+
+ private:
+  std::string m_folder;
+};
+
 // Fixed runs write, byte for byte, the output stored in data/ (written by
 // the host before its reader and writer were made fast): the sample script
 // built by scriptc, a shipped indicator with icons and a template drawing
-// through the host; --no-plots leaves out exactly the plot, text and icon
-// lines.
+// through the host; so do the same runs handing their plot points over
+// after every bar, also into temporary files a few points at a time, which
+// are gone after the run; --no-plots leaves out exactly the plot, text and
+// icon lines.
 TEST(FormulaRunOutput, FixedRunsWriteTheStoredCopies) {
   suitetest::TempDir build;
   suitetest::TempDir logs;  // the modules' order logs, not the programs' folders
@@ -251,18 +288,47 @@ TEST(FormulaRunOutput, FixedRunsWriteTheStoredCopies) {
     const auto run = plat::RunProgramCaptured(FORMULARUN_PATH, c.args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out == stored) << c.stored << " differs";
+    formula_host::RunOptions options;
     {
-      // The same run handing its plot points over after every bar.
-      formula_host::RunOptions options;
       CLI::App app;
       formula_host::AddCommandLine(app, options);
       std::vector<std::string> args(c.args.rbegin(), c.args.rend());  // CLI11 takes them last first
       ASSERT_NO_THROW(app.parse(args)) << c.stored;
+    }
+    {
+      // The same run handing its plot points over after every bar.
       options.plotSpillBars = 1;
       std::ostringstream out;
       std::string error;
       ASSERT_EQ(formula_host::Run(options, out, error), 0) << error;
       EXPECT_TRUE(out.str() == stored) << c.stored << " differs when the points are handed over";
+    }
+    {
+      // ... and writing them to its temporary files 7 points at a time: while
+      // the output is written every plotted line has its file open in TMPDIR;
+      // after the run none is open and no file is left there.
+      suitetest::TempDir tmp;
+      const std::string folder = std::filesystem::canonical(tmp.path()).string();
+      const suitetest::ScopedEnv tmpDir("TMPDIR", folder.c_str());
+      std::set<std::string> plotted;
+      std::istringstream lines(stored);
+      for (std::string line; std::getline(lines, line);) {
+        Json::Value v;
+        std::string errs;
+        std::istringstream text(line);
+        if (Json::parseFromStream(Json::CharReaderBuilder(), text, &v, &errs) && v["event"].asString() == "plot")
+          plotted.insert(v["name"].asString());
+      }
+      options.plotPiecePoints = 7;
+      FileWatchingOutput watched(folder);
+      std::ostream out(&watched);
+      std::string error;
+      ASSERT_EQ(formula_host::Run(options, out, error), 0) << error;
+      EXPECT_TRUE(watched.str() == stored) << c.stored << " differs when the points go to files";
+      EXPECT_EQ(watched.mostOpen, plotted.size()) << c.stored;
+      EXPECT_EQ(OpenFilesIn(folder), 0u) << c.stored;
+      for (const auto& left : std::filesystem::recursive_directory_iterator(folder))
+        EXPECT_TRUE(left.is_directory()) << left.path();  // the module loader's private folder stays
     }
 
     std::string charts;

@@ -2,6 +2,7 @@
 // process's memory until the lines are written.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -19,7 +20,9 @@ namespace formula_host {
 // written keeps its points in memory from there on: nothing is lost.
 class PlotFiles final : public PlotSpill {
  public:
-  PlotFiles() = default;
+  // `piecePoints`: the points of a line written to its file, and read back,
+  // at a time.
+  explicit PlotFiles(size_t piecePoints = kPiecePoints) : m_piecePoints(std::max<size_t>(piecePoints, 1)) {}
   PlotFiles(const PlotFiles&) = delete;
   PlotFiles& operator=(const PlotFiles&) = delete;
 
@@ -48,6 +51,7 @@ class PlotFiles final : public PlotSpill {
     void Write();
     bool Open();
   };
+  size_t m_piecePoints;
   std::map<std::string, Line> m_lines;
 };
 

@@ -35,6 +35,9 @@ struct RunOptions {
   // Every this many bars the plot points of the bars before go to temporary
   // files until the lines are written (the formula keeps the newest point of each line).
   size_t plotSpillBars = 1024;
+  // Points of a line written to its temporary file at a time (0: the files'
+  // own piece, 4096 points).
+  size_t plotPiecePoints = 0;
   // Answers of the host's query entry, by query name (see HostQueryName).
   std::map<std::string, double> quotes;
   std::map<std::string, double> account;
