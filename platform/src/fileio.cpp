@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace plat {
@@ -111,11 +112,16 @@ int AppendHandle(const std::string& path, bool& kept) {
   const auto now = AppendClock::now();
   kept = path.size() < kMaxAppendPath;
   if (AppendFile* file = kept ? FindAppend(path) : nullptr) {
-    struct stat st {};
-    bool same = ::fstat(file->fd, &st) == 0 && st.st_nlink > 0;
+    // Only the link count is asked: a question about the file's times would
+    // make the next write stamp a fresh fine-grained time on the file (and
+    // write its inode) instead of the clock tick's.
+    struct statx st {};
+    bool same = ::statx(file->fd, "", AT_EMPTY_PATH, STATX_NLINK, &st) == 0 &&
+                (st.stx_nlink > 0 || (st.stx_mask & STATX_NLINK) == 0);
     if (same && now - file->checked >= kAppendRecheck) {
-      struct stat named {};
-      same = ::stat(path.c_str(), &named) == 0 && named.st_dev == file->dev && named.st_ino == file->ino;
+      struct statx named {};
+      same = ::statx(AT_FDCWD, path.c_str(), 0, STATX_INO, &named) == 0 &&
+             makedev(named.stx_dev_major, named.stx_dev_minor) == file->dev && named.stx_ino == file->ino;
       file->checked = now;
     }
     if (same) {
@@ -126,15 +132,15 @@ int AppendHandle(const std::string& path, bool& kept) {
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0 || !kept) return fd;
-  struct stat st {};
-  ::fstat(fd, &st);
+  struct statx st {};
+  ::statx(fd, "", AT_EMPTY_PATH, STATX_INO, &st);
   AppendFile* slot = std::min_element(std::begin(a.files), std::end(a.files), [](const auto& x, const auto& y) {
     return (x.fd >= 0 ? x.used : 0) < (y.fd >= 0 ? y.used : 0);
   });
   if (slot->fd >= 0) Forget(*slot);
   slot->fd = fd;
-  slot->dev = st.st_dev;
-  slot->ino = st.st_ino;
+  slot->dev = makedev(st.stx_dev_major, st.stx_dev_minor);
+  slot->ino = st.stx_ino;
   slot->checked = now;
   slot->used = ++a.uses;
   path.copy(slot->path, path.size());
