@@ -22,6 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "gateways/tradebase.h"
@@ -84,10 +88,9 @@ class Road {
     Pm_SetWorkerSettings(workers);
     File_SetLogFilePath("system/error/formula.txt");
     std::filesystem::copy_file(SIGNAL_MODULE, m_install / "demo_C_indicator.so");
-    // The modules log beside the running program, as in an installation.
-    std::error_code ec;
-    std::filesystem::create_directories(
-        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "system/error", ec);
+    // The modules write their lines into the installation's log, the file
+    // the host's lines go to, as in an installation.
+    Pm_SetModuleAppFolder(m_install.path());
     Pm_GetPolicyIdTable().strPath = m_install / "config/policyid.dat";
     Pm_Init("main", nullptr);
     // The real account of the trading core, with rb2410 in its contract table
@@ -140,6 +143,7 @@ class Road {
     Pm_SetWorkerSettings(StrategyWorkerSettings{});
     Pm_SetTradeOrderFun(nullptr);
     Pm_Release();
+    Pm_SetModuleAppFolder("");
     tradeEnv = ENV_NONE;
     CPolicyTradeClass& trade = Trade_GetPolicyTrade();
     trade.DelTradeObj();
@@ -161,8 +165,15 @@ class Road {
   }
 
   // Drops what the road queued for the terminal's other threads (order
-  // sounds; the sound thread does not run here).
-  static void Drain() { Trade_GetSoundPlayer().Queue().Clear(); }
+  // sounds; the sound thread does not run here) and empties the log once it
+  // is over 16 MB, so long runs do not fill the disk (appends go on at the
+  // new end; only the size is asked, no times, as the log's writers do).
+  void Drain() const {
+    Trade_GetSoundPlayer().Queue().Clear();
+    const std::string log = m_install / "system/error/formula.txt";
+    struct statx st {};
+    if (::statx(AT_FDCWD, log.c_str(), 0, STATX_SIZE, &st) == 0 && st.stx_size > (16u << 20)) ::truncate(log.c_str(), 0);
+  }
 
   bool ok = false;
   RecordingGateway* m_gateway = nullptr;
@@ -211,7 +222,7 @@ void BM_PushToSendCommand(benchmark::State& state) {
   pushMicros.reserve(static_cast<size_t>(state.max_iterations));
   double time = 1.7e9;
   for (auto _ : state) {
-    Road::Drain();
+    road.Drain();
     std::this_thread::sleep_for(std::chrono::microseconds(300));
     road.m_gateway->Expect(strategies);
     const auto t0 = road.Push(time += 0.5);
@@ -251,7 +262,7 @@ void BM_QuoteThroughput(benchmark::State& state) {
   double time = 1.7e9;
   for (auto _ : state) {
     state.PauseTiming();
-    Road::Drain();
+    road.Drain();
     state.ResumeTiming();
     road.m_gateway->Expect(strategies * kQuotes);
     for (size_t q = 0; q < kQuotes; ++q) road.Push(time += 0.5);
