@@ -1,6 +1,9 @@
-// Scheduling of latency-sensitive threads.
+// Scheduling of latency-sensitive threads, and their sleeps and wake-ups.
 #include "platform/thread.h"
 
+#include <climits>
+
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -29,6 +32,23 @@ const char* ThreadPriorityText(ThreadPriority priority) {
       break;
   }
   return "normal";
+}
+
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+              "a futex word is a plain int");
+
+namespace {
+int* FutexWord(const std::atomic<int>& word) {
+  return const_cast<int*>(reinterpret_cast<const int*>(&word));
+}
+}  // namespace
+
+void SleepWhileEqual(const std::atomic<int>& word, int value) {
+  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+
+void WakeSleepers(const std::atomic<int>& word) {
+  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 }  // namespace plat

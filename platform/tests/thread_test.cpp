@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -59,3 +60,18 @@ TEST(ThreadPriority, ResultsReadForLogLines) {
 }
 
 }  // namespace
+
+// A sleeper on a word returns at once when the word already differs, and
+// otherwise once the word changed and it was woken.
+TEST(ThreadSleep, SleepersReturnWhenTheWordDiffersOrOnceWoken) {
+  std::atomic<int> word{2};
+  plat::SleepWhileEqual(word, 5);  // holds 2, not 5: no sleep
+  std::thread sleeper([&] {
+    while (word.load() == 2) plat::SleepWhileEqual(word, 2);
+  });
+  word.store(1);
+  plat::WakeSleepers(word);
+  sleeper.join();
+  EXPECT_EQ(word.load(), 1);
+  plat::WakeSleepers(word);  // nobody sleeps: nothing happens
+}

@@ -113,6 +113,7 @@ void AppendLocked(const std::string& path, std::string_view t) {
 struct ThreadBatch {
   std::string path;
   std::string text;
+  std::function<void()> barrier;  // passed before the thread's next write
 };
 thread_local int t_batchDepth = 0;
 
@@ -124,8 +125,16 @@ ThreadBatch& Batch() {
 // Gathered text beyond this is written at once.
 constexpr size_t kBatchLimit = 64 * 1024;
 
+void PassBarrier(ThreadBatch& b) {
+  if (!b.barrier) return;
+  const std::function<void()> wait = std::move(b.barrier);
+  b.barrier = nullptr;
+  wait();
+}
+
 void FlushThreadBatch(ThreadBatch& b) {
   if (b.text.empty()) return;
+  PassBarrier(b);
   {
     std::lock_guard lock(LogLock());
     AppendLocked(b.path, b.text);
@@ -185,7 +194,20 @@ void BatchDefaultLine(const char* origin, const char* format, va_list args) {
 LogBatch::LogBatch() { ++t_batchDepth; }
 
 LogBatch::~LogBatch() {
-  if (--t_batchDepth == 0) FlushThreadBatch(Batch());
+  if (--t_batchDepth > 0) return;
+  ThreadBatch& b = Batch();
+  FlushThreadBatch(b);
+  b.barrier = nullptr;
+}
+
+bool Log_InBatch() { return t_batchDepth > 0; }
+
+void Log_SetBatchBarrier(std::function<void()> wait) {
+  if (t_batchDepth > 0) Batch().barrier = std::move(wait);
+}
+
+void Log_PassBatchBarrier() {
+  if (t_batchDepth > 0) PassBarrier(Batch());
 }
 
 void Log_FlushBatch() {

@@ -251,6 +251,74 @@ TEST(Log, ABatchsLinesTakenOutAreWrittenWhereverTheyAreHandedOn) {
   EXPECT_EQ(dir.read(a), "one\ntwo\nits own\nthree\n");
 }
 
+// A barrier stands for lines another thread writes for this one: the batch
+// passes it before it writes lines of its own, once; an end with nothing to
+// write drops it; outside a batch there is none.
+TEST(Log, ABatchPassesItsBarrierBeforeItsNextWriteOnly) {
+  suitetest::TempInstallDir dir;
+  const char* a = "system/error/a.txt";
+  const char* b = "system/error/b.txt";
+  int passed = 0;
+  auto handedOn = [&] {
+    ++passed;
+    Log_WriteNow(a, "handed on\n");
+  };
+  EXPECT_FALSE(Log_InBatch());
+  Log_SetBatchBarrier(handedOn);
+  Log_PassBatchBarrier();
+  EXPECT_EQ(passed, 0);
+  {
+    LogBatch batch;
+    EXPECT_TRUE(Log_InBatch());
+    Log_SetBatchBarrier(handedOn);
+    Log_FlushBatch();  // nothing gathered: nothing to wait for
+    EXPECT_EQ(passed, 0);
+    File_WriteLog(a, "mine\n");
+    EXPECT_EQ(passed, 0);
+    Log_FlushBatch();
+    EXPECT_EQ(passed, 1);
+    EXPECT_EQ(dir.read(a), "handed on\nmine\n");
+    File_WriteLog(a, "more\n");
+    Log_FlushBatch();  // passed once only
+    EXPECT_EQ(passed, 1);
+    // A line for another file writes the gathered ones: the barrier first.
+    Log_SetBatchBarrier(handedOn);
+    File_WriteLog(a, "before\n");
+    File_WriteLog(b, "elsewhere\n");
+    EXPECT_EQ(passed, 2);
+    EXPECT_EQ(dir.read(a), "handed on\nmine\nmore\nhanded on\nbefore\n");
+    // The newest barrier replaces the last; passing it by hand runs it once.
+    int replaced = 0;
+    Log_SetBatchBarrier([&] { ++replaced; });
+    Log_SetBatchBarrier(handedOn);
+    Log_PassBatchBarrier();
+    Log_PassBatchBarrier();
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(passed, 3);
+  }
+  {
+    LogBatch batch;
+    Log_SetBatchBarrier(handedOn);
+  }  // ends with nothing to write: dropped
+  {
+    LogBatch batch;
+    File_WriteLog(a, "later\n");
+  }
+  EXPECT_EQ(passed, 3);
+  {
+    LogBatch outer;
+    {
+      LogBatch inner;
+      Log_SetBatchBarrier(handedOn);
+      File_WriteLog(a, "last\n");
+    }
+    EXPECT_EQ(passed, 3);  // the inner end writes nothing
+  }
+  EXPECT_EQ(passed, 4);
+  EXPECT_FALSE(Log_InBatch());
+  EXPECT_TRUE(dir.read(a).ends_with("handed on\nlater\nhanded on\nlast\n")) << dir.read(a);
+}
+
 TEST(Log, DefaultLogRotatesOnlyPastFiveMiB) {
   suitetest::TempInstallDir dir;
   const std::string log = "system/error/formula.txt";

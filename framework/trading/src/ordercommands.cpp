@@ -4,12 +4,14 @@
 #include <atomic>
 #include <charconv>
 #include <exception>
+#include <iterator>
 #include <memory>
 
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
 #include "marketdata/contracts.h"
 #include "marketdata/sessionclock.h"
+#include "platform/thread.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
 #include "trading/tradeenv.h"
@@ -131,14 +133,32 @@ struct CPolicyTradeClass::PendingCommand {
   TradeCommand command;
   std::string logPath;
   std::string lines;
-  // 1 once the command has left; an int, so a waiting thread sleeps on its
-  // own futex and the sender wakes only that one.
+  // kQueued, then kSent once the command has left; kAwaited while the
+  // thread that queued it sleeps on it (the sender wakes only those).
   std::atomic<int> sent{0};
 };
 
 namespace {
 // The manager whose queue the calling thread is sending, if any.
 thread_local const CPolicyTradeClass* t_sending = nullptr;
+
+constexpr int kQueued = 0;
+constexpr int kSent = 1;
+constexpr int kAwaited = 2;
+
+// Returns once the command has left; another thread sends it, usually
+// within microseconds.
+void AwaitSent(std::atomic<int>& sent) {
+  for (int looks = 0; looks < 256; ++looks) {
+    if (sent.load(std::memory_order_acquire) == kSent) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  int state = kQueued;
+  if (!sent.compare_exchange_strong(state, kAwaited, std::memory_order_acquire) && state == kSent) return;
+  while (sent.load(std::memory_order_acquire) != kSent) plat::SleepWhileEqual(sent, kAwaited);
+}
 }  // namespace
 
 void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday,
@@ -155,6 +175,7 @@ void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   pending->logPath = File_GetLogFilePath();
   LogLines gathered = Log_TakeBatch();
   if (gathered.path != pending->logPath) {
+    if (!gathered.text.empty()) Log_PassBatchBarrier();  // its own lines: after its earlier orders'
     Log_WriteNow(gathered.path, gathered.text);
     gathered.text.clear();
   }
@@ -193,13 +214,16 @@ void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
     SendPending();
     return;
   }
-  // Another thread sends it; it is usually done within microseconds.
-  for (int looks = 0; looks < 256 && pending->sent.load(std::memory_order_acquire) == 0; ++looks) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+  // Another thread sends it. A thread that gathers its lines in a batch (a
+  // strategy's worker) goes on at once: only before it next writes lines of
+  // its own, or sends a command itself, does it wait for this one to have
+  // left, so the file and the broker still see its lines and commands in
+  // its order. Others wait now.
+  if (Log_InBatch()) {
+    Log_SetBatchBarrier([pending] { AwaitSent(pending->sent); });
+    return;
   }
-  while (pending->sent.load(std::memory_order_acquire) == 0) pending->sent.wait(0, std::memory_order_acquire);
+  AwaitSent(pending->sent);
 }
 
 void CPolicyTradeClass::SendPending() {
@@ -208,6 +232,7 @@ void CPolicyTradeClass::SendPending() {
   const CPolicyTradeClass* outer = t_sending;
   t_sending = this;
   std::vector<std::shared_ptr<PendingCommand>> batch;
+  std::vector<std::shared_ptr<PendingCommand>> sleepers;
   std::string lines;
   for (;;) {
     {
@@ -233,16 +258,16 @@ void CPolicyTradeClass::SendPending() {
         // The queue must go on: the orders behind this one wait for it.
         Log_Default(kCommandStep, "命令发送失败 orderRef=%d: %s", p->command.orderRef, e.what());
       }
-    }
-    // Their threads are told only once every command has left: a wake-up
-    // costs a system call, and none of them may hold up the next command.
-    for (const auto& p : batch) {
-      p->sent.store(1, std::memory_order_release);
-      p->sent.notify_one();
+      if (p->sent.exchange(kSent, std::memory_order_acq_rel) == kAwaited) sleepers.push_back(p);
     }
     batch.clear();
   }
   t_sending = outer;
+  // Threads asleep on their commands are woken only once the queue is empty
+  // and this thread no longer sends: a wake-up costs a system call, and no
+  // command waits behind one (an order queued meanwhile finds no sender and
+  // leaves at once).
+  for (const auto& p : sleepers) plat::WakeSleepers(p->sent);
 }
 
 // ---- Reversal -----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The command step: order requests of the broker account as gateway
 // commands, with their order references and what is recorded per reference.
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -221,6 +222,54 @@ TEST_F(OrderCommands, EveryOrdersLinesAreInTheLogBeforeItLeavesAndInSendingOrder
   for (const TradeCommand& c : orders) sentRefs.push_back(c.orderRef);
   EXPECT_EQ(logged, sentRefs);
   for (size_t i = 1; i < sentRefs.size(); ++i) EXPECT_EQ(sentRefs[i], sentRefs[i - 1] + 1);
+}
+
+TEST_F(OrderCommands, AWorkerGoesOnWhileAnotherThreadSendsItsOrderYetWhatItDoesNextFollowsTheOrder) {
+  // Thread A sends its order and is held inside the gateway; worker B (lines
+  // gathered in a batch) queues an order meanwhile and goes on without
+  // waiting for it. Its own cancel command and its next line wait for that
+  // order: at the gateway and in the log they come after it.
+  Manager().GetTradeObj();
+  Quote("m2509", 3500, 3499, 3501);
+  std::atomic<bool> aInGateway{false}, release{false}, bQueued{false};
+  gatewayObj->onSend = [&](const TradeCommand& c) {
+    if (c.vol != 1) return;
+    aInGateway = true;
+    while (!release) std::this_thread::yield();
+  };
+  std::thread a([] {
+    TradeVar tv = Request("m2509", 3, 1);
+    EXPECT_EQ(TradeOrder(tv), 14);
+  });
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return aInGateway.load(); }));
+  std::thread b([&] {
+    LogBatch batch;
+    TradeVar tv = Request("m2509", 3, 2);
+    EXPECT_EQ(TradeOrder(tv), 14);
+    bQueued = true;
+    TradeCommand cancel;
+    cancel.commandType = COMMAND_CANCEL_ORDER;
+    cancel.strCode = "m2509";
+    cancel.orderRef = 99;
+    Trade_SendCancelCommand(cancel);
+    Log_Default("Worker", "after the order");
+  });
+  const bool wentOn = suitetest::WaitUntil([&] { return bQueued.load(); });
+  release = true;
+  a.join();
+  b.join();
+  gatewayObj->onSend = nullptr;
+  EXPECT_TRUE(wentOn) << "the worker waited for the other thread's send";
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].command.vol, 1);
+  EXPECT_EQ(sent[1].command.vol, 2);
+  EXPECT_EQ(sent[2].command.commandType, COMMAND_CANCEL_ORDER);
+  const std::string log = Log();
+  const size_t order = log.find("当前  orderRef=" + std::to_string(sent[1].command.orderRef) + "\n");
+  const size_t after = log.find("<Worker>:after the order");
+  ASSERT_NE(order, std::string::npos);
+  ASSERT_NE(after, std::string::npos);
+  EXPECT_LT(order, after);
 }
 
 TEST_F(OrderCommands, AnOrderPlacedFromInsideTheGatewaysCallLeavesRightAfterIt) {

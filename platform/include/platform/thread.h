@@ -1,5 +1,7 @@
-// Scheduling of latency-sensitive threads.
+// Scheduling of latency-sensitive threads, and their sleeps and wake-ups.
 #pragma once
+
+#include <atomic>
 
 namespace plat {
 
@@ -22,5 +24,13 @@ ThreadPriority RaiseThreadPriority();
 
 // The text of a result for log lines: "realtime", "nice -5", "normal".
 const char* ThreadPriorityText(ThreadPriority priority);
+
+// Sleeps while `word` holds `value` and returns at once when it does not (a
+// futex wait of this process: no spinning, no yielding of the core on the
+// way, as std::atomic::wait does first). It may also return without a
+// change: callers look again.
+void SleepWhileEqual(const std::atomic<int>& word, int value);
+// Wakes every thread sleeping in SleepWhileEqual on `word`.
+void WakeSleepers(const std::atomic<int>& word);
 
 }  // namespace plat

@@ -92,3 +92,14 @@ LogLines Log_TakeBatch();
 // Appends `text` (whole lines, as gathered) to `path` now with one write,
 // whatever batch the calling thread has. An empty path or text writes nothing.
 void Log_WriteNow(const std::string& path, std::string_view text);
+// Whether the calling thread gathers its lines in a batch now.
+bool Log_InBatch();
+// A wait the calling thread passes before it next writes its own lines: set
+// inside a batch by a thread that handed lines to another thread to write
+// and goes on without waiting for them, so that what it logs afterwards
+// still follows them in the file. The batch passes it before it writes
+// gathered lines (Log_FlushBatch, a line for another file, its end); its end
+// drops it when nothing is left to write. A new barrier replaces the last.
+void Log_SetBatchBarrier(std::function<void()> wait);
+// Passes (runs and drops) the calling thread's barrier now, if it has one.
+void Log_PassBatchBarrier();
