@@ -1,11 +1,233 @@
+// printf-style formatting. Log lines are made on the order road, so the
+// directives they use (%d, %s, %.2f and their kin) are made here with
+// std::to_chars: the C library's printf works out a double's digits in
+// arbitrary precision, several times slower. Any format with a directive
+// not handled here goes to vsnprintf whole; the output is the same.
 #include "platform/format.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <sys/types.h>
 
 namespace plat {
+namespace {
 
-std::string VFormat(const char* format, va_list args) {
-  if (!format) return {};
+enum class Length { None, Char, Short, Long, LongLong, Size, Max, Diff };
+
+struct Directive {
+  bool left = false;   // '-': padded on the right
+  bool zero = false;   // '0': numbers padded with zeros after the sign
+  int width = 0;
+  int precision = -1;  // none
+  Length length = Length::None;
+  char conversion = 0;
+};
+
+constexpr int kMostWidth = 4096;
+constexpr int kMostPrecision = 64;
+
+// Reads the directive after a '%'; the character after it, or nullptr for a
+// directive this formatter leaves to vsnprintf.
+const char* ReadDirective(const char* p, Directive& d) {
+  for (;; ++p) {
+    if (*p == '-') {
+      d.left = true;
+    } else if (*p == '0') {
+      d.zero = true;
+    } else {
+      break;
+    }
+  }
+  while (*p >= '0' && *p <= '9') {
+    d.width = d.width * 10 + (*p++ - '0');
+    if (d.width > kMostWidth) return nullptr;
+  }
+  if (*p == '.') {
+    ++p;
+    d.precision = 0;
+    while (*p >= '0' && *p <= '9') {
+      d.precision = d.precision * 10 + (*p++ - '0');
+      if (d.precision > kMostPrecision) return nullptr;
+    }
+  }
+  switch (*p) {
+    case 'h':
+      ++p;
+      d.length = Length::Short;
+      if (*p == 'h') {
+        ++p;
+        d.length = Length::Char;
+      }
+      break;
+    case 'l':
+      ++p;
+      d.length = Length::Long;
+      if (*p == 'l') {
+        ++p;
+        d.length = Length::LongLong;
+      }
+      break;
+    case 'z': ++p, d.length = Length::Size; break;
+    case 'j': ++p, d.length = Length::Max; break;
+    case 't': ++p, d.length = Length::Diff; break;
+    default: break;
+  }
+  d.conversion = *p;
+  switch (d.conversion) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+      if (d.precision >= 0) return nullptr;
+      break;
+    case 's':
+    case 'c':
+      if (d.zero || d.length != Length::None) return nullptr;
+      break;
+    case 'f':
+    case 'F':
+      if (d.length != Length::None && d.length != Length::Long) return nullptr;
+      break;
+    case '%':
+      if (d.left || d.zero || d.width != 0 || d.precision >= 0 || d.length != Length::None) return nullptr;
+      break;
+    default:
+      return nullptr;
+  }
+  return p + 1;
+}
+
+// Whether every directive of `format` is one made here.
+bool AllHandled(const char* format) {
+  for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p, '%')) {
+    Directive d;
+    p = ReadDirective(p + 1, d);
+    if (p == nullptr) return false;
+  }
+  return true;
+}
+
+// `body` padded to the directive's width; `sign` ("-" or "") goes before
+// zeros that pad a number.
+void Pad(std::string& out, const Directive& d, std::string_view sign, std::string_view body, bool zeros) {
+  const size_t length = sign.size() + body.size();
+  const size_t fill = static_cast<size_t>(d.width) > length ? static_cast<size_t>(d.width) - length : 0;
+  if (d.left) {
+    out += sign;
+    out += body;
+    out.append(fill, ' ');
+  } else if (zeros && d.zero) {
+    out += sign;
+    out.append(fill, '0');
+    out += body;
+  } else {
+    out.append(fill, ' ');
+    out += sign;
+    out += body;
+  }
+}
+
+void PutSigned(std::string& out, const Directive& d, long long value) {
+  char digits[24];
+  const unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  Pad(out, d, value < 0 ? "-" : "", std::string_view(digits, static_cast<size_t>(end - digits)), true);
+}
+
+void PutUnsigned(std::string& out, const Directive& d, unsigned long long value) {
+  char digits[24];
+  const int base = d.conversion == 'x' || d.conversion == 'X' ? 16 : 10;
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+  if (d.conversion == 'X') std::transform(digits, end, digits, [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
+  Pad(out, d, "", std::string_view(digits, static_cast<size_t>(end - digits)), true);
+}
+
+void PutFixed(std::string& out, const Directive& d, double value) {
+  // The widest: 309 digits before the point, the point, kMostPrecision after.
+  char digits[400];
+  const bool negative = std::signbit(value);
+  const auto end = std::to_chars(digits, digits + sizeof digits, negative ? -value : value, std::chars_format::fixed,
+                                 d.precision < 0 ? 6 : d.precision)
+                       .ptr;
+  const bool finite = std::isfinite(value);
+  if (d.conversion == 'F') std::transform(digits, end, digits, [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
+  // Infinities and NaNs are padded with spaces even with '0'.
+  Pad(out, d, negative ? "-" : "", std::string_view(digits, static_cast<size_t>(end - digits)), finite);
+}
+
+long long SignedArgument(Length length, va_list& args) {
+  switch (length) {
+    case Length::Char: return static_cast<signed char>(va_arg(args, int));
+    case Length::Short: return static_cast<short>(va_arg(args, int));
+    case Length::Long: return va_arg(args, long);
+    case Length::LongLong: return va_arg(args, long long);
+    case Length::Size: return va_arg(args, ssize_t);
+    case Length::Max: return va_arg(args, std::intmax_t);
+    case Length::Diff: return va_arg(args, std::ptrdiff_t);
+    case Length::None: break;
+  }
+  return va_arg(args, int);
+}
+
+unsigned long long UnsignedArgument(Length length, va_list& args) {
+  switch (length) {
+    case Length::Char: return static_cast<unsigned char>(va_arg(args, unsigned));
+    case Length::Short: return static_cast<unsigned short>(va_arg(args, unsigned));
+    case Length::Long: return va_arg(args, unsigned long);
+    case Length::LongLong: return va_arg(args, unsigned long long);
+    case Length::Size: return va_arg(args, size_t);
+    case Length::Max: return va_arg(args, std::uintmax_t);
+    case Length::Diff: return static_cast<size_t>(va_arg(args, std::ptrdiff_t));
+    case Length::None: break;
+  }
+  return va_arg(args, unsigned);
+}
+
+// The format made here; every directive is one AllHandled accepts.
+std::string FormatHere(const char* format, va_list& args) {
+  std::string out;
+  out.reserve(std::strlen(format) + 64);
+  const char* p = format;
+  for (const char* at = std::strchr(p, '%'); at != nullptr; at = std::strchr(p, '%')) {
+    out.append(p, static_cast<size_t>(at - p));
+    Directive d;
+    p = ReadDirective(at + 1, d);
+    switch (d.conversion) {
+      case 'd':
+      case 'i': PutSigned(out, d, SignedArgument(d.length, args)); break;
+      case 'u':
+      case 'x':
+      case 'X': PutUnsigned(out, d, UnsignedArgument(d.length, args)); break;
+      case 'f':
+      case 'F': PutFixed(out, d, va_arg(args, double)); break;
+      case 'c': {
+        const char c = static_cast<char>(static_cast<unsigned char>(va_arg(args, int)));
+        Pad(out, d, "", std::string_view(&c, 1), false);
+        break;
+      }
+      case 's': {
+        const char* s = va_arg(args, const char*);
+        // The C library's text for a null pointer, whole or not at all.
+        if (s == nullptr) s = d.precision < 0 || d.precision >= 6 ? "(null)" : "";
+        const size_t n = d.precision < 0 ? std::strlen(s) : strnlen(s, static_cast<size_t>(d.precision));
+        Pad(out, d, "", std::string_view(s, n), false);
+        break;
+      }
+      default: out += '%'; break;
+    }
+  }
+  out.append(p);
+  return out;
+}
+
+std::string FormatByLibrary(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   char small[512];
@@ -18,6 +240,18 @@ std::string VFormat(const char* format, va_list args) {
   std::vsnprintf(out.data(), out.size(), format, copy);
   va_end(copy);
   out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+}  // namespace
+
+std::string VFormat(const char* format, va_list args) {
+  if (!format) return {};
+  if (!AllHandled(format)) return FormatByLibrary(format, args);
+  va_list copy;
+  va_copy(copy, args);
+  std::string out = FormatHere(format, copy);
+  va_end(copy);
   return out;
 }
 
