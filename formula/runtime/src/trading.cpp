@@ -268,12 +268,6 @@ void FormulaBase::ClearPosition() {
   if (!cleared && InWindow(p.isCloseEndDay, t, p.endCloseTime, p.endCloseTimeEnd)) CloseAllAtBid("结束日清仓", 2);
 }
 
-Integer FormulaBase::MarketPosition() const {
-  if (m_logicPositionLongCount != 0) return 1;
-  if (m_logicPositionShortCount != 0) return -1;
-  return 0;
-}
-
 Bool FormulaBase::MarketPositionStatus(PositionStatus ps) {
   if (ps < Status_HasPosition || ps > Status_HasNoShortPosition) return False;
   if (m_handleDatahrType == HIS_DATA) {

@@ -168,6 +168,8 @@ class SeriesInput {
     m_newest = nullptr;
   }
   size_t size() const { return m_copying ? m_copy.size() : m_len; }
+  // size() while not Copying().
+  size_t SharedSize() const { return m_len; }
   bool Copying() const { return m_copying; }
   // The copy of its own (what it reads while Copying()).
   const NumericSeries& Copy() const { return m_copy; }
@@ -191,44 +193,75 @@ class SeriesInput {
     }
     start += ZeroNaN(m_last);
     if (m_newest != nullptr) {
-      // Four loads ahead of the additions, which stay one after the other.
+      // The stride (a bar's or a series value's size) fixed at compile time.
+      if (m_stride == static_cast<std::ptrdiff_t>(sizeof(TickValue)))
+        return AddViewed<static_cast<std::ptrdiff_t>(sizeof(TickValue))>(start, count);
+      return AddViewed<static_cast<std::ptrdiff_t>(sizeof(Numeric))>(start, count);
+    }
+    for (size_t k = 1; k < count; ++k) start += ZeroNaN(Source(k, bars));
+    return start;
+  }
+
+  // AddLatest's values 1 .. count - 1 back through the view, `stride`
+  // bytes apart (m_stride).
+  template <std::ptrdiff_t stride>
+  [[gnu::always_inline]] Numeric AddViewed(Numeric start, size_t count) const {
+    {
+      // Added as they stand first: a NaN among them makes the sum a NaN,
+      // and only then are they added again with each NaN as 0. Without one
+      // both give the same bits (same values, same order).
       const char* p = m_newest;
-      const std::ptrdiff_t stride = m_stride;
+      Numeric sum = start;
       size_t k = 1;
       for (; k + 4 <= count; k += 4) {
-#if defined(__SSE2__)
-        // Two values a register: their NaNs as 0 in one step.
-        __m128d ab = _mm_loadh_pd(_mm_load_sd(Ptr(p - stride)), Ptr(p - 2 * stride));
-        __m128d cd = _mm_loadh_pd(_mm_load_sd(Ptr(p - 3 * stride)), Ptr(p - 4 * stride));
-        ab = _mm_and_pd(ab, _mm_cmpord_pd(ab, ab));
-        cd = _mm_and_pd(cd, _mm_cmpord_pd(cd, cd));
-        start += _mm_cvtsd_f64(ab);
-        start += _mm_cvtsd_f64(_mm_unpackhi_pd(ab, ab));
-        start += _mm_cvtsd_f64(cd);
-        start += _mm_cvtsd_f64(_mm_unpackhi_pd(cd, cd));
-#else
-        const Numeric a = Load(p - stride), b = Load(p - 2 * stride), c = Load(p - 3 * stride),
-                      d = Load(p - 4 * stride);
-        start += ZeroNaN(a);
-        start += ZeroNaN(b);
-        start += ZeroNaN(c);
-        start += ZeroNaN(d);
-#endif
+        sum += Load(p - stride);
+        sum += Load(p - 2 * stride);
+        sum += Load(p - 3 * stride);
+        sum += Load(p - 4 * stride);
         p -= 4 * stride;
       }
       for (; k < count; ++k) {
         p -= stride;
-        start += ZeroNaN(Load(p));
+        sum += Load(p);
       }
-      return start;
+      if (!std::isnan(sum)) [[likely]] return sum;
     }
-    for (size_t k = 1; k < count; ++k) start += ZeroNaN(Source(k, bars));
+    // Four loads ahead of the additions, which stay one after the other.
+    const char* p = m_newest;
+    size_t k = 1;
+    for (; k + 4 <= count; k += 4) {
+#if defined(__SSE2__)
+      // Two values a register: their NaNs as 0 in one step.
+      __m128d ab = _mm_loadh_pd(_mm_load_sd(Ptr(p - stride)), Ptr(p - 2 * stride));
+      __m128d cd = _mm_loadh_pd(_mm_load_sd(Ptr(p - 3 * stride)), Ptr(p - 4 * stride));
+      ab = _mm_and_pd(ab, _mm_cmpord_pd(ab, ab));
+      cd = _mm_and_pd(cd, _mm_cmpord_pd(cd, cd));
+      start += _mm_cvtsd_f64(ab);
+      start += _mm_cvtsd_f64(_mm_unpackhi_pd(ab, ab));
+      start += _mm_cvtsd_f64(cd);
+      start += _mm_cvtsd_f64(_mm_unpackhi_pd(cd, cd));
+#else
+      const Numeric a = Load(p - stride), b = Load(p - 2 * stride), c = Load(p - 3 * stride),
+                    d = Load(p - 4 * stride);
+      start += ZeroNaN(a);
+      start += ZeroNaN(b);
+      start += ZeroNaN(c);
+      start += ZeroNaN(d);
+#endif
+      p -= 4 * stride;
+    }
+    for (; k < count; ++k) {
+      p -= stride;
+      start += ZeroNaN(Load(p));
+    }
     return start;
   }
 
   // Whether the values before the latest call's are read in place (then
   // never Copying()); ViewedRight reads them.
   bool Viewing() const { return m_newest != nullptr; }
+  // The latest call's value of a Viewing() input, a NaN as 0.
+  [[gnu::always_inline]] Numeric LatestRight() const { return ZeroNaN(m_last); }
   // The value `k` (1 <= k < size()) calls back of a Viewing() input, a NaN as 0.
   [[gnu::always_inline]] Numeric ViewedRight(size_t k) const {
     return ZeroNaN(Load(m_newest - static_cast<std::ptrdiff_t>(k) * m_stride));
@@ -553,11 +586,11 @@ class FormulaBase {
     SetSeriesValue(s, static_cast<T>(value));
   }
   template <typename V>
-  void InsertDataAuto(SeriesInput& s, const V& value) {
-    StoreInput(s, static_cast<Numeric>(value));
+  [[gnu::always_inline]] void InsertDataAuto(SeriesInput& s, const V& value) {
+    StoreInputInline(s, static_cast<Numeric>(value));
   }
   template <class T, class V>
-  void InsertDataCarry(std::vector<T>& s, const V& value) {
+  [[gnu::always_inline]] void InsertDataCarry(std::vector<T>& s, const V& value) {
     const T start = s.empty() ? static_cast<T>(value) : s.back();
     SetSeriesValue(s, start);
   }
@@ -577,8 +610,16 @@ class FormulaBase {
     return s.At(static_cast<size_t>(offset), FirstData());
   }
   [[gnu::always_inline]] Numeric NsRight(const SeriesInput& s, int offset) const {
+    const size_t k = static_cast<size_t>(static_cast<unsigned>(offset));
+    if (s.Viewing()) [[likely]] {
+      if (k >= s.SharedSize()) return m_Infinite;
+      return k == 0 ? s.LatestRight() : s.ViewedRight(k);
+    }
+    return NsRightGeneral(s, offset);
+  }
+  // NsRight of an input that is not Viewing().
+  [[gnu::noinline]] Numeric NsRightGeneral(const SeriesInput& s, int offset) const {
     if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
-    if (offset != 0 && s.Viewing()) [[likely]] return s.ViewedRight(static_cast<size_t>(offset));
     const Numeric v = s.At(static_cast<size_t>(offset), FirstData());
     return std::isnan(v) ? 0 : v;
   }
@@ -680,7 +721,11 @@ class FormulaBase {
   bool InClosingWindow();
   // Empty the book inside the daily and last-day closing windows.
   void ClearPosition();
-  Integer MarketPosition() const;
+  Integer MarketPosition() const {
+    if (m_logicPositionLongCount != 0) return 1;
+    if (m_logicPositionShortCount != 0) return -1;
+    return 0;
+  }
   Bool MarketPositionStatus(PositionStatus ps);
   Numeric LogicBuyPosition() const { return m_logicPositionLongCount; }
   Numeric LogicSellPosition() const { return m_logicPositionShortCount; }
