@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,9 +143,7 @@ void BM_RunOne(benchmark::State& state) {
   pool.SetVar(0, {5, 20, 1});
   std::size_t trades = 0;
   for (auto _ : state) {
-    std::promise<void> ended;
-    pool.Start(0, "20150101", "20161231", 1000000, true, [&] { ended.set_value(); });
-    ended.get_future().wait();
+    pool.Run(0, "20150101", "20161231", 1000000, true);
     trades = pool.Outcome(0).trades.size();
   }
   state.counters["trades"] = static_cast<double>(trades);

@@ -168,6 +168,14 @@ bool RunModalClass::Start(const std::string& start, const std::string& end, int 
     }
     m_thread.join();  // the last run has ended
   }
+  if (!Prepare(start, end, capital, barsMode)) return false;
+  // The worker keeps the normal priority: raising it needs privileges.
+  m_thread = std::thread([this] { Handle(); });
+  return true;
+}
+
+bool RunModalClass::Prepare(const std::string& start, const std::string& end, int capital, bool barsMode) {
+  if (m_tradeMode != 1 || m_policyId < 0 || m_running.load() != 0) return false;
   const PolicyOwnerKey key = m_policy.OwnerKey();
   if (barsMode) {
     std::vector<std::string> days;
@@ -202,8 +210,6 @@ bool RunModalClass::Start(const std::string& start, const std::string& end, int 
   // History the strategy's owner walked in an earlier run is read afresh.
   Data_ResetRequestEntry(static_cast<int>(key));
   m_running = 1;
-  // The worker keeps the normal priority: raising it needs privileges.
-  m_thread = std::thread([this] { Handle(); });
   return true;
 }
 

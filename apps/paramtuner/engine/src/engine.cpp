@@ -22,7 +22,7 @@ bool IsRefused(const ParamRange& r) { return IsRange(r) && (r.start > r.end || r
 ParamtunerClass::ParamtunerClass(RunnerPool& pool, Clock clock) : m_pool(pool), m_clock(std::move(clock)) {}
 
 ParamtunerClass::~ParamtunerClass() {
-  if (m_driver.joinable() || m_running.load()) Stop();
+  if (!m_workers.empty() || m_running.load()) Stop();
 }
 
 std::int64_t ParamtunerClass::Now() const {
@@ -147,12 +147,9 @@ std::uint32_t ParamtunerClass::SetCombination(const std::vector<std::int32_t>& c
 bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::string& startDate,
                                     const std::string& endDate, int capital, bool kLine) {
   const char* origin = "Paramtuner::ParamtunerClass::StartOptimize";
-  if (m_running.load() || m_driver.joinable()) {
-    if (m_running.load()) {
-      SetError("优化正在进行");
-      return false;
-    }
-    JoinDriver();
+  if (m_running.load()) {
+    SetError("优化正在进行");
+    return false;
   }
   if (m_combinations.empty()) {
     SetError("没有优化的数据");
@@ -163,6 +160,8 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
   const std::uint64_t run = m_run.fetch_add(1) + 1;
   m_startTime = Now();
   m_lastProgressTime = m_startTime;
+  // The workers of a run told to stop end here (what they still deliver is dropped).
+  JoinWorkers();
   {
     std::lock_guard guard(m_runningLock);
     m_runningSet.clear();
@@ -201,33 +200,40 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
     m_workerCount = created;
     m_ranges = SplitRanges(n, created);
   }
-  for (WorkerRange& r : m_ranges) r.current = r.start;
   m_settings = settings;
   m_startDate = startDate;
   m_endDate = endDate;
   m_capital = capital;
   m_kLine = kLine;
-  {
-    std::lock_guard guard(m_driveLock);
-    m_busy.assign(static_cast<std::size_t>(m_workerCount), 0);
-  }
-  m_workerText.assign(static_cast<std::size_t>(m_workerCount), {});
   m_running = true;
-  m_driver = std::thread([this, run] { DriverLoop(run); });
+  // Each worker's first combination is the first of its own range, whichever
+  // thread gets going first.
+  std::vector<int> first(static_cast<std::size_t>(m_workerCount));
+  {
+    std::lock_guard guard(m_rangeLock);
+    for (int i = 0; i < m_workerCount; ++i) {
+      WorkerRange& r = m_ranges[static_cast<std::size_t>(i)];
+      r.current = r.start + 1;
+      first[static_cast<std::size_t>(i)] = r.start;
+    }
+  }
+  m_activeWorkers = m_workerCount;
+  for (int i = 0; i < m_workerCount; ++i)
+    m_workers.emplace_back([this, i, index = first[static_cast<std::size_t>(i)], run] { WorkerLoop(i, index, run); });
   return true;
 }
 
 bool ParamtunerClass::TakeNext(int worker, int& index) {
   WorkerRange& own = m_ranges[static_cast<std::size_t>(worker)];
   if (own.current > own.end) {
-    // Its own range is used up: it takes the back half of the busy worker's
-    // range with the most left, so a slow part of the grid does not leave the
-    // others idle. Ranges stay consecutive and never overlap.
+    // Its own range is used up: it takes the back half of the range with the
+    // most left, so a slow part of the grid does not leave the others idle.
+    // Ranges stay consecutive and never overlap.
     int from = -1;
     std::int32_t most = 0;
     for (std::size_t j = 0; j < m_ranges.size(); ++j) {
       const std::int32_t left = m_ranges[j].end - m_ranges[j].current + 1;
-      if (m_busy[j] && left > most) {
+      if (left > most) {
         most = left;
         from = static_cast<int>(j);
       }
@@ -242,82 +248,45 @@ bool ParamtunerClass::TakeNext(int worker, int& index) {
   return true;
 }
 
-void ParamtunerClass::DriverLoop(std::uint64_t run) {
-  std::unique_lock lock(m_driveLock);
-  while (m_running.load()) {
-    for (int i = 0; i < m_workerCount && m_running.load(); ++i) {
-      if (m_busy[static_cast<std::size_t>(i)]) continue;
-      int index = 0;
-      if (!TakeNext(i, index)) continue;
-      m_busy[static_cast<std::size_t>(i)] = 1;
-      lock.unlock();
-      Launch(i, index, run);
-      lock.lock();
-    }
-    // Asleep until a runner is free (or the run ends).
-    m_driveWake.wait(lock, [this] {
-      if (!m_running.load()) return true;
-      for (int i = 0; i < m_workerCount; ++i) {
-        if (m_busy[static_cast<std::size_t>(i)]) continue;
-        const WorkerRange& r = m_ranges[static_cast<std::size_t>(i)];
-        if (r.current <= r.end) return true;
-        for (std::size_t j = 0; j < m_ranges.size(); ++j)
-          if (m_busy[j] && m_ranges[j].current <= m_ranges[j].end) return true;
-      }
-      return false;
-    });
+void ParamtunerClass::WorkerLoop(int worker, int index, std::uint64_t run) {
+  for (;;) {
+    RunOne(worker, index, run);
+    std::lock_guard guard(m_rangeLock);
+    if (!m_running.load() || !TakeNext(worker, index)) break;
   }
-  m_finished = true;
+  if (--m_activeWorkers == 0) m_finished = true;
 }
 
-void ParamtunerClass::Launch(int worker, int index, std::uint64_t run) {
+void ParamtunerClass::RunOne(int worker, int index, std::uint64_t run) {
   const char* origin = "Paramtuner::ParamtunerClass::RunOptimize";
   const std::vector<std::int32_t>& values = m_combinations[static_cast<std::size_t>(index)];
   Log_Default(origin, "i=%d oneVarData.size()=%d", worker, static_cast<int>(values.size()));
   const std::string text = m_pool.SetVar(worker, values);
   Log_Default(origin, "评测 i=%d 设置参数组合=%s", worker, text.c_str());
-  m_workerText[static_cast<std::size_t>(worker)] = text;
   {
     std::lock_guard guard(m_runningLock);
     m_runningSet.insert(text);
   }
-  const bool started = m_pool.Start(worker, m_startDate, m_endDate, m_capital, m_kLine,
-                                    [this, worker, run] { OnEvaluationDone(worker, run); });
-  if (started) return;
-  // A runner that would not start still yields a result, so the run ends.
-  Log_Default(origin, "评测 i=%d 无法开始 %s", worker, text.c_str());
   OptimizeResult result;
-  result.paramText = text;
-  result.partial = true;
-  result.note = "评测器无法开始";
-  Queue(std::move(result), run);
-  {
-    std::lock_guard guard(m_runningLock);
-    m_runningSet.erase(text);
+  const bool ran = m_pool.Run(worker, m_startDate, m_endDate, m_capital, m_kLine);
+  if (run != m_run.load()) {
+    // A run that is over: never counted.
+  } else if (ran) {
+    RunnerOutcome outcome = m_pool.Outcome(worker);
+    result.paramText = std::move(outcome.paramText);
+    result.trades = std::move(outcome.trades);
+    result.partial = !outcome.complete;
+    result.note = std::move(outcome.why);
+  } else {
+    // A runner that would not start still yields a result, so the run ends.
+    Log_Default(origin, "评测 i=%d 无法开始 %s", worker, text.c_str());
+    result.paramText = text;
+    result.partial = true;
+    result.note = "评测器无法开始";
   }
-  std::lock_guard guard(m_driveLock);
-  m_busy[static_cast<std::size_t>(worker)] = 0;
-}
-
-void ParamtunerClass::OnEvaluationDone(int worker, std::uint64_t run) {
-  if (run != m_run.load()) return;  // a run that is over: never counted
-  RunnerOutcome outcome = m_pool.Outcome(worker);
-  OptimizeResult result;
-  result.paramText = std::move(outcome.paramText);
-  result.trades = std::move(outcome.trades);
-  result.partial = !outcome.complete;
-  result.note = std::move(outcome.why);
-  const std::string text = m_workerText[static_cast<std::size_t>(worker)];
-  Queue(std::move(result), run);
-  {
-    std::lock_guard guard(m_runningLock);
-    m_runningSet.erase(text);
-  }
-  {
-    std::lock_guard guard(m_driveLock);
-    m_busy[static_cast<std::size_t>(worker)] = 0;
-  }
-  m_driveWake.notify_one();
+  if (run == m_run.load()) Queue(std::move(result), run);
+  std::lock_guard guard(m_runningLock);
+  m_runningSet.erase(text);
 }
 
 void ParamtunerClass::Queue(OptimizeResult result, std::uint64_t run) {
@@ -352,10 +321,6 @@ bool ParamtunerClass::GetTradeDataLocal(OptimizeResult& out) {
     Log_Default("GetTradeDataLocal", "完毕 %s 交易次数=%d 正在运行个数=%d  剩余个数=%d", out.paramText.c_str(),
                 static_cast<int>(out.trades.size()), static_cast<int>(inWork), m_remaining.load());
     {
-      std::lock_guard guard(m_driveLock);
-    }
-    m_driveWake.notify_all();
-    {
       std::lock_guard guard(m_resultLock);
       m_settled = true;
     }
@@ -373,29 +338,21 @@ bool ParamtunerClass::WaitTradeDataLocal(OptimizeResult& out) {
   return GetTradeDataLocal(out);
 }
 
-void ParamtunerClass::JoinDriver() {
-  {
-    std::lock_guard guard(m_driveLock);
-  }
-  m_driveWake.notify_all();
-  if (m_driver.joinable()) m_driver.join();
+void ParamtunerClass::JoinWorkers() {
+  for (std::thread& worker : m_workers) worker.join();
+  m_workers.clear();
 }
 
 void ParamtunerClass::RequestStop() {
   m_running = false;
-  {
-    std::lock_guard guard(m_driveLock);
-  }
-  m_driveWake.notify_all();
   m_pool.RequestStopAll();
 }
 
 void ParamtunerClass::Stop() {
   Log_Default("Stop", "停止优化");
-  m_running = false;
-  JoinDriver();
-  // Every run in progress ends and is joined; their results arrive partial.
-  m_pool.StopAll();
+  RequestStop();
+  // Every run in progress ends; its result arrives partial.
+  JoinWorkers();
   m_finished = true;
   {
     std::lock_guard guard(m_resultLock);

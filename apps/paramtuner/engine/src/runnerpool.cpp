@@ -1,6 +1,8 @@
 // The strategy host's evaluation runners as the engine's pool.
 #include "paramtuner/runnerpool.h"
 
+#include <utility>
+
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
 
@@ -16,9 +18,9 @@ RunModalClass* LocalRunnerPool::At(int index) const {
 }
 
 void LocalRunnerPool::Release() {
-  // Each runner stops and joins its worker as it is destroyed.
   m_runners.clear();
   m_share.reset();
+  m_stopRequested = false;
 }
 
 bool LocalRunnerPool::Create(const AutoTradeParam& settings, std::string& why) {
@@ -38,17 +40,16 @@ bool LocalRunnerPool::Create(const AutoTradeParam& settings, std::string& why) {
 std::string LocalRunnerPool::SetVar(int index, const std::vector<std::int32_t>& values) {
   RunModalClass* runner = At(index);
   if (runner == nullptr) return {};
-  runner->Wait();  // the last run's thread has ended (its end call-back included)
   return runner->SetVar(std::vector<double>(values.begin(), values.end()), true);
 }
 
-bool LocalRunnerPool::Start(int index, const std::string& start, const std::string& end, int capital, bool kLine,
-                            std::function<void()> done) {
+bool LocalRunnerPool::Run(int index, const std::string& start, const std::string& end, int capital, bool kLine) {
   RunModalClass* runner = At(index);
-  if (runner == nullptr) return false;
-  runner->Wait();
-  runner->SetEndCallback([done = std::move(done)](int) { done(); }, index);
-  return runner->Start(start, end, capital, kLine);
+  if (runner == nullptr || !runner->Prepare(start, end, capital, kLine)) return false;
+  // A stop asked for while the run was being armed would have missed it.
+  if (m_stopRequested.load()) runner->RequestStop();
+  runner->Handle();
+  return true;
 }
 
 RunnerOutcome LocalRunnerPool::Outcome(int index) {
@@ -56,18 +57,15 @@ RunnerOutcome LocalRunnerPool::Outcome(int index) {
   RunModalClass* runner = At(index);
   if (runner == nullptr) return outcome;
   outcome.paramText = runner->ParamText();
-  outcome.trades = runner->RefillResults();
+  outcome.trades = std::move(runner->RefillResults());  // the pool reads a run's trades once
   outcome.complete = runner->State() == EvaluationRunState::Complete;
   if (!outcome.complete) outcome.why = runner->State() == EvaluationRunState::Stopped ? "评测被停止" : runner->StateText();
   return outcome;
 }
 
-void LocalRunnerPool::StopAll() {
-  RequestStopAll();  // all at once, then each joined
-  for (auto& runner : m_runners) runner->Stop();
-}
-
 void LocalRunnerPool::RequestStopAll() {
+  // The flag first: a run armed after it sees it, one armed before hears the request.
+  m_stopRequested = true;
   for (auto& runner : m_runners) runner->RequestStop();
 }
 

@@ -21,23 +21,12 @@ using Paramtuner::ParamtunerClass;
 using Paramtuner::RunnerOutcome;
 using Paramtuner::WorkerRange;
 
-// Runners on threads of their own. A run ends at once unless it is held:
-// `holdAll`, or its parameter text listed in `Hold`; a held run ends when it
-// is opened or stopped. A deaf runner ignores stops (and releases): it ends
-// only when opened, the way a late result of an earlier run arrives.
+// Runners run on the engine's threads. A run ends at once unless it is
+// held: `holdAll`, or its parameter text listed in `Hold`; a held run ends
+// when it is opened or stopped. A deaf runner ignores stops: it ends only
+// when opened, the way a late result of an earlier run arrives.
 class FakePool final : public Paramtuner::RunnerPool {
  public:
-  ~FakePool() override {
-    {
-      std::lock_guard guard(m_lock);
-      m_holdAll = false;
-      m_holds.clear();
-    }
-    m_wake.notify_all();
-    Release();
-    for (std::thread& t : m_stragglers) t.join();
-  }
-
   int createLimit = 1000;
   std::set<int> deaf;  // by creation number (0: the first runner ever created)
 
@@ -60,10 +49,6 @@ class FakePool final : public Paramtuner::RunnerPool {
     }
     m_wake.notify_all();
   }
-  void JoinStragglers() {
-    for (std::thread& t : m_stragglers) t.join();
-    m_stragglers.clear();
-  }
   // Waits until `n` runs have started in all.
   void WaitStarted(std::size_t n) {
     std::unique_lock lock(m_lock);
@@ -76,17 +61,9 @@ class FakePool final : public Paramtuner::RunnerPool {
   int Creates() const { return m_creates; }
 
   void Release() override {
-    for (std::size_t i = 0; i < m_runners.size(); ++i) {
-      Runner& r = *m_runners[i];
-      if (!r.thread.joinable()) continue;
-      if (r.deaf) {
-        m_stragglers.push_back(std::move(r.thread));
-        m_keep.push_back(std::move(m_runners[i]));
-        continue;
-      }
-      Stop(r);
-    }
+    std::lock_guard guard(m_lock);
     m_runners.clear();
+    m_stop = false;
   }
   bool Create(const AutoTradeParam&, std::string& why) override {
     ++m_creates;
@@ -101,34 +78,21 @@ class FakePool final : public Paramtuner::RunnerPool {
   int Count() const override { return static_cast<int>(m_runners.size()); }
   std::string SetVar(int index, const std::vector<std::int32_t>& values) override {
     Runner& r = *m_runners.at(static_cast<std::size_t>(index));
-    if (r.thread.joinable()) r.thread.join();
     r.values = values;
     r.text.clear();
     for (std::size_t k = 0; k < values.size(); ++k) r.text += (k ? "," : "") + std::to_string(values[k]);
     return r.text;
   }
-  bool Start(int index, const std::string&, const std::string&, int, bool, std::function<void()> done) override {
+  bool Run(int index, const std::string&, const std::string&, int, bool) override {
     Runner& r = *m_runners.at(static_cast<std::size_t>(index));
-    if (r.thread.joinable()) r.thread.join();
-    r.stop = false;
-    r.stopped = false;
-    const bool isDeaf = r.deaf;
-    {
-      std::lock_guard guard(m_lock);
-      m_started.emplace_back(index, r.text);
-    }
+    std::unique_lock lock(m_lock);
+    m_started.emplace_back(index, r.text);
     m_wake.notify_all();
-    r.thread = std::thread([this, &r, isDeaf, done = std::move(done)] {
-      {
-        std::unique_lock lock(m_lock);
-        m_wake.wait(lock, [&] {
-          const bool held = m_holdAll ? m_opened.count(r.text) == 0 : m_holds.count(r.text) != 0;
-          return !held || (!isDeaf && r.stop.load());
-        });
-        r.stopped = r.stop.load();
-      }
-      done();
+    m_wake.wait(lock, [&] {
+      const bool held = m_holdAll ? m_opened.count(r.text) == 0 : m_holds.count(r.text) != 0;
+      return !held || (!r.deaf && m_stop);
     });
+    r.stopped = !r.deaf && m_stop;
     return true;
   }
   RunnerOutcome Outcome(int index) override {
@@ -145,15 +109,10 @@ class FakePool final : public Paramtuner::RunnerPool {
     if (r.stopped) o.why = "stopped";
     return o;
   }
-  void StopAll() override {
-    for (std::size_t i = 0; i < m_runners.size(); ++i)
-      if (!m_runners[i]->deaf) Stop(*m_runners[i]);
-  }
   void RequestStopAll() override {
     {
       std::lock_guard guard(m_lock);
-      for (auto& r : m_runners)
-        if (!r->deaf) r->stop = true;
+      m_stop = true;
     }
     m_wake.notify_all();
   }
@@ -162,27 +121,17 @@ class FakePool final : public Paramtuner::RunnerPool {
   struct Runner {
     std::vector<std::int32_t> values;
     std::string text;
-    std::thread thread;
-    std::atomic<bool> stop{false};
     bool stopped = false;
     bool deaf = false;
   };
-  void Stop(Runner& r) {
-    {
-      std::lock_guard guard(m_lock);
-      r.stop = true;
-    }
-    m_wake.notify_all();
-    if (r.thread.joinable()) r.thread.join();
-  }
 
   std::mutex m_lock;
   std::condition_variable m_wake;
   bool m_holdAll = false;
+  bool m_stop = false;  // until Release, as the real pool
   std::set<std::string> m_holds, m_opened;
   std::vector<std::pair<int, std::string>> m_started;
-  std::vector<std::unique_ptr<Runner>> m_runners, m_keep;
-  std::vector<std::thread> m_stragglers;
+  std::vector<std::unique_ptr<Runner>> m_runners;
   int m_creates = 0;
 };
 
@@ -427,22 +376,35 @@ TEST(OptimiserEngine, ALateResultOfAStoppedRunNeverCountsInTheNext) {
   pool.deaf = {0};
   pool.Hold("7");
   ParamtunerClass engine(pool);
+  std::mutex hookLock;
+  std::multiset<std::string> hooked;
+  engine.SetResultHook([&](const OptimizeResult& r) {
+    std::lock_guard guard(hookLock);
+    hooked.insert(r.paramText);
+  });
   engine.SetProcessorCount(1);
   ASSERT_EQ(engine.SetCombination({7}, {}, true, false), 1u);
   ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
   pool.WaitStarted(1);
-  engine.Stop();  // runner 0 does not hear it: its run goes on
+  engine.RequestStop();  // runner 0 does not hear it: its run goes on
   ASSERT_EQ(engine.SetCombination({8, 1}, {{1, {1, 2, 1}}}, true, false), 2u);
   pool.Hold("8,1");
-  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  // The next start waits for the earlier run's worker, whose result arrives
+  // only once the new run has begun.
+  std::atomic<bool> started{false};
+  std::thread starter([&] { started = engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true); });
+  while (engine.Run() != 2) std::this_thread::yield();
+  pool.Open("7");
+  starter.join();
+  ASSERT_TRUE(started.load());
   pool.WaitStarted(2);
-  pool.Open("7");  // the earlier run's result arrives now, during the new run
-  pool.JoinStragglers();
   pool.Open("8,1");
   const std::vector<OptimizeResult> results = TakeAll(engine);
   EXPECT_EQ(Texts(results), (std::multiset<std::string>{"8,1", "8,2"}));
   EXPECT_EQ(engine.DoneCount(), 2);
   for (const OptimizeResult& r : results) EXPECT_FALSE(r.partial);
+  std::lock_guard guard(hookLock);
+  EXPECT_EQ(hooked, (std::multiset<std::string>{"8,1", "8,2"}));  // nor reaches the result step
 }
 
 TEST(OptimiserEngine, ProgressTexts) {

@@ -4,7 +4,8 @@
 // can be read, and read back what the strategy did.
 //
 // Each `RunModalClass` owns one strategy object with its formula instance in
-// the host's store and runs it on a worker thread of its own, either over the
+// the host's store and runs it on a worker thread of its own (or on the
+// caller's, see Prepare), either over the
 // contract's history bars of the period (the host's history recalculation)
 // or over its tick day files, record by record. A run's trades stay in the
 // formula's own position book (handle data type 3): no order reaches the
@@ -64,6 +65,12 @@ class RunModalClass {
   // recalculation; otherwise the tick day files of the period. False (and
   // nothing changes) when the trade mode is not 1 or the worker still runs.
   bool Start(const std::string& start, const std::string& end, int capital, bool barsMode);
+  // A run on the caller's thread, for a program that keeps threads of its
+  // own (the optimiser): what Start does before its worker begins. True when
+  // the run is armed (IsRunning; a stop request from now on ends it early),
+  // then `Handle` runs it on the calling thread. False as Start, and also
+  // while a run is in progress.
+  bool Prepare(const std::string& start, const std::string& end, int capital, bool barsMode);
   // The worker body.
   void Handle();
   // Progress: done and total, and the file in work (tick files).

@@ -6,11 +6,12 @@
 // runners in the programs, a fake in tests; a pool on other machines would
 // sit behind the same seam). Runner i is used only by worker i.
 //
-// Threads: the caller's (SetCombination, StartOptimize, Stop, progress), the
-// driver thread (hands out combinations; it sleeps on a condition variable
-// until a runner is free), one thread per runner (OnEvaluationDone) and the
-// result thread(s) (GetTradeDataLocal / WaitTradeDataLocal). The result lock
-// and the running-set lock are never held together.
+// Threads: the caller's (SetCombination, StartOptimize, Stop, progress), one
+// worker thread per runner for the whole run (each takes its next
+// combination itself, runs it on its own thread and queues the result: no
+// thread is made and no hand-over waited for between two combinations) and
+// the result thread(s) (GetTradeDataLocal / WaitTradeDataLocal). The result
+// lock, the range lock and the running-set lock are never held together.
 #pragma once
 
 #include <atomic>
@@ -63,29 +64,29 @@ struct RunnerOutcome {
   std::string why;  // for a run that did not complete
 };
 
-// The evaluation runners of one run, addressed by index 0..Count()-1.
+// The evaluation runners of one run, addressed by index 0..Count()-1. The
+// engine runs them on threads of its own, runner i only ever on worker i's.
 class RunnerPool {
  public:
   virtual ~RunnerPool() = default;
-  // Stops and destroys every runner; each runner's thread has ended when it returns.
+  // Destroys every runner (none may be running) and forgets a stop request.
   virtual void Release() = 0;
   // Appends a runner for the settings; false (nothing appended) with the reason.
   virtual bool Create(const AutoTradeParam& settings, std::string& why) = 0;
   virtual int Count() const = 0;
   // Sets the values into runner `index` (its strategy bound afresh); the
-  // parameter text. Waits for the runner's last run to have ended.
+  // parameter text.
   virtual std::string SetVar(int index, const std::vector<std::int32_t>& values) = 0;
-  // Starts runner `index` over [start, end] ("YYYYMMDD"); `done` is called on
-  // the runner's thread when the run ends, and the runner counts as busy
-  // until it has returned. False when it did not start (`done` never comes).
-  virtual bool Start(int index, const std::string& start, const std::string& end, int capital, bool kLine,
-                     std::function<void()> done) = 0;
-  // The last run's parameter text, trades and how it ended (called from `done`).
+  // Runs runner `index` over [start, end] ("YYYYMMDD") on the calling thread
+  // and returns once the run has ended; false when it did not start. A stop
+  // requested since the last Release cuts it short, also one requested just
+  // before it began.
+  virtual bool Run(int index, const std::string& start, const std::string& end, int capital, bool kLine) = 0;
+  // The last run's parameter text, trades and how it ended.
   virtual RunnerOutcome Outcome(int index) = 0;
-  // Ends every run early; each run's `done` has returned when it returns.
-  virtual void StopAll() = 0;
-  // Tells every run in progress to end early, without waiting for it.
-  virtual void RequestStopAll() {}
+  // Tells every run in progress, and every one begun until the next
+  // Release, to end early; returns at once.
+  virtual void RequestStopAll() = 0;
 };
 
 class ParamtunerClass {
@@ -115,9 +116,10 @@ class ParamtunerClass {
   // runner could be created; fewer runners than workers share the work.
   bool StartOptimize(const AutoTradeParam& settings, const std::string& startDate, const std::string& endDate,
                      int capital, bool kLine);
-  // Ends the run early: the driver ends, every runner's run is stopped and
-  // joined; the results of the evaluations that were in progress reach the
-  // queue marked partial. The queue is kept.
+  // Ends the run early: no further combination starts, every run in
+  // progress is stopped and the workers are joined; the results of the
+  // evaluations that were in progress reach the queue marked partial. The
+  // queue is kept.
   void Stop();
   // The first half of `Stop`, returning at once: no further combination
   // starts and the runs in progress are told to end (they end cut short even
@@ -156,12 +158,11 @@ class ParamtunerClass {
   static std::vector<WorkerRange> SplitRanges(int combinations, int workers);
 
  private:
-  void DriverLoop(std::uint64_t run);
+  void WorkerLoop(int worker, int first, std::uint64_t run);
   bool TakeNext(int worker, int& index);
-  void Launch(int worker, int index, std::uint64_t run);
-  void OnEvaluationDone(int worker, std::uint64_t run);
+  void RunOne(int worker, int index, std::uint64_t run);
   void Queue(OptimizeResult result, std::uint64_t run);
-  void JoinDriver();
+  void JoinWorkers();
   void SetError(const std::string& text);
   std::int64_t Now() const;
 
@@ -172,7 +173,7 @@ class ParamtunerClass {
 
   std::vector<std::vector<std::int32_t>> m_combinations;
   int m_workerCount = 0;
-  std::vector<WorkerRange> m_ranges;  // advanced by the driver only while a run lasts
+  std::vector<WorkerRange> m_ranges;  // under m_rangeLock while a run lasts
 
   AutoTradeParam m_settings;
   std::string m_startDate, m_endDate;
@@ -187,12 +188,11 @@ class ParamtunerClass {
   std::atomic<std::uint64_t> m_run{0};
   std::int64_t m_startTime = 0;
   std::int64_t m_lastProgressTime = 0;
-  std::thread m_driver;
+  std::vector<std::thread> m_workers;
+  std::atomic<int> m_activeWorkers{0};
 
-  // The driver's wake-up: a runner became free or the run ended.
-  std::mutex m_driveLock;
-  std::condition_variable m_driveWake;
-  std::vector<char> m_busy;  // per worker, under m_driveLock
+  // The worker ranges while a run lasts.
+  std::mutex m_rangeLock;
 
   std::mutex m_resultLock;
   std::condition_variable m_resultWake;
@@ -201,7 +201,6 @@ class ParamtunerClass {
 
   std::mutex m_runningLock;
   std::set<std::string> m_runningSet;
-  std::vector<std::string> m_workerText;  // the text in work per worker (driver and its runner)
 
   mutable std::mutex m_errorLock;
   std::string m_error;

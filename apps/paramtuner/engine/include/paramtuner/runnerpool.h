@@ -1,12 +1,13 @@
 // The engine's runners in a program: the strategy host's evaluation runners
 // (`RunModalClass`), one per worker, each with its own loaded copy of the
-// strategy module for the whole run. The pool owns them; it does not use the
+// strategy module for the whole run, run on the engine's worker threads. The pool owns them; it does not use the
 // process's runner list, so a back-test window and an optimisation never
 // see each other's runners. While it has runners the pool holds the host's
 // history share, so the period's bars are read once and every combination's
 // run is bound to them read-only.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -28,16 +29,15 @@ class LocalRunnerPool final : public RunnerPool {
   bool Create(const AutoTradeParam& settings, std::string& why) override;
   int Count() const override { return static_cast<int>(m_runners.size()); }
   std::string SetVar(int index, const std::vector<std::int32_t>& values) override;
-  bool Start(int index, const std::string& start, const std::string& end, int capital, bool kLine,
-             std::function<void()> done) override;
+  bool Run(int index, const std::string& start, const std::string& end, int capital, bool kLine) override;
   RunnerOutcome Outcome(int index) override;
-  void StopAll() override;
   void RequestStopAll() override;
 
  private:
   RunModalClass* At(int index) const;
   std::vector<std::unique_ptr<RunModalClass>> m_runners;
   std::unique_ptr<HistoryShareScope> m_share;
+  std::atomic<bool> m_stopRequested{false};
 };
 
 }  // namespace Paramtuner
