@@ -1,8 +1,10 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 
 namespace plat {
@@ -22,6 +24,11 @@ bool PrefaultForWrite(void* data, std::size_t bytes) {
   (void)bytes;
   return false;
 #endif
+}
+
+bool SetHeapGrowthStep(std::size_t bytes) {
+  if (bytes > static_cast<std::size_t>(INT_MAX)) return false;
+  return ::mallopt(M_TOP_PAD, static_cast<int>(bytes)) == 1;
 }
 
 }  // namespace plat

@@ -12,6 +12,16 @@ namespace plat {
 // machine). False when the kernel cannot (it then faults in as usual).
 bool PrefaultForWrite(void* data, std::size_t bytes);
 
+// Lets the heaps of the process's threads grow `bytes` at a time (the
+// allocator's top padding) instead of a little past each request. Every
+// growth of a thread's heap changes the process's memory map and waits for
+// the page faults of all other threads in progress (and they for it); where
+// many threads build long series at the same moment this keeps them from
+// queueing on each other. Only pages written are backed; the price is that
+// up to `bytes` of freed room a heap stays with the process. False when the
+// allocator refuses.
+bool SetHeapGrowthStep(std::size_t bytes);
+
 // The least size of a series' room worth prefaulting.
 inline constexpr std::size_t kPrefaultBytes = std::size_t{8} << 20;
 

@@ -3,12 +3,19 @@
 
 #include <utility>
 
+#include "platform/memory.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
 
 namespace Paramtuner {
 
-LocalRunnerPool::LocalRunnerPool() = default;
+LocalRunnerPool::LocalRunnerPool() {
+  // The runners' first runs start side by side, each building its series
+  // (tens of MB) on its own thread's heap: grown a little at a time, every
+  // growth waited for the others' page faults and they for it (a tenth of a
+  // 15-runner grid's time went into that queue).
+  plat::SetHeapGrowthStep(std::size_t{64} << 20);
+}
 
 LocalRunnerPool::~LocalRunnerPool() { Release(); }
 
