@@ -5,6 +5,11 @@
 //     each result computed on the runners (the result hook) and the rows
 //     ranked at the end; wall time of the whole run, combinations and bars per
 //     second. OPTIMISE_BENCH_GRID=k makes the grid k x k for a quick look.
+//     On a shared machine: the workers' mean wait for a CPU (`cpu_wait_ms`,
+//     from the kernel's account of each worker thread), the cores they had
+//     on average (`cores_had`), the speed-up over the 1-worker row
+//     (`x_of_1`) and the same with each wall time less its workers' mean
+//     wait (`x_of_1_unwaited`: what the cores, had they been free, allow).
 //   Combination/rebind: one runner's parameter change (values set, strategy
 //     bound afresh); Combination/run: one evaluation over the bars.
 //   ResultStep/add: results per second of the result step (statistics and
@@ -12,10 +17,16 @@
 // The module is built from the installation's sample script by scriptc.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "../common/history_road.h"
@@ -73,6 +84,27 @@ ContractFactsTable Facts() {
   return facts;
 }
 
+// The time the calling thread has been on a CPU and waiting for one (in a
+// run queue) since it began, in nanoseconds; zeros where the kernel keeps no
+// such account.
+std::pair<double, double> ThreadCpuTimes() {
+  std::ifstream in("/proc/thread-self/schedstat");
+  double onCpu = 0, waiting = 0;
+  in >> onCpu >> waiting;
+  return {onCpu, waiting};
+}
+
+// Wall time and the workers' mean wait for a CPU of the 1-runner grid, for
+// the speed-up of the others.
+struct OneRunner {
+  double wallMs = 0;
+  double waitMs = 0;
+};
+OneRunner& TheOneRunner() {
+  static OneRunner one;
+  return one;
+}
+
 const RunContext kContext{1000000, 1420000000, 1420000000 + 86400 * 180, "MaCross", "rb2505", "1 分钟"};
 
 void BM_Grid(benchmark::State& state) {
@@ -85,7 +117,11 @@ void BM_Grid(benchmark::State& state) {
   const int side = GridSide();
   const ContractFactsTable facts = Facts();
   std::size_t rows = 0;
+  double wallMs = 0, waitMs = 0, onCpuMs = 0;
   for (auto _ : state) {
+    const auto began = std::chrono::steady_clock::now();
+    std::mutex timesLock;
+    std::map<std::thread::id, std::pair<double, double>> times;  // the latest of each worker thread
     Paramtuner::LocalRunnerPool pool;
     Paramtuner::ParamtunerClass engine(pool);
     Paramtuner::ResultStep step(facts);
@@ -97,7 +133,12 @@ void BM_Grid(benchmark::State& state) {
       return;
     }
     step.Reset(kContext, engine.Run() + 1);
-    engine.SetResultHook([&](const Paramtuner::OptimizeResult& r) { step.Add(r); });
+    engine.SetResultHook([&](const Paramtuner::OptimizeResult& r) {
+      step.Add(r);
+      const auto now = ThreadCpuTimes();
+      std::lock_guard guard(timesLock);
+      times[std::this_thread::get_id()] = now;
+    });
     if (!engine.StartOptimize(benchroad::MaCrossRunSettings(), "20150101", "20161231", 1000000, true)) {
       state.SkipWithError(engine.LastError().c_str());
       return;
@@ -106,9 +147,29 @@ void BM_Grid(benchmark::State& state) {
     while (engine.WaitTradeDataLocal(result)) {
     }
     rows = step.Ranked(1000).size();
+    wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    double waited = 0, ran = 0;
+    for (const auto& [thread, t] : times) {
+      ran += t.first / 1e6;
+      waited += t.second / 1e6;
+    }
+    waitMs = waited / workers;
+    onCpuMs = ran;
   }
   const double combos = static_cast<double>(side * side);
   state.counters["rows"] = static_cast<double>(rows);
+  // The machine's other work shows here: the mean time a worker waited for
+  // a CPU, and how many cores the workers had on average.
+  state.counters["cpu_wait_ms"] = waitMs;
+  state.counters["cores_had"] = wallMs > 0 ? onCpuMs / wallMs : 0;
+  if (workers == 1) TheOneRunner() = {wallMs, waitMs};
+  const OneRunner& one = TheOneRunner();
+  if (one.wallMs > 0 && wallMs > 0) {
+    state.counters["x_of_1"] = one.wallMs / wallMs;
+    // As if no worker had waited for a CPU: each wall time less its workers'
+    // mean wait (the speed-up of a machine with the cores free).
+    state.counters["x_of_1_unwaited"] = (one.wallMs - one.waitMs) / (wallMs - waitMs);
+  }
   state.counters["combos_per_s"] =
       benchmark::Counter(combos * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["bars_per_s"] =
