@@ -160,6 +160,16 @@ char* JsonLine::WriteNumber(char* p, double value) {
     std::memcpy(p, "null", 4);
     return p + 4;
   }
+  // A whole number below 1e11 (a bar's index, a price on a whole tick) is
+  // its digits: twelve significant digits hold it whole.
+  if (std::fabs(value) < 1e11) {
+    const auto whole = static_cast<int64_t>(value);
+    if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value))) {
+      p = std::to_chars(p, p + 24, whole).ptr;
+      std::memcpy(p, ".0", 2);
+      return p + 2;
+    }
+  }
   bool fraction = false;
   if (char* const quick = TwelveDigits(p, value, fraction)) {
     p = quick;
