@@ -656,6 +656,7 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
   // into its place, and hands each over; a block comes back for filling once
   // the caller is through with it.
   constexpr size_t kBlocks = 32;
+  constexpr size_t kRefill = kBlocks / 4;  // blocks taken before a waiting reader goes on
   constexpr size_t kAheadBars = 8;
   blockBars = std::max<size_t>(blockBars, 1);
   struct Shared {
@@ -682,10 +683,13 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
         if (block == nullptr) {
           std::unique_lock lock(shared.mutex);
           if (shared.filled - shared.taken == kBlocks) {
-            // All blocks are ahead: wait until the caller is through half of
-            // them, then fill those in one go (one wake-up for many blocks).
+            // All blocks are ahead: wait until the caller is through a quarter
+            // of them, then fill those in one go (one wake-up for many
+            // blocks, and most of them still ahead while this thread waits
+            // for a CPU).
             shared.readerWaits = true;
-            shared.changed.wait(lock, [this] { return shared.stop || shared.filled - shared.taken <= kBlocks / 2; });
+            shared.changed.wait(lock,
+                                [this] { return shared.stop || shared.filled - shared.taken <= kBlocks - kRefill; });
             shared.readerWaits = false;
           }
           if (shared.stop) throw Stopped{};
@@ -769,7 +773,7 @@ bool BarFile::ForEachBlockAhead(const BlockSink& onBars, std::string& error, siz
     {
       const std::lock_guard lock(shared.mutex);
       ++shared.taken;
-      wake = shared.readerWaits && shared.filled - shared.taken <= kBlocks / 2;
+      wake = shared.readerWaits && shared.filled - shared.taken <= kBlocks - kRefill;
     }
     if (wake) shared.changed.notify_all();
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,33 +25,77 @@ namespace formula_host {
 namespace {
 
 // Backs the bar store's room with memory a piece at a time, ahead of the
-// bars read, on the reading thread: the formula's thread then takes no page
-// faults there. The room moves (when the file holds more bars than
-// expected) only under the lock.
+// bars read, on a thread of its own: neither the formula's thread (no page
+// faults where it stores the bars) nor the reading thread (the kernel's
+// work of backing some hundred MiB) pays for it. The room moves (when the
+// file holds more bars than expected) only while no piece is being backed.
 class StoreBacking {
  public:
-  explicit StoreBacking(KBarTypeVec& store) : m_store(store) {}
-  // On the reading thread: room for `read` bars and a piece more.
+  explicit StoreBacking(KBarTypeVec& store) : m_store(store), m_thread([this] { Work(); }) {}
+  ~StoreBacking() { Stop(); }
+  StoreBacking(const StoreBacking&) = delete;
+  StoreBacking& operator=(const StoreBacking&) = delete;
+
+  // On the reading thread: `read` bars are read; their room and a piece
+  // more get backed (the thread is woken once the bars near the end of the
+  // room backed).
   void Ahead(size_t read) {
-    const std::lock_guard lock(m_mutex);
-    if (read < m_backed) return;
-    const size_t to = std::min(read + kPieceBars, m_store.capacity());
-    if (to > m_backed) plat::PrefaultForWrite(m_store.data() + m_backed, (to - m_backed) * sizeof(TickValue));
-    m_backed = to;
+    bool wake = false;
+    {
+      const std::lock_guard lock(m_mutex);
+      if (read + kPieceBars / 2 <= m_wanted) return;
+      m_wanted = read + kPieceBars;
+      wake = m_idle;
+    }
+    if (wake) m_changed.notify_all();
   }
   // On the formula's thread: room for `bars` bars in all.
   void Reserve(size_t bars) {
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_busy; });
     const size_t before = m_store.capacity();
     m_store.reserve(bars);
     if (m_store.capacity() != before) m_backed = 0;
+    if (m_idle) m_changed.notify_all();
+  }
+  // The thread is done and gone (before the store's room is handed back).
+  void Stop() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
   }
 
  private:
+  void Work() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_idle = true;
+      m_changed.wait(lock, [this] { return m_stop || m_backed < std::min(m_wanted, m_store.capacity()); });
+      m_idle = false;
+      if (m_stop) return;
+      const size_t from = m_backed, to = std::min(m_wanted, m_store.capacity());
+      TickValue* const room = m_store.data();
+      m_busy = true;
+      lock.unlock();
+      plat::PrefaultForWrite(room + from, (to - from) * sizeof(TickValue));
+      lock.lock();
+      m_busy = false;
+      m_backed = std::max(m_backed, to);
+      m_changed.notify_all();  // a Reserve may wait for the piece
+    }
+  }
+
   static constexpr size_t kPieceBars = 16384;  // about 2 MiB
   KBarTypeVec& m_store;
   std::mutex m_mutex;
+  std::condition_variable m_changed;
   size_t m_backed = 0;  // bars of the present room backed
+  size_t m_wanted = 0;  // bars of the room to back
+  bool m_idle = false, m_busy = false, m_stop = false;
+  std::thread m_thread;  // last: starts once the rest is made
 };
 
 struct QueryName {
@@ -356,7 +401,7 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
   // The bars go to the formula as they are read (the file is read and
   // parsed on a thread of its own meanwhile); room for all of them is taken
   // at once from the file's size (the formula's series follow the bar
-  // store's room), and the reading thread backs it with memory ahead of the bars.
+  // store's room), and a thread of its own backs it with memory ahead of the bars.
   KBarTypeVec& store = data->KBarData;
   StoreBacking backing(store);
   backing.Reserve(file.ExpectedBars());
@@ -410,6 +455,7 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
     if (wholeBars) std::for_each(block, block + count, finish);
     backing.Ahead(read);
   });
+  backing.Stop();
   if (!read) return 3;
 
   // The bars are through: the store's room, most of the run's memory, goes

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "formula/appdir.h"
 #include "formula_host/runner.h"
@@ -82,6 +84,32 @@ TEST_F(FormulaRun, OneClosePointPerBarWithAndWithoutUpdatePasses) {
     EXPECT_EQ(plots[0]["value"].asDouble(), 11);
     EXPECT_EQ(plots[2]["value"].asDouble(), 13.5);
   }
+}
+
+// A file whose first lines are much longer than the rest holds many more
+// bars than its first 64 KiB promise: the bar store grows several times
+// during the run (while its room is being backed with memory) and every bar
+// still reaches the formula once, in order, with its own close.
+TEST_F(FormulaRun, BarsBeyondTheExpectedRoom) {
+  std::string text = "time,open,high,low,close,volume,openinterest,note\n";
+  std::vector<double> closes;
+  char line[640];
+  for (int i = 0; i < 20200; ++i) {
+    const double close = 1000 + (i % 997) * 0.5;
+    closes.push_back(close);
+    const std::string note = i < 200 ? std::string(400, 'x') : "";
+    std::snprintf(line, sizeof line, "2024-%02d-%02d %02d:%02d:00,1000,1600,900,%.1f,1,1,%s\n", 3 + i / 14400,
+                  4 + i / 1440 % 10, i / 60 % 24, i % 60, close, note.c_str());
+    text += line;
+  }
+  ASSERT_TRUE(plat::WriteFileAtomic(bars, text));
+  const Result r = RunFormulaRun({PROBE_MODULE, bars});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<double> seen;
+  for (const auto& p : Events(r, "plot"))
+    if (p["name"].asString() == "Close") seen.push_back(p["value"].asDouble());
+  EXPECT_EQ(seen, closes);
+  EXPECT_EQ(Events(r, "summary").at(0)["bars"].asInt(), 20200);
 }
 
 TEST_F(FormulaRun, ParametersByName) {
