@@ -21,21 +21,39 @@ namespace fs = std::filesystem;
 bool RunBacktestRoad(const std::string& name) {
   const std::string dir = plat::ProgramDir();
   std::printf("back-test road: %s on rb2505 1f over 2025-03-03 to 03-07 with backtest\n", name.c_str());
-  const int history = plat::FreeLoopbackPort(), tick = plat::FreeLoopbackPort(), web = plat::FreeLoopbackPort(),
-            files = plat::FreeLoopbackPort();
   const std::string ready = (fs::temp_directory_path() / ("suitedemo-ready-" + std::to_string(::getpid()))).string();
   std::error_code ec;
-  fs::remove(ready, ec);
-  const auto server = plat::StartProcess(
-      dir + "/suitesrv", {"--web-port", std::to_string(web), "--history-port", std::to_string(history), "--tick-port",
-                          std::to_string(tick), "--static-port", std::to_string(files), "--today", "20250307",
-                          "--log", "/dev/null", "--ready", ready});
-  if (!server.ok() || !WaitFor([&] { return fs::exists(ready); }, std::chrono::seconds(30))) {
-    std::printf("  suitesrv did not start\n");
-    if (server.ok()) {
+  int history = 0, tick = 0, web = 0, files = 0;
+  plat::SpawnResult server;
+  bool up = false;
+  // A port picked free can be taken by another program before suitesrv
+  // listens on it (suitesrv then ends at once): then other ones.
+  for (int attempt = 0; attempt < 5 && !up; ++attempt) {
+    history = plat::FreeLoopbackPort();
+    tick = plat::FreeLoopbackPort();
+    web = plat::FreeLoopbackPort();
+    files = plat::FreeLoopbackPort();
+    fs::remove(ready, ec);
+    server = plat::StartProcess(
+        dir + "/suitesrv", {"--web-port", std::to_string(web), "--history-port", std::to_string(history),
+                            "--tick-port", std::to_string(tick), "--static-port", std::to_string(files), "--today",
+                            "20250307", "--log", "/dev/null", "--ready", ready});
+    if (!server.ok()) break;
+    bool ended = false;
+    WaitFor(
+        [&] {
+          ended = plat::WaitProcess(server.pid, std::chrono::milliseconds(0)).has_value();
+          return ended || fs::exists(ready);
+        },
+        std::chrono::seconds(30));
+    up = !ended && fs::exists(ready);
+    if (!up && !ended) {
       ::kill(server.pid, SIGTERM);
       plat::WaitProcess(server.pid);
     }
+  }
+  if (!up) {
+    std::printf("  suitesrv did not start\n");
     return false;
   }
   const auto run = plat::RunProgramCaptured(

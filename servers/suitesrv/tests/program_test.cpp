@@ -15,7 +15,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -59,25 +61,37 @@ struct Program {
   std::string Errors() const { return plat::ReadWholeFile(err).value_or(""); }
 };
 
+// suitesrv on ports picked free by `argsFor`: a port picked free can be taken
+// by another test's server before this one listens on it, so then on other
+// ones, as the fixtures do.
+std::unique_ptr<Program> StartOnFreePorts(const std::function<std::vector<std::string>()>& argsFor) {
+  std::unique_ptr<Program> srv;
+  for (int attempt = 0; attempt < 5 && (!srv || srv->pid <= 0); ++attempt) srv = std::make_unique<Program>(argsFor());
+  return srv;
+}
+
 std::vector<std::string> OnlyWebOn(int port) {
   return {"--web-port", std::to_string(port), "--history-port=0", "--tick-port=0", "--static-port=0"};
 }
 
 TEST(SuitesrvProgram, SaysWhereEachServerListensAndLogsTheRealStatusInExchangeTime) {
   std::map<std::string, int> ports;
-  std::vector<std::string> args;
-  for (const char* server : {"web", "history", "tick", "latest", "static"}) {
-    ports[server] = suitetest::FreeLoopbackPort();
-    args.push_back(std::string("--") + server + "-port=" + std::to_string(ports[server]));
-  }
   suitetest::TempDir logs;
-  args.insert(args.end(), {"--log", logs.path() + "/requests.log"});
   // The program keeps exchange time whatever zone it is started in.
   const char* zone = std::getenv("TZ");
   const std::string saved = zone ? zone : "";
   ::setenv("TZ", "UTC", 1);
-  Program srv(args);
+  const auto started = StartOnFreePorts([&] {
+    std::vector<std::string> args;
+    for (const char* server : {"web", "history", "tick", "latest", "static"}) {
+      ports[server] = suitetest::FreeLoopbackPort();
+      args.push_back(std::string("--") + server + "-port=" + std::to_string(ports[server]));
+    }
+    args.insert(args.end(), {"--log", logs.path() + "/requests.log"});
+    return args;
+  });
   ::setenv("TZ", saved.c_str(), 1);
+  Program& srv = *started;
   ASSERT_GT(srv.pid, 0) << srv.Errors();
   for (const auto& [server, port] : ports)
     EXPECT_NE(srv.Errors().find("listening on 127.0.0.1:" + std::to_string(port) + " (" + server + ")\n"),
@@ -159,10 +173,14 @@ TEST(SuitesrvProgram, AnOlderReadyFileDoesNotMakeAServerThatCannotListenReady) {
 TEST(SuitesrvProgram, ALogItCannotWriteIsReportedOnce) {
   suitetest::TempDir logs;
   ASSERT_TRUE(plat::WriteFileAtomic(logs.path() + "/plain", "x"));  // a file where a folder should be
-  const int port = suitetest::FreeLoopbackPort();
-  std::vector<std::string> args = OnlyWebOn(port);
-  args.insert(args.end(), {"--log", logs.path() + "/plain/requests.log"});
-  Program srv(args);
+  int port = -1;
+  const auto started = StartOnFreePorts([&] {
+    port = suitetest::FreeLoopbackPort();
+    std::vector<std::string> args = OnlyWebOn(port);
+    args.insert(args.end(), {"--log", logs.path() + "/plain/requests.log"});
+    return args;
+  });
+  Program& srv = *started;
   ASSERT_GT(srv.pid, 0) << srv.Errors();
   httplib::Client client("127.0.0.1", port);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.Get("/none"));
