@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -21,8 +20,8 @@
 #include "marketdata/dataserver.h"
 #include "marketdata/fees.h"
 #include "marketdata/history.h"
+#include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
-#include "platform/fileio.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "scorecard/evaluationstore.h"
@@ -54,16 +53,9 @@ std::vector<TickValue> RunBars(const std::string& code, int count, int unit, con
     const auto size = fs::file_size(Data_AbsolutePath(file), ec);
     if (!ec) total += static_cast<std::size_t>(size / sizeof(TickValue));
   }
-  plat::ReserveLarge(bars, total);
-  for (const std::string& file : files) {
-    const auto bytes = plat::ReadWholeFile(Data_AbsolutePath(file));
-    if (!bytes) continue;
-    for (std::size_t at = 0; at + sizeof(TickValue) <= bytes->size(); at += sizeof(TickValue)) {
-      TickValue bar;
-      std::memcpy(&bar, bytes->data() + at, sizeof bar);
-      bars.push_back(bar);
-    }
-  }
+  // Room for one record more a file: the reader looks one past each file's end.
+  plat::ReserveLarge(bars, total + files.size());
+  for (const std::string& file : files) Kline_ReadBarFile(Data_AbsolutePath(file), bars);  // one unreadable is left out
   // Files come oldest first, so the bars are mostly in order already.
   const auto earlier = [](const TickValue& a, const TickValue& b) { return a.tradeTime < b.tradeTime; };
   if (!std::is_sorted(bars.begin(), bars.end(), earlier)) std::stable_sort(bars.begin(), bars.end(), earlier);

@@ -1,6 +1,9 @@
 #include "marketdata/kline.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -593,6 +596,58 @@ TEST(HistoryRooms, ARunnersNextLoadTakesTheRoomItsLastLoadLeftEmptied) {
     EXPECT_EQ(Kline_SpareHistoryRooms(), before + 1) << "the ended runner's share went";
   }
   EXPECT_EQ(Kline_SpareHistoryRooms(), before) << "the last runner took the rest";
+}
+
+TEST_F(KLineTest, ABarFileIsAppendedWholeRecordsOnlyAndAMissingOneChangesNothing) {
+  // Records closing 1, 2, ... and `extra` bytes of a record cut short.
+  const auto file = [this](const std::string& name, int records, size_t extra) {
+    std::string bytes;
+    for (int i = 0; i < records; ++i) {
+      TickValue bar{};
+      bar.close = 1 + i;
+      bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+    }
+    bytes.append(extra, 'x');
+    install.write(name, bytes);
+    return install / name;
+  };
+  struct Case {
+    const char* what;
+    int records;
+    size_t extra;
+  };
+  for (const Case& c : {Case{"empty", 0, 0}, Case{"cut short", 0, 50}, Case{"one", 1, 0},
+                        Case{"three and a cut", 3, sizeof(TickValue) - 1}, Case{"3000", 3000, 0}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<TickValue> bars(1);
+    bars[0].close = -1;
+    ASSERT_TRUE(Kline_ReadBarFile(file("hisdata/f/r.dat", c.records, c.extra), bars));
+    ASSERT_EQ(bars.size(), 1u + static_cast<size_t>(c.records)) << "after what was there";
+    EXPECT_EQ(bars[0].close, -1);
+    for (int i = 0; i < c.records; ++i) ASSERT_EQ(bars[1 + static_cast<size_t>(i)].close, 1 + i) << i;
+  }
+  std::vector<TickValue> bars(2);
+  EXPECT_FALSE(Kline_ReadBarFile(install / "hisdata/f/none.dat", bars));
+  EXPECT_EQ(bars.size(), 2u);
+
+  // A file whose size is not known ahead (a pipe) is read to its end all the same.
+  const std::string pipe = install / "hisdata/f/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const std::string bytes = install.read("hisdata/f/r.dat");  // the 3000 records
+    const int fd = ::open(pipe.c_str(), O_WRONLY);
+    for (size_t at = 0; fd >= 0 && at < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + at, std::min<size_t>(bytes.size() - at, 4096));
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+  });
+  bars.clear();
+  EXPECT_TRUE(Kline_ReadBarFile(pipe, bars));
+  writer.join();
+  ASSERT_EQ(bars.size(), 3000u);
+  for (size_t i = 0; i < bars.size(); ++i) ASSERT_EQ(bars[i].close, 1 + static_cast<double>(i)) << i;
 }
 
 TEST_F(KLineTest, PlaybackRecordingFilesAndPeriodConversion) {

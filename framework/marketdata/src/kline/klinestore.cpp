@@ -5,7 +5,12 @@
 // The K-line lock guards the map. Operations that the strategy host calls
 // without the lock still look their key up under it; the store they then work
 // on is the caller's to keep from being fed or removed by another thread.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -384,12 +389,33 @@ int Kline_AddHisDataPlayback(const TickValue& tick) {
 // --- files ---
 
 bool Kline_ReadBarFile(const std::string& path, std::vector<TickValue>& out) {
-  const auto data = plat::ReadWholeFile(path);
-  if (!data) return false;
-  const size_t n = data->size() / sizeof(TickValue);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Read straight into place, no copy of the file between: room for the
+  // file's records and one more, grown should the file grow meanwhile.
+  struct stat st {};
+  const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   const size_t at = out.size();
-  out.resize(at + n);
-  if (n) std::memcpy(static_cast<void*>(out.data() + at), data->data(), n * sizeof(TickValue));
+  size_t room = size / sizeof(TickValue) + 1;
+  out.resize(at + room);
+  size_t have = 0;  // bytes read
+  for (;;) {
+    if (have == room * sizeof(TickValue)) {
+      room *= 2;
+      out.resize(at + room);
+    }
+    const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data() + at) + have, room * sizeof(TickValue) - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      out.resize(at);
+      return false;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(at + have / sizeof(TickValue));  // a partial last record is left out
   return true;
 }
 
