@@ -116,6 +116,7 @@ struct ThreadBatch {
   std::function<void()> barrier;  // passed before the thread's next write
 };
 thread_local int t_batchDepth = 0;
+thread_local bool t_barrier = false;  // the thread's batch record holds a barrier
 
 ThreadBatch& Batch() {
   thread_local ThreadBatch batch;
@@ -129,6 +130,7 @@ void PassBarrier(ThreadBatch& b) {
   if (!b.barrier) return;
   const std::function<void()> wait = std::move(b.barrier);
   b.barrier = nullptr;
+  t_barrier = false;
   wait();
 }
 
@@ -161,6 +163,7 @@ void File_WriteLog(const char* path, const char* text) {
     AppendToBatch(path, text);
     return;
   }
+  if (t_barrier) PassBarrier(Batch());
   std::string_view t(text);
   std::string converted;
   if (t.find("\r\n") != std::string_view::npos) {
@@ -194,20 +197,19 @@ void BatchDefaultLine(const char* origin, const char* format, va_list args) {
 LogBatch::LogBatch() { ++t_batchDepth; }
 
 LogBatch::~LogBatch() {
-  if (--t_batchDepth > 0) return;
-  ThreadBatch& b = Batch();
-  FlushThreadBatch(b);
-  b.barrier = nullptr;
+  if (--t_batchDepth == 0) FlushThreadBatch(Batch());
 }
 
 bool Log_InBatch() { return t_batchDepth > 0; }
 
 void Log_SetBatchBarrier(std::function<void()> wait) {
-  if (t_batchDepth > 0) Batch().barrier = std::move(wait);
+  if (t_batchDepth == 0 || !wait) return;
+  Batch().barrier = std::move(wait);
+  t_barrier = true;
 }
 
 void Log_PassBatchBarrier() {
-  if (t_batchDepth > 0) PassBarrier(Batch());
+  if (t_barrier) PassBarrier(Batch());
 }
 
 void Log_FlushBatch() {

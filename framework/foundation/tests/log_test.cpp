@@ -251,9 +251,9 @@ TEST(Log, ABatchsLinesTakenOutAreWrittenWhereverTheyAreHandedOn) {
   EXPECT_EQ(dir.read(a), "one\ntwo\nits own\nthree\n");
 }
 
-// A barrier stands for lines another thread writes for this one: the batch
-// passes it before it writes lines of its own, once; an end with nothing to
-// write drops it; outside a batch there is none.
+// A barrier stands for lines another thread writes for this one: the thread
+// passes it before it next writes lines of its own, once, in the batch that
+// set it or after it; none is set outside a batch.
 TEST(Log, ABatchPassesItsBarrierBeforeItsNextWriteOnly) {
   suitetest::TempInstallDir dir;
   const char* a = "system/error/a.txt";
@@ -299,12 +299,19 @@ TEST(Log, ABatchPassesItsBarrierBeforeItsNextWriteOnly) {
   {
     LogBatch batch;
     Log_SetBatchBarrier(handedOn);
-  }  // ends with nothing to write: dropped
+  }  // ends with nothing to write: kept for the next write
+  EXPECT_EQ(passed, 3);
   {
     LogBatch batch;
     File_WriteLog(a, "later\n");
   }
-  EXPECT_EQ(passed, 3);
+  EXPECT_EQ(passed, 4);
+  {
+    LogBatch batch;
+    Log_SetBatchBarrier(handedOn);
+  }
+  File_WriteLog(a, "at once\n");  // outside a batch, written at once: after it
+  EXPECT_EQ(passed, 5);
   {
     LogBatch outer;
     {
@@ -312,11 +319,11 @@ TEST(Log, ABatchPassesItsBarrierBeforeItsNextWriteOnly) {
       Log_SetBatchBarrier(handedOn);
       File_WriteLog(a, "last\n");
     }
-    EXPECT_EQ(passed, 3);  // the inner end writes nothing
+    EXPECT_EQ(passed, 5);  // the inner end writes nothing
   }
-  EXPECT_EQ(passed, 4);
+  EXPECT_EQ(passed, 6);
   EXPECT_FALSE(Log_InBatch());
-  EXPECT_TRUE(dir.read(a).ends_with("handed on\nlater\nhanded on\nlast\n")) << dir.read(a);
+  EXPECT_TRUE(dir.read(a).ends_with("handed on\nlater\nhanded on\nat once\nhanded on\nlast\n")) << dir.read(a);
 }
 
 TEST(Log, DefaultLogRotatesOnlyPastFiveMiB) {

@@ -97,9 +97,11 @@ bool Log_InBatch();
 // A wait the calling thread passes before it next writes its own lines: set
 // inside a batch by a thread that handed lines to another thread to write
 // and goes on without waiting for them, so that what it logs afterwards
-// still follows them in the file. The batch passes it before it writes
-// gathered lines (Log_FlushBatch, a line for another file, its end); its end
-// drops it when nothing is left to write. A new barrier replaces the last.
+// still follows them in the file. It is passed, once, before the thread's
+// next write of its own, in this batch (Log_FlushBatch, a line for another
+// file, its end) or after it (a later batch, a line written at once); a
+// batch that ends with nothing to write keeps it. A new barrier replaces
+// the last; outside a batch none is set.
 void Log_SetBatchBarrier(std::function<void()> wait);
 // Passes (runs and drops) the calling thread's barrier now, if it has one.
 void Log_PassBatchBarrier();
