@@ -202,6 +202,7 @@ StrategyWorkerSettings Waiting(std::int64_t mode) {
   StrategyWorkerSettings settings;  // 1: the default, a watch learned up to 1 ms
   if (mode == 0) settings.spinLimit = std::chrono::microseconds(0);  // straight to sleep
   if (mode == 2) settings.raisePriority = true;                      // real-time (or nice) workers
+  if (mode == 3) settings.watchWhenBusy = true;                      // the learned watch whatever the load
   return settings;
 }
 
@@ -244,7 +245,7 @@ void BM_PushToSendCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_PushToSendCommand)
     ->ArgNames({"strategies", "wait"})
-    ->ArgsProduct({{1, 10, 50}, {0, 1, 2}})
+    ->ArgsProduct({{1, 10, 50}, {0, 1, 2, 3}})
     ->Iterations(3000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

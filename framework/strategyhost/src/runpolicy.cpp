@@ -77,6 +77,29 @@ std::chrono::microseconds LearnedWakeSpin(std::span<const std::int64_t> gapsMicr
   return std::chrono::microseconds(std::min<std::int64_t>(limit.count(), gap + gap / 2 + 20));
 }
 
+bool SpareCoresAtLoad(double loadAverage, unsigned cores) {
+  return cores == 0 || loadAverage < 0 || loadAverage < static_cast<double>(cores);
+}
+
+namespace {
+
+// SpareCoresAtLoad for this machine now, the load read at most once a
+// second by whichever worker finds the last reading old.
+bool SpareCores() {
+  static std::atomic<std::int64_t> readAtNs{-1'000'000'000};  // read at the first look
+  static std::atomic<bool> spare{true};
+  const std::int64_t now = SteadyNanos();
+  std::int64_t last = readAtNs.load(std::memory_order_relaxed);
+  if (now - last >= 1'000'000'000 && readAtNs.compare_exchange_strong(last, now, std::memory_order_relaxed)) {
+    double load = -1;
+    if (::getloadavg(&load, 1) != 1) load = -1;
+    spare.store(SpareCoresAtLoad(load, std::thread::hardware_concurrency()), std::memory_order_relaxed);
+  }
+  return spare.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
 QuoteWakeList::QuoteWakeList(const std::vector<std::shared_ptr<QuoteQueue>>& queues) : m_entries(queues.size()) {
   for (size_t i = 0; i < queues.size(); ++i) m_entries[i].queue = queues[i];
 }
@@ -164,7 +187,8 @@ void QuoteQueue::NoteGap(std::int64_t idleSinceNs) {
 bool QuoteQueue::WaitPop(QuoteRecord& out, const std::atomic<int>& running) {
   const std::int64_t idleSince = SteadyNanos();
   const bool learning = m_adaptiveLimitMicros.load(std::memory_order_relaxed) > 0;
-  const std::int64_t spin = CurrentSpin().count();
+  std::int64_t spin = CurrentSpin().count();
+  if (spin > 0 && learning && !m_watchWhenBusy.load(std::memory_order_relaxed) && !SpareCores()) spin = 0;
   bool watching = false;
   if (spin > 0 && m_count.load(std::memory_order_acquire) == 0) {
     watching = g_watching.fetch_add(1, std::memory_order_relaxed) < kMostWatching;
@@ -342,7 +366,7 @@ bool PolicyManagerBaseClass::StartPolicy(const std::string& start, const std::st
   bool started = false;
   if (m_runMode == REAL_DATA) {
     const StrategyWorkerSettings settings = Pm_GetWorkerSettings();
-    if (!m_fixedSpin) m_quoteQueue->SetAdaptiveWakeSpin(settings.spinLimit);
+    if (!m_fixedSpin) m_quoteQueue->SetAdaptiveWakeSpin(settings.spinLimit, settings.watchWhenBusy);
     m_worker = std::thread([this, raise = settings.raisePriority] {
       if (raise) {
         const plat::ThreadPriority priority = plat::RaiseThreadPriority();

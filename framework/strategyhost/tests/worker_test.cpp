@@ -204,6 +204,18 @@ TEST(WorkerWakeSpin, TheWatchIsLearnedFromTheGapThreeQuartersOfRecentQuotesStayW
     EXPECT_EQ(LearnedWakeSpin(c.gaps, microseconds(c.limit)), microseconds(c.window)) << c.what;
 }
 
+TEST(WorkerWakeSpin, LearnedWatchesNeedACoreToSpare) {
+  const struct {
+    double load;
+    unsigned cores;
+    bool spare;
+  } cases[] = {
+      {0.0, 15, true},  {14.99, 15, true}, {15.0, 15, false}, {40.0, 15, false},
+      {1.0, 1, false},  {0.5, 1, true},    {99.0, 0, true},   {-1.0, 15, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SpareCoresAtLoad(c.load, c.cores), c.spare) << c.load << " " << c.cores;
+}
+
 TEST(WorkerWakeSpin, AQueueLearnsFromTheQuotesItsWorkerTakesUnlessItsWatchIsFixed) {
   using std::chrono::microseconds;
   const std::atomic<int> running{1};

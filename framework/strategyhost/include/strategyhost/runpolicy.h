@@ -38,6 +38,12 @@ struct StrategyWorkerSettings {
   // (live ticks) teach no window at all; 0 turns the watch off. At most a
   // quarter of the cores' worth of workers watch at once.
   std::chrono::microseconds spinLimit{1000};
+  // The learned watch is kept only while the machine has spare cores (the
+  // load average of the last minute below the number of cores, read at most
+  // once a second): on a busy machine a watching worker takes a core others
+  // wait for, and the scheduler then serves its next quote late. True
+  // watches whatever the load.
+  bool watchWhenBusy = false;
   // Workers ask for real-time scheduling (else a lower nice value) so that a
   // quote wakes them ahead of the machine's other threads. Off by default:
   // it needs the right to (CAP_SYS_NICE), and such a worker never watches
@@ -55,6 +61,10 @@ StrategyWorkerSettings Pm_GetWorkerSettings();
 // the watch and it would only burn the core).
 std::chrono::microseconds LearnedWakeSpin(std::span<const std::int64_t> gapsMicros,
                                           std::chrono::microseconds limit);
+// Whether a machine of `cores` cores (0: unknown) whose load average is
+// `loadAverage` has spare cores for learned watches; an unknown load (below
+// 0: unreadable) counts as spare.
+bool SpareCoresAtLoad(double loadAverage, unsigned cores);
 
 class QuoteQueue;
 
@@ -100,9 +110,11 @@ class QuoteQueue {
     m_adaptiveLimitMicros.store(0);
     m_spinMicros.store(spin.count());
   }
-  // A learned watch of at most `limit` (0: none).
-  void SetAdaptiveWakeSpin(std::chrono::microseconds limit) {
+  // A learned watch of at most `limit` (0: none), kept on a busy machine
+  // only with `whenBusy` (StrategyWorkerSettings::watchWhenBusy).
+  void SetAdaptiveWakeSpin(std::chrono::microseconds limit, bool whenBusy = false) {
     m_spinMicros.store(0);
+    m_watchWhenBusy.store(whenBusy);
     m_adaptiveLimitMicros.store(limit.count());
   }
   void Push(const QuoteRecord& quote);
@@ -141,6 +153,7 @@ class QuoteQueue {
   std::shared_ptr<QuoteWakeList> m_wakeList;  // what the worker helps wake when it wakes
   std::atomic<std::int64_t> m_spinMicros{0};
   std::atomic<std::int64_t> m_adaptiveLimitMicros{0};
+  std::atomic<bool> m_watchWhenBusy{false};
   std::atomic<std::int64_t> m_lastPushNs{0};  // steady clock of the latest push
   // The worker's own: its latest idle gaps (a ring) and the window they teach.
   std::vector<std::int64_t> m_gaps;
