@@ -74,7 +74,9 @@ bool CreateRunner(benchmark::State& state) {
     state.SkipWithError(Evaluation_GetLastError().c_str());
     return false;
   }
-  Evaluation_SetChartBars(0, false);  // as the back-test command: no chart draws them
+  // As the back-test command: no chart draws the bars or lines.
+  Evaluation_SetChartBars(0, false);
+  Evaluation_SetPlotLines(0, false);
   return true;
 }
 

@@ -171,7 +171,9 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
       m_loaded.push_back(Str_Format("%s %s %s, price offset %d ticks = %g", name.c_str(), arg.code.c_str(),
                                     arg.cycle.c_str(), p.addJump, p.dAddPrice));
     const int index = Evaluation_RunnerCount() - 1;
-    Evaluation_SetChartBars(index, false);  // nothing here draws the run's bars
+    // Nothing here draws the run's bars or lines: only its trades are read.
+    Evaluation_SetChartBars(index, false);
+    Evaluation_SetPlotLines(index, false);
     if (!arg.params.empty()) {
       std::vector<double> values;
       problem = RunModules::ResolveParams(name, arg.strategy, arg.params, values);

@@ -196,6 +196,8 @@ bool RunModalClass::Prepare(const std::string& start, const std::string& end, in
       first->formula->m_useMoney = capital;
     }
   }
+  // Applied at every run: the strategy may have been created again since.
+  Pm_SetPlotOutput(key, m_plotLines);
   Pm_SetHandleDataType(key, kEvaluationHandleType);
   m_runCount = 0;
   m_progressStep = 0;
@@ -488,6 +490,13 @@ bool Evaluation_SetChartBars(int index, bool copy) {
   std::shared_lock guard(L().lock);
   if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return false;
   L().runners[static_cast<size_t>(index)]->SetChartBars(copy);
+  return true;
+}
+
+bool Evaluation_SetPlotLines(int index, bool keep) {
+  std::shared_lock guard(L().lock);
+  if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return false;
+  L().runners[static_cast<size_t>(index)]->SetPlotLines(keep);
   return true;
 }
 

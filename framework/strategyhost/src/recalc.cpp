@@ -381,6 +381,24 @@ bool Pm_SetKlineFillOnRecompute(PolicyOwnerKey key, bool fill) {
   return true;
 }
 
+bool Pm_SetPlotOutput(PolicyOwnerKey key, bool keep) {
+  host_detail::OwnerRun ownerRun(key);
+  const auto it = S().instanceMap.find(key);
+  if (it == S().instanceMap.end()) return false;
+  for (PolicyInstanceInfo& e : it->second) {
+    FormulaBase* f = e.formula;
+    if (e.IsPseudo() || f == nullptr) continue;
+    TimeValueTypeMap* lines = keep ? &f->time_Value_type_map : nullptr;
+    if (f->time_Value_type_map_ptr == lines) continue;
+    if (!keep)
+      for (auto& [name, points] : f->time_Value_type_map) TimeValueTypeVec().swap(points);
+    // Handed on to every function object of the formula as well.
+    f->SetMap(f->m_CommentaryMap_ptr, f->string_type_map_ptr, lines, f->kbar_type_map_ptr,
+              f->formula_data_fun_class_Vec_ptr, f->m_isUpdate_ptr, f->m_SysFunPtr, f->m_iconTypeVecPtr);
+  }
+  return true;
+}
+
 bool Pm_SynPolicyLogicPosition(PolicyOwnerKey key, int index, int longCount, double longAvg, int shortCount,
                                double shortAvg) {
   std::lock_guard guard(Pm_HostLock());

@@ -352,12 +352,52 @@ TEST_F(EvaluationRun, ABarRunKeepsItsTradesInTheFormulasOwnBook) {
   EXPECT_EQ(info.tradeList->size(), 5u);
   EXPECT_TRUE(Evaluation_GetResultList()->empty());
 
+  EXPECT_FALSE(Evaluation_SetPlotLines(1, false));
+  EXPECT_TRUE(Evaluation_SetPlotLines(0, false));
+
   // A period without bars fails.
   Pm_SetHistorySource([](const PolicyHistoryRequest&, std::vector<std::string>& out) { out.clear(); });
   Evaluation_StartAll("20250310", "20250310", 100000, true);
   Evaluation_WaitAll();
   EXPECT_EQ(Evaluation_GetRunState(0, why), EvaluationRunState::Failed);
   EXPECT_NE(why.find("20250310"), std::string::npos);
+}
+
+TEST_F(EvaluationRun, ARunWithoutPlotLinesTradesTheSameAndKeepsNoPoints) {
+  std::string bytes;
+  for (int i = 0; i < 5; ++i) {
+    TickValue bar = Bar(kCode, kT0 + 60.0 * i, 3500 + i);
+    bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+  }
+  install.write("hisdata/f/bars.dat", bytes);
+  Pm_SetHistorySource([](const PolicyHistoryRequest&, std::vector<std::string>& out) { out = {"hisdata/f/bars.dat"}; });
+  RunModalClass runner(Settings());
+  ASSERT_GE(runner.PolicyId(), 0);
+  const auto run = [&] {
+    EXPECT_TRUE(runner.Start("20250303", "20250303", 100000, true));
+    runner.Wait();
+    EXPECT_EQ(runner.State(), EvaluationRunState::Complete) << runner.StateText();
+    std::vector<double> prices;
+    for (const TradeType& t : runner.RefillResults()) prices.push_back(t.price);
+    return prices;
+  };
+  const auto closeLine = [&] {
+    std::vector<double> values;
+    const PolicyInstanceInfo* e = Pm_GetPolicyInfo(runner.OwnerKey(), 0);
+    if (e == nullptr || e->formula == nullptr) return values;
+    for (const CurveType& p : e->formula->time_Value_type_map["Close"]) values.push_back(p.m_value);
+    return values;
+  };
+  const std::vector<double> closes{3500, 3501, 3502, 3503, 3504};
+  EXPECT_EQ(run(), closes);  // one buy a bar at its close
+  EXPECT_EQ(closeLine(), closes);
+  runner.SetPlotLines(false);
+  EXPECT_EQ(run(), closes);
+  EXPECT_TRUE(closeLine().empty());
+  // Taken again once asked for.
+  runner.SetPlotLines(true);
+  EXPECT_EQ(run(), closes);
+  EXPECT_EQ(closeLine(), closes);
 }
 
 TEST_F(EvaluationRun, ARunnersNextRunOverFilesThatDidNotChangeReadsThemNoMore) {

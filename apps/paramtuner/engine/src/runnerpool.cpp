@@ -38,7 +38,9 @@ bool LocalRunnerPool::Create(const AutoTradeParam& settings, std::string& why) {
                    : "策略 " + settings.strPolicyModel + " 的模块无法加载";
     return false;
   }
-  runner->SetChartBars(false);  // a combination's bars are drawn nowhere
+  // A combination's bars and lines are drawn nowhere: only its trades are read.
+  runner->SetChartBars(false);
+  runner->SetPlotLines(false);
   m_runners.push_back(std::move(runner));
   if (!m_share) m_share = std::make_unique<HistoryShareScope>();
   return true;

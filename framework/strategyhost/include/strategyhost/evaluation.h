@@ -114,6 +114,12 @@ class RunModalClass {
   // default yes). Programs that draw none (the back-test and optimise
   // commands) turn it off: a run costs one series of memory and a copy less.
   void SetChartBars(bool copy) { Pm_SetKlineFillOnRecompute(m_policy.OwnerKey(), copy); }
+  // Whether the strategy keeps its plot lines (PlotNumeric's points, the
+  // lines a chart of the run draws; default yes). The back-test and
+  // optimise commands read only the trades: without the lines a run writes
+  // two values a bar less and takes no memory for them. Applied at each start.
+  void SetPlotLines(bool keep) { m_plotLines = keep; }
+  bool PlotLines() const { return m_plotLines; }
   // How the last run ended and why, for a failed one.
   EvaluationRunState State() const { return m_state.load(); }
   std::string StateText() const;
@@ -158,6 +164,7 @@ class RunModalClass {
   int m_endArg = 0;
   std::string m_paramText;
   int m_progressStep = 0;
+  bool m_plotLines = true;
   std::atomic<EvaluationRunState> m_state{EvaluationRunState::None};
   mutable std::mutex m_stateLock;  // m_stateText
   std::string m_stateText;
@@ -191,6 +198,8 @@ bool Evaluation_GetIndicatorInfo(PolicyIndicatorInfo& info);
 std::vector<TickValue>* Evaluation_GetResultList();
 // RunModalClass::SetChartBars of runner `index`; false for no such runner.
 bool Evaluation_SetChartBars(int index, bool copy);
+// RunModalClass::SetPlotLines of runner `index`; false for no such runner.
+bool Evaluation_SetPlotLines(int index, bool keep);
 // Summed progress of the runners; `text` becomes "正在评测 <date> 的数据"
 // for a runner working a file whose name holds "-t-<date>".
 void Evaluation_GetProgress(int& done, int& total, WideString& text);

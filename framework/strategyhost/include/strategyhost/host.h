@@ -248,6 +248,11 @@ int Pm_GetBarCount(PolicyOwnerKey key);
 // then costs one series of memory and one copy of it less, and leaves that
 // instance empty. False for an unknown owner.
 bool Pm_SetKlineFillOnRecompute(PolicyOwnerKey key, bool fill);
+// Whether the owner's formulas keep the points of their plot lines (default
+// yes). Off, PlotNumeric and the like store nothing (every other result,
+// trades above all, stays the same): for runs whose lines no chart draws.
+// The formulas' lines already held are emptied. False for an unknown owner.
+bool Pm_SetPlotOutput(PolicyOwnerKey key, bool keep);
 // The formula's own logic position (kept in step with the model's).
 bool Pm_SynPolicyLogicPosition(PolicyOwnerKey key, int index, int longCount, double longAvg, int shortCount,
                                double shortAvg);
