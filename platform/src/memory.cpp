@@ -1,13 +1,77 @@
 #include "platform/memory.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
+#include <string>
 
 namespace plat {
+
+namespace {
+
+// The text of a small kernel file (read with one call; procfs and sysfs
+// files give no size).
+bool ReadSmallFile(const char* path, std::string& text) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[16384];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (n <= 0) return false;
+  text.assign(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+// The huge-page size when the kernel takes MADV_HUGEPAGE advice (its mode is
+// "always" or "madvise"), else 0. Read once.
+std::size_t AdvisedHugePageBytes() {
+  static const std::size_t bytes = [] {
+    std::string mode, size;
+    if (!ReadSmallFile("/sys/kernel/mm/transparent_hugepage/enabled", mode) ||
+        (mode.find("[always]") == std::string::npos && mode.find("[madvise]") == std::string::npos))
+      return std::size_t{0};
+    if (!ReadSmallFile("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", size)) return std::size_t{0};
+    return static_cast<std::size_t>(std::strtoull(size.c_str(), nullptr, 10));
+  }();
+  return bytes;
+}
+
+}  // namespace
+
+std::size_t HugeBlockBytesFree(std::string_view buddyinfo, std::size_t pageBytes, std::size_t hugeBytes) {
+  std::size_t total = 0;
+  while (!buddyinfo.empty()) {
+    const std::size_t end = std::min(buddyinfo.find('\n'), buddyinfo.size());
+    std::string_view line = buddyinfo.substr(0, end);
+    buddyinfo.remove_prefix(std::min(end + 1, buddyinfo.size()));
+    // "Node 0, zone   Normal  c0 c1 ... c10": the counts follow the zone's name.
+    const std::size_t zone = line.find("zone");
+    if (zone == std::string_view::npos) continue;
+    line.remove_prefix(zone + 4);
+    const auto skipBlanks = [&line] {
+      while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skipBlanks();
+    while (!line.empty() && line.front() != ' ' && line.front() != '\t') line.remove_prefix(1);  // the name
+    for (std::size_t block = pageBytes; ; block *= 2) {
+      skipBlanks();
+      if (line.empty()) break;
+      std::size_t count = 0;
+      const auto [next, error] = std::from_chars(line.data(), line.data() + line.size(), count);
+      if (error != std::errc()) break;
+      line.remove_prefix(static_cast<std::size_t>(next - line.data()));
+      if (block >= hugeBytes) total += count * block;
+    }
+  }
+  return total;
+}
 
 bool PrefaultForWrite(void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
@@ -16,6 +80,15 @@ bool PrefaultForWrite(void* data, std::size_t bytes) {
   const std::uintptr_t from = (begin + page - 1) & ~(page - 1);
   const std::uintptr_t to = (begin + bytes) & ~(page - 1);
   if (data == nullptr || to <= from) return false;
+  // Huge pages only from blocks the kernel holds free: where it would first
+  // have to compact memory into them, the fault would wait far longer than
+  // the 4 KiB pages take.
+  if (const std::size_t huge = AdvisedHugePageBytes(); huge != 0 && to - from >= kHugeAdviceBytes) {
+    std::string buddyinfo;
+    if (ReadSmallFile("/proc/buddyinfo", buddyinfo) &&
+        HugeBlockBytesFree(buddyinfo, static_cast<std::size_t>(page), huge) >= 2 * (to - from))
+      ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
   // Kernels before 5.14 refuse the advice (EINVAL): the pages then come one
   // fault at a time.
   return ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;

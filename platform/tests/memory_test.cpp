@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/memory.h"
@@ -52,6 +53,40 @@ TEST(Memory, LongSeriesRoomKeepsItsRecordsAndComesResident) {
   const std::uint64_t* before = series.data();
   plat::ReserveLarge(series, 100);
   EXPECT_EQ(series.data(), before) << "room enough already: nothing moves";
+}
+
+TEST(Memory, FreeHugeBlocksAreCountedFromTheKernelsBuddyTable) {
+  // Free blocks of 4 KiB << order, orders 0 to 10, per zone.
+  const std::string text =
+      "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3 \n"
+      "Node 0, zone    DMA32      2      0      3      1      2      2      2      0      2      3    752 \n"
+      "Node 0, zone   Normal  32172  20014  14321   8259   3057   1421    729    565    501    157    115 \n";
+  constexpr size_t kKiB = 1024, kMiB = 1024 * kKiB;
+  // 2 MiB blocks are order 9, 4 MiB order 10.
+  EXPECT_EQ(plat::HugeBlockBytesFree(text, 4 * kKiB, 2 * kMiB),
+            (1 + 3 + 157) * 2 * kMiB + (3 + 752 + 115) * 4 * kMiB);
+  EXPECT_EQ(plat::HugeBlockBytesFree(text, 4 * kKiB, 4 * kMiB), (3 + 752 + 115) * 4 * kMiB);
+  EXPECT_EQ(plat::HugeBlockBytesFree(text, 4 * kKiB, 8 * kMiB), 0u) << "no order above 10";
+  EXPECT_EQ(plat::HugeBlockBytesFree("", 4 * kKiB, 2 * kMiB), 0u);
+  EXPECT_EQ(plat::HugeBlockBytesFree("Node 0, zone Normal 1 2 x 4\nnonsense\n", 4 * kKiB, 8 * kKiB), 2 * 8 * kKiB)
+      << "counts up to the first that is not a number";
+}
+
+TEST(Memory, RoomLargeEnoughForHugePagesComesResidentAndHoldsWhatIsWritten) {
+  const size_t bytes = plat::kHugeAdviceBytes + (size_t{3} << 20);
+  void* room = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(room, MAP_FAILED);
+  if (!plat::PrefaultForWrite(room, bytes)) {
+    ::munmap(room, bytes);
+    GTEST_SKIP() << "the kernel cannot prefault (before 5.14)";
+  }
+  const auto [resident, pages] = Resident(room, bytes);
+  EXPECT_EQ(resident, pages);
+  auto* words = static_cast<std::uint64_t*>(room);
+  const size_t count = bytes / sizeof(std::uint64_t);
+  for (size_t i = 0; i < count; i += 4096) words[i] = i;
+  for (size_t i = 0; i < count; i += 4096) ASSERT_EQ(words[i], i);
+  ::munmap(room, bytes);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -10,7 +11,19 @@ namespace plat {
 // now, in one call, instead of one page fault per 4 KiB page as the range is
 // first written (a long series fills several times faster on a busy
 // machine). False when the kernel cannot (it then faults in as usual).
+// A range of kHugeAdviceBytes or more is backed by huge pages (2 MiB on
+// x86-64: one fault and one page-table entry where there were 512) when the
+// kernel takes the advice and holds free blocks of that size for twice the
+// range; it never waits for the kernel to compact memory into such blocks.
 bool PrefaultForWrite(void* data, std::size_t bytes);
+
+// The least range worth huge pages.
+inline constexpr std::size_t kHugeAdviceBytes = std::size_t{16} << 20;
+
+// Bytes the kernel holds free in blocks of at least `hugeBytes`, from the
+// text of /proc/buddyinfo (free blocks of each order, per zone) with pages
+// of `pageBytes`; 0 for a text without counts.
+std::size_t HugeBlockBytesFree(std::string_view buddyinfo, std::size_t pageBytes, std::size_t hugeBytes);
 
 // Lets the heaps of the process's threads grow `bytes` at a time (the
 // allocator's top padding) instead of a little past each request. Every
