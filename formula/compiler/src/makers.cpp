@@ -205,9 +205,21 @@ bool VarMaker::Add(const SyntaxVarInfo& v) {
   return true;
 }
 
+bool VarMaker::IsLocal(const SyntaxVarInfo& v) const {
+  return (v.nType == kNumeric || v.nType == kBool || v.nType == kInt) && !(debug && v.bTrace);
+}
+
+std::string VarMaker::MakeLocals() const {
+  std::string out;
+  for (const auto& v : vars_)
+    if (IsLocal(v)) out += T1 + TypeNameFromCode(v.nType) + "  " + v.strName + " = " + v.strValue + ";\n";
+  return out;
+}
+
 std::string VarMaker::MakeMembers() const {
   std::string out;
   for (const auto& v : vars_) {
+    if (IsLocal(v)) continue;
     std::string type = TypeNameFromCode(v.nType);
     if (v.nType == kGlobalNumeric) type = "Numeric";
     if (v.nType == kGlobalString) type = "String";
@@ -234,6 +246,7 @@ std::string VarMaker::MakeInitVar() const {
 
   std::string out = T1 + "void InitVar()\n" + T1 + "{\n";
   for (const auto& v : vars_) {
+    if (IsLocal(v)) continue;
     if (v.nType == kNumeric || v.nType == kString || v.nType == kBool || v.nType == kInt) {
       out += T2 + v.strName + " = " + v.strValue + ";\n";
       trace(v);
@@ -425,7 +438,7 @@ std::string CppMaker::MakeCalculateHead() {
     out = className_ + "::Calculate(" + pm.MakeArgList() + ")\n";
   else
     out = className_ + "::Calculate()\n";
-  out += "{\n" + T1 + "CALCULATE_INIT\n";
+  out += "{\n" + T1 + "CALCULATE_INIT\n" + snapshot_.GetVarMaker().MakeLocals();
   if (kind_ == 1) {
     const auto& params = pm.GetParams();
     const auto& args = pm.GetArgNames();

@@ -89,8 +89,15 @@ class VarMaker {
  public:
   void Reset();
   bool Add(const SyntaxVarInfo& v);
+  // Whether the variable lives in Calculate rather than in the class: a plain
+  // number, Bool or int that InitVar would set afresh at every call and that
+  // no other method reads (the debug trace's printfInlineVar reads the traced
+  // ones).
+  bool IsLocal(const SyntaxVarInfo& v) const;
   std::string MakeMembers() const;
   std::string MakeInitVar() const;
+  // The declarations of the local variables, first statements of Calculate.
+  std::string MakeLocals() const;
   void BuildText() { text_ = "public:\n" + MakeMembers() + MakeInitVar(); }
   const std::string& GetText() const { return text_; }
   void SetKind(int k) { kind_ = k; }

@@ -67,7 +67,8 @@ TEST(Declarations, DuplicatesAndValues) {
   ASSERT_EQ(defaults.rc, 0);
   EXPECT_NE(defaults.out.strHeadCode.find("S = \"\";"), std::string::npos);
   EXPECT_NE(defaults.out.strHeadCode.find("NumericArray  Arr= NumericArray(100);"), std::string::npos);
-  EXPECT_NE(defaults.out.strHeadCode.find("B = false;"), std::string::npos);
+  // A Bool starts Calculate as a local.
+  EXPECT_NE(defaults.out.strCppCode.find("\tBool  B = false;\n"), std::string::npos);
 }
 
 TEST(Declarations, ChineseTypeWordsAndSubstitution) {
@@ -83,7 +84,7 @@ TEST(Declarations, BodyDeclarations) {
   auto r = Compile(Script("", "Numeric A;\nNumeric B = 5;\nA = B;"));
   ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
   EXPECT_NE(r.out.strCppCode.find("B=5.0;\nA=B;"), std::string::npos) << r.out.strCppCode;
-  EXPECT_NE(r.out.strHeadCode.find("Numeric  A;"), std::string::npos);
+  EXPECT_NE(r.out.strCppCode.find("\tNumeric  A = 0.0;\n"), std::string::npos) << r.out.strCppCode;
   auto only = Compile(Script("", "Numeric A;"));
   EXPECT_EQ(only.rc, 0);
 }

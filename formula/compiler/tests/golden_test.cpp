@@ -179,6 +179,45 @@ TEST(Golden, Statements) {
   }
 }
 
+TEST(Golden, PlainVariablesAreLocalsOfCalculate) {
+  // Numbers, Bool and int values that InitVar would set afresh at every call
+  // (declared ones, hoisted maths results, call results) start Calculate;
+  // text, series, globals and arrays stay members. The debug trace reads
+  // the declared and hoisted ones in a method of its own: they stay members.
+  const std::string script =
+      "Vars Numeric X(2); Bool F; int K; String T; NumericSeries S; GlobalNumeric Total; NumericArray A[3];\n"
+      "Begin\nX = Sqrt(X) + SummationFC(Close, 3);\nEnd\n";
+  auto o = Gen(script);
+  ASSERT_EQ(o.rc, 0) << o.error();
+  EXPECT_NE(o.out.strHeadCode.find("public:\n\tString  T;\n\tNumericSeries  S;\n\tNumeric  Total;\n"
+                                   "\tNumericArray  A = NumericArray(3);\n\tvoid InitVar()\n\t{\n\t\tT = \"\";\n"
+                                   "\t\tfor(int ii = 0; ii< 3;ii++)\n"),
+            std::string::npos)
+      << o.out.strHeadCode;
+  EXPECT_NE(o.out.strCppCode.find("Numeric G::Calculate()\n{\n\tCALCULATE_INIT\n\tNumeric  X = 2.0;\n"
+                                  "\tBool  F = false;\n\tint  K = 0;\n\tNumeric  sqrt_ = 0.0;\n"
+                                  "\tNumeric  summationfc_syntaxtag1_ = 0;\nif(DataSize()>0)\n"),
+            std::string::npos)
+      << o.out.strCppCode;
+  // A function's the same, before its series arguments are stored.
+  auto f = Gen("Params NumericSeries P; Numeric N;\nVars Numeric I; Numeric R;\nBegin\nR = P[1];\nReturn R;\nEnd\n", 1,
+               "F");
+  ASSERT_EQ(f.rc, 0) << f.error();
+  EXPECT_EQ(f.out.strHeadCode.find("Numeric  R;"), std::string::npos) << f.out.strHeadCode;
+  EXPECT_NE(f.out.strCppCode.find("\tCALCULATE_INIT\n\tNumeric  I = 0.0;\n\tNumeric  R = 0.0;\n"
+                                  "SET_VALUE_TO_NS(P0,P);\n"),
+            std::string::npos)
+      << f.out.strCppCode;
+  DebugMode debug;
+  auto d = Gen(script);
+  ASSERT_EQ(d.rc, 0) << d.error();
+  EXPECT_NE(d.out.strHeadCode.find("\tNumeric  X;\n\tBool  F;\n\tint  K;\n"), std::string::npos) << d.out.strHeadCode;
+  EXPECT_NE(d.out.strHeadCode.find("\tNumeric  sqrt_;\n"), std::string::npos) << d.out.strHeadCode;
+  EXPECT_NE(d.out.strCppCode.find("\tCALCULATE_INIT\n\tNumeric  summationfc_syntaxtag1_ = 0;\nif(DataSize()>0)\n"),
+            std::string::npos)
+      << d.out.strCppCode;
+}
+
 TEST(Golden, ReturnDefaultsByResultType) {
   struct Case {
     int type;
