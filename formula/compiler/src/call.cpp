@@ -192,6 +192,8 @@ bool Compiler::CheckArguments(const std::string& n, const FunctionInfo& info, st
         const std::string series = LookupDeclaredName(a.szText);
         ++seriesWrites_[series];
         a.pText = MakeSeriesAccess(a.nValueType, series, "0", true);
+      } else {
+        ++varWrites_[LookupDeclaredName(a.szText)];
       }
     }
   }

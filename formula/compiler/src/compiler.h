@@ -238,6 +238,8 @@ class Compiler {
   // Writes (assignments, reference arguments) of each series variable read
   // so far in this pass, by its C++ name.
   std::map<std::string, long> seriesWrites_;
+  // The same for the other variables (a For loop over one counts as a write).
+  std::map<std::string, long> varWrites_;
   struct InPlaceCrossing {
     std::string object;    // the crossing's member object
     std::string callText;  // its call as written

@@ -72,6 +72,7 @@ void Compiler::ResetCompileState() {
   statementNesting_ = 0;
   returnsSeen_ = 0;
   seriesWrites_.clear();
+  varWrites_.clear();
   inPlaceCrossings_.clear();
   depth_ = 0;
   depthReported_ = false;

@@ -512,7 +512,10 @@ std::pair<std::string, int> Compiler::AssignTargetText(const std::string& name) 
     ++seriesWrites_[c];
     return {MakeSeriesAccess(t, c, "0", true), t};
   }
-  if (t != 0 && t != kIndicator && ValueKindOf(t) != ValueKind::Array) return {c, t};
+  if (t != 0 && t != kIndicator && ValueKindOf(t) != ValueKind::Array) {
+    ++varWrites_[c];
+    return {c, t};
+  }
   // Prices, words of the data object, functions and arrays are no variables;
   // a name nothing knows is an unknown one.
   std::string ignored;

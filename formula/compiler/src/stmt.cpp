@@ -430,6 +430,9 @@ NodePtr Compiler::TranslateFor() {
   // test: it is worked out once, before the first.
   std::vector<std::pair<std::string, long>> boundUses;
   bool boundFixed = end && var && end->pText2.empty() && ForBoundUses(end->pText, var->Operand(), boundUses);
+  // The loop's own counting writes its variable (a loop around this one over
+  // the same variable sees the write); any further write is the body's.
+  const long varWrites = var ? ++varWrites_[var->Operand()] : 0;
   if (tok_ == T_LBRACE) {
     Next();
     ++braceDepth_;
@@ -460,18 +463,35 @@ NodePtr Compiler::TranslateFor() {
   std::string header;
   for (const auto& [name, count] : boundUses) boundFixed = boundFixed && identifierUses_[name] == count;
   if (end->pText2.empty()) {
-    // The loop tests a whole-number copy of the variable (what DoubleToInt
-    // gives for it), so the step does not round the variable again unless
-    // the body changed it.
+    // The loop tests a whole-number count kept beside its variable: what
+    // DoubleToInt gives for the variable.
     const std::string count = "for_syntaxtag";
-    const std::string step = count + "=" + (up ? "ForStepUp(" : "ForStepDown(") + v + "," + count + "))";
-    if (boundFixed) {
-      const std::string last = count + "_end";
-      header = "for(int " + count + "=DoubleToInt(" + v + "=" + s + ")," + last + "=DoubleToInt(" + end->pText +
-               ");" + count + (up ? "<=" : ">=") + last + ";" + step;
-    } else {
-      header = "for(int " + count + "=DoubleToInt(" + v + "=" + s + ");" + count + cmp + end->pText + ");" + step;
-    }
+    const std::string last = count + "_end";
+    const std::string test = count + (up ? "<=" : ">=") + (boundFixed ? last : "DoubleToInt(" + end->pText + ")");
+    const std::string next = (up ? "++" : "--") + count;
+    // A body that leaves the variable alone (no assignment, no reference
+    // argument, no loop over it; a reference parameter may be written under
+    // another name) keeps it equal to the count from the first step on, and
+    // from the first pass when the start is a whole number in the int range
+    // written as a literal: then the variable is set from the count before
+    // every test, and what the body reads of it is the count (an int offset
+    // once the compiler sees it).
+    const bool untouched = varWrites_[v] == varWrites && !IsRefType(var->nValueType);
+    const bool wholeStart = untouched && start->nKind == 1 && start->nValueType == kNumeric &&
+                            start->dValue >= 0 && start->dValue <= 2147483647.0 &&
+                            start->dValue == static_cast<double>(static_cast<long>(start->dValue));
+    std::string init = "int " + count + "=" +
+                       (wholeStart ? std::to_string(static_cast<long>(start->dValue)) : "DoubleToInt(" + v + "=" + s + ")");
+    if (boundFixed) init += "," + last + "=DoubleToInt(" + end->pText + ")";
+    if (wholeStart)
+      header = "for(" + init + ";" + v + "=" + count + "," + test + ";" + next + ")";
+    else if (untouched)
+      header = "for(" + init + ";" + test + ";" + v + "=" + next + ")";
+    else
+      // The step sets the variable to its rounded value plus or minus one and
+      // rounds it again only when the body changed it.
+      header = "for(" + init + ";" + test + ";" + count + "=" + (up ? "ForStepUp(" : "ForStepDown(") + v + "," +
+               count + "))";
   } else {
     // The end bound needs statements of its own: evaluate it before every test.
     header = "for(" + v + "=" + s + ";;" + step + ")";
