@@ -8,7 +8,9 @@
 // Body layout: prologue (stdafx and the class header), the class template,
 // the out-of-class Calculate bodies of the user functions, then Calculate.
 // A user-function class (kind 1) has no includes, derives from FunTemplate,
-// and its Calculate takes the function's arguments.
+// and its Calculate takes the function's arguments. Both are final: nothing
+// derives from them, so the compiler calls InitVar and the other virtual
+// methods of their own directly (and inlines them).
 //
 // Names that land inside C++ string literals are escaped; debug traces use
 // snprintf into the record's fields with a format that fits each value's type.
@@ -330,9 +332,9 @@ std::string TB2CPPMaker::MakeHead() const {
   if (kind_ != 1) {
     out += "#include \"common.h\"\n#include \"standardFun.h\"\n#include \"userformula.h\"\n\n";
     if (debug_) out += "\n debugCallBackInfo g_callBackInfo;\n";
-    out += "class " + className_ + ":public FormulaTemplate\n";
+    out += "class " + className_ + " final:public FormulaTemplate\n";
   } else {
-    out += "class " + className_ + ":public FunTemplate\n";
+    out += "class " + className_ + " final:public FunTemplate\n";
   }
   return out + "{\n";
 }

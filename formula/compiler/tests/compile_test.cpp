@@ -32,7 +32,7 @@ TEST(Driver, SuccessfulCompileFillsTheSignature) {
   EXPECT_EQ(r.out.vecParam[0].strValue, "10");
   EXPECT_EQ(r.out.vecParam[1].nType, 1);
   EXPECT_EQ(r.out.vecParam[1].strValue, "True");
-  EXPECT_NE(r.out.strHeadCode.find("class TestFormula:public FormulaTemplate"), std::string::npos);
+  EXPECT_NE(r.out.strHeadCode.find("class TestFormula final:public FormulaTemplate"), std::string::npos);
 }
 
 TEST(Driver, DeclarationErrorsGiveNoTexts) {

@@ -101,7 +101,7 @@ TEST(CompileErrors, LinesCountInTheWholeScriptAcrossFunctionBlocks) {
   ASSERT_EQ(r.rc, 1);
   EXPECT_EQ(r.out.vecError[0].strMsg, "Two未知标识符\"Nope\"");
   EXPECT_EQ(r.out.vecError[0].nLine, 9);
-  EXPECT_NE(r.out.strHeadCode.find("class Two:public FunTemplate"), std::string::npos);
+  EXPECT_NE(r.out.strHeadCode.find("class Two final:public FunTemplate"), std::string::npos);
 
   // An error of the formula after the blocks counts lines of the text without them.
   auto main = Compile("Function Numeric One\nBegin\nReturn 1;\nEnd\nEndFunction\nVars Numeric X;\nBegin\nX = Nope;\nEnd\n");

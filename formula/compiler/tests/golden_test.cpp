@@ -76,7 +76,7 @@ TEST(Golden, EmptyFormulaClass) {
   ASSERT_EQ(o.rc, 0) << o.error();
   EXPECT_EQ(o.out.strHeadCode,
             "#include \"common.h\"\n#include \"standardFun.h\"\n#include \"userformula.h\"\n\n"
-            "class Empty:public FormulaTemplate\n{\n"
+            "class Empty final:public FormulaTemplate\n{\n"
             "public:\n\tvoid OutputVar()\n\t{\n\t}\n"
             "public:\n\tvoid IntoValueInit()\n\t{\n\t}\n\tvoid SetFormlaVarString()\n\t{\n\t}\n"
             "\tvoid SetFormlaVar(Numeric varValue)\n\t{\n\t\tPUSH_VAR_VALUE(varValue);\n\t}\n"
@@ -99,7 +99,7 @@ TEST(Golden, UserFunctionClass) {
   auto o = Gen("Params\nNumericSeries Price;\nNumeric Length;\nBegin\nReturn Price[0] > Price[1];\nEnd\n", 1, "IsUp", 1);
   ASSERT_EQ(o.rc, 0) << o.error();
   EXPECT_EQ(o.out.strHeadCode,
-            "class IsUp:public FunTemplate\n{\n"
+            "class IsUp final:public FunTemplate\n{\n"
             "public:\n\tSeriesInput  Price;\n"
             "public:\n\tvoid InitVar()\n\t{\n\t\tif(GetUpdateStatus())\n\t\t{\n\t\t}\n\t}\n"
             "\tvoid FirstInitVar()\n\t{\n\t}\n"
@@ -262,7 +262,7 @@ TEST(Golden, UserFunctionsAndPlotKeys) {
   auto o = Gen(script);
   ASSERT_EQ(o.rc, 0) << o.error();
   EXPECT_NE(o.out.strCppCode.find("myfun_syntaxtag2_=myfun_syntaxtag2.Calculate(3.0);\n"), std::string::npos);
-  EXPECT_NE(o.out.strHeadCode.find("public:\nclass MyFun:public FunTemplate\n"), std::string::npos);
+  EXPECT_NE(o.out.strHeadCode.find("public:\nclass MyFun final:public FunTemplate\n"), std::string::npos);
   EXPECT_NE(o.out.strHeadCode.find("\tMyFun  myfun_syntaxtag2;\n"), std::string::npos);
   EXPECT_NE(o.out.strHeadCode.find("\t\ttime_Value_type_map[\"MA5\"].clear();\n"), std::string::npos);
   EXPECT_NE(o.out.strCppCode.find("Numeric  G::MyFun::Calculate(Numeric  N)\n"), std::string::npos);
@@ -339,7 +339,7 @@ TEST(Golden, StrategyModelWithFunctionBlocksNestsTheClasses) {
   auto o = Gen("Function Bool Up\nBegin\nReturn Close > Open;\nEnd\nEndFunction\nVars Bool F;\nBegin\nF = Up();\nEnd\n",
                2);
   ASSERT_EQ(o.rc, 0) << o.error();
-  EXPECT_NE(o.out.strHeadCode.find("class Up:public FunTemplate"), std::string::npos);
+  EXPECT_NE(o.out.strHeadCode.find("class Up final:public FunTemplate"), std::string::npos);
   EXPECT_NE(o.out.strCppCode.find("Bool  G::Up::Calculate()"), std::string::npos);
 }
 

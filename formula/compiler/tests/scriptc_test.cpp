@@ -21,7 +21,7 @@ TEST(Scriptc, WritesTheClassAndReportsErrors) {
   EXPECT_EQ(r.status, 0) << r.err;
   auto header = plat::ReadWholeFile(dir.path() + "/Good.h");
   ASSERT_TRUE(header.has_value());
-  EXPECT_NE(header->find("class Good:public FormulaTemplate"), std::string::npos);
+  EXPECT_NE(header->find("class Good final:public FormulaTemplate"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/Good.cpp"));
 
   // Compile errors: "FILE:LINE: message" on standard error, status 1, nothing written.
