@@ -398,6 +398,7 @@ void CppMaker::Reset() {
   className_.clear();
   kind_ = 0;
   returnType_ = 4;
+  firstData_ = false;
 }
 
 void CppMaker::TakeState(const TB2CPPMaker& maker) {
@@ -441,6 +442,7 @@ std::string CppMaker::MakeCalculateHead() {
   else
     out = className_ + "::Calculate()\n";
   out += "{\n" + T1 + "CALCULATE_INIT\n" + snapshot_.GetVarMaker().MakeLocals();
+  if (firstData_) out += T1 + "FormulaDataFunClass& " + kFirstDataLocal + "=Data(0);\n";
   if (kind_ == 1) {
     const auto& params = pm.GetParams();
     const auto& args = pm.GetArgNames();

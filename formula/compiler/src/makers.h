@@ -168,9 +168,14 @@ class TB2CPPMaker {
   bool debug_ = false;
 };
 
+// The local of Calculate that holds data source 0 (a name no script can declare).
+inline constexpr const char* kFirstDataLocal = "data0_syntaxtag";
+
 class CppMaker {
  public:
   void Reset();
+  // Calculate starts by taking data source 0 into kFirstDataLocal.
+  void ReadFirstDataOnce() { firstData_ = true; }
   void SetClassName(const std::string& n) { className_ = n; }
   void AppendBody(const std::string& t) { body_ += t; }
   void TakeState(const TB2CPPMaker& maker);
@@ -192,6 +197,7 @@ class CppMaker {
   TB2CPPMaker snapshot_;
   int kind_ = 0;
   int returnType_ = 4;
+  bool firstData_ = false;
   std::vector<SyntaxFuncInfo> userFuncs_;
 };
 

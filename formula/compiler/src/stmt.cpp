@@ -159,6 +159,10 @@ void Compiler::TranslateBody() {
     }
   }
   ResolveInPlaceCrossings(allBody);
+  // Data source 0 is looked up once a call: only the host binds and unbinds
+  // data sources, never while Calculate runs.
+  const bool firstData = ReplaceInCode(allBody, "Data(0).", kFirstDataLocal + std::string("."));
+  if (ReplaceInCode(allBody, "Data().", kFirstDataLocal + std::string(".")) || firstData) cpp_.ReadFirstDataOnce();
   if (!allBody.empty()) cpp_.AppendBody(allBody);
   if (tok_ != T_END && !HasErrors()) diag_.ReportMessage(0, "函数体不完整\n", Line());
   Next();

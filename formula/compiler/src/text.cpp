@@ -104,6 +104,37 @@ std::string ReplaceAllText(std::string text, const std::string& from, const std:
   return text;
 }
 
+bool ReplaceInCode(std::string& code, const std::string& from, const std::string& to) {
+  if (from.empty()) return false;
+  auto nameByte = [](unsigned char c) {
+    return c == '_' || c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  std::string out;
+  bool done = false;
+  size_t copied = 0;
+  for (size_t i = 0; i < code.size();) {
+    const char c = code[i];
+    if (c == '"' || c == '\'') {
+      // A literal: up to its closing quote, escapes skipped.
+      size_t j = i + 1;
+      while (j < code.size() && code[j] != c) j += code[j] == '\\' ? 2 : 1;
+      i = j + 1;
+    } else if (code.compare(i, from.size(), from) == 0 && (i == 0 || !nameByte(static_cast<unsigned char>(code[i - 1])))) {
+      out.append(code, copied, i - copied);
+      out += to;
+      i += from.size();
+      copied = i;
+      done = true;
+    } else {
+      ++i;
+    }
+  }
+  if (!done) return false;
+  out.append(code, copied, std::string::npos);
+  code = std::move(out);
+  return true;
+}
+
 std::string TabsToBlanks(std::string text) {
   for (char& c : text)
     if (c == '\t') c = ' ';

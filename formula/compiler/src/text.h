@@ -36,6 +36,11 @@ bool ReplaceWord(std::string& text, const std::string& word, const std::string& 
 // Replaces every occurrence of `from` by `to` (plain, case-sensitive).
 std::string ReplaceAllText(std::string text, const std::string& from, const std::string& to);
 
+// Replaces, in C++ code text, every occurrence of `from` that starts a name
+// (no letter, digit, '_' or byte of 0x80 and above before it) and stands
+// outside string and character literals. True when something was replaced.
+bool ReplaceInCode(std::string& code, const std::string& from, const std::string& to);
+
 // Tabs turned into blanks.
 std::string TabsToBlanks(std::string text);
 

@@ -167,12 +167,12 @@ TEST(Catalogue, CallsFollowTheCatalogue) {
     const char* body;
     const char* text;
   } cases[] = {
-      {"X = MA(Close, 5);", "X=MA(m_PolicyId,Data(0).Close(0),5.0);"},
-      {"X = 均线(Close, 5);", "X=MA(m_PolicyId,Data(0).Close(0),5.0);"},
-      {"X = MovAvg(Close, 5);", "X=MA(Data(1),Data(0).Close(0),5.0);"},
-      {"X = Lonely;", "X=Data(0).Lonely();"},
+      {"X = MA(Close, 5);", "X=MA(m_PolicyId,data0_syntaxtag.Close(0),5.0);"},
+      {"X = 均线(Close, 5);", "X=MA(m_PolicyId,data0_syntaxtag.Close(0),5.0);"},
+      {"X = MovAvg(Close, 5);", "X=MA(Data(1),data0_syntaxtag.Close(0),5.0);"},
+      {"X = Lonely;", "X=data0_syntaxtag.Lonely();"},
       {"X = Tail(1);", "X=Pre.Tail(a,b,1.0,c);"},
-      {"X = XAverage(Close, 3);", "xaverage_syntaxtag1_=xaverage_syntaxtag1.Calculate(Data(0).Close(0),3.0);"},
+      {"X = XAverage(Close, 3);", "xaverage_syntaxtag1_=xaverage_syntaxtag1.Calculate(data0_syntaxtag.Close(0),3.0);"},
       {"X = 红色;", "X=255;"},
   };
   for (const auto& c : cases) {
@@ -190,10 +190,10 @@ TEST(Catalogue, ShippedCatalogueCalls) {
     const char* body;
     const char* text;
   } cases[] = {
-      {"X = CloseD(3);", "X=Data(0).Close(3.0);"},
-      {"X = Close[1];", "X=Data(0).Close(1.0);"},
-      {"PlotNumeric(\"MA5\", X, 1, 2);", "PlotNumeric(Data(0).BarTime(0),\"MA5\",X,1.0,2.0);"},
-      {"X = SummationFC(Close, 10);", "summationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(Data(0).Close(0),10.0);"},
+      {"X = CloseD(3);", "X=data0_syntaxtag.Close(3.0);"},
+      {"X = Close[1];", "X=data0_syntaxtag.Close(1.0);"},
+      {"PlotNumeric(\"MA5\", X, 1, 2);", "PlotNumeric(data0_syntaxtag.BarTime(0),\"MA5\",X,1.0,2.0);"},
+      {"X = SummationFC(Close, 10);", "summationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(data0_syntaxtag.Close(0),10.0);"},
       {"X = MarketPosition;", "X=MarketPosition();"},
       {"X = Sqr(5);", "pow_=pow(5.0,2);"},
       {"X = Power(2, 3);", "pow_=pow(2.0,3.0);"},

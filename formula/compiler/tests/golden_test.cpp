@@ -184,7 +184,7 @@ TEST(Golden, Statements) {
       {"CrossOver", "Vars Numeric A; Numeric B; Bool F;", "F = A CrossOver B;",
        "F=crossover_syntaxtag1.Calculate(A,B);\n"},
       {"data sources", "Vars Numeric X;", "X = Data2.Close + Data.Close;",
-       "X=Data(2).Close(0) + Data().Close(0);\n"},
+       "X=Data(2).Close(0) + data0_syntaxtag.Close(0);\n"},
       {"series offsets", "Vars NumericSeries Ma5; Bool F;", "F = Ma5[1] > Ma5[2]; Ma5 = Ma5[1] + 1;",
        "F=Double_Compare(Ns(Ma5,1.0),Ns(Ma5,2.0),COMPARE_GREATER);\nNsLeft(Ma5,0)=NsRight(Ma5,1.0) + 1.0;\n"},
       {"SummationFC", "Vars Numeric X;", "X = SummationFC(X, 10);",
@@ -192,9 +192,9 @@ TEST(Golden, Statements) {
       {"indicator reference", "Vars Indicator Ma1; Numeric X;", "X = Ma1.Ma5[2] + Ma1.Ma10;",
        "X=GetIndicatorValue(\"Ma1@Ma5\",2.0,m_PolicyId) + GetIndicatorValue(\"Ma1@Ma10\",0,m_PolicyId);\n"},
       {"built-in words", "Vars Numeric X;", "X = D + CurrentBar + InvalidNumeric;",
-       "X=Data(0).Date() + Data(0).CurrentBar() + ERR_NUM;\n"},
+       "X=data0_syntaxtag.Date() + data0_syntaxtag.CurrentBar() + ERR_NUM;\n"},
       {"plot call", "Vars Numeric X;", "PlotNumeric(\"MA5\", X);",
-       "PlotNumeric(Data(0).BarTime(0),\"MA5\",X);\n"},
+       "PlotNumeric(data0_syntaxtag.BarTime(0),\"MA5\",X);\n"},
       {"empty statement", "Vars Numeric X;", "X = 1;;", "X=1.0;\n;\n"},
   };
   for (const auto& c : cases) {
@@ -221,7 +221,8 @@ TEST(Golden, PlainVariablesAreLocalsOfCalculate) {
       << o.out.strHeadCode;
   EXPECT_NE(o.out.strCppCode.find("Numeric G::Calculate()\n{\n\tCALCULATE_INIT\n\tNumeric  X = 2.0;\n"
                                   "\tBool  F = false;\n\tint  K = 0;\n\tNumeric  sqrt_ = 0.0;\n"
-                                  "\tNumeric  summationfc_syntaxtag1_ = 0;\nif(DataSize()>0)\n"),
+                                  "\tNumeric  summationfc_syntaxtag1_ = 0;\n\tFormulaDataFunClass& data0_syntaxtag=Data(0);\n"
+                                  "if(DataSize()>0)\n"),
             std::string::npos)
       << o.out.strCppCode;
   // A function's the same, before its series arguments are stored.
@@ -238,9 +239,35 @@ TEST(Golden, PlainVariablesAreLocalsOfCalculate) {
   ASSERT_EQ(d.rc, 0) << d.error();
   EXPECT_NE(d.out.strHeadCode.find("\tNumeric  X;\n\tBool  F;\n\tint  K;\n"), std::string::npos) << d.out.strHeadCode;
   EXPECT_NE(d.out.strHeadCode.find("\tNumeric  sqrt_;\n"), std::string::npos) << d.out.strHeadCode;
-  EXPECT_NE(d.out.strCppCode.find("\tCALCULATE_INIT\n\tNumeric  summationfc_syntaxtag1_ = 0;\nif(DataSize()>0)\n"),
+  EXPECT_NE(d.out.strCppCode.find("\tCALCULATE_INIT\n\tNumeric  summationfc_syntaxtag1_ = 0;\n"
+                                  "\tFormulaDataFunClass& data0_syntaxtag=Data(0);\nif(DataSize()>0)\n"),
             std::string::npos)
       << d.out.strCppCode;
+}
+
+TEST(Golden, DataSourceZeroIsLookedUpOnceACall) {
+  // Calculate takes data source 0 once, after its locals, when the body reads
+  // it (Data(0) or Data()); other sources and text literals stay as written.
+  auto o = Gen(Script("Vars Numeric X; String T;",
+                      "X = Close + Data.Open + Data1.Close;\nT = \"Data(0).Close(0)\";\nPlotNumeric(\"X\", X);"));
+  ASSERT_EQ(o.rc, 0) << o.error();
+  EXPECT_NE(o.out.strCppCode.find("\tNumeric  X = 0.0;\n\tFormulaDataFunClass& data0_syntaxtag=Data(0);\n"
+                                  "if(DataSize()>0)\n"),
+            std::string::npos)
+      << o.out.strCppCode;
+  EXPECT_EQ(CalculateBody(o.out.strCppCode),
+            "X=data0_syntaxtag.Close(0) + data0_syntaxtag.Open(0) + Data(1).Close(0);\nT=\"Data(0).Close(0)\";\n"
+            "PlotNumeric(data0_syntaxtag.BarTime(0),\"X\",X);\n");
+  auto none = Gen(Script("Vars Numeric X;", "X = Data1.Close + 1;"));
+  ASSERT_EQ(none.rc, 0) << none.error();
+  EXPECT_EQ(none.out.strCppCode.find("data0_syntaxtag"), std::string::npos) << none.out.strCppCode;
+  // A function reads the formula's data source 0 alike.
+  auto f = Gen("Params Numeric N;\nBegin\nReturn Close[N];\nEnd\n", 1, "F");
+  ASSERT_EQ(f.rc, 0) << f.error();
+  EXPECT_NE(f.out.strCppCode.find("\tCALCULATE_INIT\n\tFormulaDataFunClass& data0_syntaxtag=Data(0);\n"
+                                  "return data0_syntaxtag.Close(N);\n"),
+            std::string::npos)
+      << f.out.strCppCode;
 }
 
 TEST(Golden, ReturnDefaultsByResultType) {

@@ -29,6 +29,27 @@ TEST(Text, WholeWordReplacement) {
   EXPECT_EQ(FindNoCase("abc", "x"), -1);
 }
 
+TEST(Text, ReplacementInCode) {
+  struct Case {
+    const char* code;
+    const char* result;  // the code after "D(0)." became "d."
+  } cases[] = {
+      {"x=D(0).a+D(0).b;", "x=d.a+d.b;"},
+      {"x=MyD(0).a+_D(0).b+9D(0).c+(D(0).d)", "x=MyD(0).a+_D(0).b+9D(0).c+(d.d)"},
+      {"p(\"D(0).a\",D(0).b);", "p(\"D(0).a\",d.b);"},
+      {"p(\"q\\\"D(0).a\\\\\",D(0).b,'\"',D(0).c);", "p(\"q\\\"D(0).a\\\\\",d.b,'\"',d.c);"},
+      {"p(\"中D(0).a\")+中D(0).b", "p(\"中D(0).a\")+中D(0).b"},
+  };
+  for (const auto& c : cases) {
+    std::string code = c.code;
+    const bool replaced = ReplaceInCode(code, "D(0).", "d.");
+    EXPECT_EQ(replaced, std::string(c.result) != c.code) << c.code;
+    EXPECT_EQ(code, c.result) << c.code;
+  }
+  std::string open = "p(\"D(0).a";
+  EXPECT_FALSE(ReplaceInCode(open, "D(0).", "d."));  // an unclosed literal runs to the end
+}
+
 TEST(Vocabulary, TypeCodesAndValueTexts) {
   EXPECT_EQ(TypeCodeFromName("numeric"), 4);
   EXPECT_EQ(TypeCodeFromName("NUMERIC"), 4);
