@@ -246,7 +246,8 @@ std::string VarMaker::MakeInitVar() const {
   };
   auto loop = [](const std::string& count) { return T2 + "for(int ii = 0; ii< " + count + ";ii++)\n"; };
 
-  std::string out = T1 + "void InitVar()\n" + T1 + "{\n";
+  // Calculate's first statement is its one caller: always inlined there.
+  std::string out = T1 + "[[gnu::always_inline]] void InitVar()\n" + T1 + "{\n";
   for (const auto& v : vars_) {
     if (IsLocal(v)) continue;
     if (v.nType == kNumeric || v.nType == kString || v.nType == kBool || v.nType == kInt) {

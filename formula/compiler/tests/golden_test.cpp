@@ -80,7 +80,7 @@ TEST(Golden, EmptyFormulaClass) {
             "public:\n\tvoid OutputVar()\n\t{\n\t}\n"
             "public:\n\tvoid IntoValueInit()\n\t{\n\t}\n\tvoid SetFormlaVarString()\n\t{\n\t}\n"
             "\tvoid SetFormlaVar(Numeric varValue)\n\t{\n\t\tPUSH_VAR_VALUE(varValue);\n\t}\n"
-            "public:\n\tvoid InitVar()\n\t{\n\t\tif(GetUpdateStatus())\n\t\t{\n\t\t}\n\t}\n"
+            "public:\n\t[[gnu::always_inline]] void InitVar()\n\t{\n\t\tif(GetUpdateStatus())\n\t\t{\n\t\t}\n\t}\n"
             "\tvoid FirstInitVar()\n\t{\n\t}\n"
             "public:\n\tvoid USE_MAP\n\t{\n\t}\n"
             "void ClearFormulaData()\n\t{\n\t\nFirstInitVar();}\n"
@@ -101,7 +101,7 @@ TEST(Golden, UserFunctionClass) {
   EXPECT_EQ(o.out.strHeadCode,
             "class IsUp final:public FunTemplate\n{\n"
             "public:\n\tSeriesInput  Price;\n"
-            "public:\n\tvoid InitVar()\n\t{\n\t\tif(GetUpdateStatus())\n\t\t{\n\t\t}\n\t}\n"
+            "public:\n\t[[gnu::always_inline]] void InitVar()\n\t{\n\t\tif(GetUpdateStatus())\n\t\t{\n\t\t}\n\t}\n"
             "\tvoid FirstInitVar()\n\t{\n\t}\n"
             "public:\n\tvoid USE_MAP\n\t{\n\t}\n"
             "void ClearFormulaData()\n\t{\n\t\tPrice.clear();\n\t\nFirstInitVar();}\n"
@@ -215,7 +215,7 @@ TEST(Golden, PlainVariablesAreLocalsOfCalculate) {
   auto o = Gen(script);
   ASSERT_EQ(o.rc, 0) << o.error();
   EXPECT_NE(o.out.strHeadCode.find("public:\n\tString  T;\n\tNumericSeries  S;\n\tNumeric  Total;\n"
-                                   "\tNumericArray  A = NumericArray(3);\n\tvoid InitVar()\n\t{\n\t\tT = \"\";\n"
+                                   "\tNumericArray  A = NumericArray(3);\n\t[[gnu::always_inline]] void InitVar()\n\t{\n\t\tT = \"\";\n"
                                    "\t\tfor(int ii = 0; ii< 3;ii++)\n"),
             std::string::npos)
       << o.out.strHeadCode;
