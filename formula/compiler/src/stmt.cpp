@@ -484,8 +484,8 @@ NodePtr Compiler::TranslateFor() {
     const bool wholeStart = untouched && start->nKind == 1 && start->nValueType == kNumeric &&
                             start->dValue >= 0 && start->dValue <= 2147483647.0 &&
                             start->dValue == static_cast<double>(static_cast<long>(start->dValue));
-    std::string init = "int " + count + "=" +
-                       (wholeStart ? std::to_string(static_cast<long>(start->dValue)) : "DoubleToInt(" + v + "=" + s + ")");
+    std::string init = "int " + count + "=";
+    init += wholeStart ? std::to_string(static_cast<long>(start->dValue)) : "DoubleToInt(" + v + "=" + s + ")";
     if (boundFixed) init += "," + last + "=DoubleToInt(" + end->pText + ")";
     if (wholeStart)
       header = "for(" + init + ";" + v + "=" + count + "," + test + ";" + next + ")";

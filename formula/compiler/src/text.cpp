@@ -119,7 +119,8 @@ bool ReplaceInCode(std::string& code, const std::string& from, const std::string
       size_t j = i + 1;
       while (j < code.size() && code[j] != c) j += code[j] == '\\' ? 2 : 1;
       i = j + 1;
-    } else if (code.compare(i, from.size(), from) == 0 && (i == 0 || !nameByte(static_cast<unsigned char>(code[i - 1])))) {
+    } else if (code.compare(i, from.size(), from) == 0 &&
+               (i == 0 || !nameByte(static_cast<unsigned char>(code[i - 1])))) {
       out.append(code, copied, i - copied);
       out += to;
       i += from.size();

@@ -46,7 +46,8 @@ TEST(Driver, DeclarationErrorsGiveNoTexts) {
 TEST(Driver, ChineseKeywordsAreSubstitutedBeforeLexing) {
   auto r = Compile("策略逻辑变量声明\n数值类型 S;\n编写开始\n如果 (收盘价 大于 开盘价) { S = 0; }\n编写结束\n");
   ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
-  EXPECT_NE(r.out.strCppCode.find("if(Double_Compare(data0_syntaxtag.Close(0),data0_syntaxtag.Open(0),COMPARE_GREATER))"),
+  EXPECT_NE(r.out.strCppCode.find(
+                "if(Double_Compare(data0_syntaxtag.Close(0),data0_syntaxtag.Open(0),COMPARE_GREATER))"),
             std::string::npos)
       << r.out.strCppCode;
 }

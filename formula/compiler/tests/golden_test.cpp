@@ -215,14 +215,14 @@ TEST(Golden, PlainVariablesAreLocalsOfCalculate) {
   auto o = Gen(script);
   ASSERT_EQ(o.rc, 0) << o.error();
   EXPECT_NE(o.out.strHeadCode.find("public:\n\tString  T;\n\tNumericSeries  S;\n\tNumeric  Total;\n"
-                                   "\tNumericArray  A = NumericArray(3);\n\t[[gnu::always_inline]] void InitVar()\n\t{\n\t\tT = \"\";\n"
-                                   "\t\tfor(int ii = 0; ii< 3;ii++)\n"),
+                                   "\tNumericArray  A = NumericArray(3);\n\t[[gnu::always_inline]] void InitVar()\n"
+                                   "\t{\n\t\tT = \"\";\n\t\tfor(int ii = 0; ii< 3;ii++)\n"),
             std::string::npos)
       << o.out.strHeadCode;
   EXPECT_NE(o.out.strCppCode.find("Numeric G::Calculate()\n{\n\tCALCULATE_INIT\n\tNumeric  X = 2.0;\n"
                                   "\tBool  F = false;\n\tint  K = 0;\n\tNumeric  sqrt_ = 0.0;\n"
-                                  "\tNumeric  summationfc_syntaxtag1_ = 0;\n\tFormulaDataFunClass& data0_syntaxtag=Data(0);\n"
-                                  "if(DataSize()>0)\n"),
+                                  "\tNumeric  summationfc_syntaxtag1_ = 0;\n"
+                                  "\tFormulaDataFunClass& data0_syntaxtag=Data(0);\nif(DataSize()>0)\n"),
             std::string::npos)
       << o.out.strCppCode;
   // A function's the same, before its series arguments are stored.
