@@ -407,6 +407,10 @@ NodePtr Compiler::TranslateFor() {
     loop_ = saved;
     return node;
   }
+  // The loop's own counting writes its variable (a loop around this one over
+  // the same variable sees the write); any further write is the start's, the
+  // bound's or the body's.
+  const long varWrites = var ? ++varWrites_[var->Operand()] : 0;
   Expect(T_ASSIGN);
   NodePtr start = ParseLogical();
   if (!start && !HasErrors()) ReportError(20, Line(), "");
@@ -434,9 +438,6 @@ NodePtr Compiler::TranslateFor() {
   // test: it is worked out once, before the first.
   std::vector<std::pair<std::string, long>> boundUses;
   bool boundFixed = end && var && end->pText2.empty() && ForBoundUses(end->pText, var->Operand(), boundUses);
-  // The loop's own counting writes its variable (a loop around this one over
-  // the same variable sees the write); any further write is the body's.
-  const long varWrites = var ? ++varWrites_[var->Operand()] : 0;
   if (tok_ == T_LBRACE) {
     Next();
     ++braceDepth_;
