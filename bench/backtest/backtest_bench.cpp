@@ -11,7 +11,7 @@
 //     memory as a strategy host feeds it (append, new-bar flag, Execute), beside
 //     the same computation in plain C++; nanoseconds per bar of both, and for
 //     the indicators called from a script their own cost per value (the time
-//     of the empty script taken off).
+//     of the empty script taken off); after one run outside the timing.
 // The modules are built from scripts by scriptc --build once per run.
 #include <benchmark/benchmark.h>
 
@@ -219,6 +219,11 @@ void RunModuleBeside(benchmark::State& state, const std::string& name, Plain pla
     return;
   }
   const auto& bars = road.memoryBars;
+  // One run each outside the timing: the first takes the process's fresh
+  // memory for the bars and the series (page faults), which a module's
+  // steady cost a bar does not hold.
+  run.Run(bars);
+  if (indicator) baseline.Run(bars);
   double roadNs = 0, plainNs = 0, baselineNs = 0;
   for (auto _ : state) {
     const double ns = run.Run(bars);
