@@ -40,6 +40,21 @@ TimeValueTypeVec& FormulaBase::FindPlotPoints(PlotLine& line) {
   return *line.points;
 }
 
+namespace {
+[[gnu::noinline]] void GrowAndAppend(TimeValueTypeVec& line, Numeric time, Numeric number, int color) {
+  line.emplace_back(time, number, color);
+}
+}  // namespace
+
+// Flattened: the vector's own check for room is then the one above, and its
+// growth drops out of this path.
+[[gnu::flatten]] void FormulaBase::AppendPoint(TimeValueTypeVec& line, Numeric time, Numeric number, int color) {
+  if (line.size() == line.capacity()) [[unlikely]] return GrowAndAppend(line, time, number, color);
+  line.emplace_back(time, number, color);
+}
+
+void FormulaBase::PlotTimeBehind() { Formula_DebugTrace("PlotNumeric 数据异常\r\n"); }
+
 void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number, int color, int barsBack) {
   if (time_Value_type_map_ptr == nullptr) return;
   PlotLine& state = PlotLineOf(name);
@@ -121,7 +136,7 @@ void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number,
       }
       if (state.pending) state.scanFrom = line.size() - 1;
     }
-    if (state.firstTime > time) Formula_DebugTrace("PlotNumeric 数据异常\r\n");
+    if (state.firstTime > time) PlotTimeBehind();
   } else if (!line.empty()) {
     line.back() = CurveType(time, number, color);
   }

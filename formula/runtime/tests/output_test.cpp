@@ -19,10 +19,14 @@ std::vector<double> Values(const TimeValueTypeVec& line) {
 }
 
 // Plot `values` on the line `name`, one per new bar.
+// `reserve` bars of room in the bar store first (as a host makes for a
+// whole history): the line then never grows on the way.
 std::vector<double> PlotLine(const std::string& name, const std::vector<double>& values,
-                             FormulaBase::RuntimeRevision revision = FormulaBase::kRevisionCurrent) {
+                             FormulaBase::RuntimeRevision revision = FormulaBase::kRevisionCurrent,
+                             size_t reserve = 0) {
   Rig rig;
   rig.f.m_runtimeRevision = revision;
+  rig.data->KBarData.reserve(reserve);
   size_t i = 0;
   rig.f.body = [&](LambdaFormula& f) { f.PlotNumeric(f.Data(0).BarTime(0), name, values[i], 0, 1, 0); };
   for (i = 0; i < values.size(); ++i) rig.Pass(1);
@@ -59,9 +63,60 @@ TEST(PlotNumeric, ValueFilterAndLeadingValueCleanUp) {
       {"Z", {-1e9, 1}, {X, 1}, FormulaBase::kRevisionSecond},
   };
   for (const Case& c : cases) {
-    const auto got = PlotLine(c.name, c.in, c.revision);
-    EXPECT_TRUE(SameValues(got, c.out)) << c.name << " revision " << c.revision;
+    for (const size_t reserve : {0, 64}) {
+      const auto got = PlotLine(c.name, c.in, c.revision, reserve);
+      EXPECT_TRUE(SameValues(got, c.out)) << c.name << " revision " << c.revision << " room " << reserve;
+    }
   }
+}
+
+// Once a line's first values passed the filter and its leading values are
+// settled, later points take only the rules that still apply: an invalid
+// value stays invalid, revision 2 still blanks values below -99999999, and
+// nothing else is filtered or blanked.
+TEST(PlotNumeric, SettledLinesKeepTheirRules) {
+  const double X = NAN;
+  struct Case {
+    std::vector<double> in;
+    std::vector<double> out;
+    FormulaBase::RuntimeRevision revision = FormulaBase::kRevisionCurrent;
+  } cases[] = {
+      {{5, 1, NAN, INFINITY, -1e9, 2e6, 0}, {5, 1, X, X, -1e9, 2e6, 0}},
+      {{0, 5, -1e9, -5e7, NAN, 0}, {X, 5, X, -5e7, X, 0}, FormulaBase::kRevisionSecond},
+      {{0, 5, 2e6, -1e9, -INFINITY}, {X, 5, 2e6, -1e9, X}, FormulaBase::kRevisionFirst},
+  };
+  for (const Case& c : cases) {
+    for (const size_t reserve : {0, 64}) {
+      EXPECT_TRUE(SameValues(PlotLine("S", c.in, c.revision, reserve), c.out))
+          << "revision " << c.revision << " room " << reserve;
+    }
+  }
+}
+
+// A line plotted twice in one pass keeps one point a bar, the later value;
+// a line given its first point on an update pass of a later bar starts there.
+TEST(PlotNumeric, OnePointABar) {
+  Rig rig;
+  rig.data->KBarData.reserve(64);
+  int bar = 0;
+  bool late = false;
+  rig.f.body = [&](LambdaFormula& f) {
+    f.PlotNumeric(f.Data(0).BarTime(0), "T", bar);
+    f.PlotNumeric(f.Data(0).BarTime(0), "T", 10 * bar, 0, 3);
+    if (late) f.PlotNumeric(f.Data(0).BarTime(0), "U", bar);
+  };
+  for (bar = 1; bar <= 4; ++bar) rig.Pass(1);
+  bar = 5;
+  late = true;
+  rig.Pass(1, false);
+  const auto& t = rig.f.time_Value_type_map["T"];
+  EXPECT_EQ(Values(t), (std::vector<double>{10, 20, 30, 50}));
+  for (const auto& p : t) EXPECT_EQ(p.m_color, 3);
+  EXPECT_TRUE(rig.f.time_Value_type_map["U"].empty());
+  bar = 6;
+  rig.Pass(1);
+  EXPECT_EQ(Values(t), (std::vector<double>{10, 20, 30, 50, 60}));
+  EXPECT_EQ(Values(rig.f.time_Value_type_map["U"]), (std::vector<double>{6}));
 }
 
 TEST(PlotNumeric, AppendOverwriteAndBarsBack) {

@@ -653,14 +653,18 @@ class FormulaBase {
   // ---- Plot, drawing and text output ----
   // Add the current bar's point to the line `name` (BarsBack > 0 rewrites an
   // earlier point instead). Locator is not used.
-  void PlotNumeric(Numeric time, const std::string& name, Numeric number, [[maybe_unused]] Numeric locator = 0, int color = -1,
-                   int barsBack = 0) {
-    PlotPoint(time, name, number, color, barsBack);
+  // The steady case (PlotSteady) is taken inline, every other by PlotPoint.
+  [[gnu::always_inline]] void PlotNumeric(Numeric time, const std::string& name, Numeric number,
+                                          [[maybe_unused]] Numeric locator = 0, int color = -1, int barsBack = 0) {
+    if (barsBack != 0 || !PlotSteady(time, name, number, color)) [[unlikely]]
+      PlotPoint(time, name, number, color, barsBack);
   }
   // The same for a name written in the script (no text made for each call).
-  void PlotNumeric(Numeric time, const char* name, Numeric number, [[maybe_unused]] Numeric locator = 0, int color = -1,
-                   int barsBack = 0) {
-    PlotPoint(time, std::string_view(name), number, color, barsBack);
+  [[gnu::always_inline]] void PlotNumeric(Numeric time, const char* name, Numeric number,
+                                          [[maybe_unused]] Numeric locator = 0, int color = -1, int barsBack = 0) {
+    const std::string_view text(name);
+    if (barsBack != 0 || !PlotSteady(time, text, number, color)) [[unlikely]]
+      PlotPoint(time, text, number, color, barsBack);
   }
   // Hand the older points of every plot line to `spill`, keeping each
   // line's newest `keep` points (at least one, the point a bar's update
@@ -985,12 +989,10 @@ class FormulaBase {
   PlotSpill* m_plotSpill = nullptr;  // where the lines' spilled points went
   std::vector<PlotLine> m_plotLines;
   size_t m_plotNext = 0;  // the line the next call most likely names
-  // Names of output lines are short: compared without a library call.
-  static bool SamePlotName(const std::string& a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < b.size(); ++i)
-      if (a[i] != b[i]) return false;
-    return true;
+  // Names of output lines are short; a name written in the script has its
+  // length known where the call is inlined, so the comparison is a load or two.
+  [[gnu::always_inline]] static bool SamePlotName(const std::string& a, std::string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
   }
   // The line `name`: lines are plotted in the same order on every run, so
   // the one after the previous call's is tried first (else FindPlotLine).
@@ -1004,7 +1006,49 @@ class FormulaBase {
     return FindPlotLine(name);
   }
   [[gnu::noinline]] PlotLine& FindPlotLine(std::string_view name);
-  void PlotPoint(Numeric time, std::string_view name, Numeric number, int color, int barsBack);
+  [[gnu::noinline]] void PlotPoint(Numeric time, std::string_view name, Numeric number, int color, int barsBack);
+  // PlotPoint of a point at the current bar (no BarsBack) in its steady
+  // case, inline: the line is the one after the previous call's, its
+  // leading values are settled, its points are where they were found, and
+  // the pass either adds the new bar's point into room already there or
+  // sets the newest point again. Does what PlotPoint does then and returns
+  // true; returns false having changed nothing in every other case.
+  [[gnu::always_inline]] bool PlotSteady(Numeric time, std::string_view name, Numeric number, int color) {
+    PlotLine* const lines = m_plotLines.data();
+    PlotLine* const end = lines + m_plotLines.size();
+    PlotLine& state = lines[m_plotNext];
+    if (&state >= end) [[unlikely]] return false;
+    // Settled leading values were found by a value that passed the filter
+    // (so the line was accepted then). The phone build neither filters nor
+    // blanks.
+    if (!kFormulaPhoneBuild && state.pending) [[unlikely]] return false;
+    if (state.points == nullptr || state.map != time_Value_type_map_ptr || state.mapSize != state.map->size())
+        [[unlikely]]
+      return false;
+    if (!SamePlotName(state.name, name)) [[unlikely]] return false;
+    // The filter of a line whose first values passed it.
+    if (!std::isfinite(number)) {
+      number = m_Infinite;
+    } else if (!kFormulaPhoneBuild && m_runtimeRevision == kRevisionSecond && number < -99999999) {
+      number = m_Infinite;
+    }
+    TimeValueTypeVec& line = *state.points;
+    if (*m_isUpdate_ptr && state.spilled + line.size() < FirstDataBarCount()) {
+      if (line.size() == line.capacity()) [[unlikely]] return false;
+      AppendPoint(line, time, number, color);
+      if (!kFormulaPhoneBuild && state.firstTime > time) [[unlikely]] PlotTimeBehind();
+    } else if (!line.empty()) {
+      line.back() = CurveType(time, number, color);
+    }
+    m_plotNext = &state + 1 == end ? 0 : m_plotNext + 1;
+    return true;
+  }
+  // Append a point to a line that has room for it. Out of line: the
+  // compiler would rather inline the vector's growth into its push_back
+  // than push_back into the caller.
+  [[gnu::noinline]] static void AppendPoint(TimeValueTypeVec& line, Numeric time, Numeric number, int color);
+  // The trace of a point timed before its line's first point.
+  [[gnu::noinline, gnu::cold]] static void PlotTimeBehind();
   // The line's points in the curve map, looked up again whenever the map is
   // another one or holds another number of lines.
   TimeValueTypeVec& PlotPoints(PlotLine& line) {
