@@ -213,12 +213,24 @@ class SeriesInput {
       const char* p = m_newest;
       Numeric sum = start;
       size_t k = 1;
-      for (; k + 4 <= count; k += 4) {
+      for (; k + 8 <= count; k += 8) {
+        sum += Load(p - stride);
+        sum += Load(p - 2 * stride);
+        sum += Load(p - 3 * stride);
+        sum += Load(p - 4 * stride);
+        sum += Load(p - 5 * stride);
+        sum += Load(p - 6 * stride);
+        sum += Load(p - 7 * stride);
+        sum += Load(p - 8 * stride);
+        p -= 8 * stride;
+      }
+      if (k + 4 <= count) {
         sum += Load(p - stride);
         sum += Load(p - 2 * stride);
         sum += Load(p - 3 * stride);
         sum += Load(p - 4 * stride);
         p -= 4 * stride;
+        k += 4;
       }
       for (; k < count; ++k) {
         p -= stride;
@@ -771,9 +783,10 @@ class FormulaBase {
     }
     return False;
   }
-  static bool ComparableOperand(double v) {
+  [[gnu::always_inline]] static bool ComparableOperand(double v) {
     if constexpr (kFormulaPhoneBuild) return std::isfinite(v);
-    return std::isfinite(v) && v >= -100000;
+    // Two comparisons, both false for a NaN.
+    return v >= -100000 && v <= std::numeric_limits<double>::max();
   }
   Bool Double_Compare(const String& x, const String& y, COMPARE_TYPE type) const;
   Numeric Abs(Numeric Number) const;

@@ -37,74 +37,14 @@ Numeric StandardDev::Calculate(Numeric Price0, Numeric Length, Numeric DataType)
   return m_Infinite;
 }
 
-namespace {
-// The two inputs `k` bars back as a crossing compares them. The desktop
-// build reads its inputs as stored, so a NaN element never compares; the
-// phone build reads them with NsRight (a NaN counts as 0.0). An input that
-// follows a series of the caller holds that series' NaN-as-0 reads, so
-// both builds read such a series with NsRight.
-template <typename Cross>
-struct InputReads {
-  const Cross& self;
-  [[gnu::always_inline]] Numeric First(int k) const {
-    if constexpr (kFormulaPhoneBuild) return self.NsRight(self.Price1, k);
-    return self.Ns(self.Price1, k);
-  }
-  [[gnu::always_inline]] Numeric Second(int k) const {
-    if constexpr (kFormulaPhoneBuild) return self.NsRight(self.Price2, k);
-    return self.Ns(self.Price2, k);
-  }
-};
-struct SeriesReads {
-  const FormulaBase& self;
-  const NumericSeries& first;
-  const NumericSeries& second;
-  [[gnu::always_inline]] Numeric First(int k) const { return self.NsRight(first, k); }
-  [[gnu::always_inline]] Numeric Second(int k) const { return self.NsRight(second, k); }
-};
-
-template <COMPARE_TYPE type, typename Cross, typename Reads>
-[[gnu::always_inline]] inline Bool CompareAt(const Cross& self, const Reads& reads, int k) {
-  return self.Double_Compare(reads.First(k), reads.Second(k), type);
-}
-
-// The shared walk of CrossOver and CrossUnder: `now` must hold on this bar,
-// `before` at the most recent earlier bar where the two series differ.
-template <COMPARE_TYPE now, COMPARE_TYPE before, typename Cross, typename Reads>
-[[gnu::always_inline]] inline Numeric CrossWalk(Cross& self, const Reads& reads) {
-  if (!CompareAt<now>(self, reads, 0)) return 0.0;
-  const Numeric cb = self.Data(0).CurrentBar();
-  self.Counter = 1;
-  self.Con1 = CompareAt<COMPARE_EQUAL>(self, reads, 1);
-  while (self.Con1 != 0 && self.Double_Compare(self.Counter, cb, COMPARE_LESS)) {
-    self.Counter += 1;
-    self.Con1 = CompareAt<COMPARE_EQUAL>(self, reads, Off(self.Counter));
-  }
-  self.PreCon = CompareAt<before>(self, reads, Off(self.Counter));
-  return self.PreCon != 0 ? 1.0 : 0.0;
-}
-}  // namespace
-
 Numeric CrossOver::Calculate(Numeric Price10, Numeric Price21) {
-  CrossOver::InitVar();
   StoreInputsInline(Price1, Price10, Price2, Price21);
-  return CrossWalk<COMPARE_GREATER, COMPARE_LESS>(*this, InputReads<CrossOver>{*this});
-}
-
-Numeric CrossOver::CalculateOn(const NumericSeries& series1, const NumericSeries& series2) {
-  CrossOver::InitVar();
-  return CrossWalk<COMPARE_GREATER, COMPARE_LESS>(*this, SeriesReads{*this, series1, series2});
+  return formula_fn::CrossWalk<COMPARE_GREATER, COMPARE_LESS>(*this, formula_fn::InputReads<CrossOver>{*this});
 }
 
 Numeric CrossUnder::Calculate(Numeric Price10, Numeric Price21) {
-  CrossUnder::InitVar();
   StoreInputsInline(Price1, Price10, Price2, Price21);
-  return CrossWalk<COMPARE_LESS, COMPARE_GREATER>(*this, InputReads<CrossUnder>{*this});
-}
-
-Numeric CrossUnder::CalculateOn(const NumericSeries& series1, const NumericSeries& series2) {
-  CrossUnder::InitVar();
-  return CrossWalk<COMPARE_LESS, COMPARE_GREATER>(*this, SeriesReads{*this, series1, series2});
+  return formula_fn::CrossWalk<COMPARE_LESS, COMPARE_GREATER>(*this, formula_fn::InputReads<CrossUnder>{*this});
 }
 
 Numeric ParabolicSAR::Calculate(Numeric AfStep, Numeric AfLimit, NumericRef oParClose, NumericRef oParOpen,

@@ -34,15 +34,8 @@ Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
   return SumValue;
 }
 
-Numeric Average::Calculate(Numeric Price1, Numeric Length) {
-  Average::InitVar();
-  StoreInputInline(Price, Price1);
-  // The summation reads this object's input (ReadOwnerSeries).
-  if (!Price.Copying()) [[likely]] {
-    AvgValue = summation.SumShared(Price, Length) / Length;
-  } else {
-    AvgValue = summation.Calculate(NsRight(Price, 0), Length) / Length;
-  }
+Numeric Average::CalculateCopying(Numeric Length) {
+  AvgValue = summation.Calculate(NsRight(Price, 0), Length) / Length;
   return AvgValue;
 }
 

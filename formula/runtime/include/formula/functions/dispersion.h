@@ -56,6 +56,67 @@ class StandardDev : public FunTemplate {
   Numeric Calculate(Numeric Price0, Numeric Length, Numeric DataType);
 };
 
+namespace formula_fn {
+// The two inputs `k` bars back as a crossing compares them. The desktop
+// build reads its inputs as stored, so a NaN element never compares; the
+// phone build reads them with NsRight (a NaN counts as 0.0). An input that
+// follows a series of the caller holds that series' NaN-as-0 reads, so
+// both builds read such a series with NsRight.
+template <typename Cross>
+struct InputReads {
+  const Cross& self;
+  [[gnu::always_inline]] Numeric First(int k) const {
+    if constexpr (kFormulaPhoneBuild) return self.NsRight(self.Price1, k);
+    return self.Ns(self.Price1, k);
+  }
+  [[gnu::always_inline]] Numeric Second(int k) const {
+    if constexpr (kFormulaPhoneBuild) return self.NsRight(self.Price2, k);
+    return self.Ns(self.Price2, k);
+  }
+};
+struct SeriesReads {
+  const FormulaBase& self;
+  const NumericSeries& first;
+  const NumericSeries& second;
+  [[gnu::always_inline]] Numeric First(int k) const { return self.NsRight(first, k); }
+  [[gnu::always_inline]] Numeric Second(int k) const { return self.NsRight(second, k); }
+};
+
+// The shared walk of CrossOver and CrossUnder: `now` must hold on this bar,
+// `before` at the most recent earlier bar where the two series differ (the
+// walk goes back while they are equal, as far as the first bar). The
+// object's Counter, Con1 and PreCon end as the walk leaves them (0 when
+// `now` does not hold). The reads have no side effects, so the walk keeps
+// its state in locals and writes the members once.
+template <COMPARE_TYPE now, COMPARE_TYPE before, typename Cross, typename Reads>
+[[gnu::always_inline]] inline Numeric CrossWalk(Cross& self, const Reads& reads) {
+  const auto holds = [&](COMPARE_TYPE type, int k) {
+    return self.Double_Compare(reads.First(k), reads.Second(k), type) != 0;
+  };
+  if (!holds(now, 0)) {
+    self.Con1 = self.PreCon = 0;
+    self.Counter = 0;
+    return 0.0;
+  }
+  // The counter runs over whole numbers from 1 while below the index of
+  // the newest bar (a comparison of whole numbers within the tolerance).
+  int k = 1;
+  bool equal = holds(COMPARE_EQUAL, 1);
+  if (equal) [[unlikely]] {
+    const int newest = self.Data(0).CurrentBar();
+    while (equal && k < newest) {
+      ++k;
+      equal = holds(COMPARE_EQUAL, k);
+    }
+  }
+  const bool crossed = holds(before, k);
+  self.Counter = k;
+  self.Con1 = equal ? 1 : 0;
+  self.PreCon = crossed ? 1 : 0;
+  return crossed ? 1.0 : 0.0;
+}
+}  // namespace formula_fn
+
 // 1.0 when the first series crosses above the second on this bar: above now,
 // and below at the most recent earlier bar where the two differ.
 class CrossOver : public FunTemplate {
@@ -87,7 +148,9 @@ class CrossOver : public FunTemplate {
   // of two series of its own and never writes them after the call nor
   // behind their newest value (the formula compiler proves it): the inputs
   // would hold exactly those series' values, so they are read in place.
-  Numeric CalculateOn(const NumericSeries& series1, const NumericSeries& series2);
+  [[gnu::always_inline]] Numeric CalculateOn(const NumericSeries& series1, const NumericSeries& series2) {
+    return formula_fn::CrossWalk<COMPARE_GREATER, COMPARE_LESS>(*this, formula_fn::SeriesReads{*this, series1, series2});
+  }
 };
 
 // 1.0 when the first series crosses below the second on this bar.
@@ -120,7 +183,9 @@ class CrossUnder : public FunTemplate {
   // of two series of its own and never writes them after the call nor
   // behind their newest value (the formula compiler proves it): the inputs
   // would hold exactly those series' values, so they are read in place.
-  Numeric CalculateOn(const NumericSeries& series1, const NumericSeries& series2);
+  [[gnu::always_inline]] Numeric CalculateOn(const NumericSeries& series1, const NumericSeries& series2) {
+    return formula_fn::CrossWalk<COMPARE_LESS, COMPARE_GREATER>(*this, formula_fn::SeriesReads{*this, series1, series2});
+  }
 };
 
 // 1.0 when MinValue <= RealValue <= MaxValue (within the tolerance).

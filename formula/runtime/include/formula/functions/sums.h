@@ -31,27 +31,35 @@ class Summation : public FunTemplate {
   // each read as NsRight reads it (NaN as 0); a window that reaches past
   // the first stored value makes the sum invalid.
   [[gnu::always_inline]] Numeric SumShared(const SeriesInput& input, Numeric Length) {
-    SumValue = 0;
-    i = 0;
-    if (i < Length) {
-      if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] {
-        m_lengthBits = formula_fn::Bits(Length);
-        m_wanted = std::ceil(Length);
-      }
-      const size_t stored = input.size();
-      const size_t count = m_wanted > static_cast<double>(stored) ? stored : static_cast<size_t>(m_wanted);
-      double sum = input.AddLatest(SumValue, count, FirstData());
-      if (static_cast<double>(count) < m_wanted) sum += m_Infinite;
-      SumValue = sum;
-      i += static_cast<double>(count);
+    if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
+    if (m_wantedCount == 0) {  // Length not above 0 (nor a number)
+      SumValue = 0;
+      i = 0;
+      return 0;
     }
-    return SumValue;
+    const size_t stored = input.size();
+    const size_t count = std::min(stored, m_wantedCount);
+    double sum = input.AddLatest(0.0, count, FirstData());
+    if (count < m_wantedCount) sum += m_Infinite;
+    SumValue = sum;
+    i = static_cast<double>(static_cast<int64_t>(count));
+    return sum;
   }
 
  private:
-  // Length's bits and its ceiling (that of 0.0 at first).
+  // The whole numbers below Length as a count of values, saturated (0 for
+  // a Length not above 0); a count below it is a window that reaches past
+  // the first stored value.
+  void TakeLength(Numeric Length) {
+    m_lengthBits = formula_fn::Bits(Length);
+    const double wanted = std::ceil(Length);
+    m_wantedCount = !(Length > 0) ? 0
+                    : wanted >= 9.2e18 ? std::numeric_limits<size_t>::max()
+                                       : static_cast<size_t>(wanted);
+  }
+  // Length's bits and its count (those of 0.0 at first).
   uint64_t m_lengthBits = 0;
-  double m_wanted = 0;
+  size_t m_wantedCount = 0;
 };
 
 // Mean of the last Length values.
@@ -76,7 +84,19 @@ class Average : public FunTemplate {
     Price.clear();
     summation.ClearFormulaData();
   }
-  Numeric Calculate(Numeric Price1, Numeric Length);
+  // Inline: the input is shared in the steady case, and the sum adds it in place.
+  [[gnu::always_inline]] Numeric Calculate(Numeric Price1, Numeric Length) {
+    AvgValue = 0;  // InitVar
+    StoreInputInline(Price, Price1);
+    // The summation reads this object's input (ReadOwnerSeries).
+    if (Price.Copying()) [[unlikely]] return CalculateCopying(Length);
+    AvgValue = summation.SumShared(Price, Length) / Length;
+    return AvgValue;
+  }
+
+ private:
+  // The rest of Calculate for an input that keeps its own copy.
+  [[gnu::noinline]] Numeric CalculateCopying(Numeric Length);
 };
 
 // Running sum of the last Length values: the previous bar's sum plus the new
