@@ -102,7 +102,9 @@ bool FormulaTemplate::Execute() {
 }
 
 void FormulaTemplate::ReturnHandle() {
-  ClearPosition();
+  // ClearPosition does nothing while both closing windows are off.
+  const FormulaAutoTradeParam& p = m_formulaAutoTradeParam;
+  if (p.isCloseEveryDay || p.isCloseEndDay) ClearPosition();
   if (!m_fomulaQueue.empty()) m_fomulaQueue.clear();
 }
 

@@ -58,6 +58,35 @@ TEST(Dispersion, Crossings) {
   ExpectSeries({0, 0}, Cross(true, {kNaN, 2}, {1.5, 1.5}));
 }
 
+// The caller's own series read in place (CalculateOn): each element as
+// NsRight reads it, so a NaN counts as 0.
+std::vector<double> CrossOn(bool over, const std::vector<double>& a, const std::vector<double>& b) {
+  Host<CrossOver> o;
+  Host<CrossUnder> u;
+  NumericSeries first, second;
+  std::vector<double> out;
+  for (size_t i = 0; i < a.size(); ++i) {
+    o.NewBar(a[i]);
+    u.NewBar(a[i]);
+    first.push_back(a[i]);
+    second.push_back(b[i]);
+    const double x = o.fn.CalculateOn(first, second);
+    const double y = u.fn.CalculateOn(first, second);
+    out.push_back(over ? x : y);
+  }
+  return out;
+}
+
+TEST(Dispersion, CrossingsOfTheCallersSeries) {
+  ExpectSeries({0, 1}, CrossOn(true, {1, 2}, {1.5, 1.5}));
+  ExpectSeries({0, 0, 0, 1}, CrossOn(true, {1, 1.5, 1.5, 2}, {1.5, 1.5, 1.5, 1.5}));  // touching bars skipped
+  ExpectSeries({0, 0, 0}, CrossOn(true, {1.5, 1.5, 2}, {1.5, 1.5, 1.5}));              // equal back to the first bar
+  ExpectSeries({0, 1, 0}, CrossOn(true, {1, 2, 3}, {1.5, 1.5, 1.5}));
+  ExpectSeries({0, 0, 0, 1}, CrossOn(false, {2, 1.5, 1.5000001, 1}, {1.5, 1.5, 1.5, 1.5}));  // within the tolerance
+  ExpectSeries({0, 1}, CrossOn(true, {kNaN, 2}, {1.5, 1.5}));  // the NaN reads as 0, below
+  ExpectSeries({0, 0}, CrossOn(true, {-200000, 2}, {1.5, 1.5}));  // a marker value never compares
+}
+
 TEST(Dispersion, Between) {
   Between b;
   EXPECT_EQ(b.Calculate(5, 5, 5), 1.0);

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -603,8 +604,12 @@ class FormulaBase {
   }
   template <class T, class V>
   [[gnu::always_inline]] void InsertDataCarry(std::vector<T>& s, const V& value) {
+    // Another pass of the bar, or a value for every bar already: the newest
+    // value stays as it is.
+    if (!*m_isUpdate_ptr || s.size() >= FirstDataBarCount()) return;
     const T start = s.empty() ? static_cast<T>(value) : s.back();
-    SetSeriesValue(s, start);
+    if (s.size() == s.capacity()) [[unlikely]] return GrowAndPush(s, start);
+    s.push_back(start);
   }
 
   Numeric Ns(const NumericSeries& s, int offset) const {
@@ -949,11 +954,19 @@ class FormulaBase {
   template <typename T>
   [[gnu::always_inline]] void SetSeriesValue(std::vector<T>& s, const T& value) {
     if (*m_isUpdate_ptr && s.size() < FirstDataBarCount()) {
-      if (s.size() == s.capacity()) [[unlikely]] ReserveLikeBars(s);
+      if (s.size() == s.capacity()) [[unlikely]] return GrowAndPush(s, value);
       s.push_back(value);
     } else if (!s.empty()) {
       s.back() = value;
     }
+  }
+  // A full series' new value: room like the bars', then the value (taken
+  // by value: it may be one of the series' own). Out of line, so that the
+  // inline path of a series write holds nothing across a call.
+  template <typename T>
+  [[gnu::noinline, gnu::cold]] void GrowAndPush(std::vector<T>& s, T value) {
+    ReserveLikeBars(s);
+    s.push_back(std::move(value));
   }
 
  public:
