@@ -68,8 +68,9 @@ void QuoteInClosingWindow(Rig& rig) {
 }
 
 // Plot the values one bar each; the points of the line.
-std::vector<double> Plotted(const std::string& name, const std::vector<double>& values) {
+std::vector<double> Plotted(const std::string& name, const std::vector<double>& values, size_t room = 0) {
   Rig rig;
+  rig.data->KBarData.reserve(room);  // room for the history: the line never grows on the way
   size_t i = 0;
   rig.f.body = [&](rt_test::LambdaFormula& f) { f.PlotNumeric(f.Data(0).BarTime(0), name, values[i]); };
   for (i = 0; i < values.size(); ++i) rig.Pass(100);
@@ -102,6 +103,13 @@ const std::vector<Rule>& Rules() {
        [] { return Num(Plotted("MA5", {2000000, 3500}).front()); }, "nan", "2000000"},
       {"the leading zeros of a line once a real value arrives",
        [] { return Num(Plotted("MA5", {0, 0, 12.5}).front()); }, "nan", "0"},
+      {"a line with room for its points: zeros, a value, then NaN, -1e9 and 2e6",
+       [] {
+         std::string out;
+         for (const double v : Plotted("L", {0, 0, 12.5, fntest::kNaN, -1e9, 2e6, 0}, 64)) out += Num(v) + " ";
+         return out;
+       },
+       "nan nan 12.5 nan -1000000000 2000000 0 ", "0 0 12.5 nan -1000000000 2000000 0 "},
       {"the fee field of a trade record on the third bar",
        [] {
          Rig rig;

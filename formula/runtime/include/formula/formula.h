@@ -1042,8 +1042,10 @@ class FormulaBase {
   [[gnu::always_inline]] bool PlotSteady(Numeric time, std::string_view name, Numeric number, int color) {
     PlotLine* const lines = m_plotLines.data();
     PlotLine* const end = lines + m_plotLines.size();
-    PlotLine& state = lines[m_plotNext];
-    if (&state >= end) [[unlikely]] return false;
+    // m_plotNext is below the count of lines, or 0.
+    PlotLine* const at = lines + m_plotNext;
+    if (at >= end) [[unlikely]] return false;
+    PlotLine& state = *at;
     // Settled leading values were found by a value that passed the filter
     // (so the line was accepted then). The phone build neither filters nor
     // blanks.
@@ -1066,7 +1068,7 @@ class FormulaBase {
     } else if (!line.empty()) {
       line.back() = CurveType(time, number, color);
     }
-    m_plotNext = &state + 1 == end ? 0 : m_plotNext + 1;
+    m_plotNext = at + 1 == end ? 0 : m_plotNext + 1;
     return true;
   }
   // Append a point to a line that has room for it. Out of line: the
