@@ -7,9 +7,13 @@
 //     second. OPTIMISE_BENCH_GRID=k makes the grid k x k for a quick look.
 //     On a shared machine: the workers' mean wait for a CPU (`cpu_wait_ms`,
 //     from the kernel's account of each worker thread), the cores they had
-//     on average (`cores_had`), the speed-up over the 1-worker row
+//     on average (`cores_had`), the time the start took (`start_ms`: the
+//     runners are made one after the other), the speed-up over the 1-worker row
 //     (`x_of_1`) and the same with each wall time less its workers' mean
-//     wait (`x_of_1_unwaited`: what the cores, had they been free, allow).
+//     wait (`x_of_1_unwaited`: what the cores, had they been free, allow);
+//     beside it the same grid in plain C++ (the means summed afresh, the
+//     crossings) on as many threads, its speed-up over one thread
+//     (`plain_x_of_1`): the ceiling the machine's cores set for the work.
 //   Combination/rebind: one runner's parameter change (values set, strategy
 //     bound afresh); Combination/run: one evaluation over the bars.
 //   ResultStep/add: results per second of the result step (statistics and
@@ -17,7 +21,9 @@
 // The module is built from the installation's sample script by scriptc.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,13 +53,15 @@ constexpr double kBars = static_cast<double>(kFiles) * kBarsPerFile;
 struct Road {
   suitetest::TempInstallDir install;
   std::vector<std::string> files;  // oldest first
+  std::vector<TickValue> bars;
   std::string error;
 
   Road() {
     const std::string module = benchroad::BuildSampleMaCross(install, error);
     if (module.empty()) return;
     std::filesystem::copy_file(module, install / (std::string(kDemoIndicatorName) + ".so"));
-    files = benchroad::WriteHistoryFiles(install, benchroad::WanderingBars(static_cast<std::size_t>(kBars)), kBarsPerFile);
+    bars = benchroad::WanderingBars(static_cast<std::size_t>(kBars));
+    files = benchroad::WriteHistoryFiles(install, bars, kBarsPerFile);
     Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
     // Every runner loads its own copy of the module.
     std::filesystem::create_directories(install / "copies");
@@ -99,10 +107,65 @@ std::pair<double, double> ThreadCpuTimes() {
 struct OneRunner {
   double wallMs = 0;
   double waitMs = 0;
+  double plainMs = 0;  // the plain C++ grid on one thread
 };
 OneRunner& TheOneRunner() {
   static OneRunner one;
   return one;
+}
+
+// The sample strategy in plain C++ over the bench's bars with one Fast and
+// Slow: the means of the last Fast and Slow closes summed afresh each bar
+// (as the script does), a buy on a cross above while flat, a sell on a cross
+// below while long. The number of trades.
+std::size_t PlainMaCross(const std::vector<TickValue>& bars, int fast, int slow) {
+  constexpr double kTolerance = 1e-5;
+  std::vector<double> closes;
+  closes.reserve(bars.size());
+  double lastDifference = 0;
+  bool differed = false;
+  int position = 0;
+  std::size_t trades = 0;
+  for (const TickValue& bar : bars) {
+    closes.push_back(bar.close);
+    const std::size_t n = closes.size();
+    const auto mean = [&](int length) {
+      if (n < static_cast<std::size_t>(length)) return 0.0;
+      double sum = 0;
+      for (int k = 0; k < length; ++k) sum += closes[n - 1 - static_cast<std::size_t>(k)];
+      return sum / length;
+    };
+    const double difference = mean(fast) - mean(slow);
+    if (position == 0 && difference > kTolerance && differed && lastDifference < -kTolerance) {
+      ++trades;
+      position = 1;
+    } else if (position == 1 && difference < -kTolerance && differed && lastDifference > kTolerance) {
+      ++trades;
+      position = 0;
+    }
+    if (std::fabs(difference) >= kTolerance) {
+      lastDifference = difference;
+      differed = true;
+    }
+  }
+  return trades;
+}
+
+// The grid's combinations through PlainMaCross on `threads` threads, each
+// taking the next combination as it is free; wall milliseconds.
+double PlainGridMs(const std::vector<TickValue>& bars, int side, int threads) {
+  std::atomic<int> next{0};
+  std::atomic<std::size_t> trades{0};
+  const auto began = std::chrono::steady_clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      for (int k; (k = next.fetch_add(1)) < side * side;)
+        trades += PlainMaCross(bars, 2 + k / side, 20 + 2 * (k % side));
+    });
+  for (std::thread& t : pool) t.join();
+  benchmark::DoNotOptimize(trades.load());
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
 }
 
 const RunContext kContext{1000000, 1420000000, 1420000000 + 86400 * 180, "MaCross", "rb2505", "1 分钟"};
@@ -117,7 +180,7 @@ void BM_Grid(benchmark::State& state) {
   const int side = GridSide();
   const ContractFactsTable facts = Facts();
   std::size_t rows = 0;
-  double wallMs = 0, waitMs = 0, onCpuMs = 0;
+  double wallMs = 0, waitMs = 0, onCpuMs = 0, startMs = 0;
   for (auto _ : state) {
     const auto began = std::chrono::steady_clock::now();
     std::mutex timesLock;
@@ -139,10 +202,12 @@ void BM_Grid(benchmark::State& state) {
       std::lock_guard guard(timesLock);
       times[std::this_thread::get_id()] = now;
     });
+    const auto starting = std::chrono::steady_clock::now();
     if (!engine.StartOptimize(benchroad::MaCrossRunSettings(), "20150101", "20161231", 1000000, true)) {
       state.SkipWithError(engine.LastError().c_str());
       return;
     }
+    startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - starting).count();
     Paramtuner::OptimizeResult result;
     while (engine.WaitTradeDataLocal(result)) {
     }
@@ -158,12 +223,19 @@ void BM_Grid(benchmark::State& state) {
   }
   const double combos = static_cast<double>(side * side);
   state.counters["rows"] = static_cast<double>(rows);
+  // The start: the runners made one after the other before any runs.
+  state.counters["start_ms"] = startMs;
   // The machine's other work shows here: the mean time a worker waited for
   // a CPU, and how many cores the workers had on average.
   state.counters["cpu_wait_ms"] = waitMs;
   state.counters["cores_had"] = wallMs > 0 ? onCpuMs / wallMs : 0;
-  if (workers == 1) TheOneRunner() = {wallMs, waitMs};
+  // The same grid in plain C++ on as many threads, in the same minute: what
+  // the machine's cores give the same work without the engine (a virtual
+  // machine's cores may share their physical cores' units).
+  const double plainMs = PlainGridMs(road.bars, side, workers);
+  if (workers == 1) TheOneRunner() = {wallMs, waitMs, plainMs};
   const OneRunner& one = TheOneRunner();
+  if (one.plainMs > 0 && plainMs > 0) state.counters["plain_x_of_1"] = one.plainMs / plainMs;
   if (one.wallMs > 0 && wallMs > 0) {
     state.counters["x_of_1"] = one.wallMs / wallMs;
     // As if no worker had waited for a CPU: each wall time less its workers'

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -28,6 +29,9 @@ bool ReadSmallFile(const char* path, std::string& text) {
   text.assign(buffer, static_cast<std::size_t>(n));
   return true;
 }
+
+// Prefaults in progress in the process.
+std::atomic<int> g_prefaulting{0};
 
 // The huge-page size when the kernel takes MADV_HUGEPAGE advice (its mode is
 // "always" or "madvise"), else 0. Read once.
@@ -82,8 +86,17 @@ bool PrefaultForWrite(void* data, std::size_t bytes) {
   if (data == nullptr || to <= from) return false;
   // Huge pages only from blocks the kernel holds free: where it would first
   // have to compact memory into them, the fault would wait far longer than
-  // the 4 KiB pages take.
-  if (const std::size_t huge = AdvisedHugePageBytes(); huge != 0 && to - from >= kHugeAdviceBytes) {
+  // the 4 KiB pages take. And only while no other thread of the process
+  // prefaults: fresh 2 MiB blocks filled side by side (the optimiser's
+  // runners starting together) queue on each other in the kernel (and on a
+  // virtual machine in its host) where 4 KiB pages, mostly reused ones, do not.
+  struct InFlight {
+    InFlight() : others(g_prefaulting.fetch_add(1, std::memory_order_relaxed)) {}
+    ~InFlight() { g_prefaulting.fetch_sub(1, std::memory_order_relaxed); }
+    const int others;
+  } inFlight;
+  if (const std::size_t huge = AdvisedHugePageBytes();
+      huge != 0 && to - from >= kHugeAdviceBytes && inFlight.others == 0) {
     std::string buddyinfo;
     if (ReadSmallFile("/proc/buddyinfo", buddyinfo) &&
         HugeBlockBytesFree(buddyinfo, static_cast<std::size_t>(page), huge) >= 2 * (to - from))

@@ -14,7 +14,8 @@ namespace plat {
 // A range of kHugeAdviceBytes or more is backed by huge pages (2 MiB on
 // x86-64: one fault and one page-table entry where there were 512) when the
 // kernel takes the advice and holds free blocks of that size for twice the
-// range; it never waits for the kernel to compact memory into such blocks.
+// range, and no other thread of the process prefaults at the same time; it
+// never waits for the kernel to compact memory into such blocks.
 bool PrefaultForWrite(void* data, std::size_t bytes);
 
 // The least range worth huge pages.
