@@ -20,6 +20,12 @@ FormulaBase::~FormulaBase() {
 void FormulaBase::SetMap(StringTypeMap1* commentary, StringTypeMap* strings, TimeValueTypeMap* curves,
                          KBarTypeMap* kbars, FormulaDataFunClassVec* data, bool* isUpdate, SysFunction* sys,
                          IconTypeVec* icons) {
+  SetMap(commentary, strings, curves, kbars, data, isUpdate, sys, icons, &m_pass.own);
+}
+
+void FormulaBase::SetMap(StringTypeMap1* commentary, StringTypeMap* strings, TimeValueTypeMap* curves,
+                         KBarTypeMap* kbars, FormulaDataFunClassVec* data, bool* isUpdate, SysFunction* sys,
+                         IconTypeVec* icons, FormulaPass* pass) {
   time_Value_type_map_ptr = curves;
   kbar_type_map_ptr = kbars;
   formula_data_fun_class_Vec_ptr = data;
@@ -27,17 +33,30 @@ void FormulaBase::SetMap(StringTypeMap1* commentary, StringTypeMap* strings, Tim
   m_CommentaryMap_ptr = commentary;
   m_SysFunPtr = sys;
   m_iconTypeVecPtr = icons;
-  UserSetMap(commentary, strings, curves, kbars, data, isUpdate, sys, icons);
+  m_pass.read = pass;
+  UserSetMap(commentary, strings, curves, kbars, data, isUpdate, sys, icons, pass);
 }
 
-void FormulaBase::KDataBind(FormulaDataFunClass* data) { formula_data_fun_class_Vec.push_back(data); }
+const FormulaPass& FormulaBase::FreshPass() const {
+  const auto& vec = *formula_data_fun_class_Vec_ptr;
+  FormulaPass& record = *m_pass.read;
+  record = FormulaPass::Of(vec.empty() ? nullptr : vec.front(), *m_isUpdate_ptr, false);
+  return record;
+}
+
+void FormulaBase::KDataBind(FormulaDataFunClass* data) {
+  m_pass.Close();
+  formula_data_fun_class_Vec.push_back(data);
+}
 
 void FormulaBase::KDataUBind(FormulaDataFunClass* data) {
+  m_pass.Close();
   auto it = std::find(formula_data_fun_class_Vec.begin(), formula_data_fun_class_Vec.end(), data);
   if (it != formula_data_fun_class_Vec.end()) formula_data_fun_class_Vec.erase(it);
 }
 
 void FormulaBase::ReleaseData(FormulaDataFunClass* data) {
+  m_pass.Close();
   auto it = std::find(formula_data_fun_class_Vec.begin(), formula_data_fun_class_Vec.end(), data);
   if (it == formula_data_fun_class_Vec.end()) return;
   formula_data_fun_class_Vec.erase(it);
@@ -62,6 +81,7 @@ String& FormulaBase::NsLeft(StringSeries& s, int offset) {
 }
 
 void FormulaBase::ClearSelf() {
+  m_pass.Close();
   for (FormulaDataFunClass* data : formula_data_fun_class_Vec) {
     if (data != nullptr) data->Clear();
   }
@@ -82,6 +102,23 @@ void FormulaBase::ClearSelf() {
   m_lastClearRequest = -1;
 }
 
+namespace {
+// Holds a formula's own pass record open while it lives, with the pass of
+// data source 0 `data`, and closes it then (a closed record is never stale).
+class OpenPass {
+ public:
+  OpenPass(FormulaPass& record, const FormulaDataFunClass& data, bool update) : m_record(record) {
+    m_record = FormulaPass::Of(&data, update, true);
+  }
+  ~OpenPass() { m_record.open = false; }
+  OpenPass(const OpenPass&) = delete;
+  OpenPass& operator=(const OpenPass&) = delete;
+
+ private:
+  FormulaPass& m_record;
+};
+}  // namespace
+
 void FormulaTemplate::Init(void* sysFunction) {
   m_plotLines.clear();
   m_plotNext = 0;
@@ -96,7 +133,10 @@ bool FormulaTemplate::Execute() {
   if (first.KBarData.empty()) return false;
   m_isUpdate = first.m_IsInsertOneBar;
   m_drawSequence = 0;
-  Calculate();
+  {
+    const OpenPass open(m_pass.own, first, m_isUpdate);
+    Calculate();
+  }
   ReturnHandle();
   return true;
 }

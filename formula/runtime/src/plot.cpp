@@ -64,7 +64,7 @@ void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number,
     // points.
     if (!IsFinite(number)) number = m_Infinite;
     TimeValueTypeVec& line = PlotPoints(state);
-    if (*m_isUpdate_ptr && state.spilled + line.size() < FirstDataBarCount()) {
+    if (GetUpdateStatus() && state.spilled + line.size() < FirstDataBarCount()) {
       if (line.size() == line.capacity()) ReserveLikeBars(line);
       line.emplace_back(time, number, color);
     } else if (!line.empty()) {
@@ -112,7 +112,7 @@ void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number,
     }
     return;
   }
-  if (*m_isUpdate_ptr && size < FirstDataBarCount()) {
+  if (GetUpdateStatus() && size < FirstDataBarCount()) {
     if (line.size() == line.capacity()) ReserveLikeBars(line);
     line.emplace_back(time, number, color);
     // Leading-value clean-up: once the first real value arrives, the zero and

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "common.h"
 #include "standardFun.h"
 #include "userformula.h"
+#include "harness.h"
 
 namespace {
 
@@ -191,6 +193,70 @@ TEST_F(Fixture, UpdatePassesOverwriteTheNewestValue) {
   EXPECT_EQ(f.time_Value_type_map["Echo"][1].m_value, 26);
   EXPECT_EQ(f.time_Value_type_map["Echo"][1].m_color, 7);
   EXPECT_EQ(f.calculations, 5);
+}
+
+// The pass record a formula's objects read is the formula's own only within
+// its passes: its function objects and its Calculate called outside them
+// read the bars and the update flag as they stand.
+TEST_F(Fixture, OutsideItsPassesAFormulaReadsTheBarsAsTheyStand) {
+  Pass(10, true);
+  Pass(11, true);
+  // A bar the function object is called for on its own: a new value, then another pass's.
+  data->KBarData.push_back(Bar(1709514120, 12));
+  f.m_isUpdate = true;
+  f.echo_syntaxtag1.Calculate(30);
+  EXPECT_EQ(f.echo_syntaxtag1.seen, (NumericSeries{20, 22, 30}));
+  f.m_isUpdate = false;
+  f.echo_syntaxtag1.Calculate(31);
+  EXPECT_EQ(f.echo_syntaxtag1.seen, (NumericSeries{20, 22, 31}));
+  // A bar the host runs Calculate for itself: the formula's series take a
+  // value each (carried from the bar before, then set).
+  data->KBarData.push_back(Bar(1709514180, 13));
+  f.m_isUpdate = true;
+  f.Calculate();
+  EXPECT_EQ(f.closes, (NumericSeries{10, 11, 13}));
+  EXPECT_EQ(f.echo_syntaxtag1.seen, (NumericSeries{20, 22, 31, 26}));
+  // Then a pass of the formula again.
+  Pass(14, true);
+  EXPECT_EQ(f.closes, (NumericSeries{10, 11, 13, 14}));
+  EXPECT_EQ(f.echo_syntaxtag1.seen, (NumericSeries{20, 22, 31, 26, 28}));
+  EXPECT_EQ(f.time_Value_type_map["Close"].size(), 4u);
+}
+
+TEST(PassRecord, APassThatThrowsLeavesNothingToReadAfterIt) {
+  rt_test::Rig rig;
+  NumericSeries s;
+  rig.f.body = [&](rt_test::LambdaFormula& f) {
+    f.SetNumToNS(1.0, s);
+    throw std::runtime_error("stopped");
+  };
+  rig.data->KBarData.push_back(rt_test::Bar(1709514000, 10));
+  rig.data->m_IsInsertOneBar = true;
+  EXPECT_THROW(rig.f.Execute(), std::runtime_error);
+  EXPECT_EQ(s, (NumericSeries{1}));
+  // Outside a pass, a write sees the bar added since.
+  rig.data->KBarData.push_back(rt_test::Bar(1709514060, 11));
+  rig.f.m_isUpdate = true;
+  rig.f.SetNumToNS(2.0, s);
+  EXPECT_EQ(s, (NumericSeries{1, 2}));
+}
+
+TEST(PassRecord, ABindingChangedInAPassIsReadAfterTheChange) {
+  // Data source 0 released in the pass: the one bound after it, with three
+  // bars, is data source 0 for the rest of the pass.
+  rt_test::Rig rig;
+  auto* second = new FormulaDataFunClass();
+  for (int i = 0; i < 3; ++i) second->KBarData.push_back(rt_test::Bar(1709514000 + 60 * i, 20 + i));
+  rig.f.KDataBind(second);
+  NumericSeries s;
+  rig.f.body = [&](rt_test::LambdaFormula& f) {
+    f.SetNumToNS(1.0, s);
+    f.ReleaseData(rig.data);
+    f.SetNumToNS(2.0, s);
+  };
+  rig.Pass(10);
+  EXPECT_EQ(s, (NumericSeries{1, 2}));
+  EXPECT_EQ(&rig.f.Data(0), second);
 }
 
 TEST_F(Fixture, SeriesReads) {

@@ -31,6 +31,7 @@ class Echo : public FunTemplate {
 };
 
 struct Rig {
+  explicit Rig(bool passes = false) : h(passes) {}
   Host<Echo> h;
   NumericSeries caller;       // the caller's own series
   std::vector<double> model;  // what a stored copy would hold, oldest first
@@ -51,7 +52,7 @@ struct Rig {
     } else if (!model.empty()) {
       model.back() = v;
     }
-    h.fn.Calculate(v);
+    h.Run([&] { h.fn.Calculate(v); });
     Check();
   }
   void CallWithCaller() { Call(h.owner.NsRight(caller, 0)); }
@@ -170,17 +171,19 @@ TEST(SeriesInput, ReadsWhatAStoredCopyWouldHold) {
          }
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Rig r;
-    if (c.bars) {
-      r.h.fn.In.FollowBars(SeriesInput::kClose);
-    } else {
-      r.h.fn.In.Follow(r.caller);
+  for (const bool passes : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (passes ? ", in the formula's passes" : ", called on its own"));
+      Rig r(passes);
+      if (c.bars) {
+        r.h.fn.In.FollowBars(SeriesInput::kClose);
+      } else {
+        r.h.fn.In.Follow(r.caller);
+      }
+      c.run(r);
+      EXPECT_EQ(r.h.fn.In.Copying(), c.copying);
+      EXPECT_FALSE(r.model.empty());
     }
-    c.run(r);
-    EXPECT_EQ(r.h.fn.In.Copying(), c.copying);
-    EXPECT_FALSE(r.model.empty());
   }
 }
 
@@ -227,28 +230,30 @@ TEST(SeriesInput, AnAverageOverTheBarsSumsWhatItWasHanded) {
     double length;
     bool copying;
   } runs[] = {{{}, 3, false}, {{4}, 3, true}, {{}, 5, false}, {{}, 8, false}, {{}, 8.5, false}, {{12}, 6, true}};
-  for (const Run& run : runs) {
-    SCOPED_TRACE(run.length);
-    Host<Average> h;
-    h.fn.Price.FollowBars(SeriesInput::kClose);
-    std::vector<double> handed;
-    for (int i = 0; i < 24; ++i) {
-      const double close = i % 7 == 5 ? kNaN : 3000 + (i * 37) % 101 * 0.01 + (i % 3) * 1e-7;
-      h.NewBar(close);
-      if (std::find(run.skipped.begin(), run.skipped.end(), i) != run.skipped.end()) continue;
-      handed.push_back(close);
-      const double mean = h.fn.Calculate(close, run.length);
-      const size_t n = handed.size();
-      const auto window = static_cast<size_t>(std::ceil(run.length));
-      double want = kNaN;
-      if (n >= window) {
-        double sum = 0.0;
-        for (size_t k = 1; k <= window; ++k) sum += std::isnan(handed[n - k]) ? 0.0 : handed[n - k];
-        want = sum / run.length;
+  for (const bool passes : {false, true}) {
+    for (const Run& run : runs) {
+      SCOPED_TRACE(std::to_string(run.length) + (passes ? " in the formula's passes" : " called on its own"));
+      Host<Average> h(passes);
+      h.fn.Price.FollowBars(SeriesInput::kClose);
+      std::vector<double> handed;
+      for (int i = 0; i < 24; ++i) {
+        const double close = i % 7 == 5 ? kNaN : 3000 + (i * 37) % 101 * 0.01 + (i % 3) * 1e-7;
+        h.NewBar(close);
+        if (std::find(run.skipped.begin(), run.skipped.end(), i) != run.skipped.end()) continue;
+        handed.push_back(close);
+        const double mean = h.Run([&] { return h.fn.Calculate(close, run.length); });
+        const size_t n = handed.size();
+        const auto window = static_cast<size_t>(std::ceil(run.length));
+        double want = kNaN;
+        if (n >= window) {
+          double sum = 0.0;
+          for (size_t k = 1; k <= window; ++k) sum += std::isnan(handed[n - k]) ? 0.0 : handed[n - k];
+          want = sum / run.length;
+        }
+        EXPECT_TRUE(fntest::Same(want, mean, 0)) << "bar " << i;
       }
-      EXPECT_TRUE(fntest::Same(want, mean, 0)) << "bar " << i;
+      EXPECT_EQ(h.fn.Price.Copying(), run.copying);
     }
-    EXPECT_EQ(h.fn.Price.Copying(), run.copying);
   }
 }
 
@@ -267,24 +272,27 @@ TEST(SeriesInput, ReadsThePriceItFollows) {
       {SeriesInput::kClose, 60, NOW_PRICE, [](const fntest::Bar& b) { return b.close; }},
       {SeriesInput::kClose, 0, BUY_PRICE, [](const fntest::Bar&) { return kNaN; }},
   };
-  for (const Want& w : wants) {
-    SCOPED_TRACE(static_cast<int>(w.price));
-    Host<Echo> h;
-    h.data->m_dlt = w.dlt;
-    h.data->m_priceType = w.type;
-    h.fn.In.FollowBars(w.price);
-    std::vector<fntest::Bar> bars;
-    for (int i = 0; i < 6; ++i) {
-      const double base = 3000 + i * 10;
-      bars.push_back(fntest::Bar{base + 4, base - 3, base + 1, base - 1});
-      h.NewBar(bars.back());
-      h.fn.Calculate(w.of(bars.back()));
-      for (int k = 0; k <= i; ++k) {
-        const double want = w.of(bars[static_cast<size_t>(i - k)]);
-        EXPECT_TRUE(fntest::Same(want, h.fn.Ns(h.fn.In, k), 0)) << "bar " << i << " back " << k;
-        EXPECT_TRUE(fntest::Same(std::isnan(want) ? 0 : want, h.fn.NsRight(h.fn.In, k), 0));
+  for (const bool passes : {false, true}) {
+    for (const Want& w : wants) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(w.price)) +
+                   (passes ? " in the formula's passes" : " called on its own"));
+      Host<Echo> h(passes);
+      h.data->m_dlt = w.dlt;
+      h.data->m_priceType = w.type;
+      h.fn.In.FollowBars(w.price);
+      std::vector<fntest::Bar> bars;
+      for (int i = 0; i < 6; ++i) {
+        const double base = 3000 + i * 10;
+        bars.push_back(fntest::Bar{base + 4, base - 3, base + 1, base - 1});
+        h.NewBar(bars.back());
+        h.Run([&] { h.fn.Calculate(w.of(bars.back())); });
+        for (int k = 0; k <= i; ++k) {
+          const double want = w.of(bars[static_cast<size_t>(i - k)]);
+          EXPECT_TRUE(fntest::Same(want, h.fn.Ns(h.fn.In, k), 0)) << "bar " << i << " back " << k;
+          EXPECT_TRUE(fntest::Same(std::isnan(want) ? 0 : want, h.fn.NsRight(h.fn.In, k), 0));
+        }
       }
+      EXPECT_FALSE(h.fn.In.Copying());
     }
-    EXPECT_FALSE(h.fn.In.Copying());
   }
 }

@@ -25,15 +25,17 @@
 #define CALCULATE_INIT InitVar();
 
 // Head of the method through which the run-time hands an object its shared
-// containers; SET_PTR hands them on to one member function object.
+// containers and the formula's pass record; SET_PTR hands them on to one
+// member function object.
 #define USE_MAP                                                                                               \
   UserSetMap([[maybe_unused]] StringTypeMap1* use_map_commentary, [[maybe_unused]] StringTypeMap* use_map_strings, \
              [[maybe_unused]] TimeValueTypeMap* use_map_curves, [[maybe_unused]] KBarTypeMap* use_map_kbars,       \
              [[maybe_unused]] FormulaDataFunClassVec* use_map_data, [[maybe_unused]] bool* use_map_update,         \
-             [[maybe_unused]] SysFunction* use_map_sys, [[maybe_unused]] IconTypeVec* use_map_icons) override
+             [[maybe_unused]] SysFunction* use_map_sys, [[maybe_unused]] IconTypeVec* use_map_icons,              \
+             [[maybe_unused]] FormulaPass* use_map_pass) override
 #define SET_PTR(member)                                                                                      \
   (member).SetMap(use_map_commentary, use_map_strings, use_map_curves, use_map_kbars, use_map_data,          \
-                  use_map_update, use_map_sys, use_map_icons)
+                  use_map_update, use_map_sys, use_map_icons, use_map_pass)
 
 // Parameter values from the host, one at a time in declaration order.
 #define PUSH_VAR_VALUE(varValue) m_VarVec.push_back(varValue)

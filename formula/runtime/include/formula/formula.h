@@ -125,6 +125,50 @@ class FormulaDataFunClass {
   String ExchangeName() const { return m_instrumentDetailInfo.strExchangeName; }
 };
 
+// What the objects of one formula read of the pass that runs: whether it
+// opens a new bar, and data source 0 with its bars. FormulaTemplate::Execute
+// takes it once before Calculate and holds it open until Calculate returns
+// (only the host adds bars or binds data, never while Calculate runs); the
+// formula's function objects read the formula's record (SetMap hands it on).
+// While it is closed (a function object or a Calculate called outside
+// Execute) every read works it out afresh from the data and the update flag.
+struct FormulaPass {
+  bool open = false;
+  bool update = false;                        // the pass opens a new bar (the update flag)
+  bool closeReadable = false;                 // the bars carry closes (a bar series or trade prices)
+  const FormulaDataFunClass* bars = nullptr;  // data source 0, null when nothing is bound
+  const TickValue* barData = nullptr;         // its first bar
+  size_t barCount = 0;                        // its bars
+
+  // The pass as `data` (data source 0 or null) and the update flag give it, open or not.
+  static FormulaPass Of(const FormulaDataFunClass* data, bool update, bool open) {
+    FormulaPass p;
+    p.open = open;
+    p.update = update;
+    if (data != nullptr) {
+      p.bars = data;
+      p.barData = data->KBarData.data();
+      p.barCount = data->KBarData.size();
+      p.closeReadable = data->m_dlt != 0 || data->m_priceType == NOW_PRICE;
+    }
+    return p;
+  }
+};
+
+// The pass record an object reads: a formula's own, or the one of the
+// formula it belongs to (SetMap hands it on). Never copied: `read` may
+// point at `own`.
+struct FormulaPassLink {
+  FormulaPass own;
+  FormulaPass* read = &own;
+
+  FormulaPassLink() = default;
+  FormulaPassLink(const FormulaPassLink&) = delete;
+  FormulaPassLink& operator=(const FormulaPassLink&) = delete;
+  // The bindings change: the record is read afresh until the next pass.
+  void Close() { read->open = false; }
+};
+
 // The input series of a function object: the value of every call, one per
 // bar, read exactly as a series of the object's own that stored each call's
 // value would read (SetSeriesValue's rules). While those values are the
@@ -167,6 +211,7 @@ class SeriesInput {
     m_sourceSize = 0;
     m_last = 0;
     m_newest = nullptr;
+    m_begin = nullptr;
   }
   size_t size() const { return m_copying ? m_copy.size() : m_len; }
   // size() while not Copying().
@@ -282,46 +327,48 @@ class SeriesInput {
 
   // Take a call's value without copying it; false when the object now keeps
   // a copy (the value is then still to be stored into Own()).
-  bool Share(Numeric value, bool update, size_t barCount, const FormulaDataFunClass* bars) {
-    return ShareInline(value, update, barCount, bars);
-  }
+  bool Share(Numeric value, const FormulaPass& pass) { return ShareInline(value, pass); }
   // The same, always inlined. The steady case takes a few loads and one
-  // comparison of bits: one call a pass, the source one value longer than
-  // at the latest call on a new bar (its value one back being the latest
-  // call's) or as long on another pass of the same bar.
-  [[gnu::always_inline]] bool ShareInline(Numeric value, bool update, size_t barCount,
-                                          const FormulaDataFunClass* bars) {
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    if (m_series != nullptr) {
-      begin = reinterpret_cast<const char*>(m_series->data());
-      end = reinterpret_cast<const char*>(m_series->data() + m_series->size());
-    } else if (bars != nullptr && (m_price != kClose || bars->m_dlt != 0 || bars->m_priceType == NOW_PRICE)) {
-      begin = reinterpret_cast<const char*>(bars->KBarData.data());
-      end = reinterpret_cast<const char*>(bars->KBarData.data() + bars->KBarData.size());
-    }
-    if (begin != nullptr && m_len != 0) [[likely]] {
-      // The source's newest value at the latest call, `had` bytes in.
-      const std::ptrdiff_t had = static_cast<std::ptrdiff_t>(m_sourceSize) * m_stride;
-      const std::ptrdiff_t at = had - m_stride + static_cast<std::ptrdiff_t>(m_priceAt);
-      if (update) {
-        if (end - begin == had + m_stride && m_len < barCount) {
-          const Numeric before = m_series != nullptr ? ZeroNaN(Load(begin + at)) : Load(begin + at);
-          if (SameBits(before, m_last)) [[likely]] {
-            ++m_len;
-            ++m_sourceSize;
-            m_last = value;
-            m_newest = begin + at + m_stride;
-            return true;
+  // comparison of bits: one call a pass, the source where it was at the
+  // latest call (not moved) and one value longer on a new bar (its value
+  // one back being the latest call's) or as long on another pass of the
+  // same bar.
+  [[gnu::always_inline]] bool ShareInline(Numeric value, const FormulaPass& pass) {
+    if (m_begin != nullptr) [[likely]] {
+      const char* begin;
+      size_t size;
+      bool room;  // a new bar's value fits: fewer values than bars
+      if (m_series != nullptr) {
+        begin = reinterpret_cast<const char*>(m_series->data());
+        size = m_series->size();
+        room = m_len < pass.barCount;
+      } else {
+        // A price read where the bars hold it (a close only from bars that
+        // carry closes); the input holds no more values than the bars held
+        // at the latest call, so one bar more leaves room.
+        begin = m_price != kClose || pass.closeReadable ? reinterpret_cast<const char*>(pass.barData) : nullptr;
+        size = pass.barCount;
+        room = true;
+      }
+      if (begin == m_begin) [[likely]] {
+        if (pass.update) {
+          if (size == m_sourceSize + 1 && room) {
+            const Numeric before = m_series != nullptr ? ZeroNaN(Load(m_newest)) : Load(m_newest);
+            if (SameBits(before, m_last)) [[likely]] {
+              ++m_len;
+              ++m_sourceSize;
+              m_last = value;
+              m_newest += m_stride;
+              return true;
+            }
           }
+        } else if (size == m_sourceSize) {
+          m_last = value;
+          return true;
         }
-      } else if (end - begin == had) {
-        m_last = value;
-        m_newest = begin + at;
-        return true;
       }
     }
-    return ShareGeneral(value, update, barCount, bars);
+    return ShareGeneral(value, pass.update, pass.barCount, pass.bars);
   }
 
  private:
@@ -344,6 +391,7 @@ class SeriesInput {
     if (push) ++m_len;
     m_last = value;
     m_sourceSize = source;
+    if (m_newest != nullptr && m_len != 0) m_begin = SourceBegin(bars);
     return true;
   }
 
@@ -378,6 +426,7 @@ class SeriesInput {
   // anew at every call, so it never outlives a reallocation of the source.
   void View(const FormulaDataFunClass* bars, size_t source) {
     m_newest = nullptr;
+    m_begin = nullptr;
     if (source == 0) return;
     if (m_series != nullptr) {
       m_newest = reinterpret_cast<const char*>(m_series->data() + (source - 1));
@@ -393,6 +442,11 @@ class SeriesInput {
   }
   // The source's value one back (it holds two or more).
   Numeric Before(const FormulaDataFunClass* bars) const { return m_newest != nullptr ? Viewed(1) : Source(1, bars); }
+  // Where the source's values start (its storage moves when it grows).
+  const char* SourceBegin(const FormulaDataFunClass* bars) const {
+    if (m_series != nullptr) return reinterpret_cast<const char*>(m_series->data());
+    return bars != nullptr ? reinterpret_cast<const char*>(bars->KBarData.data()) : nullptr;
+  }
   size_t SourceSize(const FormulaDataFunClass* bars) const {
     if (m_series != nullptr) return m_series->size();
     return bars != nullptr ? bars->KBarData.size() : 0;
@@ -426,6 +480,7 @@ class SeriesInput {
     if (m_len > 0) m_copy.push_back(m_last);
     m_copying = true;
     m_newest = nullptr;
+    m_begin = nullptr;
   }
 
   const NumericSeries* m_series = nullptr;
@@ -435,6 +490,10 @@ class SeriesInput {
   size_t m_sourceSize = 0;  // the source's size at the latest call
   Numeric m_last = 0;       // the latest call's value
   const char* m_newest = nullptr;  // the source's newest value at the latest call (null: read by Source)
+  // Where the source's values started at the latest call, while the input
+  // holds values and reads them in place (m_newest set, m_len above 0, so
+  // the source held m_sourceSize >= 1 values there); null otherwise.
+  const char* m_begin = nullptr;
   std::ptrdiff_t m_stride = 0;     // bytes between two values of the source
   size_t m_priceAt = 0;            // where the price sits in a bar
   NumericSeries m_copy;
@@ -504,6 +563,12 @@ class PlotSpill {
   virtual void Rewrite(const std::string& name, size_t index, double value, int color) = 0;
 };
 
+// A script may not name a variable after a member the generated class
+// inherits, and the formula compiler refuses the names these headers define
+// as macros: the pass record's member, not yet in the compiler's list of the
+// run-time's member names, is reserved that way (a name for itself).
+#define m_pass m_pass
+
 class FormulaBase {
  public:
   enum PositionStatus {
@@ -562,14 +627,23 @@ class FormulaBase {
   // Slots of the classes built on this base.
   virtual void SetFormulaName() = 0;
   virtual void InitVar() = 0;
+  // Hands the containers and the pass record on to the member function
+  // objects (USE_MAP, SET_PTR).
   virtual void UserSetMap(StringTypeMap1* commentary, StringTypeMap* strings, TimeValueTypeMap* curves,
                           KBarTypeMap* kbars, FormulaDataFunClassVec* data, bool* isUpdate, SysFunction* sys,
-                          IconTypeVec* icons) = 0;
+                          IconTypeVec* icons, FormulaPass* pass) = 0;
   virtual void ClearFormulaData() = 0;
 
-  // Point this object at another object's containers, then hand them on.
+  // Point this object at another object's containers, then hand them on;
+  // the object and its function objects read its own pass record (a
+  // function object given a formula's containers this way reads its pass
+  // afresh at every call).
   void SetMap(StringTypeMap1* commentary, StringTypeMap* strings, TimeValueTypeMap* curves, KBarTypeMap* kbars,
               FormulaDataFunClassVec* data, bool* isUpdate, SysFunction* sys, IconTypeVec* icons);
+  // The same with the owner's pass record, which this object then reads.
+  void SetMap(StringTypeMap1* commentary, StringTypeMap* strings, TimeValueTypeMap* curves, KBarTypeMap* kbars,
+              FormulaDataFunClassVec* data, bool* isUpdate, SysFunction* sys, IconTypeVec* icons,
+              FormulaPass* pass);
 
   // The i-th bound data source (an empty source when i is out of range).
   FormulaDataFunClass& Data(int i = 0) {
@@ -586,7 +660,10 @@ class FormulaBase {
   // and is freed with the formula object.
   void ReleaseData(FormulaDataFunClass* data);
   HR_TYPE GetDataStatus() const { return m_handleDatahrType; }
-  bool GetUpdateStatus() const { return *m_isUpdate_ptr; }
+  bool GetUpdateStatus() const {
+    const FormulaPass* p = m_pass.read;
+    return p->open ? p->update : *m_isUpdate_ptr;
+  }
   void SetInitMoney(double money);
 
   // Store the value for the current bar.
@@ -606,7 +683,8 @@ class FormulaBase {
   [[gnu::always_inline]] void InsertDataCarry(std::vector<T>& s, const V& value) {
     // Another pass of the bar, or a value for every bar already: the newest
     // value stays as it is.
-    if (!*m_isUpdate_ptr || s.size() >= FirstDataBarCount()) return;
+    const FormulaPass& pass = Pass();
+    if (!pass.update || s.size() >= pass.barCount) return;
     const T start = s.empty() ? static_cast<T>(value) : s.back();
     if (s.size() == s.capacity()) [[unlikely]] return GrowAndPush(s, start);
     s.push_back(start);
@@ -910,16 +988,17 @@ class FormulaBase {
   Integer Saturday() const { return 6; }
 
  protected:
+  // The pass as this object reads it: the formula's record while it is
+  // open (Execute), else worked out now.
+  [[gnu::always_inline]] const FormulaPass& Pass() const {
+    const FormulaPass* p = m_pass.read;
+    if (p->open) [[likely]] return *p;
+    return FreshPass();
+  }
   // Data source 0, null when nothing is bound.
-  const FormulaDataFunClass* FirstData() const {
-    const auto& vec = *formula_data_fun_class_Vec_ptr;
-    return vec.empty() ? nullptr : vec.front();
-  }
+  const FormulaDataFunClass* FirstData() const { return Pass().bars; }
   // Number of bars of data source 0 (0 when nothing is bound).
-  size_t FirstDataBarCount() const {
-    const FormulaDataFunClass* d = FirstData();
-    return d != nullptr ? d->KBarData.size() : 0;
-  }
+  size_t FirstDataBarCount() const { return Pass().barCount; }
   // A series holds one value per bar of data source 0: when it is full it
   // takes room for as many values as the bar store has room for, so it grows
   // when the store grows (once, when the host reserved the store for the
@@ -931,29 +1010,32 @@ class FormulaBase {
   }
 
   [[gnu::always_inline]] void StoreInput(SeriesInput& s, Numeric value) {
-    if (!s.Copying() && s.Share(value, *m_isUpdate_ptr, FirstDataBarCount(), FirstData())) return;
-    SetSeriesValue(s.Own(FirstData()), value);
+    const FormulaPass& pass = Pass();
+    if (!s.Copying() && s.Share(value, pass)) return;
+    SetSeriesValue(s.Own(pass.bars), value, pass);
   }
   // StoreInput with the sharing step inlined as well.
   [[gnu::always_inline]] void StoreInputInline(SeriesInput& s, Numeric value) {
-    if (!s.Copying() && s.ShareInline(value, *m_isUpdate_ptr, FirstDataBarCount(), FirstData())) [[likely]] return;
-    SetSeriesValue(s.Own(FirstData()), value);
+    const FormulaPass& pass = Pass();
+    if (!s.Copying() && s.ShareInline(value, pass)) [[likely]] return;
+    SetSeriesValue(s.Own(pass.bars), value, pass);
   }
-  // StoreInputInline of two inputs of one call (the pass, the bars and
-  // their count read once for both).
+  // StoreInputInline of two inputs of one call (the pass read once for both).
   [[gnu::always_inline]] void StoreInputsInline(SeriesInput& a, Numeric va, SeriesInput& b, Numeric vb) {
-    const bool update = *m_isUpdate_ptr;
-    const FormulaDataFunClass* bars = FirstData();
-    const size_t barCount = bars != nullptr ? bars->KBarData.size() : 0;
-    if (a.Copying() || !a.ShareInline(va, update, barCount, bars)) [[unlikely]]
-      SetSeriesValue(a.Own(bars), va);
-    if (b.Copying() || !b.ShareInline(vb, update, barCount, bars)) [[unlikely]]
-      SetSeriesValue(b.Own(bars), vb);
+    const FormulaPass& pass = Pass();
+    if (a.Copying() || !a.ShareInline(va, pass)) [[unlikely]]
+      SetSeriesValue(a.Own(pass.bars), va, pass);
+    if (b.Copying() || !b.ShareInline(vb, pass)) [[unlikely]]
+      SetSeriesValue(b.Own(pass.bars), vb, pass);
   }
 
   template <typename T>
   [[gnu::always_inline]] void SetSeriesValue(std::vector<T>& s, const T& value) {
-    if (*m_isUpdate_ptr && s.size() < FirstDataBarCount()) {
+    SetSeriesValue(s, value, Pass());
+  }
+  template <typename T>
+  [[gnu::always_inline]] void SetSeriesValue(std::vector<T>& s, const T& value, const FormulaPass& pass) {
+    if (pass.update && s.size() < pass.barCount) {
       if (s.size() == s.capacity()) [[unlikely]] return GrowAndPush(s, value);
       s.push_back(value);
     } else if (!s.empty()) {
@@ -1061,7 +1143,8 @@ class FormulaBase {
       number = m_Infinite;
     }
     TimeValueTypeVec& line = *state.points;
-    if (*m_isUpdate_ptr && state.spilled + line.size() < FirstDataBarCount()) {
+    const FormulaPass& pass = Pass();
+    if (pass.update && state.spilled + line.size() < pass.barCount) {
       if (line.size() == line.capacity()) [[unlikely]] return false;
       AppendPoint(line, time, number, color);
       if (!kFormulaPhoneBuild && state.firstTime > time) [[unlikely]] PlotTimeBehind();
@@ -1086,7 +1169,15 @@ class FormulaBase {
   }
   [[gnu::noinline]] TimeValueTypeVec& FindPlotPoints(PlotLine& line);
 
+  // The pass record this object reads (Pass), and the formula's own that
+  // Execute holds open.
+  FormulaPassLink m_pass;
+
  private:
+  // The pass read from the data and the update flag, into the record (a
+  // closed record's values are never read as the pass's).
+  [[gnu::noinline]] const FormulaPass& FreshPass() const;
+
   FormulaDataFunClassVec m_unboundData;
   FormulaDataFunClass m_emptyData;
   Numeric m_numericSink = 0;

@@ -34,7 +34,7 @@ Numeric KdFun::Calculate(Numeric Length, Numeric SlowLength, Numeric SmoothLengt
 Numeric RsiFun::Calculate(Numeric Length, NumericRef RSIValue) {
   // InitVar's work, with each series' carry and write of the bar made one step.
   SF = Change = ChgRatio = fabs_ = average1_ = 0;
-  const BarPass pass(*m_isUpdate_ptr, FirstData());
+  const BarPass pass = Pass();
   formula_fn::LatestTwo::Bar net(NetChgAvg, pass), tot(TotChgAvg, pass);
   FormulaDataFunClass& d = Data(0);
   const Numeric cb = d.CurrentBar();

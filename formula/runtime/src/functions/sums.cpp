@@ -67,11 +67,11 @@ Numeric AverageFC::Calculate(Numeric Price1, Numeric Length) {
 }
 
 Numeric XAverage::Calculate(Numeric Price0, Numeric Length) {
-  return Step(Price0, Length, BarPass(*m_isUpdate_ptr, FirstData()));
+  return Step(Price0, Length, Pass());
 }
 
 Numeric EMA::Calculate(Numeric Price0, Numeric Length) {
-  return Step(Price0, Length, BarPass(*m_isUpdate_ptr, FirstData()));
+  return Step(Price0, Length, Pass());
 }
 
 Numeric MA::Calculate(Numeric Price0, Numeric Length) {
@@ -83,16 +83,16 @@ Numeric MA::Calculate(Numeric Price0, Numeric Length) {
 }
 
 Numeric SMA::Calculate(Numeric Price0, Numeric Length, Numeric Weight) {
-  const BarPass pass(*m_isUpdate_ptr, FirstData());
+  const BarPass pass = Pass();
   // A stored series of the inputs would take its first value on a new bar.
-  if (pass.update && pass.count > 0) m_hasInput = true;
+  if (pass.update && pass.barCount > 0) m_hasInput = true;
   const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
   formula_fn::LatestTwo::Bar s(SMAValue, pass);
   WeightFactor = 0;
   Numeric value = latest;  // on the first bar
   if constexpr (kFormulaPhoneBuild) {
     // The plain recursive average: no guard on Length (0 divides by zero).
-    if (pass.count != 1) {
+    if (pass.barCount != 1) {
       const Numeric s1 = s.Before(m_Infinite);
       value = (s1 * (Length - Weight) + latest * Weight) / Length;
     }
@@ -104,7 +104,7 @@ Numeric SMA::Calculate(Numeric Price0, Numeric Length, Numeric Weight) {
       return m_Infinite;
     }
     WeightFactor = m_weightFactor;
-    if (pass.count != 1) {
+    if (pass.barCount != 1) {
       const Numeric s1 = s.Before(m_Infinite);
       value = s1 + (latest - s1) * WeightFactor;
     }

@@ -12,7 +12,7 @@ Numeric MacdFun::Calculate(Numeric FastLength, Numeric SlowLength, Numeric MACDL
   MacdFun::InitVar();
   const Numeric c = Data(0).Close(0);
   // The three averages share this object's containers: one look at the pass.
-  const BarPass pass(*m_isUpdate_ptr, FirstData());
+  const BarPass pass = Pass();
   ema1_ = ema1.Step(c, FastLength, pass);
   ema2_ = ema2.Step(c, SlowLength, pass);
   Diff = ema1_ - ema2_;

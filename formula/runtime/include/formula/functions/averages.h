@@ -32,7 +32,7 @@ class XAverage : public FunTemplate {
   // own containers (a caller stepping several averages takes the pass once).
   [[gnu::always_inline]] Numeric Step(Numeric Price0, Numeric Length, const formula_fn::BarPass& pass) {
     // A stored series of the inputs would take its first value on a new bar.
-    if (pass.update && pass.count > 0) m_hasInput = true;
+    if (pass.update && pass.barCount > 0) m_hasInput = true;
     const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
     if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
     formula_fn::LatestTwo::Bar x(XAvgValue, pass);
@@ -44,7 +44,7 @@ class XAverage : public FunTemplate {
     sFcactor = m_factor;
     if (!x.Held()) return m_Infinite;  // nothing stored yet: the write is dropped
     Numeric value = latest;            // on the first bar
-    if (pass.count != 1) {
+    if (pass.barCount != 1) {
       const Numeric x1 = x.Before(m_Infinite);
       value = x1 + sFcactor * (latest - x1);
     }

@@ -28,26 +28,20 @@ inline int Off(double k) {
 
 // The new element of a work series on a new bar: a copy of the previous
 // bar's value, 0.0 for the first element.
-#define FN_CARRY(series) formula_fn::CarryNewBar((series), formula_fn::BarPass(GetUpdateStatus(), FirstData()))
+#define FN_CARRY(series) formula_fn::CarryNewBar((series), Pass())
 
 // What one call of an indicator function sees of its run, taken once per
-// call and handed to the inner averages it steps (which share the caller's
-// containers): whether the pass opens a new bar, and data source 0.
-struct BarPass {
-  bool update = false;
-  const FormulaDataFunClass* data = nullptr;  // null when nothing is bound
-  size_t count = 0;                           // bars of data source 0
-
-  BarPass(bool opensBar, const FormulaDataFunClass* source)
-      : update(opensBar), data(source), count(source != nullptr ? source->KBarData.size() : 0) {}
-};
+// call (FormulaBase::Pass) and handed to the inner averages it steps (which
+// share the caller's containers): whether the pass opens a new bar, and
+// data source 0 with its bar count.
+using BarPass = FormulaPass;
 
 // Room for as many values as the bar store has room for (at least one more).
 [[gnu::noinline]] inline void GrowLikeBars(NumericSeries& s, const FormulaDataFunClass* data) {
   s.reserve(std::max(data != nullptr ? data->KBarData.capacity() : 0, s.size() + 1));
 }
 [[gnu::always_inline]] inline void PushLikeBars(NumericSeries& s, Numeric value, const BarPass& pass) {
-  if (s.size() == s.capacity()) [[unlikely]] GrowLikeBars(s, pass.data);
+  if (s.size() == s.capacity()) [[unlikely]] GrowLikeBars(s, pass.bars);
   s.push_back(value);
 }
 
@@ -55,7 +49,7 @@ struct BarPass {
 // of its newest value (0.0 for its first) while it is shorter than the
 // bars, growing like the bar store.
 [[gnu::always_inline]] inline void CarryNewBar(NumericSeries& s, const BarPass& pass) {
-  if (!pass.update || s.size() >= pass.count) return;
+  if (!pass.update || s.size() >= pass.barCount) return;
   PushLikeBars(s, s.empty() ? 0.0 : s.back(), pass);
 }
 
@@ -81,7 +75,7 @@ class LatestTwo {
   class Bar {
    public:
     [[gnu::always_inline]] Bar(LatestTwo& s, const BarPass& pass)
-        : m_s(s), m_adds(pass.update && s.m_size < pass.count), m_n(s.m_size + (m_adds ? 1 : 0)) {}
+        : m_s(s), m_adds(pass.update && s.m_size < pass.barCount), m_n(s.m_size + (m_adds ? 1 : 0)) {}
     // The series holds a value for the bar (NsRight(s, 0) reads it).
     bool Held() const { return m_n > 0; }
     [[gnu::always_inline]] Numeric Before(Numeric invalid) const {
