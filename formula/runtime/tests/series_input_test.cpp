@@ -223,21 +223,27 @@ TEST(SeriesInput, WrittenClearedAndUnboundItKeepsTheStoredValues) {
 TEST(SeriesInput, AnAverageOverTheBarsSumsWhatItWasHanded) {
   // Average reads the closes through its input; its window sums the values
   // of its calls newest first (an invalid close as 0), invalid while the
-  // window reaches past them. Windows of 3 to 9 values, a fractional length
-  // reaching one value further.
+  // window reaches past them. Windows of 3 to 33 values (the sixteen and
+  // the few before them added apart), a fractional length reaching one
+  // value further, with and without invalid closes.
   struct Run {
     std::vector<int> skipped;  // bars without a call
     double length;
     bool copying;
-  } runs[] = {{{}, 3, false}, {{4}, 3, true}, {{}, 5, false}, {{}, 8, false}, {{}, 8.5, false}, {{12}, 6, true}};
+    bool gaps;  // every seventh close invalid
+  } runs[] = {{{}, 3, false, true},    {{4}, 3, true, true},    {{}, 5, false, true},   {{}, 8, false, true},
+              {{}, 8.5, false, true},  {{12}, 6, true, true},   {{}, 16, false, true},  {{}, 17, false, true},
+              {{}, 20, false, true},   {{}, 32.5, false, true}, {{40}, 20, true, true}, {{}, 5, false, false},
+              {{}, 16, false, false},  {{}, 17, false, false},  {{}, 20, false, false}, {{}, 32.5, false, false},
+              {{30}, 20, true, false}};
   for (const bool passes : {false, true}) {
     for (const Run& run : runs) {
       SCOPED_TRACE(std::to_string(run.length) + (passes ? " in the formula's passes" : " called on its own"));
       Host<Average> h(passes);
       h.fn.Price.FollowBars(SeriesInput::kClose);
       std::vector<double> handed;
-      for (int i = 0; i < 24; ++i) {
-        const double close = i % 7 == 5 ? kNaN : 3000 + (i * 37) % 101 * 0.01 + (i % 3) * 1e-7;
+      for (int i = 0; i < 48; ++i) {
+        const double close = run.gaps && i % 7 == 5 ? kNaN : 3000 + (i * 37) % 101 * 0.01 + (i % 3) * 1e-7;
         h.NewBar(close);
         if (std::find(run.skipped.begin(), run.skipped.end(), i) != run.skipped.end()) continue;
         handed.push_back(close);

@@ -169,6 +169,17 @@ struct FormulaPassLink {
   void Close() { read->open = false; }
 };
 
+// A NaN read as 0 (a -0.0 stays), without a branch: the NsRight reading of a
+// stored value.
+[[gnu::always_inline]] inline Numeric NaNAsZero(Numeric v) {
+#if defined(__SSE2__)
+  const __m128d x = _mm_set_sd(v);
+  return _mm_cvtsd_f64(_mm_and_pd(x, _mm_cmpord_sd(x, x)));
+#else
+  return std::isnan(v) ? 0 : v;
+#endif
+}
+
 // The input series of a function object: the value of every call, one per
 // bar, read exactly as a series of the object's own that stored each call's
 // value would read (SetSeriesValue's rules). While those values are the
@@ -255,11 +266,35 @@ class SeriesInput {
     {
       // Added as they stand first: a NaN among them makes the sum a NaN,
       // and only then are they added again with each NaN as 0. Without one
-      // both give the same bits (same values, same order).
+      // both give the same bits (same values, same order). The newest few
+      // by a jump into a run of additions (the one at `j` adds the value
+      // `head + 1 - j` calls back), then sixteen at a time.
       const char* p = m_newest;
       Numeric sum = start;
-      size_t k = 1;
-      for (; k + 8 <= count; k += 8) {
+      const size_t left = count - 1;
+      const size_t head = left % 16;
+      const char* const base = p - static_cast<std::ptrdiff_t>(head + 1) * stride;
+      const auto at = [base](std::ptrdiff_t j) { return Load(base + j * stride); };
+      switch (head) {
+        case 15: sum += at(15); [[fallthrough]];
+        case 14: sum += at(14); [[fallthrough]];
+        case 13: sum += at(13); [[fallthrough]];
+        case 12: sum += at(12); [[fallthrough]];
+        case 11: sum += at(11); [[fallthrough]];
+        case 10: sum += at(10); [[fallthrough]];
+        case 9: sum += at(9); [[fallthrough]];
+        case 8: sum += at(8); [[fallthrough]];
+        case 7: sum += at(7); [[fallthrough]];
+        case 6: sum += at(6); [[fallthrough]];
+        case 5: sum += at(5); [[fallthrough]];
+        case 4: sum += at(4); [[fallthrough]];
+        case 3: sum += at(3); [[fallthrough]];
+        case 2: sum += at(2); [[fallthrough]];
+        case 1: sum += at(1); [[fallthrough]];
+        default: break;
+      }
+      p = base + stride;
+      for (size_t blocks = left / 16; blocks != 0; --blocks, p -= 16 * stride) {
         sum += Load(p - stride);
         sum += Load(p - 2 * stride);
         sum += Load(p - 3 * stride);
@@ -268,19 +303,14 @@ class SeriesInput {
         sum += Load(p - 6 * stride);
         sum += Load(p - 7 * stride);
         sum += Load(p - 8 * stride);
-        p -= 8 * stride;
-      }
-      if (k + 4 <= count) {
-        sum += Load(p - stride);
-        sum += Load(p - 2 * stride);
-        sum += Load(p - 3 * stride);
-        sum += Load(p - 4 * stride);
-        p -= 4 * stride;
-        k += 4;
-      }
-      for (; k < count; ++k) {
-        p -= stride;
-        sum += Load(p);
+        sum += Load(p - 9 * stride);
+        sum += Load(p - 10 * stride);
+        sum += Load(p - 11 * stride);
+        sum += Load(p - 12 * stride);
+        sum += Load(p - 13 * stride);
+        sum += Load(p - 14 * stride);
+        sum += Load(p - 15 * stride);
+        sum += Load(p - 16 * stride);
       }
       if (!std::isnan(sum)) [[likely]] return sum;
     }
@@ -316,14 +346,24 @@ class SeriesInput {
   }
 
   // Whether the values before the latest call's are read in place (then
-  // never Copying()); ViewedRight reads them.
+  // never Copying()).
   bool Viewing() const { return m_newest != nullptr; }
   // The latest call's value of a Viewing() input, a NaN as 0.
   [[gnu::always_inline]] Numeric LatestRight() const { return ZeroNaN(m_last); }
-  // The value `k` (1 <= k < size()) calls back of a Viewing() input, a NaN as 0.
-  [[gnu::always_inline]] Numeric ViewedRight(size_t k) const {
-    return ZeroNaN(Load(m_newest - static_cast<std::ptrdiff_t>(k) * m_stride));
-  }
+  // How a Viewing() input is read in place: its newest value in the source
+  // (null while not Viewing()), the bytes between two values, and its size.
+  // Taken whole, whatever is read next, so that a loop over an input keeps
+  // them in registers.
+  struct InPlace {
+    const char* newest;
+    std::ptrdiff_t stride;
+    size_t size;
+    // The value `k` (1 <= k < size) calls back, a NaN as 0.
+    [[gnu::always_inline]] Numeric Right(size_t k) const {
+      return ZeroNaN(Load(newest - static_cast<std::ptrdiff_t>(k) * stride));
+    }
+  };
+  [[gnu::always_inline]] InPlace InPlaceView() const { return InPlace{m_newest, m_stride, m_len}; }
 
   // Take a call's value without copying it; false when the object now keeps
   // a copy (the value is then still to be stored into Own()).
@@ -404,15 +444,7 @@ class SeriesInput {
 
  private:
   static bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
-  // A NaN as 0 (a -0.0 stays), without a branch.
-  [[gnu::always_inline]] static Numeric ZeroNaN(Numeric v) {
-#if defined(__SSE2__)
-    const __m128d x = _mm_set_sd(v);
-    return _mm_cvtsd_f64(_mm_and_pd(x, _mm_cmpord_sd(x, x)));
-#else
-    return std::isnan(v) ? 0 : v;
-#endif
-  }
+  [[gnu::always_inline]] static Numeric ZeroNaN(Numeric v) { return NaNAsZero(v); }
   // A value of the source (a double of a series or of a bar).
   static const double* Ptr(const char* p) { return reinterpret_cast<const double*>(p); }
   static Numeric Load(const char* p) {
@@ -697,8 +729,7 @@ class FormulaBase {
   // Reading before the first stored value stays invalid; only a stored NaN reads as 0.
   Numeric NsRight(const NumericSeries& s, int offset) const {
     if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
-    const Numeric v = s[s.size() - static_cast<size_t>(offset) - 1];
-    return std::isnan(v) ? 0 : v;
+    return NaNAsZero(s[s.size() - static_cast<size_t>(offset) - 1]);
   }
   [[gnu::always_inline]] Numeric Ns(const SeriesInput& s, int offset) const {
     if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
@@ -706,14 +737,16 @@ class FormulaBase {
   }
   [[gnu::always_inline]] Numeric NsRight(const SeriesInput& s, int offset) const {
     const size_t k = static_cast<size_t>(static_cast<unsigned>(offset));
-    if (s.Viewing()) [[likely]] {
-      if (k >= s.SharedSize()) return m_Infinite;
-      return k == 0 ? s.LatestRight() : s.ViewedRight(k);
+    const SeriesInput::InPlace view = s.InPlaceView();
+    if (view.newest != nullptr) [[likely]] {
+      if (k >= view.size) return m_Infinite;
+      return k == 0 ? s.LatestRight() : view.Right(k);
     }
     return NsRightGeneral(s, offset);
   }
-  // NsRight of an input that is not Viewing().
-  [[gnu::noinline]] Numeric NsRightGeneral(const SeriesInput& s, int offset) const {
+  // NsRight of an input that is not Viewing(). It only reads, so a loop
+  // over an input keeps the input's state in registers around the call.
+  [[gnu::noinline, gnu::pure]] Numeric NsRightGeneral(const SeriesInput& s, int offset) const {
     if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
     const Numeric v = s.At(static_cast<size_t>(offset), FirstData());
     return std::isnan(v) ? 0 : v;
@@ -995,8 +1028,13 @@ class FormulaBase {
     if (p->open) [[likely]] return *p;
     return FreshPass();
   }
-  // Data source 0, null when nothing is bound.
-  const FormulaDataFunClass* FirstData() const { return Pass().bars; }
+  // Data source 0, null when nothing is bound (read without writing anything).
+  const FormulaDataFunClass* FirstData() const {
+    const FormulaPass* p = m_pass.read;
+    if (p->open) [[likely]] return p->bars;
+    const auto& vec = *formula_data_fun_class_Vec_ptr;
+    return vec.empty() ? nullptr : vec.front();
+  }
   // Number of bars of data source 0 (0 when nothing is bound).
   size_t FirstDataBarCount() const { return Pass().barCount; }
   // A series holds one value per bar of data source 0: when it is full it
