@@ -180,6 +180,23 @@ struct FormulaPassLink {
 #endif
 }
 
+// The tolerance of the comparisons of numbers (FormulaBase::EPSINON).
+inline constexpr double kFormulaCompareTolerance = 0.00001;
+// Whether `type` holds for two comparable operands whose difference is `z`,
+// within the tolerance (the rule of FormulaBase::Double_Compare).
+[[gnu::always_inline]] inline bool Formula_DifferenceHolds(double z, COMPARE_TYPE type) {
+  constexpr double e = kFormulaCompareTolerance;
+  switch (type) {
+    case COMPARE_GREATER: return z > e;
+    case COMPARE_LESS: return z < -e;
+    case COMPARE_EQUAL: return std::fabs(z) < e;
+    case COMPARE_GREATER_EQUAL: return z > -e;
+    case COMPARE_LESS_EQUAL: return z < e;
+    case COMPARE_NOT_EQUAL: return std::fabs(z) > e;
+  }
+  return false;
+}
+
 // The input series of a function object: the value of every call, one per
 // bar, read exactly as a series of the object's own that stored each call's
 // value would read (SetSeriesValue's rules). While those values are the
@@ -883,21 +900,12 @@ class FormulaBase {
   Numeric OneJump();
 
   // ---- Mathematics and comparison ----
-  static constexpr double EPSINON = 0.00001;
+  static constexpr double EPSINON = kFormulaCompareTolerance;
   // False for an operand that is not finite (and, in the desktop build, one
   // below -100000, the invalid markers of its modules).
   Bool Double_Compare(Numeric x, Numeric y, COMPARE_TYPE type) const {
     if (!ComparableOperand(x) || !ComparableOperand(y)) return False;
-    const double z = x - y;
-    switch (type) {
-      case COMPARE_GREATER: return z > EPSINON;
-      case COMPARE_LESS: return z < -EPSINON;
-      case COMPARE_EQUAL: return std::fabs(z) < EPSINON;
-      case COMPARE_GREATER_EQUAL: return z > -EPSINON;
-      case COMPARE_LESS_EQUAL: return z < EPSINON;
-      case COMPARE_NOT_EQUAL: return std::fabs(z) > EPSINON;
-    }
-    return False;
+    return Formula_DifferenceHolds(x - y, type) ? True : False;
   }
   [[gnu::always_inline]] static bool ComparableOperand(double v) {
     if constexpr (kFormulaPhoneBuild) return std::isfinite(v);
@@ -1182,14 +1190,16 @@ class FormulaBase {
     }
     TimeValueTypeVec& line = *state.points;
     const FormulaPass& pass = Pass();
-    if (pass.update && state.spilled + line.size() < pass.barCount) {
-      if (line.size() == line.capacity()) [[unlikely]] return false;
-      AppendPoint(line, time, number, color);
+    const bool appends = pass.update && state.spilled + line.size() < pass.barCount;
+    if (appends && line.size() == line.capacity()) [[unlikely]] return false;
+    // Set before the point is appended, so that nothing is read again after the call.
+    m_plotNext = at + 1 == end ? 0 : m_plotNext + 1;
+    if (appends) {
       if (!kFormulaPhoneBuild && state.firstTime > time) [[unlikely]] PlotTimeBehind();
+      AppendPoint(line, time, number, color);
     } else if (!line.empty()) {
       line.back() = CurveType(time, number, color);
     }
-    m_plotNext = at + 1 == end ? 0 : m_plotNext + 1;
     return true;
   }
   // Append a point to a line that has room for it. Out of line: the

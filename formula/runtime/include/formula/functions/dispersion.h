@@ -87,13 +87,22 @@ struct SeriesReads {
 // walk goes back while they are equal, as far as the first bar). The
 // object's Counter, Con1 and PreCon end as the walk leaves them (0 when
 // `now` does not hold). The reads have no side effects, so the walk keeps
-// its state in locals and writes the members once.
+// its state in locals, reads each bar's pair once (the bar it stops at
+// decides `before`) and writes the members once.
 template <COMPARE_TYPE now, COMPARE_TYPE before, typename Cross, typename Reads>
 [[gnu::always_inline]] inline Numeric CrossWalk(Cross& self, const Reads& reads) {
-  const auto holds = [&](COMPARE_TYPE type, int k) {
-    return self.Double_Compare(reads.First(k), reads.Second(k), type) != 0;
+  // The two inputs `k` bars back as Double_Compare takes them.
+  struct Pair {
+    bool comparable;
+    double difference;
+    bool Holds(COMPARE_TYPE type) const { return comparable && Formula_DifferenceHolds(difference, type); }
   };
-  if (!holds(now, 0)) {
+  const auto at = [&reads](int k) {
+    const Numeric a = reads.First(k);
+    const Numeric b = reads.Second(k);
+    return Pair{FormulaBase::ComparableOperand(a) && FormulaBase::ComparableOperand(b), a - b};
+  };
+  if (!at(0).Holds(now)) {
     self.Con1 = self.PreCon = 0;
     self.Counter = 0;
     return 0.0;
@@ -101,15 +110,17 @@ template <COMPARE_TYPE now, COMPARE_TYPE before, typename Cross, typename Reads>
   // The counter runs over whole numbers from 1 while below the index of
   // the newest bar (a comparison of whole numbers within the tolerance).
   int k = 1;
-  bool equal = holds(COMPARE_EQUAL, 1);
+  Pair pair = at(1);
+  bool equal = pair.Holds(COMPARE_EQUAL);
   if (equal) [[unlikely]] {
     const int newest = self.Data(0).CurrentBar();
     while (equal && k < newest) {
       ++k;
-      equal = holds(COMPARE_EQUAL, k);
+      pair = at(k);
+      equal = pair.Holds(COMPARE_EQUAL);
     }
   }
-  const bool crossed = holds(before, k);
+  const bool crossed = pair.Holds(before);
   self.Counter = k;
   self.Con1 = equal ? 1 : 0;
   self.PreCon = crossed ? 1 : 0;
