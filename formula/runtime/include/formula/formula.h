@@ -68,6 +68,14 @@ class FormulaDataFunClass {
   void Clear();
   void SetInfo(const std::string& code, int period, PRICE_TYPE priceType, const InstrumentDetailInfo* info);
 
+  // The field `field` of the bar `offset` back from the newest, `none`
+  // before the first bar (an index test, no pointer to test).
+  [[gnu::always_inline]] Numeric BarValue(int offset, Numeric none, double TickValue::*field) const {
+    const size_t count = KBarData.size();
+    const size_t k = static_cast<size_t>(static_cast<unsigned>(offset));
+    if (k >= count) return none;
+    return KBarData[count - k - 1].*field;
+  }
   // The bar `offset` back from the newest, or null.
   const TickValue* BarDataPtr(int offset) const {
     const auto count = KBarData.size();
@@ -76,34 +84,17 @@ class FormulaDataFunClass {
   }
 
   // Prices of the bar `offset` back; the invalid value before the first bar.
-  Numeric Open(int offset = 0) const {
-    const TickValue* bar = BarDataPtr(offset);
-    return bar != nullptr ? bar->open : m_Infinite;
-  }
-  Numeric High(int offset = 0) const {
-    const TickValue* bar = BarDataPtr(offset);
-    return bar != nullptr ? bar->high : m_Infinite;
-  }
-  Numeric Low(int offset = 0) const {
-    const TickValue* bar = BarDataPtr(offset);
-    return bar != nullptr ? bar->low : m_Infinite;
-  }
+  Numeric Open(int offset = 0) const { return BarValue(offset, m_Infinite, &TickValue::open); }
+  Numeric High(int offset = 0) const { return BarValue(offset, m_Infinite, &TickValue::high); }
+  Numeric Low(int offset = 0) const { return BarValue(offset, m_Infinite, &TickValue::low); }
   Numeric Close(int offset = 0) const {
-    const TickValue* bar = BarDataPtr(offset);
-    if (bar == nullptr) return m_Infinite;
     // A tick series carries the last price only when it is a price-of-trade series.
     if (m_dlt == 0 && m_priceType != NOW_PRICE) return m_Infinite;
-    return bar->close;
+    return BarValue(offset, m_Infinite, &TickValue::close);
   }
   // Volume and bar time read 0 before the first bar.
-  Numeric Vol(int offset = 0) const {
-    const TickValue* bar = BarDataPtr(offset);
-    return bar != nullptr ? bar->volume : 0;
-  }
-  Numeric BarTime(int offset = 0) const {
-    const TickValue* bar = BarDataPtr(offset);
-    return bar != nullptr ? bar->tradeTime : 0;
-  }
+  Numeric Vol(int offset = 0) const { return BarValue(offset, 0, &TickValue::volume); }
+  Numeric BarTime(int offset = 0) const { return BarValue(offset, 0, &TickValue::tradeTime); }
   Numeric Time(int offset = 0) const;
   Numeric OpenInt() const;
   int BarCount() const { return static_cast<int>(KBarData.size()); }
@@ -611,12 +602,6 @@ class PlotSpill {
   // A later change of point `index` of the line `name`, one already taken.
   virtual void Rewrite(const std::string& name, size_t index, double value, int color) = 0;
 };
-
-// A script may not name a variable after a member the generated class
-// inherits, and the formula compiler refuses the names these headers define
-// as macros: the pass record's member, not yet in the compiler's list of the
-// run-time's member names, is reserved that way (a name for itself).
-#define m_pass m_pass
 
 class FormulaBase {
  public:
