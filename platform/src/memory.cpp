@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace plat {
@@ -47,7 +48,32 @@ std::size_t AdvisedHugePageBytes() {
   return bytes;
 }
 
+// Whether a virtio balloon of this machine reports free memory to its host
+// (read once). Looks at every virtio device's type and feature bits.
+bool HostTakesFreeBlocks() {
+  static const bool reported = [] {
+    std::error_code ec;
+    for (const auto& device : std::filesystem::directory_iterator("/sys/bus/virtio/devices", ec)) {
+      std::string type, features;
+      if (ReadSmallFile((device.path() / "device").c_str(), type) &&
+          ReadSmallFile((device.path() / "features").c_str(), features) && BalloonReportsFreePages(type, features))
+        return true;
+    }
+    return false;
+  }();
+  return reported;
+}
+
 }  // namespace
+
+bool BalloonReportsFreePages(std::string_view deviceType, std::string_view featureBits) {
+  // The balloon is virtio device 5; free page reporting is its feature 5 (the
+  // kernel lists the features as one character per bit, bit 0 first).
+  constexpr std::size_t kReporting = 5;
+  while (!deviceType.empty() && (deviceType.back() == '\n' || deviceType.back() == ' ')) deviceType.remove_suffix(1);
+  if (deviceType != "0x0005") return false;
+  return featureBits.size() > kReporting && featureBits[kReporting] == '1';
+}
 
 std::size_t HugeBlockBytesFree(std::string_view buddyinfo, std::size_t pageBytes, std::size_t hugeBytes) {
   std::size_t total = 0;
@@ -95,8 +121,13 @@ bool PrefaultForWrite(void* data, std::size_t bytes) {
     ~InFlight() { g_prefaulting.fetch_sub(1, std::memory_order_relaxed); }
     const int others;
   } inFlight;
-  if (const std::size_t huge = AdvisedHugePageBytes();
-      huge != 0 && to - from >= kHugeAdviceBytes && inFlight.others == 0) {
+  // Nor on a virtual machine whose balloon hands free memory back to its
+  // host: the kernel reports free blocks of huge-page size and larger, the
+  // host drops their backing, and a huge page taken from one waits for the
+  // host to back all of it again (240 MB came in 350 to 630 ms that way
+  // where 4 KiB pages, taken from smaller blocks, came in 130 ms).
+  if (const std::size_t huge = AdvisedHugePageBytes(); huge != 0 && to - from >= kHugeAdviceBytes &&
+                                                       inFlight.others == 0 && !HostTakesFreeBlocks()) {
     std::string buddyinfo;
     if (ReadSmallFile("/proc/buddyinfo", buddyinfo) &&
         HugeBlockBytesFree(buddyinfo, static_cast<std::size_t>(page), huge) >= 2 * (to - from))

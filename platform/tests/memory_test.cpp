@@ -72,6 +72,17 @@ TEST(Memory, FreeHugeBlocksAreCountedFromTheKernelsBuddyTable) {
       << "counts up to the first that is not a number";
 }
 
+TEST(Memory, OnlyABalloonWithFreePageReportingCountsAsHandingFreeBlocksToTheHost) {
+  // Feature bits as the kernel lists them: bit 0 first.
+  const std::string reporting = "0110010100000000000000000000000010000000";
+  const std::string statsOnly = "0110000100000000000000000000000010000000";
+  EXPECT_TRUE(plat::BalloonReportsFreePages("0x0005\n", reporting));
+  EXPECT_FALSE(plat::BalloonReportsFreePages("0x0005\n", statsOnly));
+  EXPECT_FALSE(plat::BalloonReportsFreePages("0x0001\n", reporting)) << "a network device";
+  EXPECT_FALSE(plat::BalloonReportsFreePages("0x0005", "0110")) << "too few bits";
+  EXPECT_FALSE(plat::BalloonReportsFreePages("", ""));
+}
+
 TEST(Memory, RoomLargeEnoughForHugePagesComesResidentAndHoldsWhatIsWritten) {
   const size_t bytes = plat::kHugeAdviceBytes + (size_t{3} << 20);
   void* room = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

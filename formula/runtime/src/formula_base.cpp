@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "formula/formula.h"
+#include "platform/memory.h"
 
 FormulaBase::FormulaBase()
     : formula_data_fun_class_Vec_ptr(&formula_data_fun_class_Vec),
@@ -156,4 +157,10 @@ Numeric FormulaTemplate::GetIndicatorValue(const std::string& name, int bar, int
                                            : m_Infinite;
   byBar.emplace(bar, v);
   return v;
+}
+
+void Formula_PrefaultRoom(void* data, std::size_t bytes) {
+  // A thousand pages or more: one call then saves a thousand faults.
+  constexpr std::size_t kLeast = std::size_t{4} << 20;
+  if (bytes >= kLeast) plat::PrefaultForWrite(data, bytes);
 }

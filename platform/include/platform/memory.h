@@ -14,8 +14,9 @@ namespace plat {
 // A range of kHugeAdviceBytes or more is backed by huge pages (2 MiB on
 // x86-64: one fault and one page-table entry where there were 512) when the
 // kernel takes the advice and holds free blocks of that size for twice the
-// range, and no other thread of the process prefaults at the same time; it
-// never waits for the kernel to compact memory into such blocks.
+// range, no other thread of the process prefaults at the same time and no
+// balloon hands the machine's free blocks to a host (see below); it never
+// waits for the kernel to compact memory into such blocks.
 bool PrefaultForWrite(void* data, std::size_t bytes);
 
 // The least range worth huge pages.
@@ -25,6 +26,11 @@ inline constexpr std::size_t kHugeAdviceBytes = std::size_t{16} << 20;
 // text of /proc/buddyinfo (free blocks of each order, per zone) with pages
 // of `pageBytes`; 0 for a text without counts.
 std::size_t HugeBlockBytesFree(std::string_view buddyinfo, std::size_t pageBytes, std::size_t hugeBytes);
+
+// Whether a virtio device of type `deviceType` with the feature bits
+// `featureBits` (the texts of its "device" and "features" files under
+// /sys/bus/virtio/devices) is a balloon that reports free pages to its host.
+bool BalloonReportsFreePages(std::string_view deviceType, std::string_view featureBits);
 
 // Lets the heaps of the process's threads grow `bytes` at a time (the
 // allocator's top padding) instead of a little past each request. Every

@@ -171,6 +171,10 @@ struct FormulaPassLink {
 #endif
 }
 
+// Backs [data, data + bytes) with memory now when the range is long (a
+// series' room for a long history); shorter ranges fault in as written.
+void Formula_PrefaultRoom(void* data, std::size_t bytes);
+
 // The tolerance of the comparisons of numbers (FormulaBase::EPSINON).
 inline constexpr double kFormulaCompareTolerance = 0.00001;
 // Whether `type` holds for two comparable operands whose difference is `z`,
@@ -1034,10 +1038,14 @@ class FormulaBase {
   // takes room for as many values as the bar store has room for, so it grows
   // when the store grows (once, when the host reserved the store for the
   // whole history) and never holds more room than the store.
+  // Room of a long history is backed with memory in one step before the
+  // series fills it, not one page fault per 4 KiB as values come.
   template <typename T>
   [[gnu::noinline]] void ReserveLikeBars(std::vector<T>& s) const {
     const FormulaDataFunClass* d = FirstData();
+    const size_t before = s.capacity();
     s.reserve(std::max(d != nullptr ? d->KBarData.capacity() : 0, s.size() + 1));
+    if (s.capacity() != before) Formula_PrefaultRoom(s.data() + s.size(), (s.capacity() - s.size()) * sizeof(T));
   }
 
   [[gnu::always_inline]] void StoreInput(SeriesInput& s, Numeric value) {
