@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace plat {
 
@@ -103,6 +106,11 @@ std::size_t HugeBlockBytesFree(std::string_view buddyinfo, std::size_t pageBytes
   return total;
 }
 
+std::size_t PrefaultParts(std::size_t bytes, unsigned cores) {
+  if (bytes < kSplitPrefaultBytes || cores < 2) return 1;
+  return std::min<std::size_t>({kPrefaultThreads, cores, bytes / (kSplitPrefaultBytes / 2)});
+}
+
 bool PrefaultForWrite(void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -135,7 +143,41 @@ bool PrefaultForWrite(void* data, std::size_t bytes) {
   }
   // Kernels before 5.14 refuse the advice (EINVAL): the pages then come one
   // fault at a time.
-  return ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
+  const auto populate = [](std::uintptr_t at, std::size_t length) {
+    return ::madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) == 0;
+  };
+  // A long range is filled by a few threads side by side, a part each: the
+  // kernel zeroes fresh pages on every core at once (240 MB here in 112-185
+  // ms on one thread, 35-89 on four). Not while another prefault of the
+  // process is in flight: runners starting together fill theirs side by
+  // side already.
+  const std::size_t parts = PrefaultParts(to - from, inFlight.others == 0 ? std::thread::hardware_concurrency() : 1);
+  if (parts <= 1) return populate(from, to - from);
+  // Parts cut at 2 MiB boundaries, so that no huge page is filled by two.
+  constexpr std::uintptr_t kCut = std::uintptr_t{2} << 20;
+  std::vector<std::uintptr_t> cuts{from};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::uintptr_t at = (from + (to - from) / parts * k) & ~(kCut - 1);
+    if (at > cuts.back() && at < to) cuts.push_back(at);
+  }
+  cuts.push_back(to);
+  std::atomic<bool> helpersOk{true};
+  std::vector<std::thread> helpers;
+  bool ok = true;
+  for (std::size_t k = 1; k + 1 < cuts.size(); ++k) {
+    const std::uintptr_t at = cuts[k];
+    const std::size_t length = cuts[k + 1] - at;
+    try {
+      helpers.emplace_back([&helpersOk, populate, at, length] {
+        if (!populate(at, length)) helpersOk = false;
+      });
+    } catch (const std::system_error&) {
+      ok = populate(at, length) && ok;  // no thread to be had: this one fills the part
+    }
+  }
+  ok = populate(cuts[0], cuts[1] - cuts[0]) && ok;
+  for (std::thread& helper : helpers) helper.join();
+  return ok && helpersOk;
 #else
   (void)data;
   (void)bytes;

@@ -100,4 +100,37 @@ TEST(Memory, RoomLargeEnoughForHugePagesComesResidentAndHoldsWhatIsWritten) {
   ::munmap(room, bytes);
 }
 
+TEST(Memory, ALongRangeIsCutIntoAFewPartsOnlyWhereCoresAreThere) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  EXPECT_EQ(plat::PrefaultParts(plat::kSplitPrefaultBytes - 1, 15), 1u);
+  EXPECT_EQ(plat::PrefaultParts(plat::kSplitPrefaultBytes, 15), 2u) << "parts of at least half the least size";
+  EXPECT_EQ(plat::PrefaultParts(48 * kMiB, 15), 3u);
+  EXPECT_EQ(plat::PrefaultParts(240 * kMiB, 15), plat::kPrefaultThreads);
+  EXPECT_EQ(plat::PrefaultParts(240 * kMiB, 2), 2u);
+  EXPECT_EQ(plat::PrefaultParts(240 * kMiB, 1), 1u);
+  EXPECT_EQ(plat::PrefaultParts(240 * kMiB, 0), 1u) << "core count unknown";
+}
+
+TEST(Memory, ARangeFilledInPartsIsResidentToItsLastPageAndKeepsWhatItHeld) {
+  // Not on page or 2 MiB boundaries at either end, and what was written
+  // before the prefault stays.
+  const size_t bytes = plat::kSplitPrefaultBytes * 2 + (size_t{5} << 20) + 12345;
+  void* room = ::mmap(nullptr, bytes + 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(room, MAP_FAILED);
+  auto* start = static_cast<unsigned char*>(room) + 777;
+  start[0] = 0x5a;
+  start[bytes / 2] = 0xa5;
+  if (!plat::PrefaultForWrite(start, bytes)) {
+    ::munmap(room, bytes + 8192);
+    GTEST_SKIP() << "the kernel cannot prefault (before 5.14)";
+  }
+  const auto [resident, pages] = Resident(start, bytes);
+  EXPECT_EQ(resident, pages);
+  EXPECT_GT(pages, bytes / 4096 - 2);
+  EXPECT_EQ(start[0], 0x5a);
+  EXPECT_EQ(start[bytes / 2], 0xa5);
+  EXPECT_EQ(start[bytes - 4096], 0);
+  ::munmap(room, bytes + 8192);
+}
+
 }  // namespace

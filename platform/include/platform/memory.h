@@ -19,6 +19,15 @@ namespace plat {
 // waits for the kernel to compact memory into such blocks.
 bool PrefaultForWrite(void* data, std::size_t bytes);
 
+// A range of kSplitPrefaultBytes or more is filled by up to kPrefaultThreads
+// threads at once (the caller and short-lived helpers, joined before the
+// call returns) when no other prefault of the process is in flight.
+inline constexpr std::size_t kSplitPrefaultBytes = std::size_t{32} << 20;
+inline constexpr std::size_t kPrefaultThreads = 4;
+// The number of parts a prefault of `bytes` is cut into on `cores` cores
+// (each part at least half of kSplitPrefaultBytes).
+std::size_t PrefaultParts(std::size_t bytes, unsigned cores);
+
 // The least range worth huge pages.
 inline constexpr std::size_t kHugeAdviceBytes = std::size_t{16} << 20;
 
