@@ -432,6 +432,8 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
   PlotFiles taken(options.plotPiecePoints > 0 ? options.plotPiecePoints : PlotFiles::kPiecePoints);
   const size_t spillBars = std::max<size_t>(options.plotSpillBars, 1);
   size_t sinceSpill = 0;
+  // Told before the first bar, the lines back only the room they write.
+  if (!options.noPlots) f->SpillPlots(taken);
   int bars = 0;
   const bool read = file.ForEachBlockAhead([&](const TickValue* block, size_t count) {
     for (const TickValue* bar = block; bar != block + count; ++bar) {

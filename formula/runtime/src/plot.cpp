@@ -65,7 +65,7 @@ void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number,
     if (!IsFinite(number)) number = m_Infinite;
     TimeValueTypeVec& line = PlotPoints(state);
     if (GetUpdateStatus() && state.spilled + line.size() < FirstDataBarCount()) {
-      if (line.size() == line.capacity()) ReserveLikeBars(line, false);
+      if (line.size() == line.capacity()) ReserveLikeBars(line, m_plotSpill == nullptr);
       line.emplace_back(time, number, color);
     } else if (!line.empty()) {
       line.back() = CurveType(time, number, color);
@@ -113,7 +113,7 @@ void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number,
     return;
   }
   if (GetUpdateStatus() && size < FirstDataBarCount()) {
-    if (line.size() == line.capacity()) ReserveLikeBars(line, false);
+    if (line.size() == line.capacity()) ReserveLikeBars(line, m_plotSpill == nullptr);
     line.emplace_back(time, number, color);
     // Leading-value clean-up: once the first real value arrives, the zero and
     // invalid values the line started with are blanked.

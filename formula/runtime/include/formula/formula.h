@@ -806,7 +806,8 @@ class FormulaBase {
   // between bars. A line whose leading values may still be blanked keeps
   // all its points. Later rewrites of a handed point (BarsBack) go to the
   // spill as well. The line store's vectors then hold each line's newest
-  // points only.
+  // points only. A host calls it once before the first bar as well, so
+  // that the lines take no more memory than they will write.
   void SpillPlots(PlotSpill& spill, size_t keep = 1);
   // A flag as a 0/1 line.
   void PlotBool(Numeric time, const std::string& name, Bool value);
@@ -1040,8 +1041,8 @@ class FormulaBase {
   // whole history) and never holds more room than the store.
   // With `backNow` the room of a long history is backed with memory in one
   // step before the series fills it, not one page fault per 4 KiB as values
-  // come; a plot line's room is not (a host that takes its older points
-  // away writes only the start of it again and again).
+  // come; a plot line's room is not once a host takes its older points away
+  // (SpillPlots: the line then writes only the start of it again and again).
   template <typename T>
   [[gnu::noinline]] void ReserveLikeBars(std::vector<T>& s, bool backNow = true) const {
     const FormulaDataFunClass* d = FirstData();
