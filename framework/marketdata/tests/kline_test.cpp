@@ -1,4 +1,5 @@
 #include "marketdata/kline.h"
+#include "platform/memory.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -528,6 +529,45 @@ TEST_F(KLineTest, HistoryFilesAreReadIntoPlaceTakingTheBlocksABlockByBlockLoadWo
     for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(out[i].close, c.expected[i]) << c.name << " bar " << i;
   }
   EXPECT_FALSE(Kline_LoadHisFiles("no such store", false, {}, 2));
+}
+
+TEST_F(KLineTest, ALongHistoryReadBySeveralThreadsHoldsEveryFileInItsPlace) {
+  // Above the size read by more than one thread: nine files of 40,000
+  // one-minute bars, one of them missing, one half as long and one with a
+  // cut-off record at its end (36 MB in all); bar k of
+  // the period closes at k, so the store's bars are checked one by one.
+  constexpr int kFiles = 9, kPerFile = 40000;
+  const std::int64_t base = T(2025, 3, 11, 9, 0);
+  std::vector<std::string> paths;
+  std::vector<double> expected;
+  for (int f = 0; f < kFiles; ++f) {
+    const std::string name = "hisdata/f/long/" + std::to_string(f) + ".dat";
+    paths.push_back(install / name);
+    if (f == 4) continue;  // no such file: its bars are not in the store
+    std::string bytes;
+    bytes.reserve(kPerFile * sizeof(TickValue) + 8);
+    const int count = f == 7 ? kPerFile / 2 : kPerFile;  // a shorter file
+    for (int i = 0; i < count; ++i) {
+      const int k = f * kPerFile + i;
+      TickValue b = Tick("rb2505", base + 60 * static_cast<std::int64_t>(k), k, 0);
+      bytes.append(reinterpret_cast<const char*>(&b), sizeof b);
+      expected.push_back(k);
+    }
+    install.write(name, bytes + (f == 2 ? "cut" : ""));  // a cut-off record is no bar
+  }
+  ASSERT_GE(expected.size() * sizeof(TickValue), plat::kSplitPrefaultBytes);
+  const std::string key = Kline_AddKLine("rb2505", 60, NOW_PRICE, HIS_DATA, 0, 77);
+  ASSERT_TRUE(Kline_LoadHisFiles(key, false, paths, 40000));
+  int his = 0;
+  const size_t total = Kline_JoinKLine(key, his);
+  ASSERT_EQ(total, expected.size());
+  std::vector<TickValue> out(total);
+  ASSERT_EQ(Kline_ReadKLine(key, 0, out.data(), total), total);
+  size_t wrong = 0;
+  for (size_t i = 0; i < total; ++i) wrong += out[i].close != expected[i];
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(out.front().close, 0);
+  EXPECT_EQ(out.back().close, 8 * kPerFile + kPerFile - 1);
 }
 
 namespace {

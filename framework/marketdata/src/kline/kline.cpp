@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
@@ -434,6 +437,39 @@ bool ReadRecords(const std::string& path, TickValue* into, size_t count) {
   return left == 0;
 }
 
+// Each file into its place (`counts[i]` records of file i after those of the
+// files before it); whole[i] is 1 for a file read whole. A long history is
+// read by a few threads side by side, a file each at a time: the kernel's
+// copies from its cache then run on as many cores.
+void ReadFilesInto(const std::vector<std::string>& paths, const std::vector<size_t>& counts, TickValue* room,
+                   std::vector<char>& whole) {
+  std::vector<size_t> starts(paths.size(), 0);
+  size_t total = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    starts[i] = total;
+    total += counts[i];
+  }
+  std::atomic<size_t> next{0};
+  const auto readSome = [&] {
+    for (size_t i = next++; i < paths.size(); i = next++)
+      whole[i] = counts[i] != 0 && ReadRecords(paths[i], room + starts[i], counts[i]) ? 1 : 0;
+  };
+  constexpr size_t kReaders = 4;
+  const size_t readers = total * sizeof(TickValue) < plat::kSplitPrefaultBytes
+                             ? 1
+                             : std::min<size_t>({kReaders, paths.size(), std::thread::hardware_concurrency()});
+  std::vector<std::thread> helpers;
+  for (size_t k = 1; k < readers; ++k) {
+    try {
+      helpers.emplace_back(readSome);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: the others read its files
+    }
+  }
+  readSome();
+  for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
 
 void KLine::load_his_files(const std::vector<std::string>& paths, bool overlapping, size_t blockBars) {
@@ -450,8 +486,7 @@ void KLine::load_his_files(const std::vector<std::string>& paths, bool overlappi
   HistoryBars::Bars room = HistoryBars::Room(total);
   room.resize(total);  // writes nothing
   std::vector<char> whole(paths.size(), 0);
-  for (size_t i = 0, at = 0; i < paths.size(); at += counts[i], ++i)
-    whole[i] = counts[i] != 0 && ReadRecords(paths[i], room.data() + at, counts[i]) ? 1 : 0;
+  ReadFilesInto(paths, counts, room.data(), whole);
   // The blocks the store takes, as it would take them one at a time from the
   // newest back; what it would refuse is left out.
   std::vector<std::pair<size_t, size_t>> taken;  // [begin, end), newest first
