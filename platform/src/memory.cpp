@@ -1,5 +1,7 @@
 #include "platform/memory.h"
 
+#include "platform/thread.h"
+
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -13,7 +15,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -161,23 +162,11 @@ bool PrefaultForWrite(void* data, std::size_t bytes) {
     if (at > cuts.back() && at < to) cuts.push_back(at);
   }
   cuts.push_back(to);
-  std::atomic<bool> helpersOk{true};
-  std::vector<std::thread> helpers;
-  bool ok = true;
-  for (std::size_t k = 1; k + 1 < cuts.size(); ++k) {
-    const std::uintptr_t at = cuts[k];
-    const std::size_t length = cuts[k + 1] - at;
-    try {
-      helpers.emplace_back([&helpersOk, populate, at, length] {
-        if (!populate(at, length)) helpersOk = false;
-      });
-    } catch (const std::system_error&) {
-      ok = populate(at, length) && ok;  // no thread to be had: this one fills the part
-    }
-  }
-  ok = populate(cuts[0], cuts[1] - cuts[0]) && ok;
-  for (std::thread& helper : helpers) helper.join();
-  return ok && helpersOk;
+  std::atomic<bool> ok{true};
+  RunSideBySide(cuts.size() - 1, [&](std::size_t k) {
+    if (!populate(cuts[k], cuts[k + 1] - cuts[k])) ok = false;
+  });
+  return ok;
 #else
   (void)data;
   (void)bytes;

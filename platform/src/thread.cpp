@@ -2,6 +2,9 @@
 #include "platform/thread.h"
 
 #include <climits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <linux/futex.h>
 #include <pthread.h>
@@ -49,6 +52,19 @@ void SleepWhileEqual(const std::atomic<int>& word, int value) {
 
 void WakeSleepers(const std::atomic<int>& word) {
   ::syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+void RunSideBySide(std::size_t parts, const std::function<void(std::size_t)>& part) {
+  std::vector<std::thread> helpers;
+  for (std::size_t k = 1; k < parts; ++k) {
+    try {
+      helpers.emplace_back(part, k);
+    } catch (const std::system_error&) {
+      part(k);  // no thread to be had
+    }
+  }
+  if (parts > 0) part(0);
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace plat

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/thread.h"
 
@@ -74,4 +76,23 @@ TEST(ThreadSleep, SleepersReturnWhenTheWordDiffersOrOnceWoken) {
   sleeper.join();
   EXPECT_EQ(word.load(), 1);
   plat::WakeSleepers(word);  // nobody sleeps: nothing happens
+}
+
+// Every part runs once, part 0 on the calling thread and the others beside
+// it, and all have ended when the call returns.
+TEST(ThreadSideBySide, EveryPartRunsOnceAndHasEndedOnReturn) {
+  for (const std::size_t parts : {std::size_t{0}, std::size_t{1}, std::size_t{4}}) {
+    std::vector<std::atomic<int>> runs(parts);
+    std::vector<std::thread::id> ids(parts);
+    plat::RunSideBySide(parts, [&](std::size_t k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(k == 0 ? 0 : 20));  // the others end later
+      ids[k] = std::this_thread::get_id();
+      ++runs[k];
+    });
+    for (std::size_t k = 0; k < parts; ++k) EXPECT_EQ(runs[k].load(), 1) << parts << " parts, part " << k;
+    if (parts > 0) {
+      EXPECT_EQ(ids[0], std::this_thread::get_id());
+    }
+    for (std::size_t k = 1; k < parts; ++k) EXPECT_NE(ids[k], std::this_thread::get_id());
+  }
 }

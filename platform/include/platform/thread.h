@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 
 namespace plat {
 
@@ -32,5 +34,11 @@ const char* ThreadPriorityText(ThreadPriority priority);
 void SleepWhileEqual(const std::atomic<int>& word, int value);
 // Wakes every thread sleeping in SleepWhileEqual on `word`.
 void WakeSleepers(const std::atomic<int>& word);
+
+// Runs part(0) .. part(parts - 1) side by side: part 0 on the calling
+// thread, each other on a short-lived thread of its own, and returns once
+// all have ended. A part no thread could be started for runs on the
+// calling thread. The parts must not throw.
+void RunSideBySide(std::size_t parts, const std::function<void(std::size_t)>& part);
 
 }  // namespace plat

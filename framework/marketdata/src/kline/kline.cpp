@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <iterator>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "foundation/log.h"
@@ -21,6 +20,7 @@
 #include "marketdata/contracts.h"
 #include "platform/memory.h"
 #include "platform/numbers.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -450,24 +450,14 @@ void ReadFilesInto(const std::vector<std::string>& paths, const std::vector<size
     total += counts[i];
   }
   std::atomic<size_t> next{0};
-  const auto readSome = [&] {
-    for (size_t i = next++; i < paths.size(); i = next++)
-      whole[i] = counts[i] != 0 && ReadRecords(paths[i], room + starts[i], counts[i]) ? 1 : 0;
-  };
   constexpr size_t kReaders = 4;
   const size_t readers = total * sizeof(TickValue) < plat::kSplitPrefaultBytes
                              ? 1
                              : std::min<size_t>({kReaders, paths.size(), std::thread::hardware_concurrency()});
-  std::vector<std::thread> helpers;
-  for (size_t k = 1; k < readers; ++k) {
-    try {
-      helpers.emplace_back(readSome);
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: the others read its files
-    }
-  }
-  readSome();
-  for (std::thread& helper : helpers) helper.join();
+  plat::RunSideBySide(std::max<size_t>(readers, 1), [&](size_t) {
+    for (size_t i = next++; i < paths.size(); i = next++)
+      whole[i] = counts[i] != 0 && ReadRecords(paths[i], room + starts[i], counts[i]) ? 1 : 0;
+  });
 }
 
 }  // namespace
