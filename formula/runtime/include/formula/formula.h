@@ -1039,17 +1039,19 @@ class FormulaBase {
   // takes room for as many values as the bar store has room for, so it grows
   // when the store grows (once, when the host reserved the store for the
   // whole history) and never holds more room than the store.
-  // With `backNow` the room of a long history is backed with memory in one
-  // step before the series fills it, not one page fault per 4 KiB as values
-  // come; a plot line's room is not once a host takes its older points away
-  // (SpillPlots: the line then writes only the start of it again and again).
+  // With `backNow` a series' first room, taken when the host has reserved
+  // the bar store for a whole history, is backed with memory in one step
+  // before the series fills it, not one page fault per 4 KiB as values come.
+  // Later growth (the store's own, doubling as live bars come) is not: that
+  // room fills only as the bars do. Nor is a plot line's room once a host
+  // takes its older points away (SpillPlots: the line then writes only the
+  // start of it again and again).
   template <typename T>
   [[gnu::noinline]] void ReserveLikeBars(std::vector<T>& s, bool backNow = true) const {
     const FormulaDataFunClass* d = FirstData();
     const size_t before = s.capacity();
     s.reserve(std::max(d != nullptr ? d->KBarData.capacity() : 0, s.size() + 1));
-    if (backNow && s.capacity() != before)
-      Formula_PrefaultRoom(s.data() + s.size(), (s.capacity() - s.size()) * sizeof(T));
+    if (backNow && before == 0) Formula_PrefaultRoom(s.data(), s.capacity() * sizeof(T));
   }
 
   [[gnu::always_inline]] void StoreInput(SeriesInput& s, Numeric value) {
