@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -227,18 +228,26 @@ void RunModuleBeside(benchmark::State& state, const std::string& name, Plain pla
   run.Run(bars);
   if (indicator) baseline.Run(bars);
   double roadNs = 0, plainNs = 0, baselineNs = 0;
+  // The fastest run of each beside the means: this machine's speed swings
+  // from run to run (up to twice), the fastest shows the code's own cost.
+  double bestRoadNs = 0, bestPlainNs = 0;
   for (auto _ : state) {
     const double ns = run.Run(bars);
     roadNs += ns;
     state.SetIterationTime(ns / 1e9);
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(plain(bars));
-    plainNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double plainRunNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    plainNs += plainRunNs;
+    bestRoadNs = bestRoadNs == 0 ? ns : std::min(bestRoadNs, ns);
+    bestPlainNs = bestPlainNs == 0 ? plainRunNs : std::min(bestPlainNs, plainRunNs);
     if (indicator) baselineNs += baseline.Run(bars);
   }
   const double n = static_cast<double>(state.iterations()) * static_cast<double>(bars.size());
   state.counters["road_ns_per_bar"] = roadNs / n;
   state.counters["plain_ns_per_bar"] = plainNs / n;
+  state.counters["road_best_ns_per_bar"] = bestRoadNs / static_cast<double>(bars.size());
+  state.counters["plain_best_ns_per_bar"] = bestPlainNs / static_cast<double>(bars.size());
   state.counters["speed_vs_plain"] = plainNs / roadNs;
   if (indicator) state.counters["ns_per_value"] = (roadNs - baselineNs) / n;
   if (name == "MaCross") {
