@@ -8,32 +8,22 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "testing/suite_test.h"
 
 namespace {
 
-// Resident pages among the whole pages of [data, data + bytes), and their number.
-std::pair<size_t, size_t> Resident(const void* data, size_t bytes) {
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t from = (begin + page - 1) & ~(page - 1);
-  const std::uintptr_t to = (begin + bytes) & ~(page - 1);
-  std::vector<unsigned char> in((to - from) / page);
-  if (::mincore(reinterpret_cast<void*>(from), to - from, in.data()) != 0) return {0, 0};
-  size_t resident = 0;
-  for (unsigned char c : in) resident += c & 1;
-  return {resident, in.size()};
-}
+using suitetest::ResidentPages;
 
 TEST(Memory, PrefaultedRoomIsResidentBeforeAnythingIsWritten) {
   constexpr size_t kBytes = size_t{4} << 20;
   void* room = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(room, MAP_FAILED);
-  EXPECT_EQ(Resident(room, kBytes).first, 0u) << "fresh anonymous memory has no pages yet";
+  EXPECT_EQ(ResidentPages(room, kBytes).first, 0u) << "fresh anonymous memory has no pages yet";
   if (!plat::PrefaultForWrite(room, kBytes)) {
     ::munmap(room, kBytes);
     GTEST_SKIP() << "the kernel cannot prefault (before 5.14)";
   }
-  const auto [resident, pages] = Resident(room, kBytes);
+  const auto [resident, pages] = ResidentPages(room, kBytes);
   EXPECT_EQ(resident, pages);
   EXPECT_EQ(pages, kBytes / static_cast<size_t>(::sysconf(_SC_PAGESIZE)));
   ::munmap(room, kBytes);
@@ -47,7 +37,7 @@ TEST(Memory, LongSeriesRoomKeepsItsRecordsAndComesResident) {
   plat::ReserveLarge(series, size_t{2} << 20);  // 16 MiB of room
   ASSERT_GE(series.capacity(), (size_t{2} << 20) + 3);
   EXPECT_EQ(series, (std::vector<std::uint64_t>{7, 8, 9}));
-  const auto [resident, pages] = Resident(series.data(), series.capacity() * sizeof(std::uint64_t));
+  const auto [resident, pages] = ResidentPages(series.data(), series.capacity() * sizeof(std::uint64_t));
   EXPECT_GT(pages, 4000u);
   EXPECT_EQ(resident, pages);
   const std::uint64_t* before = series.data();
@@ -91,7 +81,7 @@ TEST(Memory, RoomLargeEnoughForHugePagesComesResidentAndHoldsWhatIsWritten) {
     ::munmap(room, bytes);
     GTEST_SKIP() << "the kernel cannot prefault (before 5.14)";
   }
-  const auto [resident, pages] = Resident(room, bytes);
+  const auto [resident, pages] = ResidentPages(room, bytes);
   EXPECT_EQ(resident, pages);
   auto* words = static_cast<std::uint64_t*>(room);
   const size_t count = bytes / sizeof(std::uint64_t);
@@ -124,7 +114,7 @@ TEST(Memory, ARangeFilledInPartsIsResidentToItsLastPageAndKeepsWhatItHeld) {
     ::munmap(room, bytes + 8192);
     GTEST_SKIP() << "the kernel cannot prefault (before 5.14)";
   }
-  const auto [resident, pages] = Resident(start, bytes);
+  const auto [resident, pages] = ResidentPages(start, bytes);
   EXPECT_EQ(resident, pages);
   EXPECT_GT(pages, bytes / 4096 - 2);
   EXPECT_EQ(start[0], 0x5a);

@@ -1,9 +1,6 @@
 // Plot, icon, text, file and sound output.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -225,19 +222,6 @@ TEST(PlotNumeric, SeriesAndLinesGrowWithTheBarStore) {
   EXPECT_EQ(series.capacity(), rig.data->KBarData.capacity());
 }
 
-// Whole pages of [data, data + bytes) in memory, and their number.
-std::pair<size_t, size_t> ResidentPages(const void* data, size_t bytes) {
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t from = (begin + page - 1) & ~(page - 1);
-  const std::uintptr_t to = (begin + bytes) & ~(page - 1);
-  std::vector<unsigned char> in((to - from) / page);
-  if (::mincore(reinterpret_cast<void*>(from), to - from, in.data()) != 0) return {0, 0};
-  size_t resident = 0;
-  for (unsigned char c : in) resident += c & 1;
-  return {resident, in.size()};
-}
-
 TEST(PlotNumeric, AWholeHistorysRoomIsBackedAtOnceAndLaterGrowthOnlyAsItFills) {
   // A series' and a line's first room, taken like a history's 600,000 bars
   // (4.8 MB of values), comes in memory before the values do; the room they
@@ -252,14 +236,14 @@ TEST(PlotNumeric, AWholeHistorysRoomIsBackedAtOnceAndLaterGrowthOnlyAsItFills) {
   rig.data->KBarData.reserve(kHistory);
   rig.Pass(1);
   ASSERT_EQ(series.capacity(), kHistory);
-  const auto [seriesIn, seriesPages] = ResidentPages(series.data(), kHistory * sizeof(double));
+  const auto [seriesIn, seriesPages] = suitetest::ResidentPages(series.data(), kHistory * sizeof(double));
   EXPECT_EQ(seriesIn, seriesPages);
   const auto& line = rig.f.time_Value_type_map["L"];
-  const auto [lineIn, linePages] = ResidentPages(line.data(), line.capacity() * sizeof(CurveType));
+  const auto [lineIn, linePages] = suitetest::ResidentPages(line.data(), line.capacity() * sizeof(CurveType));
   EXPECT_EQ(lineIn, linePages);
   while (rig.data->KBarData.size() <= kHistory) rig.Pass(1);
   ASSERT_GT(series.capacity(), kHistory + kHistory / 2);
-  const auto [grownIn, grownPages] = ResidentPages(series.data(), series.capacity() * sizeof(double));
+  const auto [grownIn, grownPages] = suitetest::ResidentPages(series.data(), series.capacity() * sizeof(double));
   EXPECT_LT(grownIn, grownPages * 3 / 4) << "the doubled room fills as the bars come";
 }
 

@@ -1,13 +1,16 @@
 #include "testing/suite_test.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "platform/installdir.h"
@@ -95,6 +98,19 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 std::string BuiltSuiteDir() {
   const char* d = std::getenv("SUITE_DIR");
   return d && *d ? d : SUITE_BUILT_DIR;
+}
+
+std::pair<size_t, size_t> ResidentPages(const void* data, size_t bytes) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t from = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t to = (begin + bytes) & ~(page - 1);
+  if (to <= from) return {0, 0};
+  std::vector<unsigned char> in((to - from) / page);
+  if (::mincore(reinterpret_cast<void*>(from), to - from, in.data()) != 0) return {0, 0};
+  size_t resident = 0;
+  for (unsigned char c : in) resident += c & 1;
+  return {resident, in.size()};
 }
 
 }  // namespace suitetest

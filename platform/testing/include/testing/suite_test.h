@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace suitetest {
@@ -70,5 +71,9 @@ bool WaitUntil(const std::function<bool()>& done,
 // The installation folder laid out by the build (the environment variable
 // SUITE_DIR overrides it).
 std::string BuiltSuiteDir();
+
+// Of the whole pages of [data, data + bytes): how many are in memory, and
+// their number ({0, 0} when the kernel cannot tell).
+std::pair<size_t, size_t> ResidentPages(const void* data, size_t bytes);
 
 }  // namespace suitetest
