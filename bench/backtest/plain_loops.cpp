@@ -13,40 +13,6 @@
 
 namespace backtest_bench {
 namespace {
-constexpr double kTolerance = 1e-5;
-}  // namespace
-
-double PlainMaCross::Mean(size_t length) const {
-  if (m_bars < length) return 0;  // too few values: invalid, read as 0
-  double sum = 0;
-  for (size_t i = 0; i < length; ++i) sum += m_window[m_window.size() - 1 - i];
-  return sum / static_cast<double>(length);
-}
-
-void PlainMaCross::Bar(double time, double close) {
-  if (m_window.size() == 20) m_window.erase(m_window.begin());
-  m_window.push_back(close);
-  ++m_bars;
-  const double difference = Mean(5) - Mean(20);
-  const bool above = difference > kTolerance;
-  const bool below = difference < -kTolerance;
-  const bool crossUp = above && m_differed && m_lastDifference < -kTolerance;
-  const bool crossDown = below && m_differed && m_lastDifference > kTolerance;
-  if (m_position == 0 && crossUp) {
-    m_trades.push_back({time, 3, close});
-    m_position = 1;
-  }
-  if (m_position == 1 && crossDown) {
-    m_trades.push_back({time, 4, close});
-    m_position = 0;
-  }
-  if (std::fabs(difference) >= kTolerance) {
-    m_lastDifference = difference;
-    m_differed = true;
-  }
-}
-
-namespace {
 
 int Digits(const char* p, int n) {
   int v = 0;

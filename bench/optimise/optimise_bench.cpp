@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "../common/history_road.h"
+#include "../common/plain_macross.h"
 #include "paramtuner/engine.h"
 #include "paramtuner/resultstep.h"
 #include "paramtuner/runnerpool.h"
@@ -115,43 +116,14 @@ OneRunner& TheOneRunner() {
 }
 
 // The sample strategy in plain C++ over the bench's bars with one Fast and
-// Slow: the means of the last Fast and Slow closes summed afresh each bar
-// (as the script does), a buy on a cross above while flat, a sell on a cross
-// below while long. The number of trades.
-std::size_t PlainMaCross(const std::vector<TickValue>& bars, int fast, int slow) {
-  constexpr double kTolerance = 1e-5;
-  std::vector<double> closes;
-  closes.reserve(bars.size());
-  double lastDifference = 0;
-  bool differed = false;
-  int position = 0;
-  std::size_t trades = 0;
-  for (const TickValue& bar : bars) {
-    closes.push_back(bar.close);
-    const std::size_t n = closes.size();
-    const auto mean = [&](int length) {
-      if (n < static_cast<std::size_t>(length)) return 0.0;
-      double sum = 0;
-      for (int k = 0; k < length; ++k) sum += closes[n - 1 - static_cast<std::size_t>(k)];
-      return sum / length;
-    };
-    const double difference = mean(fast) - mean(slow);
-    if (position == 0 && difference > kTolerance && differed && lastDifference < -kTolerance) {
-      ++trades;
-      position = 1;
-    } else if (position == 1 && difference < -kTolerance && differed && lastDifference > kTolerance) {
-      ++trades;
-      position = 0;
-    }
-    if (std::fabs(difference) >= kTolerance) {
-      lastDifference = difference;
-      differed = true;
-    }
-  }
-  return trades;
+// Slow; the number of trades.
+std::size_t PlainMaCrossTrades(const std::vector<TickValue>& bars, int fast, int slow) {
+  benchroad::PlainMaCross cross(static_cast<std::size_t>(fast), static_cast<std::size_t>(slow));
+  for (const TickValue& bar : bars) cross.Bar(bar.tradeTime, bar.close);
+  return cross.Trades().size();
 }
 
-// The grid's combinations through PlainMaCross on `threads` threads, each
+// The grid's combinations through PlainMaCrossTrades on `threads` threads, each
 // taking the next combination as it is free; wall milliseconds.
 double PlainGridMs(const std::vector<TickValue>& bars, int side, int threads) {
   std::atomic<int> next{0};
@@ -161,7 +133,7 @@ double PlainGridMs(const std::vector<TickValue>& bars, int side, int threads) {
   for (int t = 0; t < threads; ++t)
     pool.emplace_back([&] {
       for (int k; (k = next.fetch_add(1)) < side * side;)
-        trades += PlainMaCross(bars, 2 + k / side, 20 + 2 * (k % side));
+        trades += PlainMaCrossTrades(bars, 2 + k / side, 20 + 2 * (k % side));
     });
   for (std::thread& t : pool) t.join();
   benchmark::DoNotOptimize(trades.load());
