@@ -253,12 +253,24 @@ TEST_F(AdapterTest, FloodStaysWithinTheQueueBound) {
   for (const char* code : {"rb2501", "cu2501"}) ASSERT_TRUE(adapter.SubCode(code));
   ASSERT_TRUE(sink::AwaitSubscription(pub, "rb2501"));
   ASSERT_TRUE(sink::AwaitSubscription(pub, "cu2501"));
+  auto& source = adapter.Source();
+  // Probes sent while the subscriptions were awaited may still be on their
+  // way (a loaded machine): let them come through before counting.
+  size_t seen = 0;
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    const size_t now = sink::Quotes().size();
+    const bool quiet = now == seen && source.ArrivalQueueLength() == 0;
+    seen = now;
+    if (!quiet) std::this_thread::sleep_for(300ms);
+    return quiet;
+  }, 20s));
   sink::Reset();
+  const uint64_t coalesced0 = source.CoalescedQuotes();
+  const uint64_t dropped0 = source.DroppedQuotes();
   {
     std::lock_guard g(sink::Get().lock);
     sink::Get().callbackDelay = 2ms;  // a host far slower than the feed
   }
-  auto& source = adapter.Source();
   const uint64_t accepted0 = source.Client().Accepted();
   const int kSent = 6000;
   std::atomic<bool> sending{true};
@@ -279,11 +291,13 @@ TEST_F(AdapterTest, FloodStaysWithinTheQueueBound) {
   sending = false;
   watch.join();
   EXPECT_LE(largest.load(), 256u);
-  EXPECT_GT(source.CoalescedQuotes(), 0u);
+  EXPECT_GT(source.CoalescedQuotes(), coalesced0);
   // Delivered, coalesced and dropped make up what was sent.
-  ASSERT_TRUE(suitetest::WaitUntil([&] {
-    return sink::Quotes().size() + source.CoalescedQuotes() + source.DroppedQuotes() == static_cast<size_t>(kSent);
-  }, 60s));
+  const auto accounted = [&] {
+    return sink::Quotes().size() + (source.CoalescedQuotes() - coalesced0) + (source.DroppedQuotes() - dropped0);
+  };
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return accounted() == static_cast<size_t>(kSent); }, 60s))
+      << accounted() << " of " << kSent << " accounted for";
   // Each contract's quotes still come in time order, ending with its last one.
   for (const char* code : {"rb2501", "cu2501"}) {
     const auto got = sink::QuotesOf(code);
