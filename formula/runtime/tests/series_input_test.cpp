@@ -263,6 +263,74 @@ TEST(SeriesInput, AnAverageOverTheBarsSumsWhatItWasHanded) {
   }
 }
 
+// Closes of whole numbers (or halves, quarters...) are summed from a kept
+// sum of the window's older values, which must give the bits of the rescan
+// the other closes get: closes that mix such numbers with 0.2 steps, NaNs,
+// values at and past 2^26 and values of 1e15 (whose sums are not exact),
+// more passes of a bar with another close, lengths that change, a skipped
+// call and a restart, against the newest-first rescan of what was handed.
+TEST(SeriesInput, AnAverageOfWholeClosesGivesTheBitsOfTheRescan) {
+  const auto closeOf = [](unsigned r, int i) {
+    switch (r % 16) {
+      case 0: return kNaN;
+      case 1: return 3000 + i % 7 * 0.2;
+      case 2: return 67108864.0 - i % 3;        // 2^26 and below: whole
+      case 3: return 67108864.0 + 1 + i % 3;    // above 2^26: rescanned
+      case 4: return 1e15 + 0.5 * (i % 11);     // sums that are not exact
+      case 5: return -(2000 + i % 9 * 0.25);
+      default: return 3000 + static_cast<double>(r % 97) * 0.5;
+    }
+  };
+  for (const bool passes : {false, true}) {
+    for (const unsigned seed : {1u, 7u, 2024u}) {
+      SCOPED_TRACE(std::to_string(seed) + (passes ? " in the formula's passes" : " called on its own"));
+      Host<Average> h(passes);
+      h.fn.Price.FollowBars(SeriesInput::kClose);
+      unsigned r = seed;
+      const auto next = [&r] { return r = r * 1103515245u + 12345u, r >> 8; };
+      std::vector<double> handed;
+      double length = 5;
+      // Mostly whole closes, in runs, so that windows fill with them.
+      bool mixed = false;
+      for (int i = 0; i < 900; ++i) {
+        if (i % 60 == 0) mixed = next() % 3 == 0;
+        if (i % 75 == 74) length = std::vector<double>{1, 3, 5, 20, 20.5, 33}[next() % 6];
+        if (i == 450) {
+          h.Restart();
+          handed.clear();
+        }
+        const bool skipped = seed == 7 && i == 700;  // the input keeps a copy from here
+        const int passesOfBar = next() % 4 == 0 ? 3 : 1;
+        for (int pass = 0; pass < passesOfBar; ++pass) {
+          const unsigned pick = next();
+          const double close = mixed || pick % 5 == 0 ? closeOf(pick, i) : 3000 + static_cast<double>(pick % 41);
+          if (pass == 0) {
+            h.NewBar(close);
+          } else {
+            h.Update(fntest::Bar{close, close, close, close});
+          }
+          if (skipped) continue;
+          if (pass == 0) {
+            handed.push_back(close);
+          } else {
+            handed.back() = close;
+          }
+          const double mean = h.Run([&] { return h.fn.Calculate(close, length); });
+          const size_t n = handed.size();
+          const auto window = static_cast<size_t>(std::ceil(length));
+          double want = kNaN;
+          if (n >= window) {
+            double sum = 0.0;
+            for (size_t k = 1; k <= window; ++k) sum += std::isnan(handed[n - k]) ? 0.0 : handed[n - k];
+            want = sum / length;
+          }
+          ASSERT_TRUE(fntest::Same(want, mean, 0)) << "bar " << i << " pass " << pass << " length " << length;
+        }
+      }
+    }
+  }
+}
+
 TEST(SeriesInput, ReadsThePriceItFollows) {
   // Each price of the bars, the older bars read back as they stand; a tick
   // series that is not of trade prices has no closes (invalid values).

@@ -228,6 +228,7 @@ class SeriesInput {
     clear();
   }
   void clear() {
+    ++m_generation;
     m_copy.clear();
     m_copying = m_series == nullptr && m_price == kNoPrice;
     m_len = 0;
@@ -237,6 +238,9 @@ class SeriesInput {
     m_begin = nullptr;
   }
   size_t size() const { return m_copying ? m_copy.size() : m_len; }
+  // Counts the clears: what a reader learned of the values before one says
+  // nothing of the values after it.
+  uint64_t Generation() const { return m_generation; }
   // size() while not Copying().
   size_t SharedSize() const { return m_len; }
   bool Copying() const { return m_copying; }
@@ -540,6 +544,7 @@ class SeriesInput {
   const char* m_begin = nullptr;
   std::ptrdiff_t m_stride = 0;     // bytes between two values of the source
   size_t m_priceAt = 0;            // where the price sits in a bar
+  uint64_t m_generation = 0;       // clears so far
   NumericSeries m_copy;
 };
 

@@ -32,15 +32,19 @@ class Summation : public FunTemplate {
   // the first stored value makes the sum invalid.
   [[gnu::always_inline]] Numeric SumShared(const SeriesInput& input, Numeric Length) {
     if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
+    const size_t stored = input.size();
+    double sum;
+    const bool whole = WholeSum(input, stored, sum);
     if (m_wantedCount == 0) {  // Length not above 0 (nor a number)
       SumValue = 0;
       i = 0;
       return 0;
     }
-    const size_t stored = input.size();
     const size_t count = std::min(stored, m_wantedCount);
-    double sum = input.AddLatest(0.0, count, FirstData());
-    if (count < m_wantedCount) sum += m_Infinite;
+    if (!whole) {
+      sum = input.AddLatest(0.0, count, FirstData());
+      if (count < m_wantedCount) sum += m_Infinite;
+    }
     SumValue = sum;
     i = static_cast<double>(static_cast<int64_t>(count));
     return sum;
@@ -60,6 +64,81 @@ class Summation : public FunTemplate {
   // Length's bits and its count (those of 0.0 at first).
   uint64_t m_lengthBits = 0;
   size_t m_wantedCount = 0;
+
+  // Windows of whole sixty-fourths. While every value of a full window is a
+  // whole number of sixty-fourths of at most 2^26 in size (the prices of
+  // most contracts: whole numbers or halves, quarters, eighths), and the
+  // window holds at most 2^20 values, every partial sum is a whole number
+  // of sixty-fourths below 2^46 and so exact: any order of the additions
+  // gives the bits the newest-first rescan gives (never a -0, as neither
+  // does the rescan, which starts at +0). The sum of the window's older
+  // values is then kept from call to call: another pass of the same bar
+  // keeps it, a new bar adds the value now one back (the latest call's) and
+  // takes away the one that left the window; the newest value is added to
+  // it. Every value of a shared input was once the newest of a call, so the
+  // place of the latest one that was not such a number tells whether the
+  // older values of a window all are; a clear of the input ends all that is
+  // known.
+  static constexpr size_t kMostWholeWindow = size_t{1} << 20;
+  [[gnu::always_inline]] static bool IsWhole(double v) {
+    const double t = v * 64.0;
+    return std::fabs(t) <= 4294967296.0 && static_cast<double>(static_cast<int64_t>(t)) == t;
+  }
+  // The sum of a full window when it is known to be of such numbers (into
+  // `sum`), or false; either way the call is noted for the next.
+  [[gnu::always_inline]] bool WholeSum(const SeriesInput& input, size_t stored, double& sum) {
+    const FormulaDataFunClass* const bars = FirstData();
+    const double newest = input.At(0, bars);
+    const uint64_t generation = input.Generation();
+    // Places count from 1 (the oldest value); the newest is at `stored`.
+    if (!IsWhole(newest)) {
+      m_wholeGeneration = generation;
+      m_notWholeAt = stored;
+      m_tailKnown = false;
+      return false;
+    }
+    if (generation != m_wholeGeneration) [[unlikely]] {
+      m_wholeGeneration = generation;
+      m_notWholeAt = 0;
+      m_tailKnown = false;
+    }
+    const size_t seen = m_wholeSize;  // the input's size at the latest call
+    m_wholeSize = stored;
+    const bool known = m_tailKnown;
+    m_tailKnown = false;
+    const size_t count = m_wantedCount;
+    if (count == 0 || count > stored || count > kMostWholeWindow || m_notWholeAt > stored - count) return false;
+    const size_t older = count - 1;  // the window's values before the newest
+    bool tailKnown = false;
+    if (known && m_tailCount == older) {
+      if (stored == seen) {
+        tailKnown = true;
+      } else if (stored == seen + 1) {
+        const double oneBack = input.At(1, bars);
+        if (std::bit_cast<uint64_t>(oneBack) == m_wholeNewestBits) [[likely]] {
+          if (older != 0) m_tail = (m_tail + oneBack) - input.At(count, bars);
+          tailKnown = true;
+        }
+      }
+    }
+    if (!tailKnown) [[unlikely]] {
+      double tail = 0.0;
+      for (size_t k = 1; k <= older; ++k) tail += input.At(k, bars);
+      m_tail = tail;
+      m_tailCount = older;
+    }
+    m_tailKnown = true;
+    m_wholeNewestBits = std::bit_cast<uint64_t>(newest);
+    sum = m_tail + newest;
+    return true;
+  }
+  uint64_t m_wholeGeneration = ~uint64_t{0};  // the input's generation at the latest call
+  size_t m_wholeSize = 0;                     // its size then
+  size_t m_notWholeAt = 0;                    // the place of the latest value not whole (0: none)
+  bool m_tailKnown = false;                   // m_tail holds the sum of the m_tailCount values
+  size_t m_tailCount = 0;                     // from one back at the latest call
+  uint64_t m_wholeNewestBits = 0;             // and the bits of its newest value
+  double m_tail = 0.0;
 };
 
 // Mean of the last Length values.
