@@ -103,16 +103,6 @@ const char* ReadDirective(const char* p, Directive& d) {
   return p + 1;
 }
 
-// Whether every directive of `format` is one made here.
-bool AllHandled(const char* format) {
-  for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p, '%')) {
-    Directive d;
-    p = ReadDirective(p + 1, d);
-    if (p == nullptr) return false;
-  }
-  return true;
-}
-
 // `body` padded to the directive's width; `sign` ("-" or "") goes before
 // zeros that pad a number.
 void Pad(std::string& out, const Directive& d, std::string_view sign, std::string_view body, bool zeros) {
@@ -149,13 +139,45 @@ void PutUnsigned(std::string& out, const Directive& d, unsigned long long value)
   Pad(out, d, "", std::string_view(digits, static_cast<size_t>(end - digits)), true);
 }
 
+// The digits of `magnitude` (not negative) with `precision` digits after
+// the point, when the double's own product with 10^precision decides the
+// rounding: the product is below 2^52 and its fraction is not one half.
+// Halves are doubles there, so a product rounded to the nearest double
+// never crosses one: a value below a half stays at or below it, and one
+// above stays at or above. Null otherwise (the caller asks std::to_chars,
+// which rounds the exact value, ties to even, as printf does).
+char* FixedByProduct(char* out, double magnitude, int precision) {
+  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (precision > 9 || !(magnitude < 1e15)) return nullptr;
+  const double x = magnitude * kPow10[precision];
+  if (!(x < 0x1p52)) return nullptr;
+  const double whole = std::floor(x);
+  const double fraction = x - whole;  // exact: x is below 2^53
+  if (fraction == 0.5) return nullptr;
+  const auto units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  char digits[24];
+  const auto count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
+  // Zeros before the digits so that one stands before the point.
+  const int total = std::max(count, precision + 1);
+  const int zeros = total - count;
+  const int before = total - precision;  // digits before the point
+  char* p = out;
+  for (int i = 0; i < total; ++i) {
+    if (i == before) *p++ = '.';
+    *p++ = i < zeros ? '0' : digits[i - zeros];
+  }
+  return p;
+}
+
 void PutFixed(std::string& out, const Directive& d, double value) {
   // The widest: 309 digits before the point, the point, kMostPrecision after.
   char digits[400];
   const bool negative = std::signbit(value);
-  const auto end = std::to_chars(digits, digits + sizeof digits, negative ? -value : value, std::chars_format::fixed,
-                                 d.precision < 0 ? 6 : d.precision)
-                       .ptr;
+  const double magnitude = negative ? -value : value;
+  const int precision = d.precision < 0 ? 6 : d.precision;
+  char* end = FixedByProduct(digits, magnitude, precision);
+  if (end == nullptr)
+    end = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, precision).ptr;
   const bool finite = std::isfinite(value);
   if (d.conversion == 'F') std::transform(digits, end, digits, [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
   // Infinities and NaNs are padded with spaces even with '0'.
@@ -190,15 +212,19 @@ unsigned long long UnsignedArgument(Length length, va_list& args) {
   return va_arg(args, unsigned);
 }
 
-// The format made here; every directive is one AllHandled accepts.
-std::string FormatHere(const char* format, va_list& args) {
-  std::string out;
-  out.reserve(std::strlen(format) + 64);
+// The format made here, appended to `out`; false, with `out` as it was, at
+// the first directive left to the C library (the format is read once).
+bool FormatHere(std::string& out, const char* format, va_list& args) {
+  const size_t start = out.size();
   const char* p = format;
   for (const char* at = std::strchr(p, '%'); at != nullptr; at = std::strchr(p, '%')) {
     out.append(p, static_cast<size_t>(at - p));
     Directive d;
     p = ReadDirective(at + 1, d);
+    if (p == nullptr) {
+      out.resize(start);
+      return false;
+    }
     switch (d.conversion) {
       case 'd':
       case 'i': PutSigned(out, d, SignedArgument(d.length, args)); break;
@@ -224,7 +250,7 @@ std::string FormatHere(const char* format, va_list& args) {
     }
   }
   out.append(p);
-  return out;
+  return true;
 }
 
 std::string FormatByLibrary(const char* format, va_list args) {
@@ -245,13 +271,20 @@ std::string FormatByLibrary(const char* format, va_list args) {
 
 }  // namespace
 
-std::string VFormat(const char* format, va_list args) {
-  if (!format) return {};
-  if (!AllHandled(format)) return FormatByLibrary(format, args);
+void VFormatAppend(std::string& out, const char* format, va_list args) {
+  if (!format) return;
   va_list copy;
   va_copy(copy, args);
-  std::string out = FormatHere(format, copy);
+  const bool made = FormatHere(out, format, copy);
   va_end(copy);
+  if (!made) out += FormatByLibrary(format, args);
+}
+
+std::string VFormat(const char* format, va_list args) {
+  std::string out;
+  if (!format) return out;
+  out.reserve(std::strlen(format) + 64);
+  VFormatAppend(out, format, args);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <sys/types.h>
@@ -42,6 +43,41 @@ TEST(Format, FixedPointNumbersRoundAsTheLibraryRounds) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   ExpectAsLibrary("%f %f %.2f %F %F %08.2f %-6f|", inf, -inf, nan, inf, -nan, -inf, nan);
+}
+
+// Fixed-point digits are mostly made from the value's product with a power
+// of ten: every such case must give the library's digits, also next to the
+// ties the product cannot decide (then the exact value is rounded).
+TEST(Format, FixedPointDigitsOfManyValuesAsTheLibraryMakesThem) {
+  uint64_t r = 88172645463325252ull;
+  const auto next = [&r] {
+    r ^= r << 13;
+    r ^= r >> 7;
+    r ^= r << 17;
+    return r;
+  };
+  char expected[512];
+  const char* formats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%f", "%.8f", "%.9f"};
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t pick = next();
+    double v;
+    switch (pick % 6) {
+      case 0: v = static_cast<double>(pick >> 40) / 100.0; break;          // prices in cents
+      case 1: v = static_cast<double>(pick >> 44) + 0.5; break;            // ties
+      case 2: v = static_cast<double>(pick >> 40) / 1000.0 + 0.0005; break;  // near-ties of three places
+      case 3: v = std::ldexp(static_cast<double>(pick >> 11), -static_cast<int>(pick % 80)); break;
+      case 4: v = 1e15 * static_cast<double>(pick >> 12) / 4503599627370496.0; break;  // up to 1e15
+      default: {
+        uint64_t bits = next();
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v) || std::fabs(v) > 1e20) v = 1.0 / static_cast<double>(pick % 1000 + 1);
+      }
+    }
+    if (pick & 1) v = -v;
+    const char* format = formats[(pick >> 3) % 8];
+    const int n = std::snprintf(expected, sizeof expected, format, v);
+    ASSERT_EQ(plat::Format(format, v), std::string(expected, static_cast<size_t>(n))) << format << " of " << v;
+  }
 }
 
 TEST(Format, TextsAndCharactersPaddedAndCut) {

@@ -188,10 +188,34 @@ const std::string& DefaultLogPath() {
   return path;
 }
 
-// A line of the default log added to the thread's batch.
+// "\r\n" as "\n" in `text` from `from` on, in place.
+void ConvertLineEndsFrom(std::string& text, size_t from) {
+  size_t at = text.find("\r\n", from);
+  if (at == std::string::npos) return;
+  size_t to = at;
+  for (; at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+    text[to++] = text[at];
+  }
+  text.resize(to);
+}
+
+// A line of the default log made in the thread's batch itself, as VLine
+// makes it and AppendToBatch adds it.
 void BatchDefaultLine(const char* origin, const char* format, va_list args) {
   const std::string& path = DefaultLogPath();
-  if (!path.empty()) AppendToBatch(path.c_str(), VLine(origin, format, args));
+  if (path.empty()) return;
+  ThreadBatch& b = Batch();
+  if (b.path != path) {
+    FlushThreadBatch(b);
+    b.path = path;
+  }
+  const size_t start = b.text.size();
+  AppendPrefix(b.text, origin);
+  plat::VFormatAppend(b.text, format, args);
+  if (b.text.back() != '\n') b.text += '\n';
+  ConvertLineEndsFrom(b.text, start);
+  if (b.text.size() > kBatchLimit) FlushThreadBatch(b);
 }
 
 LogBatch::LogBatch() { ++t_batchDepth; }
@@ -223,6 +247,9 @@ LogLines Log_TakeBatch() {
   if (b.text.empty()) return out;
   out.path = b.path;
   out.text.swap(b.text);
+  // The thread's next lines take as much room: one allocation, where a
+  // buffer grown from nothing takes one at every doubling.
+  b.text.reserve(out.text.capacity());
   return out;
 }
 

@@ -182,9 +182,10 @@ TEST(Log, ADefaultLogLineReadsTheSameInABatch) {
     Log_Default("O", "%s", "");
     Log_Default("O", "%s|", longText.c_str());
     Log_Default("O", "%.2f %s\n", 3500.456, "vol");
+    Log_Default("O", "%d of %g\r", 3, 0.5);  // %g goes to the C library
   };
   const std::vector<std::string> expected = {
-      "启动 7", "a", "b c", "ends in ", "", longText + "|", "3500.46 vol",
+      "启动 7", "a", "b c", "ends in ", "", longText + "|", "3500.46 vol", "3 of 0.5",
   };
   // Only the message after "<O>:" is compared (the time may move on).
   auto messages = [](const std::string& text) {
