@@ -107,6 +107,11 @@ const char* ReadDirective(const char* p, Directive& d) {
 // zeros that pad a number.
 void Pad(std::string& out, const Directive& d, std::string_view sign, std::string_view body, bool zeros) {
   const size_t length = sign.size() + body.size();
+  if (static_cast<size_t>(d.width) <= length) {  // nothing to fill: the usual case
+    if (!sign.empty()) out += sign.front();
+    out += body;
+    return;
+  }
   const size_t fill = static_cast<size_t>(d.width) > length ? static_cast<size_t>(d.width) - length : 0;
   if (d.left) {
     out += sign;

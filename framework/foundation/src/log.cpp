@@ -4,6 +4,7 @@
 // LogBatch a thread's lines wait in its buffer for one write together.
 #include "foundation/log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
@@ -54,16 +55,29 @@ const std::string& NowText() {
   return text;
 }
 
-// "<tid> <time> <origin>:", the start of every line.
+// "<tid> <time> <origin>:", the start of every line, added in one step.
 void AppendPrefix(std::string& out, const char* origin) {
-  char id[16];
-  const auto end = std::to_chars(id, id + sizeof id, Log_ThreadId()).ptr;
-  out.append(id, end);
-  out += ' ';
-  out += NowText();
-  out += " <";
-  out += origin ? origin : "";
-  out += ">:";
+  const std::string& now = NowText();
+  const std::string_view from = origin ? origin : "";
+  char head[96];
+  char* p = std::to_chars(head, head + 16, Log_ThreadId()).ptr;
+  *p++ = ' ';
+  if (now.size() + from.size() + 4 > sizeof head - static_cast<size_t>(p - head)) {
+    // A long origin: in parts.
+    out.append(head, p);
+    out += now;
+    out += " <";
+    out += from;
+    out += ">:";
+    return;
+  }
+  p = std::copy(now.begin(), now.end(), p);
+  *p++ = ' ';
+  *p++ = '<';
+  p = std::copy(from.begin(), from.end(), p);
+  *p++ = '>';
+  *p++ = ':';
+  out.append(head, p);
 }
 
 std::string TextLine(const char* origin, std::string_view message) {

@@ -37,6 +37,17 @@ TEST(Log, LinePrefixAndAppend) {
   const std::regex prefix(R"(^\d+ \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} <File_Init>:启动 7$)");
   EXPECT_TRUE(std::regex_match(lines[0], prefix)) << lines[0];
   EXPECT_EQ(lines[1], "no line end continued");
+  // An origin of any length, also inside a batch.
+  const std::string origin(120, 'o');
+  {
+    LogBatch batch;
+    Log_Default(origin.c_str(), "long");
+    Log_Default(nullptr, "none");
+  }
+  const auto more = Lines(dir.read("system/error/formula.txt"));
+  ASSERT_EQ(more.size(), 4u);
+  EXPECT_NE(more[2].find(" <" + origin + ">:long"), std::string::npos) << more[2];
+  EXPECT_TRUE(more[3].ends_with(" <>:none")) << more[3];
   File_SetLogFilePath("");
 }
 
