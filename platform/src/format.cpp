@@ -112,7 +112,7 @@ void Pad(std::string& out, const Directive& d, std::string_view sign, std::strin
     out += body;
     return;
   }
-  const size_t fill = static_cast<size_t>(d.width) > length ? static_cast<size_t>(d.width) - length : 0;
+  const size_t fill = static_cast<size_t>(d.width) - length;
   if (d.left) {
     out += sign;
     out += body;
@@ -157,7 +157,7 @@ char* FixedByProduct(char* out, double magnitude, int precision) {
   const double x = magnitude * kPow10[precision];
   if (!(x < 0x1p52)) return nullptr;
   const double whole = std::floor(x);
-  const double fraction = x - whole;  // exact: x is below 2^53
+  const double fraction = x - whole;  // exact: x is below 2^52
   if (fraction == 0.5) return nullptr;
   const auto units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
   char digits[24];

@@ -55,29 +55,22 @@ const std::string& NowText() {
   return text;
 }
 
-// "<tid> <time> <origin>:", the start of every line, added in one step.
+// "<tid> <time> <origin>:", the start of every line, written in one step.
 void AppendPrefix(std::string& out, const char* origin) {
+  char id[16];
+  const char* const idEnd = std::to_chars(id, id + sizeof id, Log_ThreadId()).ptr;
   const std::string& now = NowText();
   const std::string_view from = origin ? origin : "";
-  char head[96];
-  char* p = std::to_chars(head, head + 16, Log_ThreadId()).ptr;
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(idEnd - id) + now.size() + from.size() + 5);
+  char* p = std::copy(static_cast<const char*>(id), idEnd, out.data() + at);
   *p++ = ' ';
-  if (now.size() + from.size() + 4 > sizeof head - static_cast<size_t>(p - head)) {
-    // A long origin: in parts.
-    out.append(head, p);
-    out += now;
-    out += " <";
-    out += from;
-    out += ">:";
-    return;
-  }
   p = std::copy(now.begin(), now.end(), p);
   *p++ = ' ';
   *p++ = '<';
   p = std::copy(from.begin(), from.end(), p);
   *p++ = '>';
-  *p++ = ':';
-  out.append(head, p);
+  *p = ':';
 }
 
 std::string TextLine(const char* origin, std::string_view message) {
@@ -104,15 +97,23 @@ std::string File_GetModuleDir() { return plat::ProgramDir(); }
 
 namespace {
 
+// "\r\n" as "\n" in `text` from `from` on, in place.
+void ConvertLineEndsFrom(std::string& text, size_t from) {
+  size_t at = text.find("\r\n", from);
+  if (at == std::string::npos) return;
+  size_t to = at;
+  for (; at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+    text[to++] = text[at];
+  }
+  text.resize(to);
+}
+
 // Text-mode writing: a "\r\n" line end is written as the platform's "\n".
 void AppendConverted(std::string& out, std::string_view t) {
-  size_t start = 0;
-  for (size_t pos = t.find("\r\n"); pos != std::string_view::npos; pos = t.find("\r\n", start)) {
-    out.append(t.substr(start, pos - start));
-    out += '\n';
-    start = pos + 2;
-  }
-  out.append(t.substr(start));
+  const size_t start = out.size();
+  out.append(t);
+  ConvertLineEndsFrom(out, start);
 }
 
 // Appends text (line ends already converted) to a non-empty relative path;
@@ -200,18 +201,6 @@ const std::string& DefaultLogPath() {
     seen = changes;
   }
   return path;
-}
-
-// "\r\n" as "\n" in `text` from `from` on, in place.
-void ConvertLineEndsFrom(std::string& text, size_t from) {
-  size_t at = text.find("\r\n", from);
-  if (at == std::string::npos) return;
-  size_t to = at;
-  for (; at < text.size(); ++at) {
-    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
-    text[to++] = text[at];
-  }
-  text.resize(to);
 }
 
 // A line of the default log made in the thread's batch itself, as VLine

@@ -122,9 +122,8 @@ class Summation : public FunTemplate {
       }
     }
     if (!tailKnown) [[unlikely]] {
-      double tail = 0.0;
-      for (size_t k = 1; k <= older; ++k) tail += input.At(k, bars);
-      m_tail = tail;
+      // The rescan's sum less the newest value: exact, as every step is.
+      m_tail = input.AddLatest(0.0, count, bars) - newest;
       m_tailCount = older;
     }
     m_tailKnown = true;
