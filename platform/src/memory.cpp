@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -67,6 +68,23 @@ bool HostTakesFreeBlocks() {
   }();
   return reported;
 }
+
+#ifdef MADV_POPULATE_WRITE
+// Backs [at, at + length) with memory a few MiB per call. The kernel holds
+// the process's memory map for reading while it fills a range; a thread that
+// maps or unmaps meanwhile (an allocation of a long series, a new thread's
+// stack) waits until the call returns, and every later fault waits behind
+// it. Short steps keep that wait to a millisecond or two.
+bool PopulateInSteps(std::uintptr_t at, std::size_t length) {
+  constexpr std::size_t kStep = std::size_t{4} << 20;
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t n = std::min(kStep, length - done);
+    if (::madvise(reinterpret_cast<void*>(at + done), n, MADV_POPULATE_WRITE) != 0) return false;
+    done += n;
+  }
+  return true;
+}
+#endif
 
 }  // namespace
 
@@ -144,9 +162,7 @@ bool PrefaultForWrite(void* data, std::size_t bytes) {
   }
   // Kernels before 5.14 refuse the advice (EINVAL): the pages then come one
   // fault at a time.
-  const auto populate = [](std::uintptr_t at, std::size_t length) {
-    return ::madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) == 0;
-  };
+  const auto populate = [](std::uintptr_t at, std::size_t length) { return PopulateInSteps(at, length); };
   // A long range is filled by a few threads side by side, a part each: the
   // kernel zeroes fresh pages on every core at once (240 MB here in 112-185
   // ms on one thread, 35-89 on four). Not while another prefault of the
@@ -173,6 +189,45 @@ bool PrefaultForWrite(void* data, std::size_t bytes) {
   return false;
 #endif
 }
+
+PrefaultBeside::PrefaultBeside(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t from = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t to = (begin + bytes) & ~(page - 1);
+  if (data == nullptr || bytes < kPrefaultBytes || to <= from) return;
+  // One helper a part, the first part at the range's start where the
+  // caller writes first; no huge pages (a huge page the caller faults in
+  // while a helper fills it would be filled twice).
+  const std::size_t parts = PrefaultParts(to - from, std::thread::hardware_concurrency());
+  std::vector<std::uintptr_t> cuts{from};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::uintptr_t at = (from + (to - from) / parts * k) & ~(page - 1);
+    if (at > cuts.back() && at < to) cuts.push_back(at);
+  }
+  cuts.push_back(to);
+  m_helpers.reserve(cuts.size() - 1);
+  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+    const std::uintptr_t at = cuts[k];
+    const std::size_t length = cuts[k + 1] - cuts[k];
+    try {
+      m_helpers.emplace_back([at, length] {
+        g_prefaulting.fetch_add(1, std::memory_order_relaxed);
+        PopulateInSteps(at, length);
+        g_prefaulting.fetch_sub(1, std::memory_order_relaxed);
+      });
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: the rest faults in as it is written
+    }
+  }
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+void PrefaultBeside::Wait() { m_helpers.clear(); }
 
 bool SetHeapGrowthStep(std::size_t bytes) {
   if (bytes > static_cast<std::size_t>(INT_MAX)) return false;

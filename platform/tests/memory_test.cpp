@@ -123,4 +123,50 @@ TEST(Memory, ARangeFilledInPartsIsResidentToItsLastPageAndKeepsWhatItHeld) {
   ::munmap(room, bytes + 8192);
 }
 
+TEST(Memory, ARangeBackedBesideTheWriterKeepsEveryWriteAndIsResidentOnceJoined) {
+  // Written from its start while the helpers fill it, as a run writes its
+  // bars: every value written stays, and the whole range is resident after.
+  const size_t bytes = plat::kSplitPrefaultBytes * 2 + (size_t{3} << 20) + 4321;
+  void* room = ::mmap(nullptr, bytes + 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(room, MAP_FAILED);
+  char probe[3 * 4096];
+  if (!plat::PrefaultForWrite(probe, sizeof probe)) {
+    ::munmap(room, bytes + 8192);
+    GTEST_SKIP() << "the kernel cannot prefault (before 5.14)";
+  }
+  auto* words = reinterpret_cast<std::uint64_t*>(static_cast<unsigned char*>(room) + 1000);
+  const size_t count = (bytes - 1000) / sizeof(std::uint64_t);
+  plat::PrefaultBeside backing(words, count * sizeof(std::uint64_t));
+  EXPECT_GE(backing.Helpers(), 2u) << "a long range is filled in parts";
+  for (size_t i = 0; i < count; i += 97) words[i] = i * 2654435761u + 1;
+  backing.Wait();
+  EXPECT_EQ(backing.Helpers(), 0u);
+  size_t wrong = 0;
+  for (size_t i = 0; i < count; ++i) wrong += words[i] != (i % 97 == 0 ? i * 2654435761u + 1 : 0);
+  EXPECT_EQ(wrong, 0u);
+  const auto [resident, pages] = ResidentPages(words, count * sizeof(std::uint64_t));
+  EXPECT_EQ(resident, pages);
+  ::munmap(room, bytes + 8192);
+
+  EXPECT_EQ(plat::PrefaultBeside(nullptr, bytes).Helpers(), 0u);
+  std::vector<char> shortRoom(plat::kPrefaultBytes - 1);
+  EXPECT_EQ(plat::PrefaultBeside(shortRoom.data(), shortRoom.size()).Helpers(), 0u) << "not worth a thread";
+}
+
+TEST(Memory, ReservingBesideKeepsTheRecordsAndMovesNothingWhenThereIsRoom) {
+  std::vector<std::uint64_t> series{7, 8, 9};
+  {
+    const plat::PrefaultBeside backing = plat::ReserveLargeBeside(series, size_t{2} << 20);  // 16 MiB
+    ASSERT_GE(series.capacity(), (size_t{2} << 20) + 3);
+    EXPECT_GE(backing.Helpers(), 1u);
+    for (std::uint64_t i = 0; i < 1000; ++i) series.push_back(i);
+  }
+  EXPECT_EQ(series.size(), 1003u);
+  EXPECT_EQ(series[0], 7u);
+  EXPECT_EQ(series[1002], 999u);
+  const std::uint64_t* before = series.data();
+  EXPECT_EQ(plat::ReserveLargeBeside(series, 100).Helpers(), 0u);
+  EXPECT_EQ(series.data(), before);
+}
+
 }  // namespace

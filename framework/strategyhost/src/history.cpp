@@ -2,7 +2,10 @@
 // history an owner's instances need (local cache or the history-data
 // service), recomputing all bars of every instance of an owner, and the
 // per-tick playback step.
+#include <future>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
@@ -113,23 +116,65 @@ void LoadInstance(PolicyOwnerKey owner, const PolicyInstanceInfo& e, const std::
   if (ok) loaded.insert(seriesKey);
 }
 
+// A K-line copy of this many bars or more goes on a thread of its own while
+// the owner's formulas run (a long history's copy is mostly fresh memory
+// from the kernel); shorter ones are not worth a thread.
+constexpr size_t kCopyBesideBars = 65536;
+
+// Whether the recomputation of `e` only copies a long series, while other
+// instances of the run list compute.
+bool CopyBeside(const PolicyInstanceInfo& e, bool othersCompute) {
+  if (!othersCompute || !host_detail::RecomputeCopiesOnly(e) || e.formulaDataVec.empty()) return false;
+  const FormulaDataFunClass& record = *e.formulaDataVec.front();
+  if (record.m_dlt == 0 || record.m_kDataHandle.empty()) return false;
+  int hisCount = 0;
+  return Kline_JoinKLine(record.m_kDataHandle, hisCount) >= kCopyBesideBars;
+}
+
 // Recomputes every instance of the owner's run list with the handle data
-// type 1; the last result, -1 when the store lacks the owner.
+// type 1; the last result in the list's order, -1 when the store lacks the
+// owner.
 std::int64_t RecomputeOwner(PolicyOwnerKey key, int hrType) {
   if (S().instanceMap.count(key) == 0) return -1;
   const int kept = Pm_GetHandleDataType(key);
   Pm_SetHandleDataType(key, 1);
-  std::int64_t result = 0;
   const auto found = S().runListMap.find(key);
   const std::vector<int> runList = found != S().runListMap.end() ? found->second : std::vector<int>{};
-  for (int index : runList) {
-    PolicyInstanceInfo* e = host_detail::Find(key, index);
+  // What each entry of the list is recomputed by (a K-line left empty is not).
+  enum class Step { Skip, Here, Beside };
+  std::vector<Step> steps(runList.size(), Step::Here);
+  bool computes = false;
+  for (size_t i = 0; i < runList.size(); ++i) {
+    PolicyInstanceInfo* e = host_detail::Find(key, runList[i]);
     if (e != nullptr && e->IsPseudo() && !e->bFillOnRecompute) {
       for (FormulaDataFunClass* record : e->formulaDataVec) record->Clear();
-      continue;
+      steps[i] = Step::Skip;
     }
-    result = static_cast<std::int64_t>(Pm_CalPolicyAllBars(key, index, hrType));
+    computes = computes || (e != nullptr && !host_detail::RecomputeCopiesOnly(*e));
   }
+  // The result of every entry recomputed, by its place in the list.
+  std::vector<std::optional<double>> results(runList.size());
+  std::vector<std::pair<size_t, PolicyInstanceInfo*>> beside;
+  for (size_t i = 0; i < runList.size(); ++i) {
+    const PolicyInstanceInfo* found = host_detail::Find(key, runList[i]);
+    if (steps[i] != Step::Here || found == nullptr || !CopyBeside(*found, computes)) continue;
+    steps[i] = Step::Beside;
+    results[i] = 0;
+    if (PolicyInstanceInfo* e = host_detail::BeginRecompute(key, runList[i], hrType)) beside.emplace_back(i, e);
+  }
+  // The copies touch only their own records and the stores; joined before
+  // the owner's run ends (the future waits in its destructor as well).
+  std::future<void> copies;
+  if (!beside.empty())
+    copies = std::async(std::launch::async, [&results, &beside] {
+      for (const auto& [i, e] : beside) results[i] = host_detail::FinishRecompute(*e);
+    });
+  for (size_t i = 0; i < runList.size(); ++i)
+    if (steps[i] == Step::Here) results[i] = Pm_CalPolicyAllBars(key, runList[i], hrType);
+  if (copies.valid()) copies.get();
+  std::int64_t result = 0;
+  for (const std::optional<double>& r : results)
+    if (r) result = static_cast<std::int64_t>(*r);
   Pm_SetHandleDataType(key, kept);
   return result;
 }

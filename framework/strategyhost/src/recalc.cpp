@@ -222,8 +222,17 @@ void Pm_SetPolicyLogOpener(PolicyLogOpener opener) {
 double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
   // A run of the owner: other owners recompute beside it.
   host_detail::OwnerRun ownerRun(key);
+  PolicyInstanceInfo* e = host_detail::BeginRecompute(key, index, hrType);
+  return e != nullptr ? host_detail::FinishRecompute(*e) : 0;
+}
+
+bool host_detail::RecomputeCopiesOnly(const PolicyInstanceInfo& e) {
+  return e.formula == nullptr;
+}
+
+PolicyInstanceInfo* host_detail::BeginRecompute(PolicyOwnerKey key, int index, int hrType) {
   PolicyInstanceInfo* e = host_detail::Find(key, index);
-  if (e == nullptr) return 0;
+  if (e == nullptr) return nullptr;
   if (e->policyType == 1) {
     PolicyResetFun reset = nullptr;
     {
@@ -232,16 +241,21 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
     }
     if (reset != nullptr) reset(e->policyId);
   }
-  if (!Pm_IsRunnable(*e, 1) || e->hrType != hrType || e->formulaDataVec.empty()) return 0;
+  if (!Pm_IsRunnable(*e, 1) || e->hrType != hrType || e->formulaDataVec.empty()) return nullptr;
   FormulaDataFunClass& first = *e->formulaDataVec.front();
-  const bool hasFormula = e->formula != nullptr;
-  if (hasFormula && e->exports.FormulaClear != nullptr) {
+  if (e->formula != nullptr && e->exports.FormulaClear != nullptr) {
     Pm_GetDrawStore().Clear(e->policyId);
     e->exports.FormulaClear(e->formula);
   } else {
     first.Clear();
   }
+  return e;
+}
 
+double host_detail::FinishRecompute(PolicyInstanceInfo& instance) {
+  PolicyInstanceInfo* e = &instance;
+  FormulaDataFunClass& first = *e->formulaDataVec.front();
+  const bool hasFormula = e->formula != nullptr;
   const bool execute = hasFormula && e->exports.Execute != nullptr;
   const bool lookAhead = hasFormula && e->exports.HasFutureData != nullptr;
   // The formula sees each bar as its latest tick without a bid or ask.
@@ -262,7 +276,9 @@ double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType) {
     // The store's history part; its newer bars come through the live update.
     first.m_hisDataNum = hisCount;
     first.m_IsInsertOneBar = true;
-    plat::ReserveLarge(first.KBarData, total);
+    // The room is backed beside the run (its start first) and stays put: at
+    // most `total` bars are fed.
+    const plat::PrefaultBeside backing = plat::ReserveLargeBeside(first.KBarData, total);
     std::array<TickValue, kFeedBlockBars> block;
     double lastTime = -1;
     size_t at = 0;

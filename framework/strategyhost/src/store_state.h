@@ -57,9 +57,6 @@ void ForgetOwnerLocks();
 // The entry at a position (null when absent); the live entry (null for an empty slot).
 PolicyInstanceInfo* Find(PolicyOwnerKey key, int index);
 PolicyInstanceInfo* FindLive(PolicyOwnerKey key, int index);
-// New bars of a record's series into the record (a bar replaces the last
-// while the inserted flag is 0, else it is appended), then one run per bar
-// with `tick` as the latest tick.
 // While a HistoryShareScope lives (an optimiser run), the files a history
 // request of a period (owner left out) was answered with: the runners, which load the
 // same period for every combination, ask the history service once, and the
@@ -70,7 +67,22 @@ void HoldHistoryAnswer(const std::string& request, const std::vector<std::string
 // Empties the bars of an instance's records; with `clearStores` also the
 // stores of a history instance.
 void ClearRecords(PolicyInstanceInfo& e, bool clearStores);
+// New bars of a record's series into the record (a bar replaces the last
+// while the inserted flag is 0, else it is appended), then one run per bar
+// with `tick` as the latest tick.
 void TakeNewBars(PolicyInstanceInfo& e, FormulaDataFunClass& record, std::vector<TickValue>& bars,
                  const TickValue& tick, bool tickSeries);
+
+// A recomputation of one instance over all bars, in two steps. The first
+// runs in the owner's run: the reset hook, the checks and the instance's
+// state cleared; null when there is nothing to compute (the result 0). The
+// second computes and gives the last bar's time (-1 without bars). For an
+// instance without a formula (`RecomputeCopiesOnly`: the K-line) it only
+// copies the store's bars into the instance's own records, touching nothing
+// else of the host, so it may run on another thread beside the owner's other
+// instances while the owner's run lasts.
+PolicyInstanceInfo* BeginRecompute(PolicyOwnerKey key, int index, int hrType);
+double FinishRecompute(PolicyInstanceInfo& e);
+bool RecomputeCopiesOnly(const PolicyInstanceInfo& e);
 
 }  // namespace host_detail

@@ -237,6 +237,49 @@ TEST_F(HostRecalc, AnOwnerWhoseBarsNoChartDrawsLeavesItsKlineEmptyAtRecomputatio
   EXPECT_FALSE(Pm_SetKlineFillOnRecompute(Pm_NewOwnerKey(), false));
 }
 
+TEST_F(HostRecalc, ALongKlineCopiedBesideTheStrategysRunHoldsEveryBarInOrder) {
+  // Long enough for the K-line's copy to go beside the strategy's run, in
+  // both orders of the two in the owner's list.
+  constexpr int kBars = 70000;
+  std::vector<double> closes;
+  for (int i = 0; i < kBars; ++i) closes.push_back(1000 + i % 97);
+  served = {BarFile("hisdata/long.dat", kT0, closes)};
+  const double lastTime = kT0 + 60.0 * (kBars - 1);
+  const double lastMa = (closes[kBars - 1] + closes[kBars - 2] + closes[kBars - 3]) / 3;
+  for (const bool klineFirst : {true, false}) {
+    SCOPED_TRACE(klineFirst ? "K-line first" : "K-line second");
+    const PolicyOwnerKey key = Pm_NewOwnerKey();
+    int kline = -1, strategy = -1;
+    if (klineFirst) {
+      ASSERT_EQ(Pm_CreateIndicatorFun(key, "K线", HIS_DATA, kPolicyKind, kline), 0);
+    }
+    strategy = Pm_CreateIndicator(key, ma, HIS_DATA, "", -1);
+    ASSERT_GE(strategy, 0);
+    if (!klineFirst) {
+      ASSERT_EQ(Pm_CreateIndicatorFun(key, "K线", HIS_DATA, kPolicyKind, kline), 1);
+    }
+    kline = klineFirst ? 0 : 1;
+    Pm_ModifyDataToPolicy(key, kline, 0, "rb2410", 60, NOW_PRICE, 5000);
+    Pm_ModifyDataToPolicy(key, strategy, 0, "rb2410", 60, NOW_PRICE, 5000);
+    for (int run = 0; run < 2; ++run) {  // the second into the room the first kept
+      Pm_ClearData(key, false, HIS_DATA);
+      EXPECT_EQ(Pm_UseHisCalPolicy(key, "20231114", "20231114", HIS_DATA, 0), lastTime);
+      const FormulaDataFunClass& record = *Pm_GetPolicyInfo(key, kline)->formulaDataVec[0];
+      ASSERT_EQ(record.KBarData.size(), static_cast<size_t>(kBars));
+      bool inOrder = true;
+      for (int i = 0; i < kBars && inOrder; ++i)
+        inOrder = record.KBarData[i].close == closes[i] && record.KBarData[i].tradeTime == kT0 + 60.0 * i;
+      EXPECT_TRUE(inOrder);
+      EXPECT_EQ(record.m_hisDataNum, kBars - 1) << "the newest bar is the store's live one";
+      const std::vector<double> curve = Curve(Pm_GetPolicyInfo(key, strategy), "MA");
+      ASSERT_EQ(curve.size(), static_cast<size_t>(kBars));
+      EXPECT_DOUBLE_EQ(curve.back(), lastMa);
+    }
+    Pm_ReleasePolicy(key, 1);
+    Pm_ReleasePolicy(key, 0);
+  }
+}
+
 TEST_F(HostRecalc, NewParametersOnTheSameSeriesDoNotWaitForOtherOwnersRuns) {
   int index = -1;
   const PolicyOwnerKey running = Pm_NewOwnerKey(), rebound = Pm_NewOwnerKey();

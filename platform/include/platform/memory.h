@@ -3,14 +3,18 @@
 
 #include <cstddef>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace plat {
 
 // Makes the kernel back the whole pages of [data, data + bytes) with memory
-// now, in one call, instead of one page fault per 4 KiB page as the range is
-// first written (a long series fills several times faster on a busy
-// machine). False when the kernel cannot (it then faults in as usual).
+// now, instead of one page fault per 4 KiB page as the range is first
+// written (a long series fills several times faster on a busy machine). It
+// asks a few MiB at a time: while the kernel fills a range it holds the
+// process's memory map, and other threads' allocations of long rooms, or
+// their new threads, would wait for the whole range. False when the kernel
+// cannot (it then faults in as usual).
 // A range of kHugeAdviceBytes or more is backed by huge pages (2 MiB on
 // x86-64: one fault and one page-table entry where there were 512) when the
 // kernel takes the advice and holds free blocks of that size for twice the
@@ -51,6 +55,28 @@ bool BalloonReportsFreePages(std::string_view deviceType, std::string_view featu
 // allocator refuses.
 bool SetHeapGrowthStep(std::size_t bytes);
 
+// Backs a range with memory on helper threads while the caller goes on, say
+// writing the range from its start: the kernel's backing never changes what
+// the range holds, so the writes may meet it anywhere (a page the writer
+// reaches first it faults in itself). The range must stay mapped until the
+// helpers are joined: by Wait, or when the object goes. A range shorter than
+// kPrefaultBytes, or one without a whole page, starts no helper.
+class PrefaultBeside {
+ public:
+  PrefaultBeside() = default;
+  PrefaultBeside(void* data, std::size_t bytes);
+  PrefaultBeside(PrefaultBeside&&) noexcept = default;
+  PrefaultBeside& operator=(PrefaultBeside&&) noexcept = default;
+  ~PrefaultBeside() = default;
+  // Returns once the whole range is backed (or the kernel refused).
+  void Wait();
+  // Helpers still to be joined.
+  std::size_t Helpers() const { return m_helpers.size(); }
+
+ private:
+  std::vector<std::jthread> m_helpers;
+};
+
 // The least size of a series' room worth prefaulting.
 inline constexpr std::size_t kPrefaultBytes = std::size_t{8} << 20;
 
@@ -63,6 +89,17 @@ void ReserveLarge(std::vector<T, Allocator>& records, std::size_t more) {
   records.reserve(needed);
   if (records.capacity() * sizeof(T) >= kPrefaultBytes)
     PrefaultForWrite(static_cast<void*>(records.data()), records.capacity() * sizeof(T));
+}
+
+// ReserveLarge whose fresh room is backed beside the caller: the records may
+// be written at once, and the room must not move (no growth past it) until
+// the result is joined.
+template <typename T, typename Allocator>
+[[nodiscard]] PrefaultBeside ReserveLargeBeside(std::vector<T, Allocator>& records, std::size_t more) {
+  const std::size_t needed = records.size() + more;
+  if (records.capacity() >= needed) return {};
+  records.reserve(needed);
+  return PrefaultBeside(static_cast<void*>(records.data()), records.capacity() * sizeof(T));
 }
 
 }  // namespace plat
