@@ -190,7 +190,7 @@ bool PrefaultForWrite(void* data, std::size_t bytes) {
 #endif
 }
 
-PrefaultBeside::PrefaultBeside(void* data, std::size_t bytes) {
+PrefaultBeside::PrefaultBeside(void* data, std::size_t bytes, std::size_t helpers) {
 #ifdef MADV_POPULATE_WRITE
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
@@ -200,7 +200,8 @@ PrefaultBeside::PrefaultBeside(void* data, std::size_t bytes) {
   // One helper a part, the first part at the range's start where the
   // caller writes first; no huge pages (a huge page the caller faults in
   // while a helper fills it would be filled twice).
-  const std::size_t parts = PrefaultParts(to - from, std::thread::hardware_concurrency());
+  const std::size_t parts = std::min(helpers, PrefaultParts(to - from, std::thread::hardware_concurrency()));
+  if (parts == 0) return;
   std::vector<std::uintptr_t> cuts{from};
   for (std::size_t k = 1; k < parts; ++k) {
     const std::uintptr_t at = (from + (to - from) / parts * k) & ~(page - 1);

@@ -136,7 +136,7 @@ TEST(Memory, ARangeBackedBesideTheWriterKeepsEveryWriteAndIsResidentOnceJoined) 
   }
   auto* words = reinterpret_cast<std::uint64_t*>(static_cast<unsigned char*>(room) + 1000);
   const size_t count = (bytes - 1000) / sizeof(std::uint64_t);
-  plat::PrefaultBeside backing(words, count * sizeof(std::uint64_t));
+  plat::PrefaultBeside backing(words, count * sizeof(std::uint64_t), plat::kPrefaultThreads);
   EXPECT_GE(backing.Helpers(), 2u) << "a long range is filled in parts";
   for (size_t i = 0; i < count; i += 97) words[i] = i * 2654435761u + 1;
   backing.Wait();
@@ -149,6 +149,7 @@ TEST(Memory, ARangeBackedBesideTheWriterKeepsEveryWriteAndIsResidentOnceJoined) 
   ::munmap(room, bytes + 8192);
 
   EXPECT_EQ(plat::PrefaultBeside(nullptr, bytes).Helpers(), 0u);
+  EXPECT_EQ(plat::PrefaultBeside(words, bytes / 2, 0).Helpers(), 0u);
   std::vector<char> shortRoom(plat::kPrefaultBytes - 1);
   EXPECT_EQ(plat::PrefaultBeside(shortRoom.data(), shortRoom.size()).Helpers(), 0u) << "not worth a thread";
 }
@@ -158,7 +159,7 @@ TEST(Memory, ReservingBesideKeepsTheRecordsAndMovesNothingWhenThereIsRoom) {
   {
     const plat::PrefaultBeside backing = plat::ReserveLargeBeside(series, size_t{2} << 20);  // 16 MiB
     ASSERT_GE(series.capacity(), (size_t{2} << 20) + 3);
-    EXPECT_GE(backing.Helpers(), 1u);
+    EXPECT_EQ(backing.Helpers(), 1u) << "one helper unless more are asked for";
     for (std::uint64_t i = 0; i < 1000; ++i) series.push_back(i);
   }
   EXPECT_EQ(series.size(), 1003u);

@@ -167,7 +167,7 @@ std::int64_t RecomputeOwner(PolicyOwnerKey key, int hrType) {
   std::future<void> copies;
   if (!beside.empty())
     copies = std::async(std::launch::async, [&results, &beside] {
-      for (const auto& [i, e] : beside) results[i] = host_detail::FinishRecompute(*e);
+      for (const auto& [i, e] : beside) results[i] = host_detail::FinishRecompute(*e, true);
     });
   for (size_t i = 0; i < runList.size(); ++i)
     if (steps[i] == Step::Here) results[i] = Pm_CalPolicyAllBars(key, runList[i], hrType);

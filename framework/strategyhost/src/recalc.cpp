@@ -79,8 +79,9 @@ void ReadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
 // its history count. A shared history never changes, so it is copied without
 // the K-line lock: runners over one period copy side by side instead of in
 // turn (every store of the process waits on that lock). The rest, and a
-// history of the store's own, come under the lock.
-void CopyKLineBars(FormulaDataFunClass& into) {
+// history of the store's own, come under the lock. With `prefault` the
+// fresh room of a long series is backed before it is written.
+void CopyKLineBars(FormulaDataFunClass& into, bool prefault) {
   int hisCount = 0;
   HistoryBars::Shared shared;
   const size_t total = Kline_JoinKLine(into.m_kDataHandle, hisCount, shared);
@@ -89,7 +90,10 @@ void CopyKLineBars(FormulaDataFunClass& into) {
     return;
   }
   const auto his = static_cast<size_t>(hisCount);
-  plat::ReserveLarge(into.KBarData, total);
+  if (prefault)
+    plat::ReserveLarge(into.KBarData, total);
+  else
+    into.KBarData.reserve(total);
   into.KBarData.insert(into.KBarData.end(), shared->data(), shared->data() + his);
   std::array<TickValue, kFeedBlockBars> block;
   for (size_t at = his; at < total;) {
@@ -252,7 +256,7 @@ PolicyInstanceInfo* host_detail::BeginRecompute(PolicyOwnerKey key, int index, i
   return e;
 }
 
-double host_detail::FinishRecompute(PolicyInstanceInfo& instance) {
+double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
   PolicyInstanceInfo* e = &instance;
   FormulaDataFunClass& first = *e->formulaDataVec.front();
   const bool hasFormula = e->formula != nullptr;
@@ -314,7 +318,7 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance) {
   local.m_dataHandle = first.m_dataHandle;
   local.m_kDataHandle = first.m_kDataHandle;
   if (local.m_dlt != 0) {
-    CopyKLineBars(local);
+    CopyKLineBars(local, !beside);
   } else {
     TickStoreSeries series;
     series.key = local.m_dataHandle;

@@ -80,9 +80,11 @@ void TakeNewBars(PolicyInstanceInfo& e, FormulaDataFunClass& record, std::vector
 // instance without a formula (`RecomputeCopiesOnly`: the K-line) it only
 // copies the store's bars into the instance's own records, touching nothing
 // else of the host, so it may run on another thread beside the owner's other
-// instances while the owner's run lasts.
+// instances while the owner's run lasts (`beside`: its copy then faults its
+// pages in as it writes them, which takes no lock of the memory map that the
+// run's own allocations would wait for).
 PolicyInstanceInfo* BeginRecompute(PolicyOwnerKey key, int index, int hrType);
-double FinishRecompute(PolicyInstanceInfo& e);
+double FinishRecompute(PolicyInstanceInfo& e, bool beside = false);
 bool RecomputeCopiesOnly(const PolicyInstanceInfo& e);
 
 }  // namespace host_detail

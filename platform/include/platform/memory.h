@@ -60,11 +60,15 @@ bool SetHeapGrowthStep(std::size_t bytes);
 // the range holds, so the writes may meet it anywhere (a page the writer
 // reaches first it faults in itself). The range must stay mapped until the
 // helpers are joined: by Wait, or when the object goes. A range shorter than
-// kPrefaultBytes, or one without a whole page, starts no helper.
+// kPrefaultBytes, or one without a whole page, starts no helper; a longer one
+// up to `helpers`, a part each (at most as PrefaultParts cuts it). One
+// helper backs a range about twice as fast as a run over bars writes it;
+// more only contend with the caller's own faults in the kernel's page
+// allocator.
 class PrefaultBeside {
  public:
   PrefaultBeside() = default;
-  PrefaultBeside(void* data, std::size_t bytes);
+  PrefaultBeside(void* data, std::size_t bytes, std::size_t helpers = 1);
   PrefaultBeside(PrefaultBeside&&) noexcept = default;
   PrefaultBeside& operator=(PrefaultBeside&&) noexcept = default;
   ~PrefaultBeside() = default;
