@@ -69,6 +69,11 @@ TEST_F(DetailsTest, RecordOfAListedContract) {
 
 TEST_F(DetailsTest, UnlistedContractIsDescribedByTheMainContract) {
   Load("1", "10");
+  // The name alone, before the record is cached and after.
+  EXPECT_EQ(CFI::GetCodeNameCh("rb2602"), "螺纹钢2602");
+  EXPECT_EQ(CFI::GetCodeNameCh("rb2602"), "螺纹钢2602");
+  EXPECT_EQ(CFI::GetCodeNameCh("rbZL"), "螺纹钢主连");
+  EXPECT_EQ(CFI::GetCodeNameCh("xx2505"), "") << "an unlisted product has no name";
   InstrumentDetailInfo info;
   EXPECT_FALSE(CFI::GetCodeInfo("rb2601", info));
   EXPECT_TRUE(info.isPass);

@@ -98,4 +98,8 @@ TEST(TickQuoteCopies, ATickSurvivesTheQuoteRecord) {
   Data_QuoteToTick(quote, back);
   EXPECT_STREQ(back.instrumentCode, "rb2405");
   EXPECT_EQ(std::memcmp(&back.tradeTime, numbers, sizeof numbers), 0);
+  // A code that fills the quote's whole field (no end) is cut to the tick's room, ended.
+  std::memset(quote.instrumentCode, 'a', sizeof quote.instrumentCode);
+  Data_QuoteToTick(quote, back);
+  EXPECT_EQ(std::string(back.instrumentCode), std::string(sizeof back.instrumentCode - 1, 'a'));
 }

@@ -208,9 +208,7 @@ int TradeOrder(TradeVar& tv) {
   }
   if (tv.vol < 1) return Trade_FailOrder(tv, 3);
 
-  InstrumentDetailInfo info;
-  CFuturesInstrumentInfo::GetCodeInfo(tv.strCode, info);
-  tv.strCodeChName = info.strInstrumentNameCh;
+  tv.strCodeChName = CFuturesInstrumentInfo::GetCodeNameCh(tv.strCode);
   const TickValue quote = Trade_GetLastQuote(tv);
   tv.dQuoteTime = quote.tradeTime;
 

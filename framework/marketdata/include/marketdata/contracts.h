@@ -201,6 +201,9 @@ class CFuturesInstrumentInfo {
   // --- contract details ---
   static bool GetCodeInfo(const std::string& code, InstrumentDetailInfo& info);
   static std::string GetExchangeCode(const std::string& code);
+  // The display name GetCodeInfo gives a fresh record (from the cache when
+  // it holds the code), without copying the whole record.
+  static std::string GetCodeNameCh(const std::string& code);
   static bool IsShfeOrIne(const std::string& code);
   static bool IsNightTradingNow(const std::string& code);
   static bool IsMainContract(const std::string& code);

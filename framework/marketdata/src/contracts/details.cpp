@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
@@ -79,7 +80,8 @@ double Cal_PowInt(int n, double x) {
 
 bool CFuturesInstrumentInfo::GetCodeInfo(const std::string& code, InstrumentDetailInfo& info) {
   auto& s = State();
-  InstrumentDetailInfo record = info;
+  // Made only when the cache misses: a hit copies the kept record alone.
+  std::optional<InstrumentDetailInfo> made;
   std::string key = code;
   bool usedMain = false;
   {
@@ -89,6 +91,7 @@ bool CFuturesInstrumentInfo::GetCodeInfo(const std::string& code, InstrumentDeta
       info = cached->second;
       return true;
     }
+    InstrumentDetailInfo& record = made.emplace(info);
     if (!s.contractMap.count(key)) {
       const std::string prefix = GetCodePrefix(code);
       const std::string alias = prefix + "ZL";
@@ -108,13 +111,25 @@ bool CFuturesInstrumentInfo::GetCodeInfo(const std::string& code, InstrumentDeta
       key = code;
     }
   }
+  InstrumentDetailInfo& record = *made;
   record.isPass = usedMain;
   {
     std::unique_lock guard(s.lock);
     s.codeInfoCache.emplace(key, record);
   }
-  info = record;
+  info = std::move(record);
   return !usedMain;
+}
+
+std::string CFuturesInstrumentInfo::GetCodeNameCh(const std::string& code) {
+  {
+    std::shared_lock guard(State().lock);
+    const auto cached = State().codeInfoCache.find(code);
+    if (cached != State().codeInfoCache.end()) return cached->second.strInstrumentNameCh;
+  }
+  InstrumentDetailInfo info;
+  GetCodeInfo(code, info);
+  return info.strInstrumentNameCh;
 }
 
 std::string CFuturesInstrumentInfo::GetExchangeCode(const std::string& code) {

@@ -1,6 +1,7 @@
 // Tick series references and the quote subscriptions they hold.
 #include "marketdata/tickregistry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -158,9 +159,10 @@ void Data_TickToQuote(QuoteRecord& quote, const TickValue& tick) {
 }
 
 void Data_QuoteToTick(const QuoteRecord& quote, TickValue& tick) {
+  // The code as far as its end or the room, always ended.
   std::memset(tick.instrumentCode, 0, sizeof tick.instrumentCode);
-  std::snprintf(tick.instrumentCode, sizeof tick.instrumentCode, "%.*s",
-                static_cast<int>(strnlen(quote.instrumentCode, sizeof quote.instrumentCode)), quote.instrumentCode);
+  std::memcpy(tick.instrumentCode, quote.instrumentCode,
+              std::min(strnlen(quote.instrumentCode, sizeof quote.instrumentCode), sizeof tick.instrumentCode - 1));
   tick.tradeTime = quote.tradeTime;
   tick.open = quote.open;
   tick.close = quote.close;
