@@ -16,21 +16,21 @@ bool IsOpening(int kind) { return kind == SHORT_BUY || kind == LONG_BUY; }
 bool IsClosing(int kind) { return kind == SHORT_SELL || kind == LONG_SELL; }
 
 // Distinct local calendar dates. Trades come mostly in time order, so the day
-// of the previous trade answers most of them without a time-zone conversion.
+// of the previous trade answers most of them without a time-zone conversion
+// (and days found before, by any report, need none).
 class DaySet {
  public:
   void Add(std::int64_t t) {
-    if (t >= m_from && t < m_to) return;
-    m_from = Time_GetDayStart(t);
-    // The next day's start, also across a day of 23 or 25 hours.
-    m_to = Time_GetDayStart(m_from + 86400 + 3 * 3600);
-    m_days.insert(m_from);
+    const std::int64_t day = m_cache.Get(t);
+    if (day == m_last && !m_days.empty()) return;
+    m_last = day;
+    m_days.insert(day);
   }
   int Count() const { return static_cast<int>(m_days.size()); }
 
  private:
-  std::int64_t m_from = 1;
-  std::int64_t m_to = 0;
+  DayStartCache m_cache;
+  std::int64_t m_last = 0;
   std::unordered_set<std::int64_t> m_days;
 };
 

@@ -1,11 +1,39 @@
 #include "foundation/timeutil.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
 
 #include "foundation/text.h"
 
 namespace {
+
+// Days found by the C library, for every DayStartCache of the process: the
+// library converts under one lock of the process, and threads working out
+// the days of many trades at once (the optimiser's runners, each over the
+// same period) queued on it. Kept for the zone they were found in.
+struct KnownDays {
+  std::shared_mutex lock;
+  std::string zone;                     // TZ as the days were found under
+  std::map<TimeValue, TimeValue> days;  // a day's start -> the next day's start
+};
+
+KnownDays& Known() {
+  static KnownDays known;
+  return known;
+}
+
+// More days than any history holds: past it the table starts again.
+constexpr size_t kMostKnownDays = 1 << 16;
+
+std::string ZoneNow() {
+  const char* zone = std::getenv("TZ");
+  return zone != nullptr ? zone : std::string();
+}
 
 std::tm LocalTm(TimeValue t) {
   const std::time_t tt = static_cast<std::time_t>(t);
@@ -172,9 +200,28 @@ TimeValue Time_GetDayStart(TimeValue t) {
 
 TimeValue DayStartCache::Get(TimeValue t) {
   if (t >= m_start && t < m_next) return m_start;
+  KnownDays& known = Known();
+  const std::string zone = ZoneNow();
+  {
+    std::shared_lock guard(known.lock);
+    if (known.zone == zone) {
+      auto day = known.days.upper_bound(t);
+      if (day != known.days.begin() && t < (--day)->second) {
+        m_start = day->first;
+        m_next = day->second;
+        return m_start;
+      }
+    }
+  }
   m_start = Time_GetDayStart(t);
   // 30 hours on lies in the next day however long this one is (23 to 25 hours).
   m_next = Time_GetDayStart(m_start + 30 * 3600);
+  std::unique_lock guard(known.lock);
+  if (known.zone != zone || known.days.size() >= kMostKnownDays) {
+    known.days.clear();
+    known.zone = zone;
+  }
+  known.days.emplace(m_start, m_next);
   return m_start;
 }
 

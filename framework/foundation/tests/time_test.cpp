@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "foundation/timeutil.h"
 
 namespace {
@@ -62,4 +68,29 @@ TEST(TimeText, DayHelpers) {
   for (const auto& c : cases) EXPECT_EQ(days.Get(c[0]), c[1]) << c[0];
   // Night session times around midnight stay on their calendar day.
   EXPECT_EQ(Time_TimeToString(Time_MakeLocal(2025, 3, 14, 23, 59, 59) + 1, 0), "2025-03-15 00:00:00");
+}
+
+TEST(TimeDays, CachesOnManyThreadsAgreeWithTheZonesArithmeticAndFollowAZoneChange) {
+  // Shanghai keeps UTC+8 all year: a day starts where (t + 8 h) is a whole day.
+  const auto shanghaiDay = [](TimeValue t) { return t - (((t + 28800) % 86400) + 86400) % 86400; };
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (int k = 0; k < 8; ++k)
+    threads.emplace_back([k, &wrong, shanghaiDay] {
+      DayStartCache days;  // each thread's own, all over the same year
+      for (TimeValue t = 1704067200 + k * 997; t < 1704067200 + 366 * 86400; t += 6007)
+        wrong[static_cast<size_t>(k)] += days.Get(t) != shanghaiDay(t);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, std::vector<int>(8, 0));
+
+  // Days known in one zone are not taken for another's.
+  const char* saved = std::getenv("TZ");
+  const std::string zone = saved != nullptr ? saved : "";
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  EXPECT_EQ(DayStartCache().Get(kT), 1741910400) << "2025-03-14 00:00 UTC";
+  ::setenv("TZ", zone.c_str(), 1);
+  ::tzset();
+  EXPECT_EQ(DayStartCache().Get(kT), 1741881600) << "2025-03-14 00:00 in Shanghai";
 }

@@ -21,7 +21,8 @@ std::string Time_NowToString(int typeCode);
 TimeValue Time_StringToTime(const std::string& text, int typeCode);
 TimeValue Time_GetDayStart(TimeValue t);
 // Time_GetDayStart over many times (a long trade list) for two conversions a
-// day instead of one a time: a time inside the day found last reuses it.
+// day instead of one a time: a time inside the day found last reuses it, and
+// a day any cache of the process found (in the same zone) needs none.
 class DayStartCache {
  public:
   TimeValue Get(TimeValue t);
