@@ -225,6 +225,7 @@ PrefaultBeside::PrefaultBeside(void* data, std::size_t bytes, std::size_t helper
 #else
   (void)data;
   (void)bytes;
+  (void)helpers;
 #endif
 }
 
