@@ -70,6 +70,38 @@ bool HostTakesFreeBlocks() {
 }
 
 #ifdef MADV_POPULATE_WRITE
+// Counts a prefault in progress while it lives; `others` were in progress
+// when it began.
+struct InFlight {
+  InFlight() : others(g_prefaulting.fetch_add(1, std::memory_order_relaxed)) {}
+  ~InFlight() { g_prefaulting.fetch_sub(1, std::memory_order_relaxed); }
+  InFlight(const InFlight&) = delete;
+  InFlight& operator=(const InFlight&) = delete;
+  const int others;
+};
+
+// The whole pages of [data, data + bytes): [from, to), empty when there is none.
+struct WholePages {
+  WholePages(const void* data, std::size_t bytes)
+      : page(static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE))),
+        from((reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1)),
+        to((reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1)) {}
+  bool Empty(const void* data) const { return data == nullptr || to <= from; }
+  std::uintptr_t page, from, to;
+};
+
+// [from, to) cut into `parts` at multiples of `align` (fewer where two cuts
+// would meet): the parts' bounds, `from` and `to` included.
+std::vector<std::uintptr_t> CutParts(std::uintptr_t from, std::uintptr_t to, std::size_t parts, std::uintptr_t align) {
+  std::vector<std::uintptr_t> cuts{from};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::uintptr_t at = (from + (to - from) / parts * k) & ~(align - 1);
+    if (at > cuts.back() && at < to) cuts.push_back(at);
+  }
+  cuts.push_back(to);
+  return cuts;
+}
+
 // Backs [at, at + length) with memory a few MiB per call. The kernel holds
 // the process's memory map for reading while it fills a range; a thread that
 // maps or unmaps meanwhile (an allocation of a long series, a new thread's
@@ -132,22 +164,16 @@ std::size_t PrefaultParts(std::size_t bytes, unsigned cores) {
 
 bool PrefaultForWrite(void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t from = (begin + page - 1) & ~(page - 1);
-  const std::uintptr_t to = (begin + bytes) & ~(page - 1);
-  if (data == nullptr || to <= from) return false;
+  const WholePages pages(data, bytes);
+  if (pages.Empty(data)) return false;
+  const std::uintptr_t page = pages.page, from = pages.from, to = pages.to;
   // Huge pages only from blocks the kernel holds free: where it would first
   // have to compact memory into them, the fault would wait far longer than
   // the 4 KiB pages take. And only while no other thread of the process
   // prefaults: fresh 2 MiB blocks filled side by side (the optimiser's
   // runners starting together) queue on each other in the kernel (and on a
   // virtual machine in its host) where 4 KiB pages, mostly reused ones, do not.
-  struct InFlight {
-    InFlight() : others(g_prefaulting.fetch_add(1, std::memory_order_relaxed)) {}
-    ~InFlight() { g_prefaulting.fetch_sub(1, std::memory_order_relaxed); }
-    const int others;
-  } inFlight;
+  const InFlight inFlight;
   // Nor on a virtual machine whose balloon hands free memory back to its
   // host: the kernel reports free blocks of huge-page size and larger, the
   // host drops their backing, and a huge page taken from one waits for the
@@ -162,25 +188,18 @@ bool PrefaultForWrite(void* data, std::size_t bytes) {
   }
   // Kernels before 5.14 refuse the advice (EINVAL): the pages then come one
   // fault at a time.
-  const auto populate = [](std::uintptr_t at, std::size_t length) { return PopulateInSteps(at, length); };
   // A long range is filled by a few threads side by side, a part each: the
   // kernel zeroes fresh pages on every core at once (240 MB here in 112-185
   // ms on one thread, 35-89 on four). Not while another prefault of the
   // process is in flight: runners starting together fill theirs side by
   // side already.
   const std::size_t parts = PrefaultParts(to - from, inFlight.others == 0 ? std::thread::hardware_concurrency() : 1);
-  if (parts <= 1) return populate(from, to - from);
+  if (parts <= 1) return PopulateInSteps(from, to - from);
   // Parts cut at 2 MiB boundaries, so that no huge page is filled by two.
-  constexpr std::uintptr_t kCut = std::uintptr_t{2} << 20;
-  std::vector<std::uintptr_t> cuts{from};
-  for (std::size_t k = 1; k < parts; ++k) {
-    const std::uintptr_t at = (from + (to - from) / parts * k) & ~(kCut - 1);
-    if (at > cuts.back() && at < to) cuts.push_back(at);
-  }
-  cuts.push_back(to);
+  const std::vector<std::uintptr_t> cuts = CutParts(from, to, parts, std::uintptr_t{2} << 20);
   std::atomic<bool> ok{true};
   RunSideBySide(cuts.size() - 1, [&](std::size_t k) {
-    if (!populate(cuts[k], cuts[k + 1] - cuts[k])) ok = false;
+    if (!PopulateInSteps(cuts[k], cuts[k + 1] - cuts[k])) ok = false;
   });
   return ok;
 #else
@@ -192,31 +211,23 @@ bool PrefaultForWrite(void* data, std::size_t bytes) {
 
 PrefaultBeside::PrefaultBeside(void* data, std::size_t bytes, std::size_t helpers) {
 #ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t from = (begin + page - 1) & ~(page - 1);
-  const std::uintptr_t to = (begin + bytes) & ~(page - 1);
-  if (data == nullptr || bytes < kPrefaultBytes || to <= from) return;
+  const WholePages pages(data, bytes);
+  if (bytes < kPrefaultBytes || pages.Empty(data)) return;
   // One helper a part, the first part at the range's start where the
   // caller writes first; no huge pages (a huge page the caller faults in
   // while a helper fills it would be filled twice).
-  const std::size_t parts = std::min(helpers, PrefaultParts(to - from, std::thread::hardware_concurrency()));
+  const std::size_t parts =
+      std::min(helpers, PrefaultParts(pages.to - pages.from, std::thread::hardware_concurrency()));
   if (parts == 0) return;
-  std::vector<std::uintptr_t> cuts{from};
-  for (std::size_t k = 1; k < parts; ++k) {
-    const std::uintptr_t at = (from + (to - from) / parts * k) & ~(page - 1);
-    if (at > cuts.back() && at < to) cuts.push_back(at);
-  }
-  cuts.push_back(to);
+  const std::vector<std::uintptr_t> cuts = CutParts(pages.from, pages.to, parts, pages.page);
   m_helpers.reserve(cuts.size() - 1);
   for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
     const std::uintptr_t at = cuts[k];
     const std::size_t length = cuts[k + 1] - cuts[k];
     try {
       m_helpers.emplace_back([at, length] {
-        g_prefaulting.fetch_add(1, std::memory_order_relaxed);
+        const InFlight inFlight;
         PopulateInSteps(at, length);
-        g_prefaulting.fetch_sub(1, std::memory_order_relaxed);
       });
     } catch (const std::system_error&) {
       break;  // no thread to be had: the rest faults in as it is written

@@ -82,8 +82,18 @@ std::string TextLine(const char* origin, std::string_view message) {
   return line;
 }
 
+// A line (its start, the formatted message, a line end when it has none)
+// appended to `out`.
+void AppendVLine(std::string& out, const char* origin, const char* format, va_list args) {
+  AppendPrefix(out, origin);
+  plat::VFormatAppend(out, format, args);
+  if (out.back() != '\n') out += '\n';
+}
+
 std::string VLine(const char* origin, const char* format, va_list args) {
-  return TextLine(origin, plat::VFormat(format, args));
+  std::string line;
+  AppendVLine(line, origin, format, args);
+  return line;
 }
 
 }  // namespace
@@ -160,14 +170,26 @@ void FlushThreadBatch(ThreadBatch& b) {
 }
 
 // Adds text for `path` to the calling thread's batch, line ends converted.
-void AppendToBatch(const char* path, std::string_view text) {
+// The thread's batch, for `path`: lines it held for another path are
+// written first.
+ThreadBatch& BatchFor(std::string_view path) {
   ThreadBatch& b = Batch();
   if (b.path != path) {
     FlushThreadBatch(b);
     b.path = path;
   }
-  AppendConverted(b.text, text);
+  return b;
+}
+
+// After a line was added: a batch past its limit is written.
+void EndBatchLine(ThreadBatch& b) {
   if (b.text.size() > kBatchLimit) FlushThreadBatch(b);
+}
+
+void AppendToBatch(const char* path, std::string_view text) {
+  ThreadBatch& b = BatchFor(path);
+  AppendConverted(b.text, text);
+  EndBatchLine(b);
 }
 
 }  // namespace
@@ -208,17 +230,11 @@ const std::string& DefaultLogPath() {
 void BatchDefaultLine(const char* origin, const char* format, va_list args) {
   const std::string& path = DefaultLogPath();
   if (path.empty()) return;
-  ThreadBatch& b = Batch();
-  if (b.path != path) {
-    FlushThreadBatch(b);
-    b.path = path;
-  }
+  ThreadBatch& b = BatchFor(path);
   const size_t start = b.text.size();
-  AppendPrefix(b.text, origin);
-  plat::VFormatAppend(b.text, format, args);
-  if (b.text.back() != '\n') b.text += '\n';
+  AppendVLine(b.text, origin, format, args);
   ConvertLineEndsFrom(b.text, start);
-  if (b.text.size() > kBatchLimit) FlushThreadBatch(b);
+  EndBatchLine(b);
 }
 
 LogBatch::LogBatch() { ++t_batchDepth; }

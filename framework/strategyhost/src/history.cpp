@@ -143,9 +143,11 @@ std::int64_t RecomputeOwner(PolicyOwnerKey key, int hrType) {
   // What each entry of the list is recomputed by (a K-line left empty is not).
   enum class Step { Skip, Here, Beside };
   std::vector<Step> steps(runList.size(), Step::Here);
+  std::vector<const PolicyInstanceInfo*> entries(runList.size());
   bool computes = false;
   for (size_t i = 0; i < runList.size(); ++i) {
     PolicyInstanceInfo* e = host_detail::Find(key, runList[i]);
+    entries[i] = e;
     if (e != nullptr && e->IsPseudo() && !e->bFillOnRecompute) {
       for (FormulaDataFunClass* record : e->formulaDataVec) record->Clear();
       steps[i] = Step::Skip;
@@ -156,8 +158,7 @@ std::int64_t RecomputeOwner(PolicyOwnerKey key, int hrType) {
   std::vector<std::optional<double>> results(runList.size());
   std::vector<std::pair<size_t, PolicyInstanceInfo*>> beside;
   for (size_t i = 0; i < runList.size(); ++i) {
-    const PolicyInstanceInfo* found = host_detail::Find(key, runList[i]);
-    if (steps[i] != Step::Here || found == nullptr || !CopyBeside(*found, computes)) continue;
+    if (steps[i] != Step::Here || entries[i] == nullptr || !CopyBeside(*entries[i], computes)) continue;
     steps[i] = Step::Beside;
     results[i] = 0;
     if (PolicyInstanceInfo* e = host_detail::BeginRecompute(key, runList[i], hrType)) beside.emplace_back(i, e);
