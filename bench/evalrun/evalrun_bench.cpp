@@ -7,7 +7,8 @@
 //   Runner/bars: the same runner's next runs (as the evaluation program and
 //     the editor run again), after one run outside the timing; bars/s.
 //   Module/alone: the same module fed the same bars from memory as the host
-//     feeds a history (append, new-bar flag, Execute); bars/s, the ceiling.
+//     feeds a shared history (one more bar seen in place, new-bar flag,
+//     Execute); bars/s, the ceiling.
 //   Runner/four: four runners of the strategy started at once, again after
 //     one run outside the timing; bars/s of all.
 // The module is built from the installation's sample script by scriptc.
@@ -151,10 +152,9 @@ void BM_ModuleAlone(benchmark::State& state) {
   FormulaDataFunClass* data = instance->Bind(descriptor);
   for (auto _ : state) {
     instance->Clear();
-    data->KBarData.clear();
-    data->KBarData.reserve(road.bars.size());
+    data->KBarData.Share({}, road.bars.data(), road.bars.size());
     for (const TickValue& bar : road.bars) {
-      data->KBarData.push_back(bar);
+      data->KBarData.SeeNext();
       data->m_IsInsertOneBar = true;
       data->m_tv = bar;
       instance->Execute();

@@ -31,7 +31,8 @@ namespace {
 // file holds more bars than expected) only while no piece is being backed.
 class StoreBacking {
  public:
-  explicit StoreBacking(KBarTypeVec& store) : m_store(store), m_thread([this] { Work(); }) {}
+  // The series' own room is backed; the series itself reserves it.
+  explicit StoreBacking(FormulaBars& bars) : m_bars(bars), m_store(bars.Vector()), m_thread([this] { Work(); }) {}
   ~StoreBacking() { Stop(); }
   StoreBacking(const StoreBacking&) = delete;
   StoreBacking& operator=(const StoreBacking&) = delete;
@@ -54,7 +55,7 @@ class StoreBacking {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_busy; });
     const size_t before = m_store.capacity();
-    m_store.reserve(bars);
+    m_bars.reserve(bars);
     if (m_store.capacity() != before) m_backed = 0;
     if (m_idle) m_changed.notify_all();
   }
@@ -89,7 +90,8 @@ class StoreBacking {
   }
 
   static constexpr size_t kPieceBars = 16384;  // about 2 MiB
-  KBarTypeVec& m_store;
+  FormulaBars& m_bars;
+  KBarTypeVec& m_store;  // its own bars: only their room is touched here
   std::mutex m_mutex;
   std::condition_variable m_changed;
   size_t m_backed = 0;  // bars of the present room backed
@@ -402,7 +404,7 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
   // parsed on a thread of its own meanwhile); room for all of them is taken
   // at once from the file's size (the formula's series follow the bar
   // store's room), and a thread of its own backs it with memory ahead of the bars.
-  KBarTypeVec& store = data->KBarData;
+  FormulaBars& store = data->KBarData;
   StoreBacking backing(store);
   backing.Reserve(file.ExpectedBars());
   char code[sizeof(TickValue::instrumentCode)] = {};
@@ -419,10 +421,10 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
       if (store.size() == store.capacity()) backing.Reserve(store.size() + store.size() / 8 + 4096);
       store.push_back(source);
     } else {
-      store.back() = source;
+      store.MutableBack() = source;
     }
     data->m_IsInsertOneBar = first;
-    TickValue& tick = store.back();
+    TickValue& tick = store.MutableBack();
     if (!wholeBars) finish(tick);
     data->m_tv = tick;
     instance->Execute();
@@ -463,7 +465,7 @@ int Run(const RunOptions& options, std::ostream& out, std::string& error) {
   // The bars are through: the store's room, most of the run's memory, goes
   // back to the system on a thread of its own while the results are written
   // (handing back a few hundred MiB page by page takes a while).
-  std::jthread release([room = std::move(store)]() mutable { KBarTypeVec().swap(room); });
+  std::jthread release([room = store.TakeOwn()]() mutable { KBarTypeVec().swap(room); });
 
   Output output(out, host.Text());
   if (!ReportResults(*f, host, options.noPlots ? nullptr : &taken, output, error)) return 1;

@@ -112,7 +112,7 @@ TEST(FormulaModule, RunsBarByBarWithUpdatePasses) {
     data->KBarData.push_back(Bar(1709514000 + 60 * i, closes[i] - 1));
     data->m_IsInsertOneBar = true;
     instance->Execute();
-    data->KBarData.back().close = closes[i];
+    data->KBarData.MutableBack().close = closes[i];
     data->m_IsInsertOneBar = false;
     instance->Execute();
   }

@@ -57,7 +57,7 @@ void QuoteInClosingWindow(Rig& rig) {
   TickValue bar = rt_test::Bar(1709514000, 100);  // 2024-03-04 09:00
   bar.high = 105;
   bar.low = 95;
-  rig.data->KBarData.assign(1, bar);
+  rig.data->KBarData.Edit([&](std::vector<TickValue>& bars) { bars.assign(1, bar); });
   rig.data->m_tv = bar;
   rig.data->m_tv.sellPrice = 100.5;
   rig.data->m_tv.buyPrice = 99.5;

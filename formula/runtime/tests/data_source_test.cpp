@@ -172,6 +172,72 @@ TEST(DataSource, DefaultInstrumentDescription) {
   EXPECT_EQ(info.dOnePriceMoney, 0);
 }
 
+// A series over a shared history reads it in place and sees one more bar at
+// a time; any write leaves the history with the bars seen so far, and the
+// history lives while a series reads it.
+TEST(DataSource, BarsSharedInPlaceUntilTheFirstWrite) {
+  auto history = std::make_shared<std::vector<TickValue>>();
+  for (int i = 0; i < 5; ++i) history->push_back(Bar(kMonday0900 + 60 * i, 10.0 * (i + 1)));
+  std::weak_ptr<std::vector<TickValue>> alive = history;
+
+  FormulaDataFunClass d;
+  d.m_dlt = 60;
+  d.KBarData.Share(history, history->data(), history->size());
+  const TickValue* const at = history->data();
+  history.reset();
+  EXPECT_TRUE(d.KBarData.IsShared());
+  EXPECT_TRUE(d.KBarData.empty());
+  EXPECT_EQ(d.KBarData.capacity(), 5u) << "the series' room is the history's length";
+  EXPECT_TRUE(std::isnan(d.Close(0)));
+  d.KBarData.SeeNext();
+  d.KBarData.SeeNext();
+  EXPECT_EQ(d.KBarData.data(), at) << "read in place";
+  EXPECT_EQ(d.BarCount(), 2);
+  EXPECT_EQ(d.Close(0), 20);
+  EXPECT_EQ(d.Close(1), 10);
+  EXPECT_TRUE(std::isnan(d.Close(2)));
+
+  // The next bar read from elsewhere: in place when it is the same bar.
+  TickValue next = at[2];
+  EXPECT_TRUE(d.KBarData.SeeNextIf(next));
+  EXPECT_EQ(d.KBarData.data(), at);
+  next = at[3];
+  next.close += 1;
+  EXPECT_FALSE(d.KBarData.SeeNextIf(next));
+  EXPECT_EQ(d.BarCount(), 3);
+
+  // Copies share the same history; moving hands the view on.
+  FormulaBars copy = d.KBarData;
+  EXPECT_EQ(copy.data(), at);
+  EXPECT_EQ(copy.size(), 3u);
+  FormulaBars moved = std::move(copy);
+  EXPECT_EQ(moved.data(), at);
+  EXPECT_EQ(moved.size(), 3u);
+
+  // A write copies the bars seen, and only those.
+  d.KBarData.push_back(next);
+  EXPECT_FALSE(d.KBarData.IsShared());
+  EXPECT_NE(d.KBarData.data(), at);
+  ASSERT_EQ(d.BarCount(), 4);
+  EXPECT_EQ(d.Close(0), 41);
+  EXPECT_EQ(d.Close(1), 30);
+  EXPECT_EQ(d.Close(3), 10);
+  EXPECT_FALSE(alive.expired()) << "the copy and the moved series still read it";
+  moved.MutableBack().close = 99;
+  EXPECT_EQ(moved.back().close, 99);
+  EXPECT_EQ(at[2].close, 30) << "the history is never written";
+  moved.clear();
+  EXPECT_TRUE(alive.expired());
+
+  // Edits of the own bars and moves out keep the view right.
+  d.KBarData.Edit([](std::vector<TickValue>& own) { own.erase(own.begin()); });
+  ASSERT_EQ(d.BarCount(), 3);
+  EXPECT_EQ(d.KBarData.front().close, 20);
+  std::vector<TickValue> taken = d.KBarData.TakeOwn();
+  EXPECT_EQ(taken.size(), 3u);
+  EXPECT_TRUE(d.KBarData.empty());
+}
+
 TEST(FormulaHelpers, TimeToStringKinds) {
   const time_t t = static_cast<time_t>(kMonday0900) + 3723;  // 10:02:03
   const int ms = static_cast<int>(t % 1000);

@@ -120,7 +120,7 @@ struct Fixture : ::testing::Test {
     if (newBar) {
       data->KBarData.push_back(Bar(1709514000 + 60.0 * data->KBarData.size(), close));
     } else {
-      data->KBarData.back().close = close;
+      data->KBarData.MutableBack().close = close;
     }
     data->m_IsInsertOneBar = newBar;
     f.Execute();

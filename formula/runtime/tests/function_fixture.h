@@ -74,7 +74,7 @@ struct Host {
   void NewBar(double close) { NewBar(Bar{close, close, close, close}); }
   // Another pass over the newest bar.
   void Update(const Bar& b) {
-    Fill(data->KBarData.back(), b);
+    Fill(data->KBarData.MutableBack(), b);
     SetUpdate(false);
   }
   void Update() { SetUpdate(false); }

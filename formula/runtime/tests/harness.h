@@ -106,7 +106,7 @@ struct Rig {
     if (newBar) {
       data->KBarData.push_back(Bar(1709514000 + 60.0 * data->KBarData.size(), close));
     } else {
-      data->KBarData.back().close = close;
+      data->KBarData.MutableBack().close = close;
     }
     data->m_IsInsertOneBar = newBar;
     data->m_tv = data->KBarData.back();

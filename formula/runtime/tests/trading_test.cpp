@@ -55,7 +55,7 @@ struct Book : ::testing::Test {
     if (rig.data->KBarData.empty()) {
       rig.data->KBarData.push_back(bar);
     } else {
-      rig.data->KBarData.back() = bar;
+      rig.data->KBarData.MutableBack() = bar;
     }
     TickValue& tv = rig.data->m_tv;
     tv = bar;
@@ -421,9 +421,11 @@ TEST_F(Book, MarketPositionStatus) {
 }
 
 TEST_F(Book, QueryAnswersInHistoryAndLiveRuns) {
-  rig.data->KBarData.insert(rig.data->KBarData.begin(), rt_test::Bar(At(9, 59), 90));
-  rig.data->KBarData.front().volume = 7;
-  rig.data->KBarData.back().volume = 8;
+  rig.data->KBarData.Edit([](std::vector<TickValue>& bars) {
+    bars.insert(bars.begin(), rt_test::Bar(At(9, 59), 90));
+    bars.front().volume = 7;
+    bars.back().volume = 8;
+  });
   rig.data->m_tv.volume = 0;
   rig.data->m_tv.sellVolume = 3;
   rig.data->m_tv.buyVolume = 4;

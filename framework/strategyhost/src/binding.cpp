@@ -55,7 +55,7 @@ void TakeNewBars(PolicyInstanceInfo& e, FormulaDataFunClass& record, std::vector
                  const TickValue& tick, bool tickSeries) {
   for (TickValue& bar : bars) {
     if (!record.m_IsInsertOneBar && !record.KBarData.empty()) {
-      record.KBarData.back() = bar;
+      record.KBarData.MutableBack() = bar;
     } else {
       if (tickSeries) SetTickPrice(record, bar);
       record.KBarData.push_back(bar);
@@ -87,7 +87,7 @@ int Pm_BindData(PolicyOwnerKey key, int index, const std::string& code, int cycl
       IndicatorProperty line;
       std::snprintf(line.name, sizeof line.name, "%s", kKlinePseudoIndicator);
       line.targetStyle = DRAW_K_LINE;
-      line.KBarTypeVecPtr = &record->KBarData;
+      line.KBarTypeVecPtr = &record->KBarData.Vector();
       block->arryTarget_push_back(line);
       std::snprintf(block->name, sizeof block->name, "%s", kKlinePseudoIndicator);
       std::snprintf(block->chName, sizeof block->chName, "%s", kKlinePseudoIndicator);
@@ -248,9 +248,11 @@ bool Pm_UpdatePolicy(PolicyOwnerKey key, const TickValue& tick) {
     } else {
       TickStoreSeries series;
       series.key = record.m_dataHandle;
-      series.bars = &record.KBarData;
       series.barCount = static_cast<int>(record.KBarData.size());
-      Tv_AppendTickStoreToSeries(series, bars);
+      record.KBarData.Edit([&](std::vector<TickValue>& own) {
+        series.bars = &own;
+        Tv_AppendTickStoreToSeries(series, bars);
+      });
     }
     host_detail::TakeNewBars(*e, record, bars, tick, tickSeries);
   }
@@ -321,7 +323,7 @@ std::string Pm_GetPolicyDataText(PolicyOwnerKey key, int index, std::vector<Trad
   if (e == nullptr || e->formula == nullptr) return {};
   const FormulaBase& f = *e->formula;
   trades.insert(trades.end(), f.m_tradeDataVec.begin(), f.m_tradeDataVec.end());
-  const std::vector<TickValue>* bars =
+  const FormulaBars* bars =
       f.formula_data_fun_class_Vec.empty() ? nullptr : &f.formula_data_fun_class_Vec.front()->KBarData;
   std::string text = std::to_string(bars != nullptr ? bars->size() : 0) + "|";
   if (bars != nullptr && !bars->empty()) {

@@ -422,7 +422,15 @@ int Pm_PlayBackStepBack(PolicyOwnerKey viewKey) {
       IndicatorProperty& line = info->arryTarget[i];
       switch (line.targetStyle) {
         case DRAW_K_LINE:
-          if (line.KBarTypeVecPtr != nullptr && !line.KBarTypeVecPtr->empty()) line.KBarTypeVecPtr->pop_back();
+          if (line.KBarTypeVecPtr != nullptr && !line.KBarTypeVecPtr->empty()) {
+            // A record's own bars are taken through the record, which keeps their count.
+            const auto owner = std::find_if(e->formulaDataVec.begin(), e->formulaDataVec.end(),
+                                            [&](const FormulaDataFunClass* r) { return r->KBarData.Holds(line.KBarTypeVecPtr); });
+            if (owner != e->formulaDataVec.end())
+              (*owner)->KBarData.pop_back();
+            else
+              line.KBarTypeVecPtr->pop_back();
+          }
           break;
         case DRAW_CURVE:
           if (line.CurveTypeVecPtr != nullptr && !line.CurveTypeVecPtr->empty()) line.CurveTypeVecPtr->pop_back();

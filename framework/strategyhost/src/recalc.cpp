@@ -90,18 +90,20 @@ void CopyKLineBars(FormulaDataFunClass& into, bool prefault) {
     return;
   }
   const auto his = static_cast<size_t>(hisCount);
-  if (prefault)
-    plat::ReserveLarge(into.KBarData, total);
-  else
-    into.KBarData.reserve(total);
-  into.KBarData.insert(into.KBarData.end(), shared->data(), shared->data() + his);
-  std::array<TickValue, kFeedBlockBars> block;
-  for (size_t at = his; at < total;) {
-    const size_t n = Kline_ReadKLine(into.m_kDataHandle, at, block.data(), std::min(block.size(), total - at));
-    if (n == 0) break;
-    into.KBarData.insert(into.KBarData.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
-    at += n;
-  }
+  into.KBarData.Edit([&](std::vector<TickValue>& bars) {
+    if (prefault)
+      plat::ReserveLarge(bars, total);
+    else
+      bars.reserve(bars.size() + total);
+    bars.insert(bars.end(), shared->data(), shared->data() + his);
+    std::array<TickValue, kFeedBlockBars> block;
+    for (size_t at = his; at < total;) {
+      const size_t n = Kline_ReadKLine(into.m_kDataHandle, at, block.data(), std::min(block.size(), total - at));
+      if (n == 0) break;
+      bars.insert(bars.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+      at += n;
+    }
+  });
   into.m_hisDataNum = hisCount;
 }
 
@@ -263,13 +265,15 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
   const bool execute = hasFormula && e->exports.Execute != nullptr;
   const bool lookAhead = hasFormula && e->exports.HasFutureData != nullptr;
   // The formula sees each bar as its latest tick without a bid or ask.
-  const auto feed = [&](const TickValue& bar) {
-    first.KBarData.push_back(bar);
-    if (!execute) return;
+  const auto run = [&](const TickValue& bar) {
     first.m_tv = bar;
     first.m_tv.buyPrice = 0;
     first.m_tv.sellPrice = 0;
     e->exports.Execute(e->formula);
+  };
+  const auto feed = [&](const TickValue& bar) {
+    first.KBarData.push_back(bar);
+    if (execute) run(bar);
   };
   if (execute && !lookAhead && first.m_dlt != 0) {
     // The store's bars are read a block at a time into a buffer that stays
@@ -280,25 +284,50 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
     // The store's history part; its newer bars come through the live update.
     first.m_hisDataNum = hisCount;
     first.m_IsInsertOneBar = true;
-    // The room is backed beside the run (its start first) and stays put: at
-    // most `total` bars are fed.
-    const plat::PrefaultBeside backing = plat::ReserveLargeBeside(first.KBarData, total);
-    std::array<TickValue, kFeedBlockBars> block;
     double lastTime = -1;
     size_t at = 0;
+    // A live instance keeps bars of its own, backed beside the run, for the
+    // bars that follow; a run over history alone (a back-test, the
+    // optimiser's runners) walks a shared history in place.
+    const bool inPlace = shared && hisCount > 0 && e->hrType != REAL_DATA;
+    plat::PrefaultBeside backing;
+    if (!inPlace) {
+      // The room is backed beside the run (its start first) and stays put:
+      // at most `total` bars are fed.
+      backing = first.KBarData.Edit([&](std::vector<TickValue>& own) { return plat::ReserveLargeBeside(own, total); });
+    }
     if (shared && hisCount > 0) {
       // A shared history never changes: it is read in place, without the
       // K-line lock that every runner's store would otherwise take in turn.
       const size_t his = static_cast<size_t>(hisCount);
       const TickValue* bars = shared->data();
-      for (size_t i = 0; i < his; ++i) feed(bars[i]);
+      if (inPlace) {
+        // The history's bars past the store's history part stay readable
+        // (the store moved its newest into the live part).
+        first.KBarData.Share(shared, bars, shared->size());
+        for (size_t i = 0; i < his; ++i) {
+          first.KBarData.SeeNext();
+          run(bars[i]);
+        }
+      } else {
+        for (size_t i = 0; i < his; ++i) feed(bars[i]);
+      }
       lastTime = bars[his - 1].tradeTime;
       at = his;
     }
+    // A newer bar that is the shared history's next one is read there too;
+    // any other is the instance's own (the history's bars are copied in
+    // first, once).
+    std::array<TickValue, kFeedBlockBars> block;
     for (; at < total;) {
       const size_t n = Kline_ReadKLine(first.m_kDataHandle, at, block.data(), std::min(block.size(), total - at));
       if (n == 0) break;
-      for (size_t i = 0; i < n; ++i) feed(block[i]);
+      for (size_t i = 0; i < n; ++i) {
+        if (first.KBarData.SeeNextIf(block[i]))
+          run(block[i]);
+        else
+          feed(block[i]);
+      }
       lastTime = block[n - 1].tradeTime;
       at += n;
     }
@@ -322,15 +351,17 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
   } else {
     TickStoreSeries series;
     series.key = local.m_dataHandle;
-    series.bars = &local.KBarData;
-    Tv_CopyTickStoreToSeries(series);
+    local.KBarData.Edit([&](std::vector<TickValue>& own) {
+      series.bars = &own;
+      Tv_CopyTickStoreToSeries(series);
+    });
   }
   // The store's history part; its newer bars come through the live update.
   first.m_hisDataNum = local.m_hisDataNum;
   if (lookAhead) {
     // The bridge is shared by every formula.
     std::lock_guard section(Pm_HostLock());
-    S().bridge.PublishKBarSeries(e->policyId, local.KBarData);
+    S().bridge.PublishKBarSeries(e->policyId, local.KBarData.Vector());
   }
 
   first.m_IsInsertOneBar = true;
@@ -339,7 +370,7 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
     first.KBarData.swap(local.KBarData);
     return lastTime;
   }
-  plat::ReserveLarge(first.KBarData, local.KBarData.size());
+  first.KBarData.Edit([&](std::vector<TickValue>& own) { plat::ReserveLarge(own, local.KBarData.size()); });
   for (const TickValue& bar : local.KBarData) feed(bar);
   return lastTime;
 }

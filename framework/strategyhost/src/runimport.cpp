@@ -195,7 +195,7 @@ double RunImportClass::GetImportValue(const std::string& line, int barsBack, con
   if (e == nullptr || e->hModule == nullptr) return Missing();
   if (e->IsPseudo()) {
     if (e->formulaDataVec.empty()) return Missing();
-    const std::vector<TickValue>& bars = e->formulaDataVec.front()->KBarData;
+    const FormulaBars& bars = e->formulaDataVec.front()->KBarData;
     if (static_cast<size_t>(barsBack) >= bars.size()) return Missing();
     const TickValue& bar = bars[bars.size() - 1 - static_cast<size_t>(barsBack)];
     if (line == "Close") return bar.close;

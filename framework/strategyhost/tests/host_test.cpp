@@ -95,7 +95,7 @@ TEST_F(StrategyHost, TheKlinePseudoInstanceNeedsNoFileAndKeepsItsId) {
   EXPECT_STREQ(block->name, "K线");
   ASSERT_EQ(block->nArryTargetSize, 1);
   EXPECT_EQ(block->arryTarget[0].targetStyle, DRAW_K_LINE);
-  EXPECT_EQ(block->arryTarget[0].KBarTypeVecPtr, &k->formulaDataVec[0]->KBarData);
+  EXPECT_EQ(block->arryTarget[0].KBarTypeVecPtr, &k->formulaDataVec[0]->KBarData.Vector());
   EXPECT_EQ(block->indicatorID, 0);
   EXPECT_EQ(block->policyId, klineId);
   Pm_SetVar(key, 0);  // nothing to hand on
@@ -261,7 +261,7 @@ TEST_F(StrategyHost, TheLiveUpdateRunsOnNewBarsOfItsOwnContractOnly) {
   EXPECT_EQ(record.m_tv.close, 3502);
 
   // Nothing new: the store's current bar replaces the third.
-  record.KBarData.back().close = 0;
+  record.KBarData.MutableBack().close = 0;
   Pm_UpdatePolicy(chart, Bar("rb2410", 1.7e9 + 125, 3502));
   ASSERT_EQ(record.KBarData.size(), 3u);
   EXPECT_EQ(record.KBarData.back().close, 3502);

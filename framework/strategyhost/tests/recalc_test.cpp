@@ -118,7 +118,7 @@ TEST_F(HostRecalc, AFileLongerThanOneReadArrivesWhole) {
     const std::string store = Bound(key, ma, HIS_DATA, index);
     ASSERT_TRUE(fix ? Pm_GetHisDataToStoreFix(store, true, files) : Pm_GetHisDataToStore(store, true, files));
     EXPECT_EQ(Pm_CalPolicyAllBars(key, index, HIS_DATA), kT0 + 60.0 * 40002);
-    const std::vector<TickValue>& bars = Pm_GetPolicyInfo(key, index)->formulaDataVec[0]->KBarData;
+    const FormulaBars& bars = Pm_GetPolicyInfo(key, index)->formulaDataVec[0]->KBarData;
     ASSERT_EQ(bars.size(), 40005u);
     EXPECT_EQ(bars[0].close, 1);
     EXPECT_EQ(bars[1].close, 2);
@@ -152,10 +152,14 @@ TEST_F(HostRecalc, StoresLoadingTheSameFilesShareOneReadOnlySeries) {
   EXPECT_EQ(Pm_CalPolicyAllBars(c, index, HIS_DATA), kT0 + 86400 + 180);
   EXPECT_EQ(Curve(Pm_GetPolicyInfo(c, index), "MA"), (std::vector<double>{10, 15, 20, 30, 40, 50}));
 
-  // Without a scope a series lives only while a store reads it.
+  // Without a scope a series lives only while a store or a formula's bars
+  // read it: b and c ran over theirs in place.
   Kline_ClearData(storeA);
   Kline_ClearData(storeB);
   Kline_ClearData(storeC);
+  EXPECT_EQ(Pm_SharedHistoryCount(), before + 2);
+  ASSERT_TRUE(Pm_ClearPolicyBars(b));
+  ASSERT_TRUE(Pm_ClearPolicyBars(c));
   EXPECT_EQ(Pm_SharedHistoryCount(), before);
   {
     HistoryShareScope scope;
@@ -175,6 +179,45 @@ TEST_F(HostRecalc, StoresLoadingTheSameFilesShareOneReadOnlySeries) {
   EXPECT_EQ(Pm_SharedHistoryCount(), before);
   EXPECT_EQ(Pm_CalPolicyAllBars(b, index, HIS_DATA), kT0 + 2 * 86400);
   EXPECT_EQ(Curve(Pm_GetPolicyInfo(b, index), "MA").size(), 7u);
+}
+
+// A run over history alone reads the shared series in place (nothing is
+// copied per bar); a live instance keeps bars of its own for what follows.
+// Either way a live bar after the run follows the bars so far.
+TEST_F(HostRecalc, AHistoryRunReadsTheSharedSeriesInPlaceALiveOneKeepsItsOwnBars) {
+  const std::vector<std::string> files = {BarFile("hisdata/p1.dat", kT0, {10, 20}),
+                                          BarFile("hisdata/p2.dat", kT0 + 86400, {30, 40, 50})};
+  const auto closes = [](const FormulaBars& bars) {
+    std::vector<double> out;
+    for (const TickValue& bar : bars) out.push_back(bar.close);
+    return out;
+  };
+  for (const int hrType : {HIS_DATA, REAL_DATA}) {
+    SCOPED_TRACE(hrType);
+    int index = -1;
+    const PolicyOwnerKey key = Pm_NewOwnerKey();
+    const std::string store = Bound(key, ma, hrType, index);
+    ASSERT_TRUE(Pm_GetHisDataToStore(store, true, files));
+    const HistoryBars::Shared shared = Kline_ShareHisKbar(store);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(Pm_CalPolicyAllBars(key, index, hrType), kT0 + 86400 + 120);
+    const PolicyInstanceInfo* info = Pm_GetPolicyInfo(key, index);
+    const FormulaBars& bars = info->formulaDataVec[0]->KBarData;
+    EXPECT_EQ(bars.IsShared(), hrType == HIS_DATA);
+    EXPECT_EQ(bars.data() == shared->data(), hrType == HIS_DATA);
+    EXPECT_EQ(closes(bars), (std::vector<double>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(Curve(info, "MA"), (std::vector<double>{10, 15, 20, 30, 40}));
+
+    // A history instance takes the bar as a playback step, a live one as a live update.
+    const TickValue next = Bar("rb2410", kT0 + 86400 + 180, 60);
+    Kline_AppendKbar(store, next);
+    EXPECT_TRUE(hrType == HIS_DATA ? Pm_PlayBackCalPolicy(key, next) : Pm_UpdatePolicy(key, next));
+    EXPECT_FALSE(bars.IsShared());
+    EXPECT_EQ(closes(bars), (std::vector<double>{10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(Curve(info, "MA"), (std::vector<double>{10, 15, 20, 30, 40, 50}));
+    EXPECT_EQ((*shared)[4].close, 50) << "the shared series is never written";
+    Pm_ReleaseOwner(key);
+  }
 }
 
 TEST_F(HostRecalc, TheKlineOfASharedHistoryHoldsItsBarsOldestFirstWithItsHistoryCount) {

@@ -374,7 +374,7 @@ TEST_F(HistoryPlayback, StepBackRemovesTheLastBarAndWhatWasDrawnOnIt) {
   Pm_Lock();
   PolicyInstanceInfo* e = Pm_GetPolicyInfo(view, 0);
   ASSERT_NE(e, nullptr);
-  std::vector<TickValue>& bars = e->formulaDataVec.front()->KBarData;
+  FormulaBars& bars = e->formulaDataVec.front()->KBarData;
   for (int i = 0; i < 3; ++i) {
     TickValue bar;
     bar.tradeTime = kT0 + 60 * i;

@@ -152,7 +152,7 @@ void Driver::NewBar(const TickValue& bar) {
 }
 
 void Driver::Update(const TickValue& bar) {
-  m_data->KBarData.back() = bar;
+  m_data->KBarData.MutableBack() = bar;
   m_data->m_IsInsertOneBar = false;
   m_data->m_tv = bar;
   g_driver = this;

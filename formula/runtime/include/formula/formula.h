@@ -17,6 +17,7 @@
 #include <ctime>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -41,6 +42,173 @@ inline constexpr const char* kFormulaEngineVersion = "V1.1";
 extern std::string g_Formula_AppPath;
 #endif
 
+// The bars of a series: its own, or the first bars of a history it shares
+// read-only with other series. A run over a stored history walks the history
+// in place, one more bar seen a pass, instead of copying every bar into each
+// series that runs over it (the optimiser's runners run one period side by
+// side). Reads see both alike, through a first bar and a count kept beside
+// them (no test of which it is). Every write first copies the bars seen so
+// far into the series' own and leaves the history.
+class FormulaBars {
+ public:
+  using value_type = TickValue;
+  using const_iterator = const TickValue*;
+
+  FormulaBars() = default;
+  FormulaBars(const FormulaBars& other) : m_own(other.m_own), m_history(other.m_history) { CopyView(other); }
+  FormulaBars& operator=(const FormulaBars& other) {
+    if (this != &other) {
+      m_own = other.m_own;
+      m_history = other.m_history;
+      CopyView(other);
+    }
+    return *this;
+  }
+  FormulaBars(FormulaBars&& other) noexcept { swap(other); }
+  FormulaBars& operator=(FormulaBars&& other) noexcept {
+    if (this != &other) {
+      FormulaBars gone;
+      gone.swap(other);
+      swap(gone);
+    }
+    return *this;
+  }
+
+  const TickValue* data() const noexcept { return m_data; }
+  size_t size() const noexcept { return static_cast<size_t>(m_end - m_data); }
+  bool empty() const noexcept { return m_end == m_data; }
+  // The room the series grows into; a shared history's whole length.
+  size_t capacity() const noexcept { return m_shared != nullptr ? m_total : m_own.capacity(); }
+  const TickValue& operator[](size_t i) const noexcept { return m_data[i]; }
+  const TickValue& front() const noexcept { return m_data[0]; }
+  const TickValue& back() const noexcept { return m_end[-1]; }
+  const TickValue* begin() const noexcept { return m_data; }
+  const TickValue* end() const noexcept { return m_end; }
+
+  // Writes.
+  void push_back(const TickValue& bar) {
+    if (m_shared != nullptr) Unshare();
+    m_own.push_back(bar);
+    Sync();
+  }
+  void pop_back() {
+    if (m_shared != nullptr) Unshare();
+    m_own.pop_back();
+    Sync();
+  }
+  // The newest bar, to change in place (there is one).
+  TickValue& MutableBack() {
+    if (m_shared != nullptr) Unshare();
+    return m_own.back();
+  }
+  void reserve(size_t n) {
+    if (m_shared != nullptr) Unshare();
+    m_own.reserve(n);
+    Sync();
+  }
+  // No bars; the own room is kept.
+  void clear() noexcept {
+    Leave();
+    m_own.clear();
+    Sync();
+  }
+  void swap(FormulaBars& other) noexcept {
+    m_own.swap(other.m_own);
+    m_history.swap(other.m_history);
+    std::swap(m_shared, other.m_shared);
+    std::swap(m_seen, other.m_seen);
+    std::swap(m_total, other.m_total);
+    Sync();
+    other.Sync();
+  }
+  // Any other change of the own bars: `change(std::vector<TickValue>&)`,
+  // whose result is returned; the series' view follows the change.
+  template <typename Change>
+  decltype(auto) Edit(Change&& change) {
+    if (m_shared != nullptr) Unshare();
+    struct Resync {
+      FormulaBars& bars;
+      ~Resync() { bars.Sync(); }
+    } resync{*this};
+    return change(m_own);
+  }
+  // The own bars, for a reader that keeps a pointer to them (a chart's
+  // K-line). Writes go through the series, never through the pointer.
+  std::vector<TickValue>& Vector() {
+    if (m_shared != nullptr) Unshare();
+    return m_own;
+  }
+  // The own bars moved out; the series holds none.
+  std::vector<TickValue> TakeOwn() {
+    if (m_shared != nullptr) Unshare();
+    std::vector<TickValue> own;
+    own.swap(m_own);
+    Sync();
+    return own;
+  }
+  // Whether `bars` are this series' own.
+  bool Holds(const std::vector<TickValue>* bars) const noexcept { return bars == &m_own; }
+
+  // Share the `count` bars at `bars`, which `keep` holds (or the caller, for
+  // as long as the series reads them) and nothing changes meanwhile; none of
+  // them is seen yet. The own bars and their room go.
+  void Share(std::shared_ptr<const void> keep, const TickValue* bars, size_t count) noexcept {
+    std::vector<TickValue>().swap(m_own);
+    m_history = std::move(keep);
+    m_shared = bars;
+    m_seen = 0;
+    m_total = count;
+    Sync();
+  }
+  bool IsShared() const noexcept { return m_shared != nullptr; }
+  // The shared history's bars not seen yet.
+  size_t Unseen() const noexcept { return m_total - m_seen; }
+  // One more of the shared history's bars seen (Unseen() > 0).
+  void SeeNext() noexcept {
+    ++m_seen;
+    ++m_end;
+  }
+  // SeeNext when `bar` is the shared history's next bar byte for byte (a
+  // copy of it read from elsewhere reads on in place); false otherwise.
+  bool SeeNextIf(const TickValue& bar) noexcept {
+    if (m_shared == nullptr || m_seen == m_total || std::memcmp(&bar, m_shared + m_seen, sizeof bar) != 0) return false;
+    SeeNext();
+    return true;
+  }
+
+ private:
+  void Sync() noexcept {
+    m_data = m_shared != nullptr ? m_shared : m_own.data();
+    m_end = m_data + (m_shared != nullptr ? m_seen : m_own.size());
+  }
+  void CopyView(const FormulaBars& other) noexcept {
+    m_shared = other.m_shared;
+    m_seen = other.m_seen;
+    m_total = other.m_total;
+    Sync();
+  }
+  [[gnu::noinline, gnu::cold]] void Unshare() {
+    m_own.assign(m_shared, m_shared + m_seen);
+    Leave();
+    Sync();
+  }
+  void Leave() noexcept {
+    m_history.reset();
+    m_shared = nullptr;
+    m_seen = m_total = 0;
+  }
+
+  // The bars read, [m_data, m_end): where they are is kept beside them,
+  // so that a read costs what a vector's does.
+  const TickValue* m_data = nullptr;
+  const TickValue* m_end = nullptr;
+  std::vector<TickValue> m_own;
+  std::shared_ptr<const void> m_history;  // keeps the shared bars alive
+  const TickValue* m_shared = nullptr;
+  size_t m_seen = 0;
+  size_t m_total = 0;
+};
+
 // One series of bars (or ticks) of one instrument and period. Offsets count
 // back from the newest bar: 0 is the newest, 1 the one before it.
 class FormulaDataFunClass {
@@ -50,7 +218,7 @@ class FormulaDataFunClass {
   std::string m_Exchange_Code;
   int m_dlt = 0;  // bar period in seconds, 0 for ticks
   PRICE_TYPE m_priceType = static_cast<PRICE_TYPE>(0);
-  KBarTypeVec KBarData;
+  FormulaBars KBarData;
   bool m_IsInsertOneBar = false;
   std::string m_dataHandle;
   std::string m_kDataHandle;

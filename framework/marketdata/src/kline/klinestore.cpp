@@ -71,9 +71,11 @@ void KLineStore::CopyKLine(FormulaDataFunClass& consumer) {
   JoinParts();
   const auto& H = m_pKLine->m_vecHisKBar;
   const auto& L = m_pKLine->m_vecKBar;
-  plat::ReserveLarge(consumer.KBarData, H.size() + L.size());
-  consumer.KBarData.insert(consumer.KBarData.end(), H.oldest_first(), H.oldest_first() + H.size());
-  consumer.KBarData.insert(consumer.KBarData.end(), L.begin(), L.end());
+  consumer.KBarData.Edit([&](std::vector<TickValue>& into) {
+    plat::ReserveLarge(into, H.size() + L.size());
+    into.insert(into.end(), H.oldest_first(), H.oldest_first() + H.size());
+    into.insert(into.end(), L.begin(), L.end());
+  });
   consumer.m_hisDataNum = static_cast<int>(H.size());
 }
 
@@ -126,7 +128,7 @@ bool KLineStore::UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValu
   const long missing = consumer.m_hisDataNum + n - static_cast<long>(consumer.KBarData.size());
   const double last = consumer.KBarData.empty() ? 0.0 : consumer.KBarData.back().tradeTime;
   if (missing > 0 && last != L.back().tradeTime && n >= missing) {
-    if (!consumer.KBarData.empty() && n - missing - 1 >= 0) consumer.KBarData.back() = L[n - missing - 1];
+    if (!consumer.KBarData.empty() && n - missing - 1 >= 0) consumer.KBarData.MutableBack() = L[n - missing - 1];
     out.insert(out.end(), L.begin() + (n - missing), L.end());
     consumer.m_IsInsertOneBar = true;
   } else {

@@ -42,7 +42,7 @@ TEST_F(HostRecalcServer, ASecondStartTakesTheBarsFromTheLocalStore) {
   EXPECT_GE(replies, 1);
   const PolicyInstanceInfo* info = Pm_GetPolicyInfo(policy.OwnerKey(), 0);
   ASSERT_NE(info, nullptr);
-  const std::vector<TickValue>& first = info->formulaDataVec.at(0)->KBarData;
+  const FormulaBars& first = info->formulaDataVec.at(0)->KBarData;
   ASSERT_FALSE(first.empty());
   // mdgen's week, oldest first.
   EXPECT_GE(first.front().tradeTime, Time_MakeLocal(2025, 3, 3, 0, 0, 0));

@@ -49,7 +49,7 @@ class hostma : public FormulaTemplate {
     CALCULATE_INIT
     if (DataSize() == 0) return 0;
     ++g_runs;
-    const KBarTypeVec& bars = Data(0).KBarData;
+    const FormulaBars& bars = Data(0).KBarData;
     const size_t n = std::min(static_cast<size_t>(N), bars.size());
     double sum = 0;
     for (size_t i = 0; i < n; ++i) sum += bars[bars.size() - 1 - i].close;
