@@ -744,7 +744,8 @@ TEST_F(KLineTest, ReleaseLeavesNoThreadAndTheTickStoreStaysEmpty) {
   Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 1);
   Kline_Release();
   Kline_SetWorkerHooks({}, {});
-  EXPECT_EQ(ThreadCount(), before);
+  // A joined thread may stay listed for a moment after it ended; one left running never goes.
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return ThreadCount() == before; }, std::chrono::seconds(2))) << ThreadCount();
   EXPECT_EQ(Kline_StoreCount(), 0u);
   EXPECT_FALSE(TradingTimeRule_Rules());
   const std::string log = Log();
