@@ -222,12 +222,14 @@ TEST(DataSource, BarsSharedInPlaceUntilTheFirstWrite) {
   EXPECT_EQ(d.Close(0), 41);
   EXPECT_EQ(d.Close(1), 30);
   EXPECT_EQ(d.Close(3), 10);
-  EXPECT_FALSE(alive.expired()) << "the copy and the moved series still read it";
+  EXPECT_FALSE(alive.expired()) << "the moved series still reads it";
+  EXPECT_EQ(at[2].close, 30);
+  // Its first write: the last reader leaves the history, which goes.
   moved.MutableBack().close = 99;
-  EXPECT_EQ(moved.back().close, 99);
-  EXPECT_EQ(at[2].close, 30) << "the history is never written";
-  moved.clear();
   EXPECT_TRUE(alive.expired());
+  ASSERT_EQ(moved.size(), 3u);
+  EXPECT_EQ(moved.back().close, 99);
+  EXPECT_EQ(moved.front().close, 10);
 
   // Edits of the own bars and moves out keep the view right.
   d.KBarData.Edit([](std::vector<TickValue>& own) { own.erase(own.begin()); });
