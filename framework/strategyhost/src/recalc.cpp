@@ -39,9 +39,6 @@ RecalcHooks& Hooks() {
 // (30 KB, well inside the cache).
 constexpr size_t kFeedBlockBars = 256;
 
-// How far ahead of a run over a shared history its bars are asked for.
-constexpr size_t kAheadBars = 8;
-
 // The history-file record count of one read (the pooled buffer's size).
 constexpr size_t kChunkRecords = 40000;
 static_assert(kChunkRecords * sizeof(TickValue) == 4800000);
@@ -309,11 +306,6 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
         // (the store moved its newest into the live part).
         first.KBarData.Share(shared, bars, shared->size());
         for (size_t i = 0; i < his; ++i) {
-          // The bar a few ahead is asked for now: a run reads about 1 KB of
-          // the history a microsecond, which other runners read too.
-          const char* ahead = reinterpret_cast<const char*>(bars + std::min(i + kAheadBars, his - 1));
-          __builtin_prefetch(ahead);
-          __builtin_prefetch(ahead + sizeof(TickValue) - 1);
           first.KBarData.SeeNext();
           run(bars[i]);
         }

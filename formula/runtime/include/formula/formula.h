@@ -163,10 +163,17 @@ class FormulaBars {
   bool IsShared() const noexcept { return m_shared != nullptr; }
   // The shared history's bars not seen yet.
   size_t Unseen() const noexcept { return m_total - m_seen; }
-  // One more of the shared history's bars seen (Unseen() > 0).
+  // One more of the shared history's bars seen (Unseen() > 0). A bar a few
+  // ahead is asked for from memory now: a run reads them one after the
+  // other, about a kilobyte a microsecond, and other runs read them too.
   void SeeNext() noexcept {
     ++m_seen;
     ++m_end;
+    if (m_seen + kAheadBars < m_total) [[likely]] {
+      const char* ahead = reinterpret_cast<const char*>(m_end + kAheadBars);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + sizeof(TickValue) - 1);
+    }
   }
   // SeeNext when `bar` is the shared history's next bar byte for byte (a
   // copy of it read from elsewhere reads on in place); false otherwise.
@@ -202,6 +209,7 @@ class FormulaBars {
   // so that a read costs what a vector's does.
   const TickValue* m_data = nullptr;
   const TickValue* m_end = nullptr;
+  static constexpr size_t kAheadBars = 8;
   std::vector<TickValue> m_own;
   std::shared_ptr<const void> m_history;  // keeps the shared bars alive
   const TickValue* m_shared = nullptr;
