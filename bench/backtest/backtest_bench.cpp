@@ -8,7 +8,8 @@
 //   Formularun/reading: the same file through formularun's bar reader alone
 //     (reading thread and hand-off, no formula), beside the same plain loop.
 //   Module/MaCross, Module/SMA ...: the built module fed 200,000 bars from
-//     memory as a strategy host feeds it (append, new-bar flag, Execute), beside
+//     memory as a strategy host feeds a shared history (one more bar seen in
+//     place, new-bar flag, latest tick, Execute), beside
 //     the same computation in plain C++; nanoseconds per bar of both, and for
 //     the indicators called from a script their own cost per value (the time
 //     of the empty script taken off); after one run outside the timing.
