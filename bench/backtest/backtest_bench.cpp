@@ -180,12 +180,9 @@ class ModuleRun {
   // walks the shared history of its period.
   double Run(const std::vector<TickValue>& bars) {
     m_instance->Clear();
-    static const bool own = getenv("OWN") != nullptr;
-    if (own) { m_data->KBarData.clear(); m_data->KBarData.reserve(bars.size()); } else
     m_data->KBarData.Share({}, bars.data(), bars.size());
     const auto start = std::chrono::steady_clock::now();
     for (const TickValue& bar : bars) {
-      if (own) m_data->KBarData.push_back(bar); else
       m_data->KBarData.SeeNext();
       m_data->m_IsInsertOneBar = true;
       m_data->m_tv = bar;

@@ -46,7 +46,7 @@ extern std::string g_Formula_AppPath;
 // read-only with other series. A run over a stored history walks the history
 // in place, one more bar seen a pass, instead of copying every bar into each
 // series that runs over it (the optimiser's runners run one period side by
-// side). Reads see both alike, through a first bar and a count kept beside
+// side). Reads see both alike, through a first bar and an end kept beside
 // them (no test of which it is). Every write first copies the bars seen so
 // far into the series' own and leaves the history.
 class FormulaBars {
@@ -55,11 +55,10 @@ class FormulaBars {
   using const_iterator = const TickValue*;
 
   FormulaBars() = default;
-  FormulaBars(const FormulaBars& other) : m_own(other.m_own), m_history(other.m_history) { CopyView(other); }
+  FormulaBars(const FormulaBars& other) : m_own(other.m_own) { CopyView(other); }
   FormulaBars& operator=(const FormulaBars& other) {
     if (this != &other) {
       m_own = other.m_own;
-      m_history = other.m_history;
       CopyView(other);
     }
     return *this;
@@ -78,7 +77,7 @@ class FormulaBars {
   size_t size() const noexcept { return static_cast<size_t>(m_end - m_data); }
   bool empty() const noexcept { return m_end == m_data; }
   // The room the series grows into; a shared history's whole length.
-  size_t capacity() const noexcept { return m_shared != nullptr ? m_total : m_own.capacity(); }
+  size_t capacity() const noexcept { return m_sharing ? m_total : m_own.capacity(); }
   const TickValue& operator[](size_t i) const noexcept { return m_data[i]; }
   const TickValue& front() const noexcept { return m_data[0]; }
   const TickValue& back() const noexcept { return m_end[-1]; }
@@ -87,63 +86,64 @@ class FormulaBars {
 
   // Writes.
   void push_back(const TickValue& bar) {
-    if (m_shared != nullptr) Unshare();
+    if (m_sharing) Unshare();
     m_own.push_back(bar);
-    Sync();
+    SyncOwn();
   }
   void pop_back() {
-    if (m_shared != nullptr) Unshare();
+    if (m_sharing) Unshare();
     m_own.pop_back();
-    Sync();
+    SyncOwn();
   }
   // The newest bar, to change in place (there is one).
   TickValue& MutableBack() {
-    if (m_shared != nullptr) Unshare();
+    if (m_sharing) Unshare();
     return m_own.back();
   }
   void reserve(size_t n) {
-    if (m_shared != nullptr) Unshare();
+    if (m_sharing) Unshare();
     m_own.reserve(n);
-    Sync();
+    SyncOwn();
   }
   // No bars; the own room is kept.
   void clear() noexcept {
     Leave();
     m_own.clear();
-    Sync();
+    SyncOwn();
   }
+  // Everything changes places: a vector's swap hands its buffer over whole,
+  // so each view still points at the bars it goes with.
   void swap(FormulaBars& other) noexcept {
+    std::swap(m_data, other.m_data);
+    std::swap(m_end, other.m_end);
     m_own.swap(other.m_own);
     m_history.swap(other.m_history);
-    std::swap(m_shared, other.m_shared);
-    std::swap(m_seen, other.m_seen);
+    std::swap(m_sharing, other.m_sharing);
     std::swap(m_total, other.m_total);
-    Sync();
-    other.Sync();
   }
   // Any other change of the own bars: `change(std::vector<TickValue>&)`,
   // whose result is returned; the series' view follows the change.
   template <typename Change>
   decltype(auto) Edit(Change&& change) {
-    if (m_shared != nullptr) Unshare();
+    if (m_sharing) Unshare();
     struct Resync {
       FormulaBars& bars;
-      ~Resync() { bars.Sync(); }
+      ~Resync() { bars.SyncOwn(); }
     } resync{*this};
     return change(m_own);
   }
   // The own bars, for a reader that keeps a pointer to them (a chart's
   // K-line). Writes go through the series, never through the pointer.
   std::vector<TickValue>& Vector() {
-    if (m_shared != nullptr) Unshare();
+    if (m_sharing) Unshare();
     return m_own;
   }
   // The own bars moved out; the series holds none.
   std::vector<TickValue> TakeOwn() {
-    if (m_shared != nullptr) Unshare();
+    if (m_sharing) Unshare();
     std::vector<TickValue> own;
     own.swap(m_own);
-    Sync();
+    SyncOwn();
     return own;
   }
   // Whether `bars` are this series' own.
@@ -155,21 +155,17 @@ class FormulaBars {
   void Share(std::shared_ptr<const void> keep, const TickValue* bars, size_t count) noexcept {
     std::vector<TickValue>().swap(m_own);
     m_history = std::move(keep);
-    m_shared = bars;
-    m_seen = 0;
+    m_data = m_end = bars;
+    m_sharing = true;
     m_total = count;
-    Sync();
   }
-  bool IsShared() const noexcept { return m_shared != nullptr; }
-  // The shared history's bars not seen yet.
-  size_t Unseen() const noexcept { return m_total - m_seen; }
-  // One more of the shared history's bars seen (Unseen() > 0). A bar a few
+  bool IsShared() const noexcept { return m_sharing; }
+  // One more of the shared history's bars seen (one is left). A bar a few
   // ahead is asked for from memory now: a run reads them one after the
   // other, about a kilobyte a microsecond, and other runs read them too.
   void SeeNext() noexcept {
-    ++m_seen;
     ++m_end;
-    if (m_seen + kAheadBars < m_total) [[likely]] {
+    if (size() + kAheadBars < m_total) [[likely]] {
       const char* ahead = reinterpret_cast<const char*>(m_end + kAheadBars);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + sizeof(TickValue) - 1);
@@ -178,31 +174,37 @@ class FormulaBars {
   // SeeNext when `bar` is the shared history's next bar byte for byte (a
   // copy of it read from elsewhere reads on in place); false otherwise.
   bool SeeNextIf(const TickValue& bar) noexcept {
-    if (m_shared == nullptr || m_seen == m_total || std::memcmp(&bar, m_shared + m_seen, sizeof bar) != 0) return false;
+    if (!m_sharing || size() == m_total || std::memcmp(&bar, m_end, sizeof bar) != 0) return false;
     SeeNext();
     return true;
   }
 
  private:
-  void Sync() noexcept {
-    m_data = m_shared != nullptr ? m_shared : m_own.data();
-    m_end = m_data + (m_shared != nullptr ? m_seen : m_own.size());
+  // The view over the own bars, after they changed.
+  void SyncOwn() noexcept {
+    m_data = m_own.data();
+    m_end = m_data + m_own.size();
   }
   void CopyView(const FormulaBars& other) noexcept {
-    m_shared = other.m_shared;
-    m_seen = other.m_seen;
+    m_history = other.m_history;
+    m_sharing = other.m_sharing;
     m_total = other.m_total;
-    Sync();
+    if (m_sharing) {
+      m_data = other.m_data;
+      m_end = other.m_end;
+    } else {
+      SyncOwn();
+    }
   }
   [[gnu::noinline, gnu::cold]] void Unshare() {
-    m_own.assign(m_shared, m_shared + m_seen);
+    m_own.assign(m_data, m_end);
     Leave();
-    Sync();
+    SyncOwn();
   }
   void Leave() noexcept {
     m_history.reset();
-    m_shared = nullptr;
-    m_seen = m_total = 0;
+    m_sharing = false;
+    m_total = 0;
   }
 
   // The bars read, [m_data, m_end): where they are is kept beside them,
@@ -212,9 +214,8 @@ class FormulaBars {
   static constexpr size_t kAheadBars = 8;
   std::vector<TickValue> m_own;
   std::shared_ptr<const void> m_history;  // keeps the shared bars alive
-  const TickValue* m_shared = nullptr;
-  size_t m_seen = 0;
-  size_t m_total = 0;
+  bool m_sharing = false;  // [m_data, m_end) are a shared history's first bars
+  size_t m_total = 0;      // the shared history's bars
 };
 
 // One series of bars (or ticks) of one instrument and period. Offsets count
