@@ -153,7 +153,9 @@ const ExternFunTable kTable{NoIndicator, NoOrder, NoHandle, NoQuery};
 // A module fed bars from memory as a strategy host feeds a history.
 class ModuleRun {
  public:
-  bool Load(const std::string& path, std::string& error) {
+  // `plotLines` false runs the module as the back-test command and the
+  // optimiser's runners do: no plot lines kept (the formula's line map off).
+  bool Load(const std::string& path, std::string& error, bool plotLines = true) {
     // Loaded from its own file (one object at a time), so profilers find its symbols.
     formula::FormulaModule::Options options;
     options.privateCopy = false;
@@ -172,6 +174,11 @@ class ModuleRun {
     m_data = m_instance->Bind(descriptor);
     m_data->m_instrumentDetailInfo.dOnePriceMoney = 10;
     m_data->m_instrumentDetailInfo.dMargin = 0.1;
+    if (!plotLines) {
+      FormulaBase* f = m_instance->Formula();
+      f->SetMap(f->m_CommentaryMap_ptr, f->string_type_map_ptr, nullptr, f->kbar_type_map_ptr,
+                f->formula_data_fun_class_Vec_ptr, f->m_isUpdate_ptr, f->m_SysFunPtr, f->m_iconTypeVecPtr);
+    }
     return true;
   }
 
@@ -200,7 +207,7 @@ class ModuleRun {
 };
 
 template <typename Plain>
-void RunModuleBeside(benchmark::State& state, const std::string& name, Plain plain) {
+void RunModuleBeside(benchmark::State& state, const std::string& name, Plain plain, bool plotLines = true) {
   const Road& road = TheRoad();
   if (!road.error.empty()) {
     state.SkipWithError(road.error.c_str());
@@ -208,7 +215,7 @@ void RunModuleBeside(benchmark::State& state, const std::string& name, Plain pla
   }
   ModuleRun run;
   std::string error;
-  if (!run.Load(road.modules.at(name), error)) {
+  if (!run.Load(road.modules.at(name), error, plotLines)) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -257,14 +264,17 @@ void RunModuleBeside(benchmark::State& state, const std::string& name, Plain pla
   }
 }
 
-void BM_Module(benchmark::State& state, const std::string& name) {
+void BM_Module(benchmark::State& state, const std::string& name, bool plotLines) {
   using namespace backtest_bench;
   if (name == "MaCross") {
-    RunModuleBeside(state, name, [](const std::vector<TickValue>& bars) {
-      PlainMaCross cross;
-      for (const TickValue& b : bars) cross.Bar(b.tradeTime, b.close);
-      return cross.Trades().size();
-    });
+    RunModuleBeside(
+        state, name,
+        [](const std::vector<TickValue>& bars) {
+          PlainMaCross cross;
+          for (const TickValue& b : bars) cross.Bar(b.tradeTime, b.close);
+          return cross.Trades().size();
+        },
+        plotLines);
   } else if (name == "Baseline") {
     RunModuleBeside(state, name, [](const std::vector<TickValue>& bars) {
       double total = 0;
@@ -385,7 +395,18 @@ const int kRegistered = [] {
   benchmark::RegisterBenchmark("Formularun/no_plots", BM_Formularun, false)
       ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
   for (const auto& [name, text] : kScripts) {
-    benchmark::RegisterBenchmark((std::string("Module/") + name).c_str(), BM_Module, std::string(name))
+    const std::string title = std::string("Module/") + name;
+    if (title == "Module/MaCross") {
+      // The strategy as the back-test command and the optimiser run it (its
+      // two plot lines not kept), and with its lines kept in memory.
+      benchmark::RegisterBenchmark((title + "/no_lines").c_str(), BM_Module, std::string(name), false)
+          ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+      benchmark::RegisterBenchmark((title + "/lines").c_str(), BM_Module, std::string(name), true)
+          ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+      continue;
+    }
+    // An indicator's values are its plot lines: kept.
+    benchmark::RegisterBenchmark(title.c_str(), BM_Module, std::string(name), true)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
   }
   return 0;

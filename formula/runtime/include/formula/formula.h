@@ -972,12 +972,14 @@ class FormulaBase {
   // The steady case (PlotSteady) is taken inline, every other by PlotPoint.
   [[gnu::always_inline]] void PlotNumeric(Numeric time, const std::string& name, Numeric number,
                                           [[maybe_unused]] Numeric locator = 0, int color = -1, int barsBack = 0) {
+    if (time_Value_type_map_ptr == nullptr) return;  // lines not kept (a back-test, an optimiser's run)
     if (barsBack != 0 || !PlotSteady(time, name, number, color)) [[unlikely]]
       PlotPoint(time, name, number, color, barsBack);
   }
   // The same for a name written in the script (no text made for each call).
   [[gnu::always_inline]] void PlotNumeric(Numeric time, const char* name, Numeric number,
                                           [[maybe_unused]] Numeric locator = 0, int color = -1, int barsBack = 0) {
+    if (time_Value_type_map_ptr == nullptr) return;
     const std::string_view text(name);
     if (barsBack != 0 || !PlotSteady(time, text, number, color)) [[unlikely]]
       PlotPoint(time, text, number, color, barsBack);
