@@ -236,7 +236,7 @@ void RunModuleBeside(benchmark::State& state, const std::string& name, Plain pla
   double roadNs = 0, plainNs = 0, baselineNs = 0;
   // The fastest run of each beside the means: this machine's speed swings
   // from run to run (up to twice), the fastest shows the code's own cost.
-  double bestRoadNs = 0, bestPlainNs = 0;
+  double bestRoadNs = 0, bestPlainNs = 0, bestBaselineNs = 0;
   for (auto _ : state) {
     const double ns = run.Run(bars);
     roadNs += ns;
@@ -247,7 +247,11 @@ void RunModuleBeside(benchmark::State& state, const std::string& name, Plain pla
     plainNs += plainRunNs;
     bestRoadNs = bestRoadNs == 0 ? ns : std::min(bestRoadNs, ns);
     bestPlainNs = bestPlainNs == 0 ? plainRunNs : std::min(bestPlainNs, plainRunNs);
-    if (indicator) baselineNs += baseline.Run(bars);
+    if (indicator) {
+      const double base = baseline.Run(bars);
+      baselineNs += base;
+      bestBaselineNs = bestBaselineNs == 0 ? base : std::min(bestBaselineNs, base);
+    }
   }
   const double n = static_cast<double>(state.iterations()) * static_cast<double>(bars.size());
   state.counters["road_ns_per_bar"] = roadNs / n;
@@ -255,7 +259,11 @@ void RunModuleBeside(benchmark::State& state, const std::string& name, Plain pla
   state.counters["road_best_ns_per_bar"] = bestRoadNs / static_cast<double>(bars.size());
   state.counters["plain_best_ns_per_bar"] = bestPlainNs / static_cast<double>(bars.size());
   state.counters["speed_vs_plain"] = plainNs / roadNs;
-  if (indicator) state.counters["ns_per_value"] = (roadNs - baselineNs) / n;
+  if (indicator) {
+    state.counters["ns_per_value"] = (roadNs - baselineNs) / n;
+    // The same from the fastest run of each.
+    state.counters["best_ns_per_value"] = (bestRoadNs - bestBaselineNs) / static_cast<double>(bars.size());
+  }
   if (name == "MaCross") {
     PlainMaCross cross;
     for (const TickValue& b : bars) cross.Bar(b.tradeTime, b.close);

@@ -7,21 +7,6 @@ using formula_fn::BarPass;
 using formula_fn::Off;
 using formula_fn::Rnd;
 
-Numeric MacdFun::Calculate(Numeric FastLength, Numeric SlowLength, Numeric MACDLength, NumericRef Diff,
-                           NumericRef Dea, NumericRef MacdValue) {
-  MacdFun::InitVar();
-  const Numeric c = Data(0).Close(0);
-  // The three averages share this object's containers: one look at the pass.
-  const BarPass pass = Pass();
-  ema1_ = ema1.Step(c, FastLength, pass);
-  ema2_ = ema2.Step(c, SlowLength, pass);
-  Diff = ema1_ - ema2_;
-  ema3_ = ema3.Step(Diff, MACDLength, pass);
-  Dea = ema3_;
-  MacdValue = Diff - Dea;
-  return 0.0;
-}
-
 Numeric MaFun::Calculate(Numeric M1, Numeric M2, Numeric M3, Numeric M4, Numeric M5, NumericRef MA1, NumericRef MA2,
                          NumericRef MA3, NumericRef MA4, NumericRef MA5) {
   InitVar();

@@ -31,8 +31,21 @@ class MacdFun : public FunTemplate {
     ema2.ClearFormulaData();
     ema3.ClearFormulaData();
   }
-  Numeric Calculate(Numeric FastLength, Numeric SlowLength, Numeric MACDLength, NumericRef Diff, NumericRef Dea,
-                    NumericRef MacdValue);
+  // Inline: a script calls it once a bar with its lengths written out.
+  [[gnu::always_inline]] Numeric Calculate(Numeric FastLength, Numeric SlowLength, Numeric MACDLength,
+                                           NumericRef Diff, NumericRef Dea, NumericRef MacdValue) {
+    MacdFun::InitVar();
+    const Numeric c = Data(0).Close(0);
+    // The three averages share this object's containers: one look at the pass.
+    const formula_fn::BarPass pass = Pass();
+    ema1_ = ema1.Step(c, FastLength, pass);
+    ema2_ = ema2.Step(c, SlowLength, pass);
+    Diff = ema1_ - ema2_;
+    ema3_ = ema3.Step(Diff, MACDLength, pass);
+    Dea = ema3_;
+    MacdValue = Diff - Dea;
+    return 0.0;
+  }
 };
 
 // Five simple moving averages of the close.
