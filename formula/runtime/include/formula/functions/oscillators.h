@@ -74,9 +74,46 @@ class RsiFun : public FunTemplate {
     TotChgAvg.clear();
     average1.ClearFormulaData();
   }
-  Numeric Calculate(Numeric Length, NumericRef RSIValue);
+  // Inline: a script calls it once a bar (the first Length bars out of line).
+  [[gnu::always_inline]] Numeric Calculate(Numeric Length, NumericRef RSIValue) {
+    // InitVar's work, with each series' carry and write of the bar made one step.
+    SF = Change = ChgRatio = fabs_ = average1_ = 0;
+    const formula_fn::BarPass pass = Pass();
+    formula_fn::LatestTwo::Bar net(NetChgAvg, pass), tot(TotChgAvg, pass);
+    FormulaDataFunClass& d = Data(0);
+    const Numeric cb = d.CurrentBar();
+    const Numeric C = d.Close(0), C1 = d.Close(1);
+    Numeric netNow = 0, totNow = 0;
+    if (Double_Compare(cb, Length, COMPARE_LESS_EQUAL)) [[unlikely]] {
+      StartValues(d, Length, C, C1, netNow, totNow);
+    } else {
+      if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] {
+        m_lengthBits = formula_fn::Bits(Length);
+        m_inverseLength = 1 / Length;
+      }
+      SF = m_inverseLength;
+      Change = C - C1;
+      const Numeric net1 = net.Before(m_Infinite), tot1 = tot.Before(m_Infinite);
+      netNow = net1 + SF * (Change - net1);
+      fabs_ = std::fabs(Change);
+      totNow = tot1 + SF * (fabs_ - tot1);
+    }
+    net.Set(netNow);
+    tot.Set(totNow);
+    // Both read back as NsRight reads them.
+    const Numeric totRead = !tot.Held() ? m_Infinite : std::isnan(totNow) ? 0 : totNow;
+    if (totRead == 0) {
+      ChgRatio = 0;
+    } else {
+      ChgRatio = (!net.Held() ? m_Infinite : std::isnan(netNow) ? 0 : netNow) / totRead;
+    }
+    RSIValue = 50 * (ChgRatio + 1);
+    return 0.0;
+  }
 
  private:
+  [[gnu::noinline]] void StartValues(FormulaDataFunClass& d, Numeric Length, Numeric C, Numeric C1, Numeric& netNow,
+                                     Numeric& totNow);
   // 1 / Length of the length whose bits it keeps (of 0.0 at first).
   uint64_t m_lengthBits = 0;
   Numeric m_inverseLength = std::numeric_limits<double>::infinity();
