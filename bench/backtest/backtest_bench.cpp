@@ -174,11 +174,7 @@ class ModuleRun {
     m_data = m_instance->Bind(descriptor);
     m_data->m_instrumentDetailInfo.dOnePriceMoney = 10;
     m_data->m_instrumentDetailInfo.dMargin = 0.1;
-    if (!plotLines) {
-      FormulaBase* f = m_instance->Formula();
-      f->SetMap(f->m_CommentaryMap_ptr, f->string_type_map_ptr, nullptr, f->kbar_type_map_ptr,
-                f->formula_data_fun_class_Vec_ptr, f->m_isUpdate_ptr, f->m_SysFunPtr, f->m_iconTypeVecPtr);
-    }
+    if (!plotLines) m_instance->Formula()->SetPlotLineMap(nullptr);
     return true;
   }
 
@@ -404,7 +400,7 @@ const int kRegistered = [] {
       ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
   for (const auto& [name, text] : kScripts) {
     const std::string title = std::string("Module/") + name;
-    if (title == "Module/MaCross") {
+    if (std::string_view(name) == "MaCross") {
       // The strategy as the back-test command and the optimiser run it (its
       // two plot lines not kept), and with its lines kept in memory.
       benchmark::RegisterBenchmark((title + "/no_lines").c_str(), BM_Module, std::string(name), false)
@@ -413,7 +409,7 @@ const int kRegistered = [] {
           ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
       continue;
     }
-    // An indicator's values are its plot lines: kept.
+    // The other scripts plot nothing: their line map stays as the host sets it.
     benchmark::RegisterBenchmark(title.c_str(), BM_Module, std::string(name), true)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
   }

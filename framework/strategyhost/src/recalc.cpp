@@ -444,8 +444,7 @@ bool Pm_SetPlotOutput(PolicyOwnerKey key, bool keep) {
     if (!keep)
       for (auto& [name, points] : f->time_Value_type_map) TimeValueTypeVec().swap(points);
     // Handed on to every function object of the formula as well.
-    f->SetMap(f->m_CommentaryMap_ptr, f->string_type_map_ptr, lines, f->kbar_type_map_ptr,
-              f->formula_data_fun_class_Vec_ptr, f->m_isUpdate_ptr, f->m_SysFunPtr, f->m_iconTypeVecPtr);
+    f->SetPlotLineMap(lines);
   }
   return true;
 }

@@ -860,6 +860,12 @@ class FormulaBase {
   // afresh at every call).
   void SetMap(StringTypeMap1* commentary, StringTypeMap* strings, TimeValueTypeMap* curves, KBarTypeMap* kbars,
               FormulaDataFunClassVec* data, bool* isUpdate, SysFunction* sys, IconTypeVec* icons);
+  // SetMap with another line map (nullptr: no plot lines kept), every other
+  // container as it is.
+  void SetPlotLineMap(TimeValueTypeMap* lines) {
+    SetMap(m_CommentaryMap_ptr, string_type_map_ptr, lines, kbar_type_map_ptr, formula_data_fun_class_Vec_ptr,
+           m_isUpdate_ptr, m_SysFunPtr, m_iconTypeVecPtr);
+  }
   // The same with the owner's pass record, which this object then reads.
   void SetMap(StringTypeMap1* commentary, StringTypeMap* strings, TimeValueTypeMap* curves, KBarTypeMap* kbars,
               FormulaDataFunClassVec* data, bool* isUpdate, SysFunction* sys, IconTypeVec* icons,
@@ -1343,6 +1349,7 @@ class FormulaBase {
     return FindPlotLine(name);
   }
   [[gnu::noinline]] PlotLine& FindPlotLine(std::string_view name);
+  // PlotNumeric's every other case; the formula keeps lines (its caller looked).
   [[gnu::noinline]] void PlotPoint(Numeric time, std::string_view name, Numeric number, int color, int barsBack);
   // PlotPoint of a point at the current bar (no BarsBack) in its steady
   // case, inline: the line is the one after the previous call's, its
