@@ -56,7 +56,6 @@ namespace {
 void FormulaBase::PlotTimeBehind() { Formula_DebugTrace("PlotNumeric 数据异常\r\n"); }
 
 void FormulaBase::PlotPoint(Numeric time, std::string_view name, Numeric number, int color, int barsBack) {
-  if (time_Value_type_map_ptr == nullptr) return;
   PlotLine& state = PlotLineOf(name);
   if constexpr (kFormulaPhoneBuild) {
     // The phone build stores every value as given (a non-finite one as the

@@ -3,7 +3,6 @@
 
 #include "formula/functions/oscillators.h"
 
-using formula_fn::BarPass;
 using formula_fn::Off;
 using formula_fn::Rnd;
 
