@@ -98,6 +98,14 @@ class Road {
     m_install.write("config/InstrumentConfigSim.json",
                     "rb2410,SHFE,螺纹钢2410,rb,10,1,20231016,20231016,20241015,20241016,20241018,0.07,0.08,0\n");
     g_pInstrumentClass->ReadInstrumentConfigSim();
+    // The contract list of an installation, so that the road finds rb2410's
+    // exchange and name as it does in one.
+    File_Init(&File_TerminalDataFiles());
+    m_install.write("update/Instrument.json", R"json({"SHFE": {"name": "上海商品", "instrument": {
+        "rb": {"othername": "螺纹钢", "ZL": "rb2410", "valid_instrument": ["rb2410"], "minchange": "1",
+               "unitworth": "10", "starttime": "21:00", "endtime": "15:00"}}}})json");
+    CFuturesInstrumentInfo::GetAndResolveGoods();
+    CFuturesInstrumentInfo::CalGoodsAndExchangeData();
     CPolicyTradeClass& trade = Trade_GetPolicyTrade();
     trade.DelTradeObj();
     trade.ClearTradeData();
@@ -150,6 +158,7 @@ class Road {
     trade.SetGatewayFactory(nullptr);
     trade.ClearTradeData();
     g_pInstrumentClass->Clear();
+    CFuturesInstrumentInfo::Reset();
     Trade_GetSoundPlayer().Queue().Clear();
     File_SetLogFilePath("");
   }
