@@ -13,6 +13,11 @@
 #include "formula/formula.h"
 #include "platform/fileio.h"
 
+// The host's log: takes a text into the calling thread's gathered lines of
+// that file (see WriteFormulaLog). Absent from programs without it.
+extern "C" [[gnu::weak, gnu::visibility("default")]] bool Log_AppendModuleText(const char* path, const char* text,
+                                                                             size_t size);
+
 namespace {
 
 bool BuyingSide(SIGNAL_KIND d) { return d == LONG_BUY || d == SHORT_SELL; }
@@ -45,8 +50,13 @@ void FormulaBase::WriteFormulaLog(const std::string& text) const {
     std::fputs(text.c_str(), stdout);
     return;
   }
-  // Written on the order road of live runs: the file stays open between lines.
-  plat::AppendToLogFile(Formula_GetAppPath1() + "/system/error/formula.txt", text);
+  // Written on the order road of live runs: a host that gathers the running
+  // thread's lines for this file takes the text among them (one write with
+  // the order's own lines, before the order leaves); else it is written now,
+  // the file kept open between lines.
+  const std::string path = Formula_GetAppPath1() + "/system/error/formula.txt";
+  if (Log_AppendModuleText != nullptr && Log_AppendModuleText(path.c_str(), text.data(), text.size())) return;
+  plat::AppendToLogFile(path, text);
 }
 
 bool FormulaBase::CanTrade() {

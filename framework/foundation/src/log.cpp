@@ -259,6 +259,25 @@ void Log_FlushBatch() {
   if (t_batchDepth > 0) FlushThreadBatch(Batch());
 }
 
+extern "C" __attribute__((visibility("default"))) bool Log_AppendModuleText(const char* path, const char* text,
+                                                                          size_t size) {
+  if (t_batchDepth == 0 || path == nullptr || text == nullptr) return false;
+  ThreadBatch& b = Batch();
+  // The file the batch gathers for; a batch with nothing gathered yet takes
+  // the default log's lines next.
+  const std::string& relative = b.text.empty() ? DefaultLogPath() : b.path;
+  if (relative.empty()) return false;
+  const std::string dir = File_GetModuleDir();
+  const std::string_view asked(path);
+  if (asked.size() <= dir.size() || asked.compare(0, dir.size(), dir) != 0 || asked[dir.size()] != '/' ||
+      asked.substr(dir.size() + 1) != Path_ToNative(relative))
+    return false;
+  if (b.path != relative) BatchFor(relative);
+  b.text.append(text, size);
+  EndBatchLine(b);
+  return true;
+}
+
 LogLines Log_TakeBatch() {
   LogLines out;
   if (t_batchDepth == 0) return out;

@@ -338,6 +338,38 @@ TEST(Log, ABatchPassesItsBarrierBeforeItsNextWriteOnly) {
   EXPECT_TRUE(dir.read(a).ends_with("handed on\nlater\nhanded on\nat once\nhanded on\nlast\n")) << dir.read(a);
 }
 
+// A formula module's text for the default log joins a batch in its place,
+// after what a sender the thread handed lines to writes first; other files,
+// and threads without a batch, are left to the module.
+TEST(Log, AModulesTextJoinsTheBatchOfItsFileAsItStands) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("system/error/formula.txt");
+  const std::string log = dir / "system/error/formula.txt";
+  const std::string text = "策略内部成功发单  count=1\r\n";
+  EXPECT_FALSE(Log_AppendModuleText(log.c_str(), text.data(), text.size()));
+  EXPECT_FALSE(dir.exists("system/error/formula.txt"));
+  {
+    LogBatch batch;
+    Log_SetBatchBarrier([] { Log_WriteNow("system/error/formula.txt", "an earlier order\n"); });
+    EXPECT_TRUE(Log_AppendModuleText(log.c_str(), text.data(), text.size()));  // the first of the batch
+    Log_Default("Order", "after it");
+    EXPECT_TRUE(Log_AppendModuleText(log.c_str(), text.data(), text.size()));
+    const std::string other = dir / "system/error/other.txt";
+    EXPECT_FALSE(Log_AppendModuleText(other.c_str(), text.data(), text.size()));
+    const std::string outside = dir.path() + "2/system/error/formula.txt";  // another folder's file
+    EXPECT_FALSE(Log_AppendModuleText(outside.c_str(), text.data(), text.size()));
+    EXPECT_FALSE(dir.exists("system/error/formula.txt"));
+  }
+  const std::string written = dir.read("system/error/formula.txt");
+  const auto lines = Lines(written);
+  ASSERT_EQ(lines.size(), 4u) << written;
+  EXPECT_EQ(lines[0], "an earlier order");
+  EXPECT_EQ(lines[1], "策略内部成功发单  count=1\r");  // its bytes as the module wrote them
+  EXPECT_TRUE(lines[2].ends_with("<Order>:after it")) << lines[2];
+  EXPECT_EQ(lines[3], lines[1]);
+  File_SetLogFilePath("");
+}
+
 TEST(Log, DefaultLogRotatesOnlyPastFiveMiB) {
   suitetest::TempInstallDir dir;
   const std::string log = "system/error/formula.txt";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host_fixture.h"
+#include "platform/fileio.h"
 #include "strategyhost/runpolicy.h"
 
 namespace {
@@ -338,6 +339,35 @@ TEST_F(StrategyWorker, AWorkerAskedToRunAheadSaysWhatItGotAndRunsAsBefore) {
               log.find("策略线程调度=nice -5") != std::string::npos ||
               log.find("策略线程调度=normal") != std::string::npos)
       << log;
+}
+
+// The log file as the order function found it (read by the worker thread).
+std::string g_logPath;
+std::string g_logAtOrder;
+
+Bool RecordOrderAndLog(const char* code, SIGNAL_KIND kind, int lots, double price, int policyId) {
+  g_logAtOrder = plat::ReadWholeFile(g_logPath).value_or("");
+  return RecordOrder(code, kind, lots, price, policyId);
+}
+
+// The module's own line about an order (its copy of the log code offers it
+// to the host) is gathered with the worker's lines of the run and written
+// with them: not yet in the file while the order is placed, there after.
+TEST_F(StrategyWorker, AModulesOrderLineIsWrittenWithTheWorkersLines) {
+  g_logPath = install / "system/error/formula.txt";
+  Pm_SetTradeOrderFun(RecordOrderAndLog);
+  RunPolicyClass policy;
+  policy.SetAutoTradeParam(param);
+  ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+  Kline_AppendKbar(policy.KlineKey(), Bar("rb2410", 1.7e9, 3500));
+  ASSERT_TRUE(policy.StartPolicyByTime(0, 0, false));
+  policy.PushData(Quote("rb2410", 1.7e9 + 1, 3500));
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return policy.HandledQuotes() == 1; }));
+  policy.StopPolicy();
+  ASSERT_EQ(OrderCount(), 1u);
+  const char* moduleLine = "策略内部成功发单  count=1,price=3500.00";
+  EXPECT_EQ(g_logAtOrder.find(moduleLine), std::string::npos) << g_logAtOrder;
+  EXPECT_NE(Log().find(moduleLine), std::string::npos) << Log();
 }
 
 TEST_F(StrategyWorker, OnlyQuotesOfItsOwnContractAreQueued) {

@@ -105,3 +105,10 @@ bool Log_InBatch();
 void Log_SetBatchBarrier(std::function<void()> wait);
 // Passes (runs and drops) the calling thread's barrier now, if it has one.
 void Log_PassBatchBarrier();
+// A formula module's log text for the file at `path` (absolute), offered to
+// the host: true when the calling thread gathers lines for that file in a
+// batch, and the text joins them as it stands (written with them, in its
+// place among them); false otherwise, and the module writes it itself. A
+// module carries its own copy of the file code and finds this by name, so
+// every program that links this library exports it.
+extern "C" bool Log_AppendModuleText(const char* path, const char* text, size_t size);
