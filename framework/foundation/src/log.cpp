@@ -126,11 +126,12 @@ void AppendConverted(std::string& out, std::string_view t) {
   ConvertLineEndsFrom(out, start);
 }
 
+// The file a path relative to the installation names.
+std::string InstallFile(std::string_view relative) { return File_GetModuleDir() + "/" + Path_ToNative(relative); }
+
 // Appends text (line ends already converted) to a non-empty relative path;
 // the caller holds the log lock.
-void AppendLocked(const std::string& path, std::string_view t) {
-  plat::AppendToLogFile(File_GetModuleDir() + "/" + Path_ToNative(path), t);
-}
+void AppendLocked(const std::string& path, std::string_view t) { plat::AppendToLogFile(InstallFile(path), t); }
 
 // The lines a thread gathers while a LogBatch lives: all for one file (a
 // line for another file writes the gathered ones first). The depth lives
@@ -266,14 +267,8 @@ extern "C" __attribute__((visibility("default"))) bool Log_AppendModuleText(cons
   // The file the batch gathers for; a batch with nothing gathered yet takes
   // the default log's lines next.
   const std::string& relative = b.text.empty() ? DefaultLogPath() : b.path;
-  if (relative.empty()) return false;
-  const std::string dir = File_GetModuleDir();
-  const std::string_view asked(path);
-  if (asked.size() <= dir.size() || asked.compare(0, dir.size(), dir) != 0 || asked[dir.size()] != '/' ||
-      asked.substr(dir.size() + 1) != Path_ToNative(relative))
-    return false;
-  if (b.path != relative) BatchFor(relative);
-  b.text.append(text, size);
+  if (relative.empty() || InstallFile(relative) != path) return false;
+  BatchFor(relative).text.append(text, size);
   EndBatchLine(b);
   return true;
 }
@@ -377,7 +372,7 @@ void File_ResetDebugLog(const char* path) {
 void File_ReadFlagFile(const char* path, std::string& out) {
   out.clear();
   if (!path) return;
-  const std::string full = File_GetModuleDir() + "/" + Path_ToNative(path);
+  const std::string full = InstallFile(path);
   std::FILE* f = std::fopen(full.c_str(), "rbe");
   if (!f) return;
   const long long size = File_GetOpenFileSize(f);
