@@ -6,7 +6,7 @@
 set(probe "${OUT}.probe.cpp")
 file(WRITE "${probe}" "#include \"common.h\"\n#include \"standardFun.h\"\n#include \"userformula.h\"\n#include <cstdio>\n#include <cstring>\n#include <cmath>\n")
 execute_process(COMMAND "${CXX}" -std=c++20 -dM -E -I${FORMULA}/runtime/include -I${FORMULA}/runtime/compat
-                        -I${FORMULA}/modules/include "${probe}"
+                        "${probe}"
                 OUTPUT_VARIABLE defines RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "listing the run-time's macros failed: ${err}")
