@@ -14,7 +14,7 @@
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
 #include "platform/installdir.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 namespace {
 

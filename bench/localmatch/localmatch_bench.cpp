@@ -23,7 +23,7 @@
 #include "foundation/log.h"
 #include "marketdata/instrumentconfig.h"
 #include "platform/installdir.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "testing/suite_test.h"
 #include "trading/policytrade.h"
 #include "trading/tradeenv.h"

@@ -12,7 +12,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/quotelist.h"
 #include "marketdata/tradingtime.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "platform/installdir.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "mqtttest/mosquitto_broker.h"
 #include "quotefeed/hq_api.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "quotepub/quote_publisher.h"
 
 namespace {

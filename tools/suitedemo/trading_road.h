@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 // The demo's trading road: simfront, the simulated broker front, takes its
 // quotes from the demo's MQTT broker; the trading core logs the broker account

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "md_fixture.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <limits>
 
 #include "md_fixture.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 namespace {
 

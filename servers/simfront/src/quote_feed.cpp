@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 namespace simfront {
 

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "quotepub/tick_csv.h"
 #include "server.h"
 #include "platform/json.h"

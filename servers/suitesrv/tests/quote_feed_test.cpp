@@ -14,7 +14,7 @@
 
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/process.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 

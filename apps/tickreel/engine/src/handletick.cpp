@@ -13,7 +13,7 @@
 #include "marketdata/history.h"
 #include "marketdata/kline.h"
 #include "marketdata/tickregistry.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "strategyhost/host.h"
 #include "trading/datastep.h"
 #include "trading/orderentry.h"

@@ -32,7 +32,7 @@
 #include "chart/tool_items.h"
 #include "controls/canvas.h"
 #include "formula/public.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 // The chart's contract block (the page JSON's "chief" object uses the same key names).
 struct ChartInstrument {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foundation/loopthread.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 enum SUB_TYPE { SUB_POLICY = 1, SUB_CONDITION = 8, SUB_QUOTE = 16, SUB_MODAL = 128 };
 

@@ -10,7 +10,7 @@
 
 #include "formula/public.h"
 #include "foundation/install.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 // Downloads "<remote>.qrx" into "<local>.qrx" (relative to the installation
 // folder) and unpacks it into `local`; true only when the file arrived and

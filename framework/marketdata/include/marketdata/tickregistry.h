@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "formula/public.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 struct TickSeriesRecord {
   std::int32_t refCount = 0;

@@ -1,7 +1,7 @@
 // The fan-out of a real contract's quote to the aliases that stand for it.
 #include <cstring>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "state.h"
 
 using md_detail::State;

@@ -7,7 +7,7 @@
 
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "marketdata/quotelist.h"
 #include "state.h"
 

@@ -28,7 +28,7 @@
 #include "marketdata/tickstore.h"
 #include "platform/fileio.h"
 #include "platform/memory.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "settings/strategysettings.h"
 #include "strategyhost/runpolicy.h"
 

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "settings/strategysettings.h"
 #include "strategyhost/host.h"
 

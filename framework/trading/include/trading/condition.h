@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "foundation/loopthread.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "trading/queue.h"
 #include "trading/records.h"
 

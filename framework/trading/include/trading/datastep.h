@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 using LogicQuoteFeed = std::function<void(const QuoteRecord&)>;
 

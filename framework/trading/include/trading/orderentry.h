@@ -12,7 +12,7 @@
 #include <string>
 
 #include "formula/public.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "trading/records.h"
 
 inline constexpr int kOrderAccepted = 14;

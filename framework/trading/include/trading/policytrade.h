@@ -39,7 +39,7 @@
 #include "trading/entrust.h"
 #include "trading/moneycurve.h"
 #include "trading/queue.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "trading/records.h"
 
 struct InstrumentConfigInfo;

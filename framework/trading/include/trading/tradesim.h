@@ -29,7 +29,7 @@
 #include "foundation/loopthread.h"
 #include "marketdata/fees.h"
 #include "marketdata/instrumentconfig.h"
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "strategyhost/runpolicy.h"
 #include "trading/records.h"
 

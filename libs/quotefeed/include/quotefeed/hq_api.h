@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 // A delivered quote: the data thread's own copy, valid during the call only.
 using HqDataFun = void (*)(const QuoteRecord* quote);

@@ -11,7 +11,7 @@
 
 #include <mosquittopp.h>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 namespace quotefeed {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 #include "quotepub/quote_publisher.h"
 #include "testing/suite_test.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 struct mosquitto;
 

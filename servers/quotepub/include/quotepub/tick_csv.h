@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 namespace quotepub {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

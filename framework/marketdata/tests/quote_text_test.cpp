@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 using namespace quotefeed;
 

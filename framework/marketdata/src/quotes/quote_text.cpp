@@ -5,7 +5,7 @@
 // never accepts "inf", "nan" or hexadecimal forms. The prefix rule (leading
 // blanks, then the longest run that forms a number) is applied by hand first,
 // so "12.7" read as an integer gives 12 and "3521abc" gives 3521.
-#include "quotefeed/quote_record.h"
+#include "marketdata/quote_record.h"
 
 #include <array>
 #include <charconv>
