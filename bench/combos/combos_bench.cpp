@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "foundation/timeutil.h"
-#include "preview/contractfacts.h"
+#include "reports/contractfacts.h"
 #include "scorecard/combinationsearch.h"
 
 namespace {

@@ -8,11 +8,11 @@
 
 #include <vector>
 
-#include "preview/evaluationreport.h"
-#include "preview/policyreport.h"
-#include "preview/previewsummary.h"
-#include "preview/probability.h"
-#include "preview/runstatistics.h"
+#include "reports/evaluationreport.h"
+#include "reports/policyreport.h"
+#include "reports/previewsummary.h"
+#include "reports/probability.h"
+#include "reports/runstatistics.h"
 
 namespace {
 

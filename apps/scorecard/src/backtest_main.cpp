@@ -23,7 +23,7 @@
 #include "platform/cli.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"
-#include "preview/contractfacts.h"
+#include "reports/contractfacts.h"
 #include "scorecard/backtestargs.h"
 #include "scorecard/backtestoutput.h"
 #include "scorecard/backtestrun.h"

@@ -13,7 +13,7 @@
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "platform/fileio.h"
-#include "preview/probability.h"
+#include "reports/probability.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
-#include "preview/contractfacts.h"
+#include "reports/contractfacts.h"
 #include "scorecard/evaluationresults.h"
 
 namespace scorecardtest {

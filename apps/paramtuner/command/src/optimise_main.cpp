@@ -26,7 +26,7 @@
 #include "paramtuner/settings.h"
 #include "platform/cli.h"
 #include "platform/timezone.h"
-#include "preview/contractfacts.h"
+#include "reports/contractfacts.h"
 #include "scorecard/backtestoutput.h"
 #include "scorecard/backtestrun.h"
 #include "scorecard/progressbar.h"

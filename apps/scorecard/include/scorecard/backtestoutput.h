@@ -12,8 +12,8 @@
 #include <json/value.h>
 
 #include "formula/public.h"
-#include "preview/contractfacts.h"
-#include "preview/evaluationreport.h"
+#include "reports/contractfacts.h"
+#include "reports/evaluationreport.h"
 #include "scorecard/combinationsearch.h"
 #include "scorecard/evaluationresults.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "formula/public.h"
-#include "preview/contractfacts.h"
-#include "preview/policyreport.h"
+#include "reports/contractfacts.h"
+#include "reports/policyreport.h"
 
 // What one run was started with (the evaluation window's last started run).
 struct EvaluationSettings {

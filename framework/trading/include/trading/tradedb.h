@@ -18,8 +18,8 @@
 
 #include "formula/public.h"
 #include "foundation/sqlite.h"
-#include "preview/policyreport.h"
-#include "preview/previewsummary.h"
+#include "reports/policyreport.h"
+#include "reports/previewsummary.h"
 #include "settings/strategysettings.h"
 
 // A saved evaluation record: its row id and the 38 result texts (the drawdown

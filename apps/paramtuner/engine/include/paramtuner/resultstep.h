@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "paramtuner/engine.h"
-#include "preview/contractfacts.h"
-#include "preview/runstatistics.h"
+#include "reports/contractfacts.h"
+#include "reports/runstatistics.h"
 
 namespace Paramtuner {
 

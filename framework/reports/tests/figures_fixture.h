@@ -7,7 +7,7 @@
 
 #include "formula/public.h"
 #include "foundation/timeutil.h"
-#include "preview/contractfacts.h"
+#include "reports/contractfacts.h"
 
 namespace figtest {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "formula/public.h"
-#include "preview/contractfacts.h"
+#include "reports/contractfacts.h"
 
 // Sums, counts and extremes of one pass (all 0 at the start).
 struct EvaluationStats {

@@ -1,6 +1,6 @@
 // The report statistics: the pass over a trade list, the drawdown walk, the
 // derived figures with their clamps, and the texts of the 35 report rows.
-#include "preview/reportstats.h"
+#include "reports/reportstats.h"
 
 #include <cmath>
 #include <deque>

@@ -1,12 +1,12 @@
 // The evaluation report's booking: fills into a simulated account, lots paired
 // first in, first out, positions marked to every bar.
-#include "preview/evaluationreport.h"
+#include "reports/evaluationreport.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/timeutil.h"
-#include "preview/reportstats.h"
+#include "reports/reportstats.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "figures_fixture.h"
 #include "foundation/text.h"
-#include "preview/evaluationreport.h"
-#include "preview/reportstats.h"
+#include "reports/evaluationreport.h"
+#include "reports/reportstats.h"
 
 using namespace figtest;
 

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "figures_fixture.h"
-#include "preview/evaluationreport.h"
+#include "reports/evaluationreport.h"
 
 using namespace figtest;
 

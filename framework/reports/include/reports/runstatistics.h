@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "preview/previewsummary.h"
-#include "preview/reportstats.h"
+#include "reports/previewsummary.h"
+#include "reports/reportstats.h"
 
 // The optimiser window's run context.
 struct RunContext {

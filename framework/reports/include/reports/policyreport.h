@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "preview/previewsummary.h"
-#include "preview/reportstats.h"
+#include "reports/previewsummary.h"
+#include "reports/reportstats.h"
 
 struct PolicyReportRecord {
   int id = 0;  // the database row when read from HisDataList; not set here

@@ -1,6 +1,6 @@
 // The strategy report record: the report statistics on the running net
 // result, with the record's own texts (highest result and streak ratios).
-#include "preview/policyreport.h"
+#include "reports/policyreport.h"
 
 #include "foundation/text.h"
 #include "foundation/timeutil.h"

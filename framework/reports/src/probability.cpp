@@ -1,13 +1,13 @@
 // The probability analysis: positions followed over the bars, then counted
 // into ranges of tick moves.
-#include "preview/probability.h"
+#include "reports/probability.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "foundation/text.h"
-#include "preview/reportstats.h"
+#include "reports/reportstats.h"
 
 namespace {
 

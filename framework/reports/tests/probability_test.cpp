@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "figures_fixture.h"
-#include "preview/probability.h"
+#include "reports/probability.h"
 
 using namespace figtest;
 

@@ -1,6 +1,6 @@
 // The preview's summary: the report statistics read with the capital field,
 // the running net result and the largest trade of any kind.
-#include "preview/previewsummary.h"
+#include "reports/previewsummary.h"
 
 EvaluationResult CalEvaluationResult(std::vector<TradeType>& trades, const EvaluationRunInfo& run,
                                      const ContractFacts& facts) {

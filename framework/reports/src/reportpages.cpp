@@ -13,7 +13,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
-#include "preview/evaluationreport.h"
+#include "reports/evaluationreport.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The optimiser's view of the report statistics.
-#include "preview/runstatistics.h"
+#include "reports/runstatistics.h"
 
 #include "foundation/text.h"
 

@@ -25,7 +25,7 @@
 
 #include "formula/public.h"
 #include "marketdata/instrumentconfig.h"
-#include "preview/contractfacts.h"
+#include "reports/contractfacts.h"
 
 namespace Json {
 class Value;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/reportstats.h"
+#include "reports/reportstats.h"
 
 // The settings of the run.
 struct EvaluationRunInfo {

@@ -1,6 +1,6 @@
 // The two sources of contract facts: the market data's contract service and a
 // fixed table.
-#include "preview/contractfacts.h"
+#include "reports/contractfacts.h"
 
 #include "formula/public.h"
 #include "marketdata/contracts.h"

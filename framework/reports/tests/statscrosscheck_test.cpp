@@ -13,9 +13,9 @@
 
 #include "figures_fixture.h"
 #include "foundation/timeutil.h"
-#include "preview/policyreport.h"
-#include "preview/previewsummary.h"
-#include "preview/runstatistics.h"
+#include "reports/policyreport.h"
+#include "reports/previewsummary.h"
+#include "reports/runstatistics.h"
 
 using namespace figtest;
 

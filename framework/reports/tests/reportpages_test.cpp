@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
-#include "preview/evaluationreport.h"
+#include "reports/evaluationreport.h"
 
 namespace {
 
