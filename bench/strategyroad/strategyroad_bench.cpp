@@ -40,7 +40,7 @@
 #include "testing/suite_test.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 #include "trading/tradeenv.h"
 
 namespace {

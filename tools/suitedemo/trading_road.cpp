@@ -37,7 +37,7 @@
 #include "trading/callback.h"
 #include "trading/datastep.h"
 #include "trading/policytrade.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 #include "trading/tradedb.h"
 #include "trading/tradeenv.h"
 #include "trading/tradeinit.h"

@@ -33,7 +33,7 @@
 #include "strategyhost/modallist.h"
 #include "tickreel/handletick.h"
 #include "trading/orderentry.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 #include "trading/traderecord.h"
 #include "trading/tradeenv.h"
 #include "trading/tradesim.h"

@@ -10,7 +10,7 @@
 #include "foundation/timeutil.h"
 #include "gateways/ctp/ctptraderspi.h"
 #include "testing/suite_test.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "gateways/ctp/ctptrader.h"
 #include "gateways/ctp/ctptraderspi.h"
 #include "testing/suite_test.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 namespace {
 

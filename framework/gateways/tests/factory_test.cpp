@@ -18,7 +18,7 @@
 #include "gateways/sp/sptrader.h"
 #include "testing/suite_test.h"
 #include "trading/policytrade.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 namespace fs = std::filesystem;
 

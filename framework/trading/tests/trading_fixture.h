@@ -32,7 +32,7 @@
 #include "testing/suitesrv.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 #include "trading/tradedb.h"
 #include "trading/tradeenv.h"
 #include "trading/tradesim.h"

@@ -16,7 +16,7 @@
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "gateways/ctp/ctptraderspi.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 namespace {
 

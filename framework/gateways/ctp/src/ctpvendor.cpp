@@ -4,7 +4,7 @@
 #include "ctpapi/trader_api.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 namespace {
 

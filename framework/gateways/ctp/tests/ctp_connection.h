@@ -15,7 +15,7 @@
 #include "gateways/ctp/ctptrader.h"
 #include "testing/simfront.h"
 #include "testing/suite_test.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 // Every message of the gateway, in the order it came.
 class Messages {

@@ -18,7 +18,7 @@
 #include "gateways/ctp/ctptrader.h"
 #include "testing/simfront.h"
 #include "testing/suite_test.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 namespace fs = std::filesystem;
 

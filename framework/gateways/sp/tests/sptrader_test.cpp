@@ -16,7 +16,7 @@
 #include "gateways/sp/sptrader.h"
 #include "testing/simfront.h"
 #include "testing/suite_test.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 namespace fs = std::filesystem;
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "ctpapi/trader_fields.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 class CPolicyTradeClass;
 

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "trading/queue.h"
-#include "trading/records.h"
+#include "tradeapi/queue.h"
+#include "tradeapi/records.h"
 
 // Handles one gateway message (see the file comment).
 void Trade_CallBack(const TradeRspMsg& msg);

@@ -28,7 +28,7 @@
 
 #include "formula/public.h"
 #include "foundation/loopthread.h"
-#include "trading/queue.h"
+#include "tradeapi/queue.h"
 
 struct sqlite3;
 

@@ -29,8 +29,8 @@
 
 #include "foundation/loopthread.h"
 #include "marketdata/quote_record.h"
-#include "trading/queue.h"
-#include "trading/records.h"
+#include "tradeapi/queue.h"
+#include "tradeapi/records.h"
 
 // Outcomes of a kind's handler for one quote.
 enum ConditionOutcome {

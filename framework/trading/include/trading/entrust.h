@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 class EntrustClass {
  public:

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "foundation/loopthread.h"
-#include "trading/queue.h"
+#include "tradeapi/queue.h"
 
 class FormulaLogClass {
  public:

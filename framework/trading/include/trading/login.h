@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 // Markers in a broker company name that choose a CTP-interface broker system.
 inline constexpr const char* kRongHangCompanyMarker = "融航";

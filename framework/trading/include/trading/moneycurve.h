@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "trading/queue.h"
-#include "trading/records.h"
+#include "tradeapi/queue.h"
+#include "tradeapi/records.h"
 
 struct MoneyPoint {
   double money = 0;

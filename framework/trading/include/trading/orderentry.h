@@ -13,7 +13,7 @@
 
 #include "formula/public.h"
 #include "marketdata/quote_record.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 inline constexpr int kOrderAccepted = 14;
 

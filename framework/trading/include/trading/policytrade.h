@@ -38,9 +38,9 @@
 #include "gateways/tradebase.h"
 #include "trading/entrust.h"
 #include "trading/moneycurve.h"
-#include "trading/queue.h"
+#include "tradeapi/queue.h"
 #include "marketdata/quote_record.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 struct InstrumentConfigInfo;
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "foundation/jsonfile.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 // The risk settings record, as the risk settings window edits it.
 struct RiskControlSetting : JsonFileClass {

@@ -12,7 +12,7 @@
 
 #include "foundation/loopthread.h"
 #include "foundation/timeutil.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 #include "trading/riskcontrol.h"
 
 // Checks each new account answer against the user's risk settings on its

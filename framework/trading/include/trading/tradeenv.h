@@ -9,8 +9,8 @@
 #include <atomic>
 
 #include "foundation/loopthread.h"
-#include "trading/queue.h"
-#include "trading/records.h"
+#include "tradeapi/queue.h"
+#include "tradeapi/records.h"
 
 enum TradeEnvType {
   ENV_HIS_SIM = 0,   // history playback, local matching

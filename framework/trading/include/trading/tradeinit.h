@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 // How long a stop waits for a trading thread's pass to end.
 inline constexpr std::chrono::milliseconds kTradeThreadStopLimit{15000};

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 // One display table: the header row, then one row of texts per fill.
 using TradeTable = std::vector<std::vector<std::string>>;

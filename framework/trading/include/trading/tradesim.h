@@ -31,7 +31,7 @@
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/quote_record.h"
 #include "strategyhost/runpolicy.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 class CPolicyTradeClass;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 // ---- Text forms ---------------------------------------------------------------------
 

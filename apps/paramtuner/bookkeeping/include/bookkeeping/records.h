@@ -16,7 +16,7 @@
 #include "formula/public.h"
 #include "marketdata/fees.h"
 #include "foundation/timeutil.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 namespace bookkeeping {
 

@@ -37,7 +37,7 @@
 #include "foundation/loopthread.h"
 #include "gateways/cloud/cloudmqtt.h"
 #include "gateways/tradebase.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 // Reply types of the cloud trade server beyond the message table.
 inline constexpr int kCloudHeartbeatReply = 43;

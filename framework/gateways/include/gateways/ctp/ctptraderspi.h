@@ -21,7 +21,7 @@
 #include "foundation/timeutil.h"
 #include "gateways/tradebase.h"
 #include "marketdata/instrumentconfig.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 class CTPTraderSpi final : public CThostFtdcTraderSpi {
  public:

@@ -27,7 +27,7 @@
 #include "gateways/tradebase.h"
 #include "platform/library.h"
 #include "spapi/spapi.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 // The profit of the closed part of a position (long and short lots of one
 // product held at once), the second list of a position answer.

@@ -1,5 +1,5 @@
 // The two-lane work queue and the trading core's text helpers.
-#include "trading/queue.h"
+#include "tradeapi/queue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/text.h"
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 TEST(TradeQueues, UrgentFirstThenNormalThenNothing) {
   TwoLevelQueue<TradeVar> q;

@@ -1,5 +1,5 @@
 // Trade records: defaults, the request's text form, message and direction names.
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 #include <array>
 #include <cstdlib>

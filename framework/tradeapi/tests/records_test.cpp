@@ -1,5 +1,5 @@
 // Trade records: the request's text form, fresh defaults, message and direction names.
-#include "trading/records.h"
+#include "tradeapi/records.h"
 
 #include <gtest/gtest.h>
 
