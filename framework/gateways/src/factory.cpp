@@ -2,6 +2,7 @@
 #include "gateways/factory.h"
 
 #include "gateways/cloud/fencangtrader.h"
+#include "gateways/cloud/modelnotice.h"
 #include "gateways/ctp/ctptrader.h"
 #include "gateways/ctp/ctpvendor.h"
 #include "gateways/sp/sptrader.h"
@@ -24,4 +25,13 @@ std::unique_ptr<TradeBaseClass> Gateway_Create(int type) {
       // Any other type has no gateway.
       return nullptr;
   }
+}
+
+ModelNoticePort Gateway_ModelNoticePort() {
+  ModelNoticePort port;
+  port.publishCodeList = [](const std::string& settings, int key) {
+    return Trade_GetModelNotice().PublishCodeList(settings, key);
+  };
+  port.publishOne = [](int key) { return Trade_GetModelNotice().PublishOne(key); };
+  return port;
 }

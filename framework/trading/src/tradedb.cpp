@@ -10,11 +10,12 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "formula/public.h"
-#include "gateways/cloud/modelnotice.h"
+#include "gateways/factory.h"
 #include "marketdata/contracts.h"
 #include "platform/fileio.h"
 #include "strategyhost/modal.h"
 #include "strategyhost/modallist.h"
+#include "tradeapi/modelnotice.h"
 #include "trading/orderentry.h"
 #include "trading/parfile.h"
 #include "trading/tradeenv.h"
@@ -350,7 +351,7 @@ bool TradeDbClass::DelOneModalOption(const AutoTradeParam& r, bool allRows) {
   }
   if (!ok) return false;
   RefreshLists();
-  Trade_GetModelNotice().PublishOne(static_cast<int>(static_cast<std::uint32_t>(r.startTime)));
+  Trade_PublishModelEnded(static_cast<int>(static_cast<std::uint32_t>(r.startTime)));
   ParameterFile(UserId(), r).Remove();
   return true;
 }
@@ -484,13 +485,13 @@ void Trade_InstallModalServices() {
   services.refreshAllLists = Trade_RefreshAllLists;
   services.userMessage = [](const std::string& text) { Trade_AddUserMessage("交易事件", 1, "%s", text.c_str()); };
   Modal_SetServices(std::move(services));
-  Modal_SetCodeListPublisher(
-      [](int key, const std::string& text) { Trade_GetModelNotice().PublishCodeList(text, key); });
+  Trade_SetModelNoticePort(Gateway_ModelNoticePort());
+  Modal_SetCodeListPublisher([](int key, const std::string& text) { Trade_PublishModelCodeList(text, key); });
 }
 
 void Trade_NotifyModelsEnded() {
   std::vector<AutoTradeParam> models;
   Modal_GetAllData(models);
   for (const AutoTradeParam& model : models)
-    Trade_GetModelNotice().PublishOne(static_cast<int>(static_cast<std::uint32_t>(model.startTime)));
+    Trade_PublishModelEnded(static_cast<int>(static_cast<std::uint32_t>(model.startTime)));
 }
