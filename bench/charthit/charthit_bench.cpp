@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "chart/stock_graph.h"
-#include "controls/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};

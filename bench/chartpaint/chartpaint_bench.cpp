@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/qt_canvas.h"
-#include "controls/recording_canvas.h"
+#include "canvas/qt_canvas.h"
+#include "canvas/recording_canvas.h"
 #include "marketdata/kline.h"
 #include "render_job.h"
 #include "strategyhost/indicatorinfo.h"

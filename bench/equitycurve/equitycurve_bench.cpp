@@ -13,8 +13,8 @@
 #include <QPainter>
 
 #include "controls/curve_model.h"
-#include "controls/qt_canvas.h"
-#include "controls/recording_canvas.h"
+#include "canvas/qt_canvas.h"
+#include "canvas/recording_canvas.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "chart/chart_style.h"
 #include "chart/stock_graph.h"
-#include "controls/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 #include "formula/public.h"
 
 namespace charttest {

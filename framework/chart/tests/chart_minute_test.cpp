@@ -13,7 +13,7 @@
 #include "chart/chart_style.h"
 #include "chart/stock_graph.h"
 #include "chart_fixture.h"
-#include "controls/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 #include "foundation/timeutil.h"
 
 using namespace charttest;

@@ -14,7 +14,7 @@
 
 #include "chart/chart_style.h"
 #include "chart/chart_tools.h"
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "formula/SysFunction.h"
 #include "formula/formula.h"
 #include "formula/loader.h"

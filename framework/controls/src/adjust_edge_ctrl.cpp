@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QVariant>
 
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 
 using namespace gdi;
 

@@ -12,7 +12,7 @@
 #include <QStyle>
 
 #include "controls/number_text.h"
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/ui/window_bus.h"
 
 // --- the list grids ---

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/ui/window_bus.h"
 
 // The column header that draws the grid's own additions over itself.

@@ -11,7 +11,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/install.h"
 
 using namespace gdi;

@@ -2,7 +2,7 @@
 #include <QPainter>
 
 #include "controls/public_dlg.h"
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/install.h"
 #include "foundation/ui/public_define.h"
 

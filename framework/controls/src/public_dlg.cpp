@@ -6,7 +6,7 @@
 #include <QWindow>
 
 #include "controls/public_dlg.h"
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/ui/public_define.h"
 #include "foundation/ui/window_bus.h"
 

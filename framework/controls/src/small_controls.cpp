@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QValidator>
 
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/install.h"
 #include "foundation/ui/prompt.h"
 #include "foundation/ui/public_define.h"

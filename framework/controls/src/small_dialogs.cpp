@@ -11,7 +11,7 @@
 
 #include "chart/chart_style.h"
 #include "controls/public_rules.h"
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/install.h"
 #include "foundation/ui/prompt.h"
 #include "foundation/ui/window_bus.h"

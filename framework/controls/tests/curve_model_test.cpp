@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controls/curve_model.h"
-#include "controls/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 
 using namespace gdi;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/menu_ex.h"
-#include "controls/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 
 using namespace gdi;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 #include "controls/tab_paint.h"
 
 using namespace gdi;

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 // Reads a picture file as premultiplied ARGB; false when it is missing or
 // cannot be read.

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "chart/chart_variant.h"
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 struct ChartStyle {
   gdi::COLORREF m_bk = 0;                // chart and text background, side panel

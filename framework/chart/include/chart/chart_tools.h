@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "chart/tool_items.h"
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 // What a drawing tool creates (tool = the tool box's code + 1, 1..20): an
 // item of one, two or three points and its kind; none for other numbers.

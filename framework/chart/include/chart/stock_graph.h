@@ -30,7 +30,7 @@
 #include "chart/chart_variant.h"
 #include "chart/order_marks.h"
 #include "chart/tool_items.h"
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 #include "formula/public.h"
 #include "marketdata/quote_record.h"
 

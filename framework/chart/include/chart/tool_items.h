@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 // Longest text of a label or a remark, in characters (code points).
 inline constexpr std::size_t kToolTextMaxChars = 199;

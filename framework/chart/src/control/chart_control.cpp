@@ -16,7 +16,7 @@
 #include <QWheelEvent>
 
 #include "chart/chart_style.h"
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/log.h"
 #include "foundation/ui/window_bus.h"
 #include "platform/installdir.h"

@@ -12,8 +12,8 @@
 
 #include "chart/chart_bitmaps.h"
 #include "chart/stock_graph.h"
-#include "controls/qt_canvas.h"
-#include "controls/recording_canvas.h"
+#include "canvas/qt_canvas.h"
+#include "canvas/recording_canvas.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 

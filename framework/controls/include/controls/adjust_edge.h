@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 #include "controls/public_rules.h"
 
 // The owner of a named-mode edge: the main window ("ClientEdge"), the

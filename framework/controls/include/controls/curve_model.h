@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 // One point of a series. Pixel x and y are recomputed before every paint;
 // -1, -1: not on the plot.

@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 class CGridCtrl;
 class CGridDelegate;

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 #include "controls/owner_draw.h"
 
 namespace gdi {

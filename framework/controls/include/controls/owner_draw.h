@@ -7,7 +7,7 @@
 // toolkit instead.
 #pragma once
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 namespace gdi {
 

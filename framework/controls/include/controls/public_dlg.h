@@ -33,7 +33,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 #include "controls/public_rules.h"
 #include "foundation/window_message.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 // Which program the controls run in. A few looks and behaviours differ by
 // program: the rectangular button's style tables, the dark tab strip of the

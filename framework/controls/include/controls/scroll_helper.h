@@ -13,7 +13,7 @@
 
 #include <climits>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 namespace gdi {
 

@@ -28,7 +28,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 #include "controls/public_rules.h"
 #include "foundation/ui/report_list.h"
 

@@ -17,7 +17,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 class QCheckBox;
 class QPlainTextEdit;

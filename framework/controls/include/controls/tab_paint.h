@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 #include "controls/owner_draw.h"
 #include "controls/public_rules.h"
 

@@ -10,7 +10,7 @@
 #include <QPalette>
 
 #include "controls/adjust_edge_ctrl.h"
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "controls/small_dialogs.h"
 #include "testing/gui_test.h"
 

@@ -12,7 +12,7 @@
 #include <QPixmap>
 
 #include "controls/curve_ctrl.h"
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/ui/window_bus.h"
 #include "testing/gui_test.h"
 

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "controls/grid_bases.h"
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/ui/window_bus.h"
 #include "testing/gui_test.h"
 

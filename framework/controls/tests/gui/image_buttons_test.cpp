@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "controls/public_dlg.h"
-#include "controls/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 #include "platform/installdir.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"

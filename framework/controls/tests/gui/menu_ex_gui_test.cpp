@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "controls/menu_ex_popup.h"
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "platform/installdir.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"

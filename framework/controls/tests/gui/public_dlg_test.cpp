@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "controls/public_dlg.h"
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/ui/window_bus.h"
 #include "platform/installdir.h"
 #include "testing/gui_test.h"

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "controls/qt_canvas.h"
-#include "controls/recording_canvas.h"
+#include "canvas/qt_canvas.h"
+#include "canvas/recording_canvas.h"
 #include "controls/small_controls.h"
 #include "foundation/ui/prompt.h"
 #include "foundation/ui/window_bus.h"

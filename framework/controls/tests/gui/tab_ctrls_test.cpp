@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "controls/tab_ctrls.h"
 #include "foundation/ui/public_define.h"
 #include "foundation/ui/window_bus.h"

@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 
 namespace {
 

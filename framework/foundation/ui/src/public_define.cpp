@@ -6,7 +6,7 @@
 #include <QTableView>
 #include <QWidget>
 
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "marketdata/dataclass.h"

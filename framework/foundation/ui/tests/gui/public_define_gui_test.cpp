@@ -7,7 +7,7 @@
 #include <QTableWidget>
 #include <QWidget>
 
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "foundation/ui/public_define.h"
 
 TEST(PublicDefineGui, MeasureTextOnAWindow) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 #include "foundation/ui/contract_pick.h"
 #include "marketdata/contracts.h"
 

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 

@@ -1,7 +1,7 @@
 // Canvas state, the GDI rules that do not depend on a backend, and the text
 // layout of DrawText (lines, word breaks, ellipsis, alignment), measured with
 // the backend's own text widths so recorded and painted text agree.
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 #include <algorithm>
 #include <map>

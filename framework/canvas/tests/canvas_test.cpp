@@ -3,7 +3,7 @@
 // conventions that do not need pixels.
 #include <gtest/gtest.h>
 
-#include "controls/recording_canvas.h"
+#include "canvas/recording_canvas.h"
 
 using namespace gdi;
 

@@ -16,7 +16,7 @@
 #include <QImage>
 #include <QRegion>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 class QPainter;
 

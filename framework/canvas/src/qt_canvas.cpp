@@ -1,4 +1,4 @@
-#include "controls/qt_canvas.h"
+#include "canvas/qt_canvas.h"
 
 #include <algorithm>
 #include <cmath>

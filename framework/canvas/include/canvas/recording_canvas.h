@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas.h"
+#include "canvas/canvas.h"
 
 namespace gdi {
 
