@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "canvas/qt_canvas.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/window_bus.h"
 
 namespace {
 

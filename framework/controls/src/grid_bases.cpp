@@ -13,7 +13,7 @@
 
 #include "controls/number_text.h"
 #include "canvas/qt_canvas.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/window_bus.h"
 
 // --- the list grids ---
 

@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "canvas/qt_canvas.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/window_bus.h"
 
 // The column header that draws the grid's own additions over itself.
 class CGridCtrl::Header : public QHeaderView {

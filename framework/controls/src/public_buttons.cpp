@@ -4,7 +4,7 @@
 #include "controls/public_dlg.h"
 #include "canvas/qt_canvas.h"
 #include "foundation/install.h"
-#include "foundation/ui/public_define.h"
+#include "ui/public_define.h"
 
 std::string PublicImage_Path(const std::string& name) { return File_GetInstallDir() + "res/public/" + name; }
 

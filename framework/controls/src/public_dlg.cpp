@@ -7,8 +7,8 @@
 
 #include "controls/public_dlg.h"
 #include "canvas/qt_canvas.h"
-#include "foundation/ui/public_define.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/public_define.h"
+#include "ui/window_bus.h"
 
 namespace {
 

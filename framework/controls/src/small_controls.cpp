@@ -9,9 +9,9 @@
 
 #include "canvas/qt_canvas.h"
 #include "foundation/install.h"
-#include "foundation/ui/prompt.h"
-#include "foundation/ui/public_define.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/prompt.h"
+#include "ui/public_define.h"
+#include "ui/window_bus.h"
 
 // --- CReEdit ---
 

@@ -13,8 +13,8 @@
 #include "controls/public_rules.h"
 #include "canvas/qt_canvas.h"
 #include "foundation/install.h"
-#include "foundation/ui/prompt.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/prompt.h"
+#include "ui/window_bus.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QPainter>
 
 #include "canvas/qt_canvas.h"
-#include "foundation/ui/public_define.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/public_define.h"
+#include "ui/window_bus.h"
 
 using namespace gdi;
 

@@ -18,7 +18,7 @@
 #include "chart/chart_style.h"
 #include "canvas/qt_canvas.h"
 #include "foundation/log.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/window_bus.h"
 #include "platform/installdir.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "chart/chart_control.h"
 #include "chart/chart_style.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/window_bus.h"
 #include "canvas/qt_canvas.h"
 #include "platform/installdir.h"
 #include "testing/gui_test.h"

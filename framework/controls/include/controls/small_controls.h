@@ -14,7 +14,7 @@
 //   whole content;
 // - CMyTreeCtrl: a tree that keeps its selection visible without the focus
 //   (white on blue) and finds items by text.
-// Notices travel on the window bus (foundation/ui/window_bus.h); a notice's
+// Notices travel on the window bus (ui/window_bus.h); a notice's
 // second number (the command id of 15001 / 7) is its payload, an intptr_t.
 #pragma once
 
@@ -30,7 +30,7 @@
 
 #include "canvas/canvas.h"
 #include "controls/public_rules.h"
-#include "foundation/ui/report_list.h"
+#include "ui/report_list.h"
 
 class CReEdit : public QLineEdit {
  public:

@@ -13,7 +13,7 @@
 
 #include "controls/curve_ctrl.h"
 #include "canvas/qt_canvas.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/window_bus.h"
 #include "testing/gui_test.h"
 
 using gdi::RGB;

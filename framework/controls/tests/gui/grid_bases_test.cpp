@@ -16,7 +16,7 @@
 
 #include "controls/grid_bases.h"
 #include "canvas/qt_canvas.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/window_bus.h"
 #include "testing/gui_test.h"
 
 using gdi::RGB;

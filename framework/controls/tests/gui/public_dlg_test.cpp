@@ -8,7 +8,7 @@
 
 #include "controls/public_dlg.h"
 #include "canvas/qt_canvas.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/window_bus.h"
 #include "platform/installdir.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"

@@ -13,8 +13,8 @@
 #include "canvas/qt_canvas.h"
 #include "canvas/recording_canvas.h"
 #include "controls/small_controls.h"
-#include "foundation/ui/prompt.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/prompt.h"
+#include "ui/window_bus.h"
 #include "testing/gui_test.h"
 
 using gdi::RGB;

@@ -14,8 +14,8 @@
 
 #include "canvas/qt_canvas.h"
 #include "controls/tab_ctrls.h"
-#include "foundation/ui/public_define.h"
-#include "foundation/ui/window_bus.h"
+#include "ui/public_define.h"
+#include "ui/window_bus.h"
 #include "testing/gui_test.h"
 
 using namespace gdi;

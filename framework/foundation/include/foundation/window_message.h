@@ -1,7 +1,7 @@
 // A message between the windows of one program: the number the windows agree
 // on, a code or a command word, and a payload that travels as a copy (the
 // sender may change or drop its own record the moment it has sent). The
-// window bus (foundation/ui/window_bus.h) delivers it; plain logic beside a
+// window bus (ui/window_bus.h) delivers it; plain logic beside a
 // window may build one without Qt.
 #pragma once
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
-#include "foundation/ui/contract_pick.h"
+#include "ui/contract_pick.h"
 #include "marketdata/contracts.h"
 
 class QTableView;

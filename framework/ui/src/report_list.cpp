@@ -1,4 +1,4 @@
-#include "foundation/ui/report_list.h"
+#include "ui/report_list.h"
 
 #include <QMouseEvent>
 

@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QTest>
 
-#include "foundation/ui/common_oper_list.h"
+#include "ui/common_oper_list.h"
 #include "testing/gui_test.h"
 
 namespace {

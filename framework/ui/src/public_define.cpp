@@ -1,4 +1,4 @@
-#include "foundation/ui/public_define.h"
+#include "ui/public_define.h"
 
 #include <QAbstractItemModel>
 #include <QBrush>

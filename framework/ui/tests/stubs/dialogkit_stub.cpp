@@ -1,6 +1,6 @@
 // A dialog library whose picker chooses the first contract of the table it
 // is given (and cancels when the table is empty).
-#include "foundation/ui/contract_pick.h"
+#include "ui/contract_pick.h"
 
 extern "C" __attribute__((visibility("default"))) int ShowDlg(
     ContractNameCode* record, const std::map<std::string, ContractRecord>* contracts,

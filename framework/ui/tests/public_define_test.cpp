@@ -7,7 +7,7 @@
 
 #include "foundation/install.h"
 #include "foundation/log.h"
-#include "foundation/ui/public_define.h"
+#include "ui/public_define.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataclass.h"
 #include "testing/suite_test.h"

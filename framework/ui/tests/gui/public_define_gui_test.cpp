@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "canvas/qt_canvas.h"
-#include "foundation/ui/public_define.h"
+#include "ui/public_define.h"
 
 TEST(PublicDefineGui, MeasureTextOnAWindow) {
   QWidget window;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "foundation/ui/prompt.h"
+#include "ui/prompt.h"
 
 TEST(Prompt, AnswererAnswersAndKeepsTheQuestions) {
   auto answers = std::make_shared<RecordingAnswerer>();

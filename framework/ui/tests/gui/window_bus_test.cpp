@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QThread>
 
-#include "foundation/ui/window_bus.h"
+#include "ui/window_bus.h"
 #include "testing/gui_test.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QTextBrowser>
 
-#include "foundation/ui/contract_pick.h"
+#include "ui/contract_pick.h"
 
 class QWidget;
 

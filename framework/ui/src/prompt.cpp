@@ -1,4 +1,4 @@
-#include "foundation/ui/prompt.h"
+#include "ui/prompt.h"
 
 #include <cstdio>
 #include <cstdlib>

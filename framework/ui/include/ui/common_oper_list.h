@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ui/report_list.h"
+#include "ui/report_list.h"
 
 class CCommonOperList : public CReportList {
  public:

@@ -1,4 +1,4 @@
-#include "foundation/ui/common_oper_list.h"
+#include "ui/common_oper_list.h"
 
 #include <QHeaderView>
 

@@ -1,4 +1,4 @@
-#include "foundation/ui/browser.h"
+#include "ui/browser.h"
 
 #include <atomic>
 #include <memory>
@@ -15,7 +15,7 @@
 #include "foundation/http.h"
 #include "foundation/install.h"
 #include "foundation/text.h"
-#include "foundation/ui/prompt.h"
+#include "ui/prompt.h"
 #include "platform/library.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/ui/window_bus.h"
+#include "ui/window_bus.h"
 
 #include <future>
 #include <memory>

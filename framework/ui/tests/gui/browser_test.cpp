@@ -16,8 +16,8 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 
-#include "foundation/ui/browser.h"
-#include "foundation/ui/prompt.h"
+#include "ui/browser.h"
+#include "ui/prompt.h"
 #include "platform/library.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
