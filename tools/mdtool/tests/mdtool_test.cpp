@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "../md_fixture.h"
+#include "md_fixture.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
