@@ -22,7 +22,7 @@
 #include "marketdata/kline.h"
 #include "platform/format.h"
 #include "platform/installdir.h"
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 #include "platform/codepage.h"
 #include "platform/fileio.h"
 #include "platform/ini.h"

@@ -48,7 +48,7 @@
 #include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 #include "settings/startup.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/installdir.h"
 #include "quotefeed/hq_api.h"
 #include "platform/process.h"
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 #include "trading_road.h"
 #include "wait.h"
 

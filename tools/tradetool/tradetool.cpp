@@ -51,7 +51,7 @@
 #include "platform/cli.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 #include "strategyhost/host.h"
 #include "strategyhost/modal.h"
 #include "strategyhost/playbacktick.h"

@@ -13,7 +13,7 @@
 #include "platform/cli.h"
 #include "platform/timezone.h"
 #include "quotepub/quote_publisher.h"
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 
 namespace {
 

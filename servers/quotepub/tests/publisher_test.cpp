@@ -14,7 +14,7 @@
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/process.h"
 #include "quotepub/quote_publisher.h"
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 #include "testing/suite_test.h"
 
 using namespace std::chrono_literals;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "quotepub/quote_publisher.h"
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 
 namespace fs = std::filesystem;
 

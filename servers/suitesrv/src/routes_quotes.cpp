@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "marketdata/quote_record.h"
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 #include "server.h"
 #include "platform/json.h"
 

@@ -13,7 +13,7 @@
 #include "../md_fixture.h"
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 
 namespace {
 

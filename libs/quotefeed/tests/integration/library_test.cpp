@@ -15,7 +15,7 @@
 #include "platform/fileio.h"
 #include "quote_sink.h"
 #include "quotefeed/hq_api.h"
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 
 using namespace std::chrono_literals;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fileio.h"
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 #include "testing/suite_test.h"
 
 using quotepub::ParseTickCsv;

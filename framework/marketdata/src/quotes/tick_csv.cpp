@@ -1,4 +1,4 @@
-#include "quotepub/tick_csv.h"
+#include "marketdata/tick_csv.h"
 
 #include "platform/fileio.h"
 #include "platform/numbers.h"
