@@ -1,0 +1,55 @@
+# The layer check fails on a planted climbing include and on a table with a
+# cycle, and passes the same copy without them.
+#
+#   cmake -DROOT=<source tree> -DWORK=<scratch folder> -P layers_plant_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(check ${ROOT}/cmake/check_layers.cmake)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/cmake)
+file(COPY ${ROOT}/cmake/layers.txt DESTINATION ${WORK}/cmake)
+# A copy of the foundation and of the trading core's headers.
+file(COPY ${ROOT}/framework/foundation DESTINATION ${WORK}/framework)
+file(COPY ${ROOT}/framework/trading/include DESTINATION ${WORK}/framework/trading)
+
+function(run_check root table expect_ok)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DLAYERS=${table} -P ${check}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(text "${out}${err}")
+  if(expect_ok AND NOT rc EQUAL 0)
+    message(FATAL_ERROR "the check failed on a copy that keeps to the layers:\n${text}")
+  endif()
+  if(NOT expect_ok AND rc EQUAL 0)
+    message(FATAL_ERROR "the check passed what it must refuse:\n${text}")
+  endif()
+  set(check_output "${text}" PARENT_SCOPE)
+endfunction()
+
+# The copy as it stands keeps to the layers.
+run_check(${WORK} ${WORK}/cmake/layers.txt TRUE)
+
+# A foundation file that includes the trading core: refused, named by file and line.
+set(victim framework/foundation/src/log.cpp)
+file(READ ${WORK}/${victim} text)
+string(REGEX MATCHALL "\n" breaks "${text}")
+list(LENGTH breaks lines)
+math(EXPR planted "${lines} + 1")
+file(APPEND ${WORK}/${victim} "#include \"trading/tradeinit.h\"\n")
+run_check(${WORK} ${WORK}/cmake/layers.txt FALSE)
+if(NOT check_output MATCHES "${victim}:${planted}: framework/foundation includes trading/tradeinit.h of framework/trading")
+  message(FATAL_ERROR "the refusal does not name the planted line ${victim}:${planted}:\n${check_output}")
+endif()
+
+# The same include in the foundation's tests is test code: allowed.
+file(WRITE ${WORK}/${victim} "${text}")
+file(MAKE_DIRECTORY ${WORK}/framework/foundation/tests)
+file(WRITE ${WORK}/framework/foundation/tests/planted_test.cpp "#include \"trading/tradeinit.h\"\n")
+run_check(${WORK} ${WORK}/cmake/layers.txt TRUE)
+
+# A table in which a folder names one below it (a cycle in the making).
+file(WRITE ${WORK}/cmake/cycle.txt "platform :\nframework/foundation : platform framework/trading\nframework/trading : framework/foundation\n")
+run_check(${WORK} ${WORK}/cmake/cycle.txt FALSE)
+if(NOT check_output MATCHES "framework/foundation names framework/trading, which is not a folder above it")
+  message(FATAL_ERROR "the refusal of the table does not name the arrow:\n${check_output}")
+endif()
+message(STATUS "layers_plant_test: the planted include and the cycle were refused")
