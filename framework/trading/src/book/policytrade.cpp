@@ -5,14 +5,14 @@
 #include <ctime>
 
 #include "foundation/log.h"
-#include "gateways/factory.h"
 #include "marketdata/contracts.h"
+#include "trading/compose.h"
 #include "trading/traderecord.h"
 
 // The references of one run start from the clock in seconds, so they do not
 // repeat those of an earlier run.
 CPolicyTradeClass::CPolicyTradeClass()
-    : m_factory(Gateway_Create),
+    : m_factory(Trade_DefaultGatewayFactory()),
       m_nextOrderRef(static_cast<std::int32_t>(std::time(nullptr))),
       m_wallClock([] { return static_cast<std::int64_t>(std::time(nullptr)); }) {}
 

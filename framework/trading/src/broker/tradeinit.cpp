@@ -2,9 +2,6 @@
 // threads and the relogin (see trading/tradeinit.h).
 #include "trading/tradeinit.h"
 #include "trading/tradedb.h"
-#include "trading/datastep.h"
-#include "strategyhost/modallist.h"
-#include "strategyhost/playback.h"
 #include "trading/tradesim.h"
 
 #include <atomic>
@@ -21,22 +18,19 @@
 #include "foundation/loopthread.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
-#include "foundation/tradehooks.h"
-#include "marketdata/brokers.h"
 #include "marketdata/contracts.h"
-#include "marketdata/history.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/sessionclock.h"
 #include "trading/branding.h"
 #include "trading/callback.h"
 #include "trading/commentary.h"
+#include "trading/compose.h"
 #include "trading/condition.h"
 #include "trading/fillupload.h"
 #include "trading/formulacalls.h"
 #include "trading/formulalog.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
-#include "trading/productconfig.h"
 #include "trading/riskcontrol.h"
 #include "trading/riskmonitor.h"
 #include "trading/traderecord.h"
@@ -177,47 +171,19 @@ bool StartRealTrade(TradeLoginInfo login, bool keepOrderRefs) {
   return true;
 }
 
-// What the broker list asks of the core: the per-user product configuration
-// and the branding.
-void InstallBrokerHooks() {
-  BrokerHooks hooks;
-  hooks.readProductConfig = [](const std::string& name, const std::string& product) {
-    JsonAnyMap values;
-    Trade_LoadProductConfig(values, product == kBrandProductName, name);
-    std::map<std::string, std::string> texts;
-    for (const auto& [key, value] : values) texts[key] = Json_AnyValueText(value);
-    return texts;
-  };
-  hooks.setProductConfigUser = Trade_SetProductConfigUser;
-  hooks.softwareShortName = [] { return Trade_GetSysDataJianCheng(); };
-  hooks.showBrandPicture = [] { return Trade_GetSysData().bShowQuarrixPic; };
-  Data_SetBrokerHooks(std::move(hooks));
-}
-
 }  // namespace
 
 std::string Trade_Init() {
   g_pInstrumentClass->Init();
   // The gateways' client authentication codes, fresh at every start.
   Trade_DownloadAuthCode();
-  InstallBrokerHooks();
-  Foundation_SetBrandShortNameSource([] { return Trade_GetSysData().strJianCheng; });
   tradeEnv = ENV_NONE;
   playbackAutoTrade = 0;
-  Foundation_SetTradeEnvSource([] { return tradeEnv.load(); });
-  Trade_InstallOrderEntry();
-  Trade_InstallFormulaCallbacks();
-  Trade_InstallModalServices();
-  // Fast history playback turns the order sounds off.
-  Pm_SetPlaybackSoundMuteFun(Trade_SetSoundMute);
-  // The history download asks the trading core whether the network is usable.
-  Data_SetNetCheckHook([] { return SysNetSpace::Sys_CheckNetIsError(); });
+  // The core's hooks into the strategy host, the model layer, the foundation
+  // and market data, and the local matcher (src/compose.cpp).
+  Trade_ComposeDefaults();
   Trade_GetTradeDb().DbInit("");
-  // The running models take the live quotes of the data step (once a process).
-  static const int modelFeed = Logic_AddStrategyFeed([](const QuoteRecord& quote) { Modal_PushData(quote); });
-  (void)modelFeed;
-  // The simulated environments' broker: the local matcher and its worker.
-  Trade_InstallLocalMatcher();
+  // The simulated environments' broker: the local matcher's worker.
   Trade_GetTradeSim().Start();
   Trade_GetPolicyTrade().LoadPolicyControlSetting();
   Trade_GetCommentary().StartThreads();

@@ -200,10 +200,3 @@ double Pm_TradeQuery(const char* codeText, int policyId, int query) {
 void Trade_SetCommentaryPolicy(int policyId) {
   Trade_GetCommentary().SetCurrentPolicy(policyId, Trade_GetPolicyName(policyId));
 }
-
-void Trade_InstallFormulaCallbacks() {
-  Pm_SetTradeHandleFun(Pm_TradeHandleFun);
-  Pm_SetTradeQueryFun(Pm_TradeQuery);
-  // A strategy recomputed from its first bar starts its commentary again.
-  Pm_SetPolicyResetFun([](int policyId) { Trade_GetCommentary().ResetPolicy(policyId); });
-}

@@ -625,18 +625,6 @@ TradeSimClass& Trade_GetTradeSim() {
   return sim;
 }
 
-void Trade_InstallLocalMatcher() {
-  Trade_SetLocalMatcher([](TradeVar& order, bool immediate) {
-    TradeSimClass& sim = Trade_GetTradeSim();
-    return immediate ? sim.SimTrade(order) : sim.SimEntrust(order);
-  });
-  // The simulated account's money curve; the live simulated account's points
-  // go to the server, a history playback's stay local.
-  Trade_GetTradeSim().SetAccountRecorder([](const TradeAccountInfo& account) {
-    Trade_GetPolicyTrade().Money().AddMoneyPoint(account, tradeEnv == ENV_REAL_SIM);
-  });
-}
-
 int Trade_CancelOrder(std::string reportNo) {
   if (tradeEnv == ENV_REAL)
     Trade_GetPolicyTrade().CancelOrder(reportNo);

@@ -191,8 +191,6 @@ Bool Trade_TradeOrderEntry(const char* code, SIGNAL_KIND direction, int vol, dou
   return Trade_TradeOrder(code ? code : "", direction, vol, price, modelId);
 }
 
-void Trade_InstallOrderEntry() { Pm_SetTradeOrderFun(Trade_TradeOrderEntry); }
-
 // ---- One order ------------------------------------------------------------------------
 
 int TradeOrder(TradeVar& tv) {

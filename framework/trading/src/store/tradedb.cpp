@@ -10,7 +10,6 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "formula/public.h"
-#include "gateways/factory.h"
 #include "marketdata/contracts.h"
 #include "platform/fileio.h"
 #include "strategyhost/modal.h"
@@ -473,21 +472,6 @@ std::string Trade_ModalOptionToText(const AutoTradeParam& param) { return Trade_
 bool Trade_DelModalOption(const AutoTradeParam& param) { return Trade_GetTradeDb().DelOneModalOption(param, true); }
 bool Trade_ModifyModalPosition(const AutoTradeParam& param) { return Trade_GetTradeDb().ModifyOneModalPosition(param); }
 bool Trade_ModifyModalData(const AutoTradeParam& param) { return Trade_GetTradeDb().ModifyOneModalData(param); }
-
-void Trade_InstallModalServices() {
-  ModalServices services;
-  services.storePosition = Trade_ModifyModalPosition;
-  services.modifyData = Trade_ModifyModalData;
-  services.saveModel = Trade_SaveModalOption;
-  services.deleteModel = [](const AutoTradeParam& r) { return Trade_GetTradeDb().DelOneModalOption(r, false); };
-  services.optionText = Trade_ModalOptionToText;
-  services.refreshTradeLists = Trade_RefreshTradeLists;
-  services.refreshAllLists = Trade_RefreshAllLists;
-  services.userMessage = [](const std::string& text) { Trade_AddUserMessage("交易事件", 1, "%s", text.c_str()); };
-  Modal_SetServices(std::move(services));
-  Trade_SetModelNoticePort(Gateway_ModelNoticePort());
-  Modal_SetCodeListPublisher([](int key, const std::string& text) { Trade_PublishModelCodeList(text, key); });
-}
 
 void Trade_NotifyModelsEnded() {
   std::vector<AutoTradeParam> models;

@@ -1,0 +1,21 @@
+// How the trading core is put together with the areas around it. Every hook,
+// source and plug-in the core sets outside itself is set in src/compose.cpp,
+// in one list (the folder's README has the table: hook, set by, default).
+//
+// Trade_Init calls Trade_ComposeDefaults. A program that runs part of the
+// core without Trade_Init (the replay, tradetool's slice) calls the few
+// installers it needs from its own compose.cpp; they are declared beside what
+// they install (Trade_InstallOrderEntry in orderentry.h,
+// Trade_InstallLocalMatcher in tradesim.h, Trade_InstallFormulaCallbacks in
+// formulacalls.h, Trade_InstallModalServices in tradedb.h).
+#pragma once
+
+#include "trading/policytrade.h"
+
+// Every default of the core, in one call (the window or main thread, before
+// the trading threads run); calling it again changes nothing.
+void Trade_ComposeDefaults();
+
+// The gateway factory a trading manager starts with: every gateway family of
+// the build (gateways/factory.h).
+TradeGatewayFactory Trade_DefaultGatewayFactory();
