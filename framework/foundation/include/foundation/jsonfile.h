@@ -51,10 +51,12 @@ class JsonFileClass {
   // The same, except that a key the text lacks keeps its member's value (a
   // partial record laid over this one).
   bool ParseOver(const std::string& text);
-  // Writes the file (indented); false when no file name is set or the file
-  // could not be written, in which case the previous file stays whole.
+  // Writes the file (indented, through Json_WriteFile of jsonconfig.h: a
+  // temporary file renamed into place); false when no file name is set or the
+  // file could not be written, in which case the previous file stays whole.
   bool SaveToFile() const;
-  // Reads and applies the file; a missing or invalid file changes nothing.
+  // Reads and applies the file (a GBK file of an older version is read as
+  // well); a missing or invalid file changes nothing.
   void LoadFromFile();
   // Copies the members of the other record key by key (keys this record has
   // not registered are skipped), then its directory and file name.

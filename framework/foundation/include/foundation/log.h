@@ -15,8 +15,11 @@
 #include <string_view>
 
 // Append `text` to the file `path` below the installation folder. Lines of
-// different threads never interleave. A null or empty path, or a null text,
-// writes nothing. "\r\n" line ends are written as "\n".
+// different threads never interleave. Outside a LogBatch (below) the text
+// reaches the file with one write before the call returns (nothing is lost
+// when the program dies), through a handle kept open between lines. A null or
+// empty path, or a null text, writes nothing. "\r\n" line ends are written as
+// "\n".
 void File_WriteLog(const char* path, const char* text);
 
 // The default log file ("system/error/formula.txt" once the program has started).

@@ -53,7 +53,9 @@ std::vector<ScriptParamItem> ScriptDB_ParseParams(std::string_view paraType,
                                                   std::string_view paraName);
 
 // The SQL that creates the tables of an empty catalogue (Function,
-// SortIndicator, CallRelation, Keyword, constant, Policy, FunCall).
+// SortIndicator, CallRelation, Keyword, constant, Policy, FunCall). The build
+// generates it from templates/userformula.sql, the user catalogue's template
+// script, so every catalogue the foundation creates has that one schema.
 const char* ScriptDB_CatalogueSchemaSql();
 
 class ScriptDB : public SQLite {

@@ -7,6 +7,18 @@
 // Relative paths are relative to the installation folder and use '/'. A user
 // id that could leave the user folders (empty, "." or "..", separators) gives
 // no path: operations on it do nothing and report failure.
+//
+// Where each user database lives, each created at the user's first login from
+// the template of the same name in "resource/Template/":
+//   system/user/<id>/userformula.db   the user's formula catalogue (never
+//                                     replaced once it exists)
+//   system/user/<id>/evaluationdb.db  evaluation records
+//   user/<id>/downloadformula         download links (no extension)
+//   user/<id>/AutoFormula.db          the strategy generator's records
+//   user/<id>/documentary.db          copy trading
+// The build makes each template from the schema script of the same name in
+// the foundation's templates/ folder (tools/dbtemplate.cpp); a table of a
+// user database is added to its script there.
 #pragma once
 
 #include <cstdint>
