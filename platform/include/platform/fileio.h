@@ -36,7 +36,10 @@ bool AppendRecords(const std::string& path, std::string_view records, size_t rec
 // opening a file costs several times what writing a line does. The text
 // reaches the file whole, with one write, before the call returns, so a crash
 // loses nothing written. A handle whose file was removed is reopened at the
-// next call, one whose path now names another file within a second; at most
+// next call, one whose path now names another file within a second (to see
+// a removed file a call asks only for its link count, never its times: a
+// question about the times would make the next write stamp a fresh
+// fine-grained time on the file and write its inode); at most
 // 16 files stay open (paths of 1024 bytes or more are opened for each call).
 // The handles live in static storage, not on the heap, and are closed at exit
 // and when a formula module that carries this code is unloaded. Any thread;

@@ -1,4 +1,10 @@
 // printf-style formatting into a std::string of any length.
+//
+// The directives log lines use (%d, %u, %x, %s, %c, %f, with widths, '-',
+// '0' and a precision) are made with std::to_chars, several times faster than
+// the C library on doubles; a format with any other directive goes to
+// vsnprintf whole. The output is the C library's either way (the tests
+// compare the two).
 #pragma once
 
 #include <cstdarg>

@@ -11,7 +11,7 @@ namespace plat {
 // Makes the kernel back the whole pages of [data, data + bytes) with memory
 // now, instead of one page fault per 4 KiB page as the range is first
 // written (a long series fills several times faster on a busy machine). It
-// asks a few MiB at a time: while the kernel fills a range it holds the
+// asks 4 MiB at a time: while the kernel fills a range it holds the
 // process's memory map, and other threads' allocations of long rooms, or
 // their new threads, would wait for the whole range. False when the kernel
 // cannot (it then faults in as usual).

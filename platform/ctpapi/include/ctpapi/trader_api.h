@@ -231,7 +231,9 @@ class CThostFtdcTraderApi {
  public:
   // A new API object. `pszFlowPath` is a folder (ending in '/') where the
   // library keeps its connection files; it must exist, "" means the working
-  // folder. The object lives until Release().
+  // folder. Its file "ctpapi.flow" holds the trading day and number of the
+  // last private-topic message seen, from which THOST_TERT_RESUME goes on in
+  // a later object. The object lives until Release().
   static CThostFtdcTraderApi* CreateFtdcTraderApi(const char* pszFlowPath = "");
   // Version text of the library.
   static const char* GetApiVersion();

@@ -1,4 +1,8 @@
 // Fixtures shared by the suite's tests.
+//
+// A test that writes files makes them in a TempInstallDir or a TempDir, never
+// in build/tests: CI runs a fresh clone, and every test passes alone, in any
+// order and in one process with the others (build/tests/X --gtest_shuffle).
 #pragma once
 
 #include <chrono>
