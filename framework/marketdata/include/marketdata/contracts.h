@@ -138,6 +138,11 @@ class CFuturesInstrumentInfo {
   static bool GetBindAccount(std::string& account, std::string& server);
 
   // --- broker list and custom trading addresses ---
+  // The broker list is "config/broke.json" (a text that does not read keeps
+  // the list as it was). The custom trading addresses come from the product
+  // configuration "自定义期货地址" through the hooks of brokers.h
+  // (Data_SetBrokerHooks); SaveCustomAuthCodes writes their authentication
+  // codes, scrambled, to "config/customcode.bin" (readable by the user only).
   static void GetCtpBroker();
   static std::map<std::string, BrokerInfo> GetBrokerMap();
   static void GetTradeServerAddresses(const std::string& serverName, BrokerServerMap& addresses);

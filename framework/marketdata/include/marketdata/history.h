@@ -83,6 +83,11 @@ bool MergeDataToData(const std::string& code, int count, char letter, const std:
 int Data_CalBarCount(int count, char letter, const std::string& startDate, const std::string& endDate);
 
 // --- by count, today's data ---
+// The newest bars by count: today's file, then older part files. Each
+// requester (`handle`, the owner key of its store) keeps its walk back through
+// the parts between calls, so its next call goes on from the part it last got,
+// until Data_ResetRequestEntry empties its entry; false once the parts are
+// used up. Periods other than 's', 'f' and 't' come from one "-all" file.
 struct HisDataCountRequest {
   std::string code;
   char letter = 'f';

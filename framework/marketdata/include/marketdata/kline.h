@@ -259,7 +259,10 @@ void Kline_ReleasePlaybackStores();
 // The recording file of a period: <install>/<DataDir>/<unit letter>/<secs>_file.dat.
 std::string Kline_PlaybackFilePath(int cycle);
 
-// Reads a file of 120-byte records; false when it cannot be opened.
+// Reads a file of 120-byte records onto the end of `out`: the file's whole
+// records go straight into place, with no copy of the file between (a partial
+// last record is left out). False, with `out` as it was, when the file cannot
+// be opened or read.
 bool Kline_ReadBarFile(const std::string& path, std::vector<TickValue>& out);
 // Writes records to a file through a temporary file renamed into place.
 bool Kline_WriteBarFile(const std::string& path, const std::vector<TickValue>& bars);
