@@ -91,7 +91,8 @@ class Job {
   // Reads the inputs and runs the modules; an exit status (0 ready) with
   // `error` set otherwise.
   int Load(const Options& options, std::string& error);
-  // Paints the chart (the options' type and size).
+  // Paints the chart (the options' type and size), its margins measured
+  // from the chart font as the chart control measures them.
   QImage Paint();
   CStockGraph& graph() { return *m_graph; }
   // The drawn items shown (filled by the first Paint when tools are asked for).

@@ -4,10 +4,12 @@
 // its owner for earlier history, and reports to its owner (the page window)
 // and the main window with command words on the window bus:
 //
-//   owner, WND_CHART_WORDS: "BUTTON_DOWN", "TOOL_DOWN", "TOOL_DOWN_TEXT",
-//     "SIGNAL_DOWN", "TEXTREMARKS_DOWN", "DRAWORDER_DOWN", "Kline_rect"
-//     (a SelRectStat), "MOUSEUNION", "ADDTIME" (all sent; payload: the
-//     control) and "MINUTE" (posted; a ChartMinuteRequest);
+//   owner, WND_CHART_WORDS: "BUTTON_DOWN", "TOOL_DOWN", "TOOL_DOWN_TEXT"
+//     (answered with the address of a ChartTextLabel), "SIGNAL_DOWN",
+//     "TEXTREMARKS_DOWN" (payload: a ToolTextRemark* the owner fills),
+//     "DRAWORDER_DOWN", "Kline_rect" (a SelRectStat), "MOUSEUNION", "ADDTIME"
+//     (all sent; payload: the control unless named) and "MINUTE" (posted; a
+//     ChartMinuteRequest);
 //   main window, WND_MAIN_WORDS: "LINE_ORDER", "LINE_ORDER_PASE",
 //     "LINE_ORDER_PLAY", "LINE_ORDER_DELETE", "LINE_ORDER_DELETEALL"
 //     (payload: a copy of the DrawOrderLine);
@@ -55,7 +57,9 @@ struct ChartControlShared {
   ToolStyle defaultStyle;            // copied into every new item
   DrawOrderLine lineTemplate;        // kind and volume set before draw-line order mode
   ChartSelection selection;          // the range being selected (tools 26, 27)
-  int lastLineId = 0;                // last id given to a drawn line
+  // Last id given to a drawn line: a line's id is the time in seconds, one
+  // more than the last when two come within a second.
+  int lastLineId = 0;
 };
 ChartControlShared& Graph_ControlShared();
 
@@ -89,6 +93,10 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   void SetMainWindow(QObject* main) { m_main = main; }
 
   // --- operations of the chart pane and the page window ---
+  // Chart type 0..3, with the margins measured from the chart font
+  // (CStockGraph::MeasureMargins); the replay program's minute chart takes a
+  // left margin of 0. Ignored in the strategy programs (their charts are
+  // K-line charts with fixed margins).
   void SetGraphType(int type);
   void SetChiefIndicator(IndicatorInfo* indicator, std::string code);
   void SetCountDownText(std::string text) { m_graph.m_strCountDown = std::move(text); }
@@ -103,6 +111,9 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   bool RepaintTimerActive() const { return m_repaintTimer.isActive(); }
 
   // --- the handlers (points in client pixels) ---
+  // Under the results lock (caller "OnPaint"): the frame into a kept image,
+  // the cross-hair layer over a copy of it (a cross-hair move repaints the
+  // layer only), then the check for earlier history.
   virtual void OnPaint(QPainter& painter);
   virtual void OnLButtonDown(gdi::POINT p);
   virtual void OnLButtonUp(gdi::POINT p);
@@ -113,7 +124,10 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   virtual bool OnKeyDown(int qtKey);
   virtual bool OnLButtonDblClk(gdi::POINT p);
   virtual bool OnMouseWheel(int delta);
-  // The cursor the chart shows now.
+  // The cursor the chart shows now: the engine's standard cursor, or one of
+  // the cursor files resource/cur/hmove.cur (delete switches, move tools) and
+  // aero_pen.cur (drawing tools), each read once for the process (the
+  // standard cursor when the file is missing).
   virtual QCursor CurrentCursor() const;
   // Messages of the window bus to this window (17000 notices).
   virtual std::intptr_t OnWindowMessage(const WindowMessage& message);

@@ -200,6 +200,7 @@ class CStockGraph {
   static double ScaleForDpi(int dpi);
 
   // --- visible bars and value ranges (run by the paints after the layout) ---
+  // Each scans the visible bars only, never the loaded history.
   void CalVisibleBars();                  // K-line and close-line charts
   void CalVisibleCurve();                 // plain-curve chart
   void CalMinuteData();                   // minute chart: bars shown, reference price
@@ -214,7 +215,9 @@ class CStockGraph {
   // program's shared switch where its charts have one.
   bool UpsideDown() const;
   // Whether the value axis of window 0 (main) or n runs upside down; a
-  // window may keep its axis upright (see ChartRules).
+  // window may keep its axis upright (see ChartRules: the replay program's
+  // sub-windows of volume, volume average and open interest), and then its
+  // axis and PointToValue stay upright too.
   bool WindowUpsideDown(int window) const;
   // The y of value v in a window of rectangle rc and range r (upside down with UpsideDown()).
   int ValueToY(double v, const gdi::RECT& rc, const ChartValueRange& r) const;
@@ -353,18 +356,41 @@ class CStockGraph {
   int HitTestTitleRects(int x, int y) const;
 
   // --- icons, number marks and trade markers ---
+  // The run-time's IconType as read here: the colour in m_IconId, the above
+  // flag in m_bFlag, the id (a bitmap id, a number 1..9, or -1 for none) in
+  // m_nValue2.
   void DrawIconTargets(gdi::Canvas& dc, const ChartPaintWindow& win, const std::vector<TickValue>& bars,
                        const std::vector<IconType>& icons);
   // Arrows of the trades on their bars in the main window, stacked per bar.
   void DrawTradeMarks(gdi::Canvas& dc, const std::vector<TradeType>& trades, const std::vector<TickValue>* bars);
 
   // --- painters of the other chart parts, called at their steps of the paints ---
+  // The drawn items of m_pToolData, located on the bars at every paint (their
+  // screen points stored for the hit tests). Arrowhead points above the
+  // canvas are left to its clipping; a two-point item of length 0 has no
+  // angle text; the slope text rounds half away from zero (also below zero);
+  // the prices of ratio and level texts come from the items' own prices,
+  // never from the pixel rows.
   void DrawToolItems(gdi::Canvas& dc);
   void DrawSelRectBounds(gdi::Canvas& dc);
+  // Nothing is placed while the main window's range is empty: positions and
+  // orders wait for one.
   void DrawOrderMarkers(gdi::Canvas& dc);
+  // The quote side panel: title, ask and bid, the quote grid, the big orders
+  // and the tick list with each tick's TradeNature. It copies the ticks and
+  // big orders under m_tickLock and draws from the copy; row heights and
+  // column widths are measured once per chart; the replay program's tabs
+  // follow m_nPanelMode and leave their rectangles in m_rcPanelTabs.
   void DrawQuotePanel(gdi::Canvas& dc, const gdi::RECT& client);
+  // The hour grid and the session lines; the days before the last one shaded.
   void DrawMinuteTimeGrid(gdi::Canvas& dc);
+  // The value axis around the reference price with its percentages ("--"
+  // without a reference price).
   void DrawMinuteValueAxis(gdi::Canvas& dc);
+  // Price line, curves, columns, dots and line type 9 (kLineTypeDotLine);
+  // "变色分时" and "传统分时" replace the price line (ChartRules). The colour
+  // of "SP 日内均价线" is chosen while drawing; the host's record is never
+  // written.
   void DrawMinuteIndicators(gdi::Canvas& dc);
   // The count-down text in the lower right corner of the main window; with
   // `secondsOnly` only what follows its first "分".
@@ -393,7 +419,8 @@ class CStockGraph {
   // Minute chart: Left (-1) and Right (+1); to the keyboard target bar.
   void MoveMinuteCrossByBars(int step);
   void MoveMinuteCrossToBar();
-  // The cross-hair to the bar of the linked charts' shared time (the pointer stays).
+  // The cross-hair to the shown bar holding the linked charts' shared time
+  // (the newest shown bar included; the pointer stays).
   void SyncCrossToTime();
   // Up (true) and Down (false): the bar space by 1.2 (within about 1..60) around the cross-hair.
   void ZoomAtCross(bool zoomIn);
@@ -404,8 +431,9 @@ class CStockGraph {
   // Notice 17005 with the chart's indicators, after a change and only with indicators.
   void BroadcastIndicatorList();
   // A quote of the chart's contract, from the thread that hands quotes to the
-  // charts: kept in the tick list (a quote without a new trade replaces the
-  // last one), and a big order recorded when it is one.
+  // charts, under m_tickLock: kept in the tick list (a quote without a new
+  // trade replaces the last one), and a big order recorded when a new trade
+  // is one (the newest 1,000 kept; the replay program's threshold updated).
   void PushTick(const QuoteRecord& record);
   std::vector<double> GetRectRates() const;
 
@@ -453,6 +481,9 @@ class CStockGraph {
   // A curve of an indicator: m_nHitItem (its index in the list) and m_pHitIndicator.
   bool HitIndicatorCurve(int x, int y);
   // A signal arrow, a one-point item, a two-point or a three-point item: m_nHitItem.
+  // The signal test is point-in-outline (even-odd, OutlineContains; no
+  // region); a label is hit in its box and 5 pixels round it, or on its
+  // leader from the anchor to the leader's start (ptLeader).
   bool HitArrowMark(int x, int y);
   bool HitOnePointTool(int x, int y);
   bool HitTwoPointTool(int x, int y);
@@ -463,6 +494,15 @@ class CStockGraph {
   // --- mouse and keyboard ---
   // K-line (also close-line and plain-curve) chart: what lies under the
   // mouse, the cursor, and what a press, a drag and a release do (m_nDragMode).
+  // Hit order (m_nHitType): splitter 1, curve 2, arrow 3, two-point item 5,
+  // one-point item 4, three-point item 6, order line 7, position line 8,
+  // period text 10. Drag modes: 1 idle, 0 panning (a drag of one bar width
+  // moves two bars, after 2 pixels sideways), 2 splitter (kept 5 pixels
+  // inside its neighbours), 3 curve selected, 4 signal, 5..7 one-point item,
+  // 8..10 two-point item, 11..14 three-point item (whole item or one point),
+  // 15 order line, 16 position line. A moved point keeps its time where no
+  // bar lies under the mouse; a whole item moves in time only while all its
+  // points stay on the bars. The replay program's panel tabs take a press.
   void OnChartMouseMove(gdi::POINT point);
   void OnKlineLButtonDown(gdi::POINT point);
   void OnKlineLButtonUp(gdi::POINT point);
@@ -477,7 +517,8 @@ class CStockGraph {
   // once per 50 ms (one stamp for all charts); elsewhere always true.
   bool AcceptKeyMove() const;
   // Range selection (m_pSelRect while m_bSelRect): zoom the view onto its
-  // bars; the statistics of its bars (all zero without a selection or bars).
+  // bars (both corners on one bar: the widest slot, 50 pixels); the
+  // statistics of its bars (all zero without a selection or bars).
   bool ZoomToSelRect();
   SelRectStat CalSelRectStat();
 
