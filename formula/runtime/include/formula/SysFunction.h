@@ -49,7 +49,9 @@ std::string Formula_RecordField(const std::string& text);
 // The host's answer to a query it does not serve.
 inline constexpr double kNoHostValue = -920;
 
-// The host's number of a run-time query (-1 when the host serves none).
+// The host's number of a run-time query (-1 when the host serves none): the
+// desktop host numbers its queries by a table of its own, which differs from
+// TradeQueryType; the phone build sends TradeQueryType's numbers as they stand.
 int HostQueryCode(TradeQueryType type);
 
 class SysFunction {

@@ -4,5 +4,6 @@
 #pragma once
 
 // An absolute path; unset, a module's application folder is the folder of
-// the running program.
+// the running program. The strategy host sets it (Pm_SetModuleAppFolder,
+// from the commands' --dir).
 inline constexpr const char* kFormulaAppDirVariable = "FORMULA_APP_DIR";

@@ -6,6 +6,12 @@
 // the formula's bars and may plot into its maps. Series are vectors kept
 // oldest first; offset 0 is the newest value. A pass that starts a new bar
 // appends, every other pass of the same bar overwrites the newest value.
+//
+// The hot path of a run (series reads and writes, bar reads, comparisons,
+// loop bounds) stays in this header, so that modules inline it. The library
+// is static and built with hidden visibility: every formula module carries
+// its own copy of it, and shares nothing with the others but the process's
+// environment (formula/appdir.h).
 #pragma once
 
 #include <algorithm>
@@ -1030,8 +1036,12 @@ class FormulaBase {
   void DrawPicture(int policyId, double barTime, const String& name, double price);
 
   // ---- Trading functions and the logical position book ----
-  // Book the trade and, in live runs, hand the order to the host. True when
-  // the trade was booked or the host accepted the order.
+  // Book the trade and, in live runs (m_handleDatahrType REAL_DATA), hand the
+  // order to the host. True when the trade was booked or the host accepted
+  // the order. An opening order (Buy, SellShort) is not handed to the host
+  // inside the daily or last-day closing window: the host's clearing of the
+  // strategy's position is asked once per window and day, so a position
+  // opened after it would stay open.
   Bool Buy(const std::string& strCodeName, int policyId, int count, double price);
   Bool Sell(const std::string& strCodeName, int policyId, int count, double price);
   Bool SellShort(const std::string& strCodeName, int policyId, int count, double price);
@@ -1044,7 +1054,8 @@ class FormulaBase {
   // Book one trade; the lots booked (0 when refused). A close of -1 lots
   // closes every lot held on that side.
   int MakeHisTradeData(SIGNAL_KIND direction, int count, double price1);
-  // Trading allowed at the time of the latest tick.
+  // Trading allowed at the time of the latest tick. This check and the
+  // closing-window ones read the local clock only when a window is on.
   bool CanTrade();
   // The latest tick lies in the daily or the last-day closing window.
   bool InClosingWindow();
@@ -1299,7 +1310,12 @@ class FormulaBase {
   int BookTrade(SIGNAL_KIND direction, int count, double price1, bool applyFillModel);
   // Close every lot of the book at the bid (the closing windows).
   void CloseAllAtBid(const char* reason, int window);
-  // Append a text to the run-time log "system/error/formula.txt".
+  // Append a text to the run-time log "system/error/formula.txt" under
+  // Formula_GetAppPath1(). The text is first offered to the host by name
+  // (Log_AppendModuleText, a weak reference the loading program fills): a
+  // host that gathers the running thread's lines for that file takes it
+  // among them, bytes as they stand; otherwise it is written here. The phone
+  // build prints it on standard output instead.
   void WriteFormulaLog(const std::string& text) const;
   // Trace line of the trading functions in live runs.
   void Trace(const std::string& text) const;

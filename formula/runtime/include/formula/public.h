@@ -16,7 +16,16 @@
 // The run-time is built twice from one source: the desktop build that every
 // formula module carries, and the phone build (FORMULA_PHONE_BUILD, library
 // formula_runtime_phone) linked into strategies built for phones. The
-// sources test this constant where the two builds' rules differ.
+// sources test this constant where the two builds' rules differ. The phone
+// build compares without the -100000 rule, plots every value unfiltered,
+// books trade records with fee 0, sends the position-clear request as handle
+// code HANDLE_CLEAR_POSITION with the strategy id, fills the clearing closes
+// by the fill-price model, sends the query numbers of TradeQueryType as they
+// stand (HostQueryCode), takes its application folder from g_Formula_AppPath,
+// reads window elements with NsRight in Highest/Lowest/Extremes/CrossOver/
+// CrossUnder, computes the plain SMA (no guard on Length), prints its log
+// texts and traces to standard output and removes no file in FileDelete.
+// tests/build_rules_test.cpp is the table of these rules, run against both.
 #ifdef FORMULA_PHONE_BUILD
 inline constexpr bool kFormulaPhoneBuild = true;
 #else

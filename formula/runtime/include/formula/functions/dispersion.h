@@ -129,7 +129,10 @@ template <COMPARE_TYPE now, COMPARE_TYPE before, typename Cross, typename Reads>
 }  // namespace formula_fn
 
 // 1.0 when the first series crosses above the second on this bar: above now,
-// and below at the most recent earlier bar where the two differ.
+// and below at the most recent earlier bar where the two differ. Calculate
+// stores its two inputs inline (StoreInputsInline, the pass read once for
+// both); the comparisons of CrossOver and CrossUnder are fixed at compile
+// time (CrossWalk).
 class CrossOver : public FunTemplate {
  public:
   SeriesInput Price1;  // the caller's series when it hands them (Follow)
