@@ -38,6 +38,53 @@ inline constexpr int kGatewayOrderFailed = -99999999;
 // is still arriving, so this one was not sent; ask again later.
 inline constexpr int kGatewayQueryBusy = 0;
 
+// What every gateway guarantees to the trading core, which holds one gateway
+// per type (CPolicyTradeClass::GetTradeObj) and sees it through this class only.
+//
+// Threads. Init, Stop and LoadAuthCode come from one thread at a time (the
+// core's connection lock: a login, or the login thread's scheduled relogin);
+// SetCallBack comes before Init. SendCommand comes from several threads at
+// once (the threads that place orders, one order at a time and in ascending
+// references; the message thread's queries and bank requests; the window
+// thread's password changes) and from inside the call-back, so the gateway
+// keeps its state under its own locks. The call-back runs on the gateway's
+// threads (for a request that fails at once, on the caller's); the gateway
+// holds none of its own locks while it runs, since the receiver calls
+// SendCommand and IsLogin from inside it. Once the destructor has returned,
+// no call-back runs.
+//
+// Blocking. Init starts the connection and returns: the slow steps (web
+// checks, discovery, connecting, authentication) run on the gateway's own
+// threads, the outcome arrives as a message. SendCommand hands the request to
+// the broker and returns without waiting for its answer. Stop may wait
+// briefly for a logout (the cloud gateways up to 3 s).
+//
+// Call-backs. Every outcome is one `TradeRspMsg`:
+//   1 logged in (orderRef: the broker's next usable order reference; the core
+//     only ever raises its own counter to it) or 2 refused; a start that
+//     cannot begin at all (an empty login value, a missing vendor library, a
+//     split account without its server) logs one line and sends nothing;
+//   3 / 20 the login or the connection ended;
+//   6, 21 an order refused (by the broker / before it left), 7 its working
+//     state, 9 a fill, 11 / 12 a cancel done / refused;
+//   queries: one message per query, on the last part of the answer (bIsLast),
+//     pData: 22 TradeAccountInfo, 23 vector<PositionDetailRecord>,
+//     24 vector<CThostFtdcInvestorPositionField>, 25 vector<EntrustData>
+//     (pData2: every order of the day, where the gateway has them),
+//     26 / 27 InstrumentRateInfo, 39 vector<BrokerInstrumentInfo>;
+//   29-37 bank and password answers (see trading/bank.h).
+// Result of SendCommand: the core reads one value, a query's kGatewayQueryBusy
+// (0: nothing sent, the core asks again later), so a gateway returns 0 for a
+// query only when it sent nothing. The other results are the gateway's own
+// (an order's reference or kGatewayOrderFailed, -1 for a command it does not
+// have; see each gateway's header) and serve logs and tests.
+//
+// Ownership. The message and what pData / pData2 point at belong to the
+// gateway and live only for the call; the receiver copies what it keeps and
+// never keeps a pointer. The login record passed to Init is the caller's: the
+// gateway copies what it needs and keeps the password only as long as its
+// connection needs it to log in again. No password or authentication code ever
+// reaches a log line or a file.
 class TradeBaseClass {
  public:
   TradeBaseClass() = default;

@@ -10,7 +10,10 @@
 //
 // The answer is taken only when it is a plain host name or address; an
 // empty or unusable answer ends the login with one log line, without a
-// connection and without a reply.
+// connection and without a reply. The gateway's kind decides that a login
+// asks (not whether the topic holds a "."), so a MOM host name without a dot
+// never sends a later login to the simulated account's server list. The
+// lookup travels over plain HTTP, as the business web server requires.
 #pragma once
 
 #include "gateways/cloud/simnewtrader.h"

@@ -19,7 +19,18 @@
 // Threads: the caller's (Init, SendCommand, Relogin, Stop), "HandleSimThread"
 // (logins, the keep-alive every 30 s, the second sending of each position
 // query) and "CloudTradeMqttThread" (the MQTT loop: connection events and all
-// replies).
+// replies). Logins sent again after a reconnection or a keep-alive answer are
+// posted to "HandleSimThread", never run on the network thread. The
+// keep-alive state (stamp, missed count, heartbeat re-logins, at most 3)
+// belongs to each gateway object.
+//
+// Which replies are taken: 6, 7, 9 and 21 only for order references this
+// gateway sent since its login connected; 3, 20, 23-27, 43 and 45 only when
+// they carry the gateway's instance reference (a random positive 31-bit
+// number drawn per object, sent with every query). An order refused before it
+// is published (empty code, volume 0, failed publish) gets message 21.
+// Answers built from the snapshot files are fresh messages; the lists they
+// point at are copies valid for the call.
 #pragma once
 
 #include <atomic>
@@ -93,18 +104,22 @@ class SimNewTrader : public TradeBaseClass {
   // KeepCmdToTradeServer itself (tests step the keep-alive).
   void SetAutoKeepAlive(bool on) { m_autoKeepAlive = on; }
 
-  // The web account check: "" when accepted, else the reason.
+  // The web account check: "" when accepted, else the reason. Each query
+  // value (account, password, login type) is encoded on its own; an answer
+  // holding both "True" and "False" is refused.
   std::string LoginToQuarrix(const std::string& account, const std::string& password);
   // Discovery, connection (when `connect`), subscription and login record.
   void LoginToTradeServer(std::string front, const std::string& broker, const std::string& account,
                           const std::string& password, bool connect);
-  // The trade server of the account: may change `front`; sets the snapshot
-  // base address (empty when no list line serves the account).
+  // The trade server of the account ("update/simip.txt", then
+  // "/getloginstatus/<account>" and "/getlastloginipcount/<host@port>" of the
+  // listed fronts on the login-status port): may change `front`; sets the
+  // snapshot base address (empty when no list line serves the account).
   void Discover(std::string& front, const std::string& account);
-  // The split account's MOM lookup: on a usable answer the front, the command
-  // topic and the snapshot base become the MOM server's; false (one log
-  // line, the login ends) for an empty answer or one that is no plain host
-  // name or address.
+  // The split account's MOM lookup: on a usable answer (blanks and line
+  // breaks around it dropped) the front, the command topic and the snapshot
+  // base become the MOM server's; false (one log line, the login ends) for an
+  // empty answer or one that is no plain host name or address.
   bool DiscoverMom(std::string& front, const std::string& account);
   // "A" and the 2nd to 7th characters of the account name.
   static std::string MomKey(const std::string& account);

@@ -73,6 +73,8 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
 
   // One query request per command (6-12, 24-26, 28, 29). The answer arrives
   // as a series of call-backs and is delivered as one message on the last.
+  // Today's trades (44) come in trading-day order: the night session's
+  // (trade time after "16:00:00") first, each session by trade time.
   // Returns 1, or kGatewayQueryBusy (nothing sent) while the answer to the
   // previous query of the same kind is still arriving: a new query would
   // empty the list that answer is being collected in.
@@ -81,7 +83,19 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   // takes the bank's fixed data from the registration the account
   // registration query (13) delivered; 15, 17 and 18 for a bank without one
   // send nothing. The passwords go to the front only and are wiped from the
-  // request records once sent.
+  // request records once sent. The answers:
+  //   30 the registered banks (vector<CThostFtdcAccountregisterField>), or
+  //      29 "无可用的银行信息!" when there is none;
+  //   31 a contract bank (CThostFtdcContractBankField) named "bank(account)",
+  //      BankBrchID holding the registration's currency; the texts stay the
+  //      broker's GBK;
+  //   32 a bank balance, strMsg with four decimals, or 28 with the bank's text;
+  //   33 / 34 a transfer bank to futures / futures to bank (strMsg the
+  //      answer's text); the request record carries request id n+1 and goes
+  //      out as n+2;
+  //   35 the transfer serials (vector<BankTransferRecord>, UTF-8 texts);
+  //   36 / 37 a login / capital password change, with a PasswordChangeResult.
+  // What pData points at is a copy that lives for the call.
   void BankCommand(const TradeCommand& command);
 
   bool IsLogin() const { return m_is_login; }

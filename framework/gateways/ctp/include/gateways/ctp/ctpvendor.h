@@ -10,6 +10,8 @@
 //                   the library's C++ factory (the static member
 //                   CThostFtdcTraderApi::CreateFtdcTraderApi by its mangled
 //                   name); any front address.
+// The build lays out a copy of our CTP-shaped library (platform/ctpapi) in
+// both folders; its $ORIGIN run path finds what it needs.
 // A missing library or entry point ends the start after its log line: no
 // API, no message, not logged in. The library stays loaded after Stop.
 // Commands 27 and 29 are not theirs (-1).

@@ -14,6 +14,26 @@
 // The library calls back on its own thread through plain functions that
 // reach the one gateway of the process; commands run on the caller's thread.
 // The pending fills and the query lists have their own lock.
+//
+// Login: message 1 (orderRef = the time, the next reference) once four steps
+// have come, in any order: three connection reports of status 2 and a login
+// reply 0; a new login counts afresh. A front or licence text that does not
+// split, or a login reply other than 0, gives message 2. The library keeps the
+// password for its reconnections; the gateway keeps none.
+// Orders: the result is the command's reference + 1 (kGatewayOrderFailed when
+// the library refuses); the record's client order id is the command's
+// reference. A working report gives 7, a deleted one 11, a failed request 6;
+// a traded report waits for its trade report (same client order id), which
+// brings the trade number ("%llX" of the library's number: 8 characters, ":",
+// the rest) and the average price, and then goes out as 9.
+// Commands 6 (account, answered as 22), 8 (position details, 23, pData2 the
+// SpClosedProfit list) and 9 (working orders, 25) answer at once from what the
+// library holds and return 1; a cancel and any other command return -1.
+// The library's position and order reads give the number of records written;
+// a negative position read is logged and nothing is delivered.
+// Without the library or one of its entry points the gateway stands without
+// one: logins fail with message 2, orders give kGatewayOrderFailed, cancels
+// -1, queries send nothing.
 #pragma once
 
 #include <atomic>
