@@ -39,10 +39,12 @@ class SetFileToJson {
   // Bind the table, the file (relative to the installation folder) and the
   // record, and fill the record. A missing file is created with the table's
   // defaults; a file that is not a JSON object leaves the defaults in the
-  // record and is not rewritten; a file that cannot be read gives false.
+  // record and is not rewritten; a file that cannot be read gives false. A
+  // load never rewrites an existing file.
   bool LoadFile(const SetKeyItem* table, const std::string& path, void* record);
-  // Write the key map to the bound file (crash-safe; the user's folder is
-  // created when missing). False when the file could not be written.
+  // Write the key map to the bound file as UTF-8, crash-safe (a temporary file
+  // renamed into place; the user's folder is created when missing). False when
+  // the file could not be written, and the previous file stays whole.
   bool SaveFile();
   // DataToMap on the bound record, then SaveFile.
   bool SaveData();
