@@ -126,6 +126,13 @@ class HqAdapter {
   HqAdapter(const HqAdapter&) = delete;
   HqAdapter& operator=(const HqAdapter&) = delete;
 
+  // Reads "<program folder>/config/config.ini": without that file no thread
+  // starts. With [HQ Module] QRX not 0 it connects to [MqttServer] IP and
+  // Port (an empty IP: the address and port given here; an address longer
+  // than kMaxServerAddress is none). True once connected (within about 100
+  // ms); false otherwise (the source keeps trying a broker that is down,
+  // and raises status 12 when it answers). A second Init before Delete is
+  // refused.
   bool Init(HqDataFun dataFun, HqMsgFun msgFun, const char* serverAddress, int port);
   void Delete();
   void SetDataFun(HqDataFun dataFun) { m_dataFun.store(dataFun); }

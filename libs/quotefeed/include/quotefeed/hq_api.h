@@ -6,6 +6,12 @@
 // Hq_SetDataFun / Hq_SetMsgFun from any thread, Hq_Delete once before
 // unloading. Callbacks run on the library's own threads and must not call
 // Hq_Delete.
+//
+// Only these six functions are visible (a version script hides the rest),
+// and no exception crosses into the host (it is logged instead). The
+// library's folder is its host program's; the environment variable
+// QUOTEFEED_PROGRAM_DIR names another one for the library alone (test hosts
+// use it), read by Hq_Init.
 #pragma once
 
 #include <cstdint>
