@@ -15,6 +15,10 @@
 //
 // The fills are the preview's kept trade list, whose `fee` holds the
 // commission the summary wrote (previewsummary.h): run the summary first.
+// The summary and this record book the same trades differently on purpose:
+// the summary starts from the capital field and uses the unrounded money per
+// price point, this record starts from 10,000,000 and uses that money
+// truncated to a whole number (ReportContractMap).
 #pragma once
 
 #include <cstdint>
@@ -182,7 +186,12 @@ class EvaluationReport {
   const ReportRecord& Record() const { return m_record; }
 
   // The report pages (reportpages.cpp), each a JSON object computed from a
-  // record alone. Amounts are texts with 2 decimals, counts integers.
+  // record alone. Amounts are texts with 2 decimals, counts integers; every
+  // quotient over 0 is 0 (never NaN). The pages by name: "交易汇总" (rows for
+  // all, long and short trades), "交易分析" (averages, extremes, winning and
+  // losing runs), "阶段总结" (by year, by calendar month averaged over its
+  // years, and by year and month, the keys sorted as texts), "平仓分析" and
+  // "资产变化" (a summary and the paged fill rows, two per trade).
   static bool BuildSummaryPage(const ReportRecord& record, Json::Value& page);
   static bool BuildAnalysisPage(const ReportRecord& record, Json::Value& page);
   static double SharpeRatio(const std::vector<double>& values);

@@ -14,6 +14,8 @@
 // later close, lots beyond the open lots earn nothing. The points of a close of
 // kind 2 change sign. Money = points x the money per price point of the
 // close's contract. Any other kind only counts towards turnover and trade days.
+// So a close pairs only with openings before it in the list, and in every view
+// 交易手数 counts the lots of the opening trades.
 #pragma once
 
 #include <cstddef>
