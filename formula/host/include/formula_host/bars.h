@@ -12,7 +12,16 @@
 // Lines end in "\n", "\r\n" or a lone "\r"; a line longer than 64 KiB is
 // refused, and so is a file without bars. Bars must come in time order: a bar
 // earlier than the one before it is refused with its line number. Values
-// quoted in errors are cut to a few dozen bytes.
+// quoted in errors are cut to 48 bytes (plat::ClipForMessage).
+//
+// This is the one reader of bar files, for the test host and the tools. The
+// usual line (a stamp column, at most 16 fields, short decimals without
+// blanks or quotes) is read in one pass, each field read where it starts
+// (no splitting first); every other line and every fault go through the full
+// reader, which reads them the same. A stamp in the hour of the line before
+// reads only its minute and second; the C library converts two times a day
+// (a day of one offset from UTC counts from its start) and, on a day whose
+// offset changes, each stamp whole.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +57,9 @@ class BarFile {
   bool Open(const std::string& path, std::string& error);
   // About as many bars as the file holds, a little more rather than fewer:
   // the room a caller reserves for its bars. The file's size over the
-  // length of the lines of its first 64 KiB (exact when that is the whole
-  // file); 0 for a file that is not a regular one.
+  // length of the lines of its first 64 KiB, an eighth more (exact when that
+  // is the whole file); 0 for a file that is not a regular one. Room never
+  // written costs no memory.
   size_t ExpectedBars() const;
   // Hand every bar to `onBar` in file order. False with `error` as
   // "PATH:N: message" for a malformed line (the bars before it have been
@@ -63,7 +73,10 @@ class BarFile {
   // `onBars` stops the reading and goes on to the caller. `onRead`, when
   // given, runs on the reading thread with each block before it is handed
   // over and the count of bars read so far (to finish the bars, or make room
-  // ahead of the caller).
+  // ahead of the caller). Each line is parsed straight into its place in a
+  // block. With all 32 blocks ahead the reader sleeps until the caller is
+  // through a quarter of them, so that a reading or a calling thread held
+  // off the CPU for a few milliseconds does not stop the other.
   using BlockSink = std::function<void(const TickValue* bars, size_t count)>;
   using ReadHook = std::function<void(TickValue* bars, size_t count, size_t read)>;
   bool ForEachBlockAhead(const BlockSink& onBars, std::string& error, size_t blockBars = 4096,

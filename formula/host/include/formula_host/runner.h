@@ -1,5 +1,30 @@
 // The test host: loads a formula module, feeds it bars from a file and
 // reports every result and every host callback as one JSON object per line.
+//
+// The host executes the formula bar by bar: a new-bar pass, then update
+// passes when more ticks per bar are asked for (SplitBar). The bar file is
+// read and parsed on a thread of its own (BarFile::ForEachBlockAhead, blocks
+// of 1024 bars; the reading thread gives whole bars their code and quote);
+// the bar store is reserved once from BarFile::ExpectedBars, and another
+// thread backs that room with memory (MADV_POPULATE_WRITE) a piece ahead of
+// the bars read, so neither the formula's thread nor the reading thread
+// pays the page faults. The host holds no copy of the text or of the bars
+// besides the bound data.
+//
+// Output, one JSON object per line (JsonLine, times by LocalTimeText): every
+// host callback in the order they came ("event":"callback"), then every plot
+// point, text, icon and trade record, and a summary. With plot lines the
+// formula hands the points of the bars gone by over every plotSpillBars bars
+// (FormulaBase::SpillPlots) to PlotFiles, read back in order with their later
+// BarsBack rewrites when the lines are written after the callbacks, so the
+// run's memory does not grow with its plot points. noPlots leaves out the
+// plot points, texts and icons, and the formula keeps no plot points (its
+// line store pointer is null). A bar file refused halfway leaves nothing on
+// the output: the callback lines are kept until the run ends.
+//
+// The host callbacks are test doubles of the strategy host and the trading
+// core: queries are answered from `quotes` and `account` by name, else with
+// kNoHostValue (-920).
 #pragma once
 
 #include <map>
