@@ -13,8 +13,24 @@
 //            below md/fee/, the account summary md/UserAmount.json, the
 //            configuration files below www/staticfile/update/ (the contract
 //            table and broker list as gzip ".zip"; the auth-code list and the
-//            default brand's file), and tick files of the
-//            sample week below md/ticks/ (<code>.csv)
+//            default brand's file), tick files of the sample week below
+//            md/ticks/ (<code>.csv), the history files of the static file
+//            server below www/hisdata/ (see WriteHistory), the server list
+//            md/ServerData.json and the trade dates md/tradedates.txt
+//
+// What the data holds: the contract catalogue of the six exchanges with
+// main-contract aliases, a product without a main contract, a product whose
+// "valid_instrument" is null and a CL alias list; contract period files with
+// a main-contract change (rbZL: rb2501, then rb2505); one-year contracts;
+// holidays (weekends included); the update-time list; trading-time rules
+// with night sessions and the CME/LME summer-time samples; ticks of the
+// sample week 2025-03-03 to 03-07 for rb2505 (night to 23:00), cu2505 (a
+// night session past midnight) and AP505 (day only), in the quote
+// publisher's CSV form, and from them the minute, hour and day files and the
+// tick day files (120-byte tick records) of each trading day.
+//
+// Exit status: 0 written; 1 a file could not be written (named on standard
+// error with the system's reason); 2 misuse.
 #include <json/json.h>
 #include <zlib.h>
 

@@ -3,6 +3,10 @@
 //
 //   quotepub [--host H] [--port P] [--speed S] [--max-pause SEC] [--qos 0|1]
 //            [--retain] [--loop] TICKS.csv        (--help for the options)
+//
+// Exit status: 0 published (or stopped by SIGINT/SIGTERM); 1 the tick file
+// cannot be read (the error reads "FILE:LINE: message") or the broker cannot
+// be reached; 2 misuse.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

@@ -2,6 +2,11 @@
 // named by its instrument code, as the 21-field text the quote adapter reads.
 // Replay() plays a series of ticks at a chosen speed, the way the quote
 // service of the suite would send them live.
+//
+// A server that feeds quotes links this library, turns its ticks into
+// QuoteRecords (marketdata/tick_csv.h reads tick files) and runs Replay() on
+// a thread of its own: Replay blocks for the whole series, and a stop flag
+// ends it early.
 #pragma once
 
 #include <atomic>
