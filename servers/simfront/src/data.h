@@ -1,5 +1,38 @@
 // What simfront serves: accounts, contracts, opening quotes, texts and the
-// scenario, read from its data folder (README.md lists the files).
+// scenario, read from its data folder (--data; default simfrontdata/ of the
+// installation folder, shipped from servers/simfront/data/). Every file may
+// be missing; a broken one stops the start with the file and the problem
+// named.
+//
+//   accounts.json     {"accounts":[{"broker","user","password","fundPassword",
+//                     "appId","authCode","name","idCard","phone","address",
+//                     "openDate","preBalance","positions":[{"code","direction":
+//                     "long"/"short","volume","openPrice","openDate"}],"banks":
+//                     [{"bankId","bankBranchId","bankAccount","brokerBranchId",
+//                     "currency","password","customerName","balance"}]}]}
+//                     positions are held from earlier days; an account with an
+//                     authCode must pass ReqAuthenticate with that code and
+//                     appId before it can log in; fundPassword is the capital
+//                     password (default: the login password); banks are the
+//                     registered bank accounts with their bank passwords and
+//                     balances
+//   banks.json        {"banks":[{"broker","bankId","branchId","name"}]}: the
+//                     banks each broker has a transfer contract with
+//   instruments.json  {"instruments":[{"code","exchange","name","product",
+//                     "productClass","multiple","tick","preSettlement",
+//                     "upperLimit","lowerLimit","longMargin","shortMargin",
+//                     "expireDate","commission":{"openByMoney","openByVolume",
+//                     "closeByMoney","closeByVolume","closeTodayByMoney",
+//                     "closeTodayByVolume"}}]}
+//   quotes.json       {"quotes":[{"code","last","bid","ask"}]}: the quotes at start
+//   scenario.json     scenario keys (Scenario below)
+//   settlement.txt,   UTF-8 texts of the settlement and notice queries (an
+//   notice.txt        empty file: no records); without settlement.txt a short
+//                     statement is made from the account
+//
+// The shipped accounts are test fixtures and hold clear-text passwords
+// (login, capital and bank passwords); the front never writes them anywhere
+// (the request log masks them).
 #pragma once
 
 #include <json/value.h>
@@ -66,19 +99,25 @@ struct Quote {
   double last = 0, bid = 0, ask = 0;
 };
 
-// Everything a test can turn on; defaults make an ordinary broker.
+// Everything a test can turn on; defaults make an ordinary broker. The keys
+// are the members' names (scenario.json, --scenario key=value, the control
+// command "scenario").
 struct Scenario {
   int authError = 0;                 // refuse every authentication with this error id
   int loginError = 0;                // refuse every login with this error id
   std::string loginNotice = "正确";  // ErrorMsg of a successful login
   int settlementError = 0;           // refuse the settlement confirmation
-  std::string disconnectAfter;       // "connect", "authenticate", "login", "settlement"
+  // "connect", "authenticate", "login" or "settlement": close the connection
+  // right after that step, disconnectTimes times, with disconnectReason.
+  std::string disconnectAfter;
   int disconnectReason = 4097;
   int disconnectTimes = 1;           // how many connections it happens to
   bool tradeBeforeOrder = false;     // OnRtnTrade before the order state of a fill
   int tradesPerState = 1;            // 2: a fill comes as two trades after one order state
   int rejectInsert = 0;              // refuse every order at the front (OnRspOrderInsert)
-  std::string rejectStatus;          // exchange refuses every order (status '4') with this text
+  // The exchange refuses every order with this text: order state '5',
+  // submit state '4', no OrderSysID, then OnErrRtnOrderInsert.
+  std::string rejectStatus;
   bool autoMatch = true;             // match limit orders against the quotes
   int frontId = 1;
   int sessionId = 1;                 // SessionID of the first login, counted up
@@ -86,7 +125,9 @@ struct Scenario {
   std::string tradingDay;            // "" : today
   int queryRate = 0;                 // queries per second, announced to the library
   int maxPending = 0;                // queries waiting for their answer, announced
-  int spLoginReplyAt = 3;            // Sharp-Point side: place of the login reply among the 3 connections
+  // Sharp-Point side: the login reply comes before the connection report
+  // with this index (0-2), or after all three (3).
+  int spLoginReplyAt = 3;
   bool spHoldTrades = false;         // Sharp-Point side: trade reports wait for the control command "spTrades"
   int spRejectAdd = 0;               // Sharp-Point side: refuse every order with this code
 };
@@ -104,9 +145,13 @@ struct Data {
 // Read the data folder; false with `error` naming the file and the problem.
 bool LoadDataFolder(const std::string& folder, Data& data, std::string& error);
 
-// A preset name ("login-error", "settlement-refused", "disconnect",
-// "trade-before-order", "two-trades", "reject-insert", "reject-status") or
-// "key=value" with a key of the scenario file.
+// A preset name or "key=value" with a key of the scenario file; --scenario
+// specs apply in order, after scenario.json. The presets: "login-ok"
+// (nothing), "login-error" (loginError=3), "settlement-refused"
+// (settlementError=44), "disconnect" (disconnectAfter=settlement, reason
+// 4097), "trade-before-order" (tradeBeforeOrder=true), "two-trades"
+// (tradesPerState=2), "reject-insert" (rejectInsert=15), "reject-status"
+// (rejectStatus=交易所拒绝: 价格超出涨跌停板).
 bool ApplyScenarioSpec(Scenario& scenario, const std::string& spec, std::string& error);
 // Members of a scenario object (the scenario file, the control command).
 bool ApplyScenarioJson(Scenario& scenario, const Json::Value& object, std::string& error);

@@ -5,6 +5,61 @@
 // The engine knows nothing of sockets: the server hands it each connection's
 // messages (already read as JSON) and it answers through `Transport`. It is
 // driven from one thread.
+//
+// Behaviour of the CTP-shaped side:
+// - Login chain: ReqAuthenticate (error 63 for a wrong code or app id),
+//   ReqUserLogin (3 wrong user or password, 64 not authenticated when the
+//   account needs it, 75 after five failures in a row, 43 already logged in),
+//   ReqSettlementInfoConfirm (orders before it: 42). Each login is a new
+//   session: FrontID, SessionID, MaxOrderRef.
+// - OrderRef must be unique within a session (22); an empty one gets the next
+//   free number. Only limit orders ('2'); volume above 0; the exchange, when
+//   given, must be the contract's (16).
+// - Offsets: on SHFE and INE close-today ('3') takes today's lots, close and
+//   close-yesterday ('1', '4') earlier lots, each refused (30) when not enough
+//   are free; on other exchanges any close takes earlier lots first, then
+//   today's. Working close orders freeze their lots (ShortFrozen on a long
+//   line, LongFrozen on a short one). Opening needs margin and fee within the
+//   available funds (31).
+// - An accepted order: OnRtnOrder 'a' (submit '0', with its OrderSysID), then
+//   '3' (submit '3'), then matching: a buy fills at the ask when ask <= limit,
+//   a sell at the bid when bid >= limit (the last price when a side is 0), the
+//   whole remaining volume, as order state '0' or '1' followed by OnRtnTrade.
+//   A limit outside upperLimit/lowerLimit is refused by the exchange.
+// - ReqOrderAction finds the order by OrderSysID (and ExchangeID) or by
+//   FrontID, SessionID and OrderRef (0 means the own session): unknown 25
+//   (OnRspOrderAction), finished 26 (OnErrRtnOrderAction), else order state '5'.
+// - Funds: balance = pre-balance + close profit + position profit - commission;
+//   today's lots are valued from their open price, earlier lots from the
+//   pre-settlement price, both marked to the last price; margin = that basis x
+//   lots x multiple x the side's ratio.
+// - Queries answer as a series: every record a call-back, only the last
+//   flagged; nothing found is one call-back without a record. Successful query
+//   answers carry no result info. A BrokerID or InvestorID other than the
+//   session's is refused (9). Settlement and notice texts come in pieces of
+//   500 GBK bytes.
+// - Bank side: ReqQryAccountregister lists the account's registered banks,
+//   ReqQryContractBank the broker's contract banks, ReqQryTransferSerial the
+//   day's transfers. A balance question (TradeCode "204002") or a transfer
+//   ("202001" bank to futures, "202002" futures to bank) needs a registered
+//   BankID + BankAccount (else 120), the bank password (121), the capital
+//   password (122) and, for transfers, an amount above 0 (15); a refusal
+//   comes through the request's OnRsp call-back and its OnErrRtn notice. The
+//   bank's answer is an OnRtn notice on the private topic with ErrorMsg
+//   "交易成功", or 123 (bank balance too small) / 124 (more than
+//   WithdrawQuota) for transfers, which join the day's serials either way
+//   (PlateSerial counted from 1). A transfer moves the bank balance and the
+//   account's Deposit / Withdraw.
+// - Password changes: ReqUserPasswordUpdate and
+//   ReqTradingAccountPasswordUpdate need the old password (131) and a new one
+//   of 1-40 characters (132); the change lasts while simfront runs.
+// - Order states, trades and their errors go to every logged-in session of
+//   the investor (the private topic), numbered; a login with "restart" gets
+//   the day's messages again, "resume" those after the number it last saw,
+//   "quick" none.
+// The Sharp-Point-shaped side (sp.cpp) serves the same accounts, instruments
+// and quotes with orders, trades and positions of its own. README.md holds
+// both wire protocols and the control commands.
 #pragma once
 
 #include <json/value.h>
@@ -80,7 +135,7 @@ class Engine {
   bool Message(int conn, const Json::Value& message);
   // A new quote: working orders of the contract are matched against it.
   void QuoteUpdate(const std::string& code, const Quote& quote);
-  // A test command (README: control commands); the reply object.
+  // A test command (README.md, "Control commands"); the reply object.
   Json::Value Control(const Json::Value& command);
 
   const std::string& TradingDay() const { return m_tradingDay; }

@@ -4,9 +4,12 @@
 //            [--ready FILE] [--scenario SPEC]... [--trading-day YYYYMMDD]
 //            [--mqtt-host H] [--mqtt-port N]
 //
-// README.md describes the data folder, the line protocol, the scenarios and
-// the control commands. Exit status: 0 stopped by SIGTERM/SIGINT, 1 the data
-// folder cannot be read or a port cannot be opened, 2 usage.
+// data.h describes the data folder and the scenarios, engine.h the broker's
+// behaviour, server.h the ports, the ready file and the request log;
+// README.md the wire protocols and the control commands. --mqtt-port: quotes
+// come from that broker (quote_feed.h). Exit status: 0 stopped by
+// SIGTERM/SIGINT, 1 the data folder cannot be read or a port cannot be
+// opened, 2 usage (a bad --scenario among them).
 #include <CLI/CLI.hpp>
 
 #include <pthread.h>

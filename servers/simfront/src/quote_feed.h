@@ -1,6 +1,7 @@
 // Quotes for simfront from an MQTT broker: it subscribes to the topic of each
 // contract it trades (the quote publisher's topics, named by the instrument
 // code) and hands every quote text it can read to a sink, on the MQTT thread.
+// The last price, best bid and best ask of each quote move the matching.
 #pragma once
 
 #include <functional>

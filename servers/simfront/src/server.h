@@ -20,10 +20,14 @@ namespace simfront {
 struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 41205;          // 0: any free port
-  int controlPort = -1;      // -1: no control port; 0: any free port
+  int controlPort = -1;      // -1: no control port; 0: any free port; always on 127.0.0.1
   int spPort = -1;           // Sharp-Point-shaped side: -1 none; 0: any free port
   std::string readyFile;     // written once the ports listen: {"port", "control", "sp", "pid"}
-  std::string logFile;       // "" : standard output
+  // The request log: one JSON line per request and per connection event
+  // ("event": start, connect, request, close, disconnect, malformed,
+  // control, stop), "time" in exchange time with the zone; password and
+  // authentication-code fields are written as "***". "" : standard output.
+  std::string logFile;
 };
 
 class Server final : public Transport {
