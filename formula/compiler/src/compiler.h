@@ -7,6 +7,67 @@
 //   call.cpp      calls of functions and indicators
 //   driver.cpp    the passes of a compile and the library's exports
 // The library keeps one Compiler for the process (one compile at a time).
+//
+// What the generated class looks like (the script's meaning is in
+// scriptcc.h, above QXSyntaxCompile):
+// - a numeric series parameter of a Function block is a SeriesInput; where a
+//   call of it (or of CrossOver/CrossUnder/Average) passes a series variable
+//   of the class or Open/High/Low/Close, the class constructor points the
+//   input there (Follow, FollowBars: BindSeriesInputs) and the run-time reads
+//   it without a copy;
+// - a CrossOver/CrossUnder call whose two arguments are the newest values of
+//   series variables of the class reads those series in place
+//   (CalculateOn(A,B), no inputs bound) when the call runs on every pass
+//   (outside any If, Else, For or While part, no Return before it) and
+//   nothing writes either series after it (assignments and reference
+//   arguments are counted per series): the inputs would hold exactly those
+//   series' values; any other call keeps its inputs;
+// - a For loop tests a whole-number count kept beside its variable (the
+//   generated for_syntaxtag); the end bound is read before every test, except
+//   one made only of number literals, + - * / and plain numbers (Numeric or
+//   int variables and parameters, no references, globals or series) that the
+//   body never names (in any letter case) and that is not the loop's
+//   variable: that one is worked out once before the first test
+//   (for_syntaxtag_end). How the variable follows the count depends on the
+//   body:
+//   - a body that writes the variable (an assignment, a reference argument,
+//     a For loop over it) or a loop over a reference parameter (another
+//     reference the body writes may name the same variable of the caller):
+//     the step (ForStepUp/ForStepDown) sets the variable to its rounded value
+//     plus or minus one and rounds again only when the body changed it;
+//   - any other body, from a start written as a whole number literal (0 to
+//     the int maximum): the variable is set to the count before every test
+//     (I=for_syntaxtag,for_syntaxtag<=...;++for_syntaxtag), so after the
+//     loop it holds what the step gave (one past the bound, the start when no
+//     pass ran, the count where Break left), and what the body reads of it
+//     is the count: a subscript P[I] becomes an int offset;
+//   - any other body from any other start: the variable holds the start in
+//     the first pass (a fraction stays), then the count (I=++for_syntaxtag);
+// - a While condition or For end bound with hoisted calls re-runs them
+//   before every test; subscripts and indicator offsets keep their hoisted
+//   statements; each hoisted maths call gets its own member (pow_, pow_2,
+//   ...); TrueHigh/TrueLow/TrueRange written with parentheses become member
+//   objects too;
+// - the plain variables of a class (Numeric, Bool and int Vars, hoisted maths
+//   results and the results of calls, ..._syntaxtagN_) are locals declared at
+//   the head of Calculate with the values InitVar gave them (VarMaker::
+//   IsLocal): InitVar ran first in every Calculate, and no other method reads
+//   them (with --debug the declared and hoisted ones stay members: the
+//   trace's printfInlineVar reads them). Text, series, arrays and globals
+//   stay members;
+// - the generated classes (the formula's and its functions') are final, so
+//   their virtual methods are called directly, and InitVar, which only
+//   Calculate's first statement calls, is always inlined there;
+// - a Calculate whose body reads data source 0 (Data(0)., Data().: prices,
+//   bar times, the code of an order) takes it once after its locals
+//   (kFirstDataLocal: only the host binds and unbinds data sources, never
+//   while Calculate runs); other sources are left as written;
+// - ADD_VAR_VALUE counts positions among the Numeric/int parameters only (the
+//   host sends one value per SET_VAR_STRING entry);
+// - debug traces use snprintf into the record's fields with a format that
+//   fits the value's type (%.2f, %d, %s with c_str()), never a zero-length
+//   format;
+// - indentation of the generated text stops at 16 tabs.
 #pragma once
 
 #include <map>

@@ -4,7 +4,8 @@
 // and the list of compile errors.
 //
 // Texts are UTF-8. A script that is not valid UTF-8 is taken as GBK and
-// converted on entry.
+// converted on entry; callers that keep GBK texts convert at their own file
+// boundary.
 #pragma once
 
 #include <string>
@@ -77,6 +78,81 @@ struct QXPolicyEditCompile_OutParam {
 
 // Compiles the script. -1 when in.strEngineVer is empty (out untouched),
 // otherwise the number of errors in out.vecError (0: out holds a whole class).
+//
+// The script is read from memory (no scratch file), and the library never
+// ends the host process: every failure is an error result (a catalogue in
+// the wrong shape, a JSON number where text belongs, is error 22
+// "函数库文件错误", not an exception). One compile runs at a time per process
+// (a lock in the exports), on one thread kept for the process whose stack
+// holds the deepest nesting; the caller waits.
+//
+// A script that compiles with no error builds, and computes what it says:
+// - numbers are decimal doubles: a number literal is written as a double
+//   literal (010 is ten, 7/2 is 3.5, products of literals never wrap); a "/"
+//   of two integer values (CurrentBar, int variables) is made real; "%" is
+//   fmod; a number with two dots (1.2.3) is error 10;
+// - text literals keep their characters (the language has no escapes; the
+//   C++ literal escapes backslashes and control bytes); "+" joins texts;
+//   display names, the engine version and indicator texts are escaped inside
+//   C++ string literals too;
+// - operands are checked: numbers and Bool values mix, text goes with text
+//   only (error 11 with the operator); a value of the wrong kind for an
+//   assignment (11 with "="), a Return (8), an argument (6: a reference
+//   parameter needs a variable, an array parameter an array); a function
+//   without result used as a value is error 8, an array or indicator used as
+//   a value error 14;
+// - only variables are assigned or count a For loop (error 24): not prices,
+//   bars of a series, words of the data object, literals or expressions;
+//   array elements can be assigned; Break outside a loop is error 10 like
+//   Continue;
+// - names: besides functions, keywords and the reserved words (every C++20
+//   keyword and alternative operator spelling), a declared name must be a C++
+//   identifier (error 23) and none that the generated class or its headers
+//   use (error 3): the header macros (listed at build time from the
+//   toolchain), the run-time's inherited and called names, generated members
+//   (Calculate, InitVar, ..., "_syntaxtag" members, hoisted "pow_2"), "__"
+//   and "_X" spellings, the value words (D, CurrentBar, ...) and Data/Data1...;
+//   the class's own name is error 26, a Function block's name error 2. Names
+//   that differ in letter case only are one name (error 4/5). A Function
+//   block's name is checked the same way, twice the same name is error 1, a
+//   name that is no plain name ("F(x)") error 9;
+// - a formula's Params take plain values: references, arrays, indicators and
+//   globals there are error 14 (globals and indicators in a function's too);
+//   a non-literal default value is error 15, reference types among Vars
+//   error 14;
+// - PlotNumeric's name is a text literal (error 6); a maths call gives the
+//   arguments its function needs (Power two, error 6 otherwise);
+// - calls of shipped formula modules (formula.db type 3) are error 7: their
+//   classes live in their own modules; a function written without "(" where
+//   a value is needed is error 9 ("缺少符号->(");
+// - `Data1.Foo` is error 12 (only Close, Open, High, Low, Vol, Time);
+// - an indicator reference (Name.Output) in a Function block is error 16:
+//   only a formula reads other indicators through its host;
+// - True/False in any letter case are written True/False; text series work
+//   (the run-time reads them with Ns/NsRight);
+// - a statement that writes no code (Create_Indicator) does not end the body;
+// - a brace-less If or Else part is exactly one statement, and an Else after
+//   a last Else belongs to the If around it;
+// - "!" negates the whole logical expression after it ("!a == b And c" is
+//   `!(a == b && c)`); a sign binds to the operand after it, also after "*",
+//   "%" or CrossOver; a call whose arguments need statements of their own
+//   keeps its value (and, as a statement, still runs);
+// - a user function sees the Function blocks defined before it in the
+//   script; its result type other than Bool or String is Numeric in both its
+//   declaration and its definition; strategy models (kind 2) nest their
+//   user-function classes like indicators;
+// - 开始/结束 pass the Begin/End check as the lexer reads them; the word Not
+//   cannot be used as an operator (the table's row "Not" -> " != " is kept
+//   as data);
+// - nesting of parentheses, "!", calls and statements is limited to 4,000
+//   levels (error 25); a line is read whole, however long;
+// - "previous line" errors carry the line of the token before the current one.
+// The codes of our own: 22 "函数库文件错误" (the catalogue file is malformed),
+// 23 "非法标识符" (a declared or function name C++ cannot take), 24 "非法赋值对象"
+// (an assignment or For loop whose target is no variable), 25 "嵌套层次太深"
+// (nesting past 4,000 levels), 26 "和公式名重名" (a declared or Function block
+// name equal to the formula's own: the generated class's name, which C++
+// takes for no member of it).
 SCRIPTCC_API int QXSyntaxCompile(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out);
 
 // For a strategy-model script (nKind 2): true when the script declares `name`
