@@ -5,7 +5,8 @@
 // script into the user's own temporary folder, runs it through buildpipe and
 // collects every line the build prints (standard output: a template sends its
 // compiler's messages there). What a build does lies entirely in the
-// templates. Every build writes a script of its own, removed after the run.
+// templates. Every build writes a script of its own (mode 0700, in the
+// user's own temporary folder, Path_GetUserTempDir), removed after the run.
 //
 // Placeholders: $CompilePath$ (current folder), $MakePath$ (the build folder;
 // empty when it does not exist), $currentpath$ (the formula folder), then the
@@ -50,7 +51,7 @@ bool Formula_WriteBuildScript(const std::string& buildFolder, const std::string&
 
 // Build: write the script, run it through buildpipe, collect its output.
 // The dll template compiles and links the folder's `moduleName`.cpp alone:
-// other sources in the folder are not built.
+// other sources in the folder are not built. `output` receives
 // every record's text (up to a zero byte) followed by "\r\n", so a whole
 // line ends in "\n\r\n" and the pieces of a line longer than one record are
 // each followed by "\r\n". The build's own errors are not judged here: the
