@@ -4,11 +4,18 @@
 //           [--name NAME] [--chname TEXT] [--lib DIR] [--build]
 //
 // Writes NAME.h and NAME.cpp into DIR (default: the current folder) and
-// prints each compile error on standard error as "SCRIPT:LINE: message".
+// prints each compile error on standard error as "SCRIPT:LINE: message",
+// LINE the file's own line also after Function blocks
+// (scriptcc::SetWholeScriptLines). --kind query compiles an indicator (kind
+// 0), formula a strategy model (kind 2, the default), function a user
+// function (kind 1). NAME must be a C++ identifier that is not a keyword nor
+// a name the generated code uses (scriptcc::ClassNameFault).
 // With --build it then builds DIR/NAME.so with the installation's toolchain
-// and prints what the build printed. Exit status: 0 done, 1 compile errors
-// (or the generated files could not be written), 2 misuse, 3 build failed
-// (no module is left then).
+// (Formula_BuildModule: the build runner and buildpipe, the templates and the
+// static run-time under system/formula/) and prints what the build printed.
+// Exit status: 0 done, 1 compile errors (or the generated files could not be
+// written), 2 misuse (unknown option, bad value, unreadable script), 3 build
+// failed (no module is left then).
 #include <cerrno>
 #include <cstdio>
 #include <string>
