@@ -21,8 +21,12 @@
 //                                         the settings start-up and the update-file check: outdated
 //                                         data files dropped, configuration files refreshed
 //                                         (exit 1 when one kept its previous copy)
-// Dates read YYYYMMDD or YYYY-MM-DD; `mdtool --help` and `mdtool COMMAND --help`
+// Dates read YYYYMMDD or YYYY-MM-DD; a date, code, cycle, number or address
+// that cannot be read is named. `mdtool --help` and `mdtool COMMAND --help`
 // describe every option.
+// Exit status: 0 done; 1 the data asked for is not there (no contract data,
+// unknown contract, no trading days or period file, a request or a write that
+// failed: named on standard error, a file with the system's reason); 2 misuse.
 #include <sys/stat.h>
 
 #include <cerrno>
