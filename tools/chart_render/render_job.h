@@ -53,11 +53,13 @@ struct Options {
   int height = 700;
   std::string scheme;  // colour-scheme ini file; empty: the built-in colours
   std::vector<int> tools;  // drawn items to show (K-line chart): tool numbers and signal kinds
-  std::optional<gdi::POINT> cross;  // the cross-hair shown at this point
+  std::optional<gdi::POINT> cross;  // the cross-hair (with its data window) shown at this point
   bool invert = false;              // values upside down
-  int days = 1;                     // minute chart: trading days shown
+  int days = 1;                     // minute chart: trading days shown, the newest last (segments from
+                                    // the code's trading times, config/tradingtimerule.json)
   bool panel = false;               // the quote side panel shown
-  std::string ticks;                // quotes of the side panel (a tick CSV file); empty: none
+  std::string ticks;                // quotes of the side panel: the last 40 of the chart's contract in a
+                                    // tick CSV file (the quote publisher's form); empty: none
   std::string out;
 };
 
