@@ -6,6 +6,17 @@
 // failure 21, queries 22-27 (multi-part answers one record a part with
 // distinct request ids, the last with bIsLast), logout 3.
 //
+// In detail (reply type, with the request kind in brackets): login 1 (2
+// for a password other than the accounts file's); keep-alive 43 carrying the
+// sent reference as orderRef; orders 7 then 9, filled at the order price;
+// cancels 11 (12 when the order is not working); order failure 21 (volume 0
+// or bad parameters); the query kinds 6 -> 22, 7 and 30 -> 24, 8 -> 23,
+// 9 -> 25, 11 -> 26, 12 -> 27, one record a part with distinct nRequsetId,
+// bIsLast on the last, "无记录" when there is none; logout 3 (query kind
+// 19). Besides the two servers' own topics it takes each --trade-topic (a
+// MOM server address that the split-account tests look up); the log line's
+// "topic" names the topic an envelope came on. Wire texts are UTF-8.
+//
 // Accounts and passwords: "<data>/cloud/accounts.json" ({"acct1":"x"});
 // without that file every account logs in. Every envelope received is written
 // to the request log (service "cloudtrade", passwords masked).

@@ -15,6 +15,26 @@
 // the suite asks for parts); request bodies are spooled to disk, never held
 // in memory; a failing route answers 500 without its reason (which may name
 // paths); credentials never reach the request log.
+//
+// In detail: a link, a FIFO or a device in the data folder is "not found";
+// each port serves `workers` requests at once and listens with a backlog of
+// 1024 connections; Range headers are ignored (the whole file is sent once);
+// bodies up to kSmallBody are also handed to routes whole, larger ones are
+// streamed from the spool file (an upload of 250 MB costs about 10 MB of
+// memory); a failing route answers 500 "server error" and writes its reason
+// to standard error. Every query key that reads like a credential (pass,
+// pwd, secret, token, sign, auth, cred, key, in any case; not appKey) is
+// masked in the log on every path, and so is the third field of an upload's
+// appKey (the user's credential) however the upload path is spelt (any
+// case, doubled slashes); other appKeys stay whole (a login report's third
+// field is the adapter address, which the login tests read back).
+//
+// The request log: one JSON line per request with the server that answered,
+// the real reply status and the exchange time with its zone ("2025-03-03
+// 09:00:00.123+08:00"); a log file it cannot write is reported once on
+// standard error. At start each server prints "listening on HOST:PORT
+// (server)" on standard error; a port it cannot listen on is named with the
+// system's reason.
 #pragma once
 
 #include <httplib.h>
@@ -58,6 +78,8 @@ struct Options {
                                       {kTick, 9018},
                                       {kLatest, kSameAsHistory},
                                       {kStatic, 1316},
+                                      // Off unless given (the suite's
+                                      // ports: 1314 and 1315).
                                       {kUserData, 0},
                                       {kClientIp, 0},
                                       // Off unless given: its default port
@@ -66,7 +88,7 @@ struct Options {
                                       {kProductConfig, 0}};
   std::string dataDir;     // served folder
   std::string logFile;     // request log (JSON lines)
-  std::string readyFile;   // written once every port listens
+  std::string readyFile;   // written with the ports once every port listens
   std::string captureDir;  // raw request bodies of POSTs, one file each
   bool deflate = false;    // send static and data replies zlib-compressed
   std::string today;       // the servers' date "YYYYMMDD"; empty: the clock's
