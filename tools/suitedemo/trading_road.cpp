@@ -26,7 +26,7 @@
 #include "ctpapi/trader_fields.h"
 #include "foundation/install.h"
 #include "foundation/pathutil.h"
-#include "gateways/factory.h"
+#include "compose.h"
 #include "marketdata/contracts.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
@@ -358,7 +358,7 @@ TradingRoad::~TradingRoad() {
   if (m->tradingStarted) {
     Trade_CloseTrade();
     Trade_Exit();
-    Trade_GetPolicyTrade().SetGatewayFactory(Gateway_Create);
+    ReleaseTradingRoad();
   }
 }
 
@@ -375,9 +375,7 @@ bool TradingRoad::Start(const std::string& mqttHost, int mqttPort, const std::st
   fs::remove(fs::path(File_GetInstallDir()) / "system/user" / kDemoUserId / "tradeData.db", ec);
   Trade_Init();
   m->tradingStarted = true;
-  Trade_GetPolicyTrade().SetGatewayFactory([this](int type) -> std::unique_ptr<TradeBaseClass> {
-    std::unique_ptr<TradeBaseClass> gateway = Gateway_Create(type);
-    if (!gateway) return gateway;
+  ComposeTradingRoad([this](std::unique_ptr<TradeBaseClass> gateway) -> std::unique_ptr<TradeBaseClass> {
     return std::make_unique<ObservedGateway>(std::move(gateway), m->observer);
   });
   TradeLoginInfo login;
@@ -402,8 +400,6 @@ bool TradingRoad::Start(const std::string& mqttHost, int mqttPort, const std::st
   std::printf("  logged in: broker %s account %s, real account over the CTP gateway (type %d)\n", kBroker, kAccount,
               Trade_GetPolicyTrade().GetTradeType());
 
-  // No business web server runs in the demo: the first model's notice stays here.
-  Modal_SetFirstModelNotice([](int, const std::string&) {});
   AutoTradeParam model;
   model.strPolicyModel = strategy;
   model.strCode = kCode;

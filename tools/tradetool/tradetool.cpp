@@ -38,11 +38,11 @@
 #include <string>
 #include <vector>
 
+#include "compose.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "gateways/cloud/simnewtrader.h"
-#include "gateways/factory.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"
@@ -178,8 +178,7 @@ int Slice(const CLI::App& app, const std::string& installDir, const SliceArgs& a
 
   Pm_GetPolicyIdTable().strPath = work.Path() + "/config/policyid.dat";
   Pm_Init("main", nullptr);
-  Trade_InstallOrderEntry();
-  Trade_InstallLocalMatcher();
+  ComposeSlice();
   TradeSetEnv(args.playback ? ENV_HIS_SIM : ENV_REAL_SIM);
   if (args.playback) {
     playbackAutoTrade = 2;
@@ -223,9 +222,8 @@ int Slice(const CLI::App& app, const std::string& installDir, const SliceArgs& a
       PrintResult(args.code);
     }
   }
-  Pm_SetTradeOrderFun(nullptr);
+  ReleaseSlice();
   Pm_Release();
-  Trade_SetLocalMatcher(nullptr);
   Trade_GetTradeSim().Reset(0);
   TradeSetEnv(ENV_NONE);
   g_pInstrumentClass->Clear();
@@ -277,14 +275,7 @@ void UseCloudServers(const LoginExtras& extras) {
   if (!extras.staticServer.empty()) settings.staticAddress = extras.staticServer + "/staticfile";
   settings.loginStatusPort = extras.loginStatusPort;
   settings.loginCountHost = settings.webHost;
-  Trade_GetPolicyTrade().SetGatewayFactory([settings](int type) {
-    std::unique_ptr<TradeBaseClass> gateway = Gateway_Create(type);
-    if (auto* cloud = dynamic_cast<SimNewTrader*>(gateway.get())) {
-      cloud->SetServerSettings(settings);
-      cloud->SetSteadyClock(ShiftedSteadyMs);
-    }
-    return gateway;
-  });
+  ComposeLogin(settings, ShiftedSteadyMs);
 }
 
 // One keep-alive of the cloud gateway, answered by the server (43).

@@ -2,7 +2,6 @@
 // strategies over one date range with one capital, on history bars or tick
 // day files; prints the 35 result rows and writes the output files.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "compose.h"
 #include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -81,12 +81,7 @@ int main(int argc, char** argv) {
   // written stay whole: each is renamed into place). Caught from here on, so
   // one during the preparation (a script being built) also ends through the
   // session, which removes its private folder.
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  ComposeBacktest(OnInterrupt);
 
   BacktestSession session;
   problem = session.Open(args, request);

@@ -4,7 +4,6 @@
 // playback), optionally with one strategy trading the first contract; prints
 // each day's ticks per contract, the ticks per second and, with a strategy,
 // the simulated account's fills and account line.
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "compose.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
@@ -189,8 +189,8 @@ int main(int argc, char** argv) {
 
   // ---- The trading core in history playback, the strategy model ----
   Pm_Init("main", nullptr);
-  Trade_InstallOrderEntry();
-  Trade_InstallLocalMatcher();
+  CHandleTickClass& engine = CHandleTickClass::Instance();
+  ComposeReplay(engine);
   TradeSetEnv(ENV_HIS_SIM);
   Trade_ResetPlaybackTrading(static_cast<double>(a.capital));
   RunModules modules;
@@ -235,8 +235,6 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   }
-  CHandleTickClass& engine = CHandleTickClass::Instance();
-  engine.SetLastTickFun();
   PlaybackStartParam start;
   start.codes = codes;
   start.startDay = a.from;
@@ -257,11 +255,7 @@ int main(int argc, char** argv) {
     if (c.out != nullptr && std::fwrite(tick, sizeof *tick, 1, c.out) != 1) c.writeFailed = true;
   };
 
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  ComposeReplayStops(OnInterrupt);
 
   ProgressBar bar(::isatty(STDERR_FILENO) == 1, [](const std::string& s) {
     std::fputs(s.c_str(), stderr);
@@ -333,10 +327,8 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   Modal_Release();
-  Pm_SetTradeOrderFun(nullptr);
+  ReleaseReplay();
   Pm_Release();
-  Trade_SetLocalMatcher(nullptr);
-  Trade_SetLastTickFun(nullptr);
   if (stopped) {
     plat::PrintError(app, Str_Format("stopped by Ctrl-C after %lld ticks; the lines above are the replay so far",
                                      c.ticks));

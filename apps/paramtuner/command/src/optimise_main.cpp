@@ -2,7 +2,6 @@
 // strategy for every combination of its parameter ranges on parallel
 // runners, ranks the runs by their composite score, prints the best ten and
 // the best run's 35 report rows, and writes results.csv.
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "compose.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
@@ -213,11 +213,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  ComposeOptimise(OnInterrupt);
 
   if (!engine.StartOptimize(settings, run.from, run.to, context.capital, !run.ticks)) {
     plat::PrintError(app, engine.LastError());

@@ -1,0 +1,34 @@
+// The replay command's wiring, in one list. The strategy host and the trading
+// core run without Trade_Init: only what history playback needs is installed.
+#include "compose.h"
+
+#include <signal.h>
+
+#include "strategyhost/host.h"
+#include "tickreel/handletick.h"
+#include "trading/orderentry.h"
+#include "trading/tradesim.h"
+
+void ComposeReplay(CHandleTickClass& engine) {
+  // Orders: a strategy's signals (host call-back entry 1) go to order entry.
+  Trade_InstallOrderEntry();
+  // Broker: the local matcher fills them on the replayed ticks.
+  Trade_InstallLocalMatcher();
+  // Prices: order entry prices each contract at the replay's last tick of it.
+  engine.SetLastTickFun();
+}
+
+void ComposeReplayStops(void (*onInterrupt)(int)) {
+  // Stops: Ctrl-C or SIGTERM stops the replay; what was replayed is printed.
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void ReleaseReplay() {
+  Pm_SetTradeOrderFun(nullptr);
+  Trade_SetLocalMatcher(nullptr);
+  Trade_SetLastTickFun(nullptr);
+}

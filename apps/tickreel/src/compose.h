@@ -1,0 +1,13 @@
+// What the replay command plugs together (compose.cpp).
+#pragma once
+
+class CHandleTickClass;
+
+// The trading core in history playback, before the run is prepared.
+void ComposeReplay(CHandleTickClass& engine);
+// The stop signals, once the run is prepared: Ctrl-C and SIGTERM call
+// onInterrupt, which stops the replay (a stop during the preparation ends the
+// program at once).
+void ComposeReplayStops(void (*onInterrupt)(int));
+// Everything ComposeReplay installed, unset again (after the run).
+void ReleaseReplay();
