@@ -9,7 +9,22 @@
 // contract's history bars of the period (the host's history recalculation)
 // or over its tick day files, record by record. A run's trades stay in the
 // formula's own position book (handle data type 3): no order reaches the
-// trading core or its local matching.
+// trading core or its local matching. The worker keeps the normal priority.
+//
+// A tick-file run reads the contract's day files ("hisdata/t/<code>-t-<date>.dat"),
+// listed newest first and run from the last entry, so the records arrive
+// oldest first; 40,000 records a read into one pool block; every record gets
+// the runner's whole contract code (option codes are longer than nine
+// characters). Only files dated inside the period are read
+// (Data_KeepDayFilesInRange: the listing adds the trading day after a Friday
+// end). A run ends Complete, Stopped or Failed with a reason: no data in the
+// period, no pool block, a file that cannot be opened or read (named).
+//
+// A runner keeps the room of the history its runs load (HistoryRoomScope) and
+// the read-only history its last bar run read: a next run over the same files
+// (path, size, change time) reads none of them; when they did change, the
+// older series' room becomes the kept room, so a runner holds one series and
+// one room while it lives.
 //
 // The process keeps one list of runners; the flat `Evaluation_` operations
 // act on it, most of them on its first runner. They are called from one
@@ -45,7 +60,9 @@ void Evaluation_SetFileSource(EvaluationFileSource source);
 class RunModalClass {
  public:
   // Builds the runner from model settings and creates its strategy; a
-  // negative policy id means no strategy (see PolicyId).
+  // negative policy id means no strategy (see PolicyId). The settings' automatic
+  // trading (lots, time windows, `dAddPrice` = `addJump` price steps added to
+  // every order) reaches the strategy's formula.
   explicit RunModalClass(const AutoTradeParam& param);
   // Stops and joins the worker first.
   ~RunModalClass();
@@ -64,6 +81,8 @@ class RunModalClass {
   // `barsMode`: the history bars of the period through the host's history
   // recalculation; otherwise the tick day files of the period. False (and
   // nothing changes) when the trade mode is not 1 or the worker still runs.
+  // A start empties the history walk of the strategy's owner key
+  // (Data_ResetRequestEntry), so its history is read afresh.
   bool Start(const std::string& start, const std::string& end, int capital, bool barsMode);
   // A run on the caller's thread, for a program that keeps threads of its
   // own (the optimiser): what Start does before its worker begins. True when
@@ -82,14 +101,16 @@ class RunModalClass {
   // Waits for the worker to end by itself.
   void Wait();
   // The done value of a history-bar run: while the host's count `count` is
-  // below three quarters of `total` each call reports one more (`step`),
-  // from then on the count itself.
+  // below three quarters of `total` (Progress passes the period's trading
+  // days + 10) each call reports one more (`step`), from then on the count
+  // itself.
   static int BarsProgress(int count, int total, int& step);
   // Sees every tick record on the worker before the strategy does (set
   // before a start).
   void SetRecordObserver(std::function<void(const TickValue&)> observer) { m_observer = std::move(observer); }
 
-  // Called on the worker with `arg` when a run ends.
+  // Called on the worker with `arg` when a run ends, after the run's last
+  // write: it may read results, but must not change the runner list.
   void SetEndCallback(std::function<void(int)> callback, int arg);
   // The trade mode of the runner and its settings (7: left out of a start of all).
   void SetTradeMode(int mode);

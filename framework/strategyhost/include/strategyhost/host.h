@@ -12,13 +12,19 @@
 // formula loader's 0700 folder), so one module can run any number of times,
 // each with its own static data. "K线" is the plain K-line: a pseudo
 // instance without module whose only line is the bars of its series.
+// Modules carry no signature check: the host loads whatever module file the
+// indicator list names (every user-built strategy is a module of its own);
+// only formulas built for this engine (kFormulaEngineVersion, "V1.1") are
+// created.
 //
 // The host lock (strategyhost/hostlock.h) guards the store: the operations
 // below take it whole, except the runs of one owner's formulas (a worker's
 // update, recomputations, history and playback steps, the handle data type,
 // clearing and the trade list of one owner), which take it shared with the
-// owner's run lock, so owners run side by side. Lock order: the model lock
-// before the host lock.
+// owner's run lock, so owners run side by side. New parameters (Pm_SetVar)
+// and a rebind to the series an instance already has are runs of the owner
+// too; a rebind to another series holds the host whole. Lock order: the
+// model lock before the host lock.
 #pragma once
 
 #include <cstdint>
@@ -83,16 +89,21 @@ struct PolicyInstanceInfo {
 // Keeps the prefix, empties the store and installs the call-back table in
 // the host bridge (the built-in table when `table` is null).
 bool Pm_Init(const std::string& prefix, const ExternFunTable* table);
-// Releases every instance (each module unloaded) and empties the store.
+// Stops every history playback first (Pm_StopAllPlayback), then releases
+// every instance (each module unloaded) and empties the store.
 bool Pm_Release();
 // The host bridge every module receives in CreateFormula.
 SysFunction& Pm_GetHostBridge();
-// The built-in call-back table: entries 1, 2 and 3 forward to the trading
-// core once it has set them (Pm_SetTradeOrderFun, Pm_SetTradeHandleFun,
-// Pm_SetTradeQueryFun); until then, and for entry 0, they answer "no value"
-// (NaN, 0, 0 and -920).
+// The built-in call-back table: entry 0 reads imported indicators
+// (Pm_GetIndicatorValue, runimport.h; NaN for every miss); entries 1, 2 and 3
+// forward to the trading core once it has set them (Pm_SetTradeOrderFun,
+// Pm_SetTradeHandleFun, Pm_SetTradeQueryFun); until then they answer "no
+// value" (0, 0 and -920).
 const ExternFunTable& Pm_GetBuiltinFunTable();
-// Where entry 1 of the built-in table sends a formula's order (null: nowhere).
+// Where entry 1 of the built-in table sends a formula's order (null: nowhere);
+// the trading core's Trade_InstallOrderEntry points it at its order entry.
+// The order goes out on the strategy's own thread, holding no host lock
+// beyond its run's share.
 void Pm_SetTradeOrderFun(TradeOrderFun fun);
 // Where entries 2 (trade handling) and 3 (trade queries) go (null: nowhere).
 void Pm_SetTradeHandleFun(TradeHandleFun fun);
@@ -112,7 +123,8 @@ std::string Pm_ModuleFilePath(const std::string& modulePath);
 std::string Pm_ModulePathOfName(const std::string& name);
 // Lists a module under `name` for this process only, ahead of the catalogue
 // (nothing is written anywhere): `absolutePath` is loaded as it stands, not
-// below the installation folder. An empty path takes the name off again.
+// below the installation folder (the back-test command's module files, scripts
+// built on the fly). An empty path takes the name off again.
 void Pm_RegisterRunModule(const std::string& name, const std::string& absolutePath);
 
 // A new owner key: from a 64-bit counter, never one of the host's own keys
@@ -121,10 +133,12 @@ PolicyOwnerKey Pm_NewOwnerKey();
 
 // Loads module `path` as a new instance of owner `key`. `policyId` -1 draws
 // a new id and receives it. The policy index, -1 (no module, no id) or -2
-// (a formula of another engine version, or none).
+// (a formula of another engine version than kFormulaEngineVersion, or none).
 int Pm_CreateIndicatorFun(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
                           int& policyId);
-// The same with the id by value (the caller does not learn a drawn id).
+// The same with the id by value (the caller does not learn a drawn id); it
+// also makes the hidden instances of the formula's import text (runimport.h),
+// which Pm_ReleasePolicy releases with it.
 int Pm_CreateIndicator(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
                        int policyId);
 // A strategy: kind "VRNQ_POLICY", a new id.
@@ -194,8 +208,9 @@ int Pm_GetHandleDataType(PolicyOwnerKey key);
 
 // --- clearing and results ---
 // Empties what the owner's instances computed (their bars, their drawing
-// records; with `clearStores` the K-line and tick stores of history
-// instances); `hrType` 0 clears all, else only instances of that type.
+// records, what a strategy's imported instances computed; with `clearStores`
+// the K-line and tick stores of history instances); `hrType` 0 clears all,
+// else only instances of that type.
 bool Pm_ClearData(PolicyOwnerKey key, bool clearStores, int hrType);
 // The instance's trade signals (appended to `trades`) and the text
 // "<bars>|<first bar time>|<last bar time>" ("0|" without bars).
@@ -207,6 +222,21 @@ std::string Pm_GetPolicyDataText(PolicyOwnerKey key, int index, std::vector<Trad
 // as its latest tick without bid and ask. The time of the last bar; -1
 // without bars; 0 when the instance is not live or not of `hrType`.
 // A strategy's commentary starts again first (Pm_SetPolicyResetFun).
+//
+// How the bars are walked: a formula over a K-line store reads the store 256
+// bars at a time, never a whole copy. An instance over history alone (not
+// REAL_DATA: back-tests, evaluation runs, the optimiser's runners) walks a
+// shared history (Pm_GetHisDataToStore) in place, without the K-line lock:
+// its bars (FormulaBars) see one more of the history a bar, the bars ahead
+// asked for eight ahead, and the store's live part is read on in place while
+// it holds the history's own next bars. A live instance keeps bars of its
+// own, in room backed beside its run (plat::ReserveLargeBeside). The plain
+// K-line is copied into the room its series kept from the last
+// recomputation (long series prefaulted, plat::ReserveLarge), a shared
+// history without the K-line lock, so runners over one period copy side by
+// side. A formula that reads ahead (HasFutureData) runs over a copy of the
+// bars, which are published on the host bridge as "C_<id>", "H_<id>" and
+// "L_<id>".
 double Pm_CalPolicyAllBars(PolicyOwnerKey key, int index, int hrType);
 // Empties one instance's bars (history instances also their stores) and
 // what it computed; false for an unknown owner or a released instance.
@@ -216,7 +246,12 @@ bool Pm_ClearImportData(PolicyOwnerKey key, int index);
 bool Pm_ClearPolicyBars(PolicyOwnerKey key);
 // Reads history bar files (listed oldest first, read newest first, 40,000
 // records at a time) into the K-line store of `seriesKey`, or the tick
-// store. A file that cannot be opened is skipped. False for an empty list.
+// store. Bar files go straight into the K-line store's history
+// (Kline_LoadHisFiles), taking the blocks a block-by-block load from the
+// newest file's end back would take (a store takes only blocks older than it
+// holds); tick files are read through a pooled block (Pm_GetBigBuffer, a
+// buffer of its own when the pool has none). A file that cannot be opened is
+// skipped. False for an empty list.
 bool Pm_GetHisDataToStore(const std::string& seriesKey, bool intoKline, const std::vector<std::string>& files);
 // The same for hour, week and month bars (the store's overlapping blocks).
 bool Pm_GetHisDataToStoreFix(const std::string& seriesKey, bool intoKline, const std::vector<std::string>& files);
@@ -227,9 +262,13 @@ bool Pm_GetHisDataToStoreFix(const std::string& seriesKey, bool intoKline, const
 // held while a store reads it, and while any scope of this kind lives (an
 // optimiser run: its runners clear and reload the same period for every
 // combination). A file that changes gives a new key, so nothing stale is read.
+// A store that adds bars to a shared series takes a copy of its own first; a
+// formula reads it in place, without the K-line lock.
 // While one lives, a history request of a period (not one by bar count) is
 // answered once: later owners asking for the same period get the same files
-// without a request (an empty answer is asked again).
+// without a request (an empty answer is asked again), so an optimiser run
+// walks the period's day files, and derives its period files, once rather
+// than for every combination.
 class HistoryShareScope {
  public:
   HistoryShareScope();
@@ -289,6 +328,11 @@ struct PolicyHistoryRequest {
 };
 // Where history files come from (null: the market-data requests; tests and
 // tools set their own). The source fills the list with bar files, oldest first.
+// Without a source, a Period request goes to
+// Data_GetDataFromServerFromStartTime, UpTo and Newest requests to
+// Data_GetDataByCount (the owner key as the requester's handle). Requests go
+// one at a time, whichever owners' runs ask, so a source need not be safe to
+// call from several threads at once.
 using PolicyHistorySource = std::function<void(const PolicyHistoryRequest&, std::vector<std::string>& files)>;
 void Pm_SetHistorySource(PolicyHistorySource source);
 PolicyHistorySource Pm_GetHistorySource();
@@ -297,7 +341,10 @@ PolicyHistorySource Pm_GetHistorySource();
 // indicators start settled.
 int Pm_HisBarRequestCount(int cycleSeconds, int requested);
 
-// Recomputes every instance of the owner (handle data type 1 meanwhile).
+// Recomputes every instance of the owner (handle data type 1 meanwhile), as
+// the history recalculations below do too: when the run list recomputes a
+// formula and also a K-line of 65,536 bars or more, the K-line's copy runs on
+// a thread of its own beside the formula, joined before the owner's run ends.
 void Pm_ReCalAllHisFormula(PolicyOwnerKey key, int hrType);
 // Loads the history of the owner's live instances of `hrType` (each series
 // once) and recomputes them; then the same for the import registry. The
@@ -309,14 +356,15 @@ std::int64_t Pm_UseHisCalPolicy(PolicyOwnerKey key, const std::string& start, co
 // kMaxShownBars bars or more (nothing changes).
 std::int64_t Pm_UseHisCalPolicyFromKbarNum(PolicyOwnerKey key, std::int64_t startTime, int barCount, int hrType);
 // A playback tick for the owner's history instances: new bars of their
-// series, then one run each; a formula that reads ahead is recomputed whole
-// first. False for an unknown owner.
+// series, then one run each; a formula that reads ahead (HasFutureData) is
+// recomputed whole at every tick. False for an unknown owner.
 bool Pm_PlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick);
 // The same for every instance of a model's owner, whatever its data type.
 void Pm_ModalPlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick);
 // A model's tick run over its history at full speed: every record of the
 // period's tick files, oldest first, goes to the model's bar series, its
-// imports and all imports, and the model's strategies run on it. Nothing is
-// delivered when the pool has no block; a file that cannot be had is skipped.
+// imports and all imports, and the model's strategies run on it; 40,000
+// records a read into one pool block. Nothing is delivered (a log line says
+// so) when the pool has no block; a file that cannot be had is skipped.
 void Pm_HistoryPlaybackForModal(PolicyOwnerKey key, const std::string& code, const std::string& start,
                                 const std::string& end, int cycle, int policyId);

@@ -16,11 +16,16 @@
 //
 // Waiting whole holders go first: a thread that is not yet in a run waits for
 // them before it starts one; a thread already in a run never waits for them.
+// A run keeps its share for its whole length: a whole holder (the chart's
+// paint, a change of the store) waits for a recomputation over a long history
+// to end, and runs that have not started yet wait behind it. The import
+// registry's runs always take the lock whole.
 //
 // Order: the model lock, then the host lock (whole or shared), then an
 // owner's run lock, then the call-back section, then the leaf locks (K-line
 // store, import registry, trading core). A call-back never runs the instances
-// of another owner.
+// of another owner: inside a run another owner is reached only through the
+// call-back section, so no two runs wait on each other's run lock.
 #pragma once
 
 #include <condition_variable>

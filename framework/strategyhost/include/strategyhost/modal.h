@@ -82,7 +82,8 @@ bool Modal_StorePosition(int policyId);
 
 // Re-reads the strategy's logic position into the model's record and stores
 // the position row; true when the row was stored. Ids below 1 read the
-// playing view's position into the playback record (-1).
+// playing view's position into the playback record (-1). Until the model
+// list's reader and the trading core's store are installed it only logs.
 bool Modal_ReadModalPosition(int policyId);
 
 // The average price after a fill: `lots` added to `vol` held at `avg` (a

@@ -2,7 +2,8 @@
 // their policy ids to list indexes, and the operations the strategy windows
 // and the shell run on them. A model's settings record lives in the settings
 // map (strategyhost/modal.h); its row in the trade database and its parameter
-// file are written through the services the trading core installs.
+// file are written through the services the trading core installs
+// (ModalServices, Trade_InstallModalServices at the trading start).
 //
 // The operations below take the model lock (re-entrant), except
 // Modal_SetPlaybackParam and the readers by policy id, which take only the
@@ -24,6 +25,7 @@
 // or the negative result of the strategy's creation.
 int Modal_CreatModal(AutoTradeParam& param);
 void Modal_StartModal(int index);
+// A deleted model's policy id answers no index from then on.
 void Modal_DelModal(int index);
 int Modal_ReCreatModal(int index, const std::string& policyVar);
 void Modal_Release();
@@ -31,9 +33,12 @@ int Modal_GetModalPolicyId(int index);
 int Modal_GetModalCount();
 void Modal_ChangeModal(int index, int mode, bool refresh);
 void Modal_PushData(const QuoteRecord& quote);
-// Quotes the model's worker has run its strategy on (0 for an unknown index).
+// Quotes the model's worker has run its strategy on (0 for an unknown index);
+// a tick replay's driver waits on it.
 std::uint64_t Modal_GetHandledQuotes(int index);
 PolicyIndicatorInfo Modal_GetPolicyIndicatorInfo(int index);
+// A hand change of the model's positions, and its reset (Modal_ResetModalVar:
+// model positions flat); in history playback both change nothing.
 void Modal_ModifyModalVar(int index, int modalLong, int modalShort, double longAvg, double shortAvg, int logicLong,
                           int logicShort, double logicLongAvg, double logicShortAvg);
 void Modal_SetModalLogicPosition(int index, const AutoTradeParam& logic);
@@ -42,7 +47,8 @@ void Modal_ModifyAutoTradeParam(int index, const AutoTradeParam& param);
 void Modal_GetAllData(std::vector<AutoTradeParam>& out);
 // Readies every model for a tick replay (once per replay start, before the
 // replay engine starts): the model and logic positions start flat and the
-// replayed ticks count as live data, so signals become orders.
+// replayed ticks count as live data (handle data type REAL_DATA), so signals
+// become orders.
 void Modal_InitAllModalForTickreel();
 // The owner key of a model's strategy instances (0 for an unknown index): the
 // key the tick replay recalculates per tick.

@@ -15,6 +15,17 @@
 // playback (post to it, never send). A stop from inside the call-back only
 // clears the flag: the thread ends after the call-back returns.
 //
+// What a view's thread does: the period's tick files (oldest first; from
+// Pm_SetHistorySource when one is set, else Data_GetDataFromServer with 't')
+// go one file at a time into the replay database (Data_SaveOneFileToDb, one
+// transaction a file) and are read back tick by tick. An index series (code
+// with "0000") plays its price on both sides with 10000 lots; a main-contract
+// series ("ZL", tested second) and a contract play as recorded. Each tick is
+// published whole as the playback tick (Pm_SetPlaybackTick), fed to the
+// playback stores (Kline_AddHisDataPlayback, Kline_AddPlaybackTick), handed
+// to the view's call-back, the imports and Pm_PlayBackCalPolicy, then the
+// delay of the speed (Pm_PlaybackDelayMs) follows.
+//
 // The replay database holds one series at a time: views play one after the
 // other, as the shell's playback command does.
 #pragma once
@@ -59,7 +70,8 @@ bool Pm_StartHistoryPlayback(PolicyOwnerKey ptr, const std::string& code, const 
 // A speed request: above 200 is 200, below 30 halved, below 0 is 0, and 1 is
 // 0 (no delay). Order sounds are off below 10. The stored speed.
 int Pm_SetPlaybackSpeed(PolicyOwnerKey ptr, int speed);
-// Where the order sounds are turned off (1) and on (0): the trading core.
+// Where the order sounds are turned off (1) and on (0): the trading core
+// points it at its sound mute (Trade_SetSoundMute).
 void Pm_SetPlaybackSoundMuteFun(std::function<void(int)> mute);
 // The delay after each delivered tick, in ms: 100 gives 500, below 100 the
 // speed itself, above 100 the speed + 400.

@@ -8,6 +8,13 @@
 // An import is known by its alias and the importing strategy's policy id, so
 // two strategies may use one alias, each seeing only its own.
 //
+// The hidden instances are made when the strategy is created
+// (Pm_CreateIndicator), bound again whenever the strategy is bound
+// (Pm_ModifyDataToPolicy), run by Pm_UpdateImport (the history playback's
+// step) and fed by Pm_UpdateImportForPolicy. Hidden instances of one contract
+// and cycle share one bar store (they have one owner key). The registry's
+// runs take the host lock whole, never a run's share.
+//
 // Lock order: the host lock before the registry's lock; every operation
 // that reaches the store takes the host lock first. AddImportTick reads the
 // registry under its lock but feeds the K-line stores outside it.

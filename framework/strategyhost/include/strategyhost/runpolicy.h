@@ -10,6 +10,15 @@
 // window thread that configures, starts and stops the object (under the
 // model lock). StopPolicy does not return while the worker may still touch
 // the object.
+//
+// Each quote the worker runs is one log batch (LogBatch, foundation/log.h):
+// the lines of an order are written with one write right before its command
+// leaves for the broker, so a crash loses no line about a sent order. An
+// order that another thread sends for it (the trading core's sender) does not
+// hold the worker up: only before it next writes lines of its own or sends a
+// command itself does it wait for that order to have left (the batch's
+// barrier, Log_SetBatchBarrier), so the file and the broker see its lines and
+// commands in its order.
 #pragma once
 
 #include <atomic>
@@ -35,8 +44,11 @@ struct StrategyWorkerSettings {
   // After each quote a worker keeps watching its queue for a window learned
   // from how soon its recent quotes came (LearnedWakeSpin), at most this
   // long, then sleeps. Quotes of one contract that come half a second apart
-  // (live ticks) teach no window at all; 0 turns the watch off. At most a
-  // quarter of the cores' worth of workers watch at once.
+  // (live ticks) teach no window at all, so live workers cost nothing; 0
+  // turns the watch off. A watch is a short run of pauses, then the core is
+  // yielded between looks, then the worker sleeps on its condition variable.
+  // At most a quarter of the cores' worth of workers watch at once (the others
+  // sleep at once), so 50 strategies on one contract never fill the machine.
   std::chrono::microseconds spinLimit{1000};
   // The learned watch is kept only while the machine has spare cores (the
   // load average of the last minute below the number of cores, read at most
@@ -44,10 +56,12 @@ struct StrategyWorkerSettings {
   // wait for, and the scheduler then serves its next quote late. True
   // watches whatever the load.
   bool watchWhenBusy = false;
-  // Workers ask for real-time scheduling (else a lower nice value) so that a
-  // quote wakes them ahead of the machine's other threads. Off by default:
-  // it needs the right to (CAP_SYS_NICE), and such a worker never watches
-  // its queue (it would keep normal threads off its core).
+  // Workers ask for real-time scheduling (SCHED_FIFO at the lowest real-time
+  // priority, else nice -5: plat::RaiseThreadPriority, which never fails) so
+  // that a quote wakes them ahead of the machine's other threads; the worker
+  // logs "策略线程调度=realtime|nice -5|normal". Off by default: it needs the
+  // right to (CAP_SYS_NICE), and a real-time worker never watches its queue
+  // (it would keep normal threads off its core).
   bool raisePriority = false;
 };
 void Pm_SetWorkerSettings(const StrategyWorkerSettings& settings);
