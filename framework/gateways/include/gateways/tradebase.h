@@ -72,7 +72,7 @@ inline constexpr int kGatewayQueryBusy = 0;
 //     24 vector<CThostFtdcInvestorPositionField>, 25 vector<EntrustData>
 //     (pData2: every order of the day, where the gateway has them),
 //     26 / 27 InstrumentRateInfo, 39 vector<BrokerInstrumentInfo>;
-//   29-37 bank and password answers (see trading/bank.h).
+//   29-37 bank and password answers (records in tradeapi/records.h).
 // Result of SendCommand: the core reads one value, a query's kGatewayQueryBusy
 // (0: nothing sent, the core asks again later), so a gateway returns 0 for a
 // query only when it sent nothing. The other results are the gateway's own
