@@ -11,8 +11,10 @@
 //   Trade_BankToFuture(account, bankId, bankPassword, capitalPassword, 1000.0);
 //   ... bank.TakeLastRspMsg() holds the broker's answer text ...
 //
-// Passwords travel only inside the command records, which wipe them when
-// they go; nothing here logs or stores them.
+// Passwords travel only inside the command records (BankTransferInfo), which
+// wipe them when they go; nothing here logs or stores them. Contract-bank
+// records stay the broker's CTP records with their GBK texts;
+// BankTransferRecord texts are UTF-8.
 #pragma once
 
 #include <map>

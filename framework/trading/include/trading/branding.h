@@ -2,12 +2,17 @@
 // the terminal shows, and two display switches. They come from the local file
 // "config/sysdata.json" and, when that file names a brand ("strJianCheng"),
 // from the brand's file "<static base>/update/custom/<brand>.json" on the
-// static-file server; without a local file the defaults are used and nothing
-// is downloaded. Published once, on the first call that has them.
+// static-file server, laid over the local values (JsonFileClass::ParseOver:
+// keys the server lacks keep the local values); without a local file the
+// defaults are used and nothing is downloaded. Published once, on the first
+// call that has them, also into Trade_SetBranding (the account strip's
+// software name and picture switch).
 //
-// The broker authentication codes ("<static base>/update/authcode.txt", the
-// path a setting) are downloaded at every start of the trading module and
-// kept scrambled in "config/testcode.bin" (readable by the user only), which
+// The broker authentication codes ("<static base>/<path>", the path the
+// config/sysset.json setting "AuthCodePath", default "update/authcode.txt";
+// the optimiser's deployments use "webjson/update/authcode.txt") are
+// downloaded at every start of the trading module and kept scrambled in
+// "config/testcode.bin" (mode 0600, written through a temporary file), which
 // the gateways read (TradeBaseClass::LoadAuthCode). Both files are replaced
 // whole or not at all: a failed, empty or cut-off download keeps the old one.
 // The static-file server speaks plain HTTP, as the deployed servers do.

@@ -5,6 +5,32 @@
 // the list refresh flags. Fills are booked in the position book at once and
 // queued on the trade message queue, whose worker (the message thread)
 // records and uploads them.
+//
+// What each message does (pData as the gateways hand it over):
+//   1   login: progress marks back to 0, the order-reference counter raised
+//       to the message's orderRef, the contract table read; without
+//       contracts the instrument query, else the login queries (working
+//       orders, positions, account);
+//   2, 28  a user message (and the login window's failure);
+//   3, 20  the login is no longer complete; the user is told;
+//   6   a refused order: a user message with the contract and the reason;
+//   7   the order joins the working orders (a close freezes its lots);
+//   9   a fill: booked at once, queued for the message thread, positions and
+//       working orders queried again; a close marks the money curve changed;
+//   11  a cancel: a close's lots released, the order removed, an automatic
+//       cancel re-sent; 12 a user message; 21, 38 exchange notices: the
+//       text cleaned (Trade_CleanExchangeNotice), nothing when nothing is
+//       left, else "[交易所重要消息]:" + text (at most 499 bytes) for the user;
+//   22  TradeAccountInfo: the account, AddMoneyPoint with upload (which adds
+//       nothing in the broker account), the risk monitor's next answer;
+//   24  vector<CThostFtdcInvestorPositionField>: the position book rebuilt,
+//       mark 1;
+//   25  vector<EntrustData>: the working orders loaded, mark 4;
+//   26 / 27  InstrumentRateInfo: commission / margin rates;
+//   39  vector<BrokerInstrumentInfo>: "config/InstrumentConfigSim.json"
+//       written from the kept contracts and the tables read again (an empty
+//       or unwritable list keeps the table), then the login queries;
+//   29-37  the bank answers (Bank_HandleReply).
 #pragma once
 
 #include <string>

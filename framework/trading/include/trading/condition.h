@@ -15,7 +15,12 @@
 // A fired order is sent through `TradeOrder` and removed; an order that
 // `TradeOrder` refuses stays, paused, and the user is told. A ladder order
 // (kind 6) goes after its close was sent. A timed order (kinds 7 and 8) whose
-// five-second window has passed is removed and the user is told.
+// five-second window has passed is removed and the user is told. A pause
+// and a ladder's moved stop are written to the file at once.
+//
+// The trading close (Trade_CloseTrade) drops every order without saving (the
+// file keeps them); the first complete broker login (Trade_IsRealLogin)
+// reads the file and queues the orders' chart lines.
 //
 // One re-entrant lock guards the map; the tick step sends orders with it
 // held (condition lock, then order entry's locks, never the other way round).

@@ -2,8 +2,10 @@
 // order this terminal placed is posted there as a `TradeJsonRecord`
 // (`CPolicyTradeClass::SendToServer`); fills of orders placed with other
 // software are recorded but not posted. The posts leave from a worker of
-// their own ("成交上传"), so the message thread books the next fill while the
-// server answers; a failed post is logged once and not repeated.
+// their own ("成交上传") to "<UserDataServer>/post_add_user_datak", so the
+// message thread books the next fill while the server answers; a refused or
+// failed post is logged once and not repeated. Texts are UTF-8 both ways: no
+// code-page conversion of the posts or the answers.
 //
 // Server addresses are settings of config/sysset.json: "UserDataServer" and
 // "ClientIpServer" ("host", "host:port" or a URL), by default the business

@@ -20,8 +20,12 @@ inline constexpr int kHandleDrawing = 3;
 // Always 1.
 double Pm_TradeHandleFun(int type, const void* record);
 
-// The answer to query `query` of strategy `policyId` about contract `code`;
-// -920 for codes without a value and for the acting codes 35, 38 and 43. In
+// The answer to query `query` (1-46) of strategy `policyId` about contract
+// `code`; -920 for other numbers, for codes without a value and for the
+// acting codes: 35 reads the model's position again, 38 cancels the
+// strategy's working order whose index `code` carries (-1: all of them), 43
+// closes the model's position three ticks through the best price of its
+// contract (without that price nothing is sent and the user is told). In
 // market playback every strategy reads the default model record (-1).
 double Pm_TradeQuery(const char* code, int policyId, int query);
 

@@ -11,7 +11,8 @@
 // foundation's scrambler, as hexadecimal digits): that keeps the password
 // off casual eyes and out of searches, it is not encryption; the file
 // itself must stay readable by its owner only (LocalUserConfig_Write makes
-// it so).
+// it so). A login that uses the file says so in the log and in a user
+// message; a file that is present but not usable is logged with the reason.
 #pragma once
 
 #include <string>
@@ -28,7 +29,8 @@ inline constexpr const char* kCloudSimBrokerId = "0000";
 inline constexpr const char* kSplitAccountBrokerId = "9998";
 
 // The gateway type (TradeGatewayType) of an account: the broker id first
-// (exact), then markers anywhere in the company name, else CTP.
+// (exact: "0000" 0, "9998" 2, "RohonReal" 4), then markers anywhere in the
+// company name ("牛资管" 5, then "融航" 4), else CTP (1).
 int Trade_GatewayTypeOf(const std::string& brokerId, const std::string& companyName);
 
 // The override file's path in the installation folder.

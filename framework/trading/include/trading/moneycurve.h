@@ -6,7 +6,9 @@
 // - `GetRankDetail` loads the stored curve of a user from the business web
 //   server ("LT/RankDetail.ashx?AppKey=<user>&typec=资金", a JSON object whose
 //   "data" lists {"time": "YYYY-MM-DD", "amount": money}); each day becomes a
-//   point at local midnight. A broker login asks for it.
+//   point at local midnight. A broker login asks for it (the command thread,
+//   with the login's user id); a reply that is no JSON object leaves the
+//   seed point only.
 // - A closing fill marks the curve changed (`MarkChanged`); the next account
 //   update (`AddMoneyPoint`, the broker's account answer or the local
 //   matcher's account) adds a point: CloseProfit + base money - Commission at
@@ -15,7 +17,13 @@
 //   curve only seeds the point {0, now}.
 // - `SendProfitLossToServer` (the command thread, every 50 ms) sends one
 //   queued text to "trade/RecOrderMA.ashx?data=<text>"; a reply other than
-//   "1" drops it (the server keeps the curve; no retry).
+//   "1" drops it (the server keeps the curve; no retry). Uploads wait in the
+//   queue while no command thread runs (no broker login).
+// - Who records: the trading call-back's account answer (22) with upload;
+//   the local matcher's account recorder (Trade_InstallLocalMatcher) with
+//   upload in the live simulated account only (a history playback's points
+//   stay local). Every query value of the two addresses is encoded on its
+//   own.
 //
 // Every operation takes the curve's own lock (a leaf: nothing else is taken
 // under it); the upload is made outside it.

@@ -24,16 +24,31 @@ std::string Trade_GetErrorText(int code);
 int Trade_FailOrder(TradeVar& tv, int code);
 
 // A strategy's signal (host call-back entry 1): the requested `vol` when the
-// order was accepted, else -1. The model's settings fix the lots (fixed-lot
-// buying), the slippage, and cap a close at the model's position; the model's
-// open limits are checked first.
+// order was accepted (not the capped lots: the callers expect the request),
+// else -1. In history playback it is refused unless the playback's automatic
+// trading is on (playbackAutoTrade 2). The model's settings fix the lots
+// (fixed-lot buying), the slippage, and cap a close at the model's position
+// (a model without that position sends nothing); the model's open limits
+// (Modal_CanOpen) are checked before order entry; high-speed playback refuses
+// a price of 0 with a user message.
 int Trade_TradeOrder(std::string code, int direction, int vol, double price, int modelId);
 // The same with the host call-back table's signature.
 Bool Trade_TradeOrderEntry(const char* code, SIGNAL_KIND direction, int vol, double price, int modelId);
 // Points call-back entry 1 of the strategy host at Trade_TradeOrderEntry.
 void Trade_InstallOrderEntry();
 
-// Checks and sends one order; 14 or a refusal code.
+// Checks and sends one order; 14 or a refusal code. In order: in the broker
+// account an opening while trading is not allowed (Trade_SetCanTrade) is 12;
+// fewer than 1 lot is 3; the contract's name and the quote time are filled
+// in; a plain order without a memo gets "手动开仓" / "手动平仓" and its
+// sounds are queued (a condition kind: "挂单声音"); the slippage ticks become
+// a price offset; the broker account queues the rates the contract lacks.
+// A condition kind stops here with 14 (its own store registers it). Then the
+// slippage moves the price against the order's side, and the order goes to
+// the command step in the broker account (its refusal code), else to the
+// local matcher: a close without closable lots is 0, a refused margin 7; in
+// high-speed playback the order fills at once at the counter price (never
+// worse), 13 when there is none.
 int TradeOrder(TradeVar& tv);
 
 // The local matcher of the simulated environments: `immediate` false queues
@@ -66,7 +81,8 @@ QuoteRecord Trade_GetLastTick(const TradeVar& tv);
 using TradeLastTickFun = std::function<void(TickValue& out, const std::string& code)>;
 void Trade_SetLastTickFun(TradeLastTickFun fun);
 // The replay's run state: in history playback a strategy's orders are
-// refused (-1) unless it is 2.
+// refused (-1) unless it is 2. It sets playbackAutoTrade, the same gate as
+// the playback window's "策略自动交易" box.
 void Trade_SetPlaybackRunState(int state);
 
 // In the broker account: queues the commission and margin queries the

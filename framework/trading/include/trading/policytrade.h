@@ -17,8 +17,9 @@
 //
 // Locks: the send lock before the position lock before the query-queue lock,
 // never the other way round (so no caller holding the position lock may send
-// an order); the order-reference lock, the rate lock and the store's lock are
-// taken alone.
+// an order: a waiting sender holds it while the sending thread's gateway call
+// may need it); the order-reference lock, the rate lock and the store's lock
+// are taken alone.
 #pragma once
 
 #include <array>
@@ -103,8 +104,9 @@ class CPolicyTradeClass {
   // of its contract filled in; the gateway's result (kGatewayOrderFailed
   // when there is no gateway).
   int SendToGateway(TradeCommand& command);
-  // Releases every gateway object (the next GetTradeObj makes a new one)
-  // and clears the login progress.
+  // Releases every gateway object, all six slots (the next GetTradeObj makes
+  // a new one), and clears the login progress: a gateway kept in any slot
+  // would go on running unseen.
   void DelTradeObj();
 
   // Empties what belongs to one trading environment or connection: the
@@ -126,7 +128,8 @@ class CPolicyTradeClass {
   void SetCtpLoginInfo(TradeLoginInfo info);
   // A copy of the stored login (password included; callers must not log it).
   TradeLoginInfo GetLoginInfo() const;
-  // Adds a readiness mark (1 positions answered, 4 working orders answered).
+  // Adds a readiness mark (1 positions answered, 4 working orders answered);
+  // the login is ready once the marks add up to more than 4.
   void SetLoginFlag(int flag);
   int GetLoginFlag() const { return m_loginFlag; }
   // Login progress back to 0 (a login success message).
@@ -157,9 +160,11 @@ class CPolicyTradeClass {
   // The gateway sees the references of all threads in ascending order, one
   // command at a time, and every log line about an order is in its file
   // before the order leaves. A reference is taken and its command queued
-  // under a short lock (its lines formatted before it); the thread that
-  // finds nobody sending sends: one write for the lines of every command
-  // waiting, then the commands in reference order, until none waits. The
+  // under a short lock (the send queue's, taken before the order-reference
+  // lock; its lines formatted before it); the thread that finds nobody
+  // sending sends: one write for the lines of every command waiting (taken
+  // from their threads' log batches, Log_TakeBatch), then the commands in
+  // reference order, until none waits. The
   // others wait until theirs has left; a command queued from inside a
   // gateway call of the sending thread (a fill handled at once) leaves
   // right after the ones before it.
@@ -170,7 +175,8 @@ class CPolicyTradeClass {
   // the best ask, as a plain order with a new reference. The reversal entry
   // goes once the order's lots are all filled, so partial fills never open
   // more than the order closed. Without that price nothing is opened (a
-  // user message says so).
+  // user message says so). The fill handling calls it without holding the
+  // position lock (it places an order).
   void HandleFanShouOrder(const TradeRspMsg& fill);
 
   // ---- Fills ---------------------------------------------------------------------
@@ -181,7 +187,8 @@ class CPolicyTradeClass {
   // playback: the default record -1) and the strategy's records.
   void HandleTradeData(const TradeRspMsg& fill, int mode);
   // The fill record of a fill with its commission and the order's memo; in
-  // history playback it also joins the fill list. Queues the fill sound.
+  // the simulated environments (history playback, the local simulated
+  // account) it also joins the fill list. Queues the fill sound.
   TradeFillRecord MakeTradeFillRecord(const TradeRspMsg& fill);
   // The fill record of a broker fill; an order of this terminal (one with a
   // memo) is also posted to the user-data server, by the upload worker. A
@@ -205,7 +212,9 @@ class CPolicyTradeClass {
   int ReSendAfterCancel(const TradeRspMsg& reply);
   // The order that replaces a cancelled one: a new reference, the remaining
   // lots at the best counter price chased by 3 ticks; the stored request for
-  // a reversal. An empty code once the order's re-sends are used up.
+  // a reversal. An empty code once the order's re-sends are used up (a limit
+  // nReSendNum of 0 never re-sends) and when the contract has no counter
+  // price (no order is priced without a quote; a user message says so).
   TradeVar MakeReSendOrder(const TradeRspMsg& reply);
   // The settings file of the logged-in user into the settings (a missing file
   // keeps them); Save copies the given record and writes the file.
@@ -236,7 +245,9 @@ class CPolicyTradeClass {
   // (ClearTradeData keeps them for the next position answer).
   void ClearOptionPositions();
 
-  // Takes the next order reference.
+  // Takes the next order reference. The counter starts from the clock (seconds
+  // since 1970) when the manager is made, and only RaiseNextOrderRef moves it
+  // other than by one.
   std::int32_t NewOrderRef();
   // The reference the next order will take.
   std::int32_t GetNextOrderRef() const;
@@ -267,7 +278,9 @@ class CPolicyTradeClass {
   // Rebuilds the book from the broker's answer to a position query; false,
   // book unchanged, for an answer without records. Also asks for missing
   // rates, subscribes the quotes of held contracts and releases those of
-  // contracts no longer held.
+  // contracts no longer held, queues an order-line redraw (an empty request
+  // on the order-line queue) and raises bRefreshTradeList and
+  // bRefreshPositionDetail.
   bool PositionDataToPositionStatistics(const std::vector<CThostFtdcInvestorPositionField>& records);
   // Queues one more position query when `fresh` differs from the book in its
   // contracts or their long or short lots; nothing while the book is empty.
@@ -300,7 +313,8 @@ class CPolicyTradeClass {
 
   // Starts (once) "HandleTradeCallback处理浮盈等" (valuation, and the fill list
   // again when the last uploaded fill changed) and "HandleReSendCallback处理重发等"
-  // (the automatic cancel and re-send), each turn 50 ms apart.
+  // (the automatic cancel and re-send, AutoCancelEntrust), each turn 50 ms
+  // apart. A broker login starts them; they run until Trade_CloseTrade.
   void StartTradeWorkers();
   void StopTradeWorkers();
 

@@ -5,11 +5,12 @@
 // &product_name=P", the server the setting "ProductConfigServer", by default
 // the business host on port 2000); without a user they are read from
 // "user/public/<name>.json" of the installation. One object per name and
-// user, kept for the life of the process; every Load asks again.
+// user, kept for the life of the process (shared pointers in a locked
+// cache); every Load asks again. The answer is read as UTF-8 (no GBK step).
 //
-// A user id that is no plain file name (a separator, "..") never becomes a
-// folder: its configuration has no folder and no file, only the server's
-// values.
+// A user id or configuration name that is no plain file name (a separator,
+// "..") never becomes a folder or a file: such a configuration has only the
+// server's values.
 #pragma once
 
 #include <memory>

@@ -4,7 +4,8 @@
 // forbids opening.
 //
 // `FutureControlClass` keeps the settings of one user in "config/<user>Info.json",
-// refreshes them from "User/ControlLine.ashx?AppKey=<user>" and checks account
+// refreshes them from "User/ControlLine.ashx?AppKey=<user>" of the business
+// web server (the server table's; four attempts) and checks account
 // snapshots against them (`RiskCheck`). The process-wide instance
 // (`Trade_GetFutureControl()`) also drives order entry's trading-allowed flag.
 #pragma once
@@ -91,14 +92,18 @@ class FutureControlClass {
   // without a user; true when asked, whether or not the reply was usable.
   bool RefreshFromServer();
   // Applies a reply of the server; a reply holding "null" or no JSON object
-  // is ignored (false).
+  // is ignored (false). Keys the reply lacks keep their values; canTrade
+  // becomes whether "风控状态" is empty or "正常运行"; each "强平时间N" text
+  // "a-b" is split into its start and end.
   bool ApplyServerReply(const std::string& reply);
   // The GET with up to three retries ("重试 i=%d" logged before each).
   bool GetJsonDataFromServer(const std::string& path, std::string& reply);
   int RiskCheck(const TradeAccountInfo& account);
   // As RiskCheck at the clock text `now` ("hh:mm:ss").
   int RiskCheckAt(const TradeAccountInfo& account, const std::string& now);
-  // Stores a record edited in the settings window and writes the file.
+  // Stores a record edited in the settings window and writes the file; each
+  // window text becomes "start至end", or "无" when a part is empty or both
+  // are "00:00:00".
   bool SaveRiskSetting(const RiskControlSetting& record);
 
   bool CanTrade();

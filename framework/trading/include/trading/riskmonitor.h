@@ -18,7 +18,11 @@
 // Checks each new account answer against the user's risk settings on its
 // worker "风控处理" (one check per 500 ms pass, the newest answer only) and
 // acts on the result: closes all positions for the hard limits and announces
-// every rule reached.
+// every rule reached. A forced close is acted on once while its orders work
+// (acknowledged close orders still working, or the first kCloseAckGraceMs
+// before the broker's acknowledgement). A broker login starts it (with the
+// suite user), the trading close and exit stop it; the trading call-back
+// hands it each account answer.
 class RiskControlMonitor {
  public:
   using Action = std::function<void(int code, const std::string& reason)>;

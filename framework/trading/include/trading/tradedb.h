@@ -4,8 +4,26 @@
 // the models of the last run are restored. A model's parameter text lives in
 // its parameter file beside the database (trading/parfile.h).
 //
+// The file is "system/user/<user>/tradeData.db" below the installation
+// folder; its template is "resource/Template/tradeData.db" (built from
+// foundation/templates/tradeData.sql, version "1.0" in table DbInfo).
+//
 // Every value reaches SQLite as a bound parameter. A model's row is keyed by
-// the environment and its start time in whole seconds.
+// the environment and its start time in whole seconds. ModalOption's
+// dAddPrice column holds the slippage in ticks (`addJump`); a row read back
+// gets dAddPrice = ticks x the contract's minimum price change.
+//
+// The model notices: a removed model row is noticed to the strategy-model
+// notice port (Trade_PublishModelEnded, key the low 32 bits of its start
+// time); a run-mode switch with refresh publishes the model's option text
+// under the same key (Modal_SetCodeListPublisher, installed with the model
+// services). The system never connects the notice client, so the notices
+// are refused and the callers go on.
+//
+// The evaluation database "system/user/<user>/evaluationdb.db" (template from
+// foundation/templates/evaluationdb.sql) is read by column position: keep the
+// template's column order. Its methods are for the window thread only and
+// take no lock.
 #pragma once
 
 #include <array>
@@ -45,7 +63,9 @@ class TradeDbClass {
   bool DbInit(const std::string& name = "");
   // Makes sure the database exists and has the template's version; true when
   // a fresh copy of the template was made. A database of another version is
-  // kept as "tradeData.db.<version>.bak" before the template replaces it.
+  // kept as "tradeData.db.<version>.bak" (the version text with every
+  // character but letters, digits and ".-_" made "_") before the template
+  // replaces it.
   bool CheckDbValidate(const std::string& name);
   // The environment number as its new trade id, or -1 when the insert fails.
   int DbSaveOneRecordToTradeListInfo(int env, const std::string& code, const std::string& start,
@@ -87,8 +107,9 @@ class TradeDbClass {
   // A whole configuration (its name and one row per strategy) in one
   // transaction: its id, or -1 with nothing stored.
   int SaveEvaluationConfig(const std::string& name, std::span<const AutoTradeParam> params);
-  // Appends the configuration's strategies (dAddPrice from the contract's
-  // current tick size); true when `out` holds any afterwards.
+  // Appends the configuration's strategies (dAddPrice = the stored ticks x
+  // the contract's current tick size; rows of older, shorter tables keep the
+  // defaults of the missing columns); true when `out` holds any afterwards.
   bool ReadAllEvaluationOption(int optionId, std::vector<AutoTradeParam>& out);
   void ReadEvaluationOptionName(std::vector<EvaluationOptionNameRecord>& out);
   // The rows of one configuration, or of all with `all`.

@@ -8,7 +8,13 @@
 // the login thread "Trade_LoginThread处理登陆等" that relogs the broker account
 // at two random times a day (08:41:01-08:49:29 and 20:41:01-20:49:29).
 // Threads are stopped with a bounded wait; a thread that does not end within
-// it is logged and left to end on its own.
+// it is logged and left to end on its own. Start and stop of the broker
+// connection run one at a time under one lock (window thread, login thread).
+//
+// The command thread's jobs: once per broker login the risk settings from the
+// business web server (Trade_GetFutureControl, bound to the suite user by
+// Trade_StartRealTrade) and the stored money curve of the login's user id;
+// on every pass one queued money-curve upload.
 #pragma once
 
 #include <chrono>
@@ -24,6 +30,12 @@
 inline constexpr std::chrono::milliseconds kTradeThreadStopLimit{15000};
 
 // Starts the trading module at terminal login; the branding's software name.
+// In order: the contract tables, the broker auth codes downloaded
+// (Trade_DownloadAuthCode), no environment, every default hook of the core
+// (Trade_ComposeDefaults), the trade database (DbInit("")), the local
+// matcher's worker, the automatic cancel's settings, the commentary threads,
+// the strategy log writer, the sound player, the record folder, the condition
+// thread and the login thread.
 std::string Trade_Init();
 // Ends the broker connection: command and message threads, gateway, books.
 void Trade_CloseTrade();
@@ -81,7 +93,8 @@ class TradeLoginSchedule {
 };
 
 // Daily backup of the strategy message file "system/error/formula.txt": from
-// 20:00:00 on, copied once per date to "formula.txt<YYYYMMDD>.bak" and then
-// emptied. True when it was backed up now.
+// 20:00:00 on (the clock compared as a zero-padded "hhmmss" text), copied once
+// per date to "formula.txt<YYYYMMDD>.bak" and then emptied; Trade_ReLogin
+// calls it. True when it was backed up now.
 bool Trade_RotateFormulaLog();
 bool Trade_RotateFormulaLog(int hhmmss, const std::string& yyyymmdd);

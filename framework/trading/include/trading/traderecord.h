@@ -10,7 +10,9 @@
 // "，"). Strategy and user names that are no plain file name (a separator,
 // "..") get no file. The user's fills on the user-data server come down as
 // the fill list (the last 150) and as the web trade table (all after a time)
-// with its sorting, filter and commission total.
+// with its sorting, filter and commission total. The fill list and the table
+// each keep their own last probe answer of the server (one shared text would
+// let one form's answer hide the other's news).
 #pragma once
 
 #include <atomic>
@@ -31,7 +33,7 @@ class TradeRecordClass {
  public:
   TradeRecordClass();
 
-  // A fill of the history simulation: put at the front of the fill list.
+  // A fill of a simulated environment: put at the front of the fill list.
   void AddFill(const TradeFillRecord& record);
   // A fill of a strategy: put at the front of the strategy's list; in the
   // broker account also appended to the strategy's record file.
@@ -52,8 +54,9 @@ class TradeRecordClass {
   // ---- Record files ----
   // The record folder of the logged-in user, made when missing.
   void InitRecord();
-  // The strategy's list from its record file, the file's last line first;
-  // lines of fewer than 13 fields are skipped. No file: an empty list.
+  // Replaces the strategy's list by its record file, the file's last line
+  // first; lines of fewer than 13 fields are skipped. No file (or a name
+  // that has none): the list is left as it is.
   void ReadRecord(const std::string& policyName);
   // The line of a fill in a record file.
   static std::string RecordLine(const TradeFillRecord& record);

@@ -12,6 +12,15 @@
 // quotes, and the worker all come here). Lock order: the matcher's lock
 // before the position lock; fills are recorded with no matcher lock held, so
 // a reversal may place its order from there.
+//
+// Margin uses the ratio of the order's own side; a fill or a cancel releases
+// exactly what its order froze. A fill's time is its quote's. A contract's
+// waiting orders stand on two price ladders, so a quote visits only the
+// levels it fills, and a cancel finds its order without a scan. Nothing on
+// the order path allocates per order: requests sit in reused slots, ladder
+// and table entries come from pools, emptied levels keep their memory, and
+// the stored acknowledgements hold no time text (it is made as a record
+// leaves the matcher: the entry reply, the fill recording, the readers).
 #pragma once
 
 #include <cstdint>

@@ -117,5 +117,6 @@ void Trade_QueryPositions();
 // value x the contract's money per price point.
 double Trade_CalValueByUnit(const std::string& code, double value);
 // Opens the strategy's log "system/error/FormulaLog/<id>.log" with the log
-// viewer the shell set for strategy logs; "".
+// viewer the shell set for strategy logs (the strategy host's
+// Pm_OpenLogFile); nothing for an unknown strategy. Always "".
 std::string Trade_OpenFormulaLog(const std::string& policyName);

@@ -2,9 +2,11 @@
 // web server: before a manual or chart-line order goes out, and when a
 // contract is picked, the terminal asks whether the user may trade it.
 //
-// The server answers {"bInclude": 1|0, "strInstrumentData": "rb2410|ag2412"}:
-// with bInclude 1 only the listed contracts may be traded, with 0 the listed
-// ones are refused; an empty list allows every contract. Each question asks
+// The question is "/API/readnormaldata.ashx?AppKey=<user>|风控数据|合约限制"
+// of the business web server. It answers {"bInclude": 1|0,
+// "strInstrumentData": "rb2410|ag2412"}: with bInclude 1 only the listed
+// contracts may be traded, with 0 the listed ones are refused (a missing
+// bInclude counts as 1); an empty list allows every contract. Each question asks
 // the server again. When the server does not answer, or answers something
 // that is no JSON object, the user's last good answer decides (every contract
 // is allowed until one came), so a server fault neither blocks the user nor
