@@ -164,10 +164,13 @@ class CPolicyTradeClass {
   // lock; its lines formatted before it); the thread that finds nobody
   // sending sends: one write for the lines of every command waiting (taken
   // from their threads' log batches, Log_TakeBatch), then the commands in
-  // reference order, until none waits. The
-  // others wait until theirs has left; a command queued from inside a
-  // gateway call of the sending thread (a fill handled at once) leaves
-  // right after the ones before it.
+  // reference order, until none waits, and only then wakes the threads
+  // asleep on theirs. A thread that gathers its log lines in a batch (a
+  // strategy's worker) goes on at once and waits for its command to have left
+  // only before it next writes lines of its own or sends a command itself
+  // (the log's batch barrier); other threads wait until theirs has left. A
+  // command queued from inside a gateway call of the sending thread (a fill
+  // handled at once) leaves right after the ones before it.
   void SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, TradeVar q);
 
   // A fill of a reversal order (kind 11) opens the opposite side with the
