@@ -4,6 +4,11 @@
 //
 // Lock order: a request manager's lock, then the book's list lock, then the
 // rates lock, the trade database lock or one queue lock.
+//
+// The embedding program (the optimiser, the copy-trading program) wires
+// EntryServices to the strategy models, quotes, the message centre, the
+// model notices and the trade record writers, and drains TakeCommands,
+// TakeReports and the request queues.
 #pragma once
 
 #include <array>
@@ -117,8 +122,14 @@ class Layer {
   TradeVarManager& VarManager(int e) { return m_varManagers[static_cast<size_t>(e)]; }
 
   // --- strategy order entry ---
+  // A strategy's order: its memo is the strategy's name, or "策略下单" when
+  // it has none. In high-speed history playback (beyond top speed) it is
+  // filed, reported and filled at once at the counter price (the ask for a
+  // buy, the bid for a sell) when the limit reaches it.
   int Trade_TradeOrder(const std::string& strCode, int direction, int vol, double price, int policyId);
   int TradeOrder(TradeVar& v);
+  // The broker commands of a request; in the real account a close is split
+  // into yesterday's and today's lots (Trade_CalYesterdayTodayVol).
   int Trade_TradeVarToCommand(TradeVar& v);
   static void Trade_CalYesterdayTodayVol(CodePositionSummary& s, int vol, int direction, int& yesterdayVol,
                                          int& todayVol);
@@ -134,6 +145,9 @@ class Layer {
   void RecordYesOrToday(int orderRef, bool today, int vol);
 
   // --- cancel and re-send ---
+  // In the real account a cancel of an unknown reference sends nothing (and
+  // answers BK_OK), one already sent answers BK_CANCEL_SENT; with no
+  // environment it answers BK_NO_ENV (2).
   int Trade_OrderCancel(int orderRef, const std::string& strOrderSysID);
   void Trade_CancelAndReOrder(const std::string& caller, int orderRef);
   int Trade_ReOrder(int orderRef);
@@ -156,7 +170,12 @@ class Layer {
   std::vector<std::string> TakeReports();
 
   // --- formula host call-backs ---
+  // Handle kinds through the core's FormulaLogClass and CommentaryClass.
   int Pm_TradeHandleFun(int type, const TradeHandleRecord& record);
+  // Query kinds of TradeQueryType and LayerQueryType; an unknown kind
+  // answers kUnknownQuery. Query 19 (SellProfitLoss) keeps the long side's
+  // sign (last minus average), as strategies know it; queries 25 and 27
+  // leave out a term whose average price is 0.
   double Pm_TradeQuery(const std::string& strCode, int policyId, int type);
   // The working orders of each strategy (filled by the embedding program's
   // order acknowledgements).

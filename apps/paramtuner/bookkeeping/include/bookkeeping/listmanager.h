@@ -6,6 +6,11 @@
 // figure; the rates lock guards the broker's rate maps and is only ever taken
 // inside the list lock (or alone). Settlement and the trade-saving hook run
 // inside the list lock.
+//
+// Filing checks the funds and the closable volume; settlement takes
+// commissions from the broker's rates or the product's fee schedule, margins,
+// averages prices and closes first in, first out. Lookups hand out copies,
+// never pointers into the book.
 #pragma once
 
 #include <array>
@@ -65,9 +70,10 @@ class TradeListManager {
   bool OnEntrust(int orderRef, const std::string& strReportNo, const std::string& strEntrustTime, int direction,
                  double price);
   // A fill of `tradedVolume` of the order; the report carries the order's
-  // volume still working afterwards.
+  // volume still working afterwards (a partial fill is status 2).
   bool CreateTradeId(double price, int orderRef, int tradedVolume, const std::string& strTradeTime,
                      const std::string& strTradeNo, double openPrice);
+  // The order leaves the working orders: a second cancel gives nothing back twice.
   void OrderCancel(int orderRef);
   void SetCancelVol(int orderRef);
   // Sets an order's cancel state (0 none, 2 sent, 3 sent and re-sendable).
@@ -94,13 +100,16 @@ class TradeListManager {
   InstrumentRateInfo GetCodeMargin(const std::string& code) const;
 
   // --- settlement (the list lock is held by the caller or taken here) ---
+  // In the real account the broker's margin figure stands for the CTP margin too.
   double CalMargin(int e, const std::string& code, int vol, double* ctpMargin, double* value, double price) const;
   double CalOpenCommision(int e, const std::string& code, int vol, double* qrxCommision, double turnover) const;
   double CalCloseCommision(int e, const std::string& code, int vol, bool closeToday, double* qrxCommision,
                            double turnover) const;
   void CalAveragePrice(int e, PositionClass& side, const TradeListClass& fill) const;
+  // A contract's first opening fill creates its long/short pair.
   bool AddPositionToMap(int e, TradeListClass& fill, int fillIndex);
   MatchResult MatchClose(int e, PositionClass& side, bool todayRange, TradeListClass& closing);
+  // The margin totals, walking only the orders in status 1 or 2.
   void RecalcMargin(int e);
   void AddContractStats(int e, const std::string& code, int m, int direction, double openPrice, double profit,
                         double commission);

@@ -6,7 +6,10 @@
 //
 // The writers work on the trading core's trade database connection and take
 // its lock (`Trade_DbLock`) around every statement; each insert runs in its
-// own transaction and a failed one is reported as such.
+// own transaction and a failed one is reported as such. They add their
+// columns to the template's list tables when missing. New server records go
+// out as 1501 through the publisher (MqttTradeServer::PublishNew in the
+// programs); the real-time simulation reports nothing to the server.
 #pragma once
 
 #include <array>

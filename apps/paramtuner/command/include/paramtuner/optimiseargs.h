@@ -37,7 +37,9 @@ struct OptimiseArgs {
 void AddOptimiseOptions(CLI::App& app, OptimiseArgs& args);
 
 // One --range: "NAME=START:END:STEP" (whole numbers), or "NAME=VALUE" for a
-// fixed value. Empty when taken, else the message.
+// fixed value (so is "NAME=A:A:S"). Start above end and a step below 1 are
+// refused; a range may start at 0 but not end at 0 (the engine reads end 0
+// as "no range"). Empty when taken, else the message.
 struct RangeArg {
   std::string name;
   ParamRange range;

@@ -12,6 +12,10 @@
 // thread is made and no hand-over waited for between two combinations) and
 // the result thread(s) (GetTradeDataLocal / WaitTradeDataLocal). The result
 // lock, the range lock and the running-set lock are never held together.
+//
+// Each worker starts on its own consecutive range of the list; a worker
+// whose range is used up takes the back half of the range with the most
+// left (under the range lock), so a slow part of the grid leaves no tail.
 #pragma once
 
 #include <atomic>
@@ -114,6 +118,9 @@ class ParamtunerClass {
   // Starts a run over the list of the last SetCombination. False, with
   // LastError, when there is nothing to run, a run is in progress, or no
   // runner could be created; fewer runners than workers share the work.
+  // Each start empties the queue and tags its results with a new run number;
+  // the workers of a run told to stop (RequestStop) are joined here and what
+  // they still deliver is dropped.
   bool StartOptimize(const AutoTradeParam& settings, const std::string& startDate, const std::string& endDate,
                      int capital, bool kLine);
   // Ends the run early: no further combination starts, every run in

@@ -3,8 +3,15 @@
 // strategy module for the whole run, run on the engine's worker threads. The pool owns them; it does not use the
 // process's runner list, so a back-test window and an optimisation never
 // see each other's runners. While it has runners the pool holds the host's
-// history share, so the period's bars are read once and every combination's
-// run is bound to them read-only.
+// history share, so the period's bars are read once (asked of the history
+// service once, not once a combination) and every combination's run is bound
+// to them read-only. Its runners copy no bars into the strategy's K-line
+// instance and plot no lines: no chart draws a combination, only its trades
+// are read.
+//
+// Making a pool sets the process's heap growth step to 64 MiB
+// (plat::SetHeapGrowthStep): the runners' first runs grow their threads'
+// heaps side by side, and small steps queued them on the memory map.
 #pragma once
 
 #include <atomic>
