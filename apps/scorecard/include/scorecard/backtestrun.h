@@ -2,6 +2,20 @@
 // a start (with the evaluation window's texts), strategies from the
 // catalogue, from a module file or from a script built for this run only,
 // the start, and what the runners found afterwards.
+//
+// Runners are created in list order (runner index = list position; their
+// K-line instances take no copy of the bars, Evaluation_SetChartBars), the
+// --param values are set by index and the runners start together;
+// afterwards each runner's trades and end state are read by index, and a
+// K-line run's bars are read back from the history files straight onto the
+// end of one series (Kline_ReadBarFile) for the report, only when files are
+// written (--out).
+//
+// Without the servers a run reads the installation alone: the day files
+// already in "hisdata/", the trade-date index kept from the tick server's
+// last answer ("hisdata/index/<code>.json") and the fee schedules kept from
+// the business server ("config/fee/<product>.json"); a K-line run whose
+// contract has no trade-date index stops before it starts and says so.
 #pragma once
 
 #include <chrono>
@@ -57,6 +71,9 @@ class BacktestSession {
   // script built for this run, listed under a name of this run only. `name`
   // is what runners load, `display` what is shown.
   std::string PrepareStrategy(const BacktestStrategyArg& arg, std::string& name, std::string& display);
+  // What OpenHost found worth telling: a contract without a fee schedule
+  // (commissions counted as 0), a K-line run's trading days before today
+  // that the contract's trade-date index lists no bars of.
   const std::vector<std::string>& Warnings() const { return m_warnings; }
   // What --config loaded, one line per strategy run (empty without --config).
   const std::vector<std::string>& LoadedConfig() const { return m_loaded; }

@@ -8,8 +8,9 @@
 // thread; from 1000 on the work is split evenly by count, and the search keeps
 // its second worker for the rest of its life. Workers park between runs;
 // cancelling or destroying the search ends and joins them. While a run works
-// only numeric keys are kept per combination; the list's texts are made for
-// the kept rows alone.
+// only numeric keys (number, score) are kept per combination; the list's 13
+// texts are made for the best 1000 alone, ranked stably by score, so ties
+// keep generation order.
 #pragma once
 
 #include <array>
