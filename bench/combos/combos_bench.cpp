@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "foundation/timeutil.h"
-#include "reports/contractfacts.h"
+#include "reports/contract_facts.h"
 #include "scorecard/combinationsearch.h"
 
 namespace {

@@ -40,7 +40,7 @@
 #include "paramtuner/engine.h"
 #include "paramtuner/resultstep.h"
 #include "paramtuner/runnerpool.h"
-#include "reports/contractfacts.h"
+#include "reports/contract_facts.h"
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
 #include "testing/suite_test.h"

@@ -8,11 +8,11 @@
 
 #include <vector>
 
-#include "reports/evaluationreport.h"
-#include "reports/policyreport.h"
-#include "reports/previewsummary.h"
+#include "reports/evaluation_report.h"
+#include "reports/policy_report.h"
+#include "reports/preview_summary.h"
 #include "reports/probability.h"
-#include "reports/runstatistics.h"
+#include "reports/run_statistics.h"
 
 namespace {
 

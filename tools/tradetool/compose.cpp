@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "gateways/cloud/simnewtrader.h"
+#include "gateways/cloud/simnew_trader.h"
 #include "gateways/factory.h"
 #include "strategyhost/host.h"
 #include "trading/orderentry.h"

@@ -42,7 +42,7 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
-#include "gateways/cloud/simnewtrader.h"
+#include "gateways/cloud/simnew_trader.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"

@@ -1,6 +1,34 @@
 // backtest: the evaluation program's run from the command line. Up to 20
 // strategies over one date range with one capital, on history bars or tick
 // day files; prints the 35 result rows and writes the output files.
+//
+// --server is the history-data service; the tick-data service (trade dates,
+// tick files) is that host at port 9018, as the evaluation program derives
+// it, or --tick-server. With --user: --save-records prints "stored m,
+// skipped n (names)" and refuses a run that ended early unless --force;
+// --save-config NAME keeps the strategy list (catalogue strategies only, not
+// their --param values) before the run starts; --config NAME runs a saved
+// list in place of --strategy, printing each strategy with its price offset
+// (ticks, and money of the contract's current tick); a saved strategy that
+// is switched off or can no longer be loaded is left out with a warning.
+// The --out folder is made and tried before the run starts; a run without
+// --combine removes a combinations.csv an earlier run left there. A cycle of
+// seconds needs --ticks (the history service keeps no second bars) and a
+// count that is a multiple of 5 (the host builds no bars of 1s or 7s), else
+// it is refused (a saved configuration's is left out, warned). A strategy
+// that never traded shows its contract, cycle, range, capital and "0 次" in
+// its column. Without --out it neither reads the bars back nor makes the
+// files' contents, and goes on to the results as soon as the last runner
+// tells its end.
+//
+// Ctrl-C says "stopping", stops the runners and writes what they found,
+// marked "未完成: stopped" (exit 3); a second Ctrl-C ends the program at once.
+// A Ctrl-C before the run starts (a script being built) ends with exit 3,
+// nothing run or written, and the run's private folder removed.
+//
+// Exit status: 0 done; 1 could not start or did not end complete; 2 misuse
+// (no arguments: the usage); 3 stopped by Ctrl-C (files written, marked
+// unfinished).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +51,7 @@
 #include "platform/cli.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"
-#include "reports/contractfacts.h"
+#include "reports/contract_facts.h"
 #include "scorecard/backtestargs.h"
 #include "scorecard/backtestoutput.h"
 #include "scorecard/backtestrun.h"

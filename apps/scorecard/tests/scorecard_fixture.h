@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
-#include "reports/contractfacts.h"
+#include "reports/contract_facts.h"
 #include "scorecard/evaluationresults.h"
 
 namespace scorecardtest {

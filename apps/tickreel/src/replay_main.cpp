@@ -4,6 +4,33 @@
 // playback), optionally with one strategy trading the first contract; prints
 // each day's ticks per contract, the ticks per second and, with a strategy,
 // the simulated account's fills and account line.
+//
+// Bar times are exchange time whatever the shell's zone. --server sets the
+// quote, history and tick entries (the replay program's one tick-data
+// server); --tick-server moves the trade dates and tick files to another
+// address (suitesrv serves them on a port of their own). The trading core
+// runs in history playback (local matcher, Trade_ResetPlaybackTrading with
+// the capital); the strategy is a strategy model (Modal_CreatModal, HIS_DATA
+// instances) trading the first code, readied by
+// Modal_InitAllModalForTickreel (flat positions, signals become orders), and
+// the engine's owner key is the model's (Modal_GetModalOwnerKey). Strategies
+// are prepared as the back-test command prepares them (RunModules of
+// apps/scorecard). It prints one line per replay day ("DATE  CODE N ..."),
+// "ticks: N in S s, R ticks/s", and with a strategy its fills (oldest first,
+// 开多/平多/开空/平空) and the account line. --ticks-out writes every
+// dispatched tick as a 120-byte record (".partial", renamed when whole; a
+// replay stopped by Ctrl-C leaves its ticks under ".partial" and says so, one
+// with no tick data leaves no file). A --cycle of seconds must be a multiple
+// of 5 (no other bars are built). A --speed outside 1..100 is run as the
+// engine runs it (500 ms a tick) with a warning at the start. Only files
+// dated inside --from..--to are replayed: the history listing's next trading
+// day after a Friday end is dropped. Day files missing locally are fetched
+// by the engine's fetcher.
+//
+// Exit status: 0 done; 1 could not start (unknown contract, strategy); 2
+// misuse (end before start, ...); 3 no tick data in the range (no day, or no
+// day file could be had; a data server that takes no connection is named
+// with the reason); 4 stopped by Ctrl-C.
 #include <unistd.h>
 
 #include <atomic>

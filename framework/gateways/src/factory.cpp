@@ -1,11 +1,11 @@
 // The gateway factory: every gateway family of this build, by type.
 #include "gateways/factory.h"
 
-#include "gateways/cloud/fencangtrader.h"
-#include "gateways/cloud/modelnotice.h"
-#include "gateways/ctp/ctptrader.h"
-#include "gateways/ctp/ctpvendor.h"
-#include "gateways/sp/sptrader.h"
+#include "gateways/cloud/fencang_trader.h"
+#include "gateways/cloud/model_notice.h"
+#include "gateways/ctp/ctp_trader.h"
+#include "gateways/ctp/ctp_vendor.h"
+#include "gateways/sp/sp_trader.h"
 
 std::unique_ptr<TradeBaseClass> Gateway_Create(int type) {
   switch (type) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
-#include "gateways/ctp/ctptraderspi.h"
+#include "gateways/ctp/ctp_trader_spi.h"
 #include "testing/suite_test.h"
 #include "tradeapi/records.h"
 

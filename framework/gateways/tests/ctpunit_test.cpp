@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
-#include "gateways/ctp/ctptrader.h"
-#include "gateways/ctp/ctptraderspi.h"
+#include "gateways/ctp/ctp_trader.h"
+#include "gateways/ctp/ctp_trader_spi.h"
 #include "testing/suite_test.h"
 #include "tradeapi/records.h"
 

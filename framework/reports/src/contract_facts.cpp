@@ -1,6 +1,6 @@
 // The two sources of contract facts: the market data's contract service and a
 // fixed table.
-#include "reports/contractfacts.h"
+#include "reports/contract_facts.h"
 
 #include "formula/public.h"
 #include "marketdata/contracts.h"

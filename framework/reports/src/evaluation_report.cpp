@@ -1,12 +1,12 @@
 // The evaluation report's booking: fills into a simulated account, lots paired
 // first in, first out, positions marked to every bar.
-#include "reports/evaluationreport.h"
+#include "reports/evaluation_report.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/timeutil.h"
-#include "reports/reportstats.h"
+#include "reports/report_stats.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The strategy report record: the report statistics on the running net
 // result, with the record's own texts (highest result and streak ratios).
-#include "reports/policyreport.h"
+#include "reports/policy_report.h"
 
 #include "foundation/text.h"
 #include "foundation/timeutil.h"

@@ -1,6 +1,6 @@
 // The preview's summary: the report statistics read with the capital field,
 // the running net result and the largest trade of any kind.
-#include "reports/previewsummary.h"
+#include "reports/preview_summary.h"
 
 EvaluationResult CalEvaluationResult(std::vector<TradeType>& trades, const EvaluationRunInfo& run,
                                      const ContractFacts& facts) {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "foundation/text.h"
-#include "reports/reportstats.h"
+#include "reports/report_stats.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
-#include "reports/evaluationreport.h"
+#include "reports/evaluation_report.h"
 
 namespace {
 

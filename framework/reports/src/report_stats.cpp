@@ -1,6 +1,6 @@
 // The report statistics: the pass over a trade list, the drawdown walk, the
 // derived figures with their clamps, and the texts of the 35 report rows.
-#include "reports/reportstats.h"
+#include "reports/report_stats.h"
 
 #include <cmath>
 #include <deque>

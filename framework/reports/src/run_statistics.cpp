@@ -1,5 +1,5 @@
 // The optimiser's view of the report statistics.
-#include "reports/runstatistics.h"
+#include "reports/run_statistics.h"
 
 #include "foundation/text.h"
 

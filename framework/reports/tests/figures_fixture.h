@@ -7,7 +7,7 @@
 
 #include "formula/public.h"
 #include "foundation/timeutil.h"
-#include "reports/contractfacts.h"
+#include "reports/contract_facts.h"
 
 namespace figtest {
 

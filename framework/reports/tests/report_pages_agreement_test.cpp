@@ -6,8 +6,8 @@
 
 #include "figures_fixture.h"
 #include "foundation/text.h"
-#include "reports/evaluationreport.h"
-#include "reports/reportstats.h"
+#include "reports/evaluation_report.h"
+#include "reports/report_stats.h"
 
 using namespace figtest;
 

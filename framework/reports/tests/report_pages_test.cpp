@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
-#include "reports/evaluationreport.h"
+#include "reports/evaluation_report.h"
 
 namespace {
 

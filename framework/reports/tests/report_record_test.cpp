@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "figures_fixture.h"
-#include "reports/evaluationreport.h"
+#include "reports/evaluation_report.h"
 
 using namespace figtest;
 

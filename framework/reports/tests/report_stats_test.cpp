@@ -9,9 +9,9 @@
 
 #include "figures_fixture.h"
 #include "foundation/timeutil.h"
-#include "reports/policyreport.h"
-#include "reports/previewsummary.h"
-#include "reports/runstatistics.h"
+#include "reports/policy_report.h"
+#include "reports/preview_summary.h"
+#include "reports/run_statistics.h"
 
 using namespace figtest;
 

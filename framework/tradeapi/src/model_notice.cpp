@@ -1,6 +1,6 @@
 // The model-notice port: one process-wide pair of functions, set by the
 // composition and copied out under a lock for each notice.
-#include "tradeapi/modelnotice.h"
+#include "tradeapi/model_notice.h"
 
 #include <mutex>
 #include <utility>

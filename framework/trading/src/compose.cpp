@@ -15,7 +15,7 @@
 #include "strategyhost/modal.h"
 #include "strategyhost/modallist.h"
 #include "strategyhost/playback.h"
-#include "tradeapi/modelnotice.h"
+#include "tradeapi/model_notice.h"
 #include "trading/branding.h"
 #include "trading/commentary.h"
 #include "trading/datastep.h"

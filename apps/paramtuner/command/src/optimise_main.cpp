@@ -2,6 +2,25 @@
 // strategy for every combination of its parameter ranges on parallel
 // runners, ranks the runs by their composite score, prints the best ten and
 // the best run's 35 report rows, and writes results.csv.
+//
+// The host set-up is the back-test's (BacktestSession::OpenHost,
+// PrepareStrategy: a catalogue name, a module file, or a script built in the
+// run's private 0700 folder); the log is system/error/optimize.txt; bar
+// times are exchange time whatever the shell's zone. With --user every start
+// saves the inputs it runs with before the checks, as the window does.
+// Without --range: one combination of the strategy's own values (whole
+// numbers: a fraction is rounded, with a warning naming the parameter). An
+// unknown parameter, a parameter given two ranges, more than 200000
+// combinations or a cycle no bars are built for (seconds not a multiple of
+// 5; seconds without --ticks): one message, exit 2. The --out folder is made
+// and tried before the run (exit 1 when it takes no file). --workers N:
+// exactly N runners. It prints the progress text (a bar on a terminal), the
+// best rows and the best row's report texts; runs without a trade give no
+// row and are counted, failed or cut-short runs are not counted among them.
+//
+// Exit status: 0 done; 1 could not start or an evaluation failed; 2 misuse;
+// 3 Ctrl-C ("stopping", then how many ran and were cut short; what was found
+// is ranked and written).
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +45,7 @@
 #include "paramtuner/settings.h"
 #include "platform/cli.h"
 #include "platform/timezone.h"
-#include "reports/contractfacts.h"
+#include "reports/contract_facts.h"
 #include "scorecard/backtestoutput.h"
 #include "scorecard/backtestrun.h"
 #include "scorecard/progressbar.h"

@@ -12,8 +12,8 @@
 #include <json/value.h>
 
 #include "formula/public.h"
-#include "reports/contractfacts.h"
-#include "reports/evaluationreport.h"
+#include "reports/contract_facts.h"
+#include "reports/evaluation_report.h"
 #include "scorecard/combinationsearch.h"
 #include "scorecard/evaluationresults.h"
 
@@ -51,20 +51,38 @@ std::vector<EquityRow> EquityRows(const std::vector<MoneyCurvePoint>& curve, dou
 // aligned for a terminal; an unfinished run says so on its first line.
 std::string FormatGridTable(const BacktestOutput& output);
 
-// The 22.120-style closed trades of one strategy.
+// The report record's closed trades of one strategy: one per close and
+// opening lot, booked from 10,000,000 as the editor's report does.
 std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, const EvaluationSettings& settings,
                                       const ContractFacts& facts);
 
+// The files' texts. A run that ended early carries "未完成: why" on the first
+// line of each CSV file.
+// trades.csv: the trade list, oldest first, profit cells on closes only.
 std::string TradesCsv(const BacktestOutput& output);
+// paired.csv: PairedTrades of every strategy.
 std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts);
+// equity.csv: per close the cumulative net, the equity and the drawdown from
+// the running peak, whose deepest point is 最大回撤资金.
 std::string EquityCsv(const BacktestOutput& output);
+// report.html: one file, no script, nothing loaded: the table, SVG equity and
+// drawdown charts with the deepest point marked (the combination's curve
+// when there is one, else the first strategy's), the closed trades, the
+// probability table, then each strategy's report pages (交易汇总, 交易分析,
+// 阶段总结, 平仓分析, 资产变化) as captioned tables: nested keys flatten to
+// "a · b" rows, lists of objects get their own table, keys in jsoncpp's byte
+// order. Below 交易汇总 a note tells its 最大资产回撤值 (the deepest run of
+// losing closes before fees) from the results' 最大回撤资金 (the net curve's
+// deepest fall from a peak): two measures, far apart on one run.
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts);
 
 // The report pages, in the order the report shows them.
 const std::vector<std::string>& ReportPageNames();
 // Every page of every strategy with results, the whole asset detail
-// included: {strategy name: {page name: page}}.
+// included: {strategy name: {page name: page}}; a strategy name that repeats
+// gets " #2", " #3", ...
 Json::Value ReportPages(const BacktestOutput& output, const ContractFacts& facts);
+// report.json: {"完成", "说明" when unfinished, "策略": ReportPages}.
 std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts);
 
 // Text for CSV and HTML.
@@ -86,6 +104,7 @@ struct OutputFile {
   std::string name;     // a plain file name inside the output folder
   std::string content;
 };
+// The list of files; later producers append to it before WriteOutputFiles.
 std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts);
 // Writes each file whole (temporary file, then rename). False with `error`
 // naming the file that failed; files written before it stay whole.

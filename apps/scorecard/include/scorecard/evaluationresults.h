@@ -4,8 +4,14 @@
 // curve and the close profits; and the combined result of several strategies
 // (`Group_Evaluate`), which the results view and the combination search both
 // call. The figures themselves are the report statistics of the back-test
-// figures library (preview/policyreport.h): fed here with the evaluation's
-// capital, its date range and the strategy's own distinct trade dates.
+// figures library (reports/, CalPolicyReport in the evaluation program's
+// form): fed here with the evaluation's capital, its date range (years =
+// whole days between its first and last dates, at least 1, / 365: Monday to
+// Friday is 4 days) and the strategy's own distinct trade dates.
+//
+// Percentages show their value (a return of 0.3 % reads 0.30 %, no drawdown
+// 0.00 %); only 综合评分 divides by the drawdown ratio raised to 0.01.
+// 交易手数 counts opening lots, as the report figures do.
 #pragma once
 
 #include <array>
@@ -15,8 +21,8 @@
 #include <vector>
 
 #include "formula/public.h"
-#include "reports/contractfacts.h"
-#include "reports/policyreport.h"
+#include "reports/contract_facts.h"
+#include "reports/policy_report.h"
 
 // What one run was started with (the evaluation window's last started run).
 struct EvaluationSettings {
@@ -68,7 +74,11 @@ std::string EvaluationCycleText(int count, int unitSeconds);
 StrategyResult CalStrategyResult(const EvaluationStrategy& strategy, const EvaluationSettings& settings,
                                  const ContractFacts& facts);
 
-// The combined result of the given strategies (those with results count).
+// The combined result of the given strategies that traded (two or more): the
+// one computation behind "组合结果" and the combination search. Close profits
+// merged in time order, closes of one second summed into one point, sums and
+// extremes of the strategies, the drawdown with the capital times the number
+// of strategies.
 struct GroupResult {
   bool hasResult = false;  // at least two strategies with results
   std::vector<std::string> texts;       // the 35 grid values, row 0 "组合结果"
@@ -83,8 +93,8 @@ struct GroupResult {
 GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const EvaluationSettings& settings);
 GroupResult Group_Evaluate(const std::vector<StrategyResult>& results, const EvaluationSettings& settings);
 // The same computation for a combination of the search: every given strategy
-// is a member (k = the number given) and one without trades adds its capital
-// to the final equity; row 1 is `name`. The list's win rate is raised to
+// is a member (k = the number given, the drawdown on k x capital) and one
+// without trades adds its capital to the final equity; row 1 is `name`. The list's win rate is raised to
 // 1.00 % when below it, also when no close was won or lost, where
 // `Group_Evaluate` shows 100.00 %.
 GroupResult Group_EvaluateMembers(std::span<const StrategyResult* const> members, const EvaluationSettings& settings,

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "foundation/log.h"
-#include "gateways/cloud/simnewtrader.h"
+#include "gateways/cloud/simnew_trader.h"
 
 namespace {
 

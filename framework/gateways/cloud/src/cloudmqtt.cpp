@@ -1,5 +1,5 @@
 // MqttTrade and the cloud command records (see cloudmqtt.h).
-#include "gateways/cloud/cloudmqtt.h"
+#include "gateways/cloud/cloud_mqtt.h"
 
 #include <chrono>
 #include <cstdlib>

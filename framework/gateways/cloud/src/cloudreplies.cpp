@@ -11,7 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
-#include "gateways/cloud/simnewtrader.h"
+#include "gateways/cloud/simnew_trader.h"
 #include "platform/json.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "foundation/http.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
-#include "gateways/cloud/simnewtrader.h"
+#include "gateways/cloud/simnew_trader.h"
 #include "platform/codepage.h"
 #include "platform/json.h"
 

@@ -4,7 +4,7 @@
 #include "foundation/http.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
-#include "gateways/cloud/fencangtrader.h"
+#include "gateways/cloud/fencang_trader.h"
 
 namespace {
 

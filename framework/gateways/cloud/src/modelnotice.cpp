@@ -1,5 +1,5 @@
 // The strategy-model notice client (see gateways/cloud/modelnotice.h).
-#include "gateways/cloud/modelnotice.h"
+#include "gateways/cloud/model_notice.h"
 
 #include <cstdio>
 #include <random>

@@ -1,7 +1,7 @@
 // SimNewTrader: login, discovery, connection, re-login and stop (see
 // simnewtrader.h). Replies: cloudreplies.cpp; commands and keep-alive:
 // cloudcommands.cpp; snapshot files: cloudsnapshots.cpp.
-#include "gateways/cloud/simnewtrader.h"
+#include "gateways/cloud/simnew_trader.h"
 
 #include <chrono>
 #include <climits>

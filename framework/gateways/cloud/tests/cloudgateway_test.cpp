@@ -17,7 +17,7 @@
 #include <httplib.h>
 
 #include "foundation/log.h"
-#include "gateways/cloud/simnewtrader.h"
+#include "gateways/cloud/simnew_trader.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/json.h"
 #include "platform/process.h"

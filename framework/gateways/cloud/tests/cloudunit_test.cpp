@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "foundation/log.h"
-#include "gateways/cloud/cloudmqtt.h"
-#include "gateways/cloud/simnewtrader.h"
+#include "gateways/cloud/cloud_mqtt.h"
+#include "gateways/cloud/simnew_trader.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/json.h"
 #include "testing/suite_test.h"

@@ -16,7 +16,7 @@
 #include <httplib.h>
 
 #include "foundation/log.h"
-#include "gateways/cloud/fencangtrader.h"
+#include "gateways/cloud/fencang_trader.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/json.h"
 #include "testing/suite_test.h"

@@ -2,7 +2,7 @@
 // lookup answers are taken, and which gateway looks up at all.
 #include <gtest/gtest.h>
 
-#include "gateways/cloud/fencangtrader.h"
+#include "gateways/cloud/fencang_trader.h"
 #include "gateways/factory.h"
 #include "testing/suite_test.h"
 

@@ -1,5 +1,5 @@
 // The gateway login file "Hq_Config.ini" beside the running program.
-#include "gateways/hqconfig.h"
+#include "gateways/hq_config.h"
 
 #include <sys/stat.h>
 

@@ -8,7 +8,7 @@
 #include "ctpfields.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
-#include "gateways/ctp/ctptraderspi.h"
+#include "gateways/ctp/ctp_trader_spi.h"
 
 using ctpfields::Copy;
 using ctpfields::InfoText;

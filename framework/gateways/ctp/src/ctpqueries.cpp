@@ -8,8 +8,8 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
-#include "gateways/ctp/ctptrader.h"
-#include "gateways/ctp/ctptraderspi.h"
+#include "gateways/ctp/ctp_trader.h"
+#include "gateways/ctp/ctp_trader_spi.h"
 
 using ctpfields::Copy;
 using ctpfields::InfoText;

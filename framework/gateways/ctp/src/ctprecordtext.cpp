@@ -4,7 +4,7 @@
 
 #include "ctpfields.h"
 #include "foundation/text.h"
-#include "gateways/ctp/ctptraderspi.h"
+#include "gateways/ctp/ctp_trader_spi.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // CTPTrader: start and stop of a CTP connection with its flow folder, and the
 // command table.
-#include "gateways/ctp/ctptrader.h"
+#include "gateways/ctp/ctp_trader.h"
 
 #include <sys/stat.h>
 
@@ -15,7 +15,7 @@
 #include "foundation/pathutil.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
-#include "gateways/ctp/ctptraderspi.h"
+#include "gateways/ctp/ctp_trader_spi.h"
 #include "tradeapi/records.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // CTPTraderSpi: the connection's state, the login chain, logout, disconnection
 // and the reporting of results.
-#include "gateways/ctp/ctptraderspi.h"
+#include "gateways/ctp/ctp_trader_spi.h"
 
 #include <algorithm>
 #include <cstdlib>

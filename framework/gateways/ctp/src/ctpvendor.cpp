@@ -1,5 +1,5 @@
 // The broker systems on the CTP interface that bring their own library.
-#include "gateways/ctp/ctpvendor.h"
+#include "gateways/ctp/ctp_vendor.h"
 
 #include "ctpapi/trader_api.h"
 #include "foundation/install.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/log.h"
-#include "gateways/ctp/ctptrader.h"
+#include "gateways/ctp/ctp_trader.h"
 #include "testing/simfront.h"
 #include "testing/suite_test.h"
 #include "tradeapi/records.h"

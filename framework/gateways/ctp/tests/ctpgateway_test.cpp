@@ -15,7 +15,7 @@
 #include "foundation/log.h"
 #include "foundation/scramble.h"
 #include "ctp_connection.h"
-#include "gateways/ctp/ctptrader.h"
+#include "gateways/ctp/ctp_trader.h"
 #include "testing/simfront.h"
 #include "testing/suite_test.h"
 #include "tradeapi/records.h"

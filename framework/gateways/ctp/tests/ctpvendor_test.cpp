@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ctp_connection.h"
-#include "gateways/ctp/ctpvendor.h"
+#include "gateways/ctp/ctp_vendor.h"
 #include "platform/library.h"
 
 namespace fs = std::filesystem;

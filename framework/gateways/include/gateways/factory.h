@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "gateways/tradebase.h"
-#include "tradeapi/modelnotice.h"
+#include "tradeapi/model_notice.h"
 
 // A new gateway of a type (TradeGatewayType); none for a type without a
 // gateway in this build.

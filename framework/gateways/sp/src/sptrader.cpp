@@ -1,5 +1,5 @@
 // SPTrader: the Sharp Point gateway over the library bound at run time.
-#include "gateways/sp/sptrader.h"
+#include "gateways/sp/sp_trader.h"
 
 #include <algorithm>
 #include <charconv>

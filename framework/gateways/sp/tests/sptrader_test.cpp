@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/log.h"
-#include "gateways/sp/sptrader.h"
+#include "gateways/sp/sp_trader.h"
 #include "testing/simfront.h"
 #include "testing/suite_test.h"
 #include "tradeapi/records.h"

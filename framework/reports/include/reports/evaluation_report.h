@@ -29,7 +29,7 @@
 
 #include "formula/public.h"
 #include "marketdata/instrumentconfig.h"
-#include "reports/contractfacts.h"
+#include "reports/contract_facts.h"
 
 namespace Json {
 class Value;

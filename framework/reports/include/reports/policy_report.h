@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "reports/previewsummary.h"
-#include "reports/reportstats.h"
+#include "reports/preview_summary.h"
+#include "reports/report_stats.h"
 
 struct PolicyReportRecord {
   int id = 0;  // the database row when read from HisDataList; not set here

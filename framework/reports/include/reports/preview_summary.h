@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/reportstats.h"
+#include "reports/report_stats.h"
 
 // The settings of the run.
 struct EvaluationRunInfo {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "formula/public.h"
-#include "reports/contractfacts.h"
+#include "reports/contract_facts.h"
 
 // Sums, counts and extremes of one pass (all 0 at the start).
 struct EvaluationStats {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "reports/previewsummary.h"
-#include "reports/reportstats.h"
+#include "reports/preview_summary.h"
+#include "reports/report_stats.h"
 
 // The optimiser window's run context.
 struct RunContext {

@@ -36,8 +36,8 @@
 
 #include "formula/public.h"
 #include "foundation/sqlite.h"
-#include "reports/policyreport.h"
-#include "reports/previewsummary.h"
+#include "reports/policy_report.h"
+#include "reports/preview_summary.h"
 #include "settings/strategysettings.h"
 
 // A saved evaluation record: its row id and the 38 result texts (the drawdown

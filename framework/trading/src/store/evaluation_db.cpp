@@ -14,7 +14,7 @@
 #include "marketdata/contracts.h"
 #include "strategyhost/evaluation.h"
 #include "trading/tradedb.h"
-#include "tradedbcolumns.h"
+#include "trade_db_columns.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "platform/fileio.h"
 #include "strategyhost/modal.h"
 #include "strategyhost/modallist.h"
-#include "tradeapi/modelnotice.h"
+#include "tradeapi/model_notice.h"
 #include "trading/orderentry.h"
 #include "trading/parfile.h"
 #include "trading/tradeenv.h"
-#include "tradedbcolumns.h"
+#include "trade_db_columns.h"
 
 namespace fs = std::filesystem;
 

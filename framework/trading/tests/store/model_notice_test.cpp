@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/tradehooks.h"
-#include "gateways/cloud/modelnotice.h"
+#include "gateways/cloud/model_notice.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "mqtttest/topic_listener.h"
 #include "strategyhost/modal.h"

@@ -9,7 +9,7 @@
 
 #include "bookkeeping/writers.h"
 #include "foundation/install.h"
-#include "gateways/cloud/modelnotice.h"
+#include "gateways/cloud/model_notice.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "mqtttest/topic_listener.h"
 #include "marketdata/contracts.h"

@@ -8,6 +8,13 @@
 // parameter values in ascending order, so equal scores keep one order however
 // the results arrived. Rows are renumbered from 1 in that order.
 //
+// The composite score is the net value divided by the drawdown ratio, and
+// the ratio is never below 1 %, so a run without a drawdown (one closing
+// trade, or only winning ones) scores 100 x its net value: one losing trade
+// (net value 0.95, score 95) outranks a good run with a real drawdown (net
+// value 1.3, drawdown 10 %, score 13). Kept as it stands; read the score
+// together with the trade count and the drawdown.
+//
 // Add may be called from several threads at once (the engine's result hook
 // runs on the runners' threads); the statistics are computed outside the lock.
 // A result without trades adds no row; it is counted as a no-trade result.
@@ -23,8 +30,8 @@
 #include <vector>
 
 #include "paramtuner/engine.h"
-#include "reports/contractfacts.h"
-#include "reports/runstatistics.h"
+#include "reports/contract_facts.h"
+#include "reports/run_statistics.h"
 
 namespace Paramtuner {
 

@@ -6,19 +6,27 @@
 // store, the replay window's call-back, the imported indicators and the
 // replay's strategies.
 //
-// Two workers: the fetcher makes the files of the next replay day available
-// on disk (at most one day ahead of the sender), reads the whole day of all
-// contracts and orders it by time; the sender dispatches it, so reading
-// overlaps with the dispatch of the day before. Replay day i
-// is the i-th trading date found among the contracts' files; each contract
-// contributes its file of that date, if it has one. Ticks of equal time
-// keep contract order (codes ascending), then their order in the file, so a
+// Two workers: the fetcher ("获取TICK数据线程") makes the files of the next
+// replay day available on disk (at most one day ahead of the sender), reads
+// the whole day of all contracts and orders it by time (1e-8 s tolerance, a
+// stable sort on a small key array); the sender ("发送TICK数据线程") only
+// dispatches it, so reading overlaps with the dispatch of the day before (two
+// day buffers, their room reused). The workers meet on a condition variable
+// (no polling), run at normal priority, and Stop joins both without a fixed
+// sleep. Replay day i is the i-th trading date found among the contracts'
+// files ("hisdata/t/<code>-t-<day>.dat", listed by the history-data service
+// without fetching); each contract contributes its file of that date, if it
+// has one, so a contract listed or expiring inside the range joins only on
+// its own dates and the clock never runs backwards. Ticks of equal time keep
+// contract order (codes ascending), then their order in the file, so a
 // replay repeats exactly.
 //
 // One tick's steps, in this order, on the sender thread: the quote to the
-// trading core, the contract's last tick, the replay clock, the K-line
-// store, the call-back (kind 0), the imported indicators, the strategies
-// under the owner key, the wait that the speed asks for. The end notice
+// trading core (Trade_PushQuote), the contract's last tick, the replay clock,
+// the K-line store (Kline_AddHisDataPlayback), the call-back (kind 0), the
+// imported indicators (Pm_UpdateImport), the strategies under the owner key
+// (Pm_PlayBackCalPolicy), the wait that the speed asks for (cut short by a
+// stop). The end notice
 // (kind 1, an all-zero record) follows the last day, or comes at once when
 // no contract has a file in the range.
 //
@@ -72,7 +80,12 @@ struct TickReplaySteps {
   std::function<void(const TickValue& tick)> addKline;        // the K-line store
   std::function<void(const TickValue& tick)> recalcImports;   // imported indicators
   std::function<void(ReplayOwnerKey owner, const TickValue& tick)> runStrategies;
-  std::function<void(bool mute)> setSoundMute;  // called only when the state changes
+  // Called only when the state changes: muted while the pause is below 10 ms
+  // (speeds 91 to 100). The framework's Trade_SetSoundMute also switches the
+  // trading core's instant playback fills: muted, a strategy's order fills at
+  // once against the current tick (at the counter price, never worse);
+  // otherwise it waits in the local matcher for a later tick.
+  std::function<void(bool mute)> setSoundMute;
   std::function<void(int state)> setRunState;   // at every start, with 2
   // The pause after a tick; the default sleeps, cut short by Stop.
   std::function<void(int ms)> wait;

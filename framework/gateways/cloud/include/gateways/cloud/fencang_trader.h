@@ -16,7 +16,7 @@
 // lookup travels over plain HTTP, as the business web server requires.
 #pragma once
 
-#include "gateways/cloud/simnewtrader.h"
+#include "gateways/cloud/simnew_trader.h"
 
 class FenCangTrader : public SimNewTrader {
  public:

@@ -46,7 +46,7 @@
 
 #include "ctpapi/trader_fields.h"
 #include "foundation/loopthread.h"
-#include "gateways/cloud/cloudmqtt.h"
+#include "gateways/cloud/cloud_mqtt.h"
 #include "gateways/tradebase.h"
 #include "tradeapi/records.h"
 

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <string>
 
-#include "gateways/hqconfig.h"
+#include "gateways/hq_config.h"
 #include "gateways/tradebase.h"
 
 class CThostFtdcTraderApi;

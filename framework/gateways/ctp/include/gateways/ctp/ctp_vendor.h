@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "gateways/ctp/ctptrader.h"
+#include "gateways/ctp/ctp_trader.h"
 #include "platform/library.h"
 
 // What a vendor's CTP-interface gateway loads.

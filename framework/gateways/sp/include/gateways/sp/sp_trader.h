@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "gateways/hqconfig.h"
+#include "gateways/hq_config.h"
 #include "gateways/tradebase.h"
 #include "platform/library.h"
 #include "spapi/spapi.h"
