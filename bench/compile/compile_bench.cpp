@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "buildrunner/buildrunner.h"
+#include "buildrunner/build_runner.h"
 #include "foundation/pathutil.h"
 #include "platform/fileio.h"
 #include "platform/installdir.h"

@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <string>
 
-#include "buildrunner/buildrunner.h"
+#include "buildrunner/build_runner.h"
 #include "platform/cli.h"
 #include "platform/fileio.h"
 #include "scriptcc/scriptcc.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "buildrunner/buildrunner.h"
+#include "buildrunner/build_runner.h"
 #include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/pathutil.h"

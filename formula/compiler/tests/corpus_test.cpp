@@ -27,7 +27,7 @@
 
 #include <json/json.h>
 
-#include "buildrunner/buildrunner.h"
+#include "buildrunner/build_runner.h"
 #include "helpers.h"
 #include "vocab.h"
 #include "platform/fileio.h"

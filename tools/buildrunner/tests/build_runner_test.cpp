@@ -4,7 +4,7 @@
 #include <set>
 #include <thread>
 
-#include "buildrunner/buildrunner.h"
+#include "buildrunner/build_runner.h"
 #include "foundation/install.h"
 #include "foundation/pathutil.h"
 #include "platform/installdir.h"

@@ -1,4 +1,4 @@
-#include "buildrunner/buildrunner.h"
+#include "buildrunner/build_runner.h"
 
 #include <atomic>
 #include <cerrno>
