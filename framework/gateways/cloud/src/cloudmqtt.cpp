@@ -1,4 +1,4 @@
-// MqttTrade and the cloud command records (see cloudmqtt.h).
+// MqttTrade and the cloud command records (see cloud_mqtt.h).
 #include "gateways/cloud/cloud_mqtt.h"
 
 #include <chrono>

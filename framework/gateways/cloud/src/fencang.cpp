@@ -1,4 +1,4 @@
-// The split account's MOM lookup (see gateways/cloud/fencangtrader.h).
+// The split account's MOM lookup (see gateways/cloud/fencang_trader.h).
 #include <cctype>
 
 #include "foundation/http.h"

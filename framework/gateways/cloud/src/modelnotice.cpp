@@ -1,4 +1,4 @@
-// The strategy-model notice client (see gateways/cloud/modelnotice.h).
+// The strategy-model notice client (see gateways/cloud/model_notice.h).
 #include "gateways/cloud/model_notice.h"
 
 #include <cstdio>

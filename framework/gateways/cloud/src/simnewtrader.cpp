@@ -1,5 +1,5 @@
 // SimNewTrader: login, discovery, connection, re-login and stop (see
-// simnewtrader.h). Replies: cloudreplies.cpp; commands and keep-alive:
+// simnew_trader.h). Replies: cloudreplies.cpp; commands and keep-alive:
 // cloudcommands.cpp; snapshot files: cloudsnapshots.cpp.
 #include "gateways/cloud/simnew_trader.h"
 

@@ -14,7 +14,7 @@
 // bar's close with result 0 (at its open price when there are no bars).
 //
 // The fills are the preview's kept trade list, whose `fee` holds the
-// commission the summary wrote (previewsummary.h): run the summary first.
+// commission the summary wrote (preview_summary.h): run the summary first.
 // The summary and this record book the same trades differently on purpose:
 // the summary starts from the capital field and uses the unrounded money per
 // price point, this record starts from 10,000,000 and uses that money
@@ -185,7 +185,7 @@ class EvaluationReport {
   void GetReportRecord(ReportRecord& destination) const { destination = m_record; }
   const ReportRecord& Record() const { return m_record; }
 
-  // The report pages (reportpages.cpp), each a JSON object computed from a
+  // The report pages (report_pages.cpp), each a JSON object computed from a
   // record alone. Amounts are texts with 2 decimals, counts integers; every
   // quotient over 0 is 0 (never NaN). The pages by name: "交易汇总" (rows for
   // all, long and short trades), "交易分析" (averages, extremes, winning and

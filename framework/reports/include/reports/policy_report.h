@@ -3,7 +3,7 @@
 // 38 texts (the columns of the evaluation database's table HisDataList) with
 // the 35 texts of its display rows, the equity curve, the cumulative points
 // and money beside every trade and the trade list rows. The figures are the
-// report statistics (reportstats.h) on the running net result.
+// report statistics (report_stats.h) on the running net result.
 #pragma once
 
 #include <array>

@@ -2,7 +2,7 @@
 // and the figures, clamps and texts derived from it. The editor's preview
 // summary, the strategy report record (terminal and evaluation program) and
 // the optimiser's run statistics are views of this one computation
-// (previewsummary.h, policyreport.h, runstatistics.h); they differ only in
+// (preview_summary.h, policy_report.h, run_statistics.h); they differ only in
 // the rules they pass in (`FigureRules`, `ReportTextForm`).
 //
 // The pass: every trade of kind 1 or 3 (opening) gets its opening commission
