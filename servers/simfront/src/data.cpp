@@ -1,6 +1,13 @@
 #include "data.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -57,10 +64,50 @@ class Reader {
   std::string& m_error;
 };
 
+// True when the file is there; false with `error` set when it cannot be
+// told (a folder on its way that cannot be passed through).
+bool FileThere(const std::string& path, bool& there, std::string& error) {
+  std::error_code ec;
+  there = fs::exists(path, ec);
+  if (!ec) return true;
+  error = path + ": cannot be read: " + ec.message();
+  return false;
+}
+
+// The data folder is there, is a folder and can be listed and passed through.
+bool CheckFolder(const std::string& folder, std::string& error) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(folder, ec);
+  if (status.type() == fs::file_type::not_found) {
+    error = folder + ": no such folder";
+    return false;
+  }
+  if (ec) {
+    error = folder + ": cannot be read: " + ec.message();
+    return false;
+  }
+  if (!fs::is_directory(status)) {
+    error = folder + ": not a folder";
+    return false;
+  }
+  if (::access(folder.c_str(), R_OK | X_OK) != 0) {
+    error = folder + ": cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  fs::directory_iterator listing(folder, ec);
+  if (ec) {
+    error = folder + ": cannot be read: " + ec.message();
+    return false;
+  }
+  return true;
+}
+
 // The file's JSON object; a missing file gives an empty object.
 bool ReadJsonFile(const std::string& path, Json::Value& out, std::string& error) {
   out = Json::Value(Json::objectValue);
-  if (!fs::exists(path)) return true;
+  bool there = false;
+  if (!FileThere(path, there, error)) return false;
+  if (!there) return true;
   const auto text = plat::ReadWholeFile(path);
   if (!text) {
     error = path + ": cannot be read";
@@ -244,8 +291,41 @@ bool LoadContractBanks(const Json::Value& root, const std::string& file, Data& d
   return true;
 }
 
+// The holiday file: every entry's local date.
+bool LoadHolidays(const Json::Value& root, const std::string& file, Data& data, std::string& error) {
+  const Json::Value& list = root["data"];
+  if (list.isNull()) return true;
+  if (!list.isArray()) {
+    error = file + ": \"data\" is not a list";
+    return false;
+  }
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+    const std::string where = file + ": day " + std::to_string(i + 1);
+    const Json::Value& utime = list[i].isObject() ? list[i]["utime"] : Json::Value();
+    if (!list[i].isObject()) {
+      error = where + ": not an object";
+      return false;
+    }
+    if (!utime.isIntegral()) {
+      error = where + ": \"utime\" is " + (utime.isNull() ? "missing" : "not a whole number");
+      return false;
+    }
+    const std::time_t t = static_cast<std::time_t>(utime.asLargestInt());
+    std::tm tm{};
+    char day[16];
+    if (!localtime_r(&t, &tm) || std::strftime(day, sizeof day, "%Y%m%d", &tm) != 8) {
+      error = where + ": \"utime\" is no date";
+      return false;
+    }
+    data.holidays.insert(day);
+  }
+  return true;
+}
+
 bool ReadText(const std::string& path, std::optional<std::string>& out, std::string& error) {
-  if (!fs::exists(path)) return true;
+  bool there = false;
+  if (!FileThere(path, there, error)) return false;
+  if (!there) return true;
   const auto text = plat::ReadWholeFile(path);
   if (!text) {
     error = path + ": cannot be read";
@@ -345,8 +425,29 @@ bool ApplyScenarioSpec(Scenario& s, const std::string& spec, std::string& error)
   return ApplyScenarioJson(s, set, error);
 }
 
+std::string TradingDayOn(const std::string& date, const std::set<std::string>& holidays) {
+  using namespace std::chrono;
+  if (date.size() != 8 || !std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return date;
+  const year_month_day given{year{std::stoi(date.substr(0, 4))}, month{static_cast<unsigned>(std::stoi(date.substr(4, 2)))},
+                             day{static_cast<unsigned>(std::stoi(date.substr(6, 2)))}};
+  if (!given.ok()) return date;
+  sys_days d{given};
+  for (int i = 0; i <= 366; ++i, d += days{1}) {
+    const weekday w{d};
+    if (w == Saturday || w == Sunday) continue;
+    const year_month_day ymd{d};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()));
+    if (!holidays.count(text)) return text;
+  }
+  return date;
+}
+
 bool LoadDataFolder(const std::string& folder, Data& data, std::string& error) {
   data = Data{};
+  if (!CheckFolder(folder, error)) return false;
   Json::Value root;
   const std::string accounts = folder + "/accounts.json";
   if (!ReadJsonFile(accounts, root, error) || !LoadAccounts(root, accounts, data, error)) return false;
@@ -363,6 +464,8 @@ bool LoadDataFolder(const std::string& folder, Data& data, std::string& error) {
     error = scenario + ": " + error;
     return false;
   }
+  const std::string holidays = folder + "/holiday.json";
+  if (!ReadJsonFile(holidays, root, error) || !LoadHolidays(root, holidays, data, error)) return false;
   if (!ReadText(folder + "/settlement.txt", data.settlementText, error)) return false;
   std::optional<std::string> notice;
   if (!ReadText(folder + "/notice.txt", notice, error)) return false;

@@ -26,6 +26,11 @@
 //                     "closeTodayByVolume"}}]}
 //   quotes.json       {"quotes":[{"code","last","bid","ask"}]}: the quotes at start
 //   scenario.json     scenario keys (Scenario below)
+//   holiday.json      {"data":[{"wday","utime"}]}: the days without trading,
+//                     each by the time of its local midnight (seconds since
+//                     1970), as servers/mdgen writes an installation's
+//                     holiday file; without it only Saturdays and Sundays
+//                     have no trading
 //   settlement.txt,   UTF-8 texts of the settlement and notice queries (an
 //   notice.txt        empty file: no records); without settlement.txt a short
 //                     statement is made from the account
@@ -39,6 +44,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,11 +145,23 @@ struct Data {
   std::map<std::string, Quote> quotes;
   std::optional<std::string> settlementText;  // none: a statement is made from the account
   std::string noticeText;
+  std::set<std::string> holidays;  // YYYYMMDD of the days without trading (holiday.json)
   Scenario scenario;
+  // How long five failed logins in a row lock an account, in seconds
+  // (the command line's --login-lock); the count starts afresh after it.
+  int loginLockSeconds = 60;
 };
 
-// Read the data folder; false with `error` naming the file and the problem.
+// Read the data folder; false with `error` naming the folder or file and the
+// problem: a folder that does not exist, is not a folder or cannot be read
+// stops the start as a broken file does.
 bool LoadDataFolder(const std::string& folder, Data& data, std::string& error);
+
+// The trading day of a calendar date (YYYYMMDD): the date itself when it is
+// neither a Saturday, a Sunday nor one of `holidays`, else the next such day
+// (within a year; the date itself when a year holds none). A text that is not
+// a date is given back as it is. Any thread.
+std::string TradingDayOn(const std::string& date, const std::set<std::string>& holidays);
 
 // A preset name or "key=value" with a key of the scenario file; --scenario
 // specs apply in order, after scenario.json. The presets: "login-ok"

@@ -94,7 +94,8 @@ Engine::Engine(Data data, Transport& transport, Clock clock)
       m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
       m_nextSessionId(m_data.scenario.sessionId),
       m_disconnectsLeft(m_data.scenario.disconnectTimes) {
-  m_tradingDay = m_data.scenario.tradingDay.empty() ? Date() : m_data.scenario.tradingDay;
+  m_tradingDay =
+      m_data.scenario.tradingDay.empty() ? TradingDayOn(Date(), m_data.holidays) : m_data.scenario.tradingDay;
   for (const auto& cfg : m_data.accounts) {
     auto account = std::make_unique<Account>();
     account->cfg = cfg;
@@ -353,10 +354,25 @@ void Engine::Login(Session& s, const Request& r) {
   if (sc.loginError) return Reply(s.conn, "OnRspUserLogin", r.id, true, nullptr, sc.loginError);
   if (s.loggedIn) return Reply(s.conn, "OnRspUserLogin", r.id, true, nullptr, err::kAlreadyLoggedIn);
   Account* a = FindAccount(broker, user);
-  if (a && a->loginFailures >= kLoginFailuresAllowed)
-    return Reply(s.conn, "OnRspUserLogin", r.id, true, nullptr, err::kTooManyFailures);
+  if (a && a->loginFailures >= kLoginFailuresAllowed) {
+    // The lock lasts loginLockSeconds from the failure that set it (a clock
+    // set back starts it again from now), then the count starts afresh.
+    const auto now = m_clock();
+    if (now < a->lockedSince) a->lockedSince = now;
+    if (now - a->lockedSince < std::chrono::seconds(m_data.loginLockSeconds))
+      return Reply(s.conn, "OnRspUserLogin", r.id, true, nullptr, err::kTooManyFailures);
+    a->loginFailures = 0;
+  }
   if (!a || a->cfg.password != Member(r.f, "Password")) {
-    if (a) ++a->loginFailures;
+    if (a && ++a->loginFailures == kLoginFailuresAllowed) {
+      a->lockedSince = m_clock();
+      Json::Value entry;
+      entry["event"] = "locked";
+      entry["conn"] = s.conn;
+      entry["user"] = user;
+      entry["seconds"] = m_data.loginLockSeconds;
+      m_transport.Log(std::move(entry));
+    }
     return Reply(s.conn, "OnRspUserLogin", r.id, true, nullptr, err::kInvalidLogin);
   }
   if (!a->cfg.authCode.empty() && !s.authenticated)

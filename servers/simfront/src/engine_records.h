@@ -85,7 +85,8 @@ struct Engine::Account {
   std::map<LineKey, int> frozen;    // lots held back by working close orders
   std::map<LineKey, Activity> activity;
   bool confirmed = false;
-  int loginFailures = 0;
+  int loginFailures = 0;  // failed logins in a row; kLoginFailuresAllowed locks the account
+  std::chrono::system_clock::time_point lockedSince;  // when the last lock began
   long long maxOrderRef = 0;
   long long seq = 0;  // private topic
   std::vector<std::pair<long long, Json::Value>> journal;

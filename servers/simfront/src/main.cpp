@@ -2,14 +2,16 @@
 //
 //   simfront [--host H] [--port N] [--control N] [--sp-port N] [--data DIR] [--log FILE]
 //            [--ready FILE] [--scenario SPEC]... [--trading-day YYYYMMDD]
-//            [--mqtt-host H] [--mqtt-port N]
+//            [--login-lock SECONDS] [--mqtt-host H] [--mqtt-port N]
 //
 // data.h describes the data folder and the scenarios, engine.h the broker's
 // behaviour, server.h the ports, the ready file and the request log;
 // README.md the wire protocols and the control commands. --mqtt-port: quotes
-// come from that broker (quote_feed.h). Exit status: 0 stopped by
-// SIGTERM/SIGINT, 1 the data folder cannot be read or a port cannot be
-// opened, 2 usage (a bad --scenario among them).
+// come from that broker (quote_feed.h). --login-lock: how long five failed
+// logins in a row lock an account (default 60 s). Exit status: 0 stopped by
+// SIGTERM/SIGINT, 1 the data folder is missing or cannot be read (its path on
+// standard error) or a port cannot be opened, 2 usage (a bad --scenario among
+// them).
 #include <CLI/CLI.hpp>
 
 #include <pthread.h>
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> scenarios;
   std::string tradingDay, mqttHost = "127.0.0.1";
   int mqttPort = 0;
+  int loginLockSeconds = simfront::Data{}.loginLockSeconds;
   app.add_option("--host", options.host, "address to listen on")->capture_default_str();
   app.add_option("--port", options.port, "front port, 0 picks a free one")
       ->check(CLI::Range(0, 65535))
@@ -52,12 +55,16 @@ int main(int argc, char** argv) {
   app.add_option("--log", options.logFile, "request log, one JSON line each (default: standard output)");
   app.add_option("--ready", options.readyFile, "file written once the ports listen");
   app.add_option("--scenario", scenarios, "scenario name or key=value, repeatable");
-  app.add_option("--trading-day", tradingDay, "trading day YYYYMMDD (default: today)");
+  app.add_option("--trading-day", tradingDay,
+                 "trading day YYYYMMDD (default: today, or the next weekday that is no holiday of the data folder)");
+  app.add_option("--login-lock", loginLockSeconds, "seconds five failed logins in a row lock an account")
+      ->check(CLI::Range(1, 86400))
+      ->capture_default_str();
   app.add_option("--mqtt-host", mqttHost, "MQTT broker of the quotes")->capture_default_str();
   app.add_option("--mqtt-port", mqttPort, "MQTT broker port (default: no quotes from MQTT)")
       ->check(CLI::Range(0, 65535));
-  app.footer("Exit status: 0 stopped by SIGTERM/SIGINT; 1 the data folder cannot be read or a port\n"
-             "cannot be listened on; 2 misuse (a bad --scenario among them).");
+  app.footer("Exit status: 0 stopped by SIGTERM/SIGINT; 1 the data folder is missing or cannot be read,\n"
+             "or a port cannot be listened on; 2 misuse (a bad --scenario among them).");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
 
   simfront::Data data;
@@ -72,6 +79,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   if (!tradingDay.empty()) data.scenario.tradingDay = tradingDay;
+  data.loginLockSeconds = loginLockSeconds;
   std::vector<std::string> codes;
   for (const auto& in : data.instruments) codes.push_back(in.code);
 

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -87,6 +88,24 @@ std::string LogTime() {
 }
 
 }  // namespace
+
+bool AcceptPause::Failed(int error, Clock::time_point now) {
+  if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) return false;
+  m_until = now + kRest;
+  return true;
+}
+
+bool AcceptPause::Report() {
+  if (m_reported) return false;
+  m_reported = true;
+  return true;
+}
+
+int AcceptPause::PollTimeout(Clock::time_point now) const {
+  if (!Resting(now)) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_until - now).count();
+  return static_cast<int>(std::max<long long>(1, left));
+}
 
 Server::Server(ServerOptions options, Data data)
     : m_options(std::move(options)), m_engine(std::move(data), *this) {}
@@ -187,6 +206,12 @@ void Server::Close(int conn, int reason) {
   Log(entry);
 }
 
+int Server::LiveConnections() const {
+  int n = 0;
+  for (const auto& [id, c] : m_connections) n += c.dead ? 0 : 1;
+  return n;
+}
+
 void Server::Accept(int listenFd, Kind kind) {
   const bool control = kind == Kind::kControl;
   for (;;) {
@@ -194,7 +219,29 @@ void Server::Accept(int listenFd, Kind kind) {
     socklen_t len = sizeof addr;
     const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &len,
                              SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) return;
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EINTR || error == ECONNABORTED) continue;
+      // Out of descriptors or memory: the listeners rest (see Run).
+      if (m_acceptPause.Failed(error, AcceptPause::Clock::now()) && m_acceptPause.Report()) {
+        Json::Value entry;
+        entry["event"] = "paused";
+        entry["why"] = std::strerror(error);
+        entry["ms"] = static_cast<int>(AcceptPause::kRest.count());
+        Log(entry);
+      }
+      return;
+    }
+    m_acceptPause.Accepted();
+    if (LiveConnections() >= m_options.maxConnections) {
+      Json::Value entry;
+      entry["event"] = "refused";
+      entry["peer"] = Peer(addr);
+      entry["why"] = "too many connections (" + std::to_string(m_options.maxConnections) + ")";
+      Log(entry);
+      ::close(fd);
+      continue;
+    }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     const int id = m_nextId++;
@@ -301,17 +348,20 @@ void Server::Run() {
     fds.clear();
     ids.clear();
     fds.push_back({m_wakeFd, POLLIN, 0});
-    fds.push_back({m_listenFd, POLLIN, 0});
-    const std::size_t controlAt = fds.size();
-    if (m_controlFd >= 0) fds.push_back({m_controlFd, POLLIN, 0});
-    const std::size_t spAt = fds.size();
-    if (m_spFd >= 0) fds.push_back({m_spFd, POLLIN, 0});
+    // While accepting rests the listeners are left out (a negative
+    // descriptor is not polled) and the poll ends with the rest.
+    const auto now = AcceptPause::Clock::now();
+    const bool resting = m_acceptPause.Resting(now);
+    const auto listener = [resting](int fd) { return resting || fd < 0 ? -1 : fd; };
+    fds.push_back({listener(m_listenFd), POLLIN, 0});
+    fds.push_back({listener(m_controlFd), POLLIN, 0});
+    fds.push_back({listener(m_spFd), POLLIN, 0});
     const std::size_t first = fds.size();
     for (auto& [id, c] : m_connections) {
       fds.push_back({c.fd, static_cast<short>((c.closing ? 0 : POLLIN) | (c.out.empty() ? 0 : POLLOUT)), 0});
       ids.push_back(id);
     }
-    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+    if (::poll(fds.data(), fds.size(), m_acceptPause.PollTimeout(now)) < 0 && errno != EINTR) break;
 
     if (fds[0].revents & POLLIN) {
       uint64_t count = 0;
@@ -324,8 +374,8 @@ void Server::Run() {
       for (const auto& [code, quote] : quotes) m_engine.QuoteUpdate(code, quote);
     }
     if (fds[1].revents & POLLIN) Accept(m_listenFd, Kind::kFront);
-    if (m_controlFd >= 0 && (fds[controlAt].revents & POLLIN)) Accept(m_controlFd, Kind::kControl);
-    if (m_spFd >= 0 && (fds[spAt].revents & POLLIN)) Accept(m_spFd, Kind::kSp);
+    if (fds[2].revents & POLLIN) Accept(m_controlFd, Kind::kControl);
+    if (fds[3].revents & POLLIN) Accept(m_spFd, Kind::kSp);
     for (std::size_t i = first; i < fds.size(); ++i) {
       const auto it = m_connections.find(ids[i - first]);
       if (it == m_connections.end()) continue;

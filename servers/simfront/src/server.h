@@ -4,6 +4,7 @@
 // request reach it through a wake-up descriptor.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,16 +18,49 @@
 
 namespace simfront {
 
+// The listeners' rest after an accept fails for want of descriptors or memory
+// (EMFILE, ENFILE, ENOBUFS, ENOMEM): the waiting connection keeps the
+// listener readable, so polling it again at once would spin. Used by the
+// poll loop's thread only.
+class AcceptPause {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kRest{100};
+
+  // An accept failed with `error` at `now`: true when that is a shortage and
+  // the listeners now rest for kRest; false for other errors (nothing
+  // waiting, a connection gone before it was taken), which change nothing.
+  bool Failed(int error, Clock::time_point now);
+  // A connection was taken: the shortage is over.
+  void Accepted() { m_reported = false; }
+  // True once per shortage (from its first failure to the next connection
+  // taken): the time to write its log line.
+  bool Report();
+  // True while the listeners rest.
+  bool Resting(Clock::time_point now) const { return now < m_until; }
+  // The poll timeout: -1 (none) when not resting, else the milliseconds left
+  // of the rest, at least 1.
+  int PollTimeout(Clock::time_point now) const;
+
+ private:
+  Clock::time_point m_until{};
+  bool m_reported = false;
+};
+
 struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 41205;          // 0: any free port
   int controlPort = -1;      // -1: no control port; 0: any free port; always on 127.0.0.1
   int spPort = -1;           // Sharp-Point-shaped side: -1 none; 0: any free port
   std::string readyFile;     // written once the ports listen: {"port", "control", "sp", "pid"}
+  // Connections open at once, of all ports: one more is taken and closed at
+  // once ("refused" in the log).
+  int maxConnections = 256;
   // The request log: one JSON line per request and per connection event
   // ("event": start, connect, request, close, disconnect, malformed,
-  // control, stop), "time" in exchange time with the zone; password and
-  // authentication-code fields are written as "***". "" : standard output.
+  // control, locked, refused, paused, stop), "time" in exchange time with the
+  // zone; password and authentication-code fields are written as "***".
+  // "" : standard output.
   std::string logFile;
 };
 
@@ -74,6 +108,7 @@ class Server final : public Transport {
   void WriteTo(Connection& c);
   void HandleLine(int id, Connection& c, const std::string& line);
   void Drop(Connection& c, const std::string& why);
+  int LiveConnections() const;
 
   ServerOptions m_options;
   Engine m_engine;
@@ -82,6 +117,7 @@ class Server final : public Transport {
   bool m_stop = false;
   int m_nextId = 1;
   std::map<int, Connection> m_connections;
+  AcceptPause m_acceptPause;
   std::FILE* m_log = nullptr;
 
   std::mutex m_quoteLock;

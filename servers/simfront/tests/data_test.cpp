@@ -1,8 +1,13 @@
 // simfront's data folder and scenarios: what it accepts and how it refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "data.h"
@@ -14,6 +19,17 @@ using simfront::ApplyScenarioSpec;
 using simfront::Data;
 using simfront::LoadDataFolder;
 using simfront::Scenario;
+using simfront::TradingDayOn;
+
+// Seconds since 1970 of a day's local midnight, as the holiday file keeps them.
+long long Midnight(int y, int m, int d) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = m - 1;
+  tm.tm_mday = d;
+  tm.tm_isdst = -1;
+  return static_cast<long long>(std::mktime(&tm));
+}
 
 TEST(SimFrontScenario, NamesAndKeyValues) {
   struct Case {
@@ -62,6 +78,10 @@ TEST(SimFrontData, BrokenFilesAreNamedWithTheirProblem) {
        "\"multiple\" must be above 0"},
       {"quotes.json", R"({"quotes":[{"code":"rb2505","last":"high"}]})", "\"last\" is not a number"},
       {"scenario.json", R"({"loginErorr":3})", "loginErorr"},
+      {"holiday.json", R"({"data":{"utime":1}})", "\"data\" is not a list"},
+      {"holiday.json", R"({"data":[{"wday":"星期五","utime":"1743696000"}]})", "day 1: \"utime\" is not a whole number"},
+      {"holiday.json", R"({"data":[{"utime":1743696000},{"wday":"星期六"}]})", "day 2: \"utime\" is missing"},
+      {"holiday.json", R"({"data":[7]})", "day 1: not an object"},
   };
   for (const auto& c : cases) {
     suitetest::TempDir dir;
@@ -75,6 +95,85 @@ TEST(SimFrontData, BrokenFilesAreNamedWithTheirProblem) {
   Data data;
   std::string error;
   EXPECT_TRUE(LoadDataFolder(empty.path(), data, error)) << "every file may be missing";
+}
+
+TEST(SimFrontData, AFolderThatIsMissingOrCannotBeReadIsNamed) {
+  suitetest::TempDir dir;
+  const std::string file = dir.path() + "/accounts.json";
+  std::ofstream(file) << R"({"accounts":[{"broker":"9999","user":"u1","password":"x"}]})";
+  struct Case {
+    std::string folder, problem;
+  };
+  std::vector<Case> cases = {
+      {dir.path() + "/nonexistent", "no such folder"},
+      {file, "not a folder"},
+      {file + "/below", "no such folder"},  // a path through a file
+  };
+  // A folder without the right to read it (the superuser reads anything).
+  const std::string locked = dir.path() + "/locked";
+  std::filesystem::create_directory(locked);
+  ::chmod(locked.c_str(), 0);
+  if (::geteuid() != 0) cases.push_back({locked, "cannot be read"});
+  for (const auto& c : cases) {
+    Data data;
+    std::string error;
+    EXPECT_FALSE(LoadDataFolder(c.folder, data, error)) << c.folder;
+    EXPECT_EQ(error.rfind(c.folder + ": " + c.problem, 0), 0u) << error;
+    EXPECT_TRUE(data.accounts.empty());
+  }
+  ::chmod(locked.c_str(), 0700);
+}
+
+TEST(SimFrontData, TheHolidayFileGivesItsLocalDates) {
+  suitetest::TempDir dir;
+  // As servers/mdgen writes it: weekend days too, each at its local midnight.
+  std::ofstream(dir.path() + "/holiday.json")
+      << R"({"data":[{"wday":"星期五","utime":)" << Midnight(2025, 4, 4) << R"(},{"wday":"星期六","utime":)"
+      << Midnight(2025, 4, 5) << R"(},{"wday":"星期一","utime":)" << Midnight(2026, 1, 5) << "}]}";
+  Data data;
+  std::string error;
+  ASSERT_TRUE(LoadDataFolder(dir.path(), data, error)) << error;
+  EXPECT_EQ(data.holidays, (std::set<std::string>{"20250404", "20250405", "20260105"}));
+
+  suitetest::TempDir none;
+  ASSERT_TRUE(LoadDataFolder(none.path(), data, error)) << error;
+  EXPECT_TRUE(data.holidays.empty());
+}
+
+TEST(SimFrontData, TheTradingDaySkipsWeekendsAndHolidays) {
+  const std::set<std::string> mayDay = {"20250501", "20250502", "20250505"};
+  struct Case {
+    std::string date;
+    std::set<std::string> holidays;
+    std::string tradingDay;
+  } cases[] = {
+      {"20250516", {}, "20250516"},              // Friday
+      {"20250517", {}, "20250519"},              // Saturday: Monday
+      {"20250518", {}, "20250519"},              // Sunday: Monday
+      {"20250519", {}, "20250519"},              // Monday
+      {"20250517", {"20250519"}, "20250520"},    // Monday a holiday: Tuesday
+      {"20250404", {"20250404"}, "20250407"},    // a Friday holiday, then the weekend
+      {"20250501", mayDay, "20250506"},          // Thursday to Monday off
+      {"20250430", mayDay, "20250430"},          // the day before
+      {"20261226", {}, "20261228"},              // a Saturday at the end of a year
+      {"20261231", {"20261231", "20270101"}, "20270104"},  // across the new year
+      {"20240229", {}, "20240229"},              // a leap day, Thursday
+      {"20250230", {}, "20250230"},              // no such date: given back
+      {"2025-5-1", {}, "2025-5-1"},              // no date: given back
+      {"", {}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TradingDayOn(c.date, c.holidays), c.tradingDay) << c.date;
+  // A year of holidays has no trading day: the date stands.
+  std::set<std::string> everyDay;
+  for (long long t = Midnight(2025, 5, 1); everyDay.size() < 400; t += 86400) {
+    const std::time_t noon = static_cast<std::time_t>(t + 12 * 3600);
+    std::tm tm{};
+    localtime_r(&noon, &tm);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", &tm);
+    everyDay.insert(text);
+  }
+  EXPECT_EQ(TradingDayOn("20250501", everyDay), "20250501");
 }
 
 TEST(SimFrontData, ShippedFolderReads) {

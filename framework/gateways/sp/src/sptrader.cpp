@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -278,6 +279,7 @@ void SPTrader::ClearData() {
   {
     std::lock_guard lock(m_lock);
     m_pendingFills.clear();
+    m_deliveredTrades.clear();
     m_positions.clear();
   }
   m_bLogin = false;
@@ -421,23 +423,35 @@ void SPTrader::OnOrderReport(std::int32_t, const SpOrderRecord& o) {
   m.strMsg = Str_ToInternal(FixedText(o.reference));
   m.isCloseToday = true;
   switch (status) {
-    case SP_ORDER_TRADED: {
-      // Delivered with its trade report, which brings the trade number.
-      m.rspMsgType = MSG_TRADER;
-      std::lock_guard lock(m_lock);
-      m_pendingFills[m.orderRef] = m;
+    case SP_ORDER_PART_TRADED_WORKING:
+    case SP_ORDER_TRADED:
+      // Delivered trade by trade with the trade reports, which bring the
+      // lots, the price and the trade number.
+      KeepPendingFill(m, status);
       return;
-    }
     case SP_ORDER_WORKING:
       m.rspMsgType = MSG_ENTRUST;
       break;
     case SP_ORDER_DELETED:
+      // Trades of the lots traded before the delete may still come.
+      KeepPendingFill(m, status);
       m.rspMsgType = MSG_CANCEL_ORDER_SUCCESS;
       break;
     default:
       return;
   }
   Deliver(m);
+}
+
+void SPTrader::KeepPendingFill(const TradeRspMsg& report, int status) {
+  std::lock_guard lock(m_lock);
+  PendingFill& fill = m_pendingFills[report.orderRef];
+  fill.msg = report;
+  fill.msg.rspMsgType = MSG_TRADER;
+  fill.reported = std::max(fill.reported, report.tradedVolume);
+  fill.finished = status != SP_ORDER_PART_TRADED_WORKING;
+  fill.deleted = status == SP_ORDER_DELETED;
+  if (Settled(fill)) m_pendingFills.erase(report.orderRef);
 }
 
 void SPTrader::OnOrderRequestFailed(std::int32_t action, const SpOrderRecord& o, std::int32_t code, const char* text) {
@@ -452,18 +466,52 @@ void SPTrader::OnOrderRequestFailed(std::int32_t action, const SpOrderRecord& o,
 }
 
 void SPTrader::OnTradeReport(std::int32_t, const SpTradeRecord& t) {
-  LogTrade("SPTrader::OnTradeReport", "Trade Report", t);
+  const char* fn = "SPTrader::OnTradeReport";
+  LogTrade(fn, "Trade Report", t);
+  const auto usable = [](double price) { return std::isfinite(price) && price > 0; };
+  const std::int32_t ref = ClientOrderRef(t.clientOrderId);
   TradeRspMsg m;
   {
     std::lock_guard lock(m_lock);
-    const auto it = m_pendingFills.find(ClientOrderRef(t.clientOrderId));
-    if (it == m_pendingFills.end()) return;
-    m = std::move(it->second);
-    m_pendingFills.erase(it);
+    const auto it = m_pendingFills.find(ref);
+    if (it == m_pendingFills.end()) {
+      Log_Default(fn, "成交回报没有待成交的委托, 丢弃 ClOrderId=%s trade_no=%lld", FixedText(t.clientOrderId).c_str(),
+                  static_cast<long long>(t.tradeNo));
+      return;
+    }
+    PendingFill& fill = it->second;
+    // A trade number once (0: the report has none).
+    if (t.tradeNo != 0 && m_deliveredTrades.count(t.tradeNo)) {
+      Log_Default(fn, "成交回报重复, 丢弃 ClOrderId=%d trade_no=%lld", ref, static_cast<long long>(t.tradeNo));
+      return;
+    }
+    // Without its lots a trade stands for those the reports traded beyond the delivered ones.
+    const int lots = t.qty > 0 ? t.qty : fill.reported - fill.delivered;
+    if (lots <= 0 || fill.delivered + lots > fill.msg.orderVolume) {
+      Log_Default(fn, "成交回报手数%d不合委托(共%d手, 已成交%d手), 丢弃 ClOrderId=%d trade_no=%lld", t.qty,
+                  fill.msg.orderVolume, fill.delivered, ref, static_cast<long long>(t.tradeNo));
+      return;
+    }
+    const double price = usable(t.price) ? t.price : t.averagePrice;
+    if (!usable(price)) {
+      Log_Default(fn, "成交回报没有成交价, 丢弃 ClOrderId=%d trade_no=%lld", ref, static_cast<long long>(t.tradeNo));
+      return;
+    }
+    fill.delivered += lots;
+    if (t.tradeNo != 0) m_deliveredTrades.insert(t.tradeNo);
+    m = fill.msg;
+    m.realTradeVolume = lots;
+    m.tradedVolume = fill.delivered;
+    m.surplusVolume = fill.deleted ? 0 : std::max(0, m.orderVolume - fill.delivered);
+    m.tradePrice = price;
+    if (t.tradeTime > 0) {
+      m.tradeTime = t.tradeTime;
+      m.strTradeTime = Time_TimeToString(t.tradeTime, 6);
+    }
+    if (Settled(fill)) m_pendingFills.erase(it);
   }
   const std::string number = Str_Format("%llX", static_cast<unsigned long long>(t.tradeNo));
   m.strTradeNo = number.substr(0, 8) + ":" + (number.size() > 8 ? number.substr(8, 15) : std::string());
-  m.tradePrice = t.averagePrice;
   Deliver(m);
 }
 

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -255,6 +257,91 @@ TEST(SharpPointRules, OrderReportsByStatusAndTheTradeThatReleasesAFill) {
   EXPECT_TRUE(list.empty());
 }
 
+TEST(SharpPointRules, EachTradeOfAPartlyTradedOrderGoesOutOnce) {
+  // Reports of one 2-lot buy (client order id 61) and its trade reports, in
+  // the order the library gives them; what goes out as fills.
+  struct Step {
+    char kind;  // 'R' an order report, 'T' a trade report
+    int status = 0, traded = 0;  // R: state, traded lots
+    int lots = 0;                // T: lots, price, average, number
+    double price = 0, average = 0;
+    std::int64_t tradeNo = 0;
+  };
+  struct Fill {
+    int lots;
+    double price;
+    int traded;  // lots delivered so far
+    int surplus;
+    bool operator==(const Fill&) const = default;
+  };
+  const auto R = [](int status, int traded) { return Step{'R', status, traded}; };
+  const auto T = [](int lots, double price, std::int64_t no, double average = 0) {
+    return Step{'T', 0, 0, lots, price, average, no};
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<Fill> fills;
+  } cases[] = {
+      {"partly traded, then the rest", {R(8, 1), T(1, 3500, 1), R(9, 2), T(1, 3510, 2)},
+       {{1, 3500, 1, 1}, {1, 3510, 2, 0}}},
+      {"trades after both reports", {R(8, 1), R(9, 2), T(1, 3500, 1), T(1, 3510, 2)},
+       {{1, 3500, 1, 1}, {1, 3510, 2, 0}}},
+      {"deleted after one lot", {R(8, 1), T(1, 3500, 1), R(10, 1), T(1, 3500, 2)}, {{1, 3500, 1, 1}}},
+      {"deleted before its trade came", {R(8, 1), R(10, 1), T(1, 3500, 1), T(1, 3500, 2)}, {{1, 3500, 1, 0}}},
+      {"deleted untraded", {R(10, 0), T(1, 3500, 1)}, {}},
+      {"no report", {T(1, 3500, 1)}, {}},
+      {"a trade twice", {R(8, 1), T(1, 3500, 1), T(1, 3500, 1), R(9, 2), T(1, 3500, 1), T(1, 3502, 2)},
+       {{1, 3500, 1, 1}, {1, 3502, 2, 0}}},
+      {"more lots than the order", {R(8, 1), T(3, 3500, 1), T(1, 3500, 2)}, {{1, 3500, 1, 1}}},
+      {"no price: the average", {R(8, 1), T(1, 0, 1, 3501), T(1, std::nan(""), 2, 3502)},
+       {{1, 3501, 1, 1}, {1, 3502, 2, 0}}},
+      {"no price at all", {R(8, 1), T(1, 0, 1), T(1, -5, 2, std::numeric_limits<double>::infinity())}, {}},
+      {"no lots: those reported", {R(8, 1), T(0, 3500, 1)}, {{1, 3500, 1, 1}}},
+      {"no numbers", {R(8, 1), T(1, 3500, 0), R(9, 2), T(1, 3501, 0)}, {{1, 3500, 1, 1}, {1, 3501, 2, 0}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    suitetest::TempInstallDir install;
+    SPTrader gateway;
+    std::vector<Fill> fills;
+    gateway.SetCallBack([&](const TradeRspMsg* m) {
+      if (m->rspMsgType != MSG_TRADER) return;
+      EXPECT_EQ(m->orderRef, 61);
+      EXPECT_EQ(m->orderVolume, 2);
+      EXPECT_EQ(m->strReportNo, "5001");
+      fills.push_back({m->realTradeVolume, m->tradePrice, m->tradedVolume, m->surplusVolume});
+    });
+    for (const Step& step : k.steps) {
+      if (step.kind == 'R') {
+        SpOrderRecord o{};
+        o.orderNo = 5001;
+        o.status = static_cast<std::uint8_t>(step.status);
+        o.buySell = 'B';
+        o.price = 3510;
+        o.totalQty = 2;
+        o.tradedQty = step.traded;
+        o.remainingQty = step.status == 8 ? 2 - step.traded : 0;
+        std::snprintf(o.clientOrderId, sizeof o.clientOrderId, "%s", "61");
+        std::snprintf(o.product, sizeof o.product, "%s", "rb2505");
+        gateway.OnOrderReport(0, o);
+      } else {
+        SpTradeRecord t{};
+        t.orderNo = 5001;
+        t.qty = step.lots;
+        t.price = step.price;
+        t.averagePrice = step.average;
+        t.tradeNo = step.tradeNo;
+        t.buySell = 'B';
+        std::snprintf(t.clientOrderId, sizeof t.clientOrderId, "%s", "61");
+        std::snprintf(t.product, sizeof t.product, "%s", "rb2505");
+        gateway.OnTradeReport(0, t);
+      }
+    }
+    EXPECT_EQ(fills, k.fills);
+  }
+}
+
 TEST(SharpPoint, BadLoginTextsFailBeforeTheLibraryIsAsked) {
   SpConnection c;
   c.Login("LIC");  // no application id
@@ -378,26 +465,38 @@ TEST(SharpPoint, OrderTakesItsReferenceAndItsFillWaitsForTheTrade) {
   EXPECT_EQ(working.direction, 3);
   const std::string orderNo = working.strReportNo;
 
-  // A partial fill and its trade: nothing is reported yet.
+  // A partial fill: its trade goes out with its own lot and price.
   Json::Value reply = Parse(c.Control(R"({"cmd":"spFill","orderNo":)" + orderNo + R"(,"volume":1,"price":3500})"));
   ASSERT_TRUE(reply["ok"].asBool()) << reply;
-  ASSERT_TRUE(suitetest::WaitUntil([&] { return c.LogCount("Trade Report") == 1; }));
-  // The rest at another price, its trade held back by the front.
+  ASSERT_TRUE(c.received.Wait(MSG_TRADER));
+  const TradeRspMsg first = c.received.Of(MSG_TRADER)[0];
+  EXPECT_EQ(first.orderRef, 500);
+  EXPECT_EQ(first.realTradeVolume, 1);
+  EXPECT_EQ(first.tradedVolume, 1);
+  EXPECT_EQ(first.surplusVolume, 1);
+  EXPECT_EQ(first.orderVolume, 2);
+  EXPECT_EQ(first.tradePrice, 3500.0);
+  // The front numbers its trades from 0x5A17C0DE00000001.
+  EXPECT_EQ(first.strTradeNo, "5A17C0DE:00000001");
+  EXPECT_EQ(first.strReportNo, orderNo);
+  // The rest at another price, its trade held back by the front: the
+  // traded report alone sends nothing.
   c.Control(R"({"cmd":"scenario","set":{"spHoldTrades":true}})");
   c.Control(R"({"cmd":"spFill","orderNo":)" + orderNo + R"(,"volume":1,"price":3510})");
   ASSERT_TRUE(suitetest::WaitUntil([&] { return c.LogCount("Status:traded[9]") == 1; }));
-  EXPECT_TRUE(c.received.Of(MSG_TRADER).empty());
+  EXPECT_EQ(c.received.Of(MSG_TRADER).size(), 1u);
 
   c.Control(R"({"cmd":"spTrades"})");
-  ASSERT_TRUE(c.received.Wait(MSG_TRADER));
-  const TradeRspMsg fill = c.received.Of(MSG_TRADER)[0];
-  EXPECT_EQ(fill.orderRef, 500);
-  EXPECT_EQ(fill.tradePrice, 3505.0);  // the average of 3500 and 3510
-  EXPECT_EQ(fill.tradedVolume, 2);
-  EXPECT_EQ(fill.orderVolume, 2);
-  // The front numbers its trades from 0x5A17C0DE00000001; this is the second.
-  EXPECT_EQ(fill.strTradeNo, "5A17C0DE:00000002");
-  EXPECT_EQ(fill.strReportNo, orderNo);
+  ASSERT_TRUE(c.received.Wait(MSG_TRADER, 2));
+  const TradeRspMsg second = c.received.Of(MSG_TRADER)[1];
+  EXPECT_EQ(second.orderRef, 500);
+  EXPECT_EQ(second.realTradeVolume, 1);
+  EXPECT_EQ(second.tradedVolume, 2);
+  EXPECT_EQ(second.surplusVolume, 0);
+  EXPECT_EQ(second.orderVolume, 2);
+  EXPECT_EQ(second.tradePrice, 3510.0);
+  EXPECT_EQ(second.strTradeNo, "5A17C0DE:00000002");
+  EXPECT_EQ(second.strReportNo, orderNo);
 }
 
 TEST(SharpPoint, EachOrderCommandSendsItsDirectionTextAndSide) {

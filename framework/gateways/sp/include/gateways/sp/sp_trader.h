@@ -22,10 +22,19 @@
 // password for its reconnections; the gateway keeps none.
 // Orders: the result is the command's reference + 1 (kGatewayOrderFailed when
 // the library refuses); the record's client order id is the command's
-// reference. A working report gives 7, a deleted one 11, a failed request 6;
-// a traded report waits for its trade report (same client order id), which
-// brings the trade number ("%llX" of the library's number: 8 characters, ":",
-// the rest) and the average price, and then goes out as 9.
+// reference. A working report gives 7, a deleted one 11, a failed request 6.
+// A partly traded (8) or traded (9) report keeps the order's pending fill;
+// each trade report of the order (same client order id) then goes out as 9
+// with its own lots (realTradeVolume; tradedVolume the lots delivered so
+// far), its own price (the order's average when the report has none), its
+// time and its trade number ("%llX" of the library's number: 8 characters, ":", the
+// rest). So every part of a partial fill reaches the core, also when the
+// trades come after a later report or after the delete; the pending fill goes
+// once the order is traded or deleted and its traded lots are delivered. A
+// trade report without its lots stands for the traded lots not yet
+// delivered. A trade report with no pending fill, one already delivered
+// (same trade number), one beyond the order's lots or with no usable price is
+// logged and dropped.
 // Commands 6 (account, answered as 22), 8 (position details, 23, pData2 the
 // SpClosedProfit list) and 9 (working orders, 25) answer at once from what the
 // library holds and return 1; a cancel and any other command return -1.
@@ -41,6 +50,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gateways/hq_config.h"
@@ -138,8 +148,26 @@ class SPTrader : public TradeBaseClass {
   std::string m_lastLoginText;
   HqLoginConfig m_config;
 
-  mutable std::mutex m_lock;  // the pending fills and the query lists
-  std::map<std::int32_t, TradeRspMsg> m_pendingFills;  // client order id -> fill waiting for its trade
+  // An order whose traded lots have not all reached the core: its last
+  // partly traded, traded or deleted report and what its trades delivered.
+  struct PendingFill {
+    TradeRspMsg msg;        // the fill message's fields, from the last report
+    int reported = 0;       // traded lots of the order's reports
+    int delivered = 0;      // lots of the trades delivered
+    bool finished = false;  // traded or deleted: no more lots to come
+    bool deleted = false;
+  };
+  // True when a finished order's traded lots are all delivered: its pending
+  // fill may go.
+  static bool Settled(const PendingFill& fill) { return fill.finished && fill.delivered >= fill.reported; }
+  // Keep or update the order's pending fill from a partly traded, traded or
+  // deleted report (a delete without traded lots keeps none). On the
+  // library's thread; takes m_lock.
+  void KeepPendingFill(const TradeRspMsg& report, int status);
+
+  mutable std::mutex m_lock;  // the pending fills, the delivered trades and the query lists
+  std::map<std::int32_t, PendingFill> m_pendingFills;  // client order id -> its pending fill
+  std::unordered_set<std::int64_t> m_deliveredTrades;  // trade numbers delivered
   std::vector<EntrustData> m_workingOrders;
   std::vector<PositionDetailRecord> m_positions;
   std::vector<SpClosedProfit> m_closedProfits;
