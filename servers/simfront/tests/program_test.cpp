@@ -173,8 +173,9 @@ TEST(SimFront, ConnectionsBeyondTheLimitAreTakenAndClosed) {
   EXPECT_EQ(front.Control(R"({"cmd":"sessions"})"), "");
   ASSERT_TRUE(suitetest::WaitUntil([&] { return CountEvents(front, "refused") == 2; }));
   for (const auto& line : front.LogLines()) {
-    if (ParseJson(line)["event"].asString() == "refused")
+    if (ParseJson(line)["event"].asString() == "refused") {
       EXPECT_EQ(ParseJson(line)["why"].asString(), "too many connections (256)");
+    }
   }
   EXPECT_EQ(CountEvents(front, "connect"), 256);
 
