@@ -9,63 +9,11 @@
 
 #include "foundation/timeutil.h"
 #include "gateways/ctp/ctp_trader_spi.h"
+#include "recording_api.h"
 #include "testing/suite_test.h"
 #include "tradeapi/records.h"
 
 namespace {
-
-// The library's request side: records the name of every request and answers
-// with `result`.
-class RecordingApi : public CThostFtdcTraderApi {
- public:
-  std::vector<std::string> requests;
-  int result = 0;
-
-  void Release() override {}
-  void Init() override {}
-  int Join() override { return 0; }
-  const char* GetTradingDay() override { return "20250516"; }
-  void RegisterFront(char*) override {}
-  void RegisterSpi(CThostFtdcTraderSpi*) override {}
-  void SubscribePrivateTopic(THOST_TE_RESUME_TYPE) override {}
-  void SubscribePublicTopic(THOST_TE_RESUME_TYPE) override {}
-#define RECORD(Name, Field) \
-  int Name(Field*, int) override { return Note(#Name); }
-  RECORD(ReqAuthenticate, CThostFtdcReqAuthenticateField)
-  RECORD(ReqUserLogin, CThostFtdcReqUserLoginField)
-  RECORD(ReqUserLogout, CThostFtdcUserLogoutField)
-  RECORD(ReqUserPasswordUpdate, CThostFtdcUserPasswordUpdateField)
-  RECORD(ReqTradingAccountPasswordUpdate, CThostFtdcTradingAccountPasswordUpdateField)
-  RECORD(ReqSettlementInfoConfirm, CThostFtdcSettlementInfoConfirmField)
-  RECORD(ReqOrderInsert, CThostFtdcInputOrderField)
-  RECORD(ReqOrderAction, CThostFtdcInputOrderActionField)
-  RECORD(ReqQryOrder, CThostFtdcQryOrderField)
-  RECORD(ReqQryTrade, CThostFtdcQryTradeField)
-  RECORD(ReqQryInvestorPosition, CThostFtdcQryInvestorPositionField)
-  RECORD(ReqQryTradingAccount, CThostFtdcQryTradingAccountField)
-  RECORD(ReqQryInvestor, CThostFtdcQryInvestorField)
-  RECORD(ReqQryInstrumentMarginRate, CThostFtdcQryInstrumentMarginRateField)
-  RECORD(ReqQryInstrumentCommissionRate, CThostFtdcQryInstrumentCommissionRateField)
-  RECORD(ReqQryExchangeMarginRate, CThostFtdcQryExchangeMarginRateField)
-  RECORD(ReqQryInstrument, CThostFtdcQryInstrumentField)
-  RECORD(ReqQrySettlementInfo, CThostFtdcQrySettlementInfoField)
-  RECORD(ReqQryInvestorPositionDetail, CThostFtdcQryInvestorPositionDetailField)
-  RECORD(ReqQryNotice, CThostFtdcQryNoticeField)
-  RECORD(ReqQryInvestorProductGroupMargin, CThostFtdcQryInvestorProductGroupMarginField)
-  RECORD(ReqQryTransferSerial, CThostFtdcQryTransferSerialField)
-  RECORD(ReqQryAccountregister, CThostFtdcQryAccountregisterField)
-  RECORD(ReqQryContractBank, CThostFtdcQryContractBankField)
-  RECORD(ReqFromBankToFutureByFuture, CThostFtdcReqTransferField)
-  RECORD(ReqFromFutureToBankByFuture, CThostFtdcReqTransferField)
-  RECORD(ReqQueryBankAccountMoneyByFuture, CThostFtdcReqQueryAccountField)
-#undef RECORD
-
- private:
-  int Note(const char* name) {
-    requests.emplace_back(name);
-    return result;
-  }
-};
 
 TradeCommand Query(int type) {
   TradeCommand c;
@@ -195,3 +143,64 @@ TEST(CtpQueryRules, AccountAnswerCarriesEveryFieldOfTheSameName) {
   EXPECT_EQ(a.MaxMargin, 0);
   EXPECT_EQ(a.strCtrlLevel, "0");
 }
+
+namespace {
+
+TEST(CtpQueryRules, PositionLinesWithLotsOfAnyDayAreKept) {
+  suitetest::TempInstallDir install;
+  std::vector<std::string> kept;
+  CTPTraderSpi spi([&](const TradeRspMsg* m) {
+    if (m->rspMsgType != MSG_QRY_CODE_POSITION_INFO || !m->pData) return;
+    for (const auto& p : *static_cast<const std::vector<CThostFtdcInvestorPositionField>*>(m->pData))
+      kept.push_back(p.InstrumentID);
+  });
+  const struct {
+    const char* code;
+    int yd, position;
+  } lines[] = {
+      {"yd-only", 2, 0},  // earlier lots all closed today: the line still counts
+      {"today", 0, 1},
+      {"both", 3, 4},
+      {"empty", 0, 0},
+  };
+  for (const auto& l : lines) {
+    CThostFtdcInvestorPositionField p{};
+    std::strcpy(p.InstrumentID, l.code);
+    p.YdPosition = l.yd;
+    p.Position = l.position;
+    spi.OnRspQryInvestorPosition(&p, nullptr, 1, false);
+  }
+  spi.OnRspQryInvestorPosition(nullptr, nullptr, 1, true);
+  EXPECT_EQ(kept, (std::vector<std::string>{"yd-only", "today", "both"}));
+}
+
+TEST(CtpQueryRules, QueueingOrdersAreWorkingPartlyTradedOrNot) {
+  suitetest::TempInstallDir install;
+  std::vector<int> working, all;
+  CTPTraderSpi spi([&](const TradeRspMsg* m) {
+    if (m->rspMsgType != MSG_QRY_ENTRUST || !m->pData) return;
+    for (const auto& e : *static_cast<const std::vector<EntrustData>*>(m->pData)) working.push_back(e.orderRef);
+    for (const auto& e : *static_cast<const std::vector<EntrustData>*>(m->pData2)) all.push_back(e.orderRef);
+  });
+  // Order references named after their state.
+  const struct {
+    char status;
+    int ref;
+  } orders[] = {
+      {THOST_FTDC_OST_AllTraded, 10},          {THOST_FTDC_OST_PartTradedQueueing, 11},
+      {THOST_FTDC_OST_PartTradedNotQueueing, 12}, {THOST_FTDC_OST_NoTradeQueueing, 13},
+      {THOST_FTDC_OST_NoTradeNotQueueing, 14}, {THOST_FTDC_OST_Canceled, 15},
+      {THOST_FTDC_OST_Unknown, 16},
+  };
+  for (std::size_t i = 0; i < std::size(orders); ++i) {
+    CThostFtdcOrderField o{};
+    std::strcpy(o.InstrumentID, "rb2505");
+    std::snprintf(o.OrderRef, sizeof o.OrderRef, "%d", orders[i].ref);
+    o.OrderStatus = orders[i].status;
+    spi.OnRspQryOrder(&o, nullptr, 1, i + 1 == std::size(orders));
+  }
+  EXPECT_EQ(working, (std::vector<int>{11, 13}));
+  EXPECT_EQ(all, (std::vector<int>{10, 11, 12, 13, 14, 15, 16}));
+}
+
+}  // namespace

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/log.h"
 #include "foundation/timeutil.h"
 #include "gateways/ctp/ctp_trader.h"
 #include "gateways/ctp/ctp_trader_spi.h"
@@ -62,6 +66,26 @@ TEST(CtpRules, LoginReferenceIsComputedInSixtyFourBits) {
   EXPECT_EQ(CTPTraderSpi::CalMaxOrderRef("2147483000", INT_MAX, 7),
             2147483000LL + 2147483647LL + 7 + 5);
   EXPECT_EQ(CTPTraderSpi::CalMaxOrderRef("5", -2000000000, 1), 5LL - 2000000000 + 1 + 5);
+}
+
+TEST(CtpRules, LoginReferenceSaturatesAtTheEndsOfSixtyFourBits) {
+  const long long most = LLONG_MAX, least = LLONG_MIN;
+  const struct {
+    const char* maxOrderRef;
+    int sessionId, frontId;
+    long long reference;
+  } cases[] = {
+      {"9223372036854775800", 1, 1, most},  // 7 more: exactly the end
+      {"9223372036854775801", 1, 1, most},
+      {"9223372036854775807", INT_MAX, INT_MAX, most},
+      {"99999999999999999999999", 1, 1, most},  // beyond 64 bits as text
+      {"-9223372036854775808", INT_MIN, INT_MIN, least},
+      {"-9223372036854775800", -8, -5, least},  // 8 less: exactly the end
+      {"-9223372036854775800", -9, -5, least},
+      {"-9223372036854775800", -7, -5, least + 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CTPTraderSpi::CalMaxOrderRef(c.maxOrderRef, c.sessionId, c.frontId), c.reference) << c.maxOrderRef;
 }
 
 TEST(CtpRules, OrderTimesTooFarAheadShowTheClock) {
@@ -220,4 +244,168 @@ TEST(CtpRules, TransferSerialDirectionFollowsTheTradeCode) {
   ASSERT_EQ(lists[0].size(), std::size(cases) + 1);
   for (std::size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(lists[0][i].strDirection, cases[i].direction) << cases[i].tradeCode;
+}
+
+namespace {
+
+// The state of order 77 (ref 120, rb2505 on SHFE, 3 lots) with `traded` lots traded.
+CThostFtdcOrderField OrderState(char status, int traded) {
+  CThostFtdcOrderField order{};
+  Set(order.InstrumentID, "rb2505");
+  Set(order.ExchangeID, "SHFE");
+  Set(order.OrderRef, "120");
+  Set(order.OrderSysID, "77");
+  order.Direction = '0';
+  order.CombOffsetFlag[0] = '0';
+  order.LimitPrice = 3500;
+  order.VolumeTotalOriginal = 3;
+  order.VolumeTraded = traded;
+  order.VolumeTotal = 3 - traded;
+  order.OrderStatus = status;
+  order.OrderSubmitStatus = '3';
+  return order;
+}
+
+// A trade of order 77, or of `sysId` on `exchange`.
+CThostFtdcTradeField TradeOf(const std::string& tradeId, int volume, double price = 3498,
+                             const std::string& exchange = "SHFE", const std::string& sysId = "77",
+                             const std::string& code = "rb2505") {
+  CThostFtdcTradeField trade{};
+  Set(trade.InstrumentID, code);
+  Set(trade.ExchangeID, exchange);
+  Set(trade.OrderRef, "120");
+  Set(trade.OrderSysID, sysId);
+  Set(trade.TradeID, tradeId);
+  trade.Direction = '0';
+  trade.OffsetFlag = '0';
+  trade.Price = price;
+  trade.Volume = volume;
+  Set(trade.TradeDate, "20250516");
+  Set(trade.TradeTime, "09:10:00");
+  return trade;
+}
+
+void LogInOn(CTPTraderSpi& spi, const char* tradingDay) {
+  CThostFtdcRspUserLoginField login{};
+  Set(login.TradingDay, tradingDay);
+  Set(login.MaxOrderRef, "1");
+  login.FrontID = 1;
+  login.SessionID = 1;
+  spi.OnRspUserLogin(&login, nullptr, 1, true);
+}
+
+std::vector<std::string> Fills(const Received& got) {
+  std::vector<std::string> out;
+  for (const auto& m : got.list)
+    if (m.rspMsgType == MSG_TRADER) out.push_back(m.strExchangeId + "|" + m.strTradeNo + "x" + std::to_string(m.realTradeVolume));
+  return out;
+}
+
+std::size_t LogCount(const suitetest::TempInstallDir& install, const std::string& text) {
+  const std::string log = install.read("system/error/formula.txt");
+  std::size_t n = 0;
+  for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(CtpRules, EachTradeIsDeliveredOnceATradingDay) {
+  suitetest::TempInstallDir install;
+  File_SetLogFilePath("system/error/formula.txt");
+  auto delivered = std::make_shared<CTPDeliveredTrades>();
+  Received got;
+  {
+    CTPTraderSpi spi(got.Receiver(), delivered);
+    spi.SetLoginValues({"tcp://x", "9999", "u1", "pw", "", "", ""});
+    LogInOn(spi, "20250516");
+    CThostFtdcOrderField state = OrderState('3', 0);
+    spi.OnRtnOrder(&state);
+    for (CThostFtdcTradeField t : {TradeOf("T1", 1), TradeOf("T1", 1), TradeOf("T2", 1),
+                                   TradeOf("T1", 1, 3498, "DCE", "78", "m2509")})  // another exchange's T1
+      spi.OnRtnTrade(&t);
+  }
+  EXPECT_EQ(Fills(got), (std::vector<std::string>{"SHFE|T1x1", "SHFE|T2x1", "DCE|T1x1"}));
+  EXPECT_EQ(LogCount(install, "成交重复"), 1u);
+
+  // The gateway's next connection, same account and day: what was delivered stays delivered.
+  CTPTraderSpi next(got.Receiver(), delivered);
+  next.SetLoginValues({"tcp://x", "9999", "u1", "pw", "", "", ""});
+  LogInOn(next, "20250516");
+  CThostFtdcTradeField again = TradeOf("T2", 1);
+  next.OnRtnTrade(&again);
+  EXPECT_EQ(Fills(got).size(), 3u);
+  EXPECT_EQ(LogCount(install, "成交重复"), 2u);
+
+  // A new trading day numbers its trades afresh.
+  LogInOn(next, "20250519");
+  next.OnRtnTrade(&again);
+  EXPECT_EQ(Fills(got).size(), 4u);
+  // So does another account.
+  next.SetLoginValues({"tcp://x", "9999", "u2", "pw", "", "", ""});
+  LogInOn(next, "20250519");
+  next.OnRtnTrade(&again);
+  EXPECT_EQ(Fills(got).size(), 5u);
+  EXPECT_EQ(delivered->Size(), 1u);
+  File_SetLogFilePath("");
+}
+
+TEST(CtpRules, TradesTheBooksCannotTakeAreRefused) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    int before;  // lots of order 77 (3 lots) delivered before
+    std::string code;
+    int volume;
+    double price;
+    bool refused;
+  } cases[] = {
+      {"no contract", 0, "", 1, 3498, true},
+      {"more lots than the order", 0, "rb2505", 2147483647, 3498, true},
+      {"more lots than are left", 2, "rb2505", 2, 3498, true},
+      {"all that is left", 2, "rb2505", 1, 3498, false},
+      {"no lots", 0, "rb2505", 0, 3498, true},
+      {"lots below 0", 0, "rb2505", -1, 3498, true},
+      {"an infinite price", 0, "rb2505", 1, inf, true},
+      {"a price below minus infinity", 0, "rb2505", 1, -inf, true},
+      {"a price that is not a number", 0, "rb2505", 1, std::nan(""), true},
+      {"a price of 1e308", 0, "rb2505", 1, 1e308, true},
+      {"a price just beyond the largest", 0, "rb2505", 1, 1.0000001e9, true},
+      {"the largest price", 0, "rb2505", 1, 1e9, false},
+  };
+  for (const auto& c : cases) {
+    suitetest::TempInstallDir install;
+    File_SetLogFilePath("system/error/formula.txt");
+    Received got;
+    CTPTraderSpi spi(got.Receiver());
+    spi.SetLoginValues({"tcp://x", "9999", "u1", "pw", "", "", ""});
+    CThostFtdcOrderField state = OrderState(c.before ? '1' : '3', c.before);
+    spi.OnRtnOrder(&state);
+    if (c.before) {
+      CThostFtdcTradeField earlier = TradeOf("T0", c.before);
+      spi.OnRtnTrade(&earlier);
+    }
+    const std::size_t fills = Fills(got).size();
+    CThostFtdcTradeField t = TradeOf("T1", c.volume, c.price);
+    Set(t.InstrumentID, c.code);
+    spi.OnRtnTrade(&t);
+    EXPECT_EQ(Fills(got).size(), fills + (c.refused ? 0 : 1)) << c.name;
+    EXPECT_EQ(LogCount(install, "成交被拒绝"), c.refused ? 1u : 0u) << c.name;
+    // A refused trade is not taken for delivered: the same trade done right still comes.
+    if (c.refused) {
+      CThostFtdcTradeField right = TradeOf("T1", 1);
+      spi.OnRtnTrade(&right);
+      EXPECT_EQ(Fills(got).size(), fills + 1) << c.name;
+    }
+    File_SetLogFilePath("");
+  }
+  // Before its order state a trade may carry up to a million lots.
+  suitetest::TempInstallDir install;
+  Received got;
+  CTPTraderSpi spi(got.Receiver());
+  for (const int lots : {1000001, 1000000}) {
+    CThostFtdcTradeField t = TradeOf("L" + std::to_string(lots), lots);
+    spi.OnRtnTrade(&t);
+  }
+  EXPECT_EQ(Fills(got), std::vector<std::string>{"SHFE|L1000000x1000000"});
 }

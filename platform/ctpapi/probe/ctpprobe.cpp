@@ -5,9 +5,17 @@
 //            --order rb2505,3,1,3500
 //
 // The order is "code,direction,volume,price" with the suite's direction codes
-// (1 open short, 2 close short, 3 open long, 4 close long).
+// (1 open short, 2 close short, 3 open long, 4 close long). It is placed once
+// per run, after the first login: when the connection breaks, the library
+// reconnects, the probe logs in again and follows the same order (the private
+// topic resumes, so its states and trades made meanwhile arrive).
 // Exit status: 0 the login (and the order, filled) went through; 1 the front
-// refused something or the order ended unfilled; 2 usage; 3 time-out.
+// refused something, the order ended unfilled or nothing listens at the front's
+// address ("connection refused"); 2 usage; 3 time-out.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +30,7 @@
 #include <vector>
 
 #include "ctpapi/trader_api.h"
+#include "ctpwire/wire.h"
 #include "platform/cli.h"
 #include "platform/codepage.h"
 #include "platform/timezone.h"
@@ -81,14 +90,25 @@ class Probe final : public CThostFtdcTraderSpi {
   Probe(CThostFtdcTraderApi* api, Options options) : m_api(api), m_options(std::move(options)) {}
 
   // 0, 1 or 3 as the program's exit status.
-  int Wait(std::chrono::seconds limit) {
+  int Wait(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(m_lock);
-    if (!m_done.wait_for(lock, limit, [&] { return m_result.has_value(); })) return 3;
+    if (!m_done.wait_until(lock, deadline, [&] { return m_result.has_value(); })) return 3;
     return *m_result;
+  }
+
+  // True once the front answered a connection, waiting up to `limit` for it.
+  bool WaitConnected(std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_lock);
+    return m_done.wait_for(lock, limit, [&] { return m_connected || m_result.has_value(); }) && m_connected;
   }
 
   void OnFrontConnected() override {
     Print("OnFrontConnected");
+    {
+      std::lock_guard guard(m_lock);
+      m_connected = true;
+    }
+    m_done.notify_all();
     CThostFtdcReqAuthenticateField req{};
     Put(req.BrokerID, m_options.broker);
     Put(req.UserID, m_options.user);
@@ -127,7 +147,17 @@ class Probe final : public CThostFtdcTraderSpi {
     Print(line);
     if (!last) return;
     if (Failed(info) || !login) return Finish(1);
-    m_nextOrderRef = std::atoi(login->MaxOrderRef) + 1;
+    if (!m_orderSent) {
+      // The order's reference comes from the login that places it.
+      const long long next = std::strtoll(login->MaxOrderRef, nullptr, 10) + 1;
+      if (next <= 0 || next > kLargestOrderRef) return Finish(1, std::string("MaxOrderRef ") + login->MaxOrderRef +
+                                                                 " leaves no order reference");
+      m_orderRef = next;
+      m_orderFront = login->FrontID;
+      m_orderSession = login->SessionID;
+      // Reconnections take the private topic up where this connection leaves it.
+      m_api->SubscribePrivateTopic(THOST_TERT_RESUME);
+    }
     CThostFtdcSettlementInfoConfirmField req{};
     Put(req.BrokerID, m_options.broker);
     Put(req.InvestorID, m_options.user);
@@ -141,13 +171,15 @@ class Probe final : public CThostFtdcTraderSpi {
     if (!last) return;
     if (Failed(info)) return Finish(1);
     if (!m_options.order) return Finish(0);
+    if (m_orderSent) return;  // a relogin: the order is out already
+    m_orderSent = true;
     const OrderSpec& o = *m_options.order;
     CThostFtdcInputOrderField req{};
     Put(req.BrokerID, m_options.broker);
     Put(req.InvestorID, m_options.user);
     Put(req.UserID, m_options.user);
     Put(req.InstrumentID, o.code);
-    Put(req.OrderRef, std::to_string(m_nextOrderRef));
+    Put(req.OrderRef, std::to_string(m_orderRef));
     req.OrderPriceType = THOST_FTDC_OPT_LimitPrice;
     req.Direction = (o.direction == 2 || o.direction == 3) ? THOST_FTDC_D_Buy : THOST_FTDC_D_Sell;
     req.CombOffsetFlag[0] = (o.direction == 1 || o.direction == 3) ? THOST_FTDC_OF_Open
@@ -179,8 +211,8 @@ class Probe final : public CThostFtdcTraderSpi {
           " OrderStatus=" + Code(o->OrderStatus) + " OrderSubmitStatus=" + Code(o->OrderSubmitStatus) +
           " VolumeTraded=" + std::to_string(o->VolumeTraded) +
           " VolumeTotal=" + std::to_string(o->VolumeTotal) + " StatusMsg=" + Text(o->StatusMsg));
-    if (!Mine(o->OrderRef)) return;
-    m_orderTraded = o->VolumeTraded;
+    if (!MineOrder(*o)) return;
+    if (o->OrderSysID[0]) m_orderSysId = o->OrderSysID;
     m_orderStatus = o->OrderStatus;
     CheckOrderDone();
   }
@@ -189,7 +221,7 @@ class Probe final : public CThostFtdcTraderSpi {
     Print(std::string("OnRtnTrade OrderRef=") + t->OrderRef + " TradeID=" + t->TradeID +
           " Direction=" + Code(t->Direction) + " OffsetFlag=" + Code(t->OffsetFlag) +
           " Price=" + Number(t->Price) + " Volume=" + std::to_string(t->Volume));
-    if (!Mine(t->OrderRef)) return;
+    if (!MineTrade(*t)) return;
     m_tradedLots += t->Volume;
     CheckOrderDone();
   }
@@ -206,8 +238,16 @@ class Probe final : public CThostFtdcTraderSpi {
   }
   static bool Failed(const CThostFtdcRspInfoField* info) { return info && info->ErrorID != 0; }
 
-  bool Mine(const char* orderRef) const {
-    return m_options.order && std::atoi(orderRef) == m_nextOrderRef;
+  // The probe's order: its reference in the session that placed it.
+  bool MineOrder(const CThostFtdcOrderField& o) const {
+    return m_orderSent && std::strtoll(o.OrderRef, nullptr, 10) == m_orderRef && o.FrontID == m_orderFront &&
+           o.SessionID == m_orderSession;
+  }
+  // A trade of it: by its exchange order number once known, else by its reference.
+  bool MineTrade(const CThostFtdcTradeField& t) const {
+    if (!m_orderSent) return false;
+    if (!m_orderSysId.empty()) return m_orderSysId == t.OrderSysID;
+    return std::strtoll(t.OrderRef, nullptr, 10) == m_orderRef;
   }
 
   void CheckOrderDone() {
@@ -228,17 +268,36 @@ class Probe final : public CThostFtdcTraderSpi {
     m_done.notify_all();
   }
 
+  // The largest reference the 12 characters of the OrderRef field hold.
+  static constexpr long long kLargestOrderRef = 999999999999LL;
+
   CThostFtdcTraderApi* m_api;
   Options m_options;
   int m_requestId = 0;
-  int m_nextOrderRef = 1;
-  int m_orderTraded = 0;
+  bool m_orderSent = false;  // library thread only, like the order's identity below
+  long long m_orderRef = 0;
+  int m_orderFront = 0;
+  int m_orderSession = 0;
+  std::string m_orderSysId;
   char m_orderStatus = 0;
   int m_tradedLots = 0;
   std::mutex m_lock;
   std::condition_variable m_done;
   std::optional<int> m_result;
+  bool m_connected = false;  // under m_lock
 };
+
+// Whether anything listens at the front address: 0, or the errno of a direct
+// connection attempt (ECONNREFUSED: nothing listens there).
+int Reach(const std::string& front) {
+  std::string host;
+  int port = 0;
+  if (!ctpwire::ParseFrontAddress(front, host, port)) return EINVAL;
+  const int fd = ctpwire::ConnectTcp(host, port, -1, std::chrono::seconds(2));
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
 
 }  // namespace
 
@@ -299,8 +358,19 @@ int main(int argc, char** argv) {
   api->SubscribePrivateTopic(THOST_TERT_QUICK);
   api->SubscribePublicTopic(THOST_TERT_QUICK);
   api->RegisterFront(front.data());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
   api->Init();
-  const int result = probe.Wait(std::chrono::seconds(timeout));
+  int result = 0;
+  // A front that does not answer at once may not be there at all: say so
+  // rather than wait out the time.
+  const auto limit = std::chrono::seconds(timeout);
+  const auto firstLook = std::min<std::chrono::milliseconds>(limit, std::chrono::seconds(1));
+  if (!probe.WaitConnected(firstLook) && Reach(front) == ECONNREFUSED) {
+    std::fprintf(stderr, "ctpprobe: %s: connection refused (nothing listens there)\n", front.c_str());
+    result = 1;
+  } else {
+    result = probe.Wait(deadline);
+  }
   api->RegisterSpi(nullptr);
   api->Release();
   std::error_code ec;

@@ -106,8 +106,9 @@ struct Shared {
   std::multiset<int> pendingQueries;
 
   // Used by the library's thread only.
-  long long privateSeq = 0;  // last private-topic message seen
+  long long privateSeq = 0;  // last private-topic message seen (or passed over) this trading day
   std::string flowDay;       // trading day of privateSeq
+  int connectionMode = THOST_TERT_RESTART;  // private-topic mode of the running connection
 
   std::mutex doneLock;
   std::condition_variable doneCv;
@@ -271,6 +272,10 @@ int HandleLine(Shared& s, const std::string& line, int& bye) {
     {
       std::lock_guard guard(s.configLock);
       if (hello["tradingDay"].isString()) s.tradingDay = hello["tradingDay"].asString();
+      // A new trading day numbers its private topic afresh; a connection in
+      // restart mode is sent the whole day again, as it asked.
+      if (s.tradingDay != s.flowDay || s.connectionMode == THOST_TERT_RESTART) s.privateSeq = 0;
+      s.flowDay = s.tradingDay;
     }
     {
       std::lock_guard guard(s.sendLock);
@@ -288,10 +293,16 @@ int HandleLine(Shared& s, const std::string& line, int& bye) {
     auto it = s.pendingQueries.find(m[ctpwire::kId].asInt());
     if (it != s.pendingQueries.end()) s.pendingQueries.erase(it);
   }
+  // In quick mode the private topic starts where the login found it.
+  if (m[ctpwire::kPrivateSeq].isInt64() && s.connectionMode == THOST_TERT_QUICK)
+    s.privateSeq = std::max<long long>(s.privateSeq, m[ctpwire::kPrivateSeq].asInt64());
   if (m[ctpwire::kSeq].isInt64()) {
-    s.privateSeq = std::max<long long>(s.privateSeq, m[ctpwire::kSeq].asInt64());
-    std::lock_guard guard(s.configLock);
-    s.flowDay = s.tradingDay;
+    // A private-topic message of this trading day is passed on once: one whose
+    // number is not above the last one seen is a repeat (a resend, a replay
+    // the subscription did not ask for) and is dropped.
+    const long long seq = m[ctpwire::kSeq].asInt64();
+    if (seq <= s.privateSeq) return 0;
+    s.privateSeq = seq;
   }
   const auto& table = DispatchTable();
   const auto it = table.find(name.asString());
@@ -304,7 +315,8 @@ int HandleLine(Shared& s, const std::string& line, int& bye) {
 int RunConnection(Shared& s, int fd) {
   Json::Value hello(Json::objectValue);
   hello["api"] = CThostFtdcTraderApi::GetApiVersion();
-  hello["private"] = ResumeName(s.privateMode.load());
+  s.connectionMode = s.privateMode.load();
+  hello["private"] = ResumeName(s.connectionMode);
   hello["public"] = ResumeName(s.publicMode.load());
   {
     std::lock_guard guard(s.configLock);

@@ -19,6 +19,7 @@
 
 #include "ctpapi/trader_api.h"
 #include "ctpwire/wire.h"
+#include "testing/suite_test.h"
 
 namespace {
 
@@ -62,9 +63,9 @@ class Peer {
   }
   void Send(const std::string& text) { ASSERT_TRUE(ctpwire::SendAll(m_fd, text)); }
   void Send(const Json::Value& message) { Send(ctpwire::FormatMessage(message)); }
-  void Hello(int queryRate = 0, int maxPending = 0) {
+  void Hello(int queryRate = 0, int maxPending = 0, const std::string& tradingDay = "20250516") {
     Json::Value hello;
-    hello["hello"]["tradingDay"] = "20250516";
+    hello["hello"]["tradingDay"] = tradingDay;
     hello["hello"]["queryRate"] = queryRate;
     hello["hello"]["maxPending"] = maxPending;
     Send(hello);
@@ -126,6 +127,7 @@ class RecordingSpi : public CThostFtdcTraderSpi {
                           bool last) override {
     Add(MakeEvent("OnRspQryInstrument", id, last, f ? f->InstrumentName : ""));
   }
+  void OnRtnTrade(CThostFtdcTradeField* f) override { Add(MakeEvent("OnRtnTrade", f->Volume, false, f->TradeID)); }
   void OnRspQryOrder(CThostFtdcOrderField*, CThostFtdcRspInfoField*, int id, bool last) override {
     Add(MakeEvent("OnRspQryOrder", id, last));
     if (releaseIn) {
@@ -139,6 +141,10 @@ class RecordingSpi : public CThostFtdcTraderSpi {
   std::vector<Event> WaitFor(size_t n) {
     std::unique_lock lock(m_lock);
     m_cv.wait_for(lock, 10s, [&] { return m_events.size() >= n; });
+    return m_events;
+  }
+  std::vector<Event> Events() {
+    std::lock_guard guard(m_lock);
     return m_events;
   }
   size_t Count() {
@@ -165,8 +171,8 @@ struct ApiDeleter {
 };
 using ApiPtr = std::unique_ptr<CThostFtdcTraderApi, ApiDeleter>;
 
-ApiPtr StartApi(ScriptedFront& front, RecordingSpi& spi) {
-  ApiPtr api(CThostFtdcTraderApi::CreateFtdcTraderApi(""));
+ApiPtr StartApi(ScriptedFront& front, RecordingSpi& spi, const std::string& flowPath = "") {
+  ApiPtr api(CThostFtdcTraderApi::CreateFtdcTraderApi(flowPath.c_str()));
   api->RegisterSpi(&spi);
   api->SubscribePrivateTopic(THOST_TERT_QUICK);
   api->SubscribePublicTopic(THOST_TERT_QUICK);
@@ -306,6 +312,112 @@ TEST(CtpApiLibrary, ReleaseFromACallBackEndsTheConnection) {
   peer->Send(ctpwire::FormatMessage(answer) + ctpwire::FormatMessage(answer));
   EXPECT_TRUE(peer->Closed());
   EXPECT_EQ(spi.Count(), 2u) << "nothing after the call-back that released the object";
+}
+
+// A private-topic message on the line: a trade numbered `seq` with its TradeID.
+Json::Value PrivateTrade(long long seq, const std::string& tradeId) {
+  Json::Value m;
+  m["cb"] = "OnRtnTrade";
+  m["seq"] = static_cast<Json::Int64>(seq);
+  m["f"]["TradeID"] = tradeId;
+  m["f"]["Volume"] = 1;
+  return m;
+}
+
+// The TradeIDs the Spi was given, in order.
+std::vector<std::string> Trades(const std::vector<Event>& events) {
+  std::vector<std::string> out;
+  for (const auto& e : events)
+    if (e.name == "OnRtnTrade") out.push_back(e.text);
+  return out;
+}
+
+TEST(CtpApiLibrary, PrivateTopicMessagesPassOnceATradingDay) {
+  ScriptedFront front;
+  RecordingSpi spi;
+  suitetest::TempDir flow;
+  ApiPtr api = StartApi(front, spi, flow.path() + "/");
+  // Waits for `n` trades in all and gives them (a marker trade ends each step,
+  // so what was dropped before it is known to be dropped).
+  auto tradesSoFar = [&](std::size_t n) {
+    const bool arrived = suitetest::WaitUntil([&] { return Trades(spi.Events()).size() >= n; });
+    EXPECT_TRUE(arrived) << n;
+    return Trades(spi.Events());
+  };
+  auto login = [](Json::Int64 privateSeq) {
+    Json::Value m;
+    m["cb"] = "OnRspUserLogin";
+    m["id"] = 2;
+    m["last"] = true;
+    m["privateSeq"] = privateSeq;
+    return m;
+  };
+
+  // Quick: the topic starts where the login found it (5); a repeat is dropped.
+  auto peer = front.Accept();
+  ASSERT_TRUE(peer);
+  auto hello = peer->Read();
+  ASSERT_TRUE(hello);
+  EXPECT_EQ((*hello)["hello"]["private"].asString(), "quick");
+  peer->Hello();
+  peer->Send(login(5));
+  for (const auto& [seq, id] : std::vector<std::pair<long long, std::string>>{{3, "old"}, {6, "T6"}, {6, "T6"}, {7, "T7"}})
+    peer->Send(PrivateTrade(seq, id));
+  EXPECT_EQ(tradesSoFar(2), (std::vector<std::string>{"T6", "T7"}));
+
+  // Resume on the next connection: from the last one seen; the login's
+  // number does not move a resumed topic on.
+  api->SubscribePrivateTopic(THOST_TERT_RESUME);
+  peer.reset();
+  peer = front.Accept();
+  ASSERT_TRUE(peer);
+  hello = peer->Read();
+  ASSERT_TRUE(hello);
+  EXPECT_EQ((*hello)["hello"]["private"].asString(), "resume");
+  EXPECT_EQ((*hello)["hello"]["privateSeq"].asInt64(), 7);
+  EXPECT_EQ((*hello)["hello"]["privateDay"].asString(), "20250516");
+  peer->Hello();
+  peer->Send(login(100));
+  for (const auto& [seq, id] : std::vector<std::pair<long long, std::string>>{{6, "T6"}, {7, "T7"}, {8, "T8"}})
+    peer->Send(PrivateTrade(seq, id));
+  EXPECT_EQ(tradesSoFar(3), (std::vector<std::string>{"T6", "T7", "T8"}));
+
+  // A new trading day starts afresh.
+  peer.reset();
+  peer = front.Accept();
+  ASSERT_TRUE(peer && peer->Read());
+  peer->Hello(0, 0, "20250519");
+  peer->Send(PrivateTrade(1, "N1"));
+  EXPECT_EQ(tradesSoFar(4).back(), "N1");
+
+  // Restart asks for the whole day again: it comes once more, each message once.
+  api->SubscribePrivateTopic(THOST_TERT_RESTART);
+  peer.reset();
+  peer = front.Accept();
+  ASSERT_TRUE(peer);
+  hello = peer->Read();
+  ASSERT_TRUE(hello);
+  EXPECT_EQ((*hello)["hello"]["private"].asString(), "restart");
+  peer->Hello(0, 0, "20250519");
+  for (const auto& [seq, id] : std::vector<std::pair<long long, std::string>>{{1, "N1"}, {1, "N1"}, {2, "N2"}})
+    peer->Send(PrivateTrade(seq, id));
+  EXPECT_EQ(tradesSoFar(6), (std::vector<std::string>{"T6", "T7", "T8", "N1", "N1", "N2"}));
+
+  // The flow folder keeps the last one for a later object.
+  peer.reset();
+  api.reset();
+  RecordingSpi later;
+  ApiPtr next(CThostFtdcTraderApi::CreateFtdcTraderApi((flow.path() + "/").c_str()));
+  next->RegisterSpi(&later);
+  next->SubscribePrivateTopic(THOST_TERT_RESUME);
+  next->RegisterFront(front.address().data());
+  next->Init();
+  peer = front.Accept();
+  ASSERT_TRUE(peer);
+  hello = peer->Read();
+  ASSERT_TRUE(hello);
+  EXPECT_EQ((*hello)["hello"]["privateSeq"].asInt64(), 2);
+  EXPECT_EQ((*hello)["hello"]["privateDay"].asString(), "20250519");
 }
 
 }  // namespace

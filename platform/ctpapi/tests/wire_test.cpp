@@ -1,6 +1,12 @@
 // The line protocol's framing, reading and masking.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <string>
 
 #include "ctpwire/wire.h"
@@ -84,6 +90,21 @@ TEST(CtpWire, FrontAddresses) {
       EXPECT_EQ(port, c.port) << c.text;
     }
   }
+}
+
+TEST(CtpWire, AFailedConnectionSaysWhy) {
+  // A port of a socket that is bound but does not listen: nothing answers there.
+  const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(holder, reinterpret_cast<sockaddr*>(&addr), &len);
+  errno = 0;
+  EXPECT_EQ(ctpwire::ConnectTcp("127.0.0.1", ntohs(addr.sin_port), -1, std::chrono::seconds(2)), -1);
+  EXPECT_EQ(errno, ECONNREFUSED);
+  ::close(holder);
 }
 
 }  // namespace

@@ -47,6 +47,12 @@ class Reader {
     if (!v.isInt()) return Fail(std::string("\"") + key + "\" is not a whole number");
     out = v.asInt();
   }
+  void Integer(const char* key, long long& out) {
+    const Json::Value& v = m_object[key];
+    if (v.isNull()) return;
+    if (!v.isInt64()) return Fail(std::string("\"") + key + "\" is not a whole number of 64 bits");
+    out = v.asInt64();
+  }
   void Flag(const char* key, bool& out) {
     const Json::Value& v = m_object[key];
     if (v.isNull()) return;
@@ -345,7 +351,7 @@ bool ApplyScenarioJson(Scenario& s, const Json::Value& object, std::string& erro
   static const std::vector<std::string> known = {
       "authError", "loginError", "loginNotice", "settlementError", "disconnectAfter",
       "disconnectReason", "disconnectTimes", "tradeBeforeOrder", "tradesPerState",
-      "rejectInsert", "rejectStatus", "autoMatch", "frontId", "sessionId", "maxOrderRef",
+      "repeatTrades", "replayOnLogin", "rejectInsert", "rejectStatus", "autoMatch", "frontId", "sessionId", "maxOrderRef",
       "tradingDay", "queryRate", "maxPending", "spLoginReplyAt", "spHoldTrades", "spRejectAdd"};
   for (const auto& key : object.getMemberNames()) {
     if (std::find(known.begin(), known.end(), key) == known.end()) {
@@ -364,6 +370,8 @@ bool ApplyScenarioJson(Scenario& s, const Json::Value& object, std::string& erro
   r.Integer("disconnectTimes", next.disconnectTimes);
   r.Flag("tradeBeforeOrder", next.tradeBeforeOrder);
   r.Integer("tradesPerState", next.tradesPerState);
+  r.Text("repeatTrades", next.repeatTrades);
+  r.Flag("replayOnLogin", next.replayOnLogin);
   r.Integer("rejectInsert", next.rejectInsert);
   r.Text("rejectStatus", next.rejectStatus);
   r.Flag("autoMatch", next.autoMatch);
@@ -381,6 +389,8 @@ bool ApplyScenarioJson(Scenario& s, const Json::Value& object, std::string& erro
       after != "settlement")
     r.Fail("\"disconnectAfter\" is none of connect, authenticate, login, settlement");
   if (next.tradesPerState < 1) r.Fail("\"tradesPerState\" must be 1 or more");
+  if (!next.repeatTrades.empty() && next.repeatTrades != "same" && next.repeatTrades != "renumbered")
+    r.Fail("\"repeatTrades\" is none of same, renumbered");
   if (!r.ok()) return false;
   s = next;
   return true;

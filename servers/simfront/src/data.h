@@ -120,6 +120,13 @@ struct Scenario {
   int disconnectTimes = 1;           // how many connections it happens to
   bool tradeBeforeOrder = false;     // OnRtnTrade before the order state of a fill
   int tradesPerState = 1;            // 2: a fill comes as two trades after one order state
+  // A front that repeats its trade notices: "same" sends each OnRtnTrade a
+  // second time under the same number, "renumbered" publishes it again as a
+  // new message of the private topic (the next number); "" sends it once.
+  std::string repeatTrades;
+  // Every login is sent the day's private messages again from the first,
+  // whatever its subscription (a front that ignores quick and resume).
+  bool replayOnLogin = false;
   int rejectInsert = 0;              // refuse every order at the front (OnRspOrderInsert)
   // The exchange refuses every order with this text: order state '5',
   // submit state '4', no OrderSysID, then OnErrRtnOrderInsert.
@@ -127,7 +134,7 @@ struct Scenario {
   bool autoMatch = true;             // match limit orders against the quotes
   int frontId = 1;
   int sessionId = 1;                 // SessionID of the first login, counted up
-  int maxOrderRef = -1;              // MaxOrderRef at login; -1: the account's highest today
+  long long maxOrderRef = -1;        // MaxOrderRef at login (64 bits); below 0: the account's highest today
   std::string tradingDay;            // "" : today
   int queryRate = 0;                 // queries per second, announced to the library
   int maxPending = 0;                // queries waiting for their answer, announced

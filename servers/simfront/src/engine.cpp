@@ -279,8 +279,7 @@ void Engine::MaybeDisconnect(Session& s, const char* step) {
 // ---- Replies -------------------------------------------------------------------------
 
 void Engine::Reply(int conn, const std::string& cb, int id, bool last, const Json::Value* record,
-                   int errorId, const std::string& errorText) {
-  Json::Value message;
+                   int errorId, const std::string& errorText, Json::Value message) {
   message[ctpwire::kCb] = cb;
   message[ctpwire::kId] = id;
   message[ctpwire::kLast] = last;
@@ -317,6 +316,19 @@ void Engine::Publish(Account& account, const std::string& cb, const Json::Value&
   message[ctpwire::kFields] = record;
   if (rspInfo) message[ctpwire::kRspInfo] = *rspInfo;
   account.journal.emplace_back(account.seq, message);
+  SendPrivate(account, message);
+  if (cb != "OnRtnTrade") return;
+  // A front that repeats its trade notices.
+  if (m_data.scenario.repeatTrades == "same") {
+    SendPrivate(account, message);
+  } else if (m_data.scenario.repeatTrades == "renumbered") {
+    message[ctpwire::kSeq] = static_cast<Json::Int64>(++account.seq);
+    account.journal.emplace_back(account.seq, message);
+    SendPrivate(account, message);
+  }
+}
+
+void Engine::SendPrivate(Account& account, const Json::Value& message) {
   for (auto& [conn, s] : m_sessions)
     if (s->loggedIn && s->account == &account && s->privateMode != "none")
       m_transport.Send(conn, message);
@@ -399,9 +411,12 @@ void Engine::Login(Session& s, const Request& r) {
   record["MaxOrderRef"] = std::to_string(maxRef);
   for (const char* exchange : {"SHFETime", "DCETime", "CZCETime", "FFEXTime", "INETime"})
     record[exchange] = now;
-  Reply(s.conn, "OnRspUserLogin", r.id, true, &record, 0, sc.loginNotice);
+  // Beside the answer: where the private topic stands (a quick subscription starts there).
+  Json::Value beside(Json::objectValue);
+  beside[ctpwire::kPrivateSeq] = static_cast<Json::Int64>(a->seq);
+  Reply(s.conn, "OnRspUserLogin", r.id, true, &record, 0, sc.loginNotice, beside);
 
-  if (s.privateMode == "restart")
+  if (s.privateMode == "restart" || sc.replayOnLogin)
     Replay(s, 0);
   else if (s.privateMode == "resume")
     Replay(s, s.privateDay == m_tradingDay ? s.privateSeq : 0);

@@ -56,7 +56,8 @@
 // - Order states, trades and their errors go to every logged-in session of
 //   the investor (the private topic), numbered; a login with "restart" gets
 //   the day's messages again, "resume" those after the number it last saw,
-//   "quick" none.
+//   "quick" none. The login answer carries the topic's last number beside it
+//   ("privateSeq"), where a quick subscription starts.
 // The Sharp-Point-shaped side (sp.cpp) serves the same accounts, instruments
 // and quotes with orders, trades and positions of its own. README.md holds
 // both wire protocols and the control commands.
@@ -188,12 +189,16 @@ class Engine {
   void ChangePassword(Session& s, const Request& r);
 
   // Replies.
+  // `message`: members that travel beside the answer's own.
   void Reply(int conn, const std::string& cb, int id, bool last, const Json::Value* record,
-             int errorId, const std::string& errorText = "");
+             int errorId, const std::string& errorText = "",
+             Json::Value message = Json::Value(Json::objectValue));
   void ReplySeries(int conn, const std::string& cb, int id, const std::vector<Json::Value>& records);
   void Publish(Account& account, const std::string& cb, const Json::Value& record,
                const Json::Value* rspInfo = nullptr);
   void Replay(Session& s, long long afterSeq);
+  // A private-topic message to every logged-in session of the account that subscribed.
+  void SendPrivate(Account& account, const Json::Value& message);
 
   // Records.
   Json::Value OrderRecord(const Order& o) const;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client.h"
+#include "ctpwire/wire.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/codepage.h"
 #include "quotepub/quote_publisher.h"
@@ -716,6 +717,112 @@ TEST(SimFront, MatchesAgainstQuotesFromTheBroker) {
   ASSERT_TRUE(trade);
   EXPECT_DOUBLE_EQ(trade->As<CThostFtdcTradeField>().Price, 3490.0);
   publisher.Disconnect();
+}
+
+// One connection to the front that speaks the line protocol itself, below the
+// library (which would drop what a front repeats).
+class RawSession {
+ public:
+  explicit RawSession(int port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    timeval limit{10, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  ~RawSession() { ::close(m_fd); }
+  void Send(const Json::Value& message) {
+    const std::string line = ctpwire::FormatMessage(message);
+    EXPECT_EQ(::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+  }
+  void Request(const std::string& name, Json::Value fields) {
+    Json::Value m;
+    m["req"] = name;
+    m["id"] = ++m_id;
+    m["f"] = std::move(fields);
+    Send(m);
+  }
+  // Every message up to and with the first of call-back `cb` (nothing more is read).
+  std::vector<Json::Value> Until(const std::string& cb, int count = 1) {
+    std::vector<Json::Value> out;
+    int seen = 0;
+    while (seen < count) {
+      bool tooLong = false;
+      auto line = m_in.NextLine(tooLong);
+      if (!line) {
+        char buf[4096];
+        const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+          ADD_FAILURE() << "no " << cb << " (" << seen << " of " << count << ")";
+          return out;
+        }
+        m_in.Append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      out.push_back(ParseJson(*line));
+      seen += out.back()["cb"].asString() == cb;
+    }
+    return out;
+  }
+  // Opening, authentication, login and confirmation; the messages from the
+  // login answer to the confirmation's.
+  std::vector<Json::Value> LogIn(const std::string& privateMode) {
+    Json::Value hello;
+    hello["hello"]["private"] = privateMode;
+    Send(hello);
+    Until("", 0);
+    Request("ReqAuthenticate", ParseJson(R"({"BrokerID":"9999","UserID":"u1"})"));
+    Request("ReqUserLogin", ParseJson(R"({"BrokerID":"9999","UserID":"u1","Password":"x"})"));
+    std::vector<Json::Value> out{Until("OnRspUserLogin").back()};
+    Request("ReqSettlementInfoConfirm", ParseJson(R"({"BrokerID":"9999","InvestorID":"u1"})"));
+    for (auto& m : Until("OnRspSettlementInfoConfirm")) out.push_back(std::move(m));
+    return out;
+  }
+  void Buy() {
+    Request("ReqOrderInsert", ParseJson(R"({"BrokerID":"9999","InvestorID":"u1","InstrumentID":"rb2505",)"
+                                        R"("Direction":"0","CombOffsetFlag":"0","CombHedgeFlag":"1",)"
+                                        R"("OrderPriceType":"2","LimitPrice":3500,"VolumeTotalOriginal":1})"));
+  }
+
+ private:
+  int m_fd;
+  int m_id = 0;
+  ctpwire::LineBuffer m_in;
+};
+
+// (number, TradeID) of each trade notice among the messages.
+std::vector<std::pair<long long, std::string>> TradeNotices(const std::vector<Json::Value>& messages) {
+  std::vector<std::pair<long long, std::string>> out;
+  for (const auto& m : messages)
+    if (m["cb"].asString() == "OnRtnTrade") out.emplace_back(m["seq"].asInt64(), m["f"]["TradeID"].asString());
+  return out;
+}
+
+TEST(SimFrontScenario, TradeNoticesRepeatedOrReplayedAsScripted) {
+  SimFront front(WithScenarios({"maxOrderRef=9223372036854775807"}));
+  RawSession first(front.port());
+  const Json::Value login = first.LogIn("quick").front();
+  EXPECT_EQ(login["f"]["MaxOrderRef"].asString(), "9223372036854775807");
+  EXPECT_EQ(login["privateSeq"].asInt64(), 0);
+
+  // "same": the notice twice under one number; "renumbered": again as the next message.
+  front.Control(R"({"cmd":"scenario","set":{"repeatTrades":"same"}})");
+  first.Buy();  // numbers 1-3 the order states, 4 the trade
+  EXPECT_EQ(TradeNotices(first.Until("OnRtnTrade", 2)),
+            (std::vector<std::pair<long long, std::string>>{{4, "1"}, {4, "1"}}));
+  front.Control(R"({"cmd":"scenario","set":{"repeatTrades":"renumbered"}})");
+  first.Buy();  // 5-7 the states, 8 and 9 the trade
+  EXPECT_EQ(TradeNotices(first.Until("OnRtnTrade", 2)),
+            (std::vector<std::pair<long long, std::string>>{{8, "2"}, {9, "2"}}));
+
+  // A quick login hears where the topic stands; replayOnLogin sends the day again all the same.
+  front.Control(R"({"cmd":"scenario","set":{"repeatTrades":"","replayOnLogin":true}})");
+  RawSession second(front.port());
+  const auto again = second.LogIn("quick");
+  EXPECT_EQ(again.front()["privateSeq"].asInt64(), 9);
+  EXPECT_EQ(TradeNotices(again), (std::vector<std::pair<long long, std::string>>{{4, "1"}, {8, "2"}, {9, "2"}}));
 }
 
 }  // namespace

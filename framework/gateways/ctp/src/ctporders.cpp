@@ -266,10 +266,45 @@ void CTPTraderSpi::OnRtnTrade(CThostFtdcTradeField* pTrade) {
   const CThostFtdcTradeField& trade = *pTrade;
   const int ref = RefNumber(trade.OrderRef);
   const std::string code = Text(trade.InstrumentID);
+  const std::string exchange = Text(trade.ExchangeID);
+  const std::string tradeId = Text(trade.TradeID);
   Log_Default("CTPTraderSpi::OnRtnTrade", "CTP成交通知 %s ", TradeRecordText(trade).c_str());
 
-  const std::string key = OrderKey(Text(trade.ExchangeID), Text(trade.OrderSysID), trade.OrderRef);
-  OrderState& kept = m_order_msgs[key];
+  // A trade the books cannot take is refused before anything is kept.
+  const char* refused = nullptr;
+  if (code.empty())
+    refused = "没有合约代码";
+  else if (!std::isfinite(trade.Price) || std::fabs(trade.Price) > kLargestTradePrice)
+    refused = "成交价格无效";
+  else if (trade.Volume <= 0)
+    refused = "成交数量不大于0";
+  if (refused) {
+    Log_Default("CTPTraderSpi::OnRtnTrade", "成交被拒绝(%s),不送交易核心 交易所=%s 成交编号=%s 报单引用=%d 数量=%d 价格=%g",
+                refused, exchange.c_str(), tradeId.c_str(), ref, trade.Volume, trade.Price);
+    return;
+  }
+  // Each (ExchangeID, TradeID) once a trading day: a resend or a replay is dropped.
+  if (!m_delivered->Insert(exchange, tradeId)) {
+    Log_Default("CTPTraderSpi::OnRtnTrade", "成交重复,已送过交易核心,丢弃 交易所=%s 成交编号=%s 报单引用=%d 数量=%d",
+                exchange.c_str(), tradeId.c_str(), ref, trade.Volume);
+    return;
+  }
+
+  const std::string key = OrderKey(exchange, Text(trade.OrderSysID), trade.OrderRef);
+  const auto found = m_order_msgs.find(key);
+  // What is left of the order: its volume less the lots delivered (before its
+  // state has come, the most lots a trade may carry).
+  const int delivered = found == m_order_msgs.end() ? 0 : found->second.delivered;
+  const bool orderKnown = found != m_order_msgs.end() && found->second.known;
+  const int left = orderKnown ? found->second.msg.orderVolume - delivered : kLargestTradeLots;
+  if (trade.Volume > left) {
+    m_delivered->Erase(exchange, tradeId);
+    Log_Default("CTPTraderSpi::OnRtnTrade",
+                "成交被拒绝(成交数量超过报单剩余数量%d),不送交易核心 交易所=%s 成交编号=%s 报单引用=%d 数量=%d", left,
+                exchange.c_str(), tradeId.c_str(), ref, trade.Volume);
+    return;
+  }
+  OrderState& kept = found != m_order_msgs.end() ? found->second : m_order_msgs[key];
   TradeRspMsg msg;
   if (kept.known) {
     msg = kept.msg;
@@ -304,7 +339,7 @@ void CTPTraderSpi::OnRtnTrade(CThostFtdcTradeField* pTrade) {
     msg.tradePrice = trade.Price;
   }
   msg.realTradeVolume = trade.Volume;
-  msg.strTradeNo = Text(trade.TradeID);
+  msg.strTradeNo = tradeId;
   msg.tradeTime = CtpDateTime(trade.TradeDate, trade.TradeTime);
   msg.strTradeTime = Time_TimeToString(msg.tradeTime, 0);
 

@@ -309,7 +309,9 @@ void CTPTraderSpi::OnRspQryOrder(CThostFtdcOrderField* p, CThostFtdcRspInfoField
     e.orderRef = std::atoi(Text(p->OrderRef).c_str());
     e.strStatusMsg = Text(p->ExchangeID);
     std::lock_guard lock(m_queryLock);
-    if (p->OrderStatus == THOST_FTDC_OST_NoTradeQueueing) m_working_orders.push_back(e);
+    // Still queueing at the exchange, partly traded or not: a working order.
+    if (p->OrderStatus == THOST_FTDC_OST_NoTradeQueueing || p->OrderStatus == THOST_FTDC_OST_PartTradedQueueing)
+      m_working_orders.push_back(e);
     m_all_orders.push_back(std::move(e));
   }
   if (!bIsLast) return;

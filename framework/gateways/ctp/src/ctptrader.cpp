@@ -101,10 +101,11 @@ void CTPTrader::Start(const std::string& front, const std::string& broker, const
     DeleteDirectory();
     return;
   }
-  auto spi = std::make_shared<CTPTraderSpi>(m_callback);
+  auto spi = std::make_shared<CTPTraderSpi>(m_callback, m_deliveredTrades);
   api->RegisterSpi(spi.get());
   spi->SetApi(api);
-  // Only what is published after the login.
+  // Only what is published after the login; the login switches the private
+  // topic to resume for the reconnections of this connection.
   api->SubscribePrivateTopic(THOST_TERT_QUICK);
   api->SubscribePublicTopic(THOST_TERT_QUICK);
   spi->SetLoginValues({front, LoginBrokerId(broker), user, password, m_strProductInfo, m_strAuthCode, m_strAppId});

@@ -33,7 +33,9 @@ const char* ResultText(int code) {
 
 }  // namespace
 
-CTPTraderSpi::CTPTraderSpi(TradeMsgCallBack callback) : m_callback(std::move(callback)) {}
+CTPTraderSpi::CTPTraderSpi(TradeMsgCallBack callback, std::shared_ptr<CTPDeliveredTrades> delivered)
+    : m_callback(std::move(callback)),
+      m_delivered(delivered ? std::move(delivered) : std::make_shared<CTPDeliveredTrades>()) {}
 
 CTPTraderSpi::~CTPTraderSpi() {
   Str_SecureClear(m_values.password);
@@ -73,9 +75,24 @@ void CTPTraderSpi::SetMaxRef(int orderRef) {
 }
 
 std::int64_t CTPTraderSpi::CalMaxOrderRef(const char* maxOrderRef, int sessionId, int frontId) {
-  const std::int64_t ref = maxOrderRef ? std::strtoll(maxOrderRef, nullptr, 10) : 0;  // "" and text give 0
-  return ref + static_cast<std::int64_t>(sessionId) + frontId + 5;
+  // "" and text give 0; a number beyond 64 bits the nearest end.
+  const std::int64_t ref = maxOrderRef ? std::strtoll(maxOrderRef, nullptr, 10) : 0;
+  const std::int64_t add = static_cast<std::int64_t>(sessionId) + frontId + 5;  // fits: two ints and 5
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(ref, add, &sum))
+    return add > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  return sum;
 }
+
+namespace {
+
+// An id that does not fit its field (the field's width less its NUL).
+template <std::size_t N>
+bool TooLong(const std::string& id, const char (&)[N]) {
+  return id.size() >= N;
+}
+
+}  // namespace
 
 bool CTPTraderSpi::CTPResultInfo(int msgType, int code, const std::string& text, const char* funName) {
   TradeRspMsg msg = NewMsg(msgType);
@@ -108,7 +125,7 @@ void CTPTraderSpi::ReqAuthenticate() {
   Log_Default("CTPTraderSpi::ReqAuthenticate", "[%s:%d] 用户=%s 经纪公司=%s AppID=%s", __func__, __LINE__,
               m_values.investor.c_str(), m_values.broker.c_str(), m_values.appId.c_str());
   CThostFtdcReqAuthenticateField req{};
-  if (m_values.broker.size() >= sizeof req.BrokerID || m_values.investor.size() >= sizeof req.UserID) {
+  if (TooLong(m_values.broker, req.BrokerID) || TooLong(m_values.investor, req.UserID)) {
     Log_Default("CTPTraderSpi::ReqAuthenticate", "[%s:%d] 认证接口错误!!!", __func__, __LINE__);
     return;
   }
@@ -146,6 +163,13 @@ void CTPTraderSpi::ReqUserLogin() {
   Log_Default("CTPTraderSpi::ReqUserLogin", "登录操作  front=%s \r\nbroker=%s \r\nuserId=%s  \r\n",
               m_values.front.c_str(), m_values.broker.c_str(), m_values.investor.c_str());
   CThostFtdcReqUserLoginField req{};
+  if (TooLong(m_values.broker, req.BrokerID) || TooLong(m_values.investor, req.UserID)) {
+    // Cut, the id would name another broker or investor.
+    Log_Default("CTPTraderSpi::ReqUserLogin", "经纪公司代码或投资者代码过长,不登录 经纪公司=%s 用户=%s",
+                m_values.broker.c_str(), m_values.investor.c_str());
+    CTPResultInfo(MSG_LOGIN_FAIL, 15, "经纪公司代码或投资者代码过长", "CTPTraderSpi::ReqUserLogin");
+    return;
+  }
   ctpfields::Copy(req.BrokerID, m_values.broker);
   ctpfields::Copy(req.UserID, m_values.investor);
   ctpfields::Copy(req.Password, m_values.password);
@@ -159,8 +183,9 @@ void CTPTraderSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CT
                                   int, bool bIsLast) {
   const int errorId = pRspInfo ? pRspInfo->ErrorID : 0;
   const std::string text = pRspInfo ? Str_ToInternal(pRspInfo->ErrorMsg) : std::string();
-  const bool session = pRspUserLogin && (pRspUserLogin->FrontID != 0 || pRspUserLogin->SessionID != 0 ||
-                                         std::strtoll(pRspUserLogin->MaxOrderRef, nullptr, 10) != 0);
+  const bool session =
+      pRspUserLogin && (pRspUserLogin->FrontID != 0 || pRspUserLogin->SessionID != 0 ||
+                        std::strtoll(ctpfields::Text(pRspUserLogin->MaxOrderRef).c_str(), nullptr, 10) != 0);
   if (!(bIsLast && errorId == 0 && session)) {
     CTPResultInfo(MSG_LOGIN_FAIL, errorId, text, "CTPTraderSpi::OnRspUserLogin");
     return;
@@ -168,18 +193,37 @@ void CTPTraderSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CT
   // A notice of the broker at login.
   if (pRspInfo && text != "正确") CTPResultInfo(MSG_IMPORT_MSG, errorId, text, "CTPTraderSpi::OnRspUserLogin");
 
+  const std::string offeredText = ctpfields::Text(pRspUserLogin->MaxOrderRef);
+  const std::int64_t offered = CalMaxOrderRef(offeredText.c_str(), pRspUserLogin->SessionID, pRspUserLogin->FrontID);
+  const bool usable = offered <= kLargestLoginRef;
   std::int64_t maxRef = 0;
   {
     std::lock_guard lock(m_refLock);
     m_front_id = pRspUserLogin->FrontID;
     m_session_id = pRspUserLogin->SessionID;
     // A later login of the connection never takes the reference back.
-    m_max_ref = std::max(m_max_ref, CalMaxOrderRef(pRspUserLogin->MaxOrderRef, m_session_id, m_front_id));
-    m_lastOrderRef = m_max_ref - 2;
+    if (usable) {
+      m_max_ref = std::max(m_max_ref, offered);
+      m_lastOrderRef = m_max_ref - 2;
+    }
     maxRef = m_max_ref;
   }
+  if (!usable)
+    Log_Default("CTPTraderSpi::OnRspUserLogin",
+                "MaxOrderRef=%s 算出的报单引用%lld离上限2147483647不足10000000个,不采用,交易核心按自己的报单引用继续",
+                offeredText.c_str(), static_cast<long long>(offered));
   Log_Default("CTPTraderSpi::OnRspUserLogin", "CTPTrader 登录成功 m_max_ref=%lld", static_cast<long long>(maxRef));
   m_login_time = std::string(pRspUserLogin->TradingDay) + " " + pRspUserLogin->LoginTime;
+  m_delivered->BeginDay(m_values.broker + "|" + m_values.investor, ctpfields::Text(pRspUserLogin->TradingDay));
+  if (!m_resumeSubscribed) {
+    // The reconnections after this login take up the private topic where it
+    // was left: what happened while the connection was down comes after the relogin.
+    m_resumeSubscribed = true;
+    WithApi([](CThostFtdcTraderApi& api) {
+      api.SubscribePrivateTopic(THOST_TERT_RESUME);
+      return 0;
+    });
+  }
   m_is_logout = false;
   ReqSettlementInfoConfirm();
 }

@@ -290,3 +290,19 @@ TEST(CtpGateway, EveryTradeGivesOneFillMessageWhateverTheOrder) {
     EXPECT_EQ(fills, k.fills) << k.scenario;
   }
 }
+
+TEST(CtpGateway, LoginReferenceTooCloseToTheLargestIsRefused) {
+  // With FrontID 1 and SessionID 1: 2147483640 + 7 is INT32_MAX itself; the
+  // 64-bit largest reaches the gateway as its field holds it, 12 digits.
+  for (const char* maxOrderRef : {"2147483640", "9223372036854775807"}) {
+    Connection c(Scenario(std::string("maxOrderRef=") + maxOrderRef));
+    c.LogIn();
+    const TradeRspMsg login = c.messages.All().back();
+    EXPECT_EQ(login.rspMsgType, MSG_LOGIN_SUCCESS) << maxOrderRef;
+    EXPECT_EQ(login.orderRef, -1) << maxOrderRef << ": the core keeps its own counter";
+    EXPECT_EQ(c.LogCount("不采用"), 1u) << maxOrderRef;
+    // The core's own reference goes out as it is.
+    EXPECT_EQ(c.gateway.SendCommand(Command(COMMAND_LONG_BUY, "rb2505", "SHFE", 1, 3300, 1750000000)), 1750000000);
+    ASSERT_TRUE(suitetest::WaitUntil([&] { return Inserts(c.front).count("1750000000") == 1; })) << maxOrderRef;
+  }
+}

@@ -66,7 +66,10 @@ inline constexpr int kGatewayQueryBusy = 0;
 //     split account without its server) logs one line and sends nothing;
 //   3 / 20 the login or the connection ended;
 //   6, 21 an order refused (by the broker / before it left), 7 its working
-//     state, 9 a fill, 11 / 12 a cancel done / refused;
+//     state, 9 a fill, 11 / 12 a cancel done / refused; each trade is
+//     delivered once, as one message 9, however often the broker sends it
+//     (resends, replays after a reconnection), and a trade the books cannot
+//     take (no contract, impossible lots or price) is logged and not delivered;
 //   queries: one message per query, on the last part of the answer (bIsLast),
 //     pData: 22 TradeAccountInfo, 23 vector<PositionDetailRecord>,
 //     24 vector<CThostFtdcInvestorPositionField>, 25 vector<EntrustData>

@@ -37,7 +37,15 @@
 
 #include "ctpapi/trader_fields.h"
 
-// Which messages of a topic the front sends after login.
+// Which messages of a topic the front sends after login. The mode is read at
+// the start of each connection, so a change applies from the next one (e.g.
+// quick for the first login, resume for the reconnections after it).
+//
+// The private topic is numbered within a trading day. The library passes a
+// message on only when its number is above the last one it has seen (or, in
+// quick mode, above where the login found the topic) in that trading day: a
+// repeated or replayed message is dropped. A connection in restart mode asks
+// for the whole day again and starts from 0; a new trading day starts afresh.
 enum THOST_TE_RESUME_TYPE {
   THOST_TERT_RESTART = 0,  // everything of the trading day
   THOST_TERT_RESUME = 1,   // what this API object has not seen yet (from the start for a new one)
@@ -190,7 +198,8 @@ class CThostFtdcTraderSpi {
   }
 
   // Private topic: every state change of the investor's orders and every trade,
-  // whichever session placed the order.
+  // whichever session placed the order; each message of a trading day once
+  // (see THOST_TE_RESUME_TYPE).
   virtual void OnRtnOrder(CThostFtdcOrderField* pOrder) { (void)pOrder; }
   virtual void OnRtnTrade(CThostFtdcTradeField* pTrade) { (void)pTrade; }
   virtual void OnErrRtnOrderInsert(CThostFtdcInputOrderField* pInputOrder,

@@ -108,21 +108,32 @@ int ConnectTcp(const std::string& host, int port, int wakeFd, std::chrono::milli
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
+    errno = EHOSTUNREACH;
+    return -1;
+  }
   int result = -1;
+  int why = EHOSTUNREACH;  // errno of the last address that failed
   for (addrinfo* a = found; a && result < 0; a = a->ai_next) {
     const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      why = errno;
+      continue;
+    }
     bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+    why = connected ? 0 : errno;
     bool woken = false;
-    if (!connected && errno == EINPROGRESS) {
+    if (!connected && why == EINPROGRESS) {
+      why = ETIMEDOUT;
       pollfd p[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
       if (::poll(p, wakeFd >= 0 ? 2 : 1, static_cast<int>(timeout.count())) > 0) {
         woken = p[1].revents & POLLIN;
+        if (woken) why = EINTR;
         if (!woken && (p[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
           int error = 0;
           socklen_t len = sizeof error;
           connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+          if (!connected) why = error ? error : errno;
         }
       }
     }
@@ -140,6 +151,7 @@ int ConnectTcp(const std::string& host, int port, int wakeFd, std::chrono::milli
     result = fd;
   }
   ::freeaddrinfo(found);
+  if (result < 0) errno = why;
   return result;
 }
 

@@ -27,6 +27,9 @@ inline constexpr const char* kLast = "last";     // last call-back of a series
 inline constexpr const char* kFields = "f";      // the record, by field name
 inline constexpr const char* kRspInfo = "rsp";   // {"ErrorID", "ErrorMsg"}
 inline constexpr const char* kSeq = "seq";       // sequence number on the private topic
+// Beside a login answer: the private topic's last number when the login was
+// answered (where a quick subscription starts).
+inline constexpr const char* kPrivateSeq = "privateSeq";
 
 // Collects bytes read from a socket and hands out whole lines.
 class LineBuffer {
@@ -61,7 +64,9 @@ bool SendAll(int fd, std::string_view data);
 
 // A TCP connection to host:port, waiting at most `timeout` for it and giving
 // up early when `wakeFd` becomes readable; the socket (blocking, TCP_NODELAY,
-// writes that give up after 5 s) or -1.
+// writes that give up after 5 s) or -1 with errno telling why the last
+// address failed (ECONNREFUSED: nothing listens there; ETIMEDOUT: no answer
+// within `timeout`; EINTR: woken; EHOSTUNREACH for a name that does not resolve).
 int ConnectTcp(const std::string& host, int port, int wakeFd, std::chrono::milliseconds timeout);
 
 }  // namespace ctpwire

@@ -10,13 +10,18 @@
 //   gateway.Stop();
 //
 // One connection owns one API object and one `CTPTraderSpi`; the library calls
-// back on a thread of its own, commands run on the caller's thread.
+// back on a thread of its own, commands run on the caller's thread. Each trade
+// is delivered once a trading day (`CTPDeliveredTrades`, shared by the
+// gateway's connections), also after reconnections and new starts; the order
+// states and trades made while the connection was down arrive after the
+// relogin (the private topic resumes from the connection's flow).
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "gateways/ctp/ctp_delivered_trades.h"
 #include "gateways/hq_config.h"
 #include "gateways/tradebase.h"
 
@@ -64,6 +69,9 @@ class CTPTrader : public TradeBaseClass {
   CThostFtdcTraderApi* m_pApi = nullptr;
   HqLoginConfig m_config;
   TradeMsgCallBack m_callback;
+  // The trades of the day delivered by any connection of this gateway: a
+  // new start of the same account and day delivers none of them again.
+  const std::shared_ptr<CTPDeliveredTrades> m_deliveredTrades = std::make_shared<CTPDeliveredTrades>();
 };
 
 // The process's CTP flow folder: "<install>/system/temp/<seconds>/", created

@@ -13,12 +13,14 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "ctpapi/trader_api.h"
 #include "foundation/timeutil.h"
+#include "gateways/ctp/ctp_delivered_trades.h"
 #include "gateways/tradebase.h"
 #include "marketdata/instrumentconfig.h"
 #include "tradeapi/records.h"
@@ -36,7 +38,9 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
     std::string appId;
   };
 
-  explicit CTPTraderSpi(TradeMsgCallBack callback);
+  // `delivered`: the trades of the day the gateway has delivered, shared by
+  // its connections (null: this connection keeps its own).
+  explicit CTPTraderSpi(TradeMsgCallBack callback, std::shared_ptr<CTPDeliveredTrades> delivered = nullptr);
   ~CTPTraderSpi() override;
   CTPTraderSpi(const CTPTraderSpi&) = delete;
   CTPTraderSpi& operator=(const CTPTraderSpi&) = delete;
@@ -46,7 +50,9 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   void SetApi(CThostFtdcTraderApi* api);
   void SetLoginValues(LoginValues values);
 
-  // Login chain.
+  // Login chain. A broker id of more than 10 or an investor id of more than
+  // 15 characters does not fit its field: it is refused with a log line (the
+  // login also with message 2), never sent cut.
   void ReqAuthenticate();
   void ReqUserLogin();
   void ReqUserLogout();
@@ -73,6 +79,9 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
 
   // One query request per command (6-12, 24-26, 28, 29). The answer arrives
   // as a series of call-backs and is delivered as one message on the last.
+  // Positions (24) keep every line with lots held today or from earlier days
+  // (YdPosition or Position above 0). Orders (25): pData the working ones
+  // (queueing, '3', or partly traded and queueing, '1'), pData2 all.
   // Today's trades (44) come in trading-day order: the night session's
   // (trade time after "16:00:00") first, each session by trade time.
   // Returns 1, or kGatewayQueryBusy (nothing sent) while the answer to the
@@ -106,11 +115,29 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   std::string GetInvestorInfo() const;
   std::int64_t GetMaxRef() const;
 
-  // MaxOrderRef + SessionID + FrontID + 5, in 64 bits (a MaxOrderRef that is
-  // not a number counts as 0).
+  // MaxOrderRef + SessionID + FrontID + 5, in 64 bits, saturating at the ends
+  // of 64 bits (a MaxOrderRef that is not a number counts as 0, one beyond 64
+  // bits as the nearest end). Any thread; no errors.
   static std::int64_t CalMaxOrderRef(const char* maxOrderRef, int sessionId, int frontId);
+  // The largest login reference taken: one that leaves fewer than 10 million
+  // references below INT32_MAX is refused with a log line, and the trading
+  // core goes on with its own counter.
+  static constexpr std::int64_t kLargestLoginRef = 2147483647LL - 10000000LL;
+  // The largest trade price taken in either sign: no contract trades beyond it,
+  // and the value of a few lots at such a price leaves the range of the books.
+  static constexpr double kLargestTradePrice = 1e9;
+  // The most lots a trade of an order whose state has not come yet may carry
+  // (no exchange takes an order of a million lots); with its state known, what
+  // is left of the order.
+  static constexpr int kLargestTradeLots = 1000000;
 
-  // Connection and login.
+  // Connection and login. A successful login starts the trading day of the
+  // delivered trades (another account or day: none delivered yet) and
+  // subscribes the private topic in resume mode for the reconnections that
+  // follow, so the order states and trades made while the connection was
+  // down arrive after the relogin (the first connection is quick: nothing
+  // from before the start). Its MaxOrderRef is taken only up to
+  // kLargestLoginRef.
   void OnFrontConnected() override;
   void OnFrontDisconnected(int nReason) override;
   void OnRspAuthenticate(CThostFtdcRspAuthenticateField* pRspAuthenticateField,
@@ -123,7 +150,12 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
                                   CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
   void OnRspError(CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
 
-  // Orders and trades.
+  // Orders and trades. Each trade reaches the receiver once a trading day,
+  // as message 9: a repeat of an (ExchangeID, TradeID) already delivered is
+  // logged and dropped; a trade without a contract, with lots not above 0 or
+  // above what is left of its order (kLargestTradeLots before its state), or
+  // with a price that is not finite (or beyond kLargestTradePrice) is logged
+  // and refused, never delivered.
   void OnRspOrderInsert(CThostFtdcInputOrderField* pInputOrder, CThostFtdcRspInfoField* pRspInfo,
                         int nRequestID, bool bIsLast) override;
   void OnRtnOrder(CThostFtdcOrderField* pOrder) override;
@@ -234,6 +266,8 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   std::atomic<bool> m_no_auto_auth{false};
 
   std::map<std::string, OrderState> m_order_msgs;  // library thread only
+  const std::shared_ptr<CTPDeliveredTrades> m_delivered;  // the day's delivered trades
+  bool m_resumeSubscribed = false;  // library thread only: later connections resume the private topic
 
   // Query answers, collected until the last call-back of their series. A list
   // is emptied when its query is sent, which waits until the previous answer

@@ -1,0 +1,321 @@
+// Fills of the broker account through the trading core, end to end against
+// simfront: each trade is applied once whatever the front repeats or replays,
+// and a fill made while the connection was down arrives after the relogin.
+// Every check is on what the core keeps: the position book, the strategy's
+// model position, its record file and the uploads, with the fill messages the
+// gateway handed the core counted on the way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "foundation/indicators.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "foundation/scriptdb.h"
+#include "foundation/sqlite.h"
+#include "gateways/factory.h"
+#include "marketdata/contracts.h"
+#include "marketdata/instrumentconfig.h"
+#include "strategyhost/modallist.h"
+#include "strategyhost/policyids.h"
+#include "testing/simfront.h"
+#include "testing/suite_test.h"
+#include "testing/suitesrv.h"
+#include "trading/callback.h"
+#include "trading/compose.h"
+#include "trading/fillupload.h"
+#include "trading/orderentry.h"
+#include "trading/policytrade.h"
+#include "trading/tradeenv.h"
+#include "trading/tradeinit.h"
+#include "trading/traderecord.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kContracts =
+    "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n";
+const int kPolicyId = 72;
+
+// What the gateway handed the core, counted on the way.
+struct Seen {
+  std::mutex lock;
+  std::map<int, int> fills;  // MSG_TRADER by order reference
+  int logins = 0;            // MSG_LOGIN_SUCCESS
+  int positionAnswers = 0;   // MSG_QRY_CODE_POSITION_INFO
+  int Fills(int orderRef) {
+    std::lock_guard guard(lock);
+    return fills[orderRef];
+  }
+  int Logins() {
+    std::lock_guard guard(lock);
+    return logins;
+  }
+  int PositionAnswers() {
+    std::lock_guard guard(lock);
+    return positionAnswers;
+  }
+};
+
+// The build's gateway with its messages counted before the core gets them.
+class CountingGateway : public TradeBaseClass {
+ public:
+  CountingGateway(std::unique_ptr<TradeBaseClass> inner, Seen& seen) : m_inner(std::move(inner)), m_seen(seen) {}
+  void Init(const TradeLoginInfo& login) override { m_inner->Init(login); }
+  bool StartFromConfig() override { return m_inner->StartFromConfig(); }
+  void Stop() override { m_inner->Stop(); }
+  void ClearData() override { m_inner->ClearData(); }
+  int SendCommand(const TradeCommand& command) override { return m_inner->SendCommand(command); }
+  void SetCallBack(TradeMsgCallBack callBack) override {
+    m_inner->SetCallBack([this, callBack = std::move(callBack)](const TradeRspMsg* m) {
+      if (m) {
+        std::lock_guard guard(m_seen.lock);
+        if (m->rspMsgType == MSG_TRADER) ++m_seen.fills[m->orderRef];
+        if (m->rspMsgType == MSG_LOGIN_SUCCESS) ++m_seen.logins;
+        if (m->rspMsgType == MSG_QRY_CODE_POSITION_INFO) ++m_seen.positionAnswers;
+      }
+      callBack(m);
+    });
+  }
+  bool IsLogin() const override { return m_inner->IsLogin(); }
+  void Relogin() override { m_inner->Relogin(); }
+  std::string GetAccountId() const override { return m_inner->GetAccountId(); }
+  void LoadAuthCode(const std::string& brokerName) override { m_inner->LoadAuthCode(brokerName); }
+
+ private:
+  std::unique_ptr<TradeBaseClass> m_inner;
+  Seen& m_seen;
+};
+
+// Account u1 without earlier positions: every lot it holds comes from the test's fills.
+suitetest::SimFront::Options Front(std::vector<std::string> scenarios) {
+  suitetest::SimFront::Options o;
+  o.scenarios = std::move(scenarios);
+  o.files["accounts.json"] =
+      R"({"accounts":[{"broker":"9999","user":"u1","password":"x","preBalance":1000000}]})";
+  return o;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class BrokerFills : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CFuturesInstrumentInfo::Reset();
+    g_pInstrumentClass->Clear();
+    File_Init(&File_TerminalDataFiles());
+    File_SetLogFilePath("system/error/formula.txt");
+    CFuturesInstrumentInfo::SetUserId("q1001", "", "1.0", 0, "");
+    tradeEnv = ENV_NONE;
+    Trade_GetPolicyTrade().SetAccount(TradeAccountInfo());
+    install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
+                                            R"(","ClientIpServer":"127.0.0.1:)" +
+                                            std::to_string(server.port("clientip")) + R"("})");
+    install.write("config/InstrumentConfigSim.json", kContracts);
+    RegisterStrategy();
+    Trade_GetTradeRecord().InitRecord();
+    // Made fresh with the counting wrapper at the login.
+    Trade_GetPolicyTrade().DelTradeObj();
+    Trade_GetPolicyTrade().SetGatewayFactory([this](int type) -> std::unique_ptr<TradeBaseClass> {
+      std::unique_ptr<TradeBaseClass> gateway = Gateway_Create(type);
+      if (!gateway) return gateway;
+      return std::make_unique<CountingGateway>(std::move(gateway), seen);
+    });
+  }
+  void TearDown() override {
+    Trade_CloseTrade();
+    Trade_StopFillUploads();
+    Trade_GetPolicyTrade().DelTradeObj();
+    Trade_GetPolicyTrade().SetGatewayFactory(Trade_DefaultGatewayFactory());
+    TradeSetEnv(ENV_REAL_SIM);
+    tradeEnv = ENV_NONE;
+    Trade_GetPolicyTrade().SetTradeType(GATEWAY_CTP);
+    g_pInstrumentClass->Clear();
+    CFuturesInstrumentInfo::Reset();
+    File_SetLogFilePath("");
+  }
+
+  // A strategy "双均线" in the formula catalogue, labelled for kPolicyId.
+  void RegisterStrategy() {
+    File_ReleaseIndicators();
+    fs::create_directories(File_GetFullPath("system/formula/lib"));
+    fs::create_directories(File_GetFullPath("system/user/q1001"));
+    ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
+    ASSERT_TRUE(ScriptDB::CreateCatalogue("system/user/q1001/userformula.db"));
+    {
+      SQLite db;
+      ASSERT_EQ(db.Open("system/formula/lib/formula.db"), 1);
+      const char* insert = "insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)";
+      ASSERT_EQ(db.ExecuteDML(insert, {"Cross", 3, 1, "双均线", 4, 1, "a|||b|||c"}), 1);
+    }
+    std::vector<IndicatorEntry> list;
+    ASSERT_TRUE(File_GetAllIndicators(list, "q1001"));
+    Pm_GetPolicyIdTable().Register(kPolicyId, "双均线", "rb2505", 300);
+    ASSERT_FALSE(Trade_GetPolicyName(kPolicyId).empty());
+  }
+
+  void LogIn(suitetest::SimFront& front) {
+    TradeLoginInfo login;
+    login.strFrontAddress = front.front();
+    login.strBrokerId = "9999";
+    login.strUserId = "u1";
+    login.strPassword = "x";
+    login.strBrokerName = "模拟期货";
+    Trade_StartRealTrade(login);
+    ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30))) << Log();
+  }
+  // The strategy buys one rb2505 at 3500; its order reference.
+  int Buy() {
+    CPolicyTradeClass& trade = Trade_GetPolicyTrade();
+    TradeVar tv;
+    tv.strCode = "rb2505";
+    tv.tradeDirection = 3;
+    tv.vol = 1;
+    tv.price = 3500;
+    tv.policyId = kPolicyId;
+    tv.strMemo = "策略开仓";
+    const std::int32_t ref = trade.GetNextOrderRef();
+    EXPECT_EQ(trade.TradeVarToCommand(tv), kOrderAccepted);
+    return ref;
+  }
+
+  std::string Log() const { return install.read("system/error/formula.txt"); }
+  std::size_t LogCount(const std::string& text) const {
+    const std::string log = Log();
+    std::size_t n = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
+    return n;
+  }
+  std::size_t RecordLines() const {
+    const std::string text =
+        install.read("system/user/q1001/policyTrade/" + Trade_GetPolicyName(kPolicyId) + ".txt");
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
+  static int ModelLong() {
+    int longLots = 0, shortLots = 0, total = 0;
+    Modal_GetModalPosition(kPolicyId, longLots, shortLots, total);
+    return longLots;
+  }
+  static int BookLong() {
+    std::vector<PositionData> lines;
+    Trade_GetPolicyTrade().GetAllPositions(lines);
+    int n = 0;
+    for (const PositionData& l : lines) n += l.strCode == "rb2505" && l.direction == 3 ? l.vol : 0;
+    return n;
+  }
+  int Uploads() const { return server.countRequests("/post_add_user_datak"); }
+  // The core has applied every fill the gateway handed it: the message
+  // thread's queue is empty, the record written, the upload answered.
+  bool Settled(std::size_t records) const {
+    return Trade_GetMsgQueue().Size() == 0 && RecordLines() >= records && Trade_PendingFillUploads() == 0;
+  }
+  // The checks every case ends with: the order's one lot applied once
+  // everywhere (the model held `modelBefore` long lots before it).
+  void ExpectAppliedOnce(int ref, int modelBefore) {
+    ASSERT_TRUE(suitetest::WaitUntil([&] { return Settled(1) && Uploads() >= 1 && BookLong() == 1; },
+                                     std::chrono::seconds(30)))
+        << Log();
+    EXPECT_EQ(seen.Fills(ref), 1);
+    EXPECT_EQ(RecordLines(), 1u);
+    EXPECT_EQ(ModelLong(), modelBefore + 1);
+    EXPECT_EQ(BookLong(), 1);
+    EXPECT_EQ(Uploads(), 1);
+  }
+
+  suitetest::TempInstallDir install;
+  suitetest::SuiteServer server;
+  Seen seen;
+};
+
+// One way a front may send a trade more than once.
+struct Mode {
+  const char* name;
+  std::vector<std::string> scenarios;
+  bool reconnect;          // the front drops the connection after the fill
+  std::size_t gatewayLog;  // repeats the gateway dropped (the library drops the others)
+};
+
+void PrintTo(const Mode& mode, std::ostream* out) { *out << mode.name; }
+
+class TradeOnce : public BrokerFills, public ::testing::WithParamInterface<Mode> {};
+
+TEST_P(TradeOnce, EndsWithOneLotAndOneRecord) {
+  const Mode& m = GetParam();
+  suitetest::SimFront front(Front(m.scenarios));
+  LogIn(front);
+  const int modelBefore = ModelLong();
+  const int ref = Buy();
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return seen.Fills(ref) >= 1; }, std::chrono::seconds(30))) << Log();
+  // The front answers in order: a position answer asked for after the fill
+  // comes after every notice the front sent with it.
+  const int answers = seen.PositionAnswers();
+  Trade_PushQryCommand(COMMAND_QRY_POSITION);
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return seen.PositionAnswers() > answers; }, std::chrono::seconds(30)));
+  if (m.reconnect) {
+    front.Control(R"({"cmd":"disconnect"})");
+    // The replay comes with the login, before its confirmation.
+    ASSERT_TRUE(suitetest::WaitUntil([&] { return seen.Logins() >= 2; }, std::chrono::seconds(30))) << Log();
+  }
+  ExpectAppliedOnce(ref, modelBefore);
+  EXPECT_EQ(LogCount("成交重复"), m.gatewayLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TradeOnce,
+    ::testing::Values(Mode{"plain", {}, false, 0},
+                      Mode{"dup_same_number", {"repeatTrades=same"}, false, 0},
+                      Mode{"dup_new_number", {"repeatTrades=renumbered"}, false, 1},
+                      Mode{"replay_at_relogin", {"replayOnLogin=true"}, true, 0}),
+    [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
+
+class FillDuringDisconnect : public BrokerFills {};
+
+TEST_F(FillDuringDisconnect, ArrivesAfterTheReloginOnceAndOnlyOnce) {
+  suitetest::SimFront front(Front({"autoMatch=false"}));
+  LogIn(front);
+  const int modelBefore = ModelLong();
+  const int ref = Buy();
+  // The order works at the front (its OrderSysID: 1).
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return front.Requests("ReqOrderInsert").size() == 1; },
+                                   std::chrono::seconds(30)));
+
+  // The connection drops, and every new one is dropped at once while the
+  // exchange fills the order: no session of the account is logged in then.
+  front.Control(R"({"cmd":"scenario","set":{"disconnectAfter":"connect","disconnectTimes":1000}})");
+  front.Control(R"({"cmd":"disconnect"})");
+  ASSERT_TRUE(suitetest::WaitUntil([] { return !Trade_GetPolicyTrade().GetTradeObj()->IsLogin(); }));
+  EXPECT_NE(front.Control(R"({"cmd":"fill","orderSysID":"1"})").find("\"ok\":true"), std::string::npos);
+  EXPECT_EQ(seen.Fills(ref), 0);
+  front.Control(R"({"cmd":"scenario","set":{"disconnectAfter":""}})");
+
+  // The relogin brings the fill: once, with its model position, record and upload.
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return seen.Logins() >= 2; }, std::chrono::seconds(30))) << Log();
+  {
+    SCOPED_TRACE("after the first relogin");
+    ExpectAppliedOnce(ref, modelBefore);
+  }
+
+  // Another reconnection brings nothing again.
+  front.Control(R"({"cmd":"disconnect"})");
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return seen.Logins() >= 3; }, std::chrono::seconds(30))) << Log();
+  const int answers = seen.PositionAnswers();
+  Trade_PushQryCommand(COMMAND_QRY_POSITION);
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return seen.PositionAnswers() > answers; }, std::chrono::seconds(30)));
+  SCOPED_TRACE("after the second relogin");
+  ExpectAppliedOnce(ref, modelBefore);
+}
+
+}  // namespace
