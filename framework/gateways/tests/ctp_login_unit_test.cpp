@@ -4,6 +4,7 @@
 // reference and the private topic's subscription after the login.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -34,7 +35,8 @@ struct LoginSpi {
   void LogIn(const std::string& maxOrderRef, int sessionId = 1, int frontId = 1, const char* day = "20250516") {
     CThostFtdcRspUserLoginField login{};
     std::strcpy(login.TradingDay, day);
-    std::strncpy(login.MaxOrderRef, maxOrderRef.c_str(), sizeof login.MaxOrderRef - 1);
+    // A longer text is cut to the field, as the library cuts it (the record is zeroed).
+    std::memcpy(login.MaxOrderRef, maxOrderRef.data(), std::min(maxOrderRef.size(), sizeof login.MaxOrderRef - 1));
     login.SessionID = sessionId;
     login.FrontID = frontId;
     spi.OnRspUserLogin(&login, nullptr, 1, true);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -104,11 +103,6 @@ suitetest::SimFront::Options Front(std::vector<std::string> scenarios) {
   o.files["accounts.json"] =
       R"({"accounts":[{"broker":"9999","user":"u1","password":"x","preBalance":1000000}]})";
   return o;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class BrokerFills : public ::testing::Test {
