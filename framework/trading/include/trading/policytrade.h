@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -77,6 +78,16 @@ using TradeWallClock = std::function<std::int64_t()>;
 
 // Least time between two broker queries, in milliseconds.
 inline constexpr std::int64_t kQryCommandGapMs = 1200;
+
+// No order reference: what NewOrderRef gives once the references are used
+// up (and what an order request carries before it takes one).
+inline constexpr std::int32_t kNoOrderRef = -1;
+// The counter stops at INT32_MAX: the last reference handed out is
+// INT32_MAX - 1, and every order after it is refused (it never wraps).
+inline constexpr std::int32_t kOrderRefLimit = std::numeric_limits<std::int32_t>::max();
+// A login's next usable reference is taken only while it leaves at least
+// this many references below the limit.
+inline constexpr std::int32_t kOrderRefHeadroom = 10'000'000;
 
 class CPolicyTradeClass {
  public:
@@ -150,8 +161,11 @@ class CPolicyTradeClass {
   // close on an exchange that keeps today's and earlier lots apart (SHFE,
   // INE) as a close of the earlier lots, then one of today's. A close sends
   // at most the closable lots; lots beyond them are reported (log line and
-  // user message) and not sent. 0 when nothing of the position is closable,
-  // else 14.
+  // user message) and not sent. 0 when nothing of the position is closable;
+  // 2 (order entry's code for an order that cannot be sent) when no order
+  // reference is left for it (log line and user message, nothing sent),
+  // else 14 (also when a split close's second part found none left: its lots
+  // are reported as not sent).
   int TradeVarToCommand(TradeVar& tv);
   // The sending step of one command of `q` (a copy of the request):
   // `vol` lots, close-today flag `closeToday`, the request's reference or a
@@ -170,8 +184,12 @@ class CPolicyTradeClass {
   // only before it next writes lines of its own or sends a command itself
   // (the log's batch barrier); other threads wait until theirs has left. A
   // command queued from inside a gateway call of the sending thread (a fill
-  // handled at once) leaves right after the ones before it.
-  void SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, TradeVar q);
+  // handled at once) leaves right after the ones before it. False, nothing
+  // sent or recorded, when the request needs a reference and none is left
+  // (the counter is at kOrderRefLimit): its lines still reach the log in
+  // order, then a log line and a user message say that its lots were not
+  // sent.
+  bool SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, TradeVar q);
 
   // A fill of a reversal order (kind 11) opens the opposite side with the
   // fill's lots: short at the best bid after a long was closed, else long at
@@ -216,8 +234,9 @@ class CPolicyTradeClass {
   // The order that replaces a cancelled one: a new reference, the remaining
   // lots at the best counter price chased by 3 ticks; the stored request for
   // a reversal. An empty code once the order's re-sends are used up (a limit
-  // nReSendNum of 0 never re-sends) and when the contract has no counter
-  // price (no order is priced without a quote; a user message says so).
+  // nReSendNum of 0 never re-sends), when the contract has no counter
+  // price (no order is priced without a quote; a user message says so) and
+  // when no order reference is left.
   TradeVar MakeReSendOrder(const TradeRspMsg& reply);
   // The settings file of the logged-in user into the settings (a missing file
   // keeps them); Save copies the given record and writes the file.
@@ -241,7 +260,9 @@ class CPolicyTradeClass {
   // An order of the local matcher: a reference when it has none (-1); per
   // reference the memo as given and, for a reversal, the request; the
   // strategy too, except in a market playback (every fill counts for -1).
-  void RememberLocalOrder(TradeVar& q);
+  // False, nothing recorded, when it needs a reference and none is left (log
+  // line and user message). Any thread (the matcher's callers hold its lock).
+  bool RememberLocalOrder(TradeVar& q);
   // Empties the futures lines of the position book.
   void ClearPositions();
   // Empties the option lines of the position book, as a fresh start has it
@@ -250,13 +271,21 @@ class CPolicyTradeClass {
 
   // Takes the next order reference. The counter starts from the clock (seconds
   // since 1970) when the manager is made, and only RaiseNextOrderRef moves it
-  // other than by one.
+  // other than by one. It never goes past kOrderRefLimit: once it is there
+  // every call gives kNoOrderRef, with a log line and a user message (the
+  // caller then places nothing). Any thread.
   std::int32_t NewOrderRef();
-  // The reference the next order will take.
+  // The reference the next order will take (kOrderRefLimit: none is left).
   std::int32_t GetNextOrderRef() const;
+  // True once every reference is used up (the counter is at kOrderRefLimit);
+  // it stays so for the run, since the counter never goes down.
+  bool OrderRefsUsedUp() const;
   // A login reports the broker's next usable reference: the counter only
-  // ever moves up to it, never down.
-  void RaiseNextOrderRef(std::int32_t orderRef);
+  // ever moves up to it, never down. A value that would leave fewer than
+  // kOrderRefHeadroom references below kOrderRefLimit is refused (false, a
+  // log line): the counter keeps its own value, so the next orders are not
+  // refused for want of references. Any thread (the gateway's call-back).
+  bool RaiseNextOrderRef(std::int32_t orderRef);
   // The strategy that placed the order of a reference (0 when none is recorded).
   std::int32_t GetOrderPolicyId(std::int32_t orderRef) const;
   void SetOrderPolicyId(std::int32_t orderRef, std::int32_t policyId);
@@ -296,6 +325,9 @@ class CPolicyTradeClass {
   // The short line of the contract for directions 1 and 2, the long line
   // otherwise; `out` unchanged when the contract has no entry.
   void GetPosition(const std::string& code, int direction, PositionData& out) const;
+  // The closable lots (`canUseVol`) of that line; 0 when the contract has no
+  // entry. Copies nothing (the local matcher asks it for every close).
+  int GetCanUseVol(const std::string& code, int direction) const;
   // Moves closable lots of a contract's line (directions 1, 2: short line; 3,
   // 4: long line): a negative delta freezes, a positive one releases, today's
   // part when `closeToday` is set, else the earlier part. An order the
@@ -474,6 +506,12 @@ CPolicyTradeClass& Trade_GetPolicyTrade();
 // Sends a command (an order or a cancel) to the active gateway of the
 // process-wide trading manager, the exchange of its contract filled in.
 void Trade_SendCancelCommand(TradeCommand command);
+
+// A close of `vol` lots of which only `closable` may go and `sent` went: the
+// log line "平仓手数%d大于可平手数%d, %d手未发送 tradeVar.strCode=%s" under the
+// function name `fn` and the user message "%s平仓%d手,可平%d手,%d手未发送" (the
+// broker road's command step and the local matcher say it alike). Any thread.
+void Trade_ReportUnsentClose(const char* fn, const std::string& code, int vol, int closable, int sent);
 
 // Rebuilds the three maps from a position answer: every line is reset first
 // (contracts no longer held keep their empty lines), then each record with

@@ -321,6 +321,13 @@ void CPolicyTradeClass::GetPosition(const std::string& code, int direction, Posi
   out = direction == 1 || direction == 2 ? it->second[1] : it->second[0];
 }
 
+int CPolicyTradeClass::GetCanUseVol(const std::string& code, int direction) const {
+  std::lock_guard lock(m_positionLock);
+  const auto it = m_positionMap.find(code);
+  if (it == m_positionMap.end() || it->second.size() < 2) return 0;
+  return (direction == 1 || direction == 2 ? it->second[1] : it->second[0]).canUseVol;
+}
+
 // ---- Close orders ---------------------------------------------------------------------------
 
 void CPolicyTradeClass::FreezeCloseVolume(const std::string& code, int direction, bool closeToday, int delta,

@@ -131,6 +131,7 @@ TradeVar CPolicyTradeClass::MakeReSendOrder(const TradeRspMsg& reply) {
   const char* fn = "CPolicyTradeClass::MakeReSendOrder";
   TradeVar q;
   const std::int32_t r = NewOrderRef();
+  if (r == kNoOrderRef) return q;  // none left: nothing re-sent (NewOrderRef says so)
   {
     std::lock_guard lock(m_controlLock);
     const auto counted = m_reSendCounts.find(reply.orderRef);
