@@ -112,7 +112,7 @@ class CPolicyTradeClass {
   void SetGatewayFactory(TradeGatewayFactory factory);
 
   // Hands a command to the gateway of the current login with the exchange
-  // of its contract filled in; the gateway's result (kGatewayOrderFailed
+  // of its contract filled in (Trade_ExchangeOf); the gateway's result (kGatewayOrderFailed
   // when there is no gateway).
   int SendToGateway(TradeCommand& command);
   // Releases every gateway object, all six slots (the next GetTradeObj makes
@@ -157,11 +157,16 @@ class CPolicyTradeClass {
   // ---- Order references and commands ---------------------------------------------
 
   // An accepted order request in the broker account as gateway commands:
-  // the contract alias replaced by its real contract (also in `tv`); a
-  // close on an exchange that keeps today's and earlier lots apart (SHFE,
-  // INE) as a close of the earlier lots, then one of today's. A close sends
-  // at most the closable lots; lots beyond them are reported (log line and
-  // user message) and not sent. 0 when nothing of the position is closable;
+  // the contract alias replaced by its real contract (also in `tv`), the
+  // exchange filled in (Trade_ExchangeOf); a close on an exchange that keeps
+  // today's and earlier lots apart (SHFE, INE) as a close of the earlier
+  // lots, then one of today's. A close sends at most the closable lots; lots
+  // beyond them are reported (log line and user message) and not sent. A
+  // close of a contract whose exchange nobody knows cannot be split: when it
+  // would reach today's lots it is refused with 2 (log line and user message)
+  // rather than sent as a plain close the front may refuse; within the
+  // earlier lots it goes as a plain close. 0 when nothing of the position is
+  // closable;
   // 2 (order entry's code for an order that cannot be sent) when no order
   // reference is left for it (log line and user message, nothing sent),
   // else 14 (also when a split close's second part found none left: its lots
@@ -504,8 +509,16 @@ class CPolicyTradeClass {
 CPolicyTradeClass& Trade_GetPolicyTrade();
 
 // Sends a command (an order or a cancel) to the active gateway of the
-// process-wide trading manager, the exchange of its contract filled in.
+// process-wide trading manager, the exchange of its contract filled in
+// (Trade_ExchangeOf).
 void Trade_SendCancelCommand(TradeCommand command);
+
+// The exchange code of a contract ("SHFE", "DCE", ...): from the contract list
+// of the quote side (update/Instrument.json), else from the contract
+// information of the broker's instrument list (config/InstrumentConfigSim.json,
+// the contract's own record or its product's); "" when neither knows it. Any
+// thread; one look-up when the contract list has it.
+std::string Trade_ExchangeOf(const std::string& code);
 
 // A close of `vol` lots of which only `closable` may go and `sent` went: the
 // log line "平仓手数%d大于可平手数%d, %d手未发送 tradeVar.strCode=%s" under the

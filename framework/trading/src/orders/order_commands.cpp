@@ -10,6 +10,7 @@
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
 #include "marketdata/contracts.h"
+#include "marketdata/instrumentconfig.h"
 #include "marketdata/sessionclock.h"
 #include "platform/thread.h"
 #include "trading/orderentry.h"
@@ -98,6 +99,7 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
   tv.strCode = c.strCode;
   c.price = tv.price;
   c.nHedgeFlag = static_cast<std::uint8_t>(tv.nHedgeFlag);
+  c.strExchangeId = Trade_ExchangeOf(c.strCode);
   const TradeVar request = tv;
   if (!IsClosing(tv.tradeDirection)) {
     Log_Default(kCommandStep, "正常开仓 tradeVar.strCode=%s tradeVar.vol=%d  orderRef=%d", tv.strCode.c_str(), tv.vol,
@@ -110,7 +112,15 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
   if (p.canUseVol <= 0) return 0;
   int sent = 0;
   int closable = p.canUseVol;
-  if (!CFuturesInstrumentInfo::IsShfeOrIne(tv.strCode)) {
+  if (c.strExchangeId.empty() && p.todayCanUseVol > 0 && tv.vol > std::max(p.ydCanUseVol, 0)) {
+    // Whether today's lots need a close-today of their own depends on the
+    // exchange: without it the close cannot be split.
+    Log_Default(kCommandStep, "%s 交易所未知, 无法区分平今平昨, 平仓%d手未发送 昨仓可平=%d 今仓可平=%d  orderRef=%d",
+                tv.strCode.c_str(), tv.vol, p.ydCanUseVol, p.todayCanUseVol, tv.orderRef);
+    MessagePublicClass_Instance().Add("%s的交易所未知, 无法区分平今平昨, 平仓%d手未发送", tv.strCode.c_str(), tv.vol);
+    return 2;
+  }
+  if (c.strExchangeId != "SHFE" && c.strExchangeId != "INE") {
     Log_Default(kCommandStep, "正常平仓 tradeVar.strCode=%s tradeVar.vol=%d   orderRef=%d", tv.strCode.c_str(), tv.vol,
                 tv.orderRef);
     sent = std::min(tv.vol, p.canUseVol);
@@ -145,6 +155,14 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
   }
   if (sent < tv.vol) Trade_ReportUnsentClose(kCommandStep, tv.strCode, tv.vol, closable, sent);
   return 14;
+}
+
+std::string Trade_ExchangeOf(const std::string& code) {
+  std::string exchange = CFuturesInstrumentInfo::GetExchangeCode(code);
+  if (!exchange.empty()) return exchange;
+  InstrumentConfigInfo info;
+  g_pInstrumentClass->GetInstrumentInfo(code, info);
+  return info.strExchangeId;
 }
 
 void Trade_ReportUnsentClose(const char* fn, const std::string& code, int vol, int closable, int sent) {
@@ -195,7 +213,7 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   q.vol = vol;
   command.vol = vol;
   command.bCloseToday = closeToday;
-  command.strExchangeId = CFuturesInstrumentInfo::GetExchangeCode(command.strCode);
+  if (command.strExchangeId.empty()) command.strExchangeId = Trade_ExchangeOf(command.strCode);
   std::string memo = q.strMemo + "(量化版)";
   auto pending = std::make_shared<PendingCommand>();
   pending->logPath = File_GetLogFilePath();

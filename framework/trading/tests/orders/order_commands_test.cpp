@@ -10,6 +10,7 @@
 
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
+#include "foundation/text.h"
 #include "trading_fixture.h"
 
 namespace {
@@ -74,6 +75,62 @@ TEST_F(OrderCommands, ClosesSplitIntoEarlierAndTodayLots) {
           << c.what;
     }
   }
+}
+
+TEST_F(OrderCommands, WithoutTheContractListTheSplitTakesTheExchangeFromTheContractInformation) {
+  // ag2506 is in the broker's contract table only; zz2506 is known nowhere.
+  g_pInstrumentClass->Clear();
+  install.write("config/InstrumentConfigSim.json",
+                std::string(kContractTable) +
+                    "ag2506,SHFE,白银2506,ag,15,1,20240616,20240616,20250615,20250616,20250620,0.09,0.1,0\n");
+  g_pInstrumentClass->ReadInstrumentConfigSim();
+  ASSERT_EQ(CFuturesInstrumentInfo::GetExchangeCode("ag2506"), "") << "the contract list lacks it";
+  struct Sent {
+    int vol;
+    int closeToday;
+  };
+  const struct {
+    const char* what;
+    const char* code;
+    int yd, today, vol;
+    int result;
+    const char* exchange;
+    std::vector<Sent> expected;
+  } cases[] = {
+      {"SHFE by the contract information", "ag2506", 3, 4, 5, 14, "SHFE", {{3, 0}, {2, 1}}},
+      {"unknown exchange reaching today's lots", "zz2506", 3, 4, 5, 2, "", {}},
+      {"unknown exchange with today's lots only", "zz2506", 0, 4, 1, 2, "", {}},
+      {"unknown exchange within the earlier lots", "zz2506", 3, 4, 3, 14, "", {{3, 1}}},
+      {"unknown exchange, earlier lots only", "zz2506", 2, 0, 2, 14, "", {{2, 1}}},
+  };
+  for (const auto& c : cases) {
+    Manager().ClearTradeData();
+    sent.clear();
+    Hold({Record(c.code, true, c.yd, c.today)});
+    const std::int32_t n = Manager().GetNextOrderRef();
+    const std::string before = MessagePublicClass_Instance().LastMessage();
+    TradeVar tv = Request(c.code, 4, c.vol);
+    EXPECT_EQ(Manager().TradeVarToCommand(tv), c.result) << c.what;
+    const std::vector<TradeCommand> orders = Orders();
+    ASSERT_EQ(orders.size(), c.expected.size()) << c.what;
+    for (size_t i = 0; i < orders.size(); ++i) {
+      EXPECT_EQ(orders[i].vol, c.expected[i].vol) << c.what << " command " << i;
+      EXPECT_EQ(orders[i].bCloseToday, c.expected[i].closeToday) << c.what << " command " << i;
+      EXPECT_EQ(orders[i].strExchangeId, c.exchange) << c.what << " command " << i;
+    }
+    EXPECT_EQ(Manager().GetNextOrderRef(), n + static_cast<std::int32_t>(c.expected.size())) << c.what;
+    if (c.result == 2)
+      EXPECT_EQ(MessagePublicClass_Instance().LastMessage(),
+                Str_Format("zz2506的交易所未知, 无法区分平今平昨, 平仓%d手未发送", c.vol))
+          << c.what;
+  }
+  // Cancels and other commands carry the exchange the same way.
+  TradeCommand cancel;
+  cancel.commandType = COMMAND_CANCEL_ORDER;
+  cancel.strCode = "ag2506";
+  Manager().SendToGateway(cancel);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().command.strExchangeId, "SHFE");
 }
 
 TEST_F(OrderCommands, NothingClosableSendsNothingAndTakesNoReference) {
