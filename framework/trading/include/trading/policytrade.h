@@ -317,7 +317,11 @@ class CPolicyTradeClass {
   // rates, subscribes the quotes of held contracts and releases those of
   // contracts no longer held, queues an order-line redraw (an empty request
   // on the order-line queue) and raises bRefreshTradeList and
-  // bRefreshPositionDetail.
+  // bRefreshPositionDetail. The new book is valued at once from the last
+  // known quote of each contract (ValueFromKnownQuotes: no server is asked
+  // on the gateway's thread), and the next RefreshFloatingPL runs forced
+  // (the latest ticks fetched, market open or not): the valuation worker's
+  // turn 50 ms later at most.
   bool PositionDataToPositionStatistics(const std::vector<CThostFtdcInvestorPositionField>& records);
   // Queues one more position query when `fresh` differs from the book in its
   // contracts or their long or short lots; nothing while the book is empty.
@@ -370,10 +374,20 @@ class CPolicyTradeClass {
   // and starts the valuation clocks again.
   void SetValuationSources(TickListSource list, TickSource one, std::function<bool()> marketOpen);
   // Revalues both books with the latest prices: without force at most once
-  // per 1200 ms and only while the market is open; the ticks of all held
-  // contracts in one request at most every 3 s, else one request per
-  // contract. True when the books were valued.
+  // per 1200 ms and only while the market is open (a position answer since
+  // the last call forces it); the ticks of all held contracts in one
+  // request at most every 3 s, else one request per contract. Each contract
+  // is valued at the newest priced quote known of it (by its time; a tie
+  // goes to the server's): the server's answer, the quote cache's live quote
+  // (DataClass), or the last quote a valuation used; a contract with none of
+  // them keeps its values. True when the books were valued. The valuation
+  // worker's thread (and tests); it never holds the position lock while it
+  // asks a server.
   bool RefreshFloatingPL(bool force);
+  // Revalues both books from the last known quote of each contract (the
+  // quote cache or the last quote a valuation used), asking no server. Any
+  // thread not holding the position lock.
+  void ValueFromKnownQuotes();
   // Revalues the lines of the quote's contract (no price: they keep their values).
   void UpdatePositionPL(const QuoteRecord& quote);
   // Position and floating profit of one line and their ratios to its margin;
@@ -477,6 +491,14 @@ class CPolicyTradeClass {
   std::function<bool()> m_marketOpen;
   std::int64_t m_lastValuationMs = -1;
   std::int64_t m_lastFetchMs = -1;
+  // The last priced quote a valuation used, per contract.
+  std::map<std::string, QuoteRecord> m_lastQuotes;
+  // A position answer came: the next RefreshFloatingPL is forced.
+  std::atomic<bool> m_valuationDue{false};
+  // The newest priced of `fetched`, the quote cache's and the remembered
+  // quote of `code` (remembered for the next time); an empty quote when none
+  // has a price. Takes the valuation lock.
+  QuoteRecord NewestKnownQuote(const std::string& code, const QuoteRecord& fetched);
 
   // Trade workers (last: they stop before the books go).
   LoopThreadClass m_valuationWorker;
