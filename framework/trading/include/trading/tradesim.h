@@ -61,7 +61,10 @@ class TradeSimClass {
   void Start();
   void Stop();
   // A new account with `capital` (pre-balance, balance and available), empty
-  // books, the contract parameters of simulated trading read again.
+  // books, the contract parameters of simulated trading read again. The
+  // trading manager's money curve is emptied (TradeMoneyClass::ClearCurve)
+  // before the new account is recorded as its first point, so a second
+  // playback's curve is its own, from its own capital.
   void Reset(double capital);
 
   // Queues a quote for the next matching pass.

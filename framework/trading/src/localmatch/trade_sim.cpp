@@ -142,6 +142,8 @@ void TradeSimClass::Reset(double capital) {
     m_fills.clear();
     m_fillsHead = 0;
     g_pInstrumentClass->ReadInstrumentConfigSim();
+    // The curve of the new account only: its first point is the new account.
+    m_manager.Money().ClearCurve();
     PublishAccount();
   }
   m_quotes.Clear();
