@@ -52,6 +52,9 @@ class DataClass {
 
   void SetTick(const QuoteRecord& quote);
   QuoteRecord GetTick(const std::string& code);
+  // The quote SetTick last stored for `code`, asking no server; false (out
+  // unchanged) when there is none or its last price is 0.
+  bool GetStoredTick(const std::string& code, QuoteRecord& out);
 
   void SubCacheCodes(const std::vector<std::string>& codes);
   void UnSubCacheCodes(const std::vector<std::string>& codes);

@@ -164,6 +164,14 @@ QuoteRecord DataClass::GetTick(const std::string& code) {
   return Data_GetCodeLastTick(code);  // no lock held across the request
 }
 
+bool DataClass::GetStoredTick(const std::string& code, QuoteRecord& out) {
+  std::lock_guard guard(m_tickLock);
+  const auto it = m_tickMap.find(code);
+  if (it == m_tickMap.end() || std::fabs(it->second.close) < 1e-8) return false;
+  out = it->second;
+  return true;
+}
+
 void DataClass::SubCacheCodes(const std::vector<std::string>& codes) {
   std::lock_guard guard(m_cacheLock);
   for (const auto& code : codes) ++m_cacheList[code];

@@ -55,6 +55,8 @@ class TradeConditionClass {
 
   // Registers a condition order; `r.orderRef` becomes its new reference. A
   // kind-5 order sends its opening order at once at `dVar3` and is not kept.
+  // With no reference left (r.orderRef kNoOrderRef) nothing is registered:
+  // the reference counter's log line and user message say so.
   void AddCondition(TradeVar& r);
   // Enables (1) or pauses (0) an order and rewrites the file; false for an
   // unknown reference.
@@ -74,8 +76,9 @@ class TradeConditionClass {
   // Writes the file (broker account only); false when it could not be written.
   bool SaveConditionToFile();
   // Loads the file: every line becomes an order with a new reference. Lines
-  // that do not read as an order are skipped, the user is told, and the
-  // file as it was is kept beside it as "conditionData.config.bad".
+  // that do not read as an order (or find no reference left) are skipped,
+  // the user is told, and the file as it was is kept beside it as
+  // "conditionData.config.bad".
   void ReadConditionFromFile();
   // The file of the logged-in user: install folder + "user/<id>/conditionData.config".
   static std::string FilePath();

@@ -66,6 +66,10 @@ class TradeMoneyClass {
   // Back to a fresh start: no points, base money 0, no change marked and
   // nothing queued for upload (the fetch and the clock stay).
   void Reset();
+  // A new simulated account (TradeSimClass::Reset): no points, no days, base
+  // money 0 and no change marked, so the next update seeds the curve of the
+  // new account; points already queued for upload still go. Any thread.
+  void ClearCurve();
 
   // A closing fill changed the closed profit.
   void MarkChanged() { m_changed = true; }

@@ -46,9 +46,11 @@ void Trade_InstallOrderEntry();
 // A condition kind stops here with 14 (its own store registers it). Then the
 // slippage moves the price against the order's side, and the order goes to
 // the command step in the broker account (its refusal code), else to the
-// local matcher: a close without closable lots is 0, a refused margin 7; in
-// high-speed playback the order fills at once at the counter price (never
-// worse), 13 when there is none.
+// local matcher: a close without closable lots is 0, a refused margin 7, no
+// order reference left 2 (the order cannot be sent); the matcher caps a
+// close at the closable lots (`tv.vol` becomes them, the rest is reported).
+// In high-speed playback the order fills at once at the counter price (never
+// worse), 13 when there is none (0 or not a finite number).
 int TradeOrder(TradeVar& tv);
 
 // The local matcher of the simulated environments: `immediate` false queues

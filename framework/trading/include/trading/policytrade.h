@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -78,6 +79,16 @@ using TradeWallClock = std::function<std::int64_t()>;
 // Least time between two broker queries, in milliseconds.
 inline constexpr std::int64_t kQryCommandGapMs = 1200;
 
+// No order reference: what NewOrderRef gives once the references are used
+// up (and what an order request carries before it takes one).
+inline constexpr std::int32_t kNoOrderRef = -1;
+// The counter stops at INT32_MAX: the last reference handed out is
+// INT32_MAX - 1, and every order after it is refused (it never wraps).
+inline constexpr std::int32_t kOrderRefLimit = std::numeric_limits<std::int32_t>::max();
+// A login's next usable reference is taken only while it leaves at least
+// this many references below the limit.
+inline constexpr std::int32_t kOrderRefHeadroom = 10'000'000;
+
 class CPolicyTradeClass {
  public:
   CPolicyTradeClass();
@@ -101,7 +112,7 @@ class CPolicyTradeClass {
   void SetGatewayFactory(TradeGatewayFactory factory);
 
   // Hands a command to the gateway of the current login with the exchange
-  // of its contract filled in; the gateway's result (kGatewayOrderFailed
+  // of its contract filled in (Trade_ExchangeOf); the gateway's result (kGatewayOrderFailed
   // when there is no gateway).
   int SendToGateway(TradeCommand& command);
   // Releases every gateway object, all six slots (the next GetTradeObj makes
@@ -146,12 +157,20 @@ class CPolicyTradeClass {
   // ---- Order references and commands ---------------------------------------------
 
   // An accepted order request in the broker account as gateway commands:
-  // the contract alias replaced by its real contract (also in `tv`); a
-  // close on an exchange that keeps today's and earlier lots apart (SHFE,
-  // INE) as a close of the earlier lots, then one of today's. A close sends
-  // at most the closable lots; lots beyond them are reported (log line and
-  // user message) and not sent. 0 when nothing of the position is closable,
-  // else 14.
+  // the contract alias replaced by its real contract (also in `tv`), the
+  // exchange filled in (Trade_ExchangeOf); a close on an exchange that keeps
+  // today's and earlier lots apart (SHFE, INE) as a close of the earlier
+  // lots, then one of today's. A close sends at most the closable lots; lots
+  // beyond them are reported (log line and user message) and not sent. A
+  // close of a contract whose exchange nobody knows cannot be split: when it
+  // would reach today's lots it is refused with 2 (log line and user message)
+  // rather than sent as a plain close the front may refuse; within the
+  // earlier lots it goes as a plain close. 0 when nothing of the position is
+  // closable;
+  // 2 (order entry's code for an order that cannot be sent) when no order
+  // reference is left for it (log line and user message, nothing sent),
+  // else 14 (also when a split close's second part found none left: its lots
+  // are reported as not sent).
   int TradeVarToCommand(TradeVar& tv);
   // The sending step of one command of `q` (a copy of the request):
   // `vol` lots, close-today flag `closeToday`, the request's reference or a
@@ -170,8 +189,12 @@ class CPolicyTradeClass {
   // only before it next writes lines of its own or sends a command itself
   // (the log's batch barrier); other threads wait until theirs has left. A
   // command queued from inside a gateway call of the sending thread (a fill
-  // handled at once) leaves right after the ones before it.
-  void SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, TradeVar q);
+  // handled at once) leaves right after the ones before it. False, nothing
+  // sent or recorded, when the request needs a reference and none is left
+  // (the counter is at kOrderRefLimit): its lines still reach the log in
+  // order, then a log line and a user message say that its lots were not
+  // sent.
+  bool SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, TradeVar q);
 
   // A fill of a reversal order (kind 11) opens the opposite side with the
   // fill's lots: short at the best bid after a long was closed, else long at
@@ -216,8 +239,9 @@ class CPolicyTradeClass {
   // The order that replaces a cancelled one: a new reference, the remaining
   // lots at the best counter price chased by 3 ticks; the stored request for
   // a reversal. An empty code once the order's re-sends are used up (a limit
-  // nReSendNum of 0 never re-sends) and when the contract has no counter
-  // price (no order is priced without a quote; a user message says so).
+  // nReSendNum of 0 never re-sends), when the contract has no counter
+  // price (no order is priced without a quote; a user message says so) and
+  // when no order reference is left.
   TradeVar MakeReSendOrder(const TradeRspMsg& reply);
   // The settings file of the logged-in user into the settings (a missing file
   // keeps them); Save copies the given record and writes the file.
@@ -241,7 +265,9 @@ class CPolicyTradeClass {
   // An order of the local matcher: a reference when it has none (-1); per
   // reference the memo as given and, for a reversal, the request; the
   // strategy too, except in a market playback (every fill counts for -1).
-  void RememberLocalOrder(TradeVar& q);
+  // False, nothing recorded, when it needs a reference and none is left (log
+  // line and user message). Any thread (the matcher's callers hold its lock).
+  bool RememberLocalOrder(TradeVar& q);
   // Empties the futures lines of the position book.
   void ClearPositions();
   // Empties the option lines of the position book, as a fresh start has it
@@ -250,13 +276,21 @@ class CPolicyTradeClass {
 
   // Takes the next order reference. The counter starts from the clock (seconds
   // since 1970) when the manager is made, and only RaiseNextOrderRef moves it
-  // other than by one.
+  // other than by one. It never goes past kOrderRefLimit: once it is there
+  // every call gives kNoOrderRef, with a log line and a user message (the
+  // caller then places nothing). Any thread.
   std::int32_t NewOrderRef();
-  // The reference the next order will take.
+  // The reference the next order will take (kOrderRefLimit: none is left).
   std::int32_t GetNextOrderRef() const;
+  // True once every reference is used up (the counter is at kOrderRefLimit);
+  // it stays so for the run, since the counter never goes down.
+  bool OrderRefsUsedUp() const;
   // A login reports the broker's next usable reference: the counter only
-  // ever moves up to it, never down.
-  void RaiseNextOrderRef(std::int32_t orderRef);
+  // ever moves up to it, never down. A value that would leave fewer than
+  // kOrderRefHeadroom references below kOrderRefLimit is refused (false, a
+  // log line): the counter keeps its own value, so the next orders are not
+  // refused for want of references. Any thread (the gateway's call-back).
+  bool RaiseNextOrderRef(std::int32_t orderRef);
   // The strategy that placed the order of a reference (0 when none is recorded).
   std::int32_t GetOrderPolicyId(std::int32_t orderRef) const;
   void SetOrderPolicyId(std::int32_t orderRef, std::int32_t policyId);
@@ -283,7 +317,11 @@ class CPolicyTradeClass {
   // rates, subscribes the quotes of held contracts and releases those of
   // contracts no longer held, queues an order-line redraw (an empty request
   // on the order-line queue) and raises bRefreshTradeList and
-  // bRefreshPositionDetail.
+  // bRefreshPositionDetail. The new book is valued at once from the last
+  // known quote of each contract (ValueFromKnownQuotes: no server is asked
+  // on the gateway's thread), and the next RefreshFloatingPL runs forced
+  // (the latest ticks fetched, market open or not): the valuation worker's
+  // turn 50 ms later at most.
   bool PositionDataToPositionStatistics(const std::vector<CThostFtdcInvestorPositionField>& records);
   // Queues one more position query when `fresh` differs from the book in its
   // contracts or their long or short lots; nothing while the book is empty.
@@ -296,6 +334,9 @@ class CPolicyTradeClass {
   // The short line of the contract for directions 1 and 2, the long line
   // otherwise; `out` unchanged when the contract has no entry.
   void GetPosition(const std::string& code, int direction, PositionData& out) const;
+  // The closable lots (`canUseVol`) of that line; 0 when the contract has no
+  // entry. Copies nothing (the local matcher asks it for every close).
+  int GetCanUseVol(const std::string& code, int direction) const;
   // Moves closable lots of a contract's line (directions 1, 2: short line; 3,
   // 4: long line): a negative delta freezes, a positive one releases, today's
   // part when `closeToday` is set, else the earlier part. An order the
@@ -333,10 +374,20 @@ class CPolicyTradeClass {
   // and starts the valuation clocks again.
   void SetValuationSources(TickListSource list, TickSource one, std::function<bool()> marketOpen);
   // Revalues both books with the latest prices: without force at most once
-  // per 1200 ms and only while the market is open; the ticks of all held
-  // contracts in one request at most every 3 s, else one request per
-  // contract. True when the books were valued.
+  // per 1200 ms and only while the market is open (a position answer since
+  // the last call forces it); the ticks of all held contracts in one
+  // request at most every 3 s, else one request per contract. Each contract
+  // is valued at the newest priced quote known of it (by its time; a tie
+  // goes to the server's): the server's answer, the quote cache's live quote
+  // (DataClass), or the last quote a valuation used; a contract with none of
+  // them keeps its values. True when the books were valued. The valuation
+  // worker's thread (and tests); it never holds the position lock while it
+  // asks a server.
   bool RefreshFloatingPL(bool force);
+  // Revalues both books from the last known quote of each contract (the
+  // quote cache or the last quote a valuation used), asking no server. Any
+  // thread not holding the position lock.
+  void ValueFromKnownQuotes();
   // Revalues the lines of the quote's contract (no price: they keep their values).
   void UpdatePositionPL(const QuoteRecord& quote);
   // Position and floating profit of one line and their ratios to its margin;
@@ -440,6 +491,14 @@ class CPolicyTradeClass {
   std::function<bool()> m_marketOpen;
   std::int64_t m_lastValuationMs = -1;
   std::int64_t m_lastFetchMs = -1;
+  // The last priced quote a valuation used, per contract.
+  std::map<std::string, QuoteRecord> m_lastQuotes;
+  // A position answer came: the next RefreshFloatingPL is forced.
+  std::atomic<bool> m_valuationDue{false};
+  // The newest priced of `fetched`, the quote cache's and the remembered
+  // quote of `code` (remembered for the next time); an empty quote when none
+  // has a price. Takes the valuation lock.
+  QuoteRecord NewestKnownQuote(const std::string& code, const QuoteRecord& fetched);
 
   // Trade workers (last: they stop before the books go).
   LoopThreadClass m_valuationWorker;
@@ -472,8 +531,22 @@ class CPolicyTradeClass {
 CPolicyTradeClass& Trade_GetPolicyTrade();
 
 // Sends a command (an order or a cancel) to the active gateway of the
-// process-wide trading manager, the exchange of its contract filled in.
+// process-wide trading manager, the exchange of its contract filled in
+// (Trade_ExchangeOf).
 void Trade_SendCancelCommand(TradeCommand command);
+
+// The exchange code of a contract ("SHFE", "DCE", ...): from the contract list
+// of the quote side (update/Instrument.json), else from the contract
+// information of the broker's instrument list (config/InstrumentConfigSim.json,
+// the contract's own record or its product's); "" when neither knows it. Any
+// thread; one look-up when the contract list has it.
+std::string Trade_ExchangeOf(const std::string& code);
+
+// A close of `vol` lots of which only `closable` may go and `sent` went: the
+// log line "平仓手数%d大于可平手数%d, %d手未发送 tradeVar.strCode=%s" under the
+// function name `fn` and the user message "%s平仓%d手,可平%d手,%d手未发送" (the
+// broker road's command step and the local matcher say it alike). Any thread.
+void Trade_ReportUnsentClose(const char* fn, const std::string& code, int vol, int closable, int sent);
 
 // Rebuilds the three maps from a position answer: every line is reset first
 // (contracts no longer held keep their empty lines), then each record with

@@ -89,8 +89,12 @@ class FutureControlClass {
   void SetUser(const std::string& userCode);
   // Asks the server for the user's settings, whatever the local file says
   // about "风控用户" (risk control is the server's to switch off). False
-  // without a user; true when asked, whether or not the reply was usable.
-  bool RefreshFromServer();
+  // without a user; true when asked, whether or not the reply was usable. A
+  // failed request or an unusable reply keeps the settings as they were (the
+  // last good line). `applied`, when given, gets the reply that was applied
+  // ("" when none was). The calling thread waits for the request (up to four
+  // attempts of 6 s); the lock is not held meanwhile.
+  bool RefreshFromServer(std::string* applied = nullptr);
   // Applies a reply of the server; a reply holding "null" or no JSON object
   // is ignored (false). Keys the reply lacks keep their values; canTrade
   // becomes whether "风控状态" is empty or "正常运行"; each "强平时间N" text
@@ -107,6 +111,8 @@ class FutureControlClass {
   bool SaveRiskSetting(const RiskControlSetting& record);
 
   bool CanTrade();
+  // The user the settings belong to ("" before SetUser).
+  std::string UserCode();
   // A copy of the settings as JSON (for windows and tests).
   std::string SettingJson();
   void SetFetch(Fetch fetch) { m_fetch = std::move(fetch); }

@@ -20,9 +20,11 @@
 // acts on the result: closes all positions for the hard limits and announces
 // every rule reached. A forced close is acted on once while its orders work
 // (acknowledged close orders still working, or the first kCloseAckGraceMs
-// before the broker's acknowledgement). A broker login starts it (with the
-// suite user), the trading close and exit stop it; the trading call-back
-// hands it each account answer.
+// before the broker's acknowledgement). Trade_Init starts it with the suite
+// user and Trade_Exit stops it (a broker login or close leaves it running);
+// the trading call-back hands it each account answer, and the command
+// thread's reads of the server's risk-control line reach its own settings
+// too (Trade_CommandThreadPass).
 class RiskControlMonitor {
  public:
   using Action = std::function<void(int code, const std::string& reason)>;
@@ -46,6 +48,8 @@ class RiskControlMonitor {
   void Start(const std::string& userId, Action action = nullptr);
   // Stops the worker and waits for it.
   void Stop();
+  // True while the worker runs.
+  bool IsRunning() const { return m_worker.IsRunning(); }
   // The account hand-over of the call-back thread: replaces a pending answer.
   void SetAccount(const TradeAccountInfo& account);
   // One pass of the worker; true when an answer was checked.

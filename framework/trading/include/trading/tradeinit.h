@@ -11,10 +11,14 @@
 // it is logged and left to end on its own. Start and stop of the broker
 // connection run one at a time under one lock (window thread, login thread).
 //
-// The command thread's jobs: once per broker login the risk settings from the
-// business web server (Trade_GetFutureControl, bound to the suite user by
-// Trade_StartRealTrade) and the stored money curve of the login's user id;
-// on every pass one queued money-curve upload.
+// The command thread's jobs: the server's risk-control line (the business web
+// server's risk settings of the suite user, Trade_GetFutureControl, bound by
+// Trade_StartRealTrade) once right after a broker login and then every
+// 2000 ms while the login is complete; once per broker login the stored money
+// curve of the login's user id; on every pass one queued money-curve upload.
+//
+// The risk monitor (Trade_GetRiskMonitor) starts in Trade_Init with the suite
+// user and stops in Trade_Exit; broker logins and closes leave it running.
 #pragma once
 
 #include <chrono>
@@ -28,14 +32,18 @@
 
 // How long a stop waits for a trading thread's pass to end.
 inline constexpr std::chrono::milliseconds kTradeThreadStopLimit{15000};
+// The command thread reads the risk-control line when more than this many
+// milliseconds have passed since its last read.
+inline constexpr std::int64_t kControlLineIntervalMs = 2000;
 
 // Starts the trading module at terminal login; the branding's software name.
 // In order: the contract tables, the broker auth codes downloaded
 // (Trade_DownloadAuthCode), no environment, every default hook of the core
 // (Trade_ComposeDefaults), the trade database (DbInit("")), the local
 // matcher's worker, the automatic cancel's settings, the commentary threads,
-// the strategy log writer, the sound player, the record folder, the condition
-// thread and the login thread.
+// the strategy log writer, the sound player, the risk monitor (with the
+// suite user, CFuturesInstrumentInfo::GetUserId), the record folder, the
+// condition thread and the login thread.
 std::string Trade_Init();
 // Ends the broker connection: command and message threads, gateway, books.
 void Trade_CloseTrade();
@@ -56,6 +64,17 @@ void Trade_ReLogin();
 
 // One pass of the message thread without its pause.
 void Trade_MsgThreadPass();
+// One pass of the command thread at `nowMs` of its steady clock
+// (milliseconds), without its pause: the risk-control line when it is due
+// (the first pass after a login reads it if the login asked, else only
+// starts the clock; later ones read it when more than kControlLineIntervalMs
+// have passed since the last read and the broker login is complete), applied
+// to the trading core's settings and to the risk monitor's when that watches
+// the same user (a failed or unusable read keeps the last good line); then
+// the login's stored money curve once and one queued money-curve upload. The
+// command thread (tests drive it with their own clock); it waits for the
+// servers it asks.
+void Trade_CommandThreadPass(std::int64_t nowMs);
 
 // Once-per-time actions by the clock (hhmmss numbers).
 class TradeTimeOptClass {

@@ -61,7 +61,10 @@ class TradeSimClass {
   void Start();
   void Stop();
   // A new account with `capital` (pre-balance, balance and available), empty
-  // books, the contract parameters of simulated trading read again.
+  // books, the contract parameters of simulated trading read again. The
+  // trading manager's money curve is emptied (TradeMoneyClass::ClearCurve)
+  // before the new account is recorded as its first point, so a second
+  // playback's curve is its own, from its own capital.
   void Reset(double capital);
 
   // Queues a quote for the next matching pass.
@@ -70,18 +73,25 @@ class TradeSimClass {
   void PushTick(const QuoteRecord& quote);
   // Accepts a waiting order: margin frozen for an opening (its own side's
   // ratio), closable lots frozen for a close, the order in the working-order
-  // store. The request's memo becomes its simulated order number. False,
-  // nothing changed, when the margin does not suffice.
+  // store. A close is capped at the position book's closable lots, as the
+  // broker road does: `r.vol` becomes them and the rest is reported (the
+  // log line "...%d手未发送" and the user message of the command step). The
+  // request's memo becomes its simulated order number. False, nothing
+  // changed, when the margin does not suffice, a close finds nothing
+  // closable or no order reference is left (log line, user message).
   bool SimEntrust(TradeVar& r);
-  // Fills an order at once at its price (high-speed playback); false when the
-  // margin does not suffice.
+  // Fills an order at once at its price (high-speed playback); the same cap
+  // and refusals as SimEntrust.
   bool SimTrade(TradeVar& r);
   // Cancels a waiting order: its frozen margin or lots are given back and it
   // leaves the working orders. An unknown, filled or cancelled number
   // changes nothing.
   void SimCancel(const std::string& reportNo);
   // One matching pass over every queued quote (contracts without waiting
-  // orders are skipped), then the fills are recorded.
+  // orders are skipped), then the fills are recorded. A quote whose last
+  // price is 0 or not a finite number fills nothing (one log line per run of
+  // such quotes of a contract) and its orders keep waiting; a bid (ask) that
+  // is 0 or not finite fills no sell (buy).
   void HandleSimTrade();
 
   // The matching part of a pass: the account, open lots and position book
@@ -154,13 +164,22 @@ class TradeSimClass {
     std::pmr::map<double, std::vector<std::uint32_t>, std::less<>> sells;
     std::deque<OpenLot> longLots;
     std::deque<OpenLot> shortLots;
+    // The last quote had no usable last price (logged once per run of them).
+    bool badQuote = false;
   };
   ContractBook& BookOf(std::string_view code);
   // The contract's fee schedule (zeros while it has none).
   const FeeInfo& FeeOf(const std::string& code, Params& p);
-  // The margin an opening freezes (0 for other directions); false when the
-  // account cannot carry it.
+  // The margin an opening would freeze (0 for other directions); false when
+  // the account cannot carry it. Nothing is frozen yet (FreezeMargin).
   bool CheckMargin(const TradeVar& r, Params& p, double& margin);
+  void FreezeMargin(double margin);
+  // A close is cut to the book's closable lots (the rest reported as not
+  // sent); false when none is closable.
+  bool CapClose(TradeVar& r, const char* fn);
+  // The checks of a new order, then its reference and its margin frozen;
+  // false, nothing changed, when one refuses it.
+  bool AcceptOrder(TradeVar& r, ContractBook& book, const char* fn, double& margin);
   // The acknowledgement of an order under a new number (m_lastReportNo);
   // its time text is left empty (see SimOrder).
   TradeRspMsg SimulatedReply(TradeVar& r, int msgType);

@@ -32,14 +32,16 @@ void TradeMoneyClass::SetClock(std::function<std::time_t()> clock) {
 }
 
 void TradeMoneyClass::Reset() {
-  {
-    std::lock_guard lock(m_lock);
-    m_points.clear();
-    m_daily.clear();
-    m_baseMoney = 0;
-    m_changed = false;
-  }
+  ClearCurve();
   m_uploads.Clear();
+}
+
+void TradeMoneyClass::ClearCurve() {
+  std::lock_guard lock(m_lock);
+  m_points.clear();
+  m_daily.clear();
+  m_baseMoney = 0;
+  m_changed = false;
 }
 
 std::string TradeMoneyClass::DateText(double time) {

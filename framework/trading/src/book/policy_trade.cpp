@@ -42,7 +42,7 @@ void CPolicyTradeClass::DelTradeObj() {
 }
 
 int CPolicyTradeClass::SendToGateway(TradeCommand& command) {
-  command.strExchangeId = CFuturesInstrumentInfo::GetExchangeCode(command.strCode);
+  command.strExchangeId = Trade_ExchangeOf(command.strCode);
   // Every line about the order is in its file before the order leaves, and
   // so is every order this thread queued for another thread to send.
   Log_FlushBatch();

@@ -246,16 +246,23 @@ bool Ctp_Position_Data_To_PositionStatistics(const std::vector<CThostFtdcInvesto
 
 bool CPolicyTradeClass::PositionDataToPositionStatistics(
     const std::vector<CThostFtdcInvestorPositionField>& records) {
-  std::lock_guard lock(m_positionLock);
-  PositionMap futures = m_positionMap;
-  PositionMap options = m_optionPositionMap;
-  PositionMap combinations;
-  if (!Ctp_Position_Data_To_PositionStatistics(records, futures, combinations, options)) return false;
-  CheckPositionsAgainstQuery(futures);
-  m_positionMap = std::move(futures);
-  m_optionPositionMap = std::move(options);
-  for (const auto& [code, lines] : m_positionMap) EnsureRates(code);
-  SubscribeHeldContracts(m_positionMap);
+  {
+    std::lock_guard lock(m_positionLock);
+    PositionMap futures = m_positionMap;
+    PositionMap options = m_optionPositionMap;
+    PositionMap combinations;
+    if (!Ctp_Position_Data_To_PositionStatistics(records, futures, combinations, options)) return false;
+    CheckPositionsAgainstQuery(futures);
+    m_positionMap = std::move(futures);
+    m_optionPositionMap = std::move(options);
+    for (const auto& [code, lines] : m_positionMap) EnsureRates(code);
+    SubscribeHeldContracts(m_positionMap);
+  }
+  // The new lots and averages are valued at once from the quotes known here;
+  // the worker's next turn fetches the latest ticks (no server is asked on
+  // the gateway's thread).
+  ValueFromKnownQuotes();
+  m_valuationDue = true;
   // The chart redraws its position lines; the position lists refresh.
   Trade_GetOrderLineQueue().Push(TradeVar());
   bRefreshTradeList = true;
@@ -319,6 +326,13 @@ void CPolicyTradeClass::GetPosition(const std::string& code, int direction, Posi
   const auto it = m_positionMap.find(code);
   if (it == m_positionMap.end() || it->second.size() < 2) return;
   out = direction == 1 || direction == 2 ? it->second[1] : it->second[0];
+}
+
+int CPolicyTradeClass::GetCanUseVol(const std::string& code, int direction) const {
+  std::lock_guard lock(m_positionLock);
+  const auto it = m_positionMap.find(code);
+  if (it == m_positionMap.end() || it->second.size() < 2) return 0;
+  return (direction == 1 || direction == 2 ? it->second[1] : it->second[0]).canUseVol;
 }
 
 // ---- Close orders ---------------------------------------------------------------------------

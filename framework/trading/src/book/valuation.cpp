@@ -6,6 +6,7 @@
 
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
+#include "marketdata/dataclass.h"
 #include "marketdata/dataserver.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/sessionclock.h"
@@ -40,12 +41,39 @@ void CPolicyTradeClass::SetValuationSources(TickListSource list, TickSource one,
   m_lastValuationMs = m_lastFetchMs = -1;
 }
 
+QuoteRecord CPolicyTradeClass::NewestKnownQuote(const std::string& code, const QuoteRecord& fetched) {
+  QuoteRecord cached = quotefeed::EmptyQuote();
+  DataClass_Instance().GetStoredTick(code, cached);
+  const QuoteRecord* best = HasPrice(fetched) ? &fetched : nullptr;
+  if (HasPrice(cached) && (!best || cached.tradeTime > best->tradeTime)) best = &cached;
+  std::lock_guard lock(m_valuationLock);
+  QuoteRecord& remembered = m_lastQuotes[code];
+  if (HasPrice(remembered) && (!best || remembered.tradeTime > best->tradeTime)) best = &remembered;
+  if (!best) return quotefeed::EmptyQuote();
+  if (best != &remembered) remembered = *best;
+  return remembered;
+}
+
+void CPolicyTradeClass::ValueFromKnownQuotes() {
+  std::set<std::string> codes;
+  {
+    std::lock_guard lock(m_positionLock);
+    for (const auto& [code, lines] : m_positionMap) codes.insert(code);
+    for (const auto& [code, lines] : m_optionPositionMap) codes.insert(code);
+  }
+  const QuoteRecord none = quotefeed::EmptyQuote();
+  for (const std::string& code : codes) UpdatePositionPL(NewestKnownQuote(code, none), code);
+}
+
 bool CPolicyTradeClass::RefreshFloatingPL(bool force) {
   TickListSource list;
   TickSource one;
   std::function<bool()> marketOpen;
   const std::int64_t start = NowMs();
   bool fetchList = false;
+  // A position answer since the last call: this one values whatever the
+  // interval or the market say.
+  if (m_valuationDue.exchange(false)) force = true;
   {
     std::lock_guard lock(m_valuationLock);
     if (m_lastValuationMs < 0) m_lastValuationMs = start;  // the first call starts the clock
@@ -78,7 +106,7 @@ bool CPolicyTradeClass::RefreshFloatingPL(bool force) {
       }
       for (const std::string& code : codes) {
         const auto found = ticks.find(code);
-        UpdatePositionPL(found != ticks.end() ? found->second : one(code), code);
+        UpdatePositionPL(NewestKnownQuote(code, found != ticks.end() ? found->second : one(code)), code);
       }
       valued = true;
     }

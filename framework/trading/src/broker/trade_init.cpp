@@ -81,23 +81,30 @@ std::int64_t g_accountTimerMs = -1;
 // Set by a broker login: the command thread asks the business web server
 // for the user's risk settings (never on the login caller's thread).
 std::atomic<bool> g_controlLineDue{false};
+// When the command thread last read the risk-control line (its steady
+// clock; -1: not yet). A command thread left to end on its own after a stop
+// may still write it, hence atomic.
+std::atomic<std::int64_t> g_controlLineMs{-1};
 
 // Set by a broker login: the command thread loads the account's stored money
 // curve.
 std::mutex g_rankDetailLock;
 std::optional<std::string> g_rankDetailUser;
 
+// The server's risk-control line into the trading core's settings (order
+// entry's trading-allowed flag) and, when it watches the same user, the risk
+// monitor's; a failed or unusable read changes neither.
+void ReadControlLine() {
+  FutureControlClass& control = Trade_GetFutureControl();
+  std::string applied;
+  control.RefreshFromServer(&applied);
+  if (applied.empty()) return;
+  FutureControlClass& watched = Trade_GetRiskMonitor().Control();
+  if (&watched != &control && watched.UserCode() == control.UserCode()) watched.ApplyServerReply(applied);
+}
+
 bool CommandThreadBody(void*) {
-  // The server-side jobs of a broker login.
-  if (g_controlLineDue.exchange(false)) Trade_GetFutureControl().RefreshFromServer();
-  std::optional<std::string> rankUser;
-  {
-    std::lock_guard lock(g_rankDetailLock);
-    rankUser.swap(g_rankDetailUser);
-  }
-  CPolicyTradeClass& trade = Trade_GetPolicyTrade();
-  if (rankUser) trade.Money().GetRankDetail(*rankUser);
-  trade.Money().SendProfitLossToServer();
+  Trade_CommandThreadPass(SteadyMs());
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return true;
 }
@@ -126,7 +133,9 @@ void CloseTrade(bool keepOrderRefs) {
   Log_Default("Trade_CloseTrade", "Trade_CloseTrade");
   StopThread(CommandThread(), "Trade_CommandThread处理成交等");
   StopThread(MsgThread(), "Trade_MsgThread处理成交等");
-  Trade_GetRiskMonitor().Stop();
+  // The login's reads of the risk-control line end with it.
+  g_controlLineDue = false;
+  g_controlLineMs = -1;
   Trade_GetPolicyTrade().StopTradeWorkers();
   Trade_GetPolicyTrade().CloseTradeFun(keepOrderRefs);
   // The file keeps them for the next login.
@@ -147,8 +156,8 @@ bool StartRealTrade(TradeLoginInfo login, bool keepOrderRefs) {
   if (const std::string user = CFuturesInstrumentInfo::GetUserId(); !user.empty()) {
     Trade_GetFutureControl().SetUser(user);
     g_controlLineDue = true;
-    Trade_GetRiskMonitor().Start(user);
   }
+  g_controlLineMs = -1;
   trade.StartTradeWorkers();
   TradeLoginInfo stored = trade.GetLoginInfo();
   {
@@ -189,6 +198,9 @@ std::string Trade_Init() {
   Trade_GetCommentary().StartThreads();
   Trade_GetFormulaLog().Start();
   Trade_GetSoundPlayer().Start();
+  // The risk monitor watches the suite user's account answers from now on;
+  // broker logins and closes leave it running, Trade_Exit stops it.
+  Trade_GetRiskMonitor().Start(CFuturesInstrumentInfo::GetUserId());
   Trade_GetTradeRecord().InitRecord();
   Trade_GetConditions().Start();
   LoginThread().Start(LoginThreadBody, "Trade_LoginThread处理登陆等");
@@ -237,6 +249,30 @@ void Trade_ReLogin() {
   TradeLoginInfo login = Trade_GetPolicyTrade().GetLoginInfo();
   Log_Default("Trade_ReLogin", "==============重新登陆系统,重登系统Trade_StartRealTrade==========");
   StartRealTrade(std::move(login), true);
+}
+
+void Trade_CommandThreadPass(std::int64_t nowMs) {
+  CPolicyTradeClass& trade = Trade_GetPolicyTrade();
+  // The risk-control line: once right after a broker login, then every
+  // kControlLineIntervalMs while the login is complete.
+  bool read = g_controlLineDue.exchange(false);
+  const std::int64_t last = g_controlLineMs;
+  if (last < 0) {
+    g_controlLineMs = nowMs;  // the first pass starts the clock
+  } else if (trade.IsRealLoginDone() && nowMs - last > kControlLineIntervalMs) {
+    read = true;
+  }
+  if (read) {
+    ReadControlLine();
+    g_controlLineMs = nowMs;
+  }
+  std::optional<std::string> rankUser;
+  {
+    std::lock_guard lock(g_rankDetailLock);
+    rankUser.swap(g_rankDetailUser);
+  }
+  if (rankUser) trade.Money().GetRankDetail(*rankUser);
+  trade.Money().SendProfitLossToServer();
 }
 
 void Trade_MsgThreadPass() {

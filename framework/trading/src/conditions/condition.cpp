@@ -104,6 +104,7 @@ void TradeConditionClass::AddCondition(TradeVar& r) {
   LogNoDrawType("TradeConditionClass::AddCondition", r);
   std::lock_guard lock(m_lock);
   r.orderRef = Trade_GetPolicyTrade().NewOrderRef();
+  if (r.orderRef == kNoOrderRef) return;  // none left: refused (NewOrderRef says so)
   CompleteChase(r);
   if (r.conditionType == Open_Byo_Profit_First) {
     // The opening order goes out now; nothing waits, so nothing is subscribed.
@@ -231,6 +232,11 @@ void TradeConditionClass::ReadConditionFromFile() {
       continue;
     }
     r.orderRef = Trade_GetPolicyTrade().NewOrderRef();
+    if (r.orderRef == kNoOrderRef) {
+      // No reference left: the line stays in the file kept aside below.
+      ++unread;
+      continue;
+    }
     CompleteChase(r);
     m_conditions[r.orderRef] = r;
     Subscribe(r.strCode, fn);

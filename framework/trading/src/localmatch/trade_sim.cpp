@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -31,13 +32,19 @@ std::int64_t SteadyMs() {
       .count();
 }
 
+// A price a quote may fill at: a number, and not 0 (a damaged or missing
+// field reads as 0).
+bool Usable(double price) { return std::isfinite(price) && price != 0; }
+
 // The fill price of a waiting order (`direction`, `limit`) on a quote; false
-// when it does not fill.
+// when it does not fill. A quote without a usable last price fills nothing;
+// without a usable bid (ask) it fills no sell (buy).
 bool FillPrice(int direction, double limit, const QuoteRecord& q, double& price) {
   const double last = q.close;
+  if (!Usable(last)) return false;
   if (IsSelling(direction)) {
     const double bid = q.bidPrice[0];
-    if (bid == 0) return false;
+    if (!Usable(bid)) return false;
     if (limit < bid + kEps) price = bid;
     else if (limit < last + kEps) price = last;
     else return false;
@@ -45,7 +52,7 @@ bool FillPrice(int direction, double limit, const QuoteRecord& q, double& price)
   }
   if (IsBuying(direction)) {
     const double ask = q.askPrice[0];
-    if (ask == 0) return false;
+    if (!Usable(ask)) return false;
     if (limit > ask - kEps) price = ask;
     else if (limit > last - kEps) price = last;
     else return false;
@@ -135,6 +142,8 @@ void TradeSimClass::Reset(double capital) {
     m_fills.clear();
     m_fillsHead = 0;
     g_pInstrumentClass->ReadInstrumentConfigSim();
+    // The curve of the new account only: its first point is the new account.
+    m_manager.Money().ClearCurve();
     PublishAccount();
   }
   m_quotes.Clear();
@@ -222,15 +231,42 @@ bool TradeSimClass::CheckMargin(const TradeVar& r, Params& p, double& margin) {
                 m_account.Available);
     return false;
   }
-  m_account.Available -= d;
-  m_frozenMargin += d;
   margin = d;
+  return true;
+}
+
+void TradeSimClass::FreezeMargin(double margin) {
+  if (margin == 0) return;
+  m_account.Available -= margin;
+  m_frozenMargin += margin;
   PublishAccount();
+}
+
+bool TradeSimClass::CapClose(TradeVar& r, const char* fn) {
+  if (!IsClosing(r.tradeDirection)) return true;
+  const int closable = std::max(m_manager.GetCanUseVol(r.strCode, r.tradeDirection), 0);
+  if (closable == 0) {
+    Log_Default(fn, "模拟平仓没有可平手数 strCode=%s vol=%d", r.strCode.c_str(), r.vol);
+    return false;
+  }
+  if (r.vol > closable) {
+    Trade_ReportUnsentClose(fn, r.strCode, r.vol, closable, closable);
+    r.vol = closable;
+  }
+  return true;
+}
+
+bool TradeSimClass::AcceptOrder(TradeVar& r, ContractBook& book, const char* fn, double& margin) {
+  // The close's lots, the opening's money, then its reference: a refusal
+  // leaves the account and the references as they were.
+  if (!CapClose(r, fn)) return false;
+  if (!CheckMargin(r, book.params, margin)) return false;
+  if (!m_manager.RememberLocalOrder(r)) return false;
+  FreezeMargin(margin);
   return true;
 }
 
 TradeRspMsg TradeSimClass::SimulatedReply(TradeVar& r, int msgType) {
-  m_manager.RememberLocalOrder(r);
   TradeRspMsg e;
   e.rspMsgType = msgType;
   e.strCode = r.strCode;
@@ -256,7 +292,7 @@ bool TradeSimClass::SimEntrust(TradeVar& r) {
   std::lock_guard lock(m_lock);
   ContractBook& book = BookOf(r.strCode);
   double margin = 0;
-  if (!CheckMargin(r, book.params, margin)) return false;
+  if (!AcceptOrder(r, book, "TradeSimClass::SimEntrust", margin)) return false;
   TradeRspMsg e = SimulatedReply(r, MSG_ENTRUST);
   const std::int64_t number = m_lastReportNo;
   // The working-order store gets the time text, in memory lent for the call.
@@ -292,7 +328,7 @@ bool TradeSimClass::SimTrade(TradeVar& r) {
     std::lock_guard lock(m_lock);
     ContractBook& book = BookOf(r.strCode);
     double margin = 0;
-    if (!CheckMargin(r, book.params, margin)) return false;
+    if (!AcceptOrder(r, book, "TradeSimClass::SimTrade", margin)) return false;
     const TradeRspMsg e = SimulatedReply(r, MSG_TRADER);
     ++m_passNo;
     ApplyFill(book, e, m_lastReportNo, margin);
@@ -389,11 +425,19 @@ int TradeSimClass::MatchQueuedQuotes() {
     const double ask = q.askPrice[0];
     const double bid = q.bidPrice[0];
     const double last = q.close;
-    if (ask != 0) {
+    if (!Usable(last)) {
+      // A damaged quote fills nothing; the orders wait for the next one.
+      if (!book.badQuote)
+        Log_Default("TradeSimClass::HandleSimTrade", "行情最新价无效(%f), 不撮合 strCode=%s", last, book.code.c_str());
+      book.badQuote = true;
+      continue;
+    }
+    book.badQuote = false;
+    if (Usable(ask)) {
       const double floor = std::min(ask, last) - kEps;
       TakeLevels(book.buys, [floor](double limit) { return limit > floor; }, filled, m_spareLevels);
     }
-    if (bid != 0) {
+    if (Usable(bid)) {
       const double ceiling = std::max(bid, last) + kEps;
       TakeLevels(book.sells, [ceiling](double limit) { return limit < ceiling; }, filled, m_spareLevels);
     }

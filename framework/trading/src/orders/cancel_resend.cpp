@@ -62,7 +62,7 @@ void CPolicyTradeClass::CancelOrder(const std::string& reportNo) {
   command.strCode = it->strCode;
   command.strOrderSysID = reportNo;
   command.orderRef = -1;
-  command.strExchangeId = CFuturesInstrumentInfo::GetExchangeCode(it->strCode);
+  command.strExchangeId = Trade_ExchangeOf(it->strCode);
   Log_Default("CPolicyTradeClass::CancelOrder", "撤单处理command.strExchangeId=%s strOrderSysID=%s strCode=%s orderRef=%d",
               command.strExchangeId.c_str(), command.strOrderSysID.c_str(), command.strCode.c_str(), command.orderRef);
   SendToGateway(command);
@@ -131,6 +131,7 @@ TradeVar CPolicyTradeClass::MakeReSendOrder(const TradeRspMsg& reply) {
   const char* fn = "CPolicyTradeClass::MakeReSendOrder";
   TradeVar q;
   const std::int32_t r = NewOrderRef();
+  if (r == kNoOrderRef) return q;  // none left: nothing re-sent (NewOrderRef says so)
   {
     std::lock_guard lock(m_controlLock);
     const auto counted = m_reSendCounts.find(reply.orderRef);

@@ -10,6 +10,7 @@
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
 #include "marketdata/contracts.h"
+#include "marketdata/instrumentconfig.h"
 #include "marketdata/sessionclock.h"
 #include "platform/thread.h"
 #include "trading/orderentry.h"
@@ -22,13 +23,24 @@ constexpr const char* kCommandStep = "CPolicyTradeClass::TradeVarToCommand";
 
 bool IsClosing(int direction) { return direction == 2 || direction == 4; }
 
+// An order that found no reference left: one log line and one user message.
+void ReportOrderRefsUsedUp(const char* fn, const std::string& code, int vol) {
+  Log_Default(fn, "委托编号已到上限%d, 不能再下单, %s %d手未发送", kOrderRefLimit, code.c_str(), vol);
+  MessagePublicClass_Instance().Add("委托编号已用完, %s %d手未发送, 请重新启动程序后再下单", code.c_str(), vol);
+}
+
 }  // namespace
 
 // ---- References ---------------------------------------------------------------------
 
 std::int32_t CPolicyTradeClass::NewOrderRef() {
-  std::lock_guard lock(m_orderRefLock);
-  return m_nextOrderRef++;
+  {
+    std::lock_guard lock(m_orderRefLock);
+    if (m_nextOrderRef < kOrderRefLimit) return m_nextOrderRef++;
+  }
+  Log_Default("CPolicyTradeClass::NewOrderRef", "委托编号已到上限%d, 不能再下单", kOrderRefLimit);
+  MessagePublicClass_Instance().Add("委托编号已用完, 不能再下单, 请重新启动程序后再下单");
+  return kNoOrderRef;
 }
 
 std::int32_t CPolicyTradeClass::GetNextOrderRef() const {
@@ -36,9 +48,21 @@ std::int32_t CPolicyTradeClass::GetNextOrderRef() const {
   return m_nextOrderRef;
 }
 
-void CPolicyTradeClass::RaiseNextOrderRef(std::int32_t orderRef) {
+bool CPolicyTradeClass::OrderRefsUsedUp() const {
+  std::lock_guard lock(m_orderRefLock);
+  return m_nextOrderRef >= kOrderRefLimit;
+}
+
+bool CPolicyTradeClass::RaiseNextOrderRef(std::int32_t orderRef) {
+  if (orderRef > kOrderRefLimit - kOrderRefHeadroom) {
+    Log_Default("CPolicyTradeClass::RaiseNextOrderRef",
+                "登录回报的下一个委托编号%d距上限%d不足%d个, 不采用, 继续使用本地编号%d", orderRef, kOrderRefLimit,
+                kOrderRefHeadroom, GetNextOrderRef());
+    return false;
+  }
   std::lock_guard lock(m_orderRefLock);
   m_nextOrderRef = std::max(m_nextOrderRef, orderRef);
+  return true;
 }
 
 std::int32_t CPolicyTradeClass::GetOrderPolicyId(std::int32_t orderRef) const {
@@ -75,12 +99,12 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
   tv.strCode = c.strCode;
   c.price = tv.price;
   c.nHedgeFlag = static_cast<std::uint8_t>(tv.nHedgeFlag);
+  c.strExchangeId = Trade_ExchangeOf(c.strCode);
   const TradeVar request = tv;
   if (!IsClosing(tv.tradeDirection)) {
     Log_Default(kCommandStep, "正常开仓 tradeVar.strCode=%s tradeVar.vol=%d  orderRef=%d", tv.strCode.c_str(), tv.vol,
                 tv.orderRef);
-    SendTradeVarCommand(c, tv.vol, 1, request);
-    return 14;
+    return SendTradeVarCommand(c, tv.vol, 1, request) ? 14 : 2;
   }
 
   PositionData p;
@@ -88,11 +112,19 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
   if (p.canUseVol <= 0) return 0;
   int sent = 0;
   int closable = p.canUseVol;
-  if (!CFuturesInstrumentInfo::IsShfeOrIne(tv.strCode)) {
+  if (c.strExchangeId.empty() && p.todayCanUseVol > 0 && tv.vol > std::max(p.ydCanUseVol, 0)) {
+    // Whether today's lots need a close-today of their own depends on the
+    // exchange: without it the close cannot be split.
+    Log_Default(kCommandStep, "%s 交易所未知, 无法区分平今平昨, 平仓%d手未发送 昨仓可平=%d 今仓可平=%d  orderRef=%d",
+                tv.strCode.c_str(), tv.vol, p.ydCanUseVol, p.todayCanUseVol, tv.orderRef);
+    MessagePublicClass_Instance().Add("%s的交易所未知, 无法区分平今平昨, 平仓%d手未发送", tv.strCode.c_str(), tv.vol);
+    return 2;
+  }
+  if (c.strExchangeId != "SHFE" && c.strExchangeId != "INE") {
     Log_Default(kCommandStep, "正常平仓 tradeVar.strCode=%s tradeVar.vol=%d   orderRef=%d", tv.strCode.c_str(), tv.vol,
                 tv.orderRef);
     sent = std::min(tv.vol, p.canUseVol);
-    SendTradeVarCommand(c, sent, 1, request);
+    if (!SendTradeVarCommand(c, sent, 1, request)) return 2;
   } else {
     // Earlier lots first, then today's; each command has a reference of its
     // own (the broker refuses a repeated one), so only the first command may
@@ -106,7 +138,7 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
       Log_Default(kCommandStep, "平昨 tradeVar.strCode=%s yesterdayVol=%d orderRef=%d", tv.strCode.c_str(), y,
                   tv.orderRef);
       const int v = std::min(r, y);
-      SendTradeVarCommand(c, v, 0, next);
+      if (!SendTradeVarCommand(c, v, 0, next)) return 2;
       next.orderRef = -1;
       r -= v;
       sent += v;
@@ -115,17 +147,27 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
       Log_Default(kCommandStep, "平今 tradeVar.strCode=%s todayVol=%d  orderRef=%d", tv.strCode.c_str(), t,
                   tv.orderRef);
       const int v = std::min(r, t);
-      SendTradeVarCommand(c, v, 1, next);
+      // Without a reference for it the today part stays unsent (reported
+      // by the sending step); the earlier part has gone.
+      if (!SendTradeVarCommand(c, v, 1, next)) return 14;
       sent += v;
     }
   }
-  if (sent < tv.vol) {
-    Log_Default(kCommandStep, "平仓手数%d大于可平手数%d, %d手未发送 tradeVar.strCode=%s", tv.vol, closable,
-                tv.vol - sent, tv.strCode.c_str());
-    MessagePublicClass_Instance().Add("%s平仓%d手,可平%d手,%d手未发送", tv.strCode.c_str(), tv.vol, closable,
-                                      tv.vol - sent);
-  }
+  if (sent < tv.vol) Trade_ReportUnsentClose(kCommandStep, tv.strCode, tv.vol, closable, sent);
   return 14;
+}
+
+std::string Trade_ExchangeOf(const std::string& code) {
+  std::string exchange = CFuturesInstrumentInfo::GetExchangeCode(code);
+  if (!exchange.empty()) return exchange;
+  InstrumentConfigInfo info;
+  g_pInstrumentClass->GetInstrumentInfo(code, info);
+  return info.strExchangeId;
+}
+
+void Trade_ReportUnsentClose(const char* fn, const std::string& code, int vol, int closable, int sent) {
+  Log_Default(fn, "平仓手数%d大于可平手数%d, %d手未发送 tradeVar.strCode=%s", vol, closable, vol - sent, code.c_str());
+  MessagePublicClass_Instance().Add("%s平仓%d手,可平%d手,%d手未发送", code.c_str(), vol, closable, vol - sent);
 }
 
 // A command waiting for the sending thread, with its log lines.
@@ -136,6 +178,8 @@ struct CPolicyTradeClass::PendingCommand {
   // kQueued, then kSent once the command has left; kAwaited while the
   // thread that queued it sleeps on it (the sender wakes only those).
   std::atomic<int> sent{0};
+  // Lines only: the order found no reference, its command is not handed over.
+  bool linesOnly = false;
 };
 
 namespace {
@@ -161,7 +205,7 @@ void AwaitSent(std::atomic<int>& sent) {
 }
 }  // namespace
 
-void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday,
+bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday,
                                             TradeVar q) {
   // All but the reference is made ready before the queue's lock: the
   // exchange, the memo, the order's lines (taken from the thread's batch)
@@ -169,7 +213,7 @@ void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   q.vol = vol;
   command.vol = vol;
   command.bCloseToday = closeToday;
-  command.strExchangeId = CFuturesInstrumentInfo::GetExchangeCode(command.strCode);
+  if (command.strExchangeId.empty()) command.strExchangeId = Trade_ExchangeOf(command.strCode);
   std::string memo = q.strMemo + "(量化版)";
   auto pending = std::make_shared<PendingCommand>();
   pending->logPath = File_GetLogFilePath();
@@ -181,6 +225,7 @@ void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   }
   pending->lines = std::move(gathered.text);
   const bool takesReference = q.orderRef == -1;
+  const std::size_t linesBeforeHead = pending->lines.size();
   if (takesReference) {
     std::string head = Log_FormatLine(kCommandStep, "当前  orderRef=");
     head.pop_back();  // its line end: the number comes first
@@ -188,31 +233,46 @@ void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
     pending->lines += head;
   }
   bool sender;
+  bool refused = false;
   {
     std::lock_guard queue(m_sendQueueLock);
     {
       std::lock_guard lock(m_orderRefLock);
-      if (takesReference) q.orderRef = m_nextOrderRef++;
-      m_orderPolicyIds[q.orderRef] = q.policyId;
-      m_orderMemos[q.orderRef] = std::move(memo);
-      if (q.conditionType == FanShou_Order) m_reversalOrders[q.orderRef] = ReversalOrder{q, 0};
+      // The counter stops at the limit: it never wraps into references
+      // already used (nor into negative ones).
+      if (takesReference && m_nextOrderRef >= kOrderRefLimit) {
+        refused = true;
+      } else {
+        if (takesReference) q.orderRef = m_nextOrderRef++;
+        m_orderPolicyIds[q.orderRef] = q.policyId;
+        m_orderMemos[q.orderRef] = std::move(memo);
+        if (q.conditionType == FanShou_Order) m_reversalOrders[q.orderRef] = ReversalOrder{q, 0};
+      }
     }
-    if (takesReference) {
+    if (refused) {
+      // Its lines still go out in their place, without a reference line.
+      pending->lines.resize(linesBeforeHead);
+      pending->linesOnly = true;
+    } else if (takesReference) {
       char digits[16];
       const auto end = std::to_chars(digits, digits + sizeof digits, q.orderRef).ptr;
       pending->lines.append(digits, end);
       pending->lines += '\n';
     }
-    command.orderRef = q.orderRef;
+    if (!refused) command.orderRef = q.orderRef;
     pending->command = command;
     m_pending.push_back(pending);
     sender = !m_sending;
     m_sending = true;
   }
-  if (t_sending == this) return;  // queued from inside this thread's send loop: it leaves next
+  const auto done = [&] {
+    if (refused) ReportOrderRefsUsedUp(kCommandStep, command.strCode, vol);
+    return !refused;
+  };
+  if (t_sending == this) return done();  // queued from inside this thread's send loop: it leaves next
   if (sender) {
     SendPending();
-    return;
+    return done();
   }
   // Another thread sends it. A thread that gathers its lines in a batch (a
   // strategy's worker) goes on at once: only before it next writes lines of
@@ -221,9 +281,10 @@ void CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   // its order. Others wait now.
   if (Log_InBatch()) {
     Log_SetBatchBarrier([pending] { AwaitSent(pending->sent); });
-    return;
+    return done();
   }
   AwaitSent(pending->sent);
+  return done();
 }
 
 void CPolicyTradeClass::SendPending() {
@@ -253,7 +314,7 @@ void CPolicyTradeClass::SendPending() {
     }
     for (const auto& p : batch) {
       try {
-        HandOver(p->command);
+        if (!p->linesOnly) HandOver(p->command);
       } catch (const std::exception& e) {
         // The queue must go on: the orders behind this one wait for it.
         Log_Default(kCommandStep, "命令发送失败 orderRef=%d: %s", p->command.orderRef, e.what());
@@ -306,10 +367,17 @@ void CPolicyTradeClass::HandleFanShouOrder(const TradeRspMsg& fill) {
 
 // ---- Orders of the local matcher ---------------------------------------------------------
 
-void CPolicyTradeClass::RememberLocalOrder(TradeVar& q) {
-  std::lock_guard lock(m_orderRefLock);
-  if (q.orderRef == -1) q.orderRef = m_nextOrderRef++;
-  if (playbackModelMarker != -1) m_orderPolicyIds[q.orderRef] = q.policyId;
-  m_orderMemos[q.orderRef] = q.strMemo;
-  if (q.conditionType == FanShou_Order) m_reversalOrders[q.orderRef] = ReversalOrder{q, 0};
+bool CPolicyTradeClass::RememberLocalOrder(TradeVar& q) {
+  {
+    std::lock_guard lock(m_orderRefLock);
+    if (q.orderRef != -1 || m_nextOrderRef < kOrderRefLimit) {
+      if (q.orderRef == -1) q.orderRef = m_nextOrderRef++;
+      if (playbackModelMarker != -1) m_orderPolicyIds[q.orderRef] = q.policyId;
+      m_orderMemos[q.orderRef] = q.strMemo;
+      if (q.conditionType == FanShou_Order) m_reversalOrders[q.orderRef] = ReversalOrder{q, 0};
+      return true;
+    }
+  }
+  ReportOrderRefsUsedUp("CPolicyTradeClass::RememberLocalOrder", q.strCode, q.vol);
+  return false;
 }

@@ -4,6 +4,7 @@
 #include "trading/orderentry.h"
 
 #include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -81,7 +82,11 @@ int SendToMatcher(TradeVar& tv, bool immediate) {
     Log_Default("TradeOrder", "本地撮合没有启动, 不能下单 strCode=%s", tv.strCode.c_str());
     return 2;
   }
-  return matcher(tv, immediate) ? kOrderAccepted : 7;
+  if (matcher(tv, immediate)) return kOrderAccepted;
+  // Refused: no reference left (the order cannot be sent), nothing closable,
+  // else the margin.
+  if (Trade_GetPolicyTrade().OrderRefsUsedUp()) return 2;
+  return IsClosing(tv.tradeDirection) ? 0 : 7;
 }
 
 std::atomic<bool> g_closingAll{false};
@@ -248,7 +253,7 @@ int TradeOrder(TradeVar& tv) {
     } else {
       // High-speed playback fills at once at the counter price, never worse.
       const double counter = IsSelling(tv.tradeDirection) ? quote.buyPrice : quote.sellPrice;
-      if (IsZero(counter)) return Trade_FailOrder(tv, 13);
+      if (IsZero(counter) || !std::isfinite(counter)) return Trade_FailOrder(tv, 13);
       if (IsSelling(tv.tradeDirection) && tv.price < counter + 1e-8) tv.price = counter;
       if (!IsSelling(tv.tradeDirection) && tv.price > counter - 1e-8) tv.price = counter;
       result = SendToMatcher(tv, true);

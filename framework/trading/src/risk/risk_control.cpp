@@ -103,16 +103,19 @@ bool FutureControlClass::GetJsonDataFromServer(const std::string& path, std::str
   return ok;
 }
 
-bool FutureControlClass::RefreshFromServer() {
-  std::string user;
-  {
-    std::lock_guard lock(m_lock);
-    user = m_userCode;
-  }
+bool FutureControlClass::RefreshFromServer(std::string* applied) {
+  if (applied) applied->clear();
+  const std::string user = UserCode();
   if (user.empty()) return false;
   std::string reply;
-  if (GetJsonDataFromServer("User/ControlLine.ashx?AppKey=" + user, reply)) ApplyServerReply(reply);
+  if (GetJsonDataFromServer("User/ControlLine.ashx?AppKey=" + user, reply) && ApplyServerReply(reply) && applied)
+    *applied = std::move(reply);
   return true;
+}
+
+std::string FutureControlClass::UserCode() {
+  std::lock_guard lock(m_lock);
+  return m_userCode;
 }
 
 bool FutureControlClass::ApplyServerReply(const std::string& reply) {

@@ -211,6 +211,47 @@ TEST_F(MoneyCurveHooks, TheLocalMatchersClosingFillAddsAnUploadedPoint) {
   EXPECT_EQ(Curve().QueuedUploads().size(), 1u);
 }
 
+TEST_F(MoneyCurveHooks, AResetEmptiesTheCurveSoASecondPlaybackStartsAtItsOwnCapital) {
+  tradeEnv = ENV_HIS_SIM;
+  Trade_ResetPlaybackTrading(1000000);
+  Fill(LONG_BUY, 3500, 3499, 3500);
+  Fill(LONG_SELL, 3520, 3520, 3521);
+  ASSERT_EQ(Curve().Points().size(), 2u);
+
+  Trade_ResetPlaybackTrading(500000);
+  const auto seed = Curve().Points();
+  ASSERT_EQ(seed.size(), 1u) << "only the seed of the new account";
+  EXPECT_EQ(seed[0].money, 0);
+  EXPECT_EQ(seed[0].time, kNow);
+  std::vector<MoneyPoint> days;
+  Curve().GetMoneyCurve(days);
+  EXPECT_TRUE(days.empty());
+  EXPECT_DOUBLE_EQ(Trade_GetPolicyTrade().GetAccount().Balance, 500000);
+  EXPECT_DOUBLE_EQ(Trade_GetPolicyTrade().GetAccount().PreBalance, 500000);
+
+  // The second playback's points are its own: one lot closed 10 points down.
+  Fill(LONG_BUY, 3500, 3499, 3500);
+  Fill(LONG_SELL, 3490, 3490, 3491);
+  const TradeAccountInfo account = Trade_GetTradeSim().GetAccount();
+  EXPECT_DOUBLE_EQ(account.CloseProfit, -10 * 10);
+  const auto points = Curve().Points();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_DOUBLE_EQ(points[1].money, -10 * 10 - account.Commission);
+  Curve().GetMoneyCurve(days);
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_DOUBLE_EQ(days[0].money, -10 * 10 - account.Commission);
+  EXPECT_DOUBLE_EQ(account.Balance, 500000 - 10 * 10 - account.Commission);
+}
+
+TEST_F(MoneyCurveHooks, AResetKeepsPointsQueuedForUpload) {
+  Fill(LONG_BUY, 3500, 3499, 3500);
+  Fill(LONG_SELL, 3510, 3510, 3511);  // the live simulated account: uploaded
+  ASSERT_EQ(Curve().QueuedUploads().size(), 1u);
+  Trade_GetTradeSim().Reset(1000000);
+  EXPECT_EQ(Curve().QueuedUploads().size(), 1u);
+  EXPECT_EQ(Curve().Points().size(), 1u);
+}
+
 TEST_F(MoneyCurveHooks, AClosingFillReplyMarksTheCurveAndTheAccountReplyAddsThePoint) {
   Curve().AddMoneyPoint(Account(0, 0, 0), false);  // past the seed
   struct Case {

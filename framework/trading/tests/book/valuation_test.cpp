@@ -84,6 +84,56 @@ TEST_F(ValuationTest, LongAndShortLinesAgainstBothAverages) {
   EXPECT_EQ(LineOf("rb2505", 3).dFloatProfitRatio, 0);
 }
 
+TEST_F(ValuationTest, APositionAnswerIsValuedAtOnceFromTheLastKnownQuote) {
+  // An evening login: the market is closed, the quote cache holds the last live quote.
+  marketOpen = false;
+  const double last = 3525, positionAvg = 3490, openAvg = 3500, multiple = 10;
+  const int lots = 3;
+  Quote("rb2505", last, last - 1, last + 1);
+  Hold({Line("rb2505", true, lots, positionAvg, openAvg, 7000)});
+  PositionData rb = LineOf("rb2505", 3);
+  EXPECT_NEAR(rb.dPositionProfit, (last - positionAvg) * lots * multiple, 1e-6);
+  EXPECT_NEAR(rb.dFloatProfit, (last - openAvg) * lots * multiple, 1e-6);
+  EXPECT_TRUE(listRequests.empty() && oneRequests.empty()) << "no server is asked on the answer's thread";
+
+  // The next refresh is forced: the latest ticks, though the market is closed.
+  listPrices = {{"rb2505", 3530}};
+  now = 100;
+  EXPECT_TRUE(Manager().RefreshFloatingPL(false));
+  EXPECT_EQ(listRequests.size(), 1u);
+  EXPECT_NEAR(LineOf("rb2505", 3).dPositionProfit, (3530 - positionAvg) * lots * multiple, 1e-6);
+  now = 200;
+  EXPECT_FALSE(Manager().RefreshFloatingPL(false)) << "forced once per answer";
+}
+
+TEST_F(ValuationTest, EachContractIsValuedAtTheNewestQuoteKnownOfIt) {
+  constexpr double kT0 = 1717380000;  // the time of the server's answers (the fixture's)
+  const struct {
+    const char* what;
+    double server;                 // 0: the server has none
+    double cache, cacheTime;       // 0: no live quote
+    double valuedAt;
+  } cases[] = {
+      {"the server's answer", 3510, 0, 0, 3510},
+      {"the server's answer over an older live quote", 3510, 3520, kT0 - 60, 3510},
+      {"a live quote when the server has none", 0, 3520, kT0 + 60, 3520},
+      {"a newer live quote over the server's answer", 3515, 3521, kT0 + 120, 3521},
+      {"neither: the last quote a valuation used", 0, 0, 0, 3521},
+  };
+  Hold({Line("rb2505", true, 2, 3490, 3500, 7000)});
+  for (const auto& c : cases) {
+    listPrices.clear();
+    onePrices.clear();
+    if (c.server != 0) listPrices = onePrices = {{"rb2505", c.server}};
+    QuoteRecord live = MakeQuote("rb2505", c.cacheTime, c.cache, c.cache, c.cache);
+    if (c.cache == 0) live = MakeQuote("rb2505", kT0, 0, 0, 0);  // a cache entry without a price
+    DataClass_Instance().SetTick(live);
+    now += 1201;
+    ASSERT_TRUE(Manager().RefreshFloatingPL(false)) << c.what;
+    EXPECT_NEAR(LineOf("rb2505", 3).dPositionProfit, (c.valuedAt - 3490) * 2 * 10, 1e-6) << c.what;
+  }
+}
+
 TEST_F(ValuationTest, ContractWithoutQuoteKeepsItsLastValue) {
   Hold({Line("rb2505", true, 2, 3490, 3500, 7000)});
   listPrices = {{"rb2505", 3510}};

@@ -25,6 +25,7 @@
 #include "trading/login.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
+#include "trading/riskmonitor.h"
 #include "trading/tradeenv.h"
 #include "trading/tradeinit.h"
 #include "trading/traderecord.h"
@@ -114,6 +115,24 @@ class RealLogin : public ::testing::Test {
   suitetest::TempInstallDir install;
   suitetest::SimFront front{FrontAccounts()};
 };
+
+TEST_F(RealLogin, TheRiskMonitorRunsFromTheModuleStartAndWatchesTheLoginsAccount) {
+  install.write("config/InstrumentConfigSim.json", kLocalContracts);
+  // The suite user's settings: a warning line above the account's money (1,000,000).
+  install.write("config/q1001Info.json", R"({"风控用户":1,"警告线":2000000})");
+  Trade_Init();
+  RiskControlMonitor& monitor = Trade_GetRiskMonitor();
+  EXPECT_TRUE(monitor.IsRunning()) << "before any broker login";
+  EXPECT_EQ(monitor.Control().UserCode(), "q1001");
+  LogIn();
+  ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30)));
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return monitor.GetLastRiskText() == "风控信息:低于警告线"; },
+                                   std::chrono::seconds(30)));
+  Trade_CloseTrade();
+  EXPECT_TRUE(monitor.IsRunning()) << "a broker close leaves it running";
+  Trade_Exit();
+  EXPECT_FALSE(monitor.IsRunning());
+}
 
 TEST_F(RealLogin, QueriesFollowTheLoginAndReadinessWaitsForBothAnswers) {
   install.write("config/InstrumentConfigSim.json", kLocalContracts);

@@ -379,6 +379,92 @@ TEST_F(SimMatching, ACancelledCloseGivesItsLotsBack) {
   EXPECT_FALSE(Sim().HasWaitingOrders("rb2505"));
 }
 
+TEST_F(SimMatching, ACloseIsCappedAtTheClosableLotsAndTheRestReported) {
+  const struct {
+    const char* what;
+    bool immediate;  // high-speed playback's fill at once
+  } roads[] = {{"a waiting close", false}, {"a close filled at once", true}};
+  for (const auto& road : roads) {
+    Sim().Reset(kCapital);
+    Manager().ClearPositions();
+    OpenLong(2, 3500);
+    ASSERT_EQ(Line(3).canUseVol, 2) << road.what;
+    TradeVar close = Order(4, 5, 3490);
+    if (road.immediate) {
+      ASSERT_TRUE(Sim().SimTrade(close)) << road.what;
+    } else {
+      ASSERT_EQ(TradeOrder(close), kOrderAccepted) << road.what;
+      EXPECT_EQ(Line(3).canUseVol, 0) << road.what << ": the two lots are frozen";
+      Sim().PushTick(Q("rb2505", 3490, 3490, 3491));
+    }
+    EXPECT_EQ(close.vol, 2) << road.what;
+    EXPECT_EQ(MessagePublicClass_Instance().LastMessage().rfind("rb2505平仓5手,可平2手,3手未发送", 0), 0u) << road.what;
+    EXPECT_EQ(OpenLots(true), 0) << road.what;
+    EXPECT_EQ(Line(3).vol, 0) << road.what;
+    EXPECT_EQ(Line(3).canUseVol, 0) << road.what;
+    EXPECT_FALSE(Sim().HasWaitingOrders("rb2505")) << road.what;
+    // Two lots closed 10 points below their price.
+    EXPECT_NEAR(Sim().GetAccount().CloseProfit, -2 * 10 * kMultiple, 1e-6) << road.what;
+  }
+  EXPECT_EQ(Count(Log(), "平仓手数5大于可平手数2, 3手未发送 tradeVar.strCode=rb2505"), 2);
+
+  // Nothing left to close: refused, nothing waits.
+  TradeVar again = Order(4, 1, 3490);
+  EXPECT_EQ(TradeOrder(again), 0);
+  EXPECT_FALSE(Sim().SimEntrust(again));
+  EXPECT_FALSE(Sim().HasWaitingOrders("rb2505"));
+  // A close within the closable lots goes whole.
+  OpenLong(3, 3500);
+  TradeVar part = Order(4, 2, 3490);
+  EXPECT_EQ(TradeOrder(part), kOrderAccepted);
+  EXPECT_EQ(part.vol, 2);
+  EXPECT_EQ(Line(3).canUseVol, 1);
+}
+
+TEST_F(SimMatching, AQuoteWithoutAUsablePriceFillsNothingAndTheOrdersWaitForTheNext) {
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  const struct {
+    const char* what;
+    double last, bid, ask;
+    bool buyFills, sellFills;
+  } cases[] = {
+      {"last 0 under a higher ask", 0, 3501, 3502, false, false},
+      {"last 0 at reachable prices", 0, 3401, 3499, false, false},
+      {"last not a number", nan, 3401, 3499, false, false},
+      {"last infinite", inf, 3401, 3499, false, false},
+      {"ask not a number: only the sell", 3450, 3401, nan, false, true},
+      {"bid infinite: only the buy", 3450, inf, 3499, true, false},
+  };
+  for (const auto& c : cases) {
+    Sim().Reset(kCapital);
+    Manager().ClearPositions();
+    const std::string buy = Wait(Order(3, 1, 3500));   // open long at 3500
+    const std::string sell = Wait(Order(1, 1, 3400));  // open short at 3400
+    const int linesBefore = Count(Log(), "行情最新价无效");
+    Sim().PushTick(Q("rb2505", c.last, c.bid, c.ask));
+    Sim().PushTick(Q("rb2505", c.last, c.bid, c.ask));
+    const bool badLast = !(std::isfinite(c.last) && c.last != 0);
+    EXPECT_EQ(Count(Log(), "行情最新价无效"), linesBefore + (badLast ? 1 : 0)) << c.what << ": once per run";
+    EXPECT_EQ(Sim().GetSimEntrust(buy).rspMsgType, c.buyFills ? MSG_TRADER : MSG_ENTRUST) << c.what;
+    EXPECT_EQ(Sim().GetSimEntrust(sell).rspMsgType, c.sellFills ? MSG_TRADER : MSG_ENTRUST) << c.what;
+    if (c.buyFills) EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(buy).tradePrice, c.ask) << c.what;
+    if (c.sellFills) EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(sell).tradePrice, c.bid) << c.what;
+    // The next good quote fills what still waits, at its own prices.
+    Sim().PushTick(Q("rb2505", 3450, 3401, 3499));
+    EXPECT_EQ(Sim().GetSimEntrust(buy).rspMsgType, MSG_TRADER) << c.what;
+    EXPECT_EQ(Sim().GetSimEntrust(sell).rspMsgType, MSG_TRADER) << c.what;
+    if (!c.buyFills) EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(buy).tradePrice, 3499) << c.what;
+    if (!c.sellFills) EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(sell).tradePrice, 3401) << c.what;
+    EXPECT_FALSE(Sim().HasWaitingOrders("rb2505")) << c.what;
+    const TradeAccountInfo a = Sim().GetAccount();
+    EXPECT_NEAR(a.CurrMargin,
+                (c.buyFills ? c.ask : 3499) * kMultiple * kLongRatio + (c.sellFills ? c.bid : 3401) * kMultiple * kShortRatio,
+                1e-6)
+        << c.what;
+  }
+}
+
 TEST_F(SimMatching, PriceTexts) {
   EXPECT_EQ(Trade_PriceToText(1e13), "");
   EXPECT_EQ(Trade_PriceToText(-1e13), "");

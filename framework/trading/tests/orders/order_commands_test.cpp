@@ -2,11 +2,15 @@
 // commands, with their order references and what is recorded per reference.
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <thread>
 
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
+#include "foundation/text.h"
 #include "trading_fixture.h"
 
 namespace {
@@ -71,6 +75,62 @@ TEST_F(OrderCommands, ClosesSplitIntoEarlierAndTodayLots) {
           << c.what;
     }
   }
+}
+
+TEST_F(OrderCommands, WithoutTheContractListTheSplitTakesTheExchangeFromTheContractInformation) {
+  // ag2506 is in the broker's contract table only; zz2506 is known nowhere.
+  g_pInstrumentClass->Clear();
+  install.write("config/InstrumentConfigSim.json",
+                std::string(kContractTable) +
+                    "ag2506,SHFE,白银2506,ag,15,1,20240616,20240616,20250615,20250616,20250620,0.09,0.1,0\n");
+  g_pInstrumentClass->ReadInstrumentConfigSim();
+  ASSERT_EQ(CFuturesInstrumentInfo::GetExchangeCode("ag2506"), "") << "the contract list lacks it";
+  struct Sent {
+    int vol;
+    int closeToday;
+  };
+  const struct {
+    const char* what;
+    const char* code;
+    int yd, today, vol;
+    int result;
+    const char* exchange;
+    std::vector<Sent> expected;
+  } cases[] = {
+      {"SHFE by the contract information", "ag2506", 3, 4, 5, 14, "SHFE", {{3, 0}, {2, 1}}},
+      {"unknown exchange reaching today's lots", "zz2506", 3, 4, 5, 2, "", {}},
+      {"unknown exchange with today's lots only", "zz2506", 0, 4, 1, 2, "", {}},
+      {"unknown exchange within the earlier lots", "zz2506", 3, 4, 3, 14, "", {{3, 1}}},
+      {"unknown exchange, earlier lots only", "zz2506", 2, 0, 2, 14, "", {{2, 1}}},
+  };
+  for (const auto& c : cases) {
+    Manager().ClearTradeData();
+    sent.clear();
+    Hold({Record(c.code, true, c.yd, c.today)});
+    const std::int32_t n = Manager().GetNextOrderRef();
+    const std::string before = MessagePublicClass_Instance().LastMessage();
+    TradeVar tv = Request(c.code, 4, c.vol);
+    EXPECT_EQ(Manager().TradeVarToCommand(tv), c.result) << c.what;
+    const std::vector<TradeCommand> orders = Orders();
+    ASSERT_EQ(orders.size(), c.expected.size()) << c.what;
+    for (size_t i = 0; i < orders.size(); ++i) {
+      EXPECT_EQ(orders[i].vol, c.expected[i].vol) << c.what << " command " << i;
+      EXPECT_EQ(orders[i].bCloseToday, c.expected[i].closeToday) << c.what << " command " << i;
+      EXPECT_EQ(orders[i].strExchangeId, c.exchange) << c.what << " command " << i;
+    }
+    EXPECT_EQ(Manager().GetNextOrderRef(), n + static_cast<std::int32_t>(c.expected.size())) << c.what;
+    if (c.result == 2)
+      EXPECT_EQ(MessagePublicClass_Instance().LastMessage(),
+                Str_Format("zz2506的交易所未知, 无法区分平今平昨, 平仓%d手未发送", c.vol))
+          << c.what;
+  }
+  // Cancels and other commands carry the exchange the same way.
+  TradeCommand cancel;
+  cancel.commandType = COMMAND_CANCEL_ORDER;
+  cancel.strCode = "ag2506";
+  Manager().SendToGateway(cancel);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().command.strExchangeId, "SHFE");
 }
 
 TEST_F(OrderCommands, NothingClosableSendsNothingAndTakesNoReference) {
@@ -149,6 +209,109 @@ TEST_F(OrderCommands, ALoginOnlyRaisesTheCounter) {
   EXPECT_EQ(Manager().GetNextOrderRef(), n + 100);
   EXPECT_EQ(Manager().NewOrderRef(), n + 100);
   EXPECT_EQ(Manager().GetNextOrderRef(), n + 101);
+}
+
+TEST_F(OrderCommands, ALoginsReferenceIsTakenOnlyWithRoomBelowTheLimit) {
+  const std::int32_t start = trade.GetNextOrderRef();
+  const struct {
+    std::int32_t reported;
+    bool taken;
+  } cases[] = {
+      {kOrderRefLimit, false},
+      {kOrderRefLimit - 9'999'999, false},  // one short of the headroom
+      {start + 5, true},
+      {start - 5, true},                    // below the counter: taken, nothing moves
+      {kOrderRefLimit - 10'000'000, true},  // exactly the headroom left
+  };
+  std::int32_t expected = start;
+  for (const auto& c : cases) {
+    EXPECT_EQ(trade.RaiseNextOrderRef(c.reported), c.taken) << c.reported;
+    if (c.taken) expected = std::max(expected, c.reported);
+    EXPECT_EQ(trade.GetNextOrderRef(), expected) << c.reported;
+  }
+  EXPECT_EQ(Count(Log(), "不采用"), 2);
+}
+
+// The counter of the fixture's own manager brought to `next` by taking
+// references one by one (a login may not raise it that close to the limit).
+static void UseReferencesUpTo(CPolicyTradeClass& m, std::int32_t next) {
+  ASSERT_TRUE(m.RaiseNextOrderRef(kOrderRefLimit - kOrderRefHeadroom));
+  for (std::int32_t r = m.GetNextOrderRef(); r < next; ++r) m.NewOrderRef();
+  ASSERT_EQ(m.GetNextOrderRef(), next);
+}
+
+TEST_F(OrderCommands, TheCounterStopsAtTheLimitAndOrdersFindingNoReferenceAreRefused) {
+  UseReferencesUpTo(trade, kOrderRefLimit - 2);
+  ASSERT_TRUE(trade.PositionDataToPositionStatistics({Record("rb2505", true, 3, 4)}));
+  TradeVar open = Request("m2509", 3, 1);
+  EXPECT_EQ(trade.TradeVarToCommand(open), 14);
+  // The split close's earlier part takes the last reference; its today part finds none.
+  TradeVar close = Request("rb2505", 4, 5);
+  EXPECT_EQ(trade.TradeVarToCommand(close), 14);
+  std::vector<TradeCommand> orders = Orders();
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(orders[0].orderRef, kOrderRefLimit - 2);
+  EXPECT_EQ(orders[1].orderRef, kOrderRefLimit - 1);
+  EXPECT_EQ(orders[1].vol, 3);
+  EXPECT_EQ(orders[1].bCloseToday, 0);
+  EXPECT_EQ(MessagePublicClass_Instance().LastMessage(), "委托编号已用完, rb2505 2手未发送, 请重新启动程序后再下单");
+  EXPECT_TRUE(trade.OrderRefsUsedUp());
+
+  // Nothing more goes, and the counter never wraps.
+  TradeVar more = Request("sc2506", 3, 1);
+  EXPECT_EQ(trade.TradeVarToCommand(more), 2);
+  EXPECT_EQ(trade.NewOrderRef(), kNoOrderRef);
+  EXPECT_EQ(trade.GetNextOrderRef(), kOrderRefLimit);
+  EXPECT_EQ(Orders().size(), 2u);
+  EXPECT_EQ(Trade_GetErrorText(2), "交易环境错误,没有此环境");
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "委托编号已到上限2147483647"), 3);
+  // The refused order's own lines are in the log all the same.
+  EXPECT_NE(log.find("正常开仓 tradeVar.strCode=sc2506"), std::string::npos);
+
+  // An order that brings its reference needs none.
+  TradeVar preset = Request("m2509", 3, 1);
+  preset.orderRef = 42;
+  EXPECT_EQ(trade.TradeVarToCommand(preset), 14);
+  ASSERT_EQ(Orders().size(), 3u);
+  EXPECT_EQ(Orders().back().orderRef, 42);
+
+  // The local matcher of the same manager refuses an order needing one,
+  // freezing nothing.
+  TradeSimClass sim(trade);
+  sim.Reset(1000000);
+  TradeVar local = Request("m2509", 3, 1, 3000);
+  EXPECT_FALSE(sim.SimEntrust(local));
+  EXPECT_FALSE(sim.HasWaitingOrders("m2509"));
+  EXPECT_DOUBLE_EQ(sim.GetAccount().Available, 1000000);
+  EXPECT_DOUBLE_EQ(sim.GetFrozenMargin(), 0);
+}
+
+TEST_F(OrderCommands, OrderEntryRefusesWithTheFailedSendCodeOnceNoReferenceIsLeft) {
+  // The process-wide counter is used up in a child process only: it never
+  // goes down again.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        UseReferencesUpTo(Manager(), kOrderRefLimit);
+        TradeVar broker = Request("rb2505", 3, 1);
+        const int brokerCode = TradeOrder(broker);
+        tradeEnv = ENV_REAL_SIM;
+        Trade_InstallLocalMatcher();
+        Trade_GetTradeSim().Reset(1000000);
+        TradeVar local = Request("rb2505", 3, 1);
+        const int localCode = TradeOrder(local);
+        const TradeAccountInfo account = Trade_GetTradeSim().GetAccount();
+        const bool ok = brokerCode == 2 && localCode == 2 && Orders().empty() &&
+                        !Trade_GetTradeSim().HasWaitingOrders("rb2505") && account.Available == 1000000 &&
+                        local.strMemo == "交易环境错误,没有此环境";
+        std::fprintf(stderr, "broker %d local %d orders %zu available %.2f memo %s\n", brokerCode, localCode,
+                     Orders().size(), account.Available, local.strMemo.c_str());
+        Trade_SetLocalMatcher(nullptr);
+        std::filesystem::remove_all(install.path());
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OrderCommands, TheCounterStartsFromTheClock) {

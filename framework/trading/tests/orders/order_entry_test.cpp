@@ -2,6 +2,7 @@
 // refusals, slippage, the simulated environments, the environment switch and
 // the forced close.
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/messagelog.h"
 #include "strategyhost/host.h"
@@ -253,6 +254,8 @@ TEST_F(OrderEntry, SimulatedOrdersGoToTheLocalMatcher) {
       {"high speed sell below the bid fills at the bid", true, Tick(3500, 3495, 3505), 1, 3490, 14, 3495},
       {"high speed buy without an ask", true, Tick(3500, 3495, 0), 3, 3510, 13, 0},
       {"high speed sell without a bid", true, Tick(3500, 0, 3505), 1, 3490, 13, 0},
+      {"high speed buy against an ask that is no number", true, Tick(3500, 3495, std::nan("")), 3, 3510, 13, 0},
+      {"high speed sell against an infinite bid", true, Tick(3500, HUGE_VAL, 3505), 1, 3490, 13, 0},
   };
   tradeEnv = ENV_HIS_SIM;
   for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include "foundation/netcheck.h"
 #include "foundation/timeutil.h"
 #include "trading/riskmonitor.h"
+#include "trading/tradeinit.h"
 #include "trading_fixture.h"
 
 namespace {
@@ -199,4 +200,98 @@ TEST(NetworkCheck, TwoEchoesThenOneLogLine) {
   EXPECT_TRUE(SysNetSpace::Sys_IsNetworkOk());
   Sys_SetEchoHooks(nullptr, nullptr);
   File_SetLogFilePath("");
+}
+
+namespace {
+
+// The command thread's reads of the server's risk-control line, on a clock of
+// the test's own: the trading core's settings bound to user u7, whose server
+// line the test scripts by the time of the read.
+class ControlLineTest : public OrderTest {
+ protected:
+  void SetUp() override {
+    OrderTest::SetUp();
+    Trade_CloseTrade();  // no login's reads left running: the clock starts afresh
+    tradeEnv = ENV_REAL;
+    Control().SetUser("u7");
+    Control().SetFetch([this](const std::string& url, std::string& reply) {
+      reads.push_back(clockMs);
+      EXPECT_NE(url.find("User/ControlLine.ashx?AppKey=u7"), std::string::npos);
+      if (!answer) return false;
+      reply = answer(clockMs);
+      return true;
+    });
+    Trade_GetRiskMonitor().Start("u7", [](int, const std::string&) {});
+    Trade_GetRiskMonitor().Stop();  // its settings only
+    Manager().SetRealLoginDone(true);
+  }
+  void TearDown() override {
+    Manager().SetRealLoginDone(false);
+    Control().SetFetch([](const std::string&, std::string&) { return false; });
+    OrderTest::TearDown();
+  }
+  static FutureControlClass& Control() { return Trade_GetFutureControl(); }
+  // Passes every 50 ms from the last one up to `untilMs`.
+  void RunUntil(std::int64_t untilMs) {
+    for (; clockMs <= untilMs; clockMs += 50) Trade_CommandThreadPass(clockMs);
+  }
+  static int OpenOne() {
+    TradeVar tv;
+    tv.strCode = "rb2505";
+    tv.tradeDirection = 3;
+    tv.vol = 1;
+    tv.price = 3500;
+    const int result = TradeOrder(tv);
+    if (result != kOrderAccepted) EXPECT_EQ(tv.strMemo, "风控限制,不允许开仓,请联系管理员!");
+    return result;
+  }
+
+  std::int64_t clockMs = 0;
+  std::vector<std::int64_t> reads;
+  std::function<std::string(std::int64_t)> answer;
+};
+
+constexpr const char* kNormalLine = R"({"风控用户":1,"风控状态":"正常运行","强平线":90000})";
+constexpr const char* kStoppedLine = R"({"风控用户":1,"风控状态":"禁止开仓","强平线":90000})";
+
+}  // namespace
+
+TEST_F(ControlLineTest, OpeningSwitchedOffMidSessionIsRefusedFromTheNextRead) {
+  // The server switches opening off at t = 3 s.
+  answer = [](std::int64_t t) { return t >= 3000 ? kStoppedLine : kNormalLine; };
+  RunUntil(2990);
+  EXPECT_EQ(reads, (std::vector<std::int64_t>{2050}));
+  EXPECT_EQ(OpenOne(), kOrderAccepted);
+  RunUntil(5000);
+  EXPECT_EQ(reads, (std::vector<std::int64_t>{2050, 4100})) << "every 2000 ms";
+  sent.clear();
+  EXPECT_EQ(OpenOne(), 12);
+  EXPECT_TRUE(Orders().empty());
+  // The risk monitor of the same user checks against the same line.
+  TradeAccountInfo account;
+  account.Balance = 85000;
+  account.Available = 40000;
+  EXPECT_EQ(Trade_GetRiskMonitor().Control().RiskCheckAt(account, "10:00:00"), RISK_FORCE_CLOSE);
+}
+
+TEST_F(ControlLineTest, AFailedReadKeepsTheLastGoodLineAndNoneIsReadWithoutALogin) {
+  answer = [](std::int64_t) { return kStoppedLine; };
+  RunUntil(2050);
+  ASSERT_EQ(OpenOne(), 12);
+  // The server stops answering, then answers "null": the line stays.
+  answer = nullptr;
+  RunUntil(4100);
+  EXPECT_EQ(reads.size(), 1u + 4u) << "one read of four attempts";
+  EXPECT_EQ(OpenOne(), 12);
+  answer = [](std::int64_t) { return std::string("null"); };
+  RunUntil(6150);
+  EXPECT_EQ(OpenOne(), 12);
+  // Opening allowed again by the next good line; after the login ends nothing is read.
+  answer = [](std::int64_t) { return kNormalLine; };
+  RunUntil(8200);
+  EXPECT_EQ(OpenOne(), kOrderAccepted);
+  const size_t before = reads.size();
+  Manager().SetRealLoginDone(false);
+  RunUntil(20000);
+  EXPECT_EQ(reads.size(), before);
 }
