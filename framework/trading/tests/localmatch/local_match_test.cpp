@@ -448,14 +448,22 @@ TEST_F(SimMatching, AQuoteWithoutAUsablePriceFillsNothingAndTheOrdersWaitForTheN
     EXPECT_EQ(Count(Log(), "行情最新价无效"), linesBefore + (badLast ? 1 : 0)) << c.what << ": once per run";
     EXPECT_EQ(Sim().GetSimEntrust(buy).rspMsgType, c.buyFills ? MSG_TRADER : MSG_ENTRUST) << c.what;
     EXPECT_EQ(Sim().GetSimEntrust(sell).rspMsgType, c.sellFills ? MSG_TRADER : MSG_ENTRUST) << c.what;
-    if (c.buyFills) EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(buy).tradePrice, c.ask) << c.what;
-    if (c.sellFills) EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(sell).tradePrice, c.bid) << c.what;
+    if (c.buyFills) {
+      EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(buy).tradePrice, c.ask) << c.what;
+    }
+    if (c.sellFills) {
+      EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(sell).tradePrice, c.bid) << c.what;
+    }
     // The next good quote fills what still waits, at its own prices.
     Sim().PushTick(Q("rb2505", 3450, 3401, 3499));
     EXPECT_EQ(Sim().GetSimEntrust(buy).rspMsgType, MSG_TRADER) << c.what;
     EXPECT_EQ(Sim().GetSimEntrust(sell).rspMsgType, MSG_TRADER) << c.what;
-    if (!c.buyFills) EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(buy).tradePrice, 3499) << c.what;
-    if (!c.sellFills) EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(sell).tradePrice, 3401) << c.what;
+    if (!c.buyFills) {
+      EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(buy).tradePrice, 3499) << c.what;
+    }
+    if (!c.sellFills) {
+      EXPECT_DOUBLE_EQ(Sim().GetSimEntrust(sell).tradePrice, 3401) << c.what;
+    }
     EXPECT_FALSE(Sim().HasWaitingOrders("rb2505")) << c.what;
     const TradeAccountInfo a = Sim().GetAccount();
     EXPECT_NEAR(a.CurrMargin,

@@ -119,10 +119,11 @@ TEST_F(OrderCommands, WithoutTheContractListTheSplitTakesTheExchangeFromTheContr
       EXPECT_EQ(orders[i].strExchangeId, c.exchange) << c.what << " command " << i;
     }
     EXPECT_EQ(Manager().GetNextOrderRef(), n + static_cast<std::int32_t>(c.expected.size())) << c.what;
-    if (c.result == 2)
+    if (c.result == 2) {
       EXPECT_EQ(MessagePublicClass_Instance().LastMessage(),
                 Str_Format("zz2506的交易所未知, 无法区分平今平昨, 平仓%d手未发送", c.vol))
           << c.what;
+    }
   }
   // Cancels and other commands carry the exchange the same way.
   TradeCommand cancel;

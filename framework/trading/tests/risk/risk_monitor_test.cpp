@@ -242,7 +242,9 @@ class ControlLineTest : public OrderTest {
     tv.vol = 1;
     tv.price = 3500;
     const int result = TradeOrder(tv);
-    if (result != kOrderAccepted) EXPECT_EQ(tv.strMemo, "风控限制,不允许开仓,请联系管理员!");
+    if (result != kOrderAccepted) {
+      EXPECT_EQ(tv.strMemo, "风控限制,不允许开仓,请联系管理员!");
+    }
     return result;
   }
 
