@@ -5,7 +5,10 @@
 // services of the login-status server. The server list "update/simip.txt" and
 // the account snapshot files are static files below "<data>/www/".
 //
-// Wire texts are UTF-8.
+// The responder: mosquitto's thread queues (Take), one answering thread reads
+// the records (cloud_records.h), checks the sender's binding and books the
+// orders under m_lock (Answer), then publishes the replies (Publish). Wire
+// texts are UTF-8.
 #include "cloud_trade.h"
 
 #include <mosquitto.h>
@@ -18,6 +21,7 @@
 #include <ctime>
 
 #include "platform/json.h"
+#include "platform/json_numbers.h"
 #include "server.h"
 
 namespace suitesrv {
@@ -39,20 +43,25 @@ Json::Value Reply(int type, const std::string& user) {
   return r;
 }
 
+// The refusal of an action for an account its sender is not logged in to.
+constexpr const char* kNotLoggedIn = "账户未登录,请求被拒绝";
+
+// The envelope for the log: the inner record's password masked; an inner
+// text that names a password but does not parse is masked whole.
 std::string MaskPassword(const Json::Value& envelope) {
   Json::Value copy = envelope;
+  const Json::Value& content = copy["strCmdContent"];
+  if (!content.isString()) return Compact(copy);
   Json::Value inner;
-  if (copy["strCmdContent"].isString() && plat::ParseJsonObject(copy["strCmdContent"].asString(), inner) &&
-      inner.isMember("strPassWord")) {
-    inner["strPassWord"] = "***";
-    copy["strCmdContent"] = Compact(inner);
+  if (plat::ParseJsonObject(content.asString(), inner)) {
+    if (inner.isMember("strPassWord")) {
+      inner["strPassWord"] = "***";
+      copy["strCmdContent"] = Compact(inner);
+    }
+  } else if (content.asString().find("strPassWord") != std::string::npos) {
+    copy["strCmdContent"] = "***";
   }
   return Compact(copy);
-}
-
-int IntMember(const Json::Value& o, const char* key) { return o[key].isNumeric() ? o[key].asInt() : 0; }
-std::string TextMember(const Json::Value& o, const char* key) {
-  return o[key].isString() ? o[key].asString() : std::string();
 }
 
 // --- HTTP services ---
@@ -89,8 +98,8 @@ void LoginCount(Server& server, const Request& req, httplib::Response& res) {
   std::string text;
   Json::Value counts;
   std::string reply = "0";
-  if (server.ReadData("cloud/ipcount.json", text) && plat::ParseJsonObject(text, counts) && counts[key].isNumeric())
-    reply = std::to_string(counts[key].asInt());
+  if (server.ReadData("cloud/ipcount.json", text) && plat::ParseJsonObject(text, counts))
+    if (const auto count = plat::JsonWholeNumber(counts[key], 0, INT32_MAX)) reply = std::to_string(*count);
   res.set_content(reply, "text/plain");
 }
 
@@ -104,7 +113,9 @@ void AddCloudRoutes(Server& server) {
 }
 
 CloudTradeResponder::CloudTradeResponder(Server& server, CloudTradeOptions options)
-    : m_server(server), m_options(std::move(options)) {}
+    : m_server(server),
+      m_options(std::move(options)),
+      m_inbox(m_options.queueCount, m_options.queueBytes, m_options.envelopeBytes) {}
 
 CloudTradeResponder::~CloudTradeResponder() { Stop(); }
 
@@ -116,7 +127,10 @@ void CloudTradeResponder::Start() {
   if (!m_client) return;
   mosquitto_connect_callback_set(m_client, &CloudTradeResponder::OnConnect);
   mosquitto_message_callback_set(m_client, &CloudTradeResponder::OnMessage);
+  mosquitto_publish_callback_set(m_client, &CloudTradeResponder::OnPublish);
   mosquitto_reconnect_delay_set(m_client, 1, 2, false);
+  m_stopping = false;
+  m_worker = std::thread([this] { Work(); });
   mosquitto_connect_async(m_client, m_options.brokerHost.c_str(), m_options.brokerPort, 30);
   mosquitto_loop_start(m_client);
   std::string topics;
@@ -127,6 +141,10 @@ void CloudTradeResponder::Start() {
 
 void CloudTradeResponder::Stop() {
   if (!m_client) return;
+  m_stopping = true;
+  m_inbox.Close();
+  m_outDone.notify_all();
+  if (m_worker.joinable()) m_worker.join();
   mosquitto_disconnect(m_client);
   mosquitto_loop_stop(m_client, false);
   mosquitto_destroy(m_client);
@@ -140,91 +158,288 @@ void CloudTradeResponder::OnConnect(struct mosquitto* client, void* self, int rc
 }
 
 void CloudTradeResponder::OnMessage(struct mosquitto*, void* self, const struct mosquitto_message* message) {
+  if (!message || !message->payload || message->payloadlen < 0) return;
+  static_cast<CloudTradeResponder*>(self)->Take(
+      std::string(static_cast<const char*>(message->payload), static_cast<std::size_t>(message->payloadlen)),
+      message->topic ? message->topic : "");
+}
+
+void CloudTradeResponder::OnPublish(struct mosquitto*, void* self, int) {
   auto* responder = static_cast<CloudTradeResponder*>(self);
-  if (!message || !message->payload) return;
-  const std::string text(static_cast<const char*>(message->payload), static_cast<std::size_t>(message->payloadlen));
-  const std::string commandTopic = message->topic ? message->topic : "";
-  for (const auto& [topic, reply] : responder->Answer(text, commandTopic)) responder->Publish(topic, reply);
+  {
+    std::lock_guard lock(responder->m_outLock);
+    if (responder->m_unacked > 0) --responder->m_unacked;
+  }
+  responder->m_outDone.notify_all();
+}
+
+void CloudTradeResponder::Take(std::string text, std::string commandTopic) {
+  CloudInboxItem item;
+  item.topic = std::move(commandTopic);
+  CloudInbox::Class sender = CloudInbox::kUnbound;
+  // An envelope over the bound is dropped by the queue unread.
+  if (text.size() <= m_options.envelopeBytes && plat::ParseJsonObject(text, item.parsed)) {
+    CloudEnvelope envelope;
+    std::string error;
+    if (ReadCloudEnvelope(item.parsed, envelope, error)) {
+      if (envelope.cmd == 1) {
+        sender = CloudInbox::kLogin;
+      } else if (!envelope.client.empty()) {
+        std::lock_guard lock(m_bindLock);
+        if (m_bindings.count(envelope.client) != 0) sender = CloudInbox::kBound;
+      }
+    }
+  } else {
+    item.parsed = Json::Value();
+  }
+  item.text = std::move(text);
+  m_inbox.Push(std::move(item), sender);
+}
+
+void CloudTradeResponder::Work() {
+  while (!m_stopping) {
+    auto item = m_inbox.Pop(std::chrono::milliseconds(200));
+    if (!item) {
+      LogDrops(true);
+      continue;
+    }
+    LogDrops(m_inbox.size() == 0);
+    Replies replies;
+    {
+      std::lock_guard lock(m_lock);
+      replies = Answer(*item);
+    }
+    for (const auto& [topic, reply] : replies) Publish(topic, reply);
+  }
+}
+
+void CloudTradeResponder::LogDrops(bool force) {
+  const std::uint64_t dropped = m_inbox.TakeDropped();
+  m_droppedTotal += dropped;
+  if (dropped == 0 && m_unreportedDrops == 0) return;
+  m_unreportedDrops += dropped;
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && now - m_lastDropLog < std::chrono::seconds(1)) return;
+  Json::Value event(Json::objectValue);
+  event["service"] = "cloudtrade";
+  event["dropped"] = static_cast<Json::UInt64>(m_unreportedDrops);
+  event["droppedTotal"] = static_cast<Json::UInt64>(m_droppedTotal);
+  event["reason"] = "queue full: the oldest envelopes of senders not logged in first";
+  m_server.LogEvent(event);
+  std::fprintf(stderr, "suitesrv: cloud trade queue full, %llu envelopes dropped (%llu in all)\n",
+               static_cast<unsigned long long>(m_unreportedDrops), static_cast<unsigned long long>(m_droppedTotal));
+  m_unreportedDrops = 0;
+  m_lastDropLog = now;
 }
 
 void CloudTradeResponder::Publish(const std::string& topic, const std::string& text) {
-  if (m_client) mosquitto_publish(m_client, nullptr, topic.c_str(), static_cast<int>(text.size()), text.data(), 2, false);
+  if (!m_client) return;
+  {
+    std::unique_lock lock(m_outLock);
+    while (m_unacked >= m_options.unackedReplies && !m_stopping) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - m_lastWaitLog >= std::chrono::seconds(1)) {
+        std::fprintf(stderr, "suitesrv: cloud trade replies wait for the broker (%d unacknowledged)\n", m_unacked);
+        m_lastWaitLog = now;
+      }
+      m_outDone.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    if (m_stopping) return;
+    ++m_unacked;  // before publishing: the acknowledgement may come first
+  }
+  if (mosquitto_publish(m_client, nullptr, topic.c_str(), static_cast<int>(text.size()), text.data(), 1, false) !=
+      MOSQ_ERR_SUCCESS) {
+    std::lock_guard lock(m_outLock);
+    if (m_unacked > 0) --m_unacked;
+  }
 }
 
 bool CloudTradeResponder::Muted(int cmd) const { return m_muteAll || m_muted.count(cmd) != 0; }
 
 bool CloudTradeResponder::PasswordOk(const std::string& account, const std::string& password) const {
+  if (account.empty()) return false;
   std::string text;
   Json::Value accounts;
-  if (!m_server.ReadData("cloud/accounts.json", text) || !plat::ParseJsonObject(text, accounts)) return !account.empty();
+  if (!m_server.ReadData("cloud/accounts.json", text) || !plat::ParseJsonObject(text, accounts)) return true;
   return accounts[account].isString() && accounts[account].asString() == password;
 }
 
-std::vector<std::pair<std::string, std::string>> CloudTradeResponder::Answer(const std::string& envelopeText,
-                                                                        const std::string& commandTopic) {
-  std::vector<std::pair<std::string, std::string>> out;
-  Json::Value envelope;
+std::string CloudTradeResponder::BoundAccount(const std::string& client) const {
+  std::lock_guard lock(m_bindLock);
+  const auto it = m_bindings.find(client);
+  return it == m_bindings.end() ? std::string() : it->second;
+}
+
+void CloudTradeResponder::Unbind(const std::string& client) {
+  std::string account;
+  {
+    std::lock_guard lock(m_bindLock);
+    const auto it = m_bindings.find(client);
+    if (it == m_bindings.end()) return;
+    account = it->second;
+    m_bindings.erase(it);
+  }
+  ReleaseIfIdle(account);
+}
+
+void CloudTradeResponder::ReleaseIfIdle(const std::string& account) {
+  {
+    std::lock_guard lock(m_bindLock);
+    for (const auto& [client, bound] : m_bindings)
+      if (bound == account) return;
+  }
+  const auto book = m_accounts.find(account);
+  if (book == m_accounts.end()) return;
+  for (const auto& o : book->second.orders)
+    if (!o.cancelled && o.traded < o.volume) return;
+  m_accounts.erase(book);
+}
+
+CloudTradeResponder::Replies CloudTradeResponder::Answer(const CloudInboxItem& item) {
+  Replies out;
   Json::Value event(Json::objectValue);
   event["service"] = "cloudtrade";
-  event["topic"] = commandTopic;
-  if (!plat::ParseJsonObject(envelopeText, envelope)) {
+  event["topic"] = item.topic;
+  if (!item.parsed.isObject()) {
     event["error"] = "not a JSON object";
-    event["bytes"] = static_cast<Json::UInt64>(envelopeText.size());
+    event["bytes"] = static_cast<Json::UInt64>(item.text.size());
     m_server.LogEvent(event);
     return out;
   }
-  const int cmd = IntMember(envelope, "cmd");
-  const std::string client = TextMember(envelope, "strClientName");
-  event["cmd"] = cmd;
-  event["body"] = MaskPassword(envelope);
-  std::lock_guard lock(m_lock);
-  event["muted"] = Muted(cmd);
-  m_server.LogEvent(event);
-  if (Muted(cmd)) return out;
-  Json::Value record;
-  const std::string content = TextMember(envelope, "strCmdContent");
-  switch (cmd) {
+  event["body"] = MaskPassword(item.parsed);
+  CloudEnvelope envelope;
+  std::string error;
+  if (!ReadCloudEnvelope(item.parsed, envelope, error)) {
+    event["error"] = error;
+    m_server.LogEvent(event);
+    return out;
+  }
+  event["cmd"] = envelope.cmd;
+  event["muted"] = Muted(envelope.cmd);
+  // The inner record, read before anything is answered.
+  Json::Value inner;
+  CloudLogin login;
+  CloudOrder order;
+  CloudQuery query;
+  std::int32_t reference = 0;
+  bool known = true;
+  const auto parseInner = [&] {
+    if (plat::ParseJsonObject(envelope.content, inner, &error)) return true;
+    error = "strCmdContent: " + error;
+    return false;
+  };
+  switch (envelope.cmd) {
     case 1:
-      if (plat::ParseJsonObject(content, record)) Login(record, out);
+      known = parseInner() && ReadCloudLogin(inner, login, error);
       break;
     case 2:
-      if (plat::ParseJsonObject(content, record)) OrderCommand(client, record, out);
+      known = parseInner() && ReadCloudOrder(inner, order, error);
       break;
     case 3:
-      if (plat::ParseJsonObject(content, record)) Query(client, record, out);
+      known = parseInner() && ReadCloudQuery(inner, query, error);
       break;
+    case 4:
+      if (!ReadCloudReference(envelope.content, reference)) {
+        known = false;
+        error = "malformed field strCmdContent";
+      }
+      break;
+    default:
+      break;
+  }
+  if (!known) {
+    event["error"] = error;
+  } else if (envelope.client.empty() && envelope.cmd >= 1 && envelope.cmd <= 4) {
+    event["error"] = "no strClientName";
+    known = false;
+  }
+  if (!known || Muted(envelope.cmd)) {
+    m_server.LogEvent(event);
+    return out;
+  }
+  const std::string& client = envelope.client;
+  switch (envelope.cmd) {
+    case 1:
+      Login(client, login, out);
+      break;
+    case 2:
+    case 3: {
+      const std::string& named = envelope.cmd == 2 ? order.account : query.account;
+      const std::string account = named.empty() ? client : named;
+      if (BoundAccount(client) != account) {
+        event["refused"] = "sender " + client + " is not logged in to account " + account;
+        Json::Value r;
+        if (envelope.cmd == 3) {
+          r = Reply(20, account);
+          r["orderRef"] = query.ref;
+        } else if (order.direct == 5) {
+          r = Reply(12, account);
+          r["orderRef"] = order.orderRef;
+          r["strReportNo"] = order.orderSysId;
+          r["strCode"] = order.code;
+        } else {
+          r = Reply(21, account);
+          r["orderRef"] = order.orderRef;
+          r["strCode"] = order.code;
+          r["direction"] = order.direct;
+        }
+        r["strMsg"] = kNotLoggedIn;
+        out.emplace_back(client, Compact(r));
+        break;
+      }
+      order.account = query.account = account;
+      if (envelope.cmd == 2)
+        OrderCommand(client, order, out);
+      else
+        Query(client, query, out);
+      break;
+    }
     case 4: {
       Json::Value r = Reply(43, client);
-      r["orderRef"] = std::atoi(content.c_str());
+      r["orderRef"] = reference;
       out.emplace_back(client, Compact(r));
       break;
     }
     default:
       break;
   }
+  m_server.LogEvent(event);
   return out;
 }
 
-void CloudTradeResponder::Login(const Json::Value& record, std::vector<std::pair<std::string, std::string>>& out) {
-  std::string account = TextMember(record, "strCtpAccount");
-  if (account.empty()) account = TextMember(record, "strQrxUserName");
-  const bool ok = PasswordOk(account, TextMember(record, "strPassWord"));
+void CloudTradeResponder::Login(const std::string& client, const CloudLogin& login, Replies& out) {
+  const std::string& account = login.account;
+  bool room = true;
+  {
+    std::lock_guard lock(m_bindLock);
+    room = m_bindings.count(client) != 0 || m_bindings.size() < m_options.boundSenders;
+  }
+  const bool ok = room && PasswordOk(account, login.password);
   Json::Value r = Reply(ok ? 1 : 2, account);
-  r["strMsg"] = ok ? "登录成功" : "密码错误";
-  if (ok) m_accounts[account];
-  out.emplace_back(account, Compact(r));
+  r["strMsg"] = ok ? "登录成功" : room ? "密码错误" : "登录的客户端过多";
+  if (ok) {
+    const std::string before = BoundAccount(client);
+    {
+      std::lock_guard lock(m_bindLock);
+      m_bindings[client] = account;
+    }
+    m_accounts[account];
+    if (!before.empty() && before != account) ReleaseIfIdle(before);
+  } else {
+    Unbind(client);
+  }
+  out.emplace_back(client, Compact(r));
 }
 
-void CloudTradeResponder::OrderCommand(const std::string& client, const Json::Value& record,
-                                       std::vector<std::pair<std::string, std::string>>& out) {
-  const std::string account = TextMember(record, "strUserName").empty() ? client : TextMember(record, "strUserName");
+void CloudTradeResponder::OrderCommand(const std::string& client, const CloudOrder& record, Replies& out) {
+  const std::string& account = record.account;
   Account& book = m_accounts[account];
-  const int direct = IntMember(record, "nDirect");
-  const int vol = IntMember(record, "vol");
-  const int orderRef = IntMember(record, "orderRef");
-  const std::string code = TextMember(record, "strCode");
+  const int direct = record.direct;
+  const int vol = record.vol;
+  const int orderRef = record.orderRef;
+  const std::string& code = record.code;
   if (direct == 5) {
-    const std::string reportNo = TextMember(record, "strOrderSysID");
+    const std::string& reportNo = record.orderSysId;
     Order* found = nullptr;
     for (auto& o : book.orders)
       if (o.reportNo == reportNo) found = &o;
@@ -240,7 +455,8 @@ void CloudTradeResponder::OrderCommand(const std::string& client, const Json::Va
       r["surplusVolume"] = 0;
       r["direction"] = found->direction;
     }
-    out.emplace_back(account, Compact(r));
+    out.emplace_back(client, Compact(r));
+    if (working) ReleaseIfIdle(account);
     return;
   }
   if (vol <= 0 || direct < 1 || direct > 4 || code.empty()) {
@@ -249,14 +465,14 @@ void CloudTradeResponder::OrderCommand(const std::string& client, const Json::Va
     r["orderRef"] = orderRef;
     r["direction"] = direct;
     r["strMsg"] = vol <= 0 ? "下单量为0,委托失败" : "委托参数错误";
-    out.emplace_back(account, Compact(r));
+    out.emplace_back(client, Compact(r));
     return;
   }
   Order order;
   order.code = code;
   order.direction = direct;
-  order.closeToday = record["bCloseToday"].isBool() && record["bCloseToday"].asBool();
-  order.price = record["dTriggerPrice"].isNumeric() ? record["dTriggerPrice"].asDouble() : 0;
+  order.closeToday = record.closeToday;
+  order.price = record.price;
   order.volume = vol;
   order.orderRef = orderRef;
   order.reportNo = std::to_string(m_nextReport++);
@@ -274,7 +490,7 @@ void CloudTradeResponder::OrderCommand(const std::string& client, const Json::Va
   entrust["strTradeTime"] = order.time;
   entrust["tradeTime"] = static_cast<Json::Int64>(std::time(nullptr));
   entrust["strMsg"] = "已报";
-  out.emplace_back(account, Compact(entrust));
+  out.emplace_back(client, Compact(entrust));
   if (m_fill) {
     order.traded = vol;
     Json::Value trade = entrust;
@@ -284,7 +500,7 @@ void CloudTradeResponder::OrderCommand(const std::string& client, const Json::Va
     trade["realTradeVolume"] = vol;
     trade["strTradeNo"] = std::to_string(m_nextTrade++);
     trade["strMsg"] = "全部成交";
-    out.emplace_back(account, Compact(trade));
+    out.emplace_back(client, Compact(trade));
     // Opens add a lot; closes take lots of the other side, oldest first.
     if (direct == 1 || direct == 3) {
       book.lots.push_back(Lot{code, direct, order.price, vol, trade["strTradeNo"].asString(), order.time});
@@ -304,12 +520,11 @@ void CloudTradeResponder::OrderCommand(const std::string& client, const Json::Va
   book.orders.push_back(order);
 }
 
-void CloudTradeResponder::Query(const std::string& client, const Json::Value& record,
-                                std::vector<std::pair<std::string, std::string>>& out) {
-  const std::string account = TextMember(record, "strUserName").empty() ? client : TextMember(record, "strUserName");
-  const int ref = std::atoi(TextMember(record, "strExchangeId").c_str());
-  const int kind = IntMember(record, "nQryCmd");
-  const std::string code = TextMember(record, "strCode");
+void CloudTradeResponder::Query(const std::string& client, const CloudQuery& record, Replies& out) {
+  const std::string& account = record.account;
+  const int ref = record.ref;
+  const int kind = record.kind;
+  const std::string& code = record.code;
   Account& book = m_accounts[account];
   // A multi-part answer: one record a part, "无记录" when there is none.
   auto parts = [&](int type, const std::vector<Json::Value>& records) {
@@ -319,7 +534,7 @@ void CloudTradeResponder::Query(const std::string& client, const Json::Value& re
       r["strMsg"] = "无记录";
       r["nRequsetId"] = m_nextRequest++;
       r["bIsLast"] = true;
-      out.emplace_back(account, Compact(r));
+      out.emplace_back(client, Compact(r));
       return;
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -329,7 +544,7 @@ void CloudTradeResponder::Query(const std::string& client, const Json::Value& re
       r["nRequsetId"] = m_nextRequest++;
       r["tradeTime"] = static_cast<Json::Int64>(std::time(nullptr));
       r["bIsLast"] = i + 1 == records.size();
-      out.emplace_back(account, Compact(r));
+      out.emplace_back(client, Compact(r));
     }
   };
   switch (kind) {
@@ -345,13 +560,13 @@ void CloudTradeResponder::Query(const std::string& client, const Json::Value& re
       Json::Value r = Reply(22, account);
       r["orderRef"] = ref;
       r["strMsg"] = Compact(a);
-      out.emplace_back(account, Compact(r));
+      out.emplace_back(client, Compact(r));
       break;
     }
     case 7:
     case 30: {
       // One record per contract and side.
-      std::map<std::pair<std::string, int>, std::pair<int, double>> sums;
+      std::map<std::pair<std::string, int>, std::pair<long long, double>> sums;
       for (const auto& lot : book.lots) {
         auto& s = sums[{lot.code, lot.direction}];
         s.first += lot.volume;
@@ -364,8 +579,8 @@ void CloudTradeResponder::Query(const std::string& client, const Json::Value& re
         p["PosiDirection"] = key.second == 3 ? '2' : '3';
         p["PositionDate"] = '1';
         p["yesTotalPosition"] = 0;
-        p["todayTotalPosition"] = sum.first;
-        p["todayPosition"] = sum.first;
+        p["todayTotalPosition"] = static_cast<Json::Int64>(sum.first);
+        p["todayPosition"] = static_cast<Json::Int64>(sum.first);
         p["positionCost"] = sum.second;
         p["openCost"] = sum.second;
         records.push_back(p);
@@ -431,14 +646,15 @@ void CloudTradeResponder::Query(const std::string& client, const Json::Value& re
       r["orderRef"] = ref;
       r["strCode"] = code;
       r["strMsg"] = Compact(rate);
-      out.emplace_back(account, Compact(r));
+      out.emplace_back(client, Compact(r));
       break;
     }
     case 19: {
       Json::Value r = Reply(3, account);
       r["orderRef"] = ref;
       r["strMsg"] = "已退出";
-      out.emplace_back(account, Compact(r));
+      out.emplace_back(client, Compact(r));
+      Unbind(client);  // may free the book
       break;
     }
     default:
@@ -455,7 +671,8 @@ void CloudTradeResponder::AddControlRoutes(Server& server) {
     std::size_t start = 0;
     while (!m_muteAll && start < cmds.size()) {
       const auto comma = cmds.find(',', start);
-      m_muted.insert(std::atoi(cmds.substr(start, comma - start).c_str()));
+      std::int32_t cmd = 0;
+      if (ReadCloudReference(cmds.substr(start, comma - start), cmd)) m_muted.insert(cmd);
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
