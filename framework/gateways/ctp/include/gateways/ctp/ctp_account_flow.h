@@ -109,7 +109,9 @@ class CTPAccountFlows {
   // folder and starts quick again (its delivered trades stay). While another
   // gateway holds the account's flow, the lease is a flow of its own (new
   // folder, own delivered trades, quick), as for a first start, with a log
-  // line: two connections never share a flow file. Any thread.
+  // line: two connections never share a flow file. A folder that cannot be
+  // made is logged (CreateFlowDir) and the start goes on without a flow file
+  // (the next Take makes it again). Any thread.
   Lease Take(const std::string& kind, const std::string& broker, const std::string& investor);
 
  private:
