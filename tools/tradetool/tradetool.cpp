@@ -21,7 +21,8 @@
 //        simulated account (broker 0000) --web, --static and
 //        --login-status-port name its servers, and one keep-alive is sent and
 //        must be answered; --order CODE,VOL,PRICE places one buy order once
-//        logged in and prints the position lines after its fill.
+//        logged in and prints the position lines after its fill (refused,
+//        status 1, when the core has no order reference left).
 //
 // The slice works in a private copy of the installation's contract files, so
 // the installation itself is never changed. Exit status: 0 done; 1 the run
@@ -331,6 +332,13 @@ int Login(TradeLoginInfo login, int timeoutSeconds, const LoginExtras& extras) {
     order.vol = std::atoi(f.at(1).c_str());
     order.price = std::atof(f.at(2).c_str());
     order.orderRef = trade.NewOrderRef();
+    if (order.orderRef == kNoOrderRef) {
+      // The core's counter is used up: kNoOrderRef is no reference to send.
+      std::fprintf(stderr, "tradetool: no order reference is left (the core's counter reached %d); order not sent\n",
+                   kOrderRefLimit);
+      Trade_CloseTrade();
+      return kExitFailure;
+    }
     auto held = [&] {
       std::vector<PositionData> lines;
       trade.GetAllPositions(lines);

@@ -296,18 +296,22 @@ int HandleLine(Shared& s, const std::string& line, int& bye) {
   // In quick mode the private topic starts where the login found it.
   if (m[ctpwire::kPrivateSeq].isInt64() && s.connectionMode == THOST_TERT_QUICK)
     s.privateSeq = std::max<long long>(s.privateSeq, m[ctpwire::kPrivateSeq].asInt64());
+  auto* spi = s.spi.load();
   if (m[ctpwire::kSeq].isInt64()) {
     // A private-topic message of this trading day is passed on once: one whose
     // number is not above the last one seen is a repeat (a resend, a replay
     // the subscription did not ask for) and is dropped.
     const long long seq = m[ctpwire::kSeq].asInt64();
     if (seq <= s.privateSeq) return 0;
+    // Without a Spi (unregistered before Release) nobody sees it: the flow
+    // stays before it, so a later object resuming the flow is sent it.
+    if (!spi) return 0;
     s.privateSeq = seq;
   }
   const auto& table = DispatchTable();
   const auto it = table.find(name.asString());
   if (it == table.end()) return 0;  // a call-back this library does not know: passed over
-  if (auto* spi = s.spi.load()) it->second(spi, m);
+  if (spi) it->second(spi, m);
   return 0;
 }
 

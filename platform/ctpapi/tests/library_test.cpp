@@ -420,4 +420,48 @@ TEST(CtpApiLibrary, PrivateTopicMessagesPassOnceATradingDay) {
   EXPECT_EQ((*hello)["hello"]["privateDay"].asString(), "20250519");
 }
 
+TEST(CtpApiLibrary, AMessageThatComesWithoutASpiIsNotSeen) {
+  ScriptedFront front;
+  RecordingSpi spi;
+  suitetest::TempDir flow;
+  ApiPtr api = StartApi(front, spi, flow.path() + "/");
+  auto peer = front.Accept();
+  ASSERT_TRUE(peer && peer->Read());
+  peer->Hello();
+  peer->Send(PrivateTrade(6, "T6"));
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return Trades(spi.Events()).size() == 1; }));
+
+  // The Spi is unregistered (as before Release) when T7 comes; the front then
+  // ends the connection, after which the library saves its flow.
+  api->RegisterSpi(nullptr);
+  peer->Send(PrivateTrade(7, "T7"));
+  Json::Value bye;
+  bye["bye"] = 4097;
+  peer->Send(bye);
+  peer.reset();
+  peer = front.Accept();
+  ASSERT_TRUE(peer);
+  auto hello = peer->Read();
+  ASSERT_TRUE(hello);
+  EXPECT_EQ((*hello)["hello"]["privateSeq"].asInt64(), 6);
+
+  // A later object on the same flow asks for what follows T6, so T7 reaches it.
+  peer.reset();
+  api.reset();
+  ApiPtr next(CThostFtdcTraderApi::CreateFtdcTraderApi((flow.path() + "/").c_str()));
+  next->RegisterSpi(&spi);
+  next->SubscribePrivateTopic(THOST_TERT_RESUME);
+  next->RegisterFront(front.address().data());
+  next->Init();
+  peer = front.Accept();
+  ASSERT_TRUE(peer);
+  hello = peer->Read();
+  ASSERT_TRUE(hello);
+  EXPECT_EQ((*hello)["hello"]["privateSeq"].asInt64(), 6);
+  peer->Hello();
+  peer->Send(PrivateTrade(7, "T7"));
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return Trades(spi.Events()).size() == 2; }));
+  EXPECT_EQ(Trades(spi.Events()), (std::vector<std::string>{"T6", "T7"}));
+}
+
 }  // namespace

@@ -351,7 +351,7 @@ bool ApplyScenarioJson(Scenario& s, const Json::Value& object, std::string& erro
   static const std::vector<std::string> known = {
       "authError", "loginError", "loginNotice", "settlementError", "disconnectAfter",
       "disconnectReason", "disconnectTimes", "tradeBeforeOrder", "tradesPerState",
-      "repeatTrades", "replayOnLogin", "rejectInsert", "rejectStatus", "autoMatch", "frontId", "sessionId", "maxOrderRef",
+      "repeatTrades", "replayOnLogin", "republishOnLogin", "rejectInsert", "rejectStatus", "autoMatch", "frontId", "sessionId", "maxOrderRef",
       "tradingDay", "queryRate", "maxPending", "spLoginReplyAt", "spHoldTrades", "spRejectAdd"};
   for (const auto& key : object.getMemberNames()) {
     if (std::find(known.begin(), known.end(), key) == known.end()) {
@@ -372,6 +372,7 @@ bool ApplyScenarioJson(Scenario& s, const Json::Value& object, std::string& erro
   r.Integer("tradesPerState", next.tradesPerState);
   r.Text("repeatTrades", next.repeatTrades);
   r.Flag("replayOnLogin", next.replayOnLogin);
+  r.Flag("republishOnLogin", next.republishOnLogin);
   r.Integer("rejectInsert", next.rejectInsert);
   r.Text("rejectStatus", next.rejectStatus);
   r.Flag("autoMatch", next.autoMatch);

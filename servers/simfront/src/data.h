@@ -127,6 +127,11 @@ struct Scenario {
   // Every login is sent the day's private messages again from the first,
   // whatever its subscription (a front that ignores quick and resume).
   bool replayOnLogin = false;
+  // Every login is sent each trade of the day once more as a new message of
+  // the private topic (numbers above the topic's last): a front that
+  // renumbers its trades after a relogin, so only a trade's ExchangeID and
+  // TradeID tell it was sent before.
+  bool republishOnLogin = false;
   int rejectInsert = 0;              // refuse every order at the front (OnRspOrderInsert)
   // The exchange refuses every order with this text: order state '5',
   // submit state '4', no OrderSysID, then OnErrRtnOrderInsert.

@@ -339,6 +339,25 @@ void Engine::Replay(Session& s, long long afterSeq) {
     if (seq > afterSeq) m_transport.Send(s.conn, message);
 }
 
+void Engine::Republish(Account& account) {
+  // Each trade of the day once (a trade republished before is the same trade).
+  std::set<std::string> seen;
+  std::vector<Json::Value> trades;
+  for (const auto& [seq, message] : account.journal) {
+    if (message[ctpwire::kCb].asString() != "OnRtnTrade") continue;
+    const Json::Value& f = message[ctpwire::kFields];
+    if (seen.insert(Member(f, "ExchangeID") + "|" + Member(f, "TradeID")).second) trades.push_back(f);
+  }
+  for (const Json::Value& f : trades) {
+    Json::Value message;
+    message[ctpwire::kCb] = "OnRtnTrade";
+    message[ctpwire::kSeq] = static_cast<Json::Int64>(++account.seq);
+    message[ctpwire::kFields] = f;
+    account.journal.emplace_back(account.seq, message);
+    SendPrivate(account, message);
+  }
+}
+
 // ---- Login chain ---------------------------------------------------------------------
 
 void Engine::Authenticate(Session& s, const Request& r) {
@@ -420,6 +439,7 @@ void Engine::Login(Session& s, const Request& r) {
     Replay(s, 0);
   else if (s.privateMode == "resume")
     Replay(s, s.privateDay == m_tradingDay ? s.privateSeq : 0);
+  if (sc.republishOnLogin) Republish(*a);
   MaybeDisconnect(s, "login");
 }
 

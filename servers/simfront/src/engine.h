@@ -197,6 +197,8 @@ class Engine {
   void Publish(Account& account, const std::string& cb, const Json::Value& record,
                const Json::Value* rspInfo = nullptr);
   void Replay(Session& s, long long afterSeq);
+  // Each trade of the account's day once more, under new numbers (republishOnLogin).
+  void Republish(Account& account);
   // A private-topic message to every logged-in session of the account that subscribed.
   void SendPrivate(Account& account, const Json::Value& message);
 

@@ -54,6 +54,7 @@ TEST(SimFrontScenario, NamesAndKeyValues) {
        [](const Scenario& s) { return s.maxOrderRef == 9223372036854775807LL; }},
       {"repeatTrades=renumbered", true, [](const Scenario& s) { return s.repeatTrades == "renumbered"; }},
       {"replayOnLogin=true", true, [](const Scenario& s) { return s.replayOnLogin; }},
+      {"republishOnLogin=true", true, [](const Scenario& s) { return s.republishOnLogin && !s.replayOnLogin; }},
       {"repeatTrades=twice", false, {}},
       {"maxOrderRef=9223372036854775808", false, {}},
       {"no-such-scenario", false, {}},

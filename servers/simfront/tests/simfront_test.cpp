@@ -823,6 +823,13 @@ TEST(SimFrontScenario, TradeNoticesRepeatedOrReplayedAsScripted) {
   const auto again = second.LogIn("quick");
   EXPECT_EQ(again.front()["privateSeq"].asInt64(), 9);
   EXPECT_EQ(TradeNotices(again), (std::vector<std::pair<long long, std::string>>{{4, "1"}, {8, "2"}, {9, "2"}}));
+
+  // republishOnLogin: each trade of the day once more, under the topic's next numbers.
+  front.Control(R"({"cmd":"scenario","set":{"replayOnLogin":false,"republishOnLogin":true}})");
+  RawSession third(front.port());
+  const auto renumbered = third.LogIn("quick");
+  EXPECT_EQ(renumbered.front()["privateSeq"].asInt64(), 9);
+  EXPECT_EQ(TradeNotices(renumbered), (std::vector<std::pair<long long, std::string>>{{10, "1"}, {11, "2"}}));
 }
 
 }  // namespace

@@ -92,21 +92,26 @@ void CTPTrader::Start(const std::string& front, const std::string& broker, const
     return;
   }
   Stop();
-  const std::string flowDir = CreateFlowDir();
+  // The account's flow: a later gateway of the same account resumes it.
+  CTPAccountFlows::Lease flow = CTPAccountFlows::Instance().Take(LogName(), LoginBrokerId(broker), user);
+  const std::string flowDir = flow->Folder();
+  const bool resume = flow->Resumes();
   Log_Default(origin.c_str(), "启动登录 front=%s \r\nbroker=%s \r\nuserId=%s  strFlowDir=%s \r\n", front.c_str(),
               broker.c_str(), user.c_str(), flowDir.c_str());
   CThostFtdcTraderApi* api = CreateApi(flowDir);
   if (!api) {
     Log_Default(origin.c_str(), "交易接口创建失败 strFlowDir=%s", flowDir.c_str());
-    DeleteDirectory();
     return;
   }
-  auto spi = std::make_shared<CTPTraderSpi>(m_callback, m_deliveredTrades);
+  auto spi = std::make_shared<CTPTraderSpi>(m_callback, flow.Shared());
   api->RegisterSpi(spi.get());
   spi->SetApi(api);
-  // Only what is published after the login; the login switches the private
-  // topic to resume for the reconnections of this connection.
-  api->SubscribePrivateTopic(THOST_TERT_QUICK);
+  // The account's first connection takes only what is published after its
+  // login; once a connection of the account has logged in, every later one
+  // (a reconnection, a new start, a new gateway object) resumes where the
+  // flow stands, so nothing published in between is missed.
+  Log_Default(origin.c_str(), "私有流订阅=%s strFlowDir=%s", resume ? "续传(resume)" : "快速(quick)", flowDir.c_str());
+  api->SubscribePrivateTopic(resume ? THOST_TERT_RESUME : THOST_TERT_QUICK);
   api->SubscribePublicTopic(THOST_TERT_QUICK);
   spi->SetLoginValues({front, LoginBrokerId(broker), user, password, m_strProductInfo, m_strAuthCode, m_strAppId});
   {
@@ -114,6 +119,7 @@ void CTPTrader::Start(const std::string& front, const std::string& broker, const
     m_pSpi = spi;
     m_pApi = api;
   }
+  m_flow = std::move(flow);
   std::string address = front;
   api->RegisterFront(address.data());
   api->Init();  // from here on the library calls back on its own thread
@@ -131,9 +137,13 @@ void CTPTrader::Stop() {
   if (!api) return;
   api->RegisterSpi(nullptr);
   spi->SetApi(nullptr);  // a command still running on the old connection sends nothing more
-  api->Release();        // no call-back runs after this
+  api->Release();        // no call-back runs after this; the library has saved the flow
   spi.reset();
-  DeleteDirectory();
+  // The folder stays with the account for its next start (one of the
+  // connection's own goes with it).
+  Log_Default((std::string(LogName()) + "::Stop").c_str(), "停止连接 流目录%s=%s",
+              m_flow.IsAccounts() ? "保留给账户下次登录" : "随连接删除", m_flow->Folder().c_str());
+  m_flow = {};
 }
 
 void CTPTrader::SetCallBack(TradeMsgCallBack callBack) { m_callback = std::move(callBack); }

@@ -34,8 +34,13 @@ const char* ResultText(int code) {
 }  // namespace
 
 CTPTraderSpi::CTPTraderSpi(TradeMsgCallBack callback, std::shared_ptr<CTPDeliveredTrades> delivered)
+    : CTPTraderSpi(std::move(callback), std::make_shared<CTPAccountFlow>("", std::move(delivered))) {}
+
+CTPTraderSpi::CTPTraderSpi(TradeMsgCallBack callback, std::shared_ptr<CTPAccountFlow> flow)
     : m_callback(std::move(callback)),
-      m_delivered(delivered ? std::move(delivered) : std::make_shared<CTPDeliveredTrades>()) {}
+      m_flow(std::move(flow)),
+      m_delivered(m_flow->Delivered()),
+      m_resumeSubscribed(m_flow->Resumes()) {}
 
 CTPTraderSpi::~CTPTraderSpi() {
   Str_SecureClear(m_values.password);
@@ -215,6 +220,8 @@ void CTPTraderSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CT
   Log_Default("CTPTraderSpi::OnRspUserLogin", "CTPTrader 登录成功 m_max_ref=%lld", static_cast<long long>(maxRef));
   m_login_time = std::string(pRspUserLogin->TradingDay) + " " + pRspUserLogin->LoginTime;
   m_delivered->BeginDay(m_values.broker + "|" + m_values.investor, ctpfields::Text(pRspUserLogin->TradingDay));
+  // Where the topic stands is known now: a later gateway of the account resumes.
+  m_flow->SetResumes();
   if (!m_resumeSubscribed) {
     // The reconnections after this login take up the private topic where it
     // was left: what happened while the connection was down comes after the relogin.

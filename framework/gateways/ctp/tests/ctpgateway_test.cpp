@@ -56,6 +56,39 @@ std::string Scrambled(const std::string& text) {
   return out;
 }
 
+// The flow folders below "system/temp/" of the installation.
+std::size_t FlowFolders(const suitetest::TempInstallDir& install) {
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(install / "system/temp")) n += e.is_directory();
+  return n;
+}
+
+TEST(CtpGateway, TwoRunningGatewaysOfOneAccountEachKeepAFlowOfTheirOwn) {
+  Connection c;
+  c.LogIn();
+  Messages seen;
+  CTPTrader second;
+  second.SetCallBack(seen.Receiver());
+  TradeLoginInfo login;
+  login.strFrontAddress = c.front.front();
+  login.strBrokerId = "9999";
+  login.strUserId = "u1";
+  login.strPassword = "x";
+  second.Init(login);
+  ASSERT_TRUE(seen.WaitCount(MSG_LOGIN_SUCCESS, 1));
+  EXPECT_EQ(FlowFolders(c.install), 2u);
+
+  // Both sessions hear the trade on the private topic: each gateway delivers it.
+  EXPECT_EQ(c.gateway.SendCommand(Command(COMMAND_LONG_BUY, "rb2505", "SHFE", 1, 3600, 410)), 410);
+  ASSERT_TRUE(c.messages.WaitCount(MSG_TRADER, 1, 410));
+  ASSERT_TRUE(seen.WaitCount(MSG_TRADER, 1, 410));
+  // The second one's folder goes with its stop; the account's stays.
+  second.Stop();
+  EXPECT_EQ(FlowFolders(c.install), 1u);
+  EXPECT_EQ(c.messages.Count(MSG_TRADER, 410), 1u);
+  EXPECT_EQ(seen.Count(MSG_TRADER, 410), 1u);
+}
+
 }  // namespace
 
 TEST(CtpGateway, LoginGivesTheSessionsReferenceAndNeverTakesItBack) {

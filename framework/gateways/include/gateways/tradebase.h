@@ -68,7 +68,8 @@ inline constexpr int kGatewayQueryBusy = 0;
 //   6, 21 an order refused (by the broker / before it left), 7 its working
 //     state, 9 a fill, 11 / 12 a cancel done / refused; each trade is
 //     delivered once, as one message 9, however often the broker sends it
-//     (resends, replays after a reconnection), and a trade the books cannot
+//     (resends, replays after a reconnection or to a new gateway object of the
+//     same account), and a trade the books cannot
 //     take (no contract, impossible lots or price) is logged and not delivered;
 //   queries: one message per query, on the last part of the answer (bIsLast),
 //     pData: 22 TradeAccountInfo, 23 vector<PositionDetailRecord>,
@@ -101,7 +102,10 @@ class TradeBaseClass {
   // The same with the login record of the gateway login file ("Hq_Config.ini"
   // beside the program); false when the file, its section or its user is missing.
   virtual bool StartFromConfig() = 0;
-  // End the connection and release the broker library's objects.
+  // End the connection and release the broker library's objects (the core
+  // may call it again before the destructor: harmless). What a gateway keeps
+  // per account (the CTP private topic's flow) outlives the gateway object,
+  // for the account's next start.
   virtual void Stop() = 0;
   // Forget cached orders and positions.
   virtual void ClearData() = 0;

@@ -59,7 +59,11 @@ bool Trade_IsRealLogin();
 std::string Trade_GetLoginAccount();
 // Closes and reopens the broker connection with the stored login. The
 // order references' strategies and memos stay, so fills of orders placed
-// before the relogin are still booked to their strategies and uploaded.
+// before the relogin are still booked to their strategies and uploaded; so
+// do the fills the gateway delivered while the connection closed (they wait
+// for the new login's message thread). The new gateway takes up the
+// account's private-topic flow, so a fill made at the front while the core
+// relogged in arrives after the login, once.
 void Trade_ReLogin();
 
 // One pass of the message thread without its pause.

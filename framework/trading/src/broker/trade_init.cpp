@@ -140,7 +140,10 @@ void CloseTrade(bool keepOrderRefs) {
   Trade_GetPolicyTrade().CloseTradeFun(keepOrderRefs);
   // The file keeps them for the next login.
   Trade_GetConditions().DelAllCondition(false);
-  Trade_GetMsgQueue().Clear();
+  // A relogin keeps the fills the gateway delivered after the message thread
+  // stopped (the gateway delivers each trade once): the next login's message
+  // thread books them to their strategies, kept with the references.
+  if (!keepOrderRefs) Trade_GetMsgQueue().Clear();
   Trade_GetTradeRecord().GetTradeDataFromWebNew(true, CFuturesInstrumentInfo::GetUserId());
   Trade_RefreshAllLists();
   Trade_GetSoundPlayer().Queue().Clear();

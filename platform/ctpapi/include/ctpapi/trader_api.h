@@ -44,8 +44,10 @@
 // The private topic is numbered within a trading day. The library passes a
 // message on only when its number is above the last one it has seen (or, in
 // quick mode, above where the login found the topic) in that trading day: a
-// repeated or replayed message is dropped. A connection in restart mode asks
-// for the whole day again and starts from 0; a new trading day starts afresh.
+// repeated or replayed message is dropped. A message that arrives while no
+// Spi is registered is not seen (the flow stays before it, for a later object
+// that resumes the flow). A connection in restart mode asks for the whole
+// day again and starts from 0; a new trading day starts afresh.
 enum THOST_TE_RESUME_TYPE {
   THOST_TERT_RESTART = 0,  // everything of the trading day
   THOST_TERT_RESUME = 1,   // what this API object has not seen yet (from the start for a new one)

@@ -1,15 +1,15 @@
-// The trades a CTP gateway has delivered in the current trading day, by
-// (ExchangeID, TradeID): a trade the front sends again (a resend, a replay
-// after a reconnection, a second connection of the same gateway) is known and
-// not delivered twice.
+// The trades a CTP account's connections have delivered in the current
+// trading day, by (ExchangeID, TradeID): a trade the front sends again (a
+// resend, a replay after a reconnection, a new connection or gateway object
+// of the same account) is known and not delivered twice.
 //
 //   CTPDeliveredTrades trades;
 //   trades.BeginDay("9999|u1", "20250516");   // each login: another account or day starts empty
 //   if (!trades.Insert("SHFE", "12345")) ...  // a repeat: log it and drop it
 //
-// One object belongs to one gateway (`CTPTrader`) and is shared by the
-// call-back objects of its connections, one after the other; its lock makes
-// each call safe from any thread.
+// One object belongs to one account's flow (`CTPAccountFlow`) and is shared
+// by the call-back objects of the account's connections, one after the
+// other; its lock makes each call safe from any thread.
 #pragma once
 
 #include <mutex>

@@ -10,18 +10,21 @@
 //   gateway.Stop();
 //
 // One connection owns one API object and one `CTPTraderSpi`; the library calls
-// back on a thread of its own, commands run on the caller's thread. Each trade
-// is delivered once a trading day (`CTPDeliveredTrades`, shared by the
-// gateway's connections), also after reconnections and new starts; the order
-// states and trades made while the connection was down arrive after the
-// relogin (the private topic resumes from the connection's flow).
+// back on a thread of its own, commands run on the caller's thread. The
+// private topic's flow belongs to the account (`CTPAccountFlow`: the flow
+// folder, the trades of the day delivered, the resume decision), not to the
+// gateway object: each trade is delivered once a trading day, also after
+// reconnections, new starts and new gateway objects of the same account, and
+// the order states and trades made while the connection was down, or while
+// the trading core relogged in with a new gateway object, arrive after the
+// login (the private topic resumes from the account's flow).
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "gateways/ctp/ctp_delivered_trades.h"
+#include "gateways/ctp/ctp_account_flow.h"
 #include "gateways/hq_config.h"
 #include "gateways/tradebase.h"
 
@@ -47,7 +50,11 @@ class CTPTrader : public TradeBaseClass {
   std::string GetAccountId() const override;
 
   // Start a connection: nothing when any of the four texts is empty; a running
-  // connection is stopped first.
+  // connection is stopped first. The connection takes up the account's flow
+  // (CTPAccountFlows::Take with LogName(), the login broker id and the user):
+  // its folder becomes the library's flow folder, and the private topic is
+  // subscribed in resume mode when a connection of the account has logged in
+  // with it before (else quick, resume from the first login on).
   void Start(const std::string& front, const std::string& broker, const std::string& user,
              const std::string& password);
 
@@ -69,19 +76,22 @@ class CTPTrader : public TradeBaseClass {
   CThostFtdcTraderApi* m_pApi = nullptr;
   HqLoginConfig m_config;
   TradeMsgCallBack m_callback;
-  // The trades of the day delivered by any connection of this gateway: a
-  // new start of the same account and day delivers none of them again.
-  const std::shared_ptr<CTPDeliveredTrades> m_deliveredTrades = std::make_shared<CTPDeliveredTrades>();
+  // The account's flow, held from the start to the stop (Start and Stop come
+  // from one thread at a time); given back after the API is released, so the
+  // library has written where the private topic stands.
+  CTPAccountFlows::Lease m_flow;
 };
 
-// The process's CTP flow folder: "<install>/system/temp/<seconds>/", created
-// and remembered as the current one; an existing folder is never shared (the
-// number is counted up until a new folder is made). Returns the path with a
-// trailing '/'.
+// A new CTP flow folder: "<install>/system/temp/<seconds>/", created and
+// remembered as the process's current one; an existing folder is never shared
+// (the number is counted up until a new folder is made). Returns the path
+// with a trailing '/'. An account's flow (CTPAccountFlows) makes its folder
+// with it and keeps it for the process's life.
 std::string CreateFlowDir();
 // Delete the current flow folder: its files and empty sub-folders, then the
 // folder. False when there is no current folder or it could not be removed (a
-// sub-folder that is not empty stays, and the folder with it).
+// sub-folder that is not empty stays, and the folder with it). A stop keeps
+// the account's folder for its next start, so no stop calls it.
 bool DeleteDirectory();
 
 // `value` rounded to `n` decimals, halves away from zero.

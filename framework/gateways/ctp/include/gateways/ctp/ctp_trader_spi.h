@@ -20,6 +20,7 @@
 
 #include "ctpapi/trader_api.h"
 #include "foundation/timeutil.h"
+#include "gateways/ctp/ctp_account_flow.h"
 #include "gateways/ctp/ctp_delivered_trades.h"
 #include "gateways/tradebase.h"
 #include "marketdata/instrumentconfig.h"
@@ -38,9 +39,15 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
     std::string appId;
   };
 
-  // `delivered`: the trades of the day the gateway has delivered, shared by
-  // its connections (null: this connection keeps its own).
+  // A connection with a flow of its own: `delivered` the trades of the day
+  // delivered, shared with other connections (null: its own); quick until
+  // its first login, resume for the reconnections after it.
   explicit CTPTraderSpi(TradeMsgCallBack callback, std::shared_ptr<CTPDeliveredTrades> delivered = nullptr);
+  // A connection of an account's flow (CTPAccountFlows::Take): the account's
+  // delivered trades; when the flow already resumes, the connection was
+  // started in resume mode, else its first login switches the later
+  // connections to resume and marks the flow so. `flow` is never null.
+  CTPTraderSpi(TradeMsgCallBack callback, std::shared_ptr<CTPAccountFlow> flow);
   ~CTPTraderSpi() override;
   CTPTraderSpi(const CTPTraderSpi&) = delete;
   CTPTraderSpi& operator=(const CTPTraderSpi&) = delete;
@@ -132,12 +139,12 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   static constexpr int kLargestTradeLots = 1000000;
 
   // Connection and login. A successful login starts the trading day of the
-  // delivered trades (another account or day: none delivered yet) and
-  // subscribes the private topic in resume mode for the reconnections that
-  // follow, so the order states and trades made while the connection was
-  // down arrive after the relogin (the first connection is quick: nothing
-  // from before the start). Its MaxOrderRef is taken only up to
-  // kLargestLoginRef.
+  // delivered trades (another account or day: none delivered yet), marks the
+  // flow as resuming and, unless the connection resumes already, subscribes
+  // the private topic in resume mode for the reconnections that follow, so
+  // the order states and trades made while the connection was down arrive
+  // after the relogin (the account's first connection is quick: nothing from
+  // before its start). Its MaxOrderRef is taken only up to kLargestLoginRef.
   void OnFrontConnected() override;
   void OnFrontDisconnected(int nReason) override;
   void OnRspAuthenticate(CThostFtdcRspAuthenticateField* pRspAuthenticateField,
@@ -266,8 +273,9 @@ class CTPTraderSpi final : public CThostFtdcTraderSpi {
   std::atomic<bool> m_no_auto_auth{false};
 
   std::map<std::string, OrderState> m_order_msgs;  // library thread only
-  const std::shared_ptr<CTPDeliveredTrades> m_delivered;  // the day's delivered trades
-  bool m_resumeSubscribed = false;  // library thread only: later connections resume the private topic
+  const std::shared_ptr<CTPAccountFlow> m_flow;            // the account's flow (or one of its own)
+  const std::shared_ptr<CTPDeliveredTrades> m_delivered;  // the flow's delivered trades of the day
+  bool m_resumeSubscribed = false;  // library thread only: the connections resume the private topic
 
   // Query answers, collected until the last call-back of their series. A list
   // is emptied when its query is sent, which waits until the previous answer
