@@ -53,6 +53,141 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 std::string ErrorText(int error) { return std::system_category().message(error); }
 
+// ---- Data files ----
+
+FileDescriptor::~FileDescriptor() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = other.release();
+  }
+  return *this;
+}
+
+namespace {
+
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a folder";
+  return "not a plain file";
+}
+
+// "4 GiB", "16 MiB", else the bytes.
+std::string SizeText(std::uint64_t bytes) {
+  if (bytes > 0 && bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+  if (bytes > 0 && bytes % (std::uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// The refusal of a file of this status, else nothing.
+std::optional<std::string> Refusal(const std::string& path, const struct stat& st, std::uint64_t maxBytes) {
+  if (!S_ISREG(st.st_mode)) return path + ": not a regular file (" + KindOf(st.st_mode) + ")";
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > maxBytes)
+    return path + ": " + std::to_string(size) + " bytes, more than the " + SizeText(maxBytes) +
+           " a data file may hold";
+  return std::nullopt;
+}
+
+std::string CannotRead(const std::string& path, int error) { return path + ": cannot read: " + ErrorText(error); }
+
+// Reads up to `limit` bytes of `fd` into `out`; false (errno set) on a read error.
+bool ReadUpTo(int fd, std::uint64_t limit, std::string& out) {
+  char buf[65536];
+  while (out.size() < limit) {
+    const auto want = static_cast<size_t>(std::min<std::uint64_t>(sizeof buf, limit - out.size()));
+    const ssize_t n = ::read(fd, buf, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> RefusedDataFile(const std::string& path, std::uint64_t maxBytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;  // the open says why
+  return Refusal(path, st, maxBytes);
+}
+
+FileDescriptor OpenDataFile(const std::string& path, std::uint64_t maxBytes, std::string& why) {
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) {
+    why = CannotRead(path, errno);
+    return {};
+  }
+  if (auto refused = Refusal(path, before, maxBytes)) {
+    why = std::move(*refused);
+    return {};
+  }
+  // Not blocking, in case the path was made a FIFO since: the open returns at once.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd) {
+    why = CannotRead(path, errno);
+    return {};
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    why = CannotRead(path, errno);
+    return {};
+  }
+  if (auto refused = Refusal(path, st, maxBytes)) {
+    why = std::move(*refused);
+    return {};
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+std::optional<std::string> ReadDataFile(const std::string& path, std::uint64_t maxBytes, std::string& why) {
+  FileDescriptor fd = OpenDataFile(path, maxBytes, why);
+  if (!fd) return std::nullopt;
+  std::string out;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  // One byte past the bound tells a file that grew while it was read.
+  const std::uint64_t limit = maxBytes == UINT64_MAX ? maxBytes : maxBytes + 1;
+  if (!ReadUpTo(fd.get(), limit, out)) {
+    why = CannotRead(path, errno);
+    return std::nullopt;
+  }
+  if (out.size() > maxBytes) {
+    why = path + ": grew past the " + SizeText(maxBytes) + " a data file may hold while it was read";
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<std::string> ReadDataFileHead(const std::string& path, std::uint64_t maxBytes, bool& cut,
+                                            std::string& why) {
+  cut = false;
+  FileDescriptor fd = OpenDataFile(path, UINT64_MAX, why);
+  if (!fd) return std::nullopt;
+  std::string out;
+  const std::uint64_t limit = maxBytes == UINT64_MAX ? maxBytes : maxBytes + 1;
+  if (!ReadUpTo(fd.get(), limit, out)) {
+    why = CannotRead(path, errno);
+    return std::nullopt;
+  }
+  if (out.size() > maxBytes) {
+    cut = true;
+    out.resize(static_cast<size_t>(maxBytes));
+  }
+  return out;
+}
+
 namespace {
 
 using AppendClock = std::chrono::steady_clock;

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/fileio.h"
 #include "testing/suite_test.h"
@@ -130,4 +135,127 @@ TEST(FileIo, AppendsAreWholeRecords) {
   EXPECT_FALSE(plat::AppendRecords(file, "EEEEE", 4)) << "no half records";
   EXPECT_EQ(*plat::ReadWholeFile(file), "AAAABBBBDDDD");
   EXPECT_FALSE(plat::AppendRecords(dir.path() + "/no/folder", "EEEE", 4));
+}
+
+namespace {
+
+// A file of `bytes` bytes that takes no room on disk (a hole).
+void MakeSparseFile(const std::string& path, std::uint64_t bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(::ftruncate(::fileno(f), static_cast<off_t>(bytes)), 0);
+  std::fclose(f);
+}
+
+// Runs `call` on a thread of its own; false when it has not returned within
+// five seconds (a FIFO opened for reading without a writer): the FIFO then
+// gets a writer so the thread ends, and the test fails instead of hanging.
+bool ReturnsAtOnce(const std::function<void()>& call, const std::string& fifo) {
+  auto done = std::async(std::launch::async, call);
+  if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) ::close(writer);  // the reader wakes and reads the end of the file
+  done.wait();
+  return false;
+}
+
+}  // namespace
+
+// What a data file named by a user may be: a regular file (links followed)
+// within the bound; everything else is refused by its type or size before it
+// is opened or read, with the path and the reason.
+TEST(FileIo, DataFilesAreRegularFilesWithinTheirBound) {
+  suitetest::TempDir dir;
+  const std::string plain = dir.path() + "/bars.csv";
+  ASSERT_TRUE(plat::WriteFileAtomic(plain, "0123456789"));
+  const std::string fifo = dir.path() + "/fifo.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = dir.path() + "/zero.csv";  // a link to /dev/zero
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string linked = dir.path() + "/linked.csv";
+  std::filesystem::create_symlink(plain, linked);
+  const std::string big = dir.path() + "/big.csv";
+  MakeSparseFile(big, plat::kMaxDataFileBytes + 1);
+  const std::string limit = dir.path() + "/limit.csv";
+  MakeSparseFile(limit, plat::kMaxDataFileBytes);
+
+  struct Case {
+    std::string path;
+    std::uint64_t maxBytes;
+    const char* refusal;  // nullptr: read
+  };
+  const Case cases[] = {
+      {plain, 10, nullptr},
+      {linked, 10, nullptr},
+      {plain, 9, ": 10 bytes, more than the 9 bytes a data file may hold"},
+      {fifo, 10, ": not a regular file (a FIFO)"},
+      {zero, 10, ": not a regular file (a character device)"},
+      {dir.path(), 10, ": not a regular file (a folder)"},
+      {big, plat::kMaxDataFileBytes, ": 4294967297 bytes, more than the 4 GiB a data file may hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto refused = plat::RefusedDataFile(c.path, c.maxBytes);
+    std::string why;
+    std::optional<std::string> text;
+    ASSERT_TRUE(ReturnsAtOnce([&] { text = plat::ReadDataFile(c.path, c.maxBytes, why); }, fifo));
+    plat::FileDescriptor fd;
+    std::string openWhy;
+    ASSERT_TRUE(ReturnsAtOnce([&] { fd = plat::OpenDataFile(c.path, c.maxBytes, openWhy); }, fifo));
+    if (c.refusal == nullptr) {
+      EXPECT_FALSE(refused) << *refused;
+      ASSERT_TRUE(text) << why;
+      EXPECT_EQ(*text, "0123456789");
+      EXPECT_TRUE(fd) << openWhy;
+      continue;
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused, c.path + c.refusal);
+    EXPECT_FALSE(text);
+    EXPECT_EQ(why, c.path + c.refusal);
+    EXPECT_FALSE(fd);
+    EXPECT_EQ(openWhy, c.path + c.refusal);
+  }
+  // The default bound is 4 GiB, inclusive; only the size is looked at.
+  EXPECT_FALSE(plat::RefusedDataFile(limit));
+  EXPECT_TRUE(plat::RefusedDataFile(big));
+  std::string why;
+  EXPECT_TRUE(plat::OpenDataFile(limit, plat::kMaxDataFileBytes, why)) << why;
+
+  // A missing file is no refusal: opening it says why it cannot be read.
+  const std::string missing = dir.path() + "/none.csv";
+  EXPECT_FALSE(plat::RefusedDataFile(missing));
+  EXPECT_FALSE(plat::ReadDataFile(missing, 10, why));
+  EXPECT_EQ(why, missing + ": cannot read: No such file or directory");
+}
+
+// The head of a regular file of any size: at most the bytes asked for, and
+// whether the file holds more; other kinds of file are refused as above.
+TEST(FileIo, DataFileHeadsStopAtTheirBound) {
+  suitetest::TempDir dir;
+  const std::string plain = dir.path() + "/orders.config";
+  ASSERT_TRUE(plat::WriteFileAtomic(plain, "0123456789"));
+  struct Case {
+    std::uint64_t maxBytes;
+    const char* text;
+    bool cut;
+  };
+  for (const Case& c : {Case{4, "0123", true}, Case{9, "012345678", true}, Case{10, "0123456789", false},
+                        Case{11, "0123456789", false}, Case{0, "", true}}) {
+    SCOPED_TRACE(c.maxBytes);
+    bool cut = !c.cut;
+    std::string why;
+    const auto head = plat::ReadDataFileHead(plain, c.maxBytes, cut, why);
+    ASSERT_TRUE(head) << why;
+    EXPECT_EQ(*head, c.text);
+    EXPECT_EQ(cut, c.cut);
+  }
+  const std::string fifo = dir.path() + "/fifo.config";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  bool cut = false;
+  std::string why;
+  std::optional<std::string> head;
+  ASSERT_TRUE(ReturnsAtOnce([&] { head = plat::ReadDataFileHead(fifo, 4, cut, why); }, fifo));
+  EXPECT_FALSE(head);
+  EXPECT_EQ(why, fifo + ": not a regular file (a FIFO)");
 }

@@ -114,11 +114,7 @@ bool CheckRecords(const std::string& path, const std::vector<TickValue>& bars, s
 }
 
 bool CheckScheme(const std::string& path, std::string& error) {
-  errno = 0;
-  if (!plat::ReadWholeFile(path)) {
-    error = path + ": cannot read: " + plat::ErrorText(errno);
-    return false;
-  }
+  if (!plat::ReadDataFile(path, plat::kMaxDataFileBytes, error)) return false;
   plat::IniFile ini;
   ini.Load(path);
   if (ini.Keys("StockGraph").empty()) {
@@ -317,19 +313,28 @@ void AddCommandLine(CLI::App& app, Options& o) {
   app.add_option("--out", o.out, "the PNG to write")->required()->type_name("FILE.png");
   app.footer(
       "Exit status: 0 picture written; 2 misuse (unknown option, bad value, a window above 8,\n"
-      "a bad size, --tools on another chart than the K-line chart); 3 a bar or scheme file missing or malformed; 4 a module the loader refuses;\n"
-      "5 the picture cannot be written. Nothing is written unless the run succeeds.");
+      "a bad size, --tools on another chart than the K-line chart); 3 an input file refused (not a regular\n"
+      "file, or above 4 GiB: never opened), or a bar or scheme file missing or malformed; 4 a module the loader\n"
+      "refuses; 5 the picture cannot be written. Nothing is written unless the run succeeds.");
+}
+
+// --- input files ---
+
+std::optional<std::string> RefusedInputFile(const Options& options) {
+  std::vector<std::string> paths = options.bars;
+  for (const IndicatorSpec& spec : options.indicators) paths.push_back(spec.module);
+  for (const std::string* path : {&options.scheme, &options.ticks})
+    if (!path->empty()) paths.push_back(*path);
+  for (const std::string& path : paths)
+    if (auto refused = plat::RefusedDataFile(path, plat::kMaxDataFileBytes)) return refused;
+  return std::nullopt;
 }
 
 // --- bars ---
 
 bool ReadBarFile(const std::string& path, std::vector<TickValue>& bars, std::string& error) {
-  errno = 0;
-  const auto bytes = plat::ReadWholeFile(path);
-  if (!bytes) {
-    error = path + ": cannot read: " + plat::ErrorText(errno);
-    return false;
-  }
+  const auto bytes = plat::ReadDataFile(path, plat::kMaxDataFileBytes, error);
+  if (!bytes) return false;
   if (!HasNul(*bytes)) return formula_host::ReadBarsFile(path, bars, error);
   // Bar records hold their code's padding zeros; text never does.
   if (bytes->size() % sizeof(TickValue) != 0) {
@@ -475,6 +480,10 @@ int Job::Load(const Options& options, std::string& error) {
   if (!options.tools.empty() && options.type != 0) {
     error = "--tools: drawn items show on the K-line chart (--type 0) only";
     return 2;
+  }
+  if (auto refused = RefusedInputFile(options)) {
+    error = std::move(*refused);
+    return kExitBadFile;
   }
   for (const std::string& path : options.bars) {
     std::vector<TickValue> bars;

@@ -24,7 +24,7 @@ class SysFunction;
 namespace chartrender {
 
 // Exit status beyond the command line's own (0 done, 2 misuse).
-inline constexpr int kExitBadFile = 3;    // a bar or scheme file missing or malformed
+inline constexpr int kExitBadFile = 3;    // an input file refused, a bar or scheme file missing or malformed
 inline constexpr int kExitBadModule = 4;  // a module the loader refuses or that cannot run
 inline constexpr int kExitWrite = 5;      // the picture cannot be written
 
@@ -68,6 +68,13 @@ bool ParseCrossPoint(const std::string& text, gdi::POINT& point);
 
 // The options on `app`, filling `options` as it parses.
 void AddCommandLine(CLI::App& app, Options& options);
+
+// The refusal of the first input file of `options` (bars, modules, scheme,
+// ticks) that is no regular file or holds more than 4 GiB
+// (plat::RefusedDataFile: "PATH: not a regular file (a FIFO)"), looked at
+// before any is opened; nothing when all may be read. Job::Load ends with
+// kExitBadFile on it.
+std::optional<std::string> RefusedInputFile(const Options& options);
 
 // Reads one bar file: comma-separated text (see formula_host/bars.h) or a
 // file of 120-byte bar records. False with `error` ("FILE: ...",

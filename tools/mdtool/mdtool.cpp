@@ -26,7 +26,9 @@
 // describe every option.
 // Exit status: 0 done; 1 the data asked for is not there (no contract data,
 // unknown contract, no trading days or period file, a request or a write that
-// failed: named on standard error, a file with the system's reason); 2 misuse.
+// failed: named on standard error, a file with the system's reason); 2 misuse;
+// 3 a data file refused (`bars --ticks` naming no regular file, e.g. a FIFO or
+// /dev/zero, or one above 4 GiB: named, never opened).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -58,6 +60,8 @@
 namespace {
 
 constexpr int kExitFailure = 1;
+// A data file that is no regular file (a FIFO, a device) or holds more than 4 GiB.
+constexpr int kExitRefusedFile = 3;
 
 // ---------------------------------------------------------------- arguments
 
@@ -415,7 +419,8 @@ int main(int argc, char** argv) {
   app.add_option("--now", now, "the clock of the request (exchange time)")->check(kClock)->type_name("YYYYMMDDhhmmss");
   app.footer("Dates read YYYYMMDD or YYYY-MM-DD. `mdtool COMMAND --help` describes a command.\n\n"
              "Exit status: 0 done; 1 the data asked for is not there (unknown contract, no trading\n"
-             "days, a request or a write that failed, named on standard error); 2 misuse.");
+             "days, a request or a write that failed, named on standard error); 2 misuse; 3 a data file\n"
+             "refused (not a regular file, or above 4 GiB: named, never opened).");
 
   std::string code, name, from, to, unit, ticks, out, date;
   int period = 0, value = 0;
@@ -479,6 +484,13 @@ int main(int argc, char** argv) {
   addHistory(playback, true);
 
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  // The tick file is looked at before anything else is read.
+  if (bars->parsed()) {
+    if (const auto refused = plat::RefusedDataFile(ticks, plat::kMaxDataFileBytes)) {
+      std::fprintf(stderr, "mdtool: %s\n", refused->c_str());
+      return kExitRefusedFile;
+    }
+  }
 
   if (!dir.empty()) plat::SetProgramDirOverride(std::filesystem::absolute(dir).lexically_normal().string());
   if (!now.empty()) {

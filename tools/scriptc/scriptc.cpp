@@ -15,7 +15,9 @@
 // static run-time under system/formula/) and prints what the build printed.
 // Exit status: 0 done, 1 compile errors (or the generated files could not be
 // written), 2 misuse (unknown option, bad value, unreadable script), 3 build
-// failed (no module is left then).
+// failed (no module is left then), 4 the script refused (a path that is no
+// regular file, e.g. a FIFO or /dev/zero, or holds more than 4 GiB: named,
+// never opened).
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -29,6 +31,7 @@ namespace {
 
 constexpr int kExitCompileErrors = 1;
 constexpr int kExitBuildFailed = 3;
+constexpr int kExitRefusedFile = 4;
 
 }  // namespace
 
@@ -58,13 +61,19 @@ int main(int argc, char** argv) {
   app.footer("Compile errors go to standard error as \"SCRIPT:LINE: message\".\n\n"
              "Exit status: 0 done; 1 compile errors (or the generated files could not be\n"
              "written); 2 misuse (unknown option, bad value, unreadable script); 3 the build\n"
-             "failed (no module is left).");
+             "failed (no module is left); 4 the script refused (not a regular file, or above\n"
+             "4 GiB: named, never opened).");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   const int nKind = kind == "function" ? 1 : kind == "query" ? 0 : 2;
 
-  errno = 0;
-  auto text = plat::ReadWholeFile(script);
-  if (!text) return plat::UsageError(app, script + ": cannot read: " + plat::ErrorText(errno));
+  // Only a regular file of at most 4 GiB is read: a FIFO would block the open, /dev/zero never end.
+  if (auto refused = plat::RefusedDataFile(script, plat::kMaxDataFileBytes)) {
+    plat::PrintError(app, *refused);
+    return kExitRefusedFile;
+  }
+  std::string why;
+  auto text = plat::ReadDataFile(script, plat::kMaxDataFileBytes, why);
+  if (!text) return plat::UsageError(app, why);
   if (!lib.empty()) scriptcc::SetLibraryDir(lib);
   Formula_setDebugMode(debug);
   scriptcc::SetWholeScriptLines(true);  // SCRIPT:LINE names the file's own line

@@ -28,7 +28,9 @@
 //
 // Exit status: 0 done; 1 could not start or did not end complete; 2 misuse
 // (no arguments: the usage); 3 stopped by Ctrl-C (files written, marked
-// unfinished).
+// unfinished); 5 a --strategy file refused (a module or script path that is
+// no regular file, e.g. a FIFO or /dev/zero, or holds more than 4 GiB: named,
+// nothing opened, run or written).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +59,7 @@
 #include "scorecard/backtestrun.h"
 #include "scorecard/evaluationstore.h"
 #include "scorecard/progressbar.h"
+#include "scorecard/runmodules.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
 
@@ -91,7 +94,8 @@ int main(int argc, char** argv) {
       "A script (.txt) is built for this run only; its compiler errors are printed as they come.\n"
       "Ctrl-C stops the run and writes what was found so far, marked unfinished.\n\n"
       "Exit status: 0 done; 1 the run could not start or did not end complete (named on standard\n"
-      "error); 2 misuse; 3 stopped by Ctrl-C.");
+      "error); 2 misuse; 3 stopped by Ctrl-C; 5 a --strategy file refused (not a regular file, or above\n"
+      "4 GiB: named, never opened).");
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stderr);
     return plat::kExitUsage;
@@ -99,6 +103,13 @@ int main(int argc, char** argv) {
   if (auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   BacktestArgs args;
   if (auto error = line.Collect(args)) return plat::UsageError(app, *error);
+  // Strategy files are looked at before anything is opened, built or run.
+  for (const auto& s : args.strategies) {
+    if (auto refused = RunModules::RefusedStrategyFile(s.strategy)) {
+      plat::PrintError(app, *refused);
+      return kExitRefusedFile;
+    }
+  }
 
   BacktestRequest request;
   std::string problem = PrepareBacktestRequest(args, request);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
 #include "scorecard/backtestargs.h"
@@ -46,6 +47,11 @@ std::string RunModules::Open(const std::string& tag) {
   return {};
 }
 
+std::optional<std::string> RunModules::RefusedStrategyFile(const std::string& strategy) {
+  if (SourceOf(strategy) == StrategySource::Formula) return std::nullopt;
+  return plat::RefusedDataFile(strategy, plat::kMaxDataFileBytes);
+}
+
 std::string RunModules::Prepare(const std::string& strategy, std::string& name, std::string& display) {
   const StrategySource source = SourceOf(strategy);
   if (source == StrategySource::Formula) {
@@ -53,6 +59,7 @@ std::string RunModules::Prepare(const std::string& strategy, std::string& name, 
     if (Pm_ModulePathOfName(name).empty()) return std::string(kTextModuleMissing) + " (" + name + ")";
     return {};
   }
+  if (auto refused = RefusedStrategyFile(strategy)) return *refused;
   std::error_code ec;
   if (!fs::is_regular_file(strategy, ec)) return strategy + ": no such file";
   display = fs::path(strategy).stem().string();

@@ -30,7 +30,9 @@
 // Exit status: 0 done; 1 could not start (unknown contract, strategy); 2
 // misuse (end before start, ...); 3 no tick data in the range (no day, or no
 // day file could be had; a data server that takes no connection is named
-// with the reason); 4 stopped by Ctrl-C.
+// with the reason); 4 stopped by Ctrl-C; 5 the --strategy file refused (a
+// module or script path that is no regular file, e.g. a FIFO or /dev/zero, or
+// holds more than 4 GiB: named, nothing opened or replayed).
 #include <unistd.h>
 
 #include <atomic>
@@ -140,7 +142,8 @@ int main(int argc, char** argv) {
   app.footer(
       "Day files missing locally are fetched from the tick-data service.\n\n"
       "Exit status: 0 done; 1 could not start (named on standard error); 2 misuse; 3 no tick data in the\n"
-      "range; 4 stopped by Ctrl-C.");
+      "range; 4 stopped by Ctrl-C; 5 the --strategy file refused (not a regular file, or above 4 GiB: named,\n"
+      "never opened).");
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stderr);
     return plat::kExitUsage;
@@ -184,6 +187,11 @@ int main(int argc, char** argv) {
   if (!a.ticksOut.empty()) {
     std::error_code ec;
     if (fs::is_directory(a.ticksOut, ec)) return plat::UsageError(app, "--ticks-out " + a.ticksOut + ": names a folder");
+  }
+  // The strategy file is looked at before anything is opened, built or run.
+  if (auto refused = RunModules::RefusedStrategyFile(a.strategy)) {
+    plat::PrintError(app, *refused);
+    return kExitRefusedFile;
   }
 
   // ---- The installation and the servers ----

@@ -553,10 +553,9 @@ BarFile::~BarFile() {
 bool BarFile::Open(const std::string& path, std::string& error) {
   if (m_fd >= 0) ::close(m_fd);
   m_path = path;
-  m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (m_fd >= 0) return true;
-  error = path + ": cannot read: " + plat::ErrorText(errno);
-  return false;
+  // A FIFO or a device is refused before it is opened, a file above 4 GiB before it is read.
+  m_fd = plat::OpenDataFile(path, plat::kMaxDataFileBytes, error).release();
+  return m_fd >= 0;
 }
 
 size_t BarFile::ExpectedBars() const {

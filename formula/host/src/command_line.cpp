@@ -90,7 +90,9 @@ void AddCommandLine(CLI::App& app, RunOptions& o) {
       "happened, then plot points, texts, icons, trades and a summary. Nothing is\n"
       "printed when the bar file is refused.\n\n"
       "Exit status: 0 run done; 2 misuse (unknown option, bad value, a parameter the\n"
-      "formula does not have); 3 the bar file cannot be read or is malformed;\n"
+      "formula does not have); 3 a file refused (the module or the bar file is not a\n"
+      "regular file, or above 4 GiB: named, never opened) or the bar file cannot be\n"
+      "read or is malformed;\n"
       "4 the module cannot be loaded or refused the data binding.");
 }
 

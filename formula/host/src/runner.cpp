@@ -19,6 +19,7 @@
 #include "formula_host/bars.h"
 #include "formula_host/json_lines.h"
 #include "formula_host/plot_files.h"
+#include "platform/fileio.h"
 #include "platform/memory.h"
 
 namespace formula_host {
@@ -344,6 +345,13 @@ std::string HostQueryName(int hostCode) {
 }
 
 int Run(const RunOptions& options, std::ostream& out, std::string& error) {
+  // Both files are looked at before either is opened.
+  for (const std::string* path : {&options.modulePath, &options.barsPath}) {
+    if (auto refused = plat::RefusedDataFile(*path, plat::kMaxDataFileBytes)) {
+      error = std::move(*refused);
+      return 3;
+    }
+  }
   BarFile file;
   if (!file.Open(options.barsPath, error)) return 3;
   std::shared_ptr<formula::FormulaModule> module = formula::FormulaModule::Load(options.modulePath, error);

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/fileio.h"
+
 namespace formula {
 namespace {
 
@@ -64,9 +66,12 @@ std::string MakePrivateCopy(const std::string& src, const std::string& dir, std:
     return {};
   }
   const std::string copyPath(name.data());
-  const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is copied: a FIFO would block the open, a device never end.
+  std::string why;
+  plat::FileDescriptor source = plat::OpenDataFile(src, plat::kMaxDataFileBytes, why);
+  const int in = source.get();
   bool ok = in >= 0;
-  if (!ok) error = ErrnoText("cannot open " + src);
+  if (!ok) error = why;
   char buf[1 << 16];
   while (ok) {
     const ssize_t n = read(in, buf, sizeof buf);
@@ -88,7 +93,6 @@ std::string MakePrivateCopy(const std::string& src, const std::string& dir, std:
       done += w;
     }
   }
-  if (in >= 0) close(in);
   if (close(out) != 0 && ok) {
     error = ErrnoText("cannot write " + copyPath);
     ok = false;
@@ -133,6 +137,11 @@ std::string PrivateCopyFolder(std::string& error) {
 
 std::unique_ptr<FormulaModule> FormulaModule::Load(const std::string& path, const Options& options,
                                                    std::string& error) {
+  // A module is a regular file: anything else is refused before it is opened.
+  if (auto refused = plat::RefusedDataFile(path)) {
+    error = std::move(*refused);
+    return nullptr;
+  }
   std::unique_ptr<FormulaModule> module(new FormulaModule());
   module->m_path = path;
   std::string loadPath = path;

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <set>
 
 #include "formula/loader.h"
@@ -199,6 +201,41 @@ TEST(FormulaModule, RefusesMissingFilesAndNonModules) {
   error.clear();
   EXPECT_FALSE(FormulaModule::Load(bogus, error));
   EXPECT_FALSE(error.empty());
+}
+
+// A FIFO or a folder in a module's place is refused by its type before it is
+// opened or copied (a FIFO without a writer would block the load for ever).
+TEST(FormulaModule, RefusesWhatIsNoRegularFileBeforeOpeningIt) {
+  suitetest::TempDir tmp;
+  const std::string fifo = tmp.path() + "/fifo.so";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = tmp.path() + "/folder.so";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  struct Case {
+    std::string path;
+    const char* kind;
+  };
+  for (const Case& c : {Case{fifo, "a FIFO"}, Case{folder, "a folder"}}) {
+    for (const bool privateCopy : {true, false}) {
+      SCOPED_TRACE(c.path + (privateCopy ? " (private copy)" : " (in place)"));
+      FormulaModule::Options options;
+      options.privateCopy = privateCopy;
+      options.copyFolder = tmp.path() + "/copies";
+      std::string error;
+      auto load = std::async(std::launch::async, [&] { return FormulaModule::Load(c.path, options, error); });
+      if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+        load.wait();
+        FAIL() << "the load waited on the FIFO";
+      }
+      EXPECT_FALSE(load.get());
+      EXPECT_EQ(error, c.path + ": not a regular file (" + c.kind + ")");
+      if (privateCopy) {
+        EXPECT_TRUE(FolderEntries(options.copyFolder).empty()) << "no copy begun";
+      }
+    }
+  }
 }
 
 TEST(FormulaModule, PrivateCopiesLiveInAUserOnlyFolderAndVanish) {

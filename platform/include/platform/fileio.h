@@ -1,6 +1,7 @@
 // Whole-file reads and crash-safe writes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,64 @@ namespace plat {
 
 // The whole file, or nothing when it cannot be opened or read (errno says why).
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// ---- Data files named by a user (a command line, a user's folder) ----
+// A path may name anything: a FIFO that blocks the open until a writer comes,
+// /dev/zero that never ends, a folder. A data file is read only when it is a
+// regular file (symbolic links followed) of bounded size.
+
+// The most a data file named on a command line may hold: 4 GiB.
+inline constexpr std::uint64_t kMaxDataFileBytes = std::uint64_t{4} << 30;
+
+// An open file descriptor, closed when the object goes.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
+  ~FileDescriptor();
+  FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return m_fd; }
+  explicit operator bool() const { return m_fd >= 0; }
+  // Hands the descriptor to the caller, who closes it.
+  int release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+// Why `path` is refused as a data file of at most `maxBytes` bytes, without
+// opening it: "PATH: not a regular file (a FIFO)" (a character device, a
+// folder, ...), "PATH: N bytes, more than the 4 GiB a data file may hold".
+// Nothing for a regular file within the bound, and nothing for a path that
+// cannot be looked at (missing, no permission): opening it says why. Any thread.
+std::optional<std::string> RefusedDataFile(const std::string& path, std::uint64_t maxBytes = kMaxDataFileBytes);
+
+// Opens `path` for reading only when it is a regular file of at most
+// `maxBytes` bytes (RefusedDataFile): anything else is refused by its type or
+// size before it is opened, so a FIFO never blocks the caller and a device is
+// never read. The file is checked again once open (a path replaced in between
+// is refused too). An empty descriptor and `why` (the refusal, or "PATH:
+// cannot read: reason") when it is not opened. Any thread.
+FileDescriptor OpenDataFile(const std::string& path, std::uint64_t maxBytes, std::string& why);
+
+// The whole of a data file of at most `maxBytes` bytes (OpenDataFile's
+// checks; a file that grows past the bound while it is read is refused too),
+// or nothing and `why`. Any thread.
+std::optional<std::string> ReadDataFile(const std::string& path, std::uint64_t maxBytes, std::string& why);
+
+// The first `maxBytes` bytes of a regular file of any size (OpenDataFile's
+// type check), `cut` set when the file holds more than that; nothing and
+// `why` when it is refused or cannot be read. Any thread.
+std::optional<std::string> ReadDataFileHead(const std::string& path, std::uint64_t maxBytes, bool& cut,
+                                            std::string& why);
 
 // The system's text for an errno value ("No such file or directory").
 std::string ErrorText(int error);

@@ -20,7 +20,9 @@
 //
 // Exit status: 0 done; 1 could not start or an evaluation failed; 2 misuse;
 // 3 Ctrl-C ("stopping", then how many ran and were cut short; what was found
-// is ranked and written).
+// is ranked and written); 5 the --strategy file refused (a module or script
+// path that is no regular file, e.g. a FIFO or /dev/zero, or holds more than
+// 4 GiB: named; nothing opened, saved or run).
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +51,7 @@
 #include "scorecard/backtestoutput.h"
 #include "scorecard/backtestrun.h"
 #include "scorecard/progressbar.h"
+#include "scorecard/runmodules.h"
 #include "strategyhost/host.h"
 
 namespace fs = std::filesystem;
@@ -97,12 +100,18 @@ int main(int argc, char** argv) {
       "every start remembers the ones it runs with. A script (.txt) is built for this run only.\n"
       "At most 200000 combinations. Ctrl-C stops the run; what was found is ranked, runs cut short last.\n\n"
       "Exit status: 0 done; 1 the run could not start or an evaluation did not complete (named on standard\n"
-      "error); 2 misuse; 3 stopped by Ctrl-C.");
+      "error); 2 misuse; 3 stopped by Ctrl-C; 5 the --strategy file refused (not a regular file, or above\n"
+      "4 GiB: named, never opened).");
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stderr);
     return plat::kExitUsage;
   }
   if (auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  // The strategy file is looked at before anything is opened, saved, built or run.
+  if (auto refused = RunModules::RefusedStrategyFile(args.strategy)) {
+    plat::PrintError(app, *refused);
+    return kExitRefusedFile;
+  }
 
   // The remembered inputs fill what the command line leaves out; the start
   // saves the inputs it runs with (whether the run then starts or not).

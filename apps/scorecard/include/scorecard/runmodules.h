@@ -5,12 +5,24 @@
 // host for this process only, under names of this run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+// The exit status of backtest, optimise and replay when a --strategy file is
+// refused (RunModules::RefusedStrategyFile).
+inline constexpr int kExitRefusedFile = 5;
+
 class RunModules {
  public:
+  // The refusal of a --strategy that names a file (a module ".so" or a script
+  // ".txt") that is no regular file (a FIFO, a device, a folder) or holds more
+  // than 4 GiB: "FILE: not a regular file (a FIFO)" (plat::RefusedDataFile),
+  // looked at without opening it. Nothing for a catalogue name, or a file
+  // that may be read (a missing one is Prepare's to name). Any thread.
+  static std::optional<std::string> RefusedStrategyFile(const std::string& strategy);
+
   RunModules() = default;
   // Unlists the run's modules and removes its folder.
   ~RunModules();

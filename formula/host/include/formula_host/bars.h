@@ -40,7 +40,8 @@ bool ParseBars(const std::string& text, std::vector<TickValue>& bars, std::strin
 
 // Read and parse a bar file. False with `error` as "PATH:N: message" for a
 // malformed file, "PATH: cannot read: reason" when it cannot be read, "PATH:
-// no bars" when it holds none.
+// no bars" when it holds none, and BarFile::Open's refusal of a path that is
+// no regular file or holds more than 4 GiB.
 bool ReadBarsFile(const std::string& path, std::vector<TickValue>& bars, std::string& error);
 
 // A bar file read a piece at a time, each bar handed on as soon as its line
@@ -53,7 +54,9 @@ class BarFile {
   BarFile(const BarFile&) = delete;
   BarFile& operator=(const BarFile&) = delete;
 
-  // False with `error` as "PATH: cannot read: reason".
+  // False with `error` as "PATH: cannot read: reason", or the refusal of a
+  // path that is no regular file or holds more than 4 GiB ("PATH: not a
+  // regular file (a FIFO)", plat::OpenDataFile), never opened or read.
   bool Open(const std::string& path, std::string& error);
   // About as many bars as the file holds, a little more rather than fewer:
   // the room a caller reserves for its bars. The file's size over the

@@ -72,8 +72,10 @@ struct RunOptions {
 
 // Run the module over the bars; 0 on success, otherwise an exit code with
 // `error` set: 1 plot points that cannot be read back from their temporary
-// files, 2 a parameter the formula does not have, 3 a bar file that
-// cannot be read or is malformed, 4 a module that cannot be loaded or bound.
+// files, 2 a parameter the formula does not have, 3 a refused file (the
+// module or the bar file is no regular file, e.g. a FIFO or /dev/zero, or
+// holds more than 4 GiB: neither is opened then) or a bar file that cannot
+// be read or is malformed, 4 a module that cannot be loaded or bound.
 int Run(const RunOptions& options, std::ostream& out, std::string& error);
 
 // The options of formularun on `app`, filling `options` when it parses.

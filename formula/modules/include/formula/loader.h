@@ -34,6 +34,8 @@ class FormulaModule {
   };
 
   // Null with `error` set when the file cannot be loaded or lacks an export.
+  // A path that is no regular file (a FIFO, a device) or holds more than
+  // 4 GiB is refused before it is opened or copied (plat::RefusedDataFile).
   static std::unique_ptr<FormulaModule> Load(const std::string& path, const Options& options, std::string& error);
   static std::unique_ptr<FormulaModule> Load(const std::string& path, std::string& error) {
     return Load(path, Options{}, error);

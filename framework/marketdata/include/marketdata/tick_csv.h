@@ -41,6 +41,9 @@ class TickCsvError : public std::runtime_error {
 // All ticks of the text, in file order; throws TickCsvError (nothing is
 // returned from a broken file).
 std::vector<QuoteRecord> ParseTickCsv(std::string_view text);
+// The ticks of a file; a path that is no regular file (a FIFO, a device) or
+// holds more than 4 GiB is refused before it is opened or read
+// (plat::ReadDataFile: "PATH: not a regular file (a FIFO)").
 std::vector<QuoteRecord> ReadTickCsv(const std::string& path);
 
 }  // namespace quotepub

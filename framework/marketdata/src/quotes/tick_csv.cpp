@@ -214,8 +214,9 @@ std::vector<QuoteRecord> ParseTickCsv(std::string_view text) {
 }
 
 std::vector<QuoteRecord> ReadTickCsv(const std::string& path) {
-  const auto text = plat::ReadWholeFile(path);
-  if (!text) throw TickCsvError(path + ": cannot read: " + std::strerror(errno));
+  std::string why;
+  const auto text = plat::ReadDataFile(path, plat::kMaxDataFileBytes, why);
+  if (!text) throw TickCsvError(why);
   try {
     return ParseTickCsv(*text);
   } catch (const TickCsvError& e) {

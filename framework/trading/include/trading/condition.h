@@ -75,11 +75,21 @@ class TradeConditionClass {
   void GetAllConditions(std::vector<TradeVar>& out);
   // Writes the file (broker account only); false when it could not be written.
   bool SaveConditionToFile();
-  // Loads the file: every line becomes an order with a new reference. Lines
-  // that do not read as an order (or find no reference left) are skipped,
-  // the user is told, and the file as it was is kept beside it as
-  // "conditionData.config.bad".
+  // Loads the file: every line becomes an order with a new reference. A line
+  // is read when its 19 fields are there and every number in them reads whole
+  // and finite, its code is a known contract (the contract list or the
+  // broker's contract information), its kind one of 0-8 and 12, its direction
+  // 1-5 (a breakout, kinds 2 and 3: any of 0-6) and its lots at least 1. Lines
+  // that do not read (or find no reference left) are skipped; at most
+  // kMaxFileOrders orders and the first kMaxFileBytes of the file are read.
+  // When anything was skipped or left unread the user is told and the file as
+  // it was is kept beside it as "conditionData.config.bad". One log line gives
+  // the counts (never a line's text). A path that is no regular file (a FIFO,
+  // a device) is not opened: the log and the user say so. Condition lock held.
   void ReadConditionFromFile();
+  // What ReadConditionFromFile reads at most.
+  static constexpr std::size_t kMaxFileOrders = 10000;
+  static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{16} << 20;
   // The file of the logged-in user: install folder + "user/<id>/conditionData.config".
   static std::string FilePath();
 

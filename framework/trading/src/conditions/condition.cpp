@@ -2,17 +2,25 @@
 // trigger rule of every condition kind.
 #include "trading/condition.h"
 
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataclass.h"
+#include "marketdata/instrumentconfig.h"
 #include "marketdata/sessionclock.h"
+#include "platform/fileio.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
 #include "trading/tradeenv.h"
@@ -87,6 +95,93 @@ void RefreshLists() {
 void LogNoDrawType(const char* fn, const TradeVar& r) {
   if (r.drawOrderType == HANG_NOTYPE)
     Log_Default(fn, "异常条件单类型变为HANG_NOTYPE strcode=%s orderref=%d", r.strCode.c_str(), r.orderRef);
+}
+
+// ---- The file's lines ---------------------------------------------------------------------
+
+// Why a line of the file is no condition order; each unreadable line counts under its first.
+enum LineFault { kLineFields, kLineCode, kLineKind, kLineDirection, kLineLots, kLinePrice, kLineFaults };
+
+// The text form's 19 fields (leading blanks and tabs dropped, as the request reads them);
+// false for a line of fewer.
+bool SplitFields(std::string_view line, std::array<std::string_view, 19>& fields) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (start > line.size()) return false;
+    const std::size_t bar = std::min(line.find('|', start), line.size());
+    std::string_view f = line.substr(start, bar - start);
+    f.remove_prefix(std::min(f.find_first_not_of(" \t"), f.size()));
+    fields[i] = f;
+    start = bar + 1;
+  }
+  return true;
+}
+
+enum class NumberRead { kWhole, kNoNumber, kOutOfRange };
+
+// A number of the text: the whole text read (kNoNumber otherwise), within the
+// type (kOutOfRange for an integer past int32, a double past its range, NaN
+// or infinity).
+template <class T>
+NumberRead ReadNumber(std::string_view text, T& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (end != text.data() + text.size()) return NumberRead::kNoNumber;
+  if (ec == std::errc::result_out_of_range) return NumberRead::kOutOfRange;
+  if (ec != std::errc()) return NumberRead::kNoNumber;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) return NumberRead::kOutOfRange;
+  }
+  return NumberRead::kWhole;
+}
+
+bool IsConditionKind(std::int32_t kind) {
+  return (kind >= Oneway_Limit_Kaiping && kind <= Silent_Time_Send) || kind == Open_Byo_Profit_Second;
+}
+
+// Directions a kind may hold: the order directions and the warning (1-5); a
+// breakout (kinds 2, 3) chooses its direction when it fires, so any direction code (0-6).
+bool IsConditionDirection(std::int32_t kind, std::int32_t direction) {
+  if (kind == Pao_Breakout_Open || kind == Break_Reverse_Position) return direction >= 0 && direction <= 6;
+  return direction >= SHORT_BUY && direction <= SIGNAL_WARNING;
+}
+
+// A contract of the contract list or of the broker's contract information.
+bool IsKnownContract(const std::string& code) {
+  ContractRecord record;
+  if (CFuturesInstrumentInfo::GetContractRecord(code, record)) return true;
+  InstrumentConfigInfo info;
+  return g_pInstrumentClass->GetInstrumentInfo(code, info);
+}
+
+// Reads one line (UTF-8) into `r`; the fault when it is no condition order.
+std::optional<LineFault> ReadConditionLine(const std::string& line, TradeVar& r) {
+  std::array<std::string_view, 19> f;
+  if (!SplitFields(line, f)) return kLineFields;
+  // Every number must read whole; one past its type is out of its field's range.
+  std::int32_t direction = 0, vol = 0, kind = 0, other = 0;
+  double number = 0;
+  const std::pair<std::int32_t*, LineFault> ranged[] = {
+      {&direction, kLineDirection}, {&vol, kLineLots}, {&kind, kLineKind}};
+  const std::size_t rangedFields[] = {2, 3, 8};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const NumberRead read = ReadNumber(f[rangedFields[k]], *ranged[k].first);
+    if (read == NumberRead::kNoNumber) return kLineFields;
+    if (read == NumberRead::kOutOfRange) return ranged[k].second;
+  }
+  for (const std::size_t i : {5, 6, 7, 16, 18})
+    if (ReadNumber(f[i], other) != NumberRead::kWhole) return kLineFields;
+  // The prices, levels and times.
+  for (const std::size_t i : {4, 10, 11, 12, 13, 17}) {
+    const NumberRead read = ReadNumber(f[i], number);
+    if (read == NumberRead::kNoNumber) return kLineFields;
+    if (read == NumberRead::kOutOfRange) return kLinePrice;
+  }
+  if (!r.FromText(line)) return kLineFields;
+  if (r.strCode.empty() || !IsKnownContract(r.strCode)) return kLineCode;
+  if (!IsConditionKind(kind)) return kLineKind;
+  if (!IsConditionDirection(kind, direction)) return kLineDirection;
+  if (vol < 1) return kLineLots;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -217,17 +312,36 @@ void TradeConditionClass::ReadConditionFromFile() {
   const char* fn = "TradeConditionClass::ReadConditionFromFile";
   std::lock_guard lock(m_lock);
   const std::string path = FilePath();
-  std::string text;
-  if (path.empty() || !File_ReadFileToString(text, path) || text.empty()) return;
-  Log_Default(fn, "条件单数据=%s", Str_ToInternal(text).c_str());
-  std::vector<std::string> pieces;
-  Str_Split("\n", text, pieces);
-  int unread = 0;
-  for (std::string& piece : pieces) {
-    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(path, ec)) return;  // no file: no orders
+  bool cut = false;
+  std::string why;
+  const std::optional<std::string> text = plat::ReadDataFileHead(path, kMaxFileBytes, cut, why);
+  if (!text) {
+    Log_Default(fn, "条件单文件无法读取: %s", why.c_str());
+    Trade_AddUserMessage("交易事件", 1, "条件单文件无法读取, 条件单未恢复: %s", why.c_str());
+    return;
+  }
+  // Counts only: a line's text never goes into the log.
+  std::array<int, kLineFaults> faults{};
+  int unread = 0, loaded = 0;
+  bool full = false;  // more orders than the file may hold: the rest is not read
+  std::string_view rest(*text);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    // A file cut at the byte bound ends in part of a line: that part is not read.
+    if (end == std::string_view::npos && cut) break;
+    std::string_view piece = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
     if (piece.empty()) continue;
+    if (loaded == static_cast<int>(kMaxFileOrders)) {
+      full = true;
+      break;
+    }
     TradeVar r;
-    if (!r.FromText(Str_ToInternal(piece))) {
+    if (const auto fault = ReadConditionLine(Str_ToInternal(std::string(piece)), r)) {
+      ++faults[*fault];
       ++unread;
       continue;
     }
@@ -240,13 +354,31 @@ void TradeConditionClass::ReadConditionFromFile() {
     CompleteChase(r);
     m_conditions[r.orderRef] = r;
     Subscribe(r.strCode, fn);
+    ++loaded;
   }
-  if (unread > 0) {
-    // The next save rewrites the file without them: keep the file as it was.
-    const bool kept = File_WriteStringToFile(text, path + ".bad");
-    Log_Default(fn, "条件单文件有%d行无法读取, 原文件%s", unread, kept ? "已保存为conditionData.config.bad" : "保存失败");
+  full = full || cut;
+  if (unread == 0 && !full) {
+    Log_Default(fn, "条件单文件读入%d条", loaded);
+    return;
+  }
+  // The next save rewrites the file without the lines not read: keep the file as it was.
+  const std::string bad = path + ".bad";
+  std::filesystem::copy_file(path, bad, std::filesystem::copy_options::overwrite_existing, ec);
+  const bool kept = !ec;
+  Log_Default(fn,
+              "条件单文件读入%d条, %d行无法读取(格式%d 合约%d 种类%d 方向%d 手数%d 价格%d)%s, 原文件%s",
+              loaded, unread, faults[kLineFields], faults[kLineCode], faults[kLineKind], faults[kLineDirection],
+              faults[kLineLots], faults[kLinePrice],
+              full ? Str_Format(", 超过上限(%zu条或%lluMiB), 其后未读", kMaxFileOrders,
+                                static_cast<unsigned long long>(kMaxFileBytes >> 20))
+                         .c_str()
+                   : "",
+              kept ? "已保存为conditionData.config.bad" : "保存失败");
+  if (unread > 0)
     Trade_AddUserMessage("交易事件", 1, "条件单文件有%d行无法读取, 已跳过; 原文件保存为%s.bad", unread, kFileName);
-  }
+  if (full)
+    Trade_AddUserMessage("交易事件", 1, "条件单文件超过%zu条或%lluMiB, 只读入前%d条; 原文件保存为%s.bad",
+                         kMaxFileOrders, static_cast<unsigned long long>(kMaxFileBytes >> 20), loaded, kFileName);
 }
 
 // ---- Condition thread -------------------------------------------------------------------
