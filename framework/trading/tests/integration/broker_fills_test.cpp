@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "broker_road.h"
 #include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -179,24 +180,7 @@ class BrokerFills : public ::testing::Test {
     File_SetLogFilePath("");
   }
 
-  // A strategy "双均线" in the formula catalogue, labelled for kPolicyId.
-  void RegisterStrategy() {
-    File_ReleaseIndicators();
-    fs::create_directories(File_GetFullPath("system/formula/lib"));
-    fs::create_directories(File_GetFullPath("system/user/q1001"));
-    ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-    ASSERT_TRUE(ScriptDB::CreateCatalogue("system/user/q1001/userformula.db"));
-    {
-      SQLite db;
-      ASSERT_EQ(db.Open("system/formula/lib/formula.db"), 1);
-      const char* insert = "insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)";
-      ASSERT_EQ(db.ExecuteDML(insert, {"Cross", 3, 1, "双均线", 4, 1, "a|||b|||c"}), 1);
-    }
-    std::vector<IndicatorEntry> list;
-    ASSERT_TRUE(File_GetAllIndicators(list, "q1001"));
-    Pm_GetPolicyIdTable().Register(kPolicyId, "双均线", "rb2505", 300);
-    ASSERT_FALSE(Trade_GetPolicyName(kPolicyId).empty());
-  }
+  void RegisterStrategy() { brokerroad::RegisterStrategy(kPolicyId, "q1001"); }
 
   void LogIn(const suitetest::SimFront& front, const std::string& user = "u1", const std::string& password = "x") {
     TradeLoginInfo login;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "broker_road.h"
 #include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/scriptdb.h"
@@ -196,24 +197,6 @@ TEST_F(RealLogin, OverrideFilePasswordReachesNoFile) {
 }
 
 
-// A strategy "双均线" in the formula catalogue, labelled for `policyId`.
-void RegisterStrategy(int policyId, const std::string& user) {
-  File_ReleaseIndicators();
-  fs::create_directories(File_GetFullPath("system/formula/lib"));
-  fs::create_directories(File_GetFullPath("system/user/" + user));
-  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/user/" + user + "/userformula.db"));
-  {
-    SQLite db;
-    ASSERT_EQ(db.Open("system/formula/lib/formula.db"), 1);
-    const char* insert = "insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)";
-    ASSERT_EQ(db.ExecuteDML(insert, {"Cross", 3, 1, "双均线", 4, 1, "a|||b|||c"}), 1);
-  }
-  std::vector<IndicatorEntry> list;
-  ASSERT_TRUE(File_GetAllIndicators(list, user));
-  Pm_GetPolicyIdTable().Register(policyId, "双均线", "rb2505", 300);
-  ASSERT_FALSE(Trade_GetPolicyName(policyId).empty());
-}
 
 TEST_F(RealLogin, FillsOfOwnOrdersAreUploadedAndFiledOthersOnlyRecorded) {
   suitetest::SuiteServer server;
@@ -222,7 +205,7 @@ TEST_F(RealLogin, FillsOfOwnOrdersAreUploadedAndFiledOthersOnlyRecorded) {
                                           std::to_string(server.port("clientip")) + R"("})");
   install.write("config/InstrumentConfigSim.json", kLocalContracts);
   const int policyId = 71;
-  RegisterStrategy(policyId, "q1001");
+  brokerroad::RegisterStrategy(policyId, "q1001");
   Trade_GetTradeRecord().InitRecord();
   LogIn();
   ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30)));

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "broker_road.h"
 #include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -58,24 +59,6 @@ std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A strategy "双均线" in the formula catalogue, labelled for `policyId`.
-void RegisterStrategy(int policyId, const std::string& user) {
-  File_ReleaseIndicators();
-  fs::create_directories(File_GetFullPath("system/formula/lib"));
-  fs::create_directories(File_GetFullPath("system/user/" + user));
-  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/user/" + user + "/userformula.db"));
-  {
-    SQLite db;
-    ASSERT_EQ(db.Open("system/formula/lib/formula.db"), 1);
-    const char* insert = "insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)";
-    ASSERT_EQ(db.ExecuteDML(insert, {"Cross", 3, 1, "双均线", 4, 1, "a|||b|||c"}), 1);
-  }
-  std::vector<IndicatorEntry> list;
-  ASSERT_TRUE(File_GetAllIndicators(list, user));
-  Pm_GetPolicyIdTable().Register(policyId, "双均线", "rb2505", 300);
-  ASSERT_FALSE(Trade_GetPolicyName(policyId).empty());
-}
 
 // The lots of the book's line of a contract and direction.
 int BookLots(const std::string& code, int direction) {
@@ -126,7 +109,7 @@ TEST_F(SpPartialFill, OneLotFilledThenDeletedIsOneFillAndTheBookKeepsIt) {
                                           std::to_string(server.port("clientip")) + R"("})");
   install.write("config/InstrumentConfigSim.json", kLocalContracts);
   const int policyId = 72;
-  RegisterStrategy(policyId, "q1001");
+  brokerroad::RegisterStrategy(policyId, "q1001");
   Trade_GetTradeRecord().InitRecord();
 
   TradeLoginInfo login;
