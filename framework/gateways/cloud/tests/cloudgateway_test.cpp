@@ -415,6 +415,68 @@ TEST_F(CloudGateway, APositionQueryIsSentAgainEightSecondsLater) {
 
 using CloudSnapshots = CloudFixture;
 
+TEST_F(CloudSnapshots, MalformedSnapshotDataIsDroppedAndTradingGoesOn) {
+  LogIn();
+  // One sound order among orders whose numbers no 32-bit field holds.
+  Write("www/cloud/acct1/entrust.json",
+        R"({"Entrust":[{"strCode":"rb2505","direction":3,"orderVolume":3e9,"surplusVolume":2,"strReportNo":"E2"},)"
+        R"({"strCode":"rb2505","direction":3,"orderVolume":2,"surplusVolume":2,"strReportNo":"E1","orderRef":11},)"
+        R"({"strCode":"rb2505","direction":3,"orderVolume":2,"surplusVolume":4294967296,"strReportNo":"E3"},)"
+        R"({"strCode":"rb2505","direction":1e20,"orderVolume":2,"strReportNo":"E4"},)"
+        R"({"strCode":"rb2505","direction":3,"orderVolume":2,"orderRef":"12","strReportNo":"E5"},)"
+        R"(7]})");
+  Write("www/cloud/acct1/todayVec.csv",
+        "strTradeTime,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o\n"
+        "2025-03-03 09:01:00,acct1,rb2505,开多,,3501,1,1,0,1,SHFE,上期所,x,y,R1,T1\n"
+        "2025-03-03 09:03:00,acct1,ag2506,开多,,5000,3e9,1,0,1,SHFE,上期所,x,y,R3,T3\n");
+  Write("www/cloud/acct1/allposition.json",
+        R"({"strCode":"rb2505","todayTotalPosition":2})" "\n"
+        R"({"strCode":"cu2505","todayTotalPosition":3e9})" "\n"
+        R"({"strCode":"ag2506","todayTotalPosition":1,"PosiDirection":"12"})" "\n");
+  Write("www/cloud/acct1/account.json", R"({"AccountID":"acct1","Balance":"1.0","Available":1.0})");
+
+  TradeCommand command;
+  command.commandType = COMMAND_QRY_ORDER;
+  gateway->SendCommand(command);
+  const auto orders = Messages(MSG_QRY_ENTRUST);
+  ASSERT_EQ(orders.size(), 1u);
+  ASSERT_EQ(orders[0].working.size(), 1u);
+  EXPECT_EQ(orders[0].working[0].strReportNo, "E1");
+  ASSERT_EQ(orders[0].all.size(), 2u);  // E1 and acct1's one sound trade
+  EXPECT_EQ(orders[0].all[1].strReportNo, "R1");
+  command.commandType = COMMAND_QRY_TRADE;
+  gateway->SendCommand(command);
+  const auto trades = Messages(MSG_QRY_TODAY_TRADES);
+  ASSERT_EQ(trades.size(), 1u);
+  ASSERT_EQ(trades[0].trades.size(), 1u);
+  EXPECT_EQ(trades[0].trades[0].strReportNo, "R1");
+  gateway->RspAllPosition();
+  const auto positions = Messages(MSG_QRY_CODE_POSITION_INFO);
+  ASSERT_EQ(positions.size(), 1u);
+  EXPECT_EQ(positions[0].positionCodes, (std::vector<std::string>{"rb2505"}));
+  command.commandType = COMMAND_QRY_ACCOUNT;
+  gateway->SendCommand(command);
+  EXPECT_TRUE(Messages(MSG_QRY_ACCOUNT).empty());  // a text for a number
+
+  const std::string log = install.read(kLog);
+  EXPECT_NE(log.find("entrust.json 丢弃 字段不合格的委托=5个(首个字段=orderVolume)"), std::string::npos);
+  EXPECT_NE(log.find("todayVec.csv 丢弃 字段不合格=1行(首个字段=orderVolume)"), std::string::npos);
+  EXPECT_NE(log.find("allposition.json 丢弃 字段不合格=2行(首个字段=todayTotalPosition)"), std::string::npos);
+  EXPECT_NE(log.find("账户数据字段不合格,不使用 字段=Balance"), std::string::npos);
+
+  // The process is up and trades.
+  TradeCommand order;
+  order.commandType = COMMAND_LONG_BUY;
+  order.strAccountId = "acct1";
+  order.strCode = "rb2505";
+  order.vol = 1;
+  order.price = 3500;
+  order.orderRef = 7201;
+  gateway->SendCommand(order);
+  ASSERT_TRUE(WaitMessages(MSG_TRADER));
+  EXPECT_EQ(Messages(MSG_TRADER)[0].msg.orderRef, 7201);
+}
+
 TEST_F(CloudSnapshots, OrdersTradesPositionsAndTransfersFromTheFiles) {
   LogIn();
   ASSERT_EQ(gateway->UrlPath(), snapshotBase + "acct1");
