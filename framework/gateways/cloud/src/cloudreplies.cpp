@@ -1,7 +1,8 @@
 // SimNewTrader: the replies of the cloud trade server and their records.
 //
-// Every reply arrives on the MQTT loop thread. A reply is taken only when
-// each of its fields has its type and range (CloudFields); a malformed record carried in
+// Every reply arrives on the MQTT loop thread. A reply is taken only when its
+// `strUserId` is the account of the current login, and only when each of its
+// fields has its type and range (CloudFields); a malformed record carried in
 // a multi-part answer is skipped and the answer goes on. Replies that belong
 // to one login carry the gateway's instance reference as `orderRef`; order
 // and fill replies carry the reference of the order and are taken only for
@@ -16,6 +17,7 @@
 #include "foundation/timeutil.h"
 #include "gateways/cloud/simnew_trader.h"
 #include "platform/json.h"
+#include "platform/textlines.h"
 
 #include "cloud_fields.h"
 
@@ -256,8 +258,15 @@ void SimNewTrader::HandCloudCallBack(const std::string& text) {
     return;
   }
   if (msg.rspMsgType == MSG_NO) return;
+  // The reply topic is open to every client: a reply counts only when it
+  // names the account of this login.
+  if (account.empty() || msg.strUserId != account) {
+    Log_Default(kOrigin, "丢弃 用户=%s type=%d strUserId=%s 不是本账户的回报", account.c_str(), msg.rspMsgType,
+                plat::ClipForMessage(msg.strUserId).c_str());
+    return;
+  }
   // A record carried in `strMsg` that is malformed is dropped; the answer it
-  // belongs to goes on.
+  // belongs to goes on. (The reply's account decides whose records they are.)
   auto dropRecord = [&](const std::string& why) {
     Log_Default(kOrigin, "丢弃 用户=%s type=%d 记录%s", account.c_str(), msg.rspMsgType, why.c_str());
   };

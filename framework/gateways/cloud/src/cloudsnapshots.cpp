@@ -6,7 +6,8 @@
 // Each answer is a fresh message; the lists it points at are copies that live
 // for the call. Every field and cell is read with its type and range
 // (CloudFields, CloudCellNumber): a malformed order, trade, position or
-// transfer line is skipped, and one log line per file counts them.
+// transfer line is skipped, and one log line per file counts them. Snapshot
+// data of another account is dropped the same way.
 #include <cstring>
 #include <ctime>
 
@@ -150,6 +151,11 @@ void SimNewTrader::RspAccount() {
                 url.c_str(), plat::ClipForMessage(answer, 200).c_str());
     return;
   }
+  if (info.AccountID != account) {
+    Log_Default("SimNewTrader::RspAccount", "%s账户 账户数据不是本账户的,不使用 AccountID=%s strurl=%s",
+                account.c_str(), plat::ClipForMessage(info.AccountID).c_str(), url.c_str());
+    return;
+  }
   info.nUpdateTime = static_cast<std::int32_t>(std::time(nullptr));
   TradeRspMsg msg;
   msg.strUserId = account;
@@ -166,7 +172,7 @@ void SimNewTrader::LoadTodayVec(std::vector<TradeRspMsg>& target, bool timeOnly)
   const std::string account = UserName();
   std::vector<std::string> lines;
   Str_Split("\n", answer, lines);
-  int malformed = 0;
+  int malformed = 0, foreign = 0;
   std::string firstBad;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (TrimCr(lines[i]).empty()) continue;
@@ -176,11 +182,16 @@ void SimNewTrader::LoadTodayVec(std::vector<TradeRspMsg>& target, bool timeOnly)
       if (!bad.empty() && ++malformed == 1) firstBad = bad;
       continue;
     }
+    // The account column names whose trade it is.
+    if (trade.strUserId != account) {
+      ++foreign;
+      continue;
+    }
     target.push_back(trade);
   }
-  if (malformed)
-    Log_Default("SimNewTrader::LoadTodayVec", "%s账户 todayVec.csv 丢弃 字段不合格=%d行(首个字段=%s)",
-                account.c_str(), malformed, firstBad.c_str());
+  if (malformed || foreign)
+    Log_Default("SimNewTrader::LoadTodayVec", "%s账户 todayVec.csv 丢弃 字段不合格=%d行(首个字段=%s) 不是本账户=%d行",
+                account.c_str(), malformed, firstBad.c_str(), foreign);
 }
 
 std::vector<EntrustData> SimNewTrader::ParseEntrustFile(const std::string& text, int* skipped,

@@ -106,6 +106,11 @@ std::string SimNewTrader::Front() const {
   return m_ctpInfo.strIp;
 }
 
+void SimNewTrader::SetUserName(const std::string& name) {
+  std::lock_guard lock(m_lock);
+  m_strUserName = name;
+}
+
 std::string SimNewTrader::UserName() const {
   std::lock_guard lock(m_lock);
   return m_strUserName;

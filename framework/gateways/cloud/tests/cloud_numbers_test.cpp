@@ -1,6 +1,7 @@
 // The numbers of the cloud replies and snapshot files: every integer field
 // refuses what is no whole number inside its range, the record holding it is
-// dropped with a log line naming the field, and the gateway goes on.
+// dropped with a log line naming the field, and the gateway goes on. And the
+// replies of another account: dropped, whatever their type.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -380,4 +381,94 @@ TEST_F(CloudNumbers, TradeAndTransferCellsAreOneNumberEach) {
   EXPECT_EQ(records[0].dAmount, 1234.5);
   EXPECT_EQ(records[1].strTime, "2025-03-01 10:00:00");
   EXPECT_EQ(records[1].nSerial, 2);
+}
+
+// --- replies of another account ---
+
+using CloudReplyAccount = RepliesFixture;
+
+TEST_F(CloudReplyAccount, RepliesNamingAnotherAccountAreDroppedWhateverTheirType) {
+  // A sound reply of each type this login would take.
+  auto reply = [&](int type, const std::string& account) {
+    Json::Value r = Msg(type);
+    r["strUserId"] = account;
+    switch (type) {
+      case MSG_SUBMIT_FAIL:
+      case MSG_ENTRUST:
+      case MSG_TRADER:
+      case MSG_ORDER_FAILE:
+        r["orderRef"] = 41;
+        r["orderVolume"] = 5;
+        break;
+      case MSG_QRY_ACCOUNT:
+        r["strMsg"] = R"({"AccountID":"acct2","Balance":5.0})";
+        break;
+      case MSG_QRY_POSITION:
+        r["strMsg"] = Record(Parse(kReply));
+        r["bIsLast"] = true;
+        break;
+      case MSG_QRY_CODE_POSITION_INFO:
+        r["strMsg"] = kPosition;
+        r["bIsLast"] = true;
+        break;
+      case MSG_QRY_ENTRUST:
+        r["strMsg"] = kOrder;
+        r["bIsLast"] = true;
+        break;
+      case MSG_QRY_COMMISION:
+      case MSG_QRY_MARGIN:
+        r["strMsg"] = R"({"strCode":"rb2505"})";
+        break;
+      default:
+        break;
+    }
+    Reply(r);
+  };
+  // Taken while logged in (the logouts last: they end the login), and the
+  // login answers before it.
+  const std::vector<int> loggedIn = {MSG_SUBMIT_FAIL,  MSG_ENTRUST,        MSG_TRADER,
+                                     MSG_ORDER_FAILE,  MSG_QRY_ACCOUNT,    MSG_QRY_POSITION,
+                                     MSG_QRY_CODE_POSITION_INFO, MSG_QRY_ENTRUST, MSG_QRY_COMMISION,
+                                     MSG_QRY_MARGIN,   8,                  kCloudHeartbeatReply,
+                                     MSG_FRONT_DISCONNECTED, MSG_LOGOUT};
+  const std::vector<std::string> others = {"acct2", "", "acct1 ", "ACCT1", "acct"};
+  for (const std::string& other : others)
+    for (int type : {MSG_LOGIN_FAIL, MSG_LOGIN_SUCCESS}) reply(type, other);
+  EXPECT_FALSE(gateway.IsLogin());
+  EXPECT_TRUE(seen.empty());
+  // A gateway that has started no login takes no reply, not even one naming no account.
+  SimNewTrader fresh;
+  fresh.HandCloudCallBack(R"({"rspMsgType":1,"strUserId":""})");
+  EXPECT_FALSE(fresh.IsLogin());
+  LogIn();
+  TradeCommand order;
+  order.commandType = COMMAND_LONG_BUY;
+  order.strCode = "rb2505";
+  order.vol = 5;
+  order.orderRef = 41;
+  gateway.SendCommand(order);
+  for (const std::string& other : others)
+    for (int type : loggedIn) reply(type, other);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(gateway.IsLogin());
+  EXPECT_EQ(gateway.KeepAlivesAnswered(), 0);
+  EXPECT_EQ(LogCount("不是本账户的回报"), static_cast<int>(others.size() * (loggedIn.size() + 2) + 1));
+  EXPECT_EQ(LogCount("strUserId=acct2 不是本账户的回报"), static_cast<int>(loggedIn.size() + 2));
+
+  // The same replies for this account are taken: each is delivered (the
+  // heartbeat only ends the wait), and the logout ends the login.
+  std::vector<int> delivered;
+  for (int type : loggedIn) {
+    if (type == MSG_FRONT_DISCONNECTED) continue;  // would end the login before the logout
+    reply(type, "acct1");
+    if (type != kCloudHeartbeatReply) delivered.push_back(type);
+  }
+  std::vector<int> types;
+  for (const auto& s : seen) types.push_back(s.msg.rspMsgType);
+  EXPECT_EQ(types, delivered);
+  EXPECT_EQ(gateway.KeepAlivesAnswered(), 1);
+  EXPECT_FALSE(gateway.IsLogin());
+  // The account answer carries the reply's account.
+  for (const auto& s : seen)
+    if (s.msg.rspMsgType == MSG_QRY_ACCOUNT) EXPECT_EQ(s.account.AccountID, "acct1");
 }

@@ -55,6 +55,7 @@ struct RepliesFixture : CloudLogged {
 
   void SetUp() override {
     CloudLogged::SetUp();
+    gateway.SetUserName("acct1");  // the account of the login these replies answer
     gateway.SetAutoKeepAlive(false);
     gateway.Mqtt().SetCalls({[this](mosqpp::mosquittopp&, const std::string&, const std::string& data) {
                                published.push_back(data);

@@ -24,13 +24,16 @@
 // keep-alive state (stamp, missed count, heartbeat re-logins, at most 3)
 // belongs to each gateway object.
 //
-// Which replies are taken: 6, 7, 9 and 21 only for order references this
+// Which replies are taken: only those whose `strUserId` is the account of the
+// current login (the reply topic is open to every client), and of those 6, 7,
+// 9 and 21 only for order references this
 // gateway sent since its login connected; 3, 20, 23-27, 43 and 45 only when
 // they carry the gateway's instance reference (a random positive 31-bit
 // number drawn per object, sent with every query). An order refused before it
 // is published (empty code, volume 0, failed publish) gets message 21.
 // Answers built from the snapshot files are fresh messages; the lists they
-// point at are copies valid for the call.
+// point at are copies valid for the call. Snapshot data of another account
+// (account.json's AccountID, todayVec.csv's account column) is dropped.
 //
 // Every field of a reply, of a record carried in one and of a snapshot file
 // is read with its type and range (whole numbers through
@@ -103,6 +106,10 @@ class SimNewTrader : public TradeBaseClass {
   void Relogin() override;
   // The text is the login type sent with the web account check.
   void LoadAuthCode(const std::string& loginType) override;
+
+  // The account whose replies this gateway takes; a login sets it. Any
+  // thread (under the gateway lock).
+  void SetUserName(const std::string& name) override;
 
   void SetServerSettings(CloudServerSettings settings);
   // The millisecond clock of the keep-alive and the position re-query.
