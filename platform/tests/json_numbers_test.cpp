@@ -1,83 +1,99 @@
-// Whole numbers from JSON values: only numbers without a fraction inside the
-// asked range come through; everything else is refused, never thrown.
+// Whole numbers out of JSON values: every value that is not a whole number
+// inside the field's range gives nothing, whatever its JSON type.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/json.h"
 #include "platform/json_numbers.h"
 
 namespace {
 
-// The value of the one element of the JSON array `text`.
-Json::Value Element(const std::string& text) {
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+
+// The value of the JSON text as the parser reads it (a one-element array, so
+// any value may stand alone).
+Json::Value Read(const std::string& text) {
   Json::Value doc;
-  EXPECT_TRUE(plat::ParseJson(text, doc)) << text;
+  EXPECT_TRUE(plat::ParseJson("[" + text + "]", doc)) << text;
   return doc[0];
 }
 
-TEST(JsonWholeNumber, ATableOfValuesAgainstTheInt32Range) {
-  constexpr std::int64_t lo = INT32_MIN;
-  constexpr std::int64_t hi = INT32_MAX;
+TEST(JsonNumbers, OnlyWholeNumbersInsideTheRange) {
   struct Case {
-    const char* json;
-    std::optional<std::int64_t> expect;
+    const char* text;
+    std::int64_t lo, hi;
+    std::optional<std::int64_t> want;
   };
-  const Case cases[] = {
-      {"[0]", 0},
-      {"[-0]", 0},
-      {"[7]", 7},
-      {"[3.0]", 3},
-      {"[-5e0]", -5},
-      {"[2147483647]", INT32_MAX},
-      {"[-2147483648]", INT32_MIN},
-      {"[2.147483647e9]", INT32_MAX},
-      {"[2147483648]", std::nullopt},
-      {"[-2147483649]", std::nullopt},
-      {"[4294967296]", std::nullopt},
-      {"[3e9]", std::nullopt},
-      {"[1e20]", std::nullopt},
-      {"[-1e300]", std::nullopt},
-      {"[1.5]", std::nullopt},
-      {"[-0.25]", std::nullopt},
-      {"[18446744073709551615]", std::nullopt},
-      {"[\"12\"]", std::nullopt},
-      {"[true]", std::nullopt},
-      {"[false]", std::nullopt},
-      {"[null]", std::nullopt},
-      {"[[1]]", std::nullopt},
-      {"[{\"a\":1}]", std::nullopt},
+  const std::vector<Case> cases = {
+      // The edges of a 32-bit field, as integers and as whole reals.
+      {"2147483647", 0, INT32_MAX, 2147483647},
+      {"2147483648", 0, INT32_MAX, std::nullopt},
+      {"2147483647.0", 0, INT32_MAX, 2147483647},
+      {"2.147483648e9", 0, INT32_MAX, std::nullopt},
+      {"0", 0, INT32_MAX, 0},
+      {"-1", 0, INT32_MAX, std::nullopt},
+      {"-0.0", 0, INT32_MAX, 0},
+      {"-2147483648", INT32_MIN, INT32_MAX, INT32_MIN},
+      {"-2147483649", INT32_MIN, INT32_MAX, std::nullopt},
+      {"3e9", 0, INT32_MAX, std::nullopt},
+      {"3e9", 0, kInt64Max, 3000000000},
+      {"4294967296", 0, INT32_MAX, std::nullopt},
+      {"4294967296", 0, kInt64Max, 4294967296},
+      // Fractions are no whole numbers, however small the fraction.
+      {"2.5", 0, 10, std::nullopt},
+      {"1.0000001", 0, 10, std::nullopt},
+      {"-3.5", -10, 10, std::nullopt},
+      // The edges of 64 bits: the parser's integers, then reals past them.
+      {"9223372036854775807", kInt64Min, kInt64Max, kInt64Max},
+      {"-9223372036854775808", kInt64Min, kInt64Max, kInt64Min},
+      {"9223372036854775808", kInt64Min, kInt64Max, std::nullopt},  // read as unsigned
+      {"18446744073709551615", kInt64Min, kInt64Max, std::nullopt},
+      {"9223372036854775808.0", kInt64Min, kInt64Max, std::nullopt},  // 2^63 as a real
+      {"9223372036854774784.0", kInt64Min, kInt64Max, 9223372036854774784LL},  // the largest real below
+      {"-9.223372036854775808e18", kInt64Min, kInt64Max, kInt64Min},           // -2^63 as a real: the end
+      {"1e20", kInt64Min, kInt64Max, std::nullopt},
+      {"-1e300", kInt64Min, kInt64Max, std::nullopt},
+      {"1e300", kInt64Min, kInt64Max, std::nullopt},
+      // Not numbers at all.
+      {"\"12\"", kInt64Min, kInt64Max, std::nullopt},
+      {"\"\"", kInt64Min, kInt64Max, std::nullopt},
+      {"true", kInt64Min, kInt64Max, std::nullopt},
+      {"false", kInt64Min, kInt64Max, std::nullopt},
+      {"null", kInt64Min, kInt64Max, std::nullopt},
+      {"[1]", kInt64Min, kInt64Max, std::nullopt},
+      {"{\"a\":1}", kInt64Min, kInt64Max, std::nullopt},
+      // The caller's bounds are inclusive; a range holding one value, and an empty one.
+      {"1", 1, 4, 1},
+      {"4", 1, 4, 4},
+      {"4.0", 1, 4, 4},
+      {"0", 1, 4, std::nullopt},
+      {"5.0", 1, 4, std::nullopt},
+      {"7", 7, 7, 7},
+      {"7", 8, 7, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(plat::JsonWholeNumber(Element(c.json), lo, hi), c.expect) << c.json;
-  // A missing key reads as null: refused.
-  Json::Value object(Json::objectValue);
-  EXPECT_EQ(plat::JsonWholeNumber(object["absent"], lo, hi), std::nullopt);
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::JsonWholeNumber(Read(c.text), c.lo, c.hi), c.want)
+        << c.text << " in [" << c.lo << ", " << c.hi << "]";
+  }
 }
 
-TEST(JsonWholeNumber, TheBoundsAreTheCallersAndInclusive) {
-  EXPECT_EQ(plat::JsonWholeNumber(Element("[1]"), 1, 4), 1);
-  EXPECT_EQ(plat::JsonWholeNumber(Element("[4]"), 1, 4), 4);
-  EXPECT_EQ(plat::JsonWholeNumber(Element("[0]"), 1, 4), std::nullopt);
-  EXPECT_EQ(plat::JsonWholeNumber(Element("[5]"), 1, 4), std::nullopt);
-  EXPECT_EQ(plat::JsonWholeNumber(Element("[4.0]"), 1, 4), 4);
-  EXPECT_EQ(plat::JsonWholeNumber(Element("[5.0]"), 1, 4), std::nullopt);
-  // The whole 64-bit range: its ends come through, one past them does not.
-  constexpr std::int64_t min64 = std::numeric_limits<std::int64_t>::min();
-  constexpr std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
-  EXPECT_EQ(plat::JsonWholeNumber(Element("[9223372036854775807]"), min64, max64), max64);
-  EXPECT_EQ(plat::JsonWholeNumber(Element("[-9223372036854775808]"), min64, max64), min64);
-  EXPECT_EQ(plat::JsonWholeNumber(Element("[9223372036854775808]"), min64, max64), std::nullopt);
-  EXPECT_EQ(plat::JsonWholeNumber(Element("[9.223372036854775808e18]"), min64, max64), std::nullopt);  // 2^63
-  EXPECT_EQ(plat::JsonWholeNumber(Element("[-9.223372036854775808e18]"), min64, max64), min64);        // -2^63
-  // Values built in code, not parsed.
-  EXPECT_EQ(plat::JsonWholeNumber(Json::Value(Json::UInt64{42}), 0, 100), 42);
-  EXPECT_EQ(plat::JsonWholeNumber(Json::Value(std::numeric_limits<double>::infinity()), min64, max64),
+TEST(JsonNumbers, ValuesMadeInTheProgramReadAsParsedOnes) {
+  EXPECT_EQ(plat::JsonWholeNumber(Json::Value(3e9), 0, kInt64Max), 3000000000);
+  EXPECT_EQ(plat::JsonWholeNumber(Json::Value(Json::UInt64(5)), 0, 10), 5);
+  EXPECT_EQ(plat::JsonWholeNumber(Json::Value(std::numeric_limits<double>::infinity()), kInt64Min, kInt64Max),
             std::nullopt);
-  EXPECT_EQ(plat::JsonWholeNumber(Json::Value(std::numeric_limits<double>::quiet_NaN()), min64, max64),
+  EXPECT_EQ(plat::JsonWholeNumber(Json::Value(std::numeric_limits<double>::quiet_NaN()), kInt64Min, kInt64Max),
             std::nullopt);
+  EXPECT_EQ(plat::JsonWholeNumber(Json::Value(), kInt64Min, kInt64Max), std::nullopt);
+  // A missing member reads as null.
+  Json::Value object(Json::objectValue);
+  EXPECT_EQ(plat::JsonWholeNumber(object["absent"], kInt64Min, kInt64Max), std::nullopt);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // SimNewTrader: the replies of the cloud trade server and their records.
 //
-// Every reply arrives on the MQTT loop thread. Replies that belong to one
-// login carry the gateway's instance reference as `orderRef`; order and fill
-// replies carry the reference of the order and are taken only for orders this
-// gateway sent in this login. Multi-part answers are collected until their
-// part with `bIsLast`; the lists handed over are copies that live for the call.
-#include <cmath>
+// Every reply arrives on the MQTT loop thread. A reply is taken only when its
+// `strUserId` is the account of the current login, and only when each of its
+// fields has its type and range (CloudFields); a malformed record carried in
+// a multi-part answer is skipped and the answer goes on. Replies that belong
+// to one login carry the gateway's instance reference as `orderRef`; order
+// and fill replies carry the reference of the order and are taken only for
+// orders this gateway sent in this login. Multi-part answers are collected
+// until their part with `bIsLast`; the lists handed over are copies that
+// live for the call.
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/log.h"
@@ -13,39 +17,13 @@
 #include "foundation/timeutil.h"
 #include "gateways/cloud/simnew_trader.h"
 #include "platform/json.h"
+#include "platform/textlines.h"
+
+#include "cloud_fields.h"
 
 namespace {
 
 const char* const kOrigin = "SimNewTrader::HandCloudCallBack";
-
-int IntOf(const Json::Value& o, const char* key) {
-  const Json::Value& v = o[key];
-  if (v.isInt()) return v.asInt();
-  if (v.isUInt()) return static_cast<int>(v.asUInt());
-  if (v.isDouble()) {
-    const double d = v.asDouble();
-    return std::isfinite(d) && std::fabs(d) < 2147483648.0 ? static_cast<int>(d) : 0;
-  }
-  if (v.isBool()) return v.asBool() ? 1 : 0;
-  return 0;
-}
-
-double DoubleOf(const Json::Value& o, const char* key) {
-  const Json::Value& v = o[key];
-  return v.isNumeric() ? v.asDouble() : 0.0;
-}
-
-bool BoolOf(const Json::Value& o, const char* key) {
-  const Json::Value& v = o[key];
-  if (v.isBool()) return v.asBool();
-  if (v.isNumeric()) return v.asDouble() != 0;
-  return false;
-}
-
-std::string TextOf(const Json::Value& o, const char* key) {
-  const Json::Value& v = o[key];
-  return v.isString() ? v.asString() : std::string();
-}
 
 bool ParseObject(const std::string& text, Json::Value& out) { return plat::ParseJsonObject(text, out); }
 
@@ -56,122 +34,147 @@ void CopyText(char (&field)[N], const std::string& text) {
   field[n] = '\0';
 }
 
+// Hands the first malformed key to the caller; true when the record is sound.
+bool Sound(const CloudFields& f, std::string* malformed) {
+  if (malformed) *malformed = f.FirstBad();
+  return !f.Malformed();
+}
+
 // The keys a position record shares between the reply and the position file.
-void FillPosition(const Json::Value& o, CThostFtdcInvestorPositionField& p) {
-  CopyText(p.InstrumentID, TextOf(o, "strCode"));
-  p.PosiDirection = static_cast<char>(IntOf(o, "PosiDirection"));
-  p.PositionDate = static_cast<char>(IntOf(o, "PositionDate"));
-  p.YdPosition = IntOf(o, "yesTotalPosition");
-  p.Position = IntOf(o, "todayTotalPosition");
-  p.TodayPosition = IntOf(o, "todayPosition");
-  p.LongFrozen = IntOf(o, "LongFrozen");
-  p.ShortFrozen = IntOf(o, "ShortFrozen");
-  p.PositionCost = DoubleOf(o, "positionCost");
-  p.OpenCost = DoubleOf(o, "openCost");
-  p.CloseProfit = DoubleOf(o, "closeProfit");
-  p.PositionProfit = DoubleOf(o, "positionProfit");
-  p.UseMargin = DoubleOf(o, "useMargin");
-  p.Commission = DoubleOf(o, "commission");
-  p.PreSettlementPrice = DoubleOf(o, "preSettlementPrice");
-  p.SettlementPrice = DoubleOf(o, "settlementPrice");
-  p.OpenAmount = DoubleOf(o, "openAmount");
-  p.CloseAmount = DoubleOf(o, "closeAmount");
-  const double openVolume = DoubleOf(o, "openVolume");
-  const double closeVolume = DoubleOf(o, "closeVolume");
-  p.OpenVolume = std::isfinite(openVolume) && std::fabs(openVolume) < 2e9 ? static_cast<int>(openVolume) : 0;
-  p.CloseVolume = std::isfinite(closeVolume) && std::fabs(closeVolume) < 2e9 ? static_cast<int>(closeVolume) : 0;
+void FillPosition(CloudFields& f, CThostFtdcInvestorPositionField& p) {
+  CopyText(p.InstrumentID, f.Text("strCode"));
+  p.PosiDirection = static_cast<char>(f.Int("PosiDirection", 0, kCloudCharCodeMax));
+  p.PositionDate = static_cast<char>(f.Int("PositionDate", 0, kCloudCharCodeMax));
+  p.YdPosition = f.Int("yesTotalPosition");
+  p.Position = f.Int("todayTotalPosition");
+  p.TodayPosition = f.Int("todayPosition");
+  p.LongFrozen = f.Int("LongFrozen");
+  p.ShortFrozen = f.Int("ShortFrozen");
+  p.PositionCost = f.Number("positionCost");
+  p.OpenCost = f.Number("openCost");
+  p.CloseProfit = f.Number("closeProfit");
+  p.PositionProfit = f.Number("positionProfit");
+  p.UseMargin = f.Number("useMargin");
+  p.Commission = f.Number("commission");
+  p.PreSettlementPrice = f.Number("preSettlementPrice");
+  p.SettlementPrice = f.Number("settlementPrice");
+  p.OpenAmount = f.Number("openAmount");
+  p.CloseAmount = f.Number("closeAmount");
+  p.OpenVolume = f.Int("openVolume", 0, kCloudLotsMax);
+  p.CloseVolume = f.Int("closeVolume", 0, kCloudLotsMax);
+}
+
+// The position record of `text` into `p` (zero-filled first): false, `p`
+// all zero, for an invalid or malformed text.
+bool ReadPosition(const std::string& text, CThostFtdcInvestorPositionField& p, std::string* malformed) {
+  std::memset(&p, 0, sizeof p);
+  if (malformed) malformed->clear();
+  Json::Value o;
+  if (!ParseObject(text, o)) return false;
+  CloudFields f(o);
+  FillPosition(f, p);
+  if (Sound(f, malformed)) return true;
+  std::memset(&p, 0, sizeof p);
+  return false;
 }
 
 }  // namespace
 
-TradeRspMsg SimNewTrader::JsonToTradeRspMsg(const std::string& text) {
+TradeRspMsg SimNewTrader::JsonToTradeRspMsg(const std::string& text, std::string* malformed) {
   TradeRspMsg m;
+  if (malformed) malformed->clear();
   Json::Value o;
   if (!ParseObject(text, o)) return m;
-  m.rspMsgType = IntOf(o, "rspMsgType");
-  m.strUserId = TextOf(o, "strUserId");
-  m.strCode = TextOf(o, "strCode");
-  m.nRequsetId = IntOf(o, "nRequsetId");
-  m.direction = IntOf(o, "direction");
-  m.isCloseToday = BoolOf(o, "isCloseToday");
-  m.strMsg = TextOf(o, "strMsg");
-  m.strReportNo = TextOf(o, "strReportNo");
-  m.strTradeNo = TextOf(o, "strTradeNo");
-  m.tradePrice = DoubleOf(o, "tradePrice");
-  m.openPrice = DoubleOf(o, "openPrice");
-  m.orderVolume = IntOf(o, "orderVolume");
-  m.tradedVolume = IntOf(o, "tradedVolume");
-  m.surplusVolume = IntOf(o, "surplusVolume");
-  m.realTradeVolume = IntOf(o, "realTradeVolume");
-  m.tradeTime = IntOf(o, "tradeTime");
-  m.strTradeTime = TextOf(o, "strTradeTime");
-  m.orderRef = IntOf(o, "orderRef");
-  m.bIsLast = BoolOf(o, "bIsLast");
+  CloudFields f(o);
+  m.rspMsgType = f.Int("rspMsgType", 0, kCloudIntMax);
+  m.strUserId = f.Text("strUserId");
+  m.strCode = f.Text("strCode");
+  m.nRequsetId = f.Int("nRequsetId");
+  m.direction = f.Int("direction", 0, kCloudDirectionMax);
+  m.isCloseToday = f.Flag("isCloseToday");
+  m.strMsg = f.Text("strMsg");
+  m.strReportNo = f.Text("strReportNo");
+  m.strTradeNo = f.Text("strTradeNo");
+  m.tradePrice = f.Number("tradePrice");
+  m.openPrice = f.Number("openPrice");
+  m.orderVolume = f.Int("orderVolume", 0, kCloudLotsMax);
+  m.tradedVolume = f.Int("tradedVolume", 0, kCloudLotsMax);
+  m.surplusVolume = f.Int("surplusVolume", 0, kCloudLotsMax);
+  m.realTradeVolume = f.Int("realTradeVolume", 0, kCloudLotsMax);
+  m.tradeTime = f.Int("tradeTime");  // a 32-bit field, widened with its sign
+  m.strTradeTime = f.Text("strTradeTime");
+  m.orderRef = f.Int("orderRef");
+  m.bIsLast = f.Flag("bIsLast");
+  if (!Sound(f, malformed)) return TradeRspMsg();
   return m;
 }
 
-InstrumentRateInfo SimNewTrader::JsonToCommissionRate(const std::string& text) {
+InstrumentRateInfo SimNewTrader::JsonToCommissionRate(const std::string& text, std::string* malformed) {
   InstrumentRateInfo r;
+  if (malformed) malformed->clear();
   Json::Value o;
   if (!ParseObject(text, o)) return r;
-  r.strCode = TextOf(o, "strCode");
-  r.OpenRatioByMoney = DoubleOf(o, "OpenRatioByMoney");
-  r.OpenRatioByVolume = DoubleOf(o, "OpenRatioByVolume");
-  r.CloseRatioByMoney = DoubleOf(o, "CloseRatioByMoney");
-  r.CloseRatioByVolume = DoubleOf(o, "CloseRatioByVolume");
-  r.CloseTodayRatioByMoney = DoubleOf(o, "CloseTodayRatioByMoney");
-  r.CloseTodayRatioByVolume = DoubleOf(o, "CloseTodayRatioByVolume");
+  CloudFields f(o);
+  r.strCode = f.Text("strCode");
+  r.OpenRatioByMoney = f.Number("OpenRatioByMoney");
+  r.OpenRatioByVolume = f.Number("OpenRatioByVolume");
+  r.CloseRatioByMoney = f.Number("CloseRatioByMoney");
+  r.CloseRatioByVolume = f.Number("CloseRatioByVolume");
+  r.CloseTodayRatioByMoney = f.Number("CloseTodayRatioByMoney");
+  r.CloseTodayRatioByVolume = f.Number("CloseTodayRatioByVolume");
+  if (!Sound(f, malformed)) return InstrumentRateInfo();
   return r;
 }
 
-InstrumentRateInfo SimNewTrader::JsonToMarginRate(const std::string& text) {
+InstrumentRateInfo SimNewTrader::JsonToMarginRate(const std::string& text, std::string* malformed) {
   InstrumentRateInfo r;
+  if (malformed) malformed->clear();
   Json::Value o;
   if (!ParseObject(text, o)) return r;
-  r.strCode = TextOf(o, "strCode");
-  r.LongMarginRatioByMoney = DoubleOf(o, "LongMarginRatioByMoney");
-  r.LongMarginRatioByVolume = DoubleOf(o, "LongMarginRatioByVolume");
-  r.ShortMarginRatioByMoney = DoubleOf(o, "ShortMarginRatioByMoney");
-  r.ShortMarginRatioByVolume = DoubleOf(o, "ShortMarginRatioByVolume");
+  CloudFields f(o);
+  r.strCode = f.Text("strCode");
+  r.LongMarginRatioByMoney = f.Number("LongMarginRatioByMoney");
+  r.LongMarginRatioByVolume = f.Number("LongMarginRatioByVolume");
+  r.ShortMarginRatioByMoney = f.Number("ShortMarginRatioByMoney");
+  r.ShortMarginRatioByVolume = f.Number("ShortMarginRatioByVolume");
+  if (!Sound(f, malformed)) return InstrumentRateInfo();
   return r;
 }
 
-TradeAccountInfo SimNewTrader::JsonToAccountInfo(const std::string& text) {
+TradeAccountInfo SimNewTrader::JsonToAccountInfo(const std::string& text, std::string* malformed) {
   TradeAccountInfo a;
+  if (malformed) malformed->clear();
   Json::Value o;
   if (!ParseObject(text, o)) return a;
-  a.AccountID = TextOf(o, "AccountID");
-  a.PreBalance = DoubleOf(o, "PreBalance");
-  a.CurrMargin = DoubleOf(o, "CurrMargin");
-  a.Commission = DoubleOf(o, "Commission");
-  a.CloseProfit = DoubleOf(o, "CloseProfit");
-  a.PositionProfit = DoubleOf(o, "PositionProfit");
-  a.Balance = DoubleOf(o, "Balance");
-  a.Available = DoubleOf(o, "Available");
-  a.TradingDay = TextOf(o, "TradingDay");
-  a.ExchangeMargin = DoubleOf(o, "ExchangeMargin");
-  a.MaxMargin = DoubleOf(o, "MaxMargin");
-  a.strCtrlLevel = TextOf(o, "strCtrlLevel");
-  a.Deposit = DoubleOf(o, "Deposit");
-  a.Withdraw = DoubleOf(o, "Withdraw");
-  a.WithdrawQuota = DoubleOf(o, "WithdrawQuota");
+  CloudFields f(o);
+  a.AccountID = f.Text("AccountID");
+  a.PreBalance = f.Number("PreBalance");
+  a.CurrMargin = f.Number("CurrMargin");
+  a.Commission = f.Number("Commission");
+  a.CloseProfit = f.Number("CloseProfit");
+  a.PositionProfit = f.Number("PositionProfit");
+  a.Balance = f.Number("Balance");
+  a.Available = f.Number("Available");
+  a.TradingDay = f.Text("TradingDay");
+  a.ExchangeMargin = f.Number("ExchangeMargin");
+  a.MaxMargin = f.Number("MaxMargin");
+  a.strCtrlLevel = f.Text("strCtrlLevel");
+  a.Deposit = f.Number("Deposit");
+  a.Withdraw = f.Number("Withdraw");
+  a.WithdrawQuota = f.Number("WithdrawQuota");
+  if (!Sound(f, malformed)) return TradeAccountInfo();
   return a;
 }
 
-CThostFtdcInvestorPositionField SimNewTrader::JsonToPositionField(const std::string& text) {
+CThostFtdcInvestorPositionField SimNewTrader::JsonToPositionField(const std::string& text, std::string* malformed) {
   CThostFtdcInvestorPositionField p;
-  std::memset(&p, 0, sizeof p);
-  Json::Value o;
-  if (ParseObject(text, o)) FillPosition(o, p);
+  ReadPosition(text, p, malformed);
   return p;
 }
 
-CThostFtdcInvestorPositionField SimNewTrader::ParseAllPositionLine(const std::string& line) {
+CThostFtdcInvestorPositionField SimNewTrader::ParseAllPositionLine(const std::string& line, std::string* malformed) {
   CThostFtdcInvestorPositionField p;
-  std::memset(&p, 0, sizeof p);
-  Json::Value o;
-  if (!ParseObject(line, o)) return p;
-  FillPosition(o, p);
+  if (!ReadPosition(line, p, malformed)) return p;  // all zero: never delivered
   if (p.TodayPosition < 0) p.TodayPosition = 0;
   if (p.UseMargin < 0) p.UseMargin = 0;
   if (p.LongFrozen < 0) p.LongFrozen = 0;
@@ -181,22 +184,25 @@ CThostFtdcInvestorPositionField SimNewTrader::ParseAllPositionLine(const std::st
   return p;
 }
 
-EntrustData SimNewTrader::JsonToEntrustData(const std::string& text) {
+EntrustData SimNewTrader::JsonToEntrustData(const std::string& text, std::string* malformed) {
   EntrustData e;
+  if (malformed) malformed->clear();
   Json::Value o;
   if (!ParseObject(text, o)) return e;
-  e.strCode = TextOf(o, "strCode");
-  e.direction = IntOf(o, "direction");
-  e.isCloseToday = BoolOf(o, "isCloseToday") ? 1 : 0;
-  e.price = DoubleOf(o, "price");
-  e.orderVolume = IntOf(o, "orderVolume");
-  e.tradedVolume = IntOf(o, "tradedVolume");
-  e.surplusVolume = IntOf(o, "surplusVolume");
-  e.strReportNo = TextOf(o, "strReportNo");
-  e.strOpenTime = TextOf(o, "openDate");
+  CloudFields f(o);
+  e.strCode = f.Text("strCode");
+  e.direction = f.Int("direction", 0, kCloudDirectionMax);
+  e.isCloseToday = f.Flag("isCloseToday") ? 1 : 0;
+  e.price = f.Number("price");
+  e.orderVolume = f.Int("orderVolume", 0, kCloudLotsMax);
+  e.tradedVolume = f.Int("tradedVolume", 0, kCloudLotsMax);
+  e.surplusVolume = f.Int("surplusVolume", 0, kCloudLotsMax);
+  e.strReportNo = f.Text("strReportNo");
+  e.strOpenTime = f.Text("openDate");
+  e.strStatusMsg = f.Text("strStatusMsg");
+  e.orderRef = f.Int("orderRef");
+  if (!Sound(f, malformed)) return EntrustData();
   e.openDate = e.strOpenTime.empty() ? 0 : static_cast<std::int64_t>(Time_StringToTime(e.strOpenTime, 0));
-  e.strStatusMsg = TextOf(o, "strStatusMsg");
-  e.orderRef = IntOf(o, "orderRef");
   return e;
 }
 
@@ -244,7 +250,26 @@ void SimNewTrader::HandCloudCallBack(const std::string& text) {
     }
     return;
   }
-  TradeRspMsg msg = JsonToTradeRspMsg(text);
+  std::string bad;
+  TradeRspMsg msg = JsonToTradeRspMsg(text, &bad);
+  if (!bad.empty()) {
+    Log_Default(kOrigin, "丢弃 用户=%s 回报字段不合格 字段=%s 长度=%d", account.c_str(), bad.c_str(),
+                static_cast<int>(text.size()));
+    return;
+  }
+  if (msg.rspMsgType == MSG_NO) return;
+  // The reply topic is open to every client: a reply counts only when it
+  // names the account of this login.
+  if (account.empty() || msg.strUserId != account) {
+    Log_Default(kOrigin, "丢弃 用户=%s type=%d strUserId=%s 不是本账户的回报", account.c_str(), msg.rspMsgType,
+                plat::ClipForMessage(msg.strUserId).c_str());
+    return;
+  }
+  // A record carried in `strMsg` that is malformed is dropped; the answer it
+  // belongs to goes on. (The reply's account decides whose records they are.)
+  auto dropRecord = [&](const std::string& why) {
+    Log_Default(kOrigin, "丢弃 用户=%s type=%d 记录%s", account.c_str(), msg.rspMsgType, why.c_str());
+  };
   const bool own = msg.orderRef == m_simOrderRef;
   const bool logged = m_bLogin;
   switch (msg.rspMsgType) {
@@ -304,7 +329,8 @@ void SimNewTrader::HandCloudCallBack(const std::string& text) {
       if (!logged) return;
       // The account reply carries no reference of this login.
       Log_Default(kOrigin, "MSG_QRY_ACCOUNT 用户=%s orderRef=%d", account.c_str(), msg.orderRef);
-      TradeAccountInfo info = JsonToAccountInfo(msg.strMsg);
+      TradeAccountInfo info = JsonToAccountInfo(msg.strMsg, &bad);
+      if (!bad.empty()) return dropRecord("字段不合格 字段=" + bad);
       info.AccountID = msg.strUserId;
       msg.pData = &info;
       msg.strMsg = Broker();
@@ -313,11 +339,14 @@ void SimNewTrader::HandCloudCallBack(const std::string& text) {
     }
     case MSG_QRY_POSITION: {
       if (!logged || !own) return;
+      const bool record = msg.strMsg != kCloudNoRecord;
+      const TradeRspMsg part = record ? JsonToTradeRspMsg(msg.strMsg, &bad) : TradeRspMsg();
+      if (!bad.empty()) dropRecord("字段不合格 字段=" + bad);
+      const bool keep = record && bad.empty();
       std::vector<PositionDetailRecord> details;
       {
         std::lock_guard lock(m_lock);
-        if (msg.strMsg != kCloudNoRecord) {
-          const TradeRspMsg part = JsonToTradeRspMsg(msg.strMsg);
+        if (keep) {
           PositionDetailRecord r;
           r.strCode = part.strCode;
           r.direction = part.direction;
@@ -341,8 +370,11 @@ void SimNewTrader::HandCloudCallBack(const std::string& text) {
     case MSG_QRY_CODE_POSITION_INFO: {
       if (!logged || !own) return;
       Log_Default(kOrigin, "MSG_QRY_CODE_POSITION_INFO");
-      if (msg.strMsg != kCloudNoRecord) {
-        const CThostFtdcInvestorPositionField record = JsonToPositionField(msg.strMsg);
+      const CThostFtdcInvestorPositionField record =
+          msg.strMsg != kCloudNoRecord ? JsonToPositionField(msg.strMsg, &bad) : CThostFtdcInvestorPositionField{};
+      if (!bad.empty()) {
+        dropRecord("字段不合格 字段=" + bad);
+      } else if (msg.strMsg != kCloudNoRecord) {
         std::lock_guard lock(m_lock);
         if (m_QryCodePositionData.empty()) m_requestTimes.clear();
         const auto it = m_requestTimes.find(msg.nRequsetId);
@@ -360,11 +392,13 @@ void SimNewTrader::HandCloudCallBack(const std::string& text) {
     }
     case MSG_QRY_ENTRUST: {
       if (!logged || !own) return;
+      const bool record = msg.strMsg != kCloudNoRecord;
+      const EntrustData order = record ? JsonToEntrustData(msg.strMsg, &bad) : EntrustData();
+      if (!bad.empty()) dropRecord("字段不合格 字段=" + bad);
       std::vector<EntrustData> working, all;
       {
         std::lock_guard lock(m_lock);
-        if (msg.strMsg != kCloudNoRecord) {
-          const EntrustData order = JsonToEntrustData(msg.strMsg);
+        if (record && bad.empty()) {
           if (order.surplusVolume != 0) m_workingOrders.push_back(order);
           m_allOrders.push_back(order);
         }
@@ -385,8 +419,9 @@ void SimNewTrader::HandCloudCallBack(const std::string& text) {
     case MSG_QRY_MARGIN: {
       if (!logged || !own) return;
       if (msg.rspMsgType == MSG_QRY_COMMISION) msg.strUserId = account;
-      const InstrumentRateInfo rate = msg.rspMsgType == MSG_QRY_COMMISION ? JsonToCommissionRate(msg.strMsg)
-                                                                          : JsonToMarginRate(msg.strMsg);
+      const InstrumentRateInfo rate = msg.rspMsgType == MSG_QRY_COMMISION ? JsonToCommissionRate(msg.strMsg, &bad)
+                                                                          : JsonToMarginRate(msg.strMsg, &bad);
+      if (!bad.empty()) return dropRecord("字段不合格 字段=" + bad);
       msg.pData = &rate;
       msg.strMsg = Broker();
       Deliver(msg);

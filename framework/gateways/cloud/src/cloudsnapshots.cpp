@@ -4,8 +4,10 @@
 // of the business web server and the simulated bank.
 //
 // Each answer is a fresh message; the lists it points at are copies that live
-// for the call.
-#include <cstdlib>
+// for the call. Every field and cell is read with its type and range
+// (CloudFields, CloudCellNumber): a malformed order, trade, position or
+// transfer line is skipped, and one log line per file counts them. Snapshot
+// data of another account is dropped the same way.
 #include <cstring>
 #include <ctime>
 
@@ -15,6 +17,9 @@
 #include "gateways/cloud/simnew_trader.h"
 #include "platform/codepage.h"
 #include "platform/json.h"
+#include "platform/textlines.h"
+
+#include "cloud_fields.h"
 
 namespace {
 
@@ -44,11 +49,26 @@ std::string TrimCr(std::string text) {
 
 }  // namespace
 
-bool SimNewTrader::ParseTodayVecLine(const std::string& line, bool timeOnly, TradeRspMsg& t) {
+bool SimNewTrader::ParseTodayVecLine(const std::string& line, bool timeOnly, TradeRspMsg& t, std::string* malformed) {
+  if (malformed) malformed->clear();
   std::vector<std::string> c;
   Str_Split(",", TrimCr(line), c);
   if (c.size() < 15) return false;
-  t = TradeRspMsg();
+  TradeRspMsg read;
+  // Price and lots: each cell one number, the lots whole and not negative.
+  const char* bad = nullptr;
+  if (!CloudCellNumber(c[5], read.tradePrice)) bad = "tradePrice";
+  const std::pair<const char*, std::int32_t*> lots[] = {{"orderVolume", &read.orderVolume},
+                                                        {"tradedVolume", &read.tradedVolume},
+                                                        {"surplusVolume", &read.surplusVolume},
+                                                        {"realTradeVolume", &read.realTradeVolume}};
+  for (std::size_t i = 0; i < 4 && !bad; ++i)
+    if (!CloudCellWholeNumber(c[6 + i], 0, kCloudLotsMax, *lots[i].second)) bad = lots[i].first;
+  if (bad) {
+    if (malformed) *malformed = bad;
+    return false;
+  }
+  t = read;
   t.strTradeTime = c[0];
   if (timeOnly) {
     const auto blank = c[0].find(' ');
@@ -58,11 +78,6 @@ bool SimNewTrader::ParseTodayVecLine(const std::string& line, bool timeOnly, Tra
   t.strCode = c[2];
   t.direction = DirectionOfText(c[3]);
   t.isCloseToday = c[4] == "平今";
-  t.tradePrice = std::atof(c[5].c_str());
-  t.orderVolume = std::atoi(c[6].c_str());
-  t.tradedVolume = std::atoi(c[7].c_str());
-  t.surplusVolume = std::atoi(c[8].c_str());
-  t.realTradeVolume = std::atoi(c[9].c_str());
   if (c.size() >= 16) {
     t.strExchangeId = c[10] + "," + c[11];
     t.strReportNo = c[14];
@@ -76,8 +91,9 @@ bool SimNewTrader::ParseTodayVecLine(const std::string& line, bool timeOnly, Tra
   return true;
 }
 
-std::vector<BankTransferRecord> SimNewTrader::ParseTransferFile(const std::string& text) {
+std::vector<BankTransferRecord> SimNewTrader::ParseTransferFile(const std::string& text, int* skipped) {
   std::vector<BankTransferRecord> records;
+  if (skipped) *skipped = 0;
   if (text.find("出金金额") == std::string::npos) return records;
   std::vector<std::string> pieces;
   Str_Split("\r", text, pieces);
@@ -90,15 +106,20 @@ std::vector<BankTransferRecord> SimNewTrader::ParseTransferFile(const std::strin
     if (piece.empty()) continue;
     std::vector<std::string> c;
     Str_Split(",", piece, c);
-    if (c.size() < 6) continue;
+    double deposit = 0, withdrawal = 0;
+    // Too short, or an amount that is not one number: no record.
+    if (c.size() < 6 || !CloudCellNumber(c[3], deposit) || !CloudCellNumber(c[4], withdrawal)) {
+      if (skipped) ++*skipped;
+      continue;
+    }
     BankTransferRecord r;
     r.nSerial = ++serial;
     r.strBankId = "0";
     r.strBankName = "无";
     r.strTime = c[0];
-    const bool deposit = c[3] != "0.00";
-    r.strDirection = deposit ? "入金" : "出金";
-    r.dAmount = std::atof((deposit ? c[3] : c[4]).c_str());
+    const bool isDeposit = c[3] != "0.00";
+    r.strDirection = isDeposit ? "入金" : "出金";
+    r.dAmount = isDeposit ? deposit : withdrawal;
     r.nErrorId = 1;
     r.strErrorMsg = "出入金后金额" + c[5];
     r.strDate = c[0];
@@ -118,10 +139,21 @@ void SimNewTrader::RspAccount() {
     return;
   }
   if (!ok) return;
-  TradeAccountInfo info = JsonToAccountInfo(answer);
+  std::string bad;
+  TradeAccountInfo info = JsonToAccountInfo(answer, &bad);
+  if (!bad.empty()) {
+    Log_Default("SimNewTrader::RspAccount", "%s账户 账户数据字段不合格,不使用 字段=%s strurl=%s", account.c_str(),
+                bad.c_str(), url.c_str());
+    return;
+  }
   if (info.AccountID.empty()) {
     Log_Default("SimNewTrader::RspAccount", "%s账户 获取的账户数据为空 strurl=%s strContent=%s", account.c_str(),
-                url.c_str(), answer.c_str());
+                url.c_str(), plat::ClipForMessage(answer, 200).c_str());
+    return;
+  }
+  if (info.AccountID != account) {
+    Log_Default("SimNewTrader::RspAccount", "%s账户 账户数据不是本账户的,不使用 AccountID=%s strurl=%s",
+                account.c_str(), plat::ClipForMessage(info.AccountID).c_str(), url.c_str());
     return;
   }
   info.nUpdateTime = static_cast<std::int32_t>(std::time(nullptr));
@@ -137,38 +169,73 @@ void SimNewTrader::LoadTodayVec(std::vector<TradeRspMsg>& target, bool timeOnly)
   std::string answer;
   if (!Fetch(UrlPath() + "/todayVec.csv?time=" + Stamp(), answer)) return;
   if (answer.find("strTradeTime") == std::string::npos) return;
+  const std::string account = UserName();
   std::vector<std::string> lines;
   Str_Split("\n", answer, lines);
+  int malformed = 0, foreign = 0;
+  std::string firstBad;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (TrimCr(lines[i]).empty()) continue;
     TradeRspMsg trade;
-    if (ParseTodayVecLine(lines[i], timeOnly, trade)) target.push_back(trade);
+    std::string bad;
+    if (!ParseTodayVecLine(lines[i], timeOnly, trade, &bad)) {
+      if (!bad.empty() && ++malformed == 1) firstBad = bad;
+      continue;
+    }
+    // The account column names whose trade it is.
+    if (trade.strUserId != account) {
+      ++foreign;
+      continue;
+    }
+    target.push_back(trade);
   }
+  if (malformed || foreign)
+    Log_Default("SimNewTrader::LoadTodayVec", "%s账户 todayVec.csv 丢弃 字段不合格=%d行(首个字段=%s) 不是本账户=%d行",
+                account.c_str(), malformed, firstBad.c_str(), foreign);
+}
+
+std::vector<EntrustData> SimNewTrader::ParseEntrustFile(const std::string& text, int* skipped,
+                                                        std::string* firstBad) {
+  std::vector<EntrustData> orders;
+  int dropped = 0;
+  if (skipped) *skipped = 0;
+  if (firstBad) firstBad->clear();
+  Json::Value root;
+  if (!plat::ParseJsonObject(text, root) || !root["Entrust"].isArray()) return orders;
+  for (const Json::Value& o : root["Entrust"]) {
+    CloudFields f(o);
+    EntrustData e;
+    e.strCode = f.Text("strCode");
+    e.direction = f.Int("direction", 0, kCloudDirectionMax);
+    e.isCloseToday = f.Flag("isCloseToday") ? 1 : 0;
+    e.price = f.Number("tradePrice");
+    e.orderVolume = f.Int("orderVolume", 0, kCloudLotsMax);
+    e.tradedVolume = f.Int("tradedVolume", 0, kCloudLotsMax);
+    e.surplusVolume = f.Int("surplusVolume", 0, kCloudLotsMax);
+    e.strReportNo = f.Text("strReportNo");
+    e.strOpenTime = f.Text("strTradeTime");
+    e.strStatusMsg = f.Text("strMsg");
+    e.orderRef = f.Int("orderRef");
+    if (!o.isObject() || f.Malformed()) {
+      if (++dropped == 1 && firstBad) *firstBad = o.isObject() ? f.FirstBad() : "(not an object)";
+      continue;
+    }
+    orders.push_back(e);
+  }
+  if (skipped) *skipped = dropped;
+  return orders;
 }
 
 void SimNewTrader::RspEntrust() {
   std::vector<EntrustData> fromFile;
   std::string answer;
-  Json::Value root;
-  if (Fetch(UrlPath() + "/entrust.json?time=" + Stamp(), answer) && plat::ParseJsonObject(answer, root) &&
-      root["Entrust"].isArray()) {
-    for (const Json::Value& o : root["Entrust"]) {
-      if (!o.isObject()) continue;
-      EntrustData e;
-      e.strCode = o["strCode"].isString() ? o["strCode"].asString() : "";
-      e.direction = o["direction"].isNumeric() ? o["direction"].asInt() : 0;
-      e.isCloseToday = o["isCloseToday"].isBool() ? (o["isCloseToday"].asBool() ? 1 : 0)
-                                                   : (o["isCloseToday"].isNumeric() && o["isCloseToday"].asInt() ? 1 : 0);
-      e.price = o["tradePrice"].isNumeric() ? o["tradePrice"].asDouble() : 0;
-      e.orderVolume = o["orderVolume"].isNumeric() ? o["orderVolume"].asInt() : 0;
-      e.tradedVolume = o["tradedVolume"].isNumeric() ? o["tradedVolume"].asInt() : 0;
-      e.surplusVolume = o["surplusVolume"].isNumeric() ? o["surplusVolume"].asInt() : 0;
-      e.strReportNo = o["strReportNo"].isString() ? o["strReportNo"].asString() : "";
-      e.strOpenTime = o["strTradeTime"].isString() ? o["strTradeTime"].asString() : "";
-      e.strStatusMsg = o["strMsg"].isString() ? o["strMsg"].asString() : "";
-      e.orderRef = o["orderRef"].isNumeric() ? o["orderRef"].asInt() : 0;
-      fromFile.push_back(e);
-    }
+  if (Fetch(UrlPath() + "/entrust.json?time=" + Stamp(), answer)) {
+    int skipped = 0;
+    std::string firstBad;
+    fromFile = ParseEntrustFile(answer, &skipped, &firstBad);
+    if (skipped)
+      Log_Default("SimNewTrader::RspEntrust", "%s账户 entrust.json 丢弃 字段不合格的委托=%d个(首个字段=%s)",
+                  UserName().c_str(), skipped, firstBad.c_str());
   }
   std::vector<TradeRspMsg> trades;
   LoadTodayVec(trades, false);
@@ -226,13 +293,22 @@ void SimNewTrader::RspAllPosition() {
   Fetch(UrlPath() + "/allposition.json", answer);
   std::vector<std::string> lines;
   Str_Split("\n", answer, lines);
+  std::vector<CThostFtdcInvestorPositionField> read;
+  int malformed = 0;
+  std::string firstBad;
+  for (const auto& line : lines) {
+    if (TrimCr(line).empty()) continue;
+    std::string bad;
+    const CThostFtdcInvestorPositionField p = ParseAllPositionLine(TrimCr(line), &bad);
+    if (!bad.empty() && ++malformed == 1) firstBad = bad;
+    if (p.Position != 0) read.push_back(p);
+  }
+  if (malformed)
+    Log_Default("SimNewTrader::RspAllPosition", "%s账户 allposition.json 丢弃 字段不合格=%d行(首个字段=%s)",
+                UserName().c_str(), malformed, firstBad.c_str());
   {
     std::lock_guard lock(m_lock);
-    for (const auto& line : lines) {
-      if (TrimCr(line).empty()) continue;
-      const CThostFtdcInvestorPositionField p = ParseAllPositionLine(TrimCr(line));
-      if (p.Position != 0) m_QryCodePositionData.push_back(p);
-    }
+    m_QryCodePositionData.insert(m_QryCodePositionData.end(), read.begin(), read.end());
   }
   TradeRspMsg msg;
   msg.strUserId = UserName();
@@ -274,7 +350,11 @@ void SimNewTrader::GetTransferSerial() {
   const bool ok = Fetch(url, answer);
   Log_Default("SimNewTrader::GetTransferSerial", "获取DepositOrWithdraw.csv出入金文件 strRe=%s", url.c_str());
   std::vector<BankTransferRecord> records;
-  if (ok) records = ParseTransferFile(answer);
+  int skipped = 0;
+  if (ok) records = ParseTransferFile(answer, &skipped);
+  if (skipped)
+    Log_Default("SimNewTrader::GetTransferSerial", "%s账户 DepositOrWithdraw.csv 丢弃 不合格=%d行", account.c_str(),
+                skipped);
   TradeRspMsg msg;
   msg.strUserId = account;
   msg.rspMsgType = MSG_Qry_BF_Record;

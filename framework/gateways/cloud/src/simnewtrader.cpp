@@ -3,9 +3,9 @@
 // cloudcommands.cpp; snapshot files: cloudsnapshots.cpp.
 #include "gateways/cloud/simnew_trader.h"
 
+#include <charconv>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <ctime>
 #include <random>
 #include <thread>
@@ -104,6 +104,11 @@ std::string SimNewTrader::UrlPath() const {
 std::string SimNewTrader::Front() const {
   std::lock_guard lock(m_lock);
   return m_ctpInfo.strIp;
+}
+
+void SimNewTrader::SetUserName(const std::string& name) {
+  std::lock_guard lock(m_lock);
+  m_strUserName = name;
 }
 
 std::string SimNewTrader::UserName() const {
@@ -278,7 +283,10 @@ void SimNewTrader::Discover(std::string& front, const std::string& account) {
         continue;
       const std::string digits = count.substr(0, count.find_first_not_of("0123456789"));
       if (digits.empty()) continue;
-      if (std::atoll(digits.c_str()) < 400) {
+      long long logins = 0;
+      const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), logins);
+      // A count past 64 bits is no count below 400.
+      if (read.ec == std::errc() && logins < 400) {
         front = parts[0];
         templ = parts[1];
       }

@@ -203,6 +203,34 @@ class CloudFixture : public ::testing::Test {
 
 }  // namespace
 
+namespace {
+
+// Another client of the broker, its loop running until it ends; keeps what
+// arrives on its subscriptions.
+struct OtherClient {
+  MqttTrade mqtt;
+  std::mutex lock;
+  std::vector<std::string> texts;
+  std::thread loop;
+  void Connect(const std::string& front) {
+    mqtt.ConnectMqttServer(front, [this](const std::string& text, void*) {
+      std::lock_guard guard(lock);
+      texts.push_back(text);
+    }, nullptr);
+    loop = std::thread([this] { mqtt.loop_forever(); });
+  }
+  ~OtherClient() {
+    mqtt.disconnect();
+    if (loop.joinable()) loop.join();
+  }
+  std::vector<std::string> Texts() {
+    std::lock_guard guard(lock);
+    return texts;
+  }
+};
+
+}  // namespace
+
 using CloudGateway = CloudFixture;
 
 TEST_F(CloudGateway, LoginComesAsAMessageAndAnOrderIsFilledAtItsPrice) {
@@ -413,7 +441,140 @@ TEST_F(CloudGateway, APositionQueryIsSentAgainEightSecondsLater) {
   EXPECT_EQ(PositionQueries(), 2);  // once only
 }
 
+TEST_F(CloudGateway, AResponderAnsweringForAnotherAccountBooksNothing) {
+  LogIn();
+  // Another client on the broker answers acct1's orders for acct2, on
+  // acct1's reply topic; the cloud server itself keeps quiet about orders.
+  Control("/_suitesrv/cloudtrade/mute?cmds=2");
+  OtherClient other;
+  other.Connect(mqttFront);
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return other.mqtt.IsConnected(); }));
+  ASSERT_TRUE(other.mqtt.SubTopic("QrxSimTradeServer"));
+  TradeCommand order;
+  order.commandType = COMMAND_LONG_BUY;
+  order.strAccountId = "acct1";
+  order.strCode = "rb2505";
+  order.vol = 5;
+  order.price = 3512;
+  order.orderRef = 7101;
+  auto heard = [&](const std::string& part) {
+    for (const auto& e : other.Texts())
+      if (e.find(part) != std::string::npos) return true;
+    return false;
+  };
+  // The subscription takes effect asynchronously: probe until the client hears itself.
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    other.mqtt.PublishTopic("QrxSimTradeServer", R"({"cmd":0,"strClientName":"other"})");
+    return heard("\"strClientName\":\"other\"");
+  }));
+  gateway->SendCommand(order);
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return heard("\"cmd\":2"); }));
+  // The server has taken the order too, and kept quiet.
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return Envelopes(CLOUD_CMD_ORDER).size() == 1; }));
+  const std::string own = std::to_string(gateway->SimOrderRef());
+  const std::vector<std::string> forged = {
+      R"({"rspMsgType":7,"strUserId":"acct2","strCode":"rb2505","direction":3,"orderVolume":5,"surplusVolume":5,)"
+      R"("strReportNo":"900001","orderRef":7101})",
+      R"({"rspMsgType":9,"strUserId":"acct2","strCode":"rb2505","direction":3,"orderVolume":5,"tradedVolume":5,)"
+      R"("realTradeVolume":5,"tradePrice":3512.0,"strReportNo":"900001","strTradeNo":"800001","orderRef":7101})",
+      R"({"rspMsgType":22,"strUserId":"acct2","orderRef":)" + own +
+          R"(,"strMsg":"{\"AccountID\":\"acct2\",\"Balance\":1.0}"})",
+      R"({"rspMsgType":3,"strUserId":"acct2","orderRef":)" + own + "}",
+  };
+  for (const auto& text : forged) ASSERT_EQ(other.mqtt.PublishTopic("acct1", text), 0);
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    const std::string log = install.read(kLog);
+    int n = 0;
+    for (auto at = log.find("strUserId=acct2 不是本账户的回报"); at != std::string::npos;
+         at = log.find("strUserId=acct2 不是本账户的回报", at + 1))
+      ++n;
+    return n == static_cast<int>(forged.size());
+  }));
+  EXPECT_TRUE(Messages(MSG_ENTRUST).empty());
+  EXPECT_TRUE(Messages(MSG_TRADER).empty());
+  EXPECT_TRUE(Messages(MSG_QRY_ACCOUNT).empty());
+  EXPECT_TRUE(Messages(MSG_LOGOUT).empty());
+  EXPECT_TRUE(gateway->IsLogin());
+
+  // The server's own answers for acct1 are booked.
+  Control("/_suitesrv/cloudtrade/mute?cmds=");
+  order.orderRef = 7102;
+  gateway->SendCommand(order);
+  ASSERT_TRUE(WaitMessages(MSG_TRADER));
+  const auto fills = Messages(MSG_TRADER);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].msg.orderRef, 7102);
+  EXPECT_EQ(fills[0].msg.strUserId, "acct1");
+}
+
 using CloudSnapshots = CloudFixture;
+
+TEST_F(CloudSnapshots, MalformedOrAnotherAccountsSnapshotDataIsDroppedAndTradingGoesOn) {
+  LogIn();
+  // One sound order among orders whose numbers no 32-bit field holds.
+  Write("www/cloud/acct1/entrust.json",
+        R"({"Entrust":[{"strCode":"rb2505","direction":3,"orderVolume":3e9,"surplusVolume":2,"strReportNo":"E2"},)"
+        R"({"strCode":"rb2505","direction":3,"orderVolume":2,"surplusVolume":2,"strReportNo":"E1","orderRef":11},)"
+        R"({"strCode":"rb2505","direction":3,"orderVolume":2,"surplusVolume":4294967296,"strReportNo":"E3"},)"
+        R"({"strCode":"rb2505","direction":1e20,"orderVolume":2,"strReportNo":"E4"},)"
+        R"({"strCode":"rb2505","direction":3,"orderVolume":2,"orderRef":"12","strReportNo":"E5"},)"
+        R"(7]})");
+  Write("www/cloud/acct1/todayVec.csv",
+        "strTradeTime,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o\n"
+        "2025-03-03 09:01:00,acct1,rb2505,开多,,3501,1,1,0,1,SHFE,上期所,x,y,R1,T1\n"
+        "2025-03-03 09:02:00,acct2,cu2505,开多,,70000,2,2,0,2,SHFE,上期所,x,y,R2,T2\n"
+        "2025-03-03 09:03:00,acct1,ag2506,开多,,5000,3e9,1,0,1,SHFE,上期所,x,y,R3,T3\n");
+  Write("www/cloud/acct1/allposition.json",
+        R"({"strCode":"rb2505","todayTotalPosition":2})" "\n"
+        R"({"strCode":"cu2505","todayTotalPosition":3e9})" "\n"
+        R"({"strCode":"ag2506","todayTotalPosition":1,"PosiDirection":"12"})" "\n");
+  Write("www/cloud/acct1/account.json", R"({"AccountID":"acct1","Balance":"1.0","Available":1.0})");
+
+  TradeCommand command;
+  command.commandType = COMMAND_QRY_ORDER;
+  gateway->SendCommand(command);
+  const auto orders = Messages(MSG_QRY_ENTRUST);
+  ASSERT_EQ(orders.size(), 1u);
+  ASSERT_EQ(orders[0].working.size(), 1u);
+  EXPECT_EQ(orders[0].working[0].strReportNo, "E1");
+  ASSERT_EQ(orders[0].all.size(), 2u);  // E1 and acct1's one sound trade
+  EXPECT_EQ(orders[0].all[1].strReportNo, "R1");
+  command.commandType = COMMAND_QRY_TRADE;
+  gateway->SendCommand(command);
+  const auto trades = Messages(MSG_QRY_TODAY_TRADES);
+  ASSERT_EQ(trades.size(), 1u);
+  ASSERT_EQ(trades[0].trades.size(), 1u);
+  EXPECT_EQ(trades[0].trades[0].strReportNo, "R1");
+  gateway->RspAllPosition();
+  const auto positions = Messages(MSG_QRY_CODE_POSITION_INFO);
+  ASSERT_EQ(positions.size(), 1u);
+  EXPECT_EQ(positions[0].positionCodes, (std::vector<std::string>{"rb2505"}));
+  command.commandType = COMMAND_QRY_ACCOUNT;
+  gateway->SendCommand(command);
+  EXPECT_TRUE(Messages(MSG_QRY_ACCOUNT).empty());  // a text for a number
+  Write("www/cloud/acct1/account.json", R"({"AccountID":"acct2","Balance":1.0,"Available":1.0})");
+  gateway->SendCommand(command);
+  EXPECT_TRUE(Messages(MSG_QRY_ACCOUNT).empty());  // another account's funds
+
+  const std::string log = install.read(kLog);
+  EXPECT_NE(log.find("entrust.json 丢弃 字段不合格的委托=5个(首个字段=orderVolume)"), std::string::npos);
+  EXPECT_NE(log.find("todayVec.csv 丢弃 字段不合格=1行(首个字段=orderVolume) 不是本账户=1行"), std::string::npos);
+  EXPECT_NE(log.find("allposition.json 丢弃 字段不合格=2行(首个字段=todayTotalPosition)"), std::string::npos);
+  EXPECT_NE(log.find("账户数据字段不合格,不使用 字段=Balance"), std::string::npos);
+  EXPECT_NE(log.find("账户数据不是本账户的,不使用 AccountID=acct2"), std::string::npos);
+
+  // The process is up and trades.
+  TradeCommand order;
+  order.commandType = COMMAND_LONG_BUY;
+  order.strAccountId = "acct1";
+  order.strCode = "rb2505";
+  order.vol = 1;
+  order.price = 3500;
+  order.orderRef = 7201;
+  gateway->SendCommand(order);
+  ASSERT_TRUE(WaitMessages(MSG_TRADER));
+  EXPECT_EQ(Messages(MSG_TRADER)[0].msg.orderRef, 7201);
+}
 
 TEST_F(CloudSnapshots, OrdersTradesPositionsAndTransfersFromTheFiles) {
   LogIn();

@@ -24,13 +24,23 @@
 // keep-alive state (stamp, missed count, heartbeat re-logins, at most 3)
 // belongs to each gateway object.
 //
-// Which replies are taken: 6, 7, 9 and 21 only for order references this
+// Which replies are taken: only those whose `strUserId` is the account of the
+// current login (the reply topic is open to every client), and of those 6, 7,
+// 9 and 21 only for order references this
 // gateway sent since its login connected; 3, 20, 23-27, 43 and 45 only when
 // they carry the gateway's instance reference (a random positive 31-bit
 // number drawn per object, sent with every query). An order refused before it
 // is published (empty code, volume 0, failed publish) gets message 21.
 // Answers built from the snapshot files are fresh messages; the lists they
-// point at are copies valid for the call.
+// point at are copies valid for the call. Snapshot data of another account
+// (account.json's AccountID, todayVec.csv's account column) is dropped.
+//
+// Every field of a reply, of a record carried in one and of a snapshot file
+// is read with its type and range (whole numbers through
+// plat::JsonWholeNumber: lots 0 to INT32_MAX, directions 0 to 5, the other
+// integers 32-bit): a record with a malformed field (3e9 lots, "12" for a
+// number, null, a fraction) is dropped with a log line naming the field
+// (never the record's text), and the process goes on.
 #pragma once
 
 #include <atomic>
@@ -97,6 +107,10 @@ class SimNewTrader : public TradeBaseClass {
   // The text is the login type sent with the web account check.
   void LoadAuthCode(const std::string& loginType) override;
 
+  // The account whose replies this gateway takes; a login sets it. Any
+  // thread (under the gateway lock).
+  void SetUserName(const std::string& name) override;
+
   void SetServerSettings(CloudServerSettings settings);
   // The millisecond clock of the keep-alive and the position re-query.
   void SetSteadyClock(SteadyClock clock);
@@ -148,19 +162,36 @@ class SimNewTrader : public TradeBaseClass {
   void RspAllPosition();
   void LoadTodayVec(std::vector<TradeRspMsg>& target, bool timeOnly);
 
-  // Reply parsers: an invalid text leaves the record at its defaults.
-  static TradeRspMsg JsonToTradeRspMsg(const std::string& text);
-  static InstrumentRateInfo JsonToCommissionRate(const std::string& text);
-  static InstrumentRateInfo JsonToMarginRate(const std::string& text);
-  static TradeAccountInfo JsonToAccountInfo(const std::string& text);
-  static CThostFtdcInvestorPositionField JsonToPositionField(const std::string& text);
-  static EntrustData JsonToEntrustData(const std::string& text);
-  static CThostFtdcInvestorPositionField ParseAllPositionLine(const std::string& line);
-  // One trade line of todayVec.csv; false for a line of fewer than 15 columns.
-  static bool ParseTodayVecLine(const std::string& line, bool timeOnly, TradeRspMsg& out);
+  // Reply and snapshot parsers, any thread. An invalid text, and a text
+  // with a malformed field (of another type, a fraction for a whole number,
+  // a whole number outside the field's range), give the record at its
+  // defaults (all zero for the position records); `malformed`, when given,
+  // receives the first malformed key, "" for a sound or invalid text.
+  static TradeRspMsg JsonToTradeRspMsg(const std::string& text, std::string* malformed = nullptr);
+  static InstrumentRateInfo JsonToCommissionRate(const std::string& text, std::string* malformed = nullptr);
+  static InstrumentRateInfo JsonToMarginRate(const std::string& text, std::string* malformed = nullptr);
+  static TradeAccountInfo JsonToAccountInfo(const std::string& text, std::string* malformed = nullptr);
+  static CThostFtdcInvestorPositionField JsonToPositionField(const std::string& text,
+                                                             std::string* malformed = nullptr);
+  static EntrustData JsonToEntrustData(const std::string& text, std::string* malformed = nullptr);
+  // A line of allposition.json: as JsonToPositionField, negative frozen,
+  // today and margin values held at 0.
+  static CThostFtdcInvestorPositionField ParseAllPositionLine(const std::string& line,
+                                                              std::string* malformed = nullptr);
+  // One trade line of todayVec.csv; false for a line of fewer than 15
+  // columns, or one whose price is not one number or whose lots are not
+  // whole numbers from 0 to INT32_MAX (`malformed` then names the field).
+  static bool ParseTodayVecLine(const std::string& line, bool timeOnly, TradeRspMsg& out,
+                                std::string* malformed = nullptr);
+  // The orders of entrust.json (its "Entrust" array); objects with a
+  // malformed field, and elements that are no objects, are skipped and
+  // counted in `skipped`, the first one's key in `firstBad`.
+  static std::vector<EntrustData> ParseEntrustFile(const std::string& text, int* skipped = nullptr,
+                                                   std::string* firstBad = nullptr);
   // The transfer records of DepositOrWithdraw.csv, newest (serial 1) first;
-  // empty unless the text holds "出金金额".
-  static std::vector<BankTransferRecord> ParseTransferFile(const std::string& text);
+  // empty unless the text holds "出金金额". Lines of fewer than 6 columns or
+  // with an amount that is not one number are skipped and counted in `skipped`.
+  static std::vector<BankTransferRecord> ParseTransferFile(const std::string& text, int* skipped = nullptr);
   // A snapshot address template with the account put in for its "%s".
   static std::string FillTemplate(const std::string& templ, const std::string& account);
 
