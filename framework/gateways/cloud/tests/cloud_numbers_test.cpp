@@ -469,6 +469,9 @@ TEST_F(CloudReplyAccount, RepliesNamingAnotherAccountAreDroppedWhateverTheirType
   EXPECT_EQ(gateway.KeepAlivesAnswered(), 1);
   EXPECT_FALSE(gateway.IsLogin());
   // The account answer carries the reply's account.
-  for (const auto& s : seen)
-    if (s.msg.rspMsgType == MSG_QRY_ACCOUNT) EXPECT_EQ(s.account.AccountID, "acct1");
+  for (const auto& s : seen) {
+    if (s.msg.rspMsgType == MSG_QRY_ACCOUNT) {
+      EXPECT_EQ(s.account.AccountID, "acct1");
+    }
+  }
 }
