@@ -283,4 +283,13 @@ SingleInstanceLock::~SingleInstanceLock() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
+void InstallStopHandler(void (*handler)(int), bool onceOnly) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = onceOnly ? SA_RESETHAND : 0;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 }  // namespace plat

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,4 +89,36 @@ TEST(Process, SingleInstanceLockIsExclusive) {
 TEST(Process, FindByNameSeesOurselves) {
   const auto pids = plat::FindProcessesByName("platform_tests");
   EXPECT_NE(std::find(pids.begin(), pids.end(), ::getpid()), pids.end());
+}
+
+namespace {
+std::atomic<int> g_stops{0};
+void CountStop(int) { g_stops.fetch_add(1); }
+
+// The handler the signal now has.
+void (*HandlerOf(int signal))(int) {
+  struct sigaction now {};
+  sigaction(signal, nullptr, &now);
+  return now.sa_handler;
+}
+}  // namespace
+
+TEST(Process, StopSignalsReachTheHandlerOnceOnlyWhenAsked) {
+  struct sigaction oldInt {}, oldTerm {};
+  sigaction(SIGINT, nullptr, &oldInt);
+  sigaction(SIGTERM, nullptr, &oldTerm);
+  for (const bool onceOnly : {false, true}) {
+    g_stops = 0;
+    plat::InstallStopHandler(CountStop, onceOnly);
+    ASSERT_EQ(HandlerOf(SIGINT), CountStop);
+    ASSERT_EQ(HandlerOf(SIGTERM), CountStop);
+    std::raise(SIGINT);
+    std::raise(SIGTERM);
+    EXPECT_EQ(g_stops.load(), 2) << onceOnly;
+    // Once only: a second signal would take the default, ending the program.
+    EXPECT_EQ(HandlerOf(SIGINT), onceOnly ? SIG_DFL : CountStop) << onceOnly;
+    EXPECT_EQ(HandlerOf(SIGTERM), onceOnly ? SIG_DFL : CountStop) << onceOnly;
+  }
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
 }

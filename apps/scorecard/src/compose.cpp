@@ -6,15 +6,10 @@
 // is the way to stop a run.
 #include "compose.h"
 
-#include <signal.h>
+#include "platform/process.h"
 
 void ComposeBacktest(void (*onInterrupt)(int)) {
   // Stops: the first Ctrl-C or SIGTERM asks the run to stop; the handler then
   // resets, so a second one ends the program (written files stay whole).
-  struct sigaction action {};
-  action.sa_handler = onInterrupt;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  plat::InstallStopHandler(onInterrupt, true);
 }

@@ -2,8 +2,7 @@
 // core run without Trade_Init: only what history playback needs is installed.
 #include "compose.h"
 
-#include <signal.h>
-
+#include "platform/process.h"
 #include "strategyhost/host.h"
 #include "tickreel/handletick.h"
 #include "trading/orderentry.h"
@@ -20,11 +19,7 @@ void ComposeReplay(CHandleTickClass& engine) {
 
 void ComposeReplayStops(void (*onInterrupt)(int)) {
   // Stops: Ctrl-C or SIGTERM stops the replay; what was replayed is printed.
-  struct sigaction action {};
-  action.sa_handler = onInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  plat::InstallStopHandler(onInterrupt, false);
 }
 
 void ReleaseReplay() {

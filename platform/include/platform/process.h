@@ -75,6 +75,11 @@ bool ProcessAlive(pid_t pid);
 // Pids of the running processes whose program file name (without folder) is `name`.
 std::vector<pid_t> FindProcessesByName(const std::string& name);
 
+// A program's stop signals: Ctrl-C (SIGINT) and SIGTERM call `handler`, which
+// may only touch lock-free atomics. With `onceOnly` the handler is reset after
+// the first signal, so a second one ends the program at once.
+void InstallStopHandler(void (*handler)(int), bool onceOnly);
+
 // Single-instance guard: an exclusive flock on a lock file, held for the
 // lifetime of the object (the kernel drops it when the process ends).
 class SingleInstanceLock {

@@ -6,13 +6,9 @@
 // is the way to stop a run.
 #include "compose.h"
 
-#include <signal.h>
+#include "platform/process.h"
 
 void ComposeOptimise(void (*onInterrupt)(int)) {
   // Stops: Ctrl-C or SIGTERM asks the runners to stop.
-  struct sigaction action {};
-  action.sa_handler = onInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  plat::InstallStopHandler(onInterrupt, false);
 }
