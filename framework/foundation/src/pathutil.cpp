@@ -12,6 +12,7 @@
 #include "foundation/install.h"
 #include "platform/fileio.h"
 #include "platform/installdir.h"
+#include "platform/ipc.h"
 #include "platform/process.h"
 
 namespace fs = std::filesystem;
@@ -70,20 +71,13 @@ std::string Path_GetUserTempDir() {
   // Not fixed names in the shared temporary folder, where another user could
   // plant a link, read the files or make the folder first: a folder of our
   // own, closed to others, that nobody can take from us.
-  // 1. The session's runtime folder of the user (XDG_RUNTIME_DIR: ours, 0700).
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/' && IsOwnFolder(runtime)) {
-    const std::string dir = std::string(runtime) + "/suite";
-    ::mkdir(dir.c_str(), 0700);
-    if (IsOwnFolder(dir)) return dir;
-  }
-  // 2. "suite-<uid>" in the system's temporary folder, when it is ours.
+  // 1. The user's own runtime folder of the suite (XDG_RUNTIME_DIR/suite or
+  //    "suite-<uid>" in the system's temporary folder, when ours and closed).
+  if (auto shared = plat::SharedUserRuntimeDir()) return *shared;
   const char* tmp = std::getenv("TMPDIR");
   const std::string base = tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
   const std::string dir = base + "/suite-" + std::to_string(::getuid());
-  ::mkdir(dir.c_str(), 0700);
-  if (IsOwnFolder(dir)) return dir;
-  // 3. Someone else made that name first: a folder with a name nobody can
+  // 2. Someone else made that name first: a folder with a name nobody can
   //    guess, made once for this process (per temporary folder).
   static std::mutex lock;
   static std::map<std::string, std::string> made;
@@ -94,7 +88,7 @@ std::string Path_GetUserTempDir() {
     fresh = ::mkdtemp(pattern.data()) ? pattern : std::string();
   }
   if (!fresh.empty()) return fresh;
-  // 4. Our own tree.
+  // 3. Our own tree.
   const std::string own = File_GetInstallDir() + "system/temp";
   File_CreateDirectories(own);
   return own;
