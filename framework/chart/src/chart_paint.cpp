@@ -2,6 +2,7 @@
 // the visible bars and ranges, then call the painters in a fixed order (the
 // order decides what covers what). Each paint is a frame and a cross-hair
 // layer drawn over it, so a cross-hair move repaints only the layer.
+#include <algorithm>
 #include <string>
 
 #include "chart/chart_style.h"
@@ -61,6 +62,16 @@ void CStockGraph::DrawPanelGlyph(gdi::Canvas& dc, const gdi::RECT& client) {
   }
 }
 
+void CStockGraph::FillBandsAroundMain(gdi::Canvas& dc, const gdi::RECT& client) {
+  const gdi::COLORREF bk = Graph_Style().m_bk;
+  const int right = std::max(client.right, m_rcMain.right);
+  const int bottom = std::max(client.bottom, m_rcMain.bottom);
+  dc.FillSolidRect(gdi::RECT{0, 0, right, m_rcMain.top}, bk);
+  dc.FillSolidRect(gdi::RECT{m_rcMain.right, 0, right, bottom}, bk);
+  dc.FillSolidRect(gdi::RECT{0, 0, m_rcMain.left, bottom}, bk);
+  dc.FillSolidRect(gdi::RECT{0, m_rcMain.bottom, right, bottom}, bk);
+}
+
 void CStockGraph::DrawKLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   const ChartStyle& style = Graph_Style();
   const gdi::Font chartFont = gdi::Font::Point(kFontTenths, "宋体", m_nDpi);
@@ -85,14 +96,15 @@ void CStockGraph::DrawKLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   PAINT_STEP("DrawOrderMarkers", DrawOrderMarkers(dc));
 
   dc.SelectFont(chartFont);
-  PAINT_STEP("DrawToolItems", DrawToolItems(dc));
+  {
+    // Drawn items stay inside the main window, whatever the client's size.
+    const gdi::ClipScope clip(dc, m_rcMain);
+    PAINT_STEP("DrawToolItems", DrawToolItems(dc));
+  }
 
-  // Blank the bands around the main window (fixed sizes, not the client's):
-  // drawn items and lines that ran out of the main window are cut there.
-  PAINT_STEP("Bands", dc.FillSolidRect(0, 0, 2000, m_rcMain.top, style.m_bk));
-  dc.FillSolidRect(m_rcMain.right, 0, 1000, 1000, style.m_bk);
-  dc.FillSolidRect(0, 0, m_rcMain.left, 2000, style.m_bk);
-  dc.FillSolidRect(0, m_rcMain.bottom, 2000, 2000, style.m_bk);
+  // Blank the bands around the main window, out to the client's edges (a
+  // fixed size would leave the right and bottom of a large window unblanked).
+  PAINT_STEP("Bands", FillBandsAroundMain(dc, client));
 
   // What the bands covered.
   PAINT_STEP("DrawFrames", DrawFrames(dc, m_rcMain, m_arrSubRect));

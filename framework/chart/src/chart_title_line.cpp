@@ -21,6 +21,7 @@ constexpr int kFontTenths = 100;
 constexpr int kDateFontTenths = 93;  // the data window's first line
 constexpr int kTitleTop = 3;
 constexpr int kTitleBottom = 20;
+constexpr int kDataWindowDrop = 25;  // the data window's top below the main window's (the title row)
 
 const std::vector<TickValue>* FirstKlineTarget(const IndicatorInfo& ind) {
   for (int t = 0; t < std::clamp(ind.nArryTargetSize, 0, IndicatorInfo::kMaxTargets); ++t) {
@@ -141,9 +142,18 @@ void CStockGraph::DrawDataWindow(gdi::Canvas& dc, const std::vector<TickValue>* 
     m_nDataLineHeight = dc.MeasureText(gdi::Font::Point(kFontTenths, style.fontName, m_nDpi), "高度").cy + 2;
   }
   const int h = m_nDataLineHeight;
-  const int left = m_rcMain.right;
-  const int top = m_rcMain.top;
-  const gdi::RECT box{left, top, left + m_nAxisWidth, byTextHeight ? top + 17 * h + 5 : ChartTrunc(m_dScale * 285)};
+  // Inside the main window under its title row, so the value axis and the
+  // latest close's label stay whole: at the right edge, or at the left edge
+  // (clear of the cross-hair's value box) when the cursor is under the box.
+  const int drop = ChartTrunc(kDataWindowDrop * m_dScale);
+  int left = m_rcMain.right - 1 - m_nAxisWidth;
+  if (m_ptCursor.x >= left - 1) {
+    const CrossBoxes& boxes = minute ? m_minuteCrossBoxes : m_klineCrossBoxes;
+    left = m_rcGraph.left + 1 + (boxes.measured ? boxes.valueWidth + 2 : 0);
+  }
+  const int top = m_rcMain.top + drop;
+  const gdi::RECT box{left, top, left + m_nAxisWidth,
+                      byTextHeight ? top + 17 * h + 5 : ChartTrunc(m_dScale * 285) + drop};
   dc.FillSolidRect(box, style.m_bk);
   if (bars == nullptr || c < 0 || c >= static_cast<int>(bars->size())) return;
 
@@ -192,26 +202,26 @@ void CStockGraph::DrawDataWindow(gdi::Canvas& dc, const std::vector<TickValue>* 
     const double change = bar.close - before->close;
     line(PriceText(change));
     // Without a close before it there is no percentage.
-    line(before->close != 0 ? plat::Format("%0.2f%%", change / before->close * 100) : std::string());
+    line(before->close != 0 ? ChartValueText(change / before->close * 100, 2, "%") : std::string());
   } else {
     y += 2 * step;
   }
   label("总手");
   dc.SetTextColor(style.m_text1);
-  line(plat::Format("%0.0f", bar.volume));
+  line(ChartValueText(bar.volume, 0));
   if (before != nullptr) {
     dc.SetTextColor(before->volume > bar.volume ? style.m_dowm : style.m_up);
-    line(plat::Format("%0.0f", bar.volume - before->volume));
+    line(ChartValueText(bar.volume - before->volume, 0));
   } else {
     y += step;
   }
   label("持仓");
   dc.SetTextColor(style.m_text1);
   y += minute || byTextHeight ? step : 15;
-  dc.TextOut(x, y, plat::Format("%0.0f", bar.interest));
+  dc.TextOut(x, y, ChartValueText(bar.interest, 0));
   if (before != nullptr) {
     dc.SetTextColor(before->interest > bar.interest ? style.m_dowm : style.m_up);
-    line(plat::Format("%0.0f", bar.interest - before->interest));
+    line(ChartValueText(bar.interest - before->interest, 0));
   }
   dc.Draw3dRect(box, style.m_crossLine, style.m_crossLine);
 }

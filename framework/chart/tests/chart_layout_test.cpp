@@ -152,10 +152,11 @@ TEST(ChartLayout, AKLinePaintRunsItsStepsInOrderAndBlanksTheBandsBetweenTheWindo
   // the volume columns of the sub-window.
   const gdi::COLORREF bk = Graph_Style().m_bk;
   const gdi::RECT main = g.m_rcMain;
-  const std::vector<gdi::RECT> bands = {{0, 0, 2000, main.top},
-                                        {main.right, 0, main.right + 1000, 1000},
-                                        {0, 0, main.left, 2000},
-                                        {0, main.bottom, 2000, main.bottom + 2000}};
+  // The bands reach the client's edges (900 x 500).
+  const std::vector<gdi::RECT> bands = {{0, 0, 900, main.top},
+                                        {main.right, 0, 900, 500},
+                                        {0, 0, main.left, 500},
+                                        {0, main.bottom, 900, 500}};
   const auto& prims = dc.primitives();
   const auto bandAt = std::search(prims.begin(), prims.end(), bands.begin(), bands.end(),
                                   [&](const gdi::Primitive& p, const gdi::RECT& r) {
