@@ -53,8 +53,10 @@ void CStockGraph::DrawPanelGlyph(gdi::Canvas& dc, const gdi::RECT& client) {
   dc.SelectFont(gdi::Font::Point(kGlyphFontTenths, style.fontName, m_nDpi));
   dc.SetTextColor(style.m_gridRect);
   const char* glyph = m_bShowQuotation ? "├┤" : "╠╣";
-  const int x = ChartTrunc(client.right - (m_bShowQuotation ? m_nPanelWidth : 0) - 25 * m_dScale);
   const gdi::SIZE size = dc.GetTextExtent(glyph);
+  // 25 pixels (scaled) from the right, but never cut by the client's edge.
+  const int x = std::min(ChartTrunc(client.right - (m_bShowQuotation ? m_nPanelWidth : 0) - 25 * m_dScale),
+                         client.right - size.cx);
   dc.TextOut(x, client.top, glyph);
   m_rcPanelGlyph = gdi::RectXYWH(x, client.top, size.cx, size.cy);
   if (m_bShowQuotation) {

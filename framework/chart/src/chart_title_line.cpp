@@ -143,17 +143,21 @@ void CStockGraph::DrawDataWindow(gdi::Canvas& dc, const std::vector<TickValue>* 
   }
   const int h = m_nDataLineHeight;
   // Inside the main window under its title row, so the value axis and the
-  // latest close's label stay whole: at the right edge, or at the left edge
-  // (clear of the cross-hair's value box) when the cursor is under the box.
+  // latest close's label stay whole: at the left edge beside the cross-hair's
+  // value box, or at the right edge when the cursor is over that place.
   const int drop = ChartTrunc(kDataWindowDrop * m_dScale);
-  int left = m_rcMain.right - 1 - m_nAxisWidth;
-  if (m_ptCursor.x >= left - 1) {
-    const CrossBoxes& boxes = minute ? m_minuteCrossBoxes : m_klineCrossBoxes;
-    left = m_rcGraph.left + 1 + (boxes.measured ? boxes.valueWidth + 2 : 0);
+  const CrossBoxes& boxes = minute ? m_minuteCrossBoxes : m_klineCrossBoxes;
+  int left = m_rcGraph.left + 1 + (boxes.measured ? boxes.valueWidth + 2 : 0);
+  if (m_ptCursor.x <= left + m_nAxisWidth) left = m_rcMain.right - 1 - m_nAxisWidth;
+  // Its height: 17 text rows (the replay program) or 285 scaled pixels from the main window's top.
+  const int height = byTextHeight ? 17 * h + 5 : ChartTrunc(m_dScale * 285) - m_rcMain.top;
+  int top = m_rcMain.top + drop;
+  // Moved up over the title row when that keeps it inside the main window.
+  if (top + height > m_rcMain.bottom - 1 && m_rcMain.top + 1 + height <= m_rcMain.bottom - 1) {
+    top = m_rcMain.bottom - 1 - height;
   }
-  const int top = m_rcMain.top + drop;
-  const gdi::RECT box{left, top, left + m_nAxisWidth,
-                      byTextHeight ? top + 17 * h + 5 : ChartTrunc(m_dScale * 285) + drop};
+  const gdi::RECT box{left, top, left + m_nAxisWidth, top + height};
+  m_rcDataWindow = box;
   dc.FillSolidRect(box, style.m_bk);
   if (bars == nullptr || c < 0 || c >= static_cast<int>(bars->size())) return;
 

@@ -175,6 +175,24 @@ TEST(ChartLayout, AKLinePaintRunsItsStepsInOrderAndBlanksTheBandsBetweenTheWindo
   EXPECT_TRUE(std::any_of(bandAt, prims.end(), inSub));
 }
 
+TEST(ChartLayout, TheSidePanelGlyphIsNeverCutByTheRightEdge) {
+  // "╠╣" in the 12-point font is two full-height characters wide, more than the 25 pixels it is set in by.
+  for (const bool panel : {false, true}) {
+    CStockGraph g;
+    TestIndicator k(0);
+    k.AddBars(charttest::FlatBars(20, 100));
+    g.m_instr.arryIndicator = {&k.info};
+    g.m_bShowQuotation = panel;
+    gdi::RecordingCanvas dc;
+    g.DrawKLineChart(dc, gdi::RECT{0, 0, 900, 500});
+    const std::string glyph = panel ? "├┤" : "╠╣";
+    const int width = gdi::NullCanvas::FixedTextExtent(gdi::Font::Point(120, "宋体"), glyph).cx;
+    const int x = panel ? 900 - g.m_nPanelWidth - 25 : 900 - width;
+    EXPECT_EQ(g.m_rcPanelGlyph.left, x) << glyph;
+    EXPECT_LE(g.m_rcPanelGlyph.right, 900) << glyph;
+  }
+}
+
 TEST(ChartLayout, TheOtherChartTypesRunTheirSteps) {
   CStockGraph g;
   TestIndicator k(0);

@@ -163,7 +163,7 @@ std::vector<TickValue> DataBars() {
 // The cursor x over bar c (of last index 1).
 int CursorOver(int c) { return 603 - 30 - (1 - c) * 10 - 5; }
 
-// With the cursor over the newest bars the data window sits at the main
+// With the cursor away from the left edge the data window sits at the main
 // window's left edge (one pixel inside its frame), 25 pixels below its top
 // (under the title row), as wide as the value axis; its texts start one
 // pixel further right.
@@ -270,8 +270,8 @@ TEST(ChartTitleLine, DataWindowBoxesByScaleAndInTheReplayProgramByTextHeight) {
 
 TEST(ChartTitleLine, OutsideTheBarsTheDataWindowIsOnlyBlanked) {
   DataScene s(1);
-  // Right of the bars the box keeps to the left edge; far left of them, to the right edge.
-  for (const auto& [x, left] : {std::pair{CursorOver(1) + 40, kBoxX}, std::pair{100, 603 - 1 - 50}}) {
+  // Right of the bars the box keeps to the left edge; over that edge it goes to the right one.
+  for (const auto& [x, left] : {std::pair{CursorOver(1) + 40, kBoxX}, std::pair{30, 603 - 1 - 50}}) {
     s.g.m_ptCursor = {x, 100};
     Canvas dc;
     s.g.DrawKlineDataWindow(dc);
@@ -288,9 +288,10 @@ TEST(ChartTitleLine, TheDataWindowStaysInsideTheMainWindowOutOfTheCursorsWay) {
     int boxLeft;
   };
   const Case cases[] = {
-      {100, false, 603 - 1 - 50},     // the cursor far from the right edge: the box at it
-      {551, false, kBoxX},            // just under the right box: to the left edge
-      {CursorOver(1), true, 3 + 1 + 44},  // beside the cross-hair's value box
+      {kBoxX + 51, false, kBoxX},          // the cursor right of the box's place: the box at the left edge
+      {kBoxX + 50, false, 603 - 1 - 50},   // over its last column: to the right edge
+      {CursorOver(1), true, 3 + 1 + 44},   // beside the cross-hair's value box (42 + 2 wide)
+      {3 + 1 + 44 + 50, true, 603 - 1 - 50},
   };
   for (const Case& c : cases) {
     DataScene s(1);
@@ -301,11 +302,28 @@ TEST(ChartTitleLine, TheDataWindowStaysInsideTheMainWindowOutOfTheCursorsWay) {
     s.g.DrawKlineDataWindow(box);
     const gdi::RECT want{c.boxLeft, 45, c.boxLeft + 50, 310};
     EXPECT_EQ(box.Of(gdi::Op::FillRect).at(0).rect, want) << c.cursorX;
+    EXPECT_EQ(s.g.m_rcDataWindow, want);
     for (const gdi::Primitive& p : box.primitives()) {
       // Within the plot area, left of the value axis.
       EXPECT_TRUE(p.rect.left >= 3 && p.rect.right <= 603 && p.rect.top >= 20 && p.rect.bottom <= 320)
           << c.cursorX << " " << p.text;
     }
+  }
+}
+
+TEST(ChartTitleLine, TheDataWindowMovesUpOverTheTitleRowWhenThatKeepsItInTheMainWindow) {
+  // 265 pixels high: 25 below the top it would end below a main window 20..300; moved up it ends
+  // one pixel above the bottom. A main window that cannot hold it keeps it under the title row.
+  struct Case {
+    int mainBottom;
+    int top;
+  };
+  for (const Case& c : {Case{300, 299 - 265}, Case{320, 45}, Case{280, 45}}) {
+    DataScene s(1);
+    s.g.m_rcMain.bottom = c.mainBottom;
+    Canvas dc;
+    s.g.DrawKlineDataWindow(dc);
+    EXPECT_EQ(s.g.m_rcDataWindow, (gdi::RECT{kBoxX, c.top, kBoxX + 50, c.top + 265})) << c.mainBottom;
   }
 }
 

@@ -575,6 +575,7 @@ class CStockGraph {
   std::map<int, gdi::RECT> m_mapTitleRect;  // indicator index -> its title's extent (window coordinates)
   bool m_bShowQuotation = false;            // page JSON "showQuotation"
   gdi::RECT m_rcPanelGlyph;
+  gdi::RECT m_rcDataWindow;  // the data window's box as last drawn (empty before)
   bool m_bInvertY = false;
   bool m_bLinkWnd = false;                  // page JSON "LinkWnd"
   double m_dScale = 1.0;                    // from the screen's pixels per inch at construction
