@@ -327,6 +327,25 @@ TEST(ChartTitleLine, TheDataWindowMovesUpOverTheTitleRowWhenThatKeepsItInTheMain
   }
 }
 
+TEST(ChartTitleLine, TheDataWindowIsWideEnoughForItsLongestValue) {
+  // A close of 1e300 after one of 100: its change and percentage in exponent form, the
+  // percentage "1.0e+300%" the longest (9 characters of 6 pixels) and wider than the axis.
+  DataScene s(1);
+  (*s.k.bars[0])[1].close = 1e300;
+  Canvas dc;
+  s.g.DrawKlineDataWindow(dc);
+  const gdi::RECT box = s.g.m_rcDataWindow;
+  EXPECT_EQ(box.right - box.left, 1 + 9 * 6 + 1 + 2);  // a pixel clear of the frame on each side
+  const auto texts = TextsOf(dc);
+  ASSERT_EQ(texts.size(), 17u);
+  EXPECT_EQ(texts[8].text, "1.0e+300");   // the close
+  EXPECT_EQ(texts[10].text, "1.0e+300%");  // the percentage
+  for (const gdi::Primitive& p : dc.Of(gdi::Op::Text)) {
+    EXPECT_LT(p.rect.right, box.right - 1) << p.text;  // left of the frame
+    EXPECT_LE(p.text.size(), 16u);
+  }
+}
+
 TEST(ChartTitleLine, TheDataWindowReadsTheMainWindowsBars) {
   // The first main-window bars, unless a later main-window indicator's first target holds bars.
   Scene s;
