@@ -12,13 +12,22 @@
 //   engine's own share);
 // - PushTick: a quote into the chart's tick list with the big-order search
 //   (the quote thread's share);
-// - FullRepaintWithPanel: the full repaint with the quote side panel.
+// - FullRepaintWithPanel: the full repaint with the quote side panel;
+// - PlainFrame: the baseline, a plain QPainter frame of the same size drawing
+//   what the chart shows (200 candles, a volume pane of columns, two curve
+//   panes, dotted grid lines, labels, the cross-hair) without the engine.
+//   FullRepaint and CrossHairMove measure it beside themselves in the same
+//   run and report `plain_frame_ms` and their own time as `x_of_plain`: the
+//   targets (full repaint 8 ms, cross-hair move 2 ms) hold on a loaded
+//   machine as ratios of that frame.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -123,6 +132,82 @@ chartrender::Job& Chart() {
   return *job;
 }
 
+// The baseline frame: what the chart shows, drawn straight with QPainter.
+void PaintPlainFrame(QImage& image, const std::vector<TickValue>& bars) {
+  QPainter p(&image);
+  p.fillRect(0, 0, kWidth, kHeight, QColor(0, 0, 0));
+  const int left = 3, right = kWidth - 70, top = 25, bottom = kHeight - 20;
+  const int h = (bottom - top) / 5;  // main window 2 h, three panes of h
+  const double w = (right - left - 30) / static_cast<double>(kShown);
+  const std::size_t first = bars.size() - kShown;
+  double lo = 1e300, hi = -1e300, vmax = 0;
+  for (std::size_t i = first; i < bars.size(); ++i) {
+    lo = std::min(lo, bars[i].low);
+    hi = std::max(hi, bars[i].high);
+    vmax = std::max(vmax, bars[i].volume);
+  }
+  const auto y = [&](double v) { return top + static_cast<int>((hi - v) / (hi - lo) * 2 * h); };
+  QFont font("Noto Serif CJK SC");
+  font.setPixelSize(13);
+  p.setFont(font);
+  p.setPen(QPen(QColor(132, 0, 0), 1, Qt::DotLine));
+  for (int k = 1; k < 10; ++k) p.drawLine(left, top + k * h / 2, right, top + k * h / 2);
+  p.setPen(QColor(210, 0, 0));
+  for (int k = 0; k < 10; ++k) p.drawText(right + 2, top + k * h / 2 + 6, QString::number(3800 + k * 10));
+  QPolygon curves[2];
+  for (std::size_t i = first; i < bars.size(); ++i) {
+    const TickValue& b = bars[i];
+    const int x = left + static_cast<int>((i - first) * w);
+    const QColor colour = b.close >= b.open ? QColor(210, 0, 0) : QColor(0, 210, 210);
+    p.setPen(colour);
+    p.drawLine(x + static_cast<int>(w / 2), y(b.high), x + static_cast<int>(w / 2), y(b.low));
+    p.fillRect(x + 1, std::min(y(b.open), y(b.close)), std::max(1, static_cast<int>(w) - 2),
+               std::abs(y(b.open) - y(b.close)) + 1, colour);
+    const int vh = static_cast<int>(b.volume / vmax * h);
+    p.fillRect(x + 1, top + 3 * h - vh, std::max(1, static_cast<int>(w) - 2), vh, colour);
+    curves[0] << QPoint(x, top + 3 * h + static_cast<int>(h / 2 + (b.close - b.open) * 5) % h);
+    curves[1] << QPoint(x, top + 4 * h + static_cast<int>(b.interest) % h);
+  }
+  p.setPen(QColor(231, 231, 231));
+  for (const QPolygon& curve : curves) p.drawPolyline(curve);
+  p.setPen(QColor(255, 255, 255));
+  p.drawLine(kWidth / 2, top, kWidth / 2, bottom);
+  p.drawLine(left, top + h, right, top + h);
+  p.drawText(left + 4, top + 14, QStringLiteral("MA 移动平均线组合(5,10,20,30,60) MA1 3801.00 MA2 3802.50"));
+}
+
+// The plain frame's best time of a few, in milliseconds.
+double PlainFrameMs() {
+  static const double best = [] {
+    App();
+    const std::vector<TickValue> bars = MakeBars();
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    double fastest = 1e300;
+    for (int run = 0; run < 30; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      PaintPlainFrame(image, bars);
+      fastest = std::min(fastest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return fastest;
+  }();
+  return best;
+}
+
+// Times the loop's iterations and reports them beside the plain frame.
+struct BesidePlain {
+  explicit BesidePlain(benchmark::State& s) : state(s), plain(PlainFrameMs()) {}
+  void Start() { start = std::chrono::steady_clock::now(); }
+  void Report() {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["plain_frame_ms"] = plain;
+    state.counters["x_of_plain"] = ms / plain;
+  }
+  benchmark::State& state;
+  double plain;
+  std::chrono::steady_clock::time_point start;
+};
+
 bool CheckShown(benchmark::State& state, const CStockGraph& g) {
   const int shown = g.m_nLastIndex - g.m_nFirstIndex + 1;
   if (shown < kShown - 1 || shown > kShown + 1) {
@@ -136,16 +221,27 @@ bool CheckShown(benchmark::State& state, const CStockGraph& g) {
 void BM_FullRepaint(benchmark::State& state) {
   CStockGraph& g = Chart().graph();
   QImage image(kWidth, kHeight, kFormat);
+  BesidePlain beside(state);
   std::lock_guard host(Pm_HostLock());
+  beside.Start();
   for (auto _ : state) {
     QPainter painter(&image);
     gdi::QtCanvas dc(painter);
     g.DrawKLineFrame(dc, kClient);
     g.DrawKLineCrossLayer(dc);
   }
+  beside.Report();
   CheckShown(state, g);
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_PlainFrame(benchmark::State& state) {
+  App();
+  const std::vector<TickValue> bars = MakeBars();
+  QImage image(kWidth, kHeight, kFormat);
+  for (auto _ : state) PaintPlainFrame(image, bars);
+}
+BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond);
 
 void BM_CrossHairMove(benchmark::State& state) {
   CStockGraph& g = Chart().graph();
@@ -159,6 +255,8 @@ void BM_CrossHairMove(benchmark::State& state) {
   QImage window(kWidth, kHeight, kFormat);
   const gdi::POINT start = g.m_ptCursor;
   int step = 0;
+  BesidePlain beside(state);
+  beside.Start();
   for (auto _ : state) {
     g.m_ptCursor.x = g.m_rcMain.left + (start.x - g.m_rcMain.left + 7 * ++step) % g.m_rcMain.Width();
     // The kept frame's pixels, then the layer over them.
@@ -167,6 +265,7 @@ void BM_CrossHairMove(benchmark::State& state) {
     gdi::QtCanvas dc(painter);
     g.DrawKLineCrossLayer(dc);
   }
+  beside.Report();
   g.m_ptCursor = start;
   CheckShown(state, g);
 }

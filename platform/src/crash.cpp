@@ -404,9 +404,10 @@ void WriteCrashLog(int signal, const siginfo_t* info, const Frame* frames, int f
     else out.Str("0x").Hex(frames[i].pc, 1);
     out.Str("] (File:N/A @Line  N/A)\n");
   }
-  // The hand-off to the message centre: the account followed by ";".
+  // The hand-off to the message centre: the account followed by ";" and the
+  // line's end, so the next crash's first line is a line of its own.
   const std::size_t accountLength = g_accountLength.load(std::memory_order_acquire);
-  if (accountLength > 0) out.Bytes(g_state.account, accountLength).Ch(';');
+  if (accountLength > 0) out.Bytes(g_state.account, accountLength).Ch(';').Ch('\n');
   out.Flush();
   ::close(fd);
 }

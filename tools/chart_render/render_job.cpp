@@ -19,6 +19,7 @@
 #include "formula/formula.h"
 #include "formula/loader.h"
 #include "formula_host/bars.h"
+#include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"
 #include "platform/format.h"
 #include "platform/installdir.h"
@@ -73,20 +74,30 @@ void CycleOf(int period, int& value, int& unit) {
   }
 }
 
+// True when `p` is written whole with `d` decimals.
+bool WholeWithDecimals(double p, int d) {
+  const double scaled = p * std::pow(10.0, d);
+  return std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, std::fabs(scaled));
+}
+
 // The fewest decimals (up to 4) that write every price of the bars.
 int PriceDecimals(const std::vector<TickValue>& bars) {
   for (int d = 0; d < 4; ++d) {
-    const double scale = std::pow(10.0, d);
     bool whole = true;
     for (const TickValue& b : bars) {
-      for (const double p : {b.open, b.high, b.low, b.close}) {
-        if (std::fabs(p * scale - std::round(p * scale)) > 1e-6 * std::max(1.0, std::fabs(p * scale))) whole = false;
-      }
+      for (const double p : {b.open, b.high, b.low, b.close}) whole = whole && WholeWithDecimals(p, d);
       if (!whole) break;
     }
     if (whole) return d;
   }
   return 4;
+}
+
+// The decimals of a price tick (0.2 -> 1, 0.005 -> 3), at most 6.
+int TickDecimals(double tick) {
+  int d = 0;
+  while (d < 6 && !WholeWithDecimals(tick, d)) ++d;
+  return d;
 }
 
 bool HasNul(const std::string& bytes) { return bytes.find('\0') != std::string::npos; }
@@ -209,7 +220,10 @@ void AddCommandLine(CLI::App& app, Options& o) {
       ->allow_extra_args(false)
       ->default_str("")
       ->type_name("FILE");
-  app.add_option("--code", o.code, "contract code of the chart (default: the bars' own, else TEST)")
+  app.add_option("--code", o.code,
+                 "contract code of the chart (default: the bars' own, else TEST); a contract of the installation's "
+                 "list (config/InstrumentConfigSim.json) shows its exchange, price decimals and tick from there, any "
+                 "other one \"--\" for the exchange and decimals and tick guessed from its bars")
       ->check([](const std::string& v) { return !v.empty() && v.size() < 32 ? "" : "1 to 31 characters"; })
       ->type_name("CODE");
   app.add_option("--period", o.period, "bar period in seconds")
@@ -512,9 +526,25 @@ int Job::Load(const Options& options, std::string& error) {
   if (code.empty()) code = "TEST";
   g.m_instr.contractCode = code;
   g.m_instr.contractName = code;
-  g.m_instr.nDot = PriceDecimals(m_bars);
-  g.m_instr.unitChange = std::pow(10.0, -g.m_instr.nDot);
   g.m_instr.detail.strInstrumentName = code;
+  // A contract of the installation's list has its exchange and tick from
+  // there; any other one is guessed from its bars.
+  InstrumentConfigInfo listed;
+  g_pInstrumentClass->ReadInstrumentConfigSim();
+  if (g_pInstrumentClass->GetInstrumentInfo(code, listed) && std::isfinite(listed.dPriceTick) &&
+      listed.dPriceTick > 0 && !listed.strExchangeName.empty()) {
+    g.m_instr.marketCode = listed.strExchangeId;
+    g.m_instr.marketName = listed.strExchangeName;
+    g.m_instr.unitChange = listed.dPriceTick;
+    g.m_instr.nDot = TickDecimals(listed.dPriceTick);
+    g.m_instr.detail.strExchangeCode = listed.strExchangeId;
+    g.m_instr.detail.strExchangeName = listed.strExchangeName;
+  } else {
+    g.m_instr.marketCode.clear();
+    g.m_instr.marketName = "--";
+    g.m_instr.nDot = PriceDecimals(m_bars);
+    g.m_instr.unitChange = std::pow(10.0, -g.m_instr.nDot);
+  }
   g.m_instr.detail.dMinChange = g.m_instr.unitChange;
   CycleOf(options.period, g.m_nCycleValue, g.m_nCycleUnit);
   g.m_bInvertY = options.invert;
@@ -573,15 +603,19 @@ int Job::Load(const Options& options, std::string& error) {
   return 0;
 }
 
+void Job::PaintOn(gdi::Canvas& dc) {
+  // The paint reads the indicators' results under the host's lock, as the chart control does.
+  std::lock_guard host(Pm_HostLock());
+  m_graph->MeasureMargins(dc, m_options.type);
+  m_graph->DrawChart(m_options.type, dc, gdi::RECT{0, 0, m_options.width, m_options.height});
+}
+
 void Job::PaintInto(QImage& image) {
   image.fill(Qt::black);
   QPainter painter(&image);
   {
     gdi::QtCanvas dc(painter);
-    // The paint reads the indicators' results under the host's lock, as the chart control does.
-    std::lock_guard host(Pm_HostLock());
-    m_graph->MeasureMargins(dc, m_options.type);
-    m_graph->DrawChart(m_options.type, dc, gdi::RECT{0, 0, m_options.width, m_options.height});
+    PaintOn(dc);
   }
   painter.end();
 }
@@ -634,6 +668,14 @@ QImage Job::Paint() {
   }
   PaintInto(image);
   return image;
+}
+
+void Job::Paint(gdi::Canvas& dc) {
+  if (!m_options.tools.empty() && m_graph->m_pToolData == nullptr) {
+    PaintOn(dc);
+    PlaceTools();
+  }
+  PaintOn(dc);
 }
 
 namespace {

@@ -103,6 +103,10 @@ class Job {
   // Paints the chart (the options' type and size), its margins measured
   // from the chart font as the chart control measures them.
   QImage Paint();
+  // Paints the same chart onto `dc` (a recording canvas in tests): the
+  // options' type and size, the drawn items laid out as Paint lays them.
+  // Thread: the caller's; takes the strategy host's lock while it paints.
+  void Paint(gdi::Canvas& dc);
   CStockGraph& graph() { return *m_graph; }
   // The drawn items shown (filled by the first Paint when tools are asked for).
   const ToolDataSet& toolData() const { return m_toolData; }
@@ -114,6 +118,7 @@ class Job {
   int LoadMinuteDays(std::string& error);
   int LoadTicks(std::string& error);
   void PaintInto(QImage& image);
+  void PaintOn(gdi::Canvas& dc);
   // One item of each tool asked for, laid over the visible bars of the last paint.
   void PlaceTools();
 

@@ -8,7 +8,8 @@
 //   mdtool [--dir DIR] bartable --code CODE --date DATE --period SECONDS
 //   mdtool cycle SECONDS | cycle COUNT UNIT
 //   mdtool [--dir DIR] bars --ticks FILE.csv --code CODE --period SECONDS [--out FILE.csv]
-//                                         bars of a tick file (quote publisher's CSV form)
+//                                         bars of a tick file (quote publisher's CSV form);
+//                                         exit 1, nothing written, when it holds no tick of CODE
 //   mdtool [--dir DIR] [--server HOST:PORT] [--now YYYYMMDDhhmmss] history CODE --cycle 5f --from D1 --to D2
 //                                         history files of a date range (missing day files downloaded)
 //        --server gives the history-data server and, unless given apart
@@ -37,7 +38,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/install.h"
@@ -121,12 +124,15 @@ const CLI::Validator kCycle(
     },
     "");
 
+// A server address: a host name or IP address (no blanks, scheme or path), ':', a port.
 const CLI::Validator kHostPort(
     [](std::string& text) -> std::string {
       const auto colon = text.rfind(':');
+      const std::string host = colon == std::string::npos ? std::string() : text.substr(0, colon);
       const std::string port = colon == std::string::npos ? std::string() : text.substr(colon + 1);
-      if (colon == 0 || port.size() > 5 || !AllDigits(port) || std::stoi(port) < 1 || std::stoi(port) > 65535)
-        return "not HOST:PORT (port 1 to 65535): \"" + text + "\"";
+      if (!Md_IsHostName(host) || port.size() > 5 || !AllDigits(port) || std::stoi(port) < 1 ||
+          std::stoi(port) > 65535)
+        return "not HOST:PORT (a host name or IP address, port 1 to 65535): \"" + text + "\"";
       return {};
     },
     "");
@@ -265,9 +271,16 @@ int Bars(const std::string& ticks, const std::string& code, int period, const st
     return kExitFailure;
   }
   KLine builder(code, period, NOW_PRICE, 0);
+  std::size_t own = 0;
   for (const QuoteRecord& q : quotes) {
     TickValue tick = Kline_TickFromQuote(q);
+    own += std::string_view(tick.instrumentCode, strnlen(tick.instrumentCode, sizeof tick.instrumentCode)) == code;
     builder.add_tick(tick);
+  }
+  // Bars of no tick are no result: said, and no file written.
+  if (own == 0) {
+    std::fprintf(stderr, "mdtool: no ticks of %s in %s\n", code.c_str(), ticks.c_str());
+    return kExitFailure;
   }
   std::string text = "time,open,high,low,close,volume,interest\n";
   char line[256];
@@ -282,7 +295,7 @@ int Bars(const std::string& ticks, const std::string& code, int period, const st
     std::fprintf(stderr, "mdtool: cannot write %s: %s\n", out.c_str(), plat::ErrorText(errno).c_str());
     return kExitFailure;
   }
-  std::fprintf(stderr, "%s: %zu ticks, %zu bars of %d seconds\n", code.c_str(), quotes.size(),
+  std::fprintf(stderr, "%s: %zu ticks, %zu bars of %d seconds\n", code.c_str(), own,
                builder.m_vecKBar.size(), period);
   return 0;
 }
@@ -449,7 +462,8 @@ int main(int argc, char** argv) {
       ->type_name("SECONDS|COUNT");
   cycle->add_option("unit", unit, "unit letter")->check(CLI::IsMember({"t", "s", "f", "h", "d", "w", "m", "q", "y"}))
       ->type_name("UNIT");
-  auto* bars = app.add_subcommand("bars", "bars of a tick file (the quote publisher's CSV form)");
+  auto* bars = app.add_subcommand("bars", "bars of a tick file (the quote publisher's CSV form); exit 1, nothing "
+                                          "written, when it holds no tick of the code");
   bars->add_option("--ticks", ticks, "tick file")->required()->type_name("FILE.csv");
   bars->add_option("--code", code, "contract code of the ticks")->required()->check(kCode)->type_name("CODE");
   bars->add_option("--period", period, "bar length in seconds")

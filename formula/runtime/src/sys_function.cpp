@@ -217,6 +217,8 @@ void SysFunction::DrawPicture(int policyId, double barTime, const std::string& n
 }
 
 void SysFunction::PublishKBarSeries(int id, const std::vector<TickValue>& bars) {
+  // First the debugger line with the number of bars (made only while shown).
+  if (Formula_DebugTraceOn()) Formula_DebugTrace(Formula_FormatText("kbarData=%zu\r\n", bars.size()));
   // Only this id's three series are rewritten: another data entry's series
   // stay as they were published.
   const std::string idText = std::to_string(id);

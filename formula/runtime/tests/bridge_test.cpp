@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "harness.h"
+#include "testing/suite_test.h"
 
 namespace {
 
@@ -108,6 +110,27 @@ TEST(SysFunction, PublishKBarSeriesKeepsEachIdsOwnSeries) {
   sys.PublishKBarSeries(7, {});
   EXPECT_TRUE(sys.m_namedSeriesMap["C_7"].empty());
   EXPECT_EQ(sys.m_namedSeriesMap["C_17"].size(), 1u);
+}
+
+TEST(SysFunction, PublishKBarSeriesSendsTheBarCountToTheDebuggerFirst) {
+  SysFunction sys;
+  const std::vector<TickValue> bars{rt_test::Bar(1, 10), rt_test::Bar(2, 11), rt_test::Bar(3, 12)};
+  std::string shown;
+  {
+    const suitetest::ScopedEnv asked("SUITE_DEBUG_TRACE", "1");
+    ::testing::internal::CaptureStderr();
+    sys.PublishKBarSeries(7, bars);
+    sys.PublishKBarSeries(7, {});
+    shown = ::testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(shown, "kbarData=3\r\nkbarData=0\r\n");
+  {
+    const suitetest::ScopedEnv quiet("SUITE_DEBUG_TRACE", nullptr);
+    ::testing::internal::CaptureStderr();
+    sys.PublishKBarSeries(7, bars);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+  EXPECT_EQ(sys.m_namedSeriesMap["C_7"].size(), 3u);  // published all the same
 }
 
 TEST(IndicatorCache, OneHostCallPerNameAndBarWithinARun) {

@@ -72,6 +72,22 @@ TEST(Canvas, DcColoursSaveRestoreAndClip) {
   EXPECT_FALSE(dc.RestoreDC(first));
 }
 
+TEST(Canvas, AClipScopeNarrowsTheClipAndPutsThePreviousOneBack) {
+  RecordingCanvas dc;
+  {
+    ClipScope outer(dc, RECT{0, 0, 100, 60});
+    {
+      ClipScope inner(dc, RECT{50, 10, 200, 200});
+      dc.MoveTo(0, 0);
+      dc.LineTo(150, 150);
+      EXPECT_EQ(dc.GetClipRect(), (RECT{50, 10, 100, 60}));  // inside the outer clip only
+    }
+    EXPECT_EQ(dc.GetClipRect(), (RECT{0, 0, 100, 60}));
+  }
+  EXPECT_FALSE(dc.GetClipRect().has_value());
+  EXPECT_EQ(dc.Of(Op::Line).at(0).clip, (RECT{50, 10, 100, 60}));  // drawn under the inner clip
+}
+
 TEST(Canvas, RectanglesLinesAndFills) {
   RecordingCanvas dc;
   dc.FillSolidRect(10, 10, 5, 5, RGB(1, 1, 1));

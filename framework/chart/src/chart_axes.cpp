@@ -53,30 +53,40 @@ int AxisDecimals(double step) {
   return 6;
 }
 
-// a mod b with the sign of b, so a - FloorMod(a, b) is the multiple of b at or below a.
-std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
-  const std::int64_t m = a % b;
-  return m < 0 ? m + b : m;
-}
-
-// The first grid value: one step above the multiple of the step at or below
-// the minimum (its whole part for steps of 1 and more, its millionths below).
+// The first grid value: the whole part (for steps of 1 and more, else the
+// millionths) of the minimum less its remainder by the step, plus one step.
+// The remainder keeps the minimum's sign (truncating division), so for a
+// negative minimum the first line lies one step above the multiple of the
+// step toward zero (min -7.5, step 5: 0).
 double AxisFirstValue(double min, double step) {
   if (step >= 1) {
     const auto a = static_cast<std::int64_t>(std::trunc(min));
     const auto b = static_cast<std::int64_t>(std::trunc(step));
-    return static_cast<double>(a - FloorMod(a, b)) + step;
+    return static_cast<double>(a - a % b) + step;
   }
   const auto a = static_cast<std::int64_t>(std::trunc(min * kMicro));
   const auto b = static_cast<std::int64_t>(std::trunc(step * kMicro));
-  return static_cast<double>(a - FloorMod(a, b)) / kMicro + step;
+  return static_cast<double>(a - a % b) / kMicro + step;
 }
 
 }  // namespace
 
 gdi::Font CStockGraph::PointFont(int tenths) const { return gdi::Font::Point(tenths, "宋体", m_nDpi); }
 
-std::string CStockGraph::PriceText(double v) const { return plat::Format("%.*f", std::clamp(m_instr.nDot, 0, 10), v); }
+std::string ChartValueText(double v, int decimals, std::string_view suffix) {
+  if (!std::isfinite(v)) return {};
+  // Any double with up to 10 decimals fits; the fixed form is kept only when it is short.
+  char text[400];
+  int n = std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 10), v);
+  if (n < 0 || static_cast<std::size_t>(n) + suffix.size() > kMaxChartValueText) {
+    n = std::snprintf(text, sizeof text, "%.1e", v);
+  }
+  std::string out(text, static_cast<std::size_t>(std::max(n, 0)));
+  out += suffix;
+  return out;
+}
+
+std::string CStockGraph::PriceText(double v) const { return ChartValueText(v, m_instr.nDot); }
 
 // --- value axes ---
 
@@ -114,7 +124,7 @@ void CStockGraph::DrawValueAxis(gdi::Canvas& dc, const gdi::RECT& rect, bool dra
     if (!(v < max)) break;
     const double share = (v - min) / range * height;
     const int y = ChartTrunc(upsideDown ? rect.top + share : rect.bottom - share);
-    if (drawLabels) dc.TextOut(rect.right, y - 6, plat::Format("%.*f", decimals, v));
+    if (drawLabels) dc.TextOut(rect.right, y - 6, ChartValueText(v, decimals));
     if (drawLines) {
       dc.MoveTo(rect.left, y);
       dc.LineTo(rect.right - 1, y);
@@ -243,7 +253,7 @@ void CStockGraph::DrawIndicatorTitles(gdi::Canvas& dc, bool mainWindow) {
       ended = true;
     } else {
       for (int p = 0; p < std::min(ind->nArryParSize, IndicatorInfo::kMaxParams); ++p) {
-        if ((p > 0 && !piece(",", 1)) || !piece(plat::Format("%0.0f", ind->arryPar[p].par), 1)) {
+        if ((p > 0 && !piece(",", 1)) || !piece(ChartValueText(ind->arryPar[p].par, 0), 1)) {
           skip();
           break;
         }
@@ -272,7 +282,7 @@ void CStockGraph::DrawIndicatorTitles(gdi::Canvas& dc, bool mainWindow) {
         continue;
       }
       x += 5;
-      if (!piece(IsChartValue(point.m_value) ? plat::Format("%0.2f", point.m_value) : std::string("无"), 1)) skip();
+      if (!piece(IsChartValue(point.m_value) ? ChartValueText(point.m_value, 2) : std::string("无"), 1)) skip();
     }
     hitTest();
     x += 20;

@@ -166,8 +166,10 @@ void CStockGraph::DrawKlineIndicators(gdi::Canvas& dc, bool asCloseLine, bool ma
       if (!target.flag) continue;
       try {
         // Trades are marked on the main window's bars, whatever the indicator's window.
-        DrawTarget(dc, *ind, target, target.targetStyle == DRAW_TRADE ? mainWin : win, asCloseLine, chiefBars,
-                   firstBars, stop);
+        const ChartPaintWindow& where = target.targetStyle == DRAW_TRADE ? mainWin : win;
+        // Nothing of a target crosses its window's edges into another window or an axis.
+        const gdi::ClipScope clip(dc, where.rc);
+        DrawTarget(dc, *ind, target, where, asCloseLine, chiefBars, firstBars, stop);
       } catch (const std::exception&) {
         // A target that cannot be drawn is left out; the others are drawn.
       }
@@ -335,7 +337,7 @@ void CStockGraph::DrawVolumeBars(gdi::Canvas& dc, const ChartPaintWindow& win, c
   const int last = std::min(m_nLastIndex, Count(points.size()) - 1);
   for (int i = std::max(m_nFirstIndex, 0); i <= last; ++i) {
     const double value = points[i].m_value;
-    if (!IsChartValue(value)) continue;
+    if (!IsChartValue(value) || value <= 0) continue;  // no volume, no column
     const int xe = ChartTrunc(SlotEdge(win.rc, i));
     const int y = WindowY(win, value);
     gdi::RECT column{ChartTrunc(xe - 0.9 * w), win.invert ? win.rc.top : y, ChartTrunc(xe - 0.1 * w),

@@ -138,7 +138,7 @@ void CStockGraph::DrawMinuteValueAxis(gdi::Canvas& dc) {
     dc.SetTextColor(colour);
     const std::string text = PriceText(price);
     dc.TextOut(m.left - dc.GetTextExtent(text).cx, y, text);
-    dc.TextOut(m.right, y, ref != 0 ? plat::Format("%0.2f%%", change * 100 / ref) : std::string("--"));
+    dc.TextOut(m.right, y, ref != 0 ? ChartValueText(change * 100 / ref, 2, "%") : std::string("--"));
   };
   for (int f = 1; f <= 4; ++f) label(m.bottom - H * (f + 5) / 10 - kLabelRise, ref + f * d, f * d, style.m_up);
   label(ChartTrunc(m.bottom - H * 0.5 - kLabelRise), ref, 0, style.m_text2);
@@ -152,7 +152,7 @@ void CStockGraph::DrawMinuteValueAxis(gdi::Canvas& dc) {
     const int y = sub.bottom - (sub.bottom - sub.top) * f / 4;
     dc.MoveTo(sub.left, y);
     dc.LineTo(sub.right, y);
-    const std::string text = plat::Format("%0.1f", r.dMin + (r.dMax - r.dMin) * f / 4);
+    const std::string text = ChartValueText(r.dMin + (r.dMax - r.dMin) * f / 4, 1);
     dc.TextOut(m.left - dc.GetTextExtent(text).cx, y - kLabelRise, text);
   }
   dc.SelectPen(gdi::Pen::Solid(kGridColour, 2));

@@ -84,7 +84,7 @@ void CStockGraph::DrawOrderMarkers(gdi::Canvas& dc) {
     const double price = PointToValue(m_ptDrawOrder);
     if (price > 0) {
       dc.SelectPen(gdi::Pen::Solid(style.m_crossLine, 1));
-      DrawMarkerLine(dc, m_ptDrawOrder.y, plat::Format("%.1f", price));
+      DrawMarkerLine(dc, m_ptDrawOrder.y, ChartValueText(price, 1));
     }
   }
 

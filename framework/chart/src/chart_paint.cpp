@@ -2,6 +2,7 @@
 // the visible bars and ranges, then call the painters in a fixed order (the
 // order decides what covers what). Each paint is a frame and a cross-hair
 // layer drawn over it, so a cross-hair move repaints only the layer.
+#include <algorithm>
 #include <string>
 
 #include "chart/chart_style.h"
@@ -52,13 +53,25 @@ void CStockGraph::DrawPanelGlyph(gdi::Canvas& dc, const gdi::RECT& client) {
   dc.SelectFont(gdi::Font::Point(kGlyphFontTenths, style.fontName, m_nDpi));
   dc.SetTextColor(style.m_gridRect);
   const char* glyph = m_bShowQuotation ? "├┤" : "╠╣";
-  const int x = ChartTrunc(client.right - (m_bShowQuotation ? m_nPanelWidth : 0) - 25 * m_dScale);
   const gdi::SIZE size = dc.GetTextExtent(glyph);
+  // 25 pixels (scaled) from the right, but never cut by the client's edge.
+  const int x = std::min(ChartTrunc(client.right - (m_bShowQuotation ? m_nPanelWidth : 0) - 25 * m_dScale),
+                         client.right - size.cx);
   dc.TextOut(x, client.top, glyph);
   m_rcPanelGlyph = gdi::RectXYWH(x, client.top, size.cx, size.cy);
   if (m_bShowQuotation) {
     PAINT_STEP("DrawQuotePanel", DrawQuotePanel(dc, client));
   }
+}
+
+void CStockGraph::FillBandsAroundMain(gdi::Canvas& dc, const gdi::RECT& client) {
+  const gdi::COLORREF bk = Graph_Style().m_bk;
+  const int right = std::max(client.right, m_rcMain.right);
+  const int bottom = std::max(client.bottom, m_rcMain.bottom);
+  dc.FillSolidRect(gdi::RECT{0, 0, right, m_rcMain.top}, bk);
+  dc.FillSolidRect(gdi::RECT{m_rcMain.right, 0, right, bottom}, bk);
+  dc.FillSolidRect(gdi::RECT{0, 0, m_rcMain.left, bottom}, bk);
+  dc.FillSolidRect(gdi::RECT{0, m_rcMain.bottom, right, bottom}, bk);
 }
 
 void CStockGraph::DrawKLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
@@ -85,14 +98,15 @@ void CStockGraph::DrawKLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   PAINT_STEP("DrawOrderMarkers", DrawOrderMarkers(dc));
 
   dc.SelectFont(chartFont);
-  PAINT_STEP("DrawToolItems", DrawToolItems(dc));
+  {
+    // Drawn items stay inside the main window, whatever the client's size.
+    const gdi::ClipScope clip(dc, m_rcMain);
+    PAINT_STEP("DrawToolItems", DrawToolItems(dc));
+  }
 
-  // Blank the bands around the main window (fixed sizes, not the client's):
-  // drawn items and lines that ran out of the main window are cut there.
-  PAINT_STEP("Bands", dc.FillSolidRect(0, 0, 2000, m_rcMain.top, style.m_bk));
-  dc.FillSolidRect(m_rcMain.right, 0, 1000, 1000, style.m_bk);
-  dc.FillSolidRect(0, 0, m_rcMain.left, 2000, style.m_bk);
-  dc.FillSolidRect(0, m_rcMain.bottom, 2000, 2000, style.m_bk);
+  // Blank the bands around the main window, out to the client's edges (a
+  // fixed size would leave the right and bottom of a large window unblanked).
+  PAINT_STEP("Bands", FillBandsAroundMain(dc, client));
 
   // What the bands covered.
   PAINT_STEP("DrawFrames", DrawFrames(dc, m_rcMain, m_arrSubRect));

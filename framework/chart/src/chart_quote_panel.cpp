@@ -164,7 +164,7 @@ void CStockGraph::DrawQuotePanel(gdi::Canvas& dc, const gdi::RECT& client) {
       const double price = row == 0 ? newest->askPrice[0] : newest->bidPrice[0];
       const double volume = row == 0 ? newest->askVolume[0] : newest->bidVolume[0];
       text(x0 + dc.GetTextExtent(label).cx + 10, y + 3, PriceText(price), upDown(price));
-      text(x0 + pw * 3 / 5, y + 3, plat::Format("%0.0f", volume), style.m_text1);
+      text(x0 + pw * 3 / 5, y + 3, ChartValueText(volume, 0), style.m_text1);
     }
 
     // Quote grid.
@@ -207,23 +207,23 @@ void CStockGraph::DrawQuotePanel(gdi::Canvas& dc, const gdi::RECT& client) {
           right = noS ? "--" : PriceText(S);
           break;
         case 2:
-          left = noS ? "--" : plat::Format("%0.2f%%", std::fabs((last - S) * 100 / S)), leftColour = D;
+          left = noS ? "--" : ChartValueText(std::fabs((last - S) * 100 / S), 2, "%"), leftColour = D;
           right = noS ? "--" : PriceText(newest->dayOpen), rightColour = upDown(newest->dayOpen);
           break;
         case 3:
-          left = plat::Format("%0.0f", newest->volume);
+          left = ChartValueText(newest->volume, 0);
           right = noS ? "--" : PriceText(newest->high), rightColour = upDown(newest->high);
           break;
         case 4:
-          left = plat::Format("%0.0f", newest->volume - previous->volume);
+          left = ChartValueText(newest->volume - previous->volume, 0);
           right = noS ? "--" : PriceText(newest->low), rightColour = upDown(newest->low);
           break;
         case 5:
-          left = plat::Format("%0.0f", newest->interest);
+          left = ChartValueText(newest->interest, 0);
           right = noS ? "--" : PriceText(newest->upperLimit), rightColour = style.m_up;
           break;
         default:
-          left = noS ? "--" : plat::Format("%0.0f", newest->interest - newest->preInterest);
+          left = noS ? "--" : ChartValueText(newest->interest - newest->preInterest, 0);
           right = noS ? "--" : PriceText(newest->lowerLimit), rightColour = style.m_dowm;
           break;
       }
@@ -276,8 +276,8 @@ void CStockGraph::DrawQuotePanel(gdi::Canvas& dc, const gdi::RECT& client) {
         const QuoteRecord& q = ticks[i];
         const QuoteRecord& p = ticks[i - 1];
         row(t + (i - first + 1) * Hr + 5, QuoteTimeText(q.tradeTime), PriceText(q.close), upDown(q.close),
-            plat::Format("%0.0f", q.volume - p.volume), BoughtAtAsk(q) ? style.m_up : style.m_dowm,
-            plat::Format("%0.0f", q.interest - p.interest), TradeNature(p, q), style.m_text1);
+            ChartValueText(q.volume - p.volume, 0), BoughtAtAsk(q) ? style.m_up : style.m_dowm,
+            ChartValueText(q.interest - p.interest, 0), TradeNature(p, q), style.m_text1);
       }
     }
     finish();

@@ -73,11 +73,40 @@ ChartValueRange* RangeOf(CStockGraph& g, unsigned window) {
   return window < g.m_arryKbar.size() ? &g.m_arryKbar[window] : nullptr;
 }
 
+// A window that shows volumes: it holds the volume indicator, or every
+// indicator in it draws only volume columns.
+bool IsVolumeWindow(const CStockGraph& g, unsigned window) {
+  bool any = false;
+  for (const IndicatorInfo* ind : g.m_instr.arryIndicator) {
+    if (ind == nullptr || ind->numShowRect != window) continue;
+    any = true;
+    if (IndicatorName(*ind) == "Vol 成交量") continue;
+    const int n = TargetCount(*ind);
+    if (n == 0) return false;
+    for (int t = 0; t < n; ++t) {
+      const IndicatorProperty& target = ind->arryTarget[t];
+      if (target.targetStyle != DRAW_CURVE || target.lstyle != LINE_TYPE_COARSE_COLUMN1) return false;
+    }
+  }
+  return any;
+}
+
+// A volume window's range starts at 0 and ends at its highest visible value
+// (1 when none is above 0), without margins: a column's height is its
+// volume's share of the highest.
+bool ZeroBasedVolumeRange(const CStockGraph& g, std::size_t window, ChartValueRange& r) {
+  if (!IsVolumeWindow(g, static_cast<unsigned>(window)) || r.dMax < r.dMin) return false;
+  r.dMin = 0;
+  if (!(r.dMax > 0)) r.dMax = 1;
+  return true;
+}
+
 // At least one price step high, then widened so the extremes lie 20 pixels
-// inside the window.
+// inside the window; volume windows start at 0 instead.
 void AddMargins(CStockGraph& g) {
   for (std::size_t i = 0; i < g.m_arryKbar.size(); ++i) {
     ChartValueRange& r = g.m_arryKbar[i];
+    if (ZeroBasedVolumeRange(g, i, r)) continue;
     if (g.m_instr.unitChange > std::fabs(r.dMax - r.dMin)) {
       r.dMax += g.m_instr.unitChange;
       r.dMin -= g.m_instr.unitChange;

@@ -21,6 +21,7 @@ constexpr int kFontTenths = 100;
 constexpr int kDateFontTenths = 93;  // the data window's first line
 constexpr int kTitleTop = 3;
 constexpr int kTitleBottom = 20;
+constexpr int kDataWindowDrop = 25;  // the data window's top below the main window's (the title row)
 
 const std::vector<TickValue>* FirstKlineTarget(const IndicatorInfo& ind) {
   for (int t = 0; t < std::clamp(ind.nArryTargetSize, 0, IndicatorInfo::kMaxTargets); ++t) {
@@ -141,14 +142,54 @@ void CStockGraph::DrawDataWindow(gdi::Canvas& dc, const std::vector<TickValue>* 
     m_nDataLineHeight = dc.MeasureText(gdi::Font::Point(kFontTenths, style.fontName, m_nDpi), "高度").cy + 2;
   }
   const int h = m_nDataLineHeight;
-  const int left = m_rcMain.right;
-  const int top = m_rcMain.top;
-  const gdi::RECT box{left, top, left + m_nAxisWidth, byTextHeight ? top + 17 * h + 5 : ChartTrunc(m_dScale * 285)};
+  const bool hasBar = bars != nullptr && c >= 0 && c < static_cast<int>(bars->size());
+  const TickValue* bar = hasBar ? &(*bars)[c] : nullptr;
+  const TickValue* before = hasBar && c > 0 ? &(*bars)[c - 1] : nullptr;
+  // The value texts, each at most 16 characters; the box is as wide as the
+  // value axis, or as the longest of them when that is wider.
+  enum { kOpen, kHigh, kLow, kClose, kChange, kPercent, kVolume, kVolumeChange, kInterest, kInterestChange, kTexts };
+  std::string texts[kTexts];
+  int width = m_nAxisWidth;
+  if (bar != nullptr) {
+    texts[kOpen] = PriceText(bar->open);
+    texts[kHigh] = PriceText(bar->high);
+    texts[kLow] = PriceText(bar->low);
+    texts[kClose] = PriceText(bar->close);
+    texts[kVolume] = ChartValueText(bar->volume, 0);
+    texts[kInterest] = ChartValueText(bar->interest, 0);
+    if (before != nullptr) {
+      const double change = bar->close - before->close;
+      texts[kChange] = PriceText(change);
+      // Without a close before it there is no percentage.
+      if (before->close != 0) texts[kPercent] = ChartValueText(change / before->close * 100, 2, "%");
+      texts[kVolumeChange] = ChartValueText(bar->volume - before->volume, 0);
+      texts[kInterestChange] = ChartValueText(bar->interest - before->interest, 0);
+    }
+    const std::string* longest = &texts[0];
+    for (const std::string& text : texts) {
+      if (text.size() > longest->size()) longest = &text;
+    }
+    width = std::max(width, dc.GetTextExtent(*longest).cx + 4);  // a pixel clear of the frame on each side
+  }
+  // Inside the main window under its title row, so the value axis and the
+  // latest close's label stay whole: at the left edge beside the cross-hair's
+  // value box, or at the right edge when the cursor is over that place.
+  const int drop = ChartTrunc(kDataWindowDrop * m_dScale);
+  const CrossBoxes& boxes = minute ? m_minuteCrossBoxes : m_klineCrossBoxes;
+  int left = m_rcGraph.left + 1 + (boxes.measured ? boxes.valueWidth + 2 : 0);
+  if (m_ptCursor.x <= left + width) left = m_rcMain.right - 1 - width;
+  // Its height: 17 text rows (the replay program) or 285 scaled pixels from the main window's top.
+  const int height = byTextHeight ? 17 * h + 5 : ChartTrunc(m_dScale * 285) - m_rcMain.top;
+  int top = m_rcMain.top + drop;
+  // Moved up over the title row when that keeps it inside the main window.
+  if (top + height > m_rcMain.bottom - 1 && m_rcMain.top + 1 + height <= m_rcMain.bottom - 1) {
+    top = m_rcMain.bottom - 1 - height;
+  }
+  const gdi::RECT box{left, top, left + width, top + height};
+  m_rcDataWindow = box;
   dc.FillSolidRect(box, style.m_bk);
-  if (bars == nullptr || c < 0 || c >= static_cast<int>(bars->size())) return;
+  if (bar == nullptr) return;
 
-  const TickValue& bar = (*bars)[c];
-  const TickValue* before = c > 0 ? &(*bars)[c - 1] : nullptr;
   const int step = byTextHeight ? h : ChartTrunc(15 * m_dScale);
   const int x = left + 1;
   int y = top + (byTextHeight ? 7 : ChartTrunc(7 * m_dScale));
@@ -157,7 +198,7 @@ void CStockGraph::DrawDataWindow(gdi::Canvas& dc, const std::vector<TickValue>* 
   std::tm tm{};
   const gdi::Font paintFont = dc.SelectFont(PointFont(kDateFontTenths));
   dc.SetTextColor(style.m_crossLine);
-  if (ChartLocalTime(bar.tradeTime, tm)) {
+  if (ChartLocalTime(bar->tradeTime, tm)) {
     dc.TextOut(x, y, plat::Format("%02d%02d%02d%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min));
   }
   dc.SelectFont(paintFont);
@@ -171,47 +212,42 @@ void CStockGraph::DrawDataWindow(gdi::Canvas& dc, const std::vector<TickValue>* 
     line(text);
   };
   // On the first bar the values keep their label's colour.
-  const auto priceColour = [&](double v) {
+  const auto price = [&](double v, const std::string& text) {
     if (before != nullptr) dc.SetTextColor(before->close > v ? style.m_dowm : style.m_up);
-  };
-  const auto price = [&](double v) {
-    priceColour(v);
-    line(PriceText(v));
+    line(text);
   };
 
   dc.SetTextColor(style.m_crossLine);
   line("开盘");
-  price(bar.open);
+  price(bar->open, texts[kOpen]);
   label("最高");
-  price(bar.high);
+  price(bar->high, texts[kHigh]);
   label("最低");
-  price(bar.low);
+  price(bar->low, texts[kLow]);
   label("收盘");
-  price(bar.close);
+  price(bar->close, texts[kClose]);
   if (before != nullptr) {
-    const double change = bar.close - before->close;
-    line(PriceText(change));
-    // Without a close before it there is no percentage.
-    line(before->close != 0 ? plat::Format("%0.2f%%", change / before->close * 100) : std::string());
+    line(texts[kChange]);
+    line(texts[kPercent]);
   } else {
     y += 2 * step;
   }
   label("总手");
   dc.SetTextColor(style.m_text1);
-  line(plat::Format("%0.0f", bar.volume));
+  line(texts[kVolume]);
   if (before != nullptr) {
-    dc.SetTextColor(before->volume > bar.volume ? style.m_dowm : style.m_up);
-    line(plat::Format("%0.0f", bar.volume - before->volume));
+    dc.SetTextColor(before->volume > bar->volume ? style.m_dowm : style.m_up);
+    line(texts[kVolumeChange]);
   } else {
     y += step;
   }
   label("持仓");
   dc.SetTextColor(style.m_text1);
   y += minute || byTextHeight ? step : 15;
-  dc.TextOut(x, y, plat::Format("%0.0f", bar.interest));
+  dc.TextOut(x, y, texts[kInterest]);
   if (before != nullptr) {
-    dc.SetTextColor(before->interest > bar.interest ? style.m_dowm : style.m_up);
-    line(plat::Format("%0.0f", bar.interest - before->interest));
+    dc.SetTextColor(before->interest > bar->interest ? style.m_dowm : style.m_up);
+    line(texts[kInterestChange]);
   }
   dc.Draw3dRect(box, style.m_crossLine, style.m_crossLine);
 }

@@ -101,7 +101,9 @@ void TextRightAt(gdi::Canvas& dc, int right, int top, std::string_view text) {
   dc.TextOut(right - dc.GetTextExtent(text).cx, top, text);
 }
 
-void FormatPrice(char (&out)[32], double price) { std::snprintf(out, sizeof out, "%0.1f", price); }
+void FormatPrice(char (&out)[32], double price) {
+  std::snprintf(out, sizeof out, "%s", ChartValueText(price, 1).c_str());
+}
 
 }  // namespace toolpaint
 

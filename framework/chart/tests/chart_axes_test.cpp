@@ -70,14 +70,19 @@ TEST(ChartAxes, GridStepsDecimalsAndFirstValuesFollowTheRange) {
   };
   const Case cases[] = {
       {100, 100.35, {"100.1", "100.2", "100.3"}},  // 0.35: step 0.1, one decimal
+      {100, 100.4, {"100.2"}},                     // 0.4 is not below 0.4: step 0.2
       {100, 100.01, {}},                           // 0.01: step 0.1, no line inside
       {100.095, 100.105, {"100.1"}},               // ... or at most one
       {0.1234, 0.9, {"0.2", "0.4", "0.6", "0.8"}}, // 0.7766: step 0.2
       {3600, 3799, {"3650", "3700", "3750"}},      // below 200: step 50
       {3600, 3800, {"3700"}},                      // 200 is not below 200: step 100
-      {-7.5, 12, {"-5", "0", "5", "10"}},          // a negative minimum keeps its first line
-      {-0.35, 0, {"-0.3", "-0.2", "-0.1"}},
-      {-1000000, 2000000, {"0"}},                  // 3,000,000: step 3,000,000
+      // A negative minimum: its whole part less its remainder toward zero
+      // (-7 - (-2) = -5), one step above: 0; -350000 millionths - (-50000),
+      // one step above: -0.2.
+      {-7.5, 12, {"0", "5", "10"}},
+      {-12, 7, {"-5", "0", "5"}},                  // step 5: -12 - (-2) + 5
+      {-0.35, 0, {"-0.2", "-0.1"}},
+      {-1000000, 2000000, {}},                     // 3,000,000: step 3,000,000; 0 + step is beyond the top
       {50, 50, {}},                                // no range
   };
   for (const Case& c : cases) {
@@ -512,6 +517,26 @@ TEST(ChartCross, ATimeBefore1981IsNotWritten) {
   Canvas dc;
   s.g.DrawCross(dc, false);
   EXPECT_EQ(dc.Texts(), (std::vector<std::string>{"102.0"}));
+}
+
+TEST(ChartCross, TheTimeIsWrittenFromTheFirstMomentOf1981) {
+  struct Case {
+    double barTime;  // of the bar under the cursor (the newest of five)
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {Local(1980, 12, 31, 23, 59), {"102.0"}},
+      {Local(1981, 1, 1, 0, 0), {"1981-01-1 00:00:00", "102.0"}},
+  };
+  for (const Case& c : cases) {
+    CrossScene s;
+    std::vector<TickValue>& bars = *s.k.bars[0];
+    for (std::size_t i = 0; i < bars.size(); ++i) bars[i].tradeTime = c.barTime - 60.0 * (bars.size() - 1 - i);
+    s.g.m_ptCursor = {575, 100};
+    Canvas dc;
+    s.g.DrawCross(dc, false);
+    EXPECT_EQ(dc.Texts(), c.texts) << c.barTime;
+  }
 }
 
 TEST(ChartCross, TheFocusedChartSharesItsBarTime) {

@@ -152,10 +152,11 @@ TEST(ChartLayout, AKLinePaintRunsItsStepsInOrderAndBlanksTheBandsBetweenTheWindo
   // the volume columns of the sub-window.
   const gdi::COLORREF bk = Graph_Style().m_bk;
   const gdi::RECT main = g.m_rcMain;
-  const std::vector<gdi::RECT> bands = {{0, 0, 2000, main.top},
-                                        {main.right, 0, main.right + 1000, 1000},
-                                        {0, 0, main.left, 2000},
-                                        {0, main.bottom, 2000, main.bottom + 2000}};
+  // The bands reach the client's edges (900 x 500).
+  const std::vector<gdi::RECT> bands = {{0, 0, 900, main.top},
+                                        {main.right, 0, 900, 500},
+                                        {0, 0, main.left, 500},
+                                        {0, main.bottom, 900, 500}};
   const auto& prims = dc.primitives();
   const auto bandAt = std::search(prims.begin(), prims.end(), bands.begin(), bands.end(),
                                   [&](const gdi::Primitive& p, const gdi::RECT& r) {
@@ -172,6 +173,24 @@ TEST(ChartLayout, AKLinePaintRunsItsStepsInOrderAndBlanksTheBandsBetweenTheWindo
   EXPECT_FALSE(std::any_of(bandAt, prims.end(), wick));
   EXPECT_FALSE(std::any_of(prims.begin(), bandAt, inSub));
   EXPECT_TRUE(std::any_of(bandAt, prims.end(), inSub));
+}
+
+TEST(ChartLayout, TheSidePanelGlyphIsNeverCutByTheRightEdge) {
+  // "╠╣" in the 12-point font is two full-height characters wide, more than the 25 pixels it is set in by.
+  for (const bool panel : {false, true}) {
+    CStockGraph g;
+    TestIndicator k(0);
+    k.AddBars(charttest::FlatBars(20, 100));
+    g.m_instr.arryIndicator = {&k.info};
+    g.m_bShowQuotation = panel;
+    gdi::RecordingCanvas dc;
+    g.DrawKLineChart(dc, gdi::RECT{0, 0, 900, 500});
+    const std::string glyph = panel ? "├┤" : "╠╣";
+    const int width = gdi::NullCanvas::FixedTextExtent(gdi::Font::Point(120, "宋体"), glyph).cx;
+    const int x = panel ? 900 - g.m_nPanelWidth - 25 : 900 - width;
+    EXPECT_EQ(g.m_rcPanelGlyph.left, x) << glyph;
+    EXPECT_LE(g.m_rcPanelGlyph.right, 900) << glyph;
+  }
 }
 
 TEST(ChartLayout, TheOtherChartTypesRunTheirSteps) {

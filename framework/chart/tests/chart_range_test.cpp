@@ -2,11 +2,13 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "canvas/recording_canvas.h"
 #include "chart/stock_graph.h"
 #include "chart_fixture.h"
 #include "foundation/timeutil.h"
@@ -392,4 +394,81 @@ TEST(ChartRange, MinuteChartOnItsTradingDayStartsAtTheNextSegmentWhenTheFirstHas
     EXPECT_EQ(g.m_nLastIndex, today ? static_cast<int>(bars.size()) - 1 : -1) << today;
     EXPECT_EQ(g.m_nFirstIndex, 0) << today;
   }
+}
+
+namespace {
+
+// Ten bars' volumes in sub-window 1, (0, 200)-(580, 400): 200 pixels high.
+struct VolumeScene {
+  VolumeScene() {
+    g.m_rcMain = {0, 0, 580, 200};
+    g.m_arrSubRect = {{0, 200, 580, 400}};
+    g.m_instr.unitChange = 1;
+    g.m_dBarSpace = 10;
+    g.m_nRightBlank = 30;
+    g.m_nFirstIndex = 0;
+    g.m_nLastIndex = 9;
+  }
+  static std::vector<CurveType> Points(const std::vector<double>& values) {
+    std::vector<CurveType> points;
+    for (const double v : values) points.emplace_back(0, v, -1);
+    return points;
+  }
+  CStockGraph g;
+};
+
+const std::vector<double> kVolumes = {150, 400, 0, 250, 300, 200, 350, 180, 220, 260};
+
+}  // namespace
+
+TEST(ChartRange, VolumeWindowsStartAtZeroWithoutMargins) {
+  struct Case {
+    const char* name;
+    bool average;        // a solid line of volume averages (up to 420) beside the columns
+    bool columns;        // the volumes as volume columns, else as a solid line
+    ChartValueRange want;
+  };
+  const Case cases[] = {
+      {"成交量柱", false, true, {400, 0}},                 // only volume columns
+      {"Vol 成交量", true, true, {420, 0}},                // the volume indicator, its averages included
+      {"成交量线", false, false, Widened(400, 0, 1, 200)}, // a plain line: margins as any window
+      {"柱和线", true, true, Widened(420, 0, 1, 200)},     // columns beside another line: margins
+  };
+  for (const Case& c : cases) {
+    VolumeScene s;
+    TestIndicator vol(1);
+    std::snprintf(vol.info.name, sizeof vol.info.name, "%s", c.name);
+    vol.AddCurveTarget(VolumeScene::Points(kVolumes)).lstyle = c.columns ? LINE_TYPE_COARSE_COLUMN1 : LINE_TYPE_SOLID;
+    if (c.average) {
+      std::vector<double> averages(10, 300);
+      averages[4] = 420;
+      vol.AddCurveTarget(VolumeScene::Points(averages)).lstyle = LINE_TYPE_SOLID;
+    }
+    s.g.m_instr.arryIndicator = {&vol.info};
+    s.g.CalMinMaxPrice(false);
+    ASSERT_EQ(s.g.m_arryKbar.size(), 2u);
+    ExpectRange(s.g.m_arryKbar[1], c.want, c.name);
+  }
+}
+
+TEST(ChartRange, AVolumeColumnIsItsShareOfTheHighestAndNoVolumeDrawsNone) {
+  VolumeScene s;
+  TestIndicator vol(1);
+  vol.AddCurveTarget(VolumeScene::Points(kVolumes)).lstyle = LINE_TYPE_COARSE_COLUMN1;
+  s.g.m_instr.arryIndicator = {&vol.info};
+  s.g.CalMinMaxPrice(false);
+  gdi::RecordingCanvas dc;
+  s.g.DrawKlineIndicators(dc, false, false);
+  std::vector<gdi::RECT> columns;
+  for (const auto& p : dc.Of(gdi::Op::FillRect)) columns.push_back(p.rect);
+  // Bar i's slot ends at 580 - 30 - (9 - i) x 10; a column spans 0.1 to 0.9 of the slot.
+  std::vector<gdi::RECT> want;
+  for (int i = 0; i < 10; ++i) {
+    if (kVolumes[i] == 0) continue;  // no volume: no column at all
+    const int edge = 550 - (9 - i) * 10;
+    const int height = static_cast<int>(kVolumes[i] / 400 * 200);  // 150 -> 75: 150/400 of the window
+    want.push_back({edge - 9, 400 - height, edge - 1, 400});
+  }
+  EXPECT_EQ(columns, want);
+  EXPECT_EQ(columns.front(), (gdi::RECT{451, 325, 459, 400}));
 }

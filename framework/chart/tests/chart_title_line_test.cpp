@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -162,6 +163,14 @@ std::vector<TickValue> DataBars() {
 // The cursor x over bar c (of last index 1).
 int CursorOver(int c) { return 603 - 30 - (1 - c) * 10 - 5; }
 
+// With the cursor away from the left edge the data window sits at the main
+// window's left edge (one pixel inside its frame), 25 pixels below its top
+// (under the title row), as wide as the value axis; its texts start one
+// pixel further right.
+constexpr int kBoxX = 3 + 1;
+constexpr int kTextX = kBoxX + 1;
+constexpr int kDrop = 25;
+
 // The two bars in the main window, the cursor over bar c.
 struct DataScene : Scene {
   explicit DataScene(int c, ChartVariant variant = ChartVariant::Terminal, int dpi = 96) : Scene(variant, dpi) {
@@ -181,22 +190,22 @@ TEST(ChartTitleLine, TheDataWindowOnTheFirstBarKeepsTheLabelColoursAndLeavesTheC
   s.g.DrawKlineDataWindow(dc);
   const auto fills = dc.Of(gdi::Op::FillRect);
   ASSERT_FALSE(fills.empty());
-  EXPECT_EQ(fills[0].rect, (gdi::RECT{603, 20, 653, 285}));
+  EXPECT_EQ(fills[0].rect, (gdi::RECT{kBoxX, 20 + kDrop, kBoxX + 50, 285 + kDrop}));
   EXPECT_EQ(fills[0].color, kBk);
   // 11-15 01:13 local time; rows 15 pixels apart from y 27.
-  EXPECT_EQ(TextsOf(dc), (std::vector<charttest::DrawnText>{{"11150613", 604, 27, kCross},
-                                          {"开盘", 604, 42, kCross},
-                                          {"101.0", 604, 57, kCross},
-                                          {"最高", 604, 72, kText2},
-                                          {"103.0", 604, 87, kText2},
-                                          {"最低", 604, 102, kText2},
-                                          {"99.0", 604, 117, kText2},
-                                          {"收盘", 604, 132, kText2},
-                                          {"100.0", 604, 147, kText2},
-                                          {"总手", 604, 192, kText2},
-                                          {"80", 604, 207, kText1},
-                                          {"持仓", 604, 237, kText2},
-                                          {"900", 604, 252, kText1}}));
+  EXPECT_EQ(TextsOf(dc), (std::vector<charttest::DrawnText>{{"11150613", kTextX, 27 + kDrop, kCross},
+                                          {"开盘", kTextX, 42 + kDrop, kCross},
+                                          {"101.0", kTextX, 57 + kDrop, kCross},
+                                          {"最高", kTextX, 72 + kDrop, kText2},
+                                          {"103.0", kTextX, 87 + kDrop, kText2},
+                                          {"最低", kTextX, 102 + kDrop, kText2},
+                                          {"99.0", kTextX, 117 + kDrop, kText2},
+                                          {"收盘", kTextX, 132 + kDrop, kText2},
+                                          {"100.0", kTextX, 147 + kDrop, kText2},
+                                          {"总手", kTextX, 192 + kDrop, kText2},
+                                          {"80", kTextX, 207 + kDrop, kText1},
+                                          {"持仓", kTextX, 237 + kDrop, kText2},
+                                          {"900", kTextX, 252 + kDrop, kText1}}));
   EXPECT_EQ(dc.Of(gdi::Op::Text)[0].font.height, gdi::Font::Point(93, "宋体").height);
   EXPECT_EQ(dc.Of(gdi::Op::Text)[1].font.height, 13);
   // Framed last.
@@ -208,23 +217,23 @@ TEST(ChartTitleLine, TheDataWindowColoursValuesAgainstThePreviousClose) {
   Canvas dc;
   s.g.DrawKlineDataWindow(dc);
   // Previous close 100: the open 99 falls, the close 100 does not.
-  EXPECT_EQ(TextsOf(dc), (std::vector<charttest::DrawnText>{{"11150614", 604, 27, kCross},
-                                          {"开盘", 604, 42, kCross},
-                                          {"99.0", 604, 57, kDown},
-                                          {"最高", 604, 72, kText2},
-                                          {"104.0", 604, 87, kUp},
-                                          {"最低", 604, 102, kText2},
-                                          {"98.0", 604, 117, kDown},
-                                          {"收盘", 604, 132, kText2},
-                                          {"100.0", 604, 147, kUp},
-                                          {"0.0", 604, 162, kUp},
-                                          {"0.00%", 604, 177, kUp},
-                                          {"总手", 604, 192, kText2},
-                                          {"50", 604, 207, kText1},
-                                          {"-30", 604, 222, kDown},
-                                          {"持仓", 604, 237, kText2},
-                                          {"1000", 604, 252, kText1},
-                                          {"100", 604, 267, kUp}}));
+  EXPECT_EQ(TextsOf(dc), (std::vector<charttest::DrawnText>{{"11150614", kTextX, 27 + kDrop, kCross},
+                                          {"开盘", kTextX, 42 + kDrop, kCross},
+                                          {"99.0", kTextX, 57 + kDrop, kDown},
+                                          {"最高", kTextX, 72 + kDrop, kText2},
+                                          {"104.0", kTextX, 87 + kDrop, kUp},
+                                          {"最低", kTextX, 102 + kDrop, kText2},
+                                          {"98.0", kTextX, 117 + kDrop, kDown},
+                                          {"收盘", kTextX, 132 + kDrop, kText2},
+                                          {"100.0", kTextX, 147 + kDrop, kUp},
+                                          {"0.0", kTextX, 162 + kDrop, kUp},
+                                          {"0.00%", kTextX, 177 + kDrop, kUp},
+                                          {"总手", kTextX, 192 + kDrop, kText2},
+                                          {"50", kTextX, 207 + kDrop, kText1},
+                                          {"-30", kTextX, 222 + kDrop, kDown},
+                                          {"持仓", kTextX, 237 + kDrop, kText2},
+                                          {"1000", kTextX, 252 + kDrop, kText1},
+                                          {"100", kTextX, 267 + kDrop, kUp}}));
 }
 
 TEST(ChartTitleLine, DataWindowBoxesByScaleAndInTheReplayProgramByTextHeight) {
@@ -238,16 +247,17 @@ TEST(ChartTitleLine, DataWindowBoxesByScaleAndInTheReplayProgramByTextHeight) {
     int bottom, firstRow, row, interestGap;
   };
   const double scale = CStockGraph::ScaleForDpi(120);
+  const int drop = static_cast<int>(kDrop * scale);  // the title row at this scale
   const Case cases[] = {
-      {ChartVariant::Terminal, static_cast<int>(285 * scale), 20 + static_cast<int>(7 * scale),
+      {ChartVariant::Terminal, static_cast<int>(285 * scale) + drop, 20 + drop + static_cast<int>(7 * scale),
        static_cast<int>(15 * scale), 15},
-      {ChartVariant::Replay, 20 + 17 * replayRow + 5, 27, replayRow, replayRow},
+      {ChartVariant::Replay, 20 + drop + 17 * replayRow + 5, 20 + drop + 7, replayRow, replayRow},
   };
   for (const Case& c : cases) {
     DataScene s(1, c.variant, 120);
     Canvas dc;
     s.g.DrawKlineDataWindow(dc);
-    EXPECT_EQ(dc.Of(gdi::Op::FillRect)[0].rect, (gdi::RECT{603, 20, 653, c.bottom}));
+    EXPECT_EQ(dc.Of(gdi::Op::FillRect)[0].rect, (gdi::RECT{kBoxX, 20 + drop, kBoxX + 50, c.bottom}));
     const auto texts = TextsOf(dc);
     ASSERT_EQ(texts.size(), 17u);
     EXPECT_EQ(texts[0].y, c.firstRow);
@@ -260,12 +270,79 @@ TEST(ChartTitleLine, DataWindowBoxesByScaleAndInTheReplayProgramByTextHeight) {
 
 TEST(ChartTitleLine, OutsideTheBarsTheDataWindowIsOnlyBlanked) {
   DataScene s(1);
-  for (const int x : {CursorOver(1) + 40, 100}) {
+  // Right of the bars the box keeps to the left edge; over that edge it goes to the right one.
+  for (const auto& [x, left] : {std::pair{CursorOver(1) + 40, kBoxX}, std::pair{30, 603 - 1 - 50}}) {
     s.g.m_ptCursor = {x, 100};
     Canvas dc;
     s.g.DrawKlineDataWindow(dc);
     ASSERT_EQ(dc.primitives().size(), 1u) << x;
-    EXPECT_EQ(dc.primitives()[0].rect, (gdi::RECT{603, 20, 653, 285}));
+    EXPECT_EQ(dc.primitives()[0].rect, (gdi::RECT{left, 20 + kDrop, left + 50, 285 + kDrop}));
+  }
+}
+
+TEST(ChartTitleLine, TheDataWindowStaysInsideTheMainWindowOutOfTheCursorsWay) {
+  // Main window (3, 20)-(603, 220); the box 50 wide and 285 - 20 high, 25 below the top.
+  struct Case {
+    int cursorX;
+    bool crossDrawn;  // the cross-hair's value box measured (42 + 2 wide at the left edge)
+    int boxLeft;
+  };
+  const Case cases[] = {
+      {kBoxX + 51, false, kBoxX},          // the cursor right of the box's place: the box at the left edge
+      {kBoxX + 50, false, 603 - 1 - 50},   // over its last column: to the right edge
+      {CursorOver(1), true, 3 + 1 + 44},   // beside the cross-hair's value box (42 + 2 wide)
+      {3 + 1 + 44 + 50, true, 603 - 1 - 50},
+  };
+  for (const Case& c : cases) {
+    DataScene s(1);
+    s.g.m_ptCursor = {c.cursorX, 100};
+    Canvas dc;
+    if (c.crossDrawn) s.g.DrawCross(dc, false);
+    Canvas box;
+    s.g.DrawKlineDataWindow(box);
+    const gdi::RECT want{c.boxLeft, 45, c.boxLeft + 50, 310};
+    EXPECT_EQ(box.Of(gdi::Op::FillRect).at(0).rect, want) << c.cursorX;
+    EXPECT_EQ(s.g.m_rcDataWindow, want);
+    for (const gdi::Primitive& p : box.primitives()) {
+      // Within the plot area, left of the value axis.
+      EXPECT_TRUE(p.rect.left >= 3 && p.rect.right <= 603 && p.rect.top >= 20 && p.rect.bottom <= 320)
+          << c.cursorX << " " << p.text;
+    }
+  }
+}
+
+TEST(ChartTitleLine, TheDataWindowMovesUpOverTheTitleRowWhenThatKeepsItInTheMainWindow) {
+  // 265 pixels high: 25 below the top it would end below a main window 20..300; moved up it ends
+  // one pixel above the bottom. A main window that cannot hold it keeps it under the title row.
+  struct Case {
+    int mainBottom;
+    int top;
+  };
+  for (const Case& c : {Case{300, 299 - 265}, Case{320, 45}, Case{280, 45}}) {
+    DataScene s(1);
+    s.g.m_rcMain.bottom = c.mainBottom;
+    Canvas dc;
+    s.g.DrawKlineDataWindow(dc);
+    EXPECT_EQ(s.g.m_rcDataWindow, (gdi::RECT{kBoxX, c.top, kBoxX + 50, c.top + 265})) << c.mainBottom;
+  }
+}
+
+TEST(ChartTitleLine, TheDataWindowIsWideEnoughForItsLongestValue) {
+  // A close of 1e300 after one of 100: its change and percentage in exponent form, the
+  // percentage "1.0e+300%" the longest (9 characters of 6 pixels) and wider than the axis.
+  DataScene s(1);
+  (*s.k.bars[0])[1].close = 1e300;
+  Canvas dc;
+  s.g.DrawKlineDataWindow(dc);
+  const gdi::RECT box = s.g.m_rcDataWindow;
+  EXPECT_EQ(box.right - box.left, 1 + 9 * 6 + 1 + 2);  // a pixel clear of the frame on each side
+  const auto texts = TextsOf(dc);
+  ASSERT_EQ(texts.size(), 17u);
+  EXPECT_EQ(texts[8].text, "1.0e+300");   // the close
+  EXPECT_EQ(texts[10].text, "1.0e+300%");  // the percentage
+  for (const gdi::Primitive& p : dc.Of(gdi::Op::Text)) {
+    EXPECT_LT(p.rect.right, box.right - 1) << p.text;  // left of the frame
+    EXPECT_LE(p.text.size(), 16u);
   }
 }
 
@@ -357,6 +434,40 @@ TEST(ChartTitleLine, LastValueLabelsAtTheRightEdgeOfEachWindow) {
   EXPECT_EQ(lines[0].points, (std::vector<gdi::POINT>{{603 + 30 + 5, yMain}, {603, yMain}}));
   EXPECT_EQ(lines[1].points, (std::vector<gdi::POINT>{{603 + 18 + 5, ySub}, {603, ySub}}));
   EXPECT_EQ(lines[0].pen, gdi::Pen::Solid(kTurn));
+}
+
+TEST(ChartTitleLine, ValueTextsAreAtMostSixteenCharacters) {
+  struct Case {
+    double v;
+    int decimals;
+    const char* suffix;
+    std::string text;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {3520, 0, "", "3520"},
+      {1234567890123.45, 2, "", "1234567890123.45"},     // 16 characters: as it is
+      {12345678901234.5, 2, "", "1.2e+13"},              // 17: exponent form
+      {1e300, 1, "", "1.0e+300"},
+      {-1e300, 0, "", "-1.0e+300"},
+      {123456789012.34, 2, "%", "123456789012.34%"},     // the suffix counts
+      {1234567890123.4, 2, "%", "1.2e+12%"},
+      {std::nan(""), 2, "", ""},
+      {inf, 2, "", ""},
+      {-inf, 0, "%", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChartValueText(c.v, c.decimals, c.suffix), c.text) << c.v;
+
+  // A bar the bar reader takes with a close of 1e300: its latest-close label in exponent form.
+  Scene s;
+  TestIndicator k;
+  k.AddBars({Bar(charttest::kT0, 100, 100, 100, 1e300)});
+  s.g.m_instr.arryIndicator = {&k.info};
+  s.g.m_arryKbar[0] = {2e300, 0};  // the range the bar gives its window
+  Canvas dc;
+  s.g.DrawLastValueLabels(dc);
+  ASSERT_EQ(dc.Texts().size(), 1u);
+  EXPECT_EQ(dc.Texts()[0], "1.0e+300");
 }
 
 namespace {

@@ -187,6 +187,21 @@ std::string Str_ReplaceAll(const std::string& text, const std::string& search, c
   return copy;
 }
 
+void Str_SplitWords(const std::string& text, std::vector<std::string>& out) {
+  out.clear();
+  // ASCII only, whatever the locale says of other bytes.
+  const auto isWord = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && !isWord(static_cast<unsigned char>(text[i]))) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && isWord(static_cast<unsigned char>(text[i]))) ++i;
+    if (i > start) out.push_back(text.substr(start, i - start));
+  }
+}
+
 void Str_Split(const std::string& delimiter, const std::string& text, std::vector<std::string>& out) {
   if (delimiter.empty()) {
     out.push_back(text);

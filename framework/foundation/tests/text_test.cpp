@@ -86,6 +86,28 @@ TEST(Text, SplitKeepsEmptyPiecesAndAppends) {
   EXPECT_EQ(Str_IndexOf(out, "z"), -1);
 }
 
+TEST(Text, SplitWordsKeepsTheRunsOfLettersDigitsAndUnderscores) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"10011|2002|1001", {"10011", "2002", "1001"}},
+      {"a.b", {"a", "b"}},
+      {"trader_7", {"trader_7"}},
+      {"  x--y  ", {"x", "y"}},
+      {"|||", {}},
+      {"", {}},
+      {"账户9527号", {"9527"}},       // a UTF-8 character separates, never joins
+      {"Zz09_\t\n__", {"Zz09_", "__"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> out = {"emptied first"};
+    Str_SplitWords(c.text, out);
+    EXPECT_EQ(out, c.words) << c.text;
+  }
+}
+
 TEST(Text, ReplaceFormatAndNumbers) {
   std::string s = "aaa";
   Str_ReplaceAllInPlace(s, "a", "aa");

@@ -2,8 +2,8 @@
 // SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS) it appends a text report (the
 // signal, the fault address as module and offset, the x86-64 registers and a
 // frame-pointer call stack) to the report file, appends its crash log lines
-// and, when an account is set, the hand-off line "<account>;" to the crash
-// log, and then lets the signal end the process as it would have without the
+// and, when an account is set, the hand-off line "<account>;" (with its line
+// end) to the crash log, and then lets the signal end the process as it would have without the
 // handler. No memory dump is written: it would carry the process's memory,
 // credentials included.
 //

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
+#include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
 #include "platform/installdir.h"
@@ -237,9 +238,47 @@ TEST(ChartRender, TheFullChartWithTitlesMarksTradesPanesAndTheCrossHair) {
   ASSERT_EQ(r.image.size(), QSize(1400, 800));
   // The trade arrows' red, the nine-turn count's green and magenta.
   ExpectColours(r.image, {qRgb(220, 30, 30), qRgb(0, 255, 0), qRgb(255, 0, 255)}, "marks");
-  // The cross-hair (white) runs through every window, over titles, bars and curves.
+  // The data window of the same chart, painted in process.
+  chartrender::Options options;
+  options.bars = {SAMPLE_BARS};
+  options.period = 300;
+  std::string error;
+  for (const std::string& spec : {Module("MAGroup.so"), Module("NineTurn.so"), std::string(SAMPLE_TRADE_MODULE "@2"),
+                                  Module("TRIX.so") + "@3"}) {
+    chartrender::IndicatorSpec indicator;
+    ASSERT_TRUE(chartrender::ParseIndicatorSpec(spec, indicator, error)) << error;
+    options.indicators.push_back(indicator);
+  }
+  options.volumeWindow = 1;
+  options.width = 1400;
+  options.height = 800;
+  options.cross = gdi::POINT{700, 230};
+  chartrender::Job job;
+  ASSERT_EQ(job.Load(options, error), 0) << error;
+  job.Paint();
+  const gdi::RECT box = job.graph().m_rcDataWindow;
+  const gdi::RECT main = job.graph().m_rcMain;
+  // Inside the main window, left of the cursor, under the title row.
+  EXPECT_GT(box.left, main.left);
+  EXPECT_LT(box.right, 700);
+  EXPECT_GT(box.top, main.top);
+
+  // The cross-hair (white) runs through every window, over titles, bars and curves, under the data window.
   for (int y = 60; y <= 740; ++y) EXPECT_EQ(r.image.pixel(700, y) & 0xFFFFFF, kTick & 0xFFFFFF) << "y " << y;
-  for (int x = 80; x <= 1300; ++x) EXPECT_EQ(r.image.pixel(x, 230) & 0xFFFFFF, kTick & 0xFFFFFF) << "x " << x;
+  for (int x = 80; x <= 1300; ++x) {
+    if (x >= box.left && x < box.right) continue;
+    EXPECT_EQ(r.image.pixel(x, 230) & 0xFFFFFF, kTick & 0xFFFFFF) << "x " << x;
+  }
+  // The value axis right of the main window keeps its labels: nothing of the data window is there.
+  for (int y = main.top + 1; y < main.bottom; ++y) {
+    for (int x = main.right + 1; x < 1400; ++x) {
+      if ((r.image.pixel(x, y) & 0xFFFFFF) == (kTick & 0xFFFFFF) && y != 230) {
+        ADD_FAILURE() << "a white pixel on the value axis at " << x << "," << y;
+        y = main.bottom;
+        break;
+      }
+    }
+  }
   suitetest::SaveScreenshot("kline_full", r.image);
 }
 
@@ -447,6 +486,81 @@ TEST(ChartRender, OneItemOfEveryDrawingToolAndSignalOverTheVisibleBars) {
   EXPECT_EQ(refused.run.status, 2);
   EXPECT_NE(refused.run.err.find("--tools"), std::string::npos) << refused.run.err;
   EXPECT_TRUE(refused.image.isNull());
+}
+
+TEST(ChartRender, OnAWideScreenDrawnItemsStayInTheMainWindow) {
+  // 2600 pixels wide (beyond the 2000 a fixed band once covered): the ray, the Gann fan and the
+  // speed lines run to the main window's right edge and no further, over neither the value axis
+  // nor the volume pane.
+  suitetest::TempDir dir;
+  const std::vector<std::string> args = {"--bars", SAMPLE_BARS, "--code", "rb2505", "--period", "300", "--volume",
+                                         "1", "--tools", "all", "--size", "2600x1300"};
+  const Rendered wide = Render(dir, "tools_wide", args);
+  ASSERT_EQ(wide.run.status, 0) << wide.run.err;
+  ASSERT_EQ(wide.image.size(), QSize(2600, 1300));
+  suitetest::SaveScreenshot("tools_wide", wide.image);
+
+  // The windows of the same chart, laid out in process.
+  chartrender::Options options;
+  options.bars = {SAMPLE_BARS};
+  options.code = "rb2505";
+  options.period = 300;
+  options.volumeWindow = 1;
+  options.width = 2600;
+  options.height = 1300;
+  std::string error;
+  ASSERT_TRUE(chartrender::ParseToolList("all", options.tools, error)) << error;
+  chartrender::Job job;
+  ASSERT_EQ(job.Load(options, error), 0) << error;
+  job.Paint();
+  const gdi::RECT main = job.graph().m_rcMain;
+  ASSERT_GT(main.right, 2000);
+  // Colours only drawn items have: 射线, 甘氏线, 阻速线, 百分比线, 波浪尺.
+  for (const QRgb colour : {qRgb(173, 255, 47), qRgb(255, 105, 180), qRgb(186, 85, 211), qRgb(0, 191, 255),
+                            qRgb(50, 205, 50)}) {
+    int inside = 0, outside = 0;
+    for (int y = 0; y < wide.image.height(); ++y) {
+      for (int x = 0; x < wide.image.width(); ++x) {
+        if ((wide.image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF)) continue;
+        const bool in = x >= main.left && x < main.right && y >= main.top && y < main.bottom;
+        (in ? inside : outside) += 1;
+      }
+    }
+    EXPECT_GT(inside, 0) << std::hex << colour;
+    EXPECT_EQ(outside, 0) << std::hex << colour;
+  }
+}
+
+TEST(ChartRender, AListedContractShowsItsExchangeDecimalsAndTickFromTheInstallation) {
+  suitetest::TempInstallDir install;
+  install.write("config/InstrumentConfigSim.json",
+                "rb2505,SHFE,螺纹钢2505,rb,10,1,20240509,20240516,20250515,20250516,20250520,0.12,0.12,0\n"
+                "IF2503,CFFEX,沪深3002503,IF,300,0.2,20240311,20240318,20250314,20250315,20250319,0.12,0.12,0\n");
+  // Bars with a half point in their prices: guessed from them, one decimal and a tick of 0.1.
+  install.write("bars.csv",
+                "time,open,high,low,close,volume,openinterest\n"
+                "2025-03-03 09:00:00,3500.5,3506,3500,3504,352,19990\n"
+                "2025-03-03 09:05:00,3504,3506,3497,3500,168,19986\n");
+  struct Case {
+    std::string code;
+    std::string exchange;
+    int decimals;
+    double tick;
+  };
+  const Case cases[] = {{"rb2505", "上期所", 0, 1}, {"IF2503", "中金所", 1, 0.2}, {"zz2505", "--", 1, 0.1}};
+  for (const Case& c : cases) {
+    chartrender::Options options;
+    options.bars = {install / "bars.csv"};
+    options.code = c.code;
+    chartrender::Job job;
+    std::string error;
+    ASSERT_EQ(job.Load(options, error), 0) << error;
+    const ChartInstrument& instr = job.graph().m_instr;
+    EXPECT_EQ(instr.marketName, c.exchange) << c.code;
+    EXPECT_EQ(instr.nDot, c.decimals) << c.code;
+    EXPECT_DOUBLE_EQ(instr.unitChange, c.tick) << c.code;
+  }
+  g_pInstrumentClass->Clear();  // the next test reads its own installation's list
 }
 
 TEST(ChartRender, ToolListsNameToolsAndSignalKinds) {

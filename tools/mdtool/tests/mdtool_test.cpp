@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "md_fixture.h"
 #include "platform/fileio.h"
@@ -47,7 +48,11 @@ TEST_F(Mdtool, RefusesWhatItCannotReadNamingIt) {
       {{"history", "rb2505", "--cycle", "5x", "--from", "20250303", "--to", "20250304"},
        "--cycle: not a cycle (a count and one of t s f h d w m q y, e.g. 5f): \"5x\""},
       {{"lastbars", "rb2505", "--cycle=1f", "--count=0"}, "--count: not a whole number of at least 1: \"0\""},
-      {{"--server", "localhost", "info", "rb2505"}, "--server: not HOST:PORT (port 1 to 65535): \"localhost\""},
+      {{"--server", "localhost", "info", "rb2505"},
+       "--server: not HOST:PORT (a host name or IP address, port 1 to 65535): \"localhost\""},
+      {{"--server", "a b:1", "info", "rb2505"}, "--server: not HOST:PORT (a host name or IP address, port 1 to 65535): \"a b:1\""},
+      {{"--tick-server", "http://x:80", "info", "rb2505"}, "--tick-server: not HOST:PORT"},
+      {{"--server", ":8080", "info", "rb2505"}, "--server: not HOST:PORT"},
       {{"info", "rb2505", "--now", "2025"}, "--now: not a time (YYYYMMDDhhmmss): \"2025\""},
       {{"frobnicate"}, "not expected: frobnicate"},
   };
@@ -84,6 +89,22 @@ TEST_F(Mdtool, FailuresNameTheFileAndTheReason) {
   EXPECT_NE(r.err.find("mdtool: cannot write " + install.path() + "/plain/bars.csv: " + std::strerror(ENOTDIR)),
             std::string::npos)
       << r.err;
+}
+
+TEST_F(Mdtool, BarsOfACodeWithoutTicksInTheFileAreRefusedAndNothingIsWritten) {
+  const std::string ticks = suitetest::BuiltSuiteDir() + "/serverdata/md/ticks/rb2505.csv";
+  const std::string out = install.path() + "/bars.csv";
+  auto r = Run({"bars", "--ticks", ticks, "--code", "zz2505", "--period=60", "--out", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mdtool: no ticks of zz2505 in " + ticks + "\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+  r = Run({"bars", "--ticks", ticks, "--code", "zz2505", "--period=60"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");  // not even the header
+  // The file's own code makes bars.
+  r = Run({"bars", "--ticks", ticks, "--code", "rb2505", "--period=60", "--out", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(std::filesystem::exists(out));
 }
 
 }  // namespace

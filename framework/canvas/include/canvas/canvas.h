@@ -298,6 +298,21 @@ class Canvas {
   std::vector<State> m_saved;
 };
 
+// Limits drawing to `rect` (inside the clip already in force) while it lives
+// and puts the previous clip back when it ends. Allocates nothing, so a
+// painter may scope each window's drawing. Thread: the canvas's one thread.
+class ClipScope {
+ public:
+  ClipScope(Canvas& dc, const RECT& rect) : m_dc(dc), m_previous(dc.GetClipRect()) { dc.IntersectClipRect(rect); }
+  ~ClipScope() { m_dc.SelectClipRect(m_previous); }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  Canvas& m_dc;
+  std::optional<RECT> m_previous;
+};
+
 // The face installed in place of a face the rules name ("宋体" and "新宋体"
 // become the serif CJK face, "微软雅黑" and "黑体" the sans one); any other
 // name is kept.

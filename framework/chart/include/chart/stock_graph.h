@@ -121,6 +121,14 @@ struct ChartSetup {
 // the largest double (the invalid value of formulas).
 bool IsChartValue(double v);
 
+// Longest text of a value (with its suffix) the chart writes.
+inline constexpr std::size_t kMaxChartValueText = 16;
+// A value written with `decimals` decimals and `suffix` ("%"), at most
+// kMaxChartValueText characters: a value that does not fit is written in
+// exponent form with one decimal (1e300 -> "1.0e+300"); a value that is not
+// finite gives an empty text. Any thread; no errors.
+std::string ChartValueText(double v, int decimals, std::string_view suffix = {});
+
 // A computed coordinate truncated toward zero as a pixel; NaN gives 0 and
 // values beyond the int range are held at its ends.
 int ChartTrunc(double v);
@@ -567,6 +575,7 @@ class CStockGraph {
   std::map<int, gdi::RECT> m_mapTitleRect;  // indicator index -> its title's extent (window coordinates)
   bool m_bShowQuotation = false;            // page JSON "showQuotation"
   gdi::RECT m_rcPanelGlyph;
+  gdi::RECT m_rcDataWindow;  // the data window's box as last drawn (empty before)
   bool m_bInvertY = false;
   bool m_bLinkWnd = false;                  // page JSON "LinkWnd"
   double m_dScale = 1.0;                    // from the screen's pixels per inch at construction
@@ -671,6 +680,8 @@ class CStockGraph {
   void DrawPanelTabs(gdi::Canvas& dc, int x0, int B);
   void EnsurePanelWidth(gdi::Canvas& dc);
   void DrawPanelGlyph(gdi::Canvas& dc, const gdi::RECT& client);
+  // Fills the four bands around the main window out to the client's edges.
+  void FillBandsAroundMain(gdi::Canvas& dc, const gdi::RECT& client);
   void LayoutPlotArea(const gdi::RECT& client);
   // The windows of one indicator list in the plot area.
   void LayoutWindows(const std::vector<IndicatorInfo*>& list, bool renumber);

@@ -286,13 +286,13 @@ void CQRXStockGraphCtrl::OnPaint(QPainter& painter) {
     ++m_nFramesPainted;
     m_bFullPaint = false;
   }
-  QImage shown = m_frame.copy();
+  // The kept frame straight onto the window, the layer over it: no copy of
+  // the frame is made (or allocated) for a move.
+  painter.drawImage(0, 0, m_frame);
   {
-    QPainter layerPainter(&shown);
-    gdi::QtCanvas dc(layerPainter);
+    gdi::QtCanvas dc(painter);
     m_graph.DrawChartCrossLayer(m_graphType, dc);
   }
-  painter.drawImage(0, 0, shown);
   if (m_graphType == 0 && Graph_CrossLink().linked && hasFocus()) SendOwner("MOUSEUNION");
   RequestHistory();
 }

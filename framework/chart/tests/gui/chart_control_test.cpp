@@ -551,3 +551,43 @@ TEST(ChartControl, Screenshot) {
   // The chart covers the whole window with its background.
   EXPECT_EQ(gdi::FromQColor(shot.pixelColor(2, 2)), kBk);
 }
+
+TEST(ChartControl, TheDataWindowLeavesTheValueAxisAndTheLatestCloseWhole) {
+  Page p;
+  // A volume pane under the main window, as the terminal's default page has.
+  TestIndicator vol(1);
+  std::strcpy(vol.info.name, "Vol 成交量");
+  std::strcpy(vol.info.chName, "Vol 成交量");
+  std::vector<CurveType> volumes;
+  for (int i = 0; i < 150; ++i) volumes.emplace_back(kT0 + 60.0 * i, 200 + (i * 37) % 300, -1);
+  vol.AddCurveTarget(volumes).lstyle = LINE_TYPE_COARSE_COLUMN1;
+  p.g().AddKlineIndicator(&vol.info, "rbZL");
+  p.page.resize(1000, 560);
+  p.ctrl->setGeometry(0, 0, 1000, 560);
+  p.Paint();
+  // The cross-hair on, over the newest bars, where the old data window lay beside.
+  p.ctrl->OnMouseMove({880, 160});
+  p.ctrl->OnLButtonDown({880, 160});
+  p.ctrl->OnLButtonUp({880, 160});
+  ASSERT_TRUE(p.g().m_bShowCross);
+  p.Paint();
+  const QImage shot = p.ctrl->grab().toImage();
+  EXPECT_FALSE(suitetest::SaveScreenshot("chart_control_datawindow", shot).empty());
+
+  const gdi::RECT main = p.g().m_rcMain;
+  const gdi::RECT box = p.g().m_rcDataWindow;
+  EXPECT_TRUE(box.left > main.left && box.right < main.right && box.top > main.top && box.bottom < main.bottom)
+      << box.left << "," << box.top << "-" << box.right << "," << box.bottom;
+  // Right of the main window no pixel of the data window's frame or of the cross-hair: the labels
+  // there, the latest close's among them, are whole.
+  int cross = 0, latest = 0;
+  for (int y = main.top + 1; y < main.bottom; ++y) {
+    for (int x = main.right + 1; x < shot.width(); ++x) {
+      const gdi::COLORREF c = gdi::FromQColor(shot.pixelColor(x, y));
+      cross += c == kCross;
+      latest += c == kTurn;
+    }
+  }
+  EXPECT_EQ(cross, 0);
+  EXPECT_GT(latest, 0);
+}

@@ -4,8 +4,8 @@
 //   installation, so one name per run; appended to): the signal, the fault
 //   address, the registers and the call stack of every crash of the run;
 // - the crash log "system/error/crash.txt": crash log lines and, when an
-//   account is set, the hand-off line "<account>;" that the message centre
-//   reads, mails and deletes.
+//   account is set, the hand-off line "<account>;" (ended like every line) that the
+//   message centre reads, mails and deletes.
 //
 // The handler itself is platform/crash.h (async-signal-safe; no memory dump).
 #pragma once

@@ -62,6 +62,10 @@ void Str_ReplaceAllInPlace(std::string& text, const std::string& search, const s
 std::string Str_ReplaceAll(const std::string& text, const std::string& search, const std::string& replacement);
 // Append the pieces of `text` between `delimiter`s to `out`; empty pieces stay.
 void Str_Split(const std::string& delimiter, const std::string& text, std::vector<std::string>& out);
+// Empties `out`, then appends every longest run of word characters of
+// `text` in order: ASCII letters, digits and '_' (the class "[\w]+"); every
+// other byte, a UTF-8 character's included, separates words. Any thread.
+void Str_SplitWords(const std::string& text, std::vector<std::string>& out);
 // The same split with the trading core's argument order.
 inline void Str_SplitToVector(const std::string& text, const std::string& delimiter, std::vector<std::string>& out) {
   Str_Split(delimiter, text, out);

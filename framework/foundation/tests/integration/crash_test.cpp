@@ -124,13 +124,37 @@ TEST(CrashHandlerTest, AFatalSignalLeavesTheReportTheCrashLogAndTheHandOff) {
       EXPECT_NE(log.find("[" + child + "+0x"), std::string::npos) << log;
     }
     if (*c.account) {
-      const std::string handOff = std::string(c.account) + ";";
+      const std::string handOff = std::string(c.account) + ";\n";
       EXPECT_EQ(log.substr(log.size() - handOff.size()), handOff);
-      EXPECT_EQ(log.find(';'), log.size() - 1) << "one hand-off line per crash";
+      EXPECT_EQ(log.find(';'), log.size() - 2) << "one hand-off line per crash";
     } else {
       EXPECT_EQ(log.find(';'), std::string::npos) << "no account, no hand-off line";
     }
   }
+}
+
+TEST(CrashHandlerTest, TwoCrashesLeaveTwoHandOffLinesEachEnded) {
+  const std::string child = fs::canonical(CRASHCHILD_PATH).string();
+  suitetest::TempInstallDir install;
+  for (const auto& [mode, account] : {std::pair{"segv", "u1001"}, std::pair{"fpe", "trader_7"}}) {
+    const auto started = plat::StartProcess(child, {install.path(), mode, account});
+    ASSERT_TRUE(started.ok());
+    ASSERT_TRUE(plat::WaitProcess(started.pid, std::chrono::minutes(2)).has_value());
+  }
+  const std::string log = install.read("system/error/crash.txt");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
+  std::vector<std::string> handOffs;
+  std::vector<std::string> firstLines;  // each crash's first log line
+  for (const std::string& line : Lines(log)) {
+    if (line.find(';') != std::string::npos) handOffs.push_back(line);
+    if (line.find("[Error_CrashHandler:283]") != std::string::npos) firstLines.push_back(line);
+  }
+  EXPECT_EQ(handOffs, (std::vector<std::string>{"u1001;", "trader_7;"}));
+  ASSERT_EQ(firstLines.size(), 2u);
+  // The second crash's first line starts with its time, not after the first one's hand-off.
+  EXPECT_TRUE(std::regex_match(firstLines[1].substr(0, 19), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
+      << firstLines[1];
 }
 
 }  // namespace

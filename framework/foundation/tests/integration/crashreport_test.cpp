@@ -1,12 +1,17 @@
 // The error folder's upload after a crash, against suitesrv's file service.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <thread>
 
 #include "foundation/accounthis.h"
 #include "foundation/crashreport.h"
@@ -92,6 +97,7 @@ TEST_F(CrashReportTest, WithoutAReportNothingIsSentOrDeleted) {
   fs::remove(install / "system/error/RIVEZAD_20250103093000.RPT");
   install.write("system/error/RIVEZAD_20250103093000.rpt", "other case");
   install.write("system/error/old/RIVEZAD_20250102093000.RPT", "in a sub-folder");
+  install.write("system/error/RIVEZAD_20250104093000.RPT/note.txt", "a folder named like a report");
   const std::set<std::string> before = Entries(install / "system/error");
   EXPECT_FALSE(Error_UploadCrashReports());
   EXPECT_EQ(Uploads(), 0);
@@ -106,6 +112,63 @@ TEST_F(CrashReportTest, AnUnconfirmedUploadKeepsTheFolderForTheNextStart) {
   EXPECT_FALSE(Error_UploadCrashReports());
   EXPECT_EQ(Entries(install / "system/error"), before);
   EXPECT_TRUE(install.exists("system/error/RIVEZAD_20250103093000.RPT"));
+}
+
+// A file service on loopback that takes every upload and confirms with a set reply.
+class ReplyingFileService {
+ public:
+  explicit ReplyingFileService(std::string reply) : m_reply(std::move(reply)) {
+    m_server.Post("/UpFile/UpdateFile.ashx", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("1", "text/plain");
+    });
+    m_server.Get("/UpFile/UpdateReturn.ashx", [this](const httplib::Request&, httplib::Response& res) {
+      ++m_confirmations;
+      res.set_content(m_reply, "text/plain");
+    });
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    // Bound and listening already: a connection before the accept loop runs waits in the backlog.
+  }
+  ~ReplyingFileService() {
+    m_server.stop();
+    m_thread.join();
+  }
+  int port() const { return m_port; }
+  int confirmations() const { return m_confirmations; }
+
+ private:
+  std::string m_reply;
+  httplib::Server m_server;
+  int m_port = 0;
+  std::atomic<int> m_confirmations{0};
+  std::thread m_thread;
+};
+
+TEST_F(CrashReportTest, OnlyAReplyStartingWithOkEmptiesTheFolder) {
+  const struct {
+    const char* reply;
+    bool confirmed;
+  } cases[] = {{"ok", true},  {"ok, stored", true}, {"OK", false}, {"fail", false},
+               {"", false},   {" ok", false},       {"o", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("reply \"") + c.reply + "\"");
+    suitetest::TempInstallDir own;
+    AccountHisFile().AddAccount("u77");
+    own.write("system/error/RIVEZAD_20250103093000.RPT", "Exception code: 0000000B\n");
+    own.write("system/error/crash.txt", "u77;\n");
+    ReplyingFileService service(c.reply);
+    File_SetBusinessServer("127.0.0.1", std::to_string(service.port()));
+    const std::set<std::string> before = Entries(own / "system/error");
+    EXPECT_EQ(Error_UploadCrashReports(), c.confirmed);
+    EXPECT_EQ(service.confirmations(), 1);
+    if (c.confirmed) {
+      EXPECT_EQ(Entries(own / "system/error"), (std::set<std::string>{"FormulaLog/"}));
+    } else {
+      std::set<std::string> kept = before;
+      kept.insert("FormulaLog/");  // made whatever the upload gave
+      EXPECT_EQ(Entries(own / "system/error"), kept);
+    }
+  }
 }
 
 }  // namespace
