@@ -20,7 +20,6 @@
 #include "marketdata/replaydb.h"
 #include "marketdata/tickregistry.h"
 #include "platform/installdir.h"
-#include "platform/thread.h"
 #include "shell/recent_indicators.h"
 #include "strategyhost/host.h"
 #include "strategyhost/modallist.h"
@@ -114,8 +113,7 @@ LogicClass::~LogicClass() {
   // services are left to the process's end.
   StopWorkers();
   m_policyFunQuit = 0;
-  m_pushes.fetch_add(1);
-  plat::WakeSleepers(m_pushes);
+  m_adapterQueue.Wake();
   if (m_dataThread.joinable()) m_dataThread.join();
   if (m_hqLibrary.IsOpen() && m_hqDelete) {
     Hq_SetBinding(HqBinding{});
@@ -201,32 +199,25 @@ void LogicClass::PushAdapterQuote(const QuoteRecord& record) {
   std::vector<QuoteRecord> aliases;
   if (CFuturesInstrumentInfo::MakeAliasQuotes(record, aliases))
     for (const QuoteRecord& alias : aliases) m_adapterQueue.Push(alias);
+  // Wakes the data thread only when it sleeps: no system call per quote while it works.
   m_adapterQueue.Push(record);
-  // Wake the data thread only when it sleeps (or is about to): no system
-  // call per quote while it works.
-  m_pushes.fetch_add(1, std::memory_order_seq_cst);
-  if (m_sleeping.load(std::memory_order_seq_cst) != 0) plat::WakeSleepers(m_pushes);
 }
 
 // ---- data thread ---------------------------------------------------------------------
 
 void LogicClass::Policy_DataFun() {
   NameThisThread("Policy_DataFun");
+  const StrategyWorkerSettings waiting = Pm_GetWorkerSettings();
+  m_adapterQueue.SetAdaptiveWakeSpin(waiting.spinLimit, waiting.watchWhenBusy);
   QuoteRecord record;
-  while (m_policyFunQuit.load() == 1) {
-    const int seen = m_pushes.load(std::memory_order_seq_cst);
-    while (m_policyFunQuit.load() == 1 && m_adapterQueue.Pop(record)) {
-      const std::uint32_t mask =
-          static_cast<std::uint32_t>(DataClass_Instance().GetSubTypes(std::string(quotefeed::InstrumentCode(record))));
-      Logic_HandleQuote(record, mask);
-      if (mask == SUB_MODAL || mask == SUB_POLICY || mask == SUB_CONDITION)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (m_policyFunQuit.load() != 1) break;
-    m_sleeping.store(1, std::memory_order_seq_cst);
-    if (m_pushes.load(std::memory_order_seq_cst) == seen && m_policyFunQuit.load() == 1)
-      plat::SleepWhileEqual(m_pushes, seen);
-    m_sleeping.store(0, std::memory_order_seq_cst);
+  std::string code;
+  // WaitPop returns a quote, or false once the run flag is no longer 1.
+  while (m_policyFunQuit.load() == 1 && m_adapterQueue.WaitPop(record, m_policyFunQuit)) {
+    code.assign(quotefeed::InstrumentCode(record));
+    const std::uint32_t mask = static_cast<std::uint32_t>(DataClass_Instance().GetSubTypes(code));
+    Logic_HandleQuote(record, mask);
+    if (mask == SUB_MODAL || mask == SUB_POLICY || mask == SUB_CONDITION)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   Log_Default("Policy_DataFun", " g_policyFunQuit=%d", m_policyFunQuit.load());
 }
@@ -243,8 +234,7 @@ void LogicClass::StartDataThread() {
 
 void LogicClass::StopDataThread() {
   m_policyFunQuit = 0;
-  m_pushes.fetch_add(1, std::memory_order_seq_cst);
-  plat::WakeSleepers(m_pushes);
+  m_adapterQueue.Wake();
   if (!m_dataThread.joinable()) return;
   m_dataThread.join();
   LogicStepTargets targets = Logic_SetStepTargets({});

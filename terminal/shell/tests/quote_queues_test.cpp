@@ -12,6 +12,7 @@
 #include "marketdata/quote_record.h"
 #include "shell/hq_lock.h"
 #include "shell/recent_indicators.h"
+#include "strategyhost/runpolicy.h"
 #include "testing/suite_test.h"
 #include "tradeapi/queue.h"
 
@@ -52,13 +53,20 @@ void CheckFourProducers(Queue& queue, PopFn pop) {
     ++taken;
   }
   for (auto& t : producers) t.join();
-  EXPECT_FALSE(pop(queue, q)) << "nothing left over";
+  EXPECT_EQ(queue.Size(), 0u) << "nothing left over";
   EXPECT_EQ(next, std::vector<int>(kProducers, kPerProducer));
 }
 
 TEST(QuoteQueues, TheAdapterQueueLosesAndDoublesNothingUnderFourProducers) {
   TwoLevelQueue<QuoteRecord> queue;
   CheckFourProducers(queue, [](TwoLevelQueue<QuoteRecord>& q, QuoteRecord& out) { return q.Pop(out); });
+}
+
+TEST(QuoteQueues, TheDataThreadsQueueLosesAndDoublesNothingUnderFourProducers) {
+  QuoteQueue queue;
+  queue.SetAdaptiveWakeSpin(std::chrono::microseconds(1000), true);
+  std::atomic<int> running{1};
+  CheckFourProducers(queue, [&running](QuoteQueue& q, QuoteRecord& out) { return q.WaitPop(out, running); });
 }
 
 TEST(QuoteQueues, TheChartQueueLosesAndDoublesNothingUnderFourProducers) {

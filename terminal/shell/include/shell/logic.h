@@ -13,9 +13,10 @@
 //   adapter queue and wakes the data thread;
 // - the data thread "Policy_DataFun": takes every queued quote and runs the
 //   trading core's data step (Logic_HandleQuote with the code's subscription
-//   kinds), which also fills the chart queue; it sleeps only while nothing
-//   is queued (it is woken by the next push), and 1 ms after a quote whose
-//   kinds are exactly one of 0x80, 1, 8;
+//   kinds), which also fills the chart queue; it waits only while nothing
+//   is queued (the next push wakes it; it watches the queue first for the
+//   window the strategy workers learn from how soon quotes come), and
+//   pauses 1 ms after a quote whose kinds are exactly one of 0x80, 1, 8;
 // - five workers, normal priority: "SendDataToGraphThread等" (every queued
 //   chart quote, woken by the push, to the page window), "HandleListDataCallback
 //   处理列表数据等" (quote lists, every 800 ms), "SendDataToServerThread处理发送
@@ -42,6 +43,7 @@
 #include "quotefeed/hq_api.h"
 #include "shell/hq_lock.h"
 #include "shell/main_window.h"
+#include "strategyhost/runpolicy.h"
 #include "tradeapi/queue.h"
 #include "tradeapi/records.h"
 
@@ -157,7 +159,7 @@ class LogicClass {
   bool HandleDrawLineOrder();
 
   // What the workers use (tests look at them).
-  TwoLevelQueue<QuoteRecord>& AdapterQueue() { return m_adapterQueue; }
+  QuoteQueue& AdapterQueue() { return m_adapterQueue; }
   SafeQueue<QuoteRecord>& ChartQueue() { return m_chartQueue; }
   HqLockClass& HqLock() { return m_hqLock; }
   LoopThreadClass* Worker(const std::string& name);
@@ -193,10 +195,11 @@ class LogicClass {
   SafeQueue<QuoteRecord> m_chartQueue;
   std::map<std::string, QuoteRecord> m_lastListQuote;  // under m_hqLock
 
-  TwoLevelQueue<QuoteRecord> m_adapterQueue;
+  // The adapter queue: a quote wakes the data thread when it sleeps; after
+  // a quote the thread watches the queue for the window the strategy
+  // workers learn too (StrategyWorkerSettings), then sleeps.
+  QuoteQueue m_adapterQueue;
   std::atomic<int> m_policyFunQuit{0};
-  std::atomic<int> m_pushes{0};    // counts pushes; the data thread sleeps on it
-  std::atomic<int> m_sleeping{0};  // the data thread sleeps (or is about to)
   std::thread m_dataThread;
 
   plat::SharedLibrary m_hqLibrary;
