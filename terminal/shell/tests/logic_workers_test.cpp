@@ -123,11 +123,6 @@ TEST_F(Workers, LoginStateEvery3000msWithKind2AndAnAnswerOf2ClosesTheTerminal) {
   CFuturesInstrumentInfo::SetUserId("", "", "", 0, "");
 }
 
-TEST_F(Workers, TheApplicationNameIsTheBrandOnlyWithACustomBrand) {
-  // The default: the suite's own brand.
-  EXPECT_EQ(LogicServices::Defaults().appName(), "量化");
-}
-
 TEST_F(Workers, WatchedContractsEvery3000msAndTheErrorReportCheckFirstAfter300000ms) {
   CFuturesInstrumentInfo::SetUserId("u7", "", "", 0, "");
   cache["w1"] = Quote("w1", 5);

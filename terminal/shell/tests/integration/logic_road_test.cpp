@@ -14,6 +14,7 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "../logic_fixture.h"
+#include "marketdata/configrefresh.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataclass.h"
 #include "marketdata/instrumentconfig.h"
@@ -24,7 +25,10 @@
 #include "quotepub/quote_publisher.h"
 #include "strategyhost/host.h"
 #include "testing/suite_test.h"
+#include "testing/suitesrv.h"
+#include "trading/branding.h"
 #include "trading/datastep.h"
+#include "trading/tradewindow.h"
 #include "trading/tradedb.h"
 #include "trading/tradeenv.h"
 #include "trading/tradeinit.h"
@@ -173,6 +177,31 @@ TEST_F(LogicRoad, ALibraryWithoutHqSubCodeIsRefusedAndClosed) {
   EXPECT_FALSE(logic.HqAdapterLoaded());
   EXPECT_EQ(logic.Logic_Init(&window), kHqAdapterFailText);
   EXPECT_FALSE(logic.DataThreadRunning());
+}
+
+// The login-state report's application name: the brand's short name only
+// with a custom brand (its file on the static-file server), else "量化".
+TEST(LogicBrand, TheApplicationNameIsTheBrandsShortNameOnlyWithACustomBrand) {
+  struct Case {
+    const char* sysdata;  // config/sysdata.json; null: none
+    const char* want;
+  };
+  for (const Case c : {Case{nullptr, "量化"},
+                       Case{R"({"strJianCheng": "星河", "bShowQuarrixPic": true})", "量化"},
+                       Case{R"({"strJianCheng": "星河", "bShowQuarrixPic": false})", "星河"}}) {
+    suitetest::TempInstallDir install;
+    suitetest::SuiteServer server;
+    const fs::path brand = fs::path(server.dataDir()) / "www/staticfile/update/custom/星河.json";
+    fs::create_directories(brand.parent_path());
+    std::ofstream(brand) << R"({"strJianCheng": "星河", "strSoftName": "星河量化"})";
+    Data_SetStaticFileServer("127.0.0.1", server.port("static"));
+    if (c.sysdata != nullptr) install.write("config/sysdata.json", c.sysdata);
+    Trade_ResetSysData();
+    EXPECT_EQ(LogicServices::Defaults().appName(), c.want) << (c.sysdata ? c.sysdata : "no file");
+    Trade_ResetSysData();
+    Trade_SetBranding(TradeBranding());
+    Data_SetStaticFileServer("", 1316);
+  }
 }
 
 // LoginPreInit on an installation with the template databases.
