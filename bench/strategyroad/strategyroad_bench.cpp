@@ -7,7 +7,12 @@
 // push-to-SendCommand (quotes spaced as live ticks are, so every worker
 // sleeps when its quote comes) and quotes per second (quotes pushed back to
 // back) with 1, 10 and 50 strategies on the quoted contract. Every log line
-// of the road is written.
+// of the road is written. BM_AdapterQueueToSendCommand starts one road
+// earlier, at the terminal's adapter queue: the logic module's data thread
+// takes the quote and runs the data step (latest quote, K-line store, the
+// models' feed offering it to the strategies) first; its quotes alternate
+// with direct pushes in the same run, and `vs_direct` is the ratio of the
+// two p50s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,11 +39,13 @@
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"
 #include "platform/installdir.h"
+#include "shell/logic.h"
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
 #include "strategyhost/runpolicy.h"
 #include "testing/suite_test.h"
 #include "trading/orderentry.h"
+#include "trading/datastep.h"
 #include "trading/policytrade.h"
 #include "tradeapi/records.h"
 #include "trading/tradeenv.h"
@@ -167,9 +174,19 @@ class Road {
   Clock::time_point Push(double time) {
     m_quote.tradeTime = time;
     const auto t0 = Clock::now();
+    Offer(m_quote);
+    return t0;
+  }
+  void Offer(const QuoteRecord& quote) {
     QuoteFanOut fanOut;
-    for (auto& policy : m_policies) fanOut.Offer(*policy, m_quote);
+    for (auto& policy : m_policies) fanOut.Offer(*policy, quote);
     fanOut.Wake();
+  }
+  // The same quote queued for the logic module's data thread instead.
+  Clock::time_point PushToAdapterQueue(LogicClass& logic, double time) {
+    m_quote.tradeTime = time;
+    const auto t0 = Clock::now();
+    logic.PushAdapterQuote(m_quote);
     return t0;
   }
 
@@ -256,6 +273,61 @@ BENCHMARK(BM_PushToSendCommand)
     ->ArgNames({"strategies", "wait"})
     ->ArgsProduct({{1, 10, 50}, {0, 1, 2, 3}})
     ->Iterations(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// As BM_PushToSendCommand (default waiting), every second quote queued at
+// the adapter queue: the data thread runs the step, whose models' feed
+// offers it to the strategies. The second argument is the contract's
+// subscription kinds: 128 the strategies alone (the data thread pauses 1 ms
+// after each such quote), 144 also a quote list on screen.
+void BM_AdapterQueueToSendCommand(benchmark::State& state) {
+  const size_t strategies = static_cast<size_t>(state.range(0));
+  const int kinds = static_cast<int>(state.range(1));
+  Road road(static_cast<int>(strategies));
+  if (!road.ok) {
+    state.SkipWithError("strategies could not be set up");
+    return;
+  }
+  DataClass_Instance().AddSubType("rb2410", kinds);
+  const int feed = Logic_AddStrategyFeed([&road](const QuoteRecord& q) { road.Offer(q); });
+  LogicClass logic;
+  logic.StartDataThread();
+  std::vector<double> adapter, direct;
+  adapter.reserve(static_cast<size_t>(state.max_iterations) * strategies);
+  direct.reserve(adapter.capacity());
+  double time = 1.7e9;
+  size_t n = 0;
+  for (auto _ : state) {
+    road.Drain();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    road.m_gateway->Expect(strategies);
+    const bool viaAdapter = (n++ % 2) == 1;
+    const auto t0 = viaAdapter ? road.PushToAdapterQueue(logic, time += 0.5) : road.Push(time += 0.5);
+    if (!WaitForCommands(*road.m_gateway, strategies)) {
+      state.SkipWithError("an order did not arrive");
+      break;
+    }
+    double last = 0;
+    for (size_t i = 0; i < strategies; ++i) {
+      last = std::chrono::duration<double, std::micro>(road.m_gateway->At(i) - t0).count();
+      (viaAdapter ? adapter : direct).push_back(last);
+    }
+    state.SetIterationTime(last / 1e6);
+  }
+  logic.StopDataThread();
+  Logic_RemoveStrategyFeed(feed);
+  DataClass_Instance().RemoveSubType("rb2410", kinds);
+  const double a = Percentile(adapter, 0.50), d = Percentile(direct, 0.50);
+  state.counters["p50_us"] = a;
+  state.counters["p99_us"] = Percentile(adapter, 0.99);
+  state.counters["direct_p50_us"] = d;
+  state.counters["vs_direct"] = d > 0 ? a / d : 0;
+}
+BENCHMARK(BM_AdapterQueueToSendCommand)
+    ->ArgNames({"strategies", "kinds"})
+    ->ArgsProduct({{1, 10, 50}, {128, 144}})
+    ->Iterations(4000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

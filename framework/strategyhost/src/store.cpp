@@ -212,6 +212,7 @@ bool Pm_Init(const std::string& prefix, const ExternFunTable* table) {
   Pm_ResetCurrentView();
   std::lock_guard guard(Pm_HostLock());
   S().prefix = prefix;
+  S().exiting.store(false);  // a new run of the host is not closing
   S().instanceMap.clear();
   S().runListMap.clear();
   host_detail::ForgetOwnerLocks();
@@ -471,6 +472,10 @@ void Pm_ReleaseBigBuffer(char* block) {
 void Pm_SetExitFlag() { S().exiting.store(true); }
 
 bool Pm_IsExiting() { return S().exiting.load(); }
+
+void Pm_SetClosing(bool closing) { S().exiting.store(closing); }
+
+bool Pm_IsClosing() { return S().exiting.load(); }
 
 void Modal_Lock() { S().modalLock.lock(); }
 

@@ -160,6 +160,11 @@ void Pm_ReleaseBigBuffer(char* block);
 
 void Pm_SetExitFlag();
 bool Pm_IsExiting();
+// The terminal is closing (the logic module's release sets it first): the
+// playback call-back then leaves the playback panel's controls as they are.
+// Pm_SetExitFlag sets the same flag; Pm_Init clears it. Any thread.
+void Pm_SetClosing(bool closing);
+bool Pm_IsClosing();
 
 // The model lock: used only by the model layer; taken before the host lock.
 void Modal_Lock();

@@ -1,0 +1,26 @@
+// The user's recently used indicators: "user/<id>/recentIndicator.cfg" of the
+// installation folder holds their names joined by "|", oldest first.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class RecentIndicatorList {
+ public:
+  // Reads the logged-in user's file (CFuturesInstrumentInfo::GetUserId) into
+  // the list: split at every "|" with empty pieces kept, in file order. A
+  // missing, unreadable or empty file leaves the list as it was. Any thread.
+  void Load();
+  // A copy of the names, oldest first.
+  std::vector<std::string> Names() const;
+  // The file's path for a user id ("" for an id that is not a plain name).
+  static std::string FilePath(const std::string& userId);
+
+ private:
+  mutable std::mutex m_lock;
+  std::vector<std::string> m_names;
+};
+
+// The process-wide list.
+RecentIndicatorList& RecentIndicatorList_Instance();

@@ -1,0 +1,41 @@
+// The recent-indicator list and its file.
+#include "shell/recent_indicators.h"
+
+#include "foundation/install.h"
+#include "marketdata/contracts.h"
+#include "platform/fileio.h"
+#include "platform/installdir.h"
+
+std::string RecentIndicatorList::FilePath(const std::string& userId) {
+  if (!plat::IsPlainName(userId)) return {};
+  return plat::ProgramDir() + "/user/" + userId + "/recentIndicator.cfg";
+}
+
+void RecentIndicatorList::Load() {
+  const std::string path = FilePath(CFuturesInstrumentInfo::GetUserId());
+  if (path.empty()) return;
+  // Ten short names at most: a file of more than 64 KiB, or no regular file, is not read.
+  std::string why;
+  const std::optional<std::string> text = plat::ReadDataFile(path, 64 * 1024, why);
+  if (!text || text->empty()) return;  // the list stays as it was
+  std::vector<std::string> names;
+  size_t start = 0;
+  for (;;) {
+    const size_t bar = text->find('|', start);
+    names.push_back(text->substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::lock_guard guard(m_lock);
+  m_names = std::move(names);
+}
+
+std::vector<std::string> RecentIndicatorList::Names() const {
+  std::lock_guard guard(m_lock);
+  return m_names;
+}
+
+RecentIndicatorList& RecentIndicatorList_Instance() {
+  static RecentIndicatorList list;
+  return list;
+}

@@ -1,0 +1,53 @@
+// The start-up list and the shell's rows.
+#include "shell/startup.h"
+
+#include <algorithm>
+
+#include "foundation/crash.h"
+#include "foundation/log.h"
+#include "foundation/messagelog.h"
+#include "marketdata/dataclass.h"
+#include "shell/logic.h"
+#include "shell/recent_indicators.h"
+#include "strategyhost/policyids.h"
+#include "trading/policytrade.h"
+#include "trading/tradesim.h"
+
+bool StartupRows::Add(Row row) {
+  if (m_started) return false;
+  m_rows.push_back(std::move(row));
+  return true;
+}
+
+bool StartupRows::Start() {
+  if (m_started) return false;
+  m_started = true;
+  std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
+  for (const Row& row : m_rows) {
+    if (row.start) row.start();
+    ++m_startedRows;
+  }
+  return true;
+}
+
+void StartupRows::End() {
+  if (!m_started || m_ended) return;
+  m_ended = true;
+  for (size_t i = m_startedRows; i-- > 0;)
+    if (m_rows[i].end) m_rows[i].end();
+}
+
+void Shell_AddStartupRows(StartupRows& rows) {
+  rows.Add({7, "crash handler", [] { Error_InitCrashHandler("RIVEZAD"); }, [] { Error_ReleaseCrashHandler(); }});
+  rows.Add({9, "logic module", [] {
+              LogicClass_Instance();
+              RecentIndicatorList_Instance();
+            }, {}});
+  rows.Add({12, "strategy-id table", [] { Pm_GetPolicyIdTable(); }, {}});
+  rows.Add({17, "message log", [] { MessagePublicClass_Instance(); }, {}});
+  rows.Add({19, "market data and trading", [] {
+              DataClass_Instance();
+              Trade_GetPolicyTrade();
+              Trade_GetTradeSim();
+            }, {}});
+}
