@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "foundation/crash.h"
-#include "shell/startup.h"
+#include "shell/startup_rows.h"
 #include "testing/suite_test.h"
 
 namespace {

@@ -42,7 +42,7 @@
 #include "platform/library.h"
 #include "quotefeed/hq_api.h"
 #include "shell/hq_lock.h"
-#include "shell/main_window.h"
+#include "shell/logic_window.h"
 #include "strategyhost/runpolicy.h"
 #include "tradeapi/queue.h"
 #include "tradeapi/records.h"

@@ -1,5 +1,5 @@
 // The start-up list and the shell's rows.
-#include "shell/startup.h"
+#include "shell/startup_rows.h"
 
 #include <algorithm>
 
