@@ -1,0 +1,12 @@
+// The terminal's wiring, in one list: every service the main window asks for
+// and who gives it. A service left empty is a part whose window is not built
+// yet; the main window then keeps its placeholder.
+#include "compose.h"
+
+CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
+  CDedizirezDlg::Services services;
+  // The logic module starts with the main window and is released at its close.
+  services.startLogic = [](CDedizirezDlg&) { return std::string(); };
+  services.releaseLogic = [] {};
+  return services;
+}

@@ -1,0 +1,9 @@
+// What the terminal plugs together (compose.cpp): the services of the main
+// window and the hooks of the start.
+#pragma once
+
+#include "shell/main_window.h"
+#include "shell/startup.h"
+
+// The main window's services of this build.
+CDedizirezDlg::Services Dedizirez_ComposeMainWindow();
