@@ -71,11 +71,12 @@ int main(int argc, char** argv) {
 
   const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
   if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  Sys_InitProcess();  // the exchange's time zone first: every log line carries its time
   qInstallMessageHandler(QtMessagesToLog);
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication qt(qtArgc, qtArgv);
-  Sys_InitProcess();  // the exchange's time zone, C number format (Qt took the user's)
+  plat::PinNumericLocale();  // Qt took the user's number format
   ScopedPromptAnswerer answerer(QGuiApplication::platformName() == "offscreen" ? std::make_shared<StderrAnswerer>()
                                                                                 : nullptr);
 

@@ -119,10 +119,14 @@ bool CDedizirezApp::UpdateFirst(const std::vector<std::string>& args) {
 }
 
 int CDedizirezApp::InitInstance(const std::vector<std::string>& args) {
+  std::error_code ec;
+  const bool hasConfig = std::filesystem::is_directory(File_GetInstallDir() + "config", ec);
   TidyFolders();
   const int dpi = m_hooks.screenDpi ? m_hooks.screenDpi() : 96;
   CPublicDefine::GetInstance().SetScale(UI_ScaleForDpi(dpi));
   ResetLogs();
+  if (!hasConfig)
+    Log_Default(kOrigin, "安装目录下没有config目录,按默认设置启动: %s", (File_GetInstallDir() + "config/").c_str());
   UI_FileSettingInit(m_hooks.businessHost);
   UI_NeedToUpdateFile();
   LogStart();

@@ -1,0 +1,62 @@
+// dedizirez as a user runs it: off screen, on an installation folder of its
+// own (the program and the trading library copied into a fresh folder).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/fileio.h"
+#include "platform/process.h"
+#include "testing/suite_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DedizirezProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path built = fs::path(DEDIZIREZ).parent_path();
+    fs::copy_file(DEDIZIREZ, dir.path() + "/dedizirez");
+    fs::copy_file(built / "thosttraderapi_se.so", dir.path() + "/thosttraderapi_se.so");
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+  }
+  plat::ProgramRun Run(const std::vector<std::string>& args) {
+    return plat::RunProgramCaptured(dir.path() + "/dedizirez", args);
+  }
+  suitetest::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(DedizirezProgram, WithoutADisplayItRunsOffScreenAndWritesThePicture) {
+  // The folder has no config/: the start goes on with the defaults and says so.
+  const std::string shot = dir.path() + "/shot.png";
+  const plat::ProgramRun run = Run({"--screenshot", shot, "-dontupdate"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto png = plat::ReadWholeFile(shot);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const auto log = plat::ReadWholeFile(dir.path() + "/system/error/formula.txt").value_or("");
+  EXPECT_NE(log.find("安装目录下没有config目录"), std::string::npos) << log.substr(0, 2000);
+  EXPECT_NE(log.find("<CDedizirezDlg::~CDedizirezDlg>:正常退出!"), std::string::npos);
+  EXPECT_EQ(plat::ReadWholeFile(dir.path() + "/system/error/qrx_main.log").value_or(""),
+            "startparam:-dontupdate\nignore update,Main continue\nMain UI Init\n");
+}
+
+TEST_F(DedizirezProgram, APictureThatCannotBeWrittenIsOneMessage) {
+  const plat::ProgramRun run = Run({"--screenshot", dir.path() + "/no/such/folder/shot.png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(dir.path() + "/no/such/folder/shot.png"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(fs::exists(dir.path() + "/system/error/formula.txt"));  // nothing started
+
+  const plat::ProgramRun help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--screenshot"), std::string::npos);
+  EXPECT_EQ(Run({"--screenshot"}).status, 2);  // a missing value is misuse
+}
