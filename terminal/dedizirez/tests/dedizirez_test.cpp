@@ -10,6 +10,7 @@
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
+#include "testing/suitesrv.h"
 
 namespace fs = std::filesystem;
 
@@ -59,4 +60,30 @@ TEST_F(DedizirezProgram, APictureThatCannotBeWrittenIsOneMessage) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--screenshot"), std::string::npos);
   EXPECT_EQ(Run({"--screenshot"}).status, 2);  // a missing value is misuse
+}
+
+TEST_F(DedizirezProgram, APublishedVersionStartsTheUpdaterInsteadOfTheTerminal) {
+  suitetest::SuiteServer server;
+  fs::create_directories(server.dataDir() + "/www/release");
+  ASSERT_TRUE(plat::WriteFileAtomic(server.dataDir() + "/www/release/list.json", R"({"strVer":"1.2.4"})"));
+  fs::create_directories(dir.path() + "/config");
+  ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/config/update.json", R"({"Ver":"1.2.3"})"));
+  ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/config/preupdate.json",
+                                    "{\"download_update_list_url\":\"" + server.url("static") +
+                                        "/release/list.json\",\"updater_module\":\"updater\"}"));
+  fs::copy_file(ARGDUMP_PATH, dir.path() + "/updater");
+  const plat::ProgramRun run = Run({"--screenshot", dir.path() + "/shot.png"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return fs::exists(dir.path() + "/argdump.txt"); }));
+  EXPECT_EQ(plat::ReadWholeFile(dir.path() + "/argdump.txt").value_or(""), "1\n-quarrix\n");
+  EXPECT_FALSE(fs::exists(dir.path() + "/shot.png"));  // no main window
+  EXPECT_EQ(plat::ReadWholeFile(dir.path() + "/system/error/qrx_main.log").value_or(""), "");
+
+  // The same version published: the terminal opens.
+  ASSERT_TRUE(plat::WriteFileAtomic(server.dataDir() + "/www/release/list.json", R"({"strVer":"1.2.3"})"));
+  fs::remove(dir.path() + "/argdump.txt");
+  const plat::ProgramRun same = Run({"--screenshot", dir.path() + "/shot.png"});
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_TRUE(fs::exists(dir.path() + "/shot.png"));
+  EXPECT_FALSE(fs::exists(dir.path() + "/argdump.txt"));
 }
