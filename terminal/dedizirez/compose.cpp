@@ -1,0 +1,22 @@
+// The terminal's wiring, in one list: the process-wide objects of the
+// start-up list and every service the main window asks for, with who gives
+// it. A service left empty is a part whose window is not built yet; the main
+// window then keeps its placeholder.
+#include "compose.h"
+
+#include "shell/logic.h"
+
+void Dedizirez_ComposeStartupRows(StartupRows& rows) {
+  // The shell's own rows and those of the services below it: the crash
+  // handler (7), the logic module (9), the strategy ids (12), the message
+  // log (17), market data and trading (19).
+  Shell_AddStartupRows(rows);
+}
+
+CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
+  CDedizirezDlg::Services services;
+  // The logic module starts with the main window and is released at its close.
+  services.startLogic = [](CDedizirezDlg& window) { return LogicClass_Instance().Logic_Init(&window); };
+  services.releaseLogic = [] { LogicClass_Instance().Logic_Local_Release(); };
+  return services;
+}

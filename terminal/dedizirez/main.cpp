@@ -1,0 +1,120 @@
+// dedizirez: the trading terminal. Starts the terminal on the desktop, or
+// off screen when there is no display; with --screenshot it writes a picture
+// of the main window once it is shown and closes.
+#include <QApplication>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "compose.h"
+#include "foundation/foundation.h"
+#include "foundation/log.h"
+#include "platform/cli.h"
+#include "platform/timezone.h"
+#include "ui/prompt.h"
+
+namespace {
+
+// Off screen nobody answers a message box: its text goes to standard error
+// and the box takes its first button.
+class StderrAnswerer : public PromptAnswerer {
+ public:
+  int MessageBox(const MessageBoxRequest& request) override {
+    std::fprintf(stderr, "dedizirez: %s\n", request.text.c_str());
+    const unsigned buttons = request.type & 0xf;
+    return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
+  }
+  std::optional<FontChoice> ChooseFont(const FontChoice&) override { return std::nullopt; }
+  std::optional<gdi::COLORREF> ChooseColor(gdi::COLORREF) override { return std::nullopt; }
+  std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
+};
+
+// Qt's own remarks go to the program log; only its errors reach the user.
+void QtMessagesToLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  Log_DefaultText("Qt", message.toStdString());
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "dedizirez: %s\n", qPrintable(message));
+}
+
+bool FolderWritable(const std::string& file) {
+  const QFileInfo info(QString::fromStdString(file));
+  const std::string folder = info.absolutePath().toStdString();
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"The trading terminal: quotes, charts, trading and strategies.\n"
+               "Without a display (DISPLAY and WAYLAND_DISPLAY unset) it runs off screen.",
+               "dedizirez"};
+  plat::SetUpCommandLine(app);
+  std::string screenshot;
+  app.add_option("--screenshot", screenshot, "write a picture of the main window (PNG) once it is shown, then close")
+      ->type_name("FILE");
+  app.allow_extras();  // "-dontupdate" and the like belong to the start
+  app.footer("Exit status: 0 after the terminal closed (or an update runs instead); 1 when the main window\n"
+             "ended on a failure or the picture cannot be written; 2 misuse.");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  const std::vector<std::string> rest = app.remaining();
+  if (!screenshot.empty() && !FolderWritable(screenshot)) {
+    plat::PrintError(app, "cannot write the picture into the folder of " + screenshot);
+    return 1;
+  }
+
+  const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  Sys_InitProcess();  // the exchange's time zone first: every log line carries its time
+  qInstallMessageHandler(QtMessagesToLog);
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication qt(qtArgc, qtArgv);
+  plat::PinNumericLocale();  // Qt took the user's number format
+  ScopedPromptAnswerer answerer(QGuiApplication::platformName() == "offscreen" ? std::make_shared<StderrAnswerer>()
+                                                                                : nullptr);
+
+  bool screenshotFailed = false;
+  CDedizirezApp::Hooks hooks;
+  hooks.screenDpi = [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
+  };
+  hooks.runMainWindow = [&] {
+    CDedizirezDlg::Services services = Dedizirez_ComposeMainWindow();
+    if (!screenshot.empty()) {
+      services.onShown = [&](CDedizirezDlg& window) {
+        // One pass of the event loop first, so the window has painted.
+        QTimer::singleShot(0, &window, [&] {
+          if (!window.grab().save(QString::fromStdString(screenshot), "PNG")) screenshotFailed = true;
+          window.close();
+        });
+      };
+    }
+    CDedizirezDlg window(std::move(services));
+    return window.DoModal();
+  };
+  CDedizirezApp start(std::move(hooks));
+  // The process-wide objects, in their one order, right after the application
+  // object; ended in the reverse order when the start returns.
+  StartupRows rows;
+  Dedizirez_ComposeStartupRows(rows);
+  rows.Start();
+  const int status = start.InitInstance(rest);
+  rows.End();
+  if (screenshotFailed) {
+    plat::PrintError(app, "could not write the picture " + screenshot);
+    return 1;
+  }
+  if (status != 0) {
+    plat::PrintError(app, "the main window ended with code " + std::to_string(status));
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,92 @@
+// dedizirez as a user runs it: off screen, on an installation folder of its
+// own (the program and the trading library copied into a fresh folder).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/fileio.h"
+#include "platform/process.h"
+#include "testing/suite_test.h"
+#include "testing/suitesrv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DedizirezProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path built = fs::path(DEDIZIREZ).parent_path();
+    fs::copy_file(DEDIZIREZ, dir.path() + "/dedizirez");
+    fs::copy_file(built / "thosttraderapi_se.so", dir.path() + "/thosttraderapi_se.so");
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+  }
+  plat::ProgramRun Run(const std::vector<std::string>& args) {
+    return plat::RunProgramCaptured(dir.path() + "/dedizirez", args);
+  }
+  suitetest::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(DedizirezProgram, WithoutADisplayItRunsOffScreenAndWritesThePicture) {
+  // The folder has no config/: the start goes on with the defaults and says so.
+  const std::string shot = dir.path() + "/shot.png";
+  const plat::ProgramRun run = Run({"--screenshot", shot, "-dontupdate"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // No quote adapter in this folder: the logic's failure is said (off screen,
+  // on standard error) and the window opens all the same.
+  EXPECT_NE(run.err.find("行情适配器初始化失败,服务器不存在或者失去连接。"), std::string::npos) << run.err;
+  const auto png = plat::ReadWholeFile(shot);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const auto log = plat::ReadWholeFile(dir.path() + "/system/error/formula.txt").value_or("");
+  EXPECT_NE(log.find("安装目录下没有config目录"), std::string::npos) << log.substr(0, 2000);
+  EXPECT_NE(log.find("<CDedizirezDlg::~CDedizirezDlg>:正常退出!"), std::string::npos);
+  EXPECT_EQ(plat::ReadWholeFile(dir.path() + "/system/error/qrx_main.log").value_or(""),
+            "startparam:-dontupdate\nignore update,Main continue\nMain UI Init\n");
+}
+
+TEST_F(DedizirezProgram, APictureThatCannotBeWrittenIsOneMessage) {
+  const plat::ProgramRun run = Run({"--screenshot", dir.path() + "/no/such/folder/shot.png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(dir.path() + "/no/such/folder/shot.png"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(fs::exists(dir.path() + "/system/error/formula.txt"));  // nothing started
+
+  const plat::ProgramRun help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--screenshot"), std::string::npos);
+  EXPECT_EQ(Run({"--screenshot"}).status, 2);  // a missing value is misuse
+}
+
+TEST_F(DedizirezProgram, APublishedVersionStartsTheUpdaterInsteadOfTheTerminal) {
+  suitetest::SuiteServer server;
+  fs::create_directories(server.dataDir() + "/www/release");
+  ASSERT_TRUE(plat::WriteFileAtomic(server.dataDir() + "/www/release/list.json", R"({"strVer":"1.2.4"})"));
+  fs::create_directories(dir.path() + "/config");
+  ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/config/update.json", R"({"Ver":"1.2.3"})"));
+  ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/config/preupdate.json",
+                                    "{\"download_update_list_url\":\"" + server.url("static") +
+                                        "/release/list.json\",\"updater_module\":\"updater\"}"));
+  fs::copy_file(ARGDUMP_PATH, dir.path() + "/updater");
+  const plat::ProgramRun run = Run({"--screenshot", dir.path() + "/shot.png"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return fs::exists(dir.path() + "/argdump.txt"); }));
+  EXPECT_EQ(plat::ReadWholeFile(dir.path() + "/argdump.txt").value_or(""), "1\n-quarrix\n");
+  EXPECT_FALSE(fs::exists(dir.path() + "/shot.png"));  // no main window
+  EXPECT_EQ(plat::ReadWholeFile(dir.path() + "/system/error/qrx_main.log").value_or(""), "");
+
+  // The same version published: the terminal opens.
+  ASSERT_TRUE(plat::WriteFileAtomic(server.dataDir() + "/www/release/list.json", R"({"strVer":"1.2.3"})"));
+  fs::remove(dir.path() + "/argdump.txt");
+  const plat::ProgramRun same = Run({"--screenshot", dir.path() + "/shot.png"});
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_TRUE(fs::exists(dir.path() + "/shot.png"));
+  EXPECT_FALSE(fs::exists(dir.path() + "/argdump.txt"));
+}

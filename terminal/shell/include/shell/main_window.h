@@ -1,0 +1,142 @@
+// CDedizirezDlg: the terminal's main window. A frameless window that owns the
+// always-present parts of the screen (menu bar, toolbar, navigation bar, tab
+// rows and account strip, page window, note lists), starts the logic module
+// while it sets up, arms the terminal's timers and shuts everything down when
+// it closes. The parts other windows fill are placeholders here; each comes in
+// behind the same member when its window is built.
+//
+// Window thread only. What the window asks of the rest of the terminal comes
+// in as Services, so a test runs the whole life without servers.
+#pragma once
+
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/logic_window.h"
+
+class QTimer;
+class QEventLoop;
+
+// Makes the windows that the pages open by kind: 0 the strategy manager, 1
+// the model manager, 2 the trade query (its query text from `arg`). The caller
+// owns what it gets; any other kind gives nothing.
+class ManagerFactory {
+ public:
+  virtual ~ManagerFactory() = default;
+  virtual std::unique_ptr<QWidget> CreateManager(int kind, const char* arg) = 0;
+};
+class ConcreteManagerFactory : public ManagerFactory {
+ public:
+  std::unique_ptr<QWidget> CreateManager(int kind, const char* arg) override;
+};
+
+class CDedizirezDlg : public QWidget, public LogicMainWindow {
+ public:
+  // Timer ids and periods of the main window.
+  enum TimerId { kTimerServerCheck = 1, kTimerIdle = 2, kTimerStartStep = 3, kTimerUserNotice = 10, kTimerPanel = 6006 };
+
+  struct Services {
+    // Starts the logic module with this window; "" when it started, else
+    // the text shown to the user (the window still opens).
+    std::function<std::string(CDedizirezDlg&)> startLogic;
+    // Releases the logic module (at close, before the window goes).
+    std::function<void()> releaseLogic;
+    // Makes the toolbar in the window; false when it could not be made.
+    std::function<bool(QWidget& parent)> createToolBar;
+    // Saves at close: the current page and the page list; the alert and
+    // radar settings; the watched-contract window's place.
+    std::function<void()> savePages;
+    std::function<void()> saveAlertSettings;
+    std::function<void()> saveFloatPosition;
+    // Uploads the user's configuration at the end (false: it stays marked).
+    std::function<bool()> uploadConfig;
+    // The timer steps other windows own: the server checks (1), the one-shot
+    // start step (3), the run-information panel (6006).
+    std::function<void(int timerId)> onTimer;
+    // Called once the set-up ran and the window is on screen.
+    std::function<void(CDedizirezDlg&)> onShown;
+    // Timer periods are multiplied by this (tests shorten them).
+    double timerScale = 1.0;
+  };
+
+  explicit CDedizirezDlg(Services services, QWidget* parent = nullptr);
+  ~CDedizirezDlg() override;
+
+  // Shows the window, runs the set-up and waits until the window closes.
+  // Returns the end code: 0 after a normal close, 2 when the toolbar could
+  // not be made, or what EndDialog was given.
+  int DoModal();
+  // Ends the window with `code` (after the set-up, when called during it).
+  void EndDialog(int code);
+
+  // The logic module's workers read this (1 once every child exists).
+  std::atomic<int> m_bInitDone{0};
+  bool m_bShowNavBar = false;
+  bool m_bShowNoteList = false;
+  bool m_bProductTabsShown = false;
+  bool m_bSignalShown = true;
+  bool m_bSoundOn = true;
+  int m_nNoteListHeight = 200;
+  int m_nHitTest = 0;
+  std::string m_strBindAccount;
+
+  // The children (placeholders until their windows are built).
+  QWidget* m_dlgMenu = nullptr;
+  QWidget* m_toolBar = nullptr;
+  QWidget* m_navBar = nullptr;
+  QWidget* m_tabPages = nullptr;
+  QWidget* m_tabExchanges = nullptr;
+  QWidget* m_tabProducts = nullptr;
+  QWidget* m_dlgAccInfo = nullptr;
+  QWidget* m_wndPages = nullptr;
+  QWidget* m_wndNoteList = nullptr;
+  QWidget* m_edge = nullptr;
+  QWidget* m_pQuickOrderBox = nullptr;
+
+  // Whether the timer is armed (tests).
+  bool TimerArmed(int id) const;
+
+  // What the logic module asks of the window (see logic_window.h). The
+  // parts that take quotes, the quick-order box and the watched contracts
+  // come with their windows; until then they take nothing.
+  void PostToWindow(std::function<void()> call) override;
+  bool IsInitDone() const override { return m_bInitDone.load() == 1; }
+  std::optional<std::vector<std::string>> WatchedContracts() const override { return std::nullopt; }
+  void DispatchTick(const QuoteRecord&) override {}
+  void DispatchListQuote(const QuoteRecord&) override {}
+  bool QuickOrderBoxShown() const override { return false; }
+  void RefreshQuickOrderQuote(const QuoteRecord&) override {}
+  void UpdateWatchedRow(const QuoteRecord&) override {}
+  void RequestClose() override;
+  void NotifyLineOrders() override {}
+  void EnablePlaybackControls() override {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OnInitDialog();
+  void OnClose();
+  void OnDestroy();
+  void OnTimer(int id);
+  void ArmTimer(int id, int periodMs, bool once);
+  void KillTimer(int id);
+  void LayOut();
+  QWidget* MakePart(const char* name, const QString& caption);
+
+  Services m_services;
+  std::map<int, QTimer*> m_timers;
+  std::unique_ptr<QEventLoop> m_loop;
+  int m_endCode = 0;
+  bool m_endRequested = false;
+  bool m_closed = false;
+  bool m_destroyed = false;
+};

@@ -1,0 +1,284 @@
+#include "shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+#include "chart/chart_style.h"
+#include "foundation/log.h"
+#include "foundation/messagelog.h"
+#include "foundation/programs.h"
+#include "marketdata/contracts.h"
+#include "marketdata/history.h"
+#include "shell/main_window_steps.h"
+#include "shell/startup.h"
+#include "ui/prompt.h"
+#include "ui/public_define.h"
+
+namespace {
+
+constexpr int kCommandNothing = 32796;  // the one accelerator: Ctrl+Shift+keypad 0
+
+const QColor kBackground(44, 44, 44);
+const QColor kPartBackground(30, 30, 30);
+const QColor kPartText(130, 130, 130);
+const QColor kPartBorder(64, 64, 64);
+
+}  // namespace
+
+std::unique_ptr<QWidget> ConcreteManagerFactory::CreateManager(int kind, const char* arg) {
+  // The manager windows come with their own work; until then a titled
+  // window of the right kind stands in.
+  const char* names[] = {"CDlgPolicyManager", "CDlgModelManager", "CDlgQueryTradeInfo"};
+  if (kind < 0 || kind > 2) return nullptr;
+  auto window = std::make_unique<QWidget>();
+  window->setObjectName(names[kind]);
+  if (kind == 2 && arg && *arg) window->setProperty("queryText", QString::fromUtf8(arg));
+  return window;
+}
+
+CDedizirezDlg::CDedizirezDlg(Services services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(std::move(services)) {
+  setObjectName("CDedizirezDlg");
+  std::string account, server;
+  if (CFuturesInstrumentInfo::GetBindAccount(account, server)) m_strBindAccount = account;
+  const CustomBrandInfo& brand = UI_CustomBrandInfo();
+  setWindowTitle(QString::fromStdString(brand.strSoftName + "Darvex量化版"));
+}
+
+CDedizirezDlg::~CDedizirezDlg() {
+  if (!m_destroyed) OnDestroy();
+  Log_Default("CDedizirezDlg::~CDedizirezDlg", "正常退出!\n");
+}
+
+QWidget* CDedizirezDlg::MakePart(const char* name, const QString& caption) {
+  auto* part = new QLabel(caption, this);
+  part->setObjectName(name);
+  part->setAlignment(Qt::AlignCenter);
+  // A placeholder shows where its window goes and what it will be.
+  part->setStyleSheet(QString("QLabel { background: %1; color: %2; border: 1px solid %3; }")
+                          .arg(kPartBackground.name(), kPartText.name(), kPartBorder.name()));
+  part->show();
+  return part;
+}
+
+void CDedizirezDlg::PostToWindow(std::function<void()> call) {
+  // Queued onto the window's thread; dropped when the window is gone by then.
+  QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void CDedizirezDlg::RequestClose() { close(); }
+
+bool CDedizirezDlg::TimerArmed(int id) const {
+  const auto it = m_timers.find(id);
+  return it != m_timers.end() && it->second->isActive();
+}
+
+void CDedizirezDlg::ArmTimer(int id, int periodMs, bool once) {
+  QTimer*& timer = m_timers[id];
+  if (!timer) {
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, id] { OnTimer(id); });
+  }
+  timer->setSingleShot(once);
+  timer->start(std::max(1, static_cast<int>(std::lround(periodMs * m_services.timerScale))));
+}
+
+void CDedizirezDlg::KillTimer(int id) {
+  if (auto it = m_timers.find(id); it != m_timers.end()) it->second->stop();
+}
+
+void CDedizirezDlg::OnTimer(int id) {
+  switch (id) {
+    case kTimerUserNotice:
+      KillTimer(kTimerUserNotice);  // once only
+      MsgCenter_SendUserName();
+      return;
+    case kTimerIdle:
+      return;
+    default:
+      if (m_services.onTimer) m_services.onTimer(id);
+  }
+}
+
+void CDedizirezDlg::OnInitDialog() {
+  // The frame is drawn by the window itself (no caption, no border).
+  Shell_ReadPlaybackInitCapital();
+  Log_Default("CDedizirezDlg::OnInitDialog", "OnInitDialog");
+  Shell_AppendMainLog("Main UI Init");
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kBackground);
+  setPalette(palette);
+
+  Data_CountTimeStart("OnInitDialog");
+  Data_CountTime(0);
+  if (m_services.startLogic) {
+    const std::string failure = m_services.startLogic(*this);
+    if (!failure.empty()) Prompt_MessageBox(this, failure, windowTitle().toStdString(), MB_OK | MB_ICONERROR);
+  }
+  Data_CountTime(1);
+
+  m_tabPages = MakePart("m_tabPages", "页面");
+  m_tabExchanges = MakePart("m_tabExchanges", "交易所");
+  m_tabProducts = MakePart("m_tabProducts", "品种");
+  m_dlgAccInfo = MakePart("m_dlgAccInfo", "账户信息");
+  Data_CountTime(2);
+  m_wndPages = MakePart("m_wndPages", "页面窗口");
+  Data_CountTime(3);
+
+  const std::string scheme = Shell_ColorSchemePath();
+  Graph_LoadColorScheme(scheme);
+  Data_CountTime(41);
+  Data_CountTime(42);
+  // The work area of the screen; off screen (no real screen to fill) a
+  // picture of a common desktop size.
+  if (QGuiApplication::platformName() == "offscreen")
+    setGeometry(0, 0, 1600, 900);
+  else if (const QScreen* screen = QGuiApplication::primaryScreen())
+    setGeometry(screen->availableGeometry());
+  Data_CountTime(43);
+
+  m_dlgMenu = MakePart("m_dlgMenu", "菜单栏");
+  m_dlgMenu->setGeometry(1, 1, 1917, 29);
+  if (auto* label = qobject_cast<QLabel*>(m_dlgMenu)) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Data_CountTime(5);
+
+  bool toolBar = true;
+  if (m_services.createToolBar) {
+    toolBar = m_services.createToolBar(*this);
+    m_toolBar = findChild<QWidget*>("m_toolBar", Qt::FindDirectChildrenOnly);
+  } else {
+    m_toolBar = MakePart("m_toolBar", "工具栏");
+  }
+  if (!toolBar) EndDialog(2);  // the rest of the set-up still runs
+  Data_CountTime(6);
+
+  m_navBar = MakePart("m_navBar", QString());
+  Data_CountTime(7);
+  m_wndNoteList = MakePart("m_wndNoteList", "信息列表");
+  m_edge = MakePart("m_edge", QString());
+  Data_CountTime(8);
+  Data_CountTimeStop();
+
+  m_bInitDone = 1;
+  ArmTimer(kTimerServerCheck, 3000, true);
+  ArmTimer(kTimerUserNotice, 10000, true);
+  ArmTimer(kTimerIdle, 5000, false);
+  m_bShowNavBar = m_bShowNoteList = true;
+  LayOut();
+
+  Shell_DeleteOldDebugLogs(CFuturesInstrumentInfo::GetUserId());
+  ArmTimer(kTimerPanel, 1000, false);
+  Shell_NormaliseAutoTradeFile();
+  ArmTimer(kTimerStartStep, 3000, true);
+  MessagePublicClass_Instance().AddText("Quarrix量化系统启动成功!");
+}
+
+void CDedizirezDlg::LayOut() {
+  // The full layout of bands and tab rows comes with the frame; until then
+  // the parts stand where the frame puts them at this size.
+  const double s = CPublicDefine::GetInstance().GetScale();
+  const int w = width(), h = height();
+  const int menuH = 30, toolH = static_cast<int>(std::lround(37 * s)), tabH = 24;
+  const int top = menuH + toolH;
+  const int navW = m_bShowNavBar ? static_cast<int>(std::lround(32 * s)) : 0;
+  const int noteH = m_bShowNoteList ? m_nNoteListHeight : 0;
+  const int accH = 28;
+  if (m_toolBar) m_toolBar->setGeometry(0, menuH, w, toolH);
+  if (m_navBar) {
+    m_navBar->setGeometry(0, top, navW, std::max(0, h - top - 5));
+    m_navBar->setVisible(m_bShowNavBar);
+  }
+  const int left = navW + (navW ? 2 : 0);
+  const int pagesBottom = h - accH - tabH - noteH - (noteH ? 4 : 0);
+  if (m_wndPages) m_wndPages->setGeometry(left, top, w - left, std::max(0, pagesBottom - top));
+  if (m_edge) m_edge->setGeometry(left, pagesBottom, w - left, noteH ? 4 : 0);
+  if (m_wndNoteList) {
+    m_wndNoteList->setGeometry(left, pagesBottom + (noteH ? 4 : 0), w - left, noteH);
+    m_wndNoteList->setVisible(m_bShowNoteList);
+  }
+  const int tabsTop = h - accH - tabH;
+  const int third = (w - left) / 3;
+  if (m_tabPages) m_tabPages->setGeometry(left, tabsTop, third, tabH);
+  if (m_tabExchanges) m_tabExchanges->setGeometry(left + third, tabsTop, third, tabH);
+  if (m_tabProducts) m_tabProducts->setGeometry(left + 2 * third, tabsTop, w - left - 2 * third, tabH);
+  if (m_dlgAccInfo) m_dlgAccInfo->setGeometry(left, h - accH, w - left, accH);
+}
+
+void CDedizirezDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
+}
+
+void CDedizirezDlg::keyPressEvent(QKeyEvent* event) {
+  // Ctrl+Shift+keypad 0 is taken and does nothing.
+  if (event->key() == Qt::Key_0 && (event->modifiers() & Qt::KeypadModifier) &&
+      (event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::ShiftModifier)) {
+    (void)kCommandNothing;
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+int CDedizirezDlg::DoModal() {
+  show();
+  OnInitDialog();
+  if (m_endRequested) {
+    // The set-up asked to end: the window goes at once with that code.
+    close();
+    return m_endCode;
+  }
+  if (m_services.onShown) m_services.onShown(*this);
+  if (!m_closed) {
+    m_loop = std::make_unique<QEventLoop>();
+    m_loop->exec();
+    m_loop.reset();
+  }
+  return m_endCode;
+}
+
+void CDedizirezDlg::EndDialog(int code) {
+  m_endCode = code;
+  m_endRequested = true;
+  if (m_loop) close();
+}
+
+void CDedizirezDlg::closeEvent(QCloseEvent* event) {
+  if (!m_closed) {
+    OnClose();
+    OnDestroy();
+  }
+  event->accept();
+  if (m_loop) m_loop->quit();
+}
+
+void CDedizirezDlg::OnClose() {
+  m_closed = true;
+  Log_Default("CDedizirezDlg::OnClose", "OnClose");
+  Shell_ReportLogout(CFuturesInstrumentInfo::GetUserId());
+  Shell_SavePlaybackInitCapital();
+  if (m_services.saveFloatPosition) m_services.saveFloatPosition();
+  if (m_services.savePages) m_services.savePages();
+  if (m_services.saveAlertSettings) m_services.saveAlertSettings();
+  if (m_services.releaseLogic) m_services.releaseLogic();
+}
+
+void CDedizirezDlg::OnDestroy() {
+  m_destroyed = true;
+  Log_Default("CDedizirezDlg::OnDestroy", "OnDestroy");
+  for (auto& [id, timer] : m_timers) timer->stop();
+  if (m_services.uploadConfig) m_services.uploadConfig();
+  StartupOptions::ReleaseInstance();
+  Shell_DeleteLoginMarkers(CFuturesInstrumentInfo::GetUserId());
+  if (m_pQuickOrderBox) m_pQuickOrderBox->deleteLater();  // a child: Qt frees it
+  m_pQuickOrderBox = nullptr;
+}
