@@ -42,8 +42,16 @@ struct OpenEntry {
 
 }  // namespace
 
-std::string ReportMoneyText(double v) { return Str_Format("%.2f RMB", v); }
-std::string ReportPercentText(double v) { return Str_Format("%.2f %%", v * 100); }
+std::string ReportFixed(double v, int decimals) {
+  std::string text = Str_Format("%.*f", decimals < 0 ? 0 : decimals, v);
+  if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+  return text;
+}
+std::string ReportRatioText(double profit, double loss) {
+  return loss == 0 ? std::string("0.00") : ReportFixed(std::fabs(profit) / std::fabs(loss), 2) + " : 1";
+}
+std::string ReportMoneyText(double v) { return ReportFixed(v, 2) + " RMB"; }
+std::string ReportPercentText(double v) { return ReportFixed(v * 100, 2) + " %"; }
 std::string ReportCountText(double v, const char* unit) { return Str_Format("%.0f", v) + unit; }
 
 std::int64_t WholeSeconds(double t) {
@@ -227,7 +235,7 @@ std::string FormatProfitLossRatio(int winCount, int lossCount, double winSum, do
   const double win = FloorRatio(winSum, tolerance);
   const double loss = FloorRatio(std::fabs(lossSum), tolerance);
   const double ratio = (win / (winCount > 0 ? winCount : 1)) / (loss / (lossCount > 0 ? lossCount : 1));
-  return Str_Format("%.2f", FloorRatio(ratio, tolerance)) + " : 1";
+  return ReportFixed(FloorRatio(ratio, tolerance), 2) + " : 1";
 }
 
 std::string CycleText(int count, int unitSeconds) {
@@ -311,12 +319,12 @@ std::vector<std::string> ReportTexts(const ReportFigures& figures, const Derived
       ReportMoneyText(s.winSum),
       ReportMoneyText(s.lossSum),
       d.profitLossRatio,
-      Str_Format("%.2f", d.netRatio),
-      Str_Format("%.2f /天", d.perDay),
-      Str_Format("%.2f /笔", d.perTrade),
+      ReportFixed(d.netRatio, 2),
+      ReportFixed(d.perDay, 2) + " /天",
+      ReportFixed(d.perTrade, 2) + " /笔",
       ReportPercentText(d.annualReturn),
       ReportPercentText(d.totalReturn),
-      Str_Format("%.2f", d.score),
+      ReportFixed(d.score, 2),
       ReportMoneyText(s.maxWin),
       ReportMoneyText(s.maxLoss),
       ReportPercentText(rules.trueRatios ? d.drawdown.trueRatio : d.drawdown.ratio),

@@ -190,6 +190,13 @@ std::vector<std::string> ReportTexts(const ReportFigures& figures, const Derived
 // The value forms of the rows: money "%.2f RMB", a ratio as "%.2f %" of
 // x 100, a count as a whole number followed by its unit.
 std::string ReportMoneyText(double v);
+// `v` with `decimals` decimals, never "-0.00": a value that rounds to zero
+// prints without a sign. Any thread; no errors (a NaN prints "nan").
+std::string ReportFixed(double v, int decimals);
+// A profit over a loss as "1.89 : 1": the magnitudes' quotient, positive
+// whatever signs the two sums carry; "0.00" when the loss is 0 (a quotient
+// over 0 is 0). Any thread; no errors.
+std::string ReportRatioText(double profit, double loss);
 std::string ReportPercentText(double v);
 std::string ReportCountText(double v, const char* unit);
 // The label of report row i (0-34) without a leading blank.
