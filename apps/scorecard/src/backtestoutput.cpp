@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <charconv>
 #include <deque>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <system_error>
 
 #include <json/writer.h>
@@ -19,6 +22,9 @@
 namespace {
 
 const char* const kIncomplete = "未完成";
+// The trades report.html lists of a strategy's pages, at most: the first and
+// the last half.
+constexpr std::size_t kListShown = 2 * kReportTradesShown;
 
 // Columns of the result table: one per strategy, then the combination.
 std::vector<std::vector<std::string>> GridColumns(const BacktestOutput& output) {
@@ -230,28 +236,71 @@ std::string PairedSide(const ClosedTrade& c) {
   return c.side == "平多" ? "持仓多" : "持仓空";
 }
 
-std::vector<std::string> PairedFields(const ClosedTrade& c) {
-  return {c.name,
-          c.contract,
-          PairedSide(c),
-          TimeText(c.closeTime),
-          TimeText(c.openTime),
-          Num(c.netValueAtOpen),
-          Str_Format("%g", c.openPrice),
-          Num(c.openFee),
-          Num(c.margin),
-          Str_Format("%g", c.closePrice),
-          Num(c.closeFee),
-          Num(c.netValueAfterClose),
-          Str_Format("%g", c.points),
-          Str_Format("%g", c.runningPoints),
-          Num(c.result),
-          Num(c.runningResult),
-          Num(c.netResult),
-          Num(c.runningNetResult),
-          Str_Format("%d", c.lots),
-          Str_Format("%.6f", c.returnRate),
-          Str_Format("%.6f", c.runningReturnRate)};
+// Text written into a buffer for the long lists: no allocation per number.
+class Cell {
+ public:
+  std::string_view Fixed(double v, int decimals) { return {m_buffer, ReportFixedTo(m_buffer, v, decimals)}; }
+  // As printf's "%g".
+  std::string_view General(double v) {
+    const auto [end, ec] = std::to_chars(m_buffer, m_buffer + sizeof m_buffer, v, std::chars_format::general, 6);
+    return ec == std::errc() ? std::string_view(m_buffer, static_cast<std::size_t>(end - m_buffer)) : "nan";
+  }
+  std::string_view Int(long long v) {
+    const auto [end, ec] = std::to_chars(m_buffer, m_buffer + sizeof m_buffer, v);
+    return {m_buffer, static_cast<std::size_t>(end - m_buffer)};
+  }
+
+ private:
+  char m_buffer[kReportFixedRoom];
+};
+
+// The 21 cells of a paired trade, in PairedHeaders' order, each handed to
+// `out` as it is made (valid during the call).
+template <typename Out>
+void PairedCells(const ClosedTrade& c, ReportTimeText& times, Out&& out) {
+  Cell cell;
+  out(std::string_view(c.name));
+  out(std::string_view(c.contract));
+  out(std::string_view(PairedSide(c)));
+  out(times.Format(c.closeTime));
+  out(times.Format(c.openTime));
+  out(cell.Fixed(c.netValueAtOpen, 2));
+  out(cell.General(c.openPrice));
+  out(cell.Fixed(c.openFee, 2));
+  out(cell.Fixed(c.margin, 2));
+  out(cell.General(c.closePrice));
+  out(cell.Fixed(c.closeFee, 2));
+  out(cell.Fixed(c.netValueAfterClose, 2));
+  out(cell.General(c.points));
+  out(cell.General(c.runningPoints));
+  out(cell.Fixed(c.result, 2));
+  out(cell.Fixed(c.runningResult, 2));
+  out(cell.Fixed(c.netResult, 2));
+  out(cell.Fixed(c.runningNetResult, 2));
+  out(cell.Int(c.lots));
+  out(cell.Fixed(c.returnRate, 6));
+  out(cell.Fixed(c.runningReturnRate, 6));
+}
+
+std::vector<std::string> PairedFields(const ClosedTrade& c, ReportTimeText& times) {
+  std::vector<std::string> fields;
+  fields.reserve(21);
+  PairedCells(c, times, [&](std::string_view v) { fields.emplace_back(v); });
+  return fields;
+}
+
+// Appends a CSV field: quoted when it holds a comma, a quote or a line break.
+void AppendCsv(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
 
 // One strategy's report record, booked on the run's capital with the lots
@@ -339,11 +388,10 @@ constexpr const char* kRunDrawdownHint =
     "其间的盈利平仓不结束回撤，所以两者不同。";
 
 // One page: its name as a heading, its figures, the lines that name a
-// figure's other definition (`beside`), then each of its lists; a list of
-// more than 2 x kListShown rows shows its first and last kListShown.
-constexpr std::size_t kListShown = 1000;
+// figure's other definition (`beside`), then each of its lists, and where
+// `left` says rows of a list were left out, how many.
 std::string PageHtml(const std::string& pageName, const Json::Value& page, const std::string& drawdownNumbers,
-                     const std::string& beside) {
+                     const std::string& beside, const std::map<std::string, std::size_t>& left) {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::pair<std::string, const Json::Value*>> lists;
   FlattenPage(page, "", rows, lists);
@@ -359,20 +407,17 @@ std::string PageHtml(const std::string& pageName, const Json::Value& page, const
       for (const std::string& k : EvaluationReport::PageKeyOrder(e))
         if (std::find(headers.begin(), headers.end(), k) == headers.end()) headers.push_back(k);
     std::vector<std::vector<std::string>> cells;
-    const Json::ArrayIndex n = list->size();
-    const bool cut = n > 2 * kListShown;
-    for (Json::ArrayIndex i = 0; i < n; ++i) {
-      if (cut && i == kListShown) i = n - static_cast<Json::ArrayIndex>(kListShown);
-      const Json::Value& e = (*list)[i];
+    for (const Json::Value& e : *list) {
       std::vector<std::string> row;
       for (const std::string& h : headers) row.push_back(e.isMember(h) ? JsonCellText(e[h]) : "");
       cells.push_back(std::move(row));
     }
     html += CaptionedTable(pageName + " · " + name, headers, cells) + "\n";
-    if (cut)
+    const auto cut = left.find(name);
+    if (cut != left.end())
       html += "<p class=\"cut\">" +
-              HtmlEscape(Str_Format("只列出前 %zu 行和后 %zu 行，略去中间 %zu 行；完整列表见 report.json。", kListShown,
-                                    kListShown, static_cast<std::size_t>(n) - 2 * kListShown)) +
+              HtmlEscape(Str_Format("只列出前 %zu 行和后 %zu 行，略去中间 %zu 行；完整列表见 report.json。",
+                                    list->size() / 2, list->size() - list->size() / 2, cut->second)) +
               "</p>\n";
   }
   return html;
@@ -398,6 +443,154 @@ Json::Value StrategyPages(const ReportRecord& record) {
   return pages;
 }
 
+// The pages below the one per trade (交易汇总, 交易分析, 阶段总结).
+const char* const kSmallPages[] = {"交易汇总", "交易分析", "阶段总结"};
+
+// The trades a long list shows: the first and the last `each`, and the one
+// before the last ones (its figures carry into the next fill row), in order.
+struct ShownTrades {
+  std::vector<ClosedTrade> trades;
+  bool cut = false;
+  std::size_t carry = 0;  // 1 when trades[each] is only the carrier
+};
+ShownTrades ShownOf(const std::vector<ClosedTrade>& all, std::size_t each) {
+  ShownTrades shown;
+  if (all.size() <= 2 * each) {
+    shown.trades = all;
+    return shown;
+  }
+  shown.cut = true;
+  shown.trades.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(each));
+  shown.trades.insert(shown.trades.end(), all.end() - static_cast<std::ptrdiff_t>(each + 1), all.end());
+  shown.carry = 1;
+  return shown;
+}
+
+// The pages report.html shows: the small pages whole; 平仓分析 and 资产变化
+// with their summaries over every trade and their lists of the first and the
+// last kListShown / 2 trades; `left` says how many list rows were left out.
+Json::Value HtmlPages(const ReportRecord& record, std::map<std::string, std::size_t>& left) {
+  Json::Value pages(Json::objectValue);
+  for (const char* name : kSmallPages) {
+    Json::Value value;
+    int pageCount = 0;
+    if (EvaluationReport::GetPage(record, value, name, pageCount, 0, 0)) pages[name] = value[name];
+  }
+  const std::size_t each = kListShown / 2;
+  const ShownTrades shown = ShownOf(record.closedTrades, each);
+  ReportTimeText times;
+  Json::Value& closing = pages["平仓分析"];
+  closing["平仓分析"] = Json::Value(Json::arrayValue);
+  for (std::size_t i = 0; i < shown.trades.size(); ++i) {
+    if (shown.cut && i == each) continue;  // the carrier
+    Json::Value e(Json::objectValue);
+    JsonFieldSink sink(e);
+    EvaluationReport::ClosingAnalysisItem(shown.trades[i], times, sink);
+    closing["平仓分析"].append(std::move(e));
+  }
+  EvaluationReport::BuildClosingSummary(record, closing["平仓总结"]);
+  Json::Value& assets = pages["资产变化"];
+  EvaluationReport::BuildAssetSummary(record, assets["资产概要"]);
+  std::vector<FillRow> rows;
+  EvaluationReport::BuildFillRows(shown.trades, rows, 0, 0);
+  assets["资产变化明细"] = Json::Value(Json::arrayValue);
+  std::size_t headRows = 0, carrierRows = 0;
+  if (shown.cut) {
+    for (std::size_t i = 0; i < each; ++i) headRows += shown.trades[i].closePrice != 0 ? 2 : 1;
+    carrierRows = shown.trades[each].closePrice != 0 ? 2 : 1;
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (shown.cut && i >= headRows && i < headRows + carrierRows) continue;
+    Json::Value e(Json::objectValue);
+    JsonFieldSink sink(e);
+    EvaluationReport::AssetDetailItem(rows[i], times, sink);
+    assets["资产变化明细"].append(std::move(e));
+  }
+  if (shown.cut) {
+    left["平仓分析"] = record.closedTrades.size() - 2 * each;
+    std::size_t allRows = 0;
+    for (const ClosedTrade& t : record.closedTrades) allRows += t.closePrice != 0 ? 2 : 1;
+    left["资产变化明细"] = allRows - assets["资产变化明细"].size();
+  }
+  return pages;
+}
+
+// JSON text written as it is made: a string escaped, fields of list entries.
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  const auto plain = [](char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; };
+  if (std::all_of(text.begin(), text.end(), plain)) {
+    out.append(text);
+    out += '"';
+    return;
+  }
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+class JsonTextSink : public PageFieldSink {
+ public:
+  explicit JsonTextSink(std::string& out) : m_out(out) {}
+  void Begin() {
+    m_out += '{';
+    m_first = true;
+  }
+  void End() { m_out += '}'; }
+  void Text(const char* key, std::string_view value) override {
+    Key(key);
+    AppendJsonString(m_out, value);
+  }
+  void Number(const char* key, double value) override {
+    Key(key);
+    // The shortest text that reads back as the same double; whole ones end in ".0".
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    if (ec != std::errc() || !std::isfinite(value)) text = "null";
+    m_out.append(text);
+    if (std::isfinite(value) && text.find_first_of(".e") == std::string_view::npos) m_out += ".0";
+  }
+  void Int(const char* key, long long value) override {
+    Key(key);
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_out.append(buffer, static_cast<std::size_t>(end - buffer));
+  }
+
+ private:
+  void Key(const char* key) {
+    if (!m_first) m_out += ',';
+    m_first = false;
+    AppendJsonString(m_out, key);
+    m_out += ':';
+  }
+  std::string& m_out;
+  bool m_first = true;
+};
+
+std::string CompactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  return Json::writeString(w, value);
+}
+
 }  // namespace
 
 Json::Value ReportPages(const BacktestOutput& output, const ContractFacts& facts) {
@@ -408,17 +601,59 @@ Json::Value ReportPages(const BacktestOutput& output, const ContractFacts& facts
 
 namespace {
 
+// report.json written as it is made: the small pages through jsoncpp, the
+// lists of every trade and fill row entry by entry, one a line.
 std::string ReportJsonOf(const BacktestOutput& output, const std::vector<BookedStrategy>& booked) {
-  Json::Value root(Json::objectValue);
-  root["完成"] = output.complete;
-  if (!output.complete) root["说明"] = std::string(kIncomplete) + ": " + output.endNote;
-  Json::Value all(Json::objectValue);
-  for (const BookedStrategy& b : booked) all[b.name] = StrategyPages(b.record);
-  root["策略"] = std::move(all);
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "  ";
-  w["emitUTF8"] = true;
-  return Json::writeString(w, root) + "\n";
+  std::string out = "{\n\"完成\": ";
+  out += output.complete ? "true" : "false";
+  if (!output.complete) {
+    out += ",\n\"说明\": ";
+    AppendJsonString(out, std::string(kIncomplete) + ": " + output.endNote);
+  }
+  out += ",\n\"策略\": {";
+  ReportTimeText times;
+  JsonTextSink sink(out);
+  bool firstStrategy = true;
+  for (const BookedStrategy& b : booked) {
+    const ReportRecord& record = b.record;
+    out += firstStrategy ? "\n" : ",\n";
+    firstStrategy = false;
+    AppendJsonString(out, b.name);
+    out += ": {";
+    for (const char* name : kSmallPages) {
+      Json::Value value;
+      int pageCount = 0;
+      EvaluationReport::GetPage(record, value, name, pageCount, 0, 0);
+      out += "\n";
+      AppendJsonString(out, name);
+      out += ": " + CompactJson(value[name]) + ",";
+    }
+    out.reserve(out.size() + record.closedTrades.size() * 700);
+    out += "\n\"平仓分析\": {\"平仓分析\": [";
+    for (std::size_t i = 0; i < record.closedTrades.size(); ++i) {
+      out += i ? ",\n" : "\n";
+      sink.Begin();
+      EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
+      sink.End();
+    }
+    Json::Value summary;
+    EvaluationReport::BuildClosingSummary(record, summary);
+    out += "],\n\"平仓总结\": " + CompactJson(summary) + "},";
+    Json::Value assets;
+    EvaluationReport::BuildAssetSummary(record, assets);
+    out += "\n\"资产变化\": {\"资产概要\": " + CompactJson(assets) + ",\n\"资产变化明细\": [";
+    std::vector<FillRow> rows;
+    EvaluationReport::BuildFillRows(record.closedTrades, rows, 0, 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      out += i ? ",\n" : "\n";
+      sink.Begin();
+      EvaluationReport::AssetDetailItem(rows[i], times, sink);
+      sink.End();
+    }
+    out += "]}}";
+  }
+  out += "\n}\n}\n";
+  return out;
 }
 
 }  // namespace
@@ -503,8 +738,18 @@ EquityChart BuildEquityChart(const BacktestOutput& output) {
     if (!series.times.empty()) shown.push_back(std::move(series));
   }
   if (shown.empty()) return chart;
-  for (const Series& s : shown) chart.times.insert(chart.times.end(), s.times.begin(), s.times.end());
-  std::sort(chart.times.begin(), chart.times.end());
+  // The union of the series' times: one series' own, or the merged ones.
+  for (const Series& s : shown) {
+    if (chart.times.empty()) {
+      chart.times = s.times;
+    } else if (s.times != chart.times) {
+      std::vector<std::int64_t> merged;
+      merged.reserve(chart.times.size() + s.times.size());
+      std::merge(chart.times.begin(), chart.times.end(), s.times.begin(), s.times.end(), std::back_inserter(merged));
+      chart.times = std::move(merged);
+    }
+  }
+  if (!std::is_sorted(chart.times.begin(), chart.times.end())) std::sort(chart.times.begin(), chart.times.end());
   chart.times.erase(std::unique(chart.times.begin(), chart.times.end()), chart.times.end());
   const std::size_t slots = chart.times.size();
   // Each strategy at every slot: its value at its last point not after it,
@@ -665,10 +910,15 @@ std::string TradesCsv(const BacktestOutput& output) {
   for (const char* h : EvaluationTradeHeaders()) headers.emplace_back(h);
   csv += CsvLine(headers);
   for (const BacktestStrategyOutput& s : output.strategies) {
-    for (const EvaluationTradeRow& row : EvaluationTradeRows(s.result)) {
-      std::vector<std::string> fields = {s.strategy.name};
-      fields.insert(fields.end(), row.begin(), row.end());
-      csv += CsvLine(fields);
+    const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result);
+    csv.reserve(csv.size() + rows.size() * 96);
+    for (const EvaluationTradeRow& row : rows) {
+      AppendCsv(csv, s.strategy.name);
+      for (const std::string& field : row) {
+        csv += ',';
+        AppendCsv(csv, field);
+      }
+      csv += '\n';
     }
   }
   return csv;
@@ -678,8 +928,19 @@ namespace {
 
 std::string PairedCsvOf(const BacktestOutput& output, const std::vector<BookedStrategy>& booked) {
   std::string csv = IncompleteLine(output) + CsvLine(PairedHeaders());
-  for (const BookedStrategy& b : booked)
-    for (const ClosedTrade& c : b.record.closedTrades) csv += CsvLine(PairedFields(c));
+  ReportTimeText times;
+  for (const BookedStrategy& b : booked) {
+    csv.reserve(csv.size() + b.record.closedTrades.size() * 200);
+    for (const ClosedTrade& c : b.record.closedTrades) {
+      bool first = true;
+      PairedCells(c, times, [&](std::string_view v) {
+        if (!first) csv += ',';
+        first = false;
+        AppendCsv(csv, v);
+      });
+      csv += '\n';
+    }
+  }
   return csv;
 }
 
@@ -691,9 +952,20 @@ std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts) 
 
 std::string EquityCsv(const BacktestOutput& output) {
   std::string csv = IncompleteLine(output) + CsvLine({"策略", "时间", "累计净盈亏", "权益", "回撤"});
+  ReportTimeText times;
+  Cell cell;
   auto add = [&](const std::string& name, const std::vector<MoneyCurvePoint>& curve, double capital) {
-    for (const EquityRow& e : EquityRows(curve, capital))
-      csv += CsvLine({name, TimeText(e.time), Num(e.cumulativeNet), Num(e.equity), Num(e.drawdown)});
+    csv.reserve(csv.size() + curve.size() * 64);
+    for (const EquityRow& e : EquityRows(curve, capital)) {
+      AppendCsv(csv, name);
+      csv += ',';
+      csv.append(times.Format(e.time));
+      for (double v : {e.cumulativeNet, e.equity, e.drawdown}) {
+        csv += ',';
+        csv.append(cell.Fixed(v, 2));
+      }
+      csv += '\n';
+    }
   };
   for (const BacktestStrategyOutput& s : output.strategies)
     if (s.result.hasResult) add(s.strategy.name, s.result.netCurve, output.settings.capital);
@@ -768,12 +1040,13 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
   html += "<h2>平仓明细</h2>\n";
   std::vector<std::vector<std::string>> paired;
   std::size_t index = 0;
+  ReportTimeText times;
   for (const BookedStrategy& b : booked) {
     const double pointMoney = facts.Terms(b.strategy->strategy.code).onePriceMoney;
     for (const ClosedTrade& c : b.record.closedTrades) {
       const std::size_t at = index++;
       if (cut && at >= kReportTradesShown && at < total - kReportTradesShown) continue;
-      auto f = PairedFields(c);
+      auto f = PairedFields(c, times);
       const auto [best, worst] = Excursions(c, std::trunc(pointMoney));
       paired.push_back({f[0], f[1], f[2], f[4], f[6], f[3], f[9], f[18], f[12], f[14], Num(c.openFee + c.closeFee),
                         f[16], best, worst});
@@ -807,7 +1080,8 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
   }
 
   for (const BookedStrategy& b : booked) {
-    const Json::Value pages = StrategyPages(b.record);
+    std::map<std::string, std::size_t> left;
+    const Json::Value pages = HtmlPages(b.record, left);
     html += "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
     const std::string drawdownNumbers =
         "本策略：最大资产回撤值 " +
@@ -815,7 +1089,8 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
         Num(b.strategy->result.derived.drawdown.money) + "。";
     for (const std::string& pageName : ReportPageNames())
       if (pages.isMember(pageName))
-        html += PageHtml(pageName, pages[pageName], drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "");
+        html += PageHtml(pageName, pages[pageName], drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "",
+                         left);
   }
   return html + "</body></html>\n";
 }

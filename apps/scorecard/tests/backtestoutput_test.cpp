@@ -487,3 +487,27 @@ TEST(BacktestOutput, TheSummaryPageListsItsRowsInItsOrderAndNamesBothNets) {
   EXPECT_NE(html.find("<p class=\"both\">净利润 · 全部交易 -115.00：", page), std::string::npos);
   EXPECT_NE(html.find("评测结果的净利润 -115.00", page), std::string::npos);
 }
+
+TEST(BacktestOutput, TheStreamedReportJsonHoldsEveryPageOfEveryStrategy) {
+  // Written entry by entry, read back it is the pages the report builds, with
+  // a name that needs escaping and a lot held at the end.
+  const auto facts = Facts();
+  BacktestOutput out = TwoStrategiesWithBars(facts);
+  out.strategies[0].strategy.name = "A \"x\\y\"\n";
+  out.strategies[1].strategy.trades.pop_back();
+  CalBacktestResults(out, facts);
+  out.complete = false;
+  out.endNote = "stopped";
+  Json::Value read;
+  Json::CharReaderBuilder reader;
+  std::string error;
+  std::istringstream text(ReportJson(out, facts));
+  ASSERT_TRUE(Json::parseFromStream(reader, text, &read, &error)) << error;
+  EXPECT_EQ(read["完成"], Json::Value(false));
+  EXPECT_EQ(read["说明"].asString(), "未完成: stopped");
+  const Json::Value pages = ReportPages(out, facts);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(read["策略"].isMember("A \"x\\y\"\n"));
+  EXPECT_EQ(read["策略"], pages) << read["策略"].toStyledString() << pages.toStyledString();
+  EXPECT_EQ(read["策略"]["B"]["资产变化"]["资产变化明细"].size(), 4u) << "two trades, the held one with a closing row";
+}

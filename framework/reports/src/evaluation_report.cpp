@@ -53,6 +53,8 @@ void EvaluationReport::Run(const ReportHeader& header, std::span<const TickValue
   m_record.initialCapital = booking.capital;
   m_record.heldValued = booking.valueHeldLots;
   if (fills.empty()) return;
+  // A floating point per fill and per marked bar.
+  m_record.floatingCurve.reserve(fills.size() + bars.size());
   m_record.equityCurve.push_back(
       {Time_GetDayStart(WholeSeconds(fills.front().tradeTime)), m_record.netValue, m_record.balance});
 

@@ -315,10 +315,11 @@ bool EvaluationReport::BuildAnalysisPage(const ReportRecord& record, Json::Value
   return true;
 }
 
-std::string EvaluationReport::MonthKey(std::int64_t t) {
-  const auto [year, month] = YearMonth(t);
-  return Str_Format("%04d-%d", year, month);
-}
+namespace {
+std::string MonthKeyText(std::pair<int, int> month) { return Str_Format("%04d-%d", month.first, month.second); }
+}  // namespace
+
+std::string EvaluationReport::MonthKey(std::int64_t t) { return MonthKeyText(YearMonth(t)); }
 
 namespace {
 
@@ -343,22 +344,60 @@ struct PeriodFigures {
   }
 };
 
-// Trades (close time not 0) and floating points grouped by `key`; only the
-// groups that hold a trade are kept, ascending by key.
+// The local year and month of times that come mostly in order: one look-up
+// per hour (zones whose hours start at whole UTC hours; any other looks each
+// time up).
+class LocalMonths {
+ public:
+  std::pair<int, int> Of(std::int64_t t) {
+    const std::int64_t hour = t - ((t % 3600) + 3600) % 3600;
+    if (hour == m_hour) return m_month;
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    m_month = {tm.tm_year + 1900, tm.tm_mon + 1};
+    m_hour = tm.tm_min * 60 + tm.tm_sec == t - hour ? hour : kNoHour;
+    return m_month;
+  }
+
+ private:
+  static constexpr std::int64_t kNoHour = 1;
+  std::int64_t m_hour = kNoHour;
+  std::pair<int, int> m_month;
+};
+
+// Trades (close time not 0) and floating points grouped by `keyOf` (year,
+// month); only the groups that hold a trade are kept, ascending by key.
 template <typename Key, typename KeyOf>
 std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyOf) {
   std::map<Key, PeriodFigures> groups;
+  LocalMonths months;
   ClosedTrade scratch;
+  std::pair<int, int> last{0, 0};
+  PeriodFigures* group = nullptr;
   for (const ClosedTrade& booked : record.closedTrades) {
     const ClosedTrade& t = PageView(record, booked, scratch);
     if (t.closeTime == 0) continue;
-    PeriodFigures& g = groups[keyOf(t.closeTime)];
-    g.AddTrade(t);
-    g.years.insert(YearMonth(t.closeTime).first);
+    const std::pair<int, int> month = months.Of(t.closeTime);
+    if (group == nullptr || month != last) {
+      group = &groups[keyOf(month)];
+      last = month;
+    }
+    group->AddTrade(t);
+    group->years.insert(month.first);
   }
+  // A point per bar: the points of one month share their group.
+  group = nullptr;
+  bool looked = false;
   for (const FloatPoint& p : record.floatingCurve) {
-    auto it = groups.find(keyOf(p.time));
-    if (it != groups.end()) it->second.AddFloat(p.floating);
+    const std::pair<int, int> month = months.Of(p.time);
+    if (!looked || month != last) {
+      const auto it = groups.find(keyOf(month));
+      group = it == groups.end() ? nullptr : &it->second;
+      last = month;
+      looked = true;
+    }
+    if (group != nullptr) group->AddFloat(p.floating);
   }
   return groups;
 }
@@ -367,7 +406,7 @@ std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyO
 
 bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Value& list) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [year, g] : GroupPeriods<int>(record, [](std::int64_t t) { return YearMonth(t).first; })) {
+  for (const auto& [year, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.first; })) {
     Json::Value e(Json::objectValue);
     e["时间区间"] = Str_Format("%04d年", year);
     e["净利润"] = Text(g.net);
@@ -382,7 +421,7 @@ bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Valu
 
 bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Value& list) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [month, g] : GroupPeriods<int>(record, [](std::int64_t t) { return YearMonth(t).second; })) {
+  for (const auto& [month, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.second; })) {
     const double years = static_cast<double>(g.years.size());
     Json::Value e(Json::objectValue);
     e["月份"] = Str_Format("%d月份", month);
@@ -398,7 +437,7 @@ bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Va
 
 bool EvaluationReport::BuildMonthlySummary(const ReportRecord& record, Json::Value& list) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [key, g] : GroupPeriods<std::string>(record, [](std::int64_t t) { return MonthKey(t); })) {
+  for (const auto& [key, g] : GroupPeriods<std::string>(record, MonthKeyText)) {
     Json::Value e(Json::objectValue);
     e["时间区间"] = key;
     e["净利润"] = Text(g.net);
@@ -454,37 +493,78 @@ bool EvaluationReport::BuildFillRows(const std::vector<ClosedTrade>& trades, std
   return true;
 }
 
-bool EvaluationReport::BuildClosingAnalysisPage(const ReportRecord& record, Json::Value& page) {
-  Json::Value list(Json::arrayValue);
+namespace {
+
+std::string_view Fixed(char* buffer, double v, int decimals) { return {buffer, ReportFixedTo(buffer, v, decimals)}; }
+
+}  // namespace
+
+void JsonFieldSink::Text(const char* key, std::string_view value) { m_object[key] = std::string(value); }
+void JsonFieldSink::Number(const char* key, double value) { m_object[key] = value; }
+void JsonFieldSink::Int(const char* key, long long value) { m_object[key] = static_cast<Json::Int64>(value); }
+
+void EvaluationReport::ClosingAnalysisItem(const ClosedTrade& t, ReportTimeText& times, PageFieldSink& sink) {
+  sink.Text("公式应用", t.name);
+  sink.Text("类型", t.held ? SideText(t) + "持仓" : SideText(t));
+  sink.Text("商品", t.contract);
+  sink.Text("建仓时间", times.Format(t.openTime));
+  sink.Number("建仓价格", t.openPrice);
+  sink.Text("平仓时间", times.Format(t.closeTime));
+  sink.Number("平仓价格", t.closePrice);
+  sink.Int("数量", t.lots);
+}
+
+void EvaluationReport::AssetDetailItem(const FillRow& f, ReportTimeText& times, PageFieldSink& sink) {
+  char buffer[kReportFixedRoom + 1];
+  const bool opens = f.kind == "开";
+  sink.Text("时间", times.Format(f.time));
+  if (opens && f.direction == "买")
+    sink.Text("多头保证金", Fixed(buffer, f.margin, 2));
+  else
+    sink.Int("多头保证金", 0);
+  if (opens && f.direction == "卖")
+    sink.Text("空头保证金", Fixed(buffer, f.margin, 2));
+  else
+    sink.Int("空头保证金", 0);
+  sink.Text("可用资金", Fixed(buffer, f.available, 2));
+  sink.Text("动态权益", Fixed(buffer, f.netValue, 2));
+  sink.Text("交易成本", Fixed(buffer, f.fee, 2));
+  sink.Text("静态权益", Fixed(buffer, f.netValue, 2));
+  const std::size_t n = ReportFixedTo(buffer, f.runningReturnRate * 100.0, 4);
+  buffer[n] = '%';
+  sink.Text("累计收益率", std::string_view(buffer, n + 1));
+}
+
+void EvaluationReport::BuildClosingSummary(const ReportRecord& record, Json::Value& summary) {
   double best = 0, worst = 0;
   for (const ClosedTrade& t : record.closedTrades) {
-    Json::Value e(Json::objectValue);
-    e["公式应用"] = t.name;
-    e["类型"] = t.held ? SideText(t) + "持仓" : SideText(t);
-    e["商品"] = t.contract;
-    e["建仓时间"] = TimeText(t.openTime);
-    e["建仓价格"] = t.openPrice;
-    e["平仓时间"] = TimeText(t.closeTime);
-    e["平仓价格"] = t.closePrice;
-    e["数量"] = t.lots;
-    list.append(e);
     ClosedTrade scratch;
     const double result = PageView(record, t, scratch).result;
     best = std::max(best, result);
     worst = std::min(worst, result);
   }
-  page["平仓分析"] = list;
-  Json::Value summary(Json::objectValue);
+  summary = Json::Value(Json::objectValue);
   summary["最大平仓盈利"] = best;
   summary["最大平仓亏损"] = worst;
   summary["总利润"] = record.closedResult;
   summary["平均利润"] = Div(record.closedResult, record.closedLots);
-  page["平仓总结"] = summary;
+}
+
+bool EvaluationReport::BuildClosingAnalysisPage(const ReportRecord& record, Json::Value& page) {
+  Json::Value list(Json::arrayValue);
+  ReportTimeText times;
+  for (const ClosedTrade& t : record.closedTrades) {
+    Json::Value e(Json::objectValue);
+    JsonFieldSink sink(e);
+    ClosingAnalysisItem(t, times, sink);
+    list.append(std::move(e));
+  }
+  page["平仓分析"] = std::move(list);
+  BuildClosingSummary(record, page["平仓总结"]);
   return true;
 }
 
-bool EvaluationReport::BuildAssetPage(const ReportRecord& record, Json::Value& page, int& pageCount, int pageSize,
-                                      int pageIndex) {
+void EvaluationReport::BuildAssetSummary(const ReportRecord& record, Json::Value& list) {
   double opening = 0, closing = 0, largest = 0, smallest = 0;
   if (!record.equityCurve.empty()) {
     opening = largest = smallest = record.equityCurve.front().balance;
@@ -501,9 +581,13 @@ bool EvaluationReport::BuildAssetPage(const ReportRecord& record, Json::Value& p
   summary["最大资产"] = Text(largest);
   summary["最小资产"] = Text(smallest);
   summary["交易成本合计"] = Text(record.fees);
-  page["资产概要"] = Json::Value(Json::arrayValue);
-  page["资产概要"].append(summary);
+  list = Json::Value(Json::arrayValue);
+  list.append(std::move(summary));
+}
 
+bool EvaluationReport::BuildAssetPage(const ReportRecord& record, Json::Value& page, int& pageCount, int pageSize,
+                                      int pageIndex) {
+  BuildAssetSummary(record, page["资产概要"]);
   if (pageSize > 0) {
     const long long rows = 2LL * static_cast<long long>(record.closedTrades.size());
     pageCount = static_cast<int>(rows / pageSize + (rows % pageSize != 0 ? 1 : 0));
@@ -511,20 +595,14 @@ bool EvaluationReport::BuildAssetPage(const ReportRecord& record, Json::Value& p
   std::vector<FillRow> fills;
   BuildFillRows(record.closedTrades, fills, pageSize, pageIndex);
   Json::Value detail(Json::arrayValue);
+  ReportTimeText times;
   for (const FillRow& f : fills) {
-    const bool opens = f.kind == "开";
     Json::Value e(Json::objectValue);
-    e["时间"] = TimeText(f.time);
-    e["多头保证金"] = opens && f.direction == "买" ? Json::Value(Text(f.margin)) : Json::Value(0);
-    e["空头保证金"] = opens && f.direction == "卖" ? Json::Value(Text(f.margin)) : Json::Value(0);
-    e["可用资金"] = Text(f.available);
-    e["动态权益"] = Text(f.netValue);
-    e["交易成本"] = Text(f.fee);
-    e["静态权益"] = Text(f.netValue);
-    e["累计收益率"] = Percent4(f.runningReturnRate);
-    detail.append(e);
+    JsonFieldSink sink(e);
+    AssetDetailItem(f, times, sink);
+    detail.append(std::move(e));
   }
-  page["资产变化明细"] = detail;
+  page["资产变化明细"] = std::move(detail);
   return true;
 }
 

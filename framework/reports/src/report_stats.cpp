@@ -2,7 +2,12 @@
 // derived figures with their clamps, and the texts of the 35 report rows.
 #include "reports/report_stats.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,10 +47,54 @@ struct OpenEntry {
 
 }  // namespace
 
+std::size_t ReportFixedTo(char* out, double v, int decimals) {
+  const int d = std::clamp(decimals, 0, 17);
+  const auto [end, ec] = std::to_chars(out, out + kReportFixedRoom, v, std::chars_format::fixed, d);
+  if (ec != std::errc()) {
+    const int n = std::snprintf(out, kReportFixedRoom, "%.*f", d, v);
+    return n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), kReportFixedRoom - 1);
+  }
+  std::size_t n = static_cast<std::size_t>(end - out);
+  // "-0.00": a value that rounds to zero prints without a sign.
+  if (n > 1 && out[0] == '-' && std::all_of(out + 1, out + n, [](char c) { return c == '0' || c == '.'; })) {
+    std::memmove(out, out + 1, n - 1);
+    --n;
+  }
+  return n;
+}
+
 std::string ReportFixed(double v, int decimals) {
-  std::string text = Str_Format("%.*f", decimals < 0 ? 0 : decimals, v);
-  if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
-  return text;
+  char text[kReportFixedRoom];
+  return std::string(text, ReportFixedTo(text, v, decimals));
+}
+
+std::string_view ReportTimeText::Format(std::int64_t t) {
+  const std::int64_t hour = t - ((t % 3600) + 3600) % 3600;
+  if (hour != m_hourStart) {
+    const std::time_t tt = static_cast<std::time_t>(hour);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    std::snprintf(m_text, sizeof m_text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    m_hourStart = hour;
+    // Zones a whole number of hours apart from UTC keep the minutes and
+    // seconds of the hour; any other looks each time up.
+    if (tm.tm_min != 0 || tm.tm_sec != 0) {
+      m_hourStart = 1;
+      const std::time_t exact = static_cast<std::time_t>(t);
+      localtime_r(&exact, &tm);
+      std::snprintf(m_text, sizeof m_text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                    tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+      return {m_text, 19};
+    }
+  }
+  const int within = static_cast<int>(t - hour);
+  const int m = within / 60, sec = within % 60;
+  m_text[14] = static_cast<char>('0' + m / 10);
+  m_text[15] = static_cast<char>('0' + m % 10);
+  m_text[17] = static_cast<char>('0' + sec / 10);
+  m_text[18] = static_cast<char>('0' + sec % 10);
+  return {m_text, 19};
 }
 std::string ReportRatioText(double profit, double loss) {
   return loss == 0 ? std::string("0.00") : ReportFixed(std::fabs(profit) / std::fabs(loss), 2) + " : 1";

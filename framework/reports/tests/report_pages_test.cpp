@@ -424,3 +424,14 @@ TEST(ReportPages, LotsHeldAtTheEndCountAsFlatLotsAlsoWhenTheBookingValuedThem) {
               Page(editor, "阶段总结")["月度总结"].toStyledString());
   }
 }
+
+TEST(ReportPages, ListTimesAreTheLocalTimesOfTheTimeTexts) {
+  // The kept hour gives the texts Time_TimeToString gives, across hours,
+  // days, a year's end and back again.
+  ReportTimeText times;
+  const std::int64_t base = Time_StringToTime("2024-12-31 23:58:59", 0);
+  for (std::int64_t t : {base, base + 1, base + 61, base + 62, base - 3600, base + 86400 * 40 + 7, base + 1,
+                         std::int64_t{0}, std::int64_t{1700000000}}) {
+    EXPECT_EQ(times.Format(t), Time_TimeToString(t, 0)) << t;
+  }
+}

@@ -29,11 +29,13 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/public.h"
 #include "marketdata/instrumentconfig.h"
 #include "reports/contract_facts.h"
+#include "reports/report_stats.h"
 
 namespace Json {
 class Value;
@@ -195,6 +197,29 @@ struct FillRow {
   int lots = 0;
 };
 
+// Where the fields of one list entry of a page go: into a JSON object (the
+// pages) or straight into a file (the back-test's report.json), in the
+// order the page writes them.
+class PageFieldSink {
+ public:
+  virtual ~PageFieldSink() = default;
+  virtual void Text(const char* key, std::string_view value) = 0;
+  virtual void Number(const char* key, double value) = 0;
+  virtual void Int(const char* key, long long value) = 0;
+};
+
+// The fields into a JSON object, as the pages keep them.
+class JsonFieldSink : public PageFieldSink {
+ public:
+  explicit JsonFieldSink(Json::Value& object) : m_object(object) {}
+  void Text(const char* key, std::string_view value) override;
+  void Number(const char* key, double value) override;
+  void Int(const char* key, long long value) override;
+
+ private:
+  Json::Value& m_object;
+};
+
 // A run of consecutive winning or losing trades in the trade analysis.
 struct StreakRecord {
   int lots = 0;
@@ -260,6 +285,13 @@ class EvaluationReport {
   // value keeps them sorted as bytes); an object no page writes keeps the
   // byte order. Any thread; no errors.
   static std::vector<std::string> PageKeyOrder(const Json::Value& object);
+  // One entry of 平仓分析's list and of 资产变化明细, as the pages write them;
+  // `times` formats the times (one per thread). No errors.
+  static void ClosingAnalysisItem(const ClosedTrade& trade, ReportTimeText& times, PageFieldSink& sink);
+  static void AssetDetailItem(const FillRow& row, ReportTimeText& times, PageFieldSink& sink);
+  // 平仓分析's "平仓总结" and 资产变化's "资产概要" (an array of one object).
+  static void BuildClosingSummary(const ReportRecord& record, Json::Value& summary);
+  static void BuildAssetSummary(const ReportRecord& record, Json::Value& list);
   static bool BuildClosingAnalysisPage(const ReportRecord& record, Json::Value& page);
   static bool BuildAssetPage(const ReportRecord& record, Json::Value& page, int& pageCount, int pageSize,
                              int pageIndex);

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/public.h"
@@ -193,6 +194,23 @@ std::string ReportMoneyText(double v);
 // `v` with `decimals` decimals, never "-0.00": a value that rounds to zero
 // prints without a sign. Any thread; no errors (a NaN prints "nan").
 std::string ReportFixed(double v, int decimals);
+// The same text written at `out` (room for kReportFixedRoom bytes, no
+// terminating zero), its length returned; no allocation. Any thread.
+constexpr std::size_t kReportFixedRoom = 352;
+std::size_t ReportFixedTo(char* out, double v, int decimals);
+
+// Times as "YYYY-MM-DD hh:mm:ss" in local time (Time_TimeToString type 0)
+// for long lists: the local calendar of one hour is kept, so times of the
+// same hour need no time-zone look-up. One object per thread; no errors.
+class ReportTimeText {
+ public:
+  // The text of `t`, valid until the next call.
+  std::string_view Format(std::int64_t t);
+
+ private:
+  std::int64_t m_hourStart = 1;  // an hour no time starts: the first call looks up
+  char m_text[32] = {};
+};
 // A profit over a loss as "1.89 : 1": the magnitudes' quotient, positive
 // whatever signs the two sums carry; "0.00" when the loss is 0 (a quotient
 // over 0 is 0). Any thread; no errors.
