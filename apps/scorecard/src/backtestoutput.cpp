@@ -88,7 +88,6 @@ std::string IncompleteLine(const BacktestOutput& output) {
 }
 
 std::string Num(double v) { return ReportFixed(v, 2); }
-std::string TimeText(std::int64_t t) { return Time_TimeToString(t, 0); }
 
 // The chart's colours, one per curve in turn; the combination's is black.
 const char* const kCurveColours[] = {"#1f5fbf", "#d07000", "#2a8a2a", "#8a2a8a", "#008a8a", "#8a6a00"};
@@ -312,8 +311,7 @@ ReportRecord BookStrategy(const BacktestStrategyOutput& s, const EvaluationSetti
   ReportHeader header{s.strategy.name, EvaluationPeriodText(settings), "", ""};
   report.Run(header, s.bars, s.result.trades, ReportContractMap(s.strategy.code, facts),
              ReportBooking{static_cast<double>(settings.capital), true});
-  ReportRecord record;
-  report.GetReportRecord(record);
+  ReportRecord record = report.TakeRecord();
   std::vector<std::string> header12;
   std::vector<ExcursionRow> excursions;
   EvaluationReport::BuildExcursionRows(record, header12, excursions);
@@ -326,6 +324,7 @@ struct BookedStrategy {
   std::string name;
   const BacktestStrategyOutput* strategy = nullptr;
   ReportRecord record;
+  Json::Value smallPages;  // 交易汇总, 交易分析, 阶段总结 (SmallPages)
 };
 std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> records;
@@ -334,7 +333,7 @@ std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const 
     std::string name = s.strategy.name;
     for (int k = 2; std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.name == name; }); ++k)
       name = s.strategy.name + " #" + std::to_string(k);
-    records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts)});
+    records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value()});
   }
   return records;
 }
@@ -417,7 +416,8 @@ std::string PageHtml(const std::string& pageName, const Json::Value& page, const
     if (cut != left.end())
       html += "<p class=\"cut\">" +
               HtmlEscape(Str_Format("只列出前 %zu 行和后 %zu 行，略去中间 %zu 行；完整列表见 report.json。",
-                                    list->size() / 2, list->size() - list->size() / 2, cut->second)) +
+                                    static_cast<std::size_t>(list->size() / 2),
+                                    static_cast<std::size_t>(list->size() - list->size() / 2), cut->second)) +
               "</p>\n";
   }
   return html;
@@ -446,6 +446,19 @@ Json::Value StrategyPages(const ReportRecord& record) {
 // The pages below the one per trade (交易汇总, 交易分析, 阶段总结).
 const char* const kSmallPages[] = {"交易汇总", "交易分析", "阶段总结"};
 
+// Those pages of a booked strategy, made once for every file that shows them.
+const Json::Value& SmallPages(BookedStrategy& b) {
+  if (b.smallPages.isNull()) {
+    b.smallPages = Json::Value(Json::objectValue);
+    for (const char* name : kSmallPages) {
+      Json::Value value;
+      int pageCount = 0;
+      if (EvaluationReport::GetPage(b.record, value, name, pageCount, 0, 0)) b.smallPages[name] = value[name];
+    }
+  }
+  return b.smallPages;
+}
+
 // The trades a long list shows: the first and the last `each`, and the one
 // before the last ones (its figures carry into the next fill row), in order.
 struct ShownTrades {
@@ -469,13 +482,9 @@ ShownTrades ShownOf(const std::vector<ClosedTrade>& all, std::size_t each) {
 // The pages report.html shows: the small pages whole; 平仓分析 and 资产变化
 // with their summaries over every trade and their lists of the first and the
 // last kListShown / 2 trades; `left` says how many list rows were left out.
-Json::Value HtmlPages(const ReportRecord& record, std::map<std::string, std::size_t>& left) {
-  Json::Value pages(Json::objectValue);
-  for (const char* name : kSmallPages) {
-    Json::Value value;
-    int pageCount = 0;
-    if (EvaluationReport::GetPage(record, value, name, pageCount, 0, 0)) pages[name] = value[name];
-  }
+Json::Value HtmlPages(BookedStrategy& b, std::map<std::string, std::size_t>& left) {
+  const ReportRecord& record = b.record;
+  Json::Value pages = SmallPages(b);
   const std::size_t each = kListShown / 2;
   const ShownTrades shown = ShownOf(record.closedTrades, each);
   ReportTimeText times;
@@ -603,7 +612,7 @@ namespace {
 
 // report.json written as it is made: the small pages through jsoncpp, the
 // lists of every trade and fill row entry by entry, one a line.
-std::string ReportJsonOf(const BacktestOutput& output, const std::vector<BookedStrategy>& booked) {
+std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrategy>& booked) {
   std::string out = "{\n\"完成\": ";
   out += output.complete ? "true" : "false";
   if (!output.complete) {
@@ -614,19 +623,16 @@ std::string ReportJsonOf(const BacktestOutput& output, const std::vector<BookedS
   ReportTimeText times;
   JsonTextSink sink(out);
   bool firstStrategy = true;
-  for (const BookedStrategy& b : booked) {
+  for (BookedStrategy& b : booked) {
     const ReportRecord& record = b.record;
     out += firstStrategy ? "\n" : ",\n";
     firstStrategy = false;
     AppendJsonString(out, b.name);
     out += ": {";
     for (const char* name : kSmallPages) {
-      Json::Value value;
-      int pageCount = 0;
-      EvaluationReport::GetPage(record, value, name, pageCount, 0, 0);
       out += "\n";
       AppendJsonString(out, name);
-      out += ": " + CompactJson(value[name]) + ",";
+      out += ": " + CompactJson(SmallPages(b)[name]) + ",";
     }
     out.reserve(out.size() + record.closedTrades.size() * 700);
     out += "\n\"平仓分析\": {\"平仓分析\": [";
@@ -659,7 +665,8 @@ std::string ReportJsonOf(const BacktestOutput& output, const std::vector<BookedS
 }  // namespace
 
 std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts) {
-  return ReportJsonOf(output, StrategyRecords(output, facts));
+  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
+  return ReportJsonOf(output, booked);
 }
 
 void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
@@ -1006,7 +1013,7 @@ std::pair<std::string, std::string> Excursions(const ClosedTrade& c, double poin
 }
 
 std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& facts,
-                         const std::vector<BookedStrategy>& booked) {
+                         std::vector<BookedStrategy>& booked) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>回测报告</title><style>"
       "body{font-family:sans-serif;margin:16px;color:#222}table{border-collapse:collapse;margin:8px 0 16px}"
@@ -1079,9 +1086,9 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
     html += HtmlTable(headers, rows) + "\n";
   }
 
-  for (const BookedStrategy& b : booked) {
+  for (BookedStrategy& b : booked) {
     std::map<std::string, std::size_t> left;
-    const Json::Value pages = HtmlPages(b.record, left);
+    const Json::Value pages = HtmlPages(b, left);
     html += "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
     const std::string drawdownNumbers =
         "本策略：最大资产回撤值 " +
@@ -1098,7 +1105,8 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
 }  // namespace
 
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts) {
-  return ReportHtmlOf(output, facts, StrategyRecords(output, facts));
+  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
+  return ReportHtmlOf(output, facts, booked);
 }
 
 std::string CsvField(const std::string& text) {
@@ -1123,7 +1131,7 @@ std::string HtmlEscape(const std::string& text) {
 }
 
 std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts) {
-  const std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
+  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
   return {{"trades.csv", TradesCsv(output)},
           {"paired.csv", PairedCsvOf(output, booked)},
           {"equity.csv", EquityCsv(output)},

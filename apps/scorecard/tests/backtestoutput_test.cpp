@@ -457,6 +457,9 @@ TEST(BacktestOutput, TheReportListsTheFirstAndLastTradesOfALongRun) {
   EXPECT_NE(table.find("<td>3700</td>"), std::string::npos) << "trade 701 is listed";
   EXPECT_NE(html.find("共 1200 笔，只列出前 500 笔和后 500 笔，略去 200 笔；全部交易见 paired.csv。"), std::string::npos);
   EXPECT_EQ(Lines(PairedCsv(out, facts)).size(), 1u + 1200);
+  // The pages' lists alike: 平仓分析 one row a trade, 资产变化明细 two.
+  EXPECT_NE(html.find("只列出前 500 行和后 500 行，略去中间 200 行；完整列表见 report.json。"), std::string::npos);
+  EXPECT_NE(html.find("只列出前 1000 行和后 1000 行，略去中间 400 行；完整列表见 report.json。"), std::string::npos);
 }
 
 TEST(BacktestOutput, TheSummaryPageListsItsRowsInItsOrderAndNamesBothNets) {

@@ -30,6 +30,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formula/public.h"
@@ -244,6 +245,8 @@ class EvaluationReport {
   // A copy of the kept record.
   void GetReportRecord(ReportRecord& destination) const { destination = m_record; }
   const ReportRecord& Record() const { return m_record; }
+  // The kept record moved out (the object keeps an empty one); no copy.
+  ReportRecord TakeRecord() { return std::exchange(m_record, ReportRecord{}); }
 
   // The report pages (report_pages.cpp), each a JSON object computed from a
   // record alone. Amounts are texts with 2 decimals, counts integers; every
