@@ -350,8 +350,8 @@ struct PeriodFigures {
 class LocalMonths {
  public:
   std::pair<int, int> Of(std::int64_t t) {
+    if (m_hour != kNoHour && t >= m_hour && t - m_hour < 3600) return m_month;
     const std::int64_t hour = t - ((t % 3600) + 3600) % 3600;
-    if (hour == m_hour) return m_month;
     std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
     localtime_r(&tt, &tm);

@@ -209,7 +209,7 @@ class ReportTimeText {
 
  private:
   std::int64_t m_hourStart = 1;  // an hour no time starts: the first call looks up
-  char m_text[32] = {};
+  char m_text[80] = {};
 };
 // A profit over a loss as "1.89 : 1": the magnitudes' quotient, positive
 // whatever signs the two sums carry; "0.00" when the loss is 0 (a quotient
