@@ -8,9 +8,16 @@
 //   Backtest/rerun: the same on one runner run again (its first run outside
 //     the timing), as the evaluation program runs again.
 //   Backtest/results: the results part alone on the same trades; trades/s.
+//   Backtest/files: Backtest/rerun followed by the files of --out (trades.csv,
+//     paired.csv, equity.csv, report.html, report.json) made and written
+//     into a throw-away folder; counters run_ms and files_ms per run and
+//     files_over_run, their ratio.
+// The results of every case mark the equity to the run's 1M bars, as the
+// command's results do (the bars move into the outcome and back, no copy).
 // The module is built from the installation's sample script by scriptc.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,13 +38,15 @@ constexpr double kBars = static_cast<double>(kFiles) * kBarsPerFile;
 struct EvaluationRoad {
   suitetest::TempInstallDir install;
   std::vector<std::string> files;
+  std::vector<TickValue> bars;  // the files' bars, lent to each outcome
   ContractFactsTable facts;
   std::string error;
 
   EvaluationRoad() {
     const std::string module = benchroad::BuildSampleMaCross(install, error);
     if (module.empty()) return;
-    files = benchroad::WriteHistoryFiles(install, benchroad::WanderingBars(static_cast<size_t>(kBars)), kBarsPerFile);
+    bars = benchroad::WanderingBars(static_cast<size_t>(kBars));
+    files = benchroad::WriteHistoryFiles(install, bars, kBarsPerFile);
     facts.Add("rb2505", {10, 0, 1, 0.1}, {3, 0, 3, 0});
     Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
     Pm_Init("eval", nullptr);
@@ -57,13 +66,14 @@ EvaluationRoad& TheRoad() {
   return road;
 }
 
-BacktestOutput Outcome(const std::vector<TradeType>& trades) {
+BacktestOutput Outcome(const std::vector<TradeType>& trades, std::vector<TickValue> bars = {}) {
   BacktestOutput output;
   output.settings.capital = 1000000;
   output.settings.start = 1420000000;
   output.settings.end = 1480000000;
   BacktestStrategyOutput s;
   s.strategy = {"MaCross", "rb2505", 1, 60, trades};
+  s.bars = std::move(bars);
   output.strategies.push_back(std::move(s));
   return output;
 }
@@ -103,10 +113,11 @@ void Whole(benchmark::State& state, bool fresh) {
     }
     Evaluation_StartAll("20150101", "20161231", 1000000, true);
     Evaluation_WaitAll();
-    BacktestOutput output = Outcome(Evaluation_GetModalResult(0).trades);
+    BacktestOutput output = Outcome(Evaluation_GetModalResult(0).trades, std::move(road.bars));
     CalBacktestResults(output, road.facts);
     printed += FormatGridTable(output).size();
     trades = output.strategies[0].result.trades.size();
+    road.bars = std::move(output.strategies[0].bars);
   }
   std::string why;
   if (Evaluation_GetRunState(0, why) != EvaluationRunState::Complete) state.SkipWithError(why.c_str());
@@ -146,8 +157,52 @@ void BM_Results(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate);
 }
 
+void BM_Files(benchmark::State& state) {
+  EvaluationRoad& road = TheRoad();
+  if (!road.error.empty()) {
+    state.SkipWithError(road.error.c_str());
+    return;
+  }
+  if (!CreateRunner(state)) return;
+  Evaluation_StartAll("20150101", "20161231", 1000000, true);
+  Evaluation_WaitAll();
+  const suitetest::TempDir out;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration run{}, files{};
+  std::size_t written = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    Evaluation_StartAll("20150101", "20161231", 1000000, true);
+    Evaluation_WaitAll();
+    BacktestOutput output = Outcome(Evaluation_GetModalResult(0).trades, std::move(road.bars));
+    CalBacktestResults(output, road.facts);
+    written += FormatGridTable(output).size();
+    const Clock::time_point t1 = Clock::now();
+    std::string error;
+    const std::vector<OutputFile> made = BacktestFiles(output, road.facts);
+    if (!WriteOutputFiles(out.path(), made, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    for (const OutputFile& f : made) written += f.content.size();
+    files += Clock::now() - t1;
+    run += t1 - t0;
+    road.bars = std::move(output.strategies[0].bars);
+  }
+  benchmark::DoNotOptimize(written);
+  const double n = static_cast<double>(state.iterations());
+  const double runMs = std::chrono::duration<double, std::milli>(run).count() / n;
+  const double filesMs = std::chrono::duration<double, std::milli>(files).count() / n;
+  state.counters["run_ms"] = runMs;
+  state.counters["files_ms"] = filesMs;
+  state.counters["files_over_run"] = runMs > 0 ? filesMs / runMs : 0;
+  state.counters["MB"] = static_cast<double>(written) / n / 1e6;
+  Evaluation_Release();
+}
+
 BENCHMARK(BM_Whole)->Name("Backtest/whole")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Rerun)->Name("Backtest/rerun")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Results)->Name("Backtest/results")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Files)->Name("Backtest/files")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

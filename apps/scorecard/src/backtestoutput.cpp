@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <charconv>
+#include <deque>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <system_error>
 
 #include <json/writer.h>
@@ -18,6 +22,9 @@
 namespace {
 
 const char* const kIncomplete = "未完成";
+// The trades report.html lists of a strategy's pages, at most: the first and
+// the last half.
+constexpr std::size_t kListShown = 2 * kReportTradesShown;
 
 // Columns of the result table: one per strategy, then the combination.
 std::vector<std::vector<std::string>> GridColumns(const BacktestOutput& output) {
@@ -80,83 +87,125 @@ std::string IncompleteLine(const BacktestOutput& output) {
   return output.complete ? std::string() : std::string("# ") + kIncomplete + ": " + output.endNote + "\n";
 }
 
-std::string Num(double v) { return Str_Format("%.2f", v); }
-std::string TimeText(std::int64_t t) { return Time_TimeToString(t, 0); }
+std::string Num(double v) { return ReportFixed(v, 2); }
 
-// The curve the report's charts follow: the combination when there is one,
-// else the first strategy with results.
-struct MainCurve {
-  std::string name;
-  std::vector<MoneyCurvePoint> curve;
-  double capital = 0;
-  std::string maxDrawdownText;  // the grid's 最大回撤资金
-};
-bool FindMainCurve(const BacktestOutput& output, MainCurve& main) {
-  if (output.group.hasResult) {
-    main = {"组合结果", output.group.curve, static_cast<double>(output.settings.capital) * output.group.strategies,
-            output.group.texts[30]};
-    return true;
+// The chart's colours, one per curve in turn; the combination's is black.
+const char* const kCurveColours[] = {"#1f5fbf", "#d07000", "#2a8a2a", "#8a2a8a", "#008a8a", "#8a6a00"};
+
+// Indices of a series to draw on `columns` pixel columns: all when they fit,
+// else the lowest and the highest of each column in time order (the curve's
+// extremes stay where they are).
+std::vector<std::size_t> DrawnSlots(const std::vector<double>& values, double columns) {
+  const std::size_t n = values.size();
+  std::vector<std::size_t> slots;
+  const std::size_t cols = static_cast<std::size_t>(std::max(1.0, columns));
+  if (n <= 2 * cols) {
+    slots.resize(n);
+    for (std::size_t i = 0; i < n; ++i) slots[i] = i;
+    return slots;
   }
-  for (const BacktestStrategyOutput& s : output.strategies) {
-    if (!s.result.hasResult) continue;
-    main = {s.strategy.name, s.result.netCurve, static_cast<double>(output.settings.capital),
-            s.result.gridTexts[30]};
-    return true;
+  for (std::size_t c = 0; c < cols; ++c) {
+    const std::size_t from = c * n / cols, to = (c + 1) * n / cols;
+    if (from >= to) continue;
+    std::size_t lo = from, hi = from;
+    for (std::size_t i = from; i < to; ++i) {
+      if (values[i] < values[lo]) lo = i;
+      if (values[i] > values[hi]) hi = i;
+    }
+    slots.push_back(std::min(lo, hi));
+    if (lo != hi) slots.push_back(std::max(lo, hi));
   }
-  return false;
+  return slots;
 }
 
-// A polyline chart of one series over time.
-struct ChartBox {
-  double width = 760, height = 220, left = 70, top = 10, right = 10, bottom = 24;
-};
-
-std::string SvgChart(const std::string& title, const std::vector<std::pair<std::int64_t, double>>& points,
-                     const std::string& colour, bool markMinimum, const std::string& markText) {
-  ChartBox box;
-  std::string svg = Str_Format(R"(<svg width="%.0f" height="%.0f" role="img">)",
-                               box.width, box.height);
-  svg += "<title>" + HtmlEscape(title) + "</title>";
-  svg += Str_Format(R"(<rect x="%.0f" y="%.0f" width="%.0f" height="%.0f" fill="#fff" stroke="#999"/>)", box.left,
-                    box.top, box.width - box.left - box.right, box.height - box.top - box.bottom);
-  if (points.empty()) return svg + "</svg>";
-  std::int64_t t0 = points.front().first, t1 = points.front().first;
-  double lo = points.front().second, hi = points.front().second;
-  for (const auto& [t, v] : points) {
-    t0 = std::min(t0, t);
-    t1 = std::max(t1, t);
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-  }
+// The equity chart and the drawdown below it in one SVG on the chart's
+// trading-time axis: slot i at the same x whatever time passed between bars.
+std::string EquityChartSvg(const EquityChart& chart) {
+  const double width = 900, left = 80, right = 12, top = 28, equityH = 240, gap = 34, drawH = 120, bottom = 22;
+  const double plotW = width - left - right, height = top + equityH + gap + drawH + bottom;
+  const std::size_t n = chart.times.size();
+  std::string svg = Str_Format(R"(<svg class="equity-chart" width="%.0f" height="%.0f" role="img">)", width, height);
+  svg += "<title>权益与回撤</title>";
+  svg += Str_Format(R"(<rect x="%.0f" y="%.0f" width="%.0f" height="%.0f" fill="#fff" stroke="#999"/>)", left, top,
+                    plotW, equityH);
+  svg += Str_Format(R"(<rect x="%.0f" y="%.0f" width="%.0f" height="%.0f" fill="#fff" stroke="#999"/>)", left,
+                    top + equityH + gap, plotW, drawH);
+  if (n == 0) return svg + "</svg>";
+  auto x = [&](std::size_t i) { return n == 1 ? left + plotW / 2 : left + plotW * static_cast<double>(i) / static_cast<double>(n - 1); };
+  // Curves of different capitals (a strategy's, the combination's) share one
+  // scale: each is drawn as its change from its first point, the capital.
+  double lo = 0, hi = 0;
+  for (const EquityChartCurve& c : chart.curves)
+    for (double v : c.values) {
+      lo = std::min(lo, v - c.values.front());
+      hi = std::max(hi, v - c.values.front());
+    }
   if (hi == lo) {
     hi += 1;
     lo -= 1;
   }
-  const double plotW = box.width - box.left - box.right, plotH = box.height - box.top - box.bottom;
-  auto x = [&](std::int64_t t) {
-    return t1 == t0 ? box.left + plotW / 2 : box.left + plotW * static_cast<double>(t - t0) / static_cast<double>(t1 - t0);
-  };
-  auto y = [&](double v) { return box.top + plotH * (hi - v) / (hi - lo); };
-  svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">%s</text>)", box.top + 10, Num(hi).c_str());
-  svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">%s</text>)", box.top + plotH, Num(lo).c_str());
-  svg += Str_Format(R"(<text x="%.0f" y="%.0f" font-size="11">%s</text>)", box.left, box.height - 6,
-                    HtmlEscape(TimeText(t0)).c_str());
-  svg += Str_Format(R"(<text x="%.0f" y="%.0f" font-size="11" text-anchor="end">%s</text>)", box.width - box.right,
-                    box.height - 6, HtmlEscape(TimeText(t1)).c_str());
-  svg += R"(<polyline fill="none" stroke=")" + colour + R"(" stroke-width="1.5" points=")";
-  for (std::size_t i = 0; i < points.size(); ++i)
-    svg += Str_Format("%s%.1f,%.1f", i ? " " : "", x(points[i].first), y(points[i].second));
-  svg += "\"/>";
-  if (markMinimum) {
-    std::size_t m = 0;
-    for (std::size_t i = 1; i < points.size(); ++i)
-      if (points[i].second < points[m].second) m = i;
-    svg += Str_Format(R"(<circle class="max-drawdown" data-value="%.2f" cx="%.1f" cy="%.1f" r="4" fill="#c00"/>)",
-                      -points[m].second, x(points[m].first), y(points[m].second));
-    svg += Str_Format(R"(<text x="%.1f" y="%.1f" font-size="11" fill="#c00">%s</text>)",
-                      std::min(x(points[m].first) + 6, box.width - 200), std::max(y(points[m].second) - 6, 20.0),
-                      HtmlEscape(markText).c_str());
+  auto y = [&](double v) { return top + equityH * (hi - v) / (hi - lo); };
+  svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">%s</text>)", top + 10, Num(hi).c_str());
+  svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">%s</text>)", top + equityH, Num(lo).c_str());
+  svg += Str_Format(R"(<text x="4" y="%.0f" font-size="10" fill="#555">权益−初始资金</text>)", top + equityH / 2);
+  svg += Str_Format(R"(<line x1="%.0f" y1="%.1f" x2="%.0f" y2="%.1f" stroke="#bbb" stroke-dasharray="3,3"/>)", left,
+                    y(0), left + plotW, y(0));
+  // A line at every session start; a day label at the first session of each
+  // date, where there is room for it.
+  double lastLabel = -1e9;
+  std::string lastDay;
+  for (std::size_t i : chart.sessionStarts) {
+    const double at = x(i);
+    svg += Str_Format(R"(<line class="session" x1="%.1f" y1="%.0f" x2="%.1f" y2="%.0f" stroke="#e4e4e4"/>)", at, top,
+                      at, top + equityH + gap + drawH);
+    const std::string day = Time_TimeToString(chart.times[i], 1).substr(5);
+    if (day == lastDay || at - lastLabel < 44) continue;
+    lastLabel = at;
+    lastDay = day;
+    svg += Str_Format(R"(<text class="day" x="%.1f" y="%.0f" font-size="10">%s</text>)", at, height - 6,
+                      HtmlEscape(day).c_str());
   }
+  // The legend: every curve's name in its colour.
+  double legendX = left;
+  for (std::size_t k = 0; k < chart.curves.size(); ++k) {
+    const EquityChartCurve& c = chart.curves[k];
+    const bool all = c.name == "组合结果" && k + 1 == chart.curves.size() && k > 0;
+    const char* colour = all ? "#000" : kCurveColours[k % std::size(kCurveColours)];
+    svg += Str_Format(R"(<g class="legend"><rect x="%.0f" y="8" width="14" height="4" fill="%s"/>)", legendX, colour);
+    svg += Str_Format(R"(<text x="%.0f" y="14" font-size="11">%s</text></g>)", legendX + 18, HtmlEscape(c.name).c_str());
+    legendX += 28 + 7.0 * static_cast<double>(c.name.size());
+    svg += Str_Format(R"(<polyline class="equity" data-name="%s" data-first="%s" fill="none" stroke="%s" stroke-width="%s" points=")",
+                      HtmlEscape(c.name).c_str(), Num(c.values.front()).c_str(), colour, all ? "2" : "1.2");
+    bool firstPoint = true;
+    for (std::size_t i : DrawnSlots(c.values, plotW)) {
+      svg += Str_Format("%s%.1f,%.1f", firstPoint ? "" : " ", x(i), y(c.values[i] - c.values.front()));
+      firstPoint = false;
+    }
+    svg += "\"/>";
+  }
+  // The drawdown of the main curve, its deepest point marked with both of its
+  // definitions.
+  const double ddTop = top + equityH + gap;
+  const double deepest = chart.drawdown[chart.deepest];
+  const double ddScale = deepest > 0 ? deepest : 1;
+  auto yd = [&](double d) { return ddTop + drawH * d / ddScale; };
+  svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">0.00</text>)", ddTop + 10);
+  svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">%s</text>)", ddTop + drawH, Num(-deepest).c_str());
+  svg += R"(<polyline class="drawdown" fill="none" stroke="#c05020" stroke-width="1.2" points=")";
+  std::vector<double> negative(chart.drawdown.size());
+  for (std::size_t i = 0; i < negative.size(); ++i) negative[i] = -chart.drawdown[i];
+  bool firstPoint = true;
+  for (std::size_t i : DrawnSlots(negative, plotW)) {
+    svg += Str_Format("%s%.1f,%.1f", firstPoint ? "" : " ", x(i), yd(chart.drawdown[i]));
+    firstPoint = false;
+  }
+  svg += "\"/>";
+  svg += Str_Format(R"(<circle class="max-drawdown" data-value="%s" cx="%.1f" cy="%.1f" r="4" fill="#c00"/>)",
+                    Num(deepest).c_str(), x(chart.deepest), yd(deepest));
+  const std::string mark =
+      "最大回撤资金（按平仓净值）" + Num(deepest) + " · 按逐K线盯市的权益 " + Num(chart.markedDrawdown);
+  svg += Str_Format(R"(<text x="%.0f" y="%.0f" font-size="11" fill="#c00">%s</text>)", left + 4, ddTop - 6,
+                    HtmlEscape(mark).c_str());
   return svg + "</svg>";
 }
 
@@ -180,44 +229,111 @@ const std::vector<std::string>& PairedHeaders() {
   return kHeaders;
 }
 
-std::vector<std::string> PairedFields(const ClosedTrade& c) {
-  return {c.name,
-          c.contract,
-          c.side,
-          TimeText(c.closeTime),
-          TimeText(c.openTime),
-          Num(c.netValueAtOpen),
-          Str_Format("%g", c.openPrice),
-          Num(c.openFee),
-          Num(c.margin),
-          Str_Format("%g", c.closePrice),
-          Num(c.closeFee),
-          Num(c.netValueAfterClose),
-          Str_Format("%g", c.points),
-          Str_Format("%g", c.runningPoints),
-          Num(c.result),
-          Num(c.runningResult),
-          Num(c.netResult),
-          Num(c.runningNetResult),
-          Str_Format("%d", c.lots),
-          Str_Format("%.6f", c.returnRate),
-          Str_Format("%.6f", c.runningReturnRate)};
+// A lot still open at the end is no close: its side reads "持仓多" or "持仓空".
+std::string PairedSide(const ClosedTrade& c) {
+  if (!c.held) return c.side;
+  return c.side == "平多" ? "持仓多" : "持仓空";
+}
+
+// Text written into a buffer for the long lists: no allocation per number.
+class Cell {
+ public:
+  std::string_view Fixed(double v, int decimals) { return {m_buffer, ReportFixedTo(m_buffer, v, decimals)}; }
+  // As printf's "%g".
+  std::string_view General(double v) {
+    const auto [end, ec] = std::to_chars(m_buffer, m_buffer + sizeof m_buffer, v, std::chars_format::general, 6);
+    return ec == std::errc() ? std::string_view(m_buffer, static_cast<std::size_t>(end - m_buffer)) : "nan";
+  }
+  std::string_view Int(long long v) {
+    const auto [end, ec] = std::to_chars(m_buffer, m_buffer + sizeof m_buffer, v);
+    return {m_buffer, static_cast<std::size_t>(end - m_buffer)};
+  }
+
+ private:
+  char m_buffer[kReportFixedRoom];
+};
+
+// The 21 cells of a paired trade, in PairedHeaders' order, each handed to
+// `out` as it is made (valid during the call).
+template <typename Out>
+void PairedCells(const ClosedTrade& c, ReportTimeText& times, Out&& out) {
+  Cell cell;
+  out(std::string_view(c.name));
+  out(std::string_view(c.contract));
+  out(std::string_view(PairedSide(c)));
+  out(times.Format(c.closeTime));
+  out(times.Format(c.openTime));
+  out(cell.Fixed(c.netValueAtOpen, 2));
+  out(cell.General(c.openPrice));
+  out(cell.Fixed(c.openFee, 2));
+  out(cell.Fixed(c.margin, 2));
+  out(cell.General(c.closePrice));
+  out(cell.Fixed(c.closeFee, 2));
+  out(cell.Fixed(c.netValueAfterClose, 2));
+  out(cell.General(c.points));
+  out(cell.General(c.runningPoints));
+  out(cell.Fixed(c.result, 2));
+  out(cell.Fixed(c.runningResult, 2));
+  out(cell.Fixed(c.netResult, 2));
+  out(cell.Fixed(c.runningNetResult, 2));
+  out(cell.Int(c.lots));
+  out(cell.Fixed(c.returnRate, 6));
+  out(cell.Fixed(c.runningReturnRate, 6));
+}
+
+std::vector<std::string> PairedFields(const ClosedTrade& c, ReportTimeText& times) {
+  std::vector<std::string> fields;
+  fields.reserve(21);
+  PairedCells(c, times, [&](std::string_view v) { fields.emplace_back(v); });
+  return fields;
+}
+
+// Appends a CSV field: quoted when it holds a comma, a quote or a line break.
+void AppendCsv(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// One strategy's report record, booked on the run's capital with the lots
+// still open valued at the last close and every trade's best and worst close
+// filled.
+ReportRecord BookStrategy(const BacktestStrategyOutput& s, const EvaluationSettings& settings,
+                          const ContractFacts& facts) {
+  EvaluationReport report;
+  ReportHeader header{s.strategy.name, EvaluationPeriodText(settings), "", ""};
+  report.Run(header, s.bars, s.result.trades, ReportContractMap(s.strategy.code, facts),
+             ReportBooking{static_cast<double>(settings.capital), true});
+  ReportRecord record = report.TakeRecord();
+  std::vector<std::string> header12;
+  std::vector<ExcursionRow> excursions;
+  EvaluationReport::BuildExcursionRows(record, header12, excursions);
+  return record;
 }
 
 // The strategies' report records, one per strategy with results, under
-// names made unique ("name", "name #2", ...).
-std::vector<std::pair<std::string, ReportRecord>> StrategyRecords(const BacktestOutput& output,
-                                                                 const ContractFacts& facts) {
-  std::vector<std::pair<std::string, ReportRecord>> records;
+// names made unique ("name", "name #2", ...), with the strategy they book.
+struct BookedStrategy {
+  std::string name;
+  const BacktestStrategyOutput* strategy = nullptr;
+  ReportRecord record;
+  Json::Value smallPages;  // 交易汇总, 交易分析, 阶段总结 (SmallPages)
+};
+std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts) {
+  std::vector<BookedStrategy> records;
   for (const BacktestStrategyOutput& s : output.strategies) {
     if (!s.result.hasResult) continue;
     std::string name = s.strategy.name;
-    for (int k = 2; std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.first == name; }); ++k)
+    for (int k = 2; std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.name == name; }); ++k)
       name = s.strategy.name + " #" + std::to_string(k);
-    EvaluationReport report;
-    ReportHeader header{s.strategy.name, EvaluationPeriodText(output.settings), "", ""};
-    report.Run(header, s.bars, s.result.trades, ReportContractMap(s.strategy.code, facts));
-    records.emplace_back(std::move(name), report.Record());
+    records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value()});
   }
   return records;
 }
@@ -226,8 +342,9 @@ std::string JsonCellText(const Json::Value& v) {
   if (v.isString()) return v.asString();
   if (v.isNull()) return "";
   if (v.isBool()) return v.asBool() ? "是" : "否";
+  // A real number is money or a price: two decimals, also when it is whole.
+  if (v.type() == Json::realValue) return ReportFixed(v.asDouble(), 2);
   if (v.isIntegral()) return v.isInt64() ? std::to_string(v.asInt64()) : std::to_string(v.asUInt64());
-  if (v.isDouble()) return Str_Format("%g", v.asDouble());
   Json::StreamWriterBuilder w;
   w["indentation"] = "";
   w["emitUTF8"] = true;
@@ -238,7 +355,7 @@ std::string JsonCellText(const Json::Value& v) {
 // lists of objects become tables of their own after the rows.
 void FlattenPage(const Json::Value& value, const std::string& prefix, std::vector<std::vector<std::string>>& rows,
                  std::vector<std::pair<std::string, const Json::Value*>>& lists) {
-  for (const std::string& key : value.getMemberNames()) {
+  for (const std::string& key : EvaluationReport::PageKeyOrder(value)) {
     const Json::Value& v = value[key];
     const std::string name = prefix.empty() ? key : prefix + " · " + key;
     if (v.isObject()) {
@@ -269,20 +386,24 @@ constexpr const char* kRunDrawdownHint =
     "取最深的一段。评测结果的“最大回撤资金”是另一量度：扣除手续费后的累计净盈亏从前期高点到其后低点的最大跌幅，"
     "其间的盈利平仓不结束回撤，所以两者不同。";
 
-// One page: its name as a heading, its figures, then each of its lists.
-std::string PageHtml(const std::string& pageName, const Json::Value& page) {
+// One page: its name as a heading, its figures, the lines that name a
+// figure's other definition (`beside`), then each of its lists, and where
+// `left` says rows of a list were left out, how many.
+std::string PageHtml(const std::string& pageName, const Json::Value& page, const std::string& drawdownNumbers,
+                     const std::string& beside, const std::map<std::string, std::size_t>& left) {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::pair<std::string, const Json::Value*>> lists;
   FlattenPage(page, "", rows, lists);
   std::string html = "<h3>" + HtmlEscape(pageName) + "</h3>\n";
   if (!rows.empty()) html += CaptionedTable(pageName, {"项目", "数值"}, rows) + "\n";
   if (page.isObject() && page.isMember(kRunDrawdownKey))
-    html += "<p class=\"hint\">" + HtmlEscape(kRunDrawdownHint) + "</p>\n";
+    html += "<p class=\"hint\">" + HtmlEscape(kRunDrawdownHint + drawdownNumbers) + "</p>\n";
+  html += beside;
   for (const auto& [name, list] : lists) {
     // Every column any row holds, in the order the rows give them.
     std::vector<std::string> headers;
     for (const Json::Value& e : *list)
-      for (const std::string& k : e.getMemberNames())
+      for (const std::string& k : EvaluationReport::PageKeyOrder(e))
         if (std::find(headers.begin(), headers.end(), k) == headers.end()) headers.push_back(k);
     std::vector<std::vector<std::string>> cells;
     for (const Json::Value& e : *list) {
@@ -291,6 +412,13 @@ std::string PageHtml(const std::string& pageName, const Json::Value& page) {
       cells.push_back(std::move(row));
     }
     html += CaptionedTable(pageName + " · " + name, headers, cells) + "\n";
+    const auto cut = left.find(name);
+    if (cut != left.end())
+      html += "<p class=\"cut\">" +
+              HtmlEscape(Str_Format("只列出前 %zu 行和后 %zu 行，略去中间 %zu 行；完整列表见 report.json。",
+                                    static_cast<std::size_t>(list->size() / 2),
+                                    static_cast<std::size_t>(list->size() - list->size() / 2), cut->second)) +
+              "</p>\n";
   }
   return html;
 }
@@ -305,42 +433,394 @@ const std::vector<std::string>& ReportPageNames() {
 namespace {
 
 // The pages of each strategy with results, in the strategies' order.
-std::vector<std::pair<std::string, Json::Value>> StrategyPages(const BacktestOutput& output,
-                                                              const ContractFacts& facts) {
-  std::vector<std::pair<std::string, Json::Value>> all;
-  for (const auto& [name, record] : StrategyRecords(output, facts)) {
-    Json::Value pages(Json::objectValue);
-    for (const std::string& pageName : ReportPageNames()) {
+Json::Value StrategyPages(const ReportRecord& record) {
+  Json::Value pages(Json::objectValue);
+  for (const std::string& pageName : ReportPageNames()) {
+    Json::Value value;
+    int pageCount = 0;
+    if (EvaluationReport::GetPage(record, value, pageName, pageCount, 0, 0)) pages[pageName] = value[pageName];
+  }
+  return pages;
+}
+
+// The pages below the one per trade (交易汇总, 交易分析, 阶段总结).
+const char* const kSmallPages[] = {"交易汇总", "交易分析", "阶段总结"};
+
+// Those pages of a booked strategy, made once for every file that shows them.
+const Json::Value& SmallPages(BookedStrategy& b) {
+  if (b.smallPages.isNull()) {
+    b.smallPages = Json::Value(Json::objectValue);
+    for (const char* name : kSmallPages) {
       Json::Value value;
       int pageCount = 0;
-      if (EvaluationReport::GetPage(record, value, pageName, pageCount, 0, 0)) pages[pageName] = value[pageName];
+      if (EvaluationReport::GetPage(b.record, value, name, pageCount, 0, 0)) b.smallPages[name] = value[name];
     }
-    all.emplace_back(name, std::move(pages));
   }
-  return all;
+  return b.smallPages;
+}
+
+// The trades a long list shows: the first and the last `each`, and the one
+// before the last ones (its figures carry into the next fill row), in order.
+struct ShownTrades {
+  std::vector<ClosedTrade> trades;
+  bool cut = false;
+  std::size_t carry = 0;  // 1 when trades[each] is only the carrier
+};
+ShownTrades ShownOf(const std::vector<ClosedTrade>& all, std::size_t each) {
+  ShownTrades shown;
+  if (all.size() <= 2 * each) {
+    shown.trades = all;
+    return shown;
+  }
+  shown.cut = true;
+  shown.trades.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(each));
+  shown.trades.insert(shown.trades.end(), all.end() - static_cast<std::ptrdiff_t>(each + 1), all.end());
+  shown.carry = 1;
+  return shown;
+}
+
+// The pages report.html shows: the small pages whole; 平仓分析 and 资产变化
+// with their summaries over every trade and their lists of the first and the
+// last kListShown / 2 trades; `left` says how many list rows were left out.
+Json::Value HtmlPages(BookedStrategy& b, std::map<std::string, std::size_t>& left) {
+  const ReportRecord& record = b.record;
+  Json::Value pages = SmallPages(b);
+  const std::size_t each = kListShown / 2;
+  const ShownTrades shown = ShownOf(record.closedTrades, each);
+  ReportTimeText times;
+  Json::Value& closing = pages["平仓分析"];
+  closing["平仓分析"] = Json::Value(Json::arrayValue);
+  for (std::size_t i = 0; i < shown.trades.size(); ++i) {
+    if (shown.cut && i == each) continue;  // the carrier
+    Json::Value e(Json::objectValue);
+    JsonFieldSink sink(e);
+    EvaluationReport::ClosingAnalysisItem(shown.trades[i], times, sink);
+    closing["平仓分析"].append(std::move(e));
+  }
+  EvaluationReport::BuildClosingSummary(record, closing["平仓总结"]);
+  Json::Value& assets = pages["资产变化"];
+  EvaluationReport::BuildAssetSummary(record, assets["资产概要"]);
+  std::vector<FillRow> rows;
+  EvaluationReport::BuildFillRows(shown.trades, rows, 0, 0);
+  assets["资产变化明细"] = Json::Value(Json::arrayValue);
+  std::size_t headRows = 0, carrierRows = 0;
+  if (shown.cut) {
+    for (std::size_t i = 0; i < each; ++i) headRows += shown.trades[i].closePrice != 0 ? 2 : 1;
+    carrierRows = shown.trades[each].closePrice != 0 ? 2 : 1;
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (shown.cut && i >= headRows && i < headRows + carrierRows) continue;
+    Json::Value e(Json::objectValue);
+    JsonFieldSink sink(e);
+    EvaluationReport::AssetDetailItem(rows[i], times, sink);
+    assets["资产变化明细"].append(std::move(e));
+  }
+  if (shown.cut) {
+    left["平仓分析"] = record.closedTrades.size() - 2 * each;
+    std::size_t allRows = 0;
+    for (const ClosedTrade& t : record.closedTrades) allRows += t.closePrice != 0 ? 2 : 1;
+    left["资产变化明细"] = allRows - assets["资产变化明细"].size();
+  }
+  return pages;
+}
+
+// JSON text written as it is made: a string escaped, fields of list entries.
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  const auto plain = [](char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; };
+  if (std::all_of(text.begin(), text.end(), plain)) {
+    out.append(text);
+    out += '"';
+    return;
+  }
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+class JsonTextSink : public PageFieldSink {
+ public:
+  explicit JsonTextSink(std::string& out) : m_out(out) {}
+  void Begin() {
+    m_out += '{';
+    m_first = true;
+  }
+  void End() { m_out += '}'; }
+  void Text(const char* key, std::string_view value) override {
+    Key(key);
+    AppendJsonString(m_out, value);
+  }
+  void Number(const char* key, double value) override {
+    Key(key);
+    // The shortest text that reads back as the same double; whole ones end in ".0".
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    if (ec != std::errc() || !std::isfinite(value)) text = "null";
+    m_out.append(text);
+    if (std::isfinite(value) && text.find_first_of(".e") == std::string_view::npos) m_out += ".0";
+  }
+  void Int(const char* key, long long value) override {
+    Key(key);
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_out.append(buffer, static_cast<std::size_t>(end - buffer));
+  }
+
+ private:
+  void Key(const char* key) {
+    if (!m_first) m_out += ',';
+    m_first = false;
+    AppendJsonString(m_out, key);
+    m_out += ':';
+  }
+  std::string& m_out;
+  bool m_first = true;
+};
+
+std::string CompactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  return Json::writeString(w, value);
 }
 
 }  // namespace
 
 Json::Value ReportPages(const BacktestOutput& output, const ContractFacts& facts) {
   Json::Value all(Json::objectValue);
-  for (auto& [name, pages] : StrategyPages(output, facts)) all[name] = std::move(pages);
+  for (const BookedStrategy& b : StrategyRecords(output, facts)) all[b.name] = StrategyPages(b.record);
   return all;
 }
 
+namespace {
+
+// report.json written as it is made: the small pages through jsoncpp, the
+// lists of every trade and fill row entry by entry, one a line.
+std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrategy>& booked) {
+  std::string out = "{\n\"完成\": ";
+  out += output.complete ? "true" : "false";
+  if (!output.complete) {
+    out += ",\n\"说明\": ";
+    AppendJsonString(out, std::string(kIncomplete) + ": " + output.endNote);
+  }
+  out += ",\n\"策略\": {";
+  ReportTimeText times;
+  JsonTextSink sink(out);
+  bool firstStrategy = true;
+  for (BookedStrategy& b : booked) {
+    const ReportRecord& record = b.record;
+    out += firstStrategy ? "\n" : ",\n";
+    firstStrategy = false;
+    AppendJsonString(out, b.name);
+    out += ": {";
+    for (const char* name : kSmallPages) {
+      out += "\n";
+      AppendJsonString(out, name);
+      out += ": " + CompactJson(SmallPages(b)[name]) + ",";
+    }
+    out.reserve(out.size() + record.closedTrades.size() * 700);
+    out += "\n\"平仓分析\": {\"平仓分析\": [";
+    for (std::size_t i = 0; i < record.closedTrades.size(); ++i) {
+      out += i ? ",\n" : "\n";
+      sink.Begin();
+      EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
+      sink.End();
+    }
+    Json::Value summary;
+    EvaluationReport::BuildClosingSummary(record, summary);
+    out += "],\n\"平仓总结\": " + CompactJson(summary) + "},";
+    Json::Value assets;
+    EvaluationReport::BuildAssetSummary(record, assets);
+    out += "\n\"资产变化\": {\"资产概要\": " + CompactJson(assets) + ",\n\"资产变化明细\": [";
+    std::vector<FillRow> rows;
+    EvaluationReport::BuildFillRows(record.closedTrades, rows, 0, 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      out += i ? ",\n" : "\n";
+      sink.Begin();
+      EvaluationReport::AssetDetailItem(rows[i], times, sink);
+      sink.End();
+    }
+    out += "]}}";
+  }
+  out += "\n}\n}\n";
+  return out;
+}
+
+}  // namespace
+
 std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts) {
-  Json::Value root(Json::objectValue);
-  root["完成"] = output.complete;
-  if (!output.complete) root["说明"] = std::string(kIncomplete) + ": " + output.endNote;
-  root["策略"] = ReportPages(output, facts);
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "  ";
-  w["emitUTF8"] = true;
-  return Json::writeString(w, root) + "\n";
+  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
+  return ReportJsonOf(output, booked);
+}
+
+void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
+                      double pointMoney, std::vector<double>& equity) {
+  equity.assign(bars.size(), capital);
+  if (!result.hasResult) return;
+  // Open lots per side, oldest first: price and lots left.
+  struct Lot {
+    double price;
+    int lots;
+  };
+  std::deque<Lot> longs, shorts;
+  // equity at a bar = base + slope x close: base = capital + realised net -
+  // (long cost - short cost) x point money, slope = (long - short lots) x point money.
+  double realised = 0, cost = 0;
+  long long lots = 0;
+  std::size_t nextClose = 0;
+  const auto& closes = result.figures.closes;
+  std::size_t t = 0;
+  const std::vector<TradeType>& trades = result.trades;
+  double base = capital, slope = 0;
+  for (std::size_t b = 0; b < bars.size(); ++b) {
+    const double barTime = bars[b].tradeTime;
+    if (t < trades.size() && trades[t].tradeTime <= barTime) {
+      for (; t < trades.size() && trades[t].tradeTime <= barTime; ++t) {
+        const TradeType& f = trades[t];
+        if (f.direction == LONG_BUY || f.direction == SHORT_BUY) {
+          (f.direction == LONG_BUY ? longs : shorts).push_back({f.price, f.vol});
+          const double signedLots = f.direction == LONG_BUY ? f.vol : -f.vol;
+          lots += static_cast<long long>(signedLots);
+          cost += signedLots * f.price;
+        } else if (f.direction == LONG_SELL || f.direction == SHORT_SELL) {
+          const bool isLong = f.direction == LONG_SELL;
+          std::deque<Lot>& side = isLong ? longs : shorts;
+          for (int left = f.vol; left > 0 && !side.empty();) {
+            const int n = std::min(left, side.front().lots);
+            const double signedLots = isLong ? n : -n;
+            lots -= static_cast<long long>(signedLots);
+            cost -= signedLots * side.front().price;
+            left -= n;
+            if ((side.front().lots -= n) == 0) side.pop_front();
+          }
+        }
+        while (nextClose < closes.size() && closes[nextClose].trade <= t) realised = closes[nextClose++].runningNet;
+      }
+      base = capital + realised - cost * pointMoney;
+      slope = static_cast<double>(lots) * pointMoney;
+    }
+    equity[b] = base + slope * bars[b].close;
+  }
+}
+
+EquityChart BuildEquityChart(const BacktestOutput& output) {
+  EquityChart chart;
+  const double capital = output.settings.capital;
+  // Each strategy's equity over time: marked to its bars, or at its closes
+  // when it ran without bars.
+  struct Series {
+    const std::string* name;
+    std::vector<std::int64_t> times;
+    std::vector<double> values;
+  };
+  std::vector<Series> shown;
+  for (const BacktestStrategyOutput& s : output.strategies) {
+    if (!s.result.hasResult) continue;
+    Series series{&s.strategy.name, {}, {}};
+    if (!s.bars.empty() && s.markedEquity.size() == s.bars.size()) {
+      for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
+      series.values = s.markedEquity;
+    } else {
+      for (const MoneyCurvePoint& p : s.result.netCurve) {
+        series.times.push_back(p.time);
+        series.values.push_back(capital + p.value);
+      }
+    }
+    if (!series.times.empty()) shown.push_back(std::move(series));
+  }
+  if (shown.empty()) return chart;
+  // The union of the series' times: one series' own, or the merged ones.
+  for (const Series& s : shown) {
+    if (chart.times.empty()) {
+      chart.times = s.times;
+    } else if (s.times != chart.times) {
+      std::vector<std::int64_t> merged;
+      merged.reserve(chart.times.size() + s.times.size());
+      std::merge(chart.times.begin(), chart.times.end(), s.times.begin(), s.times.end(), std::back_inserter(merged));
+      chart.times = std::move(merged);
+    }
+  }
+  if (!std::is_sorted(chart.times.begin(), chart.times.end())) std::sort(chart.times.begin(), chart.times.end());
+  chart.times.erase(std::unique(chart.times.begin(), chart.times.end()), chart.times.end());
+  const std::size_t slots = chart.times.size();
+  // Each strategy at every slot: its value at its last point not after it,
+  // the capital before its first.
+  for (const Series& s : shown) {
+    EquityChartCurve curve{*s.name, std::vector<double>(slots, capital)};
+    std::size_t b = 0;
+    double value = capital;
+    for (std::size_t i = 0; i < slots; ++i) {
+      while (b < s.times.size() && s.times[b] <= chart.times[i]) value = s.values[b++];
+      curve.values[i] = value;
+    }
+    chart.curves.push_back(std::move(curve));
+  }
+  const bool combined = output.group.hasResult && chart.curves.size() >= 2;
+  if (combined) {
+    EquityChartCurve all{"组合结果", std::vector<double>(slots, 0)};
+    for (const EquityChartCurve& c : chart.curves)
+      for (std::size_t i = 0; i < slots; ++i) all.values[i] += c.values[i];
+    chart.curves.push_back(std::move(all));
+  }
+  // The marked curve's deepest fall from its running peak, the capital the
+  // first peak.
+  const std::vector<double>& main = chart.curves[combined ? chart.curves.size() - 1 : 0].values;
+  double peak = combined ? capital * static_cast<double>(chart.curves.size() - 1) : capital;
+  for (double v : main) {
+    peak = std::max(peak, v);
+    chart.markedDrawdown = std::max(chart.markedDrawdown, peak - v);
+  }
+  // The drawdown pane: the net curve's fall from its running peak at the
+  // closes (最大回撤资金's measure), held from each close to the next.
+  const std::vector<MoneyCurvePoint>* closes = nullptr;
+  if (combined) {
+    closes = &output.group.curve;
+  } else {
+    for (const BacktestStrategyOutput& s : output.strategies)
+      if (s.result.hasResult) {
+        closes = &s.result.netCurve;
+        break;
+      }
+  }
+  chart.drawdown.assign(slots, 0);
+  if (closes != nullptr) {
+    const std::vector<EquityRow> rows = EquityRows(*closes, capital);
+    std::size_t r = 0;
+    double drawdown = 0;
+    for (std::size_t i = 0; i < slots; ++i) {
+      while (r < rows.size() && rows[r].time <= chart.times[i]) drawdown = rows[r++].drawdown;
+      chart.drawdown[i] = drawdown;
+      if (drawdown > chart.drawdown[chart.deepest]) chart.deepest = i;
+    }
+  }
+  constexpr std::int64_t kSessionGap = 2 * 3600;
+  for (std::size_t i = 0; i < slots; ++i)
+    if (i == 0 || chart.times[i] - chart.times[i - 1] > kSessionGap) chart.sessionStarts.push_back(i);
+  return chart;
 }
 
 void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts) {
-  for (BacktestStrategyOutput& s : output.strategies) s.result = CalStrategyResult(s.strategy, output.settings, facts);
+  for (BacktestStrategyOutput& s : output.strategies) {
+    s.result = CalStrategyResult(s.strategy, output.settings, facts);
+    MarkEquityToBars(s.result, s.bars, output.settings.capital, facts.Terms(s.strategy.code).onePriceMoney,
+                     s.markedEquity);
+  }
   std::vector<const StrategyResult*> pointers;
   for (const BacktestStrategyOutput& s : output.strategies) pointers.push_back(&s.result);
   output.group = Group_Evaluate(pointers, output.settings);
@@ -428,10 +908,7 @@ std::string FormatAlignedTable(const std::vector<std::vector<std::string>>& rows
 std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, const EvaluationSettings& settings,
                                       const ContractFacts& facts) {
   if (!strategy.result.hasResult) return {};
-  EvaluationReport report;
-  ReportHeader header{strategy.strategy.name, EvaluationPeriodText(settings), "", ""};
-  report.Run(header, strategy.bars, strategy.result.trades, ReportContractMap(strategy.strategy.code, facts));
-  return report.Record().closedTrades;
+  return BookStrategy(strategy, settings, facts).closedTrades;
 }
 
 std::string TradesCsv(const BacktestOutput& output) {
@@ -440,27 +917,62 @@ std::string TradesCsv(const BacktestOutput& output) {
   for (const char* h : EvaluationTradeHeaders()) headers.emplace_back(h);
   csv += CsvLine(headers);
   for (const BacktestStrategyOutput& s : output.strategies) {
-    for (const EvaluationTradeRow& row : EvaluationTradeRows(s.result)) {
-      std::vector<std::string> fields = {s.strategy.name};
-      fields.insert(fields.end(), row.begin(), row.end());
-      csv += CsvLine(fields);
+    const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result);
+    csv.reserve(csv.size() + rows.size() * 96);
+    for (const EvaluationTradeRow& row : rows) {
+      AppendCsv(csv, s.strategy.name);
+      for (const std::string& field : row) {
+        csv += ',';
+        AppendCsv(csv, field);
+      }
+      csv += '\n';
     }
   }
   return csv;
 }
 
-std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts) {
+namespace {
+
+std::string PairedCsvOf(const BacktestOutput& output, const std::vector<BookedStrategy>& booked) {
   std::string csv = IncompleteLine(output) + CsvLine(PairedHeaders());
-  for (const BacktestStrategyOutput& s : output.strategies)
-    for (const ClosedTrade& c : PairedTrades(s, output.settings, facts)) csv += CsvLine(PairedFields(c));
+  ReportTimeText times;
+  for (const BookedStrategy& b : booked) {
+    csv.reserve(csv.size() + b.record.closedTrades.size() * 200);
+    for (const ClosedTrade& c : b.record.closedTrades) {
+      bool first = true;
+      PairedCells(c, times, [&](std::string_view v) {
+        if (!first) csv += ',';
+        first = false;
+        AppendCsv(csv, v);
+      });
+      csv += '\n';
+    }
+  }
   return csv;
+}
+
+}  // namespace
+
+std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts) {
+  return PairedCsvOf(output, StrategyRecords(output, facts));
 }
 
 std::string EquityCsv(const BacktestOutput& output) {
   std::string csv = IncompleteLine(output) + CsvLine({"策略", "时间", "累计净盈亏", "权益", "回撤"});
+  ReportTimeText times;
+  Cell cell;
   auto add = [&](const std::string& name, const std::vector<MoneyCurvePoint>& curve, double capital) {
-    for (const EquityRow& e : EquityRows(curve, capital))
-      csv += CsvLine({name, TimeText(e.time), Num(e.cumulativeNet), Num(e.equity), Num(e.drawdown)});
+    csv.reserve(csv.size() + curve.size() * 64);
+    for (const EquityRow& e : EquityRows(curve, capital)) {
+      AppendCsv(csv, name);
+      csv += ',';
+      csv.append(times.Format(e.time));
+      for (double v : {e.cumulativeNet, e.equity, e.drawdown}) {
+        csv += ',';
+        csv.append(cell.Fixed(v, 2));
+      }
+      csv += '\n';
+    }
   };
   for (const BacktestStrategyOutput& s : output.strategies)
     if (s.result.hasResult) add(s.strategy.name, s.result.netCurve, output.settings.capital);
@@ -469,12 +981,45 @@ std::string EquityCsv(const BacktestOutput& output) {
   return csv;
 }
 
-std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts) {
+namespace {
+
+// The net of 交易汇总 and the results' net, named side by side.
+std::string NetBesideText(const BookedStrategy& b) {
+  double pagesNet = 0, pagesFees = 0;
+  for (const ClosedTrade& t : b.record.closedTrades) {
+    if (t.held) continue;
+    pagesNet += t.netResult;
+    pagesFees += t.openFee + t.closeFee;
+  }
+  const ReportFigures& f = b.strategy->result.figures;
+  const double resultsNet = f.stats.grossProfit - f.stats.totalFee;
+  return "<p class=\"both\">" +
+         HtmlEscape("净利润 · 全部交易 " + Num(pagesNet) + "：已平仓手数的净盈亏，手续费按手数分摊到所平的手（" +
+                    Num(pagesFees) + "）；评测结果的净利润 " + Num(resultsNet) +
+                    "（最终净值 − 初始资金）计入全部成交的手续费（" + Num(f.stats.totalFee) +
+                    "），含仍持仓手数的开仓手续费。") +
+         "</p>\n";
+}
+
+// One paired trade's best and worst floating result, from its position's
+// best and worst close prices.
+std::pair<std::string, std::string> Excursions(const ClosedTrade& c, double pointMoney) {
+  auto money = [&](std::int64_t time, double price) {
+    if (time == 0) return std::string();
+    const double d = c.side == "平多" ? price - c.openPrice : c.openPrice - price;
+    return Num(d * c.lots * pointMoney);
+  };
+  return {money(c.bestCloseTime, c.bestClosePrice), money(c.worstCloseTime, c.worstClosePrice)};
+}
+
+std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& facts,
+                         std::vector<BookedStrategy>& booked) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>回测报告</title><style>"
       "body{font-family:sans-serif;margin:16px;color:#222}table{border-collapse:collapse;margin:8px 0 16px}"
       "td,th{border:1px solid #bbb;padding:2px 8px;text-align:right;white-space:nowrap}"
-      "th{background:#e9ecd9}td:first-child{text-align:left}.note{color:#c00;font-weight:bold}.hint{color:#555;max-width:60em}"
+      "th{background:#e9ecd9}td:first-child{text-align:left}.note{color:#c00;font-weight:bold}"
+      ".hint,.both,.cut{color:#555;max-width:60em}"
       "</style></head><body>\n<h1>回测报告</h1>\n";
   html += "<p>" + HtmlEscape(EvaluationPeriodText(output.settings)) + " · " +
           HtmlEscape(output.settings.kLine ? "K线" : "Tick") + "</p>\n";
@@ -491,29 +1036,37 @@ std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts)
   }
   html += "</table>\n";
 
-  MainCurve main;
-  if (FindMainCurve(output, main)) {
-    std::vector<std::pair<std::int64_t, double>> equity, drawdown;
-    for (const EquityRow& e : EquityRows(main.curve, main.capital)) {
-      equity.emplace_back(e.time, e.equity);
-      drawdown.emplace_back(e.time, -e.drawdown);
-    }
-    html += "<h2>权益曲线 · " + HtmlEscape(main.name) + "</h2>\n<div>" +
-            SvgChart("权益", equity, "#1f5fbf", false, "") + "</div>\n";
-    html += "<h2>回撤</h2>\n<div>" +
-            SvgChart("回撤", drawdown, "#c05020", true, "最大回撤资金 " + main.maxDrawdownText) + "</div>\n";
-  }
+  const EquityChart chart = BuildEquityChart(output);
+  if (!chart.times.empty()) html += "<h2>权益曲线与回撤</h2>\n<div>" + EquityChartSvg(chart) + "</div>\n";
 
+  // The closed trades: all of them, or the first and the last
+  // kReportTradesShown when there are more.
+  std::size_t total = 0;
+  for (const BookedStrategy& b : booked) total += b.record.closedTrades.size();
+  const bool cut = total > 2 * kReportTradesShown;
   html += "<h2>平仓明细</h2>\n";
   std::vector<std::vector<std::string>> paired;
-  for (const BacktestStrategyOutput& s : output.strategies)
-    for (const ClosedTrade& c : PairedTrades(s, output.settings, facts)) {
-      auto f = PairedFields(c);
-      paired.push_back({f[0], f[1], f[2], f[4], f[6], f[3], f[9], f[18], f[12], f[14], Num(c.openFee + c.closeFee), f[16]});
+  std::size_t index = 0;
+  ReportTimeText times;
+  for (const BookedStrategy& b : booked) {
+    const double pointMoney = facts.Terms(b.strategy->strategy.code).onePriceMoney;
+    for (const ClosedTrade& c : b.record.closedTrades) {
+      const std::size_t at = index++;
+      if (cut && at >= kReportTradesShown && at < total - kReportTradesShown) continue;
+      auto f = PairedFields(c, times);
+      const auto [best, worst] = Excursions(c, std::trunc(pointMoney));
+      paired.push_back({f[0], f[1], f[2], f[4], f[6], f[3], f[9], f[18], f[12], f[14], Num(c.openFee + c.closeFee),
+                        f[16], best, worst});
     }
+  }
   html += HtmlTable({"策略", "合约", "方向", "开仓时间", "开仓价", "平仓时间", "平仓价", "手数", "点数", "盈亏", "手续费",
-                     "净盈亏"},
+                     "净盈亏", "最大浮盈", "最大浮亏"},
                     paired) + "\n";
+  if (cut)
+    html += "<p class=\"cut\">" +
+            HtmlEscape(Str_Format("共 %zu 笔，只列出前 %zu 笔和后 %zu 笔，略去 %zu 笔；全部交易见 paired.csv。", total,
+                                  kReportTradesShown, kReportTradesShown, total - 2 * kReportTradesShown)) +
+            "</p>\n";
 
   html += "<h2>概率分析</h2>\n";
   for (const BacktestStrategyOutput& s : output.strategies) {
@@ -533,12 +1086,27 @@ std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts)
     html += HtmlTable(headers, rows) + "\n";
   }
 
-  for (const auto& [name, pages] : StrategyPages(output, facts)) {
-    html += "<h2>报告 · " + HtmlEscape(name) + "</h2>\n";
+  for (BookedStrategy& b : booked) {
+    std::map<std::string, std::size_t> left;
+    const Json::Value pages = HtmlPages(b, left);
+    html += "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
+    const std::string drawdownNumbers =
+        "本策略：最大资产回撤值 " +
+        Num(pages["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) + "，评测结果的最大回撤资金 " +
+        Num(b.strategy->result.derived.drawdown.money) + "。";
     for (const std::string& pageName : ReportPageNames())
-      if (pages.isMember(pageName)) html += PageHtml(pageName, pages[pageName]);
+      if (pages.isMember(pageName))
+        html += PageHtml(pageName, pages[pageName], drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "",
+                         left);
   }
   return html + "</body></html>\n";
+}
+
+}  // namespace
+
+std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts) {
+  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
+  return ReportHtmlOf(output, facts, booked);
 }
 
 std::string CsvField(const std::string& text) {
@@ -563,11 +1131,12 @@ std::string HtmlEscape(const std::string& text) {
 }
 
 std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts) {
+  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
   return {{"trades.csv", TradesCsv(output)},
-          {"paired.csv", PairedCsv(output, facts)},
+          {"paired.csv", PairedCsvOf(output, booked)},
           {"equity.csv", EquityCsv(output)},
-          {"report.html", ReportHtml(output, facts)},
-          {"report.json", ReportJson(output, facts)}};
+          {"report.html", ReportHtmlOf(output, facts, booked)},
+          {"report.json", ReportJsonOf(output, booked)}};
 }
 
 bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error) {

@@ -239,22 +239,23 @@ std::vector<EvaluationTradeRow> EvaluationTradeRows(const StrategyResult& result
   std::vector<EvaluationTradeRow> rows;
   rows.reserve(result.trades.size());
   const int decimals = result.priceDecimals;
+  ReportTimeText times;
   for (std::size_t i = 0; i < result.trades.size(); ++i) {
     const TradeType& t = result.trades[i];
     const int kind = t.direction;
     EvaluationTradeRow row;
-    row[0] = Str_Format("%zu", i + 1);
+    row[0] = std::to_string(i + 1);
     row[1] = t.strCode;
     row[2] = kind == LONG_BUY || kind == SHORT_SELL ? "买" : kind == SHORT_BUY || kind == LONG_SELL ? "卖" : "";
     row[3] = kind == LONG_BUY || kind == SHORT_BUY ? "开" : kind == LONG_SELL || kind == SHORT_SELL ? "平" : "";
-    row[4] = Str_DoubleToString(decimals, t.price);
-    row[5] = Str_Format("%d", t.vol);
-    row[6] = Str_Format("%.2f", t.fee);
+    row[4] = ReportFixed(t.price, decimals);
+    row[5] = std::to_string(t.vol);
+    row[6] = ReportFixed(t.fee, 2);
     if (i < result.profits.size() && result.profits[i].hasProfit) {
-      row[7] = Str_DoubleToString(decimals, result.profits[i].points);
-      row[8] = Str_DoubleToString(decimals, result.profits[i].money);
+      row[7] = ReportFixed(result.profits[i].points, decimals);
+      row[8] = ReportFixed(result.profits[i].money, decimals);
     }
-    row[9] = Time_TimeToString(WholeSeconds(t.tradeTime), 0);
+    row[9] = times.Format(WholeSeconds(t.tradeTime));
     rows.push_back(std::move(row));
   }
   return rows;

@@ -99,7 +99,7 @@ TEST(BacktestOutput, TheSummaryPagesDrawdownIsToldApartFromTheResultsDrawdown) {
   EXPECT_EQ(out.strategies[0].result.gridTexts[30], "210.00 RMB");
   const std::size_t report = html.find("<h2>报告 · A</h2>");
   ASSERT_NE(report, std::string::npos);
-  const std::size_t figure = html.find("<td>最大资产回撤值 · 回撤值</td><td>-200</td>", report);
+  const std::size_t figure = html.find("<td>最大资产回撤值 · 回撤值</td><td>-200.00</td>", report);
   ASSERT_NE(figure, std::string::npos);
   const std::size_t hint = html.find("<p class=\"hint\">最大资产回撤值：", figure);
   ASSERT_NE(hint, std::string::npos);
@@ -246,4 +246,271 @@ TEST(ProgressBar, PlainLinesEveryFiveSecondsWhenThePercentageMoved) {
   }
   bar.Finish();
   EXPECT_EQ(piped, expected);
+}
+
+namespace {
+
+TickValue BarAt(const char* time, double close) {
+  TickValue bar;
+  bar.tradeTime = At(time);
+  bar.open = bar.high = bar.low = bar.close = close;
+  return bar;
+}
+
+// A's and B's runs with a bar at every fill time closing at the fill's price,
+// and one bar between: the marked curve meets the net curve at every close.
+std::vector<TickValue> BarsOf(const EvaluationStrategy& s, const std::vector<std::pair<const char*, double>>& extra) {
+  std::vector<TickValue> bars;
+  for (const TradeType& t : s.trades) {
+    TickValue bar;
+    bar.tradeTime = t.tradeTime;
+    bar.open = bar.high = bar.low = bar.close = t.price;
+    bars.push_back(bar);
+  }
+  for (const auto& [time, close] : extra) bars.push_back(BarAt(time, close));
+  std::sort(bars.begin(), bars.end(), [](const TickValue& a, const TickValue& b) { return a.tradeTime < b.tradeTime; });
+  return bars;
+}
+
+BacktestOutput TwoStrategiesWithBars(const ContractFacts& facts) {
+  BacktestOutput out;
+  out.settings = Settings();
+  out.strategies.push_back({StrategyA(), {}, BarsOf(StrategyA(), {{"2025-03-03 09:45:00", 3505}}), {}});
+  out.strategies.push_back({StrategyB(), {}, BarsOf(StrategyB(), {{"2025-03-05 09:30:00", 3045}}), {}});
+  CalBacktestResults(out, facts);
+  return out;
+}
+
+// The value of `attribute` in the element that starts at `from`.
+std::string Attribute(const std::string& html, std::size_t from, const std::string& attribute) {
+  const std::size_t at = html.find(" " + attribute + "=\"", from);
+  if (at == std::string::npos || at > html.find('>', from)) return {};
+  const std::size_t start = at + attribute.size() + 3;
+  return html.substr(start, html.find('"', start) - start);
+}
+
+std::vector<std::size_t> FindAll(const std::string& text, const std::string& what) {
+  std::vector<std::size_t> at;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) at.push_back(p);
+  return at;
+}
+
+}  // namespace
+
+TEST(BacktestOutput, EquityIsMarkedToEveryBarFromTheCapital) {
+  // A: long 1 at 3500 (09:30), 3505 at 09:45, closed at 3510 (10:00, net
+  // 100 - 2 - 3 = 95); short 2 at 3520, closed at 3530 (-200 - 4 - 6 = -210).
+  const auto facts = Facts();
+  const BacktestOutput out = TwoStrategiesWithBars(facts);
+  const std::vector<double> expected = {100000,          // the open's bar: at the fill price
+                                        100000 + 50,     // 3505: +5 points x 10
+                                        100000 + 95,     // closed: the net curve's 95
+                                        100000 + 95,     // short 2 at 3520 at its own price
+                                        100000 + 95 - 210};
+  EXPECT_EQ(out.strategies[0].markedEquity, expected);
+  std::vector<double> none;
+  MarkEquityToBars(StrategyResult{}, out.strategies[0].bars, 5000, 10, none);
+  EXPECT_EQ(none, std::vector<double>(5, 5000));
+}
+
+TEST(BacktestOutput, TheEquityChartHasACurvePerStrategyAndTheCombination) {
+  const auto facts = Facts();
+  const BacktestOutput out = TwoStrategiesWithBars(facts);
+  ASSERT_TRUE(out.group.hasResult);
+  const std::string html = ReportHtml(out, facts);
+  const auto curves = FindAll(html, "<polyline class=\"equity\"");
+  ASSERT_EQ(curves.size(), 3u);
+  const char* names[] = {"A", "B", "组合结果"};
+  // Every curve starts at its capital: each strategy's, the combination's two.
+  const char* firsts[] = {"100000.00", "100000.00", "200000.00"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(Attribute(html, curves[i], "data-name"), names[i]);
+    EXPECT_EQ(Attribute(html, curves[i], "data-first"), firsts[i]);
+  }
+  const auto legend = FindAll(html, "<g class=\"legend\">");
+  ASSERT_EQ(legend.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NE(html.substr(legend[i], 200).find(std::string(">") + names[i] + "</text>"), std::string::npos) << names[i];
+  EXPECT_EQ(html.find("-0.00"), std::string::npos);
+  for (const char* outside : {"<script", "src=", "href=", "http:"}) EXPECT_EQ(html.find(outside), std::string::npos);
+}
+
+TEST(BacktestOutput, TheDeepestDrawdownPointIsTheResultsDrawdownAndTheMarkedOneIsNamedBesideIt) {
+  // Only A. Its net curve goes 95 then -115: 最大回撤资金 210. Marked to its
+  // bars, a bar at 3540 while it is short 2 from 3520 puts its equity at
+  // 100095 - 400: the marked fall is 400, named beside the mark.
+  const auto facts = Facts();
+  BacktestOutput out;
+  out.settings = Settings();
+  out.strategies.push_back(
+      {StrategyA(), {}, BarsOf(StrategyA(), {{"2025-03-03 09:45:00", 3505}, {"2025-03-04 09:45:00", 3540}}), {}});
+  CalBacktestResults(out, facts);
+  EXPECT_EQ(out.strategies[0].result.gridTexts[30], "210.00 RMB");
+  const EquityChart chart = BuildEquityChart(out);
+  ASSERT_EQ(chart.curves.size(), 1u);
+  EXPECT_DOUBLE_EQ(chart.drawdown[chart.deepest], 210);
+  EXPECT_EQ(chart.times[chart.deepest], Time_StringToTime("2025-03-04 10:00:00", 0));
+  EXPECT_DOUBLE_EQ(chart.markedDrawdown, 400);
+  const std::string html = ReportHtml(out, facts);
+  EXPECT_NE(html.find("class=\"max-drawdown\" data-value=\"210.00\""), std::string::npos);
+  EXPECT_NE(html.find("最大回撤资金（按平仓净值）210.00 · 按逐K线盯市的权益 400.00"), std::string::npos);
+}
+
+TEST(BacktestOutput, AWeekendTakesNoRoomOnTheEquityAxis) {
+  // A's first two fills on Thursday 03-06 and the last two on Friday 03-07,
+  // or on Monday 03-10, a bar at each: the curve is drawn at the same places
+  // and a day label stands at each session.
+  const auto facts = Facts();
+  auto shifted = [&](const char* secondDay) {
+    EvaluationStrategy s = StrategyA();
+    s.trades[0].tradeTime = At("2025-03-06 09:30:00");
+    s.trades[1].tradeTime = At("2025-03-06 10:00:00");
+    s.trades[2].tradeTime = At((std::string(secondDay) + " 09:30:00").c_str());
+    s.trades[3].tradeTime = At((std::string(secondDay) + " 10:00:00").c_str());
+    BacktestOutput out;
+    out.settings = Settings();
+    out.strategies.push_back({s, {}, BarsOf(s, {}), {}});
+    CalBacktestResults(out, facts);
+    return out;
+  };
+  const BacktestOutput friday = shifted("2025-03-07"), monday = shifted("2025-03-10");
+  const std::string a = ReportHtml(friday, facts), b = ReportHtml(monday, facts);
+  const auto pa = FindAll(a, "<polyline class=\"equity\""), pb = FindAll(b, "<polyline class=\"equity\"");
+  ASSERT_EQ(pa.size(), 1u);
+  ASSERT_EQ(pb.size(), 1u);
+  const std::string pointsA = Attribute(a, pa[0], "points"), pointsB = Attribute(b, pb[0], "points");
+  EXPECT_EQ(pointsA, pointsB);
+  // Four bars evenly over the plot from x 80 to 888.
+  std::vector<std::string> xs;
+  for (std::size_t at = 0; at < pointsB.size();) {
+    const std::size_t comma = pointsB.find(',', at);
+    xs.push_back(pointsB.substr(at, comma - at));
+    const std::size_t blank = pointsB.find(' ', comma);
+    at = blank == std::string::npos ? pointsB.size() : blank + 1;
+  }
+  EXPECT_EQ(xs, (std::vector<std::string>{"80.0", "349.3", "618.7", "888.0"}));
+  const EquityChart chart = BuildEquityChart(monday);
+  EXPECT_EQ(chart.sessionStarts, (std::vector<std::size_t>{0, 2}));
+  EXPECT_NE(b.find(">03-06</text>"), std::string::npos);
+  EXPECT_NE(b.find(">03-10</text>"), std::string::npos);
+}
+
+TEST(BacktestOutput, ALotHeldAtTheEndIsShownHeldWithItsResultAndTheRunningFiguresGoOn) {
+  // B's last close removed: its second lot (long 1 at 3050 on 03-05 09:00)
+  // is still held at the last bar's close, 3045: -5 points, -50, net -52
+  // (its fee to open 2). Booked on the run's capital, 100000.
+  const auto facts = Facts();
+  BacktestOutput out;
+  out.settings = Settings();
+  EvaluationStrategy b = StrategyB();
+  b.trades.pop_back();
+  out.strategies.push_back({b, {}, BarsOf(b, {{"2025-03-05 09:30:00", 3045}}), {}});
+  CalBacktestResults(out, facts);
+  const auto paired = Lines(PairedCsv(out, facts));
+  ASSERT_EQ(paired.size(), 3u);
+  auto field = [](const std::string& line, std::size_t i) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < i; ++k) at = line.find(',', at) + 1;
+    return line.substr(at, line.find(',', at) - at);
+  };
+  // 策略,合约,方向,平仓时间,开仓时间,开仓时净值,... 平仓后净值 (11), ... 净盈亏 (16), 累计净盈亏 (17)
+  EXPECT_EQ(field(paired[1], 2), "平多");
+  EXPECT_EQ(field(paired[1], 5), "100000.00") << "the run's capital";
+  EXPECT_EQ(field(paired[1], 16), "495.00");  // 500 - 2 - 3
+  EXPECT_EQ(field(paired[2], 2), "持仓多");
+  EXPECT_EQ(field(paired[2], 3), "2025-03-05 09:30:00");
+  EXPECT_EQ(field(paired[2], 16), "-52.00");
+  EXPECT_EQ(field(paired[2], 17), "443.00") << "495 - 52: the running net goes on";
+  // 100000 + 495 after the first; the second's open fee 2 and -50.
+  EXPECT_EQ(field(paired[2], 11), "100443.00");
+  const std::string html = ReportHtml(out, facts);
+  EXPECT_NE(html.find("<td>持仓多</td>"), std::string::npos);
+}
+
+TEST(BacktestOutput, TheReportListsTheFirstAndLastTradesOfALongRun) {
+  // 1,200 round trips of 1 lot, trade i opening at 3000 + i - 1 and closing
+  // half a point higher: report.html shows trades 1-500 and 701-1200 and
+  // says 200 are left out and where they all are.
+  const auto facts = Facts();
+  EvaluationStrategy s{"Many", "rb2505", 1, 60, {}};
+  const std::int64_t t0 = Time_StringToTime("2025-03-03 09:00:00", 0);
+  for (int i = 0; i < 1200; ++i) {
+    TradeType open = Fill(LONG_BUY, 3000 + i, 1, "2025-03-03 09:00:00");
+    TradeType close = Fill(LONG_SELL, 3000.5 + i, 1, "2025-03-03 09:00:00");
+    open.tradeTime = static_cast<double>(t0 + 120 * i);
+    close.tradeTime = static_cast<double>(t0 + 120 * i + 60);
+    s.trades.push_back(open);
+    s.trades.push_back(close);
+  }
+  BacktestOutput out;
+  out.settings = Settings();
+  out.strategies.push_back({s, {}, {}, {}});
+  CalBacktestResults(out, facts);
+  const std::string html = ReportHtml(out, facts);
+  const std::size_t list = html.find("<h2>平仓明细</h2>");
+  ASSERT_NE(list, std::string::npos);
+  const std::string table = html.substr(list, html.find("</table>", list) - list);
+  EXPECT_EQ(FindAll(table, "<td>Many</td>").size(), 1000u);
+  EXPECT_NE(table.find("<td>3499</td>"), std::string::npos) << "trade 500 opens at 3499";
+  EXPECT_EQ(table.find("<td>3500</td>"), std::string::npos) << "trade 501 is left out";
+  EXPECT_EQ(table.find("<td>3699</td>"), std::string::npos) << "trade 700 is left out";
+  EXPECT_NE(table.find("<td>3700</td>"), std::string::npos) << "trade 701 is listed";
+  EXPECT_NE(html.find("共 1200 笔，只列出前 500 笔和后 500 笔，略去 200 笔；全部交易见 paired.csv。"), std::string::npos);
+  EXPECT_EQ(Lines(PairedCsv(out, facts)).size(), 1u + 1200);
+  // The pages' lists alike: 平仓分析 one row a trade, 资产变化明细 two.
+  EXPECT_NE(html.find("只列出前 500 行和后 500 行，略去中间 200 行；完整列表见 report.json。"), std::string::npos);
+  EXPECT_NE(html.find("只列出前 1000 行和后 1000 行，略去中间 400 行；完整列表见 report.json。"), std::string::npos);
+}
+
+TEST(BacktestOutput, TheSummaryPageListsItsRowsInItsOrderAndNamesBothNets) {
+  const auto facts = Facts();
+  const BacktestOutput out = TwoStrategies(facts);
+  const std::string html = ReportHtml(out, facts);
+  const std::size_t page = html.find("<caption>交易汇总</caption>", html.find("<h2>报告 · A</h2>"));
+  ASSERT_NE(page, std::string::npos);
+  const std::string table = html.substr(page, html.find("</table>", page) - page);
+  std::vector<std::string> labels;
+  for (std::size_t at = table.find("<tr><td>"); at != std::string::npos; at = table.find("<tr><td>", at + 1)) {
+    const std::size_t start = at + 8;
+    std::string label = table.substr(start, table.find("</td>", start) - start);
+    label = label.substr(0, label.find(" · "));
+    if (labels.empty() || labels.back() != label) labels.push_back(label);
+  }
+  const std::vector<std::string> expected = {
+      "净利润",     "总盈利",     "总亏损",     "总盈利/总亏损", "交易手数",         "盈利比率",
+      "盈利手数",   "亏损手数",   "持平手数",   "平均利润",      "平均盈利",         "平均亏损",
+      "平均盈利/平均亏损", "最大盈利", "最大亏损", "最大盈利/总盈利", "最大亏损/总亏损", "净利润/最大亏损",
+      "最大连续盈利手数", "最大连续亏损手数", "平均盈利周期", "平均亏损周期", "交易成本合计", "收益率",
+      "夏普比率",   "总交易时间", "最大资产回撤值"};
+  EXPECT_EQ(labels, expected);
+  // A: +100 then -100 on each of two lots: 100 : 200, positive.
+  EXPECT_NE(table.find("<td>总盈利/总亏损 · 全部交易</td><td>0.50 : 1</td>"), std::string::npos);
+  // A's closes net 95 and -210 (all its lots closed, so the shared fees are
+  // all its fees, 15), the results' net -100 - 15: both named in one line.
+  EXPECT_NE(html.find("<p class=\"both\">净利润 · 全部交易 -115.00：", page), std::string::npos);
+  EXPECT_NE(html.find("评测结果的净利润 -115.00", page), std::string::npos);
+}
+
+TEST(BacktestOutput, TheStreamedReportJsonHoldsEveryPageOfEveryStrategy) {
+  // Written entry by entry, read back it is the pages the report builds, with
+  // a name that needs escaping and a lot held at the end.
+  const auto facts = Facts();
+  BacktestOutput out = TwoStrategiesWithBars(facts);
+  out.strategies[0].strategy.name = "A \"x\\y\"\n";
+  out.strategies[1].strategy.trades.pop_back();
+  CalBacktestResults(out, facts);
+  out.complete = false;
+  out.endNote = "stopped";
+  Json::Value read;
+  Json::CharReaderBuilder reader;
+  std::string error;
+  std::istringstream text(ReportJson(out, facts));
+  ASSERT_TRUE(Json::parseFromStream(reader, text, &read, &error)) << error;
+  EXPECT_EQ(read["完成"], Json::Value(false));
+  EXPECT_EQ(read["说明"].asString(), "未完成: stopped");
+  const Json::Value pages = ReportPages(out, facts);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(read["策略"].isMember("A \"x\\y\"\n"));
+  EXPECT_EQ(read["策略"], pages) << read["策略"].toStyledString() << pages.toStyledString();
+  EXPECT_EQ(read["策略"]["B"]["资产变化"]["资产变化明细"].size(), 4u) << "two trades, the held one with a closing row";
 }

@@ -45,12 +45,16 @@ EvaluationReport& EvaluationReport::Instance() {
 
 void EvaluationReport::Run(const ReportHeader& header, std::span<const TickValue> bars,
                            const std::vector<TradeType>& fills,
-                           const std::map<std::string, InstrumentConfigInfo>& contracts) {
+                           const std::map<std::string, InstrumentConfigInfo>& contracts,
+                           const ReportBooking& booking) {
   m_record = ReportRecord{};
-  m_record.netValue = kReportInitialCapital;
-  m_record.balance = kReportInitialCapital;
-  m_record.initialCapital = kReportInitialCapital;
+  m_record.netValue = booking.capital;
+  m_record.balance = booking.capital;
+  m_record.initialCapital = booking.capital;
+  m_record.heldValued = booking.valueHeldLots;
   if (fills.empty()) return;
+  // A floating point per fill and per marked bar.
+  m_record.floatingCurve.reserve(fills.size() + bars.size());
   m_record.equityCurve.push_back(
       {Time_GetDayStart(WholeSeconds(fills.front().tradeTime)), m_record.netValue, m_record.balance});
 
@@ -73,17 +77,22 @@ void EvaluationReport::Run(const ReportHeader& header, std::span<const TickValue
     }
   }
 
-  // Lots still open are shown as trades at the last bar's close with result 0;
-  // without bars at their open price, at the time of the last fill.
+  // Lots still open are shown as trades at the last bar's close; without bars
+  // at their open price, at the time of the last fill. Valued, they carry the
+  // result of a close there and the running figures go on (the record's own
+  // amounts stay those of the closed lots).
   const bool haveBars = !bars.empty();
   const double lastClose = haveBars ? bars.back().close : 0;
   const std::int64_t lastTime = haveBars ? WholeSeconds(bars.back().tradeTime) : WholeSeconds(fills.back().tradeTime);
+  double runningPoints = m_record.points, runningResult = m_record.closedResult;
+  double runningNet = m_record.runningNetResult, netValue = m_record.netValue;
   auto showOpen = [&](const std::vector<OpenLot>& lots, bool isLong) {
     for (const OpenLot& lot : lots) {
       ClosedTrade c;
       c.name = header.name;
       c.contract = lot.code;
       c.side = isLong ? "平多" : "平空";
+      c.held = true;
       c.closeTime = lastTime;
       c.closePrice = haveBars ? lastClose : lot.price;
       c.openTime = lot.openTime;
@@ -93,6 +102,21 @@ void EvaluationReport::Run(const ReportHeader& header, std::span<const TickValue
       c.netValueAtOpen = lot.netValueBefore;
       c.lots = lot.lotsLeft;
       c.points = (isLong ? c.closePrice - lot.price : lot.price - c.closePrice) * lot.lotsLeft;
+      if (booking.valueHeldLots) {
+        c.result = c.points * Contract(contracts, lot.code).nVolumeMultiple;
+        c.netResult = c.result - c.openFee;
+        runningPoints += c.points;
+        runningResult += c.result;
+        runningNet += c.netResult;
+        c.runningPoints = runningPoints;
+        c.runningResult = runningResult;
+        c.runningNetResult = runningNet;
+        c.returnRate = c.netValueAtOpen != 0 ? c.netResult / c.netValueAtOpen : 0;
+        c.runningReturnRate = m_record.initialCapital != 0 ? runningNet / m_record.initialCapital : 0;
+        // Its open fee left the account at the open already.
+        netValue += c.margin + c.result;
+        c.netValueAfterClose = netValue;
+      }
       m_record.closedTrades.push_back(std::move(c));
     }
   };

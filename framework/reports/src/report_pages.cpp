@@ -14,16 +14,29 @@
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "reports/evaluation_report.h"
+#include "reports/report_stats.h"
 
 namespace {
 
 // Every quotient of the pages: 0 over a zero divisor, never NaN.
 double Div(double a, double b) { return b == 0 ? 0 : a / b; }
 
-std::string Text(double v) { return Str_DoubleToString(2, v); }
-std::string Hours(double seconds) { return Str_DoubleToString(2, seconds / 3600.0) + "小时"; }
-std::string Percent(double v) { return Str_DoubleToString(2, v * 100.0) + "%"; }
-std::string Percent4(double v) { return Str_DoubleToString(4, v * 100.0) + "%"; }
+std::string Text(double v) { return ReportFixed(v, 2); }
+std::string Hours(double seconds) { return ReportFixed(seconds / 3600.0, 2) + "小时"; }
+std::string Percent(double v) { return ReportFixed(v * 100.0, 2) + "%"; }
+std::string Percent4(double v) { return ReportFixed(v * 100.0, 4) + "%"; }
+
+// A trade as the statistics of the pages see it: a lot still open at the end
+// is a trade of result 0 (a flat lot), also when the booking valued it at the
+// last close for the trade table; `scratch` holds that form.
+const ClosedTrade& PageView(const ReportRecord& record, const ClosedTrade& t, ClosedTrade& scratch) {
+  if (!t.held || !record.heldValued) return t;
+  scratch = t;
+  scratch.result = scratch.netResult = scratch.returnRate = 0;
+  scratch.runningPoints = scratch.runningResult = scratch.runningNetResult = scratch.runningReturnRate = 0;
+  scratch.netValueAfterClose = 0;
+  return scratch;
+}
 std::string TimeText(std::int64_t t) { return Time_TimeToString(t, 0); }
 double Hold(const ClosedTrade& t) { return static_cast<double>(t.closeTime - t.openTime); }
 
@@ -131,7 +144,9 @@ bool EvaluationReport::BuildSummaryPage(const ReportRecord& record, Json::Value&
   double previous = 0, runSum = 0, drawdown = 0, drawdownPeak = 0;
   std::int64_t runStart = 0, drawdownTime = 0;
   double runPeak = record.closedTrades.empty() ? 0 : record.closedTrades.front().netValueAtOpen;
-  for (const ClosedTrade& t : record.closedTrades) {
+  ClosedTrade scratch;
+  for (const ClosedTrade& booked : record.closedTrades) {
+    const ClosedTrade& t = PageView(record, booked, scratch);
     (t.side == "平多" ? longSide : shortSide).Add(t);
     totalHold += Hold(t);
     returns.push_back(t.returnRate);
@@ -166,7 +181,8 @@ bool EvaluationReport::BuildSummaryPage(const ReportRecord& record, Json::Value&
   row("净利润", [](const SideFigures& g) { return Text(g.net); });
   row("总盈利", [](const SideFigures& g) { return Text(g.winSum); });
   row("总亏损", [](const SideFigures& g) { return Text(g.lossSum); });
-  row("总盈利/总亏损", [](const SideFigures& g) { return Text(Div(g.winSum, g.lossSum)); });
+  // Ratios of a profit to a loss read positive, "3.80 : 1".
+  row("总盈利/总亏损", [](const SideFigures& g) { return ReportRatioText(g.winSum, g.lossSum); });
   row("交易手数", [](const SideFigures& g) { return g.lots; });
   row("盈利比率", [](const SideFigures& g) { return Text(Div(g.winLots, g.lots)); });
   row("盈利手数", [](const SideFigures& g) { return g.winLots; });
@@ -175,12 +191,13 @@ bool EvaluationReport::BuildSummaryPage(const ReportRecord& record, Json::Value&
   row("平均利润", [](const SideFigures& g) { return Text(Div(g.net, g.winLots)); });
   row("平均盈利", [&](const SideFigures& g) { return Text(avgWin(g)); });
   row("平均亏损", [&](const SideFigures& g) { return Text(avgLoss(g)); });
-  row("平均盈利/平均亏损", [&](const SideFigures& g) { return Text(Div(avgWin(g), avgLoss(g))); });
+  row("平均盈利/平均亏损", [&](const SideFigures& g) { return ReportRatioText(avgWin(g), avgLoss(g)); });
   row("最大盈利", [](const SideFigures& g) { return Text(g.maxWin); });
   row("最大亏损", [](const SideFigures& g) { return Text(g.maxLoss); });
   row("最大盈利/总盈利", [](const SideFigures& g) { return Text(Div(g.maxWin, g.winSum)); });
   row("最大亏损/总亏损", [](const SideFigures& g) { return Text(Div(g.maxLoss, g.lossSum)); });
-  row("净利润/最大亏损", [](const SideFigures& g) { return Text(Div(g.net, g.maxLoss)); });
+  // The net result over the size of the largest loss: its sign is the net's.
+  row("净利润/最大亏损", [](const SideFigures& g) { return Text(Div(g.net, std::fabs(g.maxLoss))); });
   row("最大连续盈利手数", [](const SideFigures& g) { return g.maxWinRun; });
   row("最大连续亏损手数", [](const SideFigures& g) { return g.maxLossRun; });
   row("平均盈利周期", [](const SideFigures& g) { return Hours(Div(g.winHold, g.winCount)); });
@@ -207,7 +224,9 @@ bool EvaluationReport::BuildAnalysisPage(const ReportRecord& record, Json::Value
   double winRunSum = 0, lossRunSum = 0, maxWinRun = 0, minLossRun = 0, maxWin = 0, maxLoss = 0;
   double previous = 0;
   std::vector<StreakRecord> wins, losses;
-  for (const ClosedTrade& t : record.closedTrades) {
+  ClosedTrade scratch;
+  for (const ClosedTrade& booked : record.closedTrades) {
+    const ClosedTrade& t = PageView(record, booked, scratch);
     const double r = t.result;
     lotsAll += t.lots;
     grossAll += r;
@@ -296,10 +315,11 @@ bool EvaluationReport::BuildAnalysisPage(const ReportRecord& record, Json::Value
   return true;
 }
 
-std::string EvaluationReport::MonthKey(std::int64_t t) {
-  const auto [year, month] = YearMonth(t);
-  return Str_Format("%04d-%d", year, month);
-}
+namespace {
+std::string MonthKeyText(std::pair<int, int> month) { return Str_Format("%04d-%d", month.first, month.second); }
+}  // namespace
+
+std::string EvaluationReport::MonthKey(std::int64_t t) { return MonthKeyText(YearMonth(t)); }
 
 namespace {
 
@@ -324,20 +344,60 @@ struct PeriodFigures {
   }
 };
 
-// Trades (close time not 0) and floating points grouped by `key`; only the
-// groups that hold a trade are kept, ascending by key.
+// The local year and month of times that come mostly in order: one look-up
+// per hour (zones whose hours start at whole UTC hours; any other looks each
+// time up).
+class LocalMonths {
+ public:
+  std::pair<int, int> Of(std::int64_t t) {
+    if (m_hour != kNoHour && t >= m_hour && t - m_hour < 3600) return m_month;
+    const std::int64_t hour = t - ((t % 3600) + 3600) % 3600;
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    m_month = {tm.tm_year + 1900, tm.tm_mon + 1};
+    m_hour = tm.tm_min * 60 + tm.tm_sec == t - hour ? hour : kNoHour;
+    return m_month;
+  }
+
+ private:
+  static constexpr std::int64_t kNoHour = 1;
+  std::int64_t m_hour = kNoHour;
+  std::pair<int, int> m_month;
+};
+
+// Trades (close time not 0) and floating points grouped by `keyOf` (year,
+// month); only the groups that hold a trade are kept, ascending by key.
 template <typename Key, typename KeyOf>
 std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyOf) {
   std::map<Key, PeriodFigures> groups;
-  for (const ClosedTrade& t : record.closedTrades) {
+  LocalMonths months;
+  ClosedTrade scratch;
+  std::pair<int, int> last{0, 0};
+  PeriodFigures* group = nullptr;
+  for (const ClosedTrade& booked : record.closedTrades) {
+    const ClosedTrade& t = PageView(record, booked, scratch);
     if (t.closeTime == 0) continue;
-    PeriodFigures& g = groups[keyOf(t.closeTime)];
-    g.AddTrade(t);
-    g.years.insert(YearMonth(t.closeTime).first);
+    const std::pair<int, int> month = months.Of(t.closeTime);
+    if (group == nullptr || month != last) {
+      group = &groups[keyOf(month)];
+      last = month;
+    }
+    group->AddTrade(t);
+    group->years.insert(month.first);
   }
+  // A point per bar: the points of one month share their group.
+  group = nullptr;
+  bool looked = false;
   for (const FloatPoint& p : record.floatingCurve) {
-    auto it = groups.find(keyOf(p.time));
-    if (it != groups.end()) it->second.AddFloat(p.floating);
+    const std::pair<int, int> month = months.Of(p.time);
+    if (!looked || month != last) {
+      const auto it = groups.find(keyOf(month));
+      group = it == groups.end() ? nullptr : &it->second;
+      last = month;
+      looked = true;
+    }
+    if (group != nullptr) group->AddFloat(p.floating);
   }
   return groups;
 }
@@ -346,7 +406,7 @@ std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyO
 
 bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Value& list) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [year, g] : GroupPeriods<int>(record, [](std::int64_t t) { return YearMonth(t).first; })) {
+  for (const auto& [year, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.first; })) {
     Json::Value e(Json::objectValue);
     e["时间区间"] = Str_Format("%04d年", year);
     e["净利润"] = Text(g.net);
@@ -361,7 +421,7 @@ bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Valu
 
 bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Value& list) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [month, g] : GroupPeriods<int>(record, [](std::int64_t t) { return YearMonth(t).second; })) {
+  for (const auto& [month, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.second; })) {
     const double years = static_cast<double>(g.years.size());
     Json::Value e(Json::objectValue);
     e["月份"] = Str_Format("%d月份", month);
@@ -377,7 +437,7 @@ bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Va
 
 bool EvaluationReport::BuildMonthlySummary(const ReportRecord& record, Json::Value& list) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [key, g] : GroupPeriods<std::string>(record, [](std::int64_t t) { return MonthKey(t); })) {
+  for (const auto& [key, g] : GroupPeriods<std::string>(record, MonthKeyText)) {
     Json::Value e(Json::objectValue);
     e["时间区间"] = key;
     e["净利润"] = Text(g.net);
@@ -433,35 +493,78 @@ bool EvaluationReport::BuildFillRows(const std::vector<ClosedTrade>& trades, std
   return true;
 }
 
-bool EvaluationReport::BuildClosingAnalysisPage(const ReportRecord& record, Json::Value& page) {
-  Json::Value list(Json::arrayValue);
+namespace {
+
+std::string_view Fixed(char* buffer, double v, int decimals) { return {buffer, ReportFixedTo(buffer, v, decimals)}; }
+
+}  // namespace
+
+void JsonFieldSink::Text(const char* key, std::string_view value) { m_object[key] = std::string(value); }
+void JsonFieldSink::Number(const char* key, double value) { m_object[key] = value; }
+void JsonFieldSink::Int(const char* key, long long value) { m_object[key] = static_cast<Json::Int64>(value); }
+
+void EvaluationReport::ClosingAnalysisItem(const ClosedTrade& t, ReportTimeText& times, PageFieldSink& sink) {
+  sink.Text("公式应用", t.name);
+  sink.Text("类型", t.held ? SideText(t) + "持仓" : SideText(t));
+  sink.Text("商品", t.contract);
+  sink.Text("建仓时间", times.Format(t.openTime));
+  sink.Number("建仓价格", t.openPrice);
+  sink.Text("平仓时间", times.Format(t.closeTime));
+  sink.Number("平仓价格", t.closePrice);
+  sink.Int("数量", t.lots);
+}
+
+void EvaluationReport::AssetDetailItem(const FillRow& f, ReportTimeText& times, PageFieldSink& sink) {
+  char buffer[kReportFixedRoom + 1];
+  const bool opens = f.kind == "开";
+  sink.Text("时间", times.Format(f.time));
+  if (opens && f.direction == "买")
+    sink.Text("多头保证金", Fixed(buffer, f.margin, 2));
+  else
+    sink.Int("多头保证金", 0);
+  if (opens && f.direction == "卖")
+    sink.Text("空头保证金", Fixed(buffer, f.margin, 2));
+  else
+    sink.Int("空头保证金", 0);
+  sink.Text("可用资金", Fixed(buffer, f.available, 2));
+  sink.Text("动态权益", Fixed(buffer, f.netValue, 2));
+  sink.Text("交易成本", Fixed(buffer, f.fee, 2));
+  sink.Text("静态权益", Fixed(buffer, f.netValue, 2));
+  const std::size_t n = ReportFixedTo(buffer, f.runningReturnRate * 100.0, 4);
+  buffer[n] = '%';
+  sink.Text("累计收益率", std::string_view(buffer, n + 1));
+}
+
+void EvaluationReport::BuildClosingSummary(const ReportRecord& record, Json::Value& summary) {
   double best = 0, worst = 0;
   for (const ClosedTrade& t : record.closedTrades) {
-    Json::Value e(Json::objectValue);
-    e["公式应用"] = t.name;
-    e["类型"] = SideText(t);
-    e["商品"] = t.contract;
-    e["建仓时间"] = TimeText(t.openTime);
-    e["建仓价格"] = t.openPrice;
-    e["平仓时间"] = TimeText(t.closeTime);
-    e["平仓价格"] = t.closePrice;
-    e["数量"] = t.lots;
-    list.append(e);
-    best = std::max(best, t.result);
-    worst = std::min(worst, t.result);
+    ClosedTrade scratch;
+    const double result = PageView(record, t, scratch).result;
+    best = std::max(best, result);
+    worst = std::min(worst, result);
   }
-  page["平仓分析"] = list;
-  Json::Value summary(Json::objectValue);
+  summary = Json::Value(Json::objectValue);
   summary["最大平仓盈利"] = best;
   summary["最大平仓亏损"] = worst;
   summary["总利润"] = record.closedResult;
   summary["平均利润"] = Div(record.closedResult, record.closedLots);
-  page["平仓总结"] = summary;
+}
+
+bool EvaluationReport::BuildClosingAnalysisPage(const ReportRecord& record, Json::Value& page) {
+  Json::Value list(Json::arrayValue);
+  ReportTimeText times;
+  for (const ClosedTrade& t : record.closedTrades) {
+    Json::Value e(Json::objectValue);
+    JsonFieldSink sink(e);
+    ClosingAnalysisItem(t, times, sink);
+    list.append(std::move(e));
+  }
+  page["平仓分析"] = std::move(list);
+  BuildClosingSummary(record, page["平仓总结"]);
   return true;
 }
 
-bool EvaluationReport::BuildAssetPage(const ReportRecord& record, Json::Value& page, int& pageCount, int pageSize,
-                                      int pageIndex) {
+void EvaluationReport::BuildAssetSummary(const ReportRecord& record, Json::Value& list) {
   double opening = 0, closing = 0, largest = 0, smallest = 0;
   if (!record.equityCurve.empty()) {
     opening = largest = smallest = record.equityCurve.front().balance;
@@ -478,9 +581,13 @@ bool EvaluationReport::BuildAssetPage(const ReportRecord& record, Json::Value& p
   summary["最大资产"] = Text(largest);
   summary["最小资产"] = Text(smallest);
   summary["交易成本合计"] = Text(record.fees);
-  page["资产概要"] = Json::Value(Json::arrayValue);
-  page["资产概要"].append(summary);
+  list = Json::Value(Json::arrayValue);
+  list.append(std::move(summary));
+}
 
+bool EvaluationReport::BuildAssetPage(const ReportRecord& record, Json::Value& page, int& pageCount, int pageSize,
+                                      int pageIndex) {
+  BuildAssetSummary(record, page["资产概要"]);
   if (pageSize > 0) {
     const long long rows = 2LL * static_cast<long long>(record.closedTrades.size());
     pageCount = static_cast<int>(rows / pageSize + (rows % pageSize != 0 ? 1 : 0));
@@ -488,20 +595,14 @@ bool EvaluationReport::BuildAssetPage(const ReportRecord& record, Json::Value& p
   std::vector<FillRow> fills;
   BuildFillRows(record.closedTrades, fills, pageSize, pageIndex);
   Json::Value detail(Json::arrayValue);
+  ReportTimeText times;
   for (const FillRow& f : fills) {
-    const bool opens = f.kind == "开";
     Json::Value e(Json::objectValue);
-    e["时间"] = TimeText(f.time);
-    e["多头保证金"] = opens && f.direction == "买" ? Json::Value(Text(f.margin)) : Json::Value(0);
-    e["空头保证金"] = opens && f.direction == "卖" ? Json::Value(Text(f.margin)) : Json::Value(0);
-    e["可用资金"] = Text(f.available);
-    e["动态权益"] = Text(f.netValue);
-    e["交易成本"] = Text(f.fee);
-    e["静态权益"] = Text(f.netValue);
-    e["累计收益率"] = Percent4(f.runningReturnRate);
-    detail.append(e);
+    JsonFieldSink sink(e);
+    AssetDetailItem(f, times, sink);
+    detail.append(std::move(e));
   }
-  page["资产变化明细"] = detail;
+  page["资产变化明细"] = std::move(detail);
   return true;
 }
 
@@ -527,4 +628,119 @@ bool EvaluationReport::GetPage(const ReportRecord& record, Json::Value& value, c
   }
   value[pageName] = std::move(page);
   return true;
+}
+
+namespace {
+
+std::string Int(int v) { return Str_IntToDecString(v); }
+// A held lot reads "持仓多" / "持仓空": it was never closed.
+std::string TableSideText(const ClosedTrade& t) {
+  if (t.held) return t.side == "平多" ? "持仓多" : "持仓空";
+  return SideText(t);
+}
+
+}  // namespace
+
+void EvaluationReport::FillTradeTable(std::vector<std::string>& header,
+                                      std::vector<std::vector<std::string>>& rows) const {
+  FillTradeTable(m_record, header, rows);
+}
+
+void EvaluationReport::FillTradeTable(const ReportRecord& record, std::vector<std::string>& header,
+                                      std::vector<std::vector<std::string>>& rows) {
+  header = {"序号",     "合约",     "类型",     "开仓时间", "开仓价格",     "开仓费用", "平仓时间",
+            "平仓价格", "平仓费用", "保证金",   "数量",     "开仓净值",     "平仓净值", "盈亏点数",
+            "累计盈亏点数", "本次收益", "总收益", "净利",   "收益率",       "累计净利", "累计收益率"};
+  rows.clear();
+  rows.reserve(record.closedTrades.size());
+  int number = 0;
+  for (const ClosedTrade& t : record.closedTrades) {
+    const bool closed = t.closeTime != 0;
+    rows.push_back({Int(++number), t.contract, TableSideText(t), TimeText(t.openTime), Text(t.openPrice),
+                    Text(t.openFee), closed ? TimeText(t.closeTime) : std::string(), Text(t.closePrice),
+                    Text(t.closeFee), Text(t.margin), Int(t.lots), Text(t.netValueAtOpen),
+                    closed ? Text(t.netValueAfterClose) : std::string(), Text(t.points), Text(t.runningPoints),
+                    Text(t.result), Text(t.runningResult), Text(t.netResult), Percent4(t.returnRate),
+                    Text(t.runningNetResult), Percent4(t.runningReturnRate)});
+  }
+}
+
+void EvaluationReport::BuildExcursionRows(ReportRecord& record, std::vector<std::string>& header,
+                                          std::vector<ExcursionRow>& rows) {
+  header = {"序号", "合约", "类型", "建仓时间", "建仓价格", "平仓时间", "平仓价格", "数量",
+            "最佳平仓时间", "最佳平仓价", "最差平仓时间", "最差平仓价"};
+  // The first finished entry of each open time, found in one pass.
+  std::map<std::int64_t, const PositionEntry*> byOpenTime;
+  for (const PositionEntry& e : record.finishedEntries) byOpenTime.emplace(e.openTime, &e);
+  rows.clear();
+  rows.reserve(record.closedTrades.size());
+  int number = 0;
+  for (ClosedTrade& t : record.closedTrades) {
+    const auto it = byOpenTime.find(t.openTime);
+    if (it != byOpenTime.end()) {
+      t.bestCloseTime = it->second->bestTime;
+      t.bestClosePrice = it->second->bestPrice;
+      t.worstCloseTime = it->second->worstTime;
+      t.worstClosePrice = it->second->worstPrice;
+    }
+    rows.push_back({Int(++number), TableSideText(t), t.contract, t.openTime, t.closeTime, t.openPrice, t.closePrice,
+                    t.bestCloseTime, t.bestClosePrice, t.worstCloseTime, t.worstClosePrice, t.lots});
+  }
+}
+
+void EvaluationReport::FillExcursionTable(std::vector<std::string>& header,
+                                          std::vector<std::vector<std::string>>& rows) {
+  std::vector<ExcursionRow> excursions;
+  BuildExcursionRows(m_record, header, excursions);
+  rows.clear();
+  rows.reserve(excursions.size());
+  auto when = [](std::int64_t t, std::string text) { return t == 0 ? std::string() : text; };
+  for (const ExcursionRow& e : excursions) {
+    rows.push_back({e.number, e.contract, e.side, TimeText(e.openTime), Text(e.openPrice),
+                    when(e.closeTime, TimeText(e.closeTime)), when(e.closeTime, Text(e.closePrice)), Int(e.lots),
+                    when(e.bestCloseTime, TimeText(e.bestCloseTime)), when(e.bestCloseTime, Text(e.bestClosePrice)),
+                    when(e.worstCloseTime, TimeText(e.worstCloseTime)),
+                    when(e.worstCloseTime, Text(e.worstClosePrice))});
+  }
+}
+
+std::vector<std::string> EvaluationReport::PageKeyOrder(const Json::Value& object) {
+  // The order each page writes its keys in; an object takes the first list
+  // that holds all its keys.
+  static const std::vector<std::vector<std::string>> kOrders = {
+      {"净利润", "总盈利", "总亏损", "总盈利/总亏损", "交易手数", "盈利比率", "盈利手数", "亏损手数", "持平手数",
+       "平均利润", "平均盈利", "平均亏损", "平均盈利/平均亏损", "最大盈利", "最大亏损", "最大盈利/总盈利",
+       "最大亏损/总亏损", "净利润/最大亏损", "最大连续盈利手数", "最大连续亏损手数", "平均盈利周期", "平均亏损周期",
+       "交易成本合计", "收益率", "夏普比率", "总交易时间", "最大资产回撤值"},
+      {"全部交易", "多头", "空头"},
+      {"回撤值", "发生时间", "回撤值/前期高点", "净利润/回撤值"},
+      {"交易分析", "盈亏分析", "连续盈亏分析"},
+      {"交易手数", "平均利润", "平均持仓周期"},
+      {"全部交易", "盈利交易", "亏损交易"},
+      {"最大交易盈亏", "最大交易盈亏/总盈亏", "最大连续盈亏", "最大连续盈亏/总盈亏"},
+      {"盈利", "亏损"},
+      {"连续盈利手数", "出现次数", "平均盈利", "下一笔平均亏损"},
+      {"连续亏损手数", "出现次数", "平均亏损", "下一笔平均盈利"},
+      {"年度总结", "月度盈亏分析", "月度总结"},
+      {"时间区间", "净利润", "收益率", "交易成本", "最大浮盈", "最大浮亏"},
+      {"月份", "平均净利润", "平均收益率", "交易成本", "平均最大浮盈", "平均最大浮亏"},
+      {"平仓分析", "平仓总结"},
+      {"公式应用", "类型", "商品", "建仓时间", "建仓价格", "平仓时间", "平仓价格", "数量"},
+      {"最大平仓盈利", "最大平仓亏损", "总利润", "平均利润"},
+      {"资产概要", "资产变化明细"},
+      {"期初资产", "期末资产", "交易盈亏", "最大资产", "最小资产", "交易成本合计"},
+      {"时间", "多头保证金", "空头保证金", "可用资金", "动态权益", "交易成本", "静态权益", "累计收益率"},
+  };
+  std::vector<std::string> keys = object.isObject() ? object.getMemberNames() : std::vector<std::string>{};
+  for (const auto& order : kOrders) {
+    const bool holdsAll = std::all_of(keys.begin(), keys.end(), [&](const std::string& k) {
+      return std::find(order.begin(), order.end(), k) != order.end();
+    });
+    if (!holdsAll) continue;
+    std::vector<std::string> ordered;
+    for (const std::string& k : order)
+      if (std::find(keys.begin(), keys.end(), k) != keys.end()) ordered.push_back(k);
+    return ordered;
+  }
+  return keys;
 }

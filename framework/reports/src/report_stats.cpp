@@ -2,7 +2,12 @@
 // derived figures with their clamps, and the texts of the 35 report rows.
 #include "reports/report_stats.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,8 +47,69 @@ struct OpenEntry {
 
 }  // namespace
 
-std::string ReportMoneyText(double v) { return Str_Format("%.2f RMB", v); }
-std::string ReportPercentText(double v) { return Str_Format("%.2f %%", v * 100); }
+std::size_t ReportFixedTo(char* out, double v, int decimals) {
+  const int d = std::clamp(decimals, 0, 17);
+  const auto [end, ec] = std::to_chars(out, out + kReportFixedRoom, v, std::chars_format::fixed, d);
+  if (ec != std::errc()) {
+    const int n = std::snprintf(out, kReportFixedRoom, "%.*f", d, v);
+    return n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), kReportFixedRoom - 1);
+  }
+  std::size_t n = static_cast<std::size_t>(end - out);
+  // "-0.00": a value that rounds to zero prints without a sign.
+  if (n > 1 && out[0] == '-' && std::all_of(out + 1, out + n, [](char c) { return c == '0' || c == '.'; })) {
+    std::memmove(out, out + 1, n - 1);
+    --n;
+  }
+  return n;
+}
+
+std::string ReportFixed(double v, int decimals) {
+  char text[kReportFixedRoom];
+  return std::string(text, ReportFixedTo(text, v, decimals));
+}
+
+namespace {
+
+// "YYYY-MM-DD hh:mm:ss" of `tt` into `text`; its length.
+std::size_t LocalTimeText(std::time_t tt, char* text, std::size_t room, std::tm& tm) {
+  localtime_r(&tt, &tm);
+  const int n = std::snprintf(text, room, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                              tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), room - 1);
+}
+
+}  // namespace
+
+std::string_view ReportTimeText::Format(std::int64_t t) {
+  constexpr std::int64_t kNoHour = 1;
+  const bool kept = m_hourStart != kNoHour && t >= m_hourStart && t - m_hourStart < 3600;
+  const std::int64_t hour = kept ? m_hourStart : t - ((t % 3600) + 3600) % 3600;
+  if (!kept) {
+    std::tm tm{};
+    const std::size_t n = LocalTimeText(static_cast<std::time_t>(hour), m_text, sizeof m_text, tm);
+    m_hourStart = hour;
+    // Zones a whole number of hours apart from UTC keep the minutes and
+    // seconds of the hour, and years of four digits their places; any other
+    // time is looked up each time.
+    if (tm.tm_min != 0 || tm.tm_sec != 0 || n != 19) {
+      m_hourStart = kNoHour;
+      return {m_text, LocalTimeText(static_cast<std::time_t>(t), m_text, sizeof m_text, tm)};
+    }
+  }
+  const int within = static_cast<int>(t - hour);
+  const int m = within / 60, sec = within % 60;
+  m_text[14] = static_cast<char>('0' + m / 10);
+  m_text[15] = static_cast<char>('0' + m % 10);
+  m_text[17] = static_cast<char>('0' + sec / 10);
+  m_text[18] = static_cast<char>('0' + sec % 10);
+  return {m_text, 19};
+}
+
+std::string ReportRatioText(double profit, double loss) {
+  return loss == 0 ? std::string("0.00") : ReportFixed(std::fabs(profit) / std::fabs(loss), 2) + " : 1";
+}
+std::string ReportMoneyText(double v) { return ReportFixed(v, 2) + " RMB"; }
+std::string ReportPercentText(double v) { return ReportFixed(v * 100, 2) + " %"; }
 std::string ReportCountText(double v, const char* unit) { return Str_Format("%.0f", v) + unit; }
 
 std::int64_t WholeSeconds(double t) {
@@ -227,7 +293,7 @@ std::string FormatProfitLossRatio(int winCount, int lossCount, double winSum, do
   const double win = FloorRatio(winSum, tolerance);
   const double loss = FloorRatio(std::fabs(lossSum), tolerance);
   const double ratio = (win / (winCount > 0 ? winCount : 1)) / (loss / (lossCount > 0 ? lossCount : 1));
-  return Str_Format("%.2f", FloorRatio(ratio, tolerance)) + " : 1";
+  return ReportFixed(FloorRatio(ratio, tolerance), 2) + " : 1";
 }
 
 std::string CycleText(int count, int unitSeconds) {
@@ -311,12 +377,12 @@ std::vector<std::string> ReportTexts(const ReportFigures& figures, const Derived
       ReportMoneyText(s.winSum),
       ReportMoneyText(s.lossSum),
       d.profitLossRatio,
-      Str_Format("%.2f", d.netRatio),
-      Str_Format("%.2f /天", d.perDay),
-      Str_Format("%.2f /笔", d.perTrade),
+      ReportFixed(d.netRatio, 2),
+      ReportFixed(d.perDay, 2) + " /天",
+      ReportFixed(d.perTrade, 2) + " /笔",
       ReportPercentText(d.annualReturn),
       ReportPercentText(d.totalReturn),
-      Str_Format("%.2f", d.score),
+      ReportFixed(d.score, 2),
       ReportMoneyText(s.maxWin),
       ReportMoneyText(s.maxLoss),
       ReportPercentText(rules.trueRatios ? d.drawdown.trueRatio : d.drawdown.ratio),

@@ -9,6 +9,7 @@
 
 #include "foundation/timeutil.h"
 #include "reports/evaluation_report.h"
+#include "reports/report_stats.h"
 
 namespace {
 
@@ -85,17 +86,17 @@ TEST(ReportPages, SummaryRowsSplitByAllLongAndShort) {
       {"净利润", "251.00", "-15.00", "266.00"},
       {"总盈利", "380.00", "100.00", "280.00"},
       {"总亏损", "-100.00", "-100.00", "0.00"},
-      {"总盈利/总亏损", "-3.80", "-1.00", "0.00"},
+      {"总盈利/总亏损", "3.80 : 1", "1.00 : 1", "0.00"},  // 380 / |-100|, 100 / |-100|; no loss: 0.00
       {"盈利比率", "0.50", "0.25", "0.75"},
       {"平均利润", "62.75", "-15.00", "88.67"},  // net over winning lots: 251/4, -15/1, 266/3
       {"平均盈利", "95.00", "100.00", "93.33"},
       {"平均亏损", "-33.33", "-33.33", "0.00"},
-      {"平均盈利/平均亏损", "-2.85", "-3.00", "0.00"},
+      {"平均盈利/平均亏损", "2.85 : 1", "3.00 : 1", "0.00"},  // 95 / 33.33, 100 / 33.33
       {"最大盈利", "200.00", "100.00", "200.00"},
       {"最大亏损", "-50.00", "-50.00", "0.00"},
       {"最大盈利/总盈利", "0.53", "1.00", "0.71"},
       {"最大亏损/总亏损", "0.50", "0.50", "0.00"},
-      {"净利润/最大亏损", "-5.02", "0.30", "0.00"},
+      {"净利润/最大亏损", "5.02", "-0.30", "0.00"},  // the net over |largest loss|: 251 / 50, -15 / 50
       {"平均盈利周期", "32.00小时", "2.00小时", "47.00小时"},  // (7200+334800+3600)/3 s
       {"平均亏损周期", "7.17小时", "7.17小时", "0.00小时"},    // (3600+72000+1800)/3 s
   };
@@ -359,3 +360,78 @@ TEST(ReportPages, TradeListAndUnknownNamesExportNoPage) {
 }
 
 }  // namespace
+
+TEST(ReportPages, NumbersNeverReadMinusZero) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {{-0.004, 2, "0.00"}, {-0.0, 2, "0.00"},     {0.004, 2, "0.00"},   {-0.006, 2, "-0.01"},
+                        {-1.5, 2, "-1.50"},  {-0.00004, 4, "0.0000"}, {-0.00006, 4, "-0.0001"}, {-0.4, 0, "0"}};
+  for (const Case& c : cases) EXPECT_EQ(ReportFixed(c.value, c.decimals), c.text) << c.value;
+  // A return of -0.001 % over the first trade's value reads 0.00%.
+  ReportRecord r;
+  r.closedTrades = {Trade("平多", 1, -0.1, 0, 0, -1e-5, 10000, "2023-01-03 09:00:00", "2023-01-03 10:00:00", -1e-5)};
+  const Json::Value p = Page(r, "交易汇总");
+  EXPECT_EQ(p["收益率"].asString(), "0.00%");
+  EXPECT_EQ(p["净利润"]["全部交易"].asString(), "-0.10");
+}
+
+TEST(ReportPages, TheSummaryWritesItsRowsInItsOwnOrder) {
+  const Json::Value p = Page(Fixture(), "交易汇总");
+  const std::vector<std::string> labels = {
+      "净利润",     "总盈利",     "总亏损",     "总盈利/总亏损", "交易手数",         "盈利比率",
+      "盈利手数",   "亏损手数",   "持平手数",   "平均利润",      "平均盈利",         "平均亏损",
+      "平均盈利/平均亏损", "最大盈利", "最大亏损", "最大盈利/总盈利", "最大亏损/总亏损", "净利润/最大亏损",
+      "最大连续盈利手数", "最大连续亏损手数", "平均盈利周期", "平均亏损周期", "交易成本合计", "收益率",
+      "夏普比率",   "总交易时间", "最大资产回撤值"};
+  EXPECT_EQ(EvaluationReport::PageKeyOrder(p), labels);
+  EXPECT_EQ(EvaluationReport::PageKeyOrder(p["净利润"]), (std::vector<std::string>{"全部交易", "多头", "空头"}));
+  EXPECT_EQ(EvaluationReport::PageKeyOrder(p["最大资产回撤值"]),
+            (std::vector<std::string>{"回撤值", "发生时间", "回撤值/前期高点", "净利润/回撤值"}));
+  // An object no page writes keeps its byte order.
+  Json::Value other(Json::objectValue);
+  other["b"] = 1;
+  other["a"] = 2;
+  EXPECT_EQ(EvaluationReport::PageKeyOrder(other), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(ReportPages, LotsHeldAtTheEndCountAsFlatLotsAlsoWhenTheBookingValuedThem) {
+  // The back-test's booking values the lots held at the end for its trade
+  // table; the pages count them as the editor's booking does: lots of result
+  // 0, so 交易手数 stays the number of opening lots.
+  ReportRecord r = Fixture();
+  r.heldValued = true;
+  ClosedTrade held = Trade("平空", 3, 900, 6, 0, 0.09, 10000, "2023-02-02 09:40:00", "2023-02-03 15:00:00", 0.1);
+  held.held = true;
+  r.closedTrades.push_back(held);
+  ReportRecord editor = Fixture();
+  held.result = held.netResult = held.returnRate = held.runningReturnRate = 0;
+  editor.closedTrades.push_back(held);
+  for (const ReportRecord* record : {&r, &editor}) {
+    const Json::Value p = Page(*record, "交易汇总");
+    EXPECT_EQ(p["净利润"]["全部交易"].asString(), "251.00") << "as without the held lots";
+    EXPECT_EQ(p["交易手数"]["空头"].asInt(), 4 + 3);
+    EXPECT_EQ(p["持平手数"]["空头"].asInt(), 1 + 3);
+    EXPECT_EQ(p["最大盈利"]["全部交易"].asString(), "200.00");
+    const Json::Value closing = Page(*record, "平仓分析");
+    ASSERT_EQ(closing["平仓分析"].size(), record->closedTrades.size());
+    EXPECT_EQ(closing["平仓分析"][static_cast<Json::ArrayIndex>(record->closedTrades.size() - 1)]["类型"].asString(),
+              "空头持仓");
+    EXPECT_EQ(closing["平仓总结"]["最大平仓盈利"].asDouble(), 200);
+    EXPECT_EQ(Page(*record, "阶段总结")["月度总结"].toStyledString(),
+              Page(editor, "阶段总结")["月度总结"].toStyledString());
+  }
+}
+
+TEST(ReportPages, ListTimesAreTheLocalTimesOfTheTimeTexts) {
+  // The kept hour gives the texts Time_TimeToString gives, across hours,
+  // days, a year's end and back again.
+  ReportTimeText times;
+  const std::int64_t base = Time_StringToTime("2024-12-31 23:58:59", 0);
+  for (std::int64_t t : {base, base + 1, base + 61, base + 62, base - 3600, base + 86400 * 40 + 7, base + 1,
+                         std::int64_t{0}, std::int64_t{1700000000}}) {
+    EXPECT_EQ(times.Format(t), Time_TimeToString(t, 0)) << t;
+  }
+}

@@ -302,3 +302,118 @@ TEST(ReportRecord, ALotReleasesTheMarginItReserved) {
   EXPECT_EQ(r.netValue, kStartCapital);
   EXPECT_EQ(r.balance, kStartCapital);
 }
+
+TEST(ReportRecord, TheBackTestsBookingStartsFromItsCapitalAndValuesTheLotsStillHeld) {
+  // 3 lots long at 100 (fee 9, margin 3 x 100 x 10 x 0.1 = 300), 1 closed at
+  // 104 (fee 2): +40, net 40 - 3 - 2 = 35. The last close is 96: the 2 lots
+  // held are worth (96 - 100) x 2 x 10 = -80, net -80 - 6 (their share of
+  // the opening fee) = -86.
+  const std::vector<TradeType> fills = {Fill("A", kOpenLong, 100, 3, T(0), 9), Fill("A", kCloseLong, 104, 1, T(1), 2)};
+  const std::vector<TickValue> bars = {Bar(T(0), 100), Bar(T(1), 104), Bar(T(2), 96)};
+  EvaluationReport report;
+  report.Run({"策略", "", "", ""}, bars, fills, ContractsA(), ReportBooking{50000, true});
+  const ReportRecord& r = report.Record();
+  EXPECT_EQ(r.initialCapital, 50000);
+  ASSERT_FALSE(r.equityCurve.empty());
+  EXPECT_EQ(r.equityCurve.front().netValue, 50000);
+  ASSERT_EQ(r.closedTrades.size(), 2u);
+  const ClosedTrade& closed = r.closedTrades[0];
+  const ClosedTrade& held = r.closedTrades[1];
+  EXPECT_FALSE(closed.held);
+  EXPECT_DOUBLE_EQ(closed.netResult, 35);
+  EXPECT_DOUBLE_EQ(closed.netValueAtOpen, 50000);
+  EXPECT_TRUE(held.held);
+  EXPECT_DOUBLE_EQ(held.closePrice, 96);
+  EXPECT_DOUBLE_EQ(held.result, -80);
+  EXPECT_DOUBLE_EQ(held.netResult, -86);
+  EXPECT_DOUBLE_EQ(held.closeFee, 0);
+  // The running figures go on from the closed trade.
+  EXPECT_DOUBLE_EQ(held.runningPoints, 4 - 8);
+  EXPECT_DOUBLE_EQ(held.runningResult, 40 - 80);
+  EXPECT_DOUBLE_EQ(held.runningNetResult, 35 - 86);
+  EXPECT_DOUBLE_EQ(held.runningReturnRate, (35.0 - 86) / 50000);
+  EXPECT_DOUBLE_EQ(held.returnRate, -86.0 / 50000);
+  // What the account would hold after closing them there: 50000 - 9 - 2 +
+  // 40 - 80 (both margins back).
+  EXPECT_DOUBLE_EQ(held.netValueAfterClose, 50000 - 9 - 2 + 40 - 80);
+  // The record's own amounts stay those of the closed lots.
+  EXPECT_DOUBLE_EQ(r.closedResult, 40);
+  EXPECT_DOUBLE_EQ(r.runningNetResult, 35);
+
+  // The editor's booking keeps 10,000,000 and a held lot of result 0, marked held.
+  const ReportRecord editor = Book(fills, bars);
+  ASSERT_EQ(editor.closedTrades.size(), 2u);
+  EXPECT_TRUE(editor.closedTrades[1].held);
+  EXPECT_EQ(editor.closedTrades[1].result, 0);
+  EXPECT_EQ(editor.equityCurve.front().netValue, kStartCapital);
+}
+
+TEST(ReportRecord, TradeTableRowsInTheirColumnOrder) {
+  const std::vector<TradeType> fills = {Fill("A", kOpenLong, 100, 3, T(0), 9), Fill("A", kCloseLong, 104, 1, T(1), 2)};
+  const std::vector<TickValue> bars = {Bar(T(0), 100), Bar(T(1), 104), Bar(T(2), 96)};
+  EvaluationReport report;
+  report.Run({"策略", "", "", ""}, bars, fills, ContractsA(), ReportBooking{50000, true});
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+  report.FillTradeTable(header, rows);
+  const std::vector<std::string> expectedHeader = {
+      "序号",     "合约",     "类型",     "开仓时间", "开仓价格",     "开仓费用", "平仓时间",
+      "平仓价格", "平仓费用", "保证金",   "数量",     "开仓净值",     "平仓净值", "盈亏点数",
+      "累计盈亏点数", "本次收益", "总收益", "净利",   "收益率",       "累计净利", "累计收益率"};
+  EXPECT_EQ(header, expectedHeader);
+  ASSERT_EQ(rows.size(), 2u);
+  // 1 of 3 lots: a third of the fee 9 and of the margin 300; after the close
+  // 50000 - 300 - 9 - 2 + 100 + 40 = 49829.
+  const std::vector<std::string> first = {
+      "1", "A", "多头", Time_TimeToString(T(0), 0), "100.00", "3.00", Time_TimeToString(T(1), 0), "104.00", "2.00",
+      "100.00", "1", "50000.00", "49829.00", "4.00", "4.00", "40.00", "40.00", "35.00", "0.0700%", "35.00",
+      "0.0700%"};
+  EXPECT_EQ(rows[0], first);
+  EXPECT_EQ(rows[1][2], "持仓多") << "a lot still held is no close";
+  EXPECT_EQ(rows[1][17], "-86.00");
+  EXPECT_EQ(rows[1][19], "-51.00") << "the running net goes on: 35 - 86";
+}
+
+TEST(ReportRecord, ExcursionsComeFromThePositionOfTheSameOpenTime) {
+  // Long 1 at 100 at T0; bars close 106 (best), 97 (worst), then the close
+  // at 101 at T3. A second long opened at T4 and closed at T5 with no bar
+  // between: its best and worst are its open (result 0 never beats 0).
+  const std::vector<TradeType> fills = {Fill("A", kOpenLong, 100, 1, T(0), 0), Fill("A", kCloseLong, 101, 1, T(3), 0),
+                                        Fill("A", kOpenLong, 200, 1, T(4), 0), Fill("A", kCloseLong, 199, 1, T(5), 0)};
+  const std::vector<TickValue> bars = {Bar(T(0), 100), Bar(T(1), 106), Bar(T(2), 97), Bar(T(3), 101),
+                                       Bar(T(4), 200), Bar(T(5), 199)};
+  EvaluationReport report;
+  report.Run({"策略", "", "", ""}, bars, fills, ContractsA());
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+  report.FillExcursionTable(header, rows);
+  const std::vector<std::string> expectedHeader = {"序号", "合约", "类型", "建仓时间", "建仓价格", "平仓时间",
+                                                   "平仓价格", "数量", "最佳平仓时间", "最佳平仓价",
+                                                   "最差平仓时间", "最差平仓价"};
+  EXPECT_EQ(header, expectedHeader);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][8], Time_TimeToString(T(1), 0));
+  EXPECT_EQ(rows[0][9], "106.00");
+  EXPECT_EQ(rows[0][10], Time_TimeToString(T(2), 0));
+  EXPECT_EQ(rows[0][11], "97.00");
+  // The second trade loses 1 at its close: that is its worst, its best stays
+  // its open.
+  EXPECT_EQ(rows[1][9], "200.00");
+  EXPECT_EQ(rows[1][10], Time_TimeToString(T(5), 0));
+  EXPECT_EQ(rows[1][11], "199.00");
+  // The kept record's trades carry them.
+  const ClosedTrade& t = report.Record().closedTrades[0];
+  EXPECT_EQ(t.bestCloseTime, T(1));
+  EXPECT_EQ(t.bestClosePrice, 106);
+  EXPECT_EQ(t.worstCloseTime, T(2));
+  EXPECT_EQ(t.worstClosePrice, 97);
+
+  // A trade whose position entry is not found keeps 0 and shows empty cells.
+  ReportRecord orphan = Book(fills, bars);
+  orphan.finishedEntries.clear();
+  std::vector<ExcursionRow> excursions;
+  EvaluationReport::BuildExcursionRows(orphan, header, excursions);
+  ASSERT_EQ(excursions.size(), 2u);
+  EXPECT_EQ(excursions[0].bestCloseTime, 0);
+  EXPECT_EQ(excursions[0].worstClosePrice, 0);
+}

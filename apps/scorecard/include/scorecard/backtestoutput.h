@@ -22,6 +22,9 @@ struct BacktestStrategyOutput {
   StrategyResult result;
   std::vector<TickValue> bars;  // the bars it ran over (may be empty)
   std::string modelName;        // the strategy's own name without parameters, its stored record's
+  // The strategy's equity marked to each of `bars` (CalBacktestResults):
+  // capital + the net of its closes so far + its open lots at the bar's close.
+  std::vector<double> markedEquity{};
 };
 
 struct BacktestOutput {
@@ -34,8 +37,42 @@ struct BacktestOutput {
   std::string endNote;  // why it ended early
 };
 
-// Computes every strategy's results and the combination.
+// Computes every strategy's results, its equity marked to every bar and the
+// combination.
 void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts);
+
+// One strategy's equity at the close of every bar: capital + the running net
+// of its closes (the net curve's figure, fees of a lot counted at its close)
+// + the floating result of its open lots (first in, first out, `pointMoney`
+// a price point). Trades at or before a bar's time are booked before it is
+// marked. A bar costs one multiply-add. Any thread; no errors (an empty
+// result gives the capital at every bar).
+void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
+                      double pointMoney, std::vector<double>& equity);
+
+// The equity chart of report.html on a trading-time axis: one slot per bar
+// time of any strategy (sessions side by side, nights and weekends take no
+// room), a curve per strategy with results and "组合结果" when there is a
+// combination; the drawdown pane is the net curve's fall from its running
+// peak at the closes of the combination (else the first strategy), the
+// measure of 最大回撤资金, held from close to close, so its deepest point is
+// that figure; the marked curve's own deepest fall (the capital its first
+// peak) is named beside it.
+struct EquityChartCurve {
+  std::string name;
+  std::vector<double> values;  // one per slot
+};
+struct EquityChart {
+  std::vector<std::int64_t> times;  // the slots' bar times, ascending
+  std::vector<EquityChartCurve> curves;
+  std::vector<double> drawdown;  // per slot, 0 or positive: at the closes
+  std::size_t deepest = 0;       // the slot of the largest drawdown
+  double markedDrawdown = 0;     // the main marked curve's deepest fall
+  // Slots where a session starts (the first slot and every slot more than
+  // two hours after the one before it): the day labels.
+  std::vector<std::size_t> sessionStarts;
+};
+EquityChart BuildEquityChart(const BacktestOutput& output);
 
 // One point of a money curve with its drawdown from the running peak (the
 // first point is the first peak, as the drawdown figures walk it).
@@ -52,7 +89,9 @@ std::vector<EquityRow> EquityRows(const std::vector<MoneyCurvePoint>& curve, dou
 std::string FormatGridTable(const BacktestOutput& output);
 
 // The report record's closed trades of one strategy: one per close and
-// opening lot, booked from 10,000,000 as the editor's report does.
+// opening lot, booked on the run's capital; a lot still open at the end
+// follows, `held`, with its result at the last bar's close; every trade's
+// best and worst close filled from its position's excursions.
 std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, const EvaluationSettings& settings,
                                       const ContractFacts& facts);
 
@@ -65,15 +104,21 @@ std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts);
 // equity.csv: per close the cumulative net, the equity and the drawdown from
 // the running peak, whose deepest point is 最大回撤资金.
 std::string EquityCsv(const BacktestOutput& output);
-// report.html: one file, no script, nothing loaded: the table, SVG equity and
-// drawdown charts with the deepest point marked (the combination's curve
-// when there is one, else the first strategy's), the closed trades, the
-// probability table, then each strategy's report pages (交易汇总, 交易分析,
+// report.html: one file, no script, nothing loaded: the table, the SVG
+// equity chart (BuildEquityChart, every curve in the legend) and the
+// drawdown below it with the deepest point marked, the closed trades (the
+// first and the last 500 when there are more, saying how many are left out
+// and that paired.csv holds them all) with each trade's 最大浮盈 and 最大浮亏,
+// the probability table, then each strategy's report pages (交易汇总, 交易分析,
 // 阶段总结, 平仓分析, 资产变化) as captioned tables: nested keys flatten to
-// "a · b" rows, lists of objects get their own table, keys in jsoncpp's byte
-// order. Below 交易汇总 a note tells its 最大资产回撤值 (the deepest run of
-// losing closes before fees) from the results' 最大回撤资金 (the net curve's
-// deepest fall from a peak): two measures, far apart on one run.
+// "a · b" rows, lists of objects get their own table, keys in the order the
+// pages write them. Where the pages and the results define a figure two
+// ways, one line beside it names both: 交易汇总's 净利润 (closed lots, fees
+// shared by lots) beside the results' net (all fills' fees), its
+// 最大资产回撤值 (the deepest run of losing closes before fees) beside
+// 最大回撤资金 (the net curve's deepest fall from a peak), and the marked
+// equity's deepest fall beside 最大回撤资金 (closes only). Money has two
+// decimals.
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts);
 
 // The report pages, in the order the report shows them.
@@ -82,8 +127,12 @@ const std::vector<std::string>& ReportPageNames();
 // included: {strategy name: {page name: page}}; a strategy name that repeats
 // gets " #2", " #3", ...
 Json::Value ReportPages(const BacktestOutput& output, const ContractFacts& facts);
-// report.json: {"完成", "说明" when unfinished, "策略": ReportPages}.
+// report.json: {"完成", "说明" when unfinished, "策略": ReportPages}. The
+// per-trade arrays are written as they are made (no document of them).
 std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts);
+
+// How many trades report.html lists at its head and at its tail.
+constexpr std::size_t kReportTradesShown = 500;
 
 // Text for CSV and HTML.
 std::string CsvField(const std::string& text);

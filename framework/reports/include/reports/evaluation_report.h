@@ -1,5 +1,6 @@
 // The evaluation report: an evaluation's fills booked into a simulated futures
-// account that starts from 10,000,000 whatever capital the preview was given.
+// account that starts from 10,000,000 whatever capital the preview was given
+// (the back-test books on its own capital: ReportBooking).
 // Every closing fill is paired first in, first out with the opening lots of
 // its side, each (fill, lot) pair becoming one closed trade; cash, margin,
 // open positions and their floating result are kept fill by fill and bar by
@@ -11,7 +12,10 @@
 // fill's fee (closed lots / the fill's lots), so the net results of the closed
 // trades add up to the closed result less the fees of the closed lots. A lot
 // still open at the end is shown as a trade of its own contract at the last
-// bar's close with result 0 (at its open price when there are no bars).
+// bar's close (at its open price when there are no bars), marked `held`:
+// with result 0 as the editor's report books it, or, when the booking asks
+// for it (the back-test's), with the result it would have at that close, the
+// running figures going on from the closed trades before it.
 //
 // The fills are the preview's kept trade list, whose `fee` holds the
 // commission the summary wrote (preview_summary.h): run the summary first.
@@ -25,17 +29,28 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formula/public.h"
 #include "marketdata/instrumentconfig.h"
 #include "reports/contract_facts.h"
+#include "reports/report_stats.h"
 
 namespace Json {
 class Value;
 }
 
 constexpr double kReportInitialCapital = 10000000.0;
+
+// How a run is booked: the editor's report starts from 10,000,000 and shows
+// lots still open with result 0; the back-test books on its own capital and
+// values those lots at the last bar's close.
+struct ReportBooking {
+  double capital = kReportInitialCapital;
+  bool valueHeldLots = false;
+};
 
 // Name, period text, account text, end-time text.
 struct ReportHeader {
@@ -103,6 +118,10 @@ struct ClosedTrade {
   double bestClosePrice = 0;
   std::int64_t worstCloseTime = 0;
   double worstClosePrice = 0;
+  // A lot still open at the end, shown at the last bar's close ("持仓"):
+  // no close happened, and the statistics of closed trades leave it out when
+  // it carries a result.
+  bool held = false;
 };
 
 struct EquityPoint {
@@ -136,6 +155,25 @@ struct ReportRecord {
   double runningReturnRate = 0;
   double initialCapital = 1000000.0;
   double floating = 0;
+  bool heldValued = false;  // held lots carry their result at the last close
+};
+
+// One row of the excursion table: a closed trade with the times and prices
+// of its position's best and worst floating result (0 when no position entry
+// of its open time was found).
+struct ExcursionRow {
+  std::string number;
+  std::string side;  // "多头" or "空头"
+  std::string contract;
+  std::int64_t openTime = 0;
+  std::int64_t closeTime = 0;
+  double openPrice = 0;
+  double closePrice = 0;
+  std::int64_t bestCloseTime = 0;
+  double bestClosePrice = 0;
+  std::int64_t worstCloseTime = 0;
+  double worstClosePrice = 0;
+  int lots = 0;
 };
 
 // One side of a closed trade in the asset detail: the opening row carries the
@@ -160,6 +198,29 @@ struct FillRow {
   int lots = 0;
 };
 
+// Where the fields of one list entry of a page go: into a JSON object (the
+// pages) or straight into a file (the back-test's report.json), in the
+// order the page writes them.
+class PageFieldSink {
+ public:
+  virtual ~PageFieldSink() = default;
+  virtual void Text(const char* key, std::string_view value) = 0;
+  virtual void Number(const char* key, double value) = 0;
+  virtual void Int(const char* key, long long value) = 0;
+};
+
+// The fields into a JSON object, as the pages keep them.
+class JsonFieldSink : public PageFieldSink {
+ public:
+  explicit JsonFieldSink(Json::Value& object) : m_object(object) {}
+  void Text(const char* key, std::string_view value) override;
+  void Number(const char* key, double value) override;
+  void Int(const char* key, long long value) override;
+
+ private:
+  Json::Value& m_object;
+};
+
 // A run of consecutive winning or losing trades in the trade analysis.
 struct StreakRecord {
   int lots = 0;
@@ -180,10 +241,12 @@ class EvaluationReport {
   // Book a whole evaluation; `bars` may be empty. A code the map does not
   // hold is booked with multiplier 0 and margin rates 0.
   void Run(const ReportHeader& header, std::span<const TickValue> bars, const std::vector<TradeType>& fills,
-           const std::map<std::string, InstrumentConfigInfo>& contracts);
+           const std::map<std::string, InstrumentConfigInfo>& contracts, const ReportBooking& booking = {});
   // A copy of the kept record.
   void GetReportRecord(ReportRecord& destination) const { destination = m_record; }
   const ReportRecord& Record() const { return m_record; }
+  // The kept record moved out (the object keeps an empty one); no copy.
+  ReportRecord TakeRecord() { return std::exchange(m_record, ReportRecord{}); }
 
   // The report pages (report_pages.cpp), each a JSON object computed from a
   // record alone. Amounts are texts with 2 decimals, counts integers; every
@@ -205,6 +268,33 @@ class EvaluationReport {
   // negative size or index gives no rows.
   static bool BuildFillRows(const std::vector<ClosedTrade>& trades, std::vector<FillRow>& rows, int pageSize,
                             int pageIndex);
+  // The trade table of the result pane: 21 headers, one row per closed
+  // trade numbered from 1; a held lot's side reads "持仓多" or "持仓空" and its
+  // close columns the last bar's time and price. Window thread (any thread
+  // on a record of its own); no errors.
+  void FillTradeTable(std::vector<std::string>& header, std::vector<std::vector<std::string>>& rows) const;
+  static void FillTradeTable(const ReportRecord& record, std::vector<std::string>& header,
+                             std::vector<std::vector<std::string>>& rows);
+  // Fills every closed trade's best and worst close time and price from the
+  // first finished position entry of its open time (0 when there is none),
+  // and gives the 12 headers and one row per trade. One pass over the
+  // entries and one over the trades. No errors.
+  static void BuildExcursionRows(ReportRecord& record, std::vector<std::string>& header,
+                                 std::vector<ExcursionRow>& rows);
+  // The excursion table as texts: close, best and worst columns empty when
+  // their time is 0. Fills the kept record's best and worst fields.
+  void FillExcursionTable(std::vector<std::string>& header, std::vector<std::vector<std::string>>& rows);
+  // The keys of a page object in the order its page writes them (the JSON
+  // value keeps them sorted as bytes); an object no page writes keeps the
+  // byte order. Any thread; no errors.
+  static std::vector<std::string> PageKeyOrder(const Json::Value& object);
+  // One entry of 平仓分析's list and of 资产变化明细, as the pages write them;
+  // `times` formats the times (one per thread). No errors.
+  static void ClosingAnalysisItem(const ClosedTrade& trade, ReportTimeText& times, PageFieldSink& sink);
+  static void AssetDetailItem(const FillRow& row, ReportTimeText& times, PageFieldSink& sink);
+  // 平仓分析's "平仓总结" and 资产变化's "资产概要" (an array of one object).
+  static void BuildClosingSummary(const ReportRecord& record, Json::Value& summary);
+  static void BuildAssetSummary(const ReportRecord& record, Json::Value& list);
   static bool BuildClosingAnalysisPage(const ReportRecord& record, Json::Value& page);
   static bool BuildAssetPage(const ReportRecord& record, Json::Value& page, int& pageCount, int pageSize,
                              int pageIndex);

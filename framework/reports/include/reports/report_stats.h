@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/public.h"
@@ -190,6 +191,30 @@ std::vector<std::string> ReportTexts(const ReportFigures& figures, const Derived
 // The value forms of the rows: money "%.2f RMB", a ratio as "%.2f %" of
 // x 100, a count as a whole number followed by its unit.
 std::string ReportMoneyText(double v);
+// `v` with `decimals` decimals, never "-0.00": a value that rounds to zero
+// prints without a sign. Any thread; no errors (a NaN prints "nan").
+std::string ReportFixed(double v, int decimals);
+// The same text written at `out` (room for kReportFixedRoom bytes, no
+// terminating zero), its length returned; no allocation. Any thread.
+constexpr std::size_t kReportFixedRoom = 352;
+std::size_t ReportFixedTo(char* out, double v, int decimals);
+
+// Times as "YYYY-MM-DD hh:mm:ss" in local time (Time_TimeToString type 0)
+// for long lists: the local calendar of one hour is kept, so times of the
+// same hour need no time-zone look-up. One object per thread; no errors.
+class ReportTimeText {
+ public:
+  // The text of `t`, valid until the next call.
+  std::string_view Format(std::int64_t t);
+
+ private:
+  std::int64_t m_hourStart = 1;  // an hour no time starts: the first call looks up
+  char m_text[80] = {};
+};
+// A profit over a loss as "1.89 : 1": the magnitudes' quotient, positive
+// whatever signs the two sums carry; "0.00" when the loss is 0 (a quotient
+// over 0 is 0). Any thread; no errors.
+std::string ReportRatioText(double profit, double loss);
 std::string ReportPercentText(double v);
 std::string ReportCountText(double v, const char* unit);
 // The label of report row i (0-34) without a leading blank.
