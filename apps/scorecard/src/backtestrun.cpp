@@ -25,6 +25,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "scorecard/evaluationstore.h"
+#include "scorecard/runmodules.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
 
@@ -224,8 +225,7 @@ std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRe
   CFuturesInstrumentInfo::WebApiPaths_Init();
   CFuturesInstrumentInfo::Goods_Data_Init();
   TradingTimeRule_Init();
-  std::vector<IndicatorEntry> catalogue;
-  File_GetAllIndicators(catalogue, args.user);
+  RunModules::LoadCatalogue(args.user);
 
   if (args.saveRecords || !args.saveConfig.empty() || !args.config.empty()) {
     const std::string problem = OpenUserEvaluationDb(Trade_GetTradeDb(), args.user);
@@ -345,14 +345,16 @@ void BacktestSession::Start() {
   {
     std::lock_guard guard(m_endLock);
     m_endedCount = 0;
+    m_runnerEnded.assign(m_strategies.size(), false);
   }
   // Called on each runner's worker as it ends; it only counts and wakes.
   for (std::size_t i = 0; i < m_strategies.size(); ++i)
     Evaluation_SetEndCallback(
         static_cast<int>(i),
-        [this](int) {
+        [this](int index) {
           std::lock_guard guard(m_endLock);
           ++m_endedCount;
+          m_runnerEnded.at(static_cast<std::size_t>(index)) = true;
           m_ended.notify_all();
         },
         static_cast<int>(i));
@@ -364,21 +366,37 @@ bool BacktestSession::WaitEnd(std::chrono::milliseconds most) {
   return m_ended.wait_for(guard, most, [this] { return m_endedCount >= m_strategies.size(); });
 }
 
-BacktestOutput BacktestSession::Collect(bool stoppedByUser) {
+std::vector<std::string> BacktestSession::StillRunning() {
+  std::vector<std::string> names;
+  std::lock_guard guard(m_endLock);
+  for (std::size_t i = 0; i < m_runnerEnded.size() && i < m_strategies.size(); ++i)
+    if (!m_runnerEnded[i]) names.push_back(m_strategies[i].name);
+  return names;
+}
+
+BacktestOutput BacktestSession::Collect() {
   BacktestOutput output;
   output.settings.capital = static_cast<int>(m_args.capital);
   output.settings.start = m_request.from;
   output.settings.end = m_request.to;
   output.settings.kLine = !m_args.ticks;
   output.settings.runStartTime = m_startedAt;
-  if (stoppedByUser) {
-    output.complete = false;
-    output.endNote = "stopped";
+  std::vector<bool> ended;
+  {
+    std::lock_guard guard(m_endLock);
+    ended = m_runnerEnded;
   }
+  std::string unanswered;
   for (std::size_t i = 0; i < m_strategies.size(); ++i) {
     BacktestStrategyOutput s;
     s.strategy = m_strategies[i];
     s.modelName = m_modelNames[i];
+    if (i < ended.size() && !ended[i]) {
+      // Its worker still writes the book: nothing of it is read.
+      unanswered += (unanswered.empty() ? "" : ", ") + s.strategy.name;
+      output.strategies.push_back(std::move(s));
+      continue;
+    }
     s.strategy.trades = Evaluation_GetModalResult(static_cast<int>(i)).trades;
     std::string why;
     const EvaluationRunState state = Evaluation_GetRunState(static_cast<int>(i), why);
@@ -392,6 +410,10 @@ BacktestOutput BacktestSession::Collect(bool stoppedByUser) {
       s.bars = RunBars(s.strategy.code, s.strategy.cycleCount, s.strategy.cycleUnit, m_args.from, m_args.to,
                        m_request.from, m_request.to);
     output.strategies.push_back(std::move(s));
+  }
+  if (!unanswered.empty()) {
+    output.complete = false;
+    output.endNote = "stopped (" + unanswered + ": did not answer the stop within 2 s, left out)";
   }
   return output;
 }

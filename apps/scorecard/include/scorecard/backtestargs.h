@@ -62,6 +62,10 @@ bool ParseBacktestCycle(const std::string& text, int& count, int& unitSeconds);
 
 // Why a parsed cycle cannot be run (seconds not a multiple of 5), empty when it can.
 std::string BacktestCycleProblem(int count, int unitSeconds);
+// The problem of a --param text of backtest or replay, else nothing: it must
+// be NAME=VALUE with VALUE a finite number ("--param Fast=abc: abc is not a
+// number"), refused as misuse (exit 2) before anything is opened.
+std::optional<std::string> BacktestParamProblem(const std::string& text);
 // The same for a run on K-line bars (`ticks` false: the history holds no
 // second bars) or on the tick day files; empty when the cycle can be run.
 std::string RunCycleProblem(int count, int unitSeconds, bool ticks);

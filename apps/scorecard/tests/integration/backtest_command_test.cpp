@@ -440,7 +440,7 @@ TEST_F(BacktestCommand, CtrlCStopsTheRunAndWritesWhatWasFoundMarkedUnfinished) {
       RunHeldThenCtrlC(suitetest::BuiltProgram("backtest"), args, work.path() + "/hold", fileno(out));
   std::fclose(out);
   const std::string& stderrText = run.err;
-  EXPECT_EQ(run.status, 3) << stderrText;
+  EXPECT_EQ(run.status, 130) << stderrText;
   EXPECT_NE(stderrText.find("backtest: stopping"), std::string::npos) << stderrText;
 
   // What was found, the opening at the first bar's close, written and marked.
@@ -460,6 +460,36 @@ TEST_F(BacktestCommand, CtrlCStopsTheRunAndWritesWhatWasFoundMarkedUnfinished) {
   EXPECT_NE(Read(fs::path(folder) / "report.html").find("未完成: stopped"), std::string::npos);
   EXPECT_NE(Read(fs::path(folder) / "report.json").find("未完成: stopped"), std::string::npos);
   EXPECT_NE(Read(work.path() + "/stdout").find("未完成: stopped"), std::string::npos) << "the table says so too";
+}
+
+TEST_F(BacktestCommand, SigtermEndsAStrategyLoopingLongOnOneBar) {
+  // MaCross's fast average is a For over Length: 10^8 turns a bar, minutes
+  // a day. SIGTERM ends the loop inside its bar; what was found is written.
+  const std::string folder = work.path() + "/term";
+  std::vector<std::string> args = Week(MACROSS_SCRIPT, folder);
+  args.insert(args.end(), {"--param", "Fast=100000000"});
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  plat::ProcessOptions options;
+  const std::string err = work.path() + "/term-err";
+  std::FILE* errFile = std::fopen(err.c_str(), "w");
+  ASSERT_NE(errFile, nullptr);
+  options.stderrFd = fileno(errFile);
+  const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
+  std::fclose(errFile);
+  ASSERT_TRUE(p.ok());
+  // The output folder is made once the script is built, just before the run.
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return fs::exists(folder) || !plat::ProcessAlive(p.pid); },
+                                   std::chrono::minutes(2)));
+  ASSERT_TRUE(plat::ProcessAlive(p.pid)) << Read(err);
+  ::kill(p.pid, SIGTERM);
+  const auto signalled = std::chrono::steady_clock::now();
+  EXPECT_EQ(plat::WaitProcess(p.pid), 143) << Read(err);
+  // Within a second when the machine is idle; the bound leaves room for a loaded one.
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
+  EXPECT_NE(Read(err).find("backtest: stopping (SIGTERM)"), std::string::npos) << Read(err);
+  EXPECT_EQ(Read(err).find("did not answer"), std::string::npos) << "the loop answered: " << Read(err);
+  EXPECT_EQ(Lines(Read(fs::path(folder) / "trades.csv")).at(0), "# 未完成: stopped");
+  EXPECT_NE(Read(fs::path(folder) / "report.json").find("未完成: stopped"), std::string::npos);
 }
 
 TEST_F(BacktestCommand, CtrlCWhileAScriptIsBuiltLeavesNoPrivateFolder) {
@@ -491,7 +521,7 @@ TEST_F(BacktestCommand, CtrlCWhileAScriptIsBuiltLeavesNoPrivateFolder) {
                                          std::chrono::minutes(2));
   ASSERT_TRUE(made);
   ::kill(p.pid, SIGINT);
-  EXPECT_EQ(plat::WaitProcess(p.pid), 3) << Read(err);
+  EXPECT_EQ(plat::WaitProcess(p.pid), 130) << Read(err);
   EXPECT_EQ(privateFolders(), 0) << "the private folder with the built module is removed";
 }
 
