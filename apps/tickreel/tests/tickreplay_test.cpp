@@ -246,6 +246,29 @@ TEST_F(TickReplay, MergeIsStableByContractThenFileOrder) {
   EXPECT_TRUE(Steps("wait").empty());
 }
 
+// Many equal times (more than a sort's small runs of 16): every one keeps
+// contract order, then file order, a later tick between them in its place.
+TEST_F(TickReplay, ManyEqualTimesKeepContractThenFileOrder) {
+  std::vector<TickValue> ag, rb;
+  std::vector<double> expected;
+  for (int i = 0; i < 20; ++i) ag.push_back(Tick("ag2506", 1000.0, 100 + i));
+  for (int i = 0; i < 20; ++i) rb.push_back(Tick("rb2505", 1000.0, 200 + i));
+  ag.push_back(Tick("ag2506", 999.0, 1));  // earlier: first
+  rb.push_back(Tick("rb2505", 1001.0, 2));  // later: last
+  expected.push_back(1);
+  for (int i = 0; i < 20; ++i) expected.push_back(100 + i);
+  for (int i = 0; i < 20; ++i) expected.push_back(200 + i);
+  expected.push_back(2);
+  WriteFile(Day("ag2506", "20250303"), ag);
+  WriteFile(Day("rb2505", "20250303"), rb);
+  lists["ag2506"] = {Day("ag2506", "20250303")};
+  lists["rb2505"] = {Day("rb2505", "20250303")};
+  RunToEnd({"rb2505", "ag2506"});
+  std::vector<double> prices;
+  for (const Event& e : Steps("quote")) prices.push_back(e.price);
+  EXPECT_EQ(prices, expected);
+}
+
 // Days pair files by their date: a contract listed inside the range joins on
 // its own dates and the clock never runs backwards; the fetcher stays at most
 // one day ahead of the sender and fetches a missing file before it is read.
