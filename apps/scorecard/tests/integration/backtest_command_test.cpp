@@ -462,6 +462,29 @@ TEST_F(BacktestCommand, CtrlCStopsTheRunAndWritesWhatWasFoundMarkedUnfinished) {
   EXPECT_NE(Read(work.path() + "/stdout").find("未完成: stopped"), std::string::npos) << "the table says so too";
 }
 
+TEST_F(BacktestCommand, AHugeAverageLengthRunsAsALengthAboveTheBarCount) {
+  // The library's running functions work over the bars they have seen: an
+  // average over 2,000,000,000 bars never fills over the week, exactly as one
+  // over 2,000 does not, and the run ends as that one does.
+  const std::string script = work.path() + "/LongAverage.txt";
+  std::ofstream(script) << "Params\n  Numeric Fast(5);\nVars\n  NumericSeries a(0);\n  NumericSeries h(0);\n"
+                           "Begin\n  a = Average(Close, Fast);\n  h = Highest(High, Fast);\n"
+                           "  If (MarketPosition == 0 And Close > a And High >= h) Buy(1, Close);\n"
+                           "  If (MarketPosition == 1 And Close < a) Sell(1, Close);\nEnd\n";
+  std::string trades[2];
+  const char* lengths[2] = {"Fast=2000", "Fast=2000000000"};
+  for (int k = 0; k < 2; ++k) {
+    const std::string out = work.path() + "/long" + std::to_string(k);
+    std::vector<std::string> args = Week(script, out);
+    args.insert(args.end(), {"--param", lengths[k]});
+    const auto run = Backtest(args);
+    ASSERT_EQ(run.status, 0) << lengths[k] << run.err;
+    trades[k] = Read(fs::path(out) / "trades.csv");
+  }
+  EXPECT_EQ(trades[1], trades[0]);
+  EXPECT_EQ(Lines(trades[0]).size(), 1u) << "the window never fills: no trade, only the header";
+}
+
 TEST_F(BacktestCommand, SigtermEndsAStrategyLoopingLongOnOneBar) {
   // MaCross's fast average is a For over Length: 10^8 turns a bar, minutes
   // a day. SIGTERM ends the loop inside its bar; what was found is written.
