@@ -28,6 +28,7 @@
 #include "scorecard/runmodules.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
+#include "strategyhost/hostlock.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +82,16 @@ std::string NoTradeDateIndex(const std::string& code) {
     return code + ": no trade-date index: " + server + "; the installation's copy (" + copy + ") holds none";
   return code + ": no trade-date index: " + server + "; the installation holds no copy (" + copy +
          "): run once with the server reachable";
+}
+
+// Whether the strategy of runner `index` imports indicators (of other
+// periods or contracts) into its source.
+bool ImportsOtherPeriods(int index) {
+  const EvaluationModalResult result = Evaluation_GetModalResult(index);
+  if (result.indicatorInfo == nullptr) return false;
+  std::lock_guard guard(Pm_HostLock());
+  const PolicyInstanceInfo* e = Pm_GetPolicyInfo(result.indicatorInfo->ownerKey, 0);
+  return e != nullptr && !e->strImportIndicator.empty();
 }
 
 }  // namespace
@@ -185,6 +196,10 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
         display += (k ? "," : "") + arg.params[k].first + "=" + arg.params[k].second;
       display += ")";
     }
+    // Imported indicators of other periods are seen bar by bar only, not
+    // as they move inside a bar: a K-line run opens at other prices than a
+    // tick run would (the run goes on all the same).
+    if (!args.ticks && ImportsOtherPeriods(index)) m_warnings.push_back(Str_Format(kTextMultiPeriod, m_modelNames.back().c_str()));
     m_strategies.push_back({display, arg.code, arg.cycleCount, arg.cycleUnit, {}});
   }
   if (m_strategies.empty()) return std::string(kTextNoStrategy) + " (configuration " + args.config + ")";

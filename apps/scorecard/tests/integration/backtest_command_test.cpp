@@ -485,6 +485,18 @@ TEST_F(BacktestCommand, AHugeAverageLengthRunsAsALengthAboveTheBarCount) {
   EXPECT_EQ(Lines(trades[0]).size(), 1u) << "the window never fills: no trade, only the header";
 }
 
+TEST_F(BacktestCommand, AStrategyImportingOtherPeriodsIsWarnedOfOnKLineData) {
+  // The module imports indicators of other cycles and contracts into its source.
+  const std::string stem = fs::path(IMPORTING_MODULE).stem().string();
+  const std::string warning = "warning: \"" + stem +
+                              "\"策略加载了多周期指标,使用K线评测数据会不准确,需要使用Tick评测才能得到准确的开仓数据.";
+  const auto kLine = Backtest(Week(IMPORTING_MODULE, work.path() + "/import-k"));
+  EXPECT_NE(kLine.err.find(warning), std::string::npos) << kLine.err;
+  // MaCross imports nothing: no such warning.
+  const auto plain = Backtest(Week(MACROSS_SCRIPT, work.path() + "/import-none"));
+  EXPECT_EQ(plain.err.find("多周期指标"), std::string::npos) << plain.err;
+}
+
 TEST_F(BacktestCommand, SigtermEndsAStrategyLoopingLongOnOneBar) {
   // MaCross's fast average is a For over Length: 10^8 turns a bar, minutes
   // a day. SIGTERM ends the loop inside its bar; what was found is written.
