@@ -527,6 +527,41 @@ TEST_F(BacktestCommand, SigtermEndsAStrategyLoopingLongOnOneBar) {
   EXPECT_NE(Read(fs::path(folder) / "report.json").find("未完成: stopped"), std::string::npos);
 }
 
+TEST_F(BacktestCommand, AStrategyThatDoesNotAnswerTheStopIsCutAfterTwoSeconds) {
+  // The strategy holds its run inside a bar (a wait of its own, no script
+  // loop) for as long as the hold file exists, which stays.
+  const std::string hold = work.path() + "/hold-on";
+  std::ofstream(hold) << "1";
+  const std::string folder = work.path() + "/cut";
+  std::vector<std::string> args = Week(HOLD_MODULE, folder);
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  plat::ProcessOptions options;
+  const std::string err = work.path() + "/cut-err";
+  std::FILE* errFile = std::fopen(err.c_str(), "w");
+  ASSERT_NE(errFile, nullptr);
+  options.stderrFd = fileno(errFile);
+  ::setenv("BACKTEST_HOLD_FILE", hold.c_str(), 1);
+  const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
+  ::unsetenv("BACKTEST_HOLD_FILE");
+  std::fclose(errFile);
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return fs::exists(hold + ".reached") || !plat::ProcessAlive(p.pid); },
+                                   std::chrono::minutes(2)));
+  ASSERT_TRUE(fs::exists(hold + ".reached")) << Read(err);
+  ::kill(p.pid, SIGINT);
+  const auto status = plat::WaitProcess(p.pid);
+  fs::remove(hold);
+  EXPECT_EQ(status, 130) << Read(err);
+  const std::string name = fs::path(HOLD_MODULE).stem().string();
+  EXPECT_NE(Read(err).find("backtest: cut: " + name + " did not answer the stop within 2 s"), std::string::npos)
+      << Read(err);
+  // Its trades are left unread: the files say why and hold none of them.
+  const auto trades = Lines(Read(fs::path(folder) / "trades.csv"));
+  ASSERT_FALSE(trades.empty());
+  EXPECT_EQ(trades[0], "# 未完成: stopped (" + name + ": did not answer the stop within 2 s, left out)");
+  EXPECT_EQ(trades.size(), 2u) << "the header only: " << Read(fs::path(folder) / "trades.csv");
+}
+
 TEST_F(BacktestCommand, CtrlCWhileAScriptIsBuiltLeavesNoPrivateFolder) {
   // The run's private folder is made in its own temporary folder; once it is
   // there the script is being built.
