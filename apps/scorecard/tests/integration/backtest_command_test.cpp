@@ -512,8 +512,9 @@ TEST_F(BacktestCommand, SigtermEndsAStrategyLoopingLongOnOneBar) {
   const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
   std::fclose(errFile);
   ASSERT_TRUE(p.ok());
-  // The output folder is made once the script is built, just before the run.
-  ASSERT_TRUE(suitetest::WaitUntil([&] { return fs::exists(folder) || !plat::ProcessAlive(p.pid); },
+  // The run has started once the progress line is drawn (its first round
+  // always draws); the strategy is then inside its first bars' loops.
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return Read(err).find('%') != std::string::npos || !plat::ProcessAlive(p.pid); },
                                    std::chrono::minutes(2)));
   ASSERT_TRUE(plat::ProcessAlive(p.pid)) << Read(err);
   ::kill(p.pid, SIGTERM);
