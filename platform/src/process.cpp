@@ -292,4 +292,10 @@ void InstallStopHandler(void (*handler)(int), bool onceOnly) {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+std::string StopSignalName(int signal) {
+  if (signal == SIGINT) return "Ctrl-C";
+  if (signal == SIGTERM) return "SIGTERM";
+  return "signal " + std::to_string(signal);
+}
+
 }  // namespace plat

@@ -122,3 +122,11 @@ TEST(Process, StopSignalsReachTheHandlerOnceOnlyWhenAsked) {
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGTERM, &oldTerm, nullptr);
 }
+
+TEST(Process, StopSignalsAreNamedAndEndAsAShellReportsThem) {
+  EXPECT_EQ(plat::StopSignalName(SIGINT), "Ctrl-C");
+  EXPECT_EQ(plat::StopSignalName(SIGTERM), "SIGTERM");
+  EXPECT_EQ(plat::StopSignalName(SIGHUP), "signal 1");
+  EXPECT_EQ(plat::StopSignalExitStatus(SIGINT), 130);
+  EXPECT_EQ(plat::StopSignalExitStatus(SIGTERM), 143);
+}

@@ -21,14 +21,19 @@
 // files' contents, and goes on to the results as soon as the last runner
 // tells its end.
 //
-// Ctrl-C says "stopping", stops the runners and writes what they found,
-// marked "未完成: stopped" (exit 3); a second Ctrl-C ends the program at once.
-// A Ctrl-C before the run starts (a script being built) ends with exit 3,
-// nothing run or written, and the run's private folder removed.
+// Ctrl-C (SIGINT) or SIGTERM says "stopping (Ctrl-C)" or "stopping
+// (SIGTERM)", asks the runners to stop (a bar run ends after the bar in
+// hand, a script's loop within a few thousand turns) and writes what they
+// found, marked "未完成: stopped" unless every runner had covered its range;
+// exit 128 + the signal (130, 143). A runner that has not answered within
+// 2 s is cut: named, left out of the results, and the program ends without
+// it. A second signal ends the program at once. One before the run starts
+// (a script being built) ends with 130 or 143, nothing run or written, and
+// the run's private folder removed.
 //
 // Exit status: 0 done; 1 could not start or did not end complete; 2 misuse
-// (no arguments: the usage); 3 stopped by Ctrl-C (files written, marked
-// unfinished); 5 a --strategy file refused (a module or script path that is
+// (no arguments: the usage); 130 or 143 stopped by SIGINT (Ctrl-C) or
+// SIGTERM (files written, marked unfinished when the stop cut the run); 5 a --strategy file refused (a module or script path that is
 // no regular file, e.g. a FIFO or /dev/zero, or holds more than 4 GiB: named,
 // nothing opened, run or written).
 #include <fcntl.h>
@@ -39,6 +44,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -52,6 +58,7 @@
 #include "marketdata/tradingtime.h"
 #include "platform/cli.h"
 #include "platform/installdir.h"
+#include "platform/process.h"
 #include "platform/timezone.h"
 #include "reports/contract_facts.h"
 #include "scorecard/backtestargs.h"
@@ -65,15 +72,18 @@
 
 namespace {
 
-std::atomic<bool> g_interrupted{false};
-void OnInterrupt(int) { g_interrupted.store(true); }
+// The stop signal caught (0: none yet).
+std::atomic<int> g_stopSignal{0};
+void OnInterrupt(int signal) { g_stopSignal.store(signal); }
+bool StopAsked() { return g_stopSignal.load() != 0; }
 
 constexpr int kExitFailed = 1;
-constexpr int kExitStopped = 3;
+// How long the runners have to answer a stop before the run is cut.
+constexpr auto kStopAnswerTime = std::chrono::seconds(2);
 
 int StoppedBeforeTheRun(const CLI::App& app) {
   plat::PrintError(app, "stopped before the run started: nothing run, no file written");
-  return kExitStopped;
+  return plat::StopSignalExitStatus(g_stopSignal.load());
 }
 
 }  // namespace
@@ -92,9 +102,9 @@ int main(int argc, char** argv) {
   BacktestCommandLine line(app);
   app.footer(
       "A script (.txt) is built for this run only; its compiler errors are printed as they come.\n"
-      "Ctrl-C stops the run and writes what was found so far, marked unfinished.\n\n"
+      "Ctrl-C or SIGTERM stops the run and writes what was found so far, marked unfinished.\n\n"
       "Exit status: 0 done; 1 the run could not start or did not end complete (named on standard\n"
-      "error); 2 misuse; 3 stopped by Ctrl-C; 5 a --strategy file refused (not a regular file, or above\n"
+      "error); 2 misuse; 130/143 stopped by Ctrl-C/SIGTERM; 5 a --strategy file refused (not a regular file, or above\n"
       "4 GiB: named, never opened).");
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stderr);
@@ -124,7 +134,7 @@ int main(int argc, char** argv) {
 
   BacktestSession session;
   problem = session.Open(args, request);
-  if (g_interrupted.load()) return StoppedBeforeTheRun(app);
+  if (StopAsked()) return StoppedBeforeTheRun(app);
   if (!problem.empty()) {
     plat::PrintError(app, problem);
     return kExitFailed;
@@ -156,7 +166,7 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
-  if (g_interrupted.load()) return StoppedBeforeTheRun(app);
+  if (StopAsked()) return StoppedBeforeTheRun(app);
 
   ProgressBar bar(::isatty(STDERR_FILENO) == 1, [](const std::string& s) {
     std::fputs(s.c_str(), stderr);
@@ -164,15 +174,24 @@ int main(int argc, char** argv) {
   });
   session.Start();
   bool stoppedByUser = false;
+  std::vector<std::string> unanswered;  // strategies cut after a stop they did not answer
   // The first round always draws, however short the run.
   bool ended = false;
   for (bool first = true;; first = false) {
     // A stop asked for is honoured even when the runners end meanwhile.
-    if (g_interrupted.load()) {
+    if (StopAsked()) {
       stoppedByUser = true;
       bar.Finish();
-      plat::PrintError(app, "stopping: the strategies end and what they found is written, marked unfinished");
-      Evaluation_StopAll();
+      plat::PrintError(app, "stopping (" + plat::StopSignalName(g_stopSignal.load()) +
+                                "): the strategies end and what they found is written, marked unfinished");
+      Evaluation_RequestStopAll();
+      // A strategy that does not answer in time is cut: left out, named.
+      if (!session.WaitEnd(kStopAnswerTime)) {
+        unanswered = session.StillRunning();
+        std::string names;
+        for (const std::string& n : unanswered) names += (names.empty() ? "" : ", ") + n;
+        plat::PrintError(app, "cut: " + names + " did not answer the stop within 2 s; left out of the results");
+      }
       break;
     }
     if (ended || (!first && Evaluation_IsAllStopped())) break;
@@ -182,12 +201,13 @@ int main(int argc, char** argv) {
     bar.Update(done, total, Str_WideToMultiByte(text, 65001), ProgressBar::Clock::now());
     ended = session.WaitEnd(std::chrono::milliseconds(20));
   }
-  // The workers are past their end call-backs once joined.
-  Evaluation_WaitAll();
+  // The workers are past their end call-backs once joined (a cut one is
+  // never joined: the program ends without it, below).
+  if (unanswered.empty()) Evaluation_WaitAll();
   bar.Finish();
 
   MarketContractFacts facts;
-  BacktestOutput output = session.Collect(stoppedByUser);
+  BacktestOutput output = session.Collect();
   CalBacktestResults(output, facts);
   std::fputs(FormatGridTable(output).c_str(), stdout);
   std::fflush(stdout);
@@ -260,7 +280,16 @@ int main(int argc, char** argv) {
     }
   }
   if (storeFailed) return kExitFailed;
-  if (stoppedByUser) return kExitStopped;
+  if (stoppedByUser) {
+    const int status = plat::StopSignalExitStatus(g_stopSignal.load());
+    if (!unanswered.empty()) {
+      // A worker still runs inside its strategy: ended here, not joined.
+      std::fflush(stdout);
+      std::fflush(stderr);
+      std::_Exit(status);
+    }
+    return status;
+  }
   if (!output.complete) {
     plat::PrintError(app, output.endNote);
     for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, line);

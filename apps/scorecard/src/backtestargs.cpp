@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "foundation/text.h"
@@ -101,6 +103,17 @@ BacktestCommandLine::BacktestCommandLine(CLI::App& app) : m_app(app) {
       ->type_name("NAME");
 }
 
+std::optional<std::string> BacktestParamProblem(const std::string& text) {
+  const auto eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) return "--param " + text + ": not NAME=VALUE";
+  const std::string value = text.substr(eq + 1);
+  char* end = nullptr;
+  const double v = std::strtod(value.c_str(), &end);
+  if (value.empty()) return "--param " + text + ": no value";
+  if (*end != '\0' || !std::isfinite(v)) return "--param " + text + ": " + value + " is not a number";
+  return std::nullopt;
+}
+
 std::optional<std::string> BacktestCommandLine::Collect(BacktestArgs& args) const {
   args = m_plain;
   args.strategies.clear();
@@ -118,8 +131,8 @@ std::optional<std::string> BacktestCommandLine::Collect(BacktestArgs& args) cons
     } else if (option == m_optParam) {
       const std::string& p = m_param.at(k);
       if (args.strategies.empty()) return "--param " + p + ": give it after the --strategy it belongs to";
+      if (auto problem = BacktestParamProblem(p)) return problem;
       const auto eq = p.find('=');
-      if (eq == std::string::npos || eq == 0) return "--param " + p + ": not NAME=VALUE";
       args.strategies.back().params.emplace_back(p.substr(0, eq), p.substr(eq + 1));
     } else if (option == m_optCode) {
       (args.strategies.empty() ? defaultCode : args.strategies.back().code) = m_code.at(k);

@@ -25,8 +25,10 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "scorecard/evaluationstore.h"
+#include "scorecard/runmodules.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
+#include "strategyhost/hostlock.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +82,16 @@ std::string NoTradeDateIndex(const std::string& code) {
     return code + ": no trade-date index: " + server + "; the installation's copy (" + copy + ") holds none";
   return code + ": no trade-date index: " + server + "; the installation holds no copy (" + copy +
          "): run once with the server reachable";
+}
+
+// Whether the strategy of runner `index` imports indicators (of other
+// periods or contracts) into its source.
+bool ImportsOtherPeriods(int index) {
+  const EvaluationModalResult result = Evaluation_GetModalResult(index);
+  if (result.indicatorInfo == nullptr) return false;
+  std::lock_guard guard(Pm_HostLock());
+  const PolicyInstanceInfo* e = Pm_GetPolicyInfo(result.indicatorInfo->ownerKey, 0);
+  return e != nullptr && !e->strImportIndicator.empty();
 }
 
 }  // namespace
@@ -184,6 +196,10 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
         display += (k ? "," : "") + arg.params[k].first + "=" + arg.params[k].second;
       display += ")";
     }
+    // Imported indicators of other periods are seen bar by bar only, not
+    // as they move inside a bar: a K-line run opens at other prices than a
+    // tick run would (the run goes on all the same).
+    if (!args.ticks && ImportsOtherPeriods(index)) m_warnings.push_back(Str_Format(kTextMultiPeriod, m_modelNames.back().c_str()));
     m_strategies.push_back({display, arg.code, arg.cycleCount, arg.cycleUnit, {}});
   }
   if (m_strategies.empty()) return std::string(kTextNoStrategy) + " (configuration " + args.config + ")";
@@ -224,8 +240,7 @@ std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRe
   CFuturesInstrumentInfo::WebApiPaths_Init();
   CFuturesInstrumentInfo::Goods_Data_Init();
   TradingTimeRule_Init();
-  std::vector<IndicatorEntry> catalogue;
-  File_GetAllIndicators(catalogue, args.user);
+  RunModules::LoadCatalogue(args.user);
 
   if (args.saveRecords || !args.saveConfig.empty() || !args.config.empty()) {
     const std::string problem = OpenUserEvaluationDb(Trade_GetTradeDb(), args.user);
@@ -345,14 +360,16 @@ void BacktestSession::Start() {
   {
     std::lock_guard guard(m_endLock);
     m_endedCount = 0;
+    m_runnerEnded.assign(m_strategies.size(), false);
   }
   // Called on each runner's worker as it ends; it only counts and wakes.
   for (std::size_t i = 0; i < m_strategies.size(); ++i)
     Evaluation_SetEndCallback(
         static_cast<int>(i),
-        [this](int) {
+        [this](int index) {
           std::lock_guard guard(m_endLock);
           ++m_endedCount;
+          m_runnerEnded.at(static_cast<std::size_t>(index)) = true;
           m_ended.notify_all();
         },
         static_cast<int>(i));
@@ -364,21 +381,37 @@ bool BacktestSession::WaitEnd(std::chrono::milliseconds most) {
   return m_ended.wait_for(guard, most, [this] { return m_endedCount >= m_strategies.size(); });
 }
 
-BacktestOutput BacktestSession::Collect(bool stoppedByUser) {
+std::vector<std::string> BacktestSession::StillRunning() {
+  std::vector<std::string> names;
+  std::lock_guard guard(m_endLock);
+  for (std::size_t i = 0; i < m_runnerEnded.size() && i < m_strategies.size(); ++i)
+    if (!m_runnerEnded[i]) names.push_back(m_strategies[i].name);
+  return names;
+}
+
+BacktestOutput BacktestSession::Collect() {
   BacktestOutput output;
   output.settings.capital = static_cast<int>(m_args.capital);
   output.settings.start = m_request.from;
   output.settings.end = m_request.to;
   output.settings.kLine = !m_args.ticks;
   output.settings.runStartTime = m_startedAt;
-  if (stoppedByUser) {
-    output.complete = false;
-    output.endNote = "stopped";
+  std::vector<bool> ended;
+  {
+    std::lock_guard guard(m_endLock);
+    ended = m_runnerEnded;
   }
+  std::string unanswered;
   for (std::size_t i = 0; i < m_strategies.size(); ++i) {
     BacktestStrategyOutput s;
     s.strategy = m_strategies[i];
     s.modelName = m_modelNames[i];
+    if (i < ended.size() && !ended[i]) {
+      // Its worker still writes the book: nothing of it is read.
+      unanswered += (unanswered.empty() ? "" : ", ") + s.strategy.name;
+      output.strategies.push_back(std::move(s));
+      continue;
+    }
     s.strategy.trades = Evaluation_GetModalResult(static_cast<int>(i)).trades;
     std::string why;
     const EvaluationRunState state = Evaluation_GetRunState(static_cast<int>(i), why);
@@ -392,6 +425,10 @@ BacktestOutput BacktestSession::Collect(bool stoppedByUser) {
       s.bars = RunBars(s.strategy.code, s.strategy.cycleCount, s.strategy.cycleUnit, m_args.from, m_args.to,
                        m_request.from, m_request.to);
     output.strategies.push_back(std::move(s));
+  }
+  if (!unanswered.empty()) {
+    output.complete = false;
+    output.endNote = "stopped (" + unanswered + ": did not answer the stop within 2 s, left out)";
   }
   return output;
 }

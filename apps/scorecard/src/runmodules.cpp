@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "foundation/indicators.h"
 #include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
@@ -18,6 +19,17 @@
 #include "strategyhost/host.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+// scriptc's exit status for misuse (an option or class name it refuses).
+constexpr int kScriptcMisuse = 2;
+// The first line of a text that is no usage text, without its end of line.
+std::string FirstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  if (line.rfind("Usage", 0) == 0 || line.empty()) return "no usable class name";
+  return line;
+}
+}  // namespace
 
 RunModules::~RunModules() {
   for (const std::string& name : m_registered) Pm_RegisterRunModule(name, "");
@@ -47,6 +59,62 @@ std::string RunModules::Open(const std::string& tag) {
   return {};
 }
 
+namespace {
+// The code point of the UTF-8 sequence at `at` and its length (0 for bytes
+// that are no sequence).
+std::size_t Utf8At(const std::string& s, std::size_t at, char32_t& cp) {
+  const auto b = static_cast<unsigned char>(s[at]);
+  const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || at + n > s.size()) return 0;
+  cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(s[at + k]);
+    if ((c >> 6) != 0x2) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return n;
+}
+// A code point beyond ASCII that a name may hold: not a space, a mark of
+// punctuation or a symbol of the blocks scripts' file names meet (Latin-1
+// signs, general punctuation, CJK symbols, full-width ASCII signs).
+bool NameLetter(char32_t c) {
+  if (c < 0xC0 || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) || c == 0xD7 || c == 0xF7) return false;
+  if (c >= 0xFF00 && c <= 0xFF0F) return false;
+  if ((c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65)) return false;
+  return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+}
+}  // namespace
+
+std::string RunModules::ScriptClassName(const std::string& stem) {
+  std::string name;
+  for (std::size_t at = 0; at < stem.size();) {
+    char32_t cp = 0;
+    const std::size_t n = Utf8At(stem, at, cp);
+    if (n == 0) {
+      name += '_';
+      ++at;
+      continue;
+    }
+    const bool ascii = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '_';
+    name += ascii || (n > 1 && NameLetter(cp)) ? stem.substr(at, n) : std::string("_");
+    at += n;
+  }
+  if (name.find_first_not_of('_') == std::string::npos) return "Strategy";
+  if (name[0] >= '0' && name[0] <= '9') name = "S_" + name;
+  // The compiler takes names of at most 64 bytes; a cut never splits a character.
+  while (name.size() > 64) {
+    std::size_t last = name.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(name[last]) & 0xC0) == 0x80) --last;
+    name.resize(last);
+  }
+  return name;
+}
+
+bool RunModules::LoadCatalogue(const std::string& user) {
+  std::vector<IndicatorEntry> catalogue;
+  return File_GetAllIndicators(catalogue, user);
+}
+
 std::optional<std::string> RunModules::RefusedStrategyFile(const std::string& strategy) {
   if (SourceOf(strategy) == StrategySource::Formula) return std::nullopt;
   return plat::RefusedDataFile(strategy, plat::kMaxDataFileBytes);
@@ -71,14 +139,27 @@ std::string RunModules::Prepare(const std::string& strategy, std::string& name, 
     fs::create_directories(out, ec);
     // The compiler beside this program, whatever installation --dir names.
     const fs::path self = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    const auto run = plat::RunProgramCaptured((self / "scriptc").string(),
-                                              {module, "--class", display, "--out", out.string(), "--build"});
+    // A stem the compiler takes no class name of ("ma-cross") is built
+    // under one made from it; the strategy keeps the stem as its name.
+    std::string cls = ScriptClassName(display);
+    auto run = plat::RunProgramCaptured((self / "scriptc").string(),
+                                        {module, "--class", cls, "--out", out.string(), "--build"});
+    if (run.status == kScriptcMisuse && cls != "Strategy") {
+      // A made name the compiler still refuses (one its generated code uses).
+      cls = "Strategy";
+      run = plat::RunProgramCaptured((self / "scriptc").string(),
+                                     {module, "--class", cls, "--out", out.string(), "--build"});
+    }
+    if (run.status == kScriptcMisuse) {
+      // The compiler's own usage text means nothing to the user of this command.
+      return strategy + ": the compiler refused to build it (" + FirstLine(run.err) + ")";
+    }
     if (run.status != 0) {
       std::fputs(run.out.c_str(), stderr);
       std::fputs(run.err.c_str(), stderr);
       return strategy + ": the script does not build";
     }
-    module = (out / (display + ".so")).string();
+    module = (out / (cls + ".so")).string();
     if (!fs::is_regular_file(module, ec)) return strategy + ": the compiler left no module";
   }
   // Listed under a name of this run only, so two files of one stem differ.

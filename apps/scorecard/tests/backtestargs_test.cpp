@@ -72,6 +72,13 @@ TEST(BacktestArgs, MisusesAreNamed) {
        "--param A=1: give it after the --strategy it belongs to"},
       {{"--strategy", "S", "--param", "A", "--code", "x", "--cycle", "1f"}, "--param A: not NAME=VALUE"},
       {{"--strategy", "S", "--param", "=1", "--code", "x", "--cycle", "1f"}, "--param =1: not NAME=VALUE"},
+      // A value that is no number is misuse, found before anything is opened.
+      {{"--strategy", "S", "--param", "Fast=abc", "--code", "x", "--cycle", "1f"},
+       "--param Fast=abc: abc is not a number"},
+      {{"--strategy", "S", "--param", "Fast=5x", "--code", "x", "--cycle", "1f"}, "--param Fast=5x: 5x is not a number"},
+      {{"--strategy", "S", "--param", "Fast=inf", "--code", "x", "--cycle", "1f"},
+       "--param Fast=inf: inf is not a number"},
+      {{"--strategy", "S", "--param", "Fast=", "--code", "x", "--cycle", "1f"}, "--param Fast=: no value"},
       {{"--strategy", "S", "--cycle", "1f"},
        "--strategy S: no --code (one after a --strategy is its own; before the first --strategy, every strategy's)"},
       {{"--strategy", "S", "--code", "x"},

@@ -19,7 +19,7 @@
 // "ticks: N in S s, R ticks/s", and with a strategy its fills (oldest first,
 // 开多/平多/开空/平空) and the account line. --ticks-out writes every
 // dispatched tick as a 120-byte record (".partial", renamed when whole; a
-// replay stopped by Ctrl-C leaves its ticks under ".partial" and says so, one
+// replay stopped by Ctrl-C or SIGTERM leaves its ticks under ".partial" and says so, one
 // with no tick data leaves no file). A --cycle of seconds must be a multiple
 // of 5 (no other bars are built). A --speed outside 1..100 is run as the
 // engine runs it (500 ms a tick) with a warning at the start. Only files
@@ -30,7 +30,7 @@
 // Exit status: 0 done; 1 could not start (unknown contract, strategy); 2
 // misuse (end before start, ...); 3 no tick data in the range (no day, or no
 // day file could be had; a data server that takes no connection is named
-// with the reason); 4 stopped by Ctrl-C; 5 the --strategy file refused (a
+// with the reason); 4 stopped by Ctrl-C or SIGTERM (named); 5 the --strategy file refused (a
 // module or script path that is no regular file, e.g. a FIFO or /dev/zero, or
 // holds more than 4 GiB: named, nothing opened or replayed).
 #include <unistd.h>
@@ -52,6 +52,7 @@
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/tradingtime.h"
 #include "platform/cli.h"
+#include "platform/process.h"
 #include "platform/fileio.h"
 #include "platform/timezone.h"
 #include "scorecard/backtestargs.h"
@@ -75,8 +76,9 @@ constexpr int kExitFailed = 1;
 constexpr int kExitNoData = 3;
 constexpr int kExitStopped = 4;
 
-std::atomic<bool> g_interrupted{false};
-void OnInterrupt(int) { g_interrupted.store(true); }
+// The stop signal caught (0: none yet).
+std::atomic<int> g_stopSignal{0};
+void OnInterrupt(int signal) { g_stopSignal.store(signal); }
 
 struct ReplayArgs {
   std::string dir, server, tickServer, user, codes, from, to, strategy, cycle, ticksOut;
@@ -142,7 +144,7 @@ int main(int argc, char** argv) {
   app.footer(
       "Day files missing locally are fetched from the tick-data service.\n\n"
       "Exit status: 0 done; 1 could not start (named on standard error); 2 misuse; 3 no tick data in the\n"
-      "range; 4 stopped by Ctrl-C; 5 the --strategy file refused (not a regular file, or above 4 GiB: named,\n"
+      "range; 4 stopped by Ctrl-C or SIGTERM; 5 the --strategy file refused (not a regular file, or above 4 GiB: named,\n"
       "never opened).");
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stderr);
@@ -172,8 +174,8 @@ int main(int argc, char** argv) {
     if (const std::string problem = RunCycleProblem(cycleCount, cycleUnit, true); !problem.empty())
       return plat::UsageError(app, "--cycle " + a.cycle + ": " + problem);
     for (const std::string& p : a.params) {
+      if (auto problem = BacktestParamProblem(p)) return plat::UsageError(app, *problem);
       const auto eq = p.find('=');
-      if (eq == std::string::npos || eq == 0) return plat::UsageError(app, "--param " + p + ": give NAME=VALUE");
       params.emplace_back(p.substr(0, eq), p.substr(eq + 1));
     }
   }
@@ -213,6 +215,8 @@ int main(int argc, char** argv) {
   CFuturesInstrumentInfo::WebApiPaths_Init();
   CFuturesInstrumentInfo::Goods_Data_Init();
   TradingTimeRule_Init();
+  // The user's catalogue, so that --strategy finds its strategies by name as the back-test does.
+  RunModules::LoadCatalogue(a.user);
   g_pInstrumentClass->ReadInstrumentConfigSim();
   for (const std::string& code : codes) {
     InstrumentDetailInfo info;
@@ -304,10 +308,10 @@ int main(int argc, char** argv) {
       std::unique_lock guard(c.lock);
       if (c.ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return c.done; })) break;
     }
-    if (g_interrupted.load()) {
+    if (g_stopSignal.load() != 0) {
       stopped = true;
       bar.Finish();
-      plat::PrintError(app, "stopping (Ctrl-C)");
+      plat::PrintError(app, "stopping (" + plat::StopSignalName(g_stopSignal.load()) + ")");
       break;
     }
     int days = 0, sent = 0;
@@ -365,8 +369,8 @@ int main(int argc, char** argv) {
   ReleaseReplay();
   Pm_Release();
   if (stopped) {
-    plat::PrintError(app, Str_Format("stopped by Ctrl-C after %lld ticks; the lines above are the replay so far",
-                                     c.ticks));
+    plat::PrintError(app, Str_Format("stopped by %s after %lld ticks; the lines above are the replay so far",
+                                     plat::StopSignalName(g_stopSignal.load()).c_str(), c.ticks));
     return kExitStopped;
   }
   return 0;

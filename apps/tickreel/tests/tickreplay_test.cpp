@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/timeutil.h"
+#include "marketdata/instrumentconfig.h"
 #include "testing/suite_test.h"
 #include "tickreel/handletick.h"
 #include "trading/orderentry.h"
@@ -244,6 +246,55 @@ TEST_F(TickReplay, MergeIsStableByContractThenFileOrder) {
   EXPECT_STREQ(last.instrumentCode + 7, "-LONGER");  // "OLDCODE-LONGER" behind "rb2505"
   EXPECT_EQ(last.close, 12);
   EXPECT_TRUE(Steps("wait").empty());
+}
+
+// Many equal times (more than a sort's small runs of 16): every one keeps
+// contract order, then file order, a later tick between them in its place.
+TEST_F(TickReplay, ManyEqualTimesKeepContractThenFileOrder) {
+  std::vector<TickValue> ag, rb;
+  std::vector<double> expected;
+  for (int i = 0; i < 20; ++i) ag.push_back(Tick("ag2506", 1000.0, 100 + i));
+  for (int i = 0; i < 20; ++i) rb.push_back(Tick("rb2505", 1000.0, 200 + i));
+  ag.push_back(Tick("ag2506", 999.0, 1));  // earlier: first
+  rb.push_back(Tick("rb2505", 1001.0, 2));  // later: last
+  expected.push_back(1);
+  for (int i = 0; i < 20; ++i) expected.push_back(100 + i);
+  for (int i = 0; i < 20; ++i) expected.push_back(200 + i);
+  expected.push_back(2);
+  WriteFile(Day("ag2506", "20250303"), ag);
+  WriteFile(Day("rb2505", "20250303"), rb);
+  lists["ag2506"] = {Day("ag2506", "20250303")};
+  lists["rb2505"] = {Day("rb2505", "20250303")};
+  RunToEnd({"rb2505", "ag2506"});
+  std::vector<double> prices;
+  for (const Event& e : Steps("quote")) prices.push_back(e.price);
+  EXPECT_EQ(prices, expected);
+}
+
+// The replay clock against the contract's trading-time segments: none
+// before the first tick; inside after a tick in a session, outside after one
+// in the break (2025-03-04, exchange time).
+TEST_F(TickReplay, TradeTimeFollowsTheReplayClock) {
+  suitetest::TempInstallDir install;
+  install.write("config/codeTime.txt", "rb,090000-101500,103000-113000\r\n");
+  g_pInstrumentClass->ReadCodeTime();
+  EXPECT_FALSE(engine.IsTradeTime("rb2505")) << "no tick yet";
+  const double inSession = static_cast<double>(Time_MakeLocal(2025, 3, 4, 9, 30, 0));
+  const double inBreak = static_cast<double>(Time_MakeLocal(2025, 3, 4, 10, 20, 0));
+  WriteFile(Day("rb2505", "20250304"), {Tick("rb2505", inSession, 1)});
+  lists["rb2505"] = {Day("rb2505", "20250304")};
+  RunToEnd({"rb2505"});
+  EXPECT_TRUE(engine.IsTradeTime("rb2505"));
+  EXPECT_FALSE(engine.IsTradeTime("ag2506")) << "a product without segments";
+  engine.Stop();
+  {
+    std::lock_guard guard(lock);
+    ended = false;
+  }
+  WriteFile(Day("rb2505", "20250304"), {Tick("rb2505", inBreak, 2)});
+  RunToEnd({"rb2505"});
+  EXPECT_FALSE(engine.IsTradeTime("rb2505"));
+  g_pInstrumentClass->Clear();
 }
 
 // Days pair files by their date: a contract listed inside the range joins on

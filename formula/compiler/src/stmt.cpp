@@ -375,11 +375,13 @@ NodePtr Compiler::TranslateWhile() {
   --statementNesting_;
   loop_ = saved;
   if (!cond) return node;
+  // Every turn first counts itself (LoopTurn), so a run asked to stop ends
+  // inside a long loop too.
   if (cond->pText2.empty()) {
-    node->code = "while(" + cond->pText + ")\n{\n";
+    node->code = "while(" + cond->pText + ")\n{\nLoopTurn();\n";
   } else {
     // The condition needs statements of its own: run them before every test.
-    node->code = "while(true)\n{\n" + cond->pText + "if(!(" + TabsToBlanks(cond->pText2) + "))break;\n";
+    node->code = "while(true)\n{\nLoopTurn();\n" + cond->pText + "if(!(" + TabsToBlanks(cond->pText2) + "))break;\n";
   }
   node->code += Join(list);
   node->code += "}\n";
@@ -505,7 +507,9 @@ NodePtr Compiler::TranslateFor() {
     test += std::move(body);
     body = std::move(test);
   }
-  node->code = pre + header + "\n" + I + "{\n";
+  // Every turn first counts itself (LoopTurn), so a run asked to stop ends
+  // inside a long loop too.
+  node->code = pre + header + "\n" + I + "{\n" + I + "LoopTurn();\n";
   node->code += std::move(body);
   node->code += I + "}\n";
   return node;

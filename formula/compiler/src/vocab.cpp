@@ -315,7 +315,7 @@ const char* const kRuntimeNames[] = {
     // generated methods and the debug-trace helpers
     "Calculate", "InitVar", "FirstInitVar", "ClearFormulaData", "IntoValueInit", "SetFormlaVarString",
     "SetFormlaVar", "OutputVar", "SetFormulaName", "UserSetMap", "g_callBackInfo", "printfInlineVar",
-    "clearCallBackInfo", "debugCallBackInfo",
+    "clearCallBackInfo", "debugCallBackInfo", "LoopTurn", "LoopLook", "kLoopTurnsPerLook", "m_loopTurnsLeft",
     // the base classes
     "FormulaBase", "FormulaTemplate", "FunTemplate", "FormulaDataFunClass", "SysFunction",
     // types the generated text names

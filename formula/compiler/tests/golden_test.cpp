@@ -130,50 +130,50 @@ TEST(Golden, Statements) {
       // variable is the count before every test.
       {"For To", "Vars Numeric I; Numeric S;", "For I = 1 To 10 { S = S + I; }",
        "for(int for_syntaxtag=1,for_syntaxtag_end=DoubleToInt(10.0);I=for_syntaxtag,for_syntaxtag<=for_syntaxtag_end;"
-       "++for_syntaxtag)\n\t{\n\tS=S + I;\n\t}\n"},
+       "++for_syntaxtag)\n\t{\n\tLoopTurn();\n\tS=S + I;\n\t}\n"},
       {"For DownTo", "Vars Numeric I; Numeric S;", "For I = 10 DownTo 1 { S = S - I; }",
        "for(int for_syntaxtag=10,for_syntaxtag_end=DoubleToInt(1.0);I=for_syntaxtag,for_syntaxtag>=for_syntaxtag_end;"
-       "--for_syntaxtag)\n\t{\n\tS=S - I;\n\t}\n"},
+       "--for_syntaxtag)\n\t{\n\tLoopTurn();\n\tS=S - I;\n\t}\n"},
       // From any other start: the variable keeps the start in the first pass.
       {"For from an expression", "Vars Numeric I; Numeric S; Numeric N;", "For I = N / 2 To 10 { S = S + I; }",
        "for(int for_syntaxtag=DoubleToInt(I=N / 2.0),for_syntaxtag_end=DoubleToInt(10.0);"
-       "for_syntaxtag<=for_syntaxtag_end;I=++for_syntaxtag)\n\t{\n\tS=S + I;\n\t}\n"},
+       "for_syntaxtag<=for_syntaxtag_end;I=++for_syntaxtag)\n\t{\n\tLoopTurn();\n\tS=S + I;\n\t}\n"},
       {"For from a fraction", "Vars Numeric I; Numeric S;", "For I = 0.5 DownTo -3 { S = S + I; }",
        "for(int for_syntaxtag=DoubleToInt(I=0.5),for_syntaxtag_end=DoubleToInt( - 3.0);"
-       "for_syntaxtag>=for_syntaxtag_end;I=--for_syntaxtag)\n\t{\n\tS=S + I;\n\t}\n"},
+       "for_syntaxtag>=for_syntaxtag_end;I=--for_syntaxtag)\n\t{\n\tLoopTurn();\n\tS=S + I;\n\t}\n"},
       // A body that writes the variable (or a reference loop variable) is
       // stepped from what the variable holds.
       {"For whose body writes the variable", "Vars Numeric I; Numeric S;", "For I = 1 To 10 { I = I + S; }",
        "for(int for_syntaxtag=DoubleToInt(I=1.0),for_syntaxtag_end=DoubleToInt(10.0);for_syntaxtag<=for_syntaxtag_end;"
-       "for_syntaxtag=ForStepUp(I,for_syntaxtag))\n\t{\n\tI=I + S;\n\t}\n"},
+       "for_syntaxtag=ForStepUp(I,for_syntaxtag))\n\t{\n\tLoopTurn();\n\tI=I + S;\n\t}\n"},
       {"For whose body passes the variable by reference", "Vars Numeric I; Numeric S;",
        "For I = 1 To 10 { S = RsiFun(14, I); }",
        "for(int for_syntaxtag=DoubleToInt(I=1.0),for_syntaxtag_end=DoubleToInt(10.0);for_syntaxtag<=for_syntaxtag_end;"
-       "for_syntaxtag=ForStepUp(I,for_syntaxtag))\n\t{\n\t{\nrsifun_syntaxtag1_=rsifun_syntaxtag1.Calculate(14.0,I);\n"
+       "for_syntaxtag=ForStepUp(I,for_syntaxtag))\n\t{\n\tLoopTurn();\n\t{\nrsifun_syntaxtag1_=rsifun_syntaxtag1.Calculate(14.0,I);\n"
        ";\nS=rsifun_syntaxtag1_;\n};\n\t}\n"},
       {"For around a loop over the same variable", "Vars Numeric I;",
        "For I = 1 To 3 { For I = 1 To 2 { } }",
        "for(int for_syntaxtag=DoubleToInt(I=1.0),for_syntaxtag_end=DoubleToInt(3.0);for_syntaxtag<=for_syntaxtag_end;"
-       "for_syntaxtag=ForStepUp(I,for_syntaxtag))\n\t{\n"
+       "for_syntaxtag=ForStepUp(I,for_syntaxtag))\n\t{\n\tLoopTurn();\n"
        "\tfor(int for_syntaxtag=1,for_syntaxtag_end=DoubleToInt(2.0);I=for_syntaxtag,for_syntaxtag<=for_syntaxtag_end;"
-       "++for_syntaxtag)\n\t\t{\n\t\t}\n\t}\n"},
+       "++for_syntaxtag)\n\t\t{\n\t\tLoopTurn();\n\t\t}\n\t}\n"},
       // The end bound is worked out once only when it reads plain numbers
       // that the body never names and that are not the loop's own variable.
       {"For bound of plain numbers", "Vars Numeric I; Numeric S; Numeric N; int K;", "For I = 0 To N * 2 - K { S = S + I; }",
        "for(int for_syntaxtag=0,for_syntaxtag_end=DoubleToInt(N * 2.0 - K);"
-       "I=for_syntaxtag,for_syntaxtag<=for_syntaxtag_end;++for_syntaxtag)\n\t{\n\tS=S + I;\n\t}\n"},
+       "I=for_syntaxtag,for_syntaxtag<=for_syntaxtag_end;++for_syntaxtag)\n\t{\n\tLoopTurn();\n\tS=S + I;\n\t}\n"},
       {"For bound named in the body", "Vars Numeric I; Numeric N;", "For I = 1 To N { If (I > 2) n = 1; }",
        "for(int for_syntaxtag=1;I=for_syntaxtag,for_syntaxtag<=DoubleToInt(N);++for_syntaxtag)"
-       "\n\t{\n\tif(Double_Compare(I,2.0,COMPARE_GREATER))\nN=1.0;\n\t}\n"},
+       "\n\t{\n\tLoopTurn();\n\tif(Double_Compare(I,2.0,COMPARE_GREATER))\nN=1.0;\n\t}\n"},
       {"For bound of the loop's own variable", "Vars Numeric I;", "For I = 1 To I + 1 { Break; }",
        "for(int for_syntaxtag=1;I=for_syntaxtag,for_syntaxtag<=DoubleToInt(I + 1.0);"
-       "++for_syntaxtag)\n\t{\n\tbreak;\t}\n"},
+       "++for_syntaxtag)\n\t{\n\tLoopTurn();\n\tbreak;\t}\n"},
       {"For bound of a series", "Vars Numeric I; Numeric S; NumericSeries P;", "For I = 1 To P[1] { S = S + I; }",
        "for(int for_syntaxtag=1;I=for_syntaxtag,for_syntaxtag<=DoubleToInt(NsRight(P,1.0));"
-       "++for_syntaxtag)\n\t{\n\tS=S + I;\n\t}\n"},
+       "++for_syntaxtag)\n\t{\n\tLoopTurn();\n\tS=S + I;\n\t}\n"},
       {"While, Break, Continue", "Vars Numeric X;",
        "While (X > 0) { X = X - 1; If (X == 3) { Continue; } Break; }",
-       "while(Double_Compare(X,0.0,COMPARE_GREATER))\n{\nX=X - 1.0;\nif(Double_Compare(X,3.0,COMPARE_EQUAL))\n\t{\n"
+       "while(Double_Compare(X,0.0,COMPARE_GREATER))\n{\nLoopTurn();\nX=X - 1.0;\nif(Double_Compare(X,3.0,COMPARE_EQUAL))\n\t{\n"
        "\tcontinue;\t}\nbreak;}\n"},
       {"comparison words", "Vars Numeric A; Numeric B; Bool F;", "F = A <> B; F = A != B; F = A >= B And A <= B;",
        "F=A  !=  B;\nF=A != B;\n"
@@ -393,12 +393,12 @@ TEST(Golden, LoopBoundsWithHoistedCalls) {
   auto w = Gen(Script("Vars Numeric X;", "While (SummationFC(X, 2) > 1) { X = X - 1; }"));
   ASSERT_EQ(w.rc, 0) << w.error();
   EXPECT_EQ(CalculateBody(w.out.strCppCode),
-            "while(true)\n{\nsummationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(X,2.0);\n"
+            "while(true)\n{\nLoopTurn();\nsummationfc_syntaxtag1_=summationfc_syntaxtag1.Calculate(X,2.0);\n"
             "if(!(Double_Compare(summationfc_syntaxtag1_,1.0,COMPARE_GREATER)))break;\nX=X - 1.0;\n}\n");
   auto f = Gen(Script("Vars Numeric I; Numeric S;", "For I = 1 To Sqrt(S) { S = S + I; }"));
   ASSERT_EQ(f.rc, 0) << f.error();
   EXPECT_EQ(CalculateBody(f.out.strCppCode),
-            "for(I=1.0;;I=DoubleToInt(I)+1)\n\t{\n\tsqrt_=sqrt(S);\n\tif(!(DoubleToInt(I)<=DoubleToInt(sqrt_)))break;\n"
+            "for(I=1.0;;I=DoubleToInt(I)+1)\n\t{\n\tLoopTurn();\n\tsqrt_=sqrt(S);\n\tif(!(DoubleToInt(I)<=DoubleToInt(sqrt_)))break;\n"
             "\tS=S + I;\n\t}\n");
 }
 

@@ -128,6 +128,14 @@ void FormulaTemplate::Init(void* sysFunction) {
          &m_isUpdate, m_SysFunPtr, &m_iconTypeVec);
 }
 
+void FormulaBase::LoopLook() {
+  m_loopTurnsLeft = kLoopTurnsPerLook;
+  FormulaStopRequest* stop = Data(0).m_stopRequest;
+  if (stop == nullptr || !stop->asked.load(std::memory_order_relaxed)) return;
+  stop->cut.store(true);
+  throw FormulaStopped{};
+}
+
 bool FormulaTemplate::Execute() {
   if (formula_data_fun_class_Vec_ptr->empty()) return false;
   FormulaDataFunClass& first = Data(0);

@@ -88,6 +88,18 @@ bool DownloadWithRetry(const char* origin, const std::string& url, const std::st
 
 }  // namespace
 
+std::chrono::milliseconds Http_PauseAfterFailure(int curlCode) {
+  switch (curlCode) {
+    case CURLE_OK:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return std::chrono::milliseconds(0);
+    default:
+      return std::chrono::milliseconds(50);
+  }
+}
+
 int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeoutSeconds) {
   const auto start = std::chrono::steady_clock::now();
   CurlHandle c = NewHandle();
@@ -116,7 +128,7 @@ int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeo
   if (ms > 1000)
     LogLine("CHttpClient::GetLocal",
             "CHttp::GetLocal 下载内容慢" + UrlForLog(url) + ",超过" + std::to_string(ms));
-  if (rc != CURLE_OK) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (rc != CURLE_OK) std::this_thread::sleep_for(Http_PauseAfterFailure(rc));
   return rc;
 }
 
@@ -143,7 +155,7 @@ int GetToFile(const std::string& url, std::FILE* file, int timeoutSeconds, std::
   if (ms > 1000)
     LogLine("CHttpClient::GetLocal",
             " 下载文件错误信息慢 " + UrlForLog(url) + ",超过" + std::to_string(ms));
-  if (rc != CURLE_OK) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (rc != CURLE_OK) std::this_thread::sleep_for(Http_PauseAfterFailure(rc));
   return rc;
 }
 

@@ -189,6 +189,25 @@ TEST_F(InstrumentClassTest, MarginCommissionAndCodeTimeTables) {
   EXPECT_EQ(Count(Log(), "(error)读取" + install.path() + "/config/CommissionConfig.json文件失败"), 1);
 }
 
+TEST_F(InstrumentClassTest, TradeTimeIsInsideAProductsSegmentsBoundsIncluded) {
+  install.write("config/codeTime.txt", "rb,210000-230000,090000-101500,133000-150000\r\ncu,210000-010000\r\n");
+  g_pInstrumentClass->ReadCodeTime();
+  const struct {
+    const char* code;
+    int hh, mm, ss;
+    bool inside;
+  } cases[] = {
+      {"rb2505", 9, 0, 0, true},    {"rb2505", 10, 15, 0, true},  {"rb2505", 10, 15, 1, false},
+      {"rb2505", 8, 59, 59, false}, {"rb2505", 14, 0, 0, true},   {"rb2505", 22, 30, 0, true},
+      {"rb2505", 23, 0, 1, false},  {"rbZL", 9, 30, 0, true},     {"cu2505", 0, 30, 0, true},  // past midnight
+      {"cu2505", 1, 0, 0, true},    {"cu2505", 1, 0, 1, false},   {"cu2505", 20, 59, 59, false},
+      {"ag2506", 9, 30, 0, false},  // no segments
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(g_pInstrumentClass->IsInTradeTime(c.code, Time_MakeLocal(2025, 3, 4, c.hh, c.mm, c.ss)), c.inside)
+        << c.code << " " << c.hh << ":" << c.mm << ":" << c.ss;
+}
+
 // The sample files of the sample-data generator, with the contract service loaded.
 TEST_F(InstrumentClassTest, SampleConfigurationWithMainContracts) {
   RunMdgen({"--install", install.path()});

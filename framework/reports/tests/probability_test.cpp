@@ -115,6 +115,13 @@ TEST(ProbabilityAnalysis, OpeningsAreCountedIntoRangesOfTickMoves) {
        Bars({{601, 100}, {1601, 300}}),
        1,
        {{"1", "开多", "-100--98", "1/2", "50.00"}, {"2", "开多", "100-102", "1/2", "50.00"}}},
+      // Moves -60 and +190: 250 apart, not a multiple of 100, so the step is
+      // 250 / 100 + 1 = 3 (whole), not 2.5: +190 lands in [189, 192).
+      {"moves 250 apart",
+       {Trade("A", kOpenLong, 200, 1, T0), Trade("A", kOpenLong, 200, 1, T0 + 1000)},
+       Bars({{601, 140}, {1601, 390}}),
+       1,
+       {{"1", "开多", "-60--57", "1/2", "50.00"}, {"2", "开多", "189-192", "1/2", "50.00"}}},
       {"a contract without a tick size",
        {Trade("A", kOpenLong, 100, 1, T0), Trade("A", kOpenShort, 100, 1, T0 + 1000)},
        Bars({{601, 104}, {1601, 93}}),

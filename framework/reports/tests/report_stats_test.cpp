@@ -196,10 +196,12 @@ std::vector<Case> Cases() {
                    kStart, kStart + 30 * 86400, [](const Outcome& o) { EXPECT_DOUBLE_EQ(o.netValue, 0.01); }});
 
   // --- the optimiser's run statistics ---
-  // Net value 99998 / 100000 over the floored drawdown ratio 0.01.
+  // Net value 99998 / 100000 over the floored drawdown ratio 0.01; the
+  // percentages show what they are (no close won: 0 %, no drawdown: 0 %),
+  // while the score still divides by 1 %.
   cases.push_back({"only opening trades", View::Optimiser, {Trade("A", kOpenLong, 100, 1, T(0))}, 100000,
-                   {{kWinRate, "1.00 %"}, {kPlRatio, "1.00 : 1"}, {kDdRatio, "1.00 %"}, {kNetValue, "1.00"},
-                    {kScore, "100.00"}, {kResultRow + 2, "100.00"}}});
+                   {{kWinRate, "0.00 %"}, {kPlRatio, "1.00 : 1"}, {kDdRatio, "0.00 %"}, {kNetValue, "1.00"},
+                    {kScore, "100.00"}, {kResultRow + 2, "100.00"}, {kResultRow + 9, "0.00 %"}}});
   cases.push_back({"one long closed at a gain and at a loss", View::Optimiser,
                    {Trade("Z", kOpenLong, 100, 2, T(0)), Trade("Z", kCloseLong, 110, 1, T(1)),
                     Trade("Z", kCloseLong, 90, 1, T(2))},

@@ -296,7 +296,8 @@ Reference Compute(const std::vector<TradeType>& trades, const ContractFacts& fac
 
 struct RefDrawdown {
   double money = 0;
-  double ratio = 0;
+  double ratio = 0;      // raised to 0.01 (the score divides by it)
+  double trueRatio = 0;  // as it is
   std::int64_t start = 0;
   std::int64_t end = 0;
 };
@@ -327,7 +328,7 @@ RefDrawdown BruteDrawdown(const std::vector<double>& v, const std::vector<double
     }
   }
   const double divisor = capital + peakValue == 0 ? 1000000 : capital + peakValue;
-  d.ratio = d.money / divisor;
+  d.ratio = d.trueRatio = d.money / divisor;
   if (d.ratio - 0.01 < -tol) d.ratio = 0.01;
   return d;
 }
@@ -337,6 +338,7 @@ struct RefForm {
   double tol = 1e-8;
   bool gross = false;     // running figures before fees
   bool anyKind = false;   // the largest trade over every kind
+  bool asIs = false;      // percentages as they are, none raised to 1 % (the optimiser's)
   std::int64_t start = 0;
   std::int64_t end = 0;
   std::string name, code, cycle;
@@ -359,6 +361,9 @@ struct RefTexts {
 
 RefTexts Texts(const Reference& r, const RefForm& f) {
   const double C = f.capital;
+  // A percentage of the view: as it is, or raised to 1 % (signed: to -1 %).
+  const auto Pct = [&](double v) { return f.asIs ? v : Floor(v, f.tol); };
+  const auto SignedPct = [&](double v) { return f.asIs ? v : SignedFloor(v, f.tol); };
   int wins = 0, losses = 0;
   double winSum = 0, lossSum = 0, maxWin = 0, maxLoss = 0;
   std::vector<double> series, times;
@@ -384,11 +389,11 @@ RefTexts Texts(const Reference& r, const RefForm& f) {
   const double fees = r.openFee + r.closeFee;
   const double N = gross - fees;
   const double final = C + gross - fees;
-  const double winRate = Floor(wins + losses > 0 ? double(wins) / (wins + losses) : 0, f.tol);
+  const double winRate = Pct(wins + losses > 0 ? double(wins) / (wins + losses) : 0);
   std::int64_t days = (f.end - f.start) / 86400;
   if (days == 0) days = 1;
   const float years = static_cast<float>(days / 365.0);
-  const double annual = SignedFloor(N / (static_cast<float>(C) * years), f.tol);
+  const double annual = SignedPct(N / (static_cast<float>(C) * years));
   const double netValue = SignedFloor(final / C, f.tol);
   const RefDrawdown dd = BruteDrawdown(series, times, C, f.tol);
   const double winAvg = Floor(winSum, f.tol) / std::max(wins, 1);
@@ -421,20 +426,20 @@ RefTexts Texts(const Reference& r, const RefForm& f) {
                F("%.2f /天", r.days > 0 ? N / r.days : 0),
                F("%.2f /笔", r.openLots > 0 ? N / r.openCount : 0),
                F("%.2f %%", annual * 100),
-               F("%.2f %%", SignedFloor(N / C, f.tol) * 100),
+               F("%.2f %%", SignedPct(N / C) * 100),
                F("%.2f", out.score),
                F("%.2f RMB", maxWin),
                F("%.2f RMB", maxLoss),
-               F("%.2f %%", dd.ratio * 100),
+               F("%.2f %%", (f.asIs ? dd.trueRatio : dd.ratio) * 100),
                time(dd.start),
                time(dd.end),
                F("%.2f RMB", dd.money),
                F("%d 手", maxLots),
-               F("%.2f %%", Floor(margin / C, f.tol) * 100),
+               F("%.2f %%", Pct(margin / C) * 100),
                F("%.2f RMB", C + highest),
                F("%.2f RMB", C + lowest)};
-  out.highRatio = F("%.2f %%", SignedFloor(highest / C, f.tol) * 100);
-  out.streakRatio = F("%.2f %%", Floor(bestStreak > 0 ? bestStreak / (C + bestBase) : 0, f.tol) * 100);
+  out.highRatio = F("%.2f %%", SignedPct(highest / C) * 100);
+  out.streakRatio = F("%.2f %%", Pct(bestStreak > 0 ? bestStreak / (C + bestBase) : 0) * 100);
   return out;
 }
 
@@ -553,6 +558,7 @@ TEST(StatsCrossCheck, RandomTradeListsMatchAComputationOfTheirOwn) {
       f.code = "rb";
       f.cycle = "1 小时";
       f.capitalMoney = true;
+      f.asIs = true;
       const RefTexts expected = Texts(ref, f);
       EXPECT_EQ(r.report, expected.texts);
       const std::vector<std::string>& e = expected.texts;

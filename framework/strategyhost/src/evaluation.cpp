@@ -211,6 +211,17 @@ bool RunModalClass::Prepare(const std::string& start, const std::string& end, in
   m_state = EvaluationRunState::Running;
   // History the strategy's owner walked in an earlier run is read afresh.
   Data_ResetRequestEntry(static_cast<int>(key));
+  // The run's stop request reaches the walk over the bars and the formula's
+  // own loops through every bound record of the strategy's owner.
+  m_stop.Reset();
+  {
+    host_detail::OwnerRun ownerRun(key);
+    const auto it = host_detail::S().instanceMap.find(key);
+    if (it != host_detail::S().instanceMap.end())
+      for (PolicyInstanceInfo& e : it->second)
+        for (FormulaDataFunClass* record : e.formulaDataVec)
+          if (record != nullptr) record->m_stopRequest = &m_stop;
+  }
   m_running = 1;
   return true;
 }
@@ -231,7 +242,9 @@ void RunModalClass::RunBars() {
   const std::int64_t last = Pm_UseHisCalPolicy(m_policy.OwnerKey(), m_startText, m_endText, m_runMode, 0);
   HoldHistory();
   Pm_SetProgress(key, m_total);
-  if (m_running.load() == 0)
+  // Stopped only when the stop cut bars off: one asked after the last bar
+  // leaves a whole run.
+  if (m_stop.cut.load())
     Finish(EvaluationRunState::Stopped, "评测被停止");
   else if (last <= 0 || Pm_GetBarCount(m_policy.OwnerKey()) <= 0)
     Finish(EvaluationRunState::Failed, "所选时段没有数据 " + m_startText + "-" + m_endText);
@@ -271,7 +284,14 @@ void RunModalClass::RunFiles() {
   auto* records = reinterpret_cast<TickValue*>(block);
   long long fed = 0;
   std::string failure;
-  for (int i = static_cast<int>(m_allFileVec.size()) - 1; i >= 0 && m_running.load() != 0; --i) {
+  // A stop cuts the run when records or files were left.
+  bool cut = false;
+  const auto stopped = [this] { return m_running.load() == 0; };
+  for (int i = static_cast<int>(m_allFileVec.size()) - 1; i >= 0; --i) {
+    if (stopped()) {
+      cut = true;
+      break;
+    }
     m_testIndex = i;
     const std::string& path = m_allFileVec[static_cast<size_t>(i)];
     ++m_runCount;
@@ -287,14 +307,18 @@ void RunModalClass::RunFiles() {
       failure = "文件打开错误 " + path;
       break;
     }
-    while (m_running.load() != 0) {
+    while (!cut) {
       const size_t n = std::fread(records, sizeof(TickValue), kRecordsPerRead, file);
       if (n == 0) {
         if (std::ferror(file) != 0) failure = "文件读取错误 " + path;  // not the end of the data
         Sys_DebugTrace("<%s>: 一个文件评测完毕", "RunModalClass::Handle");
         break;
       }
-      for (size_t r = 0; r < n && m_running.load() != 0; ++r) {
+      for (size_t r = 0; r < n; ++r) {
+        if (stopped() || m_stop.cut.load()) {
+          cut = true;
+          break;
+        }
         TickValue& tick = records[r];
         // The whole code: option codes are longer than nine characters.
         std::memset(tick.instrumentCode, 0, sizeof tick.instrumentCode);
@@ -309,12 +333,15 @@ void RunModalClass::RunFiles() {
       m_runCount = m_total;
       break;
     }
+    if (cut) break;
   }
+  // A formula loop that the stop ended cut the run too.
+  cut = cut || m_stop.cut.load();
   m_testIndex = -1;
   Pm_GetMemPool().Release(block);
   if (!failure.empty())
     Finish(EvaluationRunState::Failed, failure);
-  else if (m_running.load() == 0)
+  else if (cut)
     Finish(EvaluationRunState::Stopped, "评测被停止");
   else if (fed == 0)
     Finish(EvaluationRunState::Failed, "所选时段没有数据 " + m_startText + "-" + m_endText);
@@ -363,7 +390,7 @@ void RunModalClass::Wait() {
 
 void RunModalClass::Stop() {
   if (!m_thread.joinable()) return;
-  if (m_running.load() != 0) m_running = 0;
+  RequestStop();
   m_thread.join();
 }
 
@@ -540,6 +567,10 @@ void Evaluation_GetAllParam(std::vector<AutoTradeParam>& out) {
 
 void Evaluation_StopAll() {
   for (const auto& runner : L().runners) runner->Stop();
+}
+
+void Evaluation_RequestStopAll() {
+  for (const auto& runner : L().runners) runner->RequestStop();
 }
 
 void Evaluation_WaitAll() {

@@ -275,6 +275,14 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
     first.KBarData.push_back(bar);
     if (execute) run(bar);
   };
+  // A run asked to stop (an evaluation's stop request on the bound record)
+  // ends after the bar in hand; it counts as cut when bars were left.
+  FormulaStopRequest* const stop = first.m_stopRequest;
+  const auto stopHere = [stop](size_t fed, size_t of) {
+    if (stop == nullptr || !stop->asked.load(std::memory_order_relaxed)) [[likely]] return false;
+    if (fed < of) stop->cut.store(true);
+    return true;
+  };
   if (execute && !lookAhead && first.m_dlt != 0) {
     // The store's bars are read a block at a time into a buffer that stays
     // in the cache, never copied whole: a long history costs one pass.
@@ -308,9 +316,13 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
         for (size_t i = 0; i < his; ++i) {
           first.KBarData.SeeNext();
           run(bars[i]);
+          if (stopHere(i + 1, total)) [[unlikely]] return bars[i].tradeTime;
         }
       } else {
-        for (size_t i = 0; i < his; ++i) feed(bars[i]);
+        for (size_t i = 0; i < his; ++i) {
+          feed(bars[i]);
+          if (stopHere(i + 1, total)) [[unlikely]] return bars[i].tradeTime;
+        }
       }
       lastTime = bars[his - 1].tradeTime;
       at = his;
@@ -327,6 +339,7 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
           run(block[i]);
         else
           feed(block[i]);
+        if (stopHere(at + i + 1, total)) [[unlikely]] return block[i].tradeTime;
       }
       lastTime = block[n - 1].tradeTime;
       at += n;
@@ -371,7 +384,11 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
     return lastTime;
   }
   first.KBarData.Edit([&](std::vector<TickValue>& own) { plat::ReserveLarge(own, local.KBarData.size()); });
-  for (const TickValue& bar : local.KBarData) feed(bar);
+  const size_t count = local.KBarData.size();
+  for (size_t i = 0; i < count; ++i) {
+    feed(local.KBarData[i]);
+    if (execute && stopHere(i + 1, count)) [[unlikely]] return local.KBarData[i].tradeTime;
+  }
   return lastTime;
 }
 

@@ -79,6 +79,13 @@ std::vector<pid_t> FindProcessesByName(const std::string& name);
 // may only touch lock-free atomics. With `onceOnly` the handler is reset after
 // the first signal, so a second one ends the program at once.
 void InstallStopHandler(void (*handler)(int), bool onceOnly);
+// How a stop signal is named to the user: "Ctrl-C" for SIGINT, "SIGTERM",
+// else "signal N". Any thread.
+std::string StopSignalName(int signal);
+// The exit status of a program ended by a stop signal after it wrote what
+// it found: 128 + the signal (130 for SIGINT, 143 for SIGTERM), as a shell
+// reports a program the signal ended.
+inline int StopSignalExitStatus(int signal) { return 128 + signal; }
 
 // Single-instance guard: an exclusive flock on a lock file, held for the
 // lifetime of the object (the kernel drops it when the process ends).

@@ -19,8 +19,9 @@
 // row and are counted, failed or cut-short runs are not counted among them.
 //
 // Exit status: 0 done; 1 could not start or an evaluation failed; 2 misuse;
-// 3 Ctrl-C ("stopping", then how many ran and were cut short; what was found
-// is ranked and written); 5 the --strategy file refused (a module or script
+// 130 or 143 stopped by SIGINT (Ctrl-C) or SIGTERM ("stopping", then how
+// many ran and were cut short; what was found is ranked and written; runs
+// that do not answer the stop within 2 s are cut and left out); 5 the --strategy file refused (a module or script
 // path that is no regular file, e.g. a FIFO or /dev/zero, or holds more than
 // 4 GiB: named; nothing opened, saved or run).
 #include <unistd.h>
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -46,6 +48,7 @@
 #include "paramtuner/runnerpool.h"
 #include "paramtuner/settings.h"
 #include "platform/cli.h"
+#include "platform/process.h"
 #include "platform/timezone.h"
 #include "reports/contract_facts.h"
 #include "scorecard/backtestoutput.h"
@@ -59,11 +62,14 @@ using namespace Paramtuner;
 
 namespace {
 
-std::atomic<bool> g_interrupted{false};
-void OnInterrupt(int) { g_interrupted.store(true); }
+// The stop signal caught (0: none yet).
+std::atomic<int> g_stopSignal{0};
+void OnInterrupt(int signal) { g_stopSignal.store(signal); }
+bool StopAsked() { return g_stopSignal.load() != 0; }
+// How long the runs in progress have to answer a stop before they are cut.
+constexpr auto kStopAnswerTime = std::chrono::seconds(2);
 
 constexpr int kExitFailed = 1;
-constexpr int kExitStopped = 3;
 constexpr std::size_t kShownRows = 10;
 
 // "5 分钟": the count, a blank and the unit word.
@@ -100,7 +106,7 @@ int main(int argc, char** argv) {
       "every start remembers the ones it runs with. A script (.txt) is built for this run only.\n"
       "At most 200000 combinations. Ctrl-C stops the run; what was found is ranked, runs cut short last.\n\n"
       "Exit status: 0 done; 1 the run could not start or an evaluation did not complete (named on standard\n"
-      "error); 2 misuse; 3 stopped by Ctrl-C; 5 the --strategy file refused (not a regular file, or above\n"
+      "error); 2 misuse; 130/143 stopped by Ctrl-C/SIGTERM; 5 the --strategy file refused (not a regular file, or above\n"
       "4 GiB: named, never opened).");
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stderr);
@@ -212,11 +218,17 @@ int main(int argc, char** argv) {
   std::atomic<int> cutShort{0};
   std::mutex noteLock;
   std::string failNote;
+  // Closed when a cut run ends the program without its runners: what they
+  // still deliver is dropped, and the results are read without them.
+  std::mutex stepLock;
+  bool stepClosed = false;
   engine.SetResultHook([&](const OptimizeResult& result) {
+    std::lock_guard stepGuard(stepLock);
+    if (stepClosed) return;
     step.Add(result);
     if (result.partial && result.trades.empty()) ++partialWithoutTrade;
-    if (result.partial && g_interrupted.load()) ++cutShort;
-    if (result.partial && !g_interrupted.load()) {
+    if (result.partial && StopAsked()) ++cutShort;
+    if (result.partial && !StopAsked()) {
       ++failed;
       std::lock_guard guard(noteLock);
       if (failNote.empty()) failNote = result.paramText + ": " + result.note;
@@ -267,26 +279,59 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
   });
   bool stoppedByUser = false;
+  bool unanswered = false;  // runs that did not answer the stop in time: never joined
+  std::thread stopper;
+  // The stopper's end, outliving a stopper that is never joined.
+  std::mutex stopLock;
+  std::condition_variable stopWake;
+  bool joined = false;
   for (;;) {
     bar.Update(engine.DoneCount(), engine.TotalCount(), BarText(engine.GetProgressText()), ProgressBar::Clock::now());
     std::unique_lock lock(doneLock);
     if (doneWake.wait_for(lock, std::chrono::milliseconds(100), [&] { return drained; })) break;
-    if (g_interrupted.load() && !stoppedByUser) {
+    if (StopAsked() && !stoppedByUser) {
       stoppedByUser = true;
       lock.unlock();
       // Said once the runs have been told to end: what runs on ends cut short.
       engine.RequestStop();
       bar.Finish();
-      plat::PrintError(app, "stopping (Ctrl-C): the running evaluations are cut short");
-      engine.Stop();
+      plat::PrintError(app, "stopping (" + plat::StopSignalName(g_stopSignal.load()) +
+                                "): the running evaluations are cut short");
+      // The runs answer within a bar or a few thousand loop turns; one that
+      // does not within 2 s is cut, and the program ends without it.
+      stopper = std::thread([&engine, &stopLock, &stopWake, &joined] {
+        engine.Stop();
+        std::lock_guard guard(stopLock);
+        joined = true;
+        stopWake.notify_all();
+      });
+      std::unique_lock stopGuard(stopLock);
+      if (!stopWake.wait_for(stopGuard, kStopAnswerTime, [&] { return joined; })) {
+        unanswered = true;
+        break;
+      }
+      stopGuard.unlock();
+      stopper.join();
     }
   }
-  results.join();
+  if (unanswered) {
+    {
+      std::lock_guard stepGuard(stepLock);
+      stepClosed = true;
+    }
+    plat::PrintError(app, "cut: the evaluations in progress did not answer the stop within 2 s; left out");
+    // Never joined: the program ends (std::_Exit) while they still run.
+    stopper.detach();
+    results.detach();
+  } else {
+    results.join();
+  }
   bar.Finish();
   if (stoppedByUser)
     std::fprintf(stderr,
-                 "stopped by Ctrl-C: %d of %d combinations run, %d of them cut short (marked partial, ranked last)\n",
-                 engine.DoneCount(), engine.TotalCount(), cutShort.load());
+                 "stopped by %s: %d of %d combinations run, %d of them cut short (marked partial, ranked last)\n",
+                 plat::StopSignalName(g_stopSignal.load()).c_str(), engine.DoneCount(), engine.TotalCount(),
+                 cutShort.load());
   else
     std::fprintf(stderr, "%s\n", Str_ReplaceAll(engine.GetProgressText(), "\r\n", " ").c_str());
 
@@ -309,7 +354,16 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   }
-  if (stoppedByUser) return kExitStopped;
+  if (stoppedByUser) {
+    const int status = plat::StopSignalExitStatus(g_stopSignal.load());
+    if (unanswered) {
+      // Runner threads still run inside the strategy: ended here, not joined.
+      std::fflush(stdout);
+      std::fflush(stderr);
+      std::_Exit(status);
+    }
+    return status;
+  }
   if (failed.load() > 0) {
     plat::PrintError(app, Str_Format("%d evaluations did not complete (first: %s)", failed.load(), failNote.c_str()));
     for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, line);

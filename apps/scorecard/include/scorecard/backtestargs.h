@@ -62,6 +62,10 @@ bool ParseBacktestCycle(const std::string& text, int& count, int& unitSeconds);
 
 // Why a parsed cycle cannot be run (seconds not a multiple of 5), empty when it can.
 std::string BacktestCycleProblem(int count, int unitSeconds);
+// The problem of a --param text of backtest or replay, else nothing: it must
+// be NAME=VALUE with VALUE a finite number ("--param Fast=abc: abc is not a
+// number"), refused as misuse (exit 2) before anything is opened.
+std::optional<std::string> BacktestParamProblem(const std::string& text);
 // The same for a run on K-line bars (`ticks` false: the history holds no
 // second bars) or on the tick day files; empty when the cycle can be run.
 std::string RunCycleProblem(int count, int unitSeconds, bool ticks);
@@ -98,6 +102,9 @@ inline constexpr const char* kTextBadCapital = "初始资金需大于0！";
 inline constexpr const char* kTextNoTradingDay = "您选择的时间段无交易，请重新输入时间！";
 inline constexpr const char* kTextModuleMissing = "指标不存在,请确认!";
 inline constexpr const char* kTextOtherEngine = "策略指标的版本不一致,请重新编译指标!";
+// A strategy that imports indicators of other periods, run on K-line data (%s: its name).
+inline constexpr const char* kTextMultiPeriod =
+    "\"%s\"策略加载了多周期指标,使用K线评测数据会不准确,需要使用Tick评测才能得到准确的开仓数据.";
 inline constexpr const char* kTextConfigNameEmpty = "页面名称不能为空";
 inline constexpr const char* kTextConfigNameSymbol = "页面名称不能包含符号";
 inline constexpr const char* kTextConfigNameTaken = "已有同名的配置存在，请输入其他名称";

@@ -85,8 +85,14 @@ class BacktestSession {
   // The runners tell their end, so the wait ends with the run, not with the
   // next look at it.
   bool WaitEnd(std::chrono::milliseconds most);
+  // The strategies whose runners have not ended yet (display names).
+  std::vector<std::string> StillRunning();
   // The runners' trades and how they ended, with the bars of a K-line run.
-  BacktestOutput Collect(bool stoppedByUser);
+  // The run is marked "未完成: stopped" only when a stop cut a runner short
+  // (one asked after the last bar leaves it whole); a runner that has not
+  // ended (it did not answer the stop) is left out, its trades unread, and
+  // named in the note. Main thread.
+  BacktestOutput Collect();
 
  private:
   std::string LoadConfig();
@@ -104,4 +110,5 @@ class BacktestSession {
   std::mutex m_endLock;
   std::condition_variable m_ended;
   std::size_t m_endedCount = 0;
+  std::vector<bool> m_runnerEnded;  // by runner index, under m_endLock
 };

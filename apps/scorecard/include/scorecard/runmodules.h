@@ -41,6 +41,17 @@ class RunModules {
   std::string Prepare(const std::string& strategy, std::string& name, std::string& display);
   // The formula's parameter values with `params` (NAME=VALUE pairs) put over
   // its defaults; the problem, else empty.
+  // The class name a script's file stem is built under: the stem itself
+  // when it is a name the compiler takes (ASCII letters, digits and "_",
+  // and letters beyond ASCII as a Chinese name), else the stem with every
+  // other character made "_" and "S_" put before a leading digit
+  // ("ma-cross" -> "ma_cross", "3ma" -> "S_3ma"); "Strategy" for a stem
+  // with nothing left. Any thread.
+  static std::string ScriptClassName(const std::string& stem);
+  // The formula catalogue of `user` (the catalogue of the installation for
+  // an empty one) made the host's list of names, as the evaluation window
+  // loads it at its start; false when formula.db cannot be opened.
+  static bool LoadCatalogue(const std::string& user);
   static std::string ResolveParams(const std::string& name, const std::string& strategy,
                                    const std::vector<std::pair<std::string, std::string>>& params,
                                    std::vector<double>& values);

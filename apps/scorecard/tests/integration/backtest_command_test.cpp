@@ -440,7 +440,7 @@ TEST_F(BacktestCommand, CtrlCStopsTheRunAndWritesWhatWasFoundMarkedUnfinished) {
       RunHeldThenCtrlC(suitetest::BuiltProgram("backtest"), args, work.path() + "/hold", fileno(out));
   std::fclose(out);
   const std::string& stderrText = run.err;
-  EXPECT_EQ(run.status, 3) << stderrText;
+  EXPECT_EQ(run.status, 130) << stderrText;
   EXPECT_NE(stderrText.find("backtest: stopping"), std::string::npos) << stderrText;
 
   // What was found, the opening at the first bar's close, written and marked.
@@ -460,6 +460,107 @@ TEST_F(BacktestCommand, CtrlCStopsTheRunAndWritesWhatWasFoundMarkedUnfinished) {
   EXPECT_NE(Read(fs::path(folder) / "report.html").find("未完成: stopped"), std::string::npos);
   EXPECT_NE(Read(fs::path(folder) / "report.json").find("未完成: stopped"), std::string::npos);
   EXPECT_NE(Read(work.path() + "/stdout").find("未完成: stopped"), std::string::npos) << "the table says so too";
+}
+
+TEST_F(BacktestCommand, AHugeAverageLengthRunsAsALengthAboveTheBarCount) {
+  // The library's running functions work over the bars they have seen: an
+  // average over 2,000,000,000 bars never fills over the week, exactly as one
+  // over 2,000 does not, and the run ends as that one does.
+  const std::string script = work.path() + "/LongAverage.txt";
+  std::ofstream(script) << "Params\n  Numeric Fast(5);\nVars\n  NumericSeries a(0);\n  NumericSeries h(0);\n"
+                           "Begin\n  a = Average(Close, Fast);\n  h = Highest(High, Fast);\n"
+                           "  If (MarketPosition == 0 And Close > a And High >= h) Buy(1, Close);\n"
+                           "  If (MarketPosition == 1 And Close < a) Sell(1, Close);\nEnd\n";
+  std::string trades[2];
+  const char* lengths[2] = {"Fast=2000", "Fast=2000000000"};
+  for (int k = 0; k < 2; ++k) {
+    const std::string out = work.path() + "/long" + std::to_string(k);
+    std::vector<std::string> args = Week(script, out);
+    args.insert(args.end(), {"--param", lengths[k]});
+    const auto run = Backtest(args);
+    ASSERT_EQ(run.status, 0) << lengths[k] << run.err;
+    trades[k] = Read(fs::path(out) / "trades.csv");
+  }
+  EXPECT_EQ(trades[1], trades[0]);
+  EXPECT_EQ(Lines(trades[0]).size(), 1u) << "the window never fills: no trade, only the header";
+}
+
+TEST_F(BacktestCommand, AStrategyImportingOtherPeriodsIsWarnedOfOnKLineData) {
+  // The module imports indicators of other cycles and contracts into its source.
+  const std::string stem = fs::path(IMPORTING_MODULE).stem().string();
+  const std::string warning = "warning: \"" + stem +
+                              "\"策略加载了多周期指标,使用K线评测数据会不准确,需要使用Tick评测才能得到准确的开仓数据.";
+  const auto kLine = Backtest(Week(IMPORTING_MODULE, work.path() + "/import-k"));
+  EXPECT_NE(kLine.err.find(warning), std::string::npos) << kLine.err;
+  // MaCross imports nothing: no such warning.
+  const auto plain = Backtest(Week(MACROSS_SCRIPT, work.path() + "/import-none"));
+  EXPECT_EQ(plain.err.find("多周期指标"), std::string::npos) << plain.err;
+}
+
+TEST_F(BacktestCommand, SigtermEndsAStrategyLoopingLongOnOneBar) {
+  // MaCross's fast average is a For over Length: 10^8 turns a bar, minutes
+  // a day. SIGTERM ends the loop inside its bar; what was found is written.
+  const std::string folder = work.path() + "/term";
+  std::vector<std::string> args = Week(MACROSS_SCRIPT, folder);
+  args.insert(args.end(), {"--param", "Fast=100000000"});
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  plat::ProcessOptions options;
+  const std::string err = work.path() + "/term-err";
+  std::FILE* errFile = std::fopen(err.c_str(), "w");
+  ASSERT_NE(errFile, nullptr);
+  options.stderrFd = fileno(errFile);
+  const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
+  std::fclose(errFile);
+  ASSERT_TRUE(p.ok());
+  // The run has started once the progress line is drawn (its first round
+  // always draws); the strategy is then inside its first bars' loops.
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return Read(err).find('%') != std::string::npos || !plat::ProcessAlive(p.pid); },
+                                   std::chrono::minutes(2)));
+  ASSERT_TRUE(plat::ProcessAlive(p.pid)) << Read(err);
+  ::kill(p.pid, SIGTERM);
+  const auto signalled = std::chrono::steady_clock::now();
+  EXPECT_EQ(plat::WaitProcess(p.pid), 143) << Read(err);
+  // Within a second when the machine is idle; the bound leaves room for a loaded one.
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
+  EXPECT_NE(Read(err).find("backtest: stopping (SIGTERM)"), std::string::npos) << Read(err);
+  EXPECT_EQ(Read(err).find("did not answer"), std::string::npos) << "the loop answered: " << Read(err);
+  EXPECT_EQ(Lines(Read(fs::path(folder) / "trades.csv")).at(0), "# 未完成: stopped");
+  EXPECT_NE(Read(fs::path(folder) / "report.json").find("未完成: stopped"), std::string::npos);
+}
+
+TEST_F(BacktestCommand, AStrategyThatDoesNotAnswerTheStopIsCutAfterTwoSeconds) {
+  // The strategy holds its run inside a bar (a wait of its own, no script
+  // loop) for as long as the hold file exists, which stays.
+  const std::string hold = work.path() + "/hold-on";
+  std::ofstream(hold) << "1";
+  const std::string folder = work.path() + "/cut";
+  std::vector<std::string> args = Week(HOLD_MODULE, folder);
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  plat::ProcessOptions options;
+  const std::string err = work.path() + "/cut-err";
+  std::FILE* errFile = std::fopen(err.c_str(), "w");
+  ASSERT_NE(errFile, nullptr);
+  options.stderrFd = fileno(errFile);
+  ::setenv("BACKTEST_HOLD_FILE", hold.c_str(), 1);
+  const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
+  ::unsetenv("BACKTEST_HOLD_FILE");
+  std::fclose(errFile);
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return fs::exists(hold + ".reached") || !plat::ProcessAlive(p.pid); },
+                                   std::chrono::minutes(2)));
+  ASSERT_TRUE(fs::exists(hold + ".reached")) << Read(err);
+  ::kill(p.pid, SIGINT);
+  const auto status = plat::WaitProcess(p.pid);
+  fs::remove(hold);
+  EXPECT_EQ(status, 130) << Read(err);
+  const std::string name = fs::path(HOLD_MODULE).stem().string();
+  EXPECT_NE(Read(err).find("backtest: cut: " + name + " did not answer the stop within 2 s"), std::string::npos)
+      << Read(err);
+  // Its trades are left unread: the files say why and hold none of them.
+  const auto trades = Lines(Read(fs::path(folder) / "trades.csv"));
+  ASSERT_FALSE(trades.empty());
+  EXPECT_EQ(trades[0], "# 未完成: stopped (" + name + ": did not answer the stop within 2 s, left out)");
+  EXPECT_EQ(trades.size(), 2u) << "the header only: " << Read(fs::path(folder) / "trades.csv");
 }
 
 TEST_F(BacktestCommand, CtrlCWhileAScriptIsBuiltLeavesNoPrivateFolder) {
@@ -491,7 +592,7 @@ TEST_F(BacktestCommand, CtrlCWhileAScriptIsBuiltLeavesNoPrivateFolder) {
                                          std::chrono::minutes(2));
   ASSERT_TRUE(made);
   ::kill(p.pid, SIGINT);
-  EXPECT_EQ(plat::WaitProcess(p.pid), 3) << Read(err);
+  EXPECT_EQ(plat::WaitProcess(p.pid), 130) << Read(err);
   EXPECT_EQ(privateFolders(), 0) << "the private folder with the built module is removed";
 }
 

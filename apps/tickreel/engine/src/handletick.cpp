@@ -11,6 +11,7 @@
 
 #include "foundation/log.h"
 #include "marketdata/history.h"
+#include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"
 #include "marketdata/tickregistry.h"
 #include "marketdata/quote_record.h"
@@ -206,6 +207,12 @@ bool CHandleTickClass::GetCodeLastTick(const std::string& code, TickValue& out) 
   if (it == m_lastTickMap.end() || it->second.instrumentCode[0] == '\0') return false;
   out = it->second;
   return true;
+}
+
+bool CHandleTickClass::IsTradeTime(const std::string& code) const {
+  const double clock = m_dCurTickTime.load();
+  if (!(clock > 0)) return false;
+  return g_pInstrumentClass->IsInTradeTime(code, static_cast<std::int64_t>(clock));
 }
 
 void CHandleTickClass::SetLastTickFun() { Trade_SetLastTickFun(PlayBackLastTickFun); }

@@ -241,6 +241,9 @@ class FormulaDataFunClass {
   Numeric m_Infinite = std::numeric_limits<double>::quiet_NaN();
   InstrumentDetailInfo m_instrumentDetailInfo;
   TickValue m_tv;
+  // The stop request of the run this series feeds (null: none), set by the
+  // host on its bound record; the formula's script loops look at it.
+  FormulaStopRequest* m_stopRequest = nullptr;
 
   FormulaDataFunClass() = default;
   FormulaDataFunClass(const FormulaDataFunClass& other) { *this = other; }
@@ -878,6 +881,17 @@ class FormulaBase {
               FormulaPass* pass);
 
   // The i-th bound data source (an empty source when i is out of range).
+  // A turn of a script's For or While loop (generated code calls it first in
+  // every turn): every kLoopTurnsPerLook-th turn looks at the stop request of
+  // data source 0 and, when a stop is asked, marks the run cut and throws
+  // FormulaStopped, which ends the pass (the module's Execute catches it).
+  // The formula's thread; costs a count a turn.
+  [[gnu::always_inline]] void LoopTurn() {
+    if (--m_loopTurnsLeft == 0) [[unlikely]] LoopLook();
+  }
+  static constexpr unsigned kLoopTurnsPerLook = 4096;
+
+  // The i-th bound data source (an empty source when i is out of range).
   FormulaDataFunClass& Data(int i = 0) {
     const auto& vec = *formula_data_fun_class_Vec_ptr;
     if (static_cast<size_t>(static_cast<unsigned>(i)) >= vec.size() || vec[static_cast<size_t>(i)] == nullptr)
@@ -1434,6 +1448,9 @@ class FormulaBase {
 
   FormulaDataFunClassVec m_unboundData;
   FormulaDataFunClass m_emptyData;
+  // Turns of script loops until LoopTurn next looks at the stop request.
+  unsigned m_loopTurnsLeft = kLoopTurnsPerLook;
+  [[gnu::noinline]] void LoopLook();
   Numeric m_numericSink = 0;
   Bool m_boolSink = 0;
   String m_stringSink;

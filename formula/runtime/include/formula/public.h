@@ -6,6 +6,7 @@
 // TickValue is also the record of the history files, hence its fixed size.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -141,6 +142,23 @@ enum TRADE_HANDLE_TYPE {
 };
 
 // One bar or one tick; all zero when constructed. Also the history-file record.
+// A run's stop request as the host and a running formula share it: the host
+// sets `asked` from any thread; the host's walk over the bars looks at it
+// after every bar and a script's For and While loops every few thousand
+// turns, and whichever ends the run before its last bar sets `cut`.
+struct FormulaStopRequest {
+  std::atomic<bool> asked{false};
+  std::atomic<bool> cut{false};
+  void Reset() {
+    asked.store(false);
+    cut.store(false);
+  }
+};
+
+// Thrown out of a script's loop when its run is asked to stop; the module's
+// Execute ends the pass there (FORMULA_MODULE_EXPORTS catches it).
+struct FormulaStopped {};
+
 struct TickValue {
   char instrumentCode[32];
   double tradeTime;  // seconds since 1970

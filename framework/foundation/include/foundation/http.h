@@ -6,6 +6,8 @@
 // without their query part, since query keys carry user credentials.
 #pragma once
 
+#include <chrono>
+
 #include <cstdio>
 #include <string>
 
@@ -13,11 +15,17 @@
 // made, otherwise the code of the failed transfer. An HTTP status of 400 or
 // more is a failed transfer (code 22), so an error page never passes for data;
 // so is a body shorter than the server announced (code 18).
+// The pause after a failed request with libcurl's code `curlCode`: none
+// when nothing answered (the connection refused, the host or proxy unknown:
+// a retry would meet the same at once), else 50 ms, giving a busy server
+// room before the caller tries again. Any thread.
+std::chrono::milliseconds Http_PauseAfterFailure(int curlCode);
+
 class CHttpClient {
  public:
   // GET; the body is appended to `answer`. A reply sent with
   // "Content-Encoding: deflate" is inflated (kept as received when it does not
-  // inflate). A failed GET pauses 50 ms before returning.
+  // inflate). A failed GET pauses as Http_PauseAfterFailure says.
   int GetLocal(const std::string& url, std::string& answer, int timeoutSeconds);
   // GET; the body is written to `file` (open for binary writing).
   int GetLocal(const std::string& url, std::FILE* file, int timeoutSeconds);

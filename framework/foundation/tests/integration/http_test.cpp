@@ -1,5 +1,6 @@
 // The HTTP client, downloads and the multipart upload against a running suitesrv.
 #include <gtest/gtest.h>
+#include <curl/curl.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -54,10 +55,9 @@ TEST_F(HttpTest, UnreachablePortMakesThreeAttemptsAndFails) {
   const suitetest::RefusingLoopbackPort refusing;
   const int port = refusing.port();
   std::string reply;
-  const auto start = std::chrono::steady_clock::now();
+  // Refused: the attempts follow each other without a pause (HttpPause).
   EXPECT_FALSE(Http_GetWithRetry("http://127.0.0.1:" + std::to_string(port) + "/x?appKey=u|secret",
                                  reply, 2));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
   EXPECT_EQ(reply, "");
   const std::string log = Log();
   EXPECT_EQ(CountLines(log, "<CHttpClient::GetLocal>:下载内容错误信息"), 3);
@@ -154,3 +154,20 @@ TEST_F(HttpTest, UploadOfMissingOrEmptyFileSendsNothing) {
 }
 
 }  // namespace
+
+TEST(HttpPause, NoPauseWhenNothingAnswersElse50Ms) {
+  const struct {
+    int code;
+    long ms;
+  } cases[] = {
+      {CURLE_COULDNT_CONNECT, 0},      {CURLE_COULDNT_RESOLVE_HOST, 0}, {CURLE_COULDNT_RESOLVE_PROXY, 0},
+      {CURLE_OPERATION_TIMEDOUT, 50},  {CURLE_HTTP_RETURNED_ERROR, 50}, {CURLE_RECV_ERROR, 50},
+      {CURLE_GOT_NOTHING, 50},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Http_PauseAfterFailure(c.code).count(), c.ms) << c.code;
+  // A port that refuses connections gives the code without a pause.
+  const suitetest::RefusingLoopbackPort refusing;
+  std::string answer;
+  EXPECT_EQ(CHttpClient().GetLocal("127.0.0.1:" + std::to_string(refusing.port()) + "/x", answer, 2),
+            CURLE_COULDNT_CONNECT);
+}

@@ -99,6 +99,14 @@ class InstrumentClass {
   // it cannot be read or does not parse.
   static bool ReadValueFromJsonFile(Json::Value& root, const std::string& path);
 
+  // Whether the local time of day of `time` (seconds since 1970), as six
+  // digits hhmmss, lies inside one of the code-time segments of the code's
+  // product (GetCodePrefix; "config/codeTime.txt"), bounds included,
+  // compared as text. A segment that passes midnight ("210000-010000")
+  // holds the times from its start to midnight and from midnight to its
+  // end. False for a product without segments. Any thread.
+  bool IsInTradeTime(const std::string& code, std::int64_t time) const;
+
   // Copies of the tables, for the trading core and tests.
   bool HasInstruments() const;
   std::map<std::string, InstrumentRateInfo> GetMarginMap() const;

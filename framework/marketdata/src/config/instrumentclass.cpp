@@ -2,7 +2,9 @@
 // "config/InstrumentConfigSim.json" (a comma-separated text despite its name)
 // and the margin, commission and code-time tables.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -11,6 +13,10 @@
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
+
+#include <ctime>
+
+#include <cstdio>
 #include "platform/json.h"
 
 namespace {
@@ -274,6 +280,28 @@ bool InstrumentClass::ReadValueFromJsonFile(Json::Value& root, const std::string
     return false;
   }
   return true;
+}
+
+bool InstrumentClass::IsInTradeTime(const std::string& code, std::int64_t time) const {
+  const std::time_t t = static_cast<std::time_t>(time);
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr) return false;
+  char hms[16];
+  std::snprintf(hms, sizeof hms, "%02d%02d%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  const std::string now = hms;
+  std::shared_lock guard(m_lock);
+  const auto found = m_codeTimeMap.find(GetCodePrefix(code));
+  if (found == m_codeTimeMap.end()) return false;
+  // The first field is the product itself.
+  for (std::size_t i = 1; i < found->second.size(); ++i) {
+    const std::string& segment = found->second[i];
+    const auto dash = segment.find('-');
+    if (dash == std::string::npos) continue;
+    const std::string from = segment.substr(0, dash), to = segment.substr(dash + 1);
+    const bool inside = from <= to ? (from <= now && now <= to) : (from <= now || now <= to);
+    if (inside) return true;
+  }
+  return false;
 }
 
 bool InstrumentClass::HasInstruments() const {

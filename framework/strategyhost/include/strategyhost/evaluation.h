@@ -96,8 +96,14 @@ class RunModalClass {
   void Progress(int& done, int& total, std::string& current);
   // Clears the running flag and waits for the worker to end.
   void Stop();
-  // Clears the running flag only (the worker ends after the record in hand).
-  void RequestStop() { m_running = 0; }
+  // Clears the running flag and asks the strategy to stop, without waiting:
+  // a bar run ends after the bar in hand, a tick run after the record in
+  // hand, and a script loop within a few thousand turns (the formula's
+  // LoopTurn). Any thread.
+  void RequestStop() {
+    m_stop.asked.store(true);
+    m_running = 0;
+  }
   // Waits for the worker to end by itself.
   void Wait();
   // The done value of a history-bar run: while the host's count `count` is
@@ -174,6 +180,8 @@ class RunModalClass {
   AutoTradeParam m_rebindParam;
   std::thread m_thread;
   std::atomic<int> m_running{0};
+  // The run's stop request, on every bound record of the strategy's owner.
+  FormulaStopRequest m_stop;
   std::vector<TradeType> m_results;
   int m_total = 0;
   int m_cycleCount = 0;
@@ -234,6 +242,9 @@ int Evaluation_RunnerCount();
 void Evaluation_GetAllParam(std::vector<AutoTradeParam>& out);
 // Stops every runner (each worker joined); results stay.
 void Evaluation_StopAll();
+// Asks every runner to stop (RequestStop) without waiting for its worker;
+// the window thread then watches Evaluation_IsAllStopped.
+void Evaluation_RequestStopAll();
 // Waits until every started runner has ended by itself.
 void Evaluation_WaitAll();
 // Stops and destroys the first runner; false for an empty list.

@@ -166,7 +166,14 @@ class TradeSimClass {
     std::deque<OpenLot> shortLots;
     // The last quote had no usable last price (logged once per run of them).
     bool badQuote = false;
+    // The open lots' result at the last usable last price, as it stands in
+    // the account's position profit.
+    double positionProfit = 0;
   };
+  // Marks the book's open lots to `last` and moves the account's position
+  // profit (and balance, available, withdraw quota) by the change; true when
+  // it changed. Under m_lock; nothing for a price that is no number or 0.
+  bool Revalue(ContractBook& book, double last);
   ContractBook& BookOf(std::string_view code);
   // The contract's fee schedule (zeros while it has none).
   const FeeInfo& FeeOf(const std::string& code, Params& p);

@@ -413,10 +413,14 @@ int TradeSimClass::MatchQueuedQuotes() {
   std::lock_guard lock(m_lock);
   ++m_passNo;
   std::vector<std::uint32_t>& filled = m_filled;
+  bool revalued = false;
   while (m_quotes.Pop(q)) {
     const auto list = m_books.find(quotefeed::InstrumentCode(q));
-    if (list == m_books.end() || list->second.waiting.empty()) continue;
+    if (list == m_books.end()) continue;
     ContractBook& book = list->second;
+    // Every quote marks the open lots to its last price (the position profit).
+    revalued = Revalue(book, q.close) || revalued;
+    if (book.waiting.empty()) continue;
     // What FillPrice fills: a buy at or above the lower of ask and last, a
     // sell at or below the higher of bid and last; the ladders hand those
     // over from their best end.
@@ -466,6 +470,8 @@ int TradeSimClass::MatchQueuedQuotes() {
       m_fills.push_back(e);
       ++made;
     }
+    // The lots as the fills left them, at this quote.
+    revalued = Revalue(book, last) || revalued;
     // One line per removed order, last first, written together; the rest
     // keep their order.
     std::string& removed = m_removedLines;
@@ -494,6 +500,10 @@ int TradeSimClass::MatchQueuedQuotes() {
     }
     book.waiting.erase(keep, book.waiting.end());
   }
+  if (made == 0 && revalued) {
+    PublishAccount();
+    m_manager.MarkAccountChanged();
+  }
   if (made > 0) {
     // One account update and one order-line refresh for the whole pass.
     PublishAccount();
@@ -503,6 +513,24 @@ int TradeSimClass::MatchQueuedQuotes() {
     bRefreshMoneyCurve = true;
   }
   return made;
+}
+
+bool TradeSimClass::Revalue(ContractBook& book, double last) {
+  if (!Usable(last)) return false;
+  if (book.longLots.empty() && book.shortLots.empty() && book.positionProfit == 0) return false;
+  const int m = book.params.multiple;
+  double profit = 0;
+  for (const OpenLot& lot : book.longLots) profit += (last - lot.price) * lot.volume * m;
+  for (const OpenLot& lot : book.shortLots) profit += (lot.price - last) * lot.volume * m;
+  const double change = profit - book.positionProfit;
+  if (change == 0) return false;
+  book.positionProfit = profit;
+  TradeAccountInfo& a = m_account;
+  a.PositionProfit += change;
+  a.Balance = a.Deposit + a.PreBalance - a.Withdraw + a.CloseProfit - a.Commission + a.PositionProfit;
+  a.Available = std::min(a.Balance - a.CurrMargin - m_frozenMargin, a.Balance);
+  a.WithdrawQuota = a.PositionProfit > 0 ? a.Available - a.PositionProfit : a.Available;
+  return true;
 }
 
 void TradeSimClass::RecordFills() {

@@ -604,3 +604,36 @@ TEST_F(SimMatching, TheDataStepFillsOnlyInTheSimulatedAccount) {
     EXPECT_DOUBLE_EQ(DataClass_Instance().GetTick("rb2505").askPrice[0], 3499) << "the latest quote, always";
   }
 }
+
+TEST_F(SimMatching, EveryQuoteMarksTheOpenLotsToItsLastPrice) {
+  OpenLong(1, 3733);
+  const TradeAccountInfo opened = Sim().GetAccount();
+  EXPECT_DOUBLE_EQ(opened.PositionProfit, 0) << "marked at the fill's own price";
+  // 1 lot long at 3733, last 3763: 30 points of the contract's multiple.
+  Sim().PushTick(Q("rb2505", 3763, 3762, 3763));
+  TradeAccountInfo a = Sim().GetAccount();
+  EXPECT_NEAR(a.PositionProfit, 30.0 * kMultiple, 1e-9);
+  EXPECT_NEAR(a.Balance, opened.Balance + 30.0 * kMultiple, 1e-9);
+  EXPECT_NEAR(a.Available, opened.Available + 30.0 * kMultiple, 1e-9);
+  EXPECT_NEAR(a.WithdrawQuota, a.Available - a.PositionProfit, 1e-9) << "an unrealised gain cannot be withdrawn";
+  // Another contract's quote moves nothing; a fall below the entry is a loss.
+  Sim().PushTick(Q("hc2505", 3000, 2999, 3000));
+  EXPECT_NEAR(Sim().GetAccount().PositionProfit, 30.0 * kMultiple, 1e-9);
+  Sim().PushTick(Q("rb2505", 3700, 3699, 3700));
+  EXPECT_NEAR(Sim().GetAccount().PositionProfit, -33.0 * kMultiple, 1e-9);
+  // Closed at 3710: the result moves into the close profit, counted once.
+  Wait(Order(4, 1, 3710));
+  Sim().PushTick(Q("rb2505", 3710, 3710, 3711));
+  a = Sim().GetAccount();
+  EXPECT_DOUBLE_EQ(a.PositionProfit, 0);
+  EXPECT_NEAR(a.CloseProfit, -23.0 * kMultiple, 1e-9);
+  EXPECT_NEAR(a.Balance, kCapital + a.CloseProfit - a.Commission, 1e-6);
+}
+
+TEST_F(SimMatching, AShortLotGainsAsThePriceFalls) {
+  Wait(Order(1, 2, 3500));  // sell to open 2 lots
+  Sim().PushTick(Q("rb2505", 3500, 3500, 3501));
+  ASSERT_EQ(OpenLots(false), 2);
+  Sim().PushTick(Q("rb2505", 3490, 3489, 3490));
+  EXPECT_NEAR(Sim().GetAccount().PositionProfit, 2 * 10.0 * kMultiple, 1e-9);
+}

@@ -242,7 +242,7 @@ TEST_F(OptimiseCommand, CtrlCCutsTheRunShortSaysSoAndWritesTheRowMarkedPartial) 
   args.insert(args.end(), {"--out", folder});
   const StoppedRun run = RunHeldThenCtrlC(suitetest::BuiltProgram("optimise"), args, work.path() + "/hold");
   const std::string& stderrText = run.err;
-  EXPECT_EQ(run.status, 3) << stderrText;
+  EXPECT_EQ(run.status, 130) << "128 + SIGINT" << stderrText;
   EXPECT_NE(stderrText.find("optimise: stopping (Ctrl-C)"), std::string::npos) << stderrText;
   EXPECT_NE(stderrText.find("stopped by Ctrl-C: 1 of 1 combinations run, 1 of them cut short"), std::string::npos)
       << stderrText;

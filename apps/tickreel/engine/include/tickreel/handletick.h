@@ -122,6 +122,10 @@ class CHandleTickClass {
   // The contract's last tick of this replay (or of the last one, after its
   // end); false, `out` untouched, when it has had none.
   bool GetCodeLastTick(const std::string& code, TickValue& out) const;
+  // Whether the replay clock (CurTickTime), as a local time of day, lies in
+  // one of the contract's trading-time segments (InstrumentClass::
+  // IsInTradeTime); false before the first tick. Any thread.
+  bool IsTradeTime(const std::string& code) const;
   bool IsPause() const { return m_bPause; }
   // Set by StartPlayBack, cleared only by Stop (still set after the end notice).
   bool IsRunning() const { return m_bRunning; }
