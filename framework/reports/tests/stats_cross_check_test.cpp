@@ -28,7 +28,12 @@ std::string F(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  return buffer;
+  // The reports print a value that rounds to zero without a sign.
+  std::string text = buffer;
+  const std::size_t digitsEnd = text.find_first_not_of("-0123456789.");
+  const std::string number = text.substr(0, digitsEnd);
+  if (number.size() > 1 && number[0] == '-' && number.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
 }
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
