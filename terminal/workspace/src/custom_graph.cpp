@@ -3,6 +3,7 @@
 // control draws what the instances hold.
 #include "workspace/custom_graph.h"
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -206,6 +207,9 @@ IndicatorInfo* CQRXCustomGraph::CreateChiefIndicator(int mode, const std::string
   if (!info) return nullptr;
   info->indicatorID = index;
   info->ownerKey = m_ownerKey;
+  // The pane knows an instance by the name it was made by (the catalogue's
+  // name); the host describes it by its module's name.
+  std::snprintf(info->chName, sizeof info->chName, "%s", name.c_str());
   info->numShowRect = isMain ? 0 : 1;
   SetIndicatorDefaultStyle(*info);
   AttachIndicator(info, code);
@@ -216,9 +220,11 @@ bool CQRXCustomGraph::BindIndicator(IndicatorInfo& indicator) {
   indicator.unitCycle = static_cast<unsigned>(m_graph.m_nCycleUnit);
   indicator.valCycle = static_cast<unsigned>(m_graph.m_nCycleValue);
   Pm_SetVar(indicator.ownerKey, indicator.indicatorID);
-  return !Pm_ModifyDataToPolicy(indicator.ownerKey, indicator.indicatorID, 0, m_graph.m_instr.contractCode,
-                                m_graph.m_nCycleValue * m_graph.m_nCycleUnit, NOW_PRICE, 100000000)
-              .empty();
+  const std::string key = Pm_ModifyDataToPolicy(indicator.ownerKey, indicator.indicatorID, 0,
+                                                m_graph.m_instr.contractCode,
+                                                m_graph.m_nCycleValue * m_graph.m_nCycleUnit, NOW_PRICE, 100000000);
+  if (!key.empty() && std::strcmp(indicator.chName, "K线") == 0) m_strSeriesKey = key;
+  return !key.empty();
 }
 
 void CQRXCustomGraph::CreateMinuteIndicators(const std::string& code) {

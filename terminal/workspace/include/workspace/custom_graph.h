@@ -81,6 +81,8 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   void releaseIdctr();
 
   PolicyOwnerKey OwnerKey() const { return m_ownerKey; }
+  // The K-line store series the pane's "K线" instance was last bound to ("" before).
+  const std::string& SeriesKey() const { return m_strSeriesKey; }
   IndicatorChooser& Chooser() { return m_dlgUserIndicator; }
 
   Json::Value m_jsonPage;
@@ -97,4 +99,5 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   IndicatorChooser m_dlgUserIndicator;
   PolicyOwnerKey m_ownerKey;
   std::atomic<int> m_nQuotes{0};
+  std::string m_strSeriesKey;
 };
