@@ -49,6 +49,22 @@ std::vector<double> ChartPaneObject_ParseRates(const std::string& text) {
   return rates;
 }
 
+Json::Value ChartPaneObject_DefaultKline(const std::string& code) {
+  Json::Value page(Json::objectValue);
+  page["cycleValue"] = 1;
+  page["cycleUnit"] = 60;
+  page["graphType"] = 0;
+  page["showQuotation"] = false;
+  page["LinkWnd"] = false;
+  page["chief"]["contractCode"] = code;
+  Json::Value kline(Json::objectValue);
+  kline["chName"] = "K线";
+  kline["name"] = "K线";
+  kline["numShowRect"] = 0;
+  page["chief"]["idctrArry"].append(kline);
+  return page;
+}
+
 Json::Value ChartPaneObject_IndicatorObject(const IndicatorInfo& indicator) {
   Json::Value o(Json::objectValue);
   o["chName"] = indicator.chName;

@@ -36,9 +36,6 @@ ChartSetup PaneSetup() {
   return setup;
 }
 
-// The five default line colours of a new indicator's first lines.
-constexpr gdi::COLORREF kDefaultLineColours[5] = {0xFFFFFF, 0x00FFFF, 0xFF00FF, 0x00FF00, 0xFFFF00};
-
 void SetLineByName(IndicatorInfo& indicator, const char* line, long colour, int targetStyle, int lstyle) {
   for (int i = 0; i < indicator.nArryTargetSize; ++i) {
     IndicatorProperty& t = indicator.arryTarget[i];
@@ -151,7 +148,10 @@ std::string CQRXCustomGraph::FindIndicatorPath(const std::string& name, bool& is
 }
 
 void CQRXCustomGraph::SetIndicatorDefaultStyle(IndicatorInfo& indicator) const {
-  for (int i = 0; i < indicator.nArryTargetSize && i < 5; ++i) indicator.arryTarget[i].lcolor = kDefaultLineColours[i];
+  // Lines 0 to 4 take the colour scheme's five line colours.
+  for (int i = 0; i < indicator.nArryTargetSize && i < 5; ++i) {
+    indicator.arryTarget[i].lcolor = static_cast<long>(Graph_Style().m_line[i]);
+  }
   const std::string name = indicator.chName;
   if (name == "MACD 平滑异同移动平均线") {
     SetLineByName(indicator, "DEA", 711900, -1, -1);

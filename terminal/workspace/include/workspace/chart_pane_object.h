@@ -25,6 +25,9 @@
 // list), built afresh, null for an empty list. No errors.
 void ChartPaneObject_Write(Json::Value& page, const CStockGraph& graph, int graphType);
 
+// The object of a new K-line pane of `code` at 1 × 60 seconds with the "K线" indicator only.
+Json::Value ChartPaneObject_DefaultKline(const std::string& code);
+
 // One indicator object as written (without the K-line chart's two keys).
 Json::Value ChartPaneObject_IndicatorObject(const IndicatorInfo& indicator);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPointer>
 
 #include <atomic>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "strategyhost/host.h"
+#include "shell/main_window.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "workspace/custom_graph.h"
@@ -121,7 +123,10 @@ class ChartPane : public ::testing::Test {
   void Open() {
     pane = std::make_unique<CQRXCustomGraph>(nullptr, Catalogue);
     pane->LoadPageJson(Page(), 0);
-    ASSERT_FALSE(pane->SeriesKey().empty());
+    FillSeries(*pane);
+  }
+  static void FillSeries(CQRXCustomGraph& pane) {
+    ASSERT_FALSE(pane.SeriesKey().empty());
     std::vector<TickValue> bars;
     for (int i = 0; i < 150; ++i) {
       TickValue b{};
@@ -136,8 +141,8 @@ class ChartPane : public ::testing::Test {
       b.interest = 100000 + i * 10;
       bars.push_back(b);
     }
-    ASSERT_TRUE(Kline_AddHisKbar(pane->SeriesKey(), false, bars.data(), static_cast<int>(bars.size())));
-    Pm_ReCalAllHisFormula(pane->OwnerKey(), CQRXCustomGraph::kRealData);
+    ASSERT_TRUE(Kline_AddHisKbar(pane.SeriesKey(), false, bars.data(), static_cast<int>(bars.size())));
+    Pm_ReCalAllHisFormula(pane.OwnerKey(), CQRXCustomGraph::kRealData);
   }
 
   suitetest::TempInstallDir install;
@@ -226,6 +231,41 @@ TEST_F(ChartPane, WideWindowKeepsTheDrawnLineInThePriceWindow) {
   }
   EXPECT_GT(inside, 100);
   EXPECT_EQ(outside, 0);
+}
+
+TEST_F(ChartPane, TheMainWindowsPageAreaIsTheChartFedByTheLogicsHandOver) {
+  // The installation's colour scheme, which the main window loads.
+  fs::create_directories(install / "config");
+  fs::copy_file(suitetest::BuiltSuiteDir() + "/config/colorScheme1.ini", install / "config/colorScheme1.ini");
+  CDedizirezDlg::Services services;
+  QPointer<CQRXCustomGraph> shown;
+  services.createPages = [&](QWidget& parent) -> QWidget* {
+    shown = new CQRXCustomGraph(&parent, Catalogue);
+    shown->LoadPageJson(Page(), 0);
+    return shown;
+  };
+  services.dispatchTick = [&](const QuoteRecord& q) {
+    if (shown) shown->revTick(q);
+  };
+  bool checked = false;
+  services.onShown = [&](CDedizirezDlg& window) {
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(window.m_wndPages, shown.data());
+    FillSeries(*shown);
+    QuoteRecord other = Quote(kFirstBar + 149 * 60 + 5, 3600);
+    std::strcpy(other.instrumentCode, "rb2510");
+    window.DispatchTick(other);
+    window.DispatchTick(Quote(kFirstBar + 149 * 60 + 30, 3504));
+    EXPECT_EQ(shown->QuotesReceived(), 1);
+    EXPECT_GT(shown->width(), 800);
+    EXPECT_TRUE(suitetest::WaitForGui([&] { return shown->FramesPainted() > 0; }));
+    suitetest::SaveScreenshot("main_window_chart", window);
+    checked = true;
+    window.close();
+  };
+  CDedizirezDlg window(std::move(services));
+  EXPECT_EQ(window.DoModal(), 0);
+  EXPECT_TRUE(checked);
 }
 
 }  // namespace
