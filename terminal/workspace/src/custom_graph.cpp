@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
+#include "platform/fileio.h"
 #include "strategyhost/hostlock.h"
 #include "ui/prompt.h"
 #include "workspace/chart_pane_object.h"
@@ -107,6 +108,7 @@ bool CQRXCustomGraph::ChangeCycle(int cycleValue, int cycleUnit) {
     Pm_ModifyDataToPolicy(indicator->ownerKey, indicator->indicatorID, 0, m_graph.m_instr.contractCode,
                           cycleValue * cycleUnit, NOW_PRICE, 100000000);
   }
+  if (m_bGroupGraph) SaveDefaultIndicator();
   update();
   return true;
 }
@@ -261,6 +263,34 @@ void CQRXCustomGraph::CreateMinuteIndicators(const std::string& code) {
     m_graph.m_instr.arryIndicatorMinute.push_back(info);
   }
   LoadMinuteTradeTime(0, code);
+}
+
+bool CQRXCustomGraph::SaveDefaultIndicator() {
+  const std::string user = CFuturesInstrumentInfo::GetUserId();
+  if (!plat::IsPlainName(user)) {
+    Log_Default("CQRXCustomGraph::SaveDefaultIndicator", "user id is not a folder name: %s", user.c_str());
+    return false;
+  }
+  Json::Value root(Json::objectValue);
+  root["version_number"] = 1;
+  root["unitCycle"] = m_graph.m_nCycleUnit;
+  root["valCycle"] = m_graph.m_nCycleValue;
+  root["arryIndicator"] = Json::Value(Json::arrayValue);
+  for (const IndicatorInfo* indicator : m_graph.m_instr.arryIndicator) {
+    if (std::strcmp(indicator->chName, "K线") == 0) continue;
+    Json::Value e;
+    e["name"] = indicator->name;
+    e["nRect"] = indicator->numShowRect;
+    root["arryIndicator"].append(e);
+  }
+  const std::string folder = File_GetInstallDir() + "/user/" + user;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!Json_WriteFile(folder + "/defaultIndicator.json", root)) {
+    Log_Default("CQRXCustomGraph::SaveDefaultIndicator", "cannot write user/%s/defaultIndicator.json", user.c_str());
+    return false;
+  }
+  return true;
 }
 
 void CQRXCustomGraph::releaseIdctr() {

@@ -77,6 +77,12 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   bool BindIndicator(IndicatorInfo& indicator);
   // The minute chart's fixed set: K线, MACD, SP and the close line SysCfg.json names.
   void CreateMinuteIndicators(const std::string& code);
+  // Writes user/<id>/defaultIndicator.json under the installation folder
+  // ("version_number" 1, the pane's cycle, "arryIndicator" of the main list
+  // without "K线": "name", "nRect") through a temporary file; false, with a
+  // line in the default log, when the user id is not a plain name or the
+  // file cannot be written (the old file stays whole).
+  bool SaveDefaultIndicator();
   // Releases every instance of both lists (a failure is logged, the others still go).
   void releaseIdctr();
 

@@ -13,9 +13,11 @@
 #include <thread>
 
 #include "foundation/install.h"
+#include "foundation/jsonconfig.h"
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
+#include "platform/fileio.h"
 #include "strategyhost/host.h"
 #include "shell/main_window.h"
 #include "testing/gui_test.h"
@@ -180,6 +182,62 @@ TEST_F(ChartPane, OneMinuteRb2505WithItsIndicatorsAndItsOwnExchange) {
   EXPECT_GT(pane->FramesPainted(), 0);
   EXPECT_GT(pane->m_graph.m_nBarCount, 100);
   (void)shot;
+}
+
+TEST_F(ChartPane, DefaultIndicatorFileLeavesTheKlineOut) {
+  Open();
+  ASSERT_TRUE(pane->ChangeCycle(5, 60));
+  ASSERT_TRUE(pane->SaveDefaultIndicator());
+  Json::Value root;
+  ASSERT_TRUE(Json_ReadFile(install / "user/u1/defaultIndicator.json", root));
+  EXPECT_EQ(root["version_number"].asInt(), 1);
+  EXPECT_EQ(root["valCycle"].asInt(), 5);
+  EXPECT_EQ(root["unitCycle"].asInt(), 60);
+  ASSERT_EQ(root["arryIndicator"].size(), 2u);
+  EXPECT_EQ(root["arryIndicator"][0]["name"].asString(), "MAGroup");
+  EXPECT_EQ(root["arryIndicator"][1]["nRect"].asInt(), 1);
+  // A failed write keeps the file and says so.
+  const std::string before = install.read("user/u1/defaultIndicator.json");
+  ASSERT_TRUE(pane->ChangeCycle(15, 60));
+  plat::InjectWriteFailureAfter(5);
+  EXPECT_FALSE(pane->SaveDefaultIndicator());
+  plat::InjectWriteFailureAfter(-1);
+  EXPECT_EQ(install.read("user/u1/defaultIndicator.json"), before);
+  EXPECT_NE(install.read("system/error/formula.txt").find("cannot write user/u1/defaultIndicator.json"),
+            std::string::npos);
+}
+
+TEST_F(ChartPane, MinuteChartSetFollowsTheCloseLineSetting) {
+  // SP and MACD stand-ins: shipped modules under the names the minute set asks for.
+  fs::copy_file(suitetest::BuiltSuiteDir() + "/system/formula/standard/SP_C.so",
+                install / "system/formula/standard/SP.so");
+  for (const char* m : {"Close_C", "Close_W"}) {
+    fs::copy_file(suitetest::BuiltSuiteDir() + "/system/formula/standard/" + m + ".so",
+                  install / (std::string("system/formula/standard/") + m + ".so"));
+  }
+  struct Row {
+    const char* sysCfg;  // nullptr: no file
+    std::vector<std::string> modules;
+  };
+  const Row rows[] = {
+      {R"({"strClose":"变色分时线"})", {"K线", "SP_C", "Close_C"}},
+      {R"({"strClose":"传统分时线"})", {"K线", "SP_C", "Close_W"}},
+      {R"({"strClose":"其他"})", {"K线", "SP_C"}},
+      {nullptr, {"K线", "SP_C"}},
+  };
+  for (const Row& r : rows) {
+    fs::remove(install / "config/SysCfg.json");
+    if (r.sysCfg) install.write("config/SysCfg.json", r.sysCfg);
+    CQRXCustomGraph minute(nullptr, Catalogue);
+    minute.LoadPageJson(Page(), 1);
+    std::vector<std::string> names;
+    for (const IndicatorInfo* i : minute.m_graph.m_instr.arryIndicatorMinute) names.push_back(i->name);
+    EXPECT_EQ(names, r.modules) << (r.sysCfg ? r.sysCfg : "no file");
+    EXPECT_TRUE(minute.m_graph.m_instr.arryIndicator.empty());
+    // On the minute chart the duplicate check reads the minute list: MA is
+    // made although the main list is empty, and only once.
+    EXPECT_NE(minute.CreateChiefIndicator(CQRXCustomGraph::kRealData, "MA 移动平均线", "rb2505"), nullptr);
+  }
 }
 
 TEST_F(ChartPane, QuotesFromAWorkerWhileTheWindowPaints) {
