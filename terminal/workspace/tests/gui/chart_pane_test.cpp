@@ -22,6 +22,7 @@
 #include "shell/main_window.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
+#include "ui/prompt.h"
 #include "workspace/custom_graph.h"
 #include "workspace/tool_data.h"
 
@@ -48,7 +49,11 @@ IndicatorCategoryList Catalogue() {
   obv.displayName = "MAOBV 能量潮";
   obv.modulePath = "system/formula/standard/MAOBV.so";
   obv.isMain = false;
-  list[0].list = {kline, ma};
+  IndicatorFileInfo old = ma;
+  old.name = "OldCurves";
+  old.displayName = "旧版指标";
+  old.modulePath = "system/formula/standard/OldCurves.so";
+  list[0].list = {kline, ma, old};
   list[3].list = {obv};
   return list;
 }
@@ -182,6 +187,18 @@ TEST_F(ChartPane, OneMinuteRb2505WithItsIndicatorsAndItsOwnExchange) {
   EXPECT_GT(pane->FramesPainted(), 0);
   EXPECT_GT(pane->m_graph.m_nBarCount, 100);
   (void)shot;
+}
+
+TEST_F(ChartPane, AModuleOfAnotherEngineVersionIsRefusedThroughThePrompt) {
+  Open();
+  fs::copy_file(OTHER_VERSION_MODULE, install / "system/formula/standard/OldCurves.so");
+  auto answers = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer scope(answers);
+  EXPECT_EQ(pane->CreateChiefIndicator(CQRXCustomGraph::kRealData, "旧版指标", "rb2505"), nullptr);
+  ASSERT_EQ(answers->messageBoxes.size(), 1u);
+  EXPECT_EQ(answers->messageBoxes[0].text, "策略指标的版本不一致,请重新编译指标!");
+  EXPECT_EQ(pane->m_graph.m_instr.arryIndicator.size(), 3u);
+  EXPECT_EQ(install.read("system/error/formula.txt").find("旧版指标 指标建立失败"), std::string::npos);
 }
 
 TEST_F(ChartPane, DefaultIndicatorFileLeavesTheKlineOut) {
