@@ -18,6 +18,7 @@
 #include "strategyhost/hostlock.h"
 #include "ui/prompt.h"
 #include "workspace/chart_pane_object.h"
+#include "workspace/index_property.h"
 #include "workspace/pane_quote.h"
 #include "workspace/tool_data.h"
 
@@ -218,7 +219,8 @@ IndicatorInfo* CQRXCustomGraph::CreateChiefIndicator(int mode, const std::string
   return info;
 }
 
-bool CQRXCustomGraph::BindIndicator(IndicatorInfo& indicator) {
+bool CQRXCustomGraph::BindIndicator(IndicatorInfo& indicator, bool applyStyleFile) {
+  if (applyStyleFile) IndexProperty_Apply(indicator);
   indicator.unitCycle = static_cast<unsigned>(m_graph.m_nCycleUnit);
   indicator.valCycle = static_cast<unsigned>(m_graph.m_nCycleValue);
   Pm_SetVar(indicator.ownerKey, indicator.indicatorID);

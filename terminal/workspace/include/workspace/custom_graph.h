@@ -73,8 +73,10 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   std::string FindIndicatorPath(const std::string& name, bool& isMain) const;
   // Default line colours and the built-in looks of known indicators.
   void SetIndicatorDefaultStyle(IndicatorInfo& indicator) const;
-  // Binds a main-list instance to the pane's contract and cycle; whether the host gave a new series.
-  bool BindIndicator(IndicatorInfo& indicator);
+  // Binds a main-list instance to the pane's contract and cycle, first making
+  // it agree with its style file when asked (IndexProperty_Apply); whether
+  // the host gave a new series.
+  bool BindIndicator(IndicatorInfo& indicator, bool applyStyleFile = false);
   // The minute chart's fixed set: K线, MACD, SP and the close line SysCfg.json names.
   void CreateMinuteIndicators(const std::string& code);
   // Writes user/<id>/defaultIndicator.json under the installation folder
