@@ -114,6 +114,49 @@ bool CQRXCustomGraph::ChangeCycle(int cycleValue, int cycleUnit) {
   return true;
 }
 
+bool CQRXCustomGraph::ChangeContract(const std::string& code) {
+  m_bRecvTick = false;
+  SaveToolData();
+  // The old pair's items stay in its entry: the store hands the same entry
+  // back when the pair is shown again and does not read its file twice.
+  InstrumentDetailInfo detail;
+  CFuturesInstrumentInfo::GetCodeInfo(code, detail);
+  {
+    std::lock_guard lock(m_graph.m_tickLock);
+    m_graph.m_arryTick.clear();
+  }
+  const long long cycle = static_cast<long long>(m_graph.m_nCycleValue) * m_graph.m_nCycleUnit;
+  LoadToolData(cycle, code);
+  std::vector<QuoteRecord> today;
+  if (Data_GetTodayTickData(code, today)) {
+    for (const QuoteRecord& q : today) m_graph.PushTick(q);
+  }
+  if (code != m_graph.m_instr.contractCode) {
+    for (IndicatorInfo* indicator : m_graph.m_instr.arryIndicatorMinute) {
+      indicator->valCycle = 1;
+      indicator->unitCycle = 60;
+      Pm_ModifyDataToPolicy(indicator->ownerKey, indicator->indicatorID, 0, code, 60, NOW_PRICE, 100000000);
+    }
+    LoadMinuteTradeTime(0, code);
+  }
+  ChartPaneObject_ApplyContract(m_graph, detail);
+  m_graph.m_instr.contractCode = code;
+  for (IndicatorInfo* indicator : m_graph.m_instr.arryIndicator) {
+    if (m_graphType == 0) {
+      BindIndicator(*indicator, true);
+    } else {
+      Pm_SetVar(indicator->ownerKey, indicator->indicatorID);
+      Pm_ModifyDataToPolicy(indicator->ownerKey, indicator->indicatorID, 0, code, m_graphType == 1 ? 60 : 0,
+                            NOW_PRICE, 100000000);
+    }
+  }
+  ResetPlayCursor();
+  Pm_UseHisCalPolicyFromKbarNum(m_ownerKey, Md_Now(), 1000, kRealData);
+  update();
+  m_bRecvTick = true;
+  return true;
+}
+
 void CQRXCustomGraph::revTick(const QuoteRecord& quote) {
   if (!m_bRecvTick.load()) return;
   if (!ChartPane_ReceiveQuote(m_graph, quote)) return;

@@ -47,6 +47,12 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   // the playback cursor reset, the main list rebound. True.
   bool ChangeCycle(int cycleValue, int cycleUnit);
 
+  // Switches the contract: the drawing-tool entry of the old pair saved (and
+  // kept whole in the store), the new contract's description, quotes and
+  // entry, every instance rebound, the indicators recomputed over history.
+  // The pane takes no quotes while it switches. True.
+  bool ChangeContract(const std::string& code);
+
   // One new quote (any thread): kept only when the pane takes quotes and it
   // is of the pane's contract; pushed into the chart with the countdown, and
   // a repaint requested under the strategy host's lock. The first quote the

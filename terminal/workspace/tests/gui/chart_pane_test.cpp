@@ -103,12 +103,12 @@ class ChartPane : public ::testing::Test {
                     install / (std::string("system/formula/standard/") + m + ".so"));
     }
     install.write("update/Instrument.json", R"json({"SHFE": {"name": "上期所", "instrument": {
-        "rb": {"othername": "螺纹钢", "ZL": "rb2505", "valid_instrument": ["rb2505"], "minchange": "1",
+        "rb": {"othername": "螺纹钢", "ZL": "rb2505", "valid_instrument": ["rb2505", "rb2510"], "minchange": "1",
                "unitworth": "10", "starttime": "21:00", "endtime": "15:00"}}}})json");
     CFuturesInstrumentInfo::GetAndResolveGoods();
     CFuturesInstrumentInfo::CalGoodsAndExchangeData();
     install.write("update/OneYearGoods.json",
-                  R"({"alldata":[{"hy":"rb2505","starttime":1715788800,"endtime":1747238400}]})");
+                  R"({"alldata":[{"hy":"rb2505","starttime":1715788800,"endtime":1747238400},{"hy":"rb2510","starttime":1715788800,"endtime":1760000000}]})");
     CFuturesInstrumentInfo::OneYearGoodsInit();
     CFuturesInstrumentInfo::SetGoodsReady(true);
     CFuturesInstrumentInfo::SetUserId("u1", "", "1.0", 0, "");
@@ -199,6 +199,27 @@ TEST_F(ChartPane, AModuleOfAnotherEngineVersionIsRefusedThroughThePrompt) {
   EXPECT_EQ(answers->messageBoxes[0].text, "策略指标的版本不一致,请重新编译指标!");
   EXPECT_EQ(pane->m_graph.m_instr.arryIndicator.size(), 3u);
   EXPECT_EQ(install.read("system/error/formula.txt").find("旧版指标 指标建立失败"), std::string::npos);
+}
+
+TEST_F(ChartPane, ContractSwitchKeepsTheOldPairsDrawingsAndItsQuotesOut) {
+  Open();
+  ToolDataSet* rb2505 = pane->m_graph.m_pToolData;
+  ToolTwoPointItem line;
+  line.points = {ToolPoint{kFirstBar, 3400}, ToolPoint{kFirstBar + 600, 3450}};
+  rb2505->arryLine.push_back(line);
+  ASSERT_TRUE(pane->ChangeContract("rb2510"));
+  EXPECT_EQ(pane->m_graph.m_instr.contractCode, "rb2510");
+  EXPECT_EQ(pane->m_graph.m_instr.contractName, "螺纹钢2510");
+  EXPECT_NE(pane->m_graph.m_pToolData, rb2505);
+  EXPECT_TRUE(install.exists("user/u1/ToolData/rb2505_60.json"));
+  pane->revTick(Quote(kFirstBar + 9000, 3500));  // an rb2505 quote
+  EXPECT_EQ(pane->QuotesReceived(), 0);
+  ASSERT_TRUE(pane->ChangeContract("rb2505"));
+  EXPECT_EQ(pane->m_graph.m_pToolData, rb2505);
+  ASSERT_EQ(rb2505->arryLine.size(), 1u);
+  // The next save still has the line to write.
+  EXPECT_TRUE(pane->SaveToolData());
+  EXPECT_TRUE(install.exists("user/u1/ToolData/rb2505_60.json"));
 }
 
 TEST_F(ChartPane, DefaultIndicatorFileLeavesTheKlineOut) {
