@@ -55,18 +55,9 @@ CSetUserIndicatorDlg::CSetUserIndicatorDlg(IndicatorChooser& chooser, QWidget* p
     Tell(m_chooser.Add(category, item ? item->text(0).toStdString() : std::string()));
     if (!category.empty()) FillList(category);
   });
-  const auto rowCommand = [this](std::string (IndicatorChooser::*op)(const std::string&, int), int shift) {
-    const std::string category = SelectedCategory();
-    const int row = m_list->currentRow();
-    const std::vector<std::string> before = m_chooser.WorkingNames(category);
-    const std::string message = (m_chooser.*op)(category, row);
-    if (!message.empty()) return Tell(message);
-    if (m_chooser.WorkingNames(category) == before) return;  // nothing moved: the selection stays
-    FillList(category, shift != 0 ? row + shift : -1);
-  };
-  connect(Button("<<选出"), &QPushButton::clicked, this, [=] { rowCommand(&IndicatorChooser::Remove, 0); });
-  connect(Button("上移"), &QPushButton::clicked, this, [=] { rowCommand(&IndicatorChooser::MoveUp, -1); });
-  connect(Button("下移"), &QPushButton::clicked, this, [=] { rowCommand(&IndicatorChooser::MoveDown, 1); });
+  connect(Button("<<选出"), &QPushButton::clicked, this, [this] { RowCommand(&IndicatorChooser::Remove, 0); });
+  connect(Button("上移"), &QPushButton::clicked, this, [this] { RowCommand(&IndicatorChooser::MoveUp, -1); });
+  connect(Button("下移"), &QPushButton::clicked, this, [this] { RowCommand(&IndicatorChooser::MoveDown, 1); });
   for (const char* text : {"新建", "修改", "删除"}) {
     connect(Button(text), &QPushButton::clicked, this, [this] { Tell("暂未实现,敬请期待！"); });
   }
@@ -83,6 +74,16 @@ QPushButton* CSetUserIndicatorDlg::Button(const char* text) const { return findC
 std::string CSetUserIndicatorDlg::SelectedCategory() const {
   const QTreeWidgetItem* item = m_tree->currentItem();
   return item && item->parent() ? item->parent()->text(0).toStdString() : std::string();
+}
+
+void CSetUserIndicatorDlg::RowCommand(RowEdit edit, int shift) {
+  const std::string category = SelectedCategory();
+  const int row = m_list->currentRow();
+  const std::vector<std::string> before = m_chooser.WorkingNames(category);
+  const std::string message = (m_chooser.*edit)(category, row);
+  if (!message.empty()) return Tell(message);
+  if (m_chooser.WorkingNames(category) == before) return;  // nothing moved: the selection stays
+  FillList(category, shift != 0 ? row + shift : -1);
 }
 
 void CSetUserIndicatorDlg::FillTree() {

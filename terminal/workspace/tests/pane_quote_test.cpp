@@ -41,7 +41,8 @@ TEST(PaneQuote, OwnContractOnlyAndZeroReferenceLeavesTheCountdown) {
 
   EXPECT_TRUE(ChartPane_ReceiveQuote(graph, Quote("rb2505", 1741000298, 3501, 0)));
   EXPECT_EQ(graph.m_arryTick.size(), 2u);
-  EXPECT_EQ(graph.m_arryTick.back().close, 3501);
+  const double last = graph.m_arryTick.back().close;  // a copy: the record is packed
+  EXPECT_EQ(last, 3501);
   EXPECT_EQ(Countdown(graph), "2分30秒");
 
   EXPECT_TRUE(ChartPane_ReceiveQuote(graph, Quote("rb2505", 1741000298, 3502, 3400)));
@@ -65,7 +66,8 @@ TEST(PaneQuote, WorkerQuotesWhileTheWindowReadsTheText) {
   // 3600 - 1999 = 1601 s = 26 min 41 s.
   EXPECT_EQ(Countdown(graph), "26分41秒");
   std::lock_guard lock(graph.m_tickLock);
-  EXPECT_EQ(graph.m_arryTick.back().close, 3500 + 1999);
+  const double last = graph.m_arryTick.back().close;
+  EXPECT_EQ(last, 3500 + 1999);
 }
 
 }  // namespace

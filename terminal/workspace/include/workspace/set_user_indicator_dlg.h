@@ -23,6 +23,10 @@ class CSetUserIndicatorDlg : public QDialog {
   QPushButton* Button(const char* text) const;
 
  private:
+  using RowEdit = std::string (IndicatorChooser::*)(const std::string&, int);
+  // A row edit of the selected category; the list refilled with the moved
+  // row selected (`shift` from the old row) when something changed.
+  void RowCommand(RowEdit edit, int shift);
   std::string SelectedCategory() const;
   void FillTree();
   void FillList(const std::string& category, int select = -1);
