@@ -4,7 +4,11 @@
 // window then keeps its placeholder.
 #include "compose.h"
 
+#include <QPointer>
+
 #include "shell/logic.h"
+#include "workspace/chart_pane_object.h"
+#include "workspace/custom_graph.h"
 
 void Dedizirez_ComposeStartupRows(StartupRows& rows) {
   // The shell's own rows and those of the services below it: the crash
@@ -18,5 +22,17 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // The logic module starts with the main window and is released at its close.
   services.startLogic = [](CDedizirezDlg& window) { return LogicClass_Instance().Logic_Init(&window); };
   services.releaseLogic = [] { LogicClass_Instance().Logic_Local_Release(); };
+  // The page area: until the page window is built, one chart pane of the
+  // default page (rbZL at one minute with K线), fed by the logic module's chart quotes.
+  auto pane = std::make_shared<QPointer<CQRXCustomGraph>>();
+  services.createPages = [pane](QWidget& parent) -> QWidget* {
+    auto* graph = new CQRXCustomGraph(&parent);
+    graph->LoadPageJson(ChartPaneObject_DefaultKline("rbZL"), 0);
+    *pane = graph;
+    return graph;
+  };
+  services.dispatchTick = [pane](const QuoteRecord& quote) {
+    if (CQRXCustomGraph* graph = pane->data()) graph->revTick(quote);
+  };
   return services;
 }

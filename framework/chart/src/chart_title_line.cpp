@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -388,7 +389,11 @@ void CStockGraph::DrawSplitterDragLine(gdi::Canvas& dc) {
 void CStockGraph::DrawCornerText(gdi::Canvas& dc, bool secondsOnly) {
   const ChartStyle& style = Graph_Style();
   dc.SetBkColor(style.m_bk);
-  m_strCountDownShown = m_strCountDown;
+  {
+    // The thread that hands quotes to the charts writes the text under the tick lock.
+    std::lock_guard lock(m_tickLock);
+    m_strCountDownShown = m_strCountDown;
+  }
   static constexpr std::string_view kMinute = "分";
   if (const auto at = m_strCountDownShown.find(kMinute); secondsOnly && at != std::string::npos) {
     m_strCountDownShown.erase(0, at + kMinute.size());

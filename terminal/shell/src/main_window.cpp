@@ -69,6 +69,10 @@ QWidget* CDedizirezDlg::MakePart(const char* name, const QString& caption) {
   return part;
 }
 
+void CDedizirezDlg::DispatchTick(const QuoteRecord& quote) {
+  if (m_services.dispatchTick) m_services.dispatchTick(quote);
+}
+
 void CDedizirezDlg::PostToWindow(std::function<void()> call) {
   // Queued onto the window's thread; dropped when the window is gone by then.
   QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
@@ -131,7 +135,12 @@ void CDedizirezDlg::OnInitDialog() {
   m_tabProducts = MakePart("m_tabProducts", "品种");
   m_dlgAccInfo = MakePart("m_dlgAccInfo", "账户信息");
   Data_CountTime(2);
-  m_wndPages = MakePart("m_wndPages", "页面窗口");
+  if (m_services.createPages) m_wndPages = m_services.createPages(*this);
+  if (m_wndPages) {
+    m_wndPages->show();
+  } else {
+    m_wndPages = MakePart("m_wndPages", "页面窗口");
+  }
   Data_CountTime(3);
 
   const std::string scheme = Shell_ColorSchemePath();

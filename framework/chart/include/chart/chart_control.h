@@ -99,7 +99,11 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   // K-line charts with fixed margins).
   void SetGraphType(int type);
   void SetChiefIndicator(IndicatorInfo* indicator, std::string code);
-  void SetCountDownText(std::string text) { m_graph.m_strCountDown = std::move(text); }
+  // Any thread: the text is written under the engine's tick lock, which the paint copies it under.
+  void SetCountDownText(std::string text) {
+    std::lock_guard lock(m_graph.m_tickLock);
+    m_graph.m_strCountDown = std::move(text);
+  }
   void ResetPlayCursor();
   void SetNumberList(std::vector<double> rates) { m_graph.m_vRectRate = std::move(rates); }
   void GetNumberList(std::vector<double>& rates) const { rates = m_graph.m_vRectRate; }

@@ -619,7 +619,7 @@ class CStockGraph {
   int m_nLastHitType = 0;       // hit kind of the previous move (a change repaints)
 
   // --- texts, caches and notices ---
-  std::string m_strCountDown;
+  std::string m_strCountDown;  // the current bar's countdown, under m_tickLock
   std::string m_strCountDownShown;
   std::string m_strHiddenTitle;  // an indicator that gets no title line (set at construction)
   gdi::COLORREF m_clrBk = 0;    // the style's background at construction

@@ -59,6 +59,10 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
     // The timer steps other windows own: the server checks (1), the one-shot
     // start step (3), the run-information panel (6006).
     std::function<void(int timerId)> onTimer;
+    // Makes the page area inside the window (null: the placeholder stays),
+    // and hands it each chart quote the logic module passes on (window thread).
+    std::function<QWidget*(QWidget& parent)> createPages;
+    std::function<void(const QuoteRecord&)> dispatchTick;
     // Called once the set-up ran and the window is on screen.
     std::function<void(CDedizirezDlg&)> onShown;
     // Timer periods are multiplied by this (tests shorten them).
@@ -108,7 +112,7 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
   void PostToWindow(std::function<void()> call) override;
   bool IsInitDone() const override { return m_bInitDone.load() == 1; }
   std::optional<std::vector<std::string>> WatchedContracts() const override { return std::nullopt; }
-  void DispatchTick(const QuoteRecord&) override {}
+  void DispatchTick(const QuoteRecord& quote) override;
   void DispatchListQuote(const QuoteRecord&) override {}
   bool QuickOrderBoxShown() const override { return false; }
   void RefreshQuickOrderQuote(const QuoteRecord&) override {}

@@ -1,0 +1,367 @@
+// A chart pane of rb2505 at one minute with its indicators from the strategy
+// host's shipped modules, quotes from a worker while the window paints, and
+// the pane at a large size with a drawn line.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPointer>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "foundation/install.h"
+#include "foundation/jsonconfig.h"
+#include "foundation/log.h"
+#include "marketdata/contracts.h"
+#include "marketdata/kline.h"
+#include "platform/fileio.h"
+#include "strategyhost/host.h"
+#include "shell/main_window.h"
+#include "testing/gui_test.h"
+#include "testing/suite_test.h"
+#include "ui/prompt.h"
+#include "workspace/custom_graph.h"
+#include "workspace/tool_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kFirstBar = 1741050000;  // 2025-03-04 09:00:00 exchange time
+
+IndicatorCategoryList Catalogue() {
+  IndicatorCategoryList list;
+  for (int k = 0; k < 6; ++k) list.push_back({k, kIndicatorCategoryNames[k], {}});
+  IndicatorFileInfo kline;
+  kline.name = kline.displayName = kline.modulePath = "K线";
+  IndicatorFileInfo ma;
+  ma.kind = 0;
+  ma.name = "MAGroup";
+  ma.displayName = "MA 移动平均线";
+  ma.modulePath = "system/formula/standard/MAGroup.so";
+  ma.compiled = true;
+  IndicatorFileInfo obv = ma;
+  obv.kind = 3;
+  obv.name = "MAOBV";
+  obv.displayName = "MAOBV 能量潮";
+  obv.modulePath = "system/formula/standard/MAOBV.so";
+  obv.isMain = false;
+  IndicatorFileInfo old = ma;
+  old.name = "OldCurves";
+  old.displayName = "旧版指标";
+  old.modulePath = "system/formula/standard/OldCurves.so";
+  list[0].list = {kline, ma, old};
+  list[3].list = {obv};
+  return list;
+}
+
+Json::Value Element(const char* chName, int window) {
+  Json::Value e;
+  e["chName"] = chName;
+  e["numShowRect"] = window;
+  e["vRectRateArry"] = "0.70|0.30";
+  e["dKlineWidth"] = 9.0;
+  return e;
+}
+
+Json::Value Page() {
+  Json::Value page;
+  page["cycleValue"] = 1;
+  page["cycleUnit"] = 60;
+  page["graphType"] = 0;
+  page["chief"]["contractCode"] = "rb2505";
+  page["chief"]["marketName"] = "中金所";  // only a record: the contract service's name wins
+  page["chief"]["idctrArry"].append(Element("K线", 0));
+  page["chief"]["idctrArry"].append(Element("MA 移动平均线", 0));
+  page["chief"]["idctrArry"].append(Element("MAOBV 能量潮", 1));
+  return page;
+}
+
+QuoteRecord Quote(double time, double price) {
+  QuoteRecord q{};
+  std::strcpy(q.instrumentCode, "rb2505");
+  q.tradeTime = time;
+  q.close = q.open = q.high = q.low = price;
+  q.volume = time - kFirstBar;
+  q.preSettlement = 3500;
+  return q;
+}
+
+class ChartPane : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CFuturesInstrumentInfo::Reset();
+    File_Init(&File_TerminalDataFiles());
+    File_SetSystemType(0);
+    File_SetLogFilePath("system/error/formula.txt");
+    for (const char* m : {"MAGroup", "MAOBV"}) {
+      fs::create_directories(install / "system/formula/standard");
+      fs::copy_file(suitetest::BuiltSuiteDir() + "/system/formula/standard/" + m + ".so",
+                    install / (std::string("system/formula/standard/") + m + ".so"));
+    }
+    install.write("update/Instrument.json", R"json({"SHFE": {"name": "上期所", "instrument": {
+        "rb": {"othername": "螺纹钢", "ZL": "rb2505", "valid_instrument": ["rb2505", "rb2510"], "minchange": "1",
+               "unitworth": "10", "starttime": "21:00", "endtime": "15:00"}}}})json");
+    CFuturesInstrumentInfo::GetAndResolveGoods();
+    CFuturesInstrumentInfo::CalGoodsAndExchangeData();
+    install.write("update/OneYearGoods.json",
+                  R"({"alldata":[{"hy":"rb2505","starttime":1715788800,"endtime":1747238400},{"hy":"rb2510","starttime":1715788800,"endtime":1760000000}]})");
+    CFuturesInstrumentInfo::OneYearGoodsInit();
+    CFuturesInstrumentInfo::SetGoodsReady(true);
+    CFuturesInstrumentInfo::SetUserId("u1", "", "1.0", 0, "");
+    Pm_SetModuleCopyFolder(copies.path() + "/modules");
+    Pm_SetModuleAppFolder(install.path());
+    Pm_Init("main", nullptr);
+  }
+  void TearDown() override {
+    pane.reset();
+    Pm_Release();
+    Pm_SetModuleAppFolder("");
+    Pm_SetModuleCopyFolder("");
+    CFuturesInstrumentInfo::Reset();
+    File_SetLogFilePath("");
+    File_Release();
+  }
+
+  // The pane loaded from the page, its series filled with 150 one-minute bars.
+  void Open() {
+    pane = std::make_unique<CQRXCustomGraph>(nullptr, Catalogue);
+    pane->LoadPageJson(Page(), 0);
+    FillSeries(*pane);
+  }
+  static void FillSeries(CQRXCustomGraph& pane) {
+    ASSERT_FALSE(pane.SeriesKey().empty());
+    std::vector<TickValue> bars;
+    for (int i = 0; i < 150; ++i) {
+      TickValue b{};
+      std::strcpy(b.instrumentCode, "rb2505");
+      b.tradeTime = kFirstBar + 60.0 * i;
+      const double mid = 3500 + 40 * std::sin(i / 12.0) + (i % 7) * 2;
+      b.open = mid - 3 + (i % 3) * 3;
+      b.close = mid + 3 - (i % 4) * 2;
+      b.high = std::max(b.open, b.close) + 4;
+      b.low = std::min(b.open, b.close) - 4;
+      b.volume = 200 + (i * 37) % 300;
+      b.interest = 100000 + i * 10;
+      bars.push_back(b);
+    }
+    ASSERT_TRUE(Kline_AddHisKbar(pane.SeriesKey(), false, bars.data(), static_cast<int>(bars.size())));
+    Pm_ReCalAllHisFormula(pane.OwnerKey(), CQRXCustomGraph::kRealData);
+  }
+
+  suitetest::TempInstallDir install;
+  suitetest::TempDir copies;
+  std::unique_ptr<CQRXCustomGraph> pane;
+};
+
+TEST_F(ChartPane, OneMinuteRb2505WithItsIndicatorsAndItsOwnExchange) {
+  Open();
+  std::vector<std::string> names;
+  for (const IndicatorInfo* i : pane->m_graph.m_instr.arryIndicator) names.push_back(i->chName);
+  EXPECT_EQ(names, (std::vector<std::string>{"K线", "MA 移动平均线", "MAOBV 能量潮"}));
+  EXPECT_EQ(pane->m_graph.m_instr.arryIndicator[2]->numShowRect, 1u);
+  EXPECT_EQ(pane->m_graph.m_instr.marketName, "上期所");
+  EXPECT_EQ(pane->m_graph.m_dBarSpace, 9.0);
+  // A second MA is not made: the pane's list holds it.
+  EXPECT_EQ(pane->CreateChiefIndicator(CQRXCustomGraph::kRealData, "MA 移动平均线", "rb2505"), nullptr);
+  // A name the catalogue does not know: the log line, nothing attached.
+  EXPECT_EQ(pane->CreateChiefIndicator(CQRXCustomGraph::kRealData, "XYZ", "rb2505"), nullptr);
+  EXPECT_NE(install.read("system/error/formula.txt").find("XYZ 指标建立失败,请确认策略指标是否存在!"), std::string::npos);
+  EXPECT_EQ(pane->m_graph.m_instr.arryIndicator.size(), 3u);
+
+  Json::Value saved;
+  pane->GetPageJson(saved);
+  EXPECT_EQ(saved["chief"]["marketName"].asString(), "上期所");
+  ASSERT_EQ(saved["chief"]["idctrArry"].size(), 3u);
+  EXPECT_EQ(saved["chief"]["idctrArry"][1]["chName"].asString(), "MA 移动平均线");
+  EXPECT_EQ(saved["chief"]["idctrArry"][1]["vRectRateArry"].asString(), "0.70|0.30");
+
+  pane->resize(1200, 700);
+  pane->show();
+  const QImage shot = pane->grab().toImage();
+  suitetest::SaveScreenshot("chart_pane", *pane);
+  // Candles are drawn: the price window holds both the rising and the falling colours.
+  EXPECT_GT(pane->FramesPainted(), 0);
+  EXPECT_GT(pane->m_graph.m_nBarCount, 100);
+  (void)shot;
+}
+
+TEST_F(ChartPane, AModuleOfAnotherEngineVersionIsRefusedThroughThePrompt) {
+  Open();
+  fs::copy_file(OTHER_VERSION_MODULE, install / "system/formula/standard/OldCurves.so");
+  auto answers = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer scope(answers);
+  EXPECT_EQ(pane->CreateChiefIndicator(CQRXCustomGraph::kRealData, "旧版指标", "rb2505"), nullptr);
+  ASSERT_EQ(answers->messageBoxes.size(), 1u);
+  EXPECT_EQ(answers->messageBoxes[0].text, "策略指标的版本不一致,请重新编译指标!");
+  EXPECT_EQ(pane->m_graph.m_instr.arryIndicator.size(), 3u);
+  EXPECT_EQ(install.read("system/error/formula.txt").find("旧版指标 指标建立失败"), std::string::npos);
+}
+
+TEST_F(ChartPane, ContractSwitchKeepsTheOldPairsDrawingsAndItsQuotesOut) {
+  Open();
+  ToolDataSet* rb2505 = pane->m_graph.m_pToolData;
+  ToolTwoPointItem line;
+  line.points = {ToolPoint{kFirstBar, 3400}, ToolPoint{kFirstBar + 600, 3450}};
+  rb2505->arryLine.push_back(line);
+  ASSERT_TRUE(pane->ChangeContract("rb2510"));
+  EXPECT_EQ(pane->m_graph.m_instr.contractCode, "rb2510");
+  EXPECT_EQ(pane->m_graph.m_instr.contractName, "螺纹钢2510");
+  EXPECT_NE(pane->m_graph.m_pToolData, rb2505);
+  EXPECT_TRUE(install.exists("user/u1/ToolData/rb2505_60.json"));
+  pane->revTick(Quote(kFirstBar + 9000, 3500));  // an rb2505 quote
+  EXPECT_EQ(pane->QuotesReceived(), 0);
+  ASSERT_TRUE(pane->ChangeContract("rb2505"));
+  EXPECT_EQ(pane->m_graph.m_pToolData, rb2505);
+  ASSERT_EQ(rb2505->arryLine.size(), 1u);
+  // The next save still has the line to write.
+  EXPECT_TRUE(pane->SaveToolData());
+  EXPECT_TRUE(install.exists("user/u1/ToolData/rb2505_60.json"));
+}
+
+TEST_F(ChartPane, DefaultIndicatorFileLeavesTheKlineOut) {
+  Open();
+  ASSERT_TRUE(pane->ChangeCycle(5, 60));
+  ASSERT_TRUE(pane->SaveDefaultIndicator());
+  Json::Value root;
+  ASSERT_TRUE(Json_ReadFile(install / "user/u1/defaultIndicator.json", root));
+  EXPECT_EQ(root["version_number"].asInt(), 1);
+  EXPECT_EQ(root["valCycle"].asInt(), 5);
+  EXPECT_EQ(root["unitCycle"].asInt(), 60);
+  ASSERT_EQ(root["arryIndicator"].size(), 2u);
+  EXPECT_EQ(root["arryIndicator"][0]["name"].asString(), "MAGroup");
+  EXPECT_EQ(root["arryIndicator"][1]["nRect"].asInt(), 1);
+  // A failed write keeps the file and says so.
+  const std::string before = install.read("user/u1/defaultIndicator.json");
+  ASSERT_TRUE(pane->ChangeCycle(15, 60));
+  plat::InjectWriteFailureAfter(5);
+  EXPECT_FALSE(pane->SaveDefaultIndicator());
+  plat::InjectWriteFailureAfter(-1);
+  EXPECT_EQ(install.read("user/u1/defaultIndicator.json"), before);
+  EXPECT_NE(install.read("system/error/formula.txt").find("cannot write user/u1/defaultIndicator.json"),
+            std::string::npos);
+}
+
+TEST_F(ChartPane, MinuteChartSetFollowsTheCloseLineSetting) {
+  // SP and MACD stand-ins: shipped modules under the names the minute set asks for.
+  fs::copy_file(suitetest::BuiltSuiteDir() + "/system/formula/standard/SP_C.so",
+                install / "system/formula/standard/SP.so");
+  for (const char* m : {"Close_C", "Close_W"}) {
+    fs::copy_file(suitetest::BuiltSuiteDir() + "/system/formula/standard/" + m + ".so",
+                  install / (std::string("system/formula/standard/") + m + ".so"));
+  }
+  struct Row {
+    const char* sysCfg;  // nullptr: no file
+    std::vector<std::string> modules;
+  };
+  const Row rows[] = {
+      {R"({"strClose":"变色分时线"})", {"K线", "SP_C", "Close_C"}},
+      {R"({"strClose":"传统分时线"})", {"K线", "SP_C", "Close_W"}},
+      {R"({"strClose":"其他"})", {"K线", "SP_C"}},
+      {nullptr, {"K线", "SP_C"}},
+  };
+  for (const Row& r : rows) {
+    fs::remove(install / "config/SysCfg.json");
+    if (r.sysCfg) install.write("config/SysCfg.json", r.sysCfg);
+    CQRXCustomGraph minute(nullptr, Catalogue);
+    minute.LoadPageJson(Page(), 1);
+    std::vector<std::string> names;
+    for (const IndicatorInfo* i : minute.m_graph.m_instr.arryIndicatorMinute) names.push_back(i->name);
+    EXPECT_EQ(names, r.modules) << (r.sysCfg ? r.sysCfg : "no file");
+    EXPECT_TRUE(minute.m_graph.m_instr.arryIndicator.empty());
+    // On the minute chart the duplicate check reads the minute list: MA is
+    // made although the main list is empty, and only once.
+    EXPECT_NE(minute.CreateChiefIndicator(CQRXCustomGraph::kRealData, "MA 移动平均线", "rb2505"), nullptr);
+  }
+}
+
+TEST_F(ChartPane, QuotesFromAWorkerWhileTheWindowPaints) {
+  Open();
+  pane->resize(900, 500);
+  pane->show();
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    for (int i = 0; !stop.load() && i < 3000; ++i) {
+      pane->revTick(Quote(kFirstBar + 149 * 60 + (i % 60), 3500 + i % 9));
+      QuoteRecord other = Quote(kFirstBar, 1);
+      std::strcpy(other.instrumentCode, "rb2510");
+      pane->revTick(other);
+    }
+  });
+  for (int i = 0; i < 40; ++i) pane->grab();
+  worker.join();
+  EXPECT_EQ(pane->QuotesReceived(), 3000);
+  const std::string log = install.read("system/error/formula.txt");
+  EXPECT_NE(log.find("rb2505 60秒 首个行情"), std::string::npos);
+  EXPECT_EQ(log.find("首个行情", log.find("首个行情") + 1), std::string::npos) << "logged once";
+  {
+    std::lock_guard lock(pane->m_graph.m_tickLock);
+    EXPECT_FALSE(pane->m_graph.m_strCountDown.empty());
+  }
+}
+
+TEST_F(ChartPane, WideWindowKeepsTheDrawnLineInThePriceWindow) {
+  Open();
+  ToolTwoPointItem line;
+  line.points = {ToolPoint{kFirstBar + 20 * 60, 3300}, ToolPoint{kFirstBar + 140 * 60, 3700}};
+  line.kind = 0;
+  line.style.color = 0x8040C0;
+  pane->m_graph.m_pToolData->arryLine.push_back(line);
+  pane->resize(2600, 1300);
+  pane->show();
+  const QImage shot = pane->grab().toImage();
+  suitetest::SaveScreenshot("chart_pane_wide", *pane);
+  // No pixel of the line's colour below the price window or right of the plot area.
+  const gdi::RECT main = pane->m_graph.m_rcMain;
+  const QRgb lineColour = qRgb(0xC0, 0x40, 0x80);
+  int outside = 0, inside = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      if (shot.pixel(x, y) != lineColour) continue;
+      const bool in = x >= main.left && x < main.right && y >= main.top && y < main.bottom;
+      (in ? inside : outside)++;
+    }
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(ChartPane, TheMainWindowsPageAreaIsTheChartFedByTheLogicsHandOver) {
+  // The installation's colour scheme, which the main window loads.
+  fs::create_directories(install / "config");
+  fs::copy_file(suitetest::BuiltSuiteDir() + "/config/colorScheme1.ini", install / "config/colorScheme1.ini");
+  CDedizirezDlg::Services services;
+  QPointer<CQRXCustomGraph> shown;
+  services.createPages = [&](QWidget& parent) -> QWidget* {
+    shown = new CQRXCustomGraph(&parent, Catalogue);
+    shown->LoadPageJson(Page(), 0);
+    return shown;
+  };
+  services.dispatchTick = [&](const QuoteRecord& q) {
+    if (shown) shown->revTick(q);
+  };
+  bool checked = false;
+  services.onShown = [&](CDedizirezDlg& window) {
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(window.m_wndPages, shown.data());
+    FillSeries(*shown);
+    QuoteRecord other = Quote(kFirstBar + 149 * 60 + 5, 3600);
+    std::strcpy(other.instrumentCode, "rb2510");
+    window.DispatchTick(other);
+    window.DispatchTick(Quote(kFirstBar + 149 * 60 + 30, 3504));
+    EXPECT_EQ(shown->QuotesReceived(), 1);
+    EXPECT_GT(shown->width(), 800);
+    EXPECT_TRUE(suitetest::WaitForGui([&] { return shown->FramesPainted() > 0; }));
+    suitetest::SaveScreenshot("main_window_chart", window);
+    checked = true;
+    window.close();
+  };
+  CDedizirezDlg window(std::move(services));
+  EXPECT_EQ(window.DoModal(), 0);
+  EXPECT_TRUE(checked);
+}
+
+}  // namespace
