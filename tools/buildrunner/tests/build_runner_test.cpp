@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -125,6 +126,15 @@ TEST_F(BuildRunnerTest, ModulesAreBuiltInAFolderOfTheirOwn) {
   // until a second build has started too, so the two surely overlap.
   const std::string started = dir / "started";
   fs::create_directories(started);
+  suitetest::TempDir runtime;  // a user temporary folder no other run sees
+  const char* previousRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string keptRuntime = previousRuntime ? previousRuntime : "";
+  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  struct RestoreRuntime {
+    std::string value;
+    bool had;
+    ~RestoreRuntime() { had ? ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR"); }
+  } restore{keptRuntime, previousRuntime != nullptr};
   Template("s_dll", "cd $MakePath$ || exit 1\n"
                     "touch " + started + "/$$\n"
                     "n=0; while [ $(ls " + started + " | wc -l) -lt 2 ] && [ $n -lt 6000 ]; do sleep 0.01; n=$((n+1)); done\n"
@@ -149,8 +159,10 @@ TEST_F(BuildRunnerTest, ModulesAreBuiltInAFolderOfTheirOwn) {
   EXPECT_EQ(dir.read("out/Second.so"), "body two\n");
   EXPECT_EQ(dir.read("out/Twin.so"), "body one\n");
 
-  // Nothing of the private folders is left.
+  // Nothing of the private folders is left. (Other test runs of this user
+  // share the temporary folder, so this test's builds ran below one of its own.)
   const std::string temp = Path_GetUserTempDir();
+  ASSERT_EQ(temp.rfind(runtime.path(), 0), 0u) << temp;
   for (const auto& e : fs::directory_iterator(temp))
     EXPECT_NE(e.path().filename().string().rfind("build-Twin-", 0), 0u) << e.path();
 
