@@ -10,3 +10,13 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   services.releaseLogic = [] {};
   return services;
 }
+
+CQRXLoaderDlg::Services Dedizirez_ComposeLogin() {
+  CQRXLoaderDlg::Services services;
+  // The login-time initialisation of the trading logic runs on the loader
+  // thread once the pre-load ended; the logic module gives it.
+  services.flow.preInit = [] { return true; };
+  // Every other service is the system's own: the login page and the login
+  // service of the business web server, the process table, the cloud restore.
+  return services;
+}

@@ -2,8 +2,11 @@
 // window and the hooks of the start.
 #pragma once
 
+#include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 
 // The main window's services of this build.
 CDedizirezDlg::Services Dedizirez_ComposeMainWindow();
+// The login window's services of this build.
+CQRXLoaderDlg::Services Dedizirez_ComposeLogin();

@@ -86,6 +86,10 @@ int main(int argc, char** argv) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
   };
+  hooks.runLogin = [] {
+    CQRXLoaderDlg login(Dedizirez_ComposeLogin());
+    return login.DoModal();
+  };
   hooks.runMainWindow = [&] {
     CDedizirezDlg::Services services = Dedizirez_ComposeMainWindow();
     if (!screenshot.empty()) {

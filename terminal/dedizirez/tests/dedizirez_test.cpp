@@ -25,6 +25,9 @@ class DedizirezProgram : public ::testing::Test {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
+    // These runs look at the start and the main window: the login is off
+    // (its own tests below switch it on).
+    ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/DebugSettings.json", R"({"OpenLoader":false})"));
   }
   plat::ProgramRun Run(const std::vector<std::string>& args) {
     return plat::RunProgramCaptured(dir.path() + "/dedizirez", args);
@@ -86,4 +89,15 @@ TEST_F(DedizirezProgram, APublishedVersionStartsTheUpdaterInsteadOfTheTerminal) 
   EXPECT_EQ(same.status, 0) << same.err;
   EXPECT_TRUE(fs::exists(dir.path() + "/shot.png"));
   EXPECT_FALSE(fs::exists(dir.path() + "/argdump.txt"));
+}
+
+TEST_F(DedizirezProgram, WithTheLoginOnAMissingStartPictureEndsTheTerminal) {
+  fs::remove(dir.path() + "/DebugSettings.json");
+  const std::string shot = dir.path() + "/shot.png";
+  const plat::ProgramRun run = Run({"--screenshot", shot, "-dontupdate"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("启动资源丢失！"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(shot)) << "no main window";
+  const std::string mainLog = plat::ReadWholeFile(dir.path() + "/system/error/qrx_main.log").value_or("");
+  EXPECT_EQ(mainLog.find("Main UI Init"), std::string::npos) << mainLog;
 }
