@@ -61,6 +61,10 @@ CDlgDisclaimer::CDlgDisclaimer(QWidget* parent) : QDialog(parent) {
   m_cancel = new QPushButton(QStringLiteral("取消"), this);
   m_cancel->setGeometry(width() - 100, bottom + 8, 84, 26);
   m_web.Create(this, 0, 0, width(), bottom, Disclaimer_PageUrl(), nullptr);
+  setObjectName("CDlgDisclaimer");  // names a drive file finds them by
+  m_agree->setObjectName("agree");
+  m_ok->setObjectName("ok");
+  m_cancel->setObjectName("cancel");
   connect(m_agree, &QCheckBox::stateChanged, this, [this](int state) {
     if (state == Qt::Checked) m_ok->setEnabled(true);
     else if (state == Qt::Unchecked) m_ok->setEnabled(false);

@@ -23,6 +23,7 @@ std::string Register_PageUrl();
 
 // "免责声明": the page over the client area less 40 pixels, OK ("确定")
 // enabled only while "同意" is checked; OK ends with 1, Cancel ("取消") with 2.
+// Object names: "CDlgDisclaimer", "agree", "ok", "cancel".
 class CDlgDisclaimer : public QDialog {
  public:
   explicit CDlgDisclaimer(QWidget* parent = nullptr);
