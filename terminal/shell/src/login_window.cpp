@@ -166,6 +166,10 @@ void CQRXLoaderDlg::OnInitDialog() {
     m_lblHotline->hide();
     m_linkWebsite->hide();
   }
+  // A brand without a hot-line or web site shows no empty "热线：" and no
+  // link that opens nothing.
+  if (brand.strLinkTel.empty()) m_lblHotline->hide();
+  if (brand.strCompanyWeb.empty()) m_linkWebsite->hide();
   if (!brand.bShowRegisterButton) m_btnForgetPassword->hide();
 
   connect(m_btnLogin, &QAbstractButton::clicked, this, [this] { OnLogin(); });

@@ -64,6 +64,8 @@ class CQRXLoaderDlg : public QDialog {
   QLabel* VersionLabel() const { return m_lblVersion; }
   QLabel* UpdatingLabel() const { return m_lblUpdating; }
   CHyperLink* ExitLink() const { return m_linkExit; }
+  CHyperLink* WebsiteLink() const { return m_linkWebsite; }
+  QLabel* HotlineLabel() const { return m_lblHotline; }
   int LoginStep() const { return m_nLoginStep; }
   bool Loading() const { return m_bLoading; }
   bool LoginSucceeded() const { return m_bLoginSucceeded; }

@@ -250,6 +250,25 @@ TEST_F(LoginWindow, TheHistoryFillsTheAccountBoxAndUncheckingSaveAccountEmptiesI
   EXPECT_EQ(history.find("u2"), std::string::npos) << history;
 }
 
+TEST_F(LoginWindow, TheHotLineAndTheWebLinkShowOnlyWhenTheBrandHasThem) {
+  UI_CustomBrandInfo().strCompanyWeb = "http://www.example.com";
+  {
+    CQRXLoaderDlg login(Services());
+    login.show();
+    EXPECT_EQ(login.HotlineLabel()->text().toStdString(), "热线：400-000-0000");
+    EXPECT_TRUE(login.HotlineLabel()->isVisible());
+    EXPECT_TRUE(login.WebsiteLink()->isVisible());
+    EXPECT_EQ(login.WebsiteLink()->GetAddress(), "http://www.example.com");
+  }
+  UI_CustomBrandInfo().strLinkTel.clear();
+  UI_CustomBrandInfo().strCompanyWeb.clear();
+  CQRXLoaderDlg login(Services());
+  login.show();
+  EXPECT_FALSE(login.HotlineLabel()->isVisible()) << "no empty 热线：";
+  EXPECT_FALSE(login.WebsiteLink()->isVisible()) << "no link that opens nothing";
+  EXPECT_TRUE(login.ExitLink()->isVisible());
+}
+
 TEST_F(LoginWindow, TheEyeShowsAndHidesThePassword) {
   CQRXLoaderDlg login(Services());
   EXPECT_EQ(login.PasswordEdit()->echoMode(), QLineEdit::Password);
