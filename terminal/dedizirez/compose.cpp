@@ -36,3 +36,14 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   };
   return services;
 }
+
+CQRXLoaderDlg::Services Dedizirez_ComposeLogin() {
+  CQRXLoaderDlg::Services services;
+  // The login-time initialisation of the trading logic runs on the loader
+  // thread once the pre-load ended: the user's databases, the trading module
+  // and the K-line store (false when one of them could not be made ready).
+  services.flow.preInit = [] { return LoginPreInit(); };
+  // Every other service is the system's own: the login page and the login
+  // service of the business web server, the process table, the cloud restore.
+  return services;
+}

@@ -2,6 +2,7 @@
 // services of the main window and the hooks of the start.
 #pragma once
 
+#include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/startup_rows.h"
@@ -10,3 +11,5 @@
 void Dedizirez_ComposeStartupRows(StartupRows& rows);
 // The main window's services of this build.
 CDedizirezDlg::Services Dedizirez_ComposeMainWindow();
+// The login window's services of this build.
+CQRXLoaderDlg::Services Dedizirez_ComposeLogin();

@@ -1,6 +1,7 @@
 // dedizirez: the trading terminal. Starts the terminal on the desktop, or
 // off screen when there is no display; with --screenshot it writes a picture
-// of the main window once it is shown and closes.
+// of the main window once it is shown and closes; with --drive it replays a
+// drive file's steps into its windows (the login, the main window, ...).
 #include <QApplication>
 #include <QFileInfo>
 #include <QPixmap>
@@ -19,6 +20,8 @@
 #include "foundation/log.h"
 #include "platform/cli.h"
 #include "platform/timezone.h"
+#include "foundation/install.h"
+#include "ui/drive_player.h"
 #include "ui/prompt.h"
 
 namespace {
@@ -59,9 +62,15 @@ int main(int argc, char** argv) {
   std::string screenshot;
   app.add_option("--screenshot", screenshot, "write a picture of the main window (PNG) once it is shown, then close")
       ->type_name("FILE");
+  std::string drive;
+  app.add_option("--drive", drive,
+                 "replay the steps of FILE into the terminal's windows (the user's own file, mode 0600); "
+                 "a step that times out ends the program with status 3")
+      ->type_name("FILE");
   app.allow_extras();  // "-dontupdate" and the like belong to the start
   app.footer("Exit status: 0 after the terminal closed (or an update runs instead); 1 when the main window\n"
-             "ended on a failure or the picture cannot be written; 2 misuse.");
+             "ended on a failure or the picture cannot be written; 2 misuse or a drive file that cannot be used;\n"
+             "3 a drive step that did not finish in time.");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   const std::vector<std::string> rest = app.remaining();
   if (!screenshot.empty() && !FolderWritable(screenshot)) {
@@ -80,11 +89,27 @@ int main(int argc, char** argv) {
   ScopedPromptAnswerer answerer(QGuiApplication::platformName() == "offscreen" ? std::make_shared<StderrAnswerer>()
                                                                                 : nullptr);
 
+  DrivePlayer player;
+  if (!drive.empty()) {
+    std::string error;
+    if (!player.Load(drive, error)) {
+      plat::PrintError(app, error);
+      return 2;
+    }
+    player.SetLogFile(File_GetInstallDir() + "system/error/formula.txt");
+    player.SetOnStep([](const std::string& step) { Log_DefaultText("drive", step); });
+    player.Start();
+  }
+
   bool screenshotFailed = false;
   CDedizirezApp::Hooks hooks;
   hooks.screenDpi = [] {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
+  };
+  hooks.runLogin = [] {
+    CQRXLoaderDlg login(Dedizirez_ComposeLogin());
+    return login.DoModal();
   };
   hooks.runMainWindow = [&] {
     CDedizirezDlg::Services services = Dedizirez_ComposeMainWindow();

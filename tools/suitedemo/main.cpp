@@ -10,11 +10,13 @@
 #include "platform/installdir.h"
 #include "strategy_road.h"
 #include "backtest_road.h"
+#include "terminal_road.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
                "road (script to module to trades, then a back-test of it over the sample week), the quote road (MQTT quotes to bars) and the trading\n"
-               "road (a model of the strategy trading those quotes on a simulated broker account).",
+               "road (a model of the strategy trading those quotes on a simulated broker account), and last the terminal\n"
+               "road (dedizirez logged in through its login window by a drive file, its main window pictured).",
                "suitedemo"};
   plat::SetUpCommandLine(app);
   app.footer("Exit status: 0 every road ran; 1 a road failed; 2 misuse.");
@@ -57,5 +59,7 @@ int main(int argc, char** argv) {
   }
   bool tradingOk = false;
   const bool quotesOk = RunQuoteRoad(strategy, params, tradingOk);
-  return !strategy.empty() && backtestOk && quotesOk && tradingOk ? 0 : 1;
+  // The terminal last, after the text roads.
+  const bool terminalOk = RunTerminalRoad();
+  return !strategy.empty() && backtestOk && quotesOk && tradingOk && terminalOk ? 0 : 1;
 }

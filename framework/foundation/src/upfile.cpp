@@ -44,9 +44,9 @@ void UpFile_GetUpdateFileListUrl(std::string& out, const std::string& userId,
 void UpFile_GetLoginUrl(const std::string& host, std::string& out, const std::string& appKey,
                         const std::string& name, const std::string& sign,
                         const std::string& soft) {
-  Str_UrlEncode("http://" + host + "/LoginSer.aspx?appKey=" + appKey + "&name=" + name +
-                    "&sign=" + sign + "&soft=" + soft,
-                out);
+  out = "http://" + host + "/LoginSer.aspx?appKey=" + Str_UrlEncodeComponent(appKey) +
+        "&name=" + Str_UrlEncodeComponent(name) + "&sign=" + Str_UrlEncodeComponent(sign) +
+        "&soft=" + Str_UrlEncodeComponent(soft);
 }
 
 std::string UpFile_GetRequestCode(int index) {

@@ -26,6 +26,27 @@ TEST(UpFileUrls, LoginUrlIsEncodedAsAWhole) {
             "http://10.0.0.5/LoginSer.aspx?appKey=1&name=li+si&sign=pw&soft=%E6%9C%9F%E8%B4%A7");
 }
 
+// Each value is escaped on its own, so the server reads back exactly what was
+// typed: the expected texts are written out by hand from the byte values.
+TEST(UpFileUrls, LoginValuesKeepTheirReservedCharacters) {
+  struct Case {
+    const char* name;
+    const char* sign;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"u1", "a&b=c", "appKey=1&name=u1&sign=a%26b%3Dc&soft=S"},
+      {"u1", "#1+2%", "appKey=1&name=u1&sign=%231%2B2%25&soft=S"},
+      {"K-7_x.y~", "p/q?r", "appKey=1&name=K-7_x.y~&sign=p%2Fq%3Fr&soft=S"},
+      {"a b", "\xe5\xaf\x86", "appKey=1&name=a+b&sign=%E5%AF%86&soft=S"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    UpFile_GetLoginUrl("10.0.0.5:8080", out, "1", c.name, c.sign, "S");
+    EXPECT_EQ(out, std::string("http://10.0.0.5:8080/LoginSer.aspx?") + c.expected) << c.sign;
+  }
+}
+
 TEST(UploadBody, LaysOutTheMultipartPartsByteForByte) {
   const std::string file(1000, '\x5a');
   const auto body = Http_BuildUploadBody("cfg.zip", file);

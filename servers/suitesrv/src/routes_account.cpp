@@ -7,6 +7,11 @@
 // refusals, run statuses or broken replies there), else {"login":1,"runstatus":1}.
 // The time is the server's clock in seconds since 1970, or the text of
 // <data>/md/override/get_server_current_time.json.
+//
+// The pages the terminal's login shows: the disclaimer
+// ("/InfoMessage/Disclaimer.html") and the two sign-up pages ("/Login/RegB.aspx",
+// "/Login/RegXV.aspx"), each <data>/web/<path> as stored, else a small page of
+// its own whose title names it.
 #include <ctime>
 #include <string>
 
@@ -32,11 +37,34 @@ void ServerTime(Server& server, const Request&, httplib::Response& res) {
   res.set_content(std::to_string(static_cast<long long>(std::time(nullptr))), "text/plain");
 }
 
+// A page of the business web server: the stored file, else the built-in one.
+void Page(Server& server, const std::string& stored, const char* title, const char* body,
+          httplib::Response& res) {
+  std::string page;
+  if (!server.ReadData("web/" + stored, page))
+    page = std::string("<html><head><meta charset=\"utf-8\"><title>") + title + "</title></head><body><h2>" +
+           title + "</h2>" + body + "</body></html>";
+  res.set_content(page, "text/html; charset=utf-8");
+}
+
 }  // namespace
 
 void AddAccountRoutes(Server& server) {
   server.Get(kWeb, "/Login/reclogininfoB.ashx", LoginInformation);
   server.Get(kHistory, "/market/get_server_current_time", ServerTime);
+  server.Get(kWeb, "/InfoMessage/Disclaimer.html", [](Server& s, const Request&, httplib::Response& res) {
+    Page(s, "InfoMessage/Disclaimer.html", "免责声明",
+         "<p>本软件提供的行情、资讯、指标和策略仅供参考，不构成任何投资建议。</p>"
+         "<p>期货交易采用保证金制度，存在较大风险，可能损失全部保证金。请根据自身情况审慎决策，风险自负。</p>"
+         "<p>使用本软件进行自动交易时，请确认策略参数和账户设置，并随时关注委托和成交状况。</p>",
+         res);
+  });
+  server.Get(kWeb, "/Login/RegB.aspx", [](Server& s, const Request&, httplib::Response& res) {
+    Page(s, "Login/RegB.aspx", "注册", "<p>请填写手机号码和密码，注册量化交易账号。</p>", res);
+  });
+  server.Get(kWeb, "/Login/RegXV.aspx", [](Server& s, const Request&, httplib::Response& res) {
+    Page(s, "Login/RegXV.aspx", "注册 XV", "<p>请填写手机号码和密码，注册交易账号。</p>", res);
+  });
 }
 
 }  // namespace suitesrv

@@ -42,6 +42,9 @@ const RouteCase kRoutes[] = {
     {"/UpFile/UpdateFileList.ashx?appKey=u1|user", "web"},
     {"/UpFile/UpdateReturn.ashx?appKey=u1|user", "web"},
     {"/Login/reclogininfoB.ashx?appKey=u1|1|00-11-22-33-44-55|lh|1|2.1.0|77", "web"},
+    {"/InfoMessage/Disclaimer.html", "web"},
+    {"/Login/RegB.aspx", "web"},
+    {"/Login/RegXV.aspx", "web"},
     {"/market/get_server_current_time", "history"},
     {"/market/get_history_data?code=rb2505&dlt=f", "history"},
     {"/market/get_history_data_path?code=rb2505&dlt=f", "history"},
@@ -88,6 +91,20 @@ TEST_F(RoutesTest, EveryRouteAnswersOnlyOnItsServersPort) {
   }
   // suitesrv's own fault replies serve tests of every server.
   for (const std::string& port : kServers) EXPECT_EQ(Status(port, "/_suitesrv/slow?ms=0"), 200) << port;
+}
+
+// The login's pages: a stored page is sent as it is, a missing one is the
+// server's own page under the page's title.
+TEST_F(RoutesTest, TheLoginPagesComeFromTheWebFolderElseTheirOwnTitle) {
+  Write(server.dataDir() + "/web/Login/RegB.aspx", "<p>stored sign-up</p>");
+  httplib::Client client("127.0.0.1", server.port("web"));
+  const auto stored = client.Get("/Login/RegB.aspx");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->body, "<p>stored sign-up</p>");
+  const auto own = client.Get("/InfoMessage/Disclaimer.html");
+  ASSERT_TRUE(own);
+  EXPECT_NE(own->body.find("<title>免责声明</title>"), std::string::npos) << own->body;
+  EXPECT_NE(own->get_header_value("Content-Type").find("text/html"), std::string::npos);
 }
 
 TEST_F(RoutesTest, UploadsGoToTheBusinessWebServerOnly) {

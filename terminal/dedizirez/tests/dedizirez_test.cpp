@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
@@ -25,6 +27,9 @@ class DedizirezProgram : public ::testing::Test {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
+    // These runs look at the start and the main window: the login is off
+    // (its own tests below switch it on).
+    ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/DebugSettings.json", R"({"OpenLoader":false})"));
   }
   plat::ProgramRun Run(const std::vector<std::string>& args) {
     return plat::RunProgramCaptured(dir.path() + "/dedizirez", args);
@@ -89,4 +94,90 @@ TEST_F(DedizirezProgram, APublishedVersionStartsTheUpdaterInsteadOfTheTerminal) 
   EXPECT_EQ(same.status, 0) << same.err;
   EXPECT_TRUE(fs::exists(dir.path() + "/shot.png"));
   EXPECT_FALSE(fs::exists(dir.path() + "/argdump.txt"));
+}
+
+TEST_F(DedizirezProgram, WithTheLoginOnAMissingStartPictureEndsTheTerminal) {
+  fs::remove(dir.path() + "/DebugSettings.json");
+  const std::string shot = dir.path() + "/shot.png";
+  const plat::ProgramRun run = Run({"--screenshot", shot, "-dontupdate"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("启动资源丢失！"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(shot)) << "no main window";
+  const std::string mainLog = plat::ReadWholeFile(dir.path() + "/system/error/qrx_main.log").value_or("");
+  EXPECT_EQ(mainLog.find("Main UI Init"), std::string::npos) << mainLog;
+}
+
+namespace {
+
+// A drive file of the user's own (mode 0600).
+std::string WriteDrive(const std::string& path, const std::string& text) {
+  EXPECT_TRUE(plat::WriteFileAtomic(path, text));
+  ::chmod(path.c_str(), 0600);
+  return path;
+}
+
+void CopyTree(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+// A new user as the demo drives the terminal: the login, the disclaimer,
+// the main window's picture, the close.
+TEST_F(DedizirezProgram, ADriveFileLogsInAcceptsTheDisclaimerAndPicturesTheMainWindow) {
+  fs::remove(dir.path() + "/DebugSettings.json");
+  suitetest::SuiteServer server;
+  const std::string secret = "Dr1ve&pw=%";
+  fs::create_directories(server.dataDir() + "/cloud");
+  ASSERT_TRUE(plat::WriteFileAtomic(server.dataDir() + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}"));
+  const fs::path built = suitetest::BuiltSuiteDir();
+  CopyTree(built / "config/startview", dir.path() + "/config/startview");
+  CopyTree(built / "res/public", dir.path() + "/res/public");
+  ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/config/config.ini",
+                                    "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server.port("web")) + "\n"));
+  const std::string shot = dir.path() + "/terminal.png";
+  const std::string drive = WriteDrive(dir.path() + "/login.drive",
+                                       "password " + secret + "\n"
+                                       "wait-window CQRXLoaderDlg 20000\n"
+                                       "type account demo\n"
+                                       "type-password password\n"
+                                       "press login\n"
+                                       "wait-window CDlgDisclaimer 20000\n"
+                                       "press agree\n"
+                                       "press ok\n"
+                                       "wait-window CDedizirezDlg 60000\n"
+                                       "screenshot " + shot + " CDedizirezDlg\n"
+                                       "close CDedizirezDlg\n");
+  const plat::ProgramRun run = Run({"-dontupdate", "--drive", drive});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto png = plat::ReadWholeFile(shot);
+  ASSERT_TRUE(png) << run.err;
+  EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_NE(plat::ReadWholeFile(dir.path() + "/config/sysset.json").value_or("").find("\"DisclaimerStatus\" : \"1\""),
+            std::string::npos);
+  const std::string mainLog = plat::ReadWholeFile(dir.path() + "/system/error/qrx_main.log").value_or("");
+  EXPECT_NE(mainLog.find("Loader UI Destory\nMain UI Init\n"), std::string::npos) << mainLog;
+  EXPECT_EQ(server.countRequests("/LoginSer.aspx", "web"), 1);
+  // The password is in no file but the drive file, and in no request the server logged.
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_regular_file() || entry.path() == drive) continue;
+    const std::string text = plat::ReadWholeFile(entry.path()).value_or("");
+    EXPECT_EQ(text.find("Dr1ve"), std::string::npos) << entry.path();
+  }
+  for (const std::string& line : server.requestLines()) EXPECT_EQ(line.find("Dr1ve"), std::string::npos) << line;
+}
+
+TEST_F(DedizirezProgram, ADriveStepThatTimesOutEndsWithThree) {
+  const plat::ProgramRun late = Run({"-dontupdate", "--drive",
+                                     WriteDrive(dir.path() + "/late.drive", "wait-window nowhere 300\n")});
+  EXPECT_EQ(late.status, 3) << late.err;
+  EXPECT_NE(late.err.find("drive: line 1 'wait-window nowhere' did not finish within 300 ms"), std::string::npos)
+      << late.err;
+  const std::string open = dir.path() + "/open.drive";
+  ASSERT_TRUE(plat::WriteFileAtomic(open, "key Return\n"));
+  ::chmod(open.c_str(), 0644);
+  const plat::ProgramRun refused = Run({"-dontupdate", "--drive", open});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("mode 0600"), std::string::npos) << refused.err;
 }

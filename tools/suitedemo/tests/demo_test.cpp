@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <string>
 
 #include "platform/process.h"
 #include "testing/suite_test.h"
@@ -14,6 +16,21 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   std::string out;
   EXPECT_EQ(plat::RunProgram(suitetest::BuiltSuiteDir() + "/suitedemo", {}, out), 0) << out;
   EXPECT_NE(out.find("built "), std::string::npos) << out;
+  // The terminal road, last: the login, the picture, the log-out report, the markers gone.
+  const std::string shot = suitetest::BuiltSuiteDir() + "/../screenshots/demo/terminal.png";
+  EXPECT_NE(out.find("  login of demo: accepted by the login page\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  picture: "), std::string::npos) << out;
+  EXPECT_NE(out.find("screenshots/demo/terminal.png\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  log-out reports suitesrv received: 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  login markers: gone after the close\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Dm-"), std::string::npos) << "the run's password is never printed";
+  EXPECT_GT(out.find("terminal road:"), out.find("trading road:")) << "the terminal road runs last";
+  {
+    std::ifstream png(shot, std::ios::binary);
+    std::string head(8, '\0');
+    png.read(head.data(), 8);
+    EXPECT_EQ(head, std::string("\x89PNG\r\n\x1a\n", 8)) << shot;
+  }
   EXPECT_NE(out.find("483 bars, 4 trades"), std::string::npos) << out;
   // The back-test road prints the command's table with the listed strategy.
   EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n    策略名称\s+MaCross\n)"))) << out;

@@ -20,9 +20,12 @@ void UpFile_GetUpdateReturnUrl(std::string& out, const std::string& a, const std
 void UpFile_GetUpdateFileListUrl(std::string& out, const std::string& userId,
                                  const std::string& folderKind);
 
-// "http://<host>/LoginSer.aspx?appKey=..&name=..&sign=..&soft=..", URL-encoded
-// as a whole (UTF-8 percent escapes, a blank becomes "+"). The result carries
-// the password: never log it.
+// "http://<host>/LoginSer.aspx?appKey=..&name=..&sign=..&soft=..": each value
+// percent-encoded on its own (Str_UrlEncodeComponent: every byte outside
+// letters, digits and "-_.~" escaped, a blank "+"), so a name or password
+// holding "&", "=", "#", "+" or "%" reaches the server as typed. The host
+// ("host" or "host:port") is used as given. The result carries the password:
+// never log it.
 void UpFile_GetLoginUrl(const std::string& host, std::string& out, const std::string& appKey,
                         const std::string& name, const std::string& sign,
                         const std::string& soft);

@@ -152,14 +152,18 @@ TEST_F(ConfigCloudTest, AModifiedConfigurationTravelsToASecondInstallation) {
   std::string login, reply;
   // (Sent to the static file server, which has no login page.)
   User_BuildLoginUrl("127.0.0.1:" + std::to_string(server.port("static")), "张三", kCredential, login);
-  EXPECT_NE(login.find("&sign=Pw-7c1d!secret&soft=%E5%90%AF%E6%98%8E"), std::string::npos) << login;
+  const std::string encodedCredential = "Pw-7c1d%21secret";  // "!" escaped on its own
+  EXPECT_NE(login.find("&sign=" + encodedCredential + "&soft=%E5%90%AF%E6%98%8E"), std::string::npos) << login;
   EXPECT_NE(login.find("name=%E5%BC%A0%E4%B8%89"), std::string::npos) << login;
   EXPECT_FALSE(Http_GetUrl(login, reply));  // not found: logged as a failure
   Foundation_SetBrandShortNameSource({});
   EXPECT_NE(first.read("system/error/formula.txt").find("LoginSer.aspx"), std::string::npos);
   for (const auto* install : {&first, &second})
     for (const auto& [path, content] : Tree(install->path()))
-      EXPECT_EQ(content.find(kCredential), std::string::npos) << path;
+      {
+        EXPECT_EQ(content.find(kCredential), std::string::npos) << path;
+        EXPECT_EQ(content.find(encodedCredential), std::string::npos) << path;
+      }
 }
 
 TEST_F(ConfigCloudTest, ARestoreAppliesOnlyTheUsersOwnFolder) {

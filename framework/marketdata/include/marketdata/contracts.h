@@ -119,6 +119,9 @@ class CFuturesInstrumentInfo {
                         const std::string& softVersion, int selectServer,
                         const std::string& compileTime);
   static std::string GetUserId();
+  // The account the pre-loader registers before a login: the setting
+  // "DefaultAccount" of config/sysset.json, "J791581" when it is not set.
+  static std::string GetDefaultAccount();
   static std::string GetUserPassword();
   static std::string GetCompileTime();
   static std::string GetSoftVersion();

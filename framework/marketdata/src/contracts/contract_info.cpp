@@ -80,6 +80,8 @@ void CFuturesInstrumentInfo::SetUserId(const std::string& userId, const std::str
   fs::create_directories(File_GetInstallDir() + "system/user/" + userId, ec);
 }
 
+std::string CFuturesInstrumentInfo::GetDefaultAccount() { return md_detail::DefaultAccount(); }
+
 std::string CFuturesInstrumentInfo::GetUserId() {
   std::shared_lock guard(State().lock);
   return State().userId;

@@ -1,0 +1,95 @@
+// The drive player: a program's `--drive FILE` replays the steps of a drive
+// file into the program's own widgets as a person would work them (typing,
+// pressing buttons and keys, waiting for a window or a log line, taking a
+// picture, closing a window as the window manager does).
+//
+// The file is UTF-8, one step a line; blank lines and lines starting with
+// "#" are skipped. Widgets are named by their object name (a window also by
+// its title). MS is a time limit in milliseconds (default 10000); a step
+// that needs a widget waits for it to be shown and enabled within it.
+//   password TEXT          the text "type-password" types (never logged)
+//   type NAME TEXT         focuses NAME (an edit or an editable box) and types TEXT
+//   type-password NAME     types the password into NAME
+//   press NAME             clicks NAME (a button, a check box, a link) with the mouse
+//   key KEY                presses KEY (Return, Enter, Escape, Tab, Space or one
+//                          character) on the widget that has the focus
+//   wait-window NAME [MS]  waits until a top-level window NAME is shown
+//   wait-log TEXT [MS]     waits until the log file holds TEXT
+//   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)
+//   close [NAME]           closes window NAME (default: the active one)
+// The file must be the user's own, readable by nobody else (mode 0600): it
+// may hold a password.
+//
+// Steps run on the window thread from a timer, so they go on inside the
+// modal loops the steps open. A step that does not finish within its limit
+// names itself (line and command) and ends the program with status 3.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+struct DriveStep {
+  int line = 0;             // in the file, from 1
+  std::string command;      // "type", "press", ...
+  std::string name;         // the widget, window, file or log text
+  std::string text;         // what "type" types
+  int limitMs = 10000;
+};
+
+class DrivePlayer : public QObject {
+ public:
+  DrivePlayer();
+  // Reads and checks a drive file: false with `error` (naming the line) for
+  // an unreadable file, a file others may read or write, an unknown command
+  // or a step without its argument.
+  bool Load(const std::string& path, std::string& error);
+  // The same from text (no mode check), for tests.
+  bool Parse(const std::string& text, std::string& error);
+
+  // Where "wait-log" looks.
+  void SetLogFile(std::string path) { m_logFile = std::move(path); }
+  // What a timed-out step does (default: the message on standard error, then
+  // the program ends with status 3); gets the step and the message.
+  void SetOnFailure(std::function<void(const DriveStep&, const std::string&)> onFailure) {
+    m_onFailure = std::move(onFailure);
+  }
+  // Each step as it starts ("drive: 3 type account u1"; a password as "***").
+  void SetOnStep(std::function<void(const std::string&)> onStep) { m_onStep = std::move(onStep); }
+  // Called once after the last step.
+  void SetOnFinished(std::function<void()> onFinished) { m_onFinished = std::move(onFinished); }
+
+  // Starts replaying on the window thread (a 20 ms timer).
+  void Start();
+  bool Finished() const { return m_index >= m_steps.size() && !m_running; }
+  const std::vector<DriveStep>& Steps() const { return m_steps; }
+
+  ~DrivePlayer() override;
+
+ private:
+  void Tick();
+  // One try of the current step: true when it is done.
+  bool TryStep(const DriveStep& step);
+  QWidget* FindWidget(const std::string& name) const;
+  QWidget* FindWindow(const std::string& name) const;
+  void Fail(const DriveStep& step, const std::string& why);
+
+  std::vector<DriveStep> m_steps;
+  std::string m_password;
+  std::string m_logFile;
+  std::size_t m_index = 0;
+  bool m_running = false;
+  bool m_failed = false;
+  std::optional<std::chrono::steady_clock::time_point> m_deadline;
+  QTimer m_timer;
+  std::function<void(const DriveStep&, const std::string&)> m_onFailure;
+  std::function<void(const std::string&)> m_onStep;
+  std::function<void()> m_onFinished;
+};

@@ -1,0 +1,315 @@
+// The drive player (see drive_player.h): steps read once, replayed from a
+// timer on the window thread. A step is taken off the list before its action
+// runs, and presses, keys and closes run as queued calls after the timer's
+// call returned, so an action that opens a modal window lets the following
+// steps work inside that window's loop.
+#include "ui/drive_player.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+const std::map<std::string, int> kNamedKeys = {
+    {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape},
+    {"Tab", Qt::Key_Tab},       {"Space", Qt::Key_Space},
+};
+
+// The first word of `rest` (taken out) and what follows it (blanks trimmed).
+std::string Word(std::string& rest) {
+  const auto start = rest.find_first_not_of(" \t");
+  if (start == std::string::npos) {
+    rest.clear();
+    return {};
+  }
+  const auto end = rest.find_first_of(" \t", start);
+  std::string word = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+  return word;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+bool ParseLimit(const std::string& text, int& limitMs) {
+  if (text.empty()) return true;
+  try {
+    std::size_t used = 0;
+    const long value = std::stol(text, &used);
+    if (used != text.size() || value <= 0 || value > 3600000) return false;
+    limitMs = static_cast<int>(value);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void SendKey(QWidget* target, int key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &release);
+}
+
+void Click(QWidget* widget) {
+  const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+  const QPointF global = widget->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
+}  // namespace
+
+DrivePlayer::DrivePlayer() {
+  m_timer.setInterval(20);
+  connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+DrivePlayer::~DrivePlayer() { m_password.assign(m_password.size(), '\0'); }
+
+bool DrivePlayer::Load(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "cannot read the drive file " + path;
+    return false;
+  }
+  if ((st.st_mode & 0077) != 0 || st.st_uid != ::getuid()) {
+    error = "the drive file " + path + " must be the user's own with mode 0600 (it may hold a password)";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in.good() && !in.eof()) {
+    error = "cannot read the drive file " + path;
+    return false;
+  }
+  return Parse(text.str(), error);
+}
+
+bool DrivePlayer::Parse(const std::string& text, std::string& error) {
+  m_steps.clear();
+  std::istringstream in(text);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::string rest = Trimmed(line);
+    if (rest.empty() || rest[0] == '#') continue;
+    DriveStep step;
+    step.line = number;
+    step.command = Word(rest);
+    const auto bad = [&](const std::string& why) {
+      error = "drive file line " + std::to_string(number) + ": " + why;
+      return false;
+    };
+    if (step.command == "password") {
+      m_password = Trimmed(rest);
+      if (m_password.empty()) return bad("password needs its text");
+      continue;  // not a step: nothing of it is kept in the list
+    }
+    if (step.command == "type") {
+      step.name = Word(rest);
+      step.text = Trimmed(rest);
+      if (step.name.empty() || step.text.empty()) return bad("type needs a widget and a text");
+    } else if (step.command == "type-password" || step.command == "press") {
+      step.name = Word(rest);
+      if (step.name.empty()) return bad(step.command + " needs a widget");
+    } else if (step.command == "key") {
+      step.name = Word(rest);
+      if (step.name.empty() || (!kNamedKeys.count(step.name) && QString::fromStdString(step.name).size() != 1))
+        return bad("key needs Return, Enter, Escape, Tab, Space or one character");
+    } else if (step.command == "wait-window") {
+      step.name = Word(rest);
+      if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-window needs a window [MS]");
+    } else if (step.command == "wait-log") {
+      // The text is the rest of the line; a last word of digits is the limit.
+      std::string all = Trimmed(rest);
+      const auto lastBlank = all.find_last_of(" \t");
+      if (lastBlank != std::string::npos && ParseLimit(all.substr(lastBlank + 1), step.limitMs) &&
+          all.find_first_not_of("0123456789", lastBlank + 1) == std::string::npos)
+        all = Trimmed(all.substr(0, lastBlank));
+      step.name = all;
+      if (step.name.empty()) return bad("wait-log needs a text");
+    } else if (step.command == "screenshot") {
+      step.name = Word(rest);
+      step.text = Word(rest);
+      if (step.name.empty()) return bad("screenshot needs a file");
+    } else if (step.command == "close") {
+      step.name = Word(rest);
+    } else {
+      return bad("unknown step '" + step.command + "'");
+    }
+    m_steps.push_back(std::move(step));
+  }
+  return true;
+}
+
+void DrivePlayer::Start() {
+  m_index = 0;
+  m_running = true;
+  m_timer.start();
+}
+
+void DrivePlayer::Tick() {
+  if (m_failed || !m_running) return;
+  if (m_index >= m_steps.size()) {
+    m_running = false;
+    m_timer.stop();
+    if (m_onFinished) m_onFinished();
+    return;
+  }
+  const DriveStep step = m_steps[m_index];
+  const auto now = std::chrono::steady_clock::now();
+  if (!m_deadline) {
+    m_deadline = now + std::chrono::milliseconds(step.limitMs);
+    if (m_onStep) {
+      std::string shown = step.command + " " + step.name;
+      if (!step.text.empty()) shown += " " + step.text;
+      if (step.command == "type-password") shown += " ***";
+      m_onStep("drive: " + std::to_string(step.line) + " " + shown);
+    }
+  }
+  if (TryStep(step)) return;
+  if (now > *m_deadline) Fail(step, "did not finish within " + std::to_string(step.limitMs) + " ms");
+}
+
+bool DrivePlayer::TryStep(const DriveStep& step) {
+  // Takes the step off the list before its action, which may run a modal loop.
+  const auto advance = [this] {
+    ++m_index;
+    m_deadline.reset();
+  };
+  if (step.command == "type" || step.command == "type-password") {
+    QWidget* widget = FindWidget(step.name);
+    if (!widget) return false;
+    QWidget* target = widget;
+    if (auto* box = qobject_cast<QComboBox*>(widget); box && box->lineEdit()) target = box->lineEdit();
+    advance();
+    target->setFocus(Qt::OtherFocusReason);
+    std::string typed = step.command == "type" ? step.text : m_password;
+    for (const QChar c : QString::fromStdString(typed)) {
+      const int key = c.isLetterOrNumber() && c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode())
+                                                                  : static_cast<int>(Qt::Key_unknown);
+      SendKey(target, key, QString(c));
+    }
+    typed.assign(typed.size(), '\0');
+    return true;
+  }
+  if (step.command == "press") {
+    QWidget* widget = FindWidget(step.name);
+    if (!widget) return false;
+    advance();
+    // Queued: the timer does not fire again until its call returned, and a
+    // press may open a modal window whose loop the next steps must work in.
+    QTimer::singleShot(0, this, [target = QPointer<QWidget>(widget)] {
+      if (target) Click(target);
+    });
+    return true;
+  }
+  if (step.command == "key") {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeModalWidget();
+    if (!target) target = QApplication::activeWindow();
+    if (!target) return false;
+    advance();
+    int key = 0;
+    QString text;
+    if (const auto named = kNamedKeys.find(step.name); named != kNamedKeys.end()) {
+      key = named->second;
+      if (key == Qt::Key_Space) text = QStringLiteral(" ");
+    } else {
+      const QChar c = QString::fromStdString(step.name).at(0);
+      key = c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode()) : static_cast<int>(Qt::Key_unknown);
+      text = QString(c);
+    }
+    QTimer::singleShot(0, this, [target = QPointer<QWidget>(target), key, text] {
+      if (target) SendKey(target, key, text);
+    });
+    return true;
+  }
+  if (step.command == "wait-window") {
+    if (!FindWindow(step.name)) return false;
+    advance();
+    return true;
+  }
+  if (step.command == "wait-log") {
+    std::ifstream in(m_logFile, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (text.str().find(step.name) == std::string::npos) return false;
+    advance();
+    return true;
+  }
+  if (step.command == "screenshot" || step.command == "close") {
+    const std::string& windowName = step.command == "screenshot" ? step.text : step.name;
+    QWidget* window = FindWindow(windowName);
+    if (!window) return false;
+    advance();
+    if (step.command == "close") {
+      QTimer::singleShot(0, this, [target = QPointer<QWidget>(window)] {
+        if (target) target->close();
+      });
+      return true;
+    }
+    if (!window->grab().save(QString::fromStdString(step.name), "PNG")) Fail(step, "could not write the picture");
+    return true;
+  }
+  return false;
+}
+
+QWidget* DrivePlayer::FindWidget(const std::string& name) const {
+  const QString wanted = QString::fromStdString(name);
+  for (QWidget* widget : QApplication::allWidgets())
+    if (widget->objectName() == wanted && widget->isVisible() && widget->isEnabled()) return widget;
+  return nullptr;
+}
+
+QWidget* DrivePlayer::FindWindow(const std::string& name) const {
+  if (name.empty()) {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  const QString wanted = QString::fromStdString(name);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && (w->objectName() == wanted || w->windowTitle() == wanted)) return w;
+  return nullptr;
+}
+
+void DrivePlayer::Fail(const DriveStep& step, const std::string& why) {
+  m_failed = true;
+  m_running = false;
+  m_timer.stop();
+  std::string shown = step.command + (step.name.empty() ? "" : " " + step.name);
+  const std::string message = "drive: line " + std::to_string(step.line) + " '" + shown + "' " + why;
+  if (m_onFailure) {
+    m_onFailure(step, message);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(nullptr);
+  std::_Exit(3);
+}

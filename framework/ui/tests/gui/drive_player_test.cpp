@@ -1,0 +1,151 @@
+// The drive player works a small form as a person would: typing, the
+// password, a press that opens a modal window, waits, a picture, a close.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/gui_test.h"
+#include "testing/suite_test.h"
+#include "ui/drive_player.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WriteDrive(const suitetest::TempDir& dir, const std::string& text, mode_t mode = 0600) {
+  const std::string path = dir.path() + "/steps.drive";
+  std::ofstream(path, std::ios::trunc) << text;
+  ::chmod(path.c_str(), mode);
+  return path;
+}
+
+TEST(DrivePlayer, WorksTheWidgetsAndModalWindowsOfTheProgram) {
+  suitetest::TempDir dir;
+  const std::string log = dir.path() + "/program.log";
+  QDialog form;
+  form.setObjectName("form");
+  form.setWindowTitle("表单");
+  auto* name = new QLineEdit(&form);
+  name->setObjectName("name");
+  name->setGeometry(10, 10, 200, 24);
+  auto* secret = new QLineEdit(&form);
+  secret->setObjectName("secret");
+  secret->setEchoMode(QLineEdit::Password);
+  secret->setGeometry(10, 40, 200, 24);
+  auto* ok = new QPushButton("确定", &form);
+  ok->setObjectName("ok");
+  ok->setGeometry(10, 70, 80, 26);
+  bool secondClosed = false;
+  QObject::connect(ok, &QPushButton::clicked, &form, [&] {
+    QDialog second(&form);
+    second.setWindowTitle("第二步");
+    auto* done = new QPushButton("完成", &second);
+    done->setObjectName("done");
+    QObject::connect(done, &QPushButton::clicked, &second, [&] {
+      std::ofstream(log, std::ios::app) << "the second step finished-42\n";
+      second.accept();
+    });
+    second.exec();
+    secondClosed = true;
+  });
+  form.resize(240, 110);
+  form.show();
+
+  const std::string shot = dir.path() + "/form.png";
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Load(WriteDrive(dir, "# a comment\n"
+                                          "password s3cr&t=9\n"
+                                          "type name 张三 li\n"
+                                          "type-password secret\n"
+                                          "press ok\n"
+                                          "wait-window 第二步 3000\n"
+                                          "press done\n"
+                                          "wait-log finished-42 3000\n"
+                                          "screenshot " + shot + " form\n"
+                                          "close form\n"),
+                          error))
+      << error;
+  player.SetLogFile(log);
+  std::vector<std::string> steps;
+  std::string failure;
+  player.SetOnStep([&](const std::string& line) { steps.push_back(line); });
+  player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished() || !failure.empty(); }));
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(name->text().toStdString(), "张三 li");
+  EXPECT_EQ(secret->text().toStdString(), "s3cr&t=9");
+  EXPECT_TRUE(secondClosed);
+  EXPECT_FALSE(form.isVisible()) << "closed as the window manager does";
+  std::ifstream png(shot, std::ios::binary);
+  std::string head(8, '\0');
+  png.read(head.data(), 8);
+  EXPECT_EQ(head, std::string("\x89PNG\r\n\x1a\n", 8));
+  ASSERT_EQ(steps.size(), 8u);
+  EXPECT_EQ(steps[0], "drive: 3 type name 张三 li");
+  EXPECT_EQ(steps[1], "drive: 4 type-password secret ***");
+  for (const std::string& line : steps) EXPECT_EQ(line.find("s3cr"), std::string::npos) << line;
+}
+
+TEST(DrivePlayer, AStepThatTimesOutNamesItself) {
+  suitetest::TempDir dir;
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("wait-window 表单\nwait-window nowhere 150\n", error)) << error;
+  QDialog form;
+  form.setWindowTitle("表单");
+  form.show();
+  std::string failure;
+  int failedLine = 0;
+  player.SetOnFailure([&](const DriveStep& step, const std::string& message) {
+    failure = message;
+    failedLine = step.line;
+  });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }, 5000));
+  EXPECT_EQ(failedLine, 2);
+  EXPECT_EQ(failure, "drive: line 2 'wait-window nowhere' did not finish within 150 ms");
+}
+
+TEST(DrivePlayer, RefusesAFileOthersMayReadAndSaysWhichLineIsWrong) {
+  suitetest::TempDir dir;
+  DrivePlayer player;
+  std::string error;
+  EXPECT_FALSE(player.Load(WriteDrive(dir, "key Return\n", 0644), error));
+  EXPECT_NE(error.find("mode 0600"), std::string::npos) << error;
+  EXPECT_FALSE(player.Load(WriteDrive(dir, "key Return\n", 0620), error));
+  EXPECT_TRUE(player.Load(WriteDrive(dir, "key Return\n", 0600), error)) << error;
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"key Return\njump now\n", "drive file line 2: unknown step 'jump'"},
+      {"type name\n", "drive file line 1: type needs a widget and a text"},
+      {"\n\nwait-window w soon\n", "drive file line 3: wait-window needs a window [MS]"},
+      {"password\n", "drive file line 1: password needs its text"},
+      {"key Home\n", "drive file line 1: key needs Return, Enter, Escape, Tab, Space or one character"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(player.Parse(c.text, error)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
+  ASSERT_TRUE(player.Parse("wait-log 登陆返回信息'True' 5000\nwait-log two words\n", error));
+  ASSERT_EQ(player.Steps().size(), 2u);
+  EXPECT_EQ(player.Steps()[0].name, "登陆返回信息'True'");
+  EXPECT_EQ(player.Steps()[0].limitMs, 5000);
+  EXPECT_EQ(player.Steps()[1].name, "two words");
+  EXPECT_EQ(player.Steps()[1].limitMs, 10000);
+}
+
+}  // namespace

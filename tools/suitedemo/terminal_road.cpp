@@ -1,0 +1,180 @@
+// The terminal road (see terminal_road.h). The password of the demo user is
+// made for this run, written only into the stand-in's accounts file and the
+// drive file (both mode 0600), and never printed.
+#include "terminal_road.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mqtttest/mosquitto_broker.h"
+#include "platform/installdir.h"
+#include "platform/process.h"
+#include "strategy_road.h"
+#include "wait.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool WritePrivate(const fs::path& path, const std::string& text) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+  }
+  ::chmod(path.c_str(), 0600);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+// A password for this run: letters and digits with a few reserved characters.
+std::string MakePassword() {
+  static const char kChars[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::random_device device;
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
+  std::string password = "Dm-";
+  for (int i = 0; i < 12; ++i) password += kChars[pick(device)];
+  return password + "&=#";
+}
+
+// A temporary folder of our own, removed when the road ends.
+class TempRoot {
+ public:
+  TempRoot() {
+    std::string pattern = (fs::temp_directory_path() / "suitedemo-terminal-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) m_path = pattern;
+  }
+  ~TempRoot() {
+    std::error_code ec;
+    if (!m_path.empty()) fs::remove_all(m_path, ec);
+  }
+  const fs::path& path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
+}  // namespace
+
+bool RunTerminalRoad() {
+  const fs::path suite = plat::ProgramDir();
+  std::printf("terminal road: dedizirez against suitesrv and mosquitto, driven through its login as %s\n",
+              kDemoUserId);
+  TempRoot root;
+  if (root.path().empty()) {
+    std::printf("  no temporary folder\n");
+    return false;
+  }
+  std::error_code ec;
+  // The stand-in's data: the sample data and the demo user's account.
+  const fs::path data = root.path() / "serverdata";
+  fs::copy(suite / "serverdata", data, fs::copy_options::recursive, ec);
+  fs::create_directories(data / "cloud", ec);
+  const std::string password = MakePassword();
+  if (!WritePrivate(data / "cloud/accounts.json", std::string("{\"") + kDemoUserId + "\":\"" + password + "\"}")) {
+    std::printf("  cannot write the accounts file\n");
+    return false;
+  }
+  // A throw-away installation of the terminal.
+  const fs::path install = root.path() / "suite";
+  fs::create_directories(install, ec);
+  for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so", "spapidllm32.so"})
+    if (fs::exists(suite / file)) fs::copy_file(suite / file, install / file, ec);
+  for (const char* folder : {"config", "res", "resource"})
+    if (fs::exists(suite / folder)) fs::copy(suite / folder, install / folder, fs::copy_options::recursive, ec);
+
+  try {
+    mqtttest::MosquittoBroker broker;
+    const int web = plat::FreeLoopbackPort(), history = plat::FreeLoopbackPort();
+    const int tick = plat::FreeLoopbackPort(), staticFiles = plat::FreeLoopbackPort();
+    const fs::path requestLog = root.path() / "suitesrv.jsonl";
+    const fs::path ready = root.path() / "suitesrv.ready";
+    const auto server = plat::StartProcess(
+        (suite / "suitesrv").string(),
+        {"--web-port", std::to_string(web), "--history-port", std::to_string(history), "--tick-port",
+         std::to_string(tick), "--static-port", std::to_string(staticFiles), "--data", data.string(), "--log",
+         requestLog.string(), "--ready", ready.string(), "--mqtt-host", broker.host(), "--mqtt-port",
+         std::to_string(broker.port()), "--quote-loop"});
+    if (!server.ok() || !WaitFor([&] { return fs::exists(ready); }, std::chrono::seconds(30))) {
+      std::printf("  suitesrv did not start\n");
+      if (server.ok()) plat::StopProcess(server.pid);
+      return false;
+    }
+    std::printf("  suitesrv: web %d, history %d, tick %d, static %d; mosquitto on %s:%d\n", web, history, tick,
+                staticFiles, broker.host().c_str(), broker.port());
+    std::ofstream(install / "config/config.ini") << "[BusinessServer]\nIP=127.0.0.1\nPort=" << web << "\n";
+
+    // The picture goes to build/screenshots/demo/.
+    const fs::path shots = suite.parent_path() / "screenshots/demo";
+    fs::create_directories(shots, ec);
+    const fs::path shot = shots / "terminal.png";
+    fs::remove(shot, ec);
+    const bool desktop = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    std::string steps = "password " + password +
+                        "\n"
+                        "wait-window CQRXLoaderDlg 30000\n"
+                        "type account " + std::string(kDemoUserId) +
+                        "\n"
+                        "type-password password\n"
+                        "press login\n"
+                        "wait-window CDlgDisclaimer 30000\n"
+                        "press agree\n"
+                        "press ok\n"
+                        "wait-window CDedizirezDlg 120000\n"
+                        "screenshot " + shot.string() + " CDedizirezDlg\n";
+    // On a desktop the terminal stays open for the user, who closes it.
+    if (!desktop) steps += "close CDedizirezDlg\n";
+    const fs::path drive = root.path() / "terminal.drive";
+    if (!WritePrivate(drive, steps)) {
+      std::printf("  cannot write the drive file\n");
+      plat::StopProcess(server.pid);
+      return false;
+    }
+    std::printf("  dedizirez -dontupdate --drive %s (%s)\n", drive.string().c_str(),
+                desktop ? "on the desktop: close the terminal to end the demo" : "off screen");
+    const plat::ProgramRun run = plat::RunProgramCaptured((install / "dedizirez").string(),
+                                                          {"-dontupdate", "--drive", drive.string()});
+    plat::StopProcess(server.pid);
+
+    const std::string log = ReadAll(install / "system/error/formula.txt");
+    const bool loggedIn = log.find("登陆返回信息'True'") != std::string::npos &&
+                          ReadAll(install / "system/error/qrx_main.log").find("Loader UI Destory") != std::string::npos;
+    std::printf("  login of %s: %s\n", kDemoUserId, loggedIn ? "accepted by the login page" : "MISSING");
+    const bool pictured = fs::exists(shot) && fs::file_size(shot, ec) > 0;
+    std::printf("  picture: %s%s\n", shot.string().c_str(), pictured ? "" : " MISSING");
+    int logouts = 0;
+    for (std::istringstream lines(ReadAll(requestLog)); !lines.eof();) {
+      std::string line;
+      std::getline(lines, line);
+      if (line.find("/Login/reclogininfoB.ashx") != std::string::npos &&
+          line.find(std::string(kDemoUserId) + "|-1|") != std::string::npos)
+        ++logouts;
+    }
+    std::printf("  log-out reports suitesrv received: %d\n", logouts);
+    const fs::path markers = install / "system/user" / kDemoUserId;
+    const bool markersGone = loggedIn && !fs::exists(markers / "login_stat.mark") && !fs::exists(markers / "pid.txt");
+    std::printf("  login markers: %s\n", markersGone ? "gone after the close" : "STILL THERE");
+    const bool ok = run.status == 0 && loggedIn && pictured && logouts >= 1 && markersGone;
+    if (run.status != 0) std::printf("  dedizirez ended with %d: %s\n", run.status, run.err.c_str());
+    return ok;
+  } catch (const std::exception& e) {
+    std::printf("  %s\n", e.what());
+    return false;
+  }
+}
