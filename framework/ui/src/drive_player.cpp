@@ -254,10 +254,13 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     return true;
   }
   if (step.command == "wait-log") {
+    // The drive's own step lines go to the same log, and the step's own line
+    // names the text it waits for: those lines never answer it.
     std::ifstream in(m_logFile, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (text.str().find(step.name) == std::string::npos) return false;
+    bool found = false;
+    for (std::string line; !found && std::getline(in, line);)
+      found = line.find(step.name) != std::string::npos && line.find("drive: ") == std::string::npos;
+    if (!found) return false;
     advance();
     return true;
   }

@@ -98,6 +98,28 @@ TEST(DrivePlayer, WorksTheWidgetsAndModalWindowsOfTheProgram) {
   for (const std::string& line : steps) EXPECT_EQ(line.find("s3cr"), std::string::npos) << line;
 }
 
+TEST(DrivePlayer, AWaitForALogLineIsNeverAnsweredByTheDrivesOwnLines) {
+  suitetest::TempDir dir;
+  const std::string log = dir.path() + "/formula.txt";
+  std::ofstream(log) << "123 2026-12-27 10:00:00 <Other>:nothing yet\n";
+  const auto run = [&](const std::string& drive) {
+    DrivePlayer player;
+    std::string error;
+    EXPECT_TRUE(player.Parse(drive, error)) << error;
+    player.SetLogFile(log);
+    // As the programs do: the step lines go to the same log.
+    player.SetOnStep([&](const std::string& line) { std::ofstream(log, std::ios::app) << "1 t <Drive>:" << line << "\n"; });
+    std::string failure;
+    player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+    player.Start();
+    EXPECT_TRUE(suitetest::WaitForGui([&] { return player.Finished() || !failure.empty(); }));
+    return failure;
+  };
+  EXPECT_NE(run("wait-log 首个行情 200\n").find("did not finish"), std::string::npos);
+  std::ofstream(log, std::ios::app) << "1 t <CQRXCustomGraph::revTick>:rbZL 60秒 首个行情 3500\n";
+  EXPECT_EQ(run("wait-log 首个行情 2000\n"), "");
+}
+
 TEST(DrivePlayer, AStepThatTimesOutNamesItself) {
   suitetest::TempDir dir;
   DrivePlayer player;
