@@ -264,10 +264,11 @@ std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRe
     if (days.empty())
       return std::string(kTextNoTradingDay) + " (" + code + " " + args.from + "-" + args.to + ")";
     if (!args.ticks) {
-      // The bars' day files are found through the trade-date index: the tick
-      // server's, or without an answer the installation's copy of it.
+      // The bars' day files are found through the trade-date index: the
+      // installation's copy when it covers the range, else the tick server's,
+      // or without an answer the copy all the same.
       std::vector<std::string> dates, mains;
-      GetInstrumentToPathFile(code, dates, mains);
+      GetInstrumentToPathFile(code, dates, mains, days.back());
       if (dates.empty() || mains.empty()) return NoTradeDateIndex(code);
       // Trading days the history has no bars of are left out of the run: the
       // figures would pass for the whole range's.
