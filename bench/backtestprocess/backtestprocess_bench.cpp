@@ -207,6 +207,12 @@ void BM_Process(benchmark::State& state) {
     }
     same = same && TradesOf(out + "/trades.csv") == plainOut;
     std::error_code ec;
+    // BACKTESTPROCESS_OUT=DIR keeps the last run's files there (to compare two builds' files).
+    if (const char* keep = std::getenv("BACKTESTPROCESS_OUT"); keep != nullptr && *keep != '\0') {
+      fs::remove_all(keep, ec);
+      fs::rename(out, keep, ec);
+      if (ec) fs::copy(out, keep, fs::copy_options::recursive, ec);
+    }
     fs::remove_all(out, ec);
   }
   state.counters["bars"] = static_cast<double>(road.bars);

@@ -57,8 +57,10 @@ std::vector<TickValue> RunBars(const std::string& code, int count, int unit, con
   }
   // Room for one record more a file: the reader looks one past each file's end.
   plat::ReserveLarge(bars, total + files.size());
-  for (const std::string& file : files) Kline_ReadBarFile(Data_AbsolutePath(file), bars);  // one unreadable is left out
-  // Files come oldest first, so the bars are mostly in order already.
+  // The files come newest first: read from the oldest, the bars arrive in
+  // order and the sort below finds nothing to do.
+  for (auto file = files.rbegin(); file != files.rend(); ++file)
+    Kline_ReadBarFile(Data_AbsolutePath(*file), bars);  // one unreadable is left out
   const auto earlier = [](const TickValue& a, const TickValue& b) { return a.tradeTime < b.tradeTime; };
   if (!std::is_sorted(bars.begin(), bars.end(), earlier)) std::stable_sort(bars.begin(), bars.end(), earlier);
   // The trading day of the last date runs until its close; the night before
