@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
   // one during the preparation (a script being built) also ends through the
   // session, which removes its private folder.
   ComposeBacktest(OnInterrupt);
+  BacktestServerMemory servers;
 
   BacktestSession session;
   problem = session.Open(args, request);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <map>
 #include <system_error>
@@ -1132,11 +1133,19 @@ std::string HtmlEscape(const std::string& text) {
 
 std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
-  return {{"trades.csv", TradesCsv(output)},
-          {"paired.csv", PairedCsvOf(output, booked)},
-          {"equity.csv", EquityCsv(output)},
-          {"report.html", ReportHtmlOf(output, facts, booked)},
-          {"report.json", ReportJsonOf(output, booked)}};
+  // The small pages are made once here; from then on every file only reads
+  // the output and the booked records, so the five are made side by side.
+  for (BookedStrategy& b : booked) SmallPages(b);
+  auto trades = std::async(std::launch::async, [&] { return TradesCsv(output); });
+  auto paired = std::async(std::launch::async, [&] { return PairedCsvOf(output, booked); });
+  auto equity = std::async(std::launch::async, [&] { return EquityCsv(output); });
+  auto json = std::async(std::launch::async, [&] { return ReportJsonOf(output, booked); });
+  std::string html = ReportHtmlOf(output, facts, booked);
+  return {{"trades.csv", trades.get()},
+          {"paired.csv", paired.get()},
+          {"equity.csv", equity.get()},
+          {"report.html", std::move(html)},
+          {"report.json", json.get()}};
 }
 
 bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error) {

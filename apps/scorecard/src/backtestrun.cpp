@@ -57,8 +57,10 @@ std::vector<TickValue> RunBars(const std::string& code, int count, int unit, con
   }
   // Room for one record more a file: the reader looks one past each file's end.
   plat::ReserveLarge(bars, total + files.size());
-  for (const std::string& file : files) Kline_ReadBarFile(Data_AbsolutePath(file), bars);  // one unreadable is left out
-  // Files come oldest first, so the bars are mostly in order already.
+  // The files come newest first: read from the oldest, the bars arrive in
+  // order and the sort below finds nothing to do.
+  for (auto file = files.rbegin(); file != files.rend(); ++file)
+    Kline_ReadBarFile(Data_AbsolutePath(*file), bars);  // one unreadable is left out
   const auto earlier = [](const TickValue& a, const TickValue& b) { return a.tradeTime < b.tradeTime; };
   if (!std::is_sorted(bars.begin(), bars.end(), earlier)) std::stable_sort(bars.begin(), bars.end(), earlier);
   // The trading day of the last date runs until its close; the night before
@@ -264,10 +266,11 @@ std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRe
     if (days.empty())
       return std::string(kTextNoTradingDay) + " (" + code + " " + args.from + "-" + args.to + ")";
     if (!args.ticks) {
-      // The bars' day files are found through the trade-date index: the tick
-      // server's, or without an answer the installation's copy of it.
+      // The bars' day files are found through the trade-date index: the
+      // installation's copy when it covers the range, else the tick server's,
+      // or without an answer the copy all the same.
       std::vector<std::string> dates, mains;
-      GetInstrumentToPathFile(code, dates, mains);
+      GetInstrumentToPathFile(code, dates, mains, days.back());
       if (dates.empty() || mains.empty()) return NoTradeDateIndex(code);
       // Trading days the history has no bars of are left out of the run: the
       // figures would pass for the whole range's.

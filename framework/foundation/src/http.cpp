@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +78,26 @@ long ElapsedMs(std::chrono::steady_clock::time_point since) {
                                .count());
 }
 
+std::atomic<HttpRefusedServers*> g_refusals{nullptr};
+
+// True when the run's memory has the address's server as refused: the
+// request is not made.
+bool RefusedBefore(const std::string& url) {
+  const HttpRefusedServers* memory = Http_RefusedServers();
+  return memory != nullptr && memory->Refused(Http_ServerOf(url));
+}
+
+// Notes the address's server in the run's memory when the request found
+// nothing answering there.
+void NoteIfRefused(CURL* c, CURLcode rc, const std::string& url) {
+  HttpRefusedServers* memory = Http_RefusedServers();
+  if (memory == nullptr || Http_PauseAfterFailure(rc).count() != 0 || rc == CURLE_OK) return;
+  long osError = 0;
+  curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osError);
+  memory->NoteRefused(Http_ServerOf(url), osError != 0 ? std::strerror(static_cast<int>(osError))
+                                                       : curl_easy_strerror(rc));
+}
+
 bool DownloadWithRetry(const char* origin, const std::string& url, const std::string& localFile,
                        int timeoutSeconds) {
   const std::string local = File_GetFullPath(localFile);
@@ -87,6 +109,50 @@ bool DownloadWithRetry(const char* origin, const std::string& url, const std::st
 }
 
 }  // namespace
+
+bool HttpRefusedServers::Refused(const std::string& server, std::string* reason) const {
+  std::lock_guard guard(m_lock);
+  const auto it = m_refused.find(server);
+  if (it == m_refused.end()) return false;
+  if (reason != nullptr) *reason = it->second;
+  return true;
+}
+
+void HttpRefusedServers::NoteRefused(const std::string& server, const std::string& reason) {
+  if (server.empty()) return;
+  std::lock_guard guard(m_lock);
+  m_refused.emplace(server, reason);
+}
+
+HttpRefusalScope::HttpRefusalScope(HttpRefusedServers& memory) : m_before(g_refusals.exchange(&memory)) {}
+
+HttpRefusalScope::~HttpRefusalScope() { g_refusals.store(m_before); }
+
+HttpRefusedServers* Http_RefusedServers() { return g_refusals.load(); }
+
+std::string Http_ServerOf(const std::string& url) {
+  std::string_view rest = url;
+  std::string port;
+  if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
+    std::string name(rest.substr(0, scheme));
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    port = name == "https" ? "443" : "80";
+    rest.remove_prefix(scheme + 3);
+  } else {
+    port = "80";
+  }
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  std::string host(rest);
+  // "h:1" names its port; "[::1]:1" likewise, "[::1]" does not.
+  if (const auto colon = host.rfind(':'); colon != std::string::npos && host.find(']', colon) == std::string::npos) {
+    port = host.substr(colon + 1);
+    host.resize(colon);
+  }
+  if (host.empty()) return {};
+  for (char& ch : host) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return host + ":" + port;
+}
 
 std::chrono::milliseconds Http_PauseAfterFailure(int curlCode) {
   switch (curlCode) {
@@ -101,6 +167,7 @@ std::chrono::milliseconds Http_PauseAfterFailure(int curlCode) {
 }
 
 int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeoutSeconds) {
+  if (RefusedBefore(url)) return CURLE_COULDNT_CONNECT;
   const auto start = std::chrono::steady_clock::now();
   CurlHandle c = NewHandle();
   if (!c) return CURLE_FAILED_INIT;
@@ -112,6 +179,7 @@ int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeo
   curl_easy_setopt(c.get(), CURLOPT_HEADERFUNCTION, NoteDeflate);
   curl_easy_setopt(c.get(), CURLOPT_HEADERDATA, &deflate);
   const CURLcode rc = curl_easy_perform(c.get());
+  NoteIfRefused(c.get(), rc, url);
   if (rc != CURLE_OK) {
     LogLine("CHttpClient::GetLocal", "下载内容错误信息 timeout=" + std::to_string(timeoutSeconds) +
                                          " 网址=" + UrlForLog(url) +
@@ -136,6 +204,7 @@ namespace {
 
 // GET into an open file; `contentType` receives the reply's Content-Type.
 int GetToFile(const std::string& url, std::FILE* file, int timeoutSeconds, std::string* contentType) {
+  if (RefusedBefore(url)) return CURLE_COULDNT_CONNECT;
   const auto start = std::chrono::steady_clock::now();
   CurlHandle c = NewHandle();
   if (!c) return CURLE_FAILED_INIT;
@@ -143,6 +212,7 @@ int GetToFile(const std::string& url, std::FILE* file, int timeoutSeconds, std::
   curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
   curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, file);
   const CURLcode rc = curl_easy_perform(c.get());
+  NoteIfRefused(c.get(), rc, url);
   if (rc != CURLE_OK)
     LogLine("CHttpClient::GetLocal", "下载文件错误信息 timeout=" + std::to_string(timeoutSeconds) +
                                          " 网址=" + UrlForLog(url) +
@@ -166,6 +236,7 @@ int CHttpClient::GetLocal(const std::string& url, std::FILE* file, int timeoutSe
 }
 
 int CHttpClient::Post(const std::string& url, const std::string& body, std::string& answer) {
+  if (RefusedBefore(url)) return CURLE_COULDNT_CONNECT;
   CurlHandle c = NewHandle();
   if (!c) return CURLE_FAILED_INIT;
   SetCommon(c.get(), url, 20);
@@ -173,7 +244,9 @@ int CHttpClient::Post(const std::string& url, const std::string& body, std::stri
   curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, AppendToString);
   curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &answer);
-  return curl_easy_perform(c.get());
+  const CURLcode rc = curl_easy_perform(c.get());
+  NoteIfRefused(c.get(), rc, url);
+  return rc;
 }
 
 bool Http_GetWithRetry(const std::string& url, std::string& answer, int timeoutSeconds) {

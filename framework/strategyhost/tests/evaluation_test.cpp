@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host_fixture.h"
+#include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/mempool.h"
 
@@ -516,4 +519,45 @@ TEST_F(EvaluationRun, AModuleThatDoesNotLoadGivesNoRunnerAndAReason) {
   EXPECT_EQ(Evaluation_RunnerCount(), 0);
   EXPECT_FALSE(Evaluation_GetLastError().empty());
   EXPECT_TRUE(Evaluation_IsAllStopped());
+}
+
+// A bar run's progress total is the period's valid trading days and ten more:
+// 3 to 11 March 2025 holds nine calendar days, seven weekdays, and six
+// trading days once Friday 7 March is a holiday, so the total is 16.
+TEST_F(EvaluationRun, ABarRunsProgressTotalIsItsValidTradingDaysAndTen) {
+  std::string holidays = R"({"data":[)";
+  const char* sep = "";
+  for (int day = 1; day <= 31; ++day) {
+    const std::time_t t = Time_MakeLocal(2025, 3, day);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    if (tm.tm_wday == 0 || tm.tm_wday == 6 || day == 7) {
+      holidays += std::string(sep) + R"({"wday":"x","utime":)" + std::to_string(t) + "}";
+      sep = ",";
+    }
+  }
+  File_Init(&File_TerminalDataFiles());
+  install.write("update/holiday.json", holidays + "]}");
+  CFuturesInstrumentInfo::HolidayInit("20120101-20300101");
+  install.write(std::string("update/code/") + kCode + ".json",
+                std::string(R"({"alldata":[{"prefix":")") + kCode + R"(","data":[{"hy":")" + kCode +
+                    R"(","starttime":)" + std::to_string(Time_MakeLocal(2025, 2, 3)) +
+                    R"(,"endtime":)" + std::to_string(Time_MakeLocal(2025, 3, 31)) + "}]}]}");
+  std::string bytes;
+  for (int i = 0; i < 5; ++i) {
+    TickValue bar = Bar(kCode, kT0 + 60.0 * i, 3500 + i);
+    bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+  }
+  install.write("hisdata/f/bars.dat", bytes);
+  Pm_SetHistorySource([](const PolicyHistoryRequest&, std::vector<std::string>& out) { out = {"hisdata/f/bars.dat"}; });
+  RunModalClass runner(Settings());
+  ASSERT_TRUE(runner.Start("20250303", "20250311", 100000, true));
+  runner.Wait();
+  EXPECT_EQ(runner.State(), EvaluationRunState::Complete) << runner.StateText();
+  int done = 0, total = 0;
+  std::string current;
+  runner.Progress(done, total, current);
+  EXPECT_EQ(total, 6 + 10);
+  EXPECT_EQ(done, total);
+  CFuturesInstrumentInfo::Reset();
 }

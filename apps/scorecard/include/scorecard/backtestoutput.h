@@ -154,6 +154,9 @@ struct OutputFile {
   std::string content;
 };
 // The list of files; later producers append to it before WriteOutputFiles.
+// The run is booked once on the calling thread, then the five files are made
+// side by side (four on threads of their own, which only read `output` and the
+// booking), and the call returns when all are made.
 std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts);
 // Writes each file whole (temporary file, then rename). False with `error`
 // naming the file that failed; files written before it stay whole.

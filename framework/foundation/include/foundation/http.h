@@ -9,6 +9,8 @@
 #include <chrono>
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
 
 // Result codes are libcurl's: 0 success, 2 when no transfer handle could be
@@ -20,6 +22,46 @@
 // a retry would meet the same at once), else 50 ms, giving a busy server
 // room before the caller tries again. Any thread.
 std::chrono::milliseconds Http_PauseAfterFailure(int curlCode);
+
+// The servers that refused a connection or could not be found during one run
+// (a back-test, an optimisation), with the reason each gave. A run owns one and
+// installs it (HttpRefusalScope) for its requests: a server that refused is then
+// not tried again within the run; each request to it fails at once with
+// CURLE_COULDNT_CONNECT. Servers are "host:port" as written in the address
+// (lower case; port 80 or 443 from the scheme when the address names none).
+// Any thread.
+class HttpRefusedServers {
+ public:
+  // True, with the reason it gave, when `server` refused during the run.
+  bool Refused(const std::string& server, std::string* reason = nullptr) const;
+  void NoteRefused(const std::string& server, const std::string& reason);
+
+ private:
+  mutable std::mutex m_lock;
+  std::map<std::string, std::string> m_refused;  // server -> reason
+};
+
+// Installs `memory` for every request of the process until the scope ends
+// (the run's compose code makes one around the run); the scope before it comes
+// back afterwards. Without one, every request tries its server. Main thread,
+// before and after the run's own threads.
+class HttpRefusalScope {
+ public:
+  explicit HttpRefusalScope(HttpRefusedServers& memory);
+  ~HttpRefusalScope();
+  HttpRefusalScope(const HttpRefusalScope&) = delete;
+  HttpRefusalScope& operator=(const HttpRefusalScope&) = delete;
+
+ private:
+  HttpRefusedServers* m_before;
+};
+
+// The installed memory of the run, or null. Any thread.
+HttpRefusedServers* Http_RefusedServers();
+
+// "host:port" of an address ("http://h:1/p", "h:1/p", "https://h/p": h:443);
+// empty when it names no host. Any thread.
+std::string Http_ServerOf(const std::string& url);
 
 class CHttpClient {
  public:

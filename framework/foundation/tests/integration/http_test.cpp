@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -153,7 +155,53 @@ TEST_F(HttpTest, UploadOfMissingOrEmptyFileSendsNothing) {
   EXPECT_EQ(server.requestLines().size(), 0u);
 }
 
+// Inside a run that keeps a memory of refusals, a server that refused is
+// asked once: the retries and the next request fail at once without a
+// connection (no log line of theirs); a server that answered is still asked;
+// outside the run every request tries again.
+TEST_F(HttpTest, ARefusedServerIsTriedOncePerRun) {
+  const suitetest::RefusingLoopbackPort refusing;
+  suitetest::SuiteServer server;
+  WriteFile(server.dataDir() + "/www/data/a.txt", "answer");
+  const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/x";
+  {
+    HttpRefusedServers memory;
+    HttpRefusalScope run(memory);
+    std::string reply;
+    EXPECT_FALSE(Http_GetWithRetry(refusedUrl, reply, 2));
+    EXPECT_FALSE(Http_GetUrl("127.0.0.1:" + std::to_string(refusing.port()) + "/y", reply));
+    EXPECT_EQ(CountLines(Log(), "<CHttpClient::GetLocal>:下载内容错误信息"), 1);
+    std::string reason;
+    EXPECT_TRUE(memory.Refused("127.0.0.1:" + std::to_string(refusing.port()), &reason));
+    EXPECT_EQ(reason, std::strerror(ECONNREFUSED));
+    ASSERT_TRUE(Http_GetUrl(server.url("static") + "/data/a.txt", reply));
+    EXPECT_EQ(reply, "answer");
+    EXPECT_FALSE(memory.Refused(Http_ServerOf(server.url("static"))));
+  }
+  std::string reply;
+  EXPECT_FALSE(Http_GetWithRetry(refusedUrl, reply, 2));
+  EXPECT_EQ(CountLines(Log(), "<CHttpClient::GetLocal>:下载内容错误信息"), 4) << "three more outside the run";
+}
+
 }  // namespace
+
+TEST(HttpServerOf, TheHostAndPortAnAddressConnectsTo) {
+  const struct {
+    const char* url;
+    const char* server;
+  } cases[] = {
+      {"http://127.0.0.1:9010/market/x?code=a", "127.0.0.1:9010"},
+      {"127.0.0.1:9010/market/x", "127.0.0.1:9010"},
+      {"HTTP://Data.Example:81", "data.example:81"},
+      {"http://data.example/p", "data.example:80"},
+      {"https://data.example/p:1", "data.example:443"},
+      {"http://user:pw@host:82/p", "host:82"},
+      {"http://[::1]:83/p", "[::1]:83"},
+      {"http://[::1]/p", "[::1]:80"},
+      {"http:///p", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Http_ServerOf(c.url), c.server) << c.url;
+}
 
 TEST(HttpPause, NoPauseWhenNothingAnswersElse50Ms) {
   const struct {

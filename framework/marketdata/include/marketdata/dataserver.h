@@ -25,7 +25,8 @@ bool Data_GetDataToFileFromServer(const std::string& remotePath, const std::stri
 void Data_HttpGetFromServer(const std::string& path, std::string& answer, SERVER_TYPE server);
 // Whether a configured server takes a connection (two tries, 2 s each): empty
 // when it does, else "HOST:PORT: reason" (refused, no answer, unknown host),
-// or "no address is set".
+// or "no address is set". Inside a run with an installed HttpRefusedServers a
+// server that failed once is not tried again: its reason comes back at once.
 std::string Data_ServerConnectProblem(SERVER_TYPE server);
 
 // The latest-tick server: a setting; empty host = the history-data server's host.

@@ -51,8 +51,11 @@ std::string Data_AbsolutePath(const std::string& path);
 // The trade-date index of a code: dates and the main contract of each; empty on failure.
 // Each good answer of the tick server is kept in the installation
 // (Data_TradeDateIndexCopy); when the server gives no answer that copy is read.
+// `coveredTo` ("YYYYMMDD", optional): the last day the caller needs; when it lies
+// before today and the kept copy lists a day on or after it, the copy covers the
+// caller's range (past days do not change) and the server is not asked. Any thread.
 void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& dates,
-                             std::vector<std::string>& codes);
+                             std::vector<std::string>& codes, const std::string& coveredTo = {});
 // "hisdata/index/<code>.json", the kept index answer; empty for a code that cannot name a file.
 std::string Data_TradeDateIndexCopy(const std::string& code);
 int CalVecIndex(const std::vector<std::string>& dates, const std::string& find);

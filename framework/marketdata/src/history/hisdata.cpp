@@ -175,6 +175,9 @@ std::string Data_ServerConnectProblem(SERVER_TYPE server) {
   if (host.empty() || port <= 0) return "no address is set";
   const std::string address = host + ":" + std::to_string(port);
   std::string reason;
+  // A server that refused earlier in the run is not tried again.
+  HttpRefusedServers* refused = Http_RefusedServers();
+  if (refused != nullptr && refused->Refused(Http_ServerOf(address), &reason)) return address + ": " + reason;
   for (int attempt = 0; attempt < 2; ++attempt) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
@@ -213,6 +216,7 @@ std::string Data_ServerConnectProblem(SERVER_TYPE server) {
     freeaddrinfo(list);
     if (ok) return {};
   }
+  if (refused != nullptr) refused->NoteRefused(Http_ServerOf(address), reason);
   return address + ": " + reason;
 }
 
@@ -246,9 +250,22 @@ bool ParseTradeDateIndex(const std::string& answer, std::vector<std::string>& da
 }  // namespace
 
 void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& dates,
-                             std::vector<std::string>& codes) {
+                             std::vector<std::string>& codes, const std::string& coveredTo) {
   if (code.empty()) return;
   const std::string today = Today();
+  if (!coveredTo.empty() && coveredTo < today) {
+    // A past range the kept copy already covers needs no server.
+    std::vector<std::string> keptDates, keptCodes;
+    const std::string copy = Data_TradeDateIndexCopy(code);
+    if (!copy.empty() &&
+        ParseTradeDateIndex(plat::ReadWholeFile(Data_AbsolutePath(copy)).value_or(""), keptDates, keptCodes) &&
+        !keptDates.empty() && !keptCodes.empty() &&
+        *std::max_element(keptDates.begin(), keptDates.end()) >= coveredTo) {
+      dates = std::move(keptDates);
+      codes = std::move(keptCodes);
+      return;
+    }
+  }
   {
     std::lock_guard guard(g_indexLock);
     auto it = g_tradeDateIndex.find(code);
@@ -451,7 +468,7 @@ bool Data_GetDataFromServer(int count, char letter, const std::string& code, con
       validDays.empty())
     return false;
   std::vector<std::string> dates, codes;
-  GetInstrumentToPathFile(code, dates, codes);
+  GetInstrumentToPathFile(code, dates, codes, validDays.back());
   if (!dates.empty() && dates.back() < validDays.front()) return false;
   if (IsBig(letter)) return MergeDataToData(code, count, letter, startDate, endDate, out);
 

@@ -1,5 +1,6 @@
 // History requests against suitesrv serving mdgen's sample week
 // (2025-03-03 to 03-07, the server's "today" is 03-07, 345 minute bars a day).
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -254,6 +255,40 @@ TEST_F(HistoryServerTest, TheKeptIndexServesWhenTheTickServerGivesNoAnswer) {
   std::vector<std::string> never, neverCodes;
   GetInstrumentToPathFile("cu2509", never, neverCodes);
   EXPECT_TRUE(never.empty() && neverCodes.empty());
+}
+
+// A past range that the kept copy lists a day on or after needs no tick
+// server; a range past the copy's last day, or reaching today, asks it.
+TEST_F(HistoryServerTest, AKeptIndexCoveringThePastRangeAsksNoServer) {
+  SetNow(2025, 3, 11, 10, 0);
+  std::vector<std::string> listed, codes;
+  GetInstrumentToPathFile("rb2505", listed, codes);
+  ASSERT_FALSE(listed.empty());
+  const std::string last = *std::max_element(listed.begin(), listed.end());
+  // What the server would answer now: one day of another contract.
+  Serve("md/override/get_trade_date_info.json", R"({"dataTime":["20250303"],"dataCode":["rb2501"]})");
+  SetNow(2025, 3, 12, 10, 0);  // a day of its own: nothing taken from memory
+  const int asked = server.countRequests("/market/get_trade_date_info");
+  std::vector<std::string> dates, mains;
+  GetInstrumentToPathFile("rb2505", dates, mains, last);
+  EXPECT_EQ(dates, listed);
+  EXPECT_EQ(mains, codes);
+  EXPECT_EQ(server.countRequests("/market/get_trade_date_info"), asked) << "covered: no request";
+
+  // Each case on a day of its own, so that no answer is taken from memory.
+  const struct {
+    int day;
+    std::string coveredTo;
+    const char* why;
+  } asking[] = {{13, "20991231", "after the copy's last day"}, {3, "20250303", "today, though the copy lists it"}};
+  for (const auto& c : asking) {
+    SetNow(2025, 3, c.day, 10, 0);
+    std::vector<std::string> fresh, freshCodes;
+    const int before = server.countRequests("/market/get_trade_date_info");
+    GetInstrumentToPathFile("rb2505", fresh, freshCodes, c.coveredTo);
+    EXPECT_EQ(server.countRequests("/market/get_trade_date_info"), before + 1) << c.why;
+    EXPECT_EQ(fresh, std::vector<std::string>{"20250303"}) << c.why;
+  }
 }
 
 TEST_F(HistoryServerTest, AWalkStopsOnlyWhenTheServerIsGone) {
