@@ -80,10 +80,7 @@ class Summation : public FunTemplate {
   // older values of a window all are; a clear of the input ends all that is
   // known.
   static constexpr size_t kMostWholeWindow = size_t{1} << 20;
-  [[gnu::always_inline]] static bool IsWhole(double v) {
-    const double t = v * 64.0;
-    return std::fabs(t) <= 4294967296.0 && static_cast<double>(static_cast<int64_t>(t)) == t;
-  }
+  [[gnu::always_inline]] static bool IsWhole(double v) { return formula_fn::WholeSixtyFourths(v); }
   // The sum of a full window when it is known to be of such numbers (into
   // `sum`), or false; either way the call is noted for the next.
   [[gnu::always_inline]] bool WholeSum(const SeriesInput& input, size_t stored, double& sum) {
