@@ -22,7 +22,10 @@ class Summation : public FunTemplate {
     i = 0;
   }
   void USE_MAP {}
-  void ClearFormulaData() override { Price.clear(); }
+  void ClearFormulaData() override {
+    Price.clear();
+    m_input.clear();
+  }
   Numeric Calculate(Numeric Price1, Numeric Length);
 
   // Calculate for an owner whose input `input` (the one handed to
@@ -61,6 +64,10 @@ class Summation : public FunTemplate {
                     : wanted >= 9.2e18 ? std::numeric_limits<size_t>::max()
                                        : static_cast<size_t>(wanted);
   }
+  // The values of the calls of an object that no owner hands its input: read
+  // where they are while they are prices of the bars, so that the kept sum
+  // below serves these calls too.
+  SeriesInput m_input;
   // Length's bits and its count (those of 0.0 at first).
   uint64_t m_lengthBits = 0;
   size_t m_wantedCount = 0;
