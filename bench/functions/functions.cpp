@@ -1,8 +1,13 @@
 // Cost per bar of the indicator function classes: the plain variants rescan
 // their window on every bar, the running (FC) variants update a running
-// result, so both cost the same per bar whatever the number of bars.
+// result, so both cost the same per bar whatever the number of bars. Each
+// iteration also runs a plain C++ kernel of the same window over the same
+// values, appending the same bar record to a vector first, and reports the
+// function's cost as a multiple of it (`x_of_plain`), and beside an array
+// kernel of the window alone (`x_of_kernel`).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -32,18 +37,107 @@ std::vector<double> Prices(size_t n) {
   double p = 3000;
   for (double& x : out) {
     p += step(rng);
-    x = p;
+    x = std::round(p * 2) / 2;  // whole ticks of 0.5, as a futures price is
   }
   return out;
 }
 
-// Runs `bars` bars through a fresh function object per iteration.
-template <typename Fn, typename Call>
-void RunBars(benchmark::State& state, Call call) {
+// The plain kernels: one value in, the window's result out, as a C library
+// of indicators computes them (a kept sum, a monotonic window of the
+// extremes' positions, the exponential step).
+struct PlainSum {
+  std::vector<double> values;
+  double sum = 0;
+  void Reserve(size_t n) { values.reserve(n); }
+  double Step(double x, size_t n) {
+    values.push_back(x);
+    sum += x;
+    if (values.size() > n) sum -= values[values.size() - 1 - n];
+    return sum;
+  }
+};
+struct PlainAverage : PlainSum {
+  double Step(double x, size_t n) { return PlainSum::Step(x, n) / static_cast<double>(n); }
+};
+// The same windows as array kernels over a whole input (no store of their own).
+void SumKernel(const std::vector<double>& in, size_t n, std::vector<double>& out, std::vector<size_t>&) {
+  double sum = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    sum += in[i];
+    if (i >= n) sum -= in[i - n];
+    out[i] = sum;
+  }
+}
+void AverageKernel(const std::vector<double>& in, size_t n, std::vector<double>& out, std::vector<size_t>&) {
+  double sum = 0;
+  const double k = 1.0 / static_cast<double>(n);
+  for (size_t i = 0; i < in.size(); ++i) {
+    sum += in[i];
+    if (i >= n) sum -= in[i - n];
+    out[i] = sum * k;
+  }
+}
+template <bool kMax>
+void ExtremeKernel(const std::vector<double>& in, size_t n, std::vector<double>& out, std::vector<size_t>& run) {
+  size_t head = 0, tail = 0;  // run[head, tail): positions whose values fall (kMax) or rise
+  for (size_t i = 0; i < in.size(); ++i) {
+    const double x = in[i];
+    while (tail > head && (kMax ? in[run[tail - 1]] <= x : in[run[tail - 1]] >= x)) --tail;
+    run[tail++] = i;
+    if (run[head] + n <= i) ++head;
+    out[i] = in[run[head]];
+  }
+}
+void XAverageKernel(const std::vector<double>& in, size_t n, std::vector<double>& out, std::vector<size_t>&) {
+  const double k = 2.0 / (static_cast<double>(n) + 1);
+  double ema = in.empty() ? 0 : in[0];
+  for (size_t i = 0; i < in.size(); ++i) {
+    ema = i == 0 ? in[0] : ema + (in[i] - ema) * k;
+    out[i] = ema;
+  }
+}
+template <bool kMax>
+struct PlainExtreme {
+  std::vector<double> values;
+  std::vector<size_t> window;  // positions from `head` on whose values fall (kMax) or rise
+  size_t head = 0;
+  void Reserve(size_t n) {
+    values.reserve(n);
+    window.reserve(n);
+  }
+  double Step(double x, size_t n) {
+    values.push_back(x);
+    const size_t at = values.size() - 1;
+    while (window.size() > head && (kMax ? values[window.back()] <= x : values[window.back()] >= x))
+      window.pop_back();
+    window.push_back(at);
+    if (window[head] + n <= at) ++head;
+    return values[window[head]];
+  }
+};
+struct PlainXAverage {
+  double ema = 0;
+  bool first = true;
+  void Reserve(size_t) {}
+  double Step(double x, size_t n) {
+    const double k = 2.0 / (static_cast<double>(n) + 1);
+    ema = first ? x : ema + (x - ema) * k;
+    first = false;
+    return ema;
+  }
+};
+
+// Runs `bars` bars through a fresh function object per iteration, and the
+// plain kernel `Plain` over the same values with the same bar appends.
+template <typename Fn, typename Plain, typename Call, typename Kernel>
+void RunBars(benchmark::State& state, Call call, Kernel kernel) {
   const auto bars = static_cast<size_t>(state.range(0));
   const std::vector<double> prices = Prices(bars);
+  std::vector<double> kernelOut(bars, 0.0);
+  std::vector<size_t> kernelRun(bars, 0);
+  using Clock = std::chrono::steady_clock;
+  double fnSeconds = 0, plainSeconds = 0, kernelSeconds = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     Owner owner;
     owner.Init(nullptr);
     auto* data = new FormulaDataFunClass();
@@ -53,7 +147,11 @@ void RunBars(benchmark::State& state, Call call) {
     Fn fn;
     fn.SetMap(&owner.m_CommentaryMap, &owner.string_type_map, &owner.time_Value_type_map, &owner.kbar_type_map,
               &owner.formula_data_fun_class_Vec, &owner.m_isUpdate, nullptr, &owner.m_iconTypeVec);
-    state.ResumeTiming();
+    std::vector<TickValue> plainBars;
+    plainBars.reserve(bars);
+    Plain plain;
+    plain.Reserve(bars);
+    const auto t0 = Clock::now();
     for (size_t i = 0; i < bars; ++i) {
       TickValue t;
       t.tradeTime = 1.7e9 + 60.0 * static_cast<double>(i);
@@ -62,43 +160,63 @@ void RunBars(benchmark::State& state, Call call) {
       owner.m_isUpdate = true;
       benchmark::DoNotOptimize(call(fn, prices[i]));
     }
+    const auto t1 = Clock::now();
+    for (size_t i = 0; i < bars; ++i) {
+      TickValue t;
+      t.tradeTime = 1.7e9 + 60.0 * static_cast<double>(i);
+      t.open = t.high = t.low = t.close = prices[i];
+      plainBars.push_back(t);
+      benchmark::DoNotOptimize(plain.Step(prices[i], static_cast<size_t>(kLength)));
+    }
+    const auto t2 = Clock::now();
+    kernel(prices, static_cast<size_t>(kLength), kernelOut, kernelRun);
+    benchmark::DoNotOptimize(kernelOut.data());
+    benchmark::ClobberMemory();
+    const auto t3 = Clock::now();
+    kernelSeconds += std::chrono::duration<double>(t3 - t2).count();
+    fnSeconds += std::chrono::duration<double>(t1 - t0).count();
+    plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
-  state.counters["ns_per_bar"] =
-      benchmark::Counter(static_cast<double>(bars), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  const double values = static_cast<double>(bars) * static_cast<double>(state.iterations());
+  state.counters["ns_per_bar"] = fnSeconds * 1e9 / values;
+  state.counters["plain_ns_per_bar"] = plainSeconds * 1e9 / values;
+  state.counters["x_of_plain"] = plainSeconds > 0 ? fnSeconds / plainSeconds : 0;
+  state.counters["kernel_ns_per_bar"] = kernelSeconds * 1e9 / values;
+  state.counters["x_of_kernel"] = kernelSeconds > 0 ? fnSeconds / kernelSeconds : 0;
 }
 
 void BM_Summation(benchmark::State& s) {
-  RunBars<Summation>(s, [](Summation& f, double x) { return f.Calculate(x, kLength); });
+  RunBars<Summation, PlainSum>(s, [](Summation& f, double x) { return f.Calculate(x, kLength); }, SumKernel);
 }
 void BM_SummationFC(benchmark::State& s) {
-  RunBars<SummationFC>(s, [](SummationFC& f, double x) { return f.Calculate(x, kLength); });
+  RunBars<SummationFC, PlainSum>(s, [](SummationFC& f, double x) { return f.Calculate(x, kLength); }, SumKernel);
 }
 void BM_Average(benchmark::State& s) {
-  RunBars<Average>(s, [](Average& f, double x) { return f.Calculate(x, kLength); });
+  RunBars<Average, PlainAverage>(s, [](Average& f, double x) { return f.Calculate(x, kLength); }, AverageKernel);
 }
 void BM_AverageFC(benchmark::State& s) {
-  RunBars<AverageFC>(s, [](AverageFC& f, double x) { return f.Calculate(x, kLength); });
+  RunBars<AverageFC, PlainAverage>(s, [](AverageFC& f, double x) { return f.Calculate(x, kLength); }, AverageKernel);
 }
 void BM_Highest(benchmark::State& s) {
-  RunBars<Highest>(s, [](Highest& f, double x) { return f.Calculate(x, kLength); });
+  RunBars<Highest, PlainExtreme<true>>(s, [](Highest& f, double x) { return f.Calculate(x, kLength); }, ExtremeKernel<true>);
 }
 void BM_HighestFC(benchmark::State& s) {
-  RunBars<HighestFC>(s, [](HighestFC& f, double x) { return f.Calculate(x, kLength); });
+  RunBars<HighestFC, PlainExtreme<true>>(s, [](HighestFC& f, double x) { return f.Calculate(x, kLength); }, ExtremeKernel<true>);
 }
 void BM_Lowest(benchmark::State& s) {
-  RunBars<Lowest>(s, [](Lowest& f, double x) { return f.Calculate(x, kLength); });
+  RunBars<Lowest, PlainExtreme<false>>(s, [](Lowest& f, double x) { return f.Calculate(x, kLength); }, ExtremeKernel<false>);
 }
 void BM_LowestFC(benchmark::State& s) {
-  RunBars<LowestFC>(s, [](LowestFC& f, double x) { return f.Calculate(x, kLength); });
+  RunBars<LowestFC, PlainExtreme<false>>(s, [](LowestFC& f, double x) { return f.Calculate(x, kLength); }, ExtremeKernel<false>);
 }
 void BM_XAverage(benchmark::State& s) {
-  RunBars<XAverage>(s, [](XAverage& f, double x) { return f.Calculate(x, kLength); });
+  RunBars<XAverage, PlainXAverage>(s, [](XAverage& f, double x) { return f.Calculate(x, kLength); }, XAverageKernel);
 }
 
 }  // namespace
 
-#define BARS Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+#define BARS Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_Summation)->BARS;
 BENCHMARK(BM_SummationFC)->BARS;
 BENCHMARK(BM_Average)->BARS;

@@ -1,4 +1,7 @@
 // Extremes and ranges.
+#include <limits>
+#include <random>
+
 #include "function_fixture.h"
 
 namespace {
@@ -95,6 +98,138 @@ TEST(Extremes, TrueRangeFamily) {
   EXPECT_TRUE(std::isnan(th.fn.Calculate()));
   tr.NewBar(Bar{10, 8, 9});
   EXPECT_EQ(tr.fn.Calculate(), 4);  // previous close 12 above the high
+}
+
+// Among equal extremes the newest stays: +0 and -0 are equal, and the sign of
+// the answer shows which of them won.
+TEST(Extremes, EqualExtremesKeepTheNewest) {
+  struct Case {
+    std::vector<double> xs;
+    bool highest;
+    bool negativeZero;  // the answer at the last bar
+  } cases[] = {
+      {{0.0, -0.0}, true, true},        // the current value against an equal older one
+      {{-0.0, 0.0}, true, false},
+      {{0.0, -0.0, -5}, true, true},    // two equal older values: the newer
+      {{-0.0, 0.0, -5}, true, false},
+      {{0.0, -0.0, 5}, false, true},
+      {{-0.0, 0.0, 5}, false, false},
+      {{-0.0, 0.0, 5, 6}, false, false},  // still the newer after a bar more
+  };
+  for (const Case& c : cases) {
+    double v = 1;
+    if (c.highest) {
+      Host<Highest> h;
+      for (double x : c.xs) {
+        h.NewBar(x);
+        v = h.fn.Calculate(x, 5);
+      }
+    } else {
+      Host<Lowest> h;
+      for (double x : c.xs) {
+        h.NewBar(x);
+        v = h.fn.Calculate(x, 5);
+      }
+    }
+    EXPECT_EQ(v, 0.0);
+    EXPECT_EQ(std::signbit(v), c.negativeZero) << c.xs.size() << (c.highest ? " highest" : " lowest");
+  }
+}
+
+// The value-and-offset form: among equal extremes the newest one's offset,
+// also when the extreme left the window and the window is searched again;
+// a window longer than the bars seen covers them all.
+TEST(Extremes, OffsetOfEqualExtremesAndShortHistories) {
+  struct Case {
+    std::vector<double> xs;
+    double length;
+    bool max;
+    std::vector<std::pair<double, double>> expected;
+  } cases[] = {
+      // the 6 leaves at the fourth bar; of the two 2s the newer (offset 1) stays
+      {{6, 2, 2, 1, 0}, 3, true, {{6, 0}, {6, 1}, {6, 2}, {2, 1}, {2, 2}}},
+      {{1, 5, 5, 6, 7}, 3, false, {{1, 0}, {1, 1}, {1, 2}, {5, 1}, {5, 2}}},
+      {{3, 7, 5}, 10, true, {{3, 0}, {7, 0}, {7, 1}}},
+      {{3, 7, 5}, 10, false, {{3, 0}, {3, 1}, {3, 2}}},
+  };
+  for (const Case& c : cases) {
+    Host<Extremes> h;
+    for (size_t i = 0; i < c.xs.size(); ++i) {
+      h.NewBar(c.xs[i]);
+      double bar = -1;
+      const double v = h.fn.Calculate(c.xs[i], c.length, c.max ? 1 : 0, bar);
+      EXPECT_EQ(v, c.expected[i].first) << i;
+      EXPECT_EQ(bar, c.expected[i].second) << i;
+    }
+  }
+}
+
+// A window longer than the bars seen takes every bar so far.
+TEST(Extremes, WindowLongerThanTheBarsSeen) {
+  const std::vector<double> xs = {3, 7, 5, 1, 9};
+  ExpectSeries({3, 7, 7, 7, 9}, Feed<Highest>(xs, [](Highest& f, double x) { return f.Calculate(x, 500); }));
+  ExpectSeries({3, 3, 3, 1, 1}, Feed<Lowest>(xs, [](Lowest& f, double x) { return f.Calculate(x, 500); }));
+}
+
+// Highest and Lowest against a window searched afresh by the test on every
+// call: a walk of whole and half ticks with invalid values, values that are
+// not whole sixty-fourths, values closer than the comparison tolerance,
+// further passes of a bar that change its value, a length that changes and
+// a new run from the first bar.
+TEST(Extremes, WindowAgreesWithAFreshSearch) {
+  const auto comparable = [](double v) { return v >= -100000 && v <= std::numeric_limits<double>::max(); };
+  // The rule: the current value (a NaN as 0) stays unless an older value of
+  // offsets 1 .. round(Length - 1) beats it by more than the tolerance; a
+  // value that does not compare never wins and is never beaten.
+  const auto fresh = [&](const std::vector<double>& stored, double length, bool max) {
+    double best = std::isnan(stored.back()) ? 0.0 : stored.back();
+    const double last = std::round(length - 1);
+    for (size_t off = 1; static_cast<double>(off) <= last && off < stored.size(); ++off) {
+      const double v = stored[stored.size() - 1 - off];
+      if (!comparable(v) || !comparable(best)) continue;
+      if (max ? v - best > 1e-5 : v - best < -1e-5) best = v;
+    }
+    return best;
+  };
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> step(-4, 4), odd(0, 99);
+  for (const double length : {1.0, 2.0, 3.0, 7.0, 20.0, 20.5, 64.0}) {
+    Host<Highest> hi;
+    Host<Lowest> lo;
+    std::vector<double> stored;
+    double price = 3000;
+    double len = length;
+    for (int bar = 0; bar < 3000; ++bar) {
+      if (bar == 1500) {  // a new run
+        hi.Restart();
+        lo.Restart();
+        stored.clear();
+      }
+      if (bar == 1000) len = length + 3;
+      if (bar == 2500) len = length;
+      price += step(rng) * 0.5;
+      const int kind = odd(rng);
+      const double x = kind == 0   ? std::numeric_limits<double>::quiet_NaN()
+                       : kind == 1 ? -200000.0
+                       : kind == 2 ? std::numeric_limits<double>::infinity()
+                       : kind == 3 ? price + 0.1
+                       : kind == 4 ? price + 0.000001
+                                   : price;
+      hi.NewBar(x);
+      lo.NewBar(x);
+      stored.push_back(x);
+      EXPECT_EQ(hi.fn.Calculate(x, len), fresh(stored, len, true)) << length << " bar " << bar;
+      EXPECT_EQ(lo.fn.Calculate(x, len), fresh(stored, len, false)) << length << " bar " << bar;
+      if (odd(rng) < 10) {  // another pass of the bar with another value
+        const double y = price + step(rng);
+        hi.Update();
+        lo.Update();
+        stored.back() = y;
+        EXPECT_EQ(hi.fn.Calculate(y, len), fresh(stored, len, true)) << length << " pass bar " << bar;
+        EXPECT_EQ(lo.fn.Calculate(y, len), fresh(stored, len, false)) << length << " pass bar " << bar;
+      }
+    }
+  }
 }
 
 }  // namespace

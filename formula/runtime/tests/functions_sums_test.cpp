@@ -1,5 +1,9 @@
 // Running sums and averages: warm-up, lengths, invalid inputs, update passes
 // within a bar and replay after a clear.
+#include <bit>
+#include <cstdint>
+#include <random>
+
 #include "function_fixture.h"
 
 namespace {
@@ -217,6 +221,61 @@ TEST(SumsAndAverages, Names) {
   EXPECT_EQ(Summation().m_fomulaChName, "Summation");
   EXPECT_EQ(EMA().m_fomulaName, "EMA");
   EXPECT_EQ(SMA().m_fomulaChName, "求移动平均");
+}
+
+// Summation called on its own against a sum the test adds afresh on every
+// call, bit for bit: the newest ceil(Length) values newest first from +0, a
+// NaN as 0, NaN while the window reaches past the first value. The values are
+// the bar's close (read where the bars keep it) or another value (kept by the
+// object), whole half-ticks or tenths, with further passes of a bar, a changed
+// length and a new run.
+TEST(Sums, SummationOnItsOwnAgreesWithAFreshSum) {
+  const auto fresh = [](const std::vector<double>& stored, double length) {
+    if (!(length > 0)) return 0.0;
+    const size_t wanted = static_cast<size_t>(std::ceil(length));
+    if (wanted > stored.size()) return kNaN;
+    double sum = 0.0;
+    for (size_t k = 0; k < wanted; ++k) {
+      const double v = stored[stored.size() - 1 - k];
+      sum += std::isnan(v) ? 0.0 : v;
+    }
+    return sum;
+  };
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> step(-4, 4), odd(0, 99);
+  for (const bool close : {true, false}) {
+    for (const double length : {1.0, 3.0, 20.0, 2.5}) {
+      Host<Summation> h;
+      std::vector<double> stored;
+      double price = 3000;
+      double len = length;
+      for (int bar = 0; bar < 2000; ++bar) {
+        if (bar == 1200) {
+          h.Restart();
+          stored.clear();
+        }
+        if (bar == 700) len = length + 4;
+        if (bar == 900) len = length;
+        price += step(rng) * 0.5;
+        const int kind = odd(rng);
+        const double x = kind == 0 ? kNaN : kind < 4 ? price + 0.1 : price;
+        const double other = price - 1;  // a bar price no call hands
+        h.NewBar(close ? Bar{x, x, x, x} : Bar{other, other, other, other});
+        stored.push_back(x);
+        const double got = h.fn.Calculate(x, len);
+        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(fresh(stored, len)))
+            << close << " " << length << " bar " << bar << ": " << got;
+        if (odd(rng) < 10) {  // another pass of the bar with another value
+          const double y = price + step(rng);
+          h.Update(close ? Bar{y, y, y, y} : Bar{other, other, other, other});
+          stored.back() = y;
+          const double again = h.fn.Calculate(y, len);
+          EXPECT_EQ(std::bit_cast<uint64_t>(again), std::bit_cast<uint64_t>(fresh(stored, len)))
+              << close << " " << length << " pass bar " << bar;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1497,6 +1497,8 @@ class FunTemplate : public FormulaBase {
 
   // The owner's SeriesInput, when it hands one (else null).
   const SeriesInput* OwnerInput() const { return m_ownerInput; }
+  // Whether the owner hands one of its own series (ReadOwnerSeries).
+  bool ReadsOwnerSeries() const { return m_ownerSeries != nullptr; }
 
  private:
   const NumericSeries* m_ownerSeries = nullptr;

@@ -3,6 +3,9 @@
 // with NsRight like the current value (a NaN counts as 0.0).
 #include "formula/functions/extremes.h"
 
+#include <cstddef>
+#include <limits>
+
 using formula_fn::Off;
 using formula_fn::Rnd;
 
@@ -28,17 +31,95 @@ Numeric ScanWindow(const Owner& self, const NumericSeries& s, Numeric Length, Nu
 }
 }  // namespace
 
+namespace formula_fn {
+namespace {
+// Whether a compare of the desktop build takes part with `v` (FormulaTemplate's rule).
+bool Comparable(double v) { return v >= -100000 && v <= std::numeric_limits<double>::max(); }
+}  // namespace
+
+void ExtremeWindow::Add(const NumericSeries& s, size_t position, bool max) {
+  const double v = s[position];
+  if (!Comparable(v)) return;  // never wins a scan
+  if (!WholeSixtyFourths(v)) {
+    m_notWholeAt = position + 1;  // scanned while in the window, then gone
+    return;
+  }
+  while (m_positions.size() > m_head) {
+    const double last = s[m_positions.back()];
+    if (max ? last > v : last < v) break;
+    m_positions.pop_back();  // an older value this one beats or equals
+  }
+  if (m_head > 1024 && m_head * 2 > m_positions.size()) {
+    m_positions.erase(m_positions.begin(), m_positions.begin() + static_cast<std::ptrdiff_t>(m_head));
+    m_head = 0;
+  }
+  m_positions.push_back(position);
+}
+
+void ExtremeWindow::Rebuild(const NumericSeries& s, bool max) {
+  m_positions.clear();
+  m_head = 0;
+  m_notWholeAt = 0;
+  const size_t newest = s.size() - 1;
+  const size_t first = newest > m_span ? newest - m_span : 0;
+  for (size_t p = first; p < newest; ++p) Add(s, p, max);
+}
+
+bool ExtremeWindow::Take(const NumericSeries& s, double length, double current, bool max, double& result,
+                         double& counter) {
+  const size_t size = s.size();
+  if (size == 0) [[unlikely]] return false;
+  if (Bits(length) != m_lengthBits || !m_valid) [[unlikely]] {
+    m_lengthBits = Bits(length);
+    const double k = Rnd(length - 1);
+    m_span = !(k >= 1) ? 0 : k >= 1e18 ? std::numeric_limits<size_t>::max() / 2 : static_cast<size_t>(k);
+    m_valid = false;
+  }
+  if (!m_valid || (size != m_seen && size != m_seen + 1)) [[unlikely]] {
+    Rebuild(s, max);
+  } else if (size == m_seen + 1 && size >= 2) {
+    Add(s, size - 2, max);  // the previous call's value, now one back
+  }
+  m_seen = size;
+  m_valid = true;
+  const size_t newest = size - 1;
+  while (m_head < m_positions.size() && newest - m_positions[m_head] > m_span) ++m_head;
+  if (m_notWholeAt != 0 && newest - (m_notWholeAt - 1) <= m_span) return false;
+  // The scan's counter stops past the window or at the first offset not stored.
+  counter = m_span == 0 ? 1.0 : std::min(static_cast<double>(m_span) + 1.0, static_cast<double>(size));
+  if (!Comparable(current)) {
+    result = current;  // nothing beats a value that does not compare
+    return true;
+  }
+  if (!WholeSixtyFourths(current)) return false;
+  result = current;
+  if (m_head < m_positions.size()) {
+    const double v = s[m_positions[m_head]];
+    if (max ? v > current : v < current) result = v;
+  }
+  return true;
+}
+}  // namespace formula_fn
+
 Numeric Highest::Calculate(Numeric Price0, Numeric Length) {
   InitVar();
   SetNumToNS(Price0, Price);
-  HighestValue = ScanWindow(*this, Price, Length, NsRight(Price, 0), COMPARE_GREATER, i);
+  const Numeric current = NsRight(Price, 0);
+  if constexpr (!kFormulaPhoneBuild) {
+    if (m_window.Take(Price, Length, current, true, HighestValue, i)) [[likely]] return HighestValue;
+  }
+  HighestValue = ScanWindow(*this, Price, Length, current, COMPARE_GREATER, i);
   return HighestValue;
 }
 
 Numeric Lowest::Calculate(Numeric Price0, Numeric Length) {
   InitVar();
   SetNumToNS(Price0, Price);
-  LowestValue = ScanWindow(*this, Price, Length, NsRight(Price, 0), COMPARE_LESS, i);
+  const Numeric current = NsRight(Price, 0);
+  if constexpr (!kFormulaPhoneBuild) {
+    if (m_window.Take(Price, Length, current, false, LowestValue, i)) [[likely]] return LowestValue;
+  }
+  LowestValue = ScanWindow(*this, Price, Length, current, COMPARE_LESS, i);
   return LowestValue;
 }
 

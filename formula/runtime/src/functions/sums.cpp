@@ -16,7 +16,15 @@ Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
   if (const SeriesInput* input = OwnerInput(); input != nullptr && !input->Copying()) {
     return SumShared(*input, Length);
   }
-  const NumericSeries& in = OwnerInput() != nullptr ? OwnerInput()->Copy() : InputSeries(Price1, Price);
+  const SeriesInput* own = nullptr;
+  if (OwnerInput() == nullptr && !ReadsOwnerSeries()) {
+    StoreInputInline(m_input, Price1);
+    if (!m_input.Copying()) [[likely]] return SumShared(m_input, Length);
+    own = &m_input;
+  }
+  const NumericSeries& in = OwnerInput() != nullptr ? OwnerInput()->Copy()
+                            : own != nullptr       ? own->Copy()
+                                                   : InputSeries(Price1, Price);
   if (i < Length) {
     const size_t stored = in.size();
     const double wanted = std::ceil(Length);

@@ -2,7 +2,47 @@
 // Extremes), Max/Min, percent range and the true range family.
 #pragma once
 
+#include <vector>
+
 #include "formula/functions/averages.h"
+
+namespace formula_fn {
+// The older values of a Highest or Lowest window (offsets 1 .. rnd(Length - 1)
+// of the object's own input series) as a monotonic run of their positions:
+// each value beats every later one of the run, so the oldest that is still in
+// the window is the window's extreme. It answers only where the full scan's
+// comparisons are exact (every comparable value in the window, the current
+// one included, a whole number of sixty-fourths); the caller scans otherwise.
+// Values that are not comparable are never part of the run, as they never win
+// a scan. A call reads the series as the object's calls grow it: one value
+// more (a new bar) or the newest replaced (another pass of the bar); any
+// other change rebuilds the run from the series. Thread: the owner's.
+class ExtremeWindow {
+ public:
+  // The extreme of the window ending at `current` (the newest value as
+  // NsRight reads it) into `result`, and the scan's final counter into
+  // `counter`; false (nothing written) when the scan must answer.
+  bool Take(const NumericSeries& s, double length, double current, bool max, double& result, double& counter);
+  // Forget the series (its values were cleared).
+  void Clear() {
+    m_positions.clear();
+    m_head = 0;
+    m_valid = false;
+  }
+
+ private:
+  void Rebuild(const NumericSeries& s, bool max);
+  void Add(const NumericSeries& s, size_t position, bool max);
+
+  std::vector<size_t> m_positions;  // the run from m_head on, oldest first
+  size_t m_head = 0;
+  size_t m_seen = 0;                // the series' size at the latest call
+  size_t m_notWholeAt = 0;          // 1 + the position of the latest comparable value not whole (0: none)
+  size_t m_span = 0;                // the window's older values: rnd(Length - 1), at least 0
+  uint64_t m_lengthBits = 0;
+  bool m_valid = false;
+};
+}  // namespace formula_fn
 
 // Highest of the last Length values; among equal values the most recent stays.
 class Highest : public FunTemplate {
@@ -23,8 +63,14 @@ class Highest : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override { Price.clear(); }
+  void ClearFormulaData() override {
+    Price.clear();
+    m_window.Clear();
+  }
   Numeric Calculate(Numeric Price0, Numeric Length);
+
+ private:
+  formula_fn::ExtremeWindow m_window;
 };
 
 // Lowest of the last Length values.
@@ -46,8 +92,14 @@ class Lowest : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override { Price.clear(); }
+  void ClearFormulaData() override {
+    Price.clear();
+    m_window.Clear();
+  }
   Numeric Calculate(Numeric Price0, Numeric Length);
+
+ private:
+  formula_fn::ExtremeWindow m_window;
 };
 
 // Extreme of the last Length values and its offset, carried from bar to bar

@@ -22,7 +22,10 @@ class Summation : public FunTemplate {
     i = 0;
   }
   void USE_MAP {}
-  void ClearFormulaData() override { Price.clear(); }
+  void ClearFormulaData() override {
+    Price.clear();
+    m_input.clear();
+  }
   Numeric Calculate(Numeric Price1, Numeric Length);
 
   // Calculate for an owner whose input `input` (the one handed to
@@ -61,6 +64,10 @@ class Summation : public FunTemplate {
                     : wanted >= 9.2e18 ? std::numeric_limits<size_t>::max()
                                        : static_cast<size_t>(wanted);
   }
+  // The values of the calls of an object that no owner hands its input: read
+  // where they are while they are prices of the bars, so that the kept sum
+  // below serves these calls too.
+  SeriesInput m_input;
   // Length's bits and its count (those of 0.0 at first).
   uint64_t m_lengthBits = 0;
   size_t m_wantedCount = 0;
@@ -80,10 +87,7 @@ class Summation : public FunTemplate {
   // older values of a window all are; a clear of the input ends all that is
   // known.
   static constexpr size_t kMostWholeWindow = size_t{1} << 20;
-  [[gnu::always_inline]] static bool IsWhole(double v) {
-    const double t = v * 64.0;
-    return std::fabs(t) <= 4294967296.0 && static_cast<double>(static_cast<int64_t>(t)) == t;
-  }
+  [[gnu::always_inline]] static bool IsWhole(double v) { return formula_fn::WholeSixtyFourths(v); }
   // The sum of a full window when it is known to be of such numbers (into
   // `sum`), or false; either way the call is noted for the next.
   [[gnu::always_inline]] bool WholeSum(const SeriesInput& input, size_t stored, double& sum) {

@@ -118,4 +118,13 @@ inline void CarryNewBar(LatestTwo& s, const BarPass& pass) { LatestTwo::Bar(s, p
 // nothing and gets the same bits as working them out afresh.
 inline uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
 
+// A whole number of sixty-fourths of at most 2^26 in size (the prices of most
+// contracts: whole numbers or halves, quarters, eighths). Sums and differences
+// of such numbers are exact, and two of them that differ differ by at least
+// 1/64, far beyond the comparison tolerance.
+[[gnu::always_inline]] inline bool WholeSixtyFourths(double v) {
+  const double t = v * 64.0;
+  return std::fabs(t) <= 4294967296.0 && static_cast<double>(static_cast<int64_t>(t)) == t;
+}
+
 }  // namespace formula_fn
