@@ -103,7 +103,7 @@ TEST_F(LogicRoad, QuotesReachTheKlineStoreAndARunningModel) {
     if (q.tradeTime < 0)
       ++probes;
     else
-      modelTimes.push_back(q.tradeTime);
+      modelTimes.push_back(double{q.tradeTime});  // a copy: the record is packed
   });
 
   LogicClass logic;
