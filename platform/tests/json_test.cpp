@@ -53,3 +53,25 @@ TEST(Json, SyntaxErrorsAndOptions) {
 }
 
 }  // namespace
+
+TEST(Json, AQuotedTextEscapesWhatJsonNeedsAndKeepsTheRest) {
+  const struct {
+    std::string text, quoted;
+  } cases[] = {
+      {"", "\"\""},
+      {"螺纹钢 rb2505", "\"螺纹钢 rb2505\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+      {std::string("\x01\x1f", 2) + std::string(1, '\0'), "\"\\u0001\\u001F\\u0000\""},
+      {"\x7f", "\"\x7f\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    plat::AppendJsonQuoted(out, c.text);
+    EXPECT_EQ(out, "x" + c.quoted);
+    // Read back it is the text again.
+    Json::Value v;
+    ASSERT_TRUE(plat::ParseJson(c.quoted, v)) << c.quoted;
+    EXPECT_EQ(v.asString(), c.text);
+  }
+}

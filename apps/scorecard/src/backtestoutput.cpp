@@ -18,6 +18,7 @@
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "platform/fileio.h"
+#include "platform/json.h"
 #include "reports/probability.h"
 
 namespace {
@@ -526,33 +527,7 @@ Json::Value HtmlPages(BookedStrategy& b, std::map<std::string, std::size_t>& lef
 }
 
 // JSON text written as it is made: a string escaped, fields of list entries.
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  const auto plain = [](char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; };
-  if (std::all_of(text.begin(), text.end(), plain)) {
-    out.append(text);
-    out += '"';
-    return;
-  }
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+void AppendJsonString(std::string& out, std::string_view text) { plat::AppendJsonQuoted(out, text); }
 
 class JsonTextSink : public PageFieldSink {
  public:

@@ -34,4 +34,10 @@ bool ParseJson(std::string_view text, Json::Value& out, std::string* error = nul
 bool ParseJsonObject(std::string_view text, Json::Value& out, std::string* error = nullptr,
                      const JsonReadOptions& options = {});
 
+// Appends `text` as a JSON string literal: quotes, backslashes and control
+// characters escaped ("\b", "\f", "\n", "\r", "\t", else "\u00XX"), every
+// other byte (UTF-8 included) kept as it is. For writers that stream JSON
+// text without building a document.
+void AppendJsonQuoted(std::string& out, std::string_view text);
+
 }  // namespace plat

@@ -22,30 +22,11 @@ namespace {
 constexpr const char* kFileName = "ParamtunerSetting.json";
 constexpr const char* kLineEnd = "\r\n";
 
-// A JSON string literal: quotes, backslashes and control characters escaped,
-// every other byte kept as it is.
+// A JSON string literal (control characters escaped, UTF-8 kept).
 std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
+  std::string out;
+  plat::AppendJsonQuoted(out, text);
+  return out;
 }
 
 std::string Unsigned(std::int32_t value) {
