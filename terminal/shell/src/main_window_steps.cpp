@@ -15,6 +15,7 @@
 #include "settings/groups.h"
 #include "settings/setfiletojson.h"
 #include "settings/strategysettings.h"
+#include "shell/login_flow.h"
 #include "shell/startup.h"
 
 namespace {
@@ -87,7 +88,6 @@ int Shell_ReportLogout(const std::string& userId) { return User_ReportLoginStatu
 
 void Shell_DeleteLoginMarkers(const std::string& userId) {
   if (!plat::IsPlainName(userId)) return;  // an id is one folder name, never a path
-  const std::string folder = File_GetInstallDir() + "system/user/" + userId + "/";
-  std::remove((folder + "login_stat.mark").c_str());
-  std::remove((folder + "pid.txt").c_str());
+  std::remove(Login_GetMarkFilePath(userId).c_str());
+  std::remove(Login_GetPidFilePath(userId).c_str());
 }

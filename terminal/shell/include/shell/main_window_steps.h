@@ -49,5 +49,5 @@ int Shell_ReportLogout(const std::string& userId);
 // only when the upload went through (a failed one is tried at the next end).
 bool Shell_UploadUserConfig(const std::string& userId);
 
-// Deletes system/user/<user>/login_stat.mark and pid.txt.
+// Deletes the login window's marker files of the user (login_flow.h).
 void Shell_DeleteLoginMarkers(const std::string& userId);
