@@ -1,5 +1,7 @@
 #include "shell/updater.h"
 
+#include <filesystem>
+
 #include "foundation/http.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -22,7 +24,8 @@ std::string TextOf(const std::string& path, const char* key) {
 // The preupdate file, made as "{}" when the installation has none.
 std::string PreUpdatePath() {
   const std::string path = ConfigPath("preupdate.json");
-  if (!plat::ReadWholeFile(path)) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) {
     File_CreateDirectories(ConfigPath(""));
     plat::WriteFileAtomic(path, "{}\n");
   }
