@@ -232,4 +232,119 @@ TEST(Extremes, WindowAgreesWithAFreshSearch) {
   }
 }
 
+// The value-and-offset form against its carry rule worked by the test on
+// every call: the extreme of the previous bar carried while it stays in the
+// window, the window searched again when it leaves (or while the bars are
+// fewer than the window), every comparison within the tolerance. The walk
+// holds invalid values, values that are not whole sixty-fourths, values
+// closer than the tolerance, further passes of a bar, a length that changes,
+// a length that is not whole (whose carry never searches again) and a new run.
+// HighestFC and LowestFC hand the search the values as read, a stored NaN as 0,
+// so a NaN bar's 0 can win their window where it never wins Extremes'.
+TEST(Extremes, CarryAgreesWithTheRuleWorkedAfresh) {
+  const auto comparable = [](double v) { return v >= -100000 && v <= std::numeric_limits<double>::max(); };
+  const auto holds = [&](double x, double y, int type) {  // type: 1 >, -1 <, 2 >=, -2 <=, 0 ==
+    if (!comparable(x) || !comparable(y)) return false;
+    const double z = x - y;
+    switch (type) {
+      case 1: return z > 1e-5;
+      case -1: return z < -1e-5;
+      case 2: return z > -1e-5;
+      case -2: return z < 1e-5;
+      default: return std::fabs(z) < 1e-5;
+    }
+  };
+  struct Rule {
+    std::vector<double> val, bar;
+    std::pair<double, double> Step(const std::vector<double>& stored, double length, bool max, double currentBar,
+                                   bool newBar, const decltype(holds)& holds) {
+      if (newBar) {
+        val.push_back(0);
+        bar.push_back(0);
+      }
+      const size_t n = stored.size();
+      const double current = std::isnan(stored.back()) ? 0.0 : stored.back();
+      const double L = length - 1;
+      const bool rescan = holds(currentBar, L, -2) || (n >= 2 && holds(bar[n - 2], L, 0));
+      double v = current, b = 0;
+      if (!rescan) {
+        if (!holds(current, val[n - 2], max ? 2 : -2)) {
+          v = val[n - 2];
+          b = bar[n - 2] + 1;
+        }
+      } else {
+        for (size_t off = 1; static_cast<double>(off) <= std::round(L) && off < n; ++off) {
+          const double x = stored[n - 1 - off];
+          if (holds(x, v, max ? 1 : -1)) {
+            v = x;
+            b = static_cast<double>(off);
+          }
+        }
+      }
+      val.back() = v;
+      bar.back() = b;
+      return {v, b};
+    }
+  };
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> step(-4, 4), odd(0, 99);
+  for (const double length : {1.0, 2.0, 3.0, 7.0, 20.0, 20.5, 64.0}) {
+    Host<Extremes> hi, lo;
+    Host<HighestFC> hfc;
+    Host<LowestFC> lfc;
+    Rule rhi, rlo, rhfc, rlfc;
+    // The FC forms hand their inner search the value as read, a NaN as 0.
+    std::vector<double> stored, storedFc;
+    double price = 3000, len = length, currentBar = -1;
+    for (int bar = 0; bar < 3000; ++bar) {
+      if (bar == 1500) {  // a new run
+        hi.Restart();
+        lo.Restart();
+        hfc.Restart();
+        lfc.Restart();
+        stored.clear();
+        storedFc.clear();
+        rhi = rlo = rhfc = rlfc = {};
+        currentBar = -1;
+      }
+      if (bar == 1000) len = length + 3;
+      if (bar == 2500) len = length;
+      price += step(rng) * 0.5;
+      const int kind = odd(rng);
+      const double x = kind == 0   ? std::numeric_limits<double>::quiet_NaN()
+                       : kind == 1 ? -200000.0
+                       : kind == 2 ? std::numeric_limits<double>::infinity()
+                       : kind == 3 ? price + 0.1
+                       : kind == 4 ? price + 0.000001
+                                   : price;
+      for (auto* h : {&hi, &lo}) h->NewBar(x);
+      hfc.NewBar(x);
+      lfc.NewBar(x);
+      stored.push_back(x);
+      storedFc.push_back(std::isnan(x) ? 0.0 : x);
+      currentBar += 1;
+      for (int pass = 0; pass < 2; ++pass) {
+        const double y = stored.back();
+        const auto wantHi = rhi.Step(stored, len, true, currentBar, pass == 0, holds);
+        const auto wantLo = rlo.Step(stored, len, false, currentBar, pass == 0, holds);
+        const auto wantHfc = rhfc.Step(storedFc, len, true, currentBar, pass == 0, holds);
+        const auto wantLfc = rlfc.Step(storedFc, len, false, currentBar, pass == 0, holds);
+        double barHi = -1, barLo = -1;
+        EXPECT_EQ(hi.fn.Calculate(y, len, 1, barHi), wantHi.first) << length << " bar " << bar << " pass " << pass;
+        EXPECT_EQ(barHi, wantHi.second) << length << " bar " << bar << " pass " << pass;
+        EXPECT_EQ(lo.fn.Calculate(y, len, 0, barLo), wantLo.first) << length << " bar " << bar << " pass " << pass;
+        EXPECT_EQ(barLo, wantLo.second) << length << " bar " << bar << " pass " << pass;
+        EXPECT_EQ(hfc.fn.Calculate(y, len), wantHfc.first) << length << " bar " << bar << " pass " << pass;
+        EXPECT_EQ(lfc.fn.Calculate(y, len), wantLfc.first) << length << " bar " << bar << " pass " << pass;
+        if (pass == 1 || odd(rng) >= 10) break;
+        // another pass of the bar with another value
+        for (auto* h : {&hi, &lo}) h->Update();
+        hfc.Update();
+        lfc.Update();
+        stored.back() = storedFc.back() = price + step(rng);
+      }
+    }
+  }
+}
+
 }  // namespace

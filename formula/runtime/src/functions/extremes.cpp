@@ -3,6 +3,7 @@
 // with NsRight like the current value (a NaN counts as 0.0).
 #include "formula/functions/extremes.h"
 
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -66,7 +67,7 @@ void ExtremeWindow::Rebuild(const NumericSeries& s, bool max) {
 }
 
 bool ExtremeWindow::Take(const NumericSeries& s, double length, double current, bool max, double& result,
-                         double& counter) {
+                         double& counter, size_t* offset) {
   const size_t size = s.size();
   if (size == 0) [[unlikely]] return false;
   if (Bits(length) != m_lengthBits || !m_valid) [[unlikely]] {
@@ -93,9 +94,13 @@ bool ExtremeWindow::Take(const NumericSeries& s, double length, double current, 
   }
   if (!WholeSixtyFourths(current)) return false;
   result = current;
+  if (offset != nullptr) *offset = 0;
   if (m_head < m_positions.size()) {
     const double v = s[m_positions[m_head]];
-    if (max ? v > current : v < current) result = v;
+    if (max ? v > current : v < current) {
+      result = v;
+      if (offset != nullptr) *offset = newest - m_positions[m_head];
+    }
   }
   return true;
 }
@@ -127,11 +132,47 @@ Numeric Extremes::Calculate(Numeric Price0, Numeric Length, Bool bMax, NumericRe
   InitVar();
   SetNumToNS(Price0, Price);
   const Numeric current = NsRight(Price, 0);
-  NsLeft(MyVal, 0) = current;
-  NsLeft(MyBar, 0) = 0;
   const Numeric b = Data(0).CurrentBar();
   const Numeric L = Length - 1;
   const bool rescan = Double_Compare(b, L, COMPARE_LESS_EQUAL) || Double_Compare(NsRight(MyBar, 1), L, COMPARE_EQUAL);
+  // The window's answer, where the window can give one.
+  bool windowAnswers = false;
+  double windowValue = 0;
+  double windowCounter = 0;
+  size_t windowOffset = 0;
+  if constexpr (!kFormulaPhoneBuild) {
+    const bool max = bMax != 0;
+    const size_t size = Price.size();
+    if (size == m_seen + 1) {
+      m_exactPrevious = m_exactLatest;  // a new bar: the latest answer is the previous bar's
+    } else if (size != m_seen) {
+      m_exactPrevious = false;
+    }
+    m_seen = size;
+    if (formula_fn::Bits(Length) != m_lengthBits || max != m_max) [[unlikely]] {
+      m_lengthBits = formula_fn::Bits(Length);
+      m_max = max;
+      m_wholeLength = Length >= 1 && Length <= 1e15 && std::floor(Length) == Length;
+      m_window.Clear();
+      m_exactPrevious = false;
+    }
+    m_exactLatest = false;
+    // The stored value must read as the current one (a stored NaN reads as 0).
+    if (m_wholeLength && !Price.empty() && formula_fn::Bits(Price.back()) == formula_fn::Bits(current) &&
+        ComparableOperand(current)) [[likely]] {
+      windowAnswers = m_window.Take(Price, Length, current, max, windowValue, windowCounter, &windowOffset);
+    }
+    if (windowAnswers && (rescan || m_exactPrevious)) [[likely]] {
+      if (rescan) i = windowCounter;
+      NsLeft(MyVal, 0) = windowValue;
+      NsLeft(MyBar, 0) = static_cast<double>(windowOffset);
+      m_exactLatest = true;
+      ExtremeBar = NsRight(MyBar, 0);
+      return Ns(MyVal, 0);
+    }
+  }
+  NsLeft(MyVal, 0) = current;
+  NsLeft(MyBar, 0) = 0;
   if (!rescan) {
     const Numeric previous = NsRight(MyVal, 1);
     if (Double_Compare(current, previous, bMax != 0 ? COMPARE_GREATER_EQUAL : COMPARE_LESS_EQUAL)) {
@@ -154,6 +195,8 @@ Numeric Extremes::Calculate(Numeric Price0, Numeric Length, Bool bMax, NumericRe
     }
   }
   ExtremeBar = NsRight(MyBar, 0);
+  // Whether the rule's answer was the window's, so the next bar may take the window's.
+  m_exactLatest = windowAnswers && Ns(MyVal, 0) == windowValue && ExtremeBar == static_cast<double>(windowOffset);
   return Ns(MyVal, 0);
 }
 

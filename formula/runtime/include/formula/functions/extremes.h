@@ -22,7 +22,9 @@ class ExtremeWindow {
   // The extreme of the window ending at `current` (the newest value as
   // NsRight reads it) into `result`, and the scan's final counter into
   // `counter`; false (nothing written) when the scan must answer.
-  bool Take(const NumericSeries& s, double length, double current, bool max, double& result, double& counter);
+  // `offset`, when given, gets the winner's offset (0: the current value).
+  bool Take(const NumericSeries& s, double length, double current, bool max, double& result, double& counter,
+            size_t* offset = nullptr);
   // Forget the series (its values were cleared).
   void Clear() {
     m_positions.clear();
@@ -103,7 +105,13 @@ class Lowest : public FunTemplate {
 };
 
 // Extreme of the last Length values and its offset, carried from bar to bar
-// and rescanned only when the previous extreme leaves the window.
+// and rescanned only when the previous extreme leaves the window. The carry
+// compares within the tolerance and a value that does not compare sticks, so
+// it is not always the window's extreme; where it is (a whole length of at
+// least 1, every comparable value of the window a whole number of
+// sixty-fourths, the current one comparable, and the previous bar's answer
+// the window's own or the rule searching afresh) an ExtremeWindow answers
+// instead of the carry and the search, with the same value and offset.
 class Extremes : public FunTemplate {
  public:
   NumericSeries Price;
@@ -130,8 +138,20 @@ class Extremes : public FunTemplate {
     Price.clear();
     MyVal.clear();
     MyBar.clear();
+    m_window.Clear();
+    m_seen = 0;
+    m_exactPrevious = m_exactLatest = false;
   }
   Numeric Calculate(Numeric Price0, Numeric Length, Bool bMax, NumericRef ExtremeBar);
+
+ private:
+  formula_fn::ExtremeWindow m_window;
+  size_t m_seen = 0;              // Price's size at the latest call
+  uint64_t m_lengthBits = 0;
+  bool m_max = true;
+  bool m_wholeLength = false;     // the length is a whole number of at least 1
+  bool m_exactPrevious = false;   // the previous bar's answer was the window's extreme
+  bool m_exactLatest = false;     // the latest call's answer was
 };
 
 class HighestFC : public FunTemplate {
