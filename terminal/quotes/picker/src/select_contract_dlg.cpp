@@ -48,15 +48,15 @@ void CSelectContractDlg::Build() {
   m_tree = new QTreeWidget;
   m_tree->setHeaderHidden(true);
   m_tree->setRootIsDecorated(true);
-  m_tree->setMinimumWidth(170);
+  m_tree->setMinimumWidth(140);
   m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
   // A selected item keeps its look while the focus is elsewhere.
   m_tree->setStyleSheet("QTreeWidget::item:selected { background: rgb(51, 153, 255); color: white; }");
-  body->addWidget(m_tree, 1);
+  body->addWidget(m_tree, 2);
   m_list = new QListWidget;
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setMinimumWidth(200);
-  body->addWidget(m_list, 1);
+  body->addWidget(m_list, 3);
 
   auto* side = new QVBoxLayout;
   for (int k = 0; k < 6; ++k) {

@@ -49,7 +49,8 @@ CSelectHYDlg::CSelectHYDlg(QWidget* /*ignored*/) {
   top->addLayout(middle);
 
   auto* right = new QVBoxLayout;
-  right->addWidget(new QLabel(QStringLiteral("已选合约")));
+  // Not "已选合约": that is the tree's branch of recent contracts.
+  right->addWidget(new QLabel(QStringLiteral("自选列表")));
   m_chosen = new QListWidget;
   m_chosen->setSelectionMode(QAbstractItemView::SingleSelection);
   m_chosen->setMinimumWidth(130);
