@@ -181,3 +181,51 @@ TEST_F(DedizirezProgram, ADriveStepThatTimesOutEndsWithThree) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("mode 0600"), std::string::npos) << refused.err;
 }
+
+// The contract search of the running terminal: a letter on the main window
+// opens the picker searched for it; the pick goes to the chart pane, which
+// says the contract it now shows. The picker's picture is kept as
+// build/screenshots/contract_picker/terminal_single.png.
+TEST_F(DedizirezProgram, PickersInTerminalALetterOpensThePickerAndTheChartTakesThePick) {
+  fs::remove(dir.path() + "/DebugSettings.json");
+  suitetest::SuiteServer server;
+  const std::string secret = "Pick&pw=1";
+  fs::create_directories(server.dataDir() + "/cloud");
+  ASSERT_TRUE(plat::WriteFileAtomic(server.dataDir() + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}"));
+  const fs::path built = suitetest::BuiltSuiteDir();
+  CopyTree(built / "config/startview", dir.path() + "/config/startview");
+  CopyTree(built / "res/public", dir.path() + "/res/public");
+  ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/config/config.ini",
+                                    "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server.port("web")) + "\n"));
+  fs::create_directories(dir.path() + "/update");
+  fs::copy_file(built / "update/Instrument.json", dir.path() + "/update/Instrument.json");
+  const std::string picker = dir.path() + "/terminal_single.png";
+  const std::string drive = WriteDrive(dir.path() + "/pick.drive",
+                                       "password " + secret + "\n"
+                                       "wait-window CQRXLoaderDlg 20000\n"
+                                       "type account demo\n"
+                                       "type-password password\n"
+                                       "press login\n"
+                                       "wait-window CDlgDisclaimer 20000\n"
+                                       "press agree\n"
+                                       "press ok\n"
+                                       "wait-window CDedizirezDlg 60000\n"
+                                       "key r\n"
+                                       "wait-window CSelectContractDlg\n"
+                                       "key b\n"
+                                       "key Down\n"
+                                       "key Down\n"
+                                       "screenshot " + picker + " CSelectContractDlg\n"
+                                       "press ok\n"
+                                       "wait-log 图表合约 rb2505\n"
+                                       "close CDedizirezDlg\n");
+  const plat::ProgramRun run = Run({"-dontupdate", "--drive", drive});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(picker)) << run.err;
+  // The pick is remembered as the user's recent contract.
+  const std::string recent = plat::ReadWholeFile(dir.path() + "/user/demo/SelectedContract.json").value_or("");
+  EXPECT_NE(recent.find("rb2505"), std::string::npos) << recent;
+  std::error_code ec;
+  fs::create_directories(fs::path(SCREENSHOT_DIR), ec);
+  fs::copy_file(picker, fs::path(SCREENSHOT_DIR) / "terminal_single.png", fs::copy_options::overwrite_existing, ec);
+}

@@ -21,6 +21,8 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 const char* const kBoxCaptions[6] = {"全部", "主力合约", "非主力合约", "交割月合约", "连续合约", "指数"};
+// Object names, for drive files.
+const char* const kBoxNames[6] = {"all", "main", "nonmain", "delivery", "continuous", "index"};
 
 }  // namespace
 
@@ -35,11 +37,13 @@ CSelectContractDlg::CSelectContractDlg(std::unique_ptr<ContractPickerModel> mode
 CSelectContractDlg::~CSelectContractDlg() = default;
 
 void CSelectContractDlg::Build() {
+  setObjectName("CSelectContractDlg");
   setWindowTitle(Q(m_model->Caption()));
   auto* top = new QVBoxLayout(this);
   auto* searchRow = new QHBoxLayout;
   searchRow->addWidget(new QLabel(QStringLiteral("代码查询：")));
   m_search = new QLineEdit;
+  m_search->setObjectName("code");
   m_search->setPlaceholderText(QStringLiteral("可输入中文查询，如：橡胶"));
   searchRow->addWidget(m_search, 1);
   top->addLayout(searchRow);
@@ -54,6 +58,7 @@ void CSelectContractDlg::Build() {
   m_tree->setStyleSheet("QTreeWidget::item:selected { background: rgb(51, 153, 255); color: white; }");
   body->addWidget(m_tree, 2);
   m_list = new QListWidget;
+  m_list->setObjectName("list");
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setMinimumWidth(200);
   body->addWidget(m_list, 3);
@@ -61,6 +66,7 @@ void CSelectContractDlg::Build() {
   auto* side = new QVBoxLayout;
   for (int k = 0; k < 6; ++k) {
     m_boxes[k] = new QCheckBox(QString::fromUtf8(kBoxCaptions[k]));
+    m_boxes[k]->setObjectName(kBoxNames[k]);
     side->addWidget(m_boxes[k]);
     const auto kind = static_cast<PickerKind>(k);
     m_boxes[k]->setVisible(m_model->IsKindShown(kind));
@@ -83,9 +89,11 @@ void CSelectContractDlg::Build() {
     });
   }
   m_ok = new QPushButton(QStringLiteral("确定"));
+  m_ok->setObjectName("ok");
   m_ok->setDefault(true);
   side->addWidget(m_ok);
   auto* cancel = new QPushButton(QStringLiteral("取消"));
+  cancel->setObjectName("cancel");
   cancel->setAutoDefault(false);
   side->addWidget(cancel);
   body->addLayout(side);
@@ -122,12 +130,12 @@ void CSelectContractDlg::showEvent(QShowEvent* event) {
   m_model->Start();
   ShowTree();
   const std::string initial = m_model->InitialSearchText();
+  // The letter that opened the picker is in the search box before anything
+  // else is typed, so keys that follow it add to it.
   if (!initial.empty()) {
-    QTimer::singleShot(100, this, [this, initial] {
-      m_search->setText(Q(initial));
-      m_search->setCursorPosition(static_cast<int>(m_search->text().size()));
-      m_search->setFocus();
-    });
+    m_keepInitial = true;
+    m_search->setText(Q(initial));
+    m_search->setFocus();
   }
 }
 
@@ -205,6 +213,13 @@ void CSelectContractDlg::OnConfirm() {
 }
 
 bool CSelectContractDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_search && event->type() == QEvent::FocusIn && m_keepInitial) {
+    // The window's first focus selects the whole text; the opening letter
+    // stays and the next key adds to it.
+    m_keepInitial = false;
+    QTimer::singleShot(0, this, [this] { m_search->end(false); });
+    return false;
+  }
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   if (watched == m_search) {

@@ -20,6 +20,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 CSelectHYDlg::CSelectHYDlg(QWidget* /*ignored*/) {
+  setObjectName("CSelectHYDlg");
   setWindowTitle(QStringLiteral("新建自选列表"));
   auto* top = new QHBoxLayout(this);
 

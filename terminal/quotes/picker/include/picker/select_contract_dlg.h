@@ -28,7 +28,7 @@ class CSelectContractDlg : public QDialog {
   explicit CSelectContractDlg(std::unique_ptr<ContractPickerModel> model);
   ~CSelectContractDlg() override;
 
-  // A letter key 'A'..'Z' typed into the search box 100 ms after the window shows.
+  // A letter key 'A'..'Z' put into the search box (lower case) when the window shows.
   void SetInitialKey(int key) { m_model->SetInitialKey(key); }
   // Where message 15001 goes when confirming does not close the window.
   void SetNotifyWindow(QObject* window) { m_notify = window; }
@@ -57,6 +57,7 @@ class CSelectContractDlg : public QDialog {
   QObject* m_notify = nullptr;
   bool m_showing = false;  // the window is copying the model: its own signals are not acts
   bool m_started = false;
+  bool m_keepInitial = false;  // the opening letter is in the search box, not yet focused
   QLineEdit* m_search = nullptr;
   QTreeWidget* m_tree = nullptr;
   QListWidget* m_list = nullptr;

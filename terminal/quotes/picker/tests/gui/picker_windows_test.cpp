@@ -2,6 +2,7 @@
 // confirming; screenshots in build/screenshots/contract_picker/.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -129,4 +130,26 @@ TEST(PickerWindows, MultiPickerMovesReordersAndConfirms) {
   EXPECT_EQ(dlg.ChosenPairs(), expected);
   EXPECT_EQ(handed, expected);
   EXPECT_TRUE(answers->messageBoxes.empty());
+}
+
+TEST(PickerWindows, TheOpeningLetterIsSearchedAndTheNextKeysAddToIt) {
+  suitetest::TempInstallDir dir;
+  ContractPickerHooks hooks;
+  hooks.userId = [] { return std::string("u1"); };
+  CSelectContractDlg dlg(std::make_unique<ContractPickerModel>(1, false, true, PickerBuild::Terminal,
+                                                               pickertest::Catalogue(), hooks));
+  dlg.SetInitialKey('R');
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  EXPECT_EQ(dlg.SearchBox()->text(), QStringLiteral("r"));
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_B);
+  EXPECT_EQ(dlg.SearchBox()->text(), QStringLiteral("rb"));
+  EXPECT_EQ(dlg.TreeBox()->currentItem()->text(0), QStringLiteral("螺纹"));
+  // Down in the search box goes to the list, Down there to the next row.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), dlg.ListBox());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(dlg.ListBox()->currentItem()->text(), QStringLiteral("螺纹2505    rb2505"));
 }
