@@ -121,32 +121,40 @@ void CopyTree(const fs::path& from, const fs::path& to) {
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// A folder the login window can run in against `server`, where the user
+// "demo" has the password `secret`; returns the drive steps that log in and
+// accept the disclaimer, up to the main window.
+std::string PrepareLogin(const std::string& folder, suitetest::SuiteServer& server, const std::string& secret) {
+  fs::remove(folder + "/DebugSettings.json");
+  fs::create_directories(server.dataDir() + "/cloud");
+  EXPECT_TRUE(plat::WriteFileAtomic(server.dataDir() + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}"));
+  const fs::path built = suitetest::BuiltSuiteDir();
+  CopyTree(built / "config/startview", folder + "/config/startview");
+  CopyTree(built / "res/public", folder + "/res/public");
+  EXPECT_TRUE(plat::WriteFileAtomic(folder + "/config/config.ini",
+                                    "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server.port("web")) + "\n"));
+  return "password " + secret + "\n"
+         "wait-window CQRXLoaderDlg 20000\n"
+         "type account demo\n"
+         "type-password password\n"
+         "press login\n"
+         "wait-window CDlgDisclaimer 20000\n"
+         "press agree\n"
+         "press ok\n"
+         "wait-window CDedizirezDlg 60000\n";
+}
+
 }  // namespace
 
 // A new user as the demo drives the terminal: the login, the disclaimer,
 // the main window's picture, the close.
 TEST_F(DedizirezProgram, ADriveFileLogsInAcceptsTheDisclaimerAndPicturesTheMainWindow) {
-  fs::remove(dir.path() + "/DebugSettings.json");
   suitetest::SuiteServer server;
   const std::string secret = "Dr1ve&pw=%";
-  fs::create_directories(server.dataDir() + "/cloud");
-  ASSERT_TRUE(plat::WriteFileAtomic(server.dataDir() + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}"));
-  const fs::path built = suitetest::BuiltSuiteDir();
-  CopyTree(built / "config/startview", dir.path() + "/config/startview");
-  CopyTree(built / "res/public", dir.path() + "/res/public");
-  ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/config/config.ini",
-                                    "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server.port("web")) + "\n"));
+  const std::string login = PrepareLogin(dir.path(), server, secret);
   const std::string shot = dir.path() + "/terminal.png";
   const std::string drive = WriteDrive(dir.path() + "/login.drive",
-                                       "password " + secret + "\n"
-                                       "wait-window CQRXLoaderDlg 20000\n"
-                                       "type account demo\n"
-                                       "type-password password\n"
-                                       "press login\n"
-                                       "wait-window CDlgDisclaimer 20000\n"
-                                       "press agree\n"
-                                       "press ok\n"
-                                       "wait-window CDedizirezDlg 60000\n"
+                                       login +
                                        "screenshot " + shot + " CDedizirezDlg\n"
                                        "close CDedizirezDlg\n");
   const plat::ProgramRun run = Run({"-dontupdate", "--drive", drive});
@@ -187,29 +195,13 @@ TEST_F(DedizirezProgram, ADriveStepThatTimesOutEndsWithThree) {
 // says the contract it now shows. The picker's picture is kept as
 // build/screenshots/contract_picker/terminal_single.png.
 TEST_F(DedizirezProgram, PickersInTerminalALetterOpensThePickerAndTheChartTakesThePick) {
-  fs::remove(dir.path() + "/DebugSettings.json");
   suitetest::SuiteServer server;
-  const std::string secret = "Pick&pw=1";
-  fs::create_directories(server.dataDir() + "/cloud");
-  ASSERT_TRUE(plat::WriteFileAtomic(server.dataDir() + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}"));
-  const fs::path built = suitetest::BuiltSuiteDir();
-  CopyTree(built / "config/startview", dir.path() + "/config/startview");
-  CopyTree(built / "res/public", dir.path() + "/res/public");
-  ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/config/config.ini",
-                                    "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server.port("web")) + "\n"));
+  const std::string login = PrepareLogin(dir.path(), server, "Pick&pw=1");
   fs::create_directories(dir.path() + "/update");
-  fs::copy_file(built / "update/Instrument.json", dir.path() + "/update/Instrument.json");
+  fs::copy_file(fs::path(suitetest::BuiltSuiteDir()) / "update/Instrument.json", dir.path() + "/update/Instrument.json");
   const std::string picker = dir.path() + "/terminal_single.png";
   const std::string drive = WriteDrive(dir.path() + "/pick.drive",
-                                       "password " + secret + "\n"
-                                       "wait-window CQRXLoaderDlg 20000\n"
-                                       "type account demo\n"
-                                       "type-password password\n"
-                                       "press login\n"
-                                       "wait-window CDlgDisclaimer 20000\n"
-                                       "press agree\n"
-                                       "press ok\n"
-                                       "wait-window CDedizirezDlg 60000\n"
+                                       login +
                                        "key r\n"
                                        "wait-window CSelectContractDlg\n"
                                        "key b\n"
