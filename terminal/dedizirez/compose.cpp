@@ -6,7 +6,11 @@
 
 #include <QPointer>
 
+#include "foundation/log.h"
+#include "picker/select_contract_dlg.h"
 #include "shell/logic.h"
+#include "trading/orderentry.h"
+#include "trading/tradeenv.h"
 #include "workspace/chart_pane_object.h"
 #include "workspace/custom_graph.h"
 
@@ -33,6 +37,21 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   };
   services.dispatchTick = [pane](const QuoteRecord& quote) {
     if (CQRXCustomGraph* graph = pane->data()) graph->revTick(quote);
+  };
+  // The type-ahead: a letter opens the contract picker searched for it
+  // (outside history playback); the chosen contract goes to the chart pane.
+  services.onLetterKey = [pane](int key) {
+    if (Trade_GetTradeEnv() == ENV_HIS_SIM) return false;
+    CSelectContractDlg picker(1, false, true);
+    picker.SetInitialKey(key);
+    if (picker.exec() != QDialog::Accepted) return true;
+    const std::string code = picker.GetSelectedContract().code;
+    Log_Default("CDedizirezDlg", "选择合约 %s", code.c_str());
+    if (CQRXCustomGraph* graph = pane->data()) {
+      graph->ChangeContract(code);
+      Log_Default("CDedizirezDlg", "图表合约 %s", graph->m_graph.m_instr.contractCode.c_str());
+    }
+    return true;
   };
   return services;
 }

@@ -226,6 +226,30 @@ int Str_IndexOf(const std::vector<std::string>& list, const std::string& text) {
   return -1;
 }
 
+std::string Str_PrependWithSlash(const std::string& name, const std::string& text) {
+  return text.empty() ? name : name + "/" + text;
+}
+
+bool Str_FindNoCase(std::string_view text, std::string_view needle) {
+  const size_t m = needle.size();
+  if (m == 0) return true;
+  if (m > text.size()) return false;
+  const auto up = [](char c) { return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c))); };
+  // Shift at the byte after the window: needle length + 1 for a byte the
+  // needle lacks, else its distance from the needle's end (last occurrence).
+  size_t shift[256];
+  for (size_t& s : shift) s = m + 1;
+  for (size_t i = 0; i < m; ++i) shift[up(needle[i])] = m - i;
+  for (size_t pos = 0; pos + m <= text.size();) {
+    size_t i = 0;
+    while (i < m && up(text[pos + i]) == up(needle[i])) ++i;
+    if (i == m) return true;
+    if (pos + m >= text.size()) return false;
+    pos += shift[up(text[pos + m])];
+  }
+  return false;
+}
+
 bool Str_EqualsAnyOf4(const std::string& text, const std::string (&list)[4]) {
   for (const auto& s : list) {
     if (s == text) return true;

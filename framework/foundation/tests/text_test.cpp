@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <thread>
@@ -84,6 +85,40 @@ TEST(Text, SplitKeepsEmptyPiecesAndAppends) {
   EXPECT_EQ(out, (std::vector<std::string>{"kept", "x", "y"}));
   EXPECT_EQ(Str_IndexOf(out, "y"), 2);
   EXPECT_EQ(Str_IndexOf(out, "z"), -1);
+}
+
+TEST(Text, PrependWithSlashPutsTheNameInFront) {
+  EXPECT_EQ(Str_PrependWithSlash("螺纹", ""), "螺纹");
+  EXPECT_EQ(Str_PrependWithSlash("螺纹", "沪铜/黄金"), "螺纹/沪铜/黄金");
+  EXPECT_EQ(Str_PrependWithSlash("", "沪铜"), "/沪铜");
+}
+
+TEST(Text, FindNoCaseMatchesLettersWhateverTheirCase) {
+  struct Case { const char* text; const char* needle; bool found; };
+  const Case cases[] = {
+      {"螺纹2505    rb2505", "RB25", true},
+      {"螺纹2505    rb2505", "rB2505", true},
+      {"螺纹2505    rb2505", "螺纹", true},
+      {"螺纹2505    rb2505", "rb2506", false},
+      {"abc", "", true},
+      {"ab", "abc", false},
+      {"xxabcab", "CAB", true},   // at the very end
+      {"aaab", "AAB", true},      // a partial match before the hit
+      {"abcdabd", "abd", true},   // found after a shift by the byte past the window
+      {"abcabc", "cb", false},
+      {"a[b", "A{B", false},      // '[' and '{' are not letters: no folding
+  };
+  for (const Case& c : cases) EXPECT_EQ(Str_FindNoCase(c.text, c.needle), c.found) << c.text << " / " << c.needle;
+  // Against a plain search over upper-cased copies, for every needle of a text.
+  const std::string text = "CuZL 沪铜2501    cu2501 IF2503";
+  for (size_t from = 0; from < text.size(); ++from) {
+    for (size_t len = 1; from + len <= text.size(); ++len) {
+      std::string needle = text.substr(from, len);
+      for (char& ch : needle) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_TRUE(Str_FindNoCase(text, needle)) << needle;
+      EXPECT_FALSE(Str_FindNoCase(text, needle + "#")) << needle;
+    }
+  }
 }
 
 TEST(Text, SplitWordsKeepsTheRunsOfLettersDigitsAndUnderscores) {

@@ -28,7 +28,8 @@ namespace {
 
 const std::map<std::string, int> kNamedKeys = {
     {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape},
-    {"Tab", Qt::Key_Tab},       {"Space", Qt::Key_Space},
+    {"Tab", Qt::Key_Tab},       {"Space", Qt::Key_Space},   {"Up", Qt::Key_Up},
+    {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},
 };
 
 // The first word of `rest` (taken out) and what follows it (blanks trimmed).
@@ -138,7 +139,7 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
     } else if (step.command == "key") {
       step.name = Word(rest);
       if (step.name.empty() || (!kNamedKeys.count(step.name) && QString::fromStdString(step.name).size() != 1))
-        return bad("key needs Return, Enter, Escape, Tab, Space or one character");
+        return bad("key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right or one character");
     } else if (step.command == "wait-window") {
       step.name = Word(rest);
       if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-window needs a window [MS]");

@@ -121,32 +121,40 @@ void CopyTree(const fs::path& from, const fs::path& to) {
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// A folder the login window can run in against `server`, where the user
+// "demo" has the password `secret`; returns the drive steps that log in and
+// accept the disclaimer, up to the main window.
+std::string PrepareLogin(const std::string& folder, suitetest::SuiteServer& server, const std::string& secret) {
+  fs::remove(folder + "/DebugSettings.json");
+  fs::create_directories(server.dataDir() + "/cloud");
+  EXPECT_TRUE(plat::WriteFileAtomic(server.dataDir() + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}"));
+  const fs::path built = suitetest::BuiltSuiteDir();
+  CopyTree(built / "config/startview", folder + "/config/startview");
+  CopyTree(built / "res/public", folder + "/res/public");
+  EXPECT_TRUE(plat::WriteFileAtomic(folder + "/config/config.ini",
+                                    "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server.port("web")) + "\n"));
+  return "password " + secret + "\n"
+         "wait-window CQRXLoaderDlg 20000\n"
+         "type account demo\n"
+         "type-password password\n"
+         "press login\n"
+         "wait-window CDlgDisclaimer 20000\n"
+         "press agree\n"
+         "press ok\n"
+         "wait-window CDedizirezDlg 60000\n";
+}
+
 }  // namespace
 
 // A new user as the demo drives the terminal: the login, the disclaimer,
 // the main window's picture, the close.
 TEST_F(DedizirezProgram, ADriveFileLogsInAcceptsTheDisclaimerAndPicturesTheMainWindow) {
-  fs::remove(dir.path() + "/DebugSettings.json");
   suitetest::SuiteServer server;
   const std::string secret = "Dr1ve&pw=%";
-  fs::create_directories(server.dataDir() + "/cloud");
-  ASSERT_TRUE(plat::WriteFileAtomic(server.dataDir() + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}"));
-  const fs::path built = suitetest::BuiltSuiteDir();
-  CopyTree(built / "config/startview", dir.path() + "/config/startview");
-  CopyTree(built / "res/public", dir.path() + "/res/public");
-  ASSERT_TRUE(plat::WriteFileAtomic(dir.path() + "/config/config.ini",
-                                    "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server.port("web")) + "\n"));
+  const std::string login = PrepareLogin(dir.path(), server, secret);
   const std::string shot = dir.path() + "/terminal.png";
   const std::string drive = WriteDrive(dir.path() + "/login.drive",
-                                       "password " + secret + "\n"
-                                       "wait-window CQRXLoaderDlg 20000\n"
-                                       "type account demo\n"
-                                       "type-password password\n"
-                                       "press login\n"
-                                       "wait-window CDlgDisclaimer 20000\n"
-                                       "press agree\n"
-                                       "press ok\n"
-                                       "wait-window CDedizirezDlg 60000\n"
+                                       login +
                                        "screenshot " + shot + " CDedizirezDlg\n"
                                        "close CDedizirezDlg\n");
   const plat::ProgramRun run = Run({"-dontupdate", "--drive", drive});
@@ -180,4 +188,36 @@ TEST_F(DedizirezProgram, ADriveStepThatTimesOutEndsWithThree) {
   const plat::ProgramRun refused = Run({"-dontupdate", "--drive", open});
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("mode 0600"), std::string::npos) << refused.err;
+}
+
+// The contract search of the running terminal: a letter on the main window
+// opens the picker searched for it; the pick goes to the chart pane, which
+// says the contract it now shows. The picker's picture is kept as
+// build/screenshots/contract_picker/terminal_single.png.
+TEST_F(DedizirezProgram, PickersInTerminalALetterOpensThePickerAndTheChartTakesThePick) {
+  suitetest::SuiteServer server;
+  const std::string login = PrepareLogin(dir.path(), server, "Pick&pw=1");
+  fs::create_directories(dir.path() + "/update");
+  fs::copy_file(fs::path(suitetest::BuiltSuiteDir()) / "update/Instrument.json", dir.path() + "/update/Instrument.json");
+  const std::string picker = dir.path() + "/terminal_single.png";
+  const std::string drive = WriteDrive(dir.path() + "/pick.drive",
+                                       login +
+                                       "key r\n"
+                                       "wait-window CSelectContractDlg\n"
+                                       "key b\n"
+                                       "key Down\n"
+                                       "key Down\n"
+                                       "screenshot " + picker + " CSelectContractDlg\n"
+                                       "press ok\n"
+                                       "wait-log 图表合约 rb2505\n"
+                                       "close CDedizirezDlg\n");
+  const plat::ProgramRun run = Run({"-dontupdate", "--drive", drive});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(picker)) << run.err;
+  // The pick is remembered as the user's recent contract.
+  const std::string recent = plat::ReadWholeFile(dir.path() + "/user/demo/SelectedContract.json").value_or("");
+  EXPECT_NE(recent.find("rb2505"), std::string::npos) << recent;
+  std::error_code ec;
+  fs::create_directories(fs::path(SCREENSHOT_DIR), ec);
+  fs::copy_file(picker, fs::path(SCREENSHOT_DIR) / "terminal_single.png", fs::copy_options::overwrite_existing, ec);
 }

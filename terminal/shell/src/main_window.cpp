@@ -235,6 +235,12 @@ void CDedizirezDlg::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (plain && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z && m_services.onLetterKey &&
+      m_services.onLetterKey(event->key() - Qt::Key_A + 'A')) {
+    event->accept();
+    return;
+  }
   QWidget::keyPressEvent(event);
 }
 

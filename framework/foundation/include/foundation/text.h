@@ -71,6 +71,14 @@ inline void Str_SplitToVector(const std::string& text, const std::string& delimi
   Str_Split(delimiter, text, out);
 }
 int Str_IndexOf(const std::vector<std::string>& list, const std::string& text);
+// The recent-list form of a "/"-joined text: `name`, a "/" and `text`, or
+// `name` alone when `text` is empty. Any thread; no errors.
+std::string Str_PrependWithSlash(const std::string& name, const std::string& text);
+// True when `needle` occurs in `text`, ASCII letters compared ignoring case
+// (other bytes, a UTF-8 character's included, must match exactly); the empty
+// needle occurs in every text. A quick search over a 256-entry shift table,
+// without copying either text. Any thread; no errors.
+bool Str_FindNoCase(std::string_view text, std::string_view needle);
 bool Str_EqualsAnyOf4(const std::string& text, const std::string (&list)[4]);
 WideString Str_AlignTwoWords(const std::string& text);
 // URL-encode the UTF-8 form of the text; returns its UTF-8 byte count.

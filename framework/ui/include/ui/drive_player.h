@@ -11,8 +11,9 @@
 //   type NAME TEXT         focuses NAME (an edit or an editable box) and types TEXT
 //   type-password NAME     types the password into NAME
 //   press NAME             clicks NAME (a button, a check box, a link) with the mouse
-//   key KEY                presses KEY (Return, Enter, Escape, Tab, Space or one
-//                          character) on the widget that has the focus
+//   key KEY                presses KEY (Return, Enter, Escape, Tab, Space, Up, Down,
+//                          Left, Right or one character) on the widget that has
+//                          the focus
 //   wait-window NAME [MS]  waits until a top-level window NAME is shown
 //   wait-log TEXT [MS]     waits until the log file holds TEXT
 //   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)

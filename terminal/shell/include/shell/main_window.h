@@ -63,6 +63,9 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
     // and hands it each chart quote the logic module passes on (window thread).
     std::function<QWidget*(QWidget& parent)> createPages;
     std::function<void(const QuoteRecord&)> dispatchTick;
+    // A letter key 'A'..'Z' (no Ctrl, Alt or Meta) that no child took: the
+    // contract search. True when it handled the key (window thread).
+    std::function<bool(int letterKey)> onLetterKey;
     // Called once the set-up ran and the window is on screen.
     std::function<void(CDedizirezDlg&)> onShown;
     // Timer periods are multiplied by this (tests shorten them).
