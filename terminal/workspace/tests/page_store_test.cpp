@@ -296,6 +296,7 @@ TEST_F(PageStore, KindZeroPanesWriteFiveNumbersInFileOrder) {
   auto store = MakeStore();
   store->ReadWorkSpaceList();
   store->addNewWorkSpace("P", 2, 0, 0, 900, 600);
+  EXPECT_TRUE(dir.exists(kPages + "新建K线图页面.json"));  // the page left was saved
   store->SaveWorkSpace(false);
   // rectLine is left, top, right, bottom, kind; the record keeps left, right, top, bottom.
   EXPECT_EQ(Json_ToCompactString(ReadJson(kPages + "P.json")),
@@ -352,6 +353,7 @@ TEST_F(PageStore, UnusablePageFileOpensAsTheDefaultPaneAndIsKeptAside) {
     std::string what, text;
   } cases[] = {
       {"line 7 of 2", PageText("A", 7)},
+      {"line 2 of 2", PageText("A", 2)},
       {"line -2", PageText("A", -2)},
       {"index not a number", R"({"arryRectLine":[{"rectLine":["a",-1,-1,-1,0]}]})"},
       {"short rectLine", R"({"arryRectLine":[{"rectLine":[-1,-1,-1]}]})"},

@@ -240,6 +240,7 @@ TEST_F(PageRoundTrip, MarketGroupChartTakesTheDefaultIndicatorFile) {
       {R"({"valCycle":0,"unitCycle":60,"arryIndicator":[{"name":"MAOBV","nRect":1}]})", true,
        {{"K线", "Vol 成交量"}, {0, 1}}, 1060},
       {R"({"valCycle":3,"unitCycle":0,"arryIndicator":[]})", true, {{"K线"}, {0}}, 1060},
+      {R"({"valCycle":1,"unitCycle":300,"arryIndicator":[]})", true, {{"K线"}, {0}}, 1300},
       {nullptr, true, {{"K线", "MA 移动平均线组合", "MACD 平滑异同移动平均线", "Vol 成交量"}, {0, 0, 2, 1}}, 1060},
       {"{broken", true, {{"K线", "MA 移动平均线组合", "MACD 平滑异同移动平均线", "Vol 成交量"}, {0, 0, 2, 1}}, 1060},
       // Without the group flag: "K线" only, whatever the file holds.
