@@ -514,7 +514,9 @@ TEST_F(PageStore, WriteFailuresReachTheCaller) {
   store->SwitchWorkSpace("新建K线图页面", false, true);
   store->CurrentPage()->panes.emplace_back();  // a change that is not saved
   plat::InjectWriteFailureAfter(3);
-  EXPECT_EQ(store->SaveWorkSpace(true), -1);
+  const int failed = store->SaveWorkSpace(true);
+  EXPECT_EQ(failed, -1);
+  EXPECT_EQ(WorkSpace_SaveResultText(failed), "页面保存失败！");
   plat::InjectWriteFailureAfter(3);
   EXPECT_EQ(store->SaveWorkSpaceList(), 0);
   plat::InjectWriteFailureAfter(-1);
@@ -522,6 +524,10 @@ TEST_F(PageStore, WriteFailuresReachTheCaller) {
   EXPECT_EQ(dir.read(kPages + "workSpaceList.jn"), list);
   EXPECT_FALSE(File_IsConfigModified(kUser));
   EXPECT_NE(DefaultLog().find(":页面保存失败-新建K线图页面\n"), std::string::npos);
+  // "保存成功！" only after a page was written; a quotation page says nothing.
+  EXPECT_EQ(WorkSpace_SaveResultText(store->SaveWorkSpace(true)), "保存成功！");
+  store->SwitchWorkSpace("中金所", false, false);
+  EXPECT_EQ(WorkSpace_SaveResultText(store->SaveWorkSpace(true)), "");
 }
 
 TEST_F(PageStore, PaneIdsAreNeverReused) {
