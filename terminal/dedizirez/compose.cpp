@@ -7,8 +7,10 @@
 #include <QPointer>
 
 #include "shell/logic.h"
+#include "shell/settings_files.h"
 #include "workspace/chart_pane_object.h"
 #include "workspace/custom_graph.h"
+#include "workspace/tool_data_cleanup.h"
 
 void Dedizirez_ComposeStartupRows(StartupRows& rows) {
   // The shell's own rows and those of the services below it: the crash
@@ -34,6 +36,17 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   services.dispatchTick = [pane](const QuoteRecord& quote) {
     if (CQRXCustomGraph* graph = pane->data()) graph->revTick(quote);
   };
+  // The alert engine's settings files: read at the set-up, written at the close.
+  services.loadAlertSettings = [] {
+    LoadWarnSettings();
+    LoadRadarSettings();
+  };
+  services.saveAlertSettings = [] {
+    SaveWarnSettings();
+    SaveRadarSettings();
+  };
+  // The drawings of the chart panes: files of expired contracts or with nothing drawn go.
+  services.cleanToolData = [] { CleanToolDataFiles(); };
   return services;
 }
 
