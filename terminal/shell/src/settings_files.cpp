@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,10 @@ bool ReadObject(const char* origin, const std::string& path, Json::Value& root) 
     Log_Default(origin, "no user folder: nothing loaded");
     return false;
   }
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;  // a new user: nothing to say
   if (!Json_ReadFile(path, root) || !root.isObject()) {
-    Log_Default(origin, "%s is missing or not a JSON object: nothing loaded", path.c_str());
+    Log_Default(origin, "%s does not read as a JSON object: nothing loaded", path.c_str());
     return false;
   }
   return true;

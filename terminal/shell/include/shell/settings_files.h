@@ -19,8 +19,8 @@
 // Hands every alert of "Warn_Set.json" to the engine (AddWarnCode). An alert
 // text of fewer than eighteen fields, or with an empty contract code, is
 // skipped; a text of more holds a remark with "/" in it, and those middle
-// fields are the remark again. False, nothing handed over and a log line,
-// when the file is missing or is not a JSON object.
+// fields are the remark again. False and nothing handed over when the file is
+// missing, or (with a log line) is not a JSON object.
 bool LoadWarnSettings();
 // Writes the engine's alerts (CopyWarnCodes) to "Warn_Set.json", in ascending
 // contract code. False (the old file kept) when it could not be written.
@@ -29,9 +29,9 @@ bool SaveWarnSettings();
 // Reads "Radar_Set.json" into the engine: only when its four lists have 15, 5,
 // 4 and 4 values are the settings handed over (Radar_SetSetting, which switches
 // the radar on) and the radar switch then set from "radarEnable"; every
-// "selfBreed" code gets its name from the contract information. False,
-// nothing changed and a log line, when the file is missing, does not parse or
-// its lists have other sizes.
+// "selfBreed" code gets its name from the contract information. False and
+// nothing changed when the file is missing, or (with a log line) does not
+// parse or its lists have other sizes.
 bool LoadRadarSettings();
 // Writes the engine's radar settings and switch to "Radar_Set.json". False
 // (the old file kept) when it could not be written.
