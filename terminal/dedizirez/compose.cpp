@@ -11,8 +11,10 @@
 #include "shell/logic.h"
 #include "trading/orderentry.h"
 #include "trading/tradeenv.h"
+#include "shell/settings_files.h"
 #include "workspace/chart_pane_object.h"
 #include "workspace/custom_graph.h"
+#include "workspace/tool_data_cleanup.h"
 
 void Dedizirez_ComposeStartupRows(StartupRows& rows) {
   // The shell's own rows and those of the services below it: the crash
@@ -53,6 +55,17 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     }
     return true;
   };
+  // The alert engine's settings files: read at the set-up, written at the close.
+  services.loadAlertSettings = [] {
+    LoadWarnSettings();
+    LoadRadarSettings();
+  };
+  services.saveAlertSettings = [] {
+    SaveWarnSettings();
+    SaveRadarSettings();
+  };
+  // The drawings of the chart panes: files of expired contracts or with nothing drawn go.
+  services.cleanToolData = [] { CleanToolDataFiles(); };
   return services;
 }
 

@@ -61,6 +61,13 @@ std::vector<std::string> MessagePublicClass::CopyMessages() const {
   return {m_messages.begin(), m_messages.end()};
 }
 
+std::vector<std::string> MessagePublicClass::CopyNewest(std::size_t shown, std::size_t& total) const {
+  std::lock_guard lock(m_lock);
+  total = m_messages.size();
+  if (shown >= total) return {};
+  return {m_messages.begin(), m_messages.begin() + static_cast<std::ptrdiff_t>(total - shown)};
+}
+
 std::string MessagePublicClass::LastMessage() const {
   std::lock_guard lock(m_lock);
   return m_lastMessage;

@@ -18,6 +18,8 @@
 #include "marketdata/contracts.h"
 #include "marketdata/history.h"
 #include "shell/main_window_steps.h"
+#include "shell/message_centre.h"
+#include "shell/settings_files.h"
 #include "shell/startup.h"
 #include "ui/prompt.h"
 #include "ui/public_define.h"
@@ -107,6 +109,10 @@ void CDedizirezDlg::OnTimer(int id) {
       return;
     case kTimerIdle:
       return;
+    case kTimerStartStep:
+      KillTimer(kTimerStartStep);  // once only
+      ShowMessageCentre(false);
+      return;
     default:
       if (m_services.onTimer) m_services.onTimer(id);
   }
@@ -129,6 +135,7 @@ void CDedizirezDlg::OnInitDialog() {
     if (!failure.empty()) Prompt_MessageBox(this, failure, windowTitle().toStdString(), MB_OK | MB_ICONERROR);
   }
   Data_CountTime(1);
+  EnsureOrderSoundFile();
 
   m_tabPages = MakePart("m_tabPages", "页面");
   m_tabExchanges = MakePart("m_tabExchanges", "交易所");
@@ -185,10 +192,26 @@ void CDedizirezDlg::OnInitDialog() {
   LayOut();
 
   Shell_DeleteOldDebugLogs(CFuturesInstrumentInfo::GetUserId());
+  if (m_services.loadAlertSettings) m_services.loadAlertSettings();
   ArmTimer(kTimerPanel, 1000, false);
   Shell_NormaliseAutoTradeFile();
+  if (m_services.cleanToolData) m_services.cleanToolData();
   ArmTimer(kTimerStartStep, 3000, true);
   MessagePublicClass_Instance().AddText("Quarrix量化系统启动成功!");
+}
+
+void CDedizirezDlg::ShowMessageCentre(bool show) {
+  if (!m_spMessageCentre) {
+    const int refreshMs = std::max(1, static_cast<int>(std::lround(3000 * m_services.timerScale)));
+    m_spMessageCentre = std::make_shared<CDlgMessageCentre>(this, MessagePublicClass_Instance(), refreshMs);
+    // Centred on the screen once; the window keeps its place from then on.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = m_spMessageCentre->geometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      m_spMessageCentre->move(frame.topLeft());
+    }
+  }
+  m_spMessageCentre->setVisible(show);
 }
 
 void CDedizirezDlg::LayOut() {
@@ -280,7 +303,7 @@ void CDedizirezDlg::OnClose() {
   m_closed = true;
   Log_Default("CDedizirezDlg::OnClose", "OnClose");
   Shell_ReportLogout(CFuturesInstrumentInfo::GetUserId());
-  Shell_SavePlaybackInitCapital();
+  SavePlaybackCapital();
   if (m_services.saveFloatPosition) m_services.saveFloatPosition();
   if (m_services.savePages) m_services.savePages();
   if (m_services.saveAlertSettings) m_services.saveAlertSettings();

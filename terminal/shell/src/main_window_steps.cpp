@@ -42,7 +42,7 @@ int Shell_ReadPlaybackInitCapital() {
   return capital;
 }
 
-bool Shell_SavePlaybackInitCapital() {
+bool SavePlaybackCapital() {
   int capital = 0;
   CCapitalManageFileToJson file;
   const std::string path = UI_GetUserSettingFile(kCapitalFileIndex);

@@ -5,13 +5,16 @@
 #include <json/value.h>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "foundation/install.h"
 #include "foundation/jsonconfig.h"
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "json_read.h"
 #include "platform/fileio.h"
+#include "platform/json.h"
 
 using namespace workspace_json;
 
@@ -131,6 +134,15 @@ Json::Value ToolsObject(const ToolDataSet& entry) {
 
 }  // namespace
 
+ToolDataFileState ToolData_ReadFile(const std::string& path, ToolDataSet& entry) {
+  const std::optional<std::string> text = plat::ReadWholeFile(path);
+  if (!text) return ToolDataFileState::kCannotOpen;
+  Json::Value root;
+  if (!plat::ParseJsonObject(Str_ToInternal(*text), root)) return ToolDataFileState::kNotParsed;
+  ReadTools(root, entry);
+  return ToolDataFileState::kRead;
+}
+
 ToolDataSet* ToolData_Load(CToolDataMng& store, const std::string& userId, const std::string& code,
                            long long cycle) {
   if (ToolDataSet* stored = store.FindToolData(code, cycle)) return stored;
@@ -140,8 +152,7 @@ ToolDataSet* ToolData_Load(CToolDataMng& store, const std::string& userId, const
     Log_Default("ToolData_Load", "contract code is not a file name: %s", code.c_str());
     return entry;
   }
-  Json::Value root;
-  if (Json_ReadFile(File_GetInstallDir() + "/" + relative, root) && root.isObject()) ReadTools(root, *entry);
+  ToolData_ReadFile(File_GetInstallDir() + "/" + relative, *entry);
   return entry;
 }
 

@@ -25,6 +25,10 @@ class MessagePublicClass {
   // A copy of the record lines "[YYYY-MM-DD hh:mm:ss]message\n", newest first.
   std::vector<std::string> CopyMessages() const;
   std::string LastMessage() const;
+  // The record lines added since the log held `shown` lines (the newest
+  // total - shown, newest first; none when nothing was added), with the
+  // number of lines now held in `total`, both read under one lock. Any thread.
+  std::vector<std::string> CopyNewest(std::size_t shown, std::size_t& total) const;
 
   int GetAttention() const { return m_attention.load(); }
   void ClearAttention() { m_attention = 0; }

@@ -22,6 +22,7 @@
 
 class QTimer;
 class QEventLoop;
+class CDlgMessageCentre;
 
 // Makes the windows that the pages open by kind: 0 the strategy manager, 1
 // the model manager, 2 the trade query (its query text from `arg`). The caller
@@ -53,6 +54,10 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
     // radar settings; the watched-contract window's place.
     std::function<void()> savePages;
     std::function<void()> saveAlertSettings;
+    // Reads the alert and radar settings into the alert engine (set-up).
+    std::function<void()> loadAlertSettings;
+    // Cleans up the chart tool-data files (the end of the set-up).
+    std::function<void()> cleanToolData;
     std::function<void()> saveFloatPosition;
     // Uploads the user's configuration at the end (false: it stays marked).
     std::function<bool()> uploadConfig;
@@ -108,6 +113,12 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
 
   // Whether the timer is armed (tests).
   bool TimerArmed(int id) const;
+
+  // The message-centre window: made on first use (a child window of this one,
+  // centred on the screen), then shown or hidden. Menu 3054 shows it; timer 3
+  // makes it hidden, so that it takes the messages from the start.
+  void ShowMessageCentre(bool show);
+  std::shared_ptr<CDlgMessageCentre> m_spMessageCentre;
 
   // What the logic module asks of the window (see logic_window.h). The
   // parts that take quotes, the quick-order box and the watched contracts

@@ -17,8 +17,11 @@ int Shell_ClampPlaybackCapital(long long capital);
 // Reads "nPlaybackInitCapital" of the user's "CapitalManage.json" (made with
 // its defaults when missing), clamps it and keeps it as the process's value.
 int Shell_ReadPlaybackInitCapital();
-// Writes the process's value back to the file; false when it could not be.
-bool Shell_SavePlaybackInitCapital();
+// Writes the process's value back as "nPlaybackInitCapital" of the user's
+// "CapitalManage.json" through its settings group (the file's other keys
+// kept); false when it could not be written (the old file then stays whole).
+// Called at the main window's close and by the strategy run set-up.
+bool SavePlaybackCapital();
 
 // The colour scheme the charts and the quote list load:
 // config/colorScheme2.ini when "type" of [SchemeType] in config/schemeType.ini

@@ -16,6 +16,7 @@
 #include "foundation/loginstate.h"
 #include "foundation/messagelog.h"
 #include "marketdata/contracts.h"
+#include "platform/fileio.h"
 #include "platform/ipc.h"
 #include "shell/main_window.h"
 #include "shell/main_window_steps.h"
@@ -94,6 +95,26 @@ TEST_F(MainWindowLife, ThePlaybackCapitalIsKeptInItsRange) {
     EXPECT_EQ(Shell_ReadPlaybackInitCapital(), c.capital);
     EXPECT_EQ(Shell_GetPlaybackInitCapital(), c.capital);
   }
+}
+
+TEST_F(MainWindowLife, SavePlaybackCapitalWritesTheProcessValueThroughItsSettingsGroup) {
+  const std::string file = std::string("user/") + kUser + "/CapitalManage.json";
+  install.write(file, R"({"nPlaybackInitCapital":"250000"})");
+  Shell_SetPlaybackInitCapital(777000);
+  ASSERT_TRUE(SavePlaybackCapital());
+  Json::Value saved;
+  std::istringstream in(install.read(file));
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &saved, nullptr));
+  EXPECT_EQ(saved["nPlaybackInitCapital"].asString(), "777000");
+
+  // A save cut off midway keeps the file as it was.
+  const std::string before = install.read(file);
+  Shell_SetPlaybackInitCapital(888000);
+  plat::InjectWriteFailureAfter(5);
+  EXPECT_FALSE(SavePlaybackCapital());
+  plat::InjectWriteFailureAfter(-1);
+  EXPECT_EQ(install.read(file), before);
+  Shell_SetPlaybackInitCapital(100000);
 }
 
 TEST_F(MainWindowLife, TheColourSchemeFollowsSchemeType) {

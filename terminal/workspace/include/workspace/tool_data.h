@@ -39,6 +39,14 @@ CToolDataMng& ToolData_Store();
 // user id or the code is not a plain name (plat::IsPlainName: no separator, not "..").
 std::string ToolData_RelativePath(const std::string& userId, const std::string& code, long long cycle);
 
+// What reading one tool-data file found (ToolData_ReadFile).
+enum class ToolDataFileState { kRead, kCannotOpen, kNotParsed };
+// Fills `entry` with the code, the cycle and the four stored lists of the
+// tool-data file at `path` (a full path), as ToolData_Load reads it: kRead
+// when the file is a JSON object; kCannotOpen (a missing file too) and
+// kNotParsed leave `entry` as it was. Any thread.
+ToolDataFileState ToolData_ReadFile(const std::string& path, ToolDataSet& entry);
+
 // The entry of (code, cycle): a stored one as it is (the file is not read
 // again), else a new entry filled from its file when that parses (missing
 // keys read 0; tools get colour 0xFFFFFF, width 1, style 0). A missing or bad
