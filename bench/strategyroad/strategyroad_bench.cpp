@@ -22,13 +22,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "foundation/install.h"
@@ -38,6 +42,7 @@
 #include "marketdata/dataclass.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"
+#include "plain_road.h"
 #include "platform/installdir.h"
 #include "shell/logic.h"
 #include "strategyhost/host.h"
@@ -67,6 +72,10 @@ class RecordingGateway final : public TradeBaseClass {
     if (n < m_at.size()) m_at[n] = Clock::now();
     m_lastRef = command.orderRef;
     m_count.store(n + 1, std::memory_order_release);
+    if (n + 1 == m_at.size()) {  // SleepUntilAll's wake-up, once a batch
+      m_all.store(1, std::memory_order_release);
+      m_all.notify_all();
+    }
     return 0;
   }
   void SetCallBack(TradeMsgCallBack) override {}
@@ -75,14 +84,21 @@ class RecordingGateway final : public TradeBaseClass {
 
   void Expect(size_t orders) {
     m_at.assign(orders, Clock::time_point{});
+    m_all.store(0);
     m_count.store(0);
   }
   size_t Count() const { return m_count.load(std::memory_order_acquire); }
+  // Sleeps (no spinning, which a count of instructions would take in)
+  // until every expected command arrived.
+  void SleepUntilAll() const {
+    while (m_all.load(std::memory_order_acquire) == 0) m_all.wait(0, std::memory_order_acquire);
+  }
   Clock::time_point At(size_t i) const { return m_at[i]; }
 
  private:
   std::vector<Clock::time_point> m_at;
   std::atomic<size_t> m_count{0};
+  std::atomic<int> m_all{0};  // 1 once the expected commands arrived
   int m_lastRef = 0;
 };
 
@@ -168,6 +184,15 @@ class Road {
     CFuturesInstrumentInfo::Reset();
     Trade_GetSoundPlayer().Queue().Clear();
     File_SetLogFilePath("");
+  }
+
+  // The installation's folder of log files.
+  std::string LogFolder() const { return m_install / "system/error"; }
+  // The road's quote at `time`, as Push offers it.
+  QuoteRecord QuoteAt(double time) const {
+    QuoteRecord quote = m_quote;
+    quote.tradeTime = time;
+    return quote;
   }
 
   // Offers one quote to every strategy, as the model layer does; the time it was pushed.
@@ -357,5 +382,194 @@ void BM_QuoteThroughput(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_QuoteThroughput)->Arg(1)->Arg(10)->Arg(50)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The plain road beside the host's: the same module on the same bar through a
+// plain worker one hand-off away, its order checked, one line written and the
+// command handed to the same recording gateway (plain_road.h).
+plainroad::PlainRoad::Settings PlainSettings(const Road& road, bool watch) {
+  plainroad::PlainRoad::Settings settings;
+  settings.modulePath = SIGNAL_MODULE;
+  settings.code = "rb2410";
+  settings.exchange = "SHFE";
+  std::strcpy(settings.bar.instrumentCode, "rb2410");
+  settings.bar.tradeTime = 1.7e9;
+  settings.bar.open = settings.bar.high = settings.bar.low = settings.bar.close = 3500;
+  std::filesystem::create_directories(road.LogFolder());
+  settings.logPath = road.LogFolder() + "/plain_orders.txt";
+  settings.watch = watch;
+  return settings;
+}
+
+// As BM_PushToSendCommand with one strategy, every second quote pushed to the
+// plain road instead, 300 us after the previous quote's command: p50 and p99
+// of both in the same run and their ratios (`p50_x_plain`, `p99_x_plain`).
+// The argument is how both wait: 0 straight to sleep (the plain worker on a
+// condition variable), 3 the host's learned watch whatever the load beside
+// the plain worker's watch of up to 1 ms.
+void BM_BesidePlain(benchmark::State& state) {
+  const std::int64_t mode = state.range(0);
+  Road road(1, Waiting(mode));
+  if (!road.ok) {
+    state.SkipWithError("strategies could not be set up");
+    return;
+  }
+  std::string error;
+  plainroad::PlainRoad plain(PlainSettings(road, mode != 0), *road.m_gateway, error);
+  if (!plain.Ok()) {
+    state.SkipWithError(("the plain road could not be set up: " + error).c_str());
+    return;
+  }
+  std::vector<double> host, direct;
+  host.reserve(static_cast<size_t>(state.max_iterations));
+  direct.reserve(host.capacity());
+  double time = 1.7e9;
+  size_t n = 0;
+  for (auto _ : state) {
+    road.Drain();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    road.m_gateway->Expect(1);
+    const bool viaPlain = (n++ % 2) == 1;
+    Clock::time_point t0;
+    if (viaPlain) {
+      const QuoteRecord quote = road.QuoteAt(time += 0.5);
+      t0 = Clock::now();
+      plain.Push(quote);
+    } else {
+      t0 = road.Push(time += 0.5);
+    }
+    if (!WaitForCommands(*road.m_gateway, 1)) {
+      state.SkipWithError("an order did not arrive");
+      break;
+    }
+    const double micros = std::chrono::duration<double, std::micro>(road.m_gateway->At(0) - t0).count();
+    (viaPlain ? direct : host).push_back(micros);
+    state.SetIterationTime(micros / 1e6);
+  }
+  const double p50 = Percentile(host, 0.50), p99 = Percentile(host, 0.99);
+  const double plainP50 = Percentile(direct, 0.50), plainP99 = Percentile(direct, 0.99);
+  state.counters["p50_us"] = p50;
+  state.counters["p99_us"] = p99;
+  state.counters["plain_p50_us"] = plainP50;
+  state.counters["plain_p99_us"] = plainP99;
+  state.counters["p50_x_plain"] = plainP50 > 0 ? p50 / plainP50 : 0;
+  state.counters["p99_x_plain"] = plainP99 > 0 ? p99 / plainP99 : 0;
+  state.counters["plain_refused"] = static_cast<double>(plain.Refused() + plain.FailedWrites());
+}
+BENCHMARK(BM_BesidePlain)
+    ->ArgName("wait")
+    ->Arg(0)
+    ->Arg(3)
+    ->Iterations(6000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Instructions of this process's threads in user space from a hardware
+// counter (perf_event_open), the threads started after it included; where the
+// kernel gives no counter, Ok() is false and Why() says why.
+class InstructionCounter {
+ public:
+  InstructionCounter() {
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.size = sizeof attr;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.disabled = 1;
+    attr.inherit = 1;  // threads made later count too, added when they end
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    m_fd = static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+    if (m_fd < 0) m_why = std::strerror(errno);
+  }
+  ~InstructionCounter() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  InstructionCounter(const InstructionCounter&) = delete;
+  InstructionCounter& operator=(const InstructionCounter&) = delete;
+  bool Ok() const { return m_fd >= 0; }
+  const std::string& Why() const { return m_why; }
+  // Counting on and off for this thread and the threads made since.
+  void Start() {
+    if (m_fd >= 0) ::ioctl(m_fd, PERF_EVENT_IOC_ENABLE, 0);
+  }
+  void Stop() {
+    if (m_fd >= 0) ::ioctl(m_fd, PERF_EVENT_IOC_DISABLE, 0);
+  }
+  // The count so far; the threads that still run are not in it yet.
+  std::uint64_t Read() const {
+    std::uint64_t value = 0;
+    if (m_fd < 0 || ::read(m_fd, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) return 0;
+    return value;
+  }
+
+ private:
+  int m_fd = -1;
+  std::string m_why;
+};
+
+// Quotes for BM_QuoteCount: STRATEGYROAD_QUOTES, else 2,000.
+size_t CountedQuotes() {
+  const char* text = std::getenv("STRATEGYROAD_QUOTES");
+  const long long n = text != nullptr ? std::atoll(text) : 0;
+  return n > 0 ? static_cast<size_t>(n) : 2000;
+}
+
+// A fixed number of quotes (STRATEGYROAD_QUOTES) pushed back to back through
+// one strategy of the host (path 0) or through the plain road (path 1), the
+// workers going straight to sleep when idle and this thread sleeping until
+// the last command: nothing spins, so a whole-process count of instructions
+// (callgrind) or of system calls (strace) of two runs with different numbers
+// of quotes gives the cost of a quote (bench/strategyroad/count.sh). Where the
+// kernel has hardware counters the run reports `instructions_per_quote` itself.
+void BM_QuoteCount(benchmark::State& state) {
+  const bool viaPlain = state.range(0) == 1;
+  const size_t quotes = CountedQuotes();
+  InstructionCounter counter;  // before the workers start, so they count
+  double instructions = 0;
+  {
+    Road road(viaPlain ? 0 : 1, Waiting(0));
+    if (road.m_gateway == nullptr || (!viaPlain && !road.ok)) {
+      state.SkipWithError("strategies could not be set up");
+      return;
+    }
+    std::string error;
+    std::unique_ptr<plainroad::PlainRoad> plain;
+    if (viaPlain) {
+      plain = std::make_unique<plainroad::PlainRoad>(PlainSettings(road, false), *road.m_gateway, error);
+      if (!plain->Ok()) {
+        state.SkipWithError(("the plain road could not be set up: " + error).c_str());
+        return;
+      }
+    }
+    double time = 1.7e9;
+    const auto push = [&] {
+      if (viaPlain) {
+        plain->Push(road.QuoteAt(time += 0.5));
+      } else {
+        road.Push(time += 0.5);
+      }
+    };
+    // A few quotes first: the first orders of a run make what later ones reuse.
+    road.m_gateway->Expect(16);
+    for (int q = 0; q < 16; ++q) push();
+    road.m_gateway->SleepUntilAll();
+    for (auto _ : state) {
+      road.Drain();
+      road.m_gateway->Expect(quotes);
+      counter.Start();
+      for (size_t q = 0; q < quotes; ++q) push();
+      road.m_gateway->SleepUntilAll();
+      counter.Stop();
+    }
+  }  // the workers end here, and their counts join the counter's
+  state.counters["quotes"] = static_cast<double>(quotes);
+  if (counter.Ok()) {
+    instructions = static_cast<double>(counter.Read());
+    state.counters["instructions_per_quote"] =
+        instructions / static_cast<double>(quotes * static_cast<size_t>(state.iterations()));
+  } else {
+    state.SetLabel("instructions n/a (perf_event_open: " + counter.Why() + ")");
+  }
+}
+BENCHMARK(BM_QuoteCount)->ArgName("path")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
