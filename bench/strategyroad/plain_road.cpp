@@ -88,16 +88,18 @@ PlainRoad::~PlainRoad() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-void PlainRoad::Push(const QuoteRecord& quote) {
-  bool wake;
-  {
-    std::lock_guard guard(m_lock);
-    m_quotes.push_back(quote);
-    m_count.fetch_add(1, std::memory_order_release);
-    wake = m_sleeping;
-  }
-  if (wake) m_ready.notify_one();
+bool PlainRoad::Queue(const QuoteRecord& quote) {
+  std::lock_guard guard(m_lock);
+  m_quotes.push_back(quote);
+  m_count.fetch_add(1, std::memory_order_release);
+  return m_sleeping;
 }
+
+void PlainRoad::Push(const QuoteRecord& quote) {
+  if (Queue(quote)) m_ready.notify_one();
+}
+
+void PlainRoad::PushQuiet(const QuoteRecord& quote) { Queue(quote); }
 
 bool PlainRoad::WaitPop(QuoteRecord& out) {
   if (m_settings.watch && m_count.load(std::memory_order_acquire) == 0) {

@@ -57,12 +57,17 @@ class PlainRoad {
   // Queues a quote for the worker and wakes it when it sleeps; the quote
   // thread (one at a time).
   void Push(const QuoteRecord& quote);
+  // The same without waking the worker (Wake does): a burst queued at once.
+  void PushQuiet(const QuoteRecord& quote);
+  void Wake() { m_ready.notify_one(); }
   // Orders the checks refused so far (any thread).
   std::uint64_t Refused() const { return m_refused.load(std::memory_order_relaxed); }
   // Lines the log file did not take whole (any thread).
   std::uint64_t FailedWrites() const { return m_failedWrites.load(std::memory_order_relaxed); }
 
  private:
+  // Queues a quote; true when the worker sleeps.
+  bool Queue(const QuoteRecord& quote);
   void Run();
   bool WaitPop(QuoteRecord& out);
   void RunQuote(const QuoteRecord& quote);

@@ -400,9 +400,11 @@ plainroad::PlainRoad::Settings PlainSettings(const Road& road, bool watch) {
   return settings;
 }
 
-// As BM_PushToSendCommand with one strategy, every second quote pushed to the
-// plain road instead, 300 us after the previous quote's command: p50 and p99
-// of both in the same run and their ratios (`p50_x_plain`, `p99_x_plain`).
+// As BM_PushToSendCommand with one strategy, quotes 300 us after the previous
+// quote's command, in turns of 20 to the host and 20 to the plain road: p50
+// and p99 of both in the same run and their ratios (`p50_x_plain`,
+// `p99_x_plain`). The first quote of a turn is not counted: it comes after
+// the other road's turn, when a watching worker has long gone to sleep.
 // The argument is how both wait: 0 straight to sleep (the plain worker on a
 // condition variable), 3 the host's learned watch whatever the load beside
 // the plain worker's watch of up to 1 ms.
@@ -428,7 +430,9 @@ void BM_BesidePlain(benchmark::State& state) {
     road.Drain();
     std::this_thread::sleep_for(std::chrono::microseconds(300));
     road.m_gateway->Expect(1);
-    const bool viaPlain = (n++ % 2) == 1;
+    constexpr size_t kTurn = 20;
+    const bool viaPlain = (n / kTurn) % 2 == 1;
+    const bool counted = n++ % kTurn != 0;
     Clock::time_point t0;
     if (viaPlain) {
       const QuoteRecord quote = road.QuoteAt(time += 0.5);
@@ -442,7 +446,7 @@ void BM_BesidePlain(benchmark::State& state) {
       break;
     }
     const double micros = std::chrono::duration<double, std::micro>(road.m_gateway->At(0) - t0).count();
-    (viaPlain ? direct : host).push_back(micros);
+    if (counted) (viaPlain ? direct : host).push_back(micros);
     state.SetIterationTime(micros / 1e6);
   }
   const double p50 = Percentile(host, 0.50), p99 = Percentile(host, 0.99);
@@ -513,13 +517,15 @@ size_t CountedQuotes() {
   return n > 0 ? static_cast<size_t>(n) : 2000;
 }
 
-// A fixed number of quotes (STRATEGYROAD_QUOTES) pushed back to back through
-// one strategy of the host (path 0) or through the plain road (path 1), the
-// workers going straight to sleep when idle and this thread sleeping until
-// the last command: nothing spins, so a whole-process count of instructions
-// (callgrind) or of system calls (strace) of two runs with different numbers
-// of quotes gives the cost of a quote (bench/strategyroad/count.sh). Where the
-// kernel has hardware counters the run reports `instructions_per_quote` itself.
+// A fixed number of quotes (STRATEGYROAD_QUOTES) through one strategy of the
+// host (path 0) or through the plain road (path 1): queued while the worker
+// sleeps, then one wake-up, so the worker runs them one after the other as it
+// does a steady stream, its queue's lock never waited for; this thread sleeps
+// until the last command. Nothing spins, so a whole-process count of
+// instructions (callgrind) or of system calls (strace) of two runs with
+// different numbers of quotes gives the cost of a quote
+// (bench/strategyroad/count.sh). Where the kernel has hardware counters the
+// run reports `instructions_per_quote` itself.
 void BM_QuoteCount(benchmark::State& state) {
   const bool viaPlain = state.range(0) == 1;
   const size_t quotes = CountedQuotes();
@@ -555,8 +561,23 @@ void BM_QuoteCount(benchmark::State& state) {
     for (auto _ : state) {
       road.Drain();
       road.m_gateway->Expect(quotes);
+      // The worker is asleep well before this (it sleeps once idle).
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
       counter.Start();
-      for (size_t q = 0; q < quotes; ++q) push();
+      std::shared_ptr<QuoteQueue> sleeping;
+      for (size_t q = 0; q < quotes; ++q) {
+        const QuoteRecord quote = road.QuoteAt(time += 0.5);
+        if (viaPlain) {
+          plain->PushQuiet(quote);
+        } else if (auto queue = road.m_policies.front()->PushQuiet(quote)) {
+          sleeping = std::move(queue);
+        }
+      }
+      if (viaPlain) {
+        plain->Wake();
+      } else if (sleeping) {
+        sleeping->Notify();
+      }
       road.m_gateway->SleepUntilAll();
       counter.Stop();
     }
