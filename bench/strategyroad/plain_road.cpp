@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "marketdata/tickregistry.h"
+#include "platform/thread.h"
+
 namespace plainroad {
 
 namespace {
@@ -102,20 +105,10 @@ void PlainRoad::Push(const QuoteRecord& quote) {
 void PlainRoad::PushQuiet(const QuoteRecord& quote) { Queue(quote); }
 
 bool PlainRoad::WaitPop(QuoteRecord& out) {
-  if (m_settings.watch && m_count.load(std::memory_order_acquire) == 0) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-    int looks = 0;
-    while (m_count.load(std::memory_order_acquire) == 0 && !m_stopping.load(std::memory_order_relaxed)) {
-      if (++looks <= 64) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-        continue;
-      }
-      if (std::chrono::steady_clock::now() >= until) break;
-      std::this_thread::yield();
-    }
-  }
+  if (m_settings.watch)
+    plat::WatchUntil([this] { return m_count.load(std::memory_order_acquire) != 0; },
+                     [this] { return m_stopping.load(std::memory_order_relaxed); },
+                     std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
   std::unique_lock lock(m_lock);
   m_sleeping = true;
   m_ready.wait(lock, [this] { return m_stop || !m_quotes.empty(); });
@@ -138,15 +131,8 @@ void PlainRoad::RunQuote(const QuoteRecord& quote) {
   // line is written only for a quote with a bid or an ask, so the tick
   // carries neither: the road's one line is this step's.
   TickValue tick;
-  std::memcpy(tick.instrumentCode, quote.instrumentCode, sizeof tick.instrumentCode);
-  tick.instrumentCode[sizeof tick.instrumentCode - 1] = '\0';
-  tick.tradeTime = quote.tradeTime;
-  tick.open = quote.open;
-  tick.close = quote.close;
-  tick.high = quote.high;
-  tick.low = quote.low;
-  tick.volume = quote.volume;
-  tick.interest = quote.interest;
+  Data_QuoteToTick(quote, tick);
+  tick.buyPrice = tick.buyVolume = tick.sellPrice = tick.sellVolume = 0;
   m_data->KBarData.MutableBack() = m_settings.bar;
   m_data->m_IsInsertOneBar = false;
   m_data->m_tv = tick;
