@@ -139,6 +139,13 @@ class Road {
       return gateway;
     });
     if (trade.GetTradeObj() == nullptr) return;
+    // The contract's commission and margin rates, as the broker's first
+    // answers leave them in a logged-in account (the recording gateway
+    // answers no query, so orders would otherwise queue them again and again).
+    InstrumentRateInfo rates;
+    rates.strCode = "rb2410";
+    trade.PushCommision(rates);
+    trade.PushMargin(rates);
     Trade_SetCanTrade(true);
     tradeEnv = ENV_REAL;
     Trade_InstallOrderEntry();
@@ -248,6 +255,33 @@ bool WaitForCommands(const RecordingGateway& gateway, size_t count) {
   return true;
 }
 
+// One quote a benchmark iteration, 300 us after the previous quote's
+// commands: `push(n)` pushes the n-th (from 0) and gives the time it was
+// pushed, `take(n, micros)` gets the time from that push to each of the
+// `commands` commands it makes, in their order. Stops the run with an error
+// when a command does not arrive.
+template <typename Push, typename Take>
+void SpacedQuotes(benchmark::State& state, Road& road, size_t commands, Push push, Take take) {
+  size_t n = 0;
+  for (auto _ : state) {
+    road.Drain();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    road.m_gateway->Expect(commands);
+    const Clock::time_point t0 = push(n);
+    if (!WaitForCommands(*road.m_gateway, commands)) {
+      state.SkipWithError("an order did not arrive");
+      break;
+    }
+    double last = 0;
+    for (size_t i = 0; i < commands; ++i) {
+      last = std::chrono::duration<double, std::micro>(road.m_gateway->At(i) - t0).count();
+      take(n, last);
+    }
+    state.SetIterationTime(last / 1e6);
+    ++n;
+  }
+}
+
 // How the workers wait, the second argument of the push-to-command run.
 StrategyWorkerSettings Waiting(std::int64_t mode) {
   StrategyWorkerSettings settings;  // 1: the default, a watch learned up to 1 ms
@@ -273,23 +307,14 @@ void BM_PushToSendCommand(benchmark::State& state) {
   std::vector<double> pushMicros;  // the quote thread's own share: offering the quote to every strategy
   pushMicros.reserve(static_cast<size_t>(state.max_iterations));
   double time = 1.7e9;
-  for (auto _ : state) {
-    road.Drain();
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-    road.m_gateway->Expect(strategies);
-    const auto t0 = road.Push(time += 0.5);
-    pushMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    if (!WaitForCommands(*road.m_gateway, strategies)) {
-      state.SkipWithError("an order did not arrive");
-      break;
-    }
-    double last = 0;
-    for (size_t i = 0; i < strategies; ++i) {
-      last = std::chrono::duration<double, std::micro>(road.m_gateway->At(i) - t0).count();
-      micros.push_back(last);
-    }
-    state.SetIterationTime(last / 1e6);
-  }
+  SpacedQuotes(
+      state, road, strategies,
+      [&](size_t) {
+        const auto t0 = road.Push(time += 0.5);
+        pushMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        return t0;
+      },
+      [&](size_t, double us) { micros.push_back(us); });
   state.counters["p50_us"] = Percentile(micros, 0.50);
   state.counters["p99_us"] = Percentile(micros, 0.99);
   state.counters["push_p50_us"] = Percentile(pushMicros, 0.50);
@@ -322,24 +347,13 @@ void BM_AdapterQueueToSendCommand(benchmark::State& state) {
   adapter.reserve(static_cast<size_t>(state.max_iterations) * strategies);
   direct.reserve(adapter.capacity());
   double time = 1.7e9;
-  size_t n = 0;
-  for (auto _ : state) {
-    road.Drain();
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-    road.m_gateway->Expect(strategies);
-    const bool viaAdapter = (n++ % 2) == 1;
-    const auto t0 = viaAdapter ? road.PushToAdapterQueue(logic, time += 0.5) : road.Push(time += 0.5);
-    if (!WaitForCommands(*road.m_gateway, strategies)) {
-      state.SkipWithError("an order did not arrive");
-      break;
-    }
-    double last = 0;
-    for (size_t i = 0; i < strategies; ++i) {
-      last = std::chrono::duration<double, std::micro>(road.m_gateway->At(i) - t0).count();
-      (viaAdapter ? adapter : direct).push_back(last);
-    }
-    state.SetIterationTime(last / 1e6);
-  }
+  const auto viaAdapter = [](size_t n) { return n % 2 == 1; };
+  SpacedQuotes(
+      state, road, strategies,
+      [&](size_t n) {
+        return viaAdapter(n) ? road.PushToAdapterQueue(logic, time += 0.5) : road.Push(time += 0.5);
+      },
+      [&](size_t n, double us) { (viaAdapter(n) ? adapter : direct).push_back(us); });
   logic.StopDataThread();
   Logic_RemoveStrategyFeed(feed);
   DataClass_Instance().RemoveSubType("rb2410", kinds);
@@ -425,30 +439,20 @@ void BM_BesidePlain(benchmark::State& state) {
   host.reserve(static_cast<size_t>(state.max_iterations));
   direct.reserve(host.capacity());
   double time = 1.7e9;
-  size_t n = 0;
-  for (auto _ : state) {
-    road.Drain();
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-    road.m_gateway->Expect(1);
-    constexpr size_t kTurn = 20;
-    const bool viaPlain = (n / kTurn) % 2 == 1;
-    const bool counted = n++ % kTurn != 0;
-    Clock::time_point t0;
-    if (viaPlain) {
-      const QuoteRecord quote = road.QuoteAt(time += 0.5);
-      t0 = Clock::now();
-      plain.Push(quote);
-    } else {
-      t0 = road.Push(time += 0.5);
-    }
-    if (!WaitForCommands(*road.m_gateway, 1)) {
-      state.SkipWithError("an order did not arrive");
-      break;
-    }
-    const double micros = std::chrono::duration<double, std::micro>(road.m_gateway->At(0) - t0).count();
-    if (counted) (viaPlain ? direct : host).push_back(micros);
-    state.SetIterationTime(micros / 1e6);
-  }
+  constexpr size_t kTurn = 20;
+  const auto viaPlain = [](size_t n) { return (n / kTurn) % 2 == 1; };
+  SpacedQuotes(
+      state, road, 1,
+      [&](size_t n) {
+        if (!viaPlain(n)) return road.Push(time += 0.5);
+        const QuoteRecord quote = road.QuoteAt(time += 0.5);
+        const auto t0 = Clock::now();
+        plain.Push(quote);
+        return t0;
+      },
+      [&](size_t n, double us) {
+        if (n % kTurn != 0) (viaPlain(n) ? direct : host).push_back(us);
+      });
   const double p50 = Percentile(host, 0.50), p99 = Percentile(host, 0.99);
   const double plainP50 = Percentile(direct, 0.50), plainP99 = Percentile(direct, 0.99);
   state.counters["p50_us"] = p50;
