@@ -22,13 +22,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "foundation/install.h"
@@ -38,6 +42,7 @@
 #include "marketdata/dataclass.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"
+#include "plain_road.h"
 #include "platform/installdir.h"
 #include "shell/logic.h"
 #include "strategyhost/host.h"
@@ -67,6 +72,10 @@ class RecordingGateway final : public TradeBaseClass {
     if (n < m_at.size()) m_at[n] = Clock::now();
     m_lastRef = command.orderRef;
     m_count.store(n + 1, std::memory_order_release);
+    if (n + 1 == m_at.size()) {  // SleepUntilAll's wake-up, once a batch
+      m_all.store(1, std::memory_order_release);
+      m_all.notify_all();
+    }
     return 0;
   }
   void SetCallBack(TradeMsgCallBack) override {}
@@ -75,14 +84,21 @@ class RecordingGateway final : public TradeBaseClass {
 
   void Expect(size_t orders) {
     m_at.assign(orders, Clock::time_point{});
+    m_all.store(0);
     m_count.store(0);
   }
   size_t Count() const { return m_count.load(std::memory_order_acquire); }
+  // Sleeps (no spinning, which a count of instructions would take in)
+  // until every expected command arrived.
+  void SleepUntilAll() const {
+    while (m_all.load(std::memory_order_acquire) == 0) m_all.wait(0, std::memory_order_acquire);
+  }
   Clock::time_point At(size_t i) const { return m_at[i]; }
 
  private:
   std::vector<Clock::time_point> m_at;
   std::atomic<size_t> m_count{0};
+  std::atomic<int> m_all{0};  // 1 once the expected commands arrived
   int m_lastRef = 0;
 };
 
@@ -123,6 +139,13 @@ class Road {
       return gateway;
     });
     if (trade.GetTradeObj() == nullptr) return;
+    // The contract's commission and margin rates, as the broker's first
+    // answers leave them in a logged-in account (the recording gateway
+    // answers no query, so orders would otherwise queue them again and again).
+    InstrumentRateInfo rates;
+    rates.strCode = "rb2410";
+    trade.PushCommision(rates);
+    trade.PushMargin(rates);
     Trade_SetCanTrade(true);
     tradeEnv = ENV_REAL;
     Trade_InstallOrderEntry();
@@ -168,6 +191,15 @@ class Road {
     CFuturesInstrumentInfo::Reset();
     Trade_GetSoundPlayer().Queue().Clear();
     File_SetLogFilePath("");
+  }
+
+  // The installation's folder of log files.
+  std::string LogFolder() const { return m_install / "system/error"; }
+  // The road's quote at `time`, as Push offers it.
+  QuoteRecord QuoteAt(double time) const {
+    QuoteRecord quote = m_quote;
+    quote.tradeTime = time;
+    return quote;
   }
 
   // Offers one quote to every strategy, as the model layer does; the time it was pushed.
@@ -223,6 +255,33 @@ bool WaitForCommands(const RecordingGateway& gateway, size_t count) {
   return true;
 }
 
+// One quote a benchmark iteration, 300 us after the previous quote's
+// commands: `push(n)` pushes the n-th (from 0) and gives the time it was
+// pushed, `take(n, micros)` gets the time from that push to each of the
+// `commands` commands it makes, in their order. Stops the run with an error
+// when a command does not arrive.
+template <typename Push, typename Take>
+void SpacedQuotes(benchmark::State& state, Road& road, size_t commands, Push push, Take take) {
+  size_t n = 0;
+  for (auto _ : state) {
+    road.Drain();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    road.m_gateway->Expect(commands);
+    const Clock::time_point t0 = push(n);
+    if (!WaitForCommands(*road.m_gateway, commands)) {
+      state.SkipWithError("an order did not arrive");
+      break;
+    }
+    double last = 0;
+    for (size_t i = 0; i < commands; ++i) {
+      last = std::chrono::duration<double, std::micro>(road.m_gateway->At(i) - t0).count();
+      take(n, last);
+    }
+    state.SetIterationTime(last / 1e6);
+    ++n;
+  }
+}
+
 // How the workers wait, the second argument of the push-to-command run.
 StrategyWorkerSettings Waiting(std::int64_t mode) {
   StrategyWorkerSettings settings;  // 1: the default, a watch learned up to 1 ms
@@ -248,23 +307,14 @@ void BM_PushToSendCommand(benchmark::State& state) {
   std::vector<double> pushMicros;  // the quote thread's own share: offering the quote to every strategy
   pushMicros.reserve(static_cast<size_t>(state.max_iterations));
   double time = 1.7e9;
-  for (auto _ : state) {
-    road.Drain();
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-    road.m_gateway->Expect(strategies);
-    const auto t0 = road.Push(time += 0.5);
-    pushMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    if (!WaitForCommands(*road.m_gateway, strategies)) {
-      state.SkipWithError("an order did not arrive");
-      break;
-    }
-    double last = 0;
-    for (size_t i = 0; i < strategies; ++i) {
-      last = std::chrono::duration<double, std::micro>(road.m_gateway->At(i) - t0).count();
-      micros.push_back(last);
-    }
-    state.SetIterationTime(last / 1e6);
-  }
+  SpacedQuotes(
+      state, road, strategies,
+      [&](size_t) {
+        const auto t0 = road.Push(time += 0.5);
+        pushMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        return t0;
+      },
+      [&](size_t, double us) { micros.push_back(us); });
   state.counters["p50_us"] = Percentile(micros, 0.50);
   state.counters["p99_us"] = Percentile(micros, 0.99);
   state.counters["push_p50_us"] = Percentile(pushMicros, 0.50);
@@ -297,24 +347,13 @@ void BM_AdapterQueueToSendCommand(benchmark::State& state) {
   adapter.reserve(static_cast<size_t>(state.max_iterations) * strategies);
   direct.reserve(adapter.capacity());
   double time = 1.7e9;
-  size_t n = 0;
-  for (auto _ : state) {
-    road.Drain();
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-    road.m_gateway->Expect(strategies);
-    const bool viaAdapter = (n++ % 2) == 1;
-    const auto t0 = viaAdapter ? road.PushToAdapterQueue(logic, time += 0.5) : road.Push(time += 0.5);
-    if (!WaitForCommands(*road.m_gateway, strategies)) {
-      state.SkipWithError("an order did not arrive");
-      break;
-    }
-    double last = 0;
-    for (size_t i = 0; i < strategies; ++i) {
-      last = std::chrono::duration<double, std::micro>(road.m_gateway->At(i) - t0).count();
-      (viaAdapter ? adapter : direct).push_back(last);
-    }
-    state.SetIterationTime(last / 1e6);
-  }
+  const auto viaAdapter = [](size_t n) { return n % 2 == 1; };
+  SpacedQuotes(
+      state, road, strategies,
+      [&](size_t n) {
+        return viaAdapter(n) ? road.PushToAdapterQueue(logic, time += 0.5) : road.Push(time += 0.5);
+      },
+      [&](size_t n, double us) { (viaAdapter(n) ? adapter : direct).push_back(us); });
   logic.StopDataThread();
   Logic_RemoveStrategyFeed(feed);
   DataClass_Instance().RemoveSubType("rb2410", kinds);
@@ -357,5 +396,205 @@ void BM_QuoteThroughput(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_QuoteThroughput)->Arg(1)->Arg(10)->Arg(50)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The plain road beside the host's: the same module on the same bar through a
+// plain worker one hand-off away, its order checked, one line written and the
+// command handed to the same recording gateway (plain_road.h).
+plainroad::PlainRoad::Settings PlainSettings(const Road& road, bool watch) {
+  plainroad::PlainRoad::Settings settings;
+  settings.modulePath = SIGNAL_MODULE;
+  settings.code = "rb2410";
+  settings.exchange = "SHFE";
+  std::strcpy(settings.bar.instrumentCode, "rb2410");
+  settings.bar.tradeTime = 1.7e9;
+  settings.bar.open = settings.bar.high = settings.bar.low = settings.bar.close = 3500;
+  std::filesystem::create_directories(road.LogFolder());
+  settings.logPath = road.LogFolder() + "/plain_orders.txt";
+  settings.watch = watch;
+  return settings;
+}
+
+// As BM_PushToSendCommand with one strategy, quotes 300 us after the previous
+// quote's command, in turns of 20 to the host and 20 to the plain road: p50
+// and p99 of both in the same run and their ratios (`p50_x_plain`,
+// `p99_x_plain`). The first quote of a turn is not counted: it comes after
+// the other road's turn, when a watching worker has long gone to sleep.
+// The argument is how both wait: 0 straight to sleep (the plain worker on a
+// condition variable), 3 the host's learned watch whatever the load beside
+// the plain worker's watch of up to 1 ms.
+void BM_BesidePlain(benchmark::State& state) {
+  const std::int64_t mode = state.range(0);
+  Road road(1, Waiting(mode));
+  if (!road.ok) {
+    state.SkipWithError("strategies could not be set up");
+    return;
+  }
+  std::string error;
+  plainroad::PlainRoad plain(PlainSettings(road, mode != 0), *road.m_gateway, error);
+  if (!plain.Ok()) {
+    state.SkipWithError(("the plain road could not be set up: " + error).c_str());
+    return;
+  }
+  std::vector<double> host, direct;
+  host.reserve(static_cast<size_t>(state.max_iterations));
+  direct.reserve(host.capacity());
+  double time = 1.7e9;
+  constexpr size_t kTurn = 20;
+  const auto viaPlain = [](size_t n) { return (n / kTurn) % 2 == 1; };
+  SpacedQuotes(
+      state, road, 1,
+      [&](size_t n) {
+        if (!viaPlain(n)) return road.Push(time += 0.5);
+        const QuoteRecord quote = road.QuoteAt(time += 0.5);
+        const auto t0 = Clock::now();
+        plain.Push(quote);
+        return t0;
+      },
+      [&](size_t n, double us) {
+        if (n % kTurn != 0) (viaPlain(n) ? direct : host).push_back(us);
+      });
+  const double p50 = Percentile(host, 0.50), p99 = Percentile(host, 0.99);
+  const double plainP50 = Percentile(direct, 0.50), plainP99 = Percentile(direct, 0.99);
+  state.counters["p50_us"] = p50;
+  state.counters["p99_us"] = p99;
+  state.counters["plain_p50_us"] = plainP50;
+  state.counters["plain_p99_us"] = plainP99;
+  state.counters["p50_x_plain"] = plainP50 > 0 ? p50 / plainP50 : 0;
+  state.counters["p99_x_plain"] = plainP99 > 0 ? p99 / plainP99 : 0;
+  state.counters["plain_refused"] = static_cast<double>(plain.Refused() + plain.FailedWrites());
+}
+BENCHMARK(BM_BesidePlain)
+    ->ArgName("wait")
+    ->Arg(0)
+    ->Arg(3)
+    ->Iterations(6000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Instructions of this process's threads in user space from a hardware
+// counter (perf_event_open), the threads started after it included; where the
+// kernel gives no counter, Ok() is false and Why() says why.
+class InstructionCounter {
+ public:
+  InstructionCounter() {
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.size = sizeof attr;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.disabled = 1;
+    attr.inherit = 1;  // threads made later count too, added when they end
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    m_fd = static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+    if (m_fd < 0) m_why = std::strerror(errno);
+  }
+  ~InstructionCounter() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  InstructionCounter(const InstructionCounter&) = delete;
+  InstructionCounter& operator=(const InstructionCounter&) = delete;
+  bool Ok() const { return m_fd >= 0; }
+  const std::string& Why() const { return m_why; }
+  // Counting on and off for this thread and the threads made since.
+  void Start() {
+    if (m_fd >= 0) ::ioctl(m_fd, PERF_EVENT_IOC_ENABLE, 0);
+  }
+  void Stop() {
+    if (m_fd >= 0) ::ioctl(m_fd, PERF_EVENT_IOC_DISABLE, 0);
+  }
+  // The count so far; the threads that still run are not in it yet.
+  std::uint64_t Read() const {
+    std::uint64_t value = 0;
+    if (m_fd < 0 || ::read(m_fd, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) return 0;
+    return value;
+  }
+
+ private:
+  int m_fd = -1;
+  std::string m_why;
+};
+
+// Quotes for BM_QuoteCount: STRATEGYROAD_QUOTES, else 2,000.
+size_t CountedQuotes() {
+  const char* text = std::getenv("STRATEGYROAD_QUOTES");
+  const long long n = text != nullptr ? std::atoll(text) : 0;
+  return n > 0 ? static_cast<size_t>(n) : 2000;
+}
+
+// A fixed number of quotes (STRATEGYROAD_QUOTES) through one strategy of the
+// host (path 0) or through the plain road (path 1): queued while the worker
+// sleeps, then one wake-up, so the worker runs them one after the other as it
+// does a steady stream, its queue's lock never waited for; this thread sleeps
+// until the last command. Nothing spins, so a whole-process count of
+// instructions (callgrind) or of system calls (strace) of two runs with
+// different numbers of quotes gives the cost of a quote
+// (bench/strategyroad/count.sh). Where the kernel has hardware counters the
+// run reports `instructions_per_quote` itself.
+void BM_QuoteCount(benchmark::State& state) {
+  const bool viaPlain = state.range(0) == 1;
+  const size_t quotes = CountedQuotes();
+  InstructionCounter counter;  // before the workers start, so they count
+  double instructions = 0;
+  {
+    Road road(viaPlain ? 0 : 1, Waiting(0));
+    if (road.m_gateway == nullptr || (!viaPlain && !road.ok)) {
+      state.SkipWithError("strategies could not be set up");
+      return;
+    }
+    std::string error;
+    std::unique_ptr<plainroad::PlainRoad> plain;
+    if (viaPlain) {
+      plain = std::make_unique<plainroad::PlainRoad>(PlainSettings(road, false), *road.m_gateway, error);
+      if (!plain->Ok()) {
+        state.SkipWithError(("the plain road could not be set up: " + error).c_str());
+        return;
+      }
+    }
+    double time = 1.7e9;
+    const auto push = [&] {
+      if (viaPlain) {
+        plain->Push(road.QuoteAt(time += 0.5));
+      } else {
+        road.Push(time += 0.5);
+      }
+    };
+    // A few quotes first: the first orders of a run make what later ones reuse.
+    road.m_gateway->Expect(16);
+    for (int q = 0; q < 16; ++q) push();
+    road.m_gateway->SleepUntilAll();
+    for (auto _ : state) {
+      road.Drain();
+      road.m_gateway->Expect(quotes);
+      // The worker is asleep well before this (it sleeps once idle).
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      counter.Start();
+      std::shared_ptr<QuoteQueue> sleeping;
+      for (size_t q = 0; q < quotes; ++q) {
+        const QuoteRecord quote = road.QuoteAt(time += 0.5);
+        if (viaPlain) {
+          plain->PushQuiet(quote);
+        } else if (auto queue = road.m_policies.front()->PushQuiet(quote)) {
+          sleeping = std::move(queue);
+        }
+      }
+      if (viaPlain) {
+        plain->Wake();
+      } else if (sleeping) {
+        sleeping->Notify();
+      }
+      road.m_gateway->SleepUntilAll();
+      counter.Stop();
+    }
+  }  // the workers end here, and their counts join the counter's
+  state.counters["quotes"] = static_cast<double>(quotes);
+  if (counter.Ok()) {
+    instructions = static_cast<double>(counter.Read());
+    state.counters["instructions_per_quote"] =
+        instructions / static_cast<double>(quotes * static_cast<size_t>(state.iterations()));
+  } else {
+    state.SetLabel("instructions n/a (perf_event_open: " + counter.Why() + ")");
+  }
+}
+BENCHMARK(BM_QuoteCount)->ArgName("path")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

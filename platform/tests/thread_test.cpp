@@ -96,3 +96,37 @@ TEST(ThreadSideBySide, EveryPartRunsOnceAndHasEndedOnReturn) {
     for (std::size_t k = 1; k < parts; ++k) EXPECT_NE(ids[k], std::this_thread::get_id());
   }
 }
+
+// A watch ends as soon as it sees its condition (true), its stop or, after
+// its first 64 looks (pauses only), a passed window (false).
+TEST(ThreadWatch, EndsAtTheConditionTheStopOrThePassedWindow) {
+  using Clock = std::chrono::steady_clock;
+  const struct {
+    const char* name;
+    bool ready, stop, windowPassed;
+    bool result;
+    int readyLooks, stopLooks;
+  } cases[] = {
+      {"ready at once", true, false, false, true, 1, 0},
+      {"ready and stopped", true, true, false, true, 1, 0},
+      {"stopped", false, true, false, false, 1, 1},
+      {"window passed: the pauses first", false, false, true, false, 65, 65},
+  };
+  for (const auto& c : cases) {
+    int readyLooks = 0, stopLooks = 0;
+    const auto until = c.windowPassed ? Clock::now() - std::chrono::seconds(1) : Clock::now() + std::chrono::hours(1);
+    const bool result = plat::WatchUntil([&] { return ++readyLooks, c.ready; }, [&] { return ++stopLooks, c.stop; },
+                                         until);
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(readyLooks, c.readyLooks) << c.name;
+    EXPECT_EQ(stopLooks, c.stopLooks) << c.name;
+  }
+  // Set by another thread while the watch yields between looks.
+  std::atomic<bool> flag{false};
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    flag.store(true);
+  });
+  EXPECT_TRUE(plat::WatchUntil([&] { return flag.load(); }, [] { return false; }, Clock::now() + std::chrono::hours(1)));
+  setter.join();
+}

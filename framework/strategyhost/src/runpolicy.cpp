@@ -197,18 +197,9 @@ bool QuoteQueue::WaitPop(QuoteRecord& out, const std::atomic<int>& running) {
   if (watching) {
     // A short run of pauses, then the core goes to any other thread that
     // wants it between looks, until the window closes.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spin);
-    int looks = 0;
-    while (m_count.load(std::memory_order_acquire) == 0 && running.load(std::memory_order_relaxed) == 1) {
-      if (++looks <= 64) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-        continue;
-      }
-      if (std::chrono::steady_clock::now() >= until) break;
-      std::this_thread::yield();
-    }
+    plat::WatchUntil([this] { return m_count.load(std::memory_order_acquire) != 0; },
+                     [&running] { return running.load(std::memory_order_relaxed) != 1; },
+                     std::chrono::steady_clock::now() + std::chrono::microseconds(spin));
     g_watching.fetch_sub(1, std::memory_order_relaxed);
   }
   bool got;

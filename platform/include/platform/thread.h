@@ -2,8 +2,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <thread>
 
 namespace plat {
 
@@ -34,6 +36,27 @@ const char* ThreadPriorityText(ThreadPriority priority);
 void SleepWhileEqual(const std::atomic<int>& word, int value);
 // Wakes every thread sleeping in SleepWhileEqual on `word`.
 void WakeSleepers(const std::atomic<int>& word);
+
+// Watches for `ready()` until it holds, `stop()` holds or `until` has
+// passed: a short run of pauses first, then the core goes to any other
+// thread that wants it between looks. True when `ready()` held. The calling
+// thread; no errors.
+template <typename Ready, typename Stop>
+bool WatchUntil(Ready ready, Stop stop, std::chrono::steady_clock::time_point until) {
+  int looks = 0;
+  while (!ready()) {
+    if (stop()) return false;
+    if (++looks <= 64) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 // Runs part(0) .. part(parts - 1) side by side: part 0 on the calling
 // thread, each other on a short-lived thread of its own, and returns once
