@@ -18,6 +18,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "platform/fileio.h"
+#include "strategyhost/policyids.h"
 #include "strategyhost/host.h"
 #include "shell/main_window.h"
 #include "testing/gui_test.h"
@@ -114,6 +115,9 @@ class ChartPane : public ::testing::Test {
     CFuturesInstrumentInfo::SetUserId("u1", "", "1.0", 0, "");
     Pm_SetModuleCopyFolder(copies.path() + "/modules");
     Pm_SetModuleAppFolder(install.path());
+    // The strategy-id counter is process-wide and was placed in the first
+    // test's installation: every test counts in its own.
+    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
     Pm_Init("main", nullptr);
   }
   void TearDown() override {
