@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
-#include "workspace/page_records.h"
+#include "workspace/page_layout.h"
 
 class PageGeometry {
  public:
