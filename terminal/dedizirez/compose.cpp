@@ -7,8 +7,8 @@
 #include <QPointer>
 
 #include "shell/logic.h"
-#include "workspace/chart_pane_object.h"
-#include "workspace/custom_graph.h"
+#include "workspace/page_window.h"
+#include "workspace/pane_windows.h"
 
 void Dedizirez_ComposeStartupRows(StartupRows& rows) {
   // The shell's own rows and those of the services below it: the crash
@@ -22,17 +22,34 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // The logic module starts with the main window and is released at its close.
   services.startLogic = [](CDedizirezDlg& window) { return LogicClass_Instance().Logic_Init(&window); };
   services.releaseLogic = [] { LogicClass_Instance().Logic_Local_Release(); };
-  // The page area: until the page window is built, one chart pane of the
-  // default page (rbZL at one minute with K线), fed by the logic module's chart quotes.
-  auto pane = std::make_shared<QPointer<CQRXCustomGraph>>();
-  services.createPages = [pane](QWidget& parent) -> QWidget* {
-    auto* graph = new CQRXCustomGraph(&parent);
-    graph->LoadPageJson(ChartPaneObject_DefaultKline("rbZL"), 0);
-    *pane = graph;
-    return graph;
+  // The page area: the page window with the terminal's chart panes; once the
+  // colours are loaded it reads the user's pages and the page tabs show them.
+  // The logic module's chart and list quotes reach it on the window thread.
+  auto page = std::make_shared<QPointer<CQRXWnd>>();
+  services.createPages = [page](QWidget& parent) -> QWidget* {
+    auto* window = new CQRXWnd(&parent, std::make_shared<TerminalPaneFactory>());
+    *page = window;
+    return window;
   };
-  services.dispatchTick = [pane](const QuoteRecord& quote) {
-    if (CQRXCustomGraph* graph = pane->data()) graph->revTick(quote);
+  services.createPageTabs = [page](QWidget& parent) -> QWidget* {
+    CQRXWnd* window = page->data();
+    if (window == nullptr) return nullptr;
+    window->WorkSpace().ReadWorkSpaceList();
+    window->RebuildPanes();
+    return new CPageTabBar(*window, &parent);
+  };
+  services.dispatchTick = [page](const QuoteRecord& quote) {
+    if (CQRXWnd* window = page->data()) window->DispatchTick(quote);
+  };
+  services.dispatchListQuote = [page](const QuoteRecord& quote) {
+    if (CQRXWnd* window = page->data()) window->DispatchQuoteToLists(quote);
+  };
+  // At close: the current page, then the page list.
+  services.savePages = [page] {
+    if (CQRXWnd* window = page->data()) {
+      window->WorkSpace().SaveWorkSpace(false);
+      window->WorkSpace().SaveWorkSpaceList();
+    }
   };
   return services;
 }
