@@ -46,6 +46,7 @@
 #include "workspace/custom_graph.h"
 #include "workspace/page_window.h"
 #include "workspace/pane_windows.h"
+#include "../../terminal/workspace/tests/chart_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -64,72 +65,10 @@ QApplication& App() {
   return *app;
 }
 
-IndicatorCategoryList Catalogue() {
-  IndicatorCategoryList list;
-  for (int k = 0; k < 6; ++k) list.push_back({k, kIndicatorCategoryNames[k], {}});
-  IndicatorFileInfo kline;
-  kline.name = kline.displayName = kline.modulePath = "K线";
-  IndicatorFileInfo ma;
-  ma.kind = 0;
-  ma.name = "MAGroup";
-  ma.displayName = "MA 移动平均线";
-  ma.modulePath = "system/formula/standard/MAGroup.so";
-  ma.compiled = true;
-  IndicatorFileInfo vol = ma;
-  vol.kind = 3;
-  vol.name = "MAOBV";
-  vol.displayName = "MAOBV 能量潮";
-  vol.modulePath = "system/formula/standard/MAOBV.so";
-  vol.isMain = false;
-  list[0].list = {kline, ma};
-  list[3].list = {vol};
-  return list;
-}
-
-Json::Value Element(const char* chName, int window) {
-  Json::Value e;
-  e["chName"] = chName;
-  e["numShowRect"] = window;
-  e["vRectRateArry"] = "0.70|0.30";
-  e["dKlineWidth"] = 6.0;
-  return e;
-}
-
-Json::Value PageObject(const std::string& code, int cycleValue) {
-  Json::Value page;
-  page["cycleValue"] = cycleValue;
-  page["cycleUnit"] = 60;
-  page["graphType"] = 0;
-  page["chief"]["contractCode"] = code;
-  page["chief"]["idctrArry"].append(Element("K线", 0));
-  page["chief"]["idctrArry"].append(Element("MA 移动平均线", 0));
-  page["chief"]["idctrArry"].append(Element("MAOBV 能量潮", 1));
-  return page;
-}
-
-// mdgen's one-minute bars of `source` over the sample week, under `code`.
-std::vector<TickValue> SampleBars(const std::string& source, const std::string& code) {
-  std::vector<TickValue> bars;
-  const fs::path root = fs::path(suitetest::BuiltSuiteDir()) / "serverdata/www/hisdata/f/2025";
-  std::vector<fs::path> days;
-  for (const auto& entry : fs::directory_iterator(root)) days.push_back(entry.path());
-  std::sort(days.begin(), days.end());
-  for (const fs::path& day : days) {
-    std::ifstream in(day / (source + "-f-" + day.filename().string() + ".dat"), std::ios::binary);
-    TickValue bar;
-    while (in.read(reinterpret_cast<char*>(&bar), sizeof bar)) {
-      std::memset(bar.instrumentCode, 0, sizeof bar.instrumentCode);
-      std::strncpy(bar.instrumentCode, code.c_str(), sizeof bar.instrumentCode - 1);
-      bars.push_back(bar);
-    }
-  }
-  return bars;
-}
-
 // A chart pane that notes when each of its paints ended and how long it took.
 class TimedGraph : public CQRXCustomGraph {
  public:
-  explicit TimedGraph(QWidget* parent) : CQRXCustomGraph(parent, Catalogue) {}
+  explicit TimedGraph(QWidget* parent) : CQRXCustomGraph(parent, charttest::Catalogue) {}
 
   // Feeder thread: quote number `n` of this pane was pushed at `t`.
   void Pushed(Clock::time_point t) {
@@ -205,27 +144,7 @@ class Road {
  public:
   Road() {
     App();
-    for (const char* f : {"update/Instrument.json", "update/OneYearGoods.json", "update/holiday.json",
-                          "config/tradingtimerule.json", "config/colorScheme1.ini"}) {
-      fs::create_directories(fs::path(m_install / f).parent_path());
-      fs::copy_file(suitetest::BuiltSuiteDir() + "/" + f, m_install / f);
-    }
-    fs::create_directories(m_install / "system/formula/standard");
-    for (const char* m : {"MAGroup", "MAOBV"})
-      fs::copy_file(suitetest::BuiltSuiteDir() + "/system/formula/standard/" + m + ".so",
-                    m_install / (std::string("system/formula/standard/") + m + ".so"));
-    CFuturesInstrumentInfo::Reset();
-    File_Init(&File_TerminalDataFiles());
-    File_SetSystemType(0);
-    File_SetLogFilePath("system/error/formula.txt");
-    CFuturesInstrumentInfo::GetAndResolveGoods();
-    CFuturesInstrumentInfo::CalGoodsAndExchangeData();
-    CFuturesInstrumentInfo::OneYearGoodsInit();
-    CFuturesInstrumentInfo::SetGoodsReady(true);
-    CFuturesInstrumentInfo::SetUserId("u1", "", "1.0", 0, "");
-    Pm_SetModuleCopyFolder(m_copies.path() + "/modules");
-    Pm_SetModuleAppFolder(m_install.path());
-    Pm_Init("main", nullptr);
+    charttest::OpenChartInstall(m_install, m_copies);
 
     // Template 3's page: four panes in two rows of two.
     m_page = std::make_unique<CQRXWnd>();
@@ -235,8 +154,8 @@ class Road {
     auto current = std::make_unique<PageLayoutRecord>(std::move(record));
     for (std::size_t i = 0; i < current->panes.size() && i < std::size(kContracts); ++i) {
       auto* graph = new TimedGraph(m_page.get());
-      graph->LoadPageJson(PageObject(kContracts[i].code, kContracts[i].cycle), 0);
-      const std::vector<TickValue> bars = SampleBars(kContracts[i].source, kContracts[i].code);
+      graph->LoadPageJson(charttest::ChartObject(kContracts[i].code, kContracts[i].cycle), 0);
+      const std::vector<TickValue> bars = charttest::SampleBars(kContracts[i].source, kContracts[i].code);
       Kline_AddHisKbar(graph->SeriesKey(), false, bars.data(), static_cast<int>(bars.size()));
       Pm_ReCalAllHisFormula(graph->OwnerKey(), CQRXCustomGraph::kRealData);
       m_last[i] = bars.empty() ? 1741000000 : bars.back().tradeTime;
@@ -273,12 +192,7 @@ class Road {
     tradeEnv = ENV_NONE;
     m_page.reset();
     m_window.reset();
-    Pm_Release();
-    Pm_SetModuleAppFolder("");
-    Pm_SetModuleCopyFolder("");
-    CFuturesInstrumentInfo::Reset();
-    File_SetLogFilePath("");
-    File_Release();
+    charttest::CloseChartInstall();
   }
 
   // Runs the window thread's events for `span`.

@@ -28,6 +28,7 @@
 #include "ui/window_bus.h"
 #include "workspace/page_window.h"
 #include "workspace/pane_windows.h"
+#include "../chart_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -307,117 +308,25 @@ TEST_F(PageWindow, APressOnALineDisablesThePanesAndTheReleaseEnablesThem) {
 
 // ---- real charts --------------------------------------------------------------------------
 
-IndicatorCategoryList Catalogue() {
-  IndicatorCategoryList list;
-  for (int k = 0; k < 6; ++k) list.push_back({k, kIndicatorCategoryNames[k], {}});
-  IndicatorFileInfo kline;
-  kline.name = kline.displayName = kline.modulePath = "K线";
-  IndicatorFileInfo ma;
-  ma.kind = 0;
-  ma.name = "MAGroup";
-  ma.displayName = "MA 移动平均线";
-  ma.modulePath = "system/formula/standard/MAGroup.so";
-  ma.compiled = true;
-  IndicatorFileInfo obv = ma;
-  obv.kind = 3;
-  obv.name = "MAOBV";
-  obv.displayName = "MAOBV 能量潮";
-  obv.modulePath = "system/formula/standard/MAOBV.so";
-  obv.isMain = false;
-  list[0].list = {kline, ma};
-  list[3].list = {obv};
-  return list;
-}
-
-Json::Value ChartObject(int minutes, bool indicators) {
-  Json::Value page;
-  page["cycleValue"] = minutes;
-  page["cycleUnit"] = 60;
-  page["graphType"] = 0;
-  page["chief"]["contractCode"] = "rb2505";
-  const auto element = [](const char* name, int window) {
-    Json::Value e;
-    e["chName"] = name;
-    e["numShowRect"] = window;
-    e["vRectRateArry"] = "0.70|0.30";
-    e["dKlineWidth"] = 5.0;
-    return e;
-  };
-  page["chief"]["idctrArry"].append(element("K线", 0));
-  if (indicators) {
-    page["chief"]["idctrArry"].append(element("MA 移动平均线", 0));
-    page["chief"]["idctrArry"].append(element("MAOBV 能量潮", 1));
-  }
-  return page;
-}
-
-// mdgen's one-minute rb2505 bars of the sample week, gathered into bars of `minutes`.
-std::vector<TickValue> SampleBars(int minutes) {
-  std::vector<TickValue> out;
-  const fs::path root = fs::path(suitetest::BuiltSuiteDir()) / "serverdata/www/hisdata/f/2025";
-  std::vector<fs::path> days;
-  for (const auto& entry : fs::directory_iterator(root)) days.push_back(entry.path());
-  std::sort(days.begin(), days.end());
-  const double span = 60.0 * minutes;
-  for (const fs::path& day : days) {
-    std::ifstream in(day / ("rb2505-f-" + day.filename().string() + ".dat"), std::ios::binary);
-    TickValue bar;
-    while (in.read(reinterpret_cast<char*>(&bar), sizeof bar)) {
-      const double start = std::floor(bar.tradeTime / span) * span;
-      if (!out.empty() && out.back().tradeTime == start) {
-        TickValue& b = out.back();
-        b.high = std::max(b.high, bar.high);
-        b.low = std::min(b.low, bar.low);
-        b.close = bar.close;
-        b.volume += bar.volume;
-        b.interest = bar.interest;
-      } else {
-        bar.tradeTime = start;
-        out.push_back(bar);
-      }
-    }
-  }
-  return out;
+// The latest-tick server on the history-data server's port, as deployed.
+suitetest::SuiteServer::Options LatestOnHistoryPort() {
+  suitetest::SuiteServer::Options options;
+  options.ownLatestPort = false;
+  return options;
 }
 
 class ChartPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    CFuturesInstrumentInfo::Reset();
-    File_Init(&File_TerminalDataFiles());
-    File_SetSystemType(0);
-    File_SetLogFilePath("system/error/formula.txt");
+    charttest::OpenChartInstall(install, copies);
     // A chart asks the tick servers for today's quotes when it loads.
     File_SetTickServer("127.0.0.1", std::to_string(servers.port("tick")));
     File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(servers.port("history")));
-    for (const char* f : {"update/Instrument.json", "update/OneYearGoods.json", "update/holiday.json",
-                          "config/tradingtimerule.json", "config/colorScheme1.ini"}) {
-      fs::create_directories(fs::path(install / f).parent_path());
-      fs::copy_file(suitetest::BuiltSuiteDir() + "/" + f, install / f);
-    }
-    fs::create_directories(install / "system/formula/standard");
-    for (const char* m : {"MAGroup", "MAOBV"})
-      fs::copy_file(suitetest::BuiltSuiteDir() + "/system/formula/standard/" + m + ".so",
-                    install / (std::string("system/formula/standard/") + m + ".so"));
-    CFuturesInstrumentInfo::GetAndResolveGoods();
-    CFuturesInstrumentInfo::CalGoodsAndExchangeData();
-    CFuturesInstrumentInfo::OneYearGoodsInit();
-    CFuturesInstrumentInfo::SetGoodsReady(true);
-    CFuturesInstrumentInfo::SetUserId("u1", "", "1.0", 0, "");
-    Pm_SetModuleCopyFolder(copies.path() + "/modules");
-    Pm_SetModuleAppFolder(install.path());
-    Pm_Init("main", nullptr);
-    window = std::make_unique<CQRXWnd>(nullptr, std::make_shared<TerminalPaneFactory>(Catalogue));
+    window = std::make_unique<CQRXWnd>(nullptr, std::make_shared<TerminalPaneFactory>(charttest::Catalogue));
   }
   void TearDown() override {
     window.reset();
-    Pm_Release();
-    Pm_SetModuleAppFolder("");
-    Pm_SetModuleCopyFolder("");
-    CFuturesInstrumentInfo::Reset();
-    File_SetLogFilePath("");
-    File_ClearServers();
-    File_Release();
+    charttest::CloseChartInstall();
   }
   std::vector<CQRXCustomGraph*> Charts() {
     std::vector<CQRXCustomGraph*> charts;
@@ -432,13 +341,14 @@ class ChartPages : public ::testing::Test {
     const std::vector<gdi::RECT> rects = window->Geometry().PaneRects();
     for (std::size_t i = 0; i < rects.size() && i < minutes.size(); ++i) {
       window->SetClickPoint({rects[i].left + 10, rects[i].top + 10});
-      ASSERT_TRUE(window->ReplacePaneWithGraphJson(2, "rb2505", ChartObject(minutes[i], indicators)));
+      ASSERT_TRUE(
+          window->ReplacePaneWithGraphJson(2, "rb2505", charttest::ChartObject("rb2505", minutes[i], indicators, 5.0)));
     }
   }
 
   suitetest::TempInstallDir install;
   suitetest::TempDir copies;
-  suitetest::SuiteServer servers{suitetest::SuiteServer::Options{.ownLatestPort = false}};
+  suitetest::SuiteServer servers{LatestOnHistoryPort()};
   std::unique_ptr<CQRXWnd> window;
 };
 
@@ -453,7 +363,7 @@ TEST_F(ChartPages, FourRb2505ChartsOfATwoByTwoPage) {
   ASSERT_EQ(charts.size(), 4u);
   for (std::size_t i = 0; i < charts.size(); ++i) {
     EXPECT_EQ(charts[i]->m_graph.m_nCycleValue, minutes[i]);
-    const std::vector<TickValue> bars = SampleBars(minutes[i]);
+    const std::vector<TickValue> bars = charttest::SampleBars("rb2505", "rb2505", minutes[i]);
     ASSERT_FALSE(bars.empty());
     ASSERT_TRUE(Kline_AddHisKbar(charts[i]->SeriesKey(), false, bars.data(), static_cast<int>(bars.size())));
     Pm_ReCalAllHisFormula(charts[i]->OwnerKey(), CQRXCustomGraph::kRealData);
