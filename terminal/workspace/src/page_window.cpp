@@ -480,6 +480,10 @@ CPageTabBar::CPageTabBar(CQRXWnd& pages, QWidget* parent) : QTabBar(parent), m_p
   setObjectName("m_tabPages");
   setDrawBase(false);
   setExpanding(false);
+  // The current page's tab stands out: white on black with a red foot.
+  setStyleSheet(
+      "QTabBar::tab { background: #202020; color: #a0a0a0; border: 1px solid #505050; padding: 2px 12px; }"
+      "QTabBar::tab:selected { background: #000000; color: #ffffff; border-bottom: 2px solid #c00000; }");
   WindowBus::Instance().Attach(this, [this](const WindowMessage& m) { return OnPageWord(m); });
   m_pages.SetOwnerWindow(this);
   connect(this, &QTabBar::currentChanged, this, [this](int index) {

@@ -163,6 +163,17 @@ TEST(PageGeometry, ClosingTheFirstOfThreeInARowMergesItIntoTheMiddle) {
   EXPECT_EQ(page.panes[1].nLeft, 0);
 }
 
+TEST(PageGeometry, TheMiddleOfThreeClosesIntoTheLastCandidateFirst) {
+  // B shares a whole side with A and with C; the candidates run from the last pane down, so C grows.
+  Page page(900, 600);
+  page.Split({10, 10}, Side::Right);
+  page.Split({800, 10}, Side::Right);
+  ASSERT_TRUE(page.Close({500, 300}));
+  ASSERT_EQ(page.panes.size(), 2u);
+  EXPECT_EQ(page.Rects()[0], (gdi::RECT{0, 0, 450, 600}));
+  EXPECT_EQ(page.Rects()[1], (gdi::RECT{450, 0, 900, 600}));
+}
+
 TEST(PageGeometry, APaneWhoseSidesAreEachSharedWithSeveralStays) {
   // Left half, right half split top and bottom: the left pane's right side
   // meets two panes, its other sides are the window's edge.

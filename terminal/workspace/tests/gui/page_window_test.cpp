@@ -242,6 +242,23 @@ TEST_F(PaneContents, NewPageNamesAndTellsItsOwner) {
   window->SetOwnerWindow(nullptr);
 }
 
+TEST_F(PaneContents, PageTabsShowTheShownPagesAndSwitchThePage) {
+  window->NewPage(-1);  // 新建页面1, now current
+  CPageTabBar tabs(*window, nullptr);
+  ASSERT_EQ(tabs.count(), 2);
+  EXPECT_EQ(tabs.tabText(0).toStdString(), "新建页面");
+  EXPECT_EQ(tabs.tabText(1).toStdString(), "新建页面1");
+  EXPECT_EQ(tabs.currentIndex(), 1);
+  tabs.setCurrentIndex(0);
+  EXPECT_EQ(window->WorkSpace().CurrentPage()->name, "新建页面");
+  // A new page adds its tab (the bar is the page window's owner) and selects it.
+  window->NewPage(-1);
+  ASSERT_EQ(tabs.count(), 3);
+  EXPECT_EQ(tabs.tabText(2).toStdString(), "新建页面2");
+  EXPECT_EQ(tabs.currentIndex(), 2);
+  EXPECT_EQ(window->WorkSpace().CurrentPage()->name, "新建页面2");
+}
+
 // ---- the window's own layout --------------------------------------------------------------
 
 class PageWindow : public PaneContents {};
