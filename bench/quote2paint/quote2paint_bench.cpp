@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -45,7 +46,6 @@
 #include "trading/tradeenv.h"
 #include "workspace/custom_graph.h"
 #include "workspace/page_window.h"
-#include "workspace/pane_windows.h"
 #include "../../terminal/workspace/tests/chart_setup.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +100,22 @@ class TimedGraph : public CQRXCustomGraph {
   std::mutex m_lock;
   std::deque<Push> m_pending;
   int m_pushed = 0;
+};
+
+// A timed chart as a pane of the page: the page window places it and hands it quotes.
+class TimedPane : public PaneWindow {
+ public:
+  TimedPane(TimedGraph* graph, int id) : m_graph(graph), m_id(id) {}
+  ~TimedPane() override { delete m_graph.data(); }
+  int Kind() const override { return PANE_GRAPH; }
+  int ControlId() const override { return m_id; }
+  Json::Value PaneObject() override { return m_graph ? m_graph->GetStoredPageJson() : Json::Value(); }
+  QWidget* Widget() override { return m_graph.data(); }
+  CQRXCustomGraph* Graph() override { return m_graph.data(); }
+
+ private:
+  QPointer<TimedGraph> m_graph;
+  int m_id;
 };
 
 // The main window as the logic module sees it: posted calls run on the
@@ -160,7 +176,7 @@ class Road {
       Pm_ReCalAllHisFormula(graph->OwnerKey(), CQRXCustomGraph::kRealData);
       m_last[i] = bars.empty() ? 1741000000 : bars.back().tradeTime;
       m_price[i] = bars.empty() ? 3500 : bars.back().close;
-      current->panes[i].pWnd = std::make_unique<GraphPaneWindow>(graph, 22101 + static_cast<int>(i));
+      current->panes[i].pWnd = std::make_unique<TimedPane>(graph, 22101 + static_cast<int>(i));
       current->panes[i].nKind = PANE_GRAPH;
       m_graphs.push_back(graph);
       DataClass_Instance().AddSubType(kContracts[i].code, SUB_POLICY);

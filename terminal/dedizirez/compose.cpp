@@ -8,7 +8,7 @@
 
 #include "shell/logic.h"
 #include "workspace/page_window.h"
-#include "workspace/pane_windows.h"
+#include "workspace/graph_pane_factory.h"
 
 void Dedizirez_ComposeStartupRows(StartupRows& rows) {
   // The shell's own rows and those of the services below it: the crash
@@ -27,7 +27,7 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // The logic module's chart and list quotes reach it on the window thread.
   auto page = std::make_shared<QPointer<CQRXWnd>>();
   services.createPages = [page](QWidget& parent) -> QWidget* {
-    auto* window = new CQRXWnd(&parent, std::make_shared<TerminalPaneFactory>());
+    auto* window = new CQRXWnd(&parent, std::make_shared<GraphPaneFactory>());
     *page = window;
     return window;
   };

@@ -511,15 +511,44 @@ void CPageTabBar::Reload() {
 
 std::intptr_t CPageTabBar::OnPageWord(const WindowMessage& m) {
   if (m.message != WND_PAGE_TO_MAIN) return 0;
+  _CWorkSpaceManager& store = m_pages.WorkSpace();
   const std::string* name = m.Payload<std::string>();
-  if ((m.word == "ADDTAB" || m.word == "ADD_SHOW") && name) {
+  const auto contains = [](const std::vector<std::string>& names, const std::string& n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  if (m.word == "ADDTAB" && name) {
     m_bFilling = true;
-    const int index = addTab(QString::fromStdString(*name));
-    if (m.word == "ADDTAB") setCurrentIndex(index);
+    setCurrentIndex(addTab(QString::fromStdString(*name)));
     m_bFilling = false;
     return 1;
   }
-  if (m.word == "MOVE_SHOW" || m.word == "MODIFYNAME_SHOW" || m.word == "DEL_SHOW") {
+  if (m.word == "ADD_SHOW" && name) {
+    // A page of the store that gets a tab at the end.
+    if (!contains(store.m_arryWorkSpace, *name)) return 0;
+    if (!contains(store.m_arryWorkSpaceShow, *name)) store.m_arryWorkSpaceShow.push_back(*name);
+    m_bFilling = true;
+    addTab(QString::fromStdString(*name));
+    m_bFilling = false;
+    return 1;
+  }
+  if (m.word == "DEL_SHOW" && name) {
+    auto& shown = store.m_arryWorkSpaceShow;
+    const auto at = std::find(shown.begin(), shown.end(), *name);
+    if (at == shown.end()) return 0;
+    shown.erase(at);
+    for (int i = 0; i < count(); ++i) {
+      if (tabText(i).toStdString() != *name) continue;
+      const bool wasCurrent = i == currentIndex();
+      m_bFilling = true;
+      removeTab(i);
+      if (wasCurrent && count() > 0) setCurrentIndex(0);
+      m_bFilling = false;
+      if (wasCurrent && count() > 0) m_pages.SwitchToPage(tabText(0).toStdString(), true, true);
+      break;
+    }
+    return 1;
+  }
+  if (m.word == "MOVE_SHOW" || m.word == "MODIFYNAME_SHOW") {
     Reload();
     return 1;
   }

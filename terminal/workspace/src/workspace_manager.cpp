@@ -118,6 +118,12 @@ std::string WorkSpace_NameRefusal(const std::string& name) {
   return {};
 }
 
+std::string WorkSpace_SaveResultText(int saveResult) {
+  if (saveResult == 1) return "保存成功！";
+  if (saveResult < 0) return "页面保存失败！";
+  return {};
+}
+
 _CWorkSpaceManager::_CWorkSpaceManager(std::shared_ptr<PaneFactory> factory, WorkSpaceFolders folders)
     : m_factory(factory ? std::move(factory) : std::make_shared<PlaceholderFactory>()), m_folders(std::move(folders)) {}
 

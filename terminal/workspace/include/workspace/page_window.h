@@ -148,9 +148,13 @@ class CQRXWnd : public QWidget {
 
 // The main window's page tabs over a page window: one tab per shown page in
 // tab order, the current page's selected. Choosing a tab switches the page
-// window to that page (the page left saved first); "ADDTAB" and "ADD_SHOW"
-// from the page window add a tab (ADDTAB also selects it). The bar is the
-// page window's owner on the window bus while it lives. Window thread.
+// window to that page (the page left saved first). The page window's words:
+// "ADDTAB" adds and selects a tab; "ADD_SHOW" shows a page of the store (its
+// name appended to the shown list, a tab at the end); "DEL_SHOW" hides a
+// shown page (when its tab was selected, the first tab's page opens);
+// "MOVE_SHOW" and "MODIFYNAME_SHOW" lay the tabs out again from the shown
+// list. Each answers 1 when done, 0 for a name it does not apply to. The bar
+// is the page window's owner on the window bus while it lives. Window thread.
 class CPageTabBar : public QTabBar {
  public:
   CPageTabBar(CQRXWnd& pages, QWidget* parent);

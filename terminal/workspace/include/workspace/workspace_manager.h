@@ -56,6 +56,11 @@ struct WorkSpaceFolders {
 // control character or one of \ / : * ? " < > | in it. Any thread.
 std::string WorkSpace_NameRefusal(const std::string& name);
 
+// What the save command tells the user after SaveWorkSpace: "保存成功！" only
+// when the page was written (1), "页面保存失败！" when the write failed (-1),
+// nothing when there was no page to write (0). Any thread.
+std::string WorkSpace_SaveResultText(int saveResult);
+
 // Fills `record` with the lines and panes of layout `type` in the client
 // rectangle (left and top are 0: W = right, H = bottom): -1 and -2 one
 // focused pane, 0..19 the templates, any other type nothing. Any thread.

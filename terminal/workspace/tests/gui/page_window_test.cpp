@@ -27,7 +27,8 @@
 #include "ui/prompt.h"
 #include "ui/window_bus.h"
 #include "workspace/page_window.h"
-#include "workspace/pane_windows.h"
+#include "workspace/custom_graph.h"
+#include "workspace/graph_pane_factory.h"
 #include "../chart_setup.h"
 
 namespace fs = std::filesystem;
@@ -257,6 +258,18 @@ TEST_F(PaneContents, PageTabsShowTheShownPagesAndSwitchThePage) {
   EXPECT_EQ(tabs.tabText(2).toStdString(), "新建页面2");
   EXPECT_EQ(tabs.currentIndex(), 2);
   EXPECT_EQ(window->WorkSpace().CurrentPage()->name, "新建页面2");
+  // Hiding the current page (the store's "DEL_SHOW") drops its tab and opens the first tab's page.
+  EXPECT_EQ(window->WorkSpace().HideWorkSpace("新建页面2"), 1);
+  ASSERT_EQ(tabs.count(), 2);
+  EXPECT_EQ(window->WorkSpace().GetPageList(), (std::vector<std::string>{"新建页面", "新建页面1"}));
+  EXPECT_EQ(tabs.currentIndex(), 0);
+  EXPECT_EQ(window->WorkSpace().CurrentPage()->name, "新建页面");
+  // Showing it again ("ADD_SHOW") puts its tab at the end.
+  EXPECT_EQ(window->WorkSpace().ShowWorkSpace("新建页面2"), 1);
+  ASSERT_EQ(tabs.count(), 3);
+  EXPECT_EQ(tabs.tabText(2).toStdString(), "新建页面2");
+  EXPECT_EQ(window->WorkSpace().GetPageList().back(), "新建页面2");
+  EXPECT_EQ(window->WorkSpace().ShowWorkSpace("没有的页面"), 0);
 }
 
 // ---- the window's own layout --------------------------------------------------------------
@@ -339,7 +352,7 @@ class ChartPages : public ::testing::Test {
     // A chart asks the tick servers for today's quotes when it loads.
     File_SetTickServer("127.0.0.1", std::to_string(servers.port("tick")));
     File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(servers.port("history")));
-    window = std::make_unique<CQRXWnd>(nullptr, std::make_shared<TerminalPaneFactory>(charttest::Catalogue));
+    window = std::make_unique<CQRXWnd>(nullptr, std::make_shared<GraphPaneFactory>(charttest::Catalogue));
   }
   void TearDown() override {
     window.reset();
