@@ -4,6 +4,7 @@
 // worker threads while the window thread switches pages.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -300,6 +301,24 @@ TEST_F(PageWindow, ASplitGivesTheNewPaneItsTwoButtons) {
   window->SplitPane(PageGeometry::Side::Right);
   EXPECT_EQ(Page()->panes.size(), 16u);
   EXPECT_EQ(Texts(*answers), (std::vector<std::string>{"拆分窗口达到上限！"}));
+}
+
+TEST_F(PageWindow, PaintsBlackWithTheSplitLinesInWhite) {
+  window->SetClickPoint({10, 10});
+  window->SplitPane(PageGeometry::Side::Right);
+  window->SetClickPoint({700, 10});
+  window->SplitPane(PageGeometry::Side::Bottom);
+  const QImage shot = window->grab().toImage();
+  struct Case {
+    int x, y;
+    QRgb colour;
+  };
+  const Case cases[] = {{500, 100, qRgb(255, 255, 255)}, {500, 550, qRgb(255, 255, 255)},
+                        {800, 300, qRgb(255, 255, 255)}, {520, 300, qRgb(255, 255, 255)},
+                        {100, 100, qRgb(0, 0, 0)},       {300, 300, qRgb(0, 0, 0)},
+                        {800, 150, qRgb(0, 0, 0)},       {499, 100, qRgb(0, 0, 0)}};
+  for (const Case& c : cases)
+    EXPECT_EQ(shot.pixel(c.x, c.y) & 0xFFFFFF, c.colour & 0xFFFFFF) << c.x << "," << c.y;
 }
 
 TEST_F(PageWindow, APressOnALineDisablesThePanesAndTheReleaseEnablesThem) {
