@@ -26,6 +26,7 @@
 #include "ui/prompt.h"
 #include "workspace/custom_graph.h"
 #include "workspace/tool_data.h"
+#include "../chart_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -34,28 +35,12 @@ namespace {
 constexpr double kFirstBar = 1741050000;  // 2025-03-04 09:00:00 exchange time
 
 IndicatorCategoryList Catalogue() {
-  IndicatorCategoryList list;
-  for (int k = 0; k < 6; ++k) list.push_back({k, kIndicatorCategoryNames[k], {}});
-  IndicatorFileInfo kline;
-  kline.name = kline.displayName = kline.modulePath = "K线";
-  IndicatorFileInfo ma;
-  ma.kind = 0;
-  ma.name = "MAGroup";
-  ma.displayName = "MA 移动平均线";
-  ma.modulePath = "system/formula/standard/MAGroup.so";
-  ma.compiled = true;
-  IndicatorFileInfo obv = ma;
-  obv.kind = 3;
-  obv.name = "MAOBV";
-  obv.displayName = "MAOBV 能量潮";
-  obv.modulePath = "system/formula/standard/MAOBV.so";
-  obv.isMain = false;
-  IndicatorFileInfo old = ma;
+  IndicatorCategoryList list = charttest::Catalogue();
+  IndicatorFileInfo old = list[0].list.at(1);
   old.name = "OldCurves";
   old.displayName = "旧版指标";
   old.modulePath = "system/formula/standard/OldCurves.so";
-  list[0].list = {kline, ma, old};
-  list[3].list = {obv};
+  list[0].list.push_back(old);
   return list;
 }
 
