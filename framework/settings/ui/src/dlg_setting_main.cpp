@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "controls/public_dlg.h"
 #include "foundation/install.h"
 #include "settingsui/like_set_dlg.h"
 #include "ui/prompt.h"
@@ -51,6 +52,8 @@ CDlgSettingMain::CDlgSettingMain(SettingsCentreServices services, QWidget* paren
   services = SettingsCentre_WithDefaults(std::move(services));
   setWindowTitle(QString::fromUtf8("设置"));
   setFixedSize(956, 436);
+  const QIcon icon = UI_LoadCustomIcon(services.customBrandActive);
+  if (!icon.isNull()) setWindowIcon(icon);
 
   m_tree = new QTreeWidget(this);
   m_tree->setHeaderHidden(true);

@@ -27,6 +27,9 @@ struct SettingsCentreServices {
   std::function<bool()> isRealLogin;
   // Whether "帮助" is offered (the brand's register-button flag).
   bool showRegisterButton = true;
+  // Whether the custom branding is active: its icon "res/custom/custom.ico"
+  // is then the window's icon (else the program's icon stays).
+  bool customBrandActive = false;
   // Opens a web address; by default the desktop's opener (File_ShellOpen).
   std::function<int(const std::string& address)> openUrl;
   // The business web server's host; by default the server table's kind 1.

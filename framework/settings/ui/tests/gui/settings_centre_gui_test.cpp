@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
@@ -211,6 +212,20 @@ TEST_F(SettingsCentreGui, GuardedItemsAskForTheBrokerLoginAndLinksGoToTheOpener)
 
   Press(window, "IDCANCEL");
   EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(SettingsCentreGui, TheBrandsIconIsTheWindowsIconOnlyWithTheCustomBranding) {
+  dir.write("res/custom/.keep", "");
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(QColor(49, 125, 194));
+  ASSERT_TRUE(picture.save(QString::fromStdString(dir / "res/custom/custom.ico"), "ICO"));
+  for (bool brand : {false, true}) {
+    SettingsCentreServices services = Services();
+    services.customBrandActive = brand;
+    CDlgSettingMain window(std::move(services));
+    const QImage shown = window.windowIcon().pixmap(16, 16).toImage();
+    EXPECT_EQ(!shown.isNull() && shown.pixelColor(8, 8) == QColor(49, 125, 194), brand) << brand;
+  }
 }
 
 TEST_F(SettingsCentreGui, WithoutTheRegisterButtonThereAreTenRootsAndNoHelp) {
