@@ -1,6 +1,7 @@
 #include "settingsui/dlg_setting_main.h"
 
-#include <QLabel>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -31,7 +32,10 @@ constexpr const char* kStatementSite = "https://investorservice.cfmmc.com";
 
 SettingsCentreServices SettingsCentre_WithDefaults(SettingsCentreServices services) {
   if (!services.openUrl) {
-    services.openUrl = [](const std::string& address) { return File_ShellOpen(address, ""); };
+    // Handed to the desktop as a URL: never looked up as a file to run.
+    services.openUrl = [](const std::string& address) {
+      return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode)) ? 42 : 31;
+    };
   }
   if (!services.businessHost) {
     services.businessHost = [] {

@@ -30,7 +30,8 @@ struct SettingsCentreServices {
   // Whether the custom branding is active: its icon "res/custom/custom.ico"
   // is then the window's icon (else the program's icon stays).
   bool customBrandActive = false;
-  // Opens a web address; by default the desktop's opener (File_ShellOpen).
+  // Opens a web address (the result is above 32 when it started); by default
+  // the desktop's URL handler (QDesktopServices), which does not wait.
   std::function<int(const std::string& address)> openUrl;
   // The business web server's host; by default the server table's kind 1.
   std::function<std::string()> businessHost;
