@@ -13,7 +13,10 @@ namespace suitetest {
 
 std::string SaveScreenshot(const std::string& name, const QImage& image) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string group = info ? info->test_suite_name() : "other";
+  return SaveScreenshotIn(info ? info->test_suite_name() : "other", name, image);
+}
+
+std::string SaveScreenshotIn(const std::string& group, const std::string& name, const QImage& image) {
   const std::filesystem::path dir = std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" / group;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -27,6 +30,10 @@ std::string SaveScreenshot(const std::string& name, const QImage& image) {
 
 std::string SaveScreenshot(const std::string& name, QWidget& widget) {
   return SaveScreenshot(name, widget.grab().toImage());
+}
+
+std::string SaveScreenshotIn(const std::string& group, const std::string& name, QWidget& widget) {
+  return SaveScreenshotIn(group, name, widget.grab().toImage());
 }
 
 bool WaitForGui(const std::function<bool()>& done, int limitMs) {

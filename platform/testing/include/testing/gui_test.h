@@ -16,6 +16,9 @@ namespace suitetest {
 // test program); returns the path, or "" after reporting a test failure.
 std::string SaveScreenshot(const std::string& name, QWidget& widget);
 std::string SaveScreenshot(const std::string& name, const QImage& image);
+// The same in the group a test names: build/screenshots/<group>/<name>.png.
+std::string SaveScreenshotIn(const std::string& group, const std::string& name, QWidget& widget);
+std::string SaveScreenshotIn(const std::string& group, const std::string& name, const QImage& image);
 
 // Processes events until `done` is true; false when `limitMs` passed first.
 bool WaitForGui(const std::function<bool()>& done, int limitMs = 10000);
