@@ -151,6 +151,17 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
         all = Trimmed(all.substr(0, lastBlank));
       step.name = all;
       if (step.name.empty()) return bad("wait-log needs a text");
+    } else if (step.command == "wait-quotes") {
+      step.name = Word(rest);
+      const std::string count = Word(rest);
+      int n = 0;
+      if (step.name.empty() || !ParseLimit(count, n) || n <= 0 || !ParseLimit(Trimmed(rest), step.limitMs))
+        return bad("wait-quotes needs a chart and a count [MS]");
+      step.count = n;
+    } else if (step.command == "wait-fill") {
+      step.name = Word(rest);
+      if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-fill needs a strategy [MS]");
+      step.count = 1;
     } else if (step.command == "screenshot") {
       step.name = Word(rest);
       step.text = Word(rest);
@@ -261,6 +272,12 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     for (std::string line; !found && std::getline(in, line);)
       found = line.find(step.name) != std::string::npos && line.find("drive: ") == std::string::npos;
     if (!found) return false;
+    advance();
+    return true;
+  }
+  if (step.command == "wait-quotes" || step.command == "wait-fill") {
+    const char* kind = step.command == "wait-quotes" ? "quotes" : "fills";
+    if (!m_counter || m_counter(kind, step.name) < step.count) return false;
     advance();
     return true;
   }
