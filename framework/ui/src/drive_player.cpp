@@ -202,7 +202,16 @@ void DrivePlayer::Tick() {
     }
   }
   if (TryStep(step)) return;
-  if (now > *m_deadline) Fail(step, "did not finish within " + std::to_string(step.limitMs) + " ms");
+  if (now <= *m_deadline) return;
+  if (step.command == "wait-fill") {
+    // A model may trade or not within its limit: the drive goes on and says so.
+    if (m_onStep) m_onStep("drive: " + std::to_string(step.line) + " wait-fill " + step.name + ": no fill within " +
+                           std::to_string(step.limitMs) + " ms");
+    ++m_index;
+    m_deadline.reset();
+    return;
+  }
+  Fail(step, "did not finish within " + std::to_string(step.limitMs) + " ms");
 }
 
 bool DrivePlayer::TryStep(const DriveStep& step) {

@@ -16,7 +16,8 @@
 //   wait-window NAME [MS]  waits until a top-level window NAME is shown
 //   wait-log TEXT [MS]     waits until the log file holds TEXT
 //   wait-quotes NAME N [MS] waits until chart NAME has received N quotes
-//   wait-fill MODEL [MS]   waits until a running model of strategy MODEL has a fill
+//   wait-fill MODEL [MS]   waits until a running model of strategy MODEL has a fill,
+//                          or until MS has passed (the drive goes on, a step line says so)
 //   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)
 //   close [NAME]           closes window NAME (default: the active one)
 // The file must be the user's own, readable by nobody else (mode 0600): it

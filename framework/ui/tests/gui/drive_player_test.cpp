@@ -179,10 +179,13 @@ TEST(DrivePlayer, RefusesAFileOthersMayReadAndSaysWhichLineIsWrong) {
 TEST(DrivePlayer, WaitsForQuotesOnAChartAndAModelsFillAsTheProgramCountsThem) {
   std::map<std::string, std::int64_t> counts;  // "kind name" -> what the program counted
   std::vector<std::string> asked;
+  std::vector<std::string> lines;
   const auto run = [&](const std::string& drive, bool counter) {
     DrivePlayer player;
     std::string error;
     EXPECT_TRUE(player.Parse(drive, error)) << error;
+    lines.clear();
+    player.SetOnStep([&](const std::string& line) { lines.push_back(line); });
     if (counter)
       player.SetCounter([&](const std::string& kind, const std::string& name) {
         asked.push_back(kind + " " + name);
@@ -200,13 +203,18 @@ TEST(DrivePlayer, WaitsForQuotesOnAChartAndAModelsFillAsTheProgramCountsThem) {
   EXPECT_EQ(run("wait-quotes StockGraph 5 150\n", true),
             "drive: line 1 'wait-quotes StockGraph' did not finish within 150 ms");
   EXPECT_EQ(asked.front(), "quotes StockGraph");
-  EXPECT_NE(run("wait-fill MaCross 150\n", true).find("did not finish"), std::string::npos);
+  // A model without a fill within the limit: the drive goes on and says so.
+  EXPECT_EQ(run("wait-fill MaCross 150\nwait-quotes StockGraph 4 1000\n", true), "");
+  EXPECT_EQ(lines, (std::vector<std::string>{"drive: 1 wait-fill MaCross",
+                                             "drive: 1 wait-fill MaCross: no fill within 150 ms",
+                                             "drive: 2 wait-quotes StockGraph"}));
   // Without a counter the steps wait until their limit.
   counts["quotes StockGraph"] = 5;
   EXPECT_NE(run("wait-quotes StockGraph 5 150\n", false).find("did not finish"), std::string::npos);
   counts["fills MaCross"] = 1;
   EXPECT_EQ(run("wait-quotes StockGraph 5 2000\nwait-fill MaCross 2000\n", true), "");
   EXPECT_EQ(asked.back(), "fills MaCross");
+  EXPECT_EQ(lines.back(), "drive: 2 wait-fill MaCross");
 }
 
 }  // namespace
