@@ -174,13 +174,27 @@ TEST_F(Timers, MissingServersAreShownAndTheLastRunIsReloadedModelByModel) {
   EXPECT_EQ(Count(log, kReloadEnd), 1);
 }
 
-TEST_F(Timers, ServersPresentAndNothingSavedShowNothing) {
-  Run([&](CDedizirezDlg&) {
-    ASSERT_TRUE(suitetest::WaitForGui([&] { return world.calls.size() >= 2; }));
-  });
-  EXPECT_TRUE(Texts().empty());
-  EXPECT_EQ(world.readEnvs, (std::vector<int>{ENV_REAL_SIM}));
-  EXPECT_EQ(Count(install.read("system/error/formula.txt"), kReloadEnd), 1);
+TEST_F(Timers, EachMissingServerIsNamedAndNothingSavedShowsNothingMore) {
+  const struct {
+    std::set<int> servers;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {{0, 1}, {}},
+      {{1}, {"数据服务器信息错误,请检查网络是否正常,并请关闭软件再重启."}},
+      {{0}, {"用户信息服务器信息错误,请检查网络是否正常,并请关闭软件再重启."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.texts.size());
+    world = World{};
+    world.servers = c.servers;
+    answerer->messageBoxes.clear();
+    Run([&](CDedizirezDlg&) {
+      ASSERT_TRUE(suitetest::WaitForGui([&] { return world.calls.size() >= 2; }));
+    });
+    EXPECT_EQ(Texts(), c.texts);
+    EXPECT_EQ(world.readEnvs, (std::vector<int>{ENV_REAL_SIM}));
+  }
+  EXPECT_EQ(Count(install.read("system/error/formula.txt"), kReloadEnd), 3);
 }
 
 TEST_F(Timers, ModelsStartOnTimerTicksNotAllAtOnce) {
