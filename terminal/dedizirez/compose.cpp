@@ -4,6 +4,7 @@
 // window then keeps its placeholder.
 #include "compose.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include "foundation/log.h"
@@ -12,6 +13,10 @@
 #include "trading/orderentry.h"
 #include "trading/tradeenv.h"
 #include "shell/settings_files.h"
+#include "strategyhost/modallist.h"
+#include "tradeapi/records.h"
+#include "trading/traderecord.h"
+#include "workspace/chart_pane_object.h"
 #include "workspace/custom_graph.h"
 #include "workspace/tool_data_cleanup.h"
 #include "workspace/page_window.h"
@@ -29,6 +34,10 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // The logic module starts with the main window and is released at its close.
   services.startLogic = [](CDedizirezDlg& window) { return LogicClass_Instance().Logic_Init(&window); };
   services.releaseLogic = [] { LogicClass_Instance().Logic_Local_Release(); };
+  // Timer 1's server checks, the reload of the last run, the real account
+  // from the gateway login file and timer 6006's panel: the trading core,
+  // the strategy host and the commentary store.
+  services.timers = std::make_shared<MainWindowTimerServices>(Shell_DefaultTimerServices());
   // The page area: the page window with the terminal's chart panes; once the
   // colours are loaded it reads the user's pages and the page tabs show them.
   // The logic module's chart and list quotes reach it on the window thread.
@@ -97,4 +106,22 @@ CQRXLoaderDlg::Services Dedizirez_ComposeLogin() {
   // Every other service is the system's own: the login page and the login
   // service of the business web server, the process table, the cloud restore.
   return services;
+}
+
+std::function<std::int64_t(const std::string& kind, const std::string& name)> Dedizirez_DriveCounter() {
+  return [](const std::string& kind, const std::string& name) -> std::int64_t {
+    std::int64_t n = 0;
+    if (kind == "quotes") {
+      for (QWidget* widget : QApplication::allWidgets())
+        if (auto* graph = dynamic_cast<CQRXCustomGraph*>(widget); graph && graph->objectName().toStdString() == name)
+          n += graph->QuotesReceived();
+    } else if (kind == "fills") {
+      std::vector<AutoTradeParam> models;
+      Modal_GetAllData(models);
+      for (const AutoTradeParam& model : models)
+        if (model.strPolicyModel == name)
+          n += static_cast<std::int64_t>(Trade_GetTradeRecord().GetRecords(Trade_GetPolicyName(model.nPolicyId)).size());
+    }
+    return n;
+  };
 }

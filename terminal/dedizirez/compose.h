@@ -2,6 +2,10 @@
 // services of the main window and the hooks of the start.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
@@ -13,3 +17,8 @@ void Dedizirez_ComposeStartupRows(StartupRows& rows);
 CDedizirezDlg::Services Dedizirez_ComposeMainWindow();
 // The login window's services of this build.
 CQRXLoaderDlg::Services Dedizirez_ComposeLogin();
+
+// What the drive file's "wait-quotes" and "wait-fill" count: the quotes the
+// chart of that object name received, the fills booked to the running models
+// of that strategy. Window thread.
+std::function<std::int64_t(const std::string& kind, const std::string& name)> Dedizirez_DriveCounter();

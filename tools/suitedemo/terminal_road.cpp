@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_front.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
@@ -51,6 +52,33 @@ std::string MakePassword() {
   std::string password = "Dm-";
   for (int i = 0; i < 12; ++i) password += kChars[pick(device)];
   return password + "&=#";
+}
+
+// The first line of `text` holding `needle` ("" when none).
+std::string FirstLineWith(const std::string& text, const std::string& needle) {
+  // The drive's own step lines name the text: they do not count.
+  auto at = text.find(needle);
+  while (at != std::string::npos && text.rfind("drive: ", at) != std::string::npos &&
+         text.rfind("drive: ", at) > text.rfind('\n', at))
+    at = text.find(needle, at + needle.size());
+  if (at == std::string::npos) return {};
+  const auto begin = text.rfind('\n', at), end = text.find('\n', at);
+  return text.substr(begin == std::string::npos ? 0 : begin + 1,
+                     (end == std::string::npos ? text.size() : end) - (begin == std::string::npos ? 0 : begin + 1));
+}
+
+int CountOf(const std::string& text, const std::string& needle) {
+  int n = 0;
+  for (auto p = text.find(needle); p != std::string::npos; p = text.find(needle, p + needle.size())) ++n;
+  return n;
+}
+
+// Each line of `text` with four blanks before it.
+std::string Indented(const std::string& text) {
+  std::string out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) out += "    " + line + "\n";
+  return out;
 }
 
 // A temporary folder of our own, removed when the road ends.
@@ -98,6 +126,19 @@ bool RunTerminalRoad() {
     if (fs::exists(suite / file)) fs::copy_file(suite / file, install / file, ec);
   for (const char* folder : {"config", "res", "resource"})
     if (fs::exists(suite / folder)) fs::copy(suite / folder, install / folder, fs::copy_options::recursive, ec);
+  // The demo user's strategies and the model row the trading road left for
+  // the real account (MaCross on rb2505), and the formula catalogue and
+  // standard modules (shared, not copied: the terminal only reads them).
+  const fs::path user = fs::path("system/user") / kDemoUserId;
+  fs::create_directories(install / "system/formula", ec);
+  fs::create_directories(install / "system/user", ec);
+  // The fills of earlier runs stay behind: the road waits for the model's own.
+  if (fs::exists(suite / user)) fs::copy(suite / user, install / user, fs::copy_options::recursive, ec);
+  fs::remove_all(install / user / "policyTrade", ec);
+  for (const char* folder : {"lib", "sample"})
+    fs::copy(suite / "system/formula" / folder, install / "system/formula" / folder, fs::copy_options::recursive, ec);
+  for (const char* folder : {"include", "standard"})
+    fs::create_directory_symlink(suite / "system/formula" / folder, install / "system/formula" / folder, ec);
 
   try {
     mqtttest::MosquittoBroker broker;
@@ -110,7 +151,7 @@ bool RunTerminalRoad() {
         {"--web-port", std::to_string(web), "--history-port", std::to_string(history), "--tick-port",
          std::to_string(tick), "--static-port", std::to_string(staticFiles), "--data", data.string(), "--log",
          requestLog.string(), "--ready", ready.string(), "--mqtt-host", broker.host(), "--mqtt-port",
-         std::to_string(broker.port()), "--quote-loop"});
+         std::to_string(broker.port()), "--quote-speed", "0", "--quote-rate", "300", "--quote-loop"});
     if (!server.ok() || !WaitFor([&] { return fs::exists(ready); }, std::chrono::seconds(30))) {
       std::printf("  suitesrv did not start\n");
       if (server.ok()) plat::StopProcess(server.pid);
@@ -118,7 +159,26 @@ bool RunTerminalRoad() {
     }
     std::printf("  suitesrv: web %d, history %d, tick %d, static %d; mosquitto on %s:%d\n", web, history, tick,
                 staticFiles, broker.host().c_str(), broker.port());
-    std::ofstream(install / "config/config.ini") << "[BusinessServer]\nIP=127.0.0.1\nPort=" << web << "\n";
+    // The installation's settings (the quote adapter's switch among them) and
+    // the business web server.
+    std::ofstream(install / "config/config.ini", std::ios::app) << "\n[BusinessServer]\nIP=127.0.0.1\nPort=" << web << "\n";
+    // The broker front; the gateway login file beside the program names it
+    // for the real account and the demo's broker for the quote adapter.
+    DemoFront front;
+    if (!front.Start(broker.host(), broker.port())) {
+      plat::StopProcess(server.pid);
+      return false;
+    }
+    if (!WritePrivate(install / "Hq_Config.ini",
+                      std::string("[CTP TRADE]\nUser=") + kAccount + "\nPassword=" + kAccountPassword +
+                          "\nIP=tcp://127.0.0.1:" + std::to_string(front.Port()) + "\nPort=" + kBroker +
+                          "\n\n[HQ MQTT]\nIP=" + broker.host() + "\nPort=" + std::to_string(broker.port()) + "\n")) {
+      std::printf("  cannot write the gateway login file\n");
+      plat::StopProcess(server.pid);
+      return false;
+    }
+    std::printf("  simfront on 127.0.0.1:%d (broker %s, account %s), named by Hq_Config.ini with the quote broker\n",
+                front.Port(), kBroker, kAccount);
 
     // The picture goes to build/screenshots/demo/.
     const fs::path shots = suite.parent_path() / "screenshots/demo";
@@ -137,6 +197,9 @@ bool RunTerminalRoad() {
                         "press agree\n"
                         "press ok\n"
                         "wait-window CDedizirezDlg 120000\n"
+                        "wait-log 首个行情 60000\n"
+                        "wait-quotes StockGraph 20 60000\n"
+                        "wait-fill MaCross 30000\n"
                         "screenshot " + shot.string() + " CDedizirezDlg\n";
     // On a desktop the terminal stays open for the user, who closes it.
     if (!desktop) steps += "close CDedizirezDlg\n";
@@ -167,10 +230,31 @@ bool RunTerminalRoad() {
         ++logouts;
     }
     std::printf("  log-out reports suitesrv received: %d\n", logouts);
+    const std::string quoteLine = FirstLineWith(log, "首个行情");
+    std::printf("  quotes on the chart: %s\n", quoteLine.empty() ? "NONE" : quoteLine.c_str());
+    const std::string fronts = ReadAll(front.RequestLog());
+    const int orders = CountOf(fronts, "ReqOrderInsert");
+    // The real account logs in from the gateway login file; its saved model
+    // is reloaded paused (the trader checks its settings before it trades).
+    const bool realLogin = log.find("实盘账户" + std::string(kAccount) + "按登录文件登录") != std::string::npos &&
+                           log.find("<CDedizirezDlg::OnHandleLoginOut>:实盘退出处理") != std::string::npos;
+    std::printf("  real account %s at simfront: %s\n", kAccount, realLogin ? "logged in from Hq_Config.ini" : "NOT LOGGED IN");
+    const bool reloaded = log.find("MaCross策略设置参数 合约=rb2505") != std::string::npos;
+    std::printf("  model MaCross on rb2505 of the last run: %s\n", reloaded ? "reloaded for the real account" : "NOT RELOADED");
+    std::printf("  simfront: %d order(s) of the model received\n", orders);
+    int fills = 0;
+    for (const auto& entry : fs::directory_iterator(install / user / "policyTrade", ec))
+      if (entry.path().filename().string().rfind("MaCross_", 0) == 0) {
+        const std::string lines = ReadAll(entry.path());
+        fills += CountOf(lines, "\n");
+        std::printf("  fills booked to %s:\n%s", entry.path().stem().string().c_str(), Indented(lines).c_str());
+      }
+    std::printf("  fills of the model: %d\n", fills);
     const fs::path markers = install / "system/user" / kDemoUserId;
     const bool markersGone = loggedIn && !fs::exists(markers / "login_stat.mark") && !fs::exists(markers / "pid.txt");
     std::printf("  login markers: %s\n", markersGone ? "gone after the close" : "STILL THERE");
-    const bool ok = run.status == 0 && loggedIn && pictured && logouts >= 1 && markersGone;
+    const bool ok = run.status == 0 && loggedIn && pictured && logouts >= 1 && markersGone && !quoteLine.empty() &&
+                    realLogin && reloaded;
     if (run.status != 0) std::printf("  dedizirez ended with %d: %s\n", run.status, run.err.c_str());
     return ok;
   } catch (const std::exception& e) {

@@ -27,6 +27,7 @@
 #include "foundation/install.h"
 #include "foundation/pathutil.h"
 #include "compose.h"
+#include "demo_front.h"
 #include "marketdata/contracts.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
@@ -48,10 +49,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCode = "rb2505";
-// The broker account of the demo's simfront (a stand-in on a loopback port).
-constexpr const char* kBroker = "9999";
-constexpr const char* kAccount = "demo";
-constexpr const char* kAccountPassword = "demo";
 // Ticks added to the model's order prices, so that an order still meets the
 // market a few quotes later, when it reaches the front.
 constexpr int kSlipTicks = 5;
@@ -279,62 +276,6 @@ class DataThread {
   std::deque<QuoteRecord> m_queue;
   bool m_stop = false;
   std::thread m_thread;
-};
-
-// simfront with a data folder of the demo's own: the demo account without
-// earlier positions and the traded contract without price limits (the sample
-// week's prices leave the shipped contract's band).
-class DemoFront {
- public:
-  ~DemoFront() {
-    if (m_pid > 0) plat::StopProcess(m_pid);
-    std::error_code ec;
-    if (!m_dir.empty()) fs::remove_all(m_dir, ec);
-  }
-  bool Start(const std::string& mqttHost, int mqttPort) {
-    std::string pattern = Path_GetUserTempDir() + "/demo-simfront-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return Fail("no data folder for simfront");
-    m_dir = pattern;
-    Write("accounts.json", std::string(R"({"accounts":[{"broker":")") + kBroker + R"(","user":")" + kAccount +
-                               R"(","password":")" + kAccountPassword +
-                               R"(","name":"演示账户","preBalance":1000000}]})");
-    Write("instruments.json",
-          R"({"instruments":[{"code":"rb2505","exchange":"SHFE","name":"螺纹钢2505","product":"rb",)"
-          R"("productClass":"1","multiple":10,"tick":1,"preSettlement":3500,"longMargin":0.1,"shortMargin":0.11,)"
-          R"("expireDate":"20250515","commission":{"openByMoney":0.0001,"closeByMoney":0.0001,)"
-          R"("closeTodayByMoney":0.0001}}]})");
-    const std::string ready = m_dir + "/ready.json";
-    const plat::SpawnResult started = plat::StartProcess(
-        plat::ProgramDir() + "/simfront", {"--port", "0", "--control", "0", "--data", m_dir, "--log",
-                                           m_dir + "/requests.log", "--ready", ready, "--mqtt-host", mqttHost,
-                                           "--mqtt-port", std::to_string(mqttPort)});
-    if (!started.ok()) return Fail("simfront did not start");
-    m_pid = started.pid;
-    Json::Value info;
-    const bool up = WaitFor(
-        [&] {
-          std::ifstream in(ready);
-          Json::CharReaderBuilder reader;
-          return in && Json::parseFromStream(reader, in, &info, nullptr) && info["port"].asInt() > 0;
-        },
-        std::chrono::seconds(60));
-    if (!up) return Fail("simfront did not get ready");
-    m_port = info["port"].asInt();
-    return true;
-  }
-  int Port() const { return m_port; }
-
- private:
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(m_dir + "/" + name, std::ios::binary | std::ios::trunc) << text;
-  }
-  static bool Fail(const char* why) {
-    std::printf("  %s\n", why);
-    return false;
-  }
-  std::string m_dir;
-  pid_t m_pid = -1;
-  int m_port = 0;
 };
 
 }  // namespace

@@ -152,6 +152,17 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
         all = Trimmed(all.substr(0, lastBlank));
       step.name = all;
       if (step.name.empty()) return bad("wait-log needs a text");
+    } else if (step.command == "wait-quotes") {
+      step.name = Word(rest);
+      const std::string count = Word(rest);
+      int n = 0;
+      if (step.name.empty() || !ParseLimit(count, n) || n <= 0 || !ParseLimit(Trimmed(rest), step.limitMs))
+        return bad("wait-quotes needs a chart and a count [MS]");
+      step.count = n;
+    } else if (step.command == "wait-fill") {
+      step.name = Word(rest);
+      if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-fill needs a strategy [MS]");
+      step.count = 1;
     } else if (step.command == "screenshot") {
       step.name = Word(rest);
       step.text = Word(rest);
@@ -192,7 +203,16 @@ void DrivePlayer::Tick() {
     }
   }
   if (TryStep(step)) return;
-  if (now > *m_deadline) Fail(step, "did not finish within " + std::to_string(step.limitMs) + " ms");
+  if (now <= *m_deadline) return;
+  if (step.command == "wait-fill") {
+    // A model may trade or not within its limit: the drive goes on and says so.
+    if (m_onStep) m_onStep("drive: " + std::to_string(step.line) + " wait-fill " + step.name + ": no fill within " +
+                           std::to_string(step.limitMs) + " ms");
+    ++m_index;
+    m_deadline.reset();
+    return;
+  }
+  Fail(step, "did not finish within " + std::to_string(step.limitMs) + " ms");
 }
 
 bool DrivePlayer::TryStep(const DriveStep& step) {
@@ -262,6 +282,12 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     for (std::string line; !found && std::getline(in, line);)
       found = line.find(step.name) != std::string::npos && line.find("drive: ") == std::string::npos;
     if (!found) return false;
+    advance();
+    return true;
+  }
+  if (step.command == "wait-quotes" || step.command == "wait-fill") {
+    const char* kind = step.command == "wait-quotes" ? "quotes" : "fills";
+    if (!m_counter || m_counter(kind, step.name) < step.count) return false;
     advance();
     return true;
   }

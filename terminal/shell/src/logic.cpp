@@ -14,6 +14,7 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/loginstate.h"
+#include "gateways/hq_config.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataclass.h"
 #include "marketdata/kline.h"
@@ -455,11 +456,26 @@ void LogicClass::Logic_PlaybackTickCallBack(bool ended, const TickValue* tick) {
 
 // ---- start and release ---------------------------------------------------------------
 
+bool Logic_QuoteServerFromLoginFile(std::string& host, int& port) {
+  HqLoginConfig record;
+  HqConfig_Read("HQ MQTT", record);  // a quote section names no user
+  record.ClearPassword();
+  if (record.IP.empty() || !Md_IsHostName(record.IP)) return false;
+  const std::string& text = record.Port;
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int value = std::stoi(text);
+  if (value < 1 || value > 65535) return false;
+  host = record.IP;
+  port = value;
+  return true;
+}
+
 std::string LogicClass::Logic_Init(LogicMainWindow* dlg) {
   const char* fn = "LogicClass::Logic_Init";
   std::string host;
   int port = 0;
-  File_GetSeverValue(host, port, 2);
+  File_GetSeverValue(host, port, SERVER_MQTT);
+  if (Logic_QuoteServerFromLoginFile(host, port)) Log_Default(fn, "行情服务器取自登录文件");
   Log_Default(fn, "qzj  %s:%d", host.c_str(), port);
   if (!HqAdapter_Load(host, port)) return kHqAdapterFailText;
   StartDataThread();

@@ -117,9 +117,22 @@ void CDedizirezDlg::OnTimer(int id) {
       KillTimer(kTimerStartStep);  // once only
       ShowMessageCentre(false);
       return;
+    case kTimerModelStart:
+      OnModelStartTimer();
+      return;
+    case kTimerRealLoginWait:
+      OnRealLoginWaitTimer();
+      return;
+    case kTimerServerCheck:
+      if (m_services.timers) return OnServerCheckTimer();
+      break;
+    case kTimerPanel:
+      if (m_services.timers) return OnPanelTimer();
+      break;
     default:
-      if (m_services.onTimer) m_services.onTimer(id);
+      break;
   }
+  if (m_services.onTimer) m_services.onTimer(id);
 }
 
 void CDedizirezDlg::OnInitDialog() {

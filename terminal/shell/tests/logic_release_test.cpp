@@ -154,3 +154,33 @@ TEST_F(Release, WithoutAStartNoThreadIsStopped) {
 }
 
 }  // namespace
+
+TEST(LogicQuoteServer, TheGatewayLoginFileMayNameTheAdaptersServer) {
+  const struct {
+    const char* file;  // Hq_Config.ini beside the program (nullptr: none)
+    bool taken;
+    const char* host;
+    int port;
+  } cases[] = {
+      {"[HQ MQTT]\nIP=127.0.0.1\nPort=41883\n", true, "127.0.0.1", 41883},
+      {"[HQ MQTT]\nIP=quotes.example\nPort=1\n", true, "quotes.example", 1},
+      {"[HQ MQTT]\nIP=127.0.0.1\nPort=65535\n", true, "127.0.0.1", 65535},
+      {"[HQ MQTT]\nIP=127.0.0.1\nPort=65536\n", false, "keep", 7},
+      {"[HQ MQTT]\nIP=127.0.0.1\nPort=0\n", false, "keep", 7},
+      {"[HQ MQTT]\nIP=127.0.0.1\nPort=18x3\n", false, "keep", 7},
+      {"[HQ MQTT]\nIP=a/b\nPort=1883\n", false, "keep", 7},
+      {"[HQ MQTT]\nPort=1883\n", false, "keep", 7},
+      {"[CTP TRADE]\nUser=8001\nIP=tcp://127.0.0.1:1\nPort=9999\n", false, "keep", 7},
+      {nullptr, false, "keep", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "no file");
+    suitetest::TempInstallDir install;
+    if (c.file) install.write("Hq_Config.ini", c.file);
+    std::string host = "keep";
+    int port = 7;
+    EXPECT_EQ(Logic_QuoteServerFromLoginFile(host, port), c.taken);
+    EXPECT_EQ(host, c.host);
+    EXPECT_EQ(port, c.port);
+  }
+}

@@ -23,6 +23,14 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   EXPECT_NE(out.find("screenshots/demo/terminal.png\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  log-out reports suitesrv received: 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  login markers: gone after the close\n"), std::string::npos) << out;
+  // The chart of the main window received the replayed quotes of its contract
+  // (the adapter reached the demo's broker named by the gateway login file),
+  // the real account logged in at simfront from that file without its window,
+  // and the trading road's saved model was reloaded for it.
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n  quotes on the chart: .*rbZL 60秒 首个行情 \d+\.\d\d\n)"))) << out;
+  EXPECT_NE(out.find("  real account demo at simfront: logged in from Hq_Config.ini\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  model MaCross on rb2505 of the last run: reloaded for the real account\n"), std::string::npos)
+      << out;
   EXPECT_EQ(out.find("Dm-"), std::string::npos) << "the run's password is never printed";
   EXPECT_GT(out.find("terminal road:"), out.find("trading road:")) << "the terminal road runs last";
   {

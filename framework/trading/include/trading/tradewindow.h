@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/strategysettings.h"
 #include "tradeapi/records.h"
 
 // ---- Text forms ---------------------------------------------------------------------
@@ -120,3 +121,14 @@ double Trade_CalValueByUnit(const std::string& code, double value);
 // viewer the shell set for strategy logs (the strategy host's
 // Pm_OpenLogFile); nothing for an unknown strategy. Always "".
 std::string Trade_OpenFormulaLog(const std::string& policyName);
+
+// ---- Models and their records ---------------------------------------------------------
+
+// Appends the saved models of environment `env` (every strategy) to `out`, in
+// the order they were saved; the number appended (0 while the trade database
+// is not open). Any thread.
+int Trade_ReadAllModalOption(std::vector<AutoTradeParam>& out, int env);
+// Replaces the fills kept for strategy `policyId` by its record file (the
+// strategy is found by the label of its id); an id without a label or a
+// strategy without a file leaves the kept fills as they are. Any thread.
+void Trade_LoadPolicyTradeRecord(int policyId);

@@ -16,7 +16,9 @@
 #include "trading/condition.h"
 #include "trading/policytrade.h"
 #include "trading/riskmonitor.h"
+#include "trading/tradedb.h"
 #include "trading/tradeinit.h"
+#include "trading/traderecord.h"
 
 namespace {
 
@@ -145,4 +147,13 @@ std::string Trade_OpenFormulaLog(const std::string& policyName) {
   if (id <= 0) return {};
   Pm_OpenLogFile(File_GetInstallDir() + "system/error/FormulaLog/" + std::to_string(id) + ".log");
   return {};
+}
+
+int Trade_ReadAllModalOption(std::vector<AutoTradeParam>& out, int env) {
+  return Trade_GetTradeDb().ReadAllModalOption(env, "", out);
+}
+
+void Trade_LoadPolicyTradeRecord(int policyId) {
+  const std::string name = Pm_GetPolicyIdTable().Label(policyId);
+  if (!name.empty()) Trade_GetTradeRecord().ReadRecord(name);
 }

@@ -11,6 +11,7 @@
 #include "foundation/timeutil.h"
 #include "trading/parfile.h"
 #include "trading/tradedb.h"
+#include "trading/tradewindow.h"
 #include "trading_fixture.h"
 
 namespace fs = std::filesystem;
@@ -226,6 +227,26 @@ TEST_F(TradeDb, ModelRowsAreStoredChangedReadBackAndDeletedByStartTime) {
   EXPECT_EQ(rows[0].startTime, 1700000000);
   ASSERT_TRUE(Trade_DelModalOption(a));
   EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(TradeDb, TheWindowsReadEveryStrategyOfOneEnvironmentAppendedInSavedOrder) {
+  std::vector<AutoTradeParam> out(1);  // what the caller had stays in front
+  EXPECT_EQ(Trade_ReadAllModalOption(out, ENV_REAL_SIM), 0);  // not open yet
+  ASSERT_TRUE(Trade_GetTradeDb().DbInit());
+  ASSERT_TRUE(Trade_GetTradeDb().SaveOneRecordToModalOption(Model("乙", 1700000000), true));
+  tradeEnv = ENV_REAL;
+  ASSERT_TRUE(Trade_GetTradeDb().SaveOneRecordToModalOption(Model("实盘", 1700000030), true));
+  tradeEnv = ENV_REAL_SIM;
+  ASSERT_TRUE(Trade_GetTradeDb().SaveOneRecordToModalOption(Model("甲", 1700000060), true));
+  ASSERT_EQ(Trade_ReadAllModalOption(out, ENV_REAL_SIM), 2);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].strPolicyModel, "");
+  EXPECT_EQ(out[1].strPolicyModel, "乙");
+  EXPECT_EQ(out[2].strPolicyModel, "甲");
+  std::vector<AutoTradeParam> real;
+  ASSERT_EQ(Trade_ReadAllModalOption(real, ENV_REAL), 1);
+  EXPECT_EQ(real[0].strPolicyModel, "实盘");
+  EXPECT_EQ(real[0].startTime, 1700000030);
 }
 
 TEST_F(TradeDb, NamesWithQuotesAndStatementsAreStoredAndFoundAsTheyAre) {

@@ -10,10 +10,14 @@
 #include "foundation/install.h"
 #include "foundation/text.h"
 #include "foundation/log.h"
+#include "foundation/indicators.h"
+#include "foundation/scriptdb.h"
+#include "foundation/sqlite.h"
 #include "strategyhost/policyids.h"
 #include "testing/suitesrv.h"
 #include "trading/fillupload.h"
 #include "trading/traderecord.h"
+#include "trading/tradewindow.h"
 #include "trading_fixture.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +97,45 @@ TEST_F(TradeRecordFiles, ReadingPutsTheLastLineFirst) {
   // A strategy without a file has no fills.
   fresh.ReadRecord("none");
   EXPECT_TRUE(fresh.GetRecords("none").empty());
+}
+
+TEST_F(TradeRecordFiles, TheWindowsReloadAStrategysFileByItsId) {
+  // "趋势" is a strategy (category 4) of the installation's catalogue.
+  File_ReleaseIndicators();
+  fs::create_directories(install / "system/formula/lib");
+  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
+  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/user/q1001/userformula.db"));
+  {
+    SQLite db;
+    ASSERT_EQ(db.Open("system/formula/lib/formula.db"), 1);
+    ASSERT_EQ(db.ExecuteDML("insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)",
+                            {"Trend", 3, 1, "趋势", 4, 1, "a|||b|||c"}),
+              1);
+  }
+  std::vector<IndicatorEntry> catalogue;
+  ASSERT_TRUE(File_GetAllIndicators(catalogue, "q1001"));
+  PolicyIdTable& ids = Pm_GetPolicyIdTable();
+  ids.Register(41, "趋势", "rb2505", 60);
+  const std::string label = ids.Label(41);
+  ASSERT_FALSE(label.empty());
+  // The file holds two fills; the process-wide list holds one other.
+  tradeEnv = ENV_REAL;
+  records.AddRecord(label, Record("rb2505", 3, 3500, 2, "2025-03-03 09:01:00"));
+  records.AddRecord(label, Record("rb2505", 4, 3520, 2, "2025-03-03 09:05:00"));
+  tradeEnv = ENV_REAL_SIM;
+  TradeRecordClass& kept = Trade_GetTradeRecord();
+  kept.InitRecord();
+  kept.AddRecord(label, Record("rb2505", 1, 1, 1, "2025-03-03 08:00:00"));
+  Trade_LoadPolicyTradeRecord(41);
+  const auto list = kept.GetRecords(label);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].strTime, "2025-03-03 09:05:00");
+  EXPECT_DOUBLE_EQ(list[1].dTradePrice, 3500);
+  // An id without a label changes nothing.
+  Trade_LoadPolicyTradeRecord(42);
+  EXPECT_EQ(kept.GetRecords(label).size(), 2u);
+  ids.Unregister(41);
+  File_ReleaseIndicators();
 }
 
 // The user-data server of a suitesrv, with fills of the user stored.

@@ -16,6 +16,9 @@
 //                          the focus
 //   wait-window NAME [MS]  waits until a top-level window NAME is shown
 //   wait-log TEXT [MS]     waits until the log file holds TEXT
+//   wait-quotes NAME N [MS] waits until chart NAME has received N quotes
+//   wait-fill MODEL [MS]   waits until a running model of strategy MODEL has a fill,
+//                          or until MS has passed (the drive goes on, a step line says so)
 //   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)
 //   close [NAME]           closes window NAME (default: the active one)
 // The file must be the user's own, readable by nobody else (mode 0600): it
@@ -30,6 +33,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,6 +47,7 @@ struct DriveStep {
   std::string name;         // the widget, window, file or log text
   std::string text;         // what "type" types
   int limitMs = 10000;
+  std::int64_t count = 0;   // what "wait-quotes" waits for
 };
 
 class DrivePlayer : public QObject {
@@ -61,6 +66,13 @@ class DrivePlayer : public QObject {
   // the program ends with status 3); gets the step and the message.
   void SetOnFailure(std::function<void(const DriveStep&, const std::string&)> onFailure) {
     m_onFailure = std::move(onFailure);
+  }
+  // What "wait-quotes" and "wait-fill" count: `kind` "quotes" (the quotes
+  // chart `name` received) or "fills" (the fills of the running models of
+  // strategy `name`). The program installs it (window thread); without one
+  // those steps wait until their limit.
+  void SetCounter(std::function<std::int64_t(const std::string& kind, const std::string& name)> counter) {
+    m_counter = std::move(counter);
   }
   // Each step as it starts ("drive: 3 type account u1"; a password as "***").
   void SetOnStep(std::function<void(const std::string&)> onStep) { m_onStep = std::move(onStep); }
@@ -93,4 +105,5 @@ class DrivePlayer : public QObject {
   std::function<void(const DriveStep&, const std::string&)> m_onFailure;
   std::function<void(const std::string&)> m_onStep;
   std::function<void()> m_onFinished;
+  std::function<std::int64_t(const std::string&, const std::string&)> m_counter;
 };

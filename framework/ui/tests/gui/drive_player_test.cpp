@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,11 @@ TEST(DrivePlayer, RefusesAFileOthersMayReadAndSaysWhichLineIsWrong) {
       {"\n\nwait-window w soon\n", "drive file line 3: wait-window needs a window [MS]"},
       {"password\n", "drive file line 1: password needs its text"},
       {"key Home\n", "drive file line 1: key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right or one character"},
+      {"wait-quotes StockGraph\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
+      {"wait-quotes StockGraph 0\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
+      {"wait-quotes StockGraph five\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
+      {"wait-fill\n", "drive file line 1: wait-fill needs a strategy [MS]"},
+      {"wait-fill MaCross soon\n", "drive file line 1: wait-fill needs a strategy [MS]"},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(player.Parse(c.text, error)) << c.text;
@@ -169,6 +175,47 @@ TEST(DrivePlayer, RefusesAFileOthersMayReadAndSaysWhichLineIsWrong) {
   EXPECT_EQ(player.Steps()[0].limitMs, 5000);
   EXPECT_EQ(player.Steps()[1].name, "two words");
   EXPECT_EQ(player.Steps()[1].limitMs, 10000);
+}
+
+TEST(DrivePlayer, WaitsForQuotesOnAChartAndAModelsFillAsTheProgramCountsThem) {
+  std::map<std::string, std::int64_t> counts;  // "kind name" -> what the program counted
+  std::vector<std::string> asked;
+  std::vector<std::string> lines;
+  const auto run = [&](const std::string& drive, bool counter) {
+    DrivePlayer player;
+    std::string error;
+    EXPECT_TRUE(player.Parse(drive, error)) << error;
+    lines.clear();
+    player.SetOnStep([&](const std::string& line) { lines.push_back(line); });
+    if (counter)
+      player.SetCounter([&](const std::string& kind, const std::string& name) {
+        asked.push_back(kind + " " + name);
+        return counts[kind + " " + name];
+      });
+    std::string failure;
+    player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+    player.Start();
+    EXPECT_TRUE(suitetest::WaitForGui([&] { return player.Finished() || !failure.empty(); }));
+    return failure;
+  };
+  // Four quotes of five: not yet; a fill of another strategy does not count.
+  counts["quotes StockGraph"] = 4;
+  counts["fills Other"] = 1;
+  EXPECT_EQ(run("wait-quotes StockGraph 5 150\n", true),
+            "drive: line 1 'wait-quotes StockGraph' did not finish within 150 ms");
+  EXPECT_EQ(asked.front(), "quotes StockGraph");
+  // A model without a fill within the limit: the drive goes on and says so.
+  EXPECT_EQ(run("wait-fill MaCross 150\nwait-quotes StockGraph 4 1000\n", true), "");
+  EXPECT_EQ(lines, (std::vector<std::string>{"drive: 1 wait-fill MaCross",
+                                             "drive: 1 wait-fill MaCross: no fill within 150 ms",
+                                             "drive: 2 wait-quotes StockGraph"}));
+  // Without a counter the steps wait until their limit.
+  counts["quotes StockGraph"] = 5;
+  EXPECT_NE(run("wait-quotes StockGraph 5 150\n", false).find("did not finish"), std::string::npos);
+  counts["fills MaCross"] = 1;
+  EXPECT_EQ(run("wait-quotes StockGraph 5 2000\nwait-fill MaCross 2000\n", true), "");
+  EXPECT_EQ(asked.back(), "fills MaCross");
+  EXPECT_EQ(lines.back(), "drive: 2 wait-fill MaCross");
 }
 
 }  // namespace

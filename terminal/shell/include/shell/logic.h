@@ -93,6 +93,12 @@ struct LogicServices {
 // The system's name of a thread: `name` cut to at most 15 bytes, never inside
 // a UTF-8 character.
 std::string Logic_SystemThreadName(const std::string& name);
+// The quote server the gateway login file names for the quote adapter
+// (section "HQ MQTT" of "Hq_Config.ini" beside the program: "IP" a host name
+// or address, "Port" 1-65535): true with `host` and `port` set; false, both
+// left as they were, when the file, the section or a valid pair is missing.
+// Logic_Init prefers it to the server table's MQTT entry. Any thread.
+bool Logic_QuoteServerFromLoginFile(std::string& host, int& port);
 
 class LogicClass {
  public:

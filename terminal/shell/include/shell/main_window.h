@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "shell/logic_window.h"
+#include "shell/main_window_timers.h"
 
 class QTimer;
 class QEventLoop;
@@ -41,6 +44,9 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
  public:
   // Timer ids and periods of the main window.
   enum TimerId { kTimerServerCheck = 1, kTimerIdle = 2, kTimerStartStep = 3, kTimerUserNotice = 10, kTimerPanel = 6006 };
+  // The window's own timers: the model starts of a reload, one per tick, and
+  // the wait for the real login started from the gateway login file.
+  enum OwnTimerId { kTimerModelStart = 6101, kTimerRealLoginWait = 6102 };
 
   struct Services {
     // Starts the logic module with this window; "" when it started, else
@@ -79,6 +85,9 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
     std::function<QWidget*(QWidget& parent)> createPageTabs;
     // Called once the set-up ran and the window is on screen.
     std::function<void(CDedizirezDlg&)> onShown;
+    // Timer 1's checks, the reload of the last run, the real-account login
+    // state and timer 6006's panel (null: timers 1 and 6006 go to onTimer).
+    std::shared_ptr<MainWindowTimerServices> timers;
     // Timer periods are multiplied by this (tests shorten them).
     double timerScale = 1.0;
   };
@@ -125,6 +134,23 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
   // makes it hidden, so that it takes the messages from the start.
   void ShowMessageCentre(bool show);
   std::shared_ptr<CDlgMessageCentre> m_spMessageCentre;
+  // Reloads the saved models of environment `env` (1 ENV_REAL_SIM, 2
+  // ENV_REAL): a notice when there are any, then one model per tick of
+  // kTimerModelStart; an expired contract or a missing indicator deletes the
+  // option, an indicator of another compiler version keeps it. Always true.
+  bool ReRunModal(int env);
+  // Message 15005: 2 a real account logged in (its models reloaded), 1 it
+  // logged out; the note lists refreshed and the order dialogs closed either
+  // way. Returns 1.
+  int OnHandleLoginOut(int state);
+  // Message 4026: the login caption "账号：<account>" or "登陆交易". Returns 0.
+  int OnTradeLoginMsg();
+  // The run-information panel (null until it is opened) and what timer 6006
+  // handed it last.
+  std::shared_ptr<RunInfoPanel> m_pLoadCfgDlg;
+  std::vector<std::string> m_vecPanelKeys;
+  std::vector<std::vector<std::string>> m_vecPanelRows;
+  std::string m_strLoginCaption;
 
   // What the logic module asks of the window (see logic_window.h). The
   // parts that take quotes, the quick-order box and the watched contracts
@@ -155,6 +181,10 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
   void KillTimer(int id);
   void LayOut();
   QWidget* MakePart(const char* name, const QString& caption);
+  void OnServerCheckTimer();
+  void OnRealLoginWaitTimer();
+  void OnModelStartTimer();
+  void OnPanelTimer();
 
   Services m_services;
   std::map<int, QTimer*> m_timers;
@@ -163,4 +193,13 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
   bool m_endRequested = false;
   bool m_closed = false;
   bool m_destroyed = false;
+  // The reloads under way, each with the option it handles next.
+  struct Reload {
+    int env = 0;
+    std::vector<AutoTradeParam> options;
+    std::size_t next = 0;
+  };
+  std::deque<Reload> m_reloads;
+  int m_realLoginWaitedMs = 0;
+  std::pair<std::int64_t, std::int64_t> m_panelSpan{0, 0};
 };

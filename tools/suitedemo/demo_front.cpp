@@ -1,0 +1,64 @@
+// simfront for the demo's roads (see demo_front.h).
+#include "demo_front.h"
+
+#include <json/json.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/pathutil.h"
+#include "platform/installdir.h"
+#include "platform/process.h"
+#include "wait.h"
+
+namespace fs = std::filesystem;
+
+DemoFront::~DemoFront() {
+  if (m_pid > 0) plat::StopProcess(m_pid);
+  std::error_code ec;
+  if (!m_dir.empty()) fs::remove_all(m_dir, ec);
+}
+
+bool DemoFront::Start(const std::string& mqttHost, int mqttPort) {
+  std::string pattern = Path_GetUserTempDir() + "/demo-simfront-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return Fail("no data folder for simfront");
+  m_dir = pattern;
+  Write("accounts.json", std::string(R"({"accounts":[{"broker":")") + kBroker + R"(","user":")" + kAccount +
+                             R"(","password":")" + kAccountPassword +
+                             R"(","name":"演示账户","preBalance":1000000}]})");
+  Write("instruments.json",
+        R"({"instruments":[{"code":"rb2505","exchange":"SHFE","name":"螺纹钢2505","product":"rb",)"
+        R"("productClass":"1","multiple":10,"tick":1,"preSettlement":3500,"longMargin":0.1,"shortMargin":0.11,)"
+        R"("expireDate":"20250515","commission":{"openByMoney":0.0001,"closeByMoney":0.0001,)"
+        R"("closeTodayByMoney":0.0001}}]})");
+  const std::string ready = m_dir + "/ready.json";
+  const plat::SpawnResult started = plat::StartProcess(
+      plat::ProgramDir() + "/simfront", {"--port", "0", "--control", "0", "--data", m_dir, "--log", RequestLog(),
+                                         "--ready", ready, "--mqtt-host", mqttHost, "--mqtt-port",
+                                         std::to_string(mqttPort)});
+  if (!started.ok()) return Fail("simfront did not start");
+  m_pid = started.pid;
+  Json::Value info;
+  const bool up = WaitFor(
+      [&] {
+        std::ifstream in(ready);
+        Json::CharReaderBuilder reader;
+        return in && Json::parseFromStream(reader, in, &info, nullptr) && info["port"].asInt() > 0;
+      },
+      std::chrono::seconds(60));
+  if (!up) return Fail("simfront did not get ready");
+  m_port = info["port"].asInt();
+  return true;
+}
+
+void DemoFront::Write(const std::string& name, const std::string& text) {
+  std::ofstream(m_dir + "/" + name, std::ios::binary | std::ios::trunc) << text;
+}
+
+bool DemoFront::Fail(const char* why) {
+  std::printf("  %s\n", why);
+  return false;
+}

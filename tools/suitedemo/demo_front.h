@@ -1,0 +1,37 @@
+// simfront for the demo's roads: a data folder of the road's own with the
+// demo broker account without earlier positions and rb2505 without price
+// limits (the sample week's prices leave the shipped contract's band), on
+// free loopback ports, taking its quotes from the road's MQTT broker.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// The broker account of the demo's simfront (a stand-in on a loopback port).
+inline constexpr const char* kBroker = "9999";
+inline constexpr const char* kAccount = "demo";
+inline constexpr const char* kAccountPassword = "demo";
+
+class DemoFront {
+ public:
+  DemoFront() = default;
+  DemoFront(const DemoFront&) = delete;
+  DemoFront& operator=(const DemoFront&) = delete;
+  // Stops simfront and removes its data folder.
+  ~DemoFront();
+  // Starts simfront and waits until it listens (60 s at most); false, said
+  // why on standard output, when it did not.
+  bool Start(const std::string& mqttHost, int mqttPort);
+  // The front port (0 before Start).
+  int Port() const { return m_port; }
+  // The file of every request simfront received.
+  std::string RequestLog() const { return m_dir + "/requests.log"; }
+
+ private:
+  void Write(const std::string& name, const std::string& text);
+  static bool Fail(const char* why);
+  std::string m_dir;
+  pid_t m_pid = -1;
+  int m_port = 0;
+};
