@@ -17,7 +17,16 @@ RealTimeCurveSetting& RealTimeCurveSetting::GetInstance() {
 
 void RealTimeCurveSetting::Init() {
   m_path = File_GetInstallDir() + "config/GenDanMode.json";
-  LoadOrReport();
+  m_freshOk = LoadOrReport();
+  m_fresh = true;
+}
+
+bool RealTimeCurveSetting::Reload() {
+  if (m_fresh) {
+    m_fresh = false;
+    return m_freshOk;
+  }
+  return LoadOrReport();
 }
 
 bool RealTimeCurveSetting::Load() {

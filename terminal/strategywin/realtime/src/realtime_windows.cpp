@@ -326,6 +326,7 @@ CPLCurveManageDlg::CPLCurveManageDlg(std::function<std::vector<MoneyPoint>()> po
   m_list->horizontalHeader()->setStyleSheet("QHeaderView::section { background: #ECE9D9; color: black; }");
   m_list->setStyleSheet("QTableWidget { background: white; color: black; gridline-color: #c0c0c0; }");
   for (int column = 0; column < 3; ++column) m_list->setColumnWidth(column, CurveDataRows::Widths()[column]);
+  m_list->horizontalHeader()->setStretchLastSection(true);
   m_transparency = new QPushButton(QString::fromUtf8("设置窗口透明度"), this);
   m_clear = new QPushButton(QString::fromUtf8("清空数据"), this);
   m_keep = new QPushButton(QString::fromUtf8("保留选择的时间到至今"), this);
@@ -430,7 +431,7 @@ void CRealTimeProfitAndLossCurveCtrl::RegisterEvents() {
   reg("main_min", [this] {
     Restore();
     RealTimeCurveSetting& setting = RealTimeCurveSetting::GetInstance();
-    setting.LoadOrReport();
+    setting.Reload();
     if (setting.topmost) SetTopmost(true);
   });
   reg("grid_mode", [this] {

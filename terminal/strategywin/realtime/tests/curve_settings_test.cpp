@@ -22,6 +22,18 @@ TEST(CurveSettings, WithoutTheFileTheDefaultsStandAndTheMessageShowsOnce) {
   ASSERT_EQ(answerer->messageBoxes.size(), 1u);
   EXPECT_EQ(answerer->messageBoxes[0].text, "Load Setting Config Failed!");
   EXPECT_EQ(setting.Path(), install.path() + "/config/GenDanMode.json");
+
+  // The first reload after creation is that creation's load; later ones read
+  // the file again and report again.
+  EXPECT_FALSE(setting.Reload());
+  EXPECT_EQ(answerer->messageBoxes.size(), 1u);
+  EXPECT_FALSE(setting.Reload());
+  EXPECT_EQ(answerer->messageBoxes.size(), 2u);
+  install.write("config/GenDanMode.json", R"({"topmost": true, "start_mode": 2})");
+  EXPECT_TRUE(setting.Reload());
+  EXPECT_TRUE(setting.topmost);
+  EXPECT_EQ(setting.startMode, 2);
+  EXPECT_EQ(answerer->messageBoxes.size(), 2u);
 }
 
 TEST(CurveSettings, AFileWithOnlyTopmostGivesZeroOrFalseElsewhere) {

@@ -34,8 +34,11 @@ class RealTimeCurveSetting {
   // truncated toward zero, missing keys 0 or false); false (members kept)
   // when it is missing or no JSON object.
   bool Load();
-  // `Load`, reporting a failure (users that load again, "main_min").
+  // `Load`, reporting a failure.
   bool LoadOrReport();
+  // What a user that loads again does ("main_min"): `LoadOrReport`, except
+  // right after `Init`, whose load (and report) stands for it.
+  bool Reload();
 
   void SetPath(std::string path) { m_path = std::move(path); }
   const std::string& Path() const { return m_path; }
@@ -44,4 +47,6 @@ class RealTimeCurveSetting {
  private:
   std::string m_path;
   Reporter m_reporter;
+  bool m_fresh = false;   // Init just loaded
+  bool m_freshOk = false; // and how that went
 };
