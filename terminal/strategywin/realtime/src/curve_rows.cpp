@@ -102,18 +102,16 @@ std::vector<MoneyPoint> RankDetailRefresh::PointsNow(TradeMoneyClass& money, con
 
 std::vector<MoneyPoint> RankDetailRefresh::PointsInBackground(TradeMoneyClass& money,
                                                               const std::string& userKey) {
-  bool start = false;
-  {
-    std::lock_guard lock(m_lock);
-    const bool running =
-        m_running.valid() && m_running.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-    start = !running;
-  }
-  if (start && TakeDue()) {
+  if (!Running() && TakeDue()) {
     std::lock_guard lock(m_lock);
     m_running = std::async(std::launch::async, [&money, userKey] { money.GetRankDetail(userKey); });
   }
   return money.Points();
+}
+
+bool RankDetailRefresh::Running() const {
+  std::lock_guard lock(m_lock);
+  return m_running.valid() && m_running.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 void RankDetailRefresh::Wait() {

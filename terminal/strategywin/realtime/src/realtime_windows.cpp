@@ -71,6 +71,7 @@ RealTimeCurveSources RealTimeCurveSources::Trading() {
     Trade_GetPolicyTrade().Money().GetMoneyCurve(points);
     return points;
   };
+  sources.refreshing = [] { return RankDetailRefresh::Instance().Running(); };
   return sources;
 }
 
@@ -308,8 +309,9 @@ void CDlgRealTimeTransparentSetting::done(int result) {
 
 // ---- Profit-curve data list -------------------------------------------------------------
 
-CPLCurveManageDlg::CPLCurveManageDlg(std::function<std::vector<MoneyPoint>()> points, QWidget* parent)
-    : QDialog(parent), m_points(std::move(points)) {
+CPLCurveManageDlg::CPLCurveManageDlg(std::function<std::vector<MoneyPoint>()> points,
+                                     std::function<bool()> refreshing, QWidget* parent)
+    : QDialog(parent), m_points(std::move(points)), m_refreshing(std::move(refreshing)) {
   setWindowTitle(QString::fromUtf8("盈亏曲线管理"));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   resize(380, 420);
@@ -336,6 +338,14 @@ CPLCurveManageDlg::CPLCurveManageDlg(std::function<std::vector<MoneyPoint>()> po
   m_list->setGeometry(10, 10, width() - 20, height() - 60);
   m_transparency->setGeometry(width() - 140, height() - 40, 130, 28);
   FillList();
+  // The server's points arrive on a worker: fill once more when it is done.
+  m_refreshWait.setInterval(100);
+  connect(&m_refreshWait, &QTimer::timeout, this, [this] {
+    if (m_refreshing && m_refreshing()) return;
+    m_refreshWait.stop();
+    FillList();
+  });
+  if (m_refreshing && m_refreshing()) m_refreshWait.start();
 }
 
 void CPLCurveManageDlg::FillList() {
@@ -500,9 +510,8 @@ void CRealTimeProfitAndLossCurveCtrl::OnMessage(int message, int wParam) {
       m_dataList->raise();
     } else {
       auto perTrade = m_sources.perTrade;
-      m_dataList = std::make_unique<CPLCurveManageDlg>([perTrade] {
-        return perTrade ? perTrade(false) : std::vector<MoneyPoint>{};
-      });
+      m_dataList = std::make_unique<CPLCurveManageDlg>(
+          [perTrade] { return perTrade ? perTrade(true) : std::vector<MoneyPoint>{}; }, m_sources.refreshing);
       PlaceAtMyCorner(m_dataList.get());
     }
   } else if (message == kMsgShowTransparency) {

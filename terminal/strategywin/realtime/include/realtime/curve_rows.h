@@ -79,6 +79,8 @@ class RankDetailRefresh {
   // returns the points as they are now; a refresh still running is not
   // started twice. Window thread.
   std::vector<MoneyPoint> PointsInBackground(TradeMoneyClass& money, const std::string& userKey);
+  // Whether a background refresh is still running. Any thread.
+  bool Running() const;
   // Waits for a background refresh to end (tests, shutdown).
   void Wait();
 

@@ -13,11 +13,13 @@
 // - `CDlgRealTimeProfitAndLossCurveTitle`: caption, minimise and close; a
 //   press on it moves the whole window.
 // - `CDlgRealTimeTransparentSetting`: the 30..100 % slider.
-// - `CPLCurveManageDlg`: the per-trade points as a list, filled once when
-//   it is created; its button "设置窗口透明度" raises "setting_transparent".
+// - `CPLCurveManageDlg`: the per-trade points as a list, filled when it is
+//   created (and once more when the server refresh it started has ended);
+//   its button "设置窗口透明度" raises "setting_transparent".
 //
 // Everything runs on the GUI thread; the per-trade server refresh runs on a
-// worker (RankDetailRefresh) and the next curve tick draws its points.
+// worker (RankDetailRefresh): the next curve tick draws its points, the data
+// list refills when it has ended.
 #pragma once
 
 #include <functional>
@@ -48,6 +50,8 @@ struct RealTimeCurveSources {
   // worker instead of the calling thread.
   std::function<std::vector<MoneyPoint>(bool inBackground)> perTrade;
   std::function<std::vector<MoneyPoint>()> perDay;
+  // Whether a background refresh of the per-trade points is still running.
+  std::function<bool()> refreshing;
   // The trading core's account, per-trade and per-day lists.
   static RealTimeCurveSources Trading();
 };
@@ -133,7 +137,10 @@ class CDlgRealTimeTransparentSetting : public QDialog {
 class CPLCurveManageDlg : public QDialog {
  public:
   static constexpr int kTemplate = 8880;
-  CPLCurveManageDlg(std::function<std::vector<MoneyPoint>()> points, QWidget* parent = nullptr);
+  // `points`: the per-trade points now; `refreshing`: whether a refresh of
+  // them is still running (then the list fills again once it has ended).
+  CPLCurveManageDlg(std::function<std::vector<MoneyPoint>()> points, std::function<bool()> refreshing = {},
+                    QWidget* parent = nullptr);
   // Empties the list and fills it with the points of now.
   void FillList();
   CNoteListEx* List() const { return m_list; }
@@ -143,6 +150,8 @@ class CPLCurveManageDlg : public QDialog {
 
  private:
   std::function<std::vector<MoneyPoint>()> m_points;
+  std::function<bool()> m_refreshing;
+  QTimer m_refreshWait;
   CNoteListEx* m_list = nullptr;
   QPushButton* m_transparency = nullptr;
   QPushButton* m_clear = nullptr;

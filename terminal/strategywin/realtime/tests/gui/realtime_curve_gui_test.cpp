@@ -23,6 +23,7 @@
 #include "controls/grid_bases.h"
 #include "controls/tab_ctrls.h"
 #include "foundation/ui_events.h"
+#include "marketdata/contracts.h"
 #include "realtime/realtime_windows.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
@@ -66,19 +67,17 @@ struct Figures {
 
 class RealTimeCurveWindow : public ::testing::Test {
  protected:
-  void SetUp() override { UiEvent_Clear(); }
+  void SetUp() override {
+    UiEvent_Clear();
+    CFuturesInstrumentInfo::SetUserId("u1", "", "", 0, "");
+  }
   void TearDown() override {
     holder.reset();
     UiEvent_Clear();
   }
+  // A press on the navigation bar's 账户 of user u1.
   CRealTimeProfitAndLossCurveCtrl& Open() {
-    if (!holder) {
-      holder = std::make_unique<CRealTimeProfitAndLossCurveCtrl>(figures.Sources());
-      holder->SetSettingsPath(install.path() + "/user/u1/ProfitLossCurveCfg.json");
-      holder->CreateWnd();
-    }
-    bool on = true;
-    UiEvent_Emit(on, "topmost");  // what the navigation bar's 账户 raises on every press
+    RealTimeCurve_OnAccountButton(holder, figures.Sources());
     return *holder;
   }
   std::string SettingsPath() const { return install.path() + "/user/u1/ProfitLossCurveCfg.json"; }
@@ -192,6 +191,22 @@ TEST_F(RealTimeCurveWindow, TheTransparencyDialogHidesTheDataListAndCancelShowsI
   ASSERT_TRUE(suitetest::WaitForGui([&] { return list->isVisible(); }));
   EXPECT_EQ(w.Alpha(), 76);  // Cancel keeps it
   EXPECT_EQ(w.DataList(), list);  // created once, shown again
+}
+
+TEST_F(RealTimeCurveWindow, TheDataListFillsAgainWhenTheServerRefreshItStartedHasEnded) {
+  bool refreshing = true;
+  RealTimeCurveSources sources = figures.Sources();
+  sources.refreshing = [&refreshing] { return refreshing; };
+  CPLCurveManageDlg list([&sources] { return sources.perTrade(true); }, sources.refreshing);
+  EXPECT_EQ(list.List()->rowCount(), 4);
+  figures.perTrade = {{0, 1717344000}, {900, 1717350000}};  // the server's curve arrived
+  refreshing = false;
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return list.List()->rowCount() == 2; }));
+  EXPECT_EQ(list.List()->item(1, 1)->text().toStdString(), "900.00");
+
+  CPLCurveManageDlg empty([] { return std::vector<MoneyPoint>{}; });
+  EXPECT_EQ(empty.List()->rowCount(), 0);  // the header only
+  EXPECT_EQ(empty.List()->columnCount(), 3);
 }
 
 TEST_F(RealTimeCurveWindow, TransparentChangeSetsTheAlpha) {

@@ -25,7 +25,9 @@ TEST(CurveDataList, TwoOpeningsWithin120SecondsInTheRealAccountAskTheServerOnce)
   refresh.SetClock([&nowMs] { return nowMs; });
 
   TradeMoneyClass money;
-  const auto rows = CurveDataRows::Build(refresh.PointsNow(money, "acct1"));
+  refresh.PointsInBackground(money, "acct1");  // the window's road: the request on a worker
+  refresh.Wait();
+  const auto rows = CurveDataRows::Build(money.Points());
   nowMs += 119000;
   const auto again = CurveDataRows::Build(refresh.PointsNow(money, "acct1"));
   EXPECT_EQ(server.countRequests("/LT/RankDetail.ashx"), 1);
