@@ -32,6 +32,7 @@ WarnRadarServices WarnRadarServices::Defaults() {
   s.addAlert = [](const FiredAlert& a) {
     Warn_AddAlert(a.strCode, a.strName, a.strMessage, a.nDirection, a.nListKind);
   };
+  s.radarBase = [] { return File_GetServiceAddress("RadarServer", SERVER_HISDATA, 9015); };
   s.playSound = [] { plat::GetSoundPlayer()->PlayFile(File_GetInstallDir() + "/sound/alert.wav", true); };
   return s;
 }
@@ -202,7 +203,7 @@ bool WarnRadarClass::Radar_CanPoll() {
 bool WarnRadarClass::Radar_PollOnce() {
   if (!m_bRadarEnabled || !Radar_CanPoll()) return false;
   const std::string address =
-      m_services.radarBase + "/market/get_leida_info?startTime=" + std::to_string(m_services.nowSeconds() - 3);
+      m_services.radarBase() + "/market/get_leida_info?startTime=" + std::to_string(m_services.nowSeconds() - 3);
   std::string reply;
   if (!m_services.httpGet(address, reply)) reply.clear();
   const std::vector<RadarEventRecord> events = Radar_ParseReply(reply);

@@ -30,7 +30,7 @@ struct RadarRoad {
 
   WarnRadarServices Services() {
     WarnRadarServices s = WarnRadarServices::Defaults();
-    s.radarBase = server.url("radar");
+    s.radarBase = [this] { return server.url("radar"); };
     s.nowSeconds = [] { return std::int64_t{1741312803}; };
     s.inTradingHours = [] { return true; };
     s.nameOf = [](const std::string&) { return std::string(); };

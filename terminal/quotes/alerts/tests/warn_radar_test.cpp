@@ -59,7 +59,7 @@ struct World {
       alerts.push_back(a);
     };
     s.playSound = [this] { ++sounds; };
-    s.radarBase = "http://radar.test:9015";
+    s.radarBase = [] { return std::string("http://radar.test:9015"); };
     return s;
   }
   std::vector<std::string> Messages() {

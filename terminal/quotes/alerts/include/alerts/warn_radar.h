@@ -41,8 +41,10 @@ struct WarnRadarServices {
   std::function<std::string(const std::string& code)> nameOf;  // a contract's name, empty when unknown
   std::function<void(const FiredAlert&)> addAlert;             // Warn_AddAlert
   std::function<void()> playSound;                             // the alert sound, once
-  // The radar server, "http://host:port"; the path and query follow it.
-  std::string radarBase = "http://127.0.0.1:9015";
+  // The radar server, "http://host:port", asked at every poll; the path and
+  // query follow it. Default: the setting "RadarServer" of config/sysset.json,
+  // else the history-data server's host on port 9015.
+  std::function<std::string()> radarBase;
   // Worker periods.
   std::int64_t tickPassMs = 2000;
   std::int64_t radarPeriodMs = 3000;
