@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -47,9 +48,14 @@ CAlertListDlg::CAlertListDlg(QWidget* parent, AlertLists& lists, AlertEngine& en
   m_btnRadar = new QPushButton(Q(m_view.RadarButtonText()), this);
   m_btnDelete = new QPushButton("删除", this);
   m_btnClear = new QPushButton("清列表", this);
+  // 预警管理 and 关闭雷达 share one place: one shows per tab.
+  auto* place = new QWidget(this);
+  m_tabButtons = new QStackedLayout(place);
+  m_tabButtons->setContentsMargins(0, 0, 0, 0);
+  m_tabButtons->addWidget(m_btnManage);
+  m_tabButtons->addWidget(m_btnRadar);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(m_btnManage);
-  buttons->addWidget(m_btnRadar);
+  buttons->addWidget(place);
   buttons->addStretch(1);
   buttons->addWidget(m_btnDelete);
   buttons->addWidget(m_btnClear);
@@ -109,8 +115,7 @@ void CAlertListDlg::ShowAlerts(int kind) {
 
 void CAlertListDlg::ShowTabButtons() {
   const bool radar = m_view.ActiveTab() == AlertListView::kRadarTab;
-  m_btnRadar->setVisible(radar);
-  m_btnManage->setVisible(!radar);
+  m_tabButtons->setCurrentWidget(radar ? m_btnRadar : m_btnManage);
 }
 
 void CAlertListDlg::Repaint() {

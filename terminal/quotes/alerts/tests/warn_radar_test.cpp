@@ -198,6 +198,15 @@ TEST(AlertEngine, TheRadarPollsOnlyWhenOnValidAndInTradingHours) {
   EXPECT_EQ(w.alerts[0].nListKind, 2);
   EXPECT_EQ(w.alerts[0].nDirection, 1);
   EXPECT_EQ(w.sounds, 1);
+  // Without the sound option the same raise plays nothing.
+  RadarSetting quiet = RadarOn(0);
+  quiet.vecOtherSet[1] = 0;
+  engine.Radar_SetSetting(quiet);
+  w.trading = true;
+  w.reply = "{\"data_list\":[\"1|cu2505|上海商品|创今日新高\"]}";
+  EXPECT_TRUE(engine.Radar_PollOnce());
+  EXPECT_EQ(w.alerts.size(), 2u);
+  EXPECT_EQ(w.sounds, 1);
 }
 
 TEST(AlertEngine, TheRadarTakesTheWatchListOfEachPoll) {

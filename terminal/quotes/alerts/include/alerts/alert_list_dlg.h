@@ -13,6 +13,7 @@
 #include "alerts/alert_list_view.h"
 
 class QPushButton;
+class QStackedLayout;
 class QTabBar;
 class CNoteListEx;
 
@@ -58,6 +59,7 @@ class CAlertListDlg : public QDialog {
   QPushButton* m_btnRadar = nullptr;
   QPushButton* m_btnDelete = nullptr;
   QPushButton* m_btnClear = nullptr;
+  QStackedLayout* m_tabButtons = nullptr;
   std::function<void()> m_openManage;
   std::function<void(const std::string&)> m_prompt;
   bool m_bSettingTab = false;
