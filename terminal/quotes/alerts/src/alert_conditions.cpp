@@ -42,7 +42,9 @@ bool AlertConditions::IsSpent(const WarnCodeSetting& s) {
 
 void AlertConditions::Test(const QuoteRecord& q, WarnCodeSetting& s, std::vector<FiredAlert>& out) {
   Raiser raise{s, out};
-  const double last = q.close;
+  // The record is packed: its numbers are read into aligned values first.
+  const double last = q.close, volume = q.volume, interest = q.interest, reference = q.preSettlement;
+  const double upperLimit = q.upperLimit, lowerLimit = q.lowerLimit;
   const std::string lastText = Fixed(last, 2);
   // Prices.
   struct PriceTest {
@@ -58,8 +60,8 @@ void AlertConditions::Test(const QuoteRecord& q, WarnCodeSetting& s, std::vector
                "最新价" + lastText + t.what + *t.text, t.upper ? 1 : 2);
   }
   // The day's change.
-  const bool hasBase = q.preSettlement > 0;
-  const double change = hasBase ? (last - q.preSettlement) / q.preSettlement * 100.0 : 0.0;
+  const bool hasBase = reference > 0;
+  const double change = hasBase ? (last - reference) / reference * 100.0 : 0.0;
   if (hasBase && !s.strRiseRate.empty())
     raise.Fire(AtLeast(change, std::atof(s.strRiseRate.c_str())), s.strRiseRate,
                "涨幅" + Fixed(change, 2) + "%超出涨幅阈值" + s.strRiseRate, 1);
@@ -70,23 +72,23 @@ void AlertConditions::Test(const QuoteRecord& q, WarnCodeSetting& s, std::vector
   const std::string code = s.strCode;
   auto prev = m_prevVolume.find(code);
   if (prev != m_prevVolume.end()) {
-    const double hand = q.volume - prev->second;
+    const double hand = volume - prev->second;
     if (!s.strCurHand.empty())
       raise.Fire(AtLeast(hand, std::atof(s.strCurHand.c_str())), s.strCurHand,
                  "现手" + Fixed(hand, 0) + "超出现手上限" + s.strCurHand, 1);
-    prev->second = q.volume;
+    prev->second = volume;
   } else {
-    m_prevVolume.emplace(code, q.volume);
+    m_prevVolume.emplace(code, volume);
   }
   if (!s.strVolume.empty())
-    raise.Fire(AtLeast(q.volume, std::atof(s.strVolume.c_str())), s.strVolume,
-               "成交量" + Fixed(q.volume, 0) + "超出成交量上限" + s.strVolume, 1);
+    raise.Fire(AtLeast(volume, std::atof(s.strVolume.c_str())), s.strVolume,
+               "成交量" + Fixed(volume, 0) + "超出成交量上限" + s.strVolume, 1);
   if (!s.strHoldUp.empty())
-    raise.Fire(AtLeast(q.interest, std::atof(s.strHoldUp.c_str())), s.strHoldUp,
-               "持仓量" + Fixed(q.interest, 0) + "超出持仓量上限" + s.strHoldUp, 1);
+    raise.Fire(AtLeast(interest, std::atof(s.strHoldUp.c_str())), s.strHoldUp,
+               "持仓量" + Fixed(interest, 0) + "超出持仓量上限" + s.strHoldUp, 1);
   if (!s.strHoldLow.empty())
-    raise.Fire(AtMost(q.interest, std::atof(s.strHoldLow.c_str())), s.strHoldLow,
-               "持仓量" + Fixed(q.interest, 0) + "超出持仓量下限" + s.strHoldLow, 2);
+    raise.Fire(AtMost(interest, std::atof(s.strHoldLow.c_str())), s.strHoldLow,
+               "持仓量" + Fixed(interest, 0) + "超出持仓量下限" + s.strHoldLow, 2);
   // Fast moves over the last changes, the new one included.
   if (hasBase) {
     auto window = m_changes.find(code);
@@ -107,12 +109,12 @@ void AlertConditions::Test(const QuoteRecord& q, WarnCodeSetting& s, std::vector
     }
   }
   // The limit boards: each flag fires once, whatever the mode.
-  if (s.bLimitUp && q.upperLimit > 0 && AtLeast(last, q.upperLimit)) {
-    out.push_back({s.strCode, s.strRemark, "最新价" + lastText + "等于涨停价" + Fixed(q.upperLimit, 2), 1, 1});
+  if (s.bLimitUp && upperLimit > 0 && AtLeast(last, upperLimit)) {
+    out.push_back({s.strCode, s.strRemark, "最新价" + lastText + "等于涨停价" + Fixed(upperLimit, 2), 1, 1});
     s.bLimitUp = false;
   }
-  if (s.bLimitDown && q.lowerLimit > 0 && AtMost(last, q.lowerLimit)) {
-    out.push_back({s.strCode, s.strRemark, "最新价" + lastText + "等于跌停价" + Fixed(q.lowerLimit, 2), 2, 1});
+  if (s.bLimitDown && lowerLimit > 0 && AtMost(last, lowerLimit)) {
+    out.push_back({s.strCode, s.strRemark, "最新价" + lastText + "等于跌停价" + Fixed(lowerLimit, 2), 2, 1});
     s.bLimitDown = false;
   }
 }

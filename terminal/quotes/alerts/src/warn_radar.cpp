@@ -150,10 +150,11 @@ void WarnRadarClass::Warn_PollCacheTicks() {
   for (const std::string& code : codes) {
     const QuoteRecord quote = m_services.cacheTick(code);
     if (quote.instrumentCode[0] == '\0') continue;
-    auto [last, fresh] = m_lastQueuedTime.try_emplace(code, quote.tradeTime);
+    const double time = quote.tradeTime;  // out of the packed record
+    auto [last, fresh] = m_lastQueuedTime.try_emplace(code, time);
     if (!fresh) {
-      if (std::fabs(quote.tradeTime - last->second) < 1e-8) continue;
-      last->second = quote.tradeTime;
+      if (std::fabs(time - last->second) < 1e-8) continue;
+      last->second = time;
     }
     Warn_PushQuote(quote);
   }
