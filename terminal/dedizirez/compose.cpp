@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "alerts/alert_list_dlg.h"
+#include "alerts/warn_radar.h"
 #include "foundation/log.h"
 #include "picker/select_contract_dlg.h"
 #include "shell/logic.h"
@@ -21,18 +23,67 @@
 #include "workspace/tool_data_cleanup.h"
 #include "workspace/page_window.h"
 #include "workspace/graph_pane_factory.h"
+#include "ui/window_bus.h"
+
+namespace {
+
+// The engine the start-up row 20 installed (null when a test installed another).
+WarnRadarClass* InstalledAlertEngine() { return dynamic_cast<WarnRadarClass*>(&AlertEngine_Instance()); }
+
+// Until the main window answers the words between the windows itself: it
+// answers the alert lists' notice (15001/24) by showing the triggered-alert
+// list window for kinds 1 and 2 (made at the first notice) and hiding it for 3.
+void AnswerAlertNotices(CDedizirezDlg& window) {
+  WindowBus& bus = WindowBus::Instance();
+  if (bus.IsAttached(&window)) return;
+  auto dlg = std::make_shared<QPointer<CAlertListDlg>>();
+  bus.Attach(&window, [&window, dlg](const WindowMessage& m) -> std::intptr_t {
+    if (m.message != WND_NOTIFY || m.code != kAlertListNotice || !m.Payload<int>()) return 0;
+    const int kind = *m.Payload<int>();
+    if (!*dlg) {
+      *dlg = new CAlertListDlg(&window);
+      (*dlg)->setWindowFlag(Qt::Window);
+    }
+    (*dlg)->ShowAlerts(kind);
+    if (kind == 3) (*dlg)->hide();
+    else (*dlg)->show();
+    return 1;
+  });
+  bus.SetNamed("main", &window);
+}
+
+}  // namespace
 
 void Dedizirez_ComposeStartupRows(StartupRows& rows) {
   // The shell's own rows and those of the services below it: the crash
   // handler (7), the logic module (9), the strategy ids (12), the message
   // log (17), market data and trading (19).
   Shell_AddStartupRows(rows);
+  // 20: the alert engine, whose workers the logic module starts and releases.
+  rows.Add({20, "alert engine", [] {
+              // Monitor range 1 reads the watch list through watchList, empty
+              // until the quote list's watch list is wired here.
+              WarnRadarServices engine = WarnRadarServices::Defaults();
+              AlertEngine_Install(std::make_unique<WarnRadarClass>(std::move(engine)));
+              LogicServices services = LogicServices::Defaults();
+              services.startAlertEngine = [] {
+                if (WarnRadarClass* e = InstalledAlertEngine()) e->Start();
+              };
+              services.stopAlertEngine = [] {
+                if (WarnRadarClass* e = InstalledAlertEngine()) e->Release();
+              };
+              LogicClass_Instance().SetServices(std::move(services));
+            },
+            [] { AlertEngine_Install(nullptr); }});
 }
 
 CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   CDedizirezDlg::Services services;
   // The logic module starts with the main window and is released at its close.
-  services.startLogic = [](CDedizirezDlg& window) { return LogicClass_Instance().Logic_Init(&window); };
+  services.startLogic = [](CDedizirezDlg& window) {
+    AnswerAlertNotices(window);
+    return LogicClass_Instance().Logic_Init(&window);
+  };
   services.releaseLogic = [] { LogicClass_Instance().Logic_Local_Release(); };
   // Timer 1's server checks, the reload of the last run, the real account
   // from the gateway login file and timer 6006's panel: the trading core,

@@ -135,6 +135,22 @@ bool RunTerminalRoad() {
   // The fills of earlier runs stay behind: the road waits for the model's own.
   if (fs::exists(suite / user)) fs::copy(suite / user, install / user, fs::copy_options::recursive, ec);
   fs::remove_all(install / user / "policyTrade", ec);
+  // The demo user's page "螺纹", shown and current: one rb2505 chart at one
+  // minute with K线, MA and Vol (the page store's file format).
+  const fs::path pages = install / "user" / kDemoUserId / "workSpace";
+  fs::create_directories(pages, ec);
+  if (!WritePrivate(pages / "螺纹.json",
+                    R"({"version_number": 1, "space_name": "螺纹", "arryLinePoint": [], "arryRectLine": [)"
+                    R"({"rectLine": [-1, -1, -1, -1, 1, {"cycleValue": 1, "cycleUnit": 60, "graphType": 0,)"
+                    R"( "showQuotation": false, "LinkWnd": false, "chief": {"contractCode": "rb2505", "idctrArry": [)"
+                    R"({"chName": "K线", "name": "K线", "numShowRect": 0},)"
+                    R"( {"chName": "MA 移动平均线组合", "name": "MAGroup", "numShowRect": 0},)"
+                    R"( {"chName": "Vol 成交量", "name": "Vol", "numShowRect": 1}]}}]}]})") ||
+      !WritePrivate(pages / "workSpaceList.jn",
+                    R"({"all_workSpace": ["螺纹"], "show_workSpace": ["螺纹"], "showingSpace": "螺纹"})")) {
+    std::printf("  cannot write the page 螺纹\n");
+    return false;
+  }
   for (const char* folder : {"lib", "sample"})
     fs::copy(suite / "system/formula" / folder, install / "system/formula" / folder, fs::copy_options::recursive, ec);
   for (const char* folder : {"include", "standard"})
@@ -231,6 +247,11 @@ bool RunTerminalRoad() {
     }
     std::printf("  log-out reports suitesrv received: %d\n", logouts);
     const std::string quoteLine = FirstLineWith(log, "首个行情");
+    // The page the terminal showed: its chart took rb2505's quotes, and the
+    // page was saved again at the close.
+    const bool pageShown = quoteLine.find("rb2505") != std::string::npos &&
+                           ReadAll(pages / "螺纹.json").find("rb2505") != std::string::npos;
+    std::printf("  page: %s\n", pageShown ? "螺纹, its rb2505 chart at one minute, saved at the close" : "螺纹 NOT SHOWN");
     std::printf("  quotes on the chart: %s\n", quoteLine.empty() ? "NONE" : quoteLine.c_str());
     const std::string fronts = ReadAll(front.RequestLog());
     const int orders = CountOf(fronts, "ReqOrderInsert");
@@ -254,7 +275,7 @@ bool RunTerminalRoad() {
     const bool markersGone = loggedIn && !fs::exists(markers / "login_stat.mark") && !fs::exists(markers / "pid.txt");
     std::printf("  login markers: %s\n", markersGone ? "gone after the close" : "STILL THERE");
     const bool ok = run.status == 0 && loggedIn && pictured && logouts >= 1 && markersGone && !quoteLine.empty() &&
-                    realLogin && reloaded;
+                    pageShown && realLogin && reloaded;
     if (run.status != 0) std::printf("  dedizirez ended with %d: %s\n", run.status, run.err.c_str());
     return ok;
   } catch (const std::exception& e) {

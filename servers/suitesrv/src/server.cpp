@@ -168,6 +168,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddCloudRoutes(*this);
   AddWebDataRoutes(*this);
   AddProductConfigRoutes(*this);
+  AddRadarRoutes(*this);
 }
 
 Server::~Server() {

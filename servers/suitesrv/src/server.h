@@ -63,6 +63,7 @@ inline constexpr const char* kUserData = "userdata";  // user-data server (the u
 inline constexpr const char* kClientIp = "clientip";  // client-address service
 inline constexpr const char* kLoginStatus = "loginstatus";  // login-status and login-count services (1315)
 inline constexpr const char* kProductConfig = "productconfig";  // per-user product configuration (2000)
+inline constexpr const char* kRadar = "radar";  // market-radar server (the suite's 9015)
 // Routes of suitesrv itself (test faults): on every port.
 inline constexpr const char* kAnyServer = "*";
 
@@ -85,7 +86,9 @@ struct Options {
                                       // Off unless given: its default port
                                       // (1315) is one other services use.
                                       {kLoginStatus, 0},
-                                      {kProductConfig, 0}};
+                                      {kProductConfig, 0},
+                                      // Off unless given (the suite's 9015).
+                                      {kRadar, 0}};
   std::string dataDir;     // served folder
   std::string logFile;     // request log (JSON lines)
   std::string readyFile;   // written with the ports once every port listens
@@ -199,6 +202,7 @@ void AddUserDataRoutes(Server& server);
 void AddCloudRoutes(Server& server);
 void AddWebDataRoutes(Server& server);
 void AddProductConfigRoutes(Server& server);
+void AddRadarRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

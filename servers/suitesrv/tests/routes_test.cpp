@@ -227,3 +227,25 @@ TEST(SuitesrvDataTest, TradeDateIndexFollowsTheMainContractDayByDay) {
     EXPECT_EQ(codes, c.contracts) << c.code;
   }
 }
+
+// The market-radar server answers its one path from the data folder, on its
+// own port only.
+TEST_F(RoutesTest, TheRadarServesItsEventsOnItsOwnPort) {
+  httplib::Client radar("127.0.0.1", server.port("radar"));
+  auto empty = radar.Get("/market/get_leida_info?startTime=1741312800");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->status, 200);
+  EXPECT_EQ(empty->body, "{\"data_list\":[]}");
+  const std::string events = "{\"data_list\":[\"1|rb2505|上海商品|创今日新高\"]}";
+  Write(server.dataDir() + "/radar/leida_info.json", events);
+  auto stored = radar.Get("/market/get_leida_info?startTime=1741312800");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->body, events);
+  for (const char* bad : {"", "abc", "-3", "12.5"}) {
+    auto res = radar.Get(std::string("/market/get_leida_info?startTime=") + bad);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << bad;
+  }
+  EXPECT_EQ(Status("web", "/market/get_leida_info?startTime=1"), 404);
+  EXPECT_EQ(Status("history", "/market/get_leida_info?startTime=1"), 404);
+}
