@@ -19,7 +19,8 @@ class CustomGraphMinuteHost : public MinuteGraphHost {
   explicit CustomGraphMinuteHost(CQRXCustomGraph& pane) : m_pane(pane) {}
   void SetMinuteChart() override {
     m_pane.SetGraphType(1);
-    m_pane.m_nPlaybackMode = 0;
+    m_pane.m_graphType = 1;  // the pane's own lists follow its type
+    m_pane.ResetPlayCursor();
   }
   void ChangeCycle(int value, int unit) override { m_pane.ChangeCycle(value, unit); }
   void ChangeContract(const std::string& code) override { m_pane.ChangeContract(code); }
@@ -55,7 +56,7 @@ class CustomGraphMinuteHost : public MinuteGraphHost {
   void TakeContract(const std::string& code) override {
     // ChangeContract takes the description, quotes and drawing entry of the code.
     m_pane.ChangeContract(code);
-    m_pane.m_nPlaybackMode = 0;
+    m_pane.ResetPlayCursor();
   }
   void Recompute(std::int64_t until, int maxBars) override {
     Pm_UseHisCalPolicyFromKbarNum(m_pane.OwnerKey(), until, maxBars, 1);
@@ -70,8 +71,8 @@ class CustomGraphMinuteHost : public MinuteGraphHost {
 
 }  // namespace
 
-CGraphMinuteDlg::Pane CGraphMinuteDlg::MakeChartPane(QWidget* dialog) {
-  auto* graph = new CQRXCustomGraph(dialog);
+CGraphMinuteDlg::Pane CGraphMinuteDlg::MakeChartPane(QWidget* dialog, IndicatorChooser::Source catalogue) {
+  auto* graph = new CQRXCustomGraph(dialog, std::move(catalogue));
   graph->setObjectName("StockGraph");
   graph->m_bShowMenu = false;
   return {graph, std::make_unique<CustomGraphMinuteHost>(*graph)};
@@ -79,7 +80,7 @@ CGraphMinuteDlg::Pane CGraphMinuteDlg::MakeChartPane(QWidget* dialog) {
 
 CGraphMinuteDlg* CGraphMinuteDlg::Open(QWidget* pageWindow, PaneMaker maker) {
   QPointer<CGraphMinuteDlg>& dialog = TheMinuteDialog();
-  if (!dialog) dialog = new CGraphMinuteDlg(pageWindow, maker ? maker : PaneMaker(MakeChartPane));
+  if (!dialog) dialog = new CGraphMinuteDlg(pageWindow, maker ? maker : [](QWidget* d) { return MakeChartPane(d); });
   return dialog;
 }
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include "chartdialogs/minute_request.h"
+#include "workspace/indicator_chooser.h"
 
 class CGraphMinuteDlg : public QDialog {
  public:
@@ -23,12 +24,13 @@ class CGraphMinuteDlg : public QDialog {
   };
   using PaneMaker = std::function<Pane(QWidget* dialog)>;
   // The terminal's pane: a CQRXCustomGraph without context menu over the
-  // strategy host.
-  static Pane MakeChartPane(QWidget* dialog);
+  // strategy host, with the indicator catalogue `catalogue` (default: the
+  // logged-in user's).
+  static Pane MakeChartPane(QWidget* dialog, IndicatorChooser::Source catalogue = {});
 
   // Creates the dialog at the first call (child window of `pageWindow`, its
   // pane from `maker`, set up once); the same dialog afterwards.
-  static CGraphMinuteDlg* Open(QWidget* pageWindow, PaneMaker maker = MakeChartPane);
+  static CGraphMinuteDlg* Open(QWidget* pageWindow, PaneMaker maker = {});
   static CGraphMinuteDlg* Instance();
 
   // Points the pane at the request, shows the dialog and counts it. True.

@@ -67,3 +67,38 @@ TEST_F(MinuteDialog, PaneCoversTheClientAreaAfterResizing) {
 }
 
 }  // namespace
+
+#include "../../../workspace/tests/chart_setup.h"
+#include "workspace/custom_graph.h"
+
+namespace {
+
+// The terminal's own pane over the strategy host: the steps reach a real chart.
+class MinuteDialogChart : public ::testing::Test, public ChartDialogFixture {
+ protected:
+  void SetUp() override { charttest::OpenChartInstall(install, copies); }
+  void TearDown() override {
+    main.reset();
+    charttest::CloseChartInstall();
+  }
+  suitetest::TempDir copies;
+};
+
+TEST_F(MinuteDialogChart, ARequestPointsTheChartPaneAtTheContract) {
+  CGraphMinuteDlg* d = CGraphMinuteDlg::Open(main.get(), [](QWidget* dialog) {
+    return CGraphMinuteDlg::MakeChartPane(dialog, charttest::Catalogue);
+  });
+  auto* pane = dynamic_cast<CQRXCustomGraph*>(d->PaneWidget());
+  ASSERT_NE(pane, nullptr);
+  EXPECT_FALSE(pane->m_bShowMenu);
+  d->ShowMinuteGraph({k0900, k0900 + 300, "rb2505"});
+  d->ShowMinuteGraph({k0900, k0900 + 300, "rb2505"});
+  EXPECT_EQ(pane->m_graph.m_instr.contractCode, "rb2505");
+  EXPECT_FALSE(pane->m_graph.m_instr.marketName.empty());  // the description was taken
+  ASSERT_FALSE(pane->m_graph.m_instr.arryIndicatorMinute.empty());
+  EXPECT_STREQ(pane->m_graph.m_instr.arryIndicatorMinute[0]->chName, "K线");
+  EXPECT_EQ(pane->geometry(), d->rect());
+  suitetest::SaveScreenshot("minute_dialog", *d);
+}
+
+}  // namespace
