@@ -25,8 +25,6 @@ namespace {
 
 QColor ToColor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-QString Hex(std::uint32_t c) { return ToColor(c).name(); }
-
 // A font whose character cell (ascent + descent) is `cellHeight` pixels, as a
 // positive font height means to the list's font: its em is smaller.
 QFont CellHeightFont(const std::string& face, int cellHeight) {
@@ -41,19 +39,21 @@ QFont CellHeightFont(const std::string& face, int cellHeight) {
   return f;
 }
 
-// Selected rows take the scheme's selection background and keep each
-// cell's own text colour; no focus frame.
+// A cell: its background (the selection colour on selected rows) and its
+// text in the cell's own colour, right-aligned on one line. Painted directly:
+// the style's item painting lays every cell out again and triples a repaint.
 class QuoteListDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    option->state &= ~QStyle::State_HasFocus;
-    option->palette.setColor(QPalette::Highlight, ToColor(QuoteSchemeColors::Current().m_selRow));
-    const QVariant text = index.data(Qt::ForegroundRole);
-    if (text.canConvert<QColor>()) option->palette.setColor(QPalette::HighlightedText, text.value<QColor>());
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QuotationColors& c = QuoteSchemeColors::Current();
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->fillRect(option.rect, ToColor(selected ? c.m_selRow : c.m_bk));
+    painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+    painter->setFont(option.font);
+    painter->drawText(option.rect.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                      index.data(Qt::DisplayRole).toString());
   }
 };
 
@@ -120,6 +120,16 @@ class QuoteListHeader : public QHeaderView {
   explicit QuoteListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
  protected:
+  // A section: its text in the header colour on the background, right-aligned.
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    const QuotationColors& c = QuoteSchemeColors::Current();
+    painter->fillRect(rect, ToColor(c.m_bk));
+    painter->setPen(ToColor(c.m_header));
+    painter->setFont(font());
+    painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
+                      model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString());
+  }
+
   void paintEvent(QPaintEvent* event) override {
     QHeaderView::paintEvent(event);
     QPainter painter(viewport());
@@ -188,16 +198,21 @@ void CQRXQuotationListCtrl::InitColumns() {
 
 void CQRXQuotationListCtrl::ApplySchemeColors() {
   const QuotationColors& c = QuoteSchemeColors::Current();
-  const QString sheet = QString(
-                            "QTableView { background: %1; border: none; selection-background-color: %2; }"
-                            "QHeaderView { background: %1; border: none; }"
-                            "QHeaderView::section { background: %1; color: %3; border: none; padding: 0 3px; }")
-                            .arg(Hex(c.m_bk), Hex(c.m_selRow), Hex(c.m_header));
-  setStyleSheet(sheet);
-  m_frozen->setStyleSheet(sheet);
-  horizontalHeader()->viewport()->update();
-  viewport()->update();
-  m_frozen->viewport()->update();
+  // Palettes, not a style sheet: a sheet sends every cell through the sheet
+  // style and doubles the time of a repaint.
+  for (QTableView* view : {static_cast<QTableView*>(this), m_frozen}) {
+    QPalette palette = view->palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button}) {
+      palette.setColor(role, ToColor(c.m_bk));
+    }
+    palette.setColor(QPalette::Highlight, ToColor(c.m_selRow));
+    palette.setColor(QPalette::ButtonText, ToColor(c.m_header));
+    view->setPalette(palette);
+    view->viewport()->setPalette(palette);
+    view->horizontalHeader()->setPalette(palette);
+    view->horizontalHeader()->viewport()->update();
+    view->viewport()->update();
+  }
 }
 
 bool CQRXQuotationListCtrl::RemoveContract(const std::string& code) {

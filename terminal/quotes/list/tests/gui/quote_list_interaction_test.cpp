@@ -260,9 +260,15 @@ TEST_F(QuoteListInteraction, TheNextRefreshOfAVisibleListTakesANewScheme) {
   QuoteSchemeColors::Set(next);
   list->RefreshVisibleRows();
   EXPECT_FALSE(QuoteSchemeColors::Changed());
-  EXPECT_TRUE(list->styleSheet().contains("color: #b0a000")) << list->styleSheet().toStdString();
+  QApplication::processEvents();
   const QImage header = list->horizontalHeader()->grab().toImage();
   EXPECT_EQ(header.pixelColor(400, header.height() - 1), QColor(0x56, 0x34, 0x12));
+  // The header texts are drawn in the new colour (blended into the background at their edges).
+  int headerPixels = 0;
+  for (int x = 0; x < header.width(); ++x) {
+    for (int y = 0; y < header.height() - 1; ++y) headerPixels += header.pixelColor(x, y) == QColor(0xB0, 0xA0, 0x00);
+  }
+  EXPECT_GT(headerPixels, 20);
 }
 
 TEST_F(QuoteListInteraction, SelectedRowsKeepTheirCellColours) {
