@@ -12,9 +12,10 @@
 #include "trading/orderentry.h"
 #include "trading/tradeenv.h"
 #include "shell/settings_files.h"
-#include "workspace/chart_pane_object.h"
 #include "workspace/custom_graph.h"
 #include "workspace/tool_data_cleanup.h"
+#include "workspace/page_window.h"
+#include "workspace/graph_pane_factory.h"
 
 void Dedizirez_ComposeStartupRows(StartupRows& rows) {
   // The shell's own rows and those of the services below it: the crash
@@ -28,28 +29,46 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // The logic module starts with the main window and is released at its close.
   services.startLogic = [](CDedizirezDlg& window) { return LogicClass_Instance().Logic_Init(&window); };
   services.releaseLogic = [] { LogicClass_Instance().Logic_Local_Release(); };
-  // The page area: until the page window is built, one chart pane of the
-  // default page (rbZL at one minute with K线), fed by the logic module's chart quotes.
-  auto pane = std::make_shared<QPointer<CQRXCustomGraph>>();
-  services.createPages = [pane](QWidget& parent) -> QWidget* {
-    auto* graph = new CQRXCustomGraph(&parent);
-    graph->LoadPageJson(ChartPaneObject_DefaultKline("rbZL"), 0);
-    *pane = graph;
-    return graph;
+  // The page area: the page window with the terminal's chart panes; once the
+  // colours are loaded it reads the user's pages and the page tabs show them.
+  // The logic module's chart and list quotes reach it on the window thread.
+  auto page = std::make_shared<QPointer<CQRXWnd>>();
+  services.createPages = [page](QWidget& parent) -> QWidget* {
+    auto* window = new CQRXWnd(&parent, std::make_shared<GraphPaneFactory>());
+    *page = window;
+    return window;
   };
-  services.dispatchTick = [pane](const QuoteRecord& quote) {
-    if (CQRXCustomGraph* graph = pane->data()) graph->revTick(quote);
+  services.createPageTabs = [page](QWidget& parent) -> QWidget* {
+    CQRXWnd* window = page->data();
+    if (window == nullptr) return nullptr;
+    window->WorkSpace().ReadWorkSpaceList();
+    window->RebuildPanes();
+    return new CPageTabBar(*window, &parent);
+  };
+  services.dispatchTick = [page](const QuoteRecord& quote) {
+    if (CQRXWnd* window = page->data()) window->DispatchTick(quote);
+  };
+  services.dispatchListQuote = [page](const QuoteRecord& quote) {
+    if (CQRXWnd* window = page->data()) window->DispatchQuoteToLists(quote);
+  };
+  // At close: the current page, then the page list.
+  services.savePages = [page] {
+    if (CQRXWnd* window = page->data()) {
+      window->WorkSpace().SaveWorkSpace(false);
+      window->WorkSpace().SaveWorkSpaceList();
+    }
   };
   // The type-ahead: a letter opens the contract picker searched for it
-  // (outside history playback); the chosen contract goes to the chart pane.
-  services.onLetterKey = [pane](int key) {
+  // (outside history playback); the chosen contract goes to the focused chart.
+  services.onLetterKey = [page](int key) {
     if (Trade_GetTradeEnv() == ENV_HIS_SIM) return false;
     CSelectContractDlg picker(1, false, true);
     picker.SetInitialKey(key);
     if (picker.exec() != QDialog::Accepted) return true;
     const std::string code = picker.GetSelectedContract().code;
     Log_Default("CDedizirezDlg", "选择合约 %s", code.c_str());
-    if (CQRXCustomGraph* graph = pane->data()) {
+    CQRXWnd* window = page->data();
+    if (CQRXCustomGraph* graph = window != nullptr ? window->FocusedGraph() : nullptr) {
       graph->ChangeContract(code);
       Log_Default("CDedizirezDlg", "图表合约 %s", graph->m_graph.m_instr.contractCode.c_str());
     }

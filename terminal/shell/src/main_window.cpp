@@ -75,6 +75,10 @@ void CDedizirezDlg::DispatchTick(const QuoteRecord& quote) {
   if (m_services.dispatchTick) m_services.dispatchTick(quote);
 }
 
+void CDedizirezDlg::DispatchListQuote(const QuoteRecord& quote) {
+  if (m_services.dispatchListQuote) m_services.dispatchListQuote(quote);
+}
+
 void CDedizirezDlg::PostToWindow(std::function<void()> call) {
   // Queued onto the window's thread; dropped when the window is gone by then.
   QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
@@ -152,6 +156,15 @@ void CDedizirezDlg::OnInitDialog() {
 
   const std::string scheme = Shell_ColorSchemePath();
   Graph_LoadColorScheme(scheme);
+  // With the colours loaded, the page area reads the user's pages and the
+  // page tabs show them (null: the placeholder tabs stay).
+  if (m_services.createPageTabs) {
+    if (QWidget* tabs = m_services.createPageTabs(*this)) {
+      delete m_tabPages;
+      m_tabPages = tabs;
+      m_tabPages->show();
+    }
+  }
   Data_CountTime(41);
   Data_CountTime(42);
   // The work area of the screen; off screen (no real screen to fill) a

@@ -71,6 +71,12 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
     // A letter key 'A'..'Z' (no Ctrl, Alt or Meta) that no child took: the
     // contract search. True when it handled the key (window thread).
     std::function<bool(int letterKey)> onLetterKey;
+    // And each changed quote for its quote lists (window thread).
+    std::function<void(const QuoteRecord&)> dispatchListQuote;
+    // Once the colours are loaded: reads the user's pages into the page area
+    // and makes the page tabs, one a shown page with the current one
+    // selected (null: the placeholder stays).
+    std::function<QWidget*(QWidget& parent)> createPageTabs;
     // Called once the set-up ran and the window is on screen.
     std::function<void(CDedizirezDlg&)> onShown;
     // Timer periods are multiplied by this (tests shorten them).
@@ -127,7 +133,7 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
   bool IsInitDone() const override { return m_bInitDone.load() == 1; }
   std::optional<std::vector<std::string>> WatchedContracts() const override { return std::nullopt; }
   void DispatchTick(const QuoteRecord& quote) override;
-  void DispatchListQuote(const QuoteRecord&) override {}
+  void DispatchListQuote(const QuoteRecord& quote) override;
   bool QuickOrderBoxShown() const override { return false; }
   void RefreshQuickOrderQuote(const QuoteRecord&) override {}
   void UpdateWatchedRow(const QuoteRecord&) override {}

@@ -18,6 +18,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "platform/fileio.h"
+#include "strategyhost/policyids.h"
 #include "strategyhost/host.h"
 #include "shell/main_window.h"
 #include "testing/gui_test.h"
@@ -25,6 +26,7 @@
 #include "ui/prompt.h"
 #include "workspace/custom_graph.h"
 #include "workspace/tool_data.h"
+#include "../chart_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -33,28 +35,12 @@ namespace {
 constexpr double kFirstBar = 1741050000;  // 2025-03-04 09:00:00 exchange time
 
 IndicatorCategoryList Catalogue() {
-  IndicatorCategoryList list;
-  for (int k = 0; k < 6; ++k) list.push_back({k, kIndicatorCategoryNames[k], {}});
-  IndicatorFileInfo kline;
-  kline.name = kline.displayName = kline.modulePath = "K线";
-  IndicatorFileInfo ma;
-  ma.kind = 0;
-  ma.name = "MAGroup";
-  ma.displayName = "MA 移动平均线";
-  ma.modulePath = "system/formula/standard/MAGroup.so";
-  ma.compiled = true;
-  IndicatorFileInfo obv = ma;
-  obv.kind = 3;
-  obv.name = "MAOBV";
-  obv.displayName = "MAOBV 能量潮";
-  obv.modulePath = "system/formula/standard/MAOBV.so";
-  obv.isMain = false;
-  IndicatorFileInfo old = ma;
+  IndicatorCategoryList list = charttest::Catalogue();
+  IndicatorFileInfo old = list[0].list.at(1);
   old.name = "OldCurves";
   old.displayName = "旧版指标";
   old.modulePath = "system/formula/standard/OldCurves.so";
-  list[0].list = {kline, ma, old};
-  list[3].list = {obv};
+  list[0].list.push_back(old);
   return list;
 }
 
@@ -114,6 +100,9 @@ class ChartPane : public ::testing::Test {
     CFuturesInstrumentInfo::SetUserId("u1", "", "1.0", 0, "");
     Pm_SetModuleCopyFolder(copies.path() + "/modules");
     Pm_SetModuleAppFolder(install.path());
+    // The strategy-id counter is process-wide and was placed in the first
+    // test's installation: every test counts in its own.
+    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
     Pm_Init("main", nullptr);
   }
   void TearDown() override {

@@ -13,6 +13,7 @@
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
+#include "strategyhost/policyids.h"
 #include "strategyhost/host.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
@@ -106,6 +107,9 @@ class PageRoundTrip : public ::testing::Test {
     CFuturesInstrumentInfo::SetUserId("u1", "", "1.0", 0, "");
     Pm_SetModuleCopyFolder(copies.path() + "/modules");
     Pm_SetModuleAppFolder(install.path());
+    // The strategy-id counter is process-wide and was placed in the first
+    // test's installation: every test counts in its own.
+    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
     Pm_Init("main", nullptr);
     pageWindow.resize(1000, 600);
   }

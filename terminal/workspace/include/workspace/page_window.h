@@ -1,0 +1,173 @@
+// CQRXWnd: the page window, the main window's child that shows the current
+// page of the chart workspace. It owns the page store (the page lists, the
+// current page's lines and panes with their windows) and lays the page out
+// through a PageGeometry: black background, the split lines in white, each
+// pane window inset by 3 pixels, an empty pane's two choice buttons.
+//
+// What a pane holds changes through the content operations (a quote list, a
+// chart, a chart from a page object); the content replaced goes into the
+// pane's history, and Back (RestoreFocusedPane) brings the focused pane's
+// last one back. New pages and page switches go through the store.
+//
+// Threads: every member runs on the window thread, except DispatchTick and
+// DispatchQuoteToLists, which any thread may call: a call from another
+// thread is queued onto the window thread (and dropped once the window is
+// gone), so the pane list is only ever read where it is changed.
+#pragma once
+
+#include <QTabBar>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "foundation/window_message.h"
+#include "marketdata/quote_record.h"
+#include "workspace/page_geometry.h"
+#include "workspace/workspace_manager.h"
+
+class CPublicRectButton;
+
+// The page window's message to its owner (the main window): "ADDTAB" with the
+// new page's name (std::string payload).
+inline constexpr int WND_PAGE_TO_MAIN = 1135;
+
+class CQRXWnd : public QWidget {
+ public:
+  // Ids of the page's context menu items and of the choice buttons.
+  enum Command {
+    kSplitTop = 21101, kSplitBottom = 21102, kSplitLeft = 21103, kSplitRight = 21104,
+    kInsertList = 21201, kInsertGraph = 21202, kClosePane = 21301, kFirstButtonId = 26000,
+  };
+  static constexpr const char* kNoFocusText = "无有效分区焦点！";
+  static constexpr const char* kOneListText = "拒绝添加多个列表！";
+  static constexpr const char* kNewPageName = "新建页面";
+
+  // The page store makes its pane windows with `factory` (none: windowless
+  // placeholders). No page is current until the store reads the list.
+  explicit CQRXWnd(QWidget* parent = nullptr, std::shared_ptr<PaneFactory> factory = {});
+  // Closes the panes and frees the current page.
+  ~CQRXWnd() override;
+
+  _CWorkSpaceManager& WorkSpace() { return m_workSpaceMng; }
+  const PageGeometry& Geometry() const { return m_geometry; }
+  // The window that gets "ADDTAB" over the window bus (default: the parent).
+  void SetOwnerWindow(QObject* owner) { m_owner = owner; }
+
+  // The click point in page-window pixels (the last menu's place, or what a sender reported).
+  void SetClickPoint(gdi::POINT point) { m_ptClick = point; }
+  gdi::POINT ClickPoint() const { return m_ptClick; }
+
+  // --- layout ---
+  void ComputePaneRects();
+  // Places every pane window (inset by 3) and the empty panes' choice buttons; one repaint.
+  void RebuildPanes();
+  // Splits the pane under the click point; "拆分窗口达到上限！" at 16 panes.
+  void SplitPane(PageGeometry::Side side);
+  // Closes the pane under the click point into a neighbour that shares a whole side.
+  void ClosePane();
+  // Shows the pane under the click point alone, or all panes again ("DBCLK").
+  void ToggleMaximize();
+  // The pane reported a left click ("BUTTON_DOWN"): it alone has the focus.
+  void FocusPane(int index);
+
+  // --- quotes (any thread; carried out on the window thread) ---
+  // Every chart pane of the current page takes the quote (each keeps only its own contract's).
+  void DispatchTick(const QuoteRecord& quote);
+  // Every quote-list pane of the current page takes the quote.
+  void DispatchQuoteToLists(const QuoteRecord& quote);
+  // Quotes that reached a chart or list pane so far (window thread).
+  long long QuotesHandedToPanes() const { return m_nQuotesToPanes; }
+
+  // --- contents ---
+  // The pane's current content appended to its history; a copy of it.
+  PaneSnapshot SnapshotPane(PaneRect& pane);
+  // Back: each focused pane gets its last earlier content (the first pane is
+  // focused when none is; "无有效分区焦点！" on a page without panes).
+  void RestoreFocusedPane();
+  // A watch-list quote list in the pane under the click point; a page holds
+  // one list ("拒绝添加多个列表！" when another pane has it).
+  void InsertListPane();
+  // The default chart (rbZL, one minute, real time) in the pane under the click point.
+  void InsertGraphPane();
+  void ReplacePaneWithGraph(int dataMode, int cycleValue, int cycleUnit, bool groupFlag, const std::string& groupName,
+                            const std::string& code);
+  // A chart built from `object` in pane 0 of a one-pane page, else in the
+  // pane under the click point; false without such a pane.
+  bool ReplacePaneWithGraphJson(int dataMode, const std::string& code, const Json::Value& object);
+  // A market group's quote list in the pane under the click point (no history, no one-list check).
+  void ReplacePaneWithList(const std::string& groupName);
+  // The contract of the chart pane under the click point; "" when it is no chart.
+  std::string GetClickedGraphCode();
+  // The chart of the focused pane; the current page's first chart when no
+  // chart pane has the focus; null on a page without charts. Window thread.
+  CQRXCustomGraph* FocusedGraph();
+
+  // --- pages ---
+  // A new page of layout `type` named "新建页面" or "新建页面<n+1>", made
+  // current; "ADDTAB" with the name goes to the owner window.
+  void NewPage(int type);
+  // The name NewPage gives next among `pages`.
+  static std::string NextNewPageName(const std::vector<std::string>& pages);
+  // The store's SwitchWorkSpace, then RebuildPanes. False.
+  bool SwitchToPage(const std::string& name, bool saveFirst, bool savedPage);
+
+  // The choice buttons of the empty panes, in pane order (chart, list, ...).
+  const std::vector<CPublicRectButton*>& EmptyButtons() const { return m_vecEmptyButtons; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  PageLayoutRecord* Page() const { return m_workSpaceMng.m_pCurWorkSpace.get(); }
+  int PaneUnderClick();
+  void OnCommand(int id);
+  void OnChoiceButton(int id);
+  void SetPanesEnabled(bool enabled);
+  void ClearButtons();
+  PaneWindowPlace NextPlace();
+  std::unique_ptr<PaneWindow> MakeList(const Json::Value& object);
+  void ShowPaneWindow(PaneRect& pane);
+  void DispatchOnWindowThread(const QuoteRecord& quote, int kind);
+
+  std::shared_ptr<PaneFactory> m_factory;
+  _CWorkSpaceManager m_workSpaceMng;
+  PageGeometry m_geometry;
+  gdi::POINT m_ptClick{};
+  int m_nNextCtrlId = 22101;
+  bool m_bToolMode = false;
+  QObject* m_owner = nullptr;
+  std::vector<CPublicRectButton*> m_vecEmptyButtons;  // children of this window
+  long long m_nQuotesToPanes = 0;
+};
+
+// The main window's page tabs over a page window: one tab per shown page in
+// tab order, the current page's selected. Choosing a tab switches the page
+// window to that page (the page left saved first). The page window's words:
+// "ADDTAB" adds and selects a tab; "ADD_SHOW" shows a page of the store (its
+// name appended to the shown list, a tab at the end); "DEL_SHOW" hides a
+// shown page (when its tab was selected, the first tab's page opens);
+// "MOVE_SHOW" and "MODIFYNAME_SHOW" lay the tabs out again from the shown
+// list. Each answers 1 when done, 0 for a name it does not apply to. The bar
+// is the page window's owner on the window bus while it lives. Window thread.
+class CPageTabBar : public QTabBar {
+ public:
+  CPageTabBar(CQRXWnd& pages, QWidget* parent);
+  ~CPageTabBar() override;
+  // The tabs again from the page store's shown list.
+  void Reload();
+
+ private:
+  std::intptr_t OnPageWord(const WindowMessage& message);
+
+  CQRXWnd& m_pages;
+  bool m_bFilling = false;
+};

@@ -1,0 +1,569 @@
+// The page window: layout through PageGeometry over the store's current page,
+// pane windows placed inset by 3 pixels, quotes carried to the window thread
+// before the pane list is read.
+#include "workspace/page_window.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "controls/public_dlg.h"
+#include "ui/prompt.h"
+#include "ui/window_bus.h"
+#include "workspace/custom_graph.h"
+
+namespace {
+
+constexpr int kPaneInset = 3;
+
+Qt::CursorShape CursorShape(int cursor) {
+  switch (cursor) {
+    case PageGeometry::kCursorSizeWE: return Qt::SizeHorCursor;
+    case PageGeometry::kCursorSizeNS: return Qt::SizeVerCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+gdi::POINT ToPoint(const QPoint& p) { return gdi::POINT{p.x(), p.y()}; }
+
+}  // namespace
+
+CQRXWnd::CQRXWnd(QWidget* parent, std::shared_ptr<PaneFactory> factory)
+    : QWidget(parent), m_factory(std::move(factory)), m_workSpaceMng(m_factory) {
+  setObjectName("QRXWND");
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  m_workSpaceMng.SetOwnerWnd(this);
+  // The store's words about its lists: the tabs are the owner's, so they go on to it.
+  WindowBus::Instance().Attach(this, [this](const WindowMessage& m) -> std::intptr_t {
+    if (m.message != WND_PAGE_STORE_WORDS) return 0;
+    if (m.word == "ADD_QUOTATION") {
+      RebuildPanes();
+      return 1;
+    }
+    QObject* owner = m_owner ? m_owner : QObject::parent();
+    if (owner == nullptr) return 0;
+    WindowMessage onward(WND_PAGE_TO_MAIN, 0, m.word, m.payload);
+    return WindowBus::Instance().Send(owner, onward);
+  });
+}
+
+CQRXWnd::~CQRXWnd() {
+  WindowBus::Instance().Detach(this);
+  m_workSpaceMng.ClosePanes();
+  m_workSpaceMng.m_pCurWorkSpace.reset();
+  ClearButtons();
+}
+
+// ---- layout ----------------------------------------------------------------------------
+
+void CQRXWnd::ComputePaneRects() {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return;
+  m_geometry.SetClient(gdi::RECT{0, 0, width(), height()});
+  m_geometry.ComputePaneRects(page->lines, page->panes);
+}
+
+int CQRXWnd::PaneUnderClick() {
+  ComputePaneRects();
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return -1;
+  const int index = m_geometry.PaneAt(m_ptClick);
+  return index < static_cast<int>(page->panes.size()) ? index : -1;
+}
+
+void CQRXWnd::ClearButtons() {
+  // Later: a button may be the sender whose click is being handled.
+  for (CPublicRectButton* b : m_vecEmptyButtons) {
+    b->hide();
+    b->deleteLater();
+  }
+  m_vecEmptyButtons.clear();
+}
+
+void CQRXWnd::RebuildPanes() {
+  ClearButtons();
+  int nextButton = kFirstButtonId;
+  ComputePaneRects();
+  PageLayoutRecord* page = Page();
+  if (page == nullptr || page->panes.empty()) {
+    update();
+    return;
+  }
+  const std::vector<gdi::RECT>& rects = m_geometry.PaneRects();
+  for (std::size_t i = 0; i < page->panes.size() && i < rects.size(); ++i) {
+    PaneRect& pane = page->panes[i];
+    const gdi::RECT& r = rects[i];
+    if (pane.pWnd) {
+      if (QWidget* w = pane.pWnd->Widget()) {
+        w->setGeometry(r.left + kPaneInset, r.top + kPaneInset, std::max(0, r.Width() - 2 * kPaneInset),
+                       std::max(0, r.Height() - 2 * kPaneInset));
+        w->setVisible(!r.IsEmpty());
+      }
+      continue;
+    }
+    if (r.IsEmpty()) continue;  // hidden while another pane is shown alone
+    const PageGeometry::ChoiceButtons place = PageGeometry::EmptyPaneButtons(r);
+    const struct {
+      const gdi::RECT& rect;
+      int kind;
+      const char* text;
+    } faces[] = {{place.chart, 7, "K线图"}, {place.list, 10, "行情列表"}};
+    for (const auto& face : faces) {
+      auto* button = new CPublicRectButton(this, nextButton);
+      const int id = nextButton++;
+      button->SetStyle(face.kind, 100, 0, face.text, 1, face.rect.Width(), face.rect.Height(), face.rect.left,
+                       face.rect.top);
+      connect(button, &QAbstractButton::clicked, this, [this, id] { OnChoiceButton(id); });
+      button->show();
+      m_vecEmptyButtons.push_back(button);
+    }
+  }
+  update();
+}
+
+void CQRXWnd::SplitPane(PageGeometry::Side side) {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return;
+  m_geometry.SetClient(gdi::RECT{0, 0, width(), height()});
+  const PageGeometry::SplitResult result = m_geometry.SplitPane(page->lines, page->panes, m_ptClick, side);
+  if (result == PageGeometry::SplitResult::Limit) {
+    Prompt_MessageBox(this, PageGeometry::kSplitLimitText, "", 0);
+    return;
+  }
+  if (result == PageGeometry::SplitResult::Split) RebuildPanes();
+}
+
+void CQRXWnd::ClosePane() {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return;
+  m_geometry.SetClient(gdi::RECT{0, 0, width(), height()});
+  const auto merge = m_geometry.FindCloseMerge(page->lines, page->panes, m_ptClick);
+  if (!merge) return;
+  page->panes[merge->closed].DestroyPaneWindow();
+  PageGeometry::ApplyClose(page->lines, page->panes, *merge);
+  RebuildPanes();
+}
+
+void CQRXWnd::ToggleMaximize() {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return;
+  m_geometry.SetClient(gdi::RECT{0, 0, width(), height()});
+  m_geometry.ToggleMaximize(page->lines, page->panes, m_ptClick);
+  RebuildPanes();
+}
+
+void CQRXWnd::FocusPane(int index) {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return;
+  for (std::size_t i = 0; i < page->panes.size(); ++i) page->panes[i].bFocus = static_cast<int>(i) == index;
+}
+
+// ---- painting and the mouse ----------------------------------------------------------------
+
+void CQRXWnd::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return;
+  painter.setPen(QPen(Qt::white, 1));
+  for (const LinePoint& l : page->lines) painter.drawLine(l.x1, l.y1, l.x2, l.y2);
+}
+
+void CQRXWnd::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  RebuildPanes();
+}
+
+void CQRXWnd::contextMenuEvent(QContextMenuEvent* event) {
+  if (m_bToolMode || Page() == nullptr) return;
+  QMenu menu(this);
+  QMenu* insert = menu.addMenu("插入窗口");
+  const struct {
+    QMenu* menu;
+    const char* text;
+    int id;
+  } items[] = {{insert, "在上方", kSplitTop}, {insert, "在下方", kSplitBottom}, {insert, "在左侧", kSplitLeft},
+               {insert, "在右侧", kSplitRight}, {nullptr, "报价列表", kInsertList}, {nullptr, "K线图表", kInsertGraph},
+               {nullptr, "关闭窗口", kClosePane}};
+  QMenu* content = nullptr;
+  for (const auto& item : items) {
+    QMenu* target = item.menu;
+    if (target == nullptr && item.id != kClosePane) {
+      if (content == nullptr) content = menu.addMenu("插入内容");
+      target = content;
+    }
+    if (target == nullptr) target = &menu;
+    target->addAction(item.text)->setData(item.id);
+  }
+  QAction* chosen = menu.exec(event->globalPos());
+  m_ptClick = ToPoint(event->pos());
+  if (chosen) OnCommand(chosen->data().toInt());
+}
+
+void CQRXWnd::OnCommand(int id) {
+  switch (id) {
+    case kSplitTop: SplitPane(PageGeometry::Side::Top); break;
+    case kSplitBottom: SplitPane(PageGeometry::Side::Bottom); break;
+    case kSplitLeft: SplitPane(PageGeometry::Side::Left); break;
+    case kSplitRight: SplitPane(PageGeometry::Side::Right); break;
+    case kInsertList: InsertListPane(); break;
+    case kInsertGraph: InsertGraphPane(); break;
+    case kClosePane: ClosePane(); break;
+    default: break;
+  }
+}
+
+void CQRXWnd::OnChoiceButton(int id) {
+  // The button's centre stands for the cursor's place: the click was on it.
+  for (CPublicRectButton* b : m_vecEmptyButtons) {
+    if (b->GetDlgCtrlID() != id) continue;
+    m_ptClick = ToPoint(b->geometry().center());
+    break;
+  }
+  if (id % 2 == 1) {
+    InsertListPane();
+    RebuildPanes();
+  } else {
+    InsertGraphPane();
+  }
+}
+
+void CQRXWnd::SetPanesEnabled(bool enabled) {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return;
+  for (PaneRect& pane : page->panes)
+    if (pane.pWnd && pane.pWnd->Widget()) pane.pWnd->Widget()->setEnabled(enabled);
+}
+
+void CQRXWnd::mouseMoveEvent(QMouseEvent* event) {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return;
+  setCursor(CursorShape(m_geometry.MouseMove(page->lines, page->panes, ToPoint(event->position().toPoint()))));
+}
+
+void CQRXWnd::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || Page() == nullptr) return;
+  if (m_geometry.ButtonDown()) {
+    SetPanesEnabled(false);
+    update();
+  }
+}
+
+void CQRXWnd::mouseReleaseEvent(QMouseEvent* event) {
+  PageLayoutRecord* page = Page();
+  if (event->button() != Qt::LeftButton || page == nullptr) return;
+  const PageGeometry::Release release = m_geometry.ButtonUp(page->lines);
+  if (release.moved) RebuildPanes();
+  if (release.endedDrag) {
+    SetPanesEnabled(true);
+    update();
+  }
+}
+
+void CQRXWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+  m_ptClick = ToPoint(event->position().toPoint());
+  ToggleMaximize();
+}
+
+// ---- quotes ----------------------------------------------------------------------------------
+
+void CQRXWnd::DispatchTick(const QuoteRecord& quote) {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, [this, quote] { DispatchOnWindowThread(quote, PANE_GRAPH); },
+                              Qt::QueuedConnection);
+    return;
+  }
+  DispatchOnWindowThread(quote, PANE_GRAPH);
+}
+
+void CQRXWnd::DispatchQuoteToLists(const QuoteRecord& quote) {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, [this, quote] { DispatchOnWindowThread(quote, PANE_LIST); },
+                              Qt::QueuedConnection);
+    return;
+  }
+  DispatchOnWindowThread(quote, PANE_LIST);
+}
+
+void CQRXWnd::DispatchOnWindowThread(const QuoteRecord& quote, int kind) {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return;
+  for (PaneRect& pane : page->panes) {
+    if (pane.nKind != kind || !pane.pWnd) continue;
+    if (kind == PANE_GRAPH) {
+      if (CQRXCustomGraph* graph = pane.pWnd->Graph()) graph->revTick(quote);
+    }
+    // A quote list takes its quotes once the list control is in the pane.
+    ++m_nQuotesToPanes;
+  }
+}
+
+// ---- contents --------------------------------------------------------------------------------
+
+PaneWindowPlace CQRXWnd::NextPlace() { return PaneWindowPlace{this, m_nNextCtrlId++}; }
+
+std::unique_ptr<PaneWindow> CQRXWnd::MakeList(const Json::Value& object) {
+  const PaneWindowPlace place = NextPlace();
+  if (m_factory) return m_factory->MakeList(object, place);
+  return std::make_unique<PanePlaceholder>(PANE_LIST, place.id, object);
+}
+
+void CQRXWnd::ShowPaneWindow(PaneRect& pane) {
+  if (pane.pWnd && pane.pWnd->Widget()) pane.pWnd->Widget()->show();
+}
+
+PaneSnapshot CQRXWnd::SnapshotPane(PaneRect& pane) {
+  PaneSnapshot snapshot;
+  snapshot.nKind = pane.pWnd ? pane.nKind : PANE_EMPTY;
+  if (pane.pWnd && (pane.nKind == PANE_GRAPH || pane.nKind == PANE_LIST)) snapshot.jsonPane = pane.pWnd->PaneObject();
+  pane.vecHistory.push_back(snapshot);
+  return snapshot;
+}
+
+void CQRXWnd::RestoreFocusedPane() {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return;
+  for (int round = 0; round < 2; ++round) {
+    bool anyFocused = false;
+    for (PaneRect& pane : page->panes) {
+      if (!pane.bFocus) continue;
+      anyFocused = true;
+      if (pane.vecHistory.empty()) return;
+      const PaneSnapshot last = pane.vecHistory.back();
+      if (last.nKind == PANE_GRAPH) {
+        pane.DestroyPaneWindow();
+        const PaneWindowPlace place = NextPlace();
+        if (m_factory) {
+          pane.pWnd = m_factory->MakeGraphFromPage(last.jsonPane, place);
+        } else {
+          pane.pWnd = std::make_unique<PanePlaceholder>(PANE_GRAPH, place.id, last.jsonPane);
+        }
+        pane.nKind = PANE_GRAPH;
+      } else if (last.nKind == PANE_LIST) {
+        pane.DestroyPaneWindow();
+        pane.pWnd = MakeList(last.jsonPane);
+        pane.nKind = PANE_LIST;
+      } else {
+        continue;  // an empty content is not restored; it stays in the history
+      }
+      ShowPaneWindow(pane);
+      RebuildPanes();
+      pane.vecHistory.pop_back();
+    }
+    if (anyFocused) return;
+    if (page->panes.empty()) {
+      Prompt_MessageBox(this, kNoFocusText, "", 0);
+      return;
+    }
+    page->panes.front().bFocus = true;
+  }
+}
+
+void CQRXWnd::InsertListPane() {
+  const int t = PaneUnderClick();
+  PageLayoutRecord* page = Page();
+  if (page == nullptr || page->panes.empty() || t < 0) return;
+  for (std::size_t i = 0; i < page->panes.size(); ++i) {
+    const PaneRect& pane = page->panes[i];
+    if (!pane.pWnd || pane.nKind != PANE_LIST) continue;
+    if (static_cast<int>(i) != t) {
+      Prompt_MessageBox(this, kOneListText, "", 0);
+      return;
+    }
+    break;
+  }
+  PaneRect& target = page->panes[t];
+  SnapshotPane(target);
+  target.DestroyPaneWindow();
+  target.pWnd = MakeList(Json::Value());
+  target.nKind = PANE_LIST;
+  ShowPaneWindow(target);
+  RebuildPanes();
+}
+
+void CQRXWnd::InsertGraphPane() { ReplacePaneWithGraph(2, 1, 60, false, "中金所", "rbZL"); }
+
+void CQRXWnd::ReplacePaneWithGraph(int dataMode, int cycleValue, int cycleUnit, bool groupFlag,
+                                   const std::string& groupName, const std::string& code) {
+  const int t = PaneUnderClick();
+  PageLayoutRecord* page = Page();
+  if (page == nullptr || t < 0) return;
+  SnapshotPane(page->panes[t]);
+  page->panes[t].DestroyPaneWindow();
+  m_workSpaceMng.CreateGraphPane(t, dataMode, cycleValue, cycleUnit, groupFlag, groupName, code);
+  ShowPaneWindow(page->panes[t]);
+  RebuildPanes();
+}
+
+bool CQRXWnd::ReplacePaneWithGraphJson(int dataMode, const std::string& code, const Json::Value& object) {
+  ComputePaneRects();
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return false;
+  const int t = page->panes.size() == 1 ? 0 : PaneUnderClick();
+  if (t < 0) return false;
+  SnapshotPane(page->panes[t]);
+  page->panes[t].DestroyPaneWindow();
+  m_workSpaceMng.CreateGraphPaneFromJson(t, dataMode, object, code);
+  ShowPaneWindow(page->panes[t]);
+  RebuildPanes();
+  return true;
+}
+
+void CQRXWnd::ReplacePaneWithList(const std::string& groupName) {
+  (void)groupName;  // the list shows its market group once the list control is in the pane
+  const int t = PaneUnderClick();
+  PageLayoutRecord* page = Page();
+  if (page == nullptr || t < 0) return;
+  PaneRect& target = page->panes[t];
+  target.DestroyPaneWindow();
+  target.pWnd = MakeList(Json::Value());
+  target.nKind = PANE_LIST;
+  ShowPaneWindow(target);
+  RebuildPanes();
+}
+
+CQRXCustomGraph* CQRXWnd::FocusedGraph() {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return nullptr;
+  CQRXCustomGraph* first = nullptr;
+  for (PaneRect& pane : page->panes) {
+    CQRXCustomGraph* graph = pane.pWnd ? pane.pWnd->Graph() : nullptr;
+    if (graph == nullptr) continue;
+    if (pane.bFocus) return graph;
+    if (first == nullptr) first = graph;
+  }
+  return first;
+}
+
+std::string CQRXWnd::GetClickedGraphCode() {
+  const int t = PaneUnderClick();
+  PageLayoutRecord* page = Page();
+  if (page == nullptr || t < 0) return {};
+  PaneRect& pane = page->panes[t];
+  if (pane.nKind != PANE_GRAPH || !pane.pWnd) return {};
+  if (CQRXCustomGraph* graph = pane.pWnd->Graph()) return graph->m_graph.m_instr.contractCode;
+  return {};
+}
+
+// ---- pages -----------------------------------------------------------------------------------
+
+std::string CQRXWnd::NextNewPageName(const std::vector<std::string>& pages) {
+  const std::string prefix = kNewPageName;
+  bool any = false;
+  long long largest = 0;
+  for (const std::string& name : pages) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    any = true;
+    const std::string rest = name.substr(prefix.size());
+    long long n = 0;
+    const bool digits = !rest.empty() && rest.size() <= 9 &&
+                        std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) n = std::atoll(rest.c_str());
+    largest = std::max(largest, n);
+  }
+  return any ? prefix + std::to_string(largest + 1) : prefix;
+}
+
+void CQRXWnd::NewPage(int type) {
+  const std::string name = NextNewPageName(m_workSpaceMng.m_arryWorkSpace);
+  if (!m_workSpaceMng.addNewWorkSpace(name, type, 0, 0, width(), height())) return;
+  QObject* owner = m_owner ? m_owner : parent();
+  if (owner) WindowBus::Instance().Send(owner, WindowMessage(WND_PAGE_TO_MAIN, 0, "ADDTAB", name));
+  RebuildPanes();
+}
+
+bool CQRXWnd::SwitchToPage(const std::string& name, bool saveFirst, bool savedPage) {
+  m_workSpaceMng.SwitchWorkSpace(name, saveFirst, savedPage);
+  if (PageLayoutRecord* page = Page()) {
+    for (PaneRect& pane : page->panes) ShowPaneWindow(pane);
+  }
+  RebuildPanes();
+  return false;
+}
+
+// ---- page tabs -------------------------------------------------------------------------------
+
+CPageTabBar::CPageTabBar(CQRXWnd& pages, QWidget* parent) : QTabBar(parent), m_pages(pages) {
+  setObjectName("m_tabPages");
+  setDrawBase(false);
+  setExpanding(false);
+  // The current page's tab stands out: white on black with a red foot.
+  setStyleSheet(
+      "QTabBar::tab { background: #202020; color: #a0a0a0; border: 1px solid #505050; padding: 2px 12px; }"
+      "QTabBar::tab:selected { background: #000000; color: #ffffff; border-bottom: 2px solid #c00000; }");
+  WindowBus::Instance().Attach(this, [this](const WindowMessage& m) { return OnPageWord(m); });
+  m_pages.SetOwnerWindow(this);
+  connect(this, &QTabBar::currentChanged, this, [this](int index) {
+    if (m_bFilling || index < 0) return;
+    m_pages.SwitchToPage(tabText(index).toStdString(), true, true);
+  });
+  Reload();
+}
+
+CPageTabBar::~CPageTabBar() {
+  m_pages.SetOwnerWindow(nullptr);
+  WindowBus::Instance().Detach(this);
+}
+
+void CPageTabBar::Reload() {
+  m_bFilling = true;
+  while (count() > 0) removeTab(0);
+  const PageLayoutRecord* current = m_pages.WorkSpace().CurrentPage();
+  for (const std::string& name : m_pages.WorkSpace().GetPageList()) {
+    const int index = addTab(QString::fromStdString(name));
+    if (current && current->name == name) setCurrentIndex(index);
+  }
+  m_bFilling = false;
+}
+
+std::intptr_t CPageTabBar::OnPageWord(const WindowMessage& m) {
+  if (m.message != WND_PAGE_TO_MAIN) return 0;
+  _CWorkSpaceManager& store = m_pages.WorkSpace();
+  const std::string* name = m.Payload<std::string>();
+  const auto contains = [](const std::vector<std::string>& names, const std::string& n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  if (m.word == "ADDTAB" && name) {
+    m_bFilling = true;
+    setCurrentIndex(addTab(QString::fromStdString(*name)));
+    m_bFilling = false;
+    return 1;
+  }
+  if (m.word == "ADD_SHOW" && name) {
+    // A page of the store that gets a tab at the end.
+    if (!contains(store.m_arryWorkSpace, *name)) return 0;
+    if (!contains(store.m_arryWorkSpaceShow, *name)) store.m_arryWorkSpaceShow.push_back(*name);
+    m_bFilling = true;
+    addTab(QString::fromStdString(*name));
+    m_bFilling = false;
+    return 1;
+  }
+  if (m.word == "DEL_SHOW" && name) {
+    auto& shown = store.m_arryWorkSpaceShow;
+    const auto at = std::find(shown.begin(), shown.end(), *name);
+    if (at == shown.end()) return 0;
+    shown.erase(at);
+    for (int i = 0; i < count(); ++i) {
+      if (tabText(i).toStdString() != *name) continue;
+      const bool wasCurrent = i == currentIndex();
+      m_bFilling = true;
+      removeTab(i);
+      if (wasCurrent && count() > 0) setCurrentIndex(0);
+      m_bFilling = false;
+      if (wasCurrent && count() > 0) m_pages.SwitchToPage(tabText(0).toStdString(), true, true);
+      break;
+    }
+    return 1;
+  }
+  if (m.word == "MOVE_SHOW" || m.word == "MODIFYNAME_SHOW") {
+    Reload();
+    return 1;
+  }
+  return 0;
+}
