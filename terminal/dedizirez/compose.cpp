@@ -9,6 +9,7 @@
 #include "foundation/log.h"
 #include "picker/select_contract_dlg.h"
 #include "shell/logic.h"
+#include "shell/main_window_steps.h"
 #include "trading/orderentry.h"
 #include "trading/tradeenv.h"
 #include "shell/settings_files.h"
@@ -16,6 +17,9 @@
 #include "workspace/tool_data_cleanup.h"
 #include "workspace/page_window.h"
 #include "workspace/graph_pane_factory.h"
+#include "list_pane_factory.h"
+#include "quotelist/quote_scheme.h"
+#include "quotelist/user_sel.h"
 
 void Dedizirez_ComposeStartupRows(StartupRows& rows) {
   // The shell's own rows and those of the services below it: the crash
@@ -34,13 +38,18 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // The logic module's chart and list quotes reach it on the window thread.
   auto page = std::make_shared<QPointer<CQRXWnd>>();
   services.createPages = [page](QWidget& parent) -> QWidget* {
-    auto* window = new CQRXWnd(&parent, std::make_shared<GraphPaneFactory>());
+    auto* window = new CQRXWnd(&parent, std::make_shared<QuoteListPaneFactory>([](const std::vector<std::string>& codes) {
+      LogicClass_Instance().Logic_SubscribeListCodes(codes);
+    }));
     *page = window;
     return window;
   };
   services.createPageTabs = [page](QWidget& parent) -> QWidget* {
     CQRXWnd* window = page->data();
     if (window == nullptr) return nullptr;
+    // The quote lists' colours of the chosen scheme and the watch list, before the first page is built.
+    QuoteSchemeColors::Load(Shell_ColorSchemePath());
+    UserSel_Load();
     window->WorkSpace().ReadWorkSpaceList();
     window->RebuildPanes();
     return new CPageTabBar(*window, &parent);
