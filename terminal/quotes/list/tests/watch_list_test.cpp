@@ -4,6 +4,7 @@
 
 #include <json/json.h>
 
+#include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "platform/json.h"
 #include "quote_list_fixture.h"
@@ -21,6 +22,7 @@ struct WatchList : ::testing::Test {
   suitetest::TempInstallDir dir;
   void SetUp() override {
     CFuturesInstrumentInfo::SetUserId("u7", "", "", 0, "");
+    File_SetLogFilePath("system/error/formula.txt");
     UserSel_Set({});
   }
   void TearDown() override { UserSel_Set({}); }
@@ -102,6 +104,7 @@ TEST_F(WatchList, AFailedWriteReturnsFalseAndKeepsListAndFile) {
   dir.write("user/blocked", "a file where a folder should be");
   UserSel_Add("cu2502");
   EXPECT_FALSE(UserSel_Save(dir / "user/blocked/userSel.json"));
+  EXPECT_NE(dir.read("system/error/formula.txt").find("the watch list could not be written"), std::string::npos);
   EXPECT_EQ(UserSel_Codes(), (Codes{"rb2505", "cu2502"}));
   EXPECT_EQ(File()["userSel"].size(), 1u);
   CFuturesInstrumentInfo::SetUserId("../x", "", "", 0, "");  // names no folder

@@ -297,6 +297,25 @@ TEST_F(QuoteListInteraction, SelectedRowsKeepTheirCellColours) {
   EXPECT_EQ(image.pixelColor(cell.left() + 2, cell.top() + 2), sel);
 }
 
+TEST_F(QuoteListInteraction, TheRefreshFormatsTheRowsOnScreenWithOneNotice) {
+  Codes codes;
+  for (int i = 0; i < 100; ++i) codes.push_back("v" + std::to_string(i));
+  Fill(codes);
+  QApplication::processEvents();
+  list->UpdateQuote(quotetest::Quote("v0", 3501, 3500));
+  list->UpdateQuote(quotetest::Quote("v90", 3502, 3500));
+  std::vector<std::pair<int, int>> notices;
+  QObject::connect(list->model(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& from, const QModelIndex& to) { notices.emplace_back(from.row(), to.row()); });
+  list->RefreshVisibleRows();
+  const int last = list->rowAt(list->viewport()->height() - 1);
+  ASSERT_GT(last, 3);
+  ASSERT_LT(last, 90);
+  EXPECT_EQ(notices, (std::vector<std::pair<int, int>>{{0, last}}));
+  EXPECT_EQ(list->model()->index(0, 4).data().toString(), "3501");
+  EXPECT_EQ(list->model()->index(90, 4).data().toString(), "0");  // off screen: formatted later
+}
+
 namespace {
 
 // A 上期所 page of a trader's afternoon: rises, falls, one row selected.
