@@ -32,7 +32,7 @@ TEST(QuoteListModel, ARowTakesTheContractsDetailsAndUnknownCodesGetEmptyOnes) {
   EXPECT_EQ(row.strZnCode, "");
   EXPECT_EQ(row.nDecimal, 0);
   EXPECT_FALSE(row.bIsMain);
-  EXPECT_EQ(row.quote.close, 0.0);
+  EXPECT_EQ(quotefeed::Value(row.quote.close), 0.0);
 }
 
 TEST(QuoteListModel, RowsAreUniqueByCodeAndAnEmptyCodeAddsNone) {
@@ -59,11 +59,11 @@ TEST(QuoteListModel, AfterARemovalQuotesStillReachTheirRows) {
   QuoteListRow row;
   ASSERT_TRUE(list.GetRow(2, row));
   EXPECT_EQ(row.strEnCode, "IF2503");
-  EXPECT_EQ(row.quote.close, 3901.2);
+  EXPECT_EQ(quotefeed::Value(row.quote.close), 3901.2);
   ASSERT_TRUE(list.GetRow(1, row));
-  EXPECT_EQ(row.quote.close, 75010.0);
+  EXPECT_EQ(quotefeed::Value(row.quote.close), 75010.0);
   ASSERT_TRUE(list.GetRow(0, row));
-  EXPECT_EQ(row.quote.close, 0.0);
+  EXPECT_EQ(quotefeed::Value(row.quote.close), 0.0);
   EXPECT_EQ(list.IndexOf("IF2503"), 2);
   EXPECT_EQ(list.IndexOf("rb2505"), -1);
   QuoteRowCells cells;
