@@ -221,7 +221,10 @@ bool CQRXQuotationListCtrl::RemoveContract(const std::string& code) {
   return true;
 }
 
-void CQRXQuotationListCtrl::ShowRowCount() { m_table->SyncRowCount(); }
+void CQRXQuotationListCtrl::ShowRowCount() {
+  m_table->SyncRowCount();
+  RefreshVisibleRows();
+}
 
 void CQRXQuotationListCtrl::UpdateRow(int i) {
   if (!m_table->Refresh(i, i)) return;
@@ -302,8 +305,8 @@ void CQRXQuotationListCtrl::PostWord(const std::string& word, int message) {
 }
 
 void CQRXQuotationListCtrl::PostClickPoint(QPoint inList) {
-  QPoint p = inList;
-  if (QWidget* page = parentWidget()) p = mapTo(page->window() == page ? page : page, inList);
+  // The page window is the list's parent: its coordinates are the list's position plus the point.
+  const QPoint p = parentWidget() ? mapTo(parentWidget(), inList) : inList;
   QuoteList_ClickPoint() = {p.x(), p.y()};
   if (QObject* target = Target()) {
     WindowBus::Instance().Post(target, WindowMessage(WND_QUOTE_LIST_WORDS, 0, "SWND_POINT", QuoteList_ClickPoint()));
