@@ -12,6 +12,7 @@
 #include "foundation/log.h"
 #include "picker/select_contract_dlg.h"
 #include "shell/logic.h"
+#include "shell/main_window_steps.h"
 #include "trading/orderentry.h"
 #include "trading/tradeenv.h"
 #include "shell/settings_files.h"
@@ -23,6 +24,9 @@
 #include "workspace/tool_data_cleanup.h"
 #include "workspace/page_window.h"
 #include "workspace/graph_pane_factory.h"
+#include "list_pane_factory.h"
+#include "quotelist/quote_scheme.h"
+#include "quotelist/user_sel.h"
 #include "ui/window_bus.h"
 
 namespace {
@@ -61,9 +65,9 @@ void Dedizirez_ComposeStartupRows(StartupRows& rows) {
   Shell_AddStartupRows(rows);
   // 20: the alert engine, whose workers the logic module starts and releases.
   rows.Add({20, "alert engine", [] {
-              // Monitor range 1 reads the watch list through watchList, empty
-              // until the quote list's watch list is wired here.
+              // Monitor range 1 reads the quote list's watch list (a copy each poll).
               WarnRadarServices engine = WarnRadarServices::Defaults();
+              engine.watchList = [] { return UserSel_Codes(); };
               AlertEngine_Install(std::make_unique<WarnRadarClass>(std::move(engine)));
               LogicServices services = LogicServices::Defaults();
               services.startAlertEngine = [] {
@@ -94,13 +98,18 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // The logic module's chart and list quotes reach it on the window thread.
   auto page = std::make_shared<QPointer<CQRXWnd>>();
   services.createPages = [page](QWidget& parent) -> QWidget* {
-    auto* window = new CQRXWnd(&parent, std::make_shared<GraphPaneFactory>());
+    auto* window = new CQRXWnd(&parent, std::make_shared<QuoteListPaneFactory>([](const std::vector<std::string>& codes) {
+      LogicClass_Instance().Logic_SubscribeListCodes(codes);
+    }));
     *page = window;
     return window;
   };
   services.createPageTabs = [page](QWidget& parent) -> QWidget* {
     CQRXWnd* window = page->data();
     if (window == nullptr) return nullptr;
+    // The quote lists' colours of the chosen scheme and the watch list, before the first page is built.
+    QuoteSchemeColors::Load(Shell_ColorSchemePath());
+    UserSel_Load();
     window->WorkSpace().ReadWorkSpaceList();
     window->RebuildPanes();
     return new CPageTabBar(*window, &parent);

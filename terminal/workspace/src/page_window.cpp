@@ -299,7 +299,7 @@ void CQRXWnd::DispatchOnWindowThread(const QuoteRecord& quote, int kind) {
     if (kind == PANE_GRAPH) {
       if (CQRXCustomGraph* graph = pane.pWnd->Graph()) graph->revTick(quote);
     }
-    // A quote list takes its quotes once the list control is in the pane.
+    if (kind == PANE_LIST) pane.pWnd->UpdateQuote(quote);
     ++m_nQuotesToPanes;
   }
 }
@@ -383,6 +383,7 @@ void CQRXWnd::InsertListPane() {
   target.DestroyPaneWindow();
   target.pWnd = MakeList(Json::Value());
   target.nKind = PANE_LIST;
+  target.pWnd->ShowGroup("自选");  // a new list starts with the watch list
   ShowPaneWindow(target);
   RebuildPanes();
 }
@@ -416,7 +417,6 @@ bool CQRXWnd::ReplacePaneWithGraphJson(int dataMode, const std::string& code, co
 }
 
 void CQRXWnd::ReplacePaneWithList(const std::string& groupName) {
-  (void)groupName;  // the list shows its market group once the list control is in the pane
   const int t = PaneUnderClick();
   PageLayoutRecord* page = Page();
   if (page == nullptr || t < 0) return;
@@ -424,6 +424,7 @@ void CQRXWnd::ReplacePaneWithList(const std::string& groupName) {
   target.DestroyPaneWindow();
   target.pWnd = MakeList(Json::Value());
   target.nKind = PANE_LIST;
+  target.pWnd->ShowGroup(groupName);
   ShowPaneWindow(target);
   RebuildPanes();
 }

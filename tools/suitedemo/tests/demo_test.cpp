@@ -23,11 +23,13 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   EXPECT_NE(out.find("screenshots/demo/terminal.png\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  log-out reports suitesrv received: 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  login markers: gone after the close\n"), std::string::npos) << out;
-  // The chart of the main window received the replayed quotes of its contract
-  // (the adapter reached the demo's broker named by the gateway login file),
-  // the real account logged in at simfront from that file without its window,
-  // and the trading road's saved model was reloaded for it.
-  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n  quotes on the chart: .*rbZL 60秒 首个行情 \d+\.\d\d\n)"))) << out;
+  // The demo user's page "螺纹" was the terminal's current page: its rb2505
+  // chart received the replayed quotes (the adapter reached the demo's broker
+  // named by the gateway login file) and the page was saved at the close; the
+  // real account logged in at simfront from that file without its window, and
+  // the trading road's saved model was reloaded for it.
+  EXPECT_NE(out.find("  page: 螺纹, its rb2505 chart at one minute, saved at the close\n"), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n  quotes on the chart: .*rb2505 60秒 首个行情 \d+\.\d\d\n)"))) << out;
   EXPECT_NE(out.find("  real account demo at simfront: logged in from Hq_Config.ini\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  model MaCross on rb2505 of the last run: reloaded for the real account\n"), std::string::npos)
       << out;

@@ -14,6 +14,7 @@
 
 class QWidget;
 class CQRXCustomGraph;
+struct QuoteRecord;
 
 // Pane kinds.
 enum PaneKind : int {
@@ -52,6 +53,12 @@ class PaneWindow {
   virtual QWidget* Widget() { return nullptr; }
   // The chart pane of a PANE_GRAPH window (null otherwise or in stand-ins).
   virtual CQRXCustomGraph* Graph() { return nullptr; }
+  // A quote list's new quote of one of its contracts (stand-ins ignore it).
+  // Window thread.
+  virtual void UpdateQuote(const QuoteRecord& quote) { (void)quote; }
+  // Fills a new quote list with a market group and starts its quotes
+  // (stand-ins ignore it). Window thread.
+  virtual void ShowGroup(const std::string& group) { (void)group; }
 };
 
 // One earlier content of a pane (for Back): the chart pane object of kind 1,

@@ -1,0 +1,70 @@
+// Group names to codes over the fixture market list, and ShowGroup's rows
+// and subscription.
+#include <gtest/gtest.h>
+
+#include "quote_list_fixture.h"
+#include "quotelist/market_groups.h"
+#include "quotelist/user_sel.h"
+
+using Codes = std::vector<std::string>;
+
+TEST(MarketGroups, EachGroupNameWalksItsMarketsInOrder) {
+  const MarketGroups groups(quotetest::Source().markets);
+  const struct {
+    const char* group;
+    Codes codes;
+  } cases[] = {
+      {"上期所", {"rbZL", "rb2501", "rb2505", "cuZL", "cu2502"}},  // the market 上海商品, not 上期所
+      {"中金所", {"IFZL", "IFXL", "IF2503", "IF2506"}},           // main entries of any kind first
+      {"中金主连", {"IFZL"}},                                     // kind 0 only
+      {"中金主力", {"IF2503"}},
+      {"上期主力", {"rb2505", "cu2502"}},
+      {"全部主连", {"rbZL", "cuZL", "IFZL"}},
+      {"全部指数", {"rb0000", "cu0000", "IF0000", "si0000", "zz0000"}},
+      {"夜市", {"rbZL", "rb2501", "rb2505", "zz2501"}},           // "21..." in; "2" alone out
+      {"广期所", {"si2505"}},
+      {"大商所", {}},                                             // no such market in the list
+      {"郑州", {}},                                               // no such group
+  };
+  for (const auto& k : cases) EXPECT_EQ(groups.Codes(k.group), k.codes) << k.group;
+}
+
+TEST(MarketGroups, TheWatchListWithADuplicateGivesOneRowAndTwoEntries) {
+  const quotetest::FixtureSource source = quotetest::Source();
+  const MarketGroups groups(source.markets);
+  UserSel_Set({"rb2505", "cu2502", "rb2505", ""});
+  EXPECT_EQ(groups.Codes("自选"), (Codes{"rb2505", "cu2502", "rb2505", ""}));
+  QuoteListModel list(source);
+  Codes subscribed{"old"};
+  EXPECT_TRUE(list.ShowGroup("自选", groups, [&](const Codes& c) { subscribed = c; }));
+  EXPECT_TRUE(list.IsUserSel());
+  EXPECT_EQ(list.Codes(), (Codes{"rb2505", "cu2502"}));
+  EXPECT_EQ(subscribed, (Codes{"rb2505", "cu2502"}));
+  UserSel_Set({});
+}
+
+TEST(MarketGroups, AnUnknownNameLeavesTheListEmptyAndTheSubscriptionAlone) {
+  const quotetest::FixtureSource source = quotetest::Source();
+  const MarketGroups groups(source.markets);
+  QuoteListModel list(source);
+  bool called = false;
+  EXPECT_FALSE(list.ShowGroup("上期", groups, [&](const Codes&) { called = true; }));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(list.RowCount(), 0u);
+  EXPECT_FALSE(list.IsUserSel());
+  // A known group of a market the list lacks replaces it with an empty set.
+  QuoteListModel other(source);
+  Codes subscribed{"old"};
+  EXPECT_TRUE(other.ShowGroup("大商所", groups, [&](const Codes& c) { subscribed = c; }));
+  EXPECT_EQ(subscribed, Codes{});
+}
+
+TEST(MarketGroups, AnExchangeListShowsEachCodeOnceInFirstPlace) {
+  quotetest::FixtureSource source = quotetest::Source();
+  source.markets[0].products[1].rows.push_back({"", "cu", "", "rb2501", "", ""});  // met again later
+  const MarketGroups groups(source.markets);
+  QuoteListModel list(source);
+  ASSERT_TRUE(list.ShowGroup("上期所", groups, nullptr));
+  EXPECT_EQ(list.Codes(), (Codes{"rbZL", "rb2501", "rb2505", "cuZL", "cu2502"}));
+  EXPECT_EQ(groups.Codes("上期所").size(), 6u);
+}
