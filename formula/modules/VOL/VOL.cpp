@@ -1,6 +1,6 @@
 // VOL: the bar's traded volume as a column line and two simple averages
 // of it, drawn in a sub-window. The line "Vol" keeps every value whatever
-// its size.
+// its size; it sorts first among the lines, so the host lists it as line 0.
 #include "common.h"
 #include "formula/module.h"
 #include "standardFun.h"
@@ -10,8 +10,8 @@ class VOL : public FormulaTemplate {
  public:
   void OutputVar() {
     time_Value_type_map["Vol"].clear();
-    time_Value_type_map["MAVOL1"].clear();
-    time_Value_type_map["MAVOL2"].clear();
+    time_Value_type_map["VolMA1"].clear();
+    time_Value_type_map["VolMA2"].clear();
   }
 
  public:
@@ -31,8 +31,8 @@ class VOL : public FormulaTemplate {
   }
 
  public:
-  Numeric Vol1, MAVOL1, MAVOL2;
-  void InitVar() override { Vol1 = MAVOL1 = MAVOL2 = 0; }
+  Numeric Vol1, VolMA1, VolMA2;
+  void InitVar() override { Vol1 = VolMA1 = VolMA2 = 0; }
   void FirstInitVar() {}
 
  public:
@@ -65,11 +65,11 @@ Numeric VOL::Calculate() {
   if (DataSize() <= 0) return 0.0;
   const Numeric t = Data(0).BarTime(0);
   Vol1 = Data(0).Vol(0);
-  MAVOL1 = ma1.Calculate(Vol1, N1);
-  MAVOL2 = ma2.Calculate(Vol1, N2);
+  VolMA1 = ma1.Calculate(Vol1, N1);
+  VolMA2 = ma2.Calculate(Vol1, N2);
   PlotNumeric(t, "Vol", Vol1, 0, -1, 0);
-  PlotNumeric(t, "MAVOL1", MAVOL1, 0, -1, 0);
-  PlotNumeric(t, "MAVOL2", MAVOL2, 0, -1, 0);
+  PlotNumeric(t, "VolMA1", VolMA1, 0, -1, 0);
+  PlotNumeric(t, "VolMA2", VolMA2, 0, -1, 0);
   return 1.0;
 }
 

@@ -38,7 +38,7 @@ TEST(ShippedVolumeMacd, VolumeIsTheBarVolumeWithTwoAverages) {
     ASSERT_TRUE(d.Loaded()) << d.Error();
     ASSERT_TRUE(d.Params(c.params));
     d.Run(bars, 3);
-    const auto vol = d.Values("Vol"), ma1 = d.Values("MAVOL1"), ma2 = d.Values("MAVOL2");
+    const auto vol = d.Values("Vol"), ma1 = d.Values("VolMA1"), ma2 = d.Values("VolMA2");
     ASSERT_EQ(vol.size(), bars.size());
     ASSERT_EQ(ma1.size(), bars.size());
     ASSERT_EQ(ma2.size(), bars.size());
