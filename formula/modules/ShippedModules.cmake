@@ -32,7 +32,7 @@ suite_target_defaults(shipped_module_driver)
 target_compile_definitions(shipped_module_driver PRIVATE SHIPPED_SUITE_DIR="${SUITE_DIR}")
 
 suite_test(shipped_indicator_tests
-  SOURCES tests/shipped/indicators_test.cpp tests/shipped/intraday_test.cpp
+  SOURCES tests/shipped/indicators_test.cpp tests/shipped/intraday_test.cpp tests/shipped/volume_macd_test.cpp
   LIBS shipped_module_driver
   DEPENDS ${SHIPPED_MODULE_TARGETS}
   LABEL unit)

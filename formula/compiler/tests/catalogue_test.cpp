@@ -227,7 +227,7 @@ TEST(Catalogue, ShippedFilesHoldTheModulesAndTheBarWords) {
   sqlite3_stmt* st = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM Function WHERE type=3", -1, &st, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(st, 0), 73);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 75);
   sqlite3_finalize(st);
   sqlite3_close(db);
 

@@ -286,6 +286,30 @@ TEST_F(IndicatorListTest, ShippedModulesResolveToBuiltFiles) {
   }
 }
 
+// The default chart pane asks for its indicators by display name: each
+// resolves to its module, in its category, in the price window or below it.
+TEST_F(IndicatorListTest, DefaultChartIndicatorsResolveByDisplayName) {
+  fs::copy_file(fs::path(suitetest::BuiltSuiteDir()) / kSystem, dir / kSystem,
+                fs::copy_options::overwrite_existing);
+  Get();
+  const struct {
+    const char* display;
+    const char* path;
+    int kind;
+    bool isMain;
+  } cases[] = {
+      {"MA 移动平均线组合", "system/formula/standard/MAGroup.so", 1, true},
+      {"MACD 平滑异同移动平均线", "system/formula/standard/MACD.so", 2, false},
+      {"Vol 成交量", "system/formula/standard/VOL.so", 3, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(File_GetIndicatorPath(c.display), c.path) << c.display;
+    const IndicatorFileInfo info = File_GetIndicatorInfo(c.display);
+    EXPECT_EQ(info.kind, c.kind) << c.display;
+    EXPECT_EQ(info.isMain, c.isMain) << c.display;
+  }
+}
+
 TEST(ModulePropertyFile, ExtensionReplaced) {
   EXPECT_EQ(File_ModulePropertyFile("system/user/u1/MaCross.so"), "system/user/u1/MaCross.json");
   EXPECT_EQ(File_ModulePropertyFile("a.b/NoExt"), "a.b/NoExt.json");

@@ -44,6 +44,8 @@ inline constexpr ShippedModule kShippedModules[] = {
     {"SP_C", "SP_C", ShippedKind::Indicator},
     {"ma", "ruvUz", ShippedKind::Indicator},
     {"NineTurn", "NineTurn", ShippedKind::Indicator},
+    {"VOL", "VOL", ShippedKind::Indicator},
+    {"MACD", "MACD", ShippedKind::Indicator},
     // Strategy templates.
     {"template_bulin_buy_20221229151638", "template_bulin_buy_20221229151638", ShippedKind::Template},
     {"template_bulin_sell_20221229151655", "template_bulin_sell_20221229151655", ShippedKind::Template},

@@ -33,6 +33,8 @@ inline const std::vector<Frame>& Frames() {
       {"DKX", "DKX", "DKX 多空线", {{"N", 10}}, {"B", "D"}},
       {"TRIX", "TRIX", "TRIX 三重指数平滑移动平均线", {{"Length", 14}, {"SmoothLen", 9}}, {"TRIX", "AvgTRIX", "Ref"}},
       {"MAOBV", "MAOBV", "MAOBV MAOBV指标", {{"M", 30}}, {"OBV", "MAOBV"}},
+      {"VOL", "VOL", "Vol 成交量", {{"N1", 5}, {"N2", 10}}, {"Vol", "VolMA1", "VolMA2"}},
+      {"MACD", "MACD", "MACD 平滑异同移动平均线", {{"SHORT", 12}, {"LONG", 26}, {"M", 9}}, {"DIFF", "DEA", "MACD", "零轴"}},
       {"Donchian", "Donchian", "Donchian  唐奇安通道", {{"boLength", 20}}, {"上线", "下线"}},
       {"HighLow", "HighLow", "HighLow  多根K线最高最低指标", {{"N", 18}}, {"阶段最高价", "阶段最低价"}},
       {"PreHighLow", "PreHighLow", "PreHighLow  前多根K线最高最低指标", {{"N", 18}}, {"阶段最高价", "阶段最低价"}},

@@ -25,7 +25,7 @@ TEST(ShippedIndicators, TableNamesEveryIndicatorAndItsFile) {
   int indicators = 0;
   for (const auto& m : formula::kShippedModules)
     if (m.kind == formula::ShippedKind::Indicator) ++indicators;
-  EXPECT_EQ(indicators, 21);
+  EXPECT_EQ(indicators, 23);
   EXPECT_EQ(formula::ShippedModulePath("ma"), "system/formula/standard/ruvUz.so");
   EXPECT_EQ(formula::ShippedModulePath("MAGroup"), "system/formula/standard/MAGroup.so");
   EXPECT_EQ(formula::ShippedModulePath("nosuch"), "");

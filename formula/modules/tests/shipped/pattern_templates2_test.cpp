@@ -255,10 +255,10 @@ TEST(DrawingTemplates, CandleAndPictureRecordsAreExact) {
   }
 }
 
-TEST(ShippedTable, HoldsAllSeventyThreeModules) {
+TEST(ShippedTable, HoldsAllSeventyFiveModules) {
   size_t templates = 0;
   for (const auto& m : formula::kShippedModules)
     if (m.kind == formula::ShippedKind::Template) ++templates;
-  EXPECT_EQ(std::size(formula::kShippedModules), 73u);
+  EXPECT_EQ(std::size(formula::kShippedModules), 75u);
   EXPECT_EQ(templates, 52u);
 }

@@ -270,3 +270,59 @@ TEST_F(PageRoundTrip, MarketGroupChartTakesTheDefaultIndicatorFile) {
     store.reset();
   }
 }
+
+// The shipped catalogue and modules: with no default indicator file a market
+// chart makes MA, MACD and Vol from the catalogue by their display names,
+// MACD in window 2 and Vol in window 1, each with its lines and styles.
+TEST_F(PageRoundTrip, DefaultChartMakesMaMacdAndVolFromTheShippedCatalogue) {
+  fs::create_directories(install / "system/formula/lib");
+  for (const char* f : {"system/formula/lib/formula.db", "system/formula/standard/VOL.so",
+                        "system/formula/standard/MACD.so"}) {
+    fs::copy_file(suitetest::BuiltSuiteDir() + "/" + f, install / f, fs::copy_options::overwrite_existing);
+  }
+  File_ReleaseIndicators();
+  store = std::make_unique<_CWorkSpaceManager>(std::make_shared<GraphPaneFactory>());
+  store->SetOwnerWnd(&pageWindow);
+  store->addNewWorkSpace("螺纹", -1, 0, 0, 0, 0);
+  store->CreateGraphPane(0, 2, 1, 60, true, "上期所", "rb2505");
+  CQRXCustomGraph& graph = GraphOf(0);
+  const Shown shown = IndicatorsOf(graph);
+  EXPECT_EQ(shown.names, (std::vector<std::string>{"K线", "MA 移动平均线组合", "MACD 平滑异同移动平均线", "Vol 成交量"}));
+  EXPECT_EQ(shown.windows, (std::vector<int>{0, 0, 2, 1}));
+  const struct {
+    const char* indicator;
+    std::vector<std::string> lines;
+    int columnLine, columnStyle;
+  } cases[] = {
+      {"MACD 平滑异同移动平均线", {"DEA", "DIFF", "MACD", "零轴"}, 2, 2},
+      {"Vol 成交量", {"Vol", "VolMA1", "VolMA2"}, 0, 3},
+  };
+  for (const auto& c : cases) {
+    const IndicatorInfo* found = nullptr;
+    for (const IndicatorInfo* i : graph.m_graph.m_instr.arryIndicator) {
+      if (std::string(i->chName) == c.indicator) found = i;
+    }
+    ASSERT_NE(found, nullptr) << c.indicator;
+    std::vector<std::string> lines;
+    // The host lists the curve lines by name, then its record lines.
+    for (size_t k = 0; k < c.lines.size() && k < static_cast<size_t>(found->nArryTargetSize); ++k)
+      lines.push_back(found->arryTarget[k].name);
+    EXPECT_EQ(lines, c.lines) << c.indicator;
+    EXPECT_EQ(static_cast<int>(found->arryTarget[c.columnLine].lstyle), c.columnStyle) << c.indicator;
+  }
+  FillSeries(graph);
+  // The volume column carries the bars' volumes (FillSeries: 300 + 53 i mod 400).
+  const IndicatorInfo* vol = graph.m_graph.m_instr.arryIndicator.back();
+  ASSERT_NE(vol->arryTarget[0].CurveTypeVecPtr, nullptr);
+  const std::vector<CurveType>& column = *vol->arryTarget[0].CurveTypeVecPtr;
+  ASSERT_EQ(column.size(), 120u);
+  for (int i : {0, 1, 57, 119}) EXPECT_DOUBLE_EQ(column[static_cast<size_t>(i)].m_value, 300 + (i * 53) % 400) << i;
+  graph.setGeometry(0, 0, 900, 700);
+  pageWindow.resize(900, 700);
+  pageWindow.setStyleSheet("background: black;");
+  pageWindow.show();
+  suitetest::SaveScreenshotIn("page_roundtrip", "default_chart_ma_macd_vol", pageWindow);
+  EXPECT_GT(graph.FramesPainted(), 0);
+  store->ClosePanes();
+  File_ReleaseIndicators();
+}
