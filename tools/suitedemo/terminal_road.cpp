@@ -153,8 +153,14 @@ bool RunTerminalRoad() {
   }
   for (const char* folder : {"lib", "sample"})
     fs::copy(suite / "system/formula" / folder, install / "system/formula" / folder, fs::copy_options::recursive, ec);
-  for (const char* folder : {"include", "standard"})
-    fs::create_directory_symlink(suite / "system/formula" / folder, install / "system/formula" / folder, ec);
+  fs::create_directory_symlink(suite / "system/formula/include", install / "system/formula/include", ec);
+  // The standard modules as links one by one in a folder of the installation's
+  // own: the terminal writes the modules' property files beside them, which
+  // must not land in the built suite.
+  fs::create_directories(install / "system/formula/standard", ec);
+  for (const auto& entry : fs::directory_iterator(suite / "system/formula/standard", ec))
+    if (entry.path().extension() == ".so")
+      fs::create_symlink(entry.path(), install / "system/formula/standard" / entry.path().filename(), ec);
 
   try {
     mqtttest::MosquittoBroker broker;

@@ -83,10 +83,14 @@ TEST(TerminalRoad, LogsInSeesQuotesOnTheChartLogsTheRealAccountInAndCloses) {
   for (const char* folder : {"config", "res", "resource"})
     fs::copy(built / folder, install / folder, fs::copy_options::recursive);
   // The formula catalogue and the standard modules the chart's indicators
-  // come from (read only: linked).
-  fs::create_directories(install / "system/formula");
-  for (const char* folder : {"lib", "include", "standard"})
+  // come from (read only: linked; the modules one by one, since the terminal
+  // writes their property files beside them).
+  fs::create_directories(install / "system/formula/standard");
+  for (const char* folder : {"lib", "include"})
     fs::create_directory_symlink(built / "system/formula" / folder, install / "system/formula" / folder);
+  for (const auto& entry : fs::directory_iterator(built / "system/formula/standard"))
+    if (entry.path().extension() == ".so")
+      fs::create_symlink(entry.path(), install / "system/formula/standard" / entry.path().filename());
   const std::string settings = plat::ReadWholeFile(install / "config/config.ini").value_or("");
   ASSERT_TRUE(plat::WriteFileAtomic(install / "config/config.ini", settings + "\n[BusinessServer]\nIP=127.0.0.1\nPort=" +
                                                                        std::to_string(server.port("web")) + "\n"));

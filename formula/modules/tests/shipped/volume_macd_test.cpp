@@ -44,8 +44,12 @@ TEST(ShippedVolumeMacd, VolumeIsTheBarVolumeWithTwoAverages) {
     ASSERT_EQ(ma2.size(), bars.size());
     for (size_t i = 0; i < bars.size(); ++i) {
       EXPECT_DOUBLE_EQ(vol[i], v[i]) << i;
-      if (i + 1 >= c.n1) EXPECT_NEAR(ma1[i], Mean(v, i, c.n1), 1e-6) << i;
-      if (i + 1 >= c.n2) EXPECT_NEAR(ma2[i], Mean(v, i, c.n2), 1e-6) << i;
+      if (i + 1 >= c.n1) {
+        EXPECT_NEAR(ma1[i], Mean(v, i, c.n1), 1e-6) << i;
+      }
+      if (i + 1 >= c.n2) {
+        EXPECT_NEAR(ma2[i], Mean(v, i, c.n2), 1e-6) << i;
+      }
     }
   }
 }
