@@ -77,7 +77,8 @@ Numeric MACD::Calculate() {
   MACDValue = 2 * (DIFF - DEA);
   PlotNumeric(t, "DIFF", DIFF, 0, -1, 0);
   PlotNumeric(t, "DEA", DEA, 0, -1, 0);
-  PlotNumeric(t, "MACD", MACDValue, 0, -1, 0);
+  // The bars red above the zero line, green below it.
+  PlotNumeric(t, "MACD", MACDValue, 0, MACDValue >= 0 ? Red() : Green(), 0);
   PlotNumeric(t, "零轴", 0.0, 0, -1, 0);
   return 1.0;
 }

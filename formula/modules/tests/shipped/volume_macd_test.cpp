@@ -1,5 +1,6 @@
 // The volume window and MACD against the volume, averages and exponential
 // averages computed here.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "driver.h"
@@ -82,6 +83,18 @@ TEST(ShippedVolumeMacd, MacdIsTheDifferenceOfAveragesItsSignalAndTwiceTheirGap) 
       EXPECT_NEAR(vDea[i], dea[i], 1e-6) << i;
       EXPECT_NEAR(vMacd[i], 2 * (dif[i] - dea[i]), 1e-6) << i;
     }
+    // The bars are red (0x0000FF) above the zero line and green (0x00FF00) below it.
+    const auto colours = d.Colours("MACD");
+    ASSERT_EQ(colours.size(), bars.size());
+    int above = 0, below = 0;
+    for (size_t i = 1; i < bars.size(); ++i) {
+      const double bar = 2 * (dif[i] - dea[i]);
+      if (std::fabs(bar) < 1e-6) continue;
+      EXPECT_EQ(colours[i], bar > 0 ? 0x0000FF : 0x00FF00) << i;
+      (bar > 0 ? above : below) += 1;
+    }
+    EXPECT_GT(above, 0);
+    EXPECT_GT(below, 0);
   }
 }
 
