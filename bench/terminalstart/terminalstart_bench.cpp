@@ -1,5 +1,6 @@
 // The terminal's start as a user makes it, on a throw-away installation
-// against suitesrv (the login page and service): `dedizirez -dontupdate
+// against suitesrv (the login page and service, serving the build's sample
+// market data): `dedizirez -dontupdate
 // --drive FILE`, the drive file typing the login at once (login, disclaimer,
 // the main window's picture, the close). Beside it the plain program
 // plain_window opens and paints one window of the same size. One iteration
@@ -11,11 +12,14 @@
 //   phase_<label>_<step>: the step-timing lines the program logs
 //   ("OnInitDialog_3 use 12 tick": the set-up's step 3 took 12 ms).
 // Run with --benchmark_repetitions=1 --benchmark_min_time=10x for the median of 10.
+// TERMINALSTART_KEEP=DIR copies the last start's logs (system/error/) and its
+// picture (terminal.png) into DIR.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -61,7 +65,15 @@ double TimeToPicture(const std::string& program, const std::vector<std::string>&
 
 void BM_TerminalStart(benchmark::State& state) {
   const fs::path built = SUITE_BUILT_DIR;
-  suitetest::SuiteServer server;
+  // The stand-in serves the build's sample market data (the contract table,
+  // holidays, server list, ...), as a deployed business server does: a first
+  // start downloads them, and no request ends on a missing page.
+  suitetest::TempDir serverData;
+  std::error_code ec;
+  fs::copy(built / "serverdata", serverData.path(), fs::copy_options::recursive, ec);
+  suitetest::SuiteServer::Options options;
+  options.dataDir = serverData.path();
+  suitetest::SuiteServer server(options);
   const std::string secret = "Bench-pw1";
   fs::create_directories(server.dataDir() + "/cloud");
   plat::WriteFileAtomic(server.dataDir() + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}");
@@ -69,7 +81,6 @@ void BM_TerminalStart(benchmark::State& state) {
   // (outside the timing): each start is a new user's first.
   suitetest::TempDir dir;
   const fs::path install = fs::path(dir.path()) / "template";
-  std::error_code ec;
   fs::create_directories(install, ec);
   for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so"})
     fs::copy_file(built / file, install / file, ec);
@@ -105,6 +116,11 @@ void BM_TerminalStart(benchmark::State& state) {
     const std::string log = plat::ReadWholeFile(run / "system/error/formula.txt").value_or("");
     for (auto it = std::sregex_iterator(log.begin(), log.end(), phase); it != std::sregex_iterator(); ++it)
       phases[(*it)[1]].push_back(std::stod((*it)[2]));
+  }
+  if (const char* keep = std::getenv("TERMINALSTART_KEEP"); keep != nullptr && *keep != '\0') {
+    fs::create_directories(keep, ec);
+    fs::copy(run / "system/error", keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(shot, fs::path(keep) / "terminal.png", fs::copy_options::overwrite_existing, ec);
   }
   state.counters["plain_ms"] = Median(plain);
   state.counters["start_ms"] = Median(start);
