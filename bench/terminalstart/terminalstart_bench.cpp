@@ -1,6 +1,6 @@
 // The terminal's start as a user makes it, on a throw-away installation
 // against suitesrv (the login page and service, serving the build's sample
-// market data): `dedizirez -dontupdate
+// market data) and a mosquitto quote broker: `dedizirez -dontupdate
 // --drive FILE`, the drive file typing the login at once (login, disclaimer,
 // the main window's picture, the close). Beside it the plain program
 // plain_window opens and paints one window of the same size. One iteration
@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "mqtttest/mosquitto_broker.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
@@ -70,10 +71,17 @@ void BM_TerminalStart(benchmark::State& state) {
   // start downloads them, and no request ends on a missing page.
   suitetest::TempDir serverData;
   std::error_code ec;
-  fs::copy(built / "serverdata", serverData.path(), fs::copy_options::recursive, ec);
+  // TERMINALSTART_BARE=1: bare stand-ins (suitesrv without data, every page but
+  // the login missing; no quote broker named), the start's road when its
+  // servers answer nothing useful.
+  const char* bareSetting = std::getenv("TERMINALSTART_BARE");
+  const bool bare = bareSetting != nullptr && std::string(bareSetting) == "1";
+  if (!bare) fs::copy(built / "serverdata", serverData.path(), fs::copy_options::recursive, ec);
   suitetest::SuiteServer::Options options;
   options.dataDir = serverData.path();
   suitetest::SuiteServer server(options);
+  // The quote broker the quote adapter connects to at the main window's set-up.
+  mqtttest::MosquittoBroker broker;
   const std::string secret = "Bench-pw1";
   fs::create_directories(server.dataDir() + "/cloud");
   plat::WriteFileAtomic(server.dataDir() + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}");
@@ -90,6 +98,9 @@ void BM_TerminalStart(benchmark::State& state) {
     const std::string settings = plat::ReadWholeFile(built / "config/config.ini").value_or("");
     plat::WriteFileAtomic(install / "config/config.ini",
                           settings + "\n[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server.port("web")) + "\n");
+    if (!bare)
+      plat::WriteFileAtomic(install / "Hq_Config.ini",
+                            "[HQ MQTT]\nIP=" + broker.host() + "\nPort=" + std::to_string(broker.port()) + "\n");
   }
   const fs::path run = fs::path(dir.path()) / "run";
   const std::string shot = (run / "terminal.png").string(), plainShot = (dir.path() + "/plain.png");
