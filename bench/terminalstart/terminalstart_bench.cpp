@@ -1,5 +1,6 @@
 // The terminal's start as a user makes it, on a throw-away installation
-// against suitesrv (the login page and service): `dedizirez -dontupdate
+// against suitesrv (the login page and service, serving the build's sample
+// market data) and a mosquitto quote broker: `dedizirez -dontupdate
 // --drive FILE`, the drive file typing the login at once (login, disclaimer,
 // the main window's picture, the close). Beside it the plain program
 // plain_window opens and paints one window of the same size. One iteration
@@ -11,11 +12,14 @@
 //   phase_<label>_<step>: the step-timing lines the program logs
 //   ("OnInitDialog_3 use 12 tick": the set-up's step 3 took 12 ms).
 // Run with --benchmark_repetitions=1 --benchmark_min_time=10x for the median of 10.
+// TERMINALSTART_KEEP=DIR copies the last start's logs (system/error/) and its
+// picture (terminal.png) into DIR.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -23,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "mqtttest/mosquitto_broker.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
@@ -61,7 +66,22 @@ double TimeToPicture(const std::string& program, const std::vector<std::string>&
 
 void BM_TerminalStart(benchmark::State& state) {
   const fs::path built = SUITE_BUILT_DIR;
-  suitetest::SuiteServer server;
+  // The stand-in serves the build's sample market data (the contract table,
+  // holidays, server list, ...), as a deployed business server does: a first
+  // start downloads them, and no request ends on a missing page.
+  suitetest::TempDir serverData;
+  std::error_code ec;
+  // TERMINALSTART_BARE=1: bare stand-ins (suitesrv without data, every page but
+  // the login missing; no quote broker named), the start's road when its
+  // servers answer nothing useful.
+  const char* bareSetting = std::getenv("TERMINALSTART_BARE");
+  const bool bare = bareSetting != nullptr && std::string(bareSetting) == "1";
+  if (!bare) fs::copy(built / "serverdata", serverData.path(), fs::copy_options::recursive, ec);
+  suitetest::SuiteServer::Options options;
+  options.dataDir = serverData.path();
+  suitetest::SuiteServer server(options);
+  // The quote broker the quote adapter connects to at the main window's set-up.
+  mqtttest::MosquittoBroker broker;
   const std::string secret = "Bench-pw1";
   fs::create_directories(server.dataDir() + "/cloud");
   plat::WriteFileAtomic(server.dataDir() + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}");
@@ -69,7 +89,6 @@ void BM_TerminalStart(benchmark::State& state) {
   // (outside the timing): each start is a new user's first.
   suitetest::TempDir dir;
   const fs::path install = fs::path(dir.path()) / "template";
-  std::error_code ec;
   fs::create_directories(install, ec);
   for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so"})
     fs::copy_file(built / file, install / file, ec);
@@ -79,6 +98,9 @@ void BM_TerminalStart(benchmark::State& state) {
     const std::string settings = plat::ReadWholeFile(built / "config/config.ini").value_or("");
     plat::WriteFileAtomic(install / "config/config.ini",
                           settings + "\n[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server.port("web")) + "\n");
+    if (!bare)
+      plat::WriteFileAtomic(install / "Hq_Config.ini",
+                            "[HQ MQTT]\nIP=" + broker.host() + "\nPort=" + std::to_string(broker.port()) + "\n");
   }
   const fs::path run = fs::path(dir.path()) / "run";
   const std::string shot = (run / "terminal.png").string(), plainShot = (dir.path() + "/plain.png");
@@ -105,6 +127,11 @@ void BM_TerminalStart(benchmark::State& state) {
     const std::string log = plat::ReadWholeFile(run / "system/error/formula.txt").value_or("");
     for (auto it = std::sregex_iterator(log.begin(), log.end(), phase); it != std::sregex_iterator(); ++it)
       phases[(*it)[1]].push_back(std::stod((*it)[2]));
+  }
+  if (const char* keep = std::getenv("TERMINALSTART_KEEP"); keep != nullptr && *keep != '\0') {
+    fs::create_directories(keep, ec);
+    fs::copy(run / "system/error", keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(shot, fs::path(keep) / "terminal.png", fs::copy_options::overwrite_existing, ec);
   }
   state.counters["plain_ms"] = Median(plain);
   state.counters["start_ms"] = Median(start);
