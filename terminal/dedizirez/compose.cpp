@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "alerts/alert_list_dlg.h"
+#include "alerts/alert_setting_dlgs.h"
 #include "alerts/warn_radar.h"
 #include "foundation/log.h"
 #include "picker/select_contract_dlg.h"
@@ -47,6 +48,8 @@ void AnswerAlertNotices(CDedizirezDlg& window) {
     if (!*dlg) {
       *dlg = new CAlertListDlg(&window);
       (*dlg)->setWindowFlag(Qt::Window);
+      CAlertListDlg* list = *dlg;  // the handler is the window's own: it lives as long
+      list->SetOpenManage([list] { OpenWarnManageDlg(list); });
     }
     (*dlg)->ShowAlerts(kind);
     if (kind == 3) (*dlg)->hide();

@@ -5,6 +5,11 @@ void KeptAlertSettings::AddWarnCode(const std::string& code, const WarnCodeSetti
   m_mapWarn[code] = setting;
 }
 
+void KeptAlertSettings::DelWarnCode(const std::string& code) {
+  std::lock_guard guard(m_lock);
+  m_mapWarn.erase(code);
+}
+
 void KeptAlertSettings::CopyWarnCodes(WarnCodeMap& out) {
   std::lock_guard guard(m_lock);
   out = m_mapWarn;

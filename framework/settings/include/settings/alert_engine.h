@@ -79,6 +79,8 @@ class AlertEngine {
 
   // Adds the alert of `code`, or replaces the alert that code already has.
   virtual void AddWarnCode(const std::string& code, const WarnCodeSetting& setting) = 0;
+  // Removes the alert of `code` (nothing when it has none).
+  virtual void DelWarnCode(const std::string& code) = 0;
   // Replaces `out` with a copy of every alert.
   virtual void CopyWarnCodes(WarnCodeMap& out) = 0;
   // Replaces the radar settings with `setting` and switches the radar on.
@@ -95,6 +97,7 @@ class AlertEngine {
 class KeptAlertSettings : public AlertEngine {
  public:
   void AddWarnCode(const std::string& code, const WarnCodeSetting& setting) override;
+  void DelWarnCode(const std::string& code) override;
   void CopyWarnCodes(WarnCodeMap& out) override;
   void Radar_SetSetting(const RadarSetting& setting) override;
   void Radar_GetSetting(RadarSetting& out) override;

@@ -80,7 +80,7 @@ class WarnRadarClass : public AlertEngine {
   void SetRadarEnabled(bool on) override;
   // Removes the alert of `code` and, when the engine subscribed it, its
   // cached-quote subscription.
-  void DelWarnCode(const std::string& code);
+  void DelWarnCode(const std::string& code) override;
 
   // Queues a quote of a contract that has an alert; others are dropped.
   void Warn_PushQuote(const QuoteRecord& quote);
