@@ -7,9 +7,7 @@
 
 namespace {
 
-constexpr std::string_view kForbidden = "\"*/:<>?\\|";
-
-bool HasForbidden(const std::string& text) { return text.find_first_of(kForbidden) != std::string::npos; }
+bool HasForbidden(const std::string& text) { return text.find_first_of(kPageNameSymbols) != std::string::npos; }
 
 bool Contains(const std::vector<std::string>& list, const std::string& name) {
   return std::find(list.begin(), list.end(), name) != list.end();
@@ -31,9 +29,8 @@ std::string PageName_TypingRefusal(const std::string& text) {
 
 std::string PageName_ApplyRefusal(const std::string& text) {
   if (text == kPagePlayback) return "页面名称不能改为历史回放";
-  if (text.empty()) return "页面名称不能为空";
-  if (HasForbidden(text)) return "页面名称不能包含符号";
-  return "";
+  // The store's own refusal: empty, a symbol, "..", a control character.
+  return WorkSpace_NameRefusal(text);
 }
 
 int PageList_NextSelection(int index, int size) { return index == size - 1 && size > 1 ? index - 1 : index; }

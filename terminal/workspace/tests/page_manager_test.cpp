@@ -72,6 +72,7 @@ TEST(PageManagerNames, TypingAndApplyRefusals) {
       {"", "", "页面名称不能为空"},
       {"历史回放", "", "页面名称不能改为历史回放"},
       {"a-b_c.页", "", ""},
+      {"a..b", "", "页面名称不能包含.."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PageName_TypingRefusal(c.text), c.typing) << c.text;

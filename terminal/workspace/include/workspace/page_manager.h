@@ -19,7 +19,8 @@ class _CWorkSpaceManager;
 std::string PageName_TypingRefusal(const std::string& text);
 
 // Why a rename to `text` is refused when it is applied, or "":
-// "页面名称不能改为历史回放", "页面名称不能为空", "页面名称不能包含符号". Any thread.
+// "页面名称不能改为历史回放", else the store's WorkSpace_NameRefusal
+// ("页面名称不能为空", "页面名称不能包含符号", "..", control characters). Any thread.
 std::string PageName_ApplyRefusal(const std::string& text);
 
 // The selection after entry `index` of a list of `size` entries goes: the same
