@@ -2,6 +2,7 @@
 // pane windows placed inset by 3 pixels, quotes carried to the window thread
 // before the pane list is read.
 #include "workspace/page_window.h"
+#include "workspace/page_dialogs.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -41,6 +42,12 @@ CQRXWnd::CQRXWnd(QWidget* parent, std::shared_ptr<PaneFactory> factory)
   m_workSpaceMng.SetOwnerWnd(this);
   // The store's words about its lists: the tabs are the owner's, so they go on to it.
   WindowBus::Instance().Attach(this, [this](const WindowMessage& m) -> std::intptr_t {
+    // The template picker's word, when this window is the picker's owner: a new page of that template.
+    if (m.message == WND_TEMPLATE_PICKED && m.word == "ADDTEMPLATE") {
+      if (m.code < 0 || m.code >= kTemplateCount) return 0;
+      NewPage(static_cast<int>(m.code));
+      return 1;
+    }
     if (m.message != WND_PAGE_STORE_WORDS) return 0;
     if (m.word == "ADD_QUOTATION") {
       RebuildPanes();

@@ -111,7 +111,7 @@ std::string WorkSpace_NameRefusal(const std::string& name) {
   if (name.find("..") != std::string::npos) return "页面名称不能包含..";
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7f) return "页面名称不能包含控制字符";
-    if (std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos) {
+    if (kPageNameSymbols.find(static_cast<char>(c)) != std::string_view::npos) {
       return "页面名称不能包含符号";
     }
   }

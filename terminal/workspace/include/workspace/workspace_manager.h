@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workspace/page_layout.h"
@@ -51,6 +52,9 @@ struct WorkSpaceFolders {
   // The replay program's store: the list of workSpace, the pages in workSpace2.
   static WorkSpaceFolders Replay() { return {"workSpace", "workSpace2", true}; }
 };
+
+// The characters a page name never holds.
+inline constexpr std::string_view kPageNameSymbols = "\"*/:<>?\\|";
 
 // Why `name` cannot be a page name, or "" when it can: empty, ".." in it, a
 // control character or one of \ / : * ? " < > | in it. Any thread.
