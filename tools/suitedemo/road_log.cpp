@@ -54,8 +54,8 @@ void RoadLog::PrintLine(const std::string& name, const RoadOutcome& outcome, con
   if (why.empty()) {
     std::istringstream lines(details);
     for (std::string line; std::getline(lines, line);) {
-      const auto begin = line.find_first_not_of(' ');
-      if (begin != std::string::npos) why = line.substr(begin);
+      const auto begin = line.find_first_not_of(" \t\r");
+      if (begin != std::string::npos) why = line.substr(begin, line.find_last_not_of(" \t\r") + 1 - begin);
     }
   }
   std::printf("%s: FAILED, %s\n", name.c_str(), why.empty() ? "no reason given" : why.c_str());
