@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-bool RunBacktestRoad(const std::string& name) {
+RoadOutcome RunBacktestRoad(const std::string& name) {
   const std::string dir = plat::ProgramDir();
   std::printf("back-test road: %s on rb2505 1f over 2025-03-03 to 03-07 with backtest\n", name.c_str());
   const std::string ready = (fs::temp_directory_path() / ("suitedemo-ready-" + std::to_string(::getpid()))).string();
@@ -54,7 +54,7 @@ bool RunBacktestRoad(const std::string& name) {
   }
   if (!up) {
     std::printf("  suitesrv did not start\n");
-    return false;
+    return {};
   }
   const auto run = plat::RunProgramCaptured(
       dir + "/backtest",
@@ -64,8 +64,18 @@ bool RunBacktestRoad(const std::string& name) {
   ::kill(server.pid, SIGTERM);
   plat::WaitProcess(server.pid);
   fs::remove(ready, ec);
+  RoadOutcome outcome;
   std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) std::printf("    %s\n", line.c_str());
+  for (std::string line; std::getline(lines, line);) {
+    std::printf("    %s\n", line.c_str());
+    // The table's own figures for the one line: "<label>  <value>".
+    for (const std::string label : {"最终净值", "手续费", "交易次数"}) {
+      if (line.rfind(label, 0) != 0) continue;
+      const auto value = line.find_first_not_of(" \t", label.size());
+      if (value == std::string::npos || value == label.size()) continue;
+      outcome.figures += (outcome.figures.empty() ? "" : ", ") + label + " " + line.substr(value);
+    }
+  }
   // Warnings (a contract without a fee schedule counts no commissions) show
   // with the table they concern.
   std::istringstream errors(run.err);
@@ -73,7 +83,9 @@ bool RunBacktestRoad(const std::string& name) {
     if (line.find("warning: ") != std::string::npos) std::printf("  %s\n", line.c_str());
   if (run.status != 0) {
     std::printf("  backtest failed (exit status %d): %s", run.status, run.err.c_str());
-    return false;
+    outcome.why = "backtest failed (exit status " + std::to_string(run.status) + ")";
+    return outcome;
   }
-  return true;
+  outcome.ok = true;
+  return outcome;
 }

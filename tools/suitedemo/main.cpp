@@ -1,6 +1,7 @@
 // The suite's main job for `./build.sh demo`: runs on the embedded default
 // and prints what it did.
 #include <cstdio>
+#include <filesystem>
 
 #include "foundation/foundation.h"
 #include "marketdata/contracts.h"
@@ -8,6 +9,7 @@
 #include "quote_road.h"
 #include "platform/cli.h"
 #include "platform/installdir.h"
+#include "road_log.h"
 #include "strategy_road.h"
 #include "backtest_road.h"
 #include "terminal_road.h"
@@ -45,21 +47,43 @@ int main(int argc, char** argv) {
   // The demo works as its own user: its strategies are entered in that
   // user's indicator list and its models' rows go to that user's database.
   CFuturesInstrumentInfo::SetUserId(kDemoUserId, "", plat::SuiteVersion(), 0, "");
-  RunStrategyRoad();
-  std::string strategy = RunScriptRoad();
+  // The text roads first, as checks: one line each here, their details in
+  // the run's log beside the screenshots (build/demo/roads.log).
+  RoadLog details((std::filesystem::path(plat::ProgramDir()).parent_path() / "demo/roads.log").string());
+  if (details.ok())
+    std::printf("details of the text roads: %s\n", details.Path().c_str());
+  else
+    std::printf("details of the text roads: on standard output (cannot write %s)\n", details.Path().c_str());
+  RoadOutcome outcome;
+  std::string text = details.Capture([&] { outcome = RunStrategyRoad(); });
+  RoadLog::PrintLine("strategy road", outcome, text);
+  std::string strategy;
+  RoadOutcome script;
+  text = details.Capture([&] { strategy = RunScriptRoad(script); });
+  RoadLog::PrintLine("script road", script, text);
   // The script's strategy back-tested over the sample week.
-  const bool backtestOk = !strategy.empty() && RunBacktestRoad(strategy);
+  RoadOutcome backtest;
+  backtest.why = "no listed strategy to back-test";
+  if (!strategy.empty()) {
+    text = details.Capture([&] { backtest = RunBacktestRoad(strategy); });
+  }
+  RoadLog::PrintLine("back-test road", backtest, text);
   // MaCross: a fast and a slow average of the closes, one lot.
   std::string params = "20/60/1";
-  if (strategy.empty()) {
-    std::printf("trading road: the script road failed, the hand-written probe trades instead\n");
-    params.clear();
-    if (EnterStrategyInList(plat::ProgramDir() + "/system/formula/sample/probe_trade.so", "probe_trade"))
-      strategy = "probe_trade";
-  }
-  bool tradingOk = false;
-  const bool quotesOk = RunQuoteRoad(strategy, params, tradingOk);
-  // The terminal last, after the text roads.
+  RoadOutcome quotes, trading;
+  text = details.Capture([&] {
+    if (strategy.empty()) {
+      std::printf("trading road: the script road failed, the hand-written probe trades instead\n");
+      params.clear();
+      if (EnterStrategyInList(plat::ProgramDir() + "/system/formula/sample/probe_trade.so", "probe_trade"))
+        strategy = "probe_trade";
+    }
+    quotes = RunQuoteRoad(strategy, params, trading);
+  });
+  RoadLog::PrintLine("quote road", quotes, text);
+  if (trading.ok && params.empty()) trading.figures = "the hand-written probe traded, " + trading.figures;
+  RoadLog::PrintLine("trading road", trading, text);
+  // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad();
-  return !strategy.empty() && backtestOk && quotesOk && tradingOk && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && quotes.ok && trading.ok && terminalOk ? 0 : 1;
 }

@@ -82,7 +82,7 @@ class QuoteAdapter {
 
 }  // namespace
 
-bool RunQuoteRoad(const std::string& strategy, const std::string& params, bool& tradingOk) {
+RoadOutcome RunQuoteRoad(const std::string& strategy, const std::string& params, RoadOutcome& trading) {
   const std::string dir = plat::ProgramDir();
   const std::vector<std::string> codes = {"rb2505", "cu2505"};
   std::printf("quote road: suitesrv's quote service replays the sample ticks through mosquitto to %s\n",
@@ -90,16 +90,18 @@ bool RunQuoteRoad(const std::string& strategy, const std::string& params, bool& 
   try {
     mqtttest::MosquittoBroker broker;
     std::printf("  quote service: mosquitto on %s:%d\n", broker.host().c_str(), broker.port());
-    TradingRoad trading;
-    tradingOk = false;
+    TradingRoad road;
+    trading = {};
     bool trades = false;
     if (strategy.empty()) {
       std::printf("trading road: no listed strategy to run\n");
+      trading.why = "no listed strategy to run";
     } else {
       std::printf("trading road: a model of %s trades the replayed quotes on simfront's broker account\n",
                   strategy.c_str());
-      trades = trading.Start(broker.host(), broker.port(), strategy, params);
-      if (trades) g_trading = &trading;
+      trades = road.Start(broker.host(), broker.port(), strategy, params);
+      if (trades) g_trading = &road;
+      else trading.why = "the broker login or the model's start failed";
     }
 
     std::map<std::string, size_t> expected;
@@ -109,13 +111,14 @@ bool RunQuoteRoad(const std::string& strategy, const std::string& params, bool& 
 
     Received received;
     g_received = &received;
-    bool ok = false;
+    RoadOutcome outcome;
     bool replayed = false;
     size_t tradedQuotes = 0;
     {
       QuoteAdapter adapter(dir + "/" + quotefeed::kLibraryFile);
       if (!adapter.ok() || !adapter.Init(broker.host(), broker.port())) {
         std::printf("  the quote adapter did not start\n");
+        outcome.why = "the quote adapter did not start";
       } else {
         for (const auto& code : codes) adapter.Subscribe(code);
         // Give the subscriptions a moment to reach the broker before the replay.
@@ -133,6 +136,7 @@ bool RunQuoteRoad(const std::string& strategy, const std::string& params, bool& 
              "--quote-rate", "5000"});
         if (!server.ok()) {
           std::printf("  suitesrv did not start\n");
+          outcome.why = "suitesrv did not start";
         } else {
           const bool all = WaitFor(
               [&] {
@@ -152,9 +156,15 @@ bool RunQuoteRoad(const std::string& strategy, const std::string& params, bool& 
                         received.count[code], expected[code], quotefeed::Value(q.close),
                         quotefeed::Value(q.bidPrice[0]), quotefeed::Value(q.askPrice[0]),
                         quotefeed::Value(q.volume));
+            outcome.figures += (outcome.figures.empty() ? "" : ", ") + code + " " +
+                               std::to_string(received.count[code]) + " of " + std::to_string(expected[code]) +
+                               " quotes";
           }
-          ok = all;
-          if (!all) std::printf("  not every quote arrived in time\n");
+          outcome.ok = all;
+          if (!all) {
+            std::printf("  not every quote arrived in time\n");
+            outcome.why = "not every quote arrived in time (" + outcome.figures + ")";
+          }
           replayed = true;
           tradedQuotes = received.count[TradingRoad::Code()];
           // The received quotes through the bar builder, as the data thread hands them on.
@@ -180,13 +190,16 @@ bool RunQuoteRoad(const std::string& strategy, const std::string& params, bool& 
     g_received = nullptr;
     if (trades && replayed) {
       std::printf("trading road, after the replay:\n");
-      tradingOk = trading.Finish(tradedQuotes);
+      trading = road.Finish(tradedQuotes);
+    } else if (trades) {
+      trading.why = "no replayed quotes to trade on";
     }
-    return ok;
+    return outcome;
   } catch (const std::exception& e) {
     g_trading = nullptr;
     g_received = nullptr;
     std::printf("  the quote service did not start: %s\n", e.what());
-    return false;
+    trading.why = "no quote service";
+    return {false, {}, std::string("the quote service did not start: ") + e.what()};
   }
 }

@@ -31,8 +31,9 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   return plat::RunProgram(plat::ProgramDir() + "/" + program, args, output, withErrors);
 }
 
-// Run a module over a bar file with the test host and print its trades.
-void RunModule(const std::string& module, const std::string& bars, std::vector<std::string> extra) {
+// Run a module over a bar file with the test host and print its trades; the
+// host's summary ("N bars, M trades"), "" when it failed (said why).
+std::string RunModule(const std::string& module, const std::string& bars, std::vector<std::string> extra) {
   const std::string dir = plat::ProgramDir();
   std::vector<std::string> args = {module, dir + "/" + bars, "--mode", "his", "--code", "rb2405"};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -40,8 +41,9 @@ void RunModule(const std::string& module, const std::string& bars, std::vector<s
   const int status = RunProgram("formularun", args, output);
   if (status != 0) {
     std::printf("  the test host failed (status %d)\n", status);
-    return;
+    return {};
   }
+  std::string summary;
   std::istringstream lines(output);
   Json::CharReaderBuilder reader;
   for (std::string line; std::getline(lines, line);) {
@@ -56,8 +58,11 @@ void RunModule(const std::string& module, const std::string& bars, std::vector<s
     } else if (event == "summary") {
       std::printf("  %d bars, %d trades, position long %d short %d\n", v["bars"].asInt(), v["trades"].asInt(),
                   v["long"].asInt(), v["short"].asInt());
+      summary = std::to_string(v["bars"].asInt()) + " bars, " + std::to_string(v["trades"].asInt()) + " trades";
     }
   }
+  if (summary.empty()) std::printf("  the test host gave no summary\n");
+  return summary;
 }
 
 void PrintIndented(const std::string& text) {
@@ -67,11 +72,14 @@ void PrintIndented(const std::string& text) {
 
 }  // namespace
 
-void RunStrategyRoad() {
+RoadOutcome RunStrategyRoad() {
   const std::string module = "system/formula/sample/probe_trade.so";
   const std::string bars = "system/formula/sample/updown.csv";
   std::printf("strategy road: %s over %s (history run)\n", module.c_str(), bars.c_str());
-  RunModule(plat::ProgramDir() + "/" + module, bars, {});
+  RoadOutcome outcome;
+  outcome.figures = RunModule(plat::ProgramDir() + "/" + module, bars, {});
+  outcome.ok = !outcome.figures.empty();
+  return outcome;
 }
 
 bool EnterStrategyInList(const std::string& module, const std::string& name) {
@@ -118,7 +126,7 @@ bool EnterStrategyInList(const std::string& module, const std::string& name) {
   return true;
 }
 
-std::string RunScriptRoad() {
+std::string RunScriptRoad(RoadOutcome& outcome) {
   const std::string dir = plat::ProgramDir();
   const std::string script = "system/formula/sample/MaCross.txt";
   const std::string bars = "system/formula/sample/night_session.csv";
@@ -160,6 +168,9 @@ std::string RunScriptRoad() {
   }
   std::printf("  built %s\n", module.c_str());
   std::printf("  run over %s with Fast=5 Slow=20:\n", bars.c_str());
-  RunModule(module, bars, {"--param", "Fast=5", "--param", "Slow=20"});
-  return EnterStrategyInList(module, "MaCross") ? "MaCross" : std::string();
+  const std::string summary = RunModule(module, bars, {"--param", "Fast=5", "--param", "Slow=20"});
+  if (!EnterStrategyInList(module, "MaCross")) return {};
+  outcome.ok = !summary.empty();
+  outcome.figures = "MaCross built and listed, " + summary;
+  return "MaCross";
 }

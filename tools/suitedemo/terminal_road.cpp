@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "demo_front.h"
+#include "front_account.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
@@ -280,8 +281,12 @@ bool RunTerminalRoad() {
     const fs::path markers = install / "system/user" / kDemoUserId;
     const bool markersGone = loggedIn && !fs::exists(markers / "login_stat.mark") && !fs::exists(markers / "pid.txt");
     std::printf("  login markers: %s\n", markersGone ? "gone after the close" : "STILL THERE");
+    // simfront's own account of the demo broker account after the close.
+    TradeAccountInfo account;
+    const bool accounted = AskFrontAccount(front.Port(), account);
+    if (accounted) PrintFrontAccount(account);
     const bool ok = run.status == 0 && loggedIn && pictured && logouts >= 1 && markersGone && !quoteLine.empty() &&
-                    pageShown && realLogin && reloaded;
+                    pageShown && realLogin && reloaded && accounted;
     if (run.status != 0) std::printf("  dedizirez ended with %d: %s\n", run.status, run.err.c_str());
     return ok;
   } catch (const std::exception& e) {

@@ -13,6 +13,8 @@
 // desktop the terminal stays until the user closes it. Prints the login, the
 // picture's path, the log-out report suitesrv received, the chart's first
 // quote, the real account's login and the model's reload, simfront's orders
-// and the model's fills, and the markers gone. True when all but the orders
-// and fills are there (a reloaded model runs paused until the trader starts it).
+// and the model's fills, the markers gone and then simfront's account of the
+// demo broker account, asked through a CTP gateway of the demo's own. True
+// when all but the orders and fills are there (a reloaded model runs paused
+// until the trader starts it).
 bool RunTerminalRoad();

@@ -28,6 +28,7 @@
 #include "foundation/pathutil.h"
 #include "compose.h"
 #include "demo_front.h"
+#include "front_account.h"
 #include "marketdata/contracts.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
@@ -319,13 +320,7 @@ bool TradingRoad::Start(const std::string& mqttHost, int mqttPort, const std::st
   ComposeTradingRoad([this](std::unique_ptr<TradeBaseClass> gateway) -> std::unique_ptr<TradeBaseClass> {
     return std::make_unique<ObservedGateway>(std::move(gateway), m->observer);
   });
-  TradeLoginInfo login;
-  login.strFrontAddress = "tcp://127.0.0.1:" + std::to_string(m->front.Port());
-  login.strBrokerId = kBroker;
-  login.strUserId = kAccount;
-  login.strPassword = kAccountPassword;
-  login.strBrokerName = "模拟期货";
-  Trade_StartRealTrade(login);
+  Trade_StartRealTrade(DemoAccountLogin(m->front.Port()));
   std::string refused;
   const bool in = WaitFor(
       [&] {
@@ -369,12 +364,19 @@ void TradingRoad::OnQuote(const QuoteRecord& quote) {
   if (m->data) m->data->Push(quote);
 }
 
-bool TradingRoad::Finish(std::size_t quotes) {
+RoadOutcome TradingRoad::Finish(std::size_t quotes) {
   Observer& seen = m->observer;
-  bool ok = WaitFor([&] { return Modal_GetHandledQuotes(m->model) >= quotes; }, std::chrono::seconds(120));
-  if (!ok) {
-    std::printf("  the model ran on %llu of %zu quotes\n",
-                static_cast<unsigned long long>(Modal_GetHandledQuotes(m->model)), quotes);
+  RoadOutcome outcome;
+  bool ok = true;
+  // A failed step: said in the details, the first one also on the road's line.
+  const auto fail = [&](const std::string& why) {
+    std::printf("  %s\n", why.c_str());
+    if (ok) outcome.why = why;
+    ok = false;
+  };
+  if (!WaitFor([&] { return Modal_GetHandledQuotes(m->model) >= quotes; }, std::chrono::seconds(120))) {
+    fail("the model ran on " + std::to_string(Modal_GetHandledQuotes(m->model)) + " of " + std::to_string(quotes) +
+         " quotes");
   }
   // Every order answered, then what still works is cancelled.
   const auto allAnswered = [&] {
@@ -388,8 +390,7 @@ bool TradingRoad::Finish(std::size_t quotes) {
     return true;
   };
   if (!WaitFor(allAnswered, std::chrono::seconds(30))) {
-    std::printf("  not every order was answered\n");
-    ok = false;
+    fail("not every order was answered");
   }
   // An order is cancelled once its broker number is known.
   std::set<std::string> cancelled;
@@ -403,8 +404,7 @@ bool TradingRoad::Finish(std::size_t quotes) {
       },
       std::chrono::seconds(30));
   if (!ended) {
-    std::printf("  not every order came to an end\n");
-    ok = false;
+    fail("not every order came to an end");
   }
   // The fills reach the position book at once and the model later, through
   // the message thread, which stores the model's row and then adds the fill
@@ -427,29 +427,16 @@ bool TradingRoad::Finish(std::size_t quotes) {
     return !stored.empty();
   };
   if (!WaitFor(booked, std::chrono::seconds(60))) {
-    std::printf("  the model's position or its stored row does not follow its fills\n");
-    ok = false;
+    fail("the model's position or its stored row does not follow its fills");
   }
   // simfront's own view, asked straight through the gateway: the core's
   // paced query queue may still hold the queries that followed the fills.
   const auto ask = [&](int command, const std::function<int()>& answers) {
-    const int before = answers();
-    TradeCommand query;
-    query.commandType = command;
-    return WaitFor(
-        [&] {
-          // A query whose kind is still being answered is not sent: ask again.
-          TradeBaseClass* gateway = Trade_GetPolicyTrade().GetTradeObj();
-          return answers() > before ||
-                 (gateway && gateway->SendCommand(query) != kGatewayQueryBusy &&
-                  WaitFor([&] { return answers() > before; }, std::chrono::seconds(10)));
-        },
-        std::chrono::seconds(30));
+    return AskFront([] { return Trade_GetPolicyTrade().GetTradeObj(); }, command, answers);
   };
   if (!ask(COMMAND_QRY_POSITION, [&] { return seen.PositionAnswers(); }) ||
       !ask(COMMAND_QRY_ACCOUNT, [&] { return seen.AccountAnswers(); })) {
-    std::printf("  simfront did not answer the position and account queries\n");
-    ok = false;
+    fail("simfront did not answer the position and account queries");
   }
 
   for (const std::string& line : seen.Lines()) std::printf("    %s\n", line.c_str());
@@ -469,15 +456,11 @@ bool TradingRoad::Finish(std::size_t quotes) {
   seen.FrontPosition(frontLong, frontShort);
   std::printf("  simfront position: %s long %d short %d\n", kCode, frontLong, frontShort);
   const TradeAccountInfo a = seen.FrontAccount();
-  std::printf("  simfront account %s: balance %.2f available %.2f margin %.2f commission %.2f close profit %.2f "
-              "position profit %.2f\n",
-              a.AccountID.c_str(), a.Balance, a.Available, a.CurrMargin, a.Commission, a.CloseProfit,
-              a.PositionProfit);
+  PrintFrontAccount(a);
   std::vector<AutoTradeParam> rows;
   Trade_GetTradeDb().ReadAllModalOption(ENV_REAL, m->strategy, rows);
   if (rows.empty()) {
-    std::printf("  no ModalOption row of %s in %s\n", m->strategy.c_str(), Trade_GetTradeDb().Path().c_str());
-    ok = false;
+    fail("no ModalOption row of " + m->strategy + " in " + Trade_GetTradeDb().Path());
   }
   for (const AutoTradeParam& r : rows) {
     std::printf("  ModalOption row (%s): %s %s %d minute(s): long %d @ %.2f short %d @ %.2f total %d\n",
@@ -486,8 +469,13 @@ bool TradingRoad::Finish(std::size_t quotes) {
                 r.dModalShortPositionAvgPrice, r.nModalTotalPosition);
   }
   if (seen.Fills() == 0) {
-    std::printf("  no fill came back\n");
-    ok = false;
+    fail("no fill came back");
   }
-  return ok;
+  char figures[160];
+  std::snprintf(figures, sizeof figures, "%zu orders, %d fills, simfront balance %.2f", orders.size(), seen.Fills(),
+                a.Balance);
+  outcome.figures = figures;
+  if (!outcome.why.empty()) outcome.why += " (" + outcome.figures + ")";
+  outcome.ok = ok;
+  return outcome;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "marketdata/quote_record.h"
+#include "road_log.h"
 
 // The demo's trading road: simfront, the simulated broker front, takes its
 // quotes from the demo's MQTT broker; the trading core logs the broker account
@@ -52,9 +53,10 @@ class TradingRoad {
   // its position and account (the core's paced queries may still be queued);
   // then prints the orders and fills, the position lines, simfront's
   // position and account and the model's ModalOption row read back from
-  // tradeData.db. False when no fill came back, the model does not follow
-  // its fills, or a step did not finish.
-  bool Finish(std::size_t quotes);
+  // tradeData.db. The outcome's figures: orders, fills and simfront's
+  // balance; not ok, with the first reason, when no fill came back, the model
+  // does not follow its fills, or a step did not finish.
+  RoadOutcome Finish(std::size_t quotes);
 
  private:
   struct State;

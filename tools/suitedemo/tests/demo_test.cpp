@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <regex>
 #include <string>
 
@@ -12,10 +13,45 @@
 // ticks reach the quote adapter through suitesrv's quote service and a real
 // MQTT broker, and become one-minute bars; a model of the built strategy
 // trades those quotes on simfront's broker account through the trading core.
+// The text roads print one line each; their details go to the run's log.
 TEST(Demo, RunsEveryRoadEndToEnd) {
   std::string out;
   EXPECT_EQ(plat::RunProgram(suitetest::BuiltSuiteDir() + "/suitedemo", {}, out), 0) << out;
-  EXPECT_NE(out.find("built "), std::string::npos) << out;
+  std::smatch named;
+  ASSERT_TRUE(std::regex_search(out, named, std::regex(R"(\ndetails of the text roads: (\S+/demo/roads\.log)\n)")))
+      << out;
+  std::string log;
+  {
+    std::ifstream in(named[1].str(), std::ios::binary);
+    ASSERT_TRUE(in) << named[1];
+    std::ostringstream text;
+    text << in.rdbuf();
+    log = text.str();
+  }
+  // Each text road's one line, in order, before the terminal road; nothing
+  // else of theirs on standard output.
+  const std::string roadLines = out.substr(0, out.find("terminal road:"));
+  const std::vector<std::pair<std::string, std::regex>> lines = {
+      {"strategy road", std::regex(R"(\nstrategy road: ok, \d+ bars, \d+ trades\n)")},
+      {"script road", std::regex(R"(\nscript road: ok, MaCross built and listed, 483 bars, 4 trades\n)")},
+      {"back-test road", std::regex(R"(\nback-test road: ok, 最终净值 \d+\.\d\d RMB, 手续费 \d+\.\d\d RMB, 交易次数 \d+ 次\n)")},
+      {"quote road", std::regex(R"(\nquote road: ok, rb2505 (\d+) of \1 quotes, cu2505 (\d+) of \2 quotes\n)")},
+      {"trading road", std::regex(R"(\ntrading road: ok, \d+ orders, \d+ fills, simfront balance \d+\.\d\d\n)")},
+  };
+  std::size_t previous = 0;
+  for (const auto& [road, line] : lines) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(roadLines, m, line)) << road << "\n" << out;
+    EXPECT_GT(static_cast<std::size_t>(m.position(0)), previous) << road << " out of order";
+    previous = m.position(0);
+    EXPECT_EQ(roadLines.find(road + ":", m.position(0) + m.length(0)), std::string::npos)
+        << road << " has more than one line";
+  }
+  for (const std::string detail : {"  entered in user ", "  compiled to ", "    策略名称", "  quote service: ", "  logged in: "}) {
+    EXPECT_EQ(roadLines.find(detail), std::string::npos) << detail << " belongs in the log";
+    EXPECT_NE(log.find(detail), std::string::npos) << detail << " missing from the log";
+  }
+  EXPECT_NE(log.find("built "), std::string::npos) << log;
   // The terminal road, last: the login, the picture, the log-out report, the markers gone.
   const std::string shot = suitetest::BuiltSuiteDir() + "/../screenshots/demo/terminal.png";
   EXPECT_NE(out.find("  login of demo: accepted by the login page\n"), std::string::npos) << out;
@@ -34,6 +70,27 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   EXPECT_NE(out.find("  model MaCross on rb2505 of the last run: reloaded for the real account\n"), std::string::npos)
       << out;
   EXPECT_EQ(out.find("Dm-"), std::string::npos) << "the run's password is never printed";
+  EXPECT_EQ(log.find("Dm-"), std::string::npos) << "the run's password is never written to the log";
+  {
+    // After the close the terminal road prints simfront's own account of the
+    // demo broker account: a fresh one of 1000000, moved by what the
+    // terminal's model traded.
+    const std::string terminal = out.substr(out.find("terminal road:"));
+    std::smatch a;
+    ASSERT_TRUE(std::regex_search(terminal, a,
+                                  std::regex(R"(\n  simfront account demo: balance (\S+) available (\S+) margin (\S+) )"
+                                             R"(commission (\S+) close profit (\S+) position profit (\S+)\n)")))
+        << out;
+    const double balance = std::stod(a[1]), available = std::stod(a[2]), margin = std::stod(a[3]);
+    const double commission = std::stod(a[4]), closeProfit = std::stod(a[5]), positionProfit = std::stod(a[6]);
+    EXPECT_NEAR(balance, 1000000 + closeProfit + positionProfit - commission, 0.011) << a[0];
+    EXPECT_LE(available, balance - margin + 0.011) << a[0];
+    std::smatch f;
+    ASSERT_TRUE(std::regex_search(out, f, std::regex(R"(\n  fills of the model: (\d+)\n)"))) << out;
+    if (std::stoi(f[1]) > 0) {
+      EXPECT_GT(commission, 0) << "the model's fills were charged at simfront";
+    }
+  }
   EXPECT_GT(out.find("terminal road:"), out.find("trading road:")) << "the terminal road runs last";
   {
     std::ifstream png(shot, std::ios::binary);
@@ -41,34 +98,35 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
     png.read(head.data(), 8);
     EXPECT_EQ(head, std::string("\x89PNG\r\n\x1a\n", 8)) << shot;
   }
-  EXPECT_NE(out.find("483 bars, 4 trades"), std::string::npos) << out;
+  EXPECT_NE(log.find("483 bars, 4 trades"), std::string::npos) << log;
   // The back-test road prints the command's table with the listed strategy.
-  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n    策略名称\s+MaCross\n)"))) << out;
-  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n    最大回撤资金\s+\d+\.\d\d RMB\n)"))) << out;
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n    策略名称\s+MaCross\n)"))) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n    最大回撤资金\s+\d+\.\d\d RMB\n)"))) << log;
   {
     // Commissions come from the served fee schedule: never 0, no warning.
     std::smatch fees;
-    ASSERT_TRUE(std::regex_search(out, fees, std::regex(R"(\n    手续费\s+(\d+\.\d\d) RMB\n)"))) << out;
-    EXPECT_GT(std::stod(fees[1]), 0) << out;
-    EXPECT_EQ(out.find("warning: "), std::string::npos) << out;
+    ASSERT_TRUE(std::regex_search(log, fees, std::regex(R"(\n    手续费\s+(\d+\.\d\d) RMB\n)"))) << log;
+    EXPECT_GT(std::stod(fees[1]), 0) << log;
+    EXPECT_NE(out.find(", 手续费 " + fees[1].str() + " RMB, "), std::string::npos) << "the table's own figure";
+    EXPECT_EQ(log.find("warning: "), std::string::npos) << log;
   }
   for (const std::string code : {"rb2505", "cu2505"}) {
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(out, m, std::regex(code + R"(\s+(\d+) of (\d+) quotes)"))) << out;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex(code + R"(\s+(\d+) of (\d+) quotes)"))) << log;
     EXPECT_EQ(m[1], m[2]) << code;
     EXPECT_GT(std::stoi(m[1]), 1000) << code;
-    EXPECT_TRUE(std::regex_search(out, std::regex(code + R"(\s+\d+ one-minute bars)"))) << out;
+    EXPECT_TRUE(std::regex_search(log, std::regex(code + R"(\s+\d+ one-minute bars)"))) << log;
   }
 
   // The trading road: the model's fills came back from simfront, and its
   // position as the fill lines add it up is the one of the position lines,
   // of simfront's own answer and of the model's row in the trade database.
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"((\d+) orders, (\d+) fills)"))) << out;
-  EXPECT_GE(std::stoi(m[2]), 1) << out;
+  ASSERT_TRUE(std::regex_search(log, m, std::regex(R"((\d+) orders, (\d+) fills)"))) << log;
+  EXPECT_GE(std::stoi(m[2]), 1) << log;
   int netLong = 0, netShort = 0, fills = 0;
   const std::regex fill(R"(fill   #\d+ (\S+) (\d+) rb2505 @)");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), fill); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), fill); it != std::sregex_iterator(); ++it) {
     const std::string label = (*it)[1];
     const int lots = std::stoi((*it)[2]);
     ++fills;
@@ -80,16 +138,21 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   }
   EXPECT_EQ(fills, std::stoi(m[2]));
   for (const std::string what : {"position lines", "simfront position"}) {
-    ASSERT_TRUE(std::regex_search(out, m, std::regex(what + R"(: rb2505 long (\d+) short (\d+))"))) << out;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex(what + R"(: rb2505 long (\d+) short (\d+))"))) << log;
     EXPECT_EQ(std::stoi(m[1]), netLong) << what;
     EXPECT_EQ(std::stoi(m[2]), netShort) << what;
   }
   ASSERT_TRUE(std::regex_search(
-      out, m, std::regex(R"(ModalOption row \(system/user/demo/tradeData\.db\): MaCross rb2505 1 minute\(s\): )"
+      log, m, std::regex(R"(ModalOption row \(system/user/demo/tradeData\.db\): MaCross rb2505 1 minute\(s\): )"
                          R"(long (\d+) @ \S+ short (\d+) @ \S+ total (\d+))")))
-      << out;
+      << log;
   EXPECT_EQ(std::stoi(m[1]), netLong);
   EXPECT_EQ(std::stoi(m[2]), netShort);
   EXPECT_EQ(std::stoi(m[3]), netLong + netShort);
-  EXPECT_TRUE(std::regex_search(out, std::regex(R"(simfront account demo: balance \d+\.\d\d)"))) << out;
+  ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(simfront account demo: balance (\d+\.\d\d))"))) << log;
+  // The trading road's one line tells the figures of its details.
+  const std::string balance = m[1];
+  ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(\n  (\d+ orders, \d+ fills)\n)"))) << log;
+  EXPECT_NE(out.find("\ntrading road: ok, " + m[1].str() + ", simfront balance " + balance + "\n"), std::string::npos)
+      << out;
 }
