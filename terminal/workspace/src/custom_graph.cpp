@@ -339,8 +339,14 @@ bool CQRXCustomGraph::SaveDefaultIndicator() {
 }
 
 void CQRXCustomGraph::releaseIdctr() {
+  // The strategy host owns the indicator records; when it has already let
+  // this pane's owner go (the logic module's release ends the host before the
+  // main window's children go), the records are gone and only the lists are
+  // emptied.
+  const bool hostHoldsThem = Pm_HasOwner(m_ownerKey);
   for (auto* list : {&m_graph.m_instr.arryIndicator, &m_graph.m_instr.arryIndicatorMinute}) {
     for (IndicatorInfo* indicator : *list) {
+      if (!hostHoldsThem) break;
       try {
         Pm_ReleasePolicy(indicator->ownerKey, indicator->indicatorID);
       } catch (const std::exception&) {

@@ -497,7 +497,7 @@ bool CQRXWnd::SwitchToPage(const std::string& name, bool saveFirst, bool savedPa
 
 // ---- page tabs -------------------------------------------------------------------------------
 
-CPageTabBar::CPageTabBar(CQRXWnd& pages, QWidget* parent) : QTabBar(parent), m_pages(pages) {
+CPageTabBar::CPageTabBar(CQRXWnd& pages, QWidget* parent) : QTabBar(parent), m_pages(&pages) {
   setObjectName("m_tabPages");
   setDrawBase(false);
   setExpanding(false);
@@ -506,24 +506,28 @@ CPageTabBar::CPageTabBar(CQRXWnd& pages, QWidget* parent) : QTabBar(parent), m_p
       "QTabBar::tab { background: #202020; color: #a0a0a0; border: 1px solid #505050; padding: 2px 12px; }"
       "QTabBar::tab:selected { background: #000000; color: #ffffff; border-bottom: 2px solid #c00000; }");
   WindowBus::Instance().Attach(this, [this](const WindowMessage& m) { return OnPageWord(m); });
-  m_pages.SetOwnerWindow(this);
+  m_pages->SetOwnerWindow(this);
   connect(this, &QTabBar::currentChanged, this, [this](int index) {
-    if (m_bFilling || index < 0) return;
-    m_pages.SwitchToPage(tabText(index).toStdString(), true, true);
+    if (m_bFilling || index < 0 || !m_pages) return;
+    m_pages->SwitchToPage(tabText(index).toStdString(), true, true);
   });
   Reload();
 }
 
 CPageTabBar::~CPageTabBar() {
-  m_pages.SetOwnerWindow(nullptr);
+  if (m_pages) m_pages->SetOwnerWindow(nullptr);
   WindowBus::Instance().Detach(this);
 }
 
 void CPageTabBar::Reload() {
   m_bFilling = true;
   while (count() > 0) removeTab(0);
-  const PageLayoutRecord* current = m_pages.WorkSpace().CurrentPage();
-  for (const std::string& name : m_pages.WorkSpace().GetPageList()) {
+  if (!m_pages) {
+    m_bFilling = false;
+    return;
+  }
+  const PageLayoutRecord* current = m_pages->WorkSpace().CurrentPage();
+  for (const std::string& name : m_pages->WorkSpace().GetPageList()) {
     const int index = addTab(QString::fromStdString(name));
     if (current && current->name == name) setCurrentIndex(index);
   }
@@ -531,8 +535,8 @@ void CPageTabBar::Reload() {
 }
 
 std::intptr_t CPageTabBar::OnPageWord(const WindowMessage& m) {
-  if (m.message != WND_PAGE_TO_MAIN) return 0;
-  _CWorkSpaceManager& store = m_pages.WorkSpace();
+  if (m.message != WND_PAGE_TO_MAIN || !m_pages) return 0;
+  _CWorkSpaceManager& store = m_pages->WorkSpace();
   const std::string* name = m.Payload<std::string>();
   const auto contains = [](const std::vector<std::string>& names, const std::string& n) {
     return std::find(names.begin(), names.end(), n) != names.end();
@@ -564,7 +568,7 @@ std::intptr_t CPageTabBar::OnPageWord(const WindowMessage& m) {
       removeTab(i);
       if (wasCurrent && count() > 0) setCurrentIndex(0);
       m_bFilling = false;
-      if (wasCurrent && count() > 0) m_pages.SwitchToPage(tabText(0).toStdString(), true, true);
+      if (wasCurrent && count() > 0) m_pages->SwitchToPage(tabText(0).toStdString(), true, true);
       break;
     }
     return 1;

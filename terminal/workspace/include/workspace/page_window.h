@@ -15,6 +15,7 @@
 // gone), so the pane list is only ever read where it is changed.
 #pragma once
 
+#include <QPointer>
 #include <QTabBar>
 #include <QWidget>
 
@@ -168,6 +169,8 @@ class CPageTabBar : public QTabBar {
  private:
   std::intptr_t OnPageWord(const WindowMessage& message);
 
-  CQRXWnd& m_pages;
+  // The page window; either may be destroyed first (both are children of
+  // the main window), so the bar asks whether it still lives.
+  QPointer<CQRXWnd> m_pages;
   bool m_bFilling = false;
 };
