@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "picker_tree_view.h"
 #include "ui/window_bus.h"
 
 namespace {
@@ -141,19 +142,9 @@ void CSelectContractDlg::showEvent(QShowEvent* event) {
 
 void CSelectContractDlg::ShowTree() {
   m_showing = true;
-  m_tree->clear();
   const auto [root, child] = m_model->Selection();
-  QTreeWidgetItem* current = nullptr;
-  const auto& tree = m_model->Tree();
-  for (int r = 0; r < static_cast<int>(tree.size()); ++r) {
-    auto* item = new QTreeWidgetItem(m_tree, QStringList(Q(tree[r].text)));
-    if (r == root && child < 0) current = item;
-    for (int c = 0; c < static_cast<int>(tree[r].children.size()); ++c) {
-      auto* leaf = new QTreeWidgetItem(item, QStringList(Q(tree[r].children[c])));
-      if (r == root && c == child) current = leaf;
-    }
-    if (r == root) item->setExpanded(true);
-  }
+  QTreeWidgetItem* current =
+      Picker_FillTree(*m_tree, m_model->Tree(), root, child, [root = root](int r) { return r == root; });
   if (current) {
     m_tree->setCurrentItem(current);
     m_tree->scrollToItem(current);

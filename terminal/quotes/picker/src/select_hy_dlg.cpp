@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "marketdata/contracts.h"
+#include "picker_tree_view.h"
 
 namespace {
 
@@ -179,19 +180,10 @@ void CSelectHYDlg::keyPressEvent(QKeyEvent* event) {
 
 void CSelectHYDlg::ShowTree() {
   m_showing = true;
-  m_tree->clear();
   const auto [root, child] = m_model->Selection();
-  QTreeWidgetItem* current = nullptr;
-  const auto& tree = m_model->Tree();
-  for (int r = 0; r < static_cast<int>(tree.size()); ++r) {
-    auto* item = new QTreeWidgetItem(m_tree, QStringList(Q(tree[r].text)));
-    if (r == root && child < 0) current = item;
-    for (int c = 0; c < static_cast<int>(tree[r].children.size()); ++c) {
-      auto* leaf = new QTreeWidgetItem(item, QStringList(Q(tree[r].children[c])));
-      if (r == root && c == child) current = leaf;
-    }
-    item->setExpanded(r == m_model->ExpandedRoot() || r == root);
-  }
+  const int expandedRoot = m_model->ExpandedRoot();
+  QTreeWidgetItem* current = Picker_FillTree(*m_tree, m_model->Tree(), root, child,
+                                             [root = root, expandedRoot](int r) { return r == expandedRoot || r == root; });
   if (current) m_tree->setCurrentItem(current);
   m_showing = false;
   ShowCandidates();
