@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <json/json.h>
+
 #include "platform/installdir.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
@@ -139,6 +141,23 @@ int SuiteServer::countRequests(const std::string& path, const std::string& serve
   for (const auto& line : requestLines())
     if (line.find(needle) != std::string::npos && (server.empty() || line.find(from) != std::string::npos)) ++n;
   return n;
+}
+
+std::vector<std::string> SuiteServer::loginReportKinds(const std::string& user) const {
+  std::vector<std::string> kinds;
+  for (const auto& line : requestLines()) {
+    Json::Value v;
+    std::istringstream in(line);
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &v, nullptr) ||
+        v["path"].asString() != "/Login/reclogininfoB.ashx")
+      continue;
+    std::stringstream key(v["query"]["appKey"].asString());
+    std::string id, kind;
+    std::getline(key, id, '|');
+    std::getline(key, kind, '|');
+    if (id == user) kinds.push_back(kind);
+  }
+  return kinds;
 }
 
 }  // namespace suitetest

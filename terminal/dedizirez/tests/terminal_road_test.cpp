@@ -34,24 +34,6 @@ std::string WritePrivate(const std::string& path, const std::string& text) {
   return path;
 }
 
-// The kinds of the login reports of `user` that reached suitesrv, in order.
-std::vector<std::string> ReportedKinds(const suitetest::SuiteServer& server, const std::string& user) {
-  std::vector<std::string> kinds;
-  for (const auto& line : server.requestLines()) {
-    Json::Value v;
-    std::istringstream in(line);
-    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &v, nullptr) ||
-        v["path"].asString() != "/Login/reclogininfoB.ashx")
-      continue;
-    std::stringstream key(v["query"]["appKey"].asString());
-    std::string id, kind;
-    std::getline(key, id, '|');
-    std::getline(key, kind, '|');
-    if (id == user) kinds.push_back(kind);
-  }
-  return kinds;
-}
-
 }  // namespace
 
 TEST(TerminalRoad, LogsInSeesQuotesOnTheChartLogsTheRealAccountInAndCloses) {
@@ -130,7 +112,7 @@ TEST(TerminalRoad, LogsInSeesQuotesOnTheChartLogsTheRealAccountInAndCloses) {
   EXPECT_FALSE(front.Requests("ReqUserLogin").empty());
   // The login, its state reported (1) and the log-out at the close (-1).
   EXPECT_EQ(server.countRequests("/LoginSer.aspx", "web"), 1);
-  const std::vector<std::string> kinds = ReportedKinds(server, "demo");
+  const std::vector<std::string> kinds = server.loginReportKinds("demo");
   ASSERT_FALSE(kinds.empty());
   EXPECT_NE(std::find(kinds.begin(), kinds.end(), "1"), kinds.end());
   EXPECT_EQ(kinds.back(), "-1");

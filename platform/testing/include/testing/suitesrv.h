@@ -42,6 +42,9 @@ class SuiteServer {
   // only those that server answered.
   int countRequests(const std::string& path) const;
   int countRequests(const std::string& path, const std::string& server) const;
+  // The kinds (the second "|" field of "appKey") of the login-state reports
+  // ("/Login/reclogininfoB.ashx") of `user`, in the order they came.
+  std::vector<std::string> loginReportKinds(const std::string& user) const;
 
  private:
   std::string m_root;  // temporary folder of logs, captures, default data

@@ -51,23 +51,6 @@ class MainWindowLife : public ::testing::Test {
     File_SetLogFilePath("");
     File_InitSysSet();
   }
-  // The kinds of the login reports of a user that reached the service.
-  std::vector<std::string> ReportedKinds(const std::string& user) {
-    std::vector<std::string> kinds;
-    for (const auto& line : server.requestLines()) {
-      Json::Value v;
-      std::istringstream in(line);
-      if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &v, nullptr) ||
-          v["path"].asString() != "/Login/reclogininfoB.ashx")
-        continue;
-      std::stringstream key(v["query"]["appKey"].asString());
-      std::string id, kind;
-      std::getline(key, id, '|');
-      std::getline(key, kind, '|');
-      if (id == user) kinds.push_back(kind);
-    }
-    return kinds;
-  }
 
   suitetest::SuiteServer server;
   suitetest::TempInstallDir install;
@@ -198,7 +181,7 @@ TEST_F(MainWindowLife, SetUpRunsInOrderAndTheCloseReleasesEverything) {
   ASSERT_EQ(answerer->messageBoxes.size(), 1u);  // the logic's failure, and the window opened anyway
   EXPECT_EQ(answerer->messageBoxes[0].text, "行情适配器初始化失败,服务器不存在或者失去连接。");
   EXPECT_EQ(calls, (std::vector<std::string>{"logic 0", "float", "pages", "alerts", "release", "upload"}));
-  EXPECT_EQ(ReportedKinds(kUser), (std::vector<std::string>{"-1"}));
+  EXPECT_EQ(server.loginReportKinds(kUser), (std::vector<std::string>{"-1"}));
   EXPECT_FALSE(install.exists(std::string("system/user/") + kUser + "/login_stat.mark"));
   EXPECT_FALSE(install.exists(std::string("system/user/") + kUser + "/pid.txt"));
   for (const char* old : {"debug_notify_hub.log", "debug_policy_sync.log", "update_api_release_log.log"})
