@@ -280,25 +280,15 @@ void CQRXWnd::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- quotes ----------------------------------------------------------------------------------
 
-void CQRXWnd::DispatchTick(const QuoteRecord& quote) {
-  if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this, quote] { DispatchOnWindowThread(quote, PANE_GRAPH); },
-                              Qt::QueuedConnection);
-    return;
-  }
-  DispatchOnWindowThread(quote, PANE_GRAPH);
-}
+void CQRXWnd::DispatchTick(const QuoteRecord& quote) { DispatchOnWindowThread(quote, PANE_GRAPH); }
 
-void CQRXWnd::DispatchQuoteToLists(const QuoteRecord& quote) {
-  if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this, quote] { DispatchOnWindowThread(quote, PANE_LIST); },
-                              Qt::QueuedConnection);
-    return;
-  }
-  DispatchOnWindowThread(quote, PANE_LIST);
-}
+void CQRXWnd::DispatchQuoteToLists(const QuoteRecord& quote) { DispatchOnWindowThread(quote, PANE_LIST); }
 
 void CQRXWnd::DispatchOnWindowThread(const QuoteRecord& quote, int kind) {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, [this, quote, kind] { DispatchOnWindowThread(quote, kind); }, Qt::QueuedConnection);
+    return;
+  }
   PageLayoutRecord* page = Page();
   if (page == nullptr) return;
   for (PaneRect& pane : page->panes) {

@@ -137,6 +137,7 @@ class CQRXWnd : public QWidget {
   PaneWindowPlace NextPlace();
   std::unique_ptr<PaneWindow> MakeList(const Json::Value& object);
   void ShowPaneWindow(PaneRect& pane);
+  // The quote to the current page's panes of `kind`, on the window thread (queued there from another).
   void DispatchOnWindowThread(const QuoteRecord& quote, int kind);
 
   std::shared_ptr<PaneFactory> m_factory;
