@@ -68,43 +68,6 @@ std::string ReportFixed(double v, int decimals) {
   return std::string(text, ReportFixedTo(text, v, decimals));
 }
 
-namespace {
-
-// "YYYY-MM-DD hh:mm:ss" of `tt` into `text`; its length.
-std::size_t LocalTimeText(std::time_t tt, char* text, std::size_t room, std::tm& tm) {
-  localtime_r(&tt, &tm);
-  const int n = std::snprintf(text, room, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                              tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), room - 1);
-}
-
-}  // namespace
-
-std::string_view ReportTimeText::Format(std::int64_t t) {
-  constexpr std::int64_t kNoHour = 1;
-  const bool kept = m_hourStart != kNoHour && t >= m_hourStart && t - m_hourStart < 3600;
-  const std::int64_t hour = kept ? m_hourStart : t - ((t % 3600) + 3600) % 3600;
-  if (!kept) {
-    std::tm tm{};
-    const std::size_t n = LocalTimeText(static_cast<std::time_t>(hour), m_text, sizeof m_text, tm);
-    m_hourStart = hour;
-    // Zones a whole number of hours apart from UTC keep the minutes and
-    // seconds of the hour, and years of four digits their places; any other
-    // time is looked up each time.
-    if (tm.tm_min != 0 || tm.tm_sec != 0 || n != 19) {
-      m_hourStart = kNoHour;
-      return {m_text, LocalTimeText(static_cast<std::time_t>(t), m_text, sizeof m_text, tm)};
-    }
-  }
-  const int within = static_cast<int>(t - hour);
-  const int m = within / 60, sec = within % 60;
-  m_text[14] = static_cast<char>('0' + m / 10);
-  m_text[15] = static_cast<char>('0' + m % 10);
-  m_text[17] = static_cast<char>('0' + sec / 10);
-  m_text[18] = static_cast<char>('0' + sec % 10);
-  return {m_text, 19};
-}
-
 std::string ReportRatioText(double profit, double loss) {
   return loss == 0 ? std::string("0.00") : ReportFixed(std::fabs(profit) / std::fabs(loss), 2) + " : 1";
 }

@@ -2,7 +2,9 @@
 // the exchange time zone and the C number format.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -29,5 +31,35 @@ constexpr bool IsPlausibleStamp(int year, int month, int day, int hour, int minu
   return year >= 1970 && year <= 9999 && day >= 1 && day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 &&
          minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
+
+// "YYYY-MM-DD hh:mm:ss" of `seconds` since 1970 in the process's local time,
+// as strftime gives it; "" when the C library has no local time for it.
+// Any thread; no errors.
+std::string FormatLocalTime(double seconds);
+
+// FormatLocalTime for many times in a row (lists of trades, bars, fills):
+// the zone's offset from UTC is looked up once per day of UTC (once per hour
+// on a day whose offset changes) instead of once per time, since the C
+// library's conversion is the costly part and takes a process-wide lock.
+// Empty for a time without a local text. One object per thread.
+class LocalTimeText {
+ public:
+  // Valid until the next call.
+  std::string_view Format(double seconds);
+  std::string_view Format(std::int64_t seconds) { return Format(static_cast<double>(seconds)); }
+
+ private:
+  void Learn(std::int64_t hour);
+  bool LearnHours(std::int64_t firstHour, std::int64_t lastHour);
+  std::string_view Slow(double seconds);
+
+  char m_text[20] = {};
+  // The hours of UTC (counted from 1970) whose offset is known.
+  std::int64_t m_firstHour = 1, m_lastHour = 0;
+  long m_offset = 0;    // seconds east of UTC through those hours
+  bool m_even = false;  // the offset holds through them
+  std::int64_t m_day = INT64_MIN;  // the local day whose date m_text holds
+  std::string m_slow;
+};
 
 }  // namespace plat

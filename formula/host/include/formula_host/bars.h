@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "formula/public.h"
+#include "platform/timezone.h"
 
 namespace formula_host {
 
@@ -94,30 +95,9 @@ class BarFile {
 // "YYYY-MM-DD HH:MM:SS" (or with a "T" in place of the blank) in local time,
 // to seconds since 1970; false when malformed.
 bool ParseLocalTime(const std::string& text, double& seconds);
-std::string FormatLocalTime(double seconds);
-
-// FormatLocalTime for many times in a row: the zone's offset from UTC is
-// looked up once per day of UTC (once per hour on a day whose offset
-// changes) instead of once per time (the C library's conversion is the
-// costly part). Empty for a time without a local text.
-class LocalTimeText {
- public:
-  // Valid until the next call.
-  std::string_view Format(double seconds);
-
- private:
-  void Learn(int64_t hour);
-  bool LearnHours(int64_t firstHour, int64_t lastHour);
-  std::string_view Slow(double seconds);
-
-  char m_text[20] = {};
-  // The hours of UTC (counted from 1970) whose offset is known.
-  int64_t m_firstHour = 1, m_lastHour = 0;
-  long m_offset = 0;    // seconds east of UTC through those hours
-  bool m_even = false;  // the offset holds through them
-  int64_t m_day = INT64_MIN;  // the local day whose date m_text holds
-  std::string m_slow;
-};
+// The local-time texts of platform/timezone.h.
+using plat::FormatLocalTime;
+using plat::LocalTimeText;
 
 // The ticks of one bar for `ticksPerBar` passes: the last one is the bar
 // itself, the earlier ones walk the close from the open towards it.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "formula/public.h"
+#include "platform/timezone.h"
 #include "reports/contract_facts.h"
 
 // Sums, counts and extremes of one pass (all 0 at the start).
@@ -200,17 +201,9 @@ constexpr std::size_t kReportFixedRoom = 352;
 std::size_t ReportFixedTo(char* out, double v, int decimals);
 
 // Times as "YYYY-MM-DD hh:mm:ss" in local time (Time_TimeToString type 0)
-// for long lists: the local calendar of one hour is kept, so times of the
-// same hour need no time-zone look-up. One object per thread; no errors.
-class ReportTimeText {
- public:
-  // The text of `t`, valid until the next call.
-  std::string_view Format(std::int64_t t);
-
- private:
-  std::int64_t m_hourStart = 1;  // an hour no time starts: the first call looks up
-  char m_text[80] = {};
-};
+// for long lists: the zone's offset is looked up once a day, not per time.
+// One object per thread; no errors.
+using ReportTimeText = plat::LocalTimeText;
 // A profit over a loss as "1.89 : 1": the magnitudes' quotient, positive
 // whatever signs the two sums carry; "0.00" when the loss is 0 (a quotient
 // over 0 is 0). Any thread; no errors.
