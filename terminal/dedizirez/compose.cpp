@@ -11,6 +11,8 @@
 #include "alerts/alert_setting_dlgs.h"
 #include "alerts/warn_radar.h"
 #include "foundation/log.h"
+#include "maintenance/error_upload.h"
+#include "marketdata/contracts.h"
 #include "picker/select_contract_dlg.h"
 #include "shell/logic.h"
 #include "shell/main_window_steps.h"
@@ -78,6 +80,10 @@ void Dedizirez_ComposeStartupRows(StartupRows& rows) {
               };
               services.stopAlertEngine = [] {
                 if (WarnRadarClass* e = InstalledAlertEngine()) e->Release();
+              };
+              // The business server's request for the error information ("1" from UserFag).
+              services.uploadErrorInfo = [] {
+                return UploadUserErrorInfo(ErrorUpload_DefaultServices(CFuturesInstrumentInfo::GetUserId()));
               };
               LogicClass_Instance().SetServices(std::move(services));
             },

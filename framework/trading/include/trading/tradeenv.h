@@ -34,6 +34,10 @@ extern std::atomic<bool> bHighSpeedPlayback;
 extern std::atomic<bool> bRefreshTradeList;
 extern std::atomic<bool> bRefreshPositionDetail;
 extern std::atomic<bool> bRefreshMoneyCurve;
+// Raised by history cleaning (outside playback): the note lists and the
+// profit-curve window reload their data whole at their next tick and clear it.
+extern std::atomic<bool> bReloadNoteLists;
+extern std::atomic<bool> bReloadMoneyCurve;
 
 // The risk settings' "canTrade": while false, opening orders of the broker
 // account are refused. Allowed until the risk settings say otherwise.

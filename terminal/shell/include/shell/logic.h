@@ -70,7 +70,7 @@ struct LogicServices {
   std::function<std::string()> appName;
   // The answer of the business server's "user/UserFag.ashx?AppKey=<id>".
   std::function<std::string(const std::string& userId)> askErrorReport;
-  // Uploads the user's error information; empty until the upload exists.
+  // Uploads the user's error information (the program sets UploadUserErrorInfo).
   std::function<bool()> uploadErrorInfo;
   // The alert engine's worker start and stop; empty until the engine exists.
   std::function<void()> startAlertEngine;
