@@ -9,6 +9,8 @@
 #include "foundation/install.h"
 #include "foundation/zipdir.h"
 #include "maintenance/error_upload.h"
+#include "marketdata/contracts.h"
+#include "shell/logic.h"
 #include "platform/fileio.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
@@ -69,6 +71,30 @@ TEST(ErrorUpload, AConfirmedUploadArrivesAndClearsTheDumps) {
   EXPECT_FALSE(f.install.exists("system/error/b.rpt"));
   EXPECT_TRUE(f.install.exists("system/error/x.dmp.txt"));
   EXPECT_TRUE(f.install.exists("system/error/qrx_main.log"));
+}
+
+TEST(ErrorUpload, TheBusinessServersRequestReachesItAfterFiveMinutes) {
+  UploadFixture f;
+  fs::create_directories(f.server.dataDir() + "/md/user");
+  ASSERT_TRUE(plat::WriteFileAtomic(f.server.dataDir() + "/md/user/userfag.txt", "1"));
+  CFuturesInstrumentInfo::SetUserId("u9", "", "", 0, "");
+  std::int64_t now = 1000;
+  LogicServices services = LogicServices::Defaults();
+  services.clockMs = [&] { return now; };
+  services.uploadErrorInfo = [] { return UploadUserErrorInfo(ErrorUpload_DefaultServices("u9")); };
+  LogicClass logic;
+  logic.SetServices(services);
+  logic.WatchedPass();  // the clocks start
+  now += kErrorReportCheckMs;  // not more than five minutes yet
+  logic.WatchedPass();
+  EXPECT_EQ(f.server.countRequests("/user/UserFag.ashx"), 0);
+  EXPECT_TRUE(f.Stored().empty());
+  now += 1;
+  logic.WatchedPass();
+  EXPECT_EQ(f.server.countRequests("/user/UserFag.ashx"), 1);
+  EXPECT_EQ(f.Stored().size(), 1u);
+  EXPECT_FALSE(f.install.exists("system/error/A.DMP"));
+  CFuturesInstrumentInfo::SetUserId("", "", "", 0, "");
 }
 
 TEST(ErrorUpload, WithoutConfirmationEverythingStaysAndTheNextAttemptStartsAfresh) {
