@@ -71,7 +71,8 @@ bool UploadUserErrorInfo(const ErrorUploadServices& services) {
   File_CreateDirectories(staging);
   // The user's settings folder and the error folder; a missing one only
   // makes the archive smaller.
-  if (File_IsPathExist(base + "user/" + user)) File_CopyDirTree(base + "user/" + user, staging + "/" + user);
+  if (File_IsPathExist(base + "system/user/" + user))
+    File_CopyDirTree(base + "system/user/" + user, staging + "/" + user);
   if (File_IsPathExist(base + "system/error")) File_CopyDirTree(base + "system/error", staging + "/error");
   const std::string archive = ErrorUpload_ArchivePath(base, user);
   if (!File_ZipDir(staging, archive)) {

@@ -32,7 +32,7 @@ ErrorUploadServices ErrorUpload_DefaultServices(const std::string& userId);
 std::string ErrorUpload_StagingFolder(const std::string& installDir);
 std::string ErrorUpload_ArchivePath(const std::string& installDir, const std::string& userId);
 
-// The whole upload; true when the archive went out and the server's answer
+// The whole upload (system/user/<id>/ and system/error/); true when the archive went out and the server's answer
 // begins with "ok". A failed zip, upload or confirmation leaves the staging
 // folder and the archive; the next attempt starts by removing the staging
 // folder. The user id must be a plain name (else false, nothing touched).

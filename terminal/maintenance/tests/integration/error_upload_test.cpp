@@ -27,7 +27,7 @@ struct UploadFixture {
   UploadFixture() {
     File_SetBusinessServer("127.0.0.1", std::to_string(server.port()));
     install.write("config/update.json", R"({"Ver":"1.0.6"})");
-    install.write("user/u9/userSel.json", R"({"codes":["rb2505"]})");
+    install.write("system/user/u9/AutoTradeGlobalConfig.json", R"({"codes":["rb2505"]})");
     install.write("system/error/qrx_main.log", "started\n");
     for (const char* f : {"A.DMP", "b.rpt", "x.dmp.txt"}) install.write("system/error/" + std::string(f), "dump");
   }
@@ -48,7 +48,7 @@ TEST(ErrorUpload, AConfirmedUploadArrivesAndClearsTheDumps) {
   EXPECT_NE(stored[0].filename().string().find("user_err_info_u9.zip"), std::string::npos);
   suitetest::TempDir unpacked;
   ASSERT_EQ(File_UnzipToDir(stored[0].string(), unpacked.path()), UNZIP_OK);
-  EXPECT_TRUE(fs::exists(unpacked.path() + "/u9/userSel.json"));
+  EXPECT_TRUE(fs::exists(unpacked.path() + "/u9/AutoTradeGlobalConfig.json"));
   EXPECT_TRUE(fs::exists(unpacked.path() + "/error/qrx_main.log"));
   EXPECT_TRUE(fs::exists(unpacked.path() + "/error/A.DMP"));
 
@@ -102,7 +102,7 @@ TEST(ErrorUpload, WithoutConfirmationEverythingStaysAndTheNextAttemptStartsAfres
   ErrorUploadServices services = ErrorUpload_DefaultServices("u9");
   services.confirm = [](const std::string&) { return std::string("fail"); };
   EXPECT_FALSE(UploadUserErrorInfo(services));
-  EXPECT_TRUE(f.install.exists("ErrTemp/user_error_info/u9/userSel.json"));
+  EXPECT_TRUE(f.install.exists("ErrTemp/user_error_info/u9/AutoTradeGlobalConfig.json"));
   EXPECT_TRUE(f.install.exists("ErrTemp/user_err_info_u9.zip"));
   EXPECT_TRUE(f.install.exists("system/error/A.DMP"));
   EXPECT_TRUE(f.install.exists("system/error/b.rpt"));
@@ -114,7 +114,7 @@ TEST(ErrorUpload, WithoutConfirmationEverythingStaysAndTheNextAttemptStartsAfres
   suitetest::TempDir unpacked;
   ASSERT_EQ(File_UnzipToDir(f.base + "ErrTemp/user_err_info_u9.zip", unpacked.path()), UNZIP_OK);
   EXPECT_FALSE(fs::exists(unpacked.path() + "/stale.txt"));
-  EXPECT_TRUE(fs::exists(unpacked.path() + "/u9/userSel.json"));
+  EXPECT_TRUE(fs::exists(unpacked.path() + "/u9/AutoTradeGlobalConfig.json"));
 }
 
 TEST(ErrorUpload, AUserIdThatIsNoPlainNameTouchesNothing) {
