@@ -21,8 +21,8 @@
 struct RiskControlSetting : JsonFileClass {
   std::string strUser;         // "Quarrix用户名"
   std::string strCtpUser;      // "风控Ctp用户名"
-  int nRiskUser = 0;           // "风控用户": non-zero, under risk control
-  std::string strState;        // "风控状态": "正常运行" is normal
+  int nRiskUser = 1;           // "风控用户": non-zero, under risk control
+  std::string strState = "正常交易";  // "风控状态": "正常运行" (or empty) from the server is normal
   bool canTrade = true;        // opening allowed (a user without settings trades)
   bool bStopped = false;       // "是否停止风控"
   double dWarnLine = 0;        // "警告线"
@@ -33,8 +33,8 @@ struct RiskControlSetting : JsonFileClass {
   int nReduceLots = 0;
   double dCloseLine = 0;       // "强平线"
   double dClosePercent = 0;
-  bool bStopOpenAfterClose = false;
-  std::string strWindow[3];    // "强平时间N": one text
+  bool bStopOpenAfterClose = true;
+  std::string strWindow[3] = {"无", "无", "无"};  // "强平时间N": one text
   std::string strWindowStart[3];
   std::string strWindowEnd[3];
   double dLossLimit = 0;       // "当日亏损值"
@@ -107,7 +107,8 @@ class FutureControlClass {
   int RiskCheckAt(const TradeAccountInfo& account, const std::string& now);
   // Stores a record edited in the settings window and writes the file; each
   // window text becomes "start至end", or "无" when a part is empty or both
-  // are "00:00:00".
+  // are "00:00:00". False when the file was not written (a user id that is
+  // no plain name never names one).
   bool SaveRiskSetting(const RiskControlSetting& record);
 
   bool CanTrade();
@@ -115,6 +116,8 @@ class FutureControlClass {
   std::string UserCode();
   // A copy of the settings as JSON (for windows and tests).
   std::string SettingJson();
+  // The live settings copied into `out` under the lock (the settings window).
+  void CopySetting(RiskControlSetting& out);
   void SetFetch(Fetch fetch) { m_fetch = std::move(fetch); }
   void SetClock(Clock clock) { m_clock = std::move(clock); }
 

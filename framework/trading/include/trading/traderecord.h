@@ -72,12 +72,15 @@ class TradeRecordClass {
   // every 3 s for one user): rows of the codes or products `filter` names
   // (all when empty), sorted by `sortColumn` (-1 none; cells of digits, "."
   // and "-" as numbers), numbered, under the header row; returns the row
-  // count and commission total as text.
+  // count and commission total as text. With `endDay` ("YYYY-MM-DD") only
+  // fills of that day or earlier are listed.
   std::string GetWebTradeTable(TradeTable& out, const std::string& user, const std::string& time,
-                               const std::string& filter, int sortColumn, bool ascending);
+                               const std::string& filter, int sortColumn, bool ascending,
+                               const std::string& endDay = {});
   // The distinct codes of the web trade table in text order.
   void GetCodeNameTable(TradeTable& out) const;
-  // The steady millisecond clock of the 3-second refresh (tests set their own).
+  // The steady millisecond clock of the 3-second refresh (tests set their
+  // own; an empty function restores the steady clock).
   void SetSteadyClock(std::function<std::int64_t()> clock);
 
  private:
@@ -116,3 +119,10 @@ TradeRecordClass& Trade_GetTradeRecord();
 int Trade_GetTradeTable(TradeTable& out);
 // The codes of the web trade table ("序号", "合约", "名称" and a row per code).
 void Trade_GetCodeNameTable(TradeTable& out);
+// The detailed trade records of the logged-in terminal user for the windows:
+// the fills of `range` ("YYYY-MM-DD|YYYY-MM-DD", both days included) of the
+// contracts `filter` names (all when empty), sorted by `sortColumn` (-1
+// none), into `out` under its header row; returns "共有%d条记录,手续费共%.2f元".
+// Any thread (the table refreshes from the server at most every 3 s).
+std::string Trade_GetWebTradeTable(int sortColumn, bool ascending, const std::string& filter,
+                                   const std::string& range, TradeTable& out);

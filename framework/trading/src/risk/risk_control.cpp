@@ -80,9 +80,11 @@ void FutureControlClass::SetUser(const std::string& userCode) {
   {
     std::lock_guard lock(m_lock);
     m_userCode = userCode;
-    m_filePath = "config/" + userCode + "Info.json";
-    m_setting.SetFilePath(userCode + "Info.json", "config");
-    m_setting.LoadFromFile();
+    // Only a plain name names a file: "a/b" or ".." would reach outside config/.
+    const bool plain = File_IsPlainName(userCode);
+    m_filePath = plain ? "config/" + userCode + "Info.json" : std::string();
+    m_setting.SetFilePath(plain ? userCode + "Info.json" : std::string(), "config");
+    if (plain) m_setting.LoadFromFile();
     m_setting.strUser = userCode;
   }
   PublishCanTrade();
@@ -180,7 +182,7 @@ bool FutureControlClass::SaveRiskSetting(const RiskControlSetting& record) {
     std::lock_guard lock(m_lock);
     m_setting.CopyFrom(record);
     m_userCode = m_setting.strUser;
-    m_filePath = "config/" + m_userCode + "Info.json";
+    m_filePath = "config/" + m_userCode + "Info.json";  // cleared below for a name that is no plain name
     for (int i = 0; i < 3; ++i) {
       const std::string& start = m_setting.strWindowStart[i];
       const std::string& end = m_setting.strWindowEnd[i];
@@ -188,8 +190,13 @@ bool FutureControlClass::SaveRiskSetting(const RiskControlSetting& record) {
       if (!start.empty() && !end.empty() && !(start == "00:00:00" && end == "00:00:00"))
         m_setting.strWindow[i] = start + "至" + end;
     }
-    m_setting.SetFilePath(m_userCode + "Info.json", "config");
-    ok = m_setting.SaveToFile();
+    if (File_IsPlainName(m_userCode)) {
+      m_setting.SetFilePath(m_userCode + "Info.json", "config");
+      ok = m_setting.SaveToFile();
+    } else {
+      m_filePath.clear();
+      Log_Default("FutureControlClass::SaveRiskSetting", "风控设置未保存: 用户名不是有效的文件名");
+    }
   }
   PublishCanTrade();
   return ok;
@@ -203,6 +210,11 @@ bool FutureControlClass::CanTrade() {
 std::string FutureControlClass::SettingJson() {
   std::lock_guard lock(m_lock);
   return m_setting.ToJsonString();
+}
+
+void FutureControlClass::CopySetting(RiskControlSetting& out) {
+  std::lock_guard lock(m_lock);
+  out.CopyFrom(m_setting);
 }
 
 void FutureControlClass::PublishCanTrade() {

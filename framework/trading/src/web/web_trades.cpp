@@ -66,16 +66,18 @@ double CellNumber(const std::string& cell) {
 
 }  // namespace
 
-TradeRecordClass::TradeRecordClass()
-    : m_clock([] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-      }) {}
+namespace {
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+TradeRecordClass::TradeRecordClass() : m_clock(SteadyMs) {}
 
 void TradeRecordClass::SetSteadyClock(std::function<std::int64_t()> clock) {
   std::lock_guard lock(m_webLock);
-  m_clock = std::move(clock);
+  m_clock = clock ? std::move(clock) : std::function<std::int64_t()>(SteadyMs);
 }
 
 // ---- Record files ----------------------------------------------------------------------
@@ -288,7 +290,8 @@ void TradeRecordClass::GetTradeDataFromWeb(bool force, const std::string& user, 
 }
 
 std::string TradeRecordClass::GetWebTradeTable(TradeTable& out, const std::string& user, const std::string& time,
-                                               const std::string& filter, int sortColumn, bool ascending) {
+                                               const std::string& filter, int sortColumn, bool ascending,
+                                               const std::string& endDay) {
   if (!user.empty()) {
     std::int64_t now = 0;
     bool refresh = true, userChanged = false;
@@ -312,6 +315,7 @@ std::string TradeRecordClass::GetWebTradeTable(TradeTable& out, const std::strin
     std::lock_guard lock(m_tableLock);
     for (const auto& row : m_webTable) {
       const std::string& code = row[1];
+      if (!endDay.empty() && row[7].substr(0, 10) > endDay) continue;
       if (filter.empty() || (!code.empty() && filter.find(code) != std::string::npos) ||
           filter.find(InstrumentClass::GetCodePrefix(code)) != std::string::npos)
         rows.push_back(row);
@@ -356,3 +360,12 @@ void TradeRecordClass::GetCodeNameTable(TradeTable& out) const {
 }
 
 void Trade_GetCodeNameTable(TradeTable& out) { Trade_GetTradeRecord().GetCodeNameTable(out); }
+
+std::string Trade_GetWebTradeTable(int sortColumn, bool ascending, const std::string& filter,
+                                   const std::string& range, TradeTable& out) {
+  const auto bar = range.find('|');
+  const std::string start = range.substr(0, bar);
+  const std::string end = bar == std::string::npos ? std::string() : range.substr(bar + 1);
+  return Trade_GetTradeRecord().GetWebTradeTable(out, CFuturesInstrumentInfo::GetUserId(), start, filter, sortColumn,
+                                                 ascending, end);
+}

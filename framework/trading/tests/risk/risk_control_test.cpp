@@ -207,3 +207,28 @@ TEST(RiskControl, ClockTextsArePadded) {
       {"9:00:00", "09:00:00"}, {"9:5:3", "09:05:03"}, {"21:30:00", "21:30:00"}, {"", ""}, {"无", "无"}, {"1:2", "1:2"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(Risk_PadClock(in), out) << in;
 }
+
+TEST(RiskControl, ANewUserStartsWithTheDefaultsAndANameThatIsNoFileNameWritesNothing) {
+  suitetest::TempInstallDir install;
+  FutureControlClass control;
+  control.SetUser("u8");
+  RiskControlSetting s;
+  control.CopySetting(s);
+  EXPECT_EQ(s.strUser, "u8");
+  EXPECT_EQ(s.nRiskUser, 1);
+  EXPECT_EQ(s.strState, "正常交易");
+  EXPECT_TRUE(s.canTrade);
+  EXPECT_TRUE(s.bStopOpenAfterClose);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s.strWindow[i], "无") << i;
+  EXPECT_EQ(s.dWarnLine + s.dWarnPercent + s.dCloseLine + s.dLossLimit + s.dProfitTarget + s.dEquityTarget +
+                s.dMinAvailable + s.nTradeCountLimit,
+            0);
+  for (const char* bad : {"../u8", "a/b", ".."}) {
+    RiskControlSetting edited;
+    edited.strUser = bad;
+    EXPECT_FALSE(control.SaveRiskSetting(edited)) << bad;
+  }
+  EXPECT_FALSE(install.exists("u8Info.json"));
+  EXPECT_FALSE(install.exists("config/a"));
+  EXPECT_FALSE(install.exists("config/..Info.json"));
+}

@@ -346,3 +346,24 @@ TEST_F(FillUpload, RefusedUploadIsLoggedOnceAndNotRepeated) {
 }
 
 }  // namespace
+
+TEST_F(WebTrades, TheWindowsTableTakesTheLoggedInUserAndBothDaysOfTheRange) {
+  // The process-wide record's table, for the terminal user q1001.
+  Trade_GetTradeRecord().SetSteadyClock([this] { return now; });
+  Upload("rb2505", "3500", "1.5", "2025-03-03 09:01:00");
+  Upload("rb2505", "3510", "1.5", "2025-03-05 14:59:00");
+  Upload("ag2506", "7800", "2", "2025-03-06 09:00:00");
+  TradeTable t;
+  // Both days of the range count; the day after it does not.
+  EXPECT_EQ(Trade_GetWebTradeTable(-1, false, "", "2025-03-03|2025-03-05", t), "共有2条记录,手续费共3.00元");
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0], (std::vector<std::string>{"序号", "合约", "品种", "方向", "价格", "手数", "手续费", "交易时间", "备注"}));
+  now += 3000;
+  EXPECT_EQ(Trade_GetWebTradeTable(4, true, "rb2505,ag2506", "2025-03-04|2025-03-06", t), "共有2条记录,手续费共3.50元");
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0][4], "价格 ↑");
+  EXPECT_EQ(t[1][1], "rb2505");
+  EXPECT_EQ(t[2][1], "ag2506");
+  EXPECT_EQ(t[1][0], "1");
+  Trade_GetTradeRecord().SetSteadyClock({});
+}
