@@ -133,9 +133,10 @@ std::optional<std::string> Prompt_ChooseFile(QWidget* parent, const FileRequest&
   RefuseUnanswered("file", request.title);
   QString start = Q(request.folder);
   if (!request.fileName.empty()) start = start.isEmpty() ? Q(request.fileName) : start + "/" + Q(request.fileName);
-  const QString chosen = request.save
-                             ? QFileDialog::getSaveFileName(parent, Q(request.title), start, Q(request.filter))
-                             : QFileDialog::getOpenFileName(parent, Q(request.title), start, Q(request.filter));
+  const QString chosen =
+      request.folderOnly ? QFileDialog::getExistingDirectory(parent, Q(request.title), Q(request.folder))
+      : request.save     ? QFileDialog::getSaveFileName(parent, Q(request.title), start, Q(request.filter))
+                         : QFileDialog::getOpenFileName(parent, Q(request.title), start, Q(request.filter));
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.toStdString();
 }

@@ -46,6 +46,7 @@ struct FileRequest {
   std::string folder;       // where the chooser starts
   std::string fileName;     // proposed name
   std::string filter;       // "策略文件 (*.qrx);;所有文件 (*)"
+  bool folderOnly = false;  // a folder chooser: the answer is a folder
 };
 
 class PromptAnswerer {
