@@ -45,6 +45,14 @@ void AddUserRoutes(Server& server) {
   server.Get(kWeb, "/user/UserFag.ashx", [](Server& s, const Request&, httplib::Response& res) {
     ServeText(s, "md/user/userfag.txt", "0", res);
   });
+  // The system password change "AppKey=<user>|<old>|<new> ": "0" unless three
+  // fields, else <data>/md/user/changeloginpass.txt ("1" without one).
+  server.Get(kWeb, "/user/ChangeLoginPass.ashx", [](Server& s, const Request& req, httplib::Response& res) {
+    std::string key = req.http.get_param_value("AppKey");
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    if (SplitAppKey(key).size() != 3) return ServeText(s, "", "0", res);
+    ServeText(s, "md/user/changeloginpass.txt", "1", res);
+  });
 }
 
 }  // namespace suitesrv

@@ -390,10 +390,12 @@ void Server::LogRequest(const std::string& service, const httplib::Request& req,
     std::string value = v;
     if (IsSecretKey(k)) {
       value = "***";
-    } else if (Lower(k) == "appkey" && IsUploadPath(req.path)) {
-      // The third field of an upload's appKey is the user's credential.
+    } else if (Lower(k) == "appkey" && (IsUploadPath(req.path) || req.path == "/user/ChangeLoginPass.ashx")) {
+      // The third field of an upload's appKey is the user's credential; the
+      // password change carries the old and the new password.
       auto fields = SplitAppKey(v);
       if (fields.size() > 2) fields[2] = "***";
+      if (fields.size() > 1 && req.path == "/user/ChangeLoginPass.ashx") fields[1] = "***";
       value.clear();
       for (std::size_t i = 0; i < fields.size(); ++i) value += (i ? "|" : "") + fields[i];
     }
