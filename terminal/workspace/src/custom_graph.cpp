@@ -29,6 +29,7 @@
 #include "workspace/chart_pane_object.h"
 #include "workspace/index_property.h"
 #include "workspace/list_step.h"
+#include "workspace/page_words.h"
 #include "workspace/pane_commands.h"
 #include "workspace/pane_quote.h"
 #include "workspace/tool_data.h"
@@ -435,9 +436,9 @@ gdi::POINT CQRXCustomGraph::InOwner(gdi::POINT p) const {
   return gdi::POINT{at.x(), at.y()};
 }
 
-void CQRXCustomGraph::PostWord(const char* word, std::any payload) {
+void CQRXCustomGraph::PostWord(WindowMessage word) {
   if (Owner() == nullptr) return;
-  WindowBus::Instance().Post(Owner(), WindowMessage(WND_CHART_WORDS, 0, word, std::move(payload)));
+  WindowBus::Instance().Post(Owner(), std::move(word));
 }
 
 PaneMenuState CQRXCustomGraph::MenuState(gdi::POINT click) const {
@@ -464,7 +465,7 @@ void CQRXCustomGraph::OnContextMenu(QPoint screen) {
   const QPoint local = mapFromGlobal(screen);
   m_ptContextMenu = gdi::POINT{local.x(), local.y()};
   // The owner knows the point before any command of the menu arrives.
-  PostWord("SWND_POINT", InOwner(m_ptContextMenu));
+  PostWord(PageWord_Keyword(WND_CHART_WORDS, "SWND_POINT", InOwner(m_ptContextMenu)));
   const std::optional<PaneMenu> menu = PaneMenuChoice(MenuState(m_ptContextMenu));
   if (!menu) return;
   if (const int id = TrackMenu(*menu, screen)) OnCommand(id);
@@ -476,7 +477,7 @@ void CQRXCustomGraph::SelectContract() {
 
 void CQRXCustomGraph::OnCommand(int id) {
   if (const char* word = PaneCommand_Word(id)) {
-    PostWord(word, std::string("SWND"));
+    PostWord(PageWord_Command(WND_CHART_WORDS, word));
     return;
   }
   if (id >= kPaneCycleFirst && id <= kPaneCycleLast) {
@@ -489,7 +490,8 @@ void CQRXCustomGraph::OnCommand(int id) {
   switch (id) {
     case kPaneTradeContract:
       SelectContract();
-      PostWord("TRADER_MSG", code);  // a copy: the chart's text may change before it is read
+      // A copy: the chart's text may change before the word is read.
+      PostWord(PageWord_Keyword(WND_CHART_WORDS, "TRADER_MSG", code));
       return;
     case kPaneCodeInfo: windows.ShowCodeInfo(this, code); return;
     case kPaneTradeInfoQuery: windows.ShowTradeInfoQuery(this, code); return;
@@ -501,7 +503,7 @@ void CQRXCustomGraph::OnCommand(int id) {
       SelectContract();
       return;
     }
-    case kPaneAddUserSel: PostWord("ADDUSERMSG_MSG", code); return;
+    case kPaneAddUserSel: PostWord(PageWord_Keyword(WND_CHART_WORDS, "ADDUSERMSG_MSG", code)); return;
     case kPanePriceAlert: windows.ShowPriceAlert(this, code); return;
     case kPaneManageAlerts: windows.ShowAlertManager(this); return;
     case kPaneMarketRadar: windows.ShowMarketRadar(this); return;
@@ -634,8 +636,9 @@ void CQRXCustomGraph::OnLButtonUp(gdi::POINT p) {
 
 bool CQRXCustomGraph::OnLButtonDblClk(gdi::POINT p) {
   // The owner knows the point when it handles the word.
-  PostWord("SWND_POINT", InOwner(p));
-  PostWord("DBCLK", std::string("SWND"));
+  if (Owner() != nullptr) {
+    PageWord_PostAt(Owner(), WND_CHART_WORDS, InOwner(p), PageWord_Command(WND_CHART_WORDS, "DBCLK"));
+  }
   return CQRXStockGraphCtrl::OnLButtonDblClk(p);
 }
 

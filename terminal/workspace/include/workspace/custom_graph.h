@@ -181,8 +181,8 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   int TrackMenu(const PaneMenu& menu, QPoint screen);
   // The point `p` of this pane in the owner window's coordinates.
   gdi::POINT InOwner(gdi::POINT p) const;
-  // Posts a word to the owner (message 1134) with its payload.
-  void PostWord(const char* word, std::any payload);
+  // Posts a page word (page_words.h, message 1134) to the owner.
+  void PostWord(WindowMessage word);
   bool StepContract(int step);
   // The pane's contract becomes the selected one; the quick-order box follows.
   void SelectContract();

@@ -34,6 +34,7 @@
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
 #include "workspace/custom_graph.h"
+#include "workspace/page_words.h"
 #include "workspace/pane_commands.h"
 #include "workspace/tool_data.h"
 
@@ -47,6 +48,8 @@ struct Got {
   std::intptr_t code = 0;
   std::string word;
   std::any payload;
+  // The form the page window reads it in (page_words.h).
+  std::optional<PageWordForm> Form() const { return PageWord_FormOf(WindowMessage(message, code, word, payload)); }
 };
 
 // A window on the bus that keeps what it gets; `fail` makes a word throw.
@@ -305,7 +308,8 @@ TEST_F(PaneCommands, PointIsPostedBeforeTheMenuOpens) {
   ASSERT_NE(point, nullptr);
   EXPECT_EQ(point->x, InOwner({210, 120}).x);
   EXPECT_EQ(point->y, InOwner({210, 120}).y);
-  EXPECT_EQ(owner.got[0].message, WND_CHART_WORDS);
+  EXPECT_EQ(owner.got[0].Form(), PageWordForm::Keyword);
+  EXPECT_EQ(owner.got[1].Form(), PageWordForm::Command);
   EXPECT_EQ(pane->m_ptContextMenu.x, 210);
   EXPECT_EQ(pane->m_ptContextMenu.y, 120);
 }
@@ -376,6 +380,7 @@ TEST_F(PaneCommands, CommandWords) {
     const auto* marker = std::any_cast<std::string>(&owner.got[0].payload);
     ASSERT_NE(marker, nullptr) << r.id;
     EXPECT_EQ(*marker, "SWND") << r.id;
+    EXPECT_EQ(owner.got[0].Form(), PageWordForm::Command) << r.id;
   }
   // Commands the pane carries out itself post no word.
   owner.got.clear();
@@ -396,6 +401,7 @@ TEST_F(PaneCommands, TradeThisContractSelectsItFirstThenPostsACopyOfTheCode) {
   const auto* code = std::any_cast<std::string>(&owner.got[0].payload);
   ASSERT_NE(code, nullptr);
   EXPECT_EQ(*code, "rb2510");
+  EXPECT_EQ(owner.got[0].Form(), PageWordForm::Keyword);
 
   // 加入自选 likewise carries a copy.
   pane->OnCommand(kPaneAddUserSel);
@@ -742,6 +748,8 @@ TEST_F(PaneMouse, DoubleClickPostsThePointBeforeTheWord) {
     if (g.word == "SWND_POINT" || g.word == "DBCLK") words.push_back(g.word);
   }
   EXPECT_EQ(words, (std::vector<std::string>{"SWND_POINT", "DBCLK"}));
+  ASSERT_NE(owner.Last("DBCLK"), nullptr);
+  EXPECT_EQ(owner.Last("DBCLK")->Form(), PageWordForm::Command);
   const Got* point = owner.Last("SWND_POINT");
   ASSERT_NE(point, nullptr);
   ASSERT_NE(std::any_cast<gdi::POINT>(&point->payload), nullptr);
