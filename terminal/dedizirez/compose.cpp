@@ -26,6 +26,7 @@
 #include "workspace/page_window.h"
 #include "workspace/graph_pane_factory.h"
 #include "list_pane_factory.h"
+#include "pane_windows.h"
 #include "quotelist/quote_scheme.h"
 #include "quotelist/user_sel.h"
 #include "ui/window_bus.h"
@@ -100,6 +101,8 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // colours are loaded it reads the user's pages and the page tabs show them.
   // The logic module's chart and list quotes reach it on the window thread.
   auto page = std::make_shared<QPointer<CQRXWnd>>();
+  // The windows the chart panes' menu commands open.
+  PaneWindows_Install(std::make_unique<TerminalPaneWindows>());
   services.createPages = [page](QWidget& parent) -> QWidget* {
     auto* window = new CQRXWnd(&parent, std::make_shared<QuoteListPaneFactory>([](const std::vector<std::string>& codes) {
       LogicClass_Instance().Logic_SubscribeListCodes(codes);
