@@ -33,10 +33,14 @@
 #include "trading/tradeenv.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
+#include "testing/suitesrv.h"
 #include "workspace/custom_graph.h"
+#include "workspace/graph_pane_factory.h"
+#include "workspace/page_window.h"
 #include "workspace/page_words.h"
 #include "workspace/pane_commands.h"
 #include "workspace/tool_data.h"
+#include "../chart_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -835,4 +839,78 @@ TEST_F(PaneMouse, Screenshot) {
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(height, 17 * 20 + 4 * 7) << "seventeen cycles and four separators, the leading one shown";
   EXPECT_FALSE(suitetest::SaveScreenshotIn("pane_menu", "cycle_menu", shot).empty());
+}
+
+// ---- in a page window: the words do what the page window does with them ------------------
+
+namespace {
+
+suitetest::SuiteServer::Options LatestOnHistoryPort() {
+  suitetest::SuiteServer::Options options;
+  options.ownLatestPort = false;
+  return options;
+}
+
+class PaneInPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    charttest::OpenChartInstall(install, copies);
+    File_SetTickServer("127.0.0.1", std::to_string(servers.port("tick")));
+    File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(servers.port("history")));
+    window = std::make_unique<CQRXWnd>(nullptr, std::make_shared<GraphPaneFactory>(charttest::Catalogue));
+    window->resize(1000, 600);
+    window->show();
+    window->NewPage(0);  // two side by side
+    window->ComputePaneRects();
+    const std::vector<gdi::RECT> rects = window->Geometry().PaneRects();
+    for (const gdi::RECT& r : rects) {
+      window->SetClickPoint({r.left + 10, r.top + 10});
+      ASSERT_TRUE(window->ReplacePaneWithGraphJson(2, "rb2505", charttest::ChartObject("rb2505", 1, false)));
+    }
+    window->SetClickPoint({0, 0});
+  }
+  void TearDown() override {
+    window.reset();
+    charttest::CloseChartInstall();
+  }
+  CQRXCustomGraph* Chart(std::size_t i) {
+    PaneRect& pane = window->WorkSpace().CurrentPage()->panes.at(i);
+    return pane.pWnd ? pane.pWnd->Graph() : nullptr;
+  }
+
+  suitetest::TempInstallDir install;
+  suitetest::TempDir copies;
+  suitetest::SuiteServer servers{LatestOnHistoryPort()};
+  std::unique_ptr<CQRXWnd> window;
+};
+
+}  // namespace
+
+TEST_F(PaneInPage, AMenuCommandActsOnThePaneRightClicked) {
+  CQRXCustomGraph* right = Chart(1);
+  ASSERT_NE(right, nullptr);
+  right->SetMenuTracker([](CMenuEx&, QPoint) { return static_cast<int>(kPaneInsertTop); });
+  // The point in the page window's pixels, from where the chart sits before the split.
+  const gdi::POINT clicked{right->geometry().x() + 100, right->geometry().y() + 100};
+  right->OnContextMenu(right->mapToGlobal(QPoint(100, 100)));
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return window->WorkSpace().CurrentPage()->panes.size() == 3u; }));
+  // The right half was split: the new pane lies above the chart, the left chart is untouched.
+  window->ComputePaneRects();
+  const std::vector<gdi::RECT> rects = window->Geometry().PaneRects();
+  EXPECT_EQ(window->ClickPoint().x, clicked.x);
+  EXPECT_EQ(window->ClickPoint().y, clicked.y);
+  EXPECT_EQ(rects[0].Height(), 600);
+  EXPECT_EQ(rects[2].left, rects[1].left);
+  EXPECT_LT(rects[2].top, rects[1].top) << "在上方: the new pane is above";
+}
+
+TEST_F(PaneInPage, ADoubleClickShowsThePaneAloneAndAgainAllPanes) {
+  CQRXCustomGraph* left = Chart(0);
+  CQRXCustomGraph* right = Chart(1);
+  ASSERT_TRUE(left && right);
+  QTest::mouseDClick(right, Qt::LeftButton, {}, QPoint(50, 200));
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !left->isVisible(); }));
+  EXPECT_TRUE(right->isVisible());
+  QTest::mouseDClick(right, Qt::LeftButton, {}, QPoint(50, 200));
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return left->isVisible(); }));
 }
