@@ -157,6 +157,9 @@ class MenuExStyle : public QProxyStyle {
 
 void Fill(QMenu& qmenu, CMenuEx& records, MenuExStyle& style) {
   qmenu.setStyle(&style);
+  // Every record is shown as appended (a leading separator too), so the
+  // menu's height is the sum of the heights MeasureItem gives.
+  qmenu.setSeparatorsCollapsible(false);
   style.Register(&qmenu, &records);
   for (std::size_t i = 0; i < records.Items().size(); ++i) {
     const MenuExItem& item = *records.Items()[i];

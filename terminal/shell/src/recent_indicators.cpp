@@ -35,6 +35,11 @@ std::vector<std::string> RecentIndicatorList::Names() const {
   return m_names;
 }
 
+std::vector<std::string> RecentIndicatorList::GetReversed() const {
+  std::lock_guard guard(m_lock);
+  return std::vector<std::string>(m_names.rbegin(), m_names.rend());
+}
+
 RecentIndicatorList& RecentIndicatorList_Instance() {
   static RecentIndicatorList list;
   return list;

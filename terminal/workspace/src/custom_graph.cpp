@@ -8,17 +8,29 @@
 #include <exception>
 #include <filesystem>
 
+#include <QContextMenuEvent>
+
 #include "chart/chart_style.h"
+#include "controls/menu_ex_popup.h"
 #include "foundation/install.h"
 #include "foundation/jsonconfig.h"
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
+#include "marketdata/quotelist.h"
 #include "platform/fileio.h"
+#include "shell/recent_indicators.h"
 #include "strategyhost/hostlock.h"
+#include "trading/orderentry.h"
+#include "trading/tradeenv.h"
 #include "ui/prompt.h"
+#include "ui/public_define.h"
+#include "ui/window_bus.h"
 #include "workspace/chart_pane_object.h"
 #include "workspace/index_property.h"
+#include "workspace/list_step.h"
+#include "workspace/page_words.h"
+#include "workspace/pane_commands.h"
 #include "workspace/pane_quote.h"
 #include "workspace/tool_data.h"
 
@@ -31,11 +43,53 @@ class HostResultsLock : public ChartResultsLock {
   void Unlock(const std::string&) override { Pm_Unlock(); }
 };
 
-ChartSetup PaneSetup() {
-  static HostResultsLock lock;
+ChartResultsLock* HostLockOr(ChartResultsLock* lock) {
+  static HostResultsLock host;
+  return lock != nullptr ? lock : &host;
+}
+
+ChartSetup PaneSetup(ChartResultsLock* lock) {
   ChartSetup setup;
-  setup.resultsLock = &lock;
+  setup.resultsLock = lock;
   return setup;
+}
+
+// The quote-list tree of the contract service, copied at the first contract
+// step of a pane that is no group pane and kept for the process (window thread).
+const std::vector<HqExchangeGroup>& HqListCache() {
+  static std::vector<HqExchangeGroup> cache;
+  if (cache.empty()) cache = CFuturesInstrumentInfo::GetHqListData();
+  return cache;
+}
+
+// The menu model as CMenuEx records; the sub-menus go into `subs`, which
+// outlive the menu's tracking.
+void FillMenu(CMenuEx& menu, const PaneMenu& model, std::vector<std::unique_ptr<CMenuEx>>& subs,
+              const CMenuEx::IconLoader& icons) {
+  menu.CreatePopupMenu();
+  for (const PaneMenuItem& item : model) {
+    switch (item.kind) {
+      case PaneMenuItem::Kind::Separator:
+        menu.AppendEx(gdi::MF_SEPARATOR, 0u, "");
+        break;
+      case PaneMenuItem::Kind::Popup: {
+        auto sub = std::make_unique<CMenuEx>(icons);
+        FillMenu(*sub, item.items, subs, icons);
+        menu.AppendEx(gdi::MF_POPUP, *sub, item.text);
+        subs.push_back(std::move(sub));
+        break;
+      }
+      case PaneMenuItem::Kind::Command:
+        if (item.checked) {
+          menu.AppendEx(gdi::MF_CHECKED, item.id, item.text);
+        } else if (item.icon != 0) {
+          menu.AppendItem(gdi::MF_STRING, item.id, item.text, {}, item.icon);
+        } else {
+          menu.AppendEx(gdi::MF_STRING, item.id, item.text);
+        }
+        break;
+    }
+  }
 }
 
 void SetLineByName(IndicatorInfo& indicator, const char* line, long colour, int targetStyle, int lstyle) {
@@ -50,13 +104,19 @@ void SetLineByName(IndicatorInfo& indicator, const char* line, long colour, int 
 
 }  // namespace
 
-CQRXCustomGraph::CQRXCustomGraph(QWidget* parent, IndicatorChooser::Source catalogue)
-    : CQRXStockGraphCtrl(parent, PaneSetup()), m_dlgUserIndicator(std::move(catalogue)),
-      m_ownerKey(Pm_NewOwnerKey()) {
+CQRXCustomGraph::CQRXCustomGraph(QWidget* parent, IndicatorChooser::Source catalogue, ChartResultsLock* hostLock)
+    : CQRXStockGraphCtrl(parent, PaneSetup(HostLockOr(hostLock))), m_dlgUserIndicator(std::move(catalogue)),
+      m_ownerKey(Pm_NewOwnerKey()), m_hostLock(HostLockOr(hostLock)) {
   setObjectName("StockGraph");
+  m_timer2.setParent(this);
+  connect(&m_timer2, &QTimer::timeout, this, [this] { OnTimer(2); });
 }
 
-CQRXCustomGraph::~CQRXCustomGraph() { releaseIdctr(); }
+CQRXCustomGraph::~CQRXCustomGraph() {
+  m_timer2.stop();
+  if (IndicatorCategories() == &m_menuCategories) IndicatorCategories() = nullptr;
+  releaseIdctr();
+}
 
 bool CQRXCustomGraph::LoadPageJson(const Json::Value& page, int graphType) {
   m_jsonPage = page;
@@ -356,3 +416,253 @@ void CQRXCustomGraph::releaseIdctr() {
     list->clear();
   }
 }
+
+// ---- menus -----------------------------------------------------------------------------
+
+void CQRXCustomGraph::contextMenuEvent(QContextMenuEvent* event) { OnContextMenu(event->globalPos()); }
+
+int CQRXCustomGraph::TrackMenu(const PaneMenu& model, QPoint screen) {
+  const CMenuEx::IconLoader icons = MenuEx_ProgramIcons();
+  CMenuEx menu(icons);
+  std::vector<std::unique_ptr<CMenuEx>> subs;
+  FillMenu(menu, model, subs, icons);
+  return m_menuTracker ? m_menuTracker(menu, screen) : TrackPopupMenu(menu, screen, this);
+}
+
+gdi::POINT CQRXCustomGraph::InOwner(gdi::POINT p) const {
+  const auto* owner = qobject_cast<const QWidget*>(Owner());
+  if (owner == nullptr) return p;
+  const QPoint at = owner->mapFromGlobal(mapToGlobal(QPoint(p.x, p.y)));
+  return gdi::POINT{at.x(), at.y()};
+}
+
+void CQRXCustomGraph::PostWord(WindowMessage word) {
+  if (Owner() == nullptr) return;
+  WindowBus::Instance().Post(Owner(), std::move(word));
+}
+
+PaneMenuState CQRXCustomGraph::MenuState(gdi::POINT click) const {
+  PaneMenuState s;
+  s.playbackMode = m_nPlaybackMode;
+  s.selectionKind = m_graph.m_nHitType;
+  s.hitState = m_graph.HitTestTitleRects(click.x, click.y) >= 0 ? 3 : 0;
+  s.graphType = m_graphType;
+  s.showQuotation = m_graph.m_bShowQuotation;
+  s.invertAxis = m_graph.m_bInvertY;
+  s.linkWindow = m_graph.m_bLinkWnd;
+  s.cursorLink = Graph_CrossLink().linked;
+  s.categories = m_menuCategories;
+  s.recentIndicators = RecentIndicatorList_Instance().GetReversed();
+  return s;
+}
+
+void CQRXCustomGraph::OnContextMenu(QPoint screen) {
+  m_pSelIndicator = nullptr;
+  if (m_nToolType != kToolNone || !m_bShowMenu) return;
+  m_dlgUserIndicator.LoadCatalogue();
+  m_menuCategories = PaneMenu_MenuCategories(m_dlgUserIndicator.UserList());
+  IndicatorCategories() = &m_menuCategories;
+  const QPoint local = mapFromGlobal(screen);
+  m_ptContextMenu = gdi::POINT{local.x(), local.y()};
+  // The owner knows the point before any command of the menu arrives.
+  PostWord(PageWord_Keyword(WND_CHART_WORDS, "SWND_POINT", InOwner(m_ptContextMenu)));
+  const std::optional<PaneMenu> menu = PaneMenuChoice(MenuState(m_ptContextMenu));
+  if (!menu) return;
+  if (const int id = TrackMenu(*menu, screen)) OnCommand(id);
+}
+
+void CQRXCustomGraph::SelectContract() {
+  CPublicDefine::GetInstance().SetSelectedContract(m_graph.m_instr.contractCode);
+}
+
+void CQRXCustomGraph::OnCommand(int id) {
+  if (const char* word = PaneCommand_Word(id)) {
+    PostWord(PageWord_Command(WND_CHART_WORDS, word));
+    return;
+  }
+  if (id >= kPaneCycleFirst && id <= kPaneCycleLast) {
+    OnCycleCommand(id);
+    return;
+  }
+  PaneWindows& windows = PaneWindows_Get();
+  const std::string code = m_graph.m_instr.contractCode;
+  auto* mainWindow = qobject_cast<QWidget*>(MainWindow());
+  switch (id) {
+    case kPaneTradeContract:
+      SelectContract();
+      // A copy: the chart's text may change before the word is read.
+      PostWord(PageWord_Keyword(WND_CHART_WORDS, "TRADER_MSG", code));
+      return;
+    case kPaneCodeInfo: windows.ShowCodeInfo(this, code); return;
+    case kPaneTradeInfoQuery: windows.ShowTradeInfoQuery(this, code); return;
+    case kPaneLinkWindow: m_graph.m_bLinkWnd = !m_graph.m_bLinkWnd; return;
+    case kPanePickContract: {
+      std::string picked;
+      if (!windows.PickContract(this, picked) || picked.empty()) return;
+      ChangeContract(picked);
+      SelectContract();
+      return;
+    }
+    case kPaneAddUserSel: PostWord(PageWord_Keyword(WND_CHART_WORDS, "ADDUSERMSG_MSG", code)); return;
+    case kPanePriceAlert: windows.ShowPriceAlert(this, code); return;
+    case kPaneManageAlerts: windows.ShowAlertManager(this); return;
+    case kPaneMarketRadar: windows.ShowMarketRadar(this); return;
+    case kPaneTriggeredAlerts:
+      // The triggered-alert window on the price-alert list (kind 1).
+      if (QObject* main = MainWindow()) WindowBus::Instance().Send(main, WindowMessage(WND_NOTIFY, 24, {}, 1));
+      return;
+    case kPaneToolBox: windows.ShowToolBox(mainWindow); return;
+    case kPaneDrawOrder: windows.ShowDrawOrderPanel(mainWindow); return;
+    case kPaneShowQuotation:
+      m_graph.m_bShowQuotation = !m_graph.m_bShowQuotation;
+      Invalidate();
+      return;
+    case kPaneInvertAxis:
+      m_graph.m_bInvertY = !m_graph.m_bInvertY;
+      Invalidate();
+      return;
+    case kPaneRangeZoom: m_nToolType = kToolZoomRect; return;
+    case kPaneRangeStats: m_nToolType = kToolStatRect; return;
+    case kPaneCursorLink: Graph_CrossLink().linked = !Graph_CrossLink().linked; return;
+    case kPaneDeleteDrawing:
+      if (m_graph.DeleteSelectedToolItem()) SaveToolData();
+      return;
+    case kPaneDeleteLineOrder: DeleteHitLineOrder(); return;
+    case kPaneLineOrderProps: OnLineOrderProperties(); return;
+    case kPaneDeleteAllLines:
+      SendDeleteAllLineOrders();
+      Invalidate();
+      return;
+    default: break;
+  }
+  const bool indicatorCommand =
+      id == kPaneIndicatorParams || id == kPaneDeleteSubWindow || id == kPaneStrategyLibrary ||
+      id == kPaneDeleteIndicator || id == kPaneModifyParams || id == kPaneModifyFormula || id == kPaneStrategyReport ||
+      id == kPaneStrategyLog || id == kPaneStrategyRunInfo || id == kPaneAddStrategyFree ||
+      (id >= kPaneCategoryFirst && id <= kPaneCategoryLast) || (id >= kPaneRecentFirst && id <= kPaneRecentLast);
+  if (indicatorCommand) windows.IndicatorCommand(*this, id);
+}
+
+void CQRXCustomGraph::OnCycleCommand(int id) {
+  const auto [value, unit] = PaneMenu_CycleOfCommand(id);
+  ChangeCycle(value, unit);
+}
+
+void CQRXCustomGraph::OnLineOrderProperties() {
+  if (m_graph.m_nHitType != 7 || m_graph.m_pOrderData == nullptr) return;
+  std::optional<DrawOrderLine> line;
+  {
+    auto held = m_graph.orderMarks().Lock();
+    auto& lines = m_graph.m_pOrderData->arryDraworderdata;
+    const int at = m_graph.m_nHitItem;
+    if (at >= 0 && at < static_cast<int>(lines.size())) {
+      lines[at].active = false;
+      line = lines[at];
+    }
+  }
+  if (!line) return;
+  SendMain("LINE_ORDER_PASE", *line);
+  DrawOrderLine edited = *line;
+  if (PaneWindows_Get().EditLineOrder(this, edited, m_graph.m_instr.unitChange, m_graph.m_instr.nDot)) {
+    line->price = edited.price;
+    line->volume = edited.volume;
+    line->chaseTicks = edited.chaseTicks;
+    SendMain("LINE_ORDER_MODIFY_PLAY", *line);
+  } else {
+    SendMain("LINE_ORDER_PLAY", *line);
+  }
+}
+
+// ---- contract paging -------------------------------------------------------------------
+
+bool CQRXCustomGraph::StepContract(int step) {
+  const std::string& code = m_graph.m_instr.contractCode;
+  std::string next;
+  if (m_bGroupGraph) {
+    const std::vector<std::string> group = PaneWindows_Get().GroupContracts(m_strGroupName);
+    next = step < 0 ? Str_PrevInList(group, code) : Str_NextInList(group, code);
+  } else {
+    next = HqList_StepContract(HqListCache(), code, step);
+  }
+  // A contract not found (also one not in its group) has no neighbour: nothing changes.
+  if (next.empty() || next == code) return false;
+  ChangeContract(next);
+  return true;
+}
+
+bool CQRXCustomGraph::ShowPrevContract() { return StepContract(-1); }
+bool CQRXCustomGraph::ShowNextContract() { return StepContract(1); }
+
+// ---- mouse, notices, timer -------------------------------------------------------------
+
+void CQRXCustomGraph::OnLButtonDown(gdi::POINT p) {
+  const QPoint screen = mapToGlobal(QPoint(p.x, p.y));
+  if (m_graph.HitTestCycleSelector(p.x, p.y)) {
+    if (const int id = TrackMenu(PaneMenu_Cycle(), screen)) OnCycleCommand(id);
+    return;
+  }
+  if (m_graph.m_bShowContractButtons && m_graph.m_rcPrevContract.Contains(p)) {
+    ShowPrevContract();
+    CQRXStockGraphCtrl::OnLButtonDown(p);
+    return;
+  }
+  if (m_graph.m_bShowContractButtons && m_graph.m_rcNextContract.Contains(p)) {
+    ShowNextContract();
+    CQRXStockGraphCtrl::OnLButtonDown(p);
+    return;
+  }
+  // The title's position names an entry of the list the chart type shows
+  // (the minute chart's indicators sit in the minute list).
+  const int hit = m_graph.HitTestTitleRects(p.x, p.y);
+  const auto& list = m_graphType == 1 ? m_graph.m_instr.arryIndicatorMinute : m_graph.m_instr.arryIndicator;
+  if (hit >= 0 && hit < static_cast<int>(list.size())) {
+    m_pSelIndicator = list[hit];
+    m_dlgUserIndicator.LoadCatalogue();
+    m_menuCategories = PaneMenu_MenuCategories(m_dlgUserIndicator.UserList());
+    IndicatorCategories() = &m_menuCategories;
+    if (const int id = TrackMenu(PaneMenu_Replace(m_menuCategories), screen)) OnCommand(id);
+    return;
+  }
+  CQRXStockGraphCtrl::OnLButtonDown(p);
+}
+
+void CQRXCustomGraph::OnLButtonUp(gdi::POINT p) {
+  try {
+    CQRXStockGraphCtrl::OnLButtonUp(p);
+  } catch (...) {
+    Log_Default("CQRXCustomGraph::OnLButtonUp", "图形控件鼠标左键处理异常");
+  }
+}
+
+bool CQRXCustomGraph::OnLButtonDblClk(gdi::POINT p) {
+  // The owner knows the point when it handles the word.
+  if (Owner() != nullptr) {
+    PageWord_PostAt(Owner(), WND_CHART_WORDS, InOwner(p), PageWord_Command(WND_CHART_WORDS, "DBCLK"));
+  }
+  return CQRXStockGraphCtrl::OnLButtonDblClk(p);
+}
+
+std::intptr_t CQRXCustomGraph::OnWindowMessage(const WindowMessage& message) {
+  const std::intptr_t handled = CQRXStockGraphCtrl::OnWindowMessage(message);
+  if (message.message != WND_CHART_NOTICE) return handled;
+  return OnChartNotify(static_cast<int>(message.code), 0);
+}
+
+std::intptr_t CQRXCustomGraph::OnChartNotify(int code, std::intptr_t) {
+  if (code == kNoticeLeftPress) SelectContract();
+  return 1;
+}
+
+void CQRXCustomGraph::OnTimer(int id) {
+  if (id != 2) return;
+  if (Trade_GetTradeEnv() != ENV_HIS_SIM) {
+    Invalidate();
+    return;
+  }
+  // The playback threads change the chart's data under the host lock.
+  ChartResultsGuard guard(m_hostLock, "CQRXCustomGraph::OnTimer");
+  Invalidate();
+}
+
+void CQRXCustomGraph::StartRepaintTimer(int intervalMs) { m_timer2.start(intervalMs); }
+void CQRXCustomGraph::StopRepaintTimer() { m_timer2.stop(); }

@@ -82,4 +82,30 @@ TEST(ListStep, NextAndPreviousWrapAndRefuseStrangers) {
   }
 }
 
+TEST(ListStep, ProductStepsStayInTheProduct) {
+  // Two exchanges; rb and hc of SHFE, m of DCE; "rb2505" also listed under hc (the first one decides).
+  const auto product = [](const char* name, std::vector<std::string> codes) {
+    HqProductGroup p;
+    p.productName = name;
+    for (const std::string& c : codes) p.rows.push_back({"", name, c, c, "", ""});
+    return p;
+  };
+  std::vector<HqExchangeGroup> tree(2);
+  tree[0].products = {product("rb", {"rb2505", "rb2510", "rb2601"}), product("hc", {"hc2505", "rb2505", "hc2510"})};
+  tree[1].products = {product("m", {"m2505"})};
+  struct Row {
+    const char* code;
+    int step;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"rb2505", 1, "rb2510"}, {"rb2510", 1, "rb2601"}, {"rb2601", 1, ""},  // the last has no next
+      {"rb2510", -1, "rb2505"}, {"rb2505", -1, ""},                         // the first no previous
+      {"hc2505", 1, "rb2505"}, {"hc2510", -1, "rb2505"}, {"m2505", 1, ""}, {"m2505", -1, ""},
+      {"ag2505", 1, ""}, {"", 1, ""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(HqList_StepContract(tree, r.code, r.step), r.expected) << r.code << " " << r.step;
+  EXPECT_EQ(HqList_StepContract({}, "rb2505", 1), "");
+}
+
 }  // namespace

@@ -169,6 +169,8 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   std::intptr_t SendOwner(const char* word, std::any payload);
   void SendMain(const char* word, const DrawOrderLine& line);
   QObject* Owner() const;
+  // The main window: the one set, else the window named "main" (null when none).
+  QObject* MainWindow() const;
 
  private:
   void RequestHistory();

@@ -138,6 +138,10 @@ CQRXStockGraphCtrl::~CQRXStockGraphCtrl() {
 
 QObject* CQRXStockGraphCtrl::Owner() const { return m_owner; }
 
+QObject* CQRXStockGraphCtrl::MainWindow() const {
+  return m_main != nullptr ? m_main : WindowBus::Instance().FindNamed(kMainWindowName);
+}
+
 std::intptr_t CQRXStockGraphCtrl::SendOwner(const char* word) {
   return SendOwner(word, static_cast<CQRXStockGraphCtrl*>(this));
 }

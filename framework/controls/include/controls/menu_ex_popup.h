@@ -1,6 +1,7 @@
 // The toolkit's popup menu showing a CMenuEx: every item, sub-menus
 // included, is measured and drawn by the CMenuEx that holds it, through a
-// style of its own (no toolkit frame, margins or check marks).
+// style of its own (no toolkit frame, margins or check marks). Every record
+// is shown as appended: separators are never collapsed, a leading one too.
 //
 // The program's icon resources are the pictures laid out under
 // "res/icon/<id>.png" of the installation folder; MenuEx_ProgramIcons

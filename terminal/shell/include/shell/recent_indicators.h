@@ -14,6 +14,8 @@ class RecentIndicatorList {
   void Load();
   // A copy of the names, oldest first.
   std::vector<std::string> Names() const;
+  // A copy of the names, most recent first (the charts' 常用指标). Any thread.
+  std::vector<std::string> GetReversed() const;
   // The file's path for a user id ("" for an id that is not a plain name).
   static std::string FilePath(const std::string& userId);
 

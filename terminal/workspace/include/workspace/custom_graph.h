@@ -4,13 +4,24 @@
 // chart's ranges, its indicator instances in the strategy host and its
 // drawing-tool entry).
 //
+// Its menus and mouse: a right-click opens the menu of the pane's state
+// (pane_menu.h) after "SWND_POINT" told the page window the point; a left
+// click on the title bar's cycle label opens the cycle menu, the paging
+// labels step the contract, an indicator title opens the replace menu, and
+// only other clicks reach the chart control. Commands post words to the page
+// window or open the windows of pane_commands.h.
+//
 // Every operation runs on the window thread except `revTick`, which the
 // thread that hands quotes to the charts calls.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include <QPoint>
+#include <QTimer>
 
 #include <json/value.h>
 
@@ -19,6 +30,9 @@
 #include "strategyhost/host.h"
 #include "workspace/bar_clock.h"
 #include "workspace/indicator_chooser.h"
+#include "workspace/pane_menu.h"
+
+class CMenuEx;
 
 class CQRXCustomGraph : public CQRXStockGraphCtrl {
  public:
@@ -27,10 +41,61 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   static constexpr int kRealData = 2;
 
   // `chooser` is the pane's indicator catalogue (default: the logged-in
-  // user's, read at construction).
-  explicit CQRXCustomGraph(QWidget* parent = nullptr, IndicatorChooser::Source catalogue = {});
-  // Releases the pane's indicator instances; saves no drawing-tool data.
+  // user's, read at construction); `hostLock` the strategy host's lock the
+  // chart reads results under (default: Pm_Lock).
+  explicit CQRXCustomGraph(QWidget* parent = nullptr, IndicatorChooser::Source catalogue = {},
+                           ChartResultsLock* hostLock = nullptr);
+  // Stops timer 2 and releases the pane's indicator instances; saves no
+  // drawing-tool data.
   ~CQRXCustomGraph() override;
+
+  // --- menus (window thread) ---
+  // Shows a menu at a screen point and answers the chosen command (0: none);
+  // the default is TrackPopupMenu. Tests install one that chooses.
+  using MenuTracker = std::function<int(CMenuEx& menu, QPoint screen)>;
+  void SetMenuTracker(MenuTracker tracker) { m_menuTracker = std::move(tracker); }
+  // The right-click menu at a screen point: the replace target cleared; with
+  // a chart tool active or menus switched off nothing more; else the menu
+  // categories and the click point taken, "SWND_POINT" posted to the owner,
+  // then the menu of the pane's state shown and its command carried out.
+  void OnContextMenu(QPoint screen);
+  // What the menu choice reads of the pane, for a click at `click` (pane pixels).
+  PaneMenuState MenuState(gdi::POINT click) const;
+  // A menu command (pane_menu.h ids): a word to the owner, a flag or tool of
+  // the chart, or a window of pane_commands.h.
+  void OnCommand(int id);
+  // 7097 ... 7120: the cycle of the id (PaneMenu_CycleOfCommand), then ChangeCycle.
+  void OnCycleCommand(int id);
+  // 60402 with a line order selected: "LINE_ORDER_PASE" with the record (its
+  // active flag cleared), the parameter dialog, then "LINE_ORDER_MODIFY_PLAY"
+  // with the changed record on OK or "LINE_ORDER_PLAY" with it unchanged.
+  void OnLineOrderProperties();
+  // Steps the pane to the contract before or after its own: a group pane in
+  // its group's list (round at both ends; a code not in the group stays),
+  // another pane in its product's list of the quote-list tree (no step past
+  // either end). Whether the contract changed.
+  bool ShowPrevContract();
+  bool ShowNextContract();
+
+  // --- mouse, notices and timer (window thread) ---
+  void OnLButtonDown(gdi::POINT p) override;
+  // The chart's own handling inside an exception guard: a failure is logged
+  // ("图形控件鼠标左键处理异常") to the default log and goes no further.
+  void OnLButtonUp(gdi::POINT p) override;
+  // "SWND_POINT" with the double-click point (owner coordinates), then "DBCLK".
+  bool OnLButtonDblClk(gdi::POINT p) override;
+  std::intptr_t OnWindowMessage(const WindowMessage& message) override;
+  // Message 17000: code 17004 makes the pane's contract the selected one
+  // (CPublicDefine::SetSelectedContract, which lets the quick-order box
+  // follow). 1 for every code.
+  std::intptr_t OnChartNotify(int code, std::intptr_t value);
+  // Timer 2: the pane repainted, under the host lock (caller
+  // "CQRXCustomGraph::OnTimer") in the history-playback environment.
+  void OnTimer(int id);
+  // Timer 2 every `intervalMs` until stopped or the pane is destroyed.
+  void StartRepaintTimer(int intervalMs);
+  void StopRepaintTimer();
+  bool PaneTimerActive() const { return m_timer2.isActive(); }
 
   // --- the chart pane object ---
   // Loads a page's object into the pane with the given chart type: cycle,
@@ -107,11 +172,27 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   std::string m_strGroupName;
   bool m_bGroupGraph = false;
 
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
  private:
   void AttachIndicator(IndicatorInfo* indicator, const std::string& code);
+  // Shows a menu model through the tracker; the chosen id (0: none).
+  int TrackMenu(const PaneMenu& menu, QPoint screen);
+  // The point `p` of this pane in the owner window's coordinates.
+  gdi::POINT InOwner(gdi::POINT p) const;
+  // Posts a page word (page_words.h, message 1134) to the owner.
+  void PostWord(WindowMessage word);
+  bool StepContract(int step);
+  // The pane's contract becomes the selected one; the quick-order box follows.
+  void SelectContract();
 
   IndicatorChooser m_dlgUserIndicator;
   PolicyOwnerKey m_ownerKey;
   std::atomic<int> m_nQuotes{0};
   std::string m_strSeriesKey;
+  ChartResultsLock* m_hostLock;
+  MenuTracker m_menuTracker;
+  IndicatorCategoryList m_menuCategories;  // what IndicatorCategories() points at after a right-click
+  QTimer m_timer2;
 };

@@ -152,8 +152,8 @@ TEST(AlertSettingDlgs, TheRadarTakesTwoPickedContractsAndARiseOfThreePercent) {
 }
 
 // The road through the program: right-click the rb2505 chart, 预警处理 ›
-// 价格预警 / 管理价格预警 / 市场雷达. It waits for the chart pane's menus.
+// 价格预警 / 管理价格预警 / 市场雷达.
 TEST(AlertWindowsGui, ATraderSetsAlertsFromTheRb2505ChartMenu) {
-  GTEST_SKIP() << "the chart pane's 预警处理 menu (10503 价格预警, 10504 管理价格预警, 10505 市场雷达) does not exist "
-                  "yet; the three windows are driven directly by AlertSettingDlgs";
+  GTEST_SKIP() << "the chart pane's 预警处理 menu opens these windows through the terminal's pane windows: "
+                  "PaneWindowsRoad.ATraderSetsAlertsFromTheRb2505ChartMenu (terminal/dedizirez) drives that road";
 }

@@ -1,0 +1,33 @@
+// The terminal's windows behind the chart panes' menu commands.
+#include "pane_windows.h"
+
+#include "alerts/alert_setting_dlgs.h"
+#include "chartdialogs/tool_box_dlg.h"
+#include "picker/select_contract_dlg.h"
+#include "quotelist/market_groups.h"
+
+bool TerminalPaneWindows::PickContract(QWidget* pane, std::string& code) {
+  CSelectContractDlg picker(1, false, true, pane);
+  if (picker.exec() != QDialog::Accepted) return false;
+  code = picker.GetSelectedContract().code;
+  return !code.empty();
+}
+
+void TerminalPaneWindows::ShowPriceAlert(QWidget* pane, const std::string& code) {
+  CAddWarnCodeDlg dlg(false, "", pane);
+  dlg.SetContract(code);
+  dlg.exec();
+}
+
+void TerminalPaneWindows::ShowAlertManager(QWidget* pane) { OpenWarnManageDlg(pane); }
+
+void TerminalPaneWindows::ShowMarketRadar(QWidget* pane) {
+  CMarketRadarSetDlg dlg(pane);
+  dlg.exec();
+}
+
+void TerminalPaneWindows::ShowToolBox(QWidget* mainWindow) { CQRXToolBoxDlg::Open(mainWindow); }
+
+std::vector<std::string> TerminalPaneWindows::GroupContracts(const std::string& group) {
+  return QuoteList_GetGroupContracts(group);
+}

@@ -1,0 +1,25 @@
+// The windows the terminal's chart panes open from their menus
+// (workspace/pane_commands.h): the contract picker, the price alert, alert
+// management and radar dialogs, the drawing tool box and the market groups'
+// contract lists. Windows not built yet (the contract information windows,
+// the draw-line order panel, the line-order dialog, the indicator commands)
+// keep the defaults. Window thread.
+#pragma once
+
+#include "workspace/pane_commands.h"
+
+class TerminalPaneWindows : public PaneWindows {
+ public:
+  // The picker "合约选择" (caption mode 1, no conversion, ends on a pick), modal.
+  bool PickContract(QWidget* pane, std::string& code) override;
+  // "添加预警合约" on the pane's contract, modal.
+  void ShowPriceAlert(QWidget* pane, const std::string& code) override;
+  // "预警管理", modal.
+  void ShowAlertManager(QWidget* pane) override;
+  // "市场雷达设置", modal.
+  void ShowMarketRadar(QWidget* pane) override;
+  // The one tool box of the process (CQRXToolBoxDlg::Open).
+  void ShowToolBox(QWidget* mainWindow) override;
+  // QuoteList_GetGroupContracts.
+  std::vector<std::string> GroupContracts(const std::string& group) override;
+};
