@@ -218,7 +218,7 @@ TEST_F(PageWords, MutilContractMakesAPageOfTheVarietysContracts) {
   const struct {
     std::size_t contracts;
     int type;
-  } cases[] = {{5, 5}, {12, 11}, {3, 3}, {8, 7}};
+  } cases[] = {{5, 5}, {12, 11}, {3, 3}, {4, 3}, {6, 5}, {7, 7}, {8, 7}, {9, 11}};
   for (const auto& c : cases) {
     variety.clear();
     for (std::size_t k = 0; k < c.contracts; ++k) variety.push_back("rb25" + std::to_string(10 + k));
