@@ -280,10 +280,13 @@ TEST_F(FocusedCharts, WordsSwitchTheChartsTheyAreFor) {
   modifyCode("rb2510");
   EXPECT_EQ(Chart(0)->m_graph.m_instr.contractCode, "rb2510");
   EXPECT_EQ(Chart(1)->m_graph.m_instr.contractCode, "rb2505");
-  // A click on a chart focuses its pane alone.
+  // A click on a chart focuses its pane alone, whichever of its types the sender names.
   WindowBus::Instance().Send(window.get(), PageWord_Event(WND_CHART_WORDS, "BUTTON_DOWN", static_cast<CQRXStockGraphCtrl*>(Chart(1))));
   EXPECT_TRUE(Focused(1));
   EXPECT_FALSE(Focused(0));
+  WindowBus::Instance().Send(window.get(), PageWord_Event(WND_CHART_WORDS, "BUTTON_DOWN", Chart(0)));
+  EXPECT_TRUE(Focused(0));
+  EXPECT_FALSE(Focused(1));
 }
 
 TEST_F(FocusedCharts, NoticeToolItemsSavesTheFocusedChartsDrawings) {
