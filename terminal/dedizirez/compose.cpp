@@ -8,6 +8,8 @@
 #include <QPointer>
 
 #include "alerts/alert_list_dlg.h"
+#include "chartdialogs/minute_dlg.h"
+#include "chartdialogs/range_stats_dlg.h"
 #include "alerts/alert_setting_dlgs.h"
 #include "alerts/warn_radar.h"
 #include "foundation/log.h"
@@ -176,6 +178,19 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
       ContractPickerModel picker(0, false, true);
       picker.Start();
       return picker.RelatedContracts(code);
+    };
+    // "MINUTE": the one minute-chart dialog over the page window; "Kline_rect": the range statistics, modal.
+    QPointer<CQRXWnd> pages(window);
+    pageServices.showMinute = [pages](const ChartMinuteRequest& request) {
+      if (!pages) return;
+      CGraphMinuteDlg* dlg = CGraphMinuteDlg::Open(pages.data());
+      dlg->ShowMinuteGraph(request);
+      dlg->update();
+    };
+    pageServices.rangeStats = [pages](const SelRectStat& stat) {
+      CKlineRectCalDlg dlg(pages.data());
+      dlg.SetStat(&stat);
+      dlg.exec();
     };
     window->SetWordServices(std::move(pageServices));
     words->Peers().pages = std::make_shared<PageWindowMainSide>(*window);

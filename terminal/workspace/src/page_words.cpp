@@ -86,6 +86,7 @@ QObject* PageWord_Sender(const std::any& data) {
   if (auto* const* object = std::any_cast<QObject*>(&data)) return *object;
   if (auto* const* widget = std::any_cast<QWidget*>(&data)) return *widget;
   if (auto* const* chart = std::any_cast<CQRXStockGraphCtrl*>(&data)) return *chart;
+  if (auto* const* pane = std::any_cast<CQRXCustomGraph*>(&data)) return *pane;
   return nullptr;
 }
 

@@ -21,7 +21,7 @@
 //   event             `word` the event, payload its data: "ADDTIME",
 //                     "MOUSEUNION", "SIGNAL_DOWN", "TOOL_DOWN",
 //                     "DRAWORDER_DOWN", "BUTTON_DOWN" the sending window
-//                     (QObject* or CQRXStockGraphCtrl*), "TEXTREMARKS_DOWN"
+//                     (see PageWord_Sender), "TEXTREMARKS_DOWN"
 //                     ToolTextRemark*, and for 1134 only "TOOL_DOWN_TEXT"
 //                     (answered with the address of the page's
 //                     ChartTextLabel) and "Kline_rect" (SelRectStat)
@@ -75,8 +75,8 @@ WindowMessage PageWord_Event(int message, std::string event, std::any data);
 bool PageWord_PostAt(QObject* page, int message, gdi::POINT point, WindowMessage word);
 std::intptr_t PageWord_SendAt(QObject* page, int message, gdi::POINT point, const WindowMessage& word);
 
-// The sending window an event or "Modify_Code" carries (QObject*, QWidget*
-// or CQRXStockGraphCtrl*); null for other data. Any thread.
+// The sending window an event or "Modify_Code" carries (QObject*, QWidget*,
+// CQRXStockGraphCtrl* or CQRXCustomGraph*); null for other data. Any thread.
 QObject* PageWord_Sender(const std::any& data);
 
 // ---- the page window as the main window sees it ---------------------------------------------

@@ -218,7 +218,7 @@ TEST_F(PageWords, MutilContractMakesAPageOfTheVarietysContracts) {
   const struct {
     std::size_t contracts;
     int type;
-  } cases[] = {{5, 5}, {12, 11}, {3, 3}, {8, 7}};
+  } cases[] = {{5, 5}, {12, 11}, {3, 3}, {4, 3}, {6, 5}, {7, 7}, {8, 7}, {9, 11}};
   for (const auto& c : cases) {
     variety.clear();
     for (std::size_t k = 0; k < c.contracts; ++k) variety.push_back("rb25" + std::to_string(10 + k));
@@ -310,6 +310,32 @@ TEST_F(PageWords, ToolDownTextGivesTheDialogsTextOrNoneWhenCancelled) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text, "");
   EXPECT_TRUE(label->border) << "the rest of the dialog's look is taken whichever button closed it";
+}
+
+}  // namespace
+
+namespace {
+
+// Under the page tabs (the page window's owner in the terminal) the words
+// that are not the tabs' go on to the window named "main".
+TEST_F(PageWords, ThePageTabsHandTheMainWindowsWordsOn) {
+  QWidget main;
+  std::vector<std::string> got;
+  WindowBus::Instance().Attach(&main, [&](const WindowMessage& m) -> std::intptr_t {
+    if (m.message != WND_PAGE_TO_MAIN) return 0;
+    if (m.word == "ADDTIME") got.push_back(m.word + (*m.Payload<QObject*>() == &main ? " the chart" : " ?"));
+    if (m.word == "TRADER_MSG") got.push_back(m.word + " " + *m.Payload<std::string>());
+    return 7;
+  });
+  WindowBus::Instance().SetNamed("main", &main);
+  CPageTabBar tabs(*window, nullptr);
+  // A chart's "ADDTIME" carries the chart; the main window gets it as a QObject*.
+  WindowBus::Instance().Send(window.get(), PageWord_Event(WND_CHART_WORDS, "ADDTIME", static_cast<QObject*>(&main)));
+  WindowBus::Instance().Send(window.get(), PageWord_Keyword(WND_CHART_WORDS, "TRADER_MSG", std::string("rb2505")));
+  EXPECT_EQ(got, (Names{"ADDTIME the chart", "TRADER_MSG rb2505"}));
+  // The tabs' own words stay with the tabs.
+  EXPECT_EQ(WindowBus::Instance().Send(&tabs, WindowMessage(WND_PAGE_TO_MAIN, 0, "MOVE_SHOW")), 1);
+  EXPECT_EQ(got.size(), 2u);
 }
 
 }  // namespace
