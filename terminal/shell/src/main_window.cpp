@@ -23,6 +23,7 @@
 #include "shell/startup.h"
 #include "ui/prompt.h"
 #include "ui/public_define.h"
+#include "ui/window_bus.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ CDedizirezDlg::CDedizirezDlg(Services services, QWidget* parent)
   if (CFuturesInstrumentInfo::GetBindAccount(account, server)) m_strBindAccount = account;
   const CustomBrandInfo& brand = UI_CustomBrandInfo();
   setWindowTitle(QString::fromStdString(brand.strSoftName + "Darvex量化版"));
+  m_words = m_services.words;
+  if (m_words) {
+    WindowBus::Instance().Attach(this, [words = m_words](const WindowMessage& m) { return words->Handle(m); });
+    WindowBus::Instance().SetNamed("main", this);
+  }
 }
 
 CDedizirezDlg::~CDedizirezDlg() {

@@ -22,6 +22,7 @@
 
 #include "shell/logic_window.h"
 #include "shell/main_window_timers.h"
+#include "shell/main_window_words.h"
 
 class QTimer;
 class QEventLoop;
@@ -90,6 +91,9 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
     std::shared_ptr<MainWindowTimerServices> timers;
     // Timer periods are multiplied by this (tests shorten them).
     double timerScale = 1.0;
+    // The words between the windows (null: the window answers none). With
+    // them the window answers the bus as the window named "main".
+    std::shared_ptr<MainWindowWords> words;
   };
 
   explicit CDedizirezDlg(Services services, QWidget* parent = nullptr);
@@ -151,6 +155,8 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
   std::vector<std::string> m_vecPanelKeys;
   std::vector<std::vector<std::string>> m_vecPanelRows;
   std::string m_strLoginCaption;
+  // The words between the windows (main_window_words.h), or null.
+  std::shared_ptr<MainWindowWords> m_words;
 
   // What the logic module asks of the window (see logic_window.h). The
   // parts that take quotes, the quick-order box and the watched contracts

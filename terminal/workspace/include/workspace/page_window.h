@@ -31,10 +31,6 @@
 
 class CPublicRectButton;
 
-// The page window's message to its owner (the main window): "ADDTAB" with the
-// new page's name (std::string payload).
-inline constexpr int WND_PAGE_TO_MAIN = 1135;
-
 class CQRXWnd : public QWidget {
  public:
   // Ids of the page's context menu items and of the choice buttons.
