@@ -42,8 +42,11 @@
 #include <string>
 #include <string_view>
 
+#include <QPointer>
+
 #include "canvas/canvas.h"
 #include "foundation/window_message.h"
+#include "shell/main_window_words.h"
 
 class QObject;
 
@@ -75,3 +78,36 @@ std::intptr_t PageWord_SendAt(QObject* page, int message, gdi::POINT point, cons
 // The sending window an event or "Modify_Code" carries (QObject*, QWidget*
 // or CQRXStockGraphCtrl*); null for other data. Any thread.
 QObject* PageWord_Sender(const std::any& data);
+
+// ---- the page window as the main window sees it ---------------------------------------------
+
+class CQRXWnd;
+
+// MainPageWindow over a page window (which may be destroyed first: every
+// call then does nothing). Window thread.
+class PageWindowMainSide : public MainPageWindow {
+ public:
+  explicit PageWindowMainSide(CQRXWnd& pages);
+  std::vector<std::string> AllPages() const override;
+  std::vector<std::string> ShownPages() const override;
+  void SetShownPages(std::vector<std::string> names) override;
+  void SwitchToPage(const std::string& name) override;
+  // A template outside 0..19 makes no page.
+  void NewPageFromTemplate(int type) override;
+  void SetDrawTool(int code) override;
+  // The delete-drawn-item switch all charts share.
+  void SetDeleteDrawnItem() override;
+  void DeleteFocusedDrawings() override;
+  void EnterSignalMode(int signal) override;
+  void ChangeFocusedGraphCycle(int value, int unit) override;
+  void ChangeFocusedGraphContract(const std::string& code) override;
+  void InvalidateGraphPanes() override;
+  void ManagePages() override;
+  // A chart pane of the page: the host recomputes its strategies and
+  // indicators on history up to its first bar's time (300 bars, mode 2),
+  // logs the start time, and the chart may paint again.
+  void RecomputePlaybackChart(QObject* chart) override;
+
+ private:
+  QPointer<CQRXWnd> m_pages;
+};
