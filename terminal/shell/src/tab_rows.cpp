@@ -36,8 +36,8 @@ void TabRows_Fill(CReTabCtrl& row, const std::vector<std::string>& names) {
   while (row.count() > 0) row.removeTab(row.count() - 1);
   row.SetItemSize(gdi::SIZE{0, 0});  // sized by the new first item, not scaled twice
   for (const std::string& name : names) row.addTab(QString::fromStdString(name));
-  row.setCurrentIndex(-1);
   row.UpdateItemSize();
+  row.SetCurSel(-1);
 }
 
 namespace {
@@ -59,4 +59,48 @@ CReTabCtrl* CreateExchangeRow(QWidget& parent) {
 
 CReTabCtrl* CreateProductRow(QWidget& parent) {
   return MakeRow(parent, kTabProductsId, "m_tabProducts", std::vector<std::string>(4, kProductPlaceholder));
+}
+
+void FrameTabRows::Attach(CReTabCtrl* pages, CReTabCtrl* lists) {
+  m_pages = pages;
+  m_lists = lists;
+}
+
+int FrameTabRows::PageTabCount() const { return m_pages ? m_pages->count() : 0; }
+
+std::string FrameTabRows::PageTabText(int index) const {
+  return m_pages ? m_pages->tabText(index).toStdString() : std::string();
+}
+
+void FrameTabRows::InsertPageTab(int index, const std::string& name) {
+  if (!m_pages) return;
+  const QSignalBlocker quiet(m_pages.data());
+  const int selected = m_pages->GetCurSel();
+  const int at = m_pages->insertTab(index, QString::fromStdString(name));
+  // Inserting keeps the selection as it was (none stays none).
+  m_pages->SetCurSel(selected < 0 ? -1 : (at <= selected ? selected + 1 : selected));
+}
+
+void FrameTabRows::DeletePageTab(int index) {
+  if (!m_pages || index < 0 || index >= m_pages->count()) return;
+  const QSignalBlocker quiet(m_pages.data());
+  const int selected = m_pages->GetCurSel();
+  m_pages->removeTab(index);
+  m_pages->SetCurSel(selected == index ? -1 : (index < selected ? selected - 1 : selected));
+}
+
+int FrameTabRows::SelectedPageTab() const { return m_pages ? m_pages->GetCurSel() : -1; }
+
+void FrameTabRows::SelectPageTab(int index) {
+  if (!m_pages) return;
+  const QSignalBlocker quiet(m_pages.data());
+  m_pages->SetCurSel(index);
+}
+
+int FrameTabRows::SelectedListTab() const { return m_lists ? m_lists->GetCurSel() : -1; }
+
+void FrameTabRows::SelectListTab(int index) {
+  if (!m_lists) return;
+  const QSignalBlocker quiet(m_lists.data());
+  m_lists->SetCurSel(index);
 }

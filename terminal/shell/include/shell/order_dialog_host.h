@@ -26,7 +26,9 @@
 inline constexpr int WND_REPLACE_MAP = 15002;
 inline constexpr int WND_ORDER_DIALOG = 15003;
 inline constexpr int WND_ORDER_QUOTES = 15004;
-// The watched-contract window's notification: a contract was chosen.
+// The watched-contract window's notification (WM_NOTIFY, control id 0):
+// code 3026, a contract was chosen; the payload a ContractChoice.
+inline constexpr int WND_CONTRACT_NOTICE = 78;  // WM_NOTIFY
 inline constexpr int kContractChosenNotice = 3026;
 
 // The request of message 15003 (the dialog's constructor gets it too).

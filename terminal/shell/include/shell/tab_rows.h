@@ -10,13 +10,15 @@
 // widgets; the plain functions on any thread; nothing here reports errors.
 #pragma once
 
+#include <QPointer>
+
 #include <string>
 #include <vector>
 
+#include "controls/tab_ctrls.h"
 #include "marketdata/quotelist.h"
+#include "shell/main_window_words.h"
 
-class QWidget;
-class CReTabCtrl;
 
 // The exchange row's 19 items, in order.
 const std::vector<std::string>& TabRows_ExchangeItems();
@@ -39,3 +41,24 @@ CReTabCtrl* CreateExchangeRow(QWidget& parent);
 CReTabCtrl* CreateProductRow(QWidget& parent);
 // The row's items replaced by `names`, none selected, the item size again.
 void TabRows_Fill(CReTabCtrl& row, const std::vector<std::string>& names);
+
+// The page row and the exchange row as the main window's words see them
+// (MainTabRows). The main window attaches its rows once it made them; until
+// then (and for a page row that is no CReTabCtrl) the rows count as empty.
+// Selecting never switches the page window. Window thread.
+class FrameTabRows : public MainTabRows {
+ public:
+  void Attach(CReTabCtrl* pages, CReTabCtrl* lists);
+  int PageTabCount() const override;
+  std::string PageTabText(int index) const override;
+  void InsertPageTab(int index, const std::string& name) override;
+  void DeletePageTab(int index) override;
+  int SelectedPageTab() const override;
+  void SelectPageTab(int index) override;
+  int SelectedListTab() const override;
+  void SelectListTab(int index) override;
+
+ private:
+  QPointer<CReTabCtrl> m_pages;
+  QPointer<CReTabCtrl> m_lists;
+};
