@@ -11,6 +11,7 @@
 #include "alerts/alert_setting_dlgs.h"
 #include "alerts/warn_radar.h"
 #include "foundation/log.h"
+#include "marketdata/dataclass.h"
 #include "picker/select_contract_dlg.h"
 #include "shell/logic.h"
 #include "shell/main_window_steps.h"
@@ -213,6 +214,13 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     if (!first.empty()) picker.SetInitialKey(static_cast<unsigned char>(first[0]));
     if (picker.exec() != QDialog::Accepted) return {};
     return picker.GetSelectedContract().code;
+  };
+  // The order dialogs' latest ticks (15004) through the data service.
+  services.orderDialogs.subscribe = [](int count, int kind, const std::string& code, const std::string& caller) {
+    DataClass_Instance().SubInstrument(count, kind, code, caller);
+  };
+  services.orderDialogs.release = [](int count, int kind, const std::string& code, const std::string& caller) {
+    DataClass_Instance().UnSubInstrument(count, kind, code, caller);
   };
   // The frame's tab rows and keys on the page window.
   services.framePages = std::make_shared<FramePagesOverPageWindow>(page);

@@ -70,8 +70,11 @@ void OrderDialogHost::OnOpenConditionDlgMsg(const OrderDlgRequest& request, cons
 }
 
 void OrderDialogHost::OnPaoMarketDataMsg(const OrderQuoteRequest& request) {
-  if (!request.release.empty() && m_services.release) m_services.release(request.release);
-  if (!request.subscribe.empty() && m_services.subscribe) m_services.subscribe(request.subscribe);
+  static constexpr const char* kCaller = "CDedizirezDlg::OnPaoMarketDataMsg";
+  constexpr int kLatestTick = 16;
+  if (!request.release.empty() && m_services.release) m_services.release(1, kLatestTick, request.release, kCaller);
+  if (!request.subscribe.empty() && m_services.subscribe)
+    m_services.subscribe(1, kLatestTick, request.subscribe, kCaller);
 }
 
 void OrderDialogHost::OnContractChosen(const ContractChoice& choice) {

@@ -86,9 +86,11 @@ class OrderDialogHost {
  public:
   struct Services {
     std::shared_ptr<OrderDialogFactory> factory;  // null: no dialogs are made
-    // The latest-tick subscriptions (kind 16, count 1) of the dialogs' codes.
-    std::function<void(const std::string& code)> subscribe;
-    std::function<void(const std::string& code)> release;
+    // The dialogs' subscriptions, as DataClass takes them: count, kind (16,
+    // the latest tick only), code and the caller's name.
+    using Subscription = std::function<void(int count, int kind, const std::string& code, const std::string& caller)>;
+    Subscription subscribe;
+    Subscription release;
     // The screen the dialogs are centred on (default: the primary screen's work area).
     std::function<gdi::RECT()> screen;
   };
@@ -99,7 +101,8 @@ class OrderDialogHost {
   // Message 15003: kind -1 closes the key's dialog; kinds 0 to 10 make the
   // kind's dialog, place and show it, replacing the key's earlier one.
   void OnOpenConditionDlgMsg(const OrderDlgRequest& request, const std::string& arg);
-  // Message 15004: releases and subscribes as the record asks; an empty code is skipped.
+  // Message 15004: releases, then subscribes, the record's codes (count 1,
+  // kind 16, caller "CDedizirezDlg::OnPaoMarketDataMsg"); an empty code is skipped.
   void OnPaoMarketDataMsg(const OrderQuoteRequest& request);
   // Notification 3026: hands the choice to every open dialog.
   void OnContractChosen(const ContractChoice& choice);
