@@ -12,6 +12,7 @@
 #include "alerts/warn_radar.h"
 #include "foundation/log.h"
 #include "marketdata/dataclass.h"
+#include "picker/contract_picker_model.h"
 #include "picker/select_contract_dlg.h"
 #include "shell/logic.h"
 #include "shell/main_window_steps.h"
@@ -32,6 +33,12 @@
 #include "list_pane_factory.h"
 #include "quotelist/quote_scheme.h"
 #include "quotelist/user_sel.h"
+#include "foundation/install.h"
+#include "marketdata/contracts.h"
+#include "trading/tradeinit.h"
+#include "trading/weblimits.h"
+#include "ui/prompt.h"
+#include "ui/public_define.h"
 #include "ui/window_bus.h"
 
 namespace {
@@ -39,31 +46,37 @@ namespace {
 // The engine the start-up row 20 installed (null when a test installed another).
 WarnRadarClass* InstalledAlertEngine() { return dynamic_cast<WarnRadarClass*>(&AlertEngine_Instance()); }
 
-// The triggered-alert list window of the words (15001/24): made at the first
-// notice as a window of its own over the main window.
-class AlertListOverDlg : public MainAlertList {
+// The triggered-alert list window over the main window: made at the first
+// alert (a window of its own, centred on the main window).
+class AlertListWindow : public MainAlertList {
  public:
-  explicit AlertListOverDlg(QWidget* owner) : m_owner(owner) {}
+  explicit AlertListWindow(QWidget& main) : m_main(&main) {}
   void Create() override {
-    if (m_dlg) return;
-    m_dlg = new CAlertListDlg(m_owner.data());
+    if (m_dlg || !m_main) return;
+    m_dlg = new CAlertListDlg(m_main);
     m_dlg->setWindowFlag(Qt::Window);
-    CAlertListDlg* list = m_dlg;  // the handler is the window's own: it lives as long
+    CAlertListDlg* list = m_dlg;  // the main window's child: it lives as long
     list->SetOpenManage([list] { OpenWarnManageDlg(list); });
+    m_dlg->move(m_main->geometry().center() - m_dlg->rect().center());
   }
   bool IsMinimised() const override { return m_dlg && m_dlg->isMinimized(); }
   void SetShown(bool shown) override {
-    if (m_dlg) m_dlg->setVisible(shown);
+    if (!m_dlg) return;
+    if (!shown) return m_dlg->hide();
+    m_dlg->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_dlg->show();
   }
   void BringToFront() override {
-    if (m_dlg) m_dlg->raise();
+    if (!m_dlg) return;
+    m_dlg->raise();
+    m_dlg->activateWindow();
   }
   void TakeAlert(int kind) override {
     if (m_dlg) m_dlg->ShowAlerts(kind);
   }
 
  private:
-  QPointer<QWidget> m_owner;
+  QPointer<QWidget> m_main;
   QPointer<CAlertListDlg> m_dlg;
 };
 
@@ -124,6 +137,31 @@ class FramePagesOverPageWindow : public MainFramePages {
   std::shared_ptr<QPointer<CQRXWnd>> m_page;
 };
 
+// The replay program started with the user id (no market-playback panel yet).
+class ReplayLauncher : public MainReplayLauncher {
+ public:
+  void OpenMarketPlayback() override {}
+  int LaunchReplay(const std::string& userId) override { return File_OpenProgram("tickreel", userId, ""); }
+};
+
+// The words between the windows: who answers each of the main window's words.
+std::shared_ptr<MainWindowWords> ComposeMainWindowWords() {
+  MainWindowPeers peers;
+  peers.replay = std::make_shared<ReplayLauncher>();
+  peers.pageBeforePlayback = [] { return CPublicDefine::GetInstance().GetSelectedPage(); };
+  peers.mayTrade = [](const std::string& code) {
+    return !CWebNormalDataClass::IsCodeLimited(CFuturesInstrumentInfo::GetUserId(), code);
+  };
+  peers.queryCommission = [](const std::string& code) {
+    TradeVar tv;
+    tv.strCode = code;
+    Trade_QryCommisionAndMargin(tv);
+  };
+  peers.isRealLogin = [] { return Trade_IsRealLogin(); };
+  peers.userId = [] { return CFuturesInstrumentInfo::GetUserId(); };
+  return std::make_shared<MainWindowWords>(std::move(peers));
+}
+
 }  // namespace
 
 void Dedizirez_ComposeStartupRows(StartupRows& rows) {
@@ -152,20 +190,23 @@ void Dedizirez_ComposeStartupRows(StartupRows& rows) {
 CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   CDedizirezDlg::Services services;
   // The logic module starts with the main window and is released at its close.
-  // The words between the windows: the tab rows, the page window (once it
-  // exists), the alert list, maximise and restore.
-  auto tabRows = std::make_shared<FrameTabRows>();
-  MainWindowPeers peers;
-  peers.tabs = tabRows;
-  peers.pageBeforePlayback = [] { return CPublicDefine::GetInstance().GetSelectedPage(); };
-  auto words = std::make_shared<MainWindowWords>(std::move(peers));
-  services.words = words;
-  services.tabRows = tabRows;
-  services.startLogic = [words](CDedizirezDlg& window) {
-    words->Peers().alerts = std::make_shared<AlertListOverDlg>(&window);
-    words->Peers().toggleMaximised = [w = QPointer<CDedizirezDlg>(&window)] {
+  // The words between the windows; the windows they reach join as they are made.
+  services.words = ComposeMainWindowWords();
+  // The tab rows as the words see them: the page row and the exchange row, which the window attaches.
+  services.tabRows = std::make_shared<FrameTabRows>();
+  services.words->Peers().tabs = services.tabRows;
+  services.startLogic = [words = services.words](CDedizirezDlg& window) {
+    MainWindowPeers& peers = words->Peers();
+    peers.alerts = std::make_shared<AlertListWindow>(window);
+    peers.close = [&window] { window.RequestClose(); };
+    peers.message = [&window](const std::string& text) { Prompt_MessageBox(&window, text, "", MB_ICONEXCLAMATION); };
+    // Another program of the user asks the terminal to quit on its own socket.
+    std::string error;
+    peers.toggleMaximised = [w = QPointer<CDedizirezDlg>(&window)] {
       if (w) w->ToggleMaximize();
     };
+    words->Listen(window.windowTitle().toStdString(), &window, error);
+    if (!error.empty()) Log_Default("Dedizirez_ComposeMainWindow", "本地通知监听失败: %s", error.c_str());
     return LogicClass_Instance().Logic_Init(&window);
   };
   services.releaseLogic = [] { LogicClass_Instance().Logic_Local_Release(); };
@@ -173,15 +214,28 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // from the gateway login file and timer 6006's panel: the trading core,
   // the strategy host and the commentary store.
   services.timers = std::make_shared<MainWindowTimerServices>(Shell_DefaultTimerServices());
+  services.words->Peers().loginAccount = services.timers->loginAccount;
+  services.words->Peers().setLoginCaption = services.timers->setLoginCaption;
   // The page area: the page window with the terminal's chart panes; once the
   // colours are loaded it reads the user's pages and the page tabs show them.
   // The logic module's chart and list quotes reach it on the window thread.
   auto page = std::make_shared<QPointer<CQRXWnd>>();
-  services.createPages = [page, words](QWidget& parent) -> QWidget* {
+  services.createPages = [page, words = services.words](QWidget& parent) -> QWidget* {
     auto* window = new CQRXWnd(&parent, std::make_shared<QuoteListPaneFactory>([](const std::vector<std::string>& codes) {
       LogicClass_Instance().Logic_SubscribeListCodes(codes);
     }));
     *page = window;
+    // The page window's words that reach the quote lists and the contract picker.
+    PageWordServices pageServices;
+    pageServices.addToWatchList = [](const std::string& code) { UserSel_Add(code); };
+    pageServices.loadListScheme = [](const std::string& file) { QuoteSchemeColors::Load(file); };
+    pageServices.varietyContracts = [](const std::string& code) {
+      // The picker's data (general list, no alias, end on pick), no dialog shown.
+      ContractPickerModel picker(0, false, true);
+      picker.Start();
+      return picker.RelatedContracts(code);
+    };
+    window->SetWordServices(std::move(pageServices));
     words->Peers().pages = std::make_shared<TerminalPageSide>(*window);
     return window;
   };

@@ -239,7 +239,7 @@ int CDedizirezDlg::OnHandleLoginOut(int state) {
 int CDedizirezDlg::OnTradeLoginMsg() {
   MainWindowTimerServices* s = m_services.timers.get();
   const std::string account = s && s->loginAccount ? s->loginAccount() : std::string();
-  m_strLoginCaption = account.empty() ? "登陆交易" : "账号：" + account;
+  m_strLoginCaption = MainWindow_LoginCaption(account);
   if (s && s->setLoginCaption) s->setLoginCaption(m_strLoginCaption);
   return 0;
 }

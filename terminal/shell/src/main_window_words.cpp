@@ -3,11 +3,16 @@
 #include "shell/main_window_words.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "chart/chart_host.h"
 #include "foundation/log.h"
+#include "platform/ipc.h"
 #include "trading/commentary.h"
+#include "ui/prompt.h"
+#include "ui/window_bus.h"
 
 namespace {
 
@@ -20,7 +25,47 @@ int IndexOf(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-MainWindowWords::MainWindowWords(MainWindowPeers peers) : m_peers(std::move(peers)) {}
+std::string MainWindow_LoginCaption(const std::string& account) {
+  return account.empty() ? "登陆交易" : "账号：" + account;
+}
+
+// ---- the per-user socket ---------------------------------------------------------------------
+
+struct MainWindowNoticeListener::State {
+  std::unique_ptr<plat::IpcListener> listener;
+  QObject* window = nullptr;
+  std::atomic<bool> stop{false};
+  std::thread worker;
+};
+
+MainWindowNoticeListener::MainWindowNoticeListener(const std::string& name, QObject* window, std::string& error,
+                                                   const std::string& folder)
+    : m_state(std::make_shared<State>()) {
+  m_state->listener = plat::IpcListener::Listen(name, error, folder);
+  if (!m_state->listener) return;
+  m_state->window = window;
+  m_listening = true;
+  m_state->worker = std::thread([state = m_state] {
+    while (!state->stop.load()) {
+      const std::optional<plat::IpcNotice> notice = state->listener->Receive(std::chrono::milliseconds(200));
+      // Posted: the window acts on its own thread (a window gone drops it).
+      if (notice) WindowBus::Instance().Post(state->window, WindowMessage(WND_PROCESS_NOTICE, notice->code));
+    }
+  });
+}
+
+MainWindowNoticeListener::~MainWindowNoticeListener() {
+  m_state->stop = true;
+  if (m_state->worker.joinable()) m_state->worker.join();
+}
+
+// ---- the words -------------------------------------------------------------------------------
+
+MainWindowWords::MainWindowWords(MainWindowPeers peers) : m_peers(std::move(peers)) {
+  if (!m_peers.message) {
+    m_peers.message = [](const std::string& text) { Prompt_MessageBox(nullptr, text, "", MB_ICONEXCLAMATION); };
+  }
+}
 
 CommentaryClass& MainWindowWords::Store() { return m_peers.store ? *m_peers.store : Trade_GetCommentary(); }
 
@@ -32,6 +77,7 @@ std::intptr_t MainWindowWords::Handle(const WindowMessage& m) {
     case WND_NOTIFY: return OnNotify(m.code, m);
     case WND_CHART_NOTICE: return OnChartNotice(m);
     case WND_TRADE_LOGIN: return OnTradeLogin();
+    case WND_PROCESS_NOTICE: OnProcessNotice(static_cast<int>(m.code)); return 0;
     default: return 0;
   }
 }
@@ -284,12 +330,20 @@ std::intptr_t MainWindowWords::OnChartNotice(const WindowMessage& m) {
 
 std::intptr_t MainWindowWords::OnTradeLogin() {
   const std::string account = m_peers.loginAccount ? m_peers.loginAccount() : std::string();
-  if (m_peers.setLoginCaption) m_peers.setLoginCaption(account.empty() ? "登陆交易" : "账号：" + account);
+  if (m_peers.setLoginCaption) m_peers.setLoginCaption(MainWindow_LoginCaption(account));
   return 0;
 }
 
 void MainWindowWords::OnProcessNotice(int code) {
   if (code == kCloseRequest && m_peers.close) m_peers.close();
+}
+
+bool MainWindowWords::Listen(const std::string& name, QObject* window, std::string& error, const std::string& folder) {
+  m_listener.reset();  // one socket per name: the old one goes first
+  auto listener = std::make_unique<MainWindowNoticeListener>(name, window, error, folder);
+  if (!listener->Listening()) return false;
+  m_listener = std::move(listener);
+  return true;
 }
 
 void MainWindowWords::OpenQuickOrder() {

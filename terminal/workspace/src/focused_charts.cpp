@@ -201,7 +201,10 @@ void CQRXWnd::EnablePanes() { LeaveToolMode(); }
 
 void CQRXWnd::DeleteFocusedDrawings() {
   PageLayoutRecord* page = Page();
-  if (page == nullptr) return;
+  if (page == nullptr) {
+    Prompt_MessageBox(this, kNoFocusText, "", 0);  // no page, no pane
+    return;
+  }
   for (int round = 0; round < 2; ++round) {
     bool anyFocused = false;
     for (PaneRect& pane : page->panes) {

@@ -28,6 +28,7 @@ struct WindowMessage {
 
 // The windows' message numbers.
 enum WindowMessageId : int {
+  WND_PROCESS_NOTICE = 74,      // a notice of another program of the user (code: the notice's code)
   WND_QUOTE_LIST_WORDS = 1125,  // quote list -> its page window: command words
   WND_CHART_WORDS = 1134,       // chart control, chart pane -> its page window: command words
   WND_PAGE_TO_MAIN = 1135,      // page window -> main window: page words ("ADDTAB", "DEL_SHOW", ...)

@@ -16,6 +16,7 @@
 //                             kind); 30 RunInfoSource; 5, 6, 14, 26, 29, 36, 38 none
 //   WND_CHART_NOTICE (17000)  `code` 17001 ... 17005, payload a ChartNotice
 //   WND_TRADE_LOGIN (4026)    none
+//   WND_PROCESS_NOTICE (74)   `code` the notice's code (1: the close request)
 //
 // The windows of other areas are reached through the interfaces below; a
 // null one is a window not there (its words then do nothing). Every call
@@ -177,10 +178,34 @@ struct MainWindowPeers {
   std::function<void(const std::string& caption)> setLoginCaption;
   // Seconds since 1970 (the alert throttle).
   std::function<std::int64_t()> now;
-  // The message box (through the prompt interface by default).
+  // The message box (default: the prompt interface, exclamation icon).
   std::function<void(const std::string& text)> message;
   // Closes the main window by its normal close path (the close request).
   std::function<void()> close;
+};
+
+// The menu bar's login caption for the logged-in real account: "账号：" and
+// the account, or "登陆交易" without one. Any thread.
+std::string MainWindow_LoginCaption(const std::string& account);
+
+// Listens on the terminal's own per-user socket (plat::IpcListener: the
+// user's 0700 runtime folder, peers of another user dropped unread) and
+// posts each notice to `window` as WND_PROCESS_NOTICE with its code. One
+// worker thread, ended by the destructor (within its 200 ms wait).
+class MainWindowNoticeListener {
+ public:
+  // Nothing listens (`error` says why) when the socket cannot be opened.
+  MainWindowNoticeListener(const std::string& name, QObject* window, std::string& error,
+                           const std::string& folder = {});
+  ~MainWindowNoticeListener();
+  MainWindowNoticeListener(const MainWindowNoticeListener&) = delete;
+  MainWindowNoticeListener& operator=(const MainWindowNoticeListener&) = delete;
+  bool Listening() const { return m_listening; }
+
+ private:
+  struct State;
+  std::shared_ptr<State> m_state;
+  bool m_listening = false;
 };
 
 class MainWindowWords {
@@ -208,6 +233,11 @@ class MainWindowWords {
   std::intptr_t OnTradeLogin();
   void OnProcessNotice(int code);
 
+  // Listens for other programs' notices under `name` (the main window's
+  // title) and hands them to `window` (see MainWindowNoticeListener); false
+  // with `error` when the socket cannot be opened. Window thread.
+  bool Listen(const std::string& name, QObject* window, std::string& error, const std::string& folder = {});
+
   // The quick-order box opened as by "TRADER_MSG", menu 3007, F12 and space.
   void OpenQuickOrder();
 
@@ -225,4 +255,5 @@ class MainWindowWords {
   std::int64_t m_lastAlertTime = 0;
   bool m_bHavePanelSource = false;
   RunInfoSource m_panelSource;
+  std::unique_ptr<MainWindowNoticeListener> m_listener;
 };
