@@ -85,6 +85,16 @@ TEST(FrameLayout, BorderZones) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     EXPECT_EQ(MainFrame_BorderZone(1600, 900, gdi::POINT{c.x, c.y}), c.zone);
   }
+  // Where the bands overlap (a window a few pixels across) the order of the
+  // rules decides: top-left, bottom-right, top-right, bottom-left, then the edges.
+  struct Tiny { int w, h, x, y, zone; };
+  const Tiny tiny[] = {
+      {8, 8, 4, 4, 13},  {8, 8, 6, 6, 17},   {8, 8, 6, 2, 14},   {8, 8, 2, 6, 16},
+      {8, 20, 4, 2, 13}, {8, 20, 4, 18, 17}, {20, 8, 2, 4, 13},  {20, 8, 18, 4, 17},
+      {8, 20, 4, 10, 10}, {20, 8, 10, 4, 12},
+  };
+  for (const Tiny& c : tiny)
+    EXPECT_EQ(MainFrame_BorderZone(c.w, c.h, gdi::POINT{c.x, c.y}), c.zone) << c.w << "x" << c.h << " " << c.x << "," << c.y;
   // Sizing edges and cursors per zone.
   const int edges[][2] = {{10, 1}, {11, 2}, {12, 3}, {13, 4}, {14, 5}, {15, 6}, {16, 7}, {17, 8}, {0, 0}};
   for (const auto& e : edges) EXPECT_EQ(MainFrame_SizingEdge(e[0]), e[1]) << e[0];
@@ -149,6 +159,7 @@ TEST(FrameLayout, SizesAndRestoreFrames) {
   EXPECT_TRUE(MainFrame_KeepsDefault(frame, work, false));
   EXPECT_EQ(MainFrame_ToggleMaximize(work, work, frame), frame);
   EXPECT_EQ(MainFrame_ToggleMaximize(work, work, (RECT{-1, 0, 100, 100})), work);
+  EXPECT_EQ(MainFrame_ToggleMaximize(work, work, (RECT{0, 5, 100, 100})), (RECT{0, 5, 100, 100}));
   EXPECT_EQ(MainFrame_ToggleMaximize(frame, work, frame), work);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/adjust_edge_ctrl.h"
 #include "controls/tab_ctrls.h"
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
@@ -168,6 +169,7 @@ class Frame : public ::testing::Test {
     peers.quickOrder = std::make_shared<RecordingQuickOrder>(&calls);
     peers.isRealLogin = [] { return true; };
     services.words = std::make_shared<MainWindowWords>(std::move(peers));
+    services.createNoteList = createNoteList;
     services.onShown = [&](CDedizirezDlg& window) {
       body(window);
       window.close();
@@ -201,12 +203,14 @@ class Frame : public ::testing::Test {
                                          Group("上海商品", {"沪铜", "沪铝", "螺纹钢"}),
                                          Group("中金所", {"沪深300", "上证50", "中证500"}),
                                          Group("大连商品", {"豆一", "豆粕"})};
+  std::function<QWidget*(QWidget&)> createNoteList;
   int env = ENV_REAL_SIM;
   std::string picked;
   Calls calls;
 };
 
 class TabRows : public Frame {};
+class FrameWindow : public Frame {};
 class Keyboard : public Frame {};
 class OrderDialogHostTest : public Frame {};
 
@@ -505,4 +509,56 @@ TEST_F(OrderDialogHostTest, QuotesAreSubscribedForTheDialogsAndAChosenContractRe
   // The window's end destroys every dialog still open.
   EXPECT_TRUE(factory->windows[1].isNull());
   EXPECT_TRUE(factory->windows[2].isNull());
+}
+
+TEST_F(FrameWindow, TheNoteListPaneSitsAboveTheRowsAndTheEdgeLimitsFollowTheWindow) {
+  QPointer<QWidget> notes;
+  createNoteList = [&](QWidget& parent) {
+    notes = new QWidget(&parent);
+    return notes.data();
+  };
+  Run([&](CDedizirezDlg& w) {
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(w.m_wndNoteList, notes.data());
+    EXPECT_EQ(ControlId(notes), 2009);
+    // 1600 x 900, note lists 200 high above the three rows (75).
+    EXPECT_EQ(notes->geometry(), QRect(1, 630, 1598, 195));
+    EXPECT_EQ(w.m_edge->geometry(), QRect(0, 625, 1599, 5));
+    EXPECT_EQ(w.m_wndPages->geometry(), QRect(32, 67, 1567, 558));
+    EXPECT_EQ(w.GetEdgeMinY(), 267);
+    EXPECT_EQ(w.GetEdgeMaxY(), 730);
+    // The edge's drag leaves a new height; the layout takes it.
+    w.SetPaneHeight(300);
+    w.LayoutPanes();
+    EXPECT_EQ(notes->geometry(), QRect(1, 530, 1598, 295));
+  });
+}
+
+TEST_F(FrameWindow, MaximiseAndRestoreKeepTheRestoreFrame) {
+  Run([&](CDedizirezDlg& w) {
+    // The window opens on the work area; the restore frame is an eighth in from each side.
+    ASSERT_EQ(w.geometry(), QRect(0, 0, 1600, 900));
+    EXPECT_EQ(w.m_rcDefault, (gdi::RECT{200, 112, 1400, 784}));
+    // 15001 case 5 through the words: back to the restore frame, then the work area again.
+    WindowBus::Instance().Send(&w, WindowMessage(WND_NOTIFY, 5));
+    EXPECT_EQ(w.geometry(), QRect(0, 0, 1600, 900));  // no maximise peer in this test: unchanged
+    w.ToggleMaximize();
+    EXPECT_EQ(w.geometry(), QRect(200, 112, 1200, 672));
+    w.ToggleMaximize();
+    EXPECT_EQ(w.geometry(), QRect(0, 0, 1600, 900));
+    EXPECT_EQ(w.m_rcDefault, (gdi::RECT{200, 112, 1400, 784}));  // filling the work area kept it
+    // A double click on the menu band of the maximised window: 1440 x 780 centred.
+    QTest::mouseDClick(&w, Qt::LeftButton, {}, QPoint(300, 15));
+    EXPECT_EQ(w.geometry(), QRect(80, 60, 1440, 780));
+    EXPECT_EQ(w.m_rcRestore, (gdi::RECT{80, 60, 1520, 840}));
+    QTest::mouseDClick(&w, Qt::LeftButton, {}, QPoint(300, 15));
+    EXPECT_EQ(w.geometry(), QRect(0, 0, 1600, 900));
+    // Below the band a double click is no caption's.
+    QTest::mouseDClick(&w, Qt::LeftButton, {}, QPoint(300, 40));
+    EXPECT_EQ(w.geometry(), QRect(0, 0, 1600, 900));
+    // The mouse at (3, 3) shows the diagonal arrow.
+    QTest::mouseMove(&w, QPoint(3, 3));
+    EXPECT_EQ(w.m_nBorderZone, 13);
+    EXPECT_EQ(w.cursor().shape(), Qt::SizeFDiagCursor);
+  });
 }
