@@ -180,6 +180,8 @@ void CDedizirezDlg::moveEvent(QMoveEvent* event) {
 }
 
 void CDedizirezDlg::KeepDefaultFrame() {
+  // The frame of the window before its set-up placed it is no restore frame.
+  if (m_bInitDone.load() != 1) return;
   if (isVisible() && MainFrame_KeepsDefault(ToRect(geometry()), WorkArea(), isMinimized()))
     m_rcDefault = ToRect(geometry());
 }
@@ -295,7 +297,7 @@ void CDedizirezDlg::OnSelChangePageTab(int index) {
     return;
   }
   m_bProductTabsShown = false;
-  const std::string name = row->tabText(index).toStdString().substr(0, 256);
+  const std::string name = row->tabText(index).toStdString();
   const bool listShown = m_tabExchanges->GetCurSel() >= 0;
   m_tabExchanges->SetCurSel(-1);
   SelectPageTabQuietly(index);
