@@ -15,6 +15,7 @@
 #include "foundation/log.h"
 #include "maintenance/error_upload.h"
 #include "marketdata/contracts.h"
+#include "marketdata/dataclass.h"
 #include "picker/contract_picker_model.h"
 #include "picker/select_contract_dlg.h"
 #include "shell/logic.h"
@@ -22,6 +23,7 @@
 #include "trading/orderentry.h"
 #include "trading/tradeenv.h"
 #include "shell/settings_files.h"
+#include "shell/tab_rows.h"
 #include "strategyhost/modallist.h"
 #include "tradeapi/records.h"
 #include "trading/traderecord.h"
@@ -29,6 +31,8 @@
 #include "workspace/custom_graph.h"
 #include "workspace/tool_data_cleanup.h"
 #include "workspace/page_window.h"
+#include "workspace/page_words.h"
+#include "ui/public_define.h"
 #include "workspace/graph_pane_factory.h"
 #include "list_pane_factory.h"
 #include "pane_windows.h"
@@ -79,6 +83,63 @@ class AlertListWindow : public MainAlertList {
  private:
   QPointer<QWidget> m_main;
   QPointer<CAlertListDlg> m_dlg;
+};
+
+// The words' page window, which also logs the contract a focused chart took.
+class TerminalPageSide : public PageWindowMainSide {
+ public:
+  explicit TerminalPageSide(CQRXWnd& pages) : PageWindowMainSide(pages), m_window(&pages) {}
+  void ChangeFocusedGraphContract(const std::string& code) override {
+    PageWindowMainSide::ChangeFocusedGraphContract(code);
+    if (CQRXCustomGraph* graph = m_window ? m_window->FocusedGraph() : nullptr)
+      Log_Default("CDedizirezDlg", "图表合约 %s", graph->m_graph.m_instr.contractCode.c_str());
+  }
+
+ private:
+  QPointer<CQRXWnd> m_window;
+};
+
+// The page window as the main window's frame uses it.
+class FramePagesOverPageWindow : public MainFramePages {
+ public:
+  explicit FramePagesOverPageWindow(std::shared_ptr<QPointer<CQRXWnd>> page) : m_page(std::move(page)) {}
+  std::string CurrentPageName() const override {
+    CQRXWnd* w = m_page->data();
+    const PageLayoutRecord* current = w ? w->WorkSpace().CurrentPage() : nullptr;
+    return current ? current->name : std::string();
+  }
+  void SwitchToPage(const std::string& name, bool saveFirst, bool savedPage) override {
+    if (CQRXWnd* w = m_page->data()) w->SwitchToPage(name, saveFirst, savedPage);
+  }
+  void RebuildPanes() override {
+    if (CQRXWnd* w = m_page->data()) w->RebuildPanes();
+  }
+  void ScrollFirstListToVariety(const std::string& variety) override {
+    if (CQRXWnd* w = m_page->data()) w->ScrollFirstListToVariety(variety);
+  }
+  void RestoreFocusedPane() override {
+    if (CQRXWnd* w = m_page->data()) w->RestoreFocusedPane();
+  }
+  void ToggleFocusedInvertAxis() override {
+    if (CQRXWnd* w = m_page->data()) w->ToggleFocusedGraphInverted();
+  }
+  // The page window has no paging through a chart's quote-list group yet.
+  void FocusedGraphPrevContract() override {}
+  void FocusedGraphNextContract() override {}
+  int GetFocusedGraphType() const override {
+    CQRXWnd* w = m_page->data();
+    return w ? w->GetFocusedGraphType() : 0;
+  }
+  void SetFocusedGraphType(int type) override {
+    if (CQRXWnd* w = m_page->data()) w->SetFocusedGraphType(type);
+  }
+  bool SaveCurrentPage() override {
+    CQRXWnd* w = m_page->data();
+    return w && w->WorkSpace().SaveWorkSpace(false) == 1;
+  }
+
+ private:
+  std::shared_ptr<QPointer<CQRXWnd>> m_page;
 };
 
 // The replay program started with the user id (no market-playback panel yet).
@@ -140,6 +201,9 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // The logic module starts with the main window and is released at its close.
   // The words between the windows; the windows they reach join as they are made.
   services.words = ComposeMainWindowWords();
+  // The tab rows as the words see them: the page row and the exchange row, which the window attaches.
+  services.tabRows = std::make_shared<FrameTabRows>();
+  services.words->Peers().tabs = services.tabRows;
   services.startLogic = [words = services.words](CDedizirezDlg& window) {
     MainWindowPeers& peers = words->Peers();
     peers.alerts = std::make_shared<AlertListWindow>(window);
@@ -147,6 +211,9 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     peers.message = [&window](const std::string& text) { Prompt_MessageBox(&window, text, "", MB_ICONEXCLAMATION); };
     // Another program of the user asks the terminal to quit on its own socket.
     std::string error;
+    peers.toggleMaximised = [w = QPointer<CDedizirezDlg>(&window)] {
+      if (w) w->ToggleMaximize();
+    };
     words->Listen(window.windowTitle().toStdString(), &window, error);
     if (!error.empty()) Log_Default("Dedizirez_ComposeMainWindow", "本地通知监听失败: %s", error.c_str());
     return LogicClass_Instance().Logic_Init(&window);
@@ -193,10 +260,10 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
       dlg.exec();
     };
     window->SetWordServices(std::move(pageServices));
-    words->Peers().pages = std::make_shared<PageWindowMainSide>(*window);
+    words->Peers().pages = std::make_shared<TerminalPageSide>(*window);
     return window;
   };
-  services.createPageTabs = [page, words = services.words](QWidget& parent) -> QWidget* {
+  services.createPageTabs = [page](QWidget& parent) -> QWidget* {
     CQRXWnd* window = page->data();
     if (window == nullptr) return nullptr;
     // The quote lists' colours of the chosen scheme and the watch list, before the first page is built.
@@ -204,10 +271,7 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     UserSel_Load();
     window->WorkSpace().ReadWorkSpaceList();
     window->RebuildPanes();
-    auto* tabs = new CPageTabBar(*window, &parent);
-    // Non-owning: the tab bar is the main window's child and outlives its words' calls.
-    words->Peers().tabs = std::shared_ptr<MainTabRows>(std::shared_ptr<MainTabRows>(), tabs);
-    return tabs;
+    return new CPageTabBar(*window, &parent);
   };
   services.dispatchTick = [page](const QuoteRecord& quote) {
     if (CQRXWnd* window = page->data()) window->DispatchTick(quote);
@@ -222,22 +286,22 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
       window->WorkSpace().SaveWorkSpaceList();
     }
   };
-  // The type-ahead: a letter opens the contract picker searched for it
-  // (outside history playback); the chosen contract goes to the focused chart.
-  services.onLetterKey = [page](int key) {
-    if (Trade_GetTradeEnv() == ENV_HIS_SIM) return false;
+  // The contract picker of the letter keys (searched for the letter) and of F4.
+  services.pickContract = [](const std::string& first) -> std::string {
     CSelectContractDlg picker(1, false, true);
-    picker.SetInitialKey(key);
-    if (picker.exec() != QDialog::Accepted) return true;
-    const std::string code = picker.GetSelectedContract().code;
-    Log_Default("CDedizirezDlg", "选择合约 %s", code.c_str());
-    CQRXWnd* window = page->data();
-    if (CQRXCustomGraph* graph = window != nullptr ? window->FocusedGraph() : nullptr) {
-      graph->ChangeContract(code);
-      Log_Default("CDedizirezDlg", "图表合约 %s", graph->m_graph.m_instr.contractCode.c_str());
-    }
-    return true;
+    if (!first.empty()) picker.SetInitialKey(static_cast<unsigned char>(first[0]));
+    if (picker.exec() != QDialog::Accepted) return {};
+    return picker.GetSelectedContract().code;
   };
+  // The order dialogs' latest ticks (15004) through the data service.
+  services.orderDialogs.subscribe = [](int count, int kind, const std::string& code, const std::string& caller) {
+    DataClass_Instance().SubInstrument(count, kind, code, caller);
+  };
+  services.orderDialogs.release = [](int count, int kind, const std::string& code, const std::string& caller) {
+    DataClass_Instance().UnSubInstrument(count, kind, code, caller);
+  };
+  // The frame's tab rows and keys on the page window.
+  services.framePages = std::make_shared<FramePagesOverPageWindow>(page);
   // The alert engine's settings files: read at the set-up, written at the close.
   services.loadAlertSettings = [] {
     LoadWarnSettings();

@@ -321,6 +321,13 @@ PaneSnapshot CQRXWnd::SnapshotPane(PaneRect& pane) {
   return snapshot;
 }
 
+void CQRXWnd::ScrollFirstListToVariety(const std::string& variety) {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr || page->panes.empty()) return;
+  PaneRect& first = page->panes.front();
+  if (first.nKind == PANE_LIST && first.pWnd) first.pWnd->ScrollToVariety(variety);
+}
+
 void CQRXWnd::RestoreFocusedPane() {
   PageLayoutRecord* page = Page();
   if (page == nullptr) return;
@@ -485,14 +492,9 @@ bool CQRXWnd::SwitchToPage(const std::string& name, bool saveFirst, bool savedPa
 
 // ---- page tabs -------------------------------------------------------------------------------
 
-CPageTabBar::CPageTabBar(CQRXWnd& pages, QWidget* parent) : QTabBar(parent), m_pages(&pages) {
+CPageTabBar::CPageTabBar(CQRXWnd& pages, QWidget* parent) : CReTabCtrl(parent), m_pages(&pages) {
+  // The dark strip of the main window's rows; the current page's tab drawn pressed.
   setObjectName("m_tabPages");
-  setDrawBase(false);
-  setExpanding(false);
-  // The current page's tab stands out: white on black with a red foot.
-  setStyleSheet(
-      "QTabBar::tab { background: #202020; color: #a0a0a0; border: 1px solid #505050; padding: 2px 12px; }"
-      "QTabBar::tab:selected { background: #000000; color: #ffffff; border-bottom: 2px solid #c00000; }");
   MainWindowPeers peers;
   // Non-owning: the bar owns the words.
   peers.tabs = std::shared_ptr<MainTabRows>(std::shared_ptr<MainTabRows>(), this);
@@ -542,7 +544,7 @@ void CPageTabBar::DeletePageTab(int index) {
 
 void CPageTabBar::SelectPageTab(int index) {
   m_bFilling = true;
-  setCurrentIndex(index);
+  SetCurSel(index);  // -1 clears the row
   m_bFilling = false;
 }
 

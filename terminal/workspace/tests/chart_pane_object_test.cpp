@@ -37,12 +37,6 @@ struct Maker {
   }
 };
 
-std::vector<std::string> Names(const std::vector<IndicatorInfo*>& list) {
-  std::vector<std::string> names;
-  for (const auto* i : list) names.push_back(i->chName);
-  return names;
-}
-
 TEST(ChartPaneObject, MinuteSwitchKeepsTheKlineIndicatorsAsWritten) {
   CStockGraph graph;
   IndicatorInfo kline = Indicator("K线", 0, 0), macd = Indicator("MACD 平滑异同移动平均线", 3, 4);

@@ -26,6 +26,7 @@
 
 #include "canvas/canvas.h"
 #include "chart/chart_control.h"
+#include "controls/tab_ctrls.h"
 #include "foundation/window_message.h"
 #include "marketdata/quote_record.h"
 #include "workspace/page_geometry.h"
@@ -116,6 +117,9 @@ class CQRXWnd : public QWidget {
   // Back: each focused pane gets its last earlier content (the first pane is
   // focused when none is; "无有效分区焦点！" on a page without panes).
   void RestoreFocusedPane();
+  // The product tabs' choice: the page's first pane, when it is a quote list,
+  // scrolls to the variety's continuous contract; nothing otherwise.
+  void ScrollFirstListToVariety(const std::string& variety);
   // A watch-list quote list in the pane under the click point; a page holds
   // one list ("拒绝添加多个列表！" when another pane has it).
   void InsertListPane();
@@ -237,7 +241,7 @@ class CQRXWnd : public QWidget {
 // and while it lives the page window's owner on the window bus: it answers
 // the page words as the main window does (MainWindowWords::OnPageWord) and
 // hands "ADDTIME" and "TRADER_MSG" on to the window named "main". Window thread.
-class CPageTabBar : public QTabBar, public MainTabRows {
+class CPageTabBar : public CReTabCtrl, public MainTabRows {
  public:
   CPageTabBar(CQRXWnd& pages, QWidget* parent);
   ~CPageTabBar() override;
@@ -249,7 +253,7 @@ class CPageTabBar : public QTabBar, public MainTabRows {
   std::string PageTabText(int index) const override { return tabText(index).toStdString(); }
   void InsertPageTab(int index, const std::string& name) override;
   void DeletePageTab(int index) override;
-  int SelectedPageTab() const override { return currentIndex(); }
+  int SelectedPageTab() const override { return GetCurSel(); }
   void SelectPageTab(int index) override;
   int SelectedListTab() const override { return -1; }
   void SelectListTab(int) override {}
