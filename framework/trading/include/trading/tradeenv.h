@@ -34,6 +34,9 @@ extern std::atomic<bool> bHighSpeedPlayback;
 extern std::atomic<bool> bRefreshTradeList;
 extern std::atomic<bool> bRefreshPositionDetail;
 extern std::atomic<bool> bRefreshMoneyCurve;
+// Raised by the history cleaning (outside playback): the note list reloads
+// both of its lists, laid out anew, at its next refresh and clears it.
+extern std::atomic<bool> bReloadNoteList;
 
 // The risk settings' "canTrade": while false, opening orders of the broker
 // account are refused. Allowed until the risk settings say otherwise.

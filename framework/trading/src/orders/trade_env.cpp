@@ -7,6 +7,7 @@ std::atomic<bool> bHighSpeedPlayback{false};
 std::atomic<bool> bRefreshTradeList{false};
 std::atomic<bool> bRefreshPositionDetail{false};
 std::atomic<bool> bRefreshMoneyCurve{false};
+std::atomic<bool> bReloadNoteList{false};
 
 namespace {
 std::atomic<bool> g_canTrade{true};

@@ -1,0 +1,200 @@
+// The note-list window as a new user meets it, offscreen, over fakes of the
+// trading core: three working orders, two condition orders, two positions
+// and five fills. The user switches all six tabs, drags a column of
+// "委托单" wider, closes the window and opens it again: the width is kept.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTest>
+
+#include <memory>
+
+#include "foundation/jsonconfig.h"
+#include "notelist/wnd_note_list.h"
+#include "testing/gui_test.h"
+#include "testing/suite_test.h"
+#include "trading/tradeenv.h"
+
+namespace {
+
+EntrustRowInfo Order(int n) {
+  EntrustRowInfo e;
+  e.strCode = n == 2 ? "m2509" : "rb2505";
+  e.strCodeName = n == 2 ? "豆粕2509" : "螺纹钢2505";
+  e.strDirect = n == 2 ? "卖" : "买";
+  e.strOpenClose = n == 2 ? "开空" : "开多";
+  e.strPrice = n == 2 ? "3012.00" : std::to_string(3400 + n) + ".00";
+  e.strVolume = std::to_string(n);
+  e.strValidity = "即日";
+  e.strStatus = "未成交";
+  e.strOrderSysID = "      " + std::to_string(1000 + n);
+  e.strDate = "2025-03-03 09:0" + std::to_string(n) + ":00";
+  e.orderRef = n;
+  return e;
+}
+
+NoteListSources Fakes() {
+  NoteListSources s;
+  s.entrusts = [](std::vector<EntrustRowInfo>& out) {
+    out = {Order(1), Order(2), Order(3)};
+    return 3;
+  };
+  s.conditions = [](std::vector<ConditionRowInfo>& out) {
+    out.clear();
+    for (int n : {1, 2}) {
+      ConditionRowInfo c;
+      c.strCode = "rb2505";
+      c.strCodeName = "螺纹钢2505";
+      c.strDirect = n == 1 ? "买" : "卖";
+      c.strOpenClose = n == 1 ? "开多" : "平多";
+      c.strPrice = n == 1 ? "3520.00" : "3380.00";
+      c.strVolume = "1";
+      c.strMemo = n == 1 ? "价格突破3520.00" : "止损3380.00";
+      c.strValidity = "有效";
+      c.strCreateTime = "2025-03-03 09:3" + std::to_string(n) + ":00";
+      c.orderRef = 50 + n;
+      out.push_back(c);
+    }
+    return 2;
+  };
+  s.models = [](std::vector<AutoTradeParam>& out) { out.clear(); };
+  s.positions = [](PositionTable& out) {
+    out = {Trade_FuturesPositionTitles(),
+           {"1", "rb2505", "螺纹钢2505", "开多", "3", "1", "2", "3", "3401.00", "-120.00", "-0.55", "3401.00", "-120.00",
+            "2380.70"},
+           {"2", "m2509", "豆粕2509", "开空", "2", "0", "2", "2", "3012.00", "80.00", "1.10", "3012.00", "80.00",
+            "542.16"},
+           {"3", "统计", "", "", "5", "1", "4", "5", "", "-40.00", "", "", "-40.00", ""}};
+    return 4;
+  };
+  s.optionPositions = [](PositionTable& out) {
+    out = {Trade_OptionPositionTitles()};
+    return 1;
+  };
+  s.trades = [](NoteRowTable& out) {
+    out = {{"序号", "合约", "名称", "方向", "价格", "手数", "手续费", "成交时间", "条件"}};
+    for (int n = 1; n <= 5; ++n)
+      out.push_back({std::to_string(n), n % 2 ? "rb2505" : "m2509", n % 2 ? "螺纹钢2505" : "豆粕2509",
+                     n % 2 ? "买" : "卖", n % 2 ? "3401.00" : "3012.00", "1", "3.40",
+                     "2025-03-03 09:1" + std::to_string(n) + ":00", "手动下单"});
+    return 6;
+  };
+  return s;
+}
+
+void ClickTab(CMFCTabCtrlEx& tabs, const char* label) {
+  QTabBar* bar = tabs.tabBar();
+  for (int i = 0; i < bar->count(); ++i)
+    if (bar->tabText(i) == QString::fromUtf8(label)) {
+      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+      return;
+    }
+  ADD_FAILURE() << "no tab " << label;
+}
+
+// Drags the right edge of a header section by `dx` pixels with the mouse.
+void DragSectionEdge(QHeaderView& header, int column, int dx) {
+  const int edge = header.sectionViewportPosition(column) + header.sectionSize(column) - 1;
+  const QPoint from(edge, header.height() / 2);
+  QWidget* target = header.viewport();
+  QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, from);
+  for (int step = 1; step <= 4; ++step) {
+    const QPoint at = from + QPoint(dx * step / 4, 0);
+    QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+  }
+  QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+}
+
+class NoteListWindow : public ::testing::Test {
+ protected:
+  std::unique_ptr<CWndNoteList> Open() {
+    auto window = std::make_unique<CWndNoteList>(nullptr, Fakes(),
+                                                 NoteColumnSettings(install / "w.json", install / "h.json"));
+    window->resize(1400, 240);
+    window->show();
+    window->ResizeChildren();
+    EXPECT_TRUE(suitetest::WaitForGui([&] { return window->isVisible(); }));
+    return window;
+  }
+  suitetest::TempInstallDir install;
+};
+
+}  // namespace
+
+TEST_F(NoteListWindow, SwitchesSixTabsAndKeepsADraggedWidth) {
+  bRefreshTradeList = bRefreshPositionDetail = bReloadNoteList = false;
+  int draggedWidth = 0;
+  {
+    auto window = Open();
+    EXPECT_EQ(window->ActiveLeftLabel(), "策略运行");
+    EXPECT_EQ(window->ActiveRightLabel(), "持仓明细");
+    EXPECT_EQ(window->LeftList().rowCount(), 0);  // no strategies: the header alone
+    EXPECT_EQ(window->LeftList().columnCount(), 18);
+
+    ClickTab(window->LeftTabs(), "条件单");
+    EXPECT_EQ(window->LeftList().rowCount(), 2);
+    EXPECT_EQ(window->LeftList().item(0, 7)->text(), QString::fromUtf8("止损3380.00"));  // newest first
+    ClickTab(window->LeftTabs(), "委托单");
+    ASSERT_EQ(window->LeftList().rowCount(), 3);
+    EXPECT_EQ(window->LeftList().columnCount(), 11);
+    EXPECT_EQ(window->LeftList().item(0, 9)->text(), QString::fromUtf8("      1003"));
+
+    // The right half: positions with the totals row, options empty, the
+    // first look at the fills empty until the next refresh.
+    ASSERT_EQ(window->RightList().model()->rowCount(), 3);
+    EXPECT_EQ(window->RightList().model()->index(2, 1).data().toString(), QString::fromUtf8("统计"));
+    EXPECT_EQ(window->RightList().model()->index(0, 9).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(window->RightList().model()->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+    ClickTab(window->RightTabs(), "期权持仓");
+    EXPECT_EQ(window->RightList().model()->rowCount(), 0);
+    EXPECT_EQ(window->RightList().model()->columnCount(), 13);
+    ClickTab(window->RightTabs(), "成交记录");
+    EXPECT_EQ(window->RightList().model()->rowCount(), 0);
+    window->OnTimer(1501);
+    ASSERT_EQ(window->RightList().model()->rowCount(), 5);
+    EXPECT_EQ(window->RightList().model()->columnCount(), 9);
+    ClickTab(window->RightTabs(), "持仓明细");
+    EXPECT_EQ(window->RightList().model()->rowCount(), 3);
+    ClickTab(window->RightTabs(), "成交记录");
+    EXPECT_EQ(window->RightList().model()->rowCount(), 5);  // the second look fills at once
+    ClickTab(window->LeftTabs(), "策略运行");
+    ClickTab(window->LeftTabs(), "委托单");
+
+    // Drag "名称" of "委托单" 60 pixels wider.
+    QHeaderView& header = *window->LeftList().horizontalHeader();
+    const int before = header.sectionSize(2);
+    DragSectionEdge(header, 2, 60);
+    draggedWidth = header.sectionSize(2);
+    EXPECT_GE(draggedWidth, before + 40);
+    // Written within timer 1512's 200 ms, before any close.
+    ASSERT_TRUE(suitetest::WaitForGui([&] {
+      Json::Value w;
+      return Json_ReadFile(install / "w.json", w) &&
+             w["委托单"].asString().find(std::to_string(draggedWidth)) != std::string::npos;
+    }));
+    suitetest::SaveScreenshotIn("note_list", "note_list", *window);
+  }
+  auto window = Open();
+  ClickTab(window->LeftTabs(), "委托单");
+  EXPECT_EQ(window->LeftList().horizontalHeader()->sectionSize(2), draggedWidth);
+}
+
+TEST_F(NoteListWindow, RefreshRewritesChangedCellsOnly) {
+  bRefreshTradeList = bRefreshPositionDetail = bReloadNoteList = false;
+  auto window = Open();
+  ClickTab(window->LeftTabs(), "委托单");
+  QTableWidgetItem* kept = window->LeftList().item(1, 8);
+  ASSERT_NE(kept, nullptr);
+  // Nothing flagged: nothing refilled.
+  window->OnTimer(1501);
+  EXPECT_EQ(window->LeftList().item(1, 8), kept);
+  bRefreshTradeList = true;
+  window->OnTimer(1501);
+  EXPECT_FALSE(bRefreshTradeList);
+  EXPECT_EQ(window->LeftList().item(1, 8), kept);  // same row count: cells kept in place
+  EXPECT_EQ(window->LeftList().rowCount(), 3);
+}
