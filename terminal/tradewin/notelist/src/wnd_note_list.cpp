@@ -203,7 +203,7 @@ void CWndNoteList::FillLeftList(const std::string& label, bool bForce) {
   m_rows.BuildLeftRows(label);
   const NoteRowTable& rows = m_rows.Left();
   const int shown = m_listLeft->columnCount() > 0 ? m_listLeft->rowCount() + 1 : 0;
-  if (bForce || shown != static_cast<int>(rows.size())) {
+  if (bForce || shown != static_cast<int>(rows.size()) || m_shownLeft.size() != rows.size()) {
     m_bLayingOut = true;
     m_listLeft->setUpdatesEnabled(false);
     m_listLeft->setRowCount(0);
@@ -221,16 +221,20 @@ void CWndNoteList::FillLeftList(const std::string& label, bool bForce) {
       for (int j = 0; j < columns && j < static_cast<int>(rows[r].size()); ++j) SetLeftCell(r, j, false);
     m_listLeft->setUpdatesEnabled(true);
     m_bLayingOut = false;
+    m_shownLeft = rows;
   } else if (rows.size() >= 2) {
-    // In place: only the cells whose text changed.
+    // In place: only the cells whose text differs from the one shown.
     const int columns = m_listLeft->columnCount();
-    for (int r = 1; r < static_cast<int>(rows.size()); ++r)
+    for (int r = 1; r < static_cast<int>(rows.size()); ++r) {
+      std::vector<std::string>& shown = m_shownLeft[r];
+      shown.resize(columns);
       for (int j = 0; j < columns && j < static_cast<int>(rows[r].size()); ++j) {
-        QTableWidgetItem* item = m_listLeft->item(r - 1, j);
-        const QString text = QString::fromStdString(rows[r][j]);
-        if (item == nullptr) SetLeftCell(r, j, false);
-        else if (item->text() != text) item->setText(text);
+        if (shown[j] == rows[r][j]) continue;
+        shown[j] = rows[r][j];
+        if (QTableWidgetItem* item = m_listLeft->item(r - 1, j)) item->setText(QString::fromStdString(shown[j]));
+        else SetLeftCell(r, j, false);
       }
+    }
   }
   m_listLeft->viewport()->update();
 }

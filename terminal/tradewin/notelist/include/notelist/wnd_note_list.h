@@ -85,6 +85,8 @@ class CWndNoteList : public QWidget {
   CMFCTabCtrlEx* m_tabLeft = nullptr;
   CMFCTabCtrlEx* m_tabRight = nullptr;
   CNoteListEx* m_listLeft = nullptr;
+  // The texts the left list shows, row 0 the header.
+  NoteRowTable m_shownLeft;
   QTableView* m_listRight = nullptr;
   NoteRightModel* m_rightModel = nullptr;
   CAdjustEdgeCtrl* m_edge = nullptr;

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The status of the second working order (the test changes it).
+std::string g_secondStatus = "未成交";
+
 EntrustRowInfo Order(int n) {
   EntrustRowInfo e;
   e.strCode = n == 2 ? "m2509" : "rb2505";
@@ -29,7 +32,7 @@ EntrustRowInfo Order(int n) {
   e.strPrice = n == 2 ? "3012.00" : std::to_string(3400 + n) + ".00";
   e.strVolume = std::to_string(n);
   e.strValidity = "即日";
-  e.strStatus = "未成交";
+  e.strStatus = n == 2 ? g_secondStatus : "未成交";
   e.strOrderSysID = "      " + std::to_string(1000 + n);
   e.strDate = "2025-03-03 09:0" + std::to_string(n) + ":00";
   e.orderRef = n;
@@ -185,16 +188,38 @@ TEST_F(NoteListWindow, SwitchesSixTabsAndKeepsADraggedWidth) {
 
 TEST_F(NoteListWindow, RefreshRewritesChangedCellsOnly) {
   bRefreshTradeList = bRefreshPositionDetail = bReloadNoteList = false;
+  g_secondStatus = "未成交";
   auto window = Open();
   ClickTab(window->LeftTabs(), "委托单");
-  QTableWidgetItem* kept = window->LeftList().item(1, 8);
-  ASSERT_NE(kept, nullptr);
+  CNoteListEx& list = window->LeftList();
+  ASSERT_EQ(list.rowCount(), 3);
+  QTableWidgetItem* status = list.item(1, 8);
+  QTableWidgetItem* other = list.item(0, 8);
+  ASSERT_NE(status, nullptr);
+  int changedCells = 0;
+  QObject::connect(list.model(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& from, const QModelIndex& to) {
+                     changedCells += (to.row() - from.row() + 1) * (to.column() - from.column() + 1);
+                   });
+  g_secondStatus = "部分成交";
   // Nothing flagged: nothing refilled.
   window->OnTimer(1501);
-  EXPECT_EQ(window->LeftList().item(1, 8), kept);
+  EXPECT_EQ(list.item(1, 8)->text(), QString::fromUtf8("未成交"));
   bRefreshTradeList = true;
   window->OnTimer(1501);
   EXPECT_FALSE(bRefreshTradeList);
-  EXPECT_EQ(window->LeftList().item(1, 8), kept);  // same row count: cells kept in place
-  EXPECT_EQ(window->LeftList().rowCount(), 3);
+  // Same row count: the one changed cell rewritten in place.
+  EXPECT_EQ(list.item(1, 8), status);
+  EXPECT_EQ(list.item(0, 8), other);
+  EXPECT_EQ(list.item(1, 8)->text(), QString::fromUtf8("部分成交"));
+  EXPECT_EQ(changedCells, 1);
+  // The reload of history cleaning lays the list out anew: its rows go and come back.
+  bool rebuilt = false;
+  QObject::connect(list.model(), &QAbstractItemModel::rowsRemoved, [&] { rebuilt = true; });
+  bReloadNoteList = true;
+  window->OnTimer(1501);
+  EXPECT_FALSE(bReloadNoteList);
+  EXPECT_TRUE(rebuilt);
+  EXPECT_EQ(list.rowCount(), 3);
+  g_secondStatus = "未成交";
 }
