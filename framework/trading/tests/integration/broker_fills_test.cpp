@@ -146,13 +146,7 @@ void OtherSoftwareBuysAndIsFilled(const suitetest::SimFront& front, const std::s
 class BrokerFills : public ::testing::Test {
  protected:
   void SetUp() override {
-    CFuturesInstrumentInfo::Reset();
-    g_pInstrumentClass->Clear();
-    File_Init(&File_TerminalDataFiles());
-    File_SetLogFilePath("system/error/formula.txt");
-    CFuturesInstrumentInfo::SetUserId("q1001", "", "1.0", 0, "");
-    tradeEnv = ENV_NONE;
-    Trade_GetPolicyTrade().SetAccount(TradeAccountInfo());
+    brokerroad::FreshCore("q1001");
     install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
                                             R"(","ClientIpServer":"127.0.0.1:)" +
                                             std::to_string(server.port("clientip")) + R"("})");

@@ -54,14 +54,7 @@ suitetest::SimFront::Options FrontAccounts() {
 class RealLogin : public ::testing::Test {
  protected:
   void SetUp() override {
-    CFuturesInstrumentInfo::Reset();
-    g_pInstrumentClass->Clear();
-    File_Init(&File_TerminalDataFiles());
-    File_SetLogFilePath("system/error/formula.txt");
-    CFuturesInstrumentInfo::SetUserId("q1001", "", "1.0", 0, "");
-    tradeEnv = ENV_NONE;
-    // No balance of an earlier login: the tests wait for this login's answer.
-    Trade_GetPolicyTrade().SetAccount(TradeAccountInfo());
+    brokerroad::FreshCore("q1001");
   }
   void TearDown() override {
     Trade_CloseTrade();

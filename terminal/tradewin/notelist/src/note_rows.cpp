@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 
+#include "foundation/timeutil.h"
 #include "strategyhost/modallist.h"
 #include "trading/tradeenv.h"
 #include "trading/traderecord.h"
@@ -48,14 +48,7 @@ const char* TradeModeText(int mode) {
 }
 
 std::string StartTimeText(std::int64_t seconds) {
-  if (seconds == 0) return "无";
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return text;
+  return seconds == 0 ? std::string("无") : Time_TimeToString(seconds, 0);
 }
 
 bool IsOneOf(const std::string& text, std::initializer_list<const char*> words) {

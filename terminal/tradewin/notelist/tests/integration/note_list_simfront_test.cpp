@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "broker_road.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
@@ -61,14 +62,9 @@ std::string Trim(const std::string& text) {
 class NoteListSimFront : public ::testing::Test {
  protected:
   void SetUp() override {
-    CFuturesInstrumentInfo::Reset();
-    g_pInstrumentClass->Clear();
-    File_Init(&File_TerminalDataFiles());
-    File_SetLogFilePath("system/error/formula.txt");
+    brokerroad::FreshCore("q1001");
     File_SetSystemType(0);
     File_SetBusinessServer("127.0.0.1", std::to_string(server.port("web")));
-    CFuturesInstrumentInfo::SetUserId("q1001", "", "1.0", 0, "");
-    tradeEnv = ENV_NONE;
     install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
                                             R"(","ClientIpServer":"127.0.0.1:)" +
                                             std::to_string(server.port("clientip")) + R"("})");
@@ -83,7 +79,6 @@ class NoteListSimFront : public ::testing::Test {
     CPolicyTradeClass& trade = Trade_GetPolicyTrade();
     trade.DelTradeObj();
     trade.ClearTradeData();
-    trade.SetAccount(TradeAccountInfo());
     trade.SetTradeType(GATEWAY_CTP);
     // Outside market hours, no latest-tick server: the last live quote is
     // all the core knows of rb2505.
