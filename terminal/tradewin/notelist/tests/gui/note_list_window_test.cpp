@@ -223,3 +223,49 @@ TEST_F(NoteListWindow, RefreshRewritesChangedCellsOnly) {
   EXPECT_EQ(list.rowCount(), 3);
   g_secondStatus = "未成交";
 }
+
+// The right list's model: a refresh announces the rows that changed and the
+// rows added or removed at the end, and resets only for another header.
+TEST_F(NoteListWindow, RightModelAnnouncesChangedRowsOnly) {
+  NoteRightModel model;
+  int resets = 0, inserted = 0, removed = 0;
+  std::vector<std::pair<int, int>> changed;
+  QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+    inserted += last - first + 1;
+  });
+  QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+    removed += last - first + 1;
+  });
+  QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+    changed.emplace_back(from.row(), to.row());
+  });
+  NoteRowTable rows{{"序号", "合约", "价格"}};
+  for (int r = 1; r <= 100; ++r) rows.push_back({std::to_string(r), "rb2505", std::to_string(3400 + r)});
+  model.SetRows(rows);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(model.rowCount(), 100);
+  EXPECT_EQ(model.columnCount(), 3);
+
+  rows[40][2] = "9999";
+  rows.push_back({"101", "m2509", "3000"});
+  model.SetRows(rows);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(inserted, 1);
+  EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{39, 39}}));
+  EXPECT_EQ(model.LastChangedRows(), 1);
+  EXPECT_EQ(model.index(39, 2).data().toString(), QString("9999"));
+  EXPECT_EQ(model.index(100, 1).data().toString(), QString("m2509"));
+
+  changed.clear();
+  rows.resize(51);
+  model.SetRows(rows);
+  EXPECT_EQ(removed, 51);
+  EXPECT_TRUE(changed.empty());
+  EXPECT_EQ(model.rowCount(), 50);
+
+  rows[0][2] = "成交价";
+  model.SetRows(rows);
+  EXPECT_EQ(resets, 2);
+  EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("成交价"));
+}
