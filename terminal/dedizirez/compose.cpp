@@ -17,6 +17,7 @@
 #include "trading/orderentry.h"
 #include "trading/tradeenv.h"
 #include "shell/settings_files.h"
+#include "shell/tab_rows.h"
 #include "strategyhost/modallist.h"
 #include "tradeapi/records.h"
 #include "trading/traderecord.h"
@@ -24,6 +25,8 @@
 #include "workspace/custom_graph.h"
 #include "workspace/tool_data_cleanup.h"
 #include "workspace/page_window.h"
+#include "workspace/page_words.h"
+#include "ui/public_define.h"
 #include "workspace/graph_pane_factory.h"
 #include "list_pane_factory.h"
 #include "quotelist/quote_scheme.h"
@@ -35,29 +38,90 @@ namespace {
 // The engine the start-up row 20 installed (null when a test installed another).
 WarnRadarClass* InstalledAlertEngine() { return dynamic_cast<WarnRadarClass*>(&AlertEngine_Instance()); }
 
-// Until the main window answers the words between the windows itself: it
-// answers the alert lists' notice (15001/24) by showing the triggered-alert
-// list window for kinds 1 and 2 (made at the first notice) and hiding it for 3.
-void AnswerAlertNotices(CDedizirezDlg& window) {
-  WindowBus& bus = WindowBus::Instance();
-  if (bus.IsAttached(&window)) return;
-  auto dlg = std::make_shared<QPointer<CAlertListDlg>>();
-  bus.Attach(&window, [&window, dlg](const WindowMessage& m) -> std::intptr_t {
-    if (m.message != WND_NOTIFY || m.code != kAlertListNotice || !m.Payload<int>()) return 0;
-    const int kind = *m.Payload<int>();
-    if (!*dlg) {
-      *dlg = new CAlertListDlg(&window);
-      (*dlg)->setWindowFlag(Qt::Window);
-      CAlertListDlg* list = *dlg;  // the handler is the window's own: it lives as long
-      list->SetOpenManage([list] { OpenWarnManageDlg(list); });
-    }
-    (*dlg)->ShowAlerts(kind);
-    if (kind == 3) (*dlg)->hide();
-    else (*dlg)->show();
-    return 1;
-  });
-  bus.SetNamed("main", &window);
-}
+// The triggered-alert list window of the words (15001/24): made at the first
+// notice as a window of its own over the main window.
+class AlertListOverDlg : public MainAlertList {
+ public:
+  explicit AlertListOverDlg(QWidget* owner) : m_owner(owner) {}
+  void Create() override {
+    if (m_dlg) return;
+    m_dlg = new CAlertListDlg(m_owner.data());
+    m_dlg->setWindowFlag(Qt::Window);
+    CAlertListDlg* list = m_dlg;  // the handler is the window's own: it lives as long
+    list->SetOpenManage([list] { OpenWarnManageDlg(list); });
+  }
+  bool IsMinimised() const override { return m_dlg && m_dlg->isMinimized(); }
+  void SetShown(bool shown) override {
+    if (m_dlg) m_dlg->setVisible(shown);
+  }
+  void BringToFront() override {
+    if (m_dlg) m_dlg->raise();
+  }
+  void TakeAlert(int kind) override {
+    if (m_dlg) m_dlg->ShowAlerts(kind);
+  }
+
+ private:
+  QPointer<QWidget> m_owner;
+  QPointer<CAlertListDlg> m_dlg;
+};
+
+// The words' page window, which also logs the contract a focused chart took.
+class TerminalPageSide : public PageWindowMainSide {
+ public:
+  explicit TerminalPageSide(CQRXWnd& pages) : PageWindowMainSide(pages), m_window(&pages) {}
+  void ChangeFocusedGraphContract(const std::string& code) override {
+    PageWindowMainSide::ChangeFocusedGraphContract(code);
+    if (CQRXCustomGraph* graph = m_window ? m_window->FocusedGraph() : nullptr)
+      Log_Default("CDedizirezDlg", "图表合约 %s", graph->m_graph.m_instr.contractCode.c_str());
+  }
+
+ private:
+  QPointer<CQRXWnd> m_window;
+};
+
+// The page window as the main window's frame uses it.
+class FramePagesOverPageWindow : public MainFramePages {
+ public:
+  explicit FramePagesOverPageWindow(std::shared_ptr<QPointer<CQRXWnd>> page) : m_page(std::move(page)) {}
+  std::string CurrentPageName() const override {
+    CQRXWnd* w = m_page->data();
+    const PageLayoutRecord* current = w ? w->WorkSpace().CurrentPage() : nullptr;
+    return current ? current->name : std::string();
+  }
+  void SwitchToPage(const std::string& name, bool saveFirst, bool savedPage) override {
+    if (CQRXWnd* w = m_page->data()) w->SwitchToPage(name, saveFirst, savedPage);
+  }
+  void RebuildPanes() override {
+    if (CQRXWnd* w = m_page->data()) w->RebuildPanes();
+  }
+  void ScrollFirstListToVariety(const std::string& variety) override {
+    if (CQRXWnd* w = m_page->data()) w->ScrollFirstListToVariety(variety);
+  }
+  void RestoreFocusedPane() override {
+    if (CQRXWnd* w = m_page->data()) w->RestoreFocusedPane();
+  }
+  void ToggleFocusedInvertAxis() override {
+    if (CQRXWnd* w = m_page->data()) w->ToggleFocusedGraphInverted();
+  }
+  // The page window has no paging through a chart's quote-list group yet.
+  void FocusedGraphPrevContract() override {}
+  void FocusedGraphNextContract() override {}
+  int GetFocusedGraphType() const override {
+    CQRXWnd* w = m_page->data();
+    return w ? w->GetFocusedGraphType() : 0;
+  }
+  void SetFocusedGraphType(int type) override {
+    if (CQRXWnd* w = m_page->data()) w->SetFocusedGraphType(type);
+  }
+  bool SaveCurrentPage() override {
+    CQRXWnd* w = m_page->data();
+    return w && w->WorkSpace().SaveWorkSpace(false) == 1;
+  }
+
+ private:
+  std::shared_ptr<QPointer<CQRXWnd>> m_page;
+};
 
 }  // namespace
 
@@ -87,8 +151,20 @@ void Dedizirez_ComposeStartupRows(StartupRows& rows) {
 CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   CDedizirezDlg::Services services;
   // The logic module starts with the main window and is released at its close.
-  services.startLogic = [](CDedizirezDlg& window) {
-    AnswerAlertNotices(window);
+  // The words between the windows: the tab rows, the page window (once it
+  // exists), the alert list, maximise and restore.
+  auto tabRows = std::make_shared<FrameTabRows>();
+  MainWindowPeers peers;
+  peers.tabs = tabRows;
+  peers.pageBeforePlayback = [] { return CPublicDefine::GetInstance().GetSelectedPage(); };
+  auto words = std::make_shared<MainWindowWords>(std::move(peers));
+  services.words = words;
+  services.tabRows = tabRows;
+  services.startLogic = [words](CDedizirezDlg& window) {
+    words->Peers().alerts = std::make_shared<AlertListOverDlg>(&window);
+    words->Peers().toggleMaximised = [w = QPointer<CDedizirezDlg>(&window)] {
+      if (w) w->ToggleMaximize();
+    };
     return LogicClass_Instance().Logic_Init(&window);
   };
   services.releaseLogic = [] { LogicClass_Instance().Logic_Local_Release(); };
@@ -100,11 +176,12 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // colours are loaded it reads the user's pages and the page tabs show them.
   // The logic module's chart and list quotes reach it on the window thread.
   auto page = std::make_shared<QPointer<CQRXWnd>>();
-  services.createPages = [page](QWidget& parent) -> QWidget* {
+  services.createPages = [page, words](QWidget& parent) -> QWidget* {
     auto* window = new CQRXWnd(&parent, std::make_shared<QuoteListPaneFactory>([](const std::vector<std::string>& codes) {
       LogicClass_Instance().Logic_SubscribeListCodes(codes);
     }));
     *page = window;
+    words->Peers().pages = std::make_shared<TerminalPageSide>(*window);
     return window;
   };
   services.createPageTabs = [page](QWidget& parent) -> QWidget* {
@@ -130,22 +207,15 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
       window->WorkSpace().SaveWorkSpaceList();
     }
   };
-  // The type-ahead: a letter opens the contract picker searched for it
-  // (outside history playback); the chosen contract goes to the focused chart.
-  services.onLetterKey = [page](int key) {
-    if (Trade_GetTradeEnv() == ENV_HIS_SIM) return false;
+  // The contract picker of the letter keys (searched for the letter) and of F4.
+  services.pickContract = [](const std::string& first) -> std::string {
     CSelectContractDlg picker(1, false, true);
-    picker.SetInitialKey(key);
-    if (picker.exec() != QDialog::Accepted) return true;
-    const std::string code = picker.GetSelectedContract().code;
-    Log_Default("CDedizirezDlg", "选择合约 %s", code.c_str());
-    CQRXWnd* window = page->data();
-    if (CQRXCustomGraph* graph = window != nullptr ? window->FocusedGraph() : nullptr) {
-      graph->ChangeContract(code);
-      Log_Default("CDedizirezDlg", "图表合约 %s", graph->m_graph.m_instr.contractCode.c_str());
-    }
-    return true;
+    if (!first.empty()) picker.SetInitialKey(static_cast<unsigned char>(first[0]));
+    if (picker.exec() != QDialog::Accepted) return {};
+    return picker.GetSelectedContract().code;
   };
+  // The frame's tab rows and keys on the page window.
+  services.framePages = std::make_shared<FramePagesOverPageWindow>(page);
   // The alert engine's settings files: read at the set-up, written at the close.
   services.loadAlertSettings = [] {
     LoadWarnSettings();

@@ -33,6 +33,9 @@ class QuoteListPaneWindow : public PaneWindow {
   void ShowGroup(const std::string& group) override {
     if (m_list) m_list->ShowGroup(group);
   }
+  void ScrollToVariety(const std::string& variety) override {
+    if (m_list) m_list->ScrollToVariety(variety);
+  }
   CQRXQuotationListCtrl* List() { return m_list.data(); }
 
  private:

@@ -200,7 +200,7 @@ void CStockGraph::DrawToolSignals(gdi::Canvas& dc, const std::vector<TickValue>&
   const int first = std::max(0, m_nFirstIndex);
   const int last = std::min(m_nLastIndex, static_cast<int>(bars.size()) - 1);
   for (ToolSignalItem& signal : m_pToolData->arrySignal) {
-    if (first > last || signal.time < bars[first].tradeTime || signal.time > bars[last].tradeTime) {
+    if (!m_bShowSignals || first > last || signal.time < bars[first].tradeTime || signal.time > bars[last].tradeTime) {
       // Off the visible bars: no outline from an earlier paint stays for
       // the hit test to find where other bars are shown now.
       signal.polygon = {};

@@ -16,14 +16,14 @@ namespace {
 constexpr int kTabHeight = 24;   // a tab sized by its text
 constexpr int kTabPadding = 24;  // room beside the text
 
-std::vector<TabPaintItem> PaintItems(const QTabBar& bar) {
+std::vector<TabPaintItem> PaintItems(const QTabBar& bar, int selected) {
   std::vector<TabPaintItem> items;
   for (int i = 0; i < bar.count(); ++i) {
     const QRect r = bar.tabRect(i);
     TabPaintItem item;
     item.text = bar.tabText(i).toStdString();
     item.rect = RectXYWH(r.x(), r.y(), r.width(), r.height());
-    item.pressed = i == bar.currentIndex();
+    item.pressed = i == selected;
     items.push_back(std::move(item));
   }
   return items;
@@ -68,13 +68,28 @@ QSize CReTabCtrl::minimumTabSizeHint(int index) const { return tabSizeHint(index
 void CReTabCtrl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QtCanvas dc(painter);
-  m_painter.OnPaint(dc, RectXYWH(0, 0, width(), height()), PaintItems(*this));
+  m_painter.OnPaint(dc, RectXYWH(0, 0, width(), height()), PaintItems(*this, GetCurSel()));
+}
+
+void CReTabCtrl::SetCurSel(int index) {
+  m_bNoSelection = index < 0 || index >= count();
+  if (!m_bNoSelection) setCurrentIndex(index);
+  update();
 }
 
 void CReTabCtrl::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton && m_painter.variant() != ControlVariant::DialogKit &&
       parentWidget() != nullptr) {
     WindowBus::Instance().Post(parentWidget(), WindowMessage{WND_NOTIFY, 29});
+  }
+  if (event->button() == Qt::LeftButton) {
+    const int index = tabAt(event->position().toPoint());
+    if (index >= 0 && m_choose) {
+      event->accept();
+      if (index != GetCurSel()) m_choose(index);
+      return;
+    }
+    if (index >= 0) m_bNoSelection = false;  // a plain press selects it
   }
   QTabBar::mousePressEvent(event);
 }
@@ -97,7 +112,7 @@ QSize CNewTabCtrl::tabSizeHint(int index) const {
 QSize CNewTabCtrl::minimumTabSizeHint(int index) const { return tabSizeHint(index); }
 
 void CNewTabCtrl::paintEvent(QPaintEvent*) {
-  std::vector<TabPaintItem> items = PaintItems(*this);
+  std::vector<TabPaintItem> items = PaintItems(*this, currentIndex());
   std::vector<Image> images(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const QIcon icon = tabIcon(static_cast<int>(i));

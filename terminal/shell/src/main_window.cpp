@@ -1,17 +1,25 @@
 #include "shell/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
+#include "canvas/qt_canvas.h"
 #include "chart/chart_style.h"
+#include "controls/adjust_edge_ctrl.h"
+#include "controls/small_dialogs.h"
+#include "controls/tab_ctrls.h"
+#include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
 #include "foundation/programs.h"
@@ -21,12 +29,13 @@
 #include "shell/message_centre.h"
 #include "shell/settings_files.h"
 #include "shell/startup.h"
+#include "shell/tab_rows.h"
+#include "trading/tradeenv.h"
 #include "ui/prompt.h"
 #include "ui/public_define.h"
+#include "ui/window_bus.h"
 
 namespace {
-
-constexpr int kCommandNothing = 32796;  // the one accelerator: Ctrl+Shift+keypad 0
 
 const QColor kBackground(44, 44, 44);
 const QColor kPartBackground(30, 30, 30);
@@ -53,6 +62,16 @@ CDedizirezDlg::CDedizirezDlg(Services services, QWidget* parent)
   if (CFuturesInstrumentInfo::GetBindAccount(account, server)) m_strBindAccount = account;
   const CustomBrandInfo& brand = UI_CustomBrandInfo();
   setWindowTitle(QString::fromStdString(brand.strSoftName + "Darvex量化版"));
+  m_words = m_services.words;
+  m_orderDialogs = std::make_unique<OrderDialogHost>(m_services.orderDialogs);
+  // With the words the window answers the bus: the frame's own messages, then the words.
+  if (m_words) {
+    WindowBus::Instance().Attach(this, [this](const WindowMessage& m) { return OnWindowMessage(m); });
+    WindowBus::Instance().SetNamed("main", this);
+  }
+  m_rcDefault = MainFrame_InitDefaultFrame(WorkArea());
+  setMouseTracking(true);
+  qApp->installEventFilter(this);
 }
 
 CDedizirezDlg::~CDedizirezDlg() {
@@ -154,10 +173,7 @@ void CDedizirezDlg::OnInitDialog() {
   Data_CountTime(1);
   EnsureOrderSoundFile();
 
-  m_tabPages = MakePart("m_tabPages", "页面");
-  m_tabExchanges = MakePart("m_tabExchanges", "交易所");
-  m_tabProducts = MakePart("m_tabProducts", "品种");
-  m_dlgAccInfo = MakePart("m_dlgAccInfo", "账户信息");
+  CreateTabRows();
   Data_CountTime(2);
   if (m_services.createPages) m_wndPages = m_services.createPages(*this);
   if (m_wndPages) {
@@ -178,14 +194,21 @@ void CDedizirezDlg::OnInitDialog() {
       m_tabPages->show();
     }
   }
+  // The page row's choices go through the frame (the playback page is kept).
+  auto* pageRow = dynamic_cast<CReTabCtrl*>(m_tabPages);
+  if (pageRow) pageRow->SetOnChoose([this](int index) { OnSelChangePageTab(index); });
+  if (m_services.tabRows) m_services.tabRows->Attach(pageRow, m_tabExchanges);
   Data_CountTime(41);
   Data_CountTime(42);
   // The work area of the screen; off screen (no real screen to fill) a
   // picture of a common desktop size.
-  if (QGuiApplication::platformName() == "offscreen")
-    setGeometry(0, 0, 1600, 900);
-  else if (const QScreen* screen = QGuiApplication::primaryScreen())
-    setGeometry(screen->availableGeometry());
+  {
+    const gdi::RECT work = WorkArea();
+    // The smallest frame: half a full screen's client area.
+    const gdi::SIZE least = MainFrame_MinimumSize(work.Width(), work.Height());
+    setMinimumSize(least.cx, least.cy);
+    setGeometry(work.left, work.top, work.Width(), work.Height());
+  }
   Data_CountTime(43);
 
   m_dlgMenu = MakePart("m_dlgMenu", "菜单栏");
@@ -205,8 +228,7 @@ void CDedizirezDlg::OnInitDialog() {
 
   m_navBar = MakePart("m_navBar", QString());
   Data_CountTime(7);
-  m_wndNoteList = MakePart("m_wndNoteList", "信息列表");
-  m_edge = MakePart("m_edge", QString());
+  CreateLowerPart();
   Data_CountTime(8);
   Data_CountTimeStop();
 
@@ -215,7 +237,7 @@ void CDedizirezDlg::OnInitDialog() {
   ArmTimer(kTimerUserNotice, 10000, true);
   ArmTimer(kTimerIdle, 5000, false);
   m_bShowNavBar = m_bShowNoteList = true;
-  LayOut();
+  LayoutFrame();
 
   Shell_DeleteOldDebugLogs(CFuturesInstrumentInfo::GetUserId());
   if (m_services.loadAlertSettings) m_services.loadAlertSettings();
@@ -238,59 +260,6 @@ void CDedizirezDlg::ShowMessageCentre(bool show) {
     }
   }
   m_spMessageCentre->setVisible(show);
-}
-
-void CDedizirezDlg::LayOut() {
-  // The full layout of bands and tab rows comes with the frame; until then
-  // the parts stand where the frame puts them at this size.
-  const double s = CPublicDefine::GetInstance().GetScale();
-  const int w = width(), h = height();
-  const int menuH = 30, toolH = static_cast<int>(std::lround(37 * s)), tabH = 24;
-  const int top = menuH + toolH;
-  const int navW = m_bShowNavBar ? static_cast<int>(std::lround(32 * s)) : 0;
-  const int noteH = m_bShowNoteList ? m_nNoteListHeight : 0;
-  const int accH = 28;
-  if (m_toolBar) m_toolBar->setGeometry(0, menuH, w, toolH);
-  if (m_navBar) {
-    m_navBar->setGeometry(0, top, navW, std::max(0, h - top - 5));
-    m_navBar->setVisible(m_bShowNavBar);
-  }
-  const int left = navW + (navW ? 2 : 0);
-  const int pagesBottom = h - accH - tabH - noteH - (noteH ? 4 : 0);
-  if (m_wndPages) m_wndPages->setGeometry(left, top, w - left, std::max(0, pagesBottom - top));
-  if (m_edge) m_edge->setGeometry(left, pagesBottom, w - left, noteH ? 4 : 0);
-  if (m_wndNoteList) {
-    m_wndNoteList->setGeometry(left, pagesBottom + (noteH ? 4 : 0), w - left, noteH);
-    m_wndNoteList->setVisible(m_bShowNoteList);
-  }
-  const int tabsTop = h - accH - tabH;
-  const int third = (w - left) / 3;
-  if (m_tabPages) m_tabPages->setGeometry(left, tabsTop, third, tabH);
-  if (m_tabExchanges) m_tabExchanges->setGeometry(left + third, tabsTop, third, tabH);
-  if (m_tabProducts) m_tabProducts->setGeometry(left + 2 * third, tabsTop, w - left - 2 * third, tabH);
-  if (m_dlgAccInfo) m_dlgAccInfo->setGeometry(left, h - accH, w - left, accH);
-}
-
-void CDedizirezDlg::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  LayOut();
-}
-
-void CDedizirezDlg::keyPressEvent(QKeyEvent* event) {
-  // Ctrl+Shift+keypad 0 is taken and does nothing.
-  if (event->key() == Qt::Key_0 && (event->modifiers() & Qt::KeypadModifier) &&
-      (event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::ShiftModifier)) {
-    (void)kCommandNothing;
-    event->accept();
-    return;
-  }
-  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-  if (plain && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z && m_services.onLetterKey &&
-      m_services.onLetterKey(event->key() - Qt::Key_A + 'A')) {
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 int CDedizirezDlg::DoModal() {
@@ -343,6 +312,7 @@ void CDedizirezDlg::OnDestroy() {
   if (m_services.uploadConfig) m_services.uploadConfig();
   StartupOptions::ReleaseInstance();
   Shell_DeleteLoginMarkers(CFuturesInstrumentInfo::GetUserId());
+  if (m_orderDialogs) m_orderDialogs->CloseAll();
   if (m_pQuickOrderBox) m_pQuickOrderBox->deleteLater();  // a child: Qt frees it
   m_pQuickOrderBox = nullptr;
 }

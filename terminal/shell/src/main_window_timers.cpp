@@ -121,7 +121,7 @@ MainWindowTimerServices Shell_DefaultTimerServices() {
     return rows;
   };
   s.storeSpan = [] {
-    std::int32_t time = 0;
+    std::int64_t time = 0;
     int index = 0;
     Trade_GetCommentary().GetSelectedBar(time, index);
     return std::pair<std::int64_t, std::int64_t>(time, index);

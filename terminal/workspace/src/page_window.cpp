@@ -15,6 +15,7 @@
 
 #include "controls/public_dlg.h"
 #include "ui/prompt.h"
+#include "ui/public_define.h"
 #include "ui/window_bus.h"
 #include "workspace/custom_graph.h"
 
@@ -40,23 +41,20 @@ CQRXWnd::CQRXWnd(QWidget* parent, std::shared_ptr<PaneFactory> factory)
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   m_workSpaceMng.SetOwnerWnd(this);
-  // The store's words about its lists: the tabs are the owner's, so they go on to it.
+  // The words of the page's windows (page_words.h) and of the page store.
   WindowBus::Instance().Attach(this, [this](const WindowMessage& m) -> std::intptr_t {
-    // The template picker's word, when this window is the picker's owner: a new page of that template.
-    if (m.message == WND_TEMPLATE_PICKED && m.word == "ADDTEMPLATE") {
-      if (m.code < 0 || m.code >= kTemplateCount) return 0;
-      NewPage(static_cast<int>(m.code));
-      return 1;
+    switch (m.message) {
+      case WND_TEMPLATE_PICKED:
+        // The template picker's word, when this window is the picker's owner: a new page of that template.
+        if (m.word != "ADDTEMPLATE" || m.code < 0 || m.code >= kTemplateCount) return 0;
+        NewPage(static_cast<int>(m.code));
+        return 1;
+      case WND_PAGE_STORE_WORDS: return OnWorkSpaceMsg(m);
+      case WND_QUOTE_LIST_WORDS: HandleWord(m); return 0;
+      case WND_CHART_WORDS: return OnGraphMsg(m);
+      case WND_CHART_NOTICE: return OnGraphNotifyMsg(m);
+      default: return 0;
     }
-    if (m.message != WND_PAGE_STORE_WORDS) return 0;
-    if (m.word == "ADD_QUOTATION") {
-      RebuildPanes();
-      return 1;
-    }
-    QObject* owner = m_owner ? m_owner : QObject::parent();
-    if (owner == nullptr) return 0;
-    WindowMessage onward(WND_PAGE_TO_MAIN, 0, m.word, m.payload);
-    return WindowBus::Instance().Send(owner, onward);
   });
 }
 
@@ -323,6 +321,13 @@ PaneSnapshot CQRXWnd::SnapshotPane(PaneRect& pane) {
   return snapshot;
 }
 
+void CQRXWnd::ScrollFirstListToVariety(const std::string& variety) {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr || page->panes.empty()) return;
+  PaneRect& first = page->panes.front();
+  if (first.nKind == PANE_LIST && first.pWnd) first.pWnd->ScrollToVariety(variety);
+}
+
 void CQRXWnd::RestoreFocusedPane() {
   PageLayoutRecord* page = Page();
   if (page == nullptr) return;
@@ -487,14 +492,15 @@ bool CQRXWnd::SwitchToPage(const std::string& name, bool saveFirst, bool savedPa
 
 // ---- page tabs -------------------------------------------------------------------------------
 
-CPageTabBar::CPageTabBar(CQRXWnd& pages, QWidget* parent) : QTabBar(parent), m_pages(&pages) {
+CPageTabBar::CPageTabBar(CQRXWnd& pages, QWidget* parent) : CReTabCtrl(parent), m_pages(&pages) {
+  // The dark strip of the main window's rows; the current page's tab drawn pressed.
   setObjectName("m_tabPages");
-  setDrawBase(false);
-  setExpanding(false);
-  // The current page's tab stands out: white on black with a red foot.
-  setStyleSheet(
-      "QTabBar::tab { background: #202020; color: #a0a0a0; border: 1px solid #505050; padding: 2px 12px; }"
-      "QTabBar::tab:selected { background: #000000; color: #ffffff; border-bottom: 2px solid #c00000; }");
+  MainWindowPeers peers;
+  // Non-owning: the bar owns the words.
+  peers.tabs = std::shared_ptr<MainTabRows>(std::shared_ptr<MainTabRows>(), this);
+  peers.pages = std::make_shared<PageWindowMainSide>(pages);
+  peers.pageBeforePlayback = [] { return CPublicDefine::GetInstance().GetSelectedPage(); };
+  m_words = std::make_unique<MainWindowWords>(std::move(peers));
   WindowBus::Instance().Attach(this, [this](const WindowMessage& m) { return OnPageWord(m); });
   m_pages->SetOwnerWindow(this);
   connect(this, &QTabBar::currentChanged, this, [this](int index) {
@@ -524,48 +530,26 @@ void CPageTabBar::Reload() {
   m_bFilling = false;
 }
 
+void CPageTabBar::InsertPageTab(int index, const std::string& name) {
+  m_bFilling = true;
+  insertTab(index, QString::fromStdString(name));
+  m_bFilling = false;
+}
+
+void CPageTabBar::DeletePageTab(int index) {
+  m_bFilling = true;
+  removeTab(index);
+  m_bFilling = false;
+}
+
+void CPageTabBar::SelectPageTab(int index) {
+  m_bFilling = true;
+  SetCurSel(index);  // -1 clears the row
+  m_bFilling = false;
+}
+
 std::intptr_t CPageTabBar::OnPageWord(const WindowMessage& m) {
   if (m.message != WND_PAGE_TO_MAIN || !m_pages) return 0;
-  _CWorkSpaceManager& store = m_pages->WorkSpace();
-  const std::string* name = m.Payload<std::string>();
-  const auto contains = [](const std::vector<std::string>& names, const std::string& n) {
-    return std::find(names.begin(), names.end(), n) != names.end();
-  };
-  if (m.word == "ADDTAB" && name) {
-    m_bFilling = true;
-    setCurrentIndex(addTab(QString::fromStdString(*name)));
-    m_bFilling = false;
-    return 1;
-  }
-  if (m.word == "ADD_SHOW" && name) {
-    // A page of the store that gets a tab at the end.
-    if (!contains(store.m_arryWorkSpace, *name)) return 0;
-    if (!contains(store.m_arryWorkSpaceShow, *name)) store.m_arryWorkSpaceShow.push_back(*name);
-    m_bFilling = true;
-    addTab(QString::fromStdString(*name));
-    m_bFilling = false;
-    return 1;
-  }
-  if (m.word == "DEL_SHOW" && name) {
-    auto& shown = store.m_arryWorkSpaceShow;
-    const auto at = std::find(shown.begin(), shown.end(), *name);
-    if (at == shown.end()) return 0;
-    shown.erase(at);
-    for (int i = 0; i < count(); ++i) {
-      if (tabText(i).toStdString() != *name) continue;
-      const bool wasCurrent = i == currentIndex();
-      m_bFilling = true;
-      removeTab(i);
-      if (wasCurrent && count() > 0) setCurrentIndex(0);
-      m_bFilling = false;
-      if (wasCurrent && count() > 0) m_pages->SwitchToPage(tabText(0).toStdString(), true, true);
-      break;
-    }
-    return 1;
-  }
-  if (m.word == "MOVE_SHOW" || m.word == "MODIFYNAME_SHOW") {
-    Reload();
-    return 1;
-  }
-  return 0;
+  if (m.word == "ADDTIME" || m.word == "TRADER_MSG") return WindowBus::Instance().Send("main", m);
+  return m_words->OnPageWord(m.word, m);
 }

@@ -577,6 +577,7 @@ class CStockGraph {
   gdi::RECT m_rcPanelGlyph;
   gdi::RECT m_rcDataWindow;  // the data window's box as last drawn (empty before)
   bool m_bInvertY = false;
+  bool m_bShowSignals = true;               // the signal marks are drawn (信号 switches it)
   bool m_bLinkWnd = false;                  // page JSON "LinkWnd"
   double m_dScale = 1.0;                    // from the screen's pixels per inch at construction
 

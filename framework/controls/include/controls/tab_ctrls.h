@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <functional>
+
 #include "controls/tab_paint.h"
 
 class CReTabCtrl : public QTabBar {
@@ -30,6 +32,15 @@ class CReTabCtrl : public QTabBar {
   // size of every tab; nothing without tabs.
   void UpdateItemSize();
 
+  // The selection; -1 none (no tab drawn pressed), which a plain tab bar
+  // cannot show. SetCurSel does not call the choose hook.
+  void SetCurSel(int index);
+  int GetCurSel() const { return m_bNoSelection ? -1 : currentIndex(); }
+  // With a hook, a left press on a tab other than the selection (any tab
+  // while none is selected) calls it with the index and selects nothing
+  // itself: the owner decides (SetCurSel). Window thread.
+  void SetOnChoose(std::function<void(int index)> choose) { m_choose = std::move(choose); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -39,6 +50,8 @@ class CReTabCtrl : public QTabBar {
  private:
   ReTabPainter m_painter;
   gdi::SIZE m_itemSize;
+  bool m_bNoSelection = false;
+  std::function<void(int)> m_choose;
 };
 
 class CNewTabCtrl : public QTabBar {

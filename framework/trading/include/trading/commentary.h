@@ -123,9 +123,19 @@ class CommentaryClass {
   void SetCurrentPolicy(int policyId, const std::string& name);
   int GetCurrentPolicyId() const;
   std::string GetCurrentPolicyName() const;
-  // The bar chosen in the chart (time in seconds, index); 0 and 0 at start.
-  void SetSelectedBar(std::int32_t time, int index);
-  void GetSelectedBar(std::int32_t& time, int& index) const;
+  // The bar chosen in the chart (time in seconds, index) and the start of the
+  // bar after it (the end of the selected span, 0 when not known); 0, 0 and
+  // 0 at start. The times keep all 64 bits.
+  void SetSelectedBar(std::int64_t time, int index, std::int64_t endTime = 0);
+  void GetSelectedBar(std::int64_t& time, int& index) const;
+  std::int64_t GetSelectedBarEnd() const;
+  // The run-information panel's record: the strategy it shows becomes the
+  // current one and the selected bar goes back to index 0 (its time kept).
+  void SelectRecord(int policyId, const std::string& name);
+  // The store's current text (what the run-information panel shows): a
+  // chart's text handed over, "" at start.
+  void PutText(const std::string& text);
+  std::string GetText() const;
 
   // Opens "system/reback/Commentary.db" below the installation folder
   // (created when missing) unless it is open.
@@ -163,8 +173,10 @@ class CommentaryClass {
   std::string m_watchText;
   int m_currentPolicy = -1;
   std::string m_currentName;
-  std::int32_t m_selectedTime = 0;
+  std::int64_t m_selectedTime = 0;
+  std::int64_t m_selectedEnd = 0;
   int m_selectedIndex = 0;
+  std::string m_text;
 
   TwoLevelQueue<StorageItem> m_storage;
   // Storage thread only.

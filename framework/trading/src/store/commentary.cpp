@@ -265,16 +265,39 @@ std::string CommentaryClass::GetCurrentPolicyName() const {
   return m_currentName;
 }
 
-void CommentaryClass::SetSelectedBar(std::int32_t time, int index) {
+void CommentaryClass::SetSelectedBar(std::int64_t time, int index, std::int64_t endTime) {
   std::lock_guard lock(m_lock);
   m_selectedTime = time;
   m_selectedIndex = index;
+  m_selectedEnd = endTime;
 }
 
-void CommentaryClass::GetSelectedBar(std::int32_t& time, int& index) const {
+void CommentaryClass::GetSelectedBar(std::int64_t& time, int& index) const {
   std::lock_guard lock(m_lock);
   time = m_selectedTime;
   index = m_selectedIndex;
+}
+
+std::int64_t CommentaryClass::GetSelectedBarEnd() const {
+  std::lock_guard lock(m_lock);
+  return m_selectedEnd;
+}
+
+void CommentaryClass::SelectRecord(int policyId, const std::string& name) {
+  std::lock_guard lock(m_lock);
+  m_currentPolicy = policyId;
+  m_currentName = name;
+  m_selectedIndex = 0;
+}
+
+void CommentaryClass::PutText(const std::string& text) {
+  std::lock_guard lock(m_lock);
+  m_text = text;
+}
+
+std::string CommentaryClass::GetText() const {
+  std::lock_guard lock(m_lock);
+  return m_text;
 }
 
 void CommentaryClass::CreateCommentaryDB() {

@@ -11,12 +11,8 @@
 #include <string_view>
 #include <vector>
 
-// What a cycle button sends: message WND_NOTIFY (15001), code 1, this payload.
-struct CycleChoice {
-  int count = 0;
-  int unitSeconds = 0;
-  bool operator==(const CycleChoice&) const = default;
-};
+// What a cycle button sends: message WND_NOTIFY (15001), code 1, a CycleChoice.
+#include "foundation/window_message.h"
 
 // The unit words and their seconds; the first four can be added as custom units.
 struct CycleUnitSpec {

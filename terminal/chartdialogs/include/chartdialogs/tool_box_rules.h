@@ -9,9 +9,8 @@
 #include <string_view>
 
 #include "canvas/canvas.h"
+#include "foundation/window_message.h"
 
-// The message that carries a tool code (the code in `code`) to the main window.
-inline constexpr int WND_TOOLBOX_TOOL = 2027;
 // The command id of the tool box's colour button.
 inline constexpr int kToolBoxColorButtonId = 20001;
 

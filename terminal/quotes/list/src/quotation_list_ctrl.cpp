@@ -309,14 +309,14 @@ void CQRXQuotationListCtrl::PostClickPoint(QPoint inList) {
   const QPoint p = parentWidget() ? mapTo(parentWidget(), inList) : inList;
   QuoteList_ClickPoint() = {p.x(), p.y()};
   if (QObject* target = Target()) {
-    WindowBus::Instance().Post(target, WindowMessage(WND_QUOTE_LIST_WORDS, 0, "SWND_POINT", QuoteList_ClickPoint()));
+    WindowBus::Instance().Post(target, WindowMessage(WND_QUOTE_LIST_WORDS, 0, "SWND_POINT", gdi::POINT{p.x(), p.y()}));
   }
 }
 
 void CQRXQuotationListCtrl::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QTableView::mousePressEvent(event);
   if (QObject* target = Target()) {
-    WindowBus::Instance().Send(target, WindowMessage(WND_QUOTE_LIST_WORDS, 0, "BUTTON_DOWN", this));
+    WindowBus::Instance().Send(target, WindowMessage(WND_QUOTE_LIST_WORDS, 0, "BUTTON_DOWN", static_cast<QObject*>(this)));
   }
   QTableView::mousePressEvent(event);
   const QPoint p = event->position().toPoint();
@@ -327,7 +327,7 @@ void CQRXQuotationListCtrl::mousePressEvent(QMouseEvent* event) {
   if (m_dragRow >= 0 && m_model.GetRow(m_dragRow, row)) {
     CPublicDefine::GetInstance().SetSelectedContract(row.strEnCode);
     if (QObject* target = Target()) {
-      WindowBus::Instance().Post(target, WindowMessage(WND_QUOTE_LIST_WORDS, 0, "Modify_Code", this));
+      WindowBus::Instance().Post(target, WindowMessage(WND_QUOTE_LIST_WORDS, 0, "Modify_Code", static_cast<QObject*>(this)));
     }
   }
 }
@@ -353,7 +353,9 @@ void CQRXQuotationListCtrl::mouseReleaseEvent(QMouseEvent* event) {
   const bool outside = u.x() < 0 || u.y() < 0 || u.x() > width() || u.y() > height();
   if (wasDragging && outside && m_dragRow >= 0 && m_dragRow < static_cast<int>(m_model.RowCount())) {
     if (QObject* target = Target()) {
-      WindowBus::Instance().Post(target, WindowMessage(WND_QUOTE_LIST_WORDS, 0, "MODIFYGRAPH", this));
+      // A copy of the drop: the list may start another drag before the page window reads it.
+      const DraggedContractRecord drop{this, u.x(), u.y(), GetDraggedCode()};
+      WindowBus::Instance().Post(target, WindowMessage(WND_QUOTE_LIST_WORDS, 0, "MODIFYGRAPH", drop));
     }
   }
 }

@@ -20,12 +20,48 @@
 #include <string>
 #include <vector>
 
+#include "controls/adjust_edge.h"
+#include "marketdata/quotelist.h"
 #include "shell/logic_window.h"
+#include "shell/main_frame.h"
 #include "shell/main_window_timers.h"
+#include "shell/main_window_words.h"
+#include "shell/order_dialog_host.h"
 
 class QTimer;
 class QEventLoop;
 class CDlgMessageCentre;
+class CReTabCtrl;
+class CEdgeDlg;
+class FrameTabRows;
+
+// The playback words to the main window ("PLAYBACK_PAUSE", ...; the Enter key sends one).
+inline constexpr int WND_PLAYBACK = 2025;
+
+// The page window as the frame's tab rows and keys use it (the words' page
+// window, MainPageWindow, carries the cycle and contract of the focused chart).
+class MainFramePages {
+ public:
+  virtual ~MainFramePages() = default;
+  // The current page's name ("" without one).
+  virtual std::string CurrentPageName() const = 0;
+  // Opens a page: the current one saved first when asked; a saved page, or the
+  // quote-list page of that name; then the panes are rebuilt.
+  virtual void SwitchToPage(const std::string& name, bool saveFirst, bool savedPage) = 0;
+  virtual void RebuildPanes() = 0;
+  // The product row's choice: the first pane, a quote list, scrolls to it.
+  virtual void ScrollFirstListToVariety(const std::string& variety) = 0;
+  // Back (Esc): the focused pane's earlier content.
+  virtual void RestoreFocusedPane() = 0;
+  // Ctrl+R, PageUp, PageDown, F5 on the focused chart panes.
+  virtual void ToggleFocusedInvertAxis() = 0;
+  virtual void FocusedGraphPrevContract() = 0;
+  virtual void FocusedGraphNextContract() = 0;
+  virtual int GetFocusedGraphType() const = 0;
+  virtual void SetFocusedGraphType(int type) = 0;
+  // Writes the current page's file; true only when the store wrote it.
+  virtual bool SaveCurrentPage() = 0;
+};
 
 // Makes the windows that the pages open by kind: 0 the strategy manager, 1
 // the model manager, 2 the trade query (its query text from `arg`). The caller
@@ -40,7 +76,7 @@ class ConcreteManagerFactory : public ManagerFactory {
   std::unique_ptr<QWidget> CreateManager(int kind, const char* arg) override;
 };
 
-class CDedizirezDlg : public QWidget, public LogicMainWindow {
+class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdgeOwner {
  public:
   // Timer ids and periods of the main window.
   enum TimerId { kTimerServerCheck = 1, kTimerIdle = 2, kTimerStartStep = 3, kTimerUserNotice = 10, kTimerPanel = 6006 };
@@ -74,9 +110,6 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
     // and hands it each chart quote the logic module passes on (window thread).
     std::function<QWidget*(QWidget& parent)> createPages;
     std::function<void(const QuoteRecord&)> dispatchTick;
-    // A letter key 'A'..'Z' (no Ctrl, Alt or Meta) that no child took: the
-    // contract search. True when it handled the key (window thread).
-    std::function<bool(int letterKey)> onLetterKey;
     // And each changed quote for its quote lists (window thread).
     std::function<void(const QuoteRecord&)> dispatchListQuote;
     // Once the colours are loaded: reads the user's pages into the page area
@@ -90,6 +123,34 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
     std::shared_ptr<MainWindowTimerServices> timers;
     // Timer periods are multiplied by this (tests shorten them).
     double timerScale = 1.0;
+    // The words between the windows (null: the window answers none). With
+    // them the window answers the bus as the window named "main".
+    std::shared_ptr<MainWindowWords> words;
+
+    // --- the frame: tab rows, note lists, account strip, keys, order dialogs ---
+    // The page window's side for the tab rows and keys (null: they do nothing).
+    std::shared_ptr<MainFramePages> framePages;
+    // The tab rows as the words see them; the window attaches its rows to it.
+    std::shared_ptr<FrameTabRows> tabRows;
+    // The note-list pane (control 2009) in the window, and its timers 1501
+    // and 1502 run (true) or stopped with 6007 (false); null: the placeholder.
+    std::function<QWidget*(QWidget& parent)> createNoteList;
+    std::function<void(bool run)> runNoteListTimers;
+    // The account strip (dialog 9080) in the window; null: the placeholder.
+    std::function<QWidget*(QWidget& parent)> createAccountStrip;
+    // The trading environment (null: the trading core's; ENV_HIS_SIM is playback).
+    std::function<int()> tradeEnv;
+    // The contract picker run modally in search mode with `first` as its
+    // search text: the chosen code, "" when it closed without OK.
+    std::function<std::string(const std::string& first)> pickContract;
+    // The quote-list groups the product row reads (null: the contract service's).
+    std::function<std::vector<HqExchangeGroup>()> quoteGroups;
+    // F3: the menu bar's ticker-contract selection.
+    std::function<void()> openTickerSelection;
+    // F1: an address for the browser (null: the desktop's opener).
+    std::function<void(const std::string& address)> openAddress;
+    // The order dialogs' factory and their latest-tick subscriptions.
+    OrderDialogHost::Services orderDialogs;
   };
 
   explicit CDedizirezDlg(Services services, QWidget* parent = nullptr);
@@ -118,8 +179,8 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
   QWidget* m_toolBar = nullptr;
   QWidget* m_navBar = nullptr;
   QWidget* m_tabPages = nullptr;
-  QWidget* m_tabExchanges = nullptr;
-  QWidget* m_tabProducts = nullptr;
+  CReTabCtrl* m_tabExchanges = nullptr;
+  CReTabCtrl* m_tabProducts = nullptr;
   QWidget* m_dlgAccInfo = nullptr;
   QWidget* m_wndPages = nullptr;
   QWidget* m_wndNoteList = nullptr;
@@ -151,6 +212,41 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
   std::vector<std::string> m_vecPanelKeys;
   std::vector<std::vector<std::string>> m_vecPanelRows;
   std::string m_strLoginCaption;
+  // The words between the windows (main_window_words.h), or null.
+  std::shared_ptr<MainWindowWords> m_words;
+
+  // --- the frame (main_frame.h holds its rules) ---
+  int m_nBorderZone = 0;   // border zone under the mouse, 0 or 10-17
+  gdi::RECT m_rcRestore;   // frame before a double click maximised; empty at first
+  gdi::RECT m_rcDefault;   // restore frame kept by moves and sizes
+  gdi::RECT m_rcLastClient;
+  // Lays the bands out for the client size (the note-list height first).
+  void LayoutFrame();
+  // Message 15000: 4001-4004 the navigation bar and note lists, 4005-4008 the
+  // focused chart's cycle of 5, 10, 15 or 30 seconds. Returns 0.
+  int OnPanelCmdMsg(int cmd);
+  // The rows' choices (the user's; also callable from tests).
+  void OnSelChangePageTab(int index);
+  void OnSelChangeExchangeTab(int index);
+  void OnSelChangeProductTab(int index);
+  // 15001 case 5: the work area, or back to m_rcDefault.
+  void ToggleMaximize();
+  // A double click on the caption band.
+  void OnCaptionDoubleClick();
+  // The work area the frame maximises to (offscreen: 1600 x 900 at 0, 0).
+  gdi::RECT WorkArea() const;
+  // Notification 3026 from the watched-contract window: the focused chart,
+  // every order dialog, the current contract and the quick-order box follow it.
+  void OnContractChosen(const ContractChoice& choice);
+  OrderDialogHost& OrderDialogs() { return *m_orderDialogs; }
+  // The splitter edge's owner (CAdjustEdgeOwner, "ClientEdge").
+  void ShowEdgeLine(bool show);
+  int GetEdgeMinY() const override;
+  int GetEdgeMaxY() const override;
+  void AdjustEdge(bool show) override { ShowEdgeLine(show); }
+  int GetPaneHeight() const override { return m_nNoteListHeight; }
+  void SetPaneHeight(int height) override { m_nNoteListHeight = height; }
+  void LayoutPanes() override { LayoutFrame(); }
 
   // What the logic module asks of the window (see logic_window.h). The
   // parts that take quotes, the quick-order box and the watched contracts
@@ -170,7 +266,14 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The keys of every widget of this window reach PreTranslateMessage first.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnInitDialog();
@@ -179,8 +282,19 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
   void OnTimer(int id);
   void ArmTimer(int id, int periodMs, bool once);
   void KillTimer(int id);
-  void LayOut();
   QWidget* MakePart(const char* name, const QString& caption);
+  // The frame's set-up steps, its keys and its messages.
+  void CreateTabRows();
+  void CreateLowerPart();
+  bool PreTranslateMessage(QKeyEvent& key);
+  void OnShortcutKey(FrameKeyAction action);
+  void PickContract(const std::string& first);
+  std::intptr_t OnWindowMessage(const WindowMessage& m);
+  bool IsPlayback() const;
+  bool IsPlaybackPage() const;
+  void KeepPlaybackSelected();
+  void KeepDefaultFrame();
+  void SelectPageTabQuietly(int index);
   void OnServerCheckTimer();
   void OnRealLoginWaitTimer();
   void OnModelStartTimer();
@@ -202,4 +316,6 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow {
   std::deque<Reload> m_reloads;
   int m_realLoginWaitedMs = 0;
   std::pair<std::int64_t, std::int64_t> m_panelSpan{0, 0};
+  std::unique_ptr<OrderDialogHost> m_orderDialogs;
+  CEdgeDlg* m_pEdgeLine = nullptr;  // the drag-line bar, made once (a child window)
 };

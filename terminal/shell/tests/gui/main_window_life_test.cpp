@@ -153,7 +153,8 @@ TEST_F(MainWindowLife, SetUpRunsInOrderAndTheCloseReleasesEverything) {
     shownWithAll = window.m_bInitDone == 1 && window.m_wndPages && window.m_wndNoteList && window.m_dlgMenu &&
                    window.TimerArmed(CDedizirezDlg::kTimerUserNotice) &&
                    window.TimerArmed(CDedizirezDlg::kTimerStartStep) && window.TimerArmed(CDedizirezDlg::kTimerPanel);
-    EXPECT_EQ(window.m_dlgMenu->geometry(), QRect(1, 1, 1917, 29));
+    // The menu bar, first placed at (1, 1) 1917 x 29, spans the top once the frame is laid out.
+    EXPECT_EQ(window.m_dlgMenu->geometry(), QRect(0, 0, 1600, 30));
     EXPECT_EQ(window.m_nNoteListHeight, 200);
     EXPECT_EQ(window.windowTitle().toStdString(), "测试Darvex量化版");
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(44, 44, 44));

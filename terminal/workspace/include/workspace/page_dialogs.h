@@ -13,9 +13,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-// The picker's word to its owner: "ADDTEMPLATE" with the template index as the code.
-inline constexpr int WND_TEMPLATE_PICKED = 2028;
-
 // The picture of template `type` (0..19), `width` × `height`: its panes light
 // grey, its split lines and border black, drawn from the template's own
 // layout (WorkSpace_FillLayout) through the canvas. Window thread (QImage

@@ -59,6 +59,9 @@ class PaneWindow {
   // Fills a new quote list with a market group and starts its quotes
   // (stand-ins ignore it). Window thread.
   virtual void ShowGroup(const std::string& group) { (void)group; }
+  // A quote list scrolls to the variety's continuous contract (stand-ins
+  // ignore it). Window thread.
+  virtual void ScrollToVariety(const std::string& variety) { (void)variety; }
 };
 
 // One earlier content of a pane (for Back): the chart pane object of kind 1,

@@ -19,21 +19,50 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "chart/chart_control.h"
+#include "controls/tab_ctrls.h"
 #include "foundation/window_message.h"
 #include "marketdata/quote_record.h"
 #include "workspace/page_geometry.h"
+#include "workspace/page_words.h"
 #include "workspace/workspace_manager.h"
 
 class CPublicRectButton;
+struct SelRectStat;
+struct ToolTextRemark;
 
-// The page window's message to its owner (the main window): "ADDTAB" with the
-// new page's name (std::string payload).
-inline constexpr int WND_PAGE_TO_MAIN = 1135;
+// What the page window's words need of windows and stores beyond it (the
+// terminal's compose fills them; each left empty does nothing, unless a
+// default is named). Window thread.
+struct PageWordServices {
+  // The codes listed under the variety of `code` ("MutilContract").
+  std::function<std::vector<std::string>(const std::string& code)> varietyContracts;
+  // "ADDUSERMSG_MSG": the code appended to the watch list.
+  std::function<void(const std::string& code)> addToWatchList;
+  // The quote lists' colours from a scheme file ("Black", "White").
+  std::function<void(const std::string& schemeFile)> loadListScheme;
+  // "MINUTE": the minute-chart dialog (made once) shows the request.
+  std::function<void(const ChartMinuteRequest& request)> showMinute;
+  // "Kline_rect": the range statistics dialog, modal.
+  std::function<void(const SelRectStat& stat)> rangeStats;
+  // The text dialog, modal: what it holds when closed (text "" when
+  // cancelled). Default: CInputTextDlg.
+  std::function<ChartTextLabel(bool& confirmed)> inputText;
+  // The side picker of a draw-line close (mode 1) or reverse (mode 2): 1, 2,
+  // or anything else for Esc. Default: nothing picked (0).
+  std::function<int(int mode)> pickSide;
+  // The template picker, modal (its choice comes back as "ADDTEMPLATE").
+  // Default: CTemplateDlg over this window, its owner the main window.
+  std::function<void()> pickTemplate;
+  // The page management dialog, modal. Default: CSaveAlterPageDlg.
+  std::function<void()> managePages;
+};
 
 class CQRXWnd : public QWidget {
  public:
@@ -88,6 +117,9 @@ class CQRXWnd : public QWidget {
   // Back: each focused pane gets its last earlier content (the first pane is
   // focused when none is; "无有效分区焦点！" on a page without panes).
   void RestoreFocusedPane();
+  // The product tabs' choice: the page's first pane, when it is a quote list,
+  // scrolls to the variety's continuous contract; nothing otherwise.
+  void ScrollFirstListToVariety(const std::string& variety);
   // A watch-list quote list in the pane under the click point; a page holds
   // one list ("拒绝添加多个列表！" when another pane has it).
   void InsertListPane();
@@ -114,6 +146,51 @@ class CQRXWnd : public QWidget {
   static std::string NextNewPageName(const std::vector<std::string>& pages);
   // The store's SwitchWorkSpace, then RebuildPanes. False.
   bool SwitchToPage(const std::string& name, bool saveFirst, bool savedPage);
+
+  // --- words (page_words.cpp) ---
+  void SetWordServices(PageWordServices services) { m_services = std::move(services); }
+  PageWordServices& WordServices() { return m_services; }
+  // Messages 1125 and 1134 after their own first step: the three word forms
+  // dispatched in order; a word in no table, or in the wrong form, does nothing.
+  void HandleWord(const WindowMessage& m);
+  // 1134: "TOOL_DOWN_TEXT" answered with the address of the page's text mark,
+  // "Kline_rect" shown first; the rest to HandleWord (0).
+  std::intptr_t OnGraphMsg(const WindowMessage& m);
+  // 1155: the page store's words (handed on to the owner, "DEL_NOSHOW", "ADD_QUOTATION").
+  std::intptr_t OnWorkSpaceMsg(const WindowMessage& m);
+  // 17000: 17001 "点击统计", 17003 the focused charts' drawings saved. 1.
+  std::intptr_t OnGraphNotifyMsg(const WindowMessage& m);
+  // A page command ("Left" ... "SavePage").
+  void OnPageCommand(const std::string& word);
+  // "MutilContract", "MutilCycle": a page of the variety's contracts, of twelve cycles.
+  void NewVarietyPage();
+  void NewCyclesPage();
+  // "Black" (0) and "White" (1): written to config/schemeType.ini, loaded into charts and lists.
+  void SetColorScheme(int scheme);
+  // The text mark the last "TOOL_DOWN_TEXT" filled (kept for the process).
+  static ChartTextLabel& TextMarkSetting();
+
+  // --- focused charts and tool modes (focused_charts.cpp) ---
+  static constexpr const char* kNeedChartText = "此操作需先进入k线图！";
+  static constexpr const char* kNeedChartSignalText = "无此操作需先进入k线图！";
+  int ChangeFocusedGraphCycle(int value, int unit);
+  int ChangeFocusedGraphContract(const std::string& code);
+  // 0 K-line chart, 1 minute chart, 2 tick chart.
+  int SetFocusedGraphType(int type);
+  int GetFocusedGraphType();
+  void ToggleFocusedGraphSignals();
+  void ToggleFocusedGraphInverted();
+  int RefreshFocusedGraph();
+  void InvalidateGraphPanes();
+  void SetDrawTool(int code);
+  void EnterSignalMode(int signal);
+  void enterToolDrawOrderMode(DrawOrderLine order);
+  void LeaveToolMode();
+  void EnablePanes();
+  void DeleteFocusedDrawings();
+  void DeleteFocusedLineOrders();
+  void ResolveLineOrderKind(DrawOrderLine* order);
+  bool ToolMode() const { return m_bToolMode; }
 
   // The choice buttons of the empty panes, in pane order (chart, list, ...).
   const std::vector<CPublicRectButton*>& EmptyButtons() const { return m_vecEmptyButtons; }
@@ -149,26 +226,41 @@ class CQRXWnd : public QWidget {
   QObject* m_owner = nullptr;
   std::vector<CPublicRectButton*> m_vecEmptyButtons;  // children of this window
   long long m_nQuotesToPanes = 0;
+  PageWordServices m_services;
+
+  // The focused chart panes in pane order; with none, the first chart pane
+  // is focused first (`focusFirst`), and "此操作需先进入k线图！" without any.
+  std::vector<PaneRect*> FocusedChartPanes(bool focusFirst, bool tell);
+  void EnterToolMode(int tool);
 };
 
 // The main window's page tabs over a page window: one tab per shown page in
 // tab order, the current page's selected. Choosing a tab switches the page
-// window to that page (the page left saved first). The page window's words:
-// "ADDTAB" adds and selects a tab; "ADD_SHOW" shows a page of the store (its
-// name appended to the shown list, a tab at the end); "DEL_SHOW" hides a
-// shown page (when its tab was selected, the first tab's page opens);
-// "MOVE_SHOW" and "MODIFYNAME_SHOW" lay the tabs out again from the shown
-// list. Each answers 1 when done, 0 for a name it does not apply to. The bar
-// is the page window's owner on the window bus while it lives. Window thread.
-class CPageTabBar : public QTabBar {
+// window to that page (the page left saved first). It is the page row of
+// the main window's tab rows (MainTabRows; no quote-list row of its own),
+// and while it lives the page window's owner on the window bus: it answers
+// the page words as the main window does (MainWindowWords::OnPageWord) and
+// hands "ADDTIME" and "TRADER_MSG" on to the window named "main". Window thread.
+class CPageTabBar : public CReTabCtrl, public MainTabRows {
  public:
   CPageTabBar(CQRXWnd& pages, QWidget* parent);
   ~CPageTabBar() override;
   // The tabs again from the page store's shown list.
   void Reload();
 
+  // MainTabRows (selecting never switches the page window).
+  int PageTabCount() const override { return count(); }
+  std::string PageTabText(int index) const override { return tabText(index).toStdString(); }
+  void InsertPageTab(int index, const std::string& name) override;
+  void DeletePageTab(int index) override;
+  int SelectedPageTab() const override { return GetCurSel(); }
+  void SelectPageTab(int index) override;
+  int SelectedListTab() const override { return -1; }
+  void SelectListTab(int) override {}
+
  private:
   std::intptr_t OnPageWord(const WindowMessage& message);
+  std::unique_ptr<MainWindowWords> m_words;
 
   // The page window; either may be destroyed first (both are children of
   // the main window), so the bar asks whether it still lives.

@@ -26,13 +26,11 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/window_message.h"
 #include "workspace/page_layout.h"
 #include "workspace/pane_factory.h"
 
 class QObject;
-
-// The store's words to its page window.
-inline constexpr int WND_PAGE_STORE_WORDS = 1155;
 
 // Reserved page names.
 inline constexpr const char* kPageDefaultKline = "新建K线图页面";

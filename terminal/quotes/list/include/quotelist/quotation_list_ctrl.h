@@ -3,9 +3,12 @@
 // stay when the table scrolls sideways), refreshes the rows on screen every
 // 500 ms with one change notice per row range, and sends its page window
 // (its parent) the list's words on the window bus:
-//   left press       "BUTTON_DOWN" (sent), then on a row "Modify_Code" (posted)
-//   double-click     "SWND_POINT", then "ENTERGRAPH" (payload: the code) or "DBCLK"
-//   drag out         "MODIFYGRAPH" when released outside after a press on a row
+//   left press       "BUTTON_DOWN" (sent), then on a row "Modify_Code" (posted);
+//                    payload: the list as QObject*
+//   double-click     "SWND_POINT" (a gdi::POINT in the page window's pixels),
+//                    then "ENTERGRAPH" (payload: the code) or "DBCLK"
+//   drag out         "MODIFYGRAPH" (a DraggedContractRecord) when released
+//                    outside after a press on a row
 //   context menu     "SWND_POINT", then the menu word of the chosen command
 // Window thread only, except UpdateQuote (any thread).
 #pragma once

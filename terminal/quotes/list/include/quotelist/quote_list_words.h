@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-// The message of the list's words (mouse words and menu words).
-inline constexpr int WND_QUOTE_LIST_WORDS = 1125;
+#include "foundation/window_message.h"
+
 // The message of the page words "Template" goes with.
 inline constexpr int WND_QUOTE_LIST_PAGE_WORDS = 1134;
 

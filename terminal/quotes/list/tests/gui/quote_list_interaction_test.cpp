@@ -87,7 +87,7 @@ TEST_F(QuoteListInteraction, AClickSendsButtonDownThenPostsModifyCodeForItsContr
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
   page.Settle();
   EXPECT_EQ(page.Words(), (Codes{"BUTTON_DOWN", "Modify_Code"}));
-  EXPECT_EQ(*page.received[1].Payload<CQRXQuotationListCtrl*>(), list.get());
+  EXPECT_EQ(*page.received[1].Payload<QObject*>(), list.get());
   EXPECT_EQ(CPublicDefine::GetInstance().GetSelectedContract(), "rb2505");
   // A press below the rows sends only "BUTTON_DOWN".
   page.received.clear();
@@ -147,6 +147,11 @@ TEST_F(QuoteListInteraction, ARowDraggedOutOfTheListChangesAChartAndInsideNothin
   page.Settle();
   EXPECT_EQ(page.Words(), (Codes{"BUTTON_DOWN", "Modify_Code", "MODIFYGRAPH"}));
   EXPECT_EQ(list->GetDraggedCode(), "rb2505");
+  const auto* drop = page.received.back().Payload<DraggedContractRecord>();
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(drop->code, "rb2505");
+  EXPECT_EQ(drop->source, list.get());
+  EXPECT_EQ(QPoint(drop->x, drop->y), list->viewport()->mapTo(list.get(), down + QPoint(5, 0)));
   page.received.clear();
   QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, RowPoint(2));
   QTest::mouseMove(list->viewport(), RowPoint(0));
