@@ -283,6 +283,7 @@ bool CWndNoteList::eventFilter(QObject* watched, QEvent* event) {
 
 void CWndNoteList::ResizeChildren() {
   const int half = width() / 2;
+  m_nEdgeX = half;
   m_tabLeft->setGeometry(0, 0, half, height());
   m_edge->setGeometry(half, 0, 5, height());
   m_tabRight->setGeometry(half + 5, 0, std::max(0, width() - half - 5), height());
@@ -290,13 +291,17 @@ void CWndNoteList::ResizeChildren() {
 
 void CWndNoteList::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (m_tabLeft->width() <= 0 || m_tabRight->geometry().left() <= 0 || event->oldSize().width() <= 0) {
+  // The main window only moves this window: while the edge stands where the
+  // last layout put it the halves are laid out again; once the user dragged
+  // it, the halves keep the edge and take the new height and right edge.
+  if (m_nEdgeX < 0 || m_edge->geometry().left() == m_nEdgeX) {
     ResizeChildren();
     return;
   }
-  // As the pane edge left it: the right tabs keep their left edge and reach
-  // the right edge of the client area.
+  for (QWidget* child : {static_cast<QWidget*>(m_tabLeft), static_cast<QWidget*>(m_edge)}) {
+    QRect r = child->geometry();
+    child->setGeometry(r.left(), 0, r.width(), height());
+  }
   QRect right = m_tabRight->geometry();
-  right.setRight(rect().right());
-  m_tabRight->setGeometry(right);
+  m_tabRight->setGeometry(right.left(), 0, std::max(0, width() - right.left()), height());
 }

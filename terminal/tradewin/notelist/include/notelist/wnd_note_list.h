@@ -51,7 +51,8 @@ class CWndNoteList : public QWidget {
   // Refreshes the right list for a tab.
   void FillRightList(const std::string& label);
   // Lays the children out in the client area: the left tabs over the left
-  // half, the edge 5 pixels wide, the right tabs over the rest.
+  // half, the edge 5 pixels wide, the right tabs over the rest. A resize
+  // does it again until the user moves the edge.
   void ResizeChildren();
 
   std::string ActiveLeftLabel() const;
@@ -91,6 +92,8 @@ class CWndNoteList : public QWidget {
   NoteRightModel* m_rightModel = nullptr;
   CAdjustEdgeCtrl* m_edge = nullptr;
   bool m_bRightLayoutStale = false;
+  // Where the last ResizeChildren put the edge.
+  int m_nEdgeX = -1;
   // Widths set by the window itself, not by the user.
   bool m_bLayingOut = false;
   QTimer m_timer1501;

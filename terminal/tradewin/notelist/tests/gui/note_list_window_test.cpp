@@ -269,3 +269,22 @@ TEST_F(NoteListWindow, RightModelAnnouncesChangedRowsOnly) {
   EXPECT_EQ(resets, 2);
   EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("成交价"));
 }
+
+// As the main window places it: created in its parent, shown, then moved and
+// sized; the halves follow every resize until the user drags the edge.
+TEST_F(NoteListWindow, HalvesFollowTheParentsLayout) {
+  QWidget parent;
+  parent.resize(1600, 900);
+  auto* window = new CWndNoteList(&parent, Fakes(), NoteColumnSettings(install / "w.json", install / "h.json"));
+  parent.show();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return window->isVisible(); }));
+  for (const QRect& place : {QRect(0, 640, 1600, 200), QRect(0, 600, 1920, 260)}) {
+    window->setGeometry(place);
+    QApplication::processEvents();
+    const int half = place.width() / 2;
+    EXPECT_EQ(window->LeftTabs().geometry(), QRect(0, 0, half, place.height()));
+    EXPECT_EQ(window->RightTabs().geometry(), QRect(half + 5, 0, place.width() - half - 5, place.height()));
+    EXPECT_GT(window->LeftList().height(), place.height() / 2);
+    EXPECT_GT(window->RightList().height(), place.height() / 2);
+  }
+}
