@@ -177,13 +177,7 @@ class BrokerFills : public ::testing::Test {
   void RegisterStrategy() { brokerroad::RegisterStrategy(kPolicyId, "q1001"); }
 
   void LogIn(const suitetest::SimFront& front, const std::string& user = "u1", const std::string& password = "x") {
-    TradeLoginInfo login;
-    login.strFrontAddress = front.front();
-    login.strBrokerId = "9999";
-    login.strUserId = user;
-    login.strPassword = password;
-    login.strBrokerName = "模拟期货";
-    Trade_StartRealTrade(login);
+    Trade_StartRealTrade(brokerroad::FrontLogin(front, user, password));
     ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30))) << Log();
   }
   // Trade_ReLogin, then the login complete again.

@@ -16,6 +16,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
 #include "strategyhost/policyids.h"
+#include "testing/simfront.h"
 #include "tradeapi/records.h"
 #include "trading/policytrade.h"
 #include "trading/tradeenv.h"
@@ -33,6 +34,18 @@ inline void FreshCore(const std::string& user) {
   CFuturesInstrumentInfo::SetUserId(user, "", "1.0", 0, "");
   tradeEnv = ENV_NONE;
   Trade_GetPolicyTrade().SetAccount(TradeAccountInfo());
+}
+
+// The login of simfront's account `user` at broker 9999 ("模拟期货").
+inline TradeLoginInfo FrontLogin(const suitetest::SimFront& front, const std::string& user,
+                                 const std::string& password) {
+  TradeLoginInfo login;
+  login.strFrontAddress = front.front();
+  login.strBrokerId = "9999";
+  login.strUserId = user;
+  login.strPassword = password;
+  login.strBrokerName = "模拟期货";
+  return login;
 }
 
 // A strategy "双均线" in the formula catalogue and the user's own, labelled

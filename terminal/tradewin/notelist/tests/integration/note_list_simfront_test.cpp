@@ -131,13 +131,7 @@ TEST_F(NoteListSimFront, FillsAtTheFrontReachTheLists) {
       R"({"accounts":[{"broker":"9999","user":"u1","password":"x","preBalance":1000000}]})";
   suitetest::SimFront front(options);
   front.Control(R"({"cmd":"quote","code":"rb2505","last":3500,"bid":3499,"ask":3501})");
-  TradeLoginInfo login;
-  login.strFrontAddress = front.front();
-  login.strBrokerId = "9999";
-  login.strUserId = "u1";
-  login.strPassword = "x";
-  login.strBrokerName = "模拟期货";
-  Trade_StartRealTrade(login);
+  Trade_StartRealTrade(brokerroad::FrontLogin(front, "u1", "x"));
   ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30))) << Log();
   ASSERT_EQ(tradeEnv.load(), ENV_REAL);
 
