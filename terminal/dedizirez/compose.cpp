@@ -36,6 +36,7 @@
 #include "workspace/graph_pane_factory.h"
 #include "list_pane_factory.h"
 #include "pane_windows.h"
+#include "notelist/wnd_note_list.h"
 #include "quotelist/quote_scheme.h"
 #include "quotelist/user_sel.h"
 #include "foundation/install.h"
@@ -313,6 +314,27 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   };
   // The drawings of the chart panes: files of expired contracts or with nothing drawn go.
   services.cleanToolData = [] { CleanToolDataFiles(); };
+  // The note list under the charts (control 2009): the trading core's and the
+  // strategy host's rows, the user's column settings; its timers run while it
+  // shows. 15001/6 and a real account's login or log-out refill its active lists.
+  auto noteList = std::make_shared<QPointer<CWndNoteList>>();
+  services.createNoteList = [noteList](QWidget& parent) -> QWidget* {
+    auto* window = new CWndNoteList(&parent, NoteListSources::TradingCore(), NoteColumnSettings::ForUser());
+    *noteList = window;
+    window->StartTimers();
+    return window;
+  };
+  services.runNoteListTimers = [noteList](bool run) {
+    if (CWndNoteList* window = noteList->data()) run ? window->StartTimers() : window->StopTimers();
+  };
+  const auto refillNoteList = [noteList](int) {
+    if (CWndNoteList* window = noteList->data()) {
+      window->FillLeftList(window->ActiveLeftLabel(), false);
+      window->FillRightList(window->ActiveRightLabel());
+    }
+  };
+  services.words->Peers().refreshNoteLists = refillNoteList;
+  services.timers->refreshActiveTabs = refillNoteList;
   return services;
 }
 

@@ -8,11 +8,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -78,6 +82,45 @@ void Click(QWidget* widget) {
   QCoreApplication::sendEvent(widget, &press);
   QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &release);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+// A whole number, maybe negative, that fills the text.
+bool ParseInt(const std::string& text, int& out) {
+  try {
+    std::size_t used = 0;
+    const long value = std::stol(text, &used);
+    if (used != text.size() || value < -100000 || value > 100000) return false;
+    out = static_cast<int>(value);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The tab bar of a tab control.
+QTabBar* TabBarOf(QWidget* widget) {
+  if (auto* tabs = qobject_cast<QTabWidget*>(widget)) return tabs->tabBar();
+  return qobject_cast<QTabBar*>(widget);
+}
+
+// The index of the tab labelled `label`, -1 when there is none.
+int TabIndex(const QTabBar& bar, const std::string& label) {
+  const QString wanted = QString::fromStdString(label);
+  for (int i = 0; i < bar.count(); ++i)
+    if (bar.tabText(i) == wanted) return i;
+  return -1;
+}
+
+// The horizontal header of a table and whether it has `column`.
+QHeaderView* HeaderOf(QWidget* widget, std::int64_t column) {
+  auto* table = qobject_cast<QTableView*>(widget);
+  if (!table || column < 0 || column >= table->horizontalHeader()->count()) return nullptr;
+  return table->horizontalHeader();
 }
 
 }  // namespace
@@ -163,6 +206,22 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       step.name = Word(rest);
       if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-fill needs a strategy [MS]");
       step.count = 1;
+    } else if (step.command == "tab") {
+      step.name = Word(rest);
+      step.text = Trimmed(rest);
+      if (step.name.empty() || step.text.empty()) return bad("tab needs a tab control and a label");
+    } else if (step.command == "drag-column" || step.command == "wait-width") {
+      step.name = Word(rest);
+      const std::string column = Word(rest);
+      const std::string pixels = Word(rest);
+      int n = -1;
+      const bool ok = !step.name.empty() && ParseInt(column, n) && n >= 0 && ParseInt(pixels, step.pixels) &&
+                      (step.command == "drag-column" ? Trimmed(rest).empty() && step.pixels != 0
+                                                     : step.pixels >= 0 && ParseLimit(Trimmed(rest), step.limitMs));
+      if (!ok)
+        return bad(step.command == "drag-column" ? "drag-column needs a table, a column and a non-zero DX"
+                                                 : "wait-width needs a table, a column and a width [MS]");
+      step.count = n;
     } else if (step.command == "screenshot") {
       step.name = Word(rest);
       step.text = Word(rest);
@@ -267,6 +326,42 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     QTimer::singleShot(0, this, [target = QPointer<QWidget>(target), key, text] {
       if (target) SendKey(target, key, text);
     });
+    return true;
+  }
+  if (step.command == "tab") {
+    QTabBar* bar = TabBarOf(FindWidget(step.name));
+    if (!bar || TabIndex(*bar, step.text) < 0) return false;
+    advance();
+    QTimer::singleShot(0, this, [bar = QPointer<QTabBar>(bar), label = step.text] {
+      const int index = bar ? TabIndex(*bar, label) : -1;
+      if (index < 0) return;
+      const QPoint at = bar->tabRect(index).center();
+      SendMouse(bar, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(bar, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    });
+    return true;
+  }
+  if (step.command == "drag-column") {
+    QHeaderView* header = HeaderOf(FindWidget(step.name), step.count);
+    if (!header) return false;
+    advance();
+    QTimer::singleShot(0, this, [header = QPointer<QHeaderView>(header), column = static_cast<int>(step.count),
+                                 dx = step.pixels] {
+      if (!header) return;
+      QWidget* viewport = header->viewport();
+      const QPoint from(header->sectionViewportPosition(column) + header->sectionSize(column) - 1,
+                        header->height() / 2);
+      SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      for (int step = 1; step <= 4; ++step)
+        SendMouse(viewport, QEvent::MouseMove, from + QPoint(dx * step / 4, 0), Qt::NoButton, Qt::LeftButton);
+      SendMouse(viewport, QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+    });
+    return true;
+  }
+  if (step.command == "wait-width") {
+    QHeaderView* header = HeaderOf(FindWidget(step.name), step.count);
+    if (!header || header->sectionSize(static_cast<int>(step.count)) != step.pixels) return false;
+    advance();
     return true;
   }
   if (step.command == "wait-window") {

@@ -9,98 +9,32 @@
 #include <QImage>
 
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
-#include "mqtttest/mosquitto_broker.h"
-#include "platform/fileio.h"
-#include "platform/process.h"
+#include "terminal_install.h"
 #include "testing/gui_test.h"
-#include "testing/simfront.h"
-#include "testing/suite_test.h"
-#include "testing/suitesrv.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string WritePrivate(const std::string& path, const std::string& text) {
-  EXPECT_TRUE(plat::WriteFileAtomic(path, text));
-  ::chmod(path.c_str(), 0600);
-  return path;
-}
-
-}  // namespace
-
 TEST(TerminalRoad, LogsInSeesQuotesOnTheChartLogsTheRealAccountInAndCloses) {
-  const fs::path built = suitetest::BuiltSuiteDir();
-  suitetest::TempDir root;
-  std::error_code ec;
-  // suitesrv's data: the sample data (its ticks are replayed) and the user.
-  const std::string data = root.path() + "/serverdata";
-  fs::copy(built / "serverdata", data, fs::copy_options::recursive, ec);
-  fs::create_directories(data + "/cloud");
-  const std::string secret = "Road-pw7";
-  WritePrivate(data + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}");
-  mqtttest::MosquittoBroker broker;
-  suitetest::SuiteServer::Options serverOptions;
-  serverOptions.dataDir = data;
-  serverOptions.extraArgs = {"--mqtt-host", broker.host(), "--mqtt-port", std::to_string(broker.port()),
-                             "--quote-speed", "0", "--quote-rate", "300", "--quote-loop"};
-  suitetest::SuiteServer server(serverOptions);
-  suitetest::SimFront::Options frontOptions;
-  frontOptions.mqttPort = broker.port();
-  frontOptions.files["accounts.json"] =
-      R"({"accounts":[{"broker":"9999","user":"8001","password":"pw8001","name":"路测","preBalance":1000000}]})";
-  suitetest::SimFront front(frontOptions);
-
-  const fs::path install = root.path() + "/suite";
-  fs::create_directories(install);
-  for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so"})
-    fs::copy_file(built / file, install / file);
-  for (const char* folder : {"config", "res", "resource"})
-    fs::copy(built / folder, install / folder, fs::copy_options::recursive);
-  // The formula catalogue and the standard modules the chart's indicators
-  // come from (read only: linked; the modules one by one, since the terminal
-  // writes their property files beside them).
-  fs::create_directories(install / "system/formula/standard");
-  for (const char* folder : {"lib", "include"})
-    fs::create_directory_symlink(built / "system/formula" / folder, install / "system/formula" / folder);
-  for (const auto& entry : fs::directory_iterator(built / "system/formula/standard"))
-    if (entry.path().extension() == ".so")
-      fs::create_symlink(entry.path(), install / "system/formula/standard" / entry.path().filename());
-  const std::string settings = plat::ReadWholeFile(install / "config/config.ini").value_or("");
-  ASSERT_TRUE(plat::WriteFileAtomic(install / "config/config.ini", settings + "\n[BusinessServer]\nIP=127.0.0.1\nPort=" +
-                                                                       std::to_string(server.port("web")) + "\n"));
-  WritePrivate(install / "Hq_Config.ini", "[CTP TRADE]\nUser=8001\nPassword=pw8001\nIP=" + front.front() +
-                                              "\nPort=9999\n\n[HQ MQTT]\nIP=" + broker.host() +
-                                              "\nPort=" + std::to_string(broker.port()) + "\n");
-  const std::string shot = root.path() + "/terminal.png";
-  const std::string drive = WritePrivate(root.path() + "/road.drive",
-                                         "password " + secret + "\n"
-                                         "wait-window CQRXLoaderDlg 30000\n"
-                                         "type account demo\n"
-                                         "type-password password\n"
-                                         "press login\n"
-                                         "wait-window CDlgDisclaimer 30000\n"
-                                         "press agree\n"
-                                         "press ok\n"
-                                         "wait-window CDedizirezDlg 60000\n"
+  terminaltest::TerminalInstall road;
+  const suitetest::SimFront& front = *road.front;
+  const suitetest::SuiteServer& server = *road.server;
+  const std::filesystem::path& install = road.install;
+  const std::string shot = road.root.path() + "/terminal.png";
+  const plat::ProgramRun run = road.Run("road", road.LoginSteps() +
                                          "wait-log 首个行情 60000\n"
                                          "wait-quotes StockGraph 30 60000\n"
                                          "wait-log 实盘退出处理 60000\n"
                                          "screenshot " + shot + " CDedizirezDlg\n"
                                          "close CDedizirezDlg\n");
-  const plat::ProgramRun run = plat::RunProgramCaptured((install / "dedizirez").string(), {"-dontupdate", "--drive", drive});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("AddressSanitizer"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
 
-  const std::string log = plat::ReadWholeFile(install / "system/error/formula.txt").value_or("");
+  const std::string log = road.Log();
   std::string adapter;  // the adapter's lines, shown when no quote came
   for (std::istringstream lines(log); !lines.eof();) {
     std::string line;

@@ -24,7 +24,7 @@ const std::vector<std::string>& HisData_CleanList() {
 void HisData_Clean(bool inPlayback) {
   File_EmptyFolders(HisData_CleanList());
   if (!inPlayback) {
-    bReloadNoteLists = true;
+    bReloadNoteList = true;
     bReloadMoneyCurve = true;
   }
 }

@@ -151,23 +151,23 @@ TEST(InfoPages, HistoryCleaningEmptiesOnlyTheListedFolders) {
                         "hisdata/f/.keep", "hisdata/f/sub/deep.dat", "hisdata/index/rb2505.json",
                         "update/Instrument.json", "hisdata/x/other.dat"})
     install.write(f, "x");
-  bReloadNoteLists = bReloadMoneyCurve = false;
+  bReloadNoteList = bReloadMoneyCurve = false;
   HisData_Clean(true);  // in playback: no reload flags
   for (const char* gone : {"hisdata/f/rb-f-1.dat", "hisdata/d/a.dat", "hisdata/y/b.dat", "update/code/rb2505.json"})
     EXPECT_FALSE(install.exists(gone)) << gone;
   for (const char* kept : {"hisdata/f/.keep", "hisdata/f/sub/deep.dat", "hisdata/index/rb2505.json",
                            "update/Instrument.json", "hisdata/x/other.dat"})
     EXPECT_TRUE(install.exists(kept)) << kept;
-  EXPECT_FALSE(bReloadNoteLists.load());
+  EXPECT_FALSE(bReloadNoteList.load());
   EXPECT_FALSE(bReloadMoneyCurve.load());
   HisData_Clean(false);
-  EXPECT_TRUE(bReloadNoteLists.exchange(false));
+  EXPECT_TRUE(bReloadNoteList.exchange(false));
   EXPECT_TRUE(bReloadMoneyCurve.exchange(false));
   // An installation without the folders changes nothing.
   suitetest::TempInstallDir bare;
   HisData_Clean(false);
   EXPECT_FALSE(bare.exists("hisdata"));
-  bReloadNoteLists = bReloadMoneyCurve = false;
+  bReloadNoteList = bReloadMoneyCurve = false;
 }
 
 TEST(InfoPages, MailRecipientsKeepTheOtherUsers) {

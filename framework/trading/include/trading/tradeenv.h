@@ -34,9 +34,11 @@ extern std::atomic<bool> bHighSpeedPlayback;
 extern std::atomic<bool> bRefreshTradeList;
 extern std::atomic<bool> bRefreshPositionDetail;
 extern std::atomic<bool> bRefreshMoneyCurve;
-// Raised by history cleaning (outside playback): the note lists and the
-// profit-curve window reload their data whole at their next tick and clear it.
-extern std::atomic<bool> bReloadNoteLists;
+// Raised by the history cleaning (outside playback): the note list reloads
+// both of its lists, laid out anew, at its next refresh and clears it.
+extern std::atomic<bool> bReloadNoteList;
+// Raised by history cleaning (outside playback): the profit-curve window
+// reloads its curve at its next tick and clears it.
 extern std::atomic<bool> bReloadMoneyCurve;
 
 // The risk settings' "canTrade": while false, opening orders of the broker

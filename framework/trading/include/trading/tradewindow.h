@@ -52,7 +52,8 @@ void Trade_GetAccountShowInfo(AccountShowInfo& out);
 
 // ---- Lists ----------------------------------------------------------------------------
 
-// One row per working order of the broker account.
+// One row per working order of the broker account; the name from the
+// contract information (CFuturesInstrumentInfo::GetCodeNameCh).
 int Trade_GetEntrustRows(std::vector<EntrustRowInfo>& out);
 
 // One row of the condition-order list.

@@ -7,7 +7,7 @@ std::atomic<bool> bHighSpeedPlayback{false};
 std::atomic<bool> bRefreshTradeList{false};
 std::atomic<bool> bRefreshPositionDetail{false};
 std::atomic<bool> bRefreshMoneyCurve{false};
-std::atomic<bool> bReloadNoteLists{false};
+std::atomic<bool> bReloadNoteList{false};
 std::atomic<bool> bReloadMoneyCurve{false};
 
 namespace {

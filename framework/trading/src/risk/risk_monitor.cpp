@@ -6,6 +6,7 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/netcheck.h"
+#include "marketdata/contracts.h"
 #include "trading/orderentry.h"
 #include "trading/policytrade.h"
 #include "trading/traderecord.h"
@@ -133,7 +134,9 @@ void CPolicyTradeClass::StartTradeWorkers() {
     m_valuationWorker.Start(
         [this](void*) {
           RefreshFloatingPL(false);
-          Trade_GetTradeRecord().GetTradeDataFromWebNew(false, GetLoginInfo().strUserId);
+          // The fills are kept on the user-data server under the suite user
+          // the uploads name ("strQrxAccount"), not under the broker account.
+          Trade_GetTradeRecord().GetTradeDataFromWebNew(false, CFuturesInstrumentInfo::GetUserId());
           std::this_thread::sleep_for(std::chrono::milliseconds(50));
           return true;
         },

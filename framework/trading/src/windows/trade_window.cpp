@@ -96,9 +96,9 @@ int Trade_GetEntrustRows(std::vector<EntrustRowInfo>& out) {
   for (const EntrustData& e : orders) {
     EntrustRowInfo row;
     row.strCode = e.strCode;
-    InstrumentConfigInfo info;
-    g_pInstrumentClass->GetInstrumentInfo(e.strCode, info);
-    row.strCodeName = info.strCodeName;
+    // The contract information's name (the quote side's contract list), as
+    // the position lines and fills name a contract.
+    row.strCodeName = CFuturesInstrumentInfo::GetCodeNameCh(e.strCode);
     Trade_DirectionOffsetText(e.direction, e.isCloseToday != 0, row.strDirect, row.strOpenClose);
     row.strPrice = Shown(e.price) ? Str_Format("%.2f", e.price) : "";
     row.strVolume = std::to_string(e.orderVolume);

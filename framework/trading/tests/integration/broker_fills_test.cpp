@@ -146,13 +146,7 @@ void OtherSoftwareBuysAndIsFilled(const suitetest::SimFront& front, const std::s
 class BrokerFills : public ::testing::Test {
  protected:
   void SetUp() override {
-    CFuturesInstrumentInfo::Reset();
-    g_pInstrumentClass->Clear();
-    File_Init(&File_TerminalDataFiles());
-    File_SetLogFilePath("system/error/formula.txt");
-    CFuturesInstrumentInfo::SetUserId("q1001", "", "1.0", 0, "");
-    tradeEnv = ENV_NONE;
-    Trade_GetPolicyTrade().SetAccount(TradeAccountInfo());
+    brokerroad::FreshCore("q1001");
     install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
                                             R"(","ClientIpServer":"127.0.0.1:)" +
                                             std::to_string(server.port("clientip")) + R"("})");
@@ -183,13 +177,7 @@ class BrokerFills : public ::testing::Test {
   void RegisterStrategy() { brokerroad::RegisterStrategy(kPolicyId, "q1001"); }
 
   void LogIn(const suitetest::SimFront& front, const std::string& user = "u1", const std::string& password = "x") {
-    TradeLoginInfo login;
-    login.strFrontAddress = front.front();
-    login.strBrokerId = "9999";
-    login.strUserId = user;
-    login.strPassword = password;
-    login.strBrokerName = "模拟期货";
-    Trade_StartRealTrade(login);
+    Trade_StartRealTrade(brokerroad::FrontLogin(front, user, password));
     ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30))) << Log();
   }
   // Trade_ReLogin, then the login complete again.

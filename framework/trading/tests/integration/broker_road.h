@@ -1,5 +1,5 @@
-// What the broker-road tests share: a strategy the trading core can name and
-// book fills for.
+// What the broker-road tests share: a fresh trading core for a login, and a
+// strategy the trading core can name and book fills for.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,12 +10,43 @@
 
 #include "foundation/indicators.h"
 #include "foundation/install.h"
+#include "foundation/log.h"
 #include "foundation/scriptdb.h"
 #include "foundation/sqlite.h"
+#include "marketdata/contracts.h"
+#include "marketdata/instrumentconfig.h"
 #include "strategyhost/policyids.h"
+#include "testing/simfront.h"
 #include "tradeapi/records.h"
+#include "trading/policytrade.h"
+#include "trading/tradeenv.h"
 
 namespace brokerroad {
+
+// The core as before a first login of suite user `user`: no contracts, the
+// default log, no environment and no balance of an earlier login (a test
+// then waits for its own login's answer).
+inline void FreshCore(const std::string& user) {
+  CFuturesInstrumentInfo::Reset();
+  g_pInstrumentClass->Clear();
+  File_Init(&File_TerminalDataFiles());
+  File_SetLogFilePath("system/error/formula.txt");
+  CFuturesInstrumentInfo::SetUserId(user, "", "1.0", 0, "");
+  tradeEnv = ENV_NONE;
+  Trade_GetPolicyTrade().SetAccount(TradeAccountInfo());
+}
+
+// The login of simfront's account `user` at broker 9999 ("模拟期货").
+inline TradeLoginInfo FrontLogin(const suitetest::SimFront& front, const std::string& user,
+                                 const std::string& password) {
+  TradeLoginInfo login;
+  login.strFrontAddress = front.front();
+  login.strBrokerId = "9999";
+  login.strUserId = user;
+  login.strPassword = password;
+  login.strBrokerName = "模拟期货";
+  return login;
+}
 
 // A strategy "双均线" in the formula catalogue and the user's own, labelled
 // for `policyId` on rb2505 (its fills are then the strategy's, not other

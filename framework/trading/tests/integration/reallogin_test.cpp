@@ -54,14 +54,7 @@ suitetest::SimFront::Options FrontAccounts() {
 class RealLogin : public ::testing::Test {
  protected:
   void SetUp() override {
-    CFuturesInstrumentInfo::Reset();
-    g_pInstrumentClass->Clear();
-    File_Init(&File_TerminalDataFiles());
-    File_SetLogFilePath("system/error/formula.txt");
-    CFuturesInstrumentInfo::SetUserId("q1001", "", "1.0", 0, "");
-    tradeEnv = ENV_NONE;
-    // No balance of an earlier login: the tests wait for this login's answer.
-    Trade_GetPolicyTrade().SetAccount(TradeAccountInfo());
+    brokerroad::FreshCore("q1001");
   }
   void TearDown() override {
     Trade_CloseTrade();
@@ -74,13 +67,7 @@ class RealLogin : public ::testing::Test {
     File_SetLogFilePath("");
   }
   void LogIn(const std::string& password = "x") {
-    TradeLoginInfo login;
-    login.strFrontAddress = front.front();
-    login.strBrokerId = "9999";
-    login.strUserId = "u1";
-    login.strPassword = password;
-    login.strBrokerName = "模拟期货";
-    Trade_StartRealTrade(login);
+    Trade_StartRealTrade(brokerroad::FrontLogin(front, "u1", password));
   }
   // Positions of the front's request lines, in log order.
   std::vector<std::string> QueryOrder() const {
@@ -178,12 +165,7 @@ TEST_F(RealLogin, EmptyContractTableAsksForInstrumentsFirst) {
 
 TEST_F(RealLogin, OverrideFilePasswordReachesNoFile) {
   install.write("config/InstrumentConfigSim.json", kLocalContracts);
-  TradeLoginInfo o;
-  o.strFrontAddress = front.front();
-  o.strBrokerId = "9999";
-  o.strUserId = "u3";
-  o.strPassword = "Pw-override-91";
-  o.strBrokerName = "模拟期货";
+  const TradeLoginInfo o = brokerroad::FrontLogin(front, "u3", "Pw-override-91");
   ASSERT_TRUE(LocalUserConfig_Write(install.path() + "/config/ LocalUserConfig.json", o));
   LogIn("typed-wrong");
   ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30))) << Log();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
+#include "marketdata/instrumentconfig.h"
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
 #include "trading/condition.h"
@@ -122,6 +123,32 @@ TEST_F(TradeWindowTest, WorkingOrderRows) {
   EXPECT_EQ(rows[0].orderRef, 17);
   EXPECT_EQ(rows[1].strOpenClose, "开多");
   EXPECT_EQ(rows[1].strPrice, "");
+}
+
+// The name of a working order comes from the contract information, not from
+// the simulation contract table: rb2601 is only in the quote side's list
+// (through rb's main contract), and the simulation table's name of rb2505
+// differs from the contract information's.
+TEST_F(TradeWindowTest, WorkingOrderNamesFromTheContractInformation) {
+  install.write("config/InstrumentConfigSim.json",
+                "rb2505,SHFE,模拟螺纹,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n");
+  g_pInstrumentClass->Clear();
+  g_pInstrumentClass->ReadInstrumentConfigSim();
+  InstrumentConfigInfo sim;
+  ASSERT_TRUE(g_pInstrumentClass->GetInstrumentInfo("rb2505", sim));
+  ASSERT_EQ(sim.strCodeName, "模拟螺纹");
+  ASSERT_FALSE(g_pInstrumentClass->GetInstrumentInfo("rb2601", sim));
+  EntrustData known;
+  known.strCode = "rb2505";
+  known.strReportNo = "1";
+  EntrustData quoteSideOnly = known;
+  quoteSideOnly.strCode = "rb2601";
+  quoteSideOnly.strReportNo = "2";
+  Manager().GetEntrustClass().LoadEntrusts({known, quoteSideOnly});
+  std::vector<EntrustRowInfo> rows;
+  ASSERT_EQ(Trade_GetEntrustRows(rows), 2);
+  EXPECT_EQ(rows[0].strCodeName, "螺纹钢2505");
+  EXPECT_EQ(rows[1].strCodeName, "螺纹钢2601");
 }
 
 TEST_F(TradeWindowTest, PositionQueryAndValuePerPoint) {

@@ -19,6 +19,11 @@
 //   wait-quotes NAME N [MS] waits until chart NAME has received N quotes
 //   wait-fill MODEL [MS]   waits until a running model of strategy MODEL has a fill,
 //                          or until MS has passed (the drive goes on, a step line says so)
+//   tab NAME LABEL         clicks the tab LABEL of tab control NAME (a QTabWidget or QTabBar)
+//   drag-column NAME COLUMN DX  drags the right edge of column COLUMN (from 0) of
+//                          table NAME's header DX pixels (negative: narrower) with the mouse
+//   wait-width NAME COLUMN WIDTH [MS]  waits until column COLUMN of table NAME is
+//                          WIDTH pixels wide
 //   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)
 //   close [NAME]           closes window NAME (default: the active one)
 // The file must be the user's own, readable by nobody else (mode 0600): it
@@ -47,7 +52,8 @@ struct DriveStep {
   std::string name;         // the widget, window, file or log text
   std::string text;         // what "type" types
   int limitMs = 10000;
-  std::int64_t count = 0;   // what "wait-quotes" waits for
+  std::int64_t count = 0;   // what "wait-quotes" waits for; the column of "drag-column", "wait-width"
+  int pixels = 0;           // the DX of "drag-column", the WIDTH of "wait-width"
 };
 
 class DrivePlayer : public QObject {

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableWidget>
 
 #include <sys/stat.h>
 
@@ -219,3 +222,43 @@ TEST(DrivePlayer, WaitsForQuotesOnAChartAndAModelsFillAsTheProgramCountsThem) {
 }
 
 }  // namespace
+
+TEST(DrivePlayer, PicksATabByItsLabelAndDragsAColumnEdge) {
+  QWidget form;
+  form.setObjectName("form");
+  auto* tabs = new QTabWidget(&form);
+  tabs->setObjectName("tabs");
+  tabs->addTab(new QWidget, "持仓明细");
+  tabs->addTab(new QWidget, "成交记录");
+  tabs->setGeometry(0, 0, 300, 60);
+  auto* table = new QTableWidget(3, 4, &form);
+  table->setObjectName("table");
+  table->setGeometry(0, 60, 400, 150);
+  table->setColumnWidth(1, 60);
+  form.resize(400, 210);
+  form.show();
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("tab tabs 成交记录\n"
+                           "drag-column table 1 40\n"
+                           "wait-width table 1 100 3000\n"
+                           "drag-column table 1 -30\n"
+                           "wait-width table 1 70 3000\n",
+                           error))
+      << error;
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished() || !failure.empty(); }));
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(table->columnWidth(1), 70);
+  EXPECT_EQ(table->columnWidth(0), table->horizontalHeader()->defaultSectionSize());
+
+  for (const char* bad : {"tab tabs\n", "drag-column table x 40\n", "drag-column table 1 0\n",
+                          "drag-column table -1 5\n", "drag-column table 1 5 9\n", "wait-width table 1\n",
+                          "wait-width table 1 -4\n"}) {
+    DrivePlayer refused;
+    EXPECT_FALSE(refused.Parse(bad, error)) << bad;
+  }
+}

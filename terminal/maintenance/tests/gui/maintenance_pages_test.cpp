@@ -239,7 +239,7 @@ TEST_F(MaintenanceGui, InfoPages) {
   for (const char* f : {"hisdata/f/rb-f-20250101.dat", "update/code/rb2505.json", "hisdata/f/sub/keep.dat",
                         "update/Instrument.json"})
     install.write(f, "x");
-  bReloadNoteLists = bReloadMoneyCurve = false;
+  bReloadNoteList = bReloadMoneyCurve = false;
   ClickItem(window, "历史数据清理");
   ASSERT_NE(Shown<CDlgClearHisData>(window), nullptr);
   suitetest::SaveScreenshotIn("maintenance", "clear_history", window);
@@ -248,7 +248,7 @@ TEST_F(MaintenanceGui, InfoPages) {
   EXPECT_FALSE(install.exists("update/code/rb2505.json"));
   EXPECT_TRUE(install.exists("hisdata/f/sub/keep.dat"));
   EXPECT_TRUE(install.exists("update/Instrument.json"));
-  EXPECT_TRUE(bReloadNoteLists.exchange(false));
+  EXPECT_TRUE(bReloadNoteList.exchange(false));
   EXPECT_TRUE(bReloadMoneyCurve.exchange(false));
   EXPECT_EQ(Texts().back(), "历史数据已清理。");
 
@@ -282,10 +282,10 @@ TEST_F(MaintenanceGui, HistoryCleaningInPlaybackRaisesNoFlag) {
   services.inPlayback = [] { return true; };
   CDlgSettingMain window(Centre());
   window.show();
-  bReloadNoteLists = bReloadMoneyCurve = false;
+  bReloadNoteList = bReloadMoneyCurve = false;
   ClickItem(window, "历史数据清理");
   Press(*Shown<CDlgClearHisData>(window), "button1153");
-  EXPECT_FALSE(bReloadNoteLists.load());
+  EXPECT_FALSE(bReloadNoteList.load());
   EXPECT_FALSE(bReloadMoneyCurve.load());
   EXPECT_EQ(Texts(), (std::vector<std::string>{"历史数据已清理。"}));
 }

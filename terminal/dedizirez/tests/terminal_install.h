@@ -1,0 +1,111 @@
+// What the tests that run the real dedizirez as a child share: mosquitto,
+// suitesrv (the login, the quote replay of the sample data) and simfront on
+// free ports, and a throw-away installation of the built program whose
+// gateway login file "Hq_Config.ini" names simfront's account 8001 and the
+// quote broker. The suite user is "demo" with the password `secret`.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "mqtttest/mosquitto_broker.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
+#include "testing/simfront.h"
+#include "testing/suite_test.h"
+#include "testing/suitesrv.h"
+
+namespace terminaltest {
+
+// Writes a file readable by its owner only (a drive file, the login file).
+inline std::string WritePrivate(const std::string& path, const std::string& text) {
+  EXPECT_TRUE(plat::WriteFileAtomic(path, text));
+  ::chmod(path.c_str(), 0600);
+  return path;
+}
+
+class TerminalInstall {
+ public:
+  const std::string secret = "Road-pw7";
+
+  // `heldPositions`: simfront's "positions" list of account 8001 (JSON), its
+  // lots held before the terminal starts.
+  explicit TerminalInstall(const std::string& heldPositions = "") {
+    namespace fs = std::filesystem;
+    const fs::path built = suitetest::BuiltSuiteDir();
+    std::error_code ec;
+    // suitesrv's data: the sample data (its ticks are replayed) and the user.
+    const std::string data = root.path() + "/serverdata";
+    fs::copy(built / "serverdata", data, fs::copy_options::recursive, ec);
+    fs::create_directories(data + "/cloud");
+    WritePrivate(data + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}");
+    suitetest::SuiteServer::Options serverOptions;
+    serverOptions.dataDir = data;
+    serverOptions.extraArgs = {"--mqtt-host", broker.host(), "--mqtt-port", std::to_string(broker.port()),
+                               "--quote-speed", "0", "--quote-rate", "300", "--quote-loop"};
+    server = std::make_unique<suitetest::SuiteServer>(serverOptions);
+    suitetest::SimFront::Options frontOptions;
+    frontOptions.mqttPort = broker.port();
+    frontOptions.files["accounts.json"] =
+        R"({"accounts":[{"broker":"9999","user":"8001","password":"pw8001","name":"路测","preBalance":1000000)" +
+        (heldPositions.empty() ? std::string() : ",\"positions\":" + heldPositions) + "}]}";
+    front = std::make_unique<suitetest::SimFront>(frontOptions);
+
+    install = root.path() + "/suite";
+    fs::create_directories(install);
+    for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so"})
+      fs::copy_file(built / file, install / file);
+    for (const char* folder : {"config", "res", "resource"})
+      fs::copy(built / folder, install / folder, fs::copy_options::recursive);
+    // The formula catalogue and the standard modules the chart's indicators
+    // come from (read only: linked; the modules one by one, since the
+    // terminal writes their property files beside them).
+    fs::create_directories(install / "system/formula/standard");
+    for (const char* folder : {"lib", "include"})
+      fs::create_directory_symlink(built / "system/formula" / folder, install / "system/formula" / folder);
+    for (const auto& entry : fs::directory_iterator(built / "system/formula/standard"))
+      if (entry.path().extension() == ".so")
+        fs::create_symlink(entry.path(), install / "system/formula/standard" / entry.path().filename());
+    const std::string settings = plat::ReadWholeFile(install / "config/config.ini").value_or("");
+    EXPECT_TRUE(plat::WriteFileAtomic(install / "config/config.ini",
+                                      settings + "\n[BusinessServer]\nIP=127.0.0.1\nPort=" +
+                                          std::to_string(server->port("web")) + "\n"));
+    WritePrivate(install / "Hq_Config.ini", "[CTP TRADE]\nUser=8001\nPassword=pw8001\nIP=" + front->front() +
+                                                "\nPort=9999\n\n[HQ MQTT]\nIP=" + broker.host() +
+                                                "\nPort=" + std::to_string(broker.port()) + "\n");
+  }
+
+  // The drive steps that log "demo" in and wait for the main window. On a
+  // later start (`firstStart` false) the login window shows the account it
+  // remembered and the disclaimer, once agreed, does not come again.
+  std::string LoginSteps(bool firstStart = true) const {
+    std::string steps = "password " + secret + "\nwait-window CQRXLoaderDlg 30000\n";
+    if (firstStart) steps += "type account demo\n";
+    steps += "type-password password\npress login\n";
+    if (firstStart) steps += "wait-window CDlgDisclaimer 30000\npress agree\npress ok\n";
+    return steps + "wait-window CDedizirezDlg 60000\n";
+  }
+
+  // Runs the terminal with a drive file of these steps.
+  plat::ProgramRun Run(const std::string& name, const std::string& steps) const {
+    const std::string drive = WritePrivate(root.path() + "/" + name + ".drive", steps);
+    return plat::RunProgramCaptured((install / "dedizirez").string(), {"-dontupdate", "--drive", drive});
+  }
+
+  // The terminal's log.
+  std::string Log() const { return plat::ReadWholeFile(install / "system/error/formula.txt").value_or(""); }
+
+  suitetest::TempDir root;
+  mqtttest::MosquittoBroker broker;
+  std::unique_ptr<suitetest::SuiteServer> server;
+  std::unique_ptr<suitetest::SimFront> front;
+  std::filesystem::path install;
+};
+
+}  // namespace terminaltest

@@ -1,0 +1,104 @@
+// CWndNoteList: the strip under the main window's charts. Left, a tab
+// control "策略运行", "委托单", "条件单" over one list of real cells (changed
+// cells rewritten in place); right, "持仓明细", "期权持仓", "成交记录" over one
+// list in virtual mode (NoteRightModel); a pane edge between them. The rows
+// are NoteRows', the column widths and hidden columns NoteColumnSettings'.
+//
+// The window lays its children out, rebuilds a list when its tab changes,
+// refreshes on timers 1501 and 1502 (once a second, while StartTimers runs
+// them) as the trading core's change flags ask, keeps a column the user
+// resizes (written within 200 ms, timer 1512) and writes the settings when
+// it closes. Window thread only.
+#pragma once
+
+#include <QFont>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "controls/adjust_edge_ctrl.h"
+#include "controls/grid_bases.h"
+#include "controls/small_controls.h"
+#include "notelist/note_column_settings.h"
+#include "notelist/note_right_model.h"
+#include "notelist/note_rows.h"
+
+class CWndNoteList : public QWidget {
+ public:
+  // The window's control id in the main window.
+  static constexpr int kControlId = 2009;
+
+  // Builds the window and its children (tabs, lists, edge), reads the
+  // settings and fills the first tab of each half.
+  CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnSettings settings);
+  // Writes the column settings.
+  ~CWndNoteList() override;
+
+  // Timers 1501 and 1502, every 1000 ms; the main window runs them while the
+  // bottom panes show.
+  void StartTimers();
+  void StopTimers();
+  // One tick of a timer (1501, 1502 or 1512).
+  void OnTimer(int timerId);
+
+  // Rebuilds (bForce) or updates the left list for a tab.
+  void FillLeftList(const std::string& label, bool bForce);
+  // Refreshes the right list for a tab.
+  void FillRightList(const std::string& label);
+  // Lays the children out in the client area: the left tabs over the left
+  // half, the edge 5 pixels wide, the right tabs over the rest. A resize
+  // does it again until the user moves the edge.
+  void ResizeChildren();
+
+  std::string ActiveLeftLabel() const;
+  std::string ActiveRightLabel() const;
+
+  CMFCTabCtrlEx& LeftTabs() { return *m_tabLeft; }
+  CMFCTabCtrlEx& RightTabs() { return *m_tabRight; }
+  CNoteListEx& LeftList() { return *m_listLeft; }
+  QTableView& RightList() { return *m_listRight; }
+  const NoteRows& Rows() const { return m_rows; }
+  NoteColumnSettings& Settings() { return m_settings; }
+  // Width and height of "A" in the list font.
+  QSize CharSize() const { return m_sizeChar; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void OnChangeActiveTab(int index, CMFCTabCtrlEx* tabs);
+  void LayoutRightList(const std::string& label);
+  void SetLeftCell(int row, int column, bool header);
+  void PlaceList(CMFCTabCtrlEx& tabs, QWidget& list);
+  // A user resized a section of a list's header.
+  void OnSectionResized(const std::string& label, int column, int width);
+
+  NoteRows m_rows;
+  NoteColumnSettings m_settings;
+  QFont m_font;
+  QSize m_sizeChar;
+  CMFCTabCtrlEx* m_tabLeft = nullptr;
+  CMFCTabCtrlEx* m_tabRight = nullptr;
+  CNoteListEx* m_listLeft = nullptr;
+  // The texts the left list shows, row 0 the header.
+  NoteRowTable m_shownLeft;
+  QTableView* m_listRight = nullptr;
+  NoteRightModel* m_rightModel = nullptr;
+  CAdjustEdgeCtrl* m_edge = nullptr;
+  bool m_bRightLayoutStale = false;
+  // Where the last ResizeChildren put the edge.
+  int m_nEdgeX = -1;
+  // Widths set by the window itself, not by the user.
+  bool m_bLayingOut = false;
+  QTimer m_timer1501;
+  QTimer m_timer1502;
+  QTimer m_timer1512;
+  // Resized columns not yet written: (label, column) -> width.
+  std::map<std::pair<std::string, int>, int> m_pendingWidths;
+};

@@ -1,0 +1,219 @@
+// The note list's rows over the real trading core in the broker account,
+// against simfront and suitesrv: two buys of 2 lots rest below the ask, the
+// front fills the first 1 + 1, and after the refresh the core flags the
+// lists show what a trader expects: one working order, the 2 lots long at
+// the fill price with the totals row, two fills. Outside market hours the
+// position profit is the last known quote's, not 0.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "broker_road.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "marketdata/contracts.h"
+#include "marketdata/dataclass.h"
+#include "marketdata/instrumentconfig.h"
+#include "notelist/note_rows.h"
+#include "testing/simfront.h"
+#include "testing/suite_test.h"
+#include "testing/suitesrv.h"
+#include "trading/callback.h"
+#include "trading/fillupload.h"
+#include "trading/orderentry.h"
+#include "trading/policytrade.h"
+#include "trading/tradeenv.h"
+#include "trading/tradeinit.h"
+#include "trading/traderecord.h"
+
+namespace {
+
+const char* const kContracts =
+    "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n";
+const char* const kGoods = R"json({
+  "SHFE": {"name": "上海商品", "instrument": {
+    "rb": {"othername": "螺纹钢", "ZL": "rb2505", "valid_instrument": ["rb2505"], "minchange": "1",
+           "unitworth": "10", "starttime": "21:00", "endtime": "15:00"}}}
+})json";
+
+constexpr double kLast = 3500, kBid = 3499, kAsk = 3501, kFirstLimit = 3490, kSecondLimit = 3480;
+constexpr int kLots = 2, kMultiple = 10;
+
+QuoteRecord Quote(double last, double bid, double ask) {
+  QuoteRecord q = quotefeed::EmptyQuote();
+  std::snprintf(q.instrumentCode, sizeof q.instrumentCode, "%s", "rb2505");
+  std::snprintf(q.exchangeCode, sizeof q.exchangeCode, "%s", "SHFE");
+  q.tradeTime = 1741000000;
+  q.close = last;
+  q.bidPrice[0] = bid;
+  q.askPrice[0] = ask;
+  q.bidVolume[0] = q.askVolume[0] = 10;
+  return q;
+}
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+class NoteListSimFront : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    brokerroad::FreshCore("q1001");
+    File_SetSystemType(0);
+    File_SetBusinessServer("127.0.0.1", std::to_string(server.port("web")));
+    install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
+                                            R"(","ClientIpServer":"127.0.0.1:)" +
+                                            std::to_string(server.port("clientip")) + R"("})");
+    install.write("config/InstrumentConfigSim.json", kContracts);
+    g_pInstrumentClass->ReadInstrumentConfigSim();
+    install.write("update/Instrument.json", kGoods);
+    CFuturesInstrumentInfo::GetAndResolveGoods();
+    CFuturesInstrumentInfo::CalGoodsAndExchangeData();
+    CFuturesInstrumentInfo::SetGoodsReady(true);
+    Trade_GetTradeRecord().InitRecord();
+    Trade_GetTradeRecord().ClearFills();
+    CPolicyTradeClass& trade = Trade_GetPolicyTrade();
+    trade.DelTradeObj();
+    trade.ClearTradeData();
+    trade.SetTradeType(GATEWAY_CTP);
+    // Outside market hours, no latest-tick server: the last live quote is
+    // all the core knows of rb2505.
+    trade.SetValuationSources([](const std::string&, std::map<std::string, QuoteRecord>&) { return false; },
+                              [](const std::string&) { return quotefeed::EmptyQuote(); }, [] { return false; });
+    DataClass_Instance().SetTick(Quote(kLast, kBid, kAsk));
+  }
+  void TearDown() override {
+    Trade_CloseTrade();
+    Trade_StopFillUploads();
+    CPolicyTradeClass& trade = Trade_GetPolicyTrade();
+    trade.DelTradeObj();
+    trade.SetValuationSources(nullptr, nullptr, nullptr);
+    TradeSetEnv(ENV_REAL_SIM);
+    tradeEnv = ENV_NONE;
+    g_pInstrumentClass->Clear();
+    CFuturesInstrumentInfo::Reset();
+    File_SetLogFilePath("");
+  }
+  std::string Log() const { return install.read("system/error/formula.txt"); }
+
+  // A limit buy of 2 lots through the trading core; its refusal code or 14.
+  static int Buy(double price) {
+    TradeVar tv;
+    tv.strCode = "rb2505";
+    tv.tradeDirection = 3;
+    tv.vol = kLots;
+    tv.price = price;
+    return TradeOrder(tv);
+  }
+  // One tick of timer 1501, then one of 1502, for the active tabs, as the
+  // window does them; the tables those ticks fill.
+  static void Tick(NoteRows& rows, const std::string& left, const std::string& right) {
+    for (int timer : {1501, 1502}) {
+      const NoteRefresh r = NoteRows::TimerStep(timer, left, right);
+      if (r.fillLeft) rows.BuildLeftRows(left);
+      if (r.fillRight) rows.BuildRightRows(right);
+    }
+  }
+
+  suitetest::TempInstallDir install;
+  suitetest::SuiteServer server;
+};
+
+}  // namespace
+
+TEST_F(NoteListSimFront, FillsAtTheFrontReachTheLists) {
+  suitetest::SimFront::Options options;
+  options.files["accounts.json"] =
+      R"({"accounts":[{"broker":"9999","user":"u1","password":"x","preBalance":1000000}]})";
+  suitetest::SimFront front(options);
+  front.Control(R"({"cmd":"quote","code":"rb2505","last":3500,"bid":3499,"ask":3501})");
+  Trade_StartRealTrade(brokerroad::FrontLogin(front, "u1", "x"));
+  ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30))) << Log();
+  ASSERT_EQ(tradeEnv.load(), ENV_REAL);
+
+  NoteRows rows(NoteListSources::TradingCore());
+  ASSERT_EQ(Buy(kFirstLimit), 14) << Log();
+  ASSERT_EQ(Buy(kSecondLimit), 14) << Log();
+  // Both rest at the front: the working orders carry their order numbers.
+  std::string firstSysId, secondSysId;
+  ASSERT_TRUE(suitetest::WaitUntil(
+      [&] {
+        rows.BuildLeftRows("委托单");
+        firstSysId.clear();
+        secondSysId.clear();
+        for (std::size_t r = 1; r < rows.Left().size(); ++r) {
+          const auto& row = rows.Left()[r];
+          if (Trim(row[9]).empty()) continue;
+          if (row[5] == "3490.00") firstSysId = Trim(row[9]);
+          if (row[5] == "3480.00") secondSysId = Trim(row[9]);
+        }
+        return !firstSysId.empty() && !secondSysId.empty();
+      },
+      std::chrono::seconds(30)))
+      << Log();
+  ASSERT_EQ(rows.Left().size(), 3u);
+  EXPECT_EQ(rows.Left()[1][5], "3480.00");  // newest first
+  EXPECT_EQ(rows.Left()[1][2], "螺纹钢2505");
+  EXPECT_EQ(front.Requests("ReqOrderInsert").size(), 2u);
+
+  for (int part = 0; part < 2; ++part)
+    EXPECT_NE(front.Control(R"({"cmd":"fill","orderSysID":")" + firstSysId + R"(","volume":1})").find("\"ok\":true"),
+              std::string::npos);
+  Trade_PushQryCommand(7);  // the broker's position answer
+
+  // The periodic refresh, as the window's timers run it over "委托单" and
+  // "持仓明细", until the core's books have taken both fills.
+  NoteRows view(NoteListSources::TradingCore());
+  view.BuildLeftRows("委托单");
+  view.ActivateRightTab("持仓明细");
+  view.BuildRightRows("持仓明细");
+  ASSERT_TRUE(suitetest::WaitUntil(
+      [&] {
+        Tick(view, "委托单", "持仓明细");
+        return view.Left().size() == 2 && view.Right().size() == 3 && view.Right()[1][4] == "2" &&
+               view.Right()[1][9] != "0.00";
+      },
+      std::chrono::seconds(30)))
+      << Log();
+  const NoteRowTable entrusts = view.Left();
+  const NoteRowTable positions = view.Right();
+  // The user looks at "成交记录": empty at first; the ticks fill it every
+  // second from the fills the core has taken down from the user-data
+  // server after its uploads.
+  EXPECT_FALSE(view.ActivateRightTab("成交记录"));
+  EXPECT_TRUE(view.Right().empty());
+  ASSERT_TRUE(suitetest::WaitUntil(
+      [&] {
+        Tick(view, "委托单", "成交记录");
+        return view.Right().size() == 3;
+      },
+      std::chrono::seconds(30)))
+      << Log();
+  const NoteRowTable trades = view.Right();
+  // "委托单": only the second order.
+  EXPECT_EQ(Trim(entrusts[1][9]), secondSysId);
+  EXPECT_EQ(entrusts[1][5], "3480.00");
+  // "持仓明细": 2 long at the fill price, then "统计".
+  const auto& line = positions[1];
+  EXPECT_EQ(line[1], "rb2505");
+  EXPECT_EQ(line[3], "开多");
+  EXPECT_EQ(line[4], "2");
+  EXPECT_EQ(line[8], "3490.00");
+  const std::string profit = Str_Format("%.2f", (kLast - kFirstLimit) * kLots * kMultiple);
+  EXPECT_EQ(line[9], profit);   // 浮动盈亏 from the last known quote
+  EXPECT_EQ(line[12], profit);  // 持仓盈亏
+  const auto& totals = positions[2];
+  EXPECT_EQ(totals[1], "统计");
+  EXPECT_EQ(totals[4], "2");
+  EXPECT_EQ(totals[9], profit);
+  // "成交记录": the two fills of 1 lot at the limit.
+  for (std::size_t r = 1; r <= 2; ++r) {
+    EXPECT_EQ(trades[r][1], "rb2505");
+    EXPECT_EQ(trades[r][4], "3490.00");
+    EXPECT_EQ(trades[r][5], "1");
+  }
+}
