@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -100,6 +102,33 @@ bool ParseInt(const std::string& text, int& out) {
   } catch (...) {
     return false;
   }
+}
+
+// Where a row of a table view lies in its viewport (the middle of the row's
+// first visible cell), or the middle of the widget for no row.
+std::optional<std::pair<QWidget*, QPoint>> RowPoint(QWidget* widget, std::int64_t row) {
+  if (!widget) return std::nullopt;
+  if (row < 0) return std::make_pair(widget, widget->rect().center());
+  auto* view = qobject_cast<QTableView*>(widget);
+  if (!view || !view->model() || row >= view->model()->rowCount()) return std::nullopt;
+  int column = 0;
+  while (column < view->model()->columnCount() && view->isColumnHidden(column)) ++column;
+  const QModelIndex index = view->model()->index(static_cast<int>(row), column);
+  view->scrollTo(index);
+  const QRect cell = view->visualRect(index);
+  if (!cell.isValid()) return std::nullopt;
+  return std::make_pair(view->viewport(), cell.center());
+}
+
+// The action of `menu` whose text (without "&" and what follows a tab) is `caption`.
+QAction* MenuAction(QMenu& menu, const QString& caption) {
+  for (QAction* action : menu.actions()) {
+    QString text = action->text();
+    text.remove('&');
+    if (const int tab = text.indexOf('\t'); tab >= 0) text.truncate(tab);
+    if (text.trimmed() == caption && action->isEnabled() && action->isVisible()) return action;
+  }
+  return nullptr;
 }
 
 // The tab bar of a tab control.
@@ -222,6 +251,16 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
         return bad(step.command == "drag-column" ? "drag-column needs a table, a column and a non-zero DX"
                                                  : "wait-width needs a table, a column and a width [MS]");
       step.count = n;
+    } else if (step.command == "right-click" || step.command == "double-click") {
+      step.name = Word(rest);
+      const std::string row = Trimmed(rest);
+      int n = -1;
+      if (step.name.empty() || (!row.empty() && (!ParseInt(row, n) || n < 0)))
+        return bad(step.command + " needs a widget [ROW]");
+      step.count = row.empty() ? -1 : n;
+    } else if (step.command == "menu") {
+      step.name = Trimmed(rest);
+      if (step.name.empty()) return bad("menu needs the captions of the items, joined by \">\"");
     } else if (step.command == "screenshot") {
       step.name = Word(rest);
       step.text = Word(rest);
@@ -340,6 +379,60 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
       SendMouse(bar, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     });
     return true;
+  }
+  if (step.command == "right-click" || step.command == "double-click") {
+    const auto at = RowPoint(FindWidget(step.name), step.count);
+    if (!at) return false;
+    advance();
+    // Queued: the menu or window the click opens runs its own loop.
+    QTimer::singleShot(0, this, [target = QPointer<QWidget>(at->first), point = at->second,
+                                 right = step.command == "right-click"] {
+      if (!target) return;
+      if (right) {
+        SendMouse(target, QEvent::MouseButtonPress, point, Qt::RightButton, Qt::RightButton);
+        SendMouse(target, QEvent::MouseButtonRelease, point, Qt::RightButton, Qt::NoButton);
+        if (!target) return;
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, point, target->mapToGlobal(point));
+        QCoreApplication::sendEvent(target, &menu);
+        return;
+      }
+      SendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+      if (target) SendMouse(target, QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::LeftButton);
+      if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+    });
+    return true;
+  }
+  if (step.command == "menu") {
+    // The open popup menu, then its sub-menus item by item, as the keys do.
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return false;
+    const QStringList path = QString::fromStdString(step.name).split('>');
+    // The popup open now is the deepest one reached so far: find where it is on the path.
+    QMenu* root = menu;
+    while (auto* parent = qobject_cast<QMenu*>(root->parentWidget())) root = parent;
+    QMenu* current = root;
+    for (int i = 0; i < path.size(); ++i) {
+      QAction* action = MenuAction(*current, path[i].trimmed());
+      if (!action) return false;
+      if (i + 1 == path.size()) {
+        advance();
+        current->setActiveAction(action);
+        QTimer::singleShot(0, this, [menu = QPointer<QMenu>(current)] {
+          if (menu) SendKey(menu, Qt::Key_Return, QString());
+        });
+        return true;
+      }
+      QMenu* sub = action->menu();
+      if (!sub) return false;
+      if (!sub->isVisible()) {
+        current->setActiveAction(action);
+        SendKey(current, Qt::Key_Right, QString());
+        return false;  // the sub-menu shows; the next tick goes on from it
+      }
+      current = sub;
+    }
+    return false;
   }
   if (step.command == "drag-column") {
     QHeaderView* header = HeaderOf(FindWidget(step.name), step.count);

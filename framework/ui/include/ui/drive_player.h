@@ -24,6 +24,11 @@
 //                          table NAME's header DX pixels (negative: narrower) with the mouse
 //   wait-width NAME COLUMN WIDTH [MS]  waits until column COLUMN of table NAME is
 //                          WIDTH pixels wide
+//   right-click NAME [ROW] right-clicks the middle of NAME, or of row ROW (from 0) of
+//                          table NAME, with the mouse (press, release, context menu)
+//   double-click NAME [ROW] double-clicks the same places with the left button
+//   menu A>B>C             chooses, in the popup menu open now, item A, its sub-menu's
+//                          item B and so on (captions without "&"), as the keys do
 //   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)
 //   close [NAME]           closes window NAME (default: the active one)
 // The file must be the user's own, readable by nobody else (mode 0600): it

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -258,6 +261,59 @@ TEST(DrivePlayer, PicksATabByItsLabelAndDragsAColumnEdge) {
   for (const char* bad : {"tab tabs\n", "drag-column table x 40\n", "drag-column table 1 0\n",
                           "drag-column table -1 5\n", "drag-column table 1 5 9\n", "wait-width table 1\n",
                           "wait-width table 1 -4\n"}) {
+    DrivePlayer refused;
+    EXPECT_FALSE(refused.Parse(bad, error)) << bad;
+  }
+}
+
+// A table whose rows open a menu with a sub-menu on a right-click and record a double click.
+class MenuTable : public QTableWidget {
+ public:
+  MenuTable() : QTableWidget(4, 2) {}
+  std::vector<std::string> chosen;
+  int rightRow = -1, doubleRow = -1;
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    rightRow = rowAt(event->pos().y());
+    QMenu menu(this);
+    menu.addAction("加入自选");
+    QMenu* sub = menu.addMenu("预警处理");
+    sub->addAction("价格预警");
+    sub->addAction("&市场雷达\tCtrl+R");
+    if (QAction* a = menu.exec(event->globalPos())) chosen.push_back(a->text().toStdString());
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    doubleRow = rowAt(event->pos().y());
+    QTableWidget::mouseDoubleClickEvent(event);
+  }
+};
+
+TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
+  MenuTable table;
+  table.setObjectName("quotes");
+  table.resize(300, 200);
+  table.show();
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("right-click quotes 2\n"
+                           "menu 预警处理>市场雷达\n"
+                           "right-click quotes 1\n"
+                           "menu 加入自选\n"
+                           "double-click quotes 3\n",
+                           error))
+      << error;
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished() || !failure.empty(); }));
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(table.chosen, (std::vector<std::string>{"&市场雷达\tCtrl+R", "加入自选"}));
+  EXPECT_EQ(table.rightRow, 1);
+  EXPECT_EQ(table.doubleRow, 3);
+
+  for (const char* bad : {"right-click\n", "right-click quotes x\n", "right-click quotes -1\n", "menu\n",
+                          "double-click\n"}) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }
