@@ -37,6 +37,7 @@
 #include "list_pane_factory.h"
 #include "pane_windows.h"
 #include "notelist/wnd_note_list.h"
+#include "quotelist/quotation_list_ctrl.h"
 #include "quotelist/quote_scheme.h"
 #include "quotelist/user_sel.h"
 #include "foundation/install.h"
@@ -353,9 +354,21 @@ std::function<std::int64_t(const std::string& kind, const std::string& name)> De
   return [](const std::string& kind, const std::string& name) -> std::int64_t {
     std::int64_t n = 0;
     if (kind == "quotes") {
-      for (QWidget* widget : QApplication::allWidgets())
-        if (auto* graph = dynamic_cast<CQRXCustomGraph*>(widget); graph && graph->objectName().toStdString() == name)
-          n += graph->QuotesReceived();
+      for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName().toStdString() != name) continue;
+        if (auto* graph = dynamic_cast<CQRXCustomGraph*>(widget)) n += graph->QuotesReceived();
+        // A quote list: its rows that show a last price ("最新" neither empty nor 0).
+        if (auto* list = dynamic_cast<CQRXQuotationListCtrl*>(widget); list && list->isVisible() && list->model()) {
+          const QAbstractItemModel& m = *list->model();
+          for (int c = 0; c < m.columnCount(); ++c) {
+            if (m.headerData(c, Qt::Horizontal).toString() != QStringLiteral("最新")) continue;
+            for (int r = 0; r < m.rowCount(); ++r) {
+              const QString shown = m.data(m.index(r, c)).toString().trimmed();
+              n += !shown.isEmpty() && shown != QStringLiteral("0") && shown != QStringLiteral("--") ? 1 : 0;
+            }
+          }
+        }
+      }
     } else if (kind == "fills") {
       std::vector<AutoTradeParam> models;
       Modal_GetAllData(models);

@@ -12,6 +12,7 @@ class QuoteListPaneWindow : public PaneWindow {
  public:
   QuoteListPaneWindow(QWidget* parent, int id, const SubscribeListCodes& subscribe) : m_id(id) {
     m_list = new CQRXQuotationListCtrl(parent);
+    m_list->setObjectName("quoteList");
     m_list->setProperty("controlId", id);
     m_list->SetSubscriber(subscribe);
     if (parent) m_list->show();

@@ -47,6 +47,8 @@ class TerminalInstall {
     WritePrivate(data + "/cloud/accounts.json", "{\"demo\":\"" + secret + "\"}");
     suitetest::SuiteServer::Options serverOptions;
     serverOptions.dataDir = data;
+    // One listener for the history-data and the latest-tick server, as deployed.
+    serverOptions.ownLatestPort = false;
     serverOptions.extraArgs = {"--mqtt-host", broker.host(), "--mqtt-port", std::to_string(broker.port()),
                                "--quote-speed", "0", "--quote-rate", "300", "--quote-loop"};
     server = std::make_unique<suitetest::SuiteServer>(serverOptions);
@@ -76,6 +78,13 @@ class TerminalInstall {
     EXPECT_TRUE(plat::WriteFileAtomic(install / "config/config.ini",
                                       settings + "\n[BusinessServer]\nIP=127.0.0.1\nPort=" +
                                           std::to_string(server->port("web")) + "\n"));
+    // The data servers on this host at the test's ports (the quote lists' latest ticks).
+    EXPECT_TRUE(plat::WriteFileAtomic(install / "config/hqip.txt", "127.0.0.1"));
+    EXPECT_TRUE(plat::WriteFileAtomic(
+        install / "config/sysset.json",
+        "{\n   \"TimeZone\" : \"Asia/Shanghai\",\n   \"MqttServerPort\" : \"" + std::to_string(broker.port()) +
+            "\",\n   \"HisServerPort\" : \"" + std::to_string(server->port("history")) +
+            "\",\n   \"TickServerPort\" : \"" + std::to_string(server->port("tick")) + "\"\n}\n"));
     WritePrivate(install / "Hq_Config.ini", "[CTP TRADE]\nUser=8001\nPassword=pw8001\nIP=" + front->front() +
                                                 "\nPort=9999\n\n[HQ MQTT]\nIP=" + broker.host() +
                                                 "\nPort=" + std::to_string(broker.port()) + "\n");

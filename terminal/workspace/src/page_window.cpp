@@ -418,10 +418,10 @@ bool CQRXWnd::ReplacePaneWithGraphJson(int dataMode, const std::string& code, co
   return true;
 }
 
-void CQRXWnd::ReplacePaneWithList(const std::string& groupName) {
-  const int t = PaneUnderClick();
+void CQRXWnd::ReplacePaneWithList(const std::string& groupName, int pane) {
+  const int t = pane >= 0 ? pane : PaneUnderClick();
   PageLayoutRecord* page = Page();
-  if (page == nullptr || t < 0) return;
+  if (page == nullptr || t < 0 || t >= static_cast<int>(page->panes.size())) return;
   PaneRect& target = page->panes[t];
   target.DestroyPaneWindow();
   target.pWnd = MakeList(Json::Value());

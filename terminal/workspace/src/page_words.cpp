@@ -336,8 +336,10 @@ std::intptr_t CQRXWnd::OnWorkSpaceMsg(const WindowMessage& m) {
     return 0;
   }
   if (m.word == "ADD_QUOTATION") {
+    // A market-group page: its one pane shows the group's quote list.
+    if (name) ReplacePaneWithList(*name, 0);
     RebuildPanes();
-    return 1;
+    return 0;
   }
   return 0;
 }

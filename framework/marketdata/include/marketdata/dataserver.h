@@ -29,7 +29,8 @@ void Data_HttpGetFromServer(const std::string& path, std::string& answer, SERVER
 // server that failed once is not tried again: its reason comes back at once.
 std::string Data_ServerConnectProblem(SERVER_TYPE server);
 
-// The latest-tick server: a setting; empty host = the history-data server's host.
+// The latest-tick server: a setting; an empty host means the history-data
+// server (its host and its port), which serves both.
 void Data_SetLatestTickServer(const std::string& host, int port = 9010);
 std::string Data_LatestTickServerAddress();
 

@@ -201,8 +201,15 @@ bool CFuturesInstrumentInfo::QrxMqttAndHisServerInit() {
     return true;
   }
   Log_Default(kOrigin, "数据服务器IP=%s", address.c_str());
-  File_SetMqttAndHisServer(address, "1883", address, "9010");
-  File_SetTickServer(address, "9018");
+  // The data servers' ports: the settings "MqttServerPort", "HisServerPort"
+  // and "TickServerPort" of config/sysset.json, 1883, 9010 and 9018 unless set.
+  const auto port = [](const char* key, const char* fallback) {
+    const std::string value = File_GetConfigValue(key);
+    const bool digits = !value.empty() && value.size() <= 5 && value.find_first_not_of("0123456789") == std::string::npos;
+    return digits && std::stoi(value) > 0 && std::stoi(value) < 65536 ? value : std::string(fallback);
+  };
+  File_SetMqttAndHisServer(address, port("MqttServerPort", "1883"), address, port("HisServerPort", "9010"));
+  File_SetTickServer(address, port("TickServerPort", "9018"));
   return true;
 }
 

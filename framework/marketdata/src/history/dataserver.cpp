@@ -92,8 +92,11 @@ std::string Data_LatestTickServerAddress() {
     port = g_latestPort;
   }
   if (host.empty()) {
-    int unused = 0;
-    host = Address(SERVER_HISDATA, unused);
+    // Unless set apart, the latest-tick service is the history-data server's
+    // (one listener serves both), on that server's port.
+    int hisPort = 0;
+    host = Address(SERVER_HISDATA, hisPort);
+    if (hisPort > 0) port = hisPort;
   }
   return host + ":" + std::to_string(port);
 }

@@ -222,6 +222,22 @@ TEST_F(QuotesServerTest, ServerListsAndTheDataServerAddress) {
     EXPECT_EQ(host, *c.expected ? c.expected : "unchanged") << c.file;
   }
   EXPECT_EQ(server.countRequests("/api/GetIPInfo.ashx"), 1);
+
+  // The ports are settings with the fixed ports as defaults; a value that is no port keeps the default.
+  install.write("config/hqip.txt", "10.1.2.3");
+  install.write("config/sysset.json", R"({"MqttServerPort":"41883","HisServerPort":"49010","TickServerPort":"x9018"})");
+  File_InitSysSet();
+  CFI::QrxMqttAndHisServerInit();
+  struct Port { int kind, expected; };
+  for (const Port& p : {Port{SERVER_MQTT, 41883}, Port{SERVER_HISDATA, 49010}, Port{SERVER_TICK, 9018}}) {
+    std::string host;
+    int port = 0;
+    File_GetSeverValue(host, port, p.kind);
+    EXPECT_EQ(host, "10.1.2.3") << p.kind;
+    EXPECT_EQ(port, p.expected) << p.kind;
+  }
+  install.write("config/sysset.json", "{}");
+  File_InitSysSet();
 }
 
 TEST_F(QuotesServerTest, AFileDownloadReportsItsResultAndAFailureKeepsThePreviousFile) {

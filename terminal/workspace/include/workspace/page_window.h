@@ -130,8 +130,9 @@ class CQRXWnd : public QWidget {
   // A chart built from `object` in pane 0 of a one-pane page, else in the
   // pane under the click point; false without such a pane.
   bool ReplacePaneWithGraphJson(int dataMode, const std::string& code, const Json::Value& object);
-  // A market group's quote list in the pane under the click point (no history, no one-list check).
-  void ReplacePaneWithList(const std::string& groupName);
+  // A market group's quote list in pane `pane`, by default the pane under the
+  // click point (no history, no one-list check); nothing for no such pane.
+  void ReplacePaneWithList(const std::string& groupName, int pane = -1);
   // The contract of the chart pane under the click point; "" when it is no chart.
   std::string GetClickedGraphCode();
   // The chart of the focused pane; the current page's first chart when no
