@@ -8,7 +8,9 @@
 #include <QPointer>
 
 #include "alerts/alert_list_dlg.h"
+#include "chartdialogs/draw_order_dlg.h"
 #include "chartdialogs/minute_dlg.h"
+#include "chartdialogs/tool_box_dlg.h"
 #include "chartdialogs/range_stats_dlg.h"
 #include "alerts/alert_setting_dlgs.h"
 #include "alerts/warn_radar.h"
@@ -18,6 +20,7 @@
 #include "marketdata/dataclass.h"
 #include "picker/contract_picker_model.h"
 #include "picker/select_contract_dlg.h"
+#include "shell/line_order_words.h"
 #include "shell/logic.h"
 #include "shell/main_window_steps.h"
 #include "trading/orderentry.h"
@@ -233,6 +236,27 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   auto page = std::make_shared<QPointer<CQRXWnd>>();
   // The windows the chart panes' menu commands open.
   PaneWindows_Install(std::make_unique<TerminalPaneWindows>());
+  // Line orders: the panel's words (2026) and the charts' line words (1136)
+  // become condition orders of the trading core; the page window draws and
+  // resolves the lines. The floating windows come back with the main window.
+  {
+    LineOrderServices lines = LineOrderServices::TradingCore();
+    lines.enterDrawOrderMode = [page](const DrawOrderLine& line) {
+      if (CQRXWnd* w = page->data()) w->enterToolDrawOrderMode(line);
+    };
+    lines.deleteFocusedLineOrders = [page] {
+      if (CQRXWnd* w = page->data()) w->DeleteFocusedLineOrders();
+    };
+    lines.resolveKind = [page](DrawOrderLine& line) {
+      if (CQRXWnd* w = page->data()) w->ResolveLineOrderKind(&line);
+    };
+    auto handler = std::make_shared<MainLineOrderWords>(std::move(lines));
+    services.words->Peers().lineOrders = [handler](const WindowMessage& m) { return handler->Handle(m); };
+    services.onRestored = [] {
+      CQRXToolBoxDlg::OnMainWindowRestored();
+      CDrawOrderDlg::OnMainWindowRestored();
+    };
+  }
   services.createPages = [page, words = services.words](QWidget& parent) -> QWidget* {
     auto* window = new CQRXWnd(&parent, std::make_shared<QuoteListPaneFactory>([](const std::vector<std::string>& codes) {
       LogicClass_Instance().Logic_SubscribeListCodes(codes);
@@ -260,6 +284,12 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
       CKlineRectCalDlg dlg(pages.data());
       dlg.SetStat(&stat);
       dlg.exec();
+    };
+    // The side of a close or reverse line when both are held: "请选择".
+    pageServices.pickSide = [pages](int mode) {
+      CDrawOrderSelectDlg dlg(mode, pages.data());
+      dlg.exec();
+      return dlg.m_nResult;
     };
     window->SetWordServices(std::move(pageServices));
     words->Peers().pages = std::make_shared<TerminalPageSide>(*window);

@@ -2,6 +2,7 @@
 #include "pane_windows.h"
 
 #include "alerts/alert_setting_dlgs.h"
+#include "chartdialogs/draw_order_dlg.h"
 #include "chartdialogs/tool_box_dlg.h"
 #include "picker/select_contract_dlg.h"
 #include "quotelist/market_groups.h"
@@ -27,6 +28,16 @@ void TerminalPaneWindows::ShowMarketRadar(QWidget* pane) {
 }
 
 void TerminalPaneWindows::ShowToolBox(QWidget* mainWindow) { CQRXToolBoxDlg::Open(mainWindow); }
+
+void TerminalPaneWindows::ShowDrawOrderPanel(QWidget* mainWindow) { CDrawOrderDlg::Open(mainWindow); }
+
+bool TerminalPaneWindows::EditLineOrder(QWidget* pane, DrawOrderLine& line, double minMove, int decimals) {
+  CModifyDrawOrderLineParDlg dlg(pane);
+  dlg.SetLineOrder(line, minMove, decimals);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  line = dlg.GetLineOrder();
+  return true;
+}
 
 std::vector<std::string> TerminalPaneWindows::GroupContracts(const std::string& group) {
   return QuoteList_GetGroupContracts(group);

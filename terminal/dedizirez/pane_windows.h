@@ -1,9 +1,9 @@
 // The windows the terminal's chart panes open from their menus
 // (workspace/pane_commands.h): the contract picker, the price alert, alert
 // management and radar dialogs, the drawing tool box and the market groups'
-// contract lists. Windows not built yet (the contract information windows,
-// the draw-line order panel, the line-order dialog, the indicator commands)
-// keep the defaults. Window thread.
+// contract lists, the draw-line order panel and the line parameter dialog.
+// Windows not built yet (the contract information windows, the indicator
+// commands) keep the defaults. Window thread.
 #pragma once
 
 #include "workspace/pane_commands.h"
@@ -20,6 +20,10 @@ class TerminalPaneWindows : public PaneWindows {
   void ShowMarketRadar(QWidget* pane) override;
   // The one tool box of the process (CQRXToolBoxDlg::Open).
   void ShowToolBox(QWidget* mainWindow) override;
+  // The one draw-line order panel of the process (CDrawOrderDlg::Open).
+  void ShowDrawOrderPanel(QWidget* mainWindow) override;
+  // "参数设置" over the line, modal; the confirmed price, lots and chase ticks.
+  bool EditLineOrder(QWidget* pane, DrawOrderLine& line, double minMove, int decimals) override;
   // QuoteList_GetGroupContracts.
   std::vector<std::string> GroupContracts(const std::string& group) override;
 };

@@ -14,12 +14,14 @@
 
 #include "../pane_windows.h"
 #include "alerts/alert_setting_dlgs.h"
+#include "chartdialogs/draw_order_dlg.h"
 #include "chartdialogs/tool_box_dlg.h"
 #include "controls/menu_ex.h"
 #include "marketdata/contracts.h"
 #include "picker/select_contract_dlg.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
+#include "ui/window_bus.h"
 #include "workspace/custom_graph.h"
 
 namespace {
@@ -103,4 +105,55 @@ TEST_F(PaneWindowsRoad, PickerCancelledLeavesTheChartAndToolBoxOpensOverTheMainW
   ASSERT_NE(CQRXToolBoxDlg::Instance(), nullptr);
   EXPECT_EQ(CQRXToolBoxDlg::Instance()->parentWidget(), &main);
   EXPECT_TRUE(CQRXToolBoxDlg::Instance()->isVisible());
+}
+
+TEST_F(PaneWindowsRoad, DrawLineOrderOpensThePanelAndLinePropertiesTheParameterDialog) {
+  pane->OnCommand(11101);  // 画线下单
+  ASSERT_NE(CDrawOrderDlg::Instance(), nullptr);
+  EXPECT_EQ(CDrawOrderDlg::Instance()->parentWidget(), &main);
+  EXPECT_TRUE(CDrawOrderDlg::Instance()->isVisible());
+
+  // 画线属性 on a buy line of the chart: the parameter dialog over it, confirmed with a new price.
+  std::vector<WindowMessage> words;
+  WindowBus::Instance().Attach(&main, [&](const WindowMessage& m) {
+    words.push_back(m);
+    return std::intptr_t{0};
+  });
+  DRAWORDREALTIME& marks = DRAWORDREALTIME::Instance();
+  DrawOrderLine line;
+  line.kind = kLineBuy;
+  line.price = 3500;
+  line.volume = 2;
+  line.id = 900;
+  line.code = "rb2505";
+  marks.clearAll();
+  marks.addCondition(line);
+  {
+    auto held = marks.Lock();
+    pane->m_graph.m_pOrderData = marks.Find("rb2505", held);
+  }
+  pane->m_graph.m_nHitType = 7;
+  pane->m_graph.m_nHitItem = 0;
+  pane->m_graph.m_instr.unitChange = 1;
+  pane->m_graph.m_instr.nDot = 0;
+  std::string direction;
+  QTimer::singleShot(0, [&] {
+    suitetest::WaitForGui([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+    if (auto* dlg = dynamic_cast<CModifyDrawOrderLineParDlg*>(QApplication::activeModalWidget())) {
+      direction = dlg->DirectionBox()->text().toStdString();
+      dlg->StepPrice(1);
+      dlg->accept();
+    }
+  });
+  pane->OnCommand(60402);
+  WindowBus::Instance().Detach(&main);
+  EXPECT_EQ(direction, "买");
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].word, "LINE_ORDER_PASE");
+  EXPECT_EQ(words[1].word, "LINE_ORDER_MODIFY_PLAY");
+  ASSERT_NE(words[1].Payload<DrawOrderLine>(), nullptr);
+  EXPECT_DOUBLE_EQ(words[1].Payload<DrawOrderLine>()->price, 3501);
+  EXPECT_EQ(words[1].Payload<DrawOrderLine>()->id, 900);
+  pane->m_graph.m_pOrderData = nullptr;
+  marks.clearAll();
 }

@@ -379,7 +379,10 @@ bool LogicClass::HandleDrawLineOrder() {
                   r.orderRef);
       DrawOrderLine line;
       line.kind = r.drawOrderType;
-      line.price = r.price;
+      // At its trigger price: a limit or reversal line's level is dVar1 (price
+      // holds the last price at registration, which is not where the line is).
+      const bool level = r.conditionType == Oneway_Limit_Kaiping || r.conditionType == Oneway_Limit_FanShou;
+      line.price = level && r.dVar1 != 0 ? r.dVar1 : r.price;
       line.volume = r.vol;
       line.id = r.orderRef;
       line.code = r.strCode;

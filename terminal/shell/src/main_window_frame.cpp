@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindowStateChangeEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -177,6 +178,13 @@ void CDedizirezDlg::resizeEvent(QResizeEvent* event) {
 void CDedizirezDlg::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   KeepDefaultFrame();
+}
+
+void CDedizirezDlg::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  if ((change->oldState() & Qt::WindowMinimized) && !isMinimized() && m_services.onRestored) m_services.onRestored();
 }
 
 void CDedizirezDlg::KeepDefaultFrame() {

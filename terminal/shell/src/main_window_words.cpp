@@ -78,6 +78,8 @@ std::intptr_t MainWindowWords::Handle(const WindowMessage& m) {
     case WND_CHART_NOTICE: return OnChartNotice(m);
     case WND_TRADE_LOGIN: return OnTradeLogin();
     case WND_PROCESS_NOTICE: OnProcessNotice(static_cast<int>(m.code)); return 0;
+    case WND_DRAW_ORDER:
+    case WND_MAIN_WORDS: return m_peers.lineOrders ? m_peers.lineOrders(m) : 0;
     default: return 0;
   }
 }

@@ -231,6 +231,28 @@ TEST_F(DrawLines, ConditionLinesAreAddedAndDeletedAndEveryQueuedCommandIsConsume
   EXPECT_FALSE(logic.HandleDrawLineOrder()) << "the queue is empty";
 }
 
+TEST_F(DrawLines, LimitAndReversalLinesAreDrawnAtTheirLevel) {
+  // A drawn line's order: the level in dVar1, the last price at registration in price.
+  const struct {
+    int conditionType;
+    double dVar1, price, drawn;
+  } rows[] = {{Oneway_Limit_Kaiping, 3501.4, 3498, 3501.4}, {Oneway_Limit_FanShou, 3480.2, 3498, 3480.2},
+              {Normal_Order, 3501.4, 3498, 3498}, {Oneway_Limit_Kaiping, 0, 3498, 3498}};
+  int id = 10;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.conditionType);
+    TradeVar add = Request(3, "rb2505", ++id);
+    add.drawOrderType = kLineBuy;
+    add.conditionType = r.conditionType;
+    add.dVar1 = r.dVar1;
+    add.price = r.price;
+    Trade_GetOrderLineQueue().Push(add);
+    ASSERT_TRUE(logic.HandleDrawLineOrder());
+    ASSERT_FALSE(Entry("rb2505").arryDraworderdata.empty());
+    EXPECT_DOUBLE_EQ(Entry("rb2505").arryDraworderdata.back().price, r.drawn);
+  }
+}
+
 TEST_F(DrawLines, DeleteAllEmptiesEveryContract) {
   TradeVar add = Request(3, "a1", 1);
   add.drawOrderType = kLineSell;

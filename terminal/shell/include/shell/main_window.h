@@ -151,6 +151,9 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
     std::function<void(const std::string& address)> openAddress;
     // The order dialogs' factory and their latest-tick subscriptions.
     OrderDialogHost::Services orderDialogs;
+    // The window came back from minimised: the tool box and the draw-line
+    // order panel show again when the user left them open (null: nothing).
+    std::function<void()> onRestored;
   };
 
   explicit CDedizirezDlg(Services services, QWidget* parent = nullptr);
@@ -267,6 +270,8 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  // Restored from minimised: the floating windows the user left open show again.
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

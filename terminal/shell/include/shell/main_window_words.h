@@ -17,6 +17,9 @@
 //   WND_CHART_NOTICE (17000)  `code` 17001 ... 17005, payload a ChartNotice
 //   WND_TRADE_LOGIN (4026)    none
 //   WND_PROCESS_NOTICE (74)   `code` the notice's code (1: the close request)
+//   WND_DRAW_ORDER (2026), WND_MAIN_WORDS (1136): the line-order words,
+//                             handed to the `lineOrders` peer
+//                             (shell/line_order_words.h)
 //
 // The windows of other areas are reached through the interfaces below; a
 // null one is a window not there (its words then do nothing). Every call
@@ -182,6 +185,8 @@ struct MainWindowPeers {
   std::function<void(const std::string& text)> message;
   // Closes the main window by its normal close path (the close request).
   std::function<void()> close;
+  // The line-order words (2026 and 1136): MainLineOrderWords::Handle.
+  std::function<std::intptr_t(const WindowMessage& m)> lineOrders;
 };
 
 // The menu bar's login caption for the logged-in real account: "账号：" and

@@ -224,3 +224,24 @@ TEST_F(MainWindowLife, TheFactoryMakesTheThreeManagerKinds) {
   EXPECT_FALSE(factory.CreateManager(3, nullptr));
   EXPECT_FALSE(factory.CreateManager(-1, nullptr));
 }
+
+TEST_F(MainWindowLife, OnlyARestoreFromMinimisedBringsTheFloatingWindowsBack) {
+  CDedizirezDlg::Services services;
+  int restored = 0;
+  std::vector<int> seen;  // after: minimised, restored, maximised, back to normal
+  services.onRestored = [&] { ++restored; };
+  services.onShown = [&](CDedizirezDlg& window) {
+    window.setWindowState(Qt::WindowMinimized);
+    seen.push_back(restored);
+    window.setWindowState(Qt::WindowNoState);
+    seen.push_back(restored);
+    window.setWindowState(Qt::WindowMaximized);
+    seen.push_back(restored);
+    window.setWindowState(Qt::WindowNoState);
+    seen.push_back(restored);
+    window.close();
+  };
+  CDedizirezDlg window(std::move(services));
+  EXPECT_EQ(window.DoModal(), 0);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 1, 1}));
+}
