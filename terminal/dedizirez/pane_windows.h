@@ -1,9 +1,10 @@
 // The windows the terminal's chart panes open from their menus
 // (workspace/pane_commands.h): the contract picker, the price alert, alert
 // management and radar dialogs, the drawing tool box and the market groups'
-// contract lists. Windows not built yet (the contract information windows,
-// the draw-line order panel, the line-order dialog, the indicator commands)
-// keep the defaults. Window thread.
+// contract lists. The indicator commands run on the pane (the default).
+// Windows not built yet (the contract information windows, the draw-line
+// order panel, the line-order dialog, the strategy library and the strategy
+// report) keep the defaults. Window thread.
 #pragma once
 
 #include "workspace/pane_commands.h"
