@@ -35,7 +35,7 @@ bool HasMark(const std::string& text) {
   return false;
 }
 
-// The text as a whole number of the Part's signed reading (leading digits).
+// The whole number a text starts with, signed (0 when it starts with none).
 long long LeadingInteger(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
 // The spin arrows beside a value edit.
