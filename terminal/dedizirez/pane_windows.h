@@ -2,8 +2,9 @@
 // (workspace/pane_commands.h): the contract picker, the price alert, alert
 // management and radar dialogs, the drawing tool box and the market groups'
 // contract lists, the draw-line order panel and the line parameter dialog.
-// Windows not built yet (the contract information windows, the indicator
-// commands) keep the defaults. Window thread.
+// The indicator commands run on the pane (the default). Windows not built yet
+// (the contract information windows, the strategy library and the strategy
+// report) keep the defaults. Window thread.
 #pragma once
 
 #include "workspace/pane_commands.h"

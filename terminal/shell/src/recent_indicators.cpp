@@ -1,7 +1,11 @@
 // The recent-indicator list and its file.
 #include "shell/recent_indicators.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "foundation/install.h"
+#include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "platform/fileio.h"
 #include "platform/installdir.h"
@@ -28,6 +32,31 @@ void RecentIndicatorList::Load() {
   }
   std::lock_guard guard(m_lock);
   m_names = std::move(names);
+}
+
+bool RecentIndicatorList::Add(const std::string& name) {
+  std::string text;
+  {
+    std::lock_guard guard(m_lock);
+    const auto same = std::find(m_names.begin(), m_names.end(), name);
+    if (same != m_names.end()) m_names.erase(same);
+    while (m_names.size() >= kMaxNames) m_names.erase(m_names.begin());
+    m_names.push_back(name);
+    for (std::size_t i = 0; i < m_names.size(); ++i) text += (i ? "|" : "") + m_names[i];
+  }
+  const std::string user = CFuturesInstrumentInfo::GetUserId();
+  const std::string path = FilePath(user);
+  if (path.empty()) {
+    Log_Default("RecentIndicatorList::Add", "user id is not a folder name: %s", user.c_str());
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (!plat::WriteFileAtomic(path, text)) {
+    Log_Default("RecentIndicatorList::Add", "cannot write %s", path.c_str());
+    return false;
+  }
+  return true;
 }
 
 std::vector<std::string> RecentIndicatorList::Names() const {

@@ -17,7 +17,7 @@ using namespace workspace_json;
 
 namespace {
 
-bool WriteFromIndicator(const IndicatorInfo& indicator, const std::string& path) {
+IndexPropertySave WriteFile(const IndicatorInfo& indicator, const std::string& path) {
   Json::Value lines(Json::arrayValue);
   for (int i = 0; i < indicator.nArryTargetSize; ++i) {
     const IndicatorProperty& t = indicator.arryTarget[i];
@@ -33,7 +33,7 @@ bool WriteFromIndicator(const IndicatorInfo& indicator, const std::string& path)
     e["name"] = t.name;
     lines.append(e);
   }
-  if (lines.empty()) return false;
+  if (lines.empty()) return IndexPropertySave::NoStyledLine;
   std::string params;
   for (int j = 0; j < indicator.nArryParSize; ++j) {
     char text[64];
@@ -45,10 +45,23 @@ bool WriteFromIndicator(const IndicatorInfo& indicator, const std::string& path)
   root[indicator.name] = lines;
   root["param"] = params;
   if (!Json_WriteFile(path, root)) {
-    Log_Default("IndexProperty_Apply", "cannot write %s", path.c_str());
-    return false;
+    Log_Default("IndexProperty_Save", "cannot write %s", path.c_str());
+    return IndexPropertySave::Refused;
   }
-  return true;
+  return IndexPropertySave::Written;
+}
+
+// The file's path ("" with a line in the default log for a name that is not
+// a plain file name); the folder is made.
+std::string FilePath(const std::string& name, const char* caller) {
+  if (!plat::IsPlainName(name)) {
+    Log_Default(caller, "indicator name is not a file name: %s", name.c_str());
+    return {};
+  }
+  const std::filesystem::path folder = File_GetInstallDir() + "/config/IndexProperty";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return (folder / (name + ".json")).string();
 }
 
 void ApplyFile(IndicatorInfo& indicator, const Json::Value& root) {
@@ -76,18 +89,18 @@ void ApplyFile(IndicatorInfo& indicator, const Json::Value& root) {
 }  // namespace
 
 bool IndexProperty_Apply(IndicatorInfo& indicator) {
-  const std::string name = indicator.name;
-  if (!plat::IsPlainName(name)) {
-    Log_Default("IndexProperty_Apply", "indicator name is not a file name: %s", name.c_str());
-    return false;
-  }
-  const std::filesystem::path folder = File_GetInstallDir() + "/config/IndexProperty";
+  const std::string path = FilePath(indicator.name, "IndexProperty_Apply");
+  if (path.empty()) return false;
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  const std::string path = (folder / (name + ".json")).string();
-  if (!std::filesystem::exists(path, ec)) return WriteFromIndicator(indicator, path);
+  if (!std::filesystem::exists(path, ec)) return WriteFile(indicator, path) == IndexPropertySave::Written;
   Json::Value root;
   if (!Json_ReadFile(path, root) || !root.isObject()) return false;
   ApplyFile(indicator, root);
   return true;
+}
+
+IndexPropertySave IndexProperty_Save(const IndicatorInfo& indicator) {
+  const std::string path = FilePath(indicator.name, "IndexProperty_Save");
+  if (path.empty()) return IndexPropertySave::Refused;
+  return WriteFile(indicator, path);
 }

@@ -2,6 +2,7 @@
 #include "workspace/pane_commands.h"
 
 #include "foundation/log.h"
+#include "workspace/custom_graph.h"
 #include "workspace/pane_menu.h"
 
 const char* PaneCommand_Word(int id) {
@@ -57,9 +58,12 @@ std::vector<std::string> PaneWindows::GroupContracts(const std::string&) {
   Missing("QuoteList_GetGroupContracts");
   return {};
 }
-void PaneWindows::IndicatorCommand(CQRXCustomGraph&, int id) {
-  Log_Default("PaneWindows", "indicator command %d: not installed", id);
+void PaneWindows::IndicatorCommand(CQRXCustomGraph& pane, int id) { pane.OnIndicatorMenuCommand(id); }
+std::string PaneWindows::PickLibraryStrategy(QWidget*) {
+  Missing("CPolicyManager2Dlg");
+  return {};
 }
+void PaneWindows::ShowStrategyReport(QWidget*, std::int64_t, int) { Missing("CPolicyReportDlg"); }
 
 void PaneWindows_Install(std::unique_ptr<PaneWindows> windows) {
   Installed() = windows ? std::move(windows) : std::make_unique<PaneWindows>();

@@ -26,6 +26,18 @@
 
 namespace charttest {
 
+// A catalogue entry of the shipped module `name` (system/formula/standard/<name>.so).
+inline IndicatorFileInfo ShippedEntry(int kind, const char* name, const char* display, bool isMain) {
+  IndicatorFileInfo i;
+  i.kind = kind;
+  i.name = name;
+  i.displayName = display;
+  i.modulePath = std::string("system/formula/standard/") + name + ".so";
+  i.compiled = true;
+  i.isMain = isMain;
+  return i;
+}
+
 // K线 and MA in the price window's category, MAOBV among the volume ones.
 inline IndicatorCategoryList Catalogue() {
   IndicatorCategoryList list;

@@ -12,6 +12,15 @@ class RecentIndicatorList {
   // the list: split at every "|" with empty pieces kept, in file order. A
   // missing, unreadable or empty file leaves the list as it was. Any thread.
   void Load();
+  // Takes `name` as the most recent: its earlier entry goes, then the oldest
+  // while ten would be exceeded; the name is appended and the user's file is
+  // rewritten (names joined by "|", no trailing "|") through a temporary file
+  // and rename. False, with a line in the default log, when the file cannot
+  // be written (the list keeps the change) or the user id is not a plain
+  // name. Any thread.
+  bool Add(const std::string& name);
+  // Most names the list keeps.
+  static constexpr std::size_t kMaxNames = 10;
   // A copy of the names, oldest first.
   std::vector<std::string> Names() const;
   // A copy of the names, most recent first (the charts' 常用指标). Any thread.

@@ -159,6 +159,41 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   // Releases every instance of both lists (a failure is logged, the others still go).
   void releaseIdctr();
 
+  // --- indicator commands (indicator_commands.cpp; window thread) ---
+  // The command of an indicator menu item or of 10801, 11401, 11501, 40101 ...
+  // 40601, 60404 (the default PaneWindows::IndicatorCommand runs it).
+  void OnIndicatorMenuCommand(int id);
+  // 20000 + 1000 × category + position: adds indicator j of category c of the
+  // chooser's user list (replacing the clicked title's indicator when there
+  // is one). Refused with "添加指标达到极限！" when sub-window 8 is in use.
+  void OnIndicatorCommand(int id);
+  // 30000 + i: the i-th most recent indicator, when the user list holds it.
+  void OnRecentIndicatorCommand(int id);
+  // 11501: a strategy picked in the strategy library, added with the limit check.
+  void OnStrategyLibrary();
+  // 60404: a strategy picked in the strategy library, added as it comes.
+  void OnAddStrategy();
+  // 11401: removes every indicator of the right-clicked sub-window (the last
+  // one when the click lay in the price window; nothing without sub-windows).
+  void OnDeleteSubWindow();
+  // 40101: removes the right-clicked indicator.
+  void OnDeleteIndicator();
+  // 10801, 40201: the parameter and line-style dialog, modal.
+  void OnIndicatorParams();
+  // 40301: the strategy editor on the right-clicked indicator's formula,
+  // started with an argument vector; a message box when it does not start.
+  void OnEditFormula();
+  // 40401, 40501, 40601: the strategy report, the strategy log and the run
+  // information of the right-clicked indicator.
+  void OnStrategyReport();
+  void OnStrategyLog();
+  void OnStrategyRunInfo();
+  // The indicator the last right-click selected (selection kind 2), in the
+  // list of the chart type; null when none.
+  IndicatorInfo* RightClickedIndicator() const;
+  // Recomputes the pane's instances over the last 1000 bars of history.
+  void RecalcIndicatorsOnHistory();
+
   PolicyOwnerKey OwnerKey() const { return m_ownerKey; }
   // The K-line store series the pane's "K线" instance was last bound to ("" before).
   const std::string& SeriesKey() const { return m_strSeriesKey; }
@@ -177,6 +212,16 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
 
  private:
   void AttachIndicator(IndicatorInfo* indicator, const std::string& code);
+  // Indicator commands: whether the list may take another indicator (else
+  // the limit message); `indicator` released and taken out of `list`.
+  bool IndicatorLimitAllows(const std::vector<IndicatorInfo*>& list);
+  void RemoveIndicator(std::vector<IndicatorInfo*>& list, IndicatorInfo* indicator);
+  // The list of the chart type (the minute list on a minute chart) and the
+  // chart's re-layout of its sub-windows after a removal from it.
+  std::vector<IndicatorInfo*>& ShownList();
+  void RelayoutWindows();
+  // Adds the library's picked strategy (OnStrategyLibrary, OnAddStrategy).
+  void AddStrategy(const std::string& name, bool checked);
   // Shows a menu model through the tracker; the chosen id (0: none).
   int TrackMenu(const PaneMenu& menu, QPoint screen);
   // The point `p` of this pane in the owner window's coordinates.

@@ -17,3 +17,13 @@
 // plain file name reads and writes no file (a line in the default log).
 // Window thread; returns whether a file was read or written.
 bool IndexProperty_Apply(IndicatorInfo& indicator);
+
+// What IndexProperty_Save did.
+enum class IndexPropertySave { Written, NoStyledLine, Refused };
+// Writes the indicator's style file from the indicator (replacing the old
+// one; the lines and "param" as above) through a temporary file and rename.
+// NoStyledLine: the indicator has no line drawn as a line with style 0, 1
+// or 7, nothing is written; Refused: the name is not a plain file name or
+// the file could not be written (the old file stays whole; a line in the
+// default log). Window thread.
+IndexPropertySave IndexProperty_Save(const IndicatorInfo& indicator);

@@ -9,6 +9,7 @@
 // Window thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +55,14 @@ class PaneWindows {
   virtual std::vector<std::string> GroupContracts(const std::string& group);
   // The indicator commands: 10801, 11401, 11501, 40101 ... 40601, 60404, a
   // category's indicator (20000 ... 29999, also the replace menu's) and a
-  // recent indicator (30000 ... 30100).
+  // recent indicator (30000 ... 30100). The default carries them out on the
+  // pane (CQRXCustomGraph::OnIndicatorMenuCommand).
   virtual void IndicatorCommand(CQRXCustomGraph& pane, int id);
+  // 11501 策略管理库 and 60404: the strategy library window (CPolicyManager2Dlg
+  // "策略管理库", no parent), modal; the picked strategy's name ("" none).
+  virtual std::string PickLibraryStrategy(QWidget* pane);
+  // 40401: the strategy report of an indicator's instance (owner key, index).
+  virtual void ShowStrategyReport(QWidget* pane, std::int64_t ownerKey, int indicatorId);
 };
 
 // Installs the windows the panes open (null: the defaults). The program
