@@ -20,6 +20,9 @@ class TerminalPaneWindows : public PaneWindows {
   void ShowMarketRadar(QWidget* pane) override;
   // The one tool box of the process (CQRXToolBoxDlg::Open).
   void ShowToolBox(QWidget* mainWindow) override;
+  // The order panel (kind 0, key 0) on the pane's contract through the main
+  // window's message 15003; an open panel is raised instead.
+  void ShowOrderPanel(QWidget* mainWindow, const std::string& code) override;
   // QuoteList_GetGroupContracts.
   std::vector<std::string> GroupContracts(const std::string& group) override;
 };
