@@ -18,6 +18,8 @@
 #include "controls/menu_ex.h"
 #include "marketdata/contracts.h"
 #include "picker/select_contract_dlg.h"
+#include "shell/order_dialog_host.h"
+#include "ui/window_bus.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "workspace/custom_graph.h"
@@ -103,4 +105,24 @@ TEST_F(PaneWindowsRoad, PickerCancelledLeavesTheChartAndToolBoxOpensOverTheMainW
   ASSERT_NE(CQRXToolBoxDlg::Instance(), nullptr);
   EXPECT_EQ(CQRXToolBoxDlg::Instance()->parentWidget(), &main);
   EXPECT_TRUE(CQRXToolBoxDlg::Instance()->isVisible());
+}
+
+TEST_F(PaneWindowsRoad, TheOrderPanelEntryAsksTheMainWindowForKindZeroOnThePanesContract) {
+  std::vector<OrderDlgRequest> asked;
+  WindowBus::Instance().Attach(&main, [&](const WindowMessage& m) -> std::intptr_t {
+    if (m.message == WND_ORDER_DIALOG)
+      if (const auto* r = m.Payload<OrderDlgRequest>()) asked.push_back(*r);
+    return 0;
+  });
+  pane->SetMenuTracker([](CMenuEx& menu, QPoint) {
+    for (const auto& item : menu.Items())
+      if (item->strText == "下单板") return static_cast<int>(item->nID);
+    return 0;
+  });
+  pane->OnContextMenu(pane->mapToGlobal(QPoint(300, 200)));
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !asked.empty(); }, 5000));
+  EXPECT_EQ(asked[0].kind, 0);
+  EXPECT_EQ(asked[0].key, 0);
+  EXPECT_EQ(asked[0].code, "rb2505");
+  WindowBus::Instance().Detach(&main);
 }
