@@ -63,6 +63,11 @@ struct Fixture {
     hs.screen = [] { return gdi::RECT{0, 0, 1280, 800}; };
     host = std::make_unique<OrderDialogHost>(hs);
   }
+  ~Fixture() {
+    host.reset();
+    // The handles delete their windows later: let them go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   CPlaceAnOrderDlg* Panel(int key = 0) {
     auto* h = static_cast<OrderWindowHandle*>(host->Find(key));
     return h ? dynamic_cast<CPlaceAnOrderDlg*>(h->Dialog()) : nullptr;
