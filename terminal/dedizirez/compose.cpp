@@ -41,6 +41,10 @@
 #include "pane_windows.h"
 #include "notelist/wnd_note_list.h"
 #include "quotelist/quotation_list_ctrl.h"
+#include "orderlogic/live_order_ports.h"
+#include "orders/order_window_factory.h"
+#include "strategyhost/playback.h"
+#include "trading/branding.h"
 #include "quotelist/quote_scheme.h"
 #include "quotelist/user_sel.h"
 #include "foundation/install.h"
@@ -224,6 +228,41 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     return LogicClass_Instance().Logic_Init(&window);
   };
   services.releaseLogic = [] { LogicClass_Instance().Logic_Local_Release(); };
+  // The order windows (message 15003): the order panel over the trading
+  // core; they reach the main window through the bus once it is made.
+  {
+    auto mainWindow = std::make_shared<QPointer<QObject>>();
+    auto startLogic = services.startLogic;
+    services.startLogic = [mainWindow, startLogic](CDedizirezDlg& window) {
+      *mainWindow = &window;
+      return startLogic(window);
+    };
+    OrderWindowServices orders;
+    orders.trade = std::make_shared<LiveOrderTradePort>();
+    orders.latestTick = std::make_shared<LiveLatestTickPort>();
+    orders.clock = std::make_shared<LiveOrderClockPort>();
+    orders.pickContract = [](QWidget*) -> std::optional<ContractPair> {
+      CSelectContractDlg picker(2, true, true);
+      if (picker.exec() != QDialog::Accepted) return std::nullopt;
+      const ContractNameCode picked = picker.GetSelectedContract();
+      return ContractPair{picked.code, picked.name};
+    };
+    orders.playbackCode = [] {
+      std::string code, start, end;
+      Pm_GetPlaybackParam(code, start, end);
+      return code;
+    };
+    orders.softName = [] { return Trade_GetSysData().strSoftName; };
+    orders.subscribe = [mainWindow](const OrderQuoteRequest& request) {
+      if (*mainWindow) WindowBus::Instance().Send(mainWindow->data(), WindowMessage(WND_ORDER_QUOTES, 0, {}, request));
+    };
+    orders.refreshLists = [mainWindow] {
+      if (*mainWindow) WindowBus::Instance().Post(mainWindow->data(), WindowMessage(WND_NOTIFY, 6, {}, 0));
+    };
+    services.orderDialogs.factory = std::make_shared<OrderWindowFactory>(orders, [mainWindow](const OrderDlgRequest& r) {
+      if (*mainWindow) WindowBus::Instance().Post(mainWindow->data(), WindowMessage(WND_ORDER_DIALOG, 0, {}, r));
+    });
+  }
   // Timer 1's server checks, the reload of the last run, the real account
   // from the gateway login file and timer 6006's panel: the trading core,
   // the strategy host and the commentary store.

@@ -6,6 +6,9 @@
 #include "chartdialogs/tool_box_dlg.h"
 #include "picker/select_contract_dlg.h"
 #include "quotelist/market_groups.h"
+#include "shell/main_window.h"
+#include "shell/order_dialog_host.h"
+#include "ui/window_bus.h"
 
 bool TerminalPaneWindows::PickContract(QWidget* pane, std::string& code) {
   CSelectContractDlg picker(1, false, true, pane);
@@ -41,4 +44,19 @@ bool TerminalPaneWindows::EditLineOrder(QWidget* pane, DrawOrderLine& line, doub
 
 std::vector<std::string> TerminalPaneWindows::GroupContracts(const std::string& group) {
   return QuoteList_GetGroupContracts(group);
+}
+
+void TerminalPaneWindows::ShowOrderPanel(QWidget* mainWindow, const std::string& code) {
+  constexpr int kPanelKey = 0;
+  if (auto* main = dynamic_cast<CDedizirezDlg*>(mainWindow)) {
+    if (OrderDialog* open = main->OrderDialogs().Find(kPanelKey)) {
+      QWidget& window = open->Window();
+      window.showNormal();
+      window.raise();
+      window.activateWindow();
+      return;
+    }
+  }
+  if (mainWindow == nullptr) return;
+  WindowBus::Instance().Post(mainWindow, WindowMessage(WND_ORDER_DIALOG, 0, {}, OrderDlgRequest{0, kPanelKey, {}, code, ""}));
 }

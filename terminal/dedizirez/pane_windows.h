@@ -25,6 +25,9 @@ class TerminalPaneWindows : public PaneWindows {
   void ShowDrawOrderPanel(QWidget* mainWindow) override;
   // "参数设置" over the line, modal; the confirmed price, lots and chase ticks.
   bool EditLineOrder(QWidget* pane, DrawOrderLine& line, double minMove, int decimals) override;
+  // The order panel (kind 0, key 0) on the pane's contract through the main
+  // window's message 15003; an open panel is raised instead.
+  void ShowOrderPanel(QWidget* mainWindow, const std::string& code) override;
   // QuoteList_GetGroupContracts.
   std::vector<std::string> GroupContracts(const std::string& group) override;
 };

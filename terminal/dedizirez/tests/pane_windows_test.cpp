@@ -19,6 +19,8 @@
 #include "controls/menu_ex.h"
 #include "marketdata/contracts.h"
 #include "picker/select_contract_dlg.h"
+#include "shell/order_dialog_host.h"
+#include "ui/window_bus.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "ui/window_bus.h"
@@ -156,4 +158,24 @@ TEST_F(PaneWindowsRoad, DrawLineOrderOpensThePanelAndLinePropertiesTheParameterD
   EXPECT_EQ(words[1].Payload<DrawOrderLine>()->id, 900);
   pane->m_graph.m_pOrderData = nullptr;
   marks.clearAll();
+}
+
+TEST_F(PaneWindowsRoad, TheOrderPanelEntryAsksTheMainWindowForKindZeroOnThePanesContract) {
+  std::vector<OrderDlgRequest> asked;
+  WindowBus::Instance().Attach(&main, [&](const WindowMessage& m) -> std::intptr_t {
+    if (m.message == WND_ORDER_DIALOG)
+      if (const auto* r = m.Payload<OrderDlgRequest>()) asked.push_back(*r);
+    return 0;
+  });
+  pane->SetMenuTracker([](CMenuEx& menu, QPoint) {
+    for (const auto& item : menu.Items())
+      if (item->strText == "下单板") return static_cast<int>(item->nID);
+    return 0;
+  });
+  pane->OnContextMenu(pane->mapToGlobal(QPoint(300, 200)));
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !asked.empty(); }, 5000));
+  EXPECT_EQ(asked[0].kind, 0);
+  EXPECT_EQ(asked[0].key, 0);
+  EXPECT_EQ(asked[0].code, "rb2505");
+  WindowBus::Instance().Detach(&main);
 }

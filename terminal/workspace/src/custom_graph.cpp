@@ -513,6 +513,7 @@ void CQRXCustomGraph::OnCommand(int id) {
       return;
     case kPaneToolBox: windows.ShowToolBox(mainWindow); return;
     case kPaneDrawOrder: windows.ShowDrawOrderPanel(mainWindow); return;
+    case kPaneOrderPanel: windows.ShowOrderPanel(mainWindow, code); return;
     case kPaneShowQuotation:
       m_graph.m_bShowQuotation = !m_graph.m_bShowQuotation;
       Invalidate();

@@ -50,6 +50,7 @@ void PaneWindows::ShowAlertManager(QWidget*) { Missing("CWarnManageDlg"); }
 void PaneWindows::ShowMarketRadar(QWidget*) { Missing("CMarketRadarSetDlg"); }
 void PaneWindows::ShowToolBox(QWidget*) { Missing("CQRXToolBoxDlg"); }
 void PaneWindows::ShowDrawOrderPanel(QWidget*) { Missing("CDrawOrderDlg"); }
+void PaneWindows::ShowOrderPanel(QWidget*, const std::string&) { Missing("CPlaceAnOrderDlg"); }
 bool PaneWindows::EditLineOrder(QWidget*, DrawOrderLine&, double, int) {
   Missing("CModifyDrawOrderLineParDlg");
   return false;

@@ -47,6 +47,9 @@ class PaneWindows {
   // 11101 画线下单: the one draw-line order panel, made at the first call
   // (x at half the desktop's width, y 75), shown without activation each time.
   virtual void ShowDrawOrderPanel(QWidget* mainWindow);
+  // 11102 下单板: the order panel (order window kind 0, key 0) on `code`;
+  // a second use raises the open panel.
+  virtual void ShowOrderPanel(QWidget* mainWindow, const std::string& code);
   // 60402 画线属性: the line-order parameter dialog over `line` with the
   // chart's minimum price change and price decimals, modal; true on OK with
   // the price, volume and chase ticks taken into `line`.

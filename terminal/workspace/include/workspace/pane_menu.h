@@ -42,6 +42,7 @@ enum PaneMenuId : int {
   kPaneIndicatorParams = 10801,  // 设置指标参数
   kPaneToolBox = 11001,          // 画线工具
   kPaneDrawOrder = 11101,        // 画线下单
+  kPaneOrderPanel = 11102,       // 下单板 (the order panel on the pane's contract)
   kPaneDeleteSubWindow = 11401,  // 删除副图窗口
   kPaneStrategyLibrary = 11501,  // 策略管理库
   kPaneShowQuotation = 11801,    // 显示盘口

@@ -128,6 +128,7 @@ class RecordingWindows : public PaneWindows {
     if (m.realToolBox) CQRXToolBoxDlg::Open(main);
   }
   void ShowDrawOrderPanel(QWidget*) override { m.opened.push_back("CDrawOrderDlg"); }
+  void ShowOrderPanel(QWidget*, const std::string& code) override { m.opened.push_back("CPlaceAnOrderDlg " + code); }
   bool EditLineOrder(QWidget*, DrawOrderLine& line, double minMove, int decimals) override {
     m.edited.push_back(line);
     m.minMove = minMove;
@@ -332,8 +333,8 @@ TEST_F(PaneCommands, TheMenusAreTheOwnerDrawnRecordsOfThePaneState) {
   pane->OnContextMenu(pane->mapToGlobal(QPoint(200, 100)));
   ASSERT_EQ(menus.size(), 1u);
   EXPECT_EQ(menus[0].front(), "交易此合约");
-  EXPECT_EQ(menus[0][31], "显示盘口*");
-  EXPECT_EQ(menus[0][32], "坐标反转");
+  EXPECT_EQ(menus[0][32], "显示盘口*");
+  EXPECT_EQ(menus[0][33], "坐标反转");
   EXPECT_EQ(menus[0].back(), "光标联动*");
   EXPECT_EQ(categories, (std::vector<std::string>{"常用指标>", "K线指标（主图）>", "趋势指标（主图）>", "摆动指标>",
                                                    "量仓指标>"}));
@@ -422,9 +423,10 @@ TEST_F(PaneCommands, WindowsOfTheCommands) {
   pane->OnCommand(kPaneManageAlerts);
   pane->OnCommand(kPaneMarketRadar);
   pane->OnCommand(kPaneDrawOrder);
+  pane->OnCommand(kPaneOrderPanel);
   EXPECT_EQ(calls.opened, (std::vector<std::string>{"CCodeInfo rb2510", "CDlgQueryTradeInfo rb2510",
                                                      "CAddWarnCodeDlg rb2510", "CWarnManageDlg", "CMarketRadarSetDlg",
-                                                     "CDrawOrderDlg"}));
+                                                     "CDrawOrderDlg", "CPlaceAnOrderDlg rb2510"}));
   // The indicator commands go to their window.
   for (int id : {10801, 11401, 11501, 40101, 40201, 40301, 40401, 40501, 40601, 60404, 20000, 23001, 29999, 30000,
                  30100}) {

@@ -1,0 +1,47 @@
+// The terminal's order ports over the trading core, the data server and the clock.
+#include "orderlogic/live_order_ports.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "foundation/log.h"
+#include "foundation/loginstate.h"
+#include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
+#include "marketdata/dataserver.h"
+#include "trading/condition.h"
+#include "trading/orderentry.h"
+
+int LiveOrderTradePort::TradeEnv() { return Trade_GetTradeEnv(); }
+int LiveOrderTradePort::RunStatus() { return User_GetRunStatus(); }
+int LiveOrderTradePort::TradeOrder(TradeVar& tv) { return ::TradeOrder(tv); }
+int LiveOrderTradePort::TradeConditionOrder(TradeVar& tv) { return ::TradeConditionOrder(tv); }
+
+TickValue LiveOrderTradePort::LastQuote(const std::string& code) {
+  TradeVar tv;
+  tv.strCode = code;
+  return Trade_GetLastQuote(tv);
+}
+
+bool LiveOrderTradePort::CodeInfo(const std::string& code, InstrumentDetailInfo& info) {
+  return CFuturesInstrumentInfo::GetCodeInfo(code, info);
+}
+
+std::string LiveOrderTradePort::ToOriginalCode(const std::string& code) {
+  return CFuturesInstrumentInfo::ToOriginalCode(code);
+}
+
+void LiveOrderTradePort::WriteLog(const std::string& line) {
+  File_WriteLog(File_GetLogFilePath().c_str(), line.c_str());
+}
+
+std::optional<QuoteRecord> LiveLatestTickPort::LatestTick(const std::string& code) {
+  std::map<std::string, std::vector<QuoteRecord>> reply;
+  if (code.empty() || !Data_GetLastestTickData(code, reply)) return std::nullopt;
+  const auto it = reply.find(code);
+  if (it == reply.end() || it->second.empty()) return std::nullopt;
+  return it->second.back();
+}
+
+std::string LiveOrderClockPort::NowText() { return Time_NowToString(6); }
+int LiveOrderClockPort::ThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }

@@ -1,0 +1,203 @@
+// The order windows of the terminal: COrderBaseDlg, the base every order
+// window shares (its contract and how it follows a contract chosen
+// elsewhere, the quote it shows, the subscription, the switch to a window of
+// another kind, the road of a plain order), and CPlaceAnOrderDlg, the order
+// entry panel "量化下单板" (kind 0). The rules sit in order_logic; the
+// windows show and forward. Window thread only, except the data server's
+// latest-tick question, which runs on a pool thread and comes back queued.
+#pragma once
+
+#include <QAbstractSpinBox>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "controls/public_dlg.h"
+#include "orderlogic/order_base.h"
+#include "orderlogic/order_route.h"
+#include "shell/order_dialog_host.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// What an order window reaches outside itself. Every function may be empty
+// (then nothing happens); the ports must be set.
+struct OrderWindowServices {
+  std::shared_ptr<OrderTradePort> trade;
+  std::shared_ptr<LatestTickPort> latestTick;
+  std::shared_ptr<OrderClockPort> clock;
+  // The contract picker in its trading mode (modal); nullopt when cancelled.
+  std::function<std::optional<ContractPair>(QWidget* owner)> pickContract;
+  // The playback's contract code (history playback only).
+  std::function<std::string()> playbackCode;
+  // The branding's software name ("strSoftName").
+  std::function<std::string()> softName;
+  // Message 15003 to the main window (a window of another kind, or kind -1
+  // to close); the state is what the new window takes over (may be null).
+  std::function<void(const OrderDlgRequest&, const OrderDlgState*)> requestWindow;
+  // Message 15004: release and subscribe the latest ticks of two codes.
+  std::function<void(const OrderQuoteRequest&)> subscribe;
+  // Message 15001 with wParam 6: the order lists refresh.
+  std::function<void()> refreshLists;
+};
+
+// A spin box over a text edit whose arrows call `step` with +1 or -1.
+class PriceSpinBox : public QAbstractSpinBox {
+ public:
+  explicit PriceSpinBox(QWidget* parent) : QAbstractSpinBox(parent) {}
+  std::function<void(int delta)> step;
+  void stepBy(int steps) override {
+    if (step && steps != 0) step(steps > 0 ? 1 : -1);
+  }
+  QString text() const;
+  void setText(const QString& text);
+  QLineEdit* Edit() const { return lineEdit(); }
+
+ protected:
+  StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+};
+
+class COrderBaseDlg : public CPublicDlg {
+ public:
+  // `state` (may be null) is the input of the window this one replaces.
+  COrderBaseDlg(const OrderDlgRequest& request, const OrderDlgState* state, int templateId,
+                OrderWindowServices services);
+  ~COrderBaseDlg() override;
+
+  // A contract chosen in another window: ignored when locked or when it is
+  // the window's code; outside playback an alias becomes the real code.
+  void FollowContract(const ContractPair& picked);
+  // Puts a contract into the controls (the caller stored it in m_contract);
+  // `tradeEnvFlag` 1 at the start and end of a history playback.
+  virtual void SetContract(const ContractPair& contract, int tradeEnvFlag) = 0;
+  virtual void ApplyTradeEnv() {}
+  // A quote of the window's contract from the data server.
+  virtual void UpdateQuote(const QuoteRecord&) {}
+
+  const ContractPair& Contract() const { return m_contract; }
+  const OrderDlgState& State() const { return m_state; }
+  bool ContractLocked() const { return m_bContractLocked; }
+  int Key() const { return m_nKey; }
+  const std::string& SubscribedCode() const { return m_subscribed; }
+
+ protected:
+  bool Playback() const;
+  // Tick size and decimals of a code (nothing for an empty or unknown code).
+  void ShowContract(const std::string& code);
+  // Asks the data server for the code's latest tick off the window thread;
+  // the answer, when it comes for the window's code, becomes m_quote and
+  // reaches UpdateQuote.
+  void RefreshQuote(const std::string& code);
+  // Refreshes the quote and moves the subscription to `code` ("" releases).
+  void SubscribeContract(std::string code);
+  // The counter price of a side from the quote cache, else the data
+  // server's last answer (which is asked anew).
+  double GetCounterPrice(int side, bool& withoutPrice);
+  // The price buttons from the quote cache.
+  void UpdatePriceButtons(QPushButton* buy, QPushButton* sell);
+  // Shows each text in a message box "温馨提示".
+  void ShowMessages(const std::vector<std::string>& messages);
+  // Hands the state over to a window of `kind` at this place; this window
+  // is deleted later by the host.
+  void SwitchKind(int kind);
+  // Releases the subscription and asks the host to close the window.
+  void CloseDialog();
+
+  OrderWindowServices m_services;
+  OrderRoute m_route;
+  int m_nKey = 0;
+  bool m_bContractLocked = false;
+  bool m_bVolumeLocked = false;
+  bool m_bOpen = true;
+  bool m_bClose = false;
+  bool m_bQuoteWithoutPrice = false;
+  double m_dPriceTick = 0;
+  int m_nPriceDigits = 0;
+  ContractPair m_contract;
+  OrderDlgState m_state;
+  std::optional<QuoteRecord> m_quote;
+  std::string m_subscribed;
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // the pool's answers check it is still there
+};
+
+class CPlaceAnOrderDlg : public COrderBaseDlg {
+ public:
+  CPlaceAnOrderDlg(const OrderDlgRequest& request, const OrderDlgState* state, OrderWindowServices services);
+
+  bool OnInitDialog() override;
+  void SetContract(const ContractPair& contract, int tradeEnvFlag) override;
+  void ApplyTradeEnv() override;
+  void UpdateQuote(const QuoteRecord& quote) override;
+
+  // The buy (side 1) or sell (2) button.
+  void PlaceOrder(int side);
+  // The price buttons from the latest quote (the 200 ms timer).
+  void OnQuoteTimer();
+
+  QLineEdit* ContractEdit() const { return m_contractEdit; }
+  QPushButton* PickButton() const { return m_pick; }
+  QPushButton* LockButton() const { return m_lock; }
+  QSpinBox* VolumeBox() const { return m_volume; }
+  QSpinBox* SlippageBox() const { return m_slippage; }
+  QLineEdit* AmountEdit() const { return m_amount; }
+  QCheckBox* LimitBox() const { return m_limitBox; }
+  PriceSpinBox* LimitEdit() const { return m_limit; }
+  QComboBox* KindCombo() const { return m_kinds; }
+  QPushButton* BuyButton() const { return m_buy; }
+  QPushButton* SellButton() const { return m_sell; }
+  QRadioButton* OpenRadio() const { return m_openRadio; }
+  QRadioButton* CloseRadio() const { return m_closeRadio; }
+  QRadioButton* HandsRadio() const { return m_handsRadio; }
+  QRadioButton* MoneyRadio() const { return m_moneyRadio; }
+  QCheckBox* HedgeBox() const { return m_hedge; }
+  // The title band's text: the software name + "量化下单板".
+  QString TitleText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void BuildControls();
+  void OnPickContract();
+  void ToggleContractLock();
+  void OnKindSelected(int selection);
+  void OnLimitBox(bool checked);
+  void SetVolumeMode(int mode);
+  void FillWithLastPrice(QLineEdit* edit);
+  void SaveInputs();
+
+ protected:
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+
+  QLineEdit* m_contractEdit = nullptr;
+  QPushButton* m_pick = nullptr;
+  QPushButton* m_lock = nullptr;
+  QPushButton* m_min = nullptr;
+  QPushButton* m_close = nullptr;
+  QSpinBox* m_volume = nullptr;
+  QSpinBox* m_slippage = nullptr;
+  QLineEdit* m_amount = nullptr;
+  QCheckBox* m_limitBox = nullptr;
+  PriceSpinBox* m_limit = nullptr;
+  QComboBox* m_kinds = nullptr;
+  QPushButton* m_buy = nullptr;
+  QPushButton* m_sell = nullptr;
+  QRadioButton* m_openRadio = nullptr;
+  QRadioButton* m_closeRadio = nullptr;
+  QRadioButton* m_handsRadio = nullptr;
+  QRadioButton* m_moneyRadio = nullptr;
+  QCheckBox* m_hedge = nullptr;
+  bool m_bHedge = false;
+  int m_nVolumeMode = 1;
+  bool m_switching = false;
+  int m_timerId = 0;
+};

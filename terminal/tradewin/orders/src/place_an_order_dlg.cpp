@@ -1,0 +1,355 @@
+// CPlaceAnOrderDlg: the order entry panel "量化下单板" (see order_window.h).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QButtonGroup>
+#include <QSpinBox>
+#include <QTimerEvent>
+
+#include "orderlogic/order_kinds.h"
+#include "canvas/qt_canvas.h"
+#include "orders/order_window.h"
+
+namespace {
+
+constexpr int kTemplate = 6000;
+constexpr int kTitleHeight = 30;
+constexpr int kWidth = 380;
+constexpr int kHeight = 236;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+QLabel* Label(QWidget* parent, const char* text, int x, int y, int w) {
+  auto* l = new QLabel(U(text), parent);
+  l->setGeometry(x, y, w, 24);
+  return l;
+}
+
+QString ButtonStyle(const char* colour) {
+  return QString("QPushButton{background:%1;color:black;font-weight:bold;border:1px solid #808080;}"
+                 "QPushButton:pressed{background:#d0d0d0;}")
+      .arg(colour);
+}
+
+}  // namespace
+
+CPlaceAnOrderDlg::CPlaceAnOrderDlg(const OrderDlgRequest& request, const OrderDlgState* state,
+                                   OrderWindowServices services)
+    : COrderBaseDlg(request, state, kTemplate, std::move(services)) {
+  setObjectName("CPlaceAnOrderDlg");
+  setWindowTitle(TitleText());
+  resize(kWidth, kHeight);
+  setFixedSize(kWidth, kHeight);
+}
+
+QString CPlaceAnOrderDlg::TitleText() const {
+  return Q(m_services.softName ? m_services.softName() : std::string()) + U("量化下单板");
+}
+
+void CPlaceAnOrderDlg::BuildControls() {
+  setFont(gdi::ToQFont(Font9()));
+  m_min = new QPushButton(U("—"), this);
+  m_min->setObjectName("min6018");
+  m_min->setGeometry(kWidth - 58, 3, 26, 24);
+  m_min->setFlat(true);
+  m_min->setStyleSheet("QPushButton{color:white;border:none;font-weight:bold;}");
+  m_close = new QPushButton(U("×"), this);
+  m_close->setObjectName("close6030");
+  m_close->setGeometry(kWidth - 30, 3, 26, 24);
+  m_close->setFlat(true);
+  m_close->setStyleSheet("QPushButton{color:white;border:none;font-weight:bold;font-size:16px;}");
+  connect(m_min, &QPushButton::clicked, this, [this] { showMinimized(); });
+  connect(m_close, &QPushButton::clicked, this, [this] { CloseDialog(); });
+
+  int y = kTitleHeight + 10;
+  Label(this, "合约", 12, y, 36);
+  m_contractEdit = new QLineEdit(this);
+  m_contractEdit->setObjectName("contract6009");
+  m_contractEdit->setGeometry(50, y, 92, 24);
+  m_contractEdit->setStyleSheet("QLineEdit:disabled{color:black;background:#f0f0f0;}");
+  m_contractEdit->setEnabled(false);
+  m_pick = new QPushButton("...", this);
+  m_pick->setObjectName("pick6010");
+  m_pick->setGeometry(146, y, 28, 24);
+  m_lock = new QPushButton(this);
+  m_lock->setObjectName("lock6011");
+  m_lock->setGeometry(178, y, 42, 24);
+  Label(this, "条件", 226, y, 30);
+  m_kinds = new QComboBox(this);
+  m_kinds->setObjectName("kind6022");
+  m_kinds->setGeometry(256, y, 116, 24);
+  for (const std::string& t : OrderKinds::ListTexts()) m_kinds->addItem(Q(t));
+  connect(m_pick, &QPushButton::clicked, this, [this] { OnPickContract(); });
+  connect(m_lock, &QPushButton::clicked, this, [this] { ToggleContractLock(); });
+
+  y += 34;
+  m_openRadio = new QRadioButton(U("开仓"), this);
+  m_openRadio->setObjectName("open6036");
+  m_openRadio->setGeometry(12, y, 60, 24);
+  m_closeRadio = new QRadioButton(U("平仓"), this);
+  m_closeRadio->setObjectName("close6037");
+  m_closeRadio->setGeometry(76, y, 60, 24);
+  auto* sides = new QButtonGroup(this);
+  sides->addButton(m_openRadio);
+  sides->addButton(m_closeRadio);
+  m_handsRadio = new QRadioButton(U("手数"), this);
+  m_handsRadio->setObjectName("hands6038");
+  m_handsRadio->setGeometry(160, y, 60, 24);
+  m_moneyRadio = new QRadioButton(U("资金"), this);
+  m_moneyRadio->setObjectName("money6039");
+  m_moneyRadio->setGeometry(224, y, 60, 24);
+  auto* modes = new QButtonGroup(this);
+  modes->addButton(m_handsRadio);
+  modes->addButton(m_moneyRadio);
+  m_hedge = new QCheckBox(U("保值"), this);
+  m_hedge->setObjectName("hedge6029");
+  m_hedge->setGeometry(300, y, 70, 24);
+  connect(m_openRadio, &QRadioButton::toggled, this, [this](bool on) {
+    if (!on) return;
+    m_bOpen = true;
+    m_bClose = false;
+  });
+  connect(m_closeRadio, &QRadioButton::toggled, this, [this](bool on) {
+    if (!on) return;
+    m_bOpen = false;
+    m_bClose = true;
+  });
+  connect(m_handsRadio, &QRadioButton::toggled, this, [this](bool on) { if (on) SetVolumeMode(1); });
+  connect(m_moneyRadio, &QRadioButton::toggled, this, [this](bool on) { if (on) SetVolumeMode(2); });
+  connect(m_hedge, &QCheckBox::toggled, this, [this](bool on) { m_bHedge = on; });
+
+  y += 34;
+  Label(this, "手数", 12, y, 36);
+  m_volume = new QSpinBox(this);
+  m_volume->setObjectName("volume6019");
+  m_volume->setGeometry(50, y, 100, 24);
+  m_volume->setRange(kPanelVolumeMin, kPanelVolumeMax);
+  Label(this, "资金", 160, y, 36);
+  m_amount = new QLineEdit(this);
+  m_amount->setObjectName("amount6023");
+  m_amount->setGeometry(198, y, 172, 24);
+
+  y += 34;
+  m_limitBox = new QCheckBox(U("限价"), this);
+  m_limitBox->setObjectName("limit6014");
+  m_limitBox->setGeometry(12, y, 60, 24);
+  m_limit = new PriceSpinBox(this);
+  m_limit->setObjectName("limit6021");
+  m_limit->setGeometry(72, y, 100, 24);
+  m_limit->step = [this](int delta) {
+    if (auto filled = PriceStepper(m_dPriceTick, m_nPriceDigits)
+                          .FillLastPrice(m_limit->text().toStdString(),
+                                         m_services.trade->LastQuote(m_contract.code).close,
+                                         m_quote ? m_quote->close : 0.0)) {
+      m_limit->setText(Q(*filled));
+    }
+    m_limit->setText(Q(PriceStepper(m_dPriceTick, m_nPriceDigits).StepPrice(m_limit->text().toStdString(), delta)));
+  };
+  Label(this, "滑点", 198, y, 36);
+  m_slippage = new QSpinBox(this);
+  m_slippage->setObjectName("slippage6024");
+  m_slippage->setGeometry(236, y, 100, 24);
+  m_slippage->setRange(kPanelSlippageMin, kPanelSlippageMax);
+  Label(this, "跳", 342, y, 24);
+  connect(m_limitBox, &QCheckBox::toggled, this, [this](bool on) { OnLimitBox(on); });
+
+  y += 36;
+  m_buy = new QPushButton(U("0.0 买入"), this);
+  m_buy->setObjectName("buy6026");
+  m_buy->setGeometry(12, y, 174, 40);
+  m_buy->setStyleSheet(ButtonStyle("rgb(255,129,64)"));
+  m_sell = new QPushButton(U("0.0 卖出"), this);
+  m_sell->setObjectName("sell6027");
+  m_sell->setGeometry(196, y, 174, 40);
+  m_sell->setStyleSheet(ButtonStyle("rgb(0,255,0)"));
+  QFont big = font();
+  big.setPixelSize(16);
+  big.setBold(true);
+  m_buy->setFont(big);
+  m_sell->setFont(big);
+  connect(m_buy, &QPushButton::clicked, this, [this] { PlaceOrder(1); });
+  connect(m_sell, &QPushButton::clicked, this, [this] { PlaceOrder(2); });
+}
+
+bool CPlaceAnOrderDlg::OnInitDialog() {
+  CPublicDlg::OnInitDialog();
+  BuildControls();
+  m_openRadio->setChecked(true);
+  m_handsRadio->setChecked(true);
+  SetVolumeMode(1);
+  m_kinds->setCurrentIndex(0);
+  m_volume->setValue(1);
+  m_slippage->setValue(0);
+  m_limitBox->setChecked(false);
+  m_limit->setEnabled(false);
+
+  const bool playback = Playback();
+  const std::string playbackCode = playback && m_services.playbackCode ? m_services.playbackCode() : "";
+  std::string playbackName;
+  if (playback) {
+    InstrumentDetailInfo info;
+    if (m_services.trade->CodeInfo(playbackCode, info)) playbackName = info.strInstrumentNameCh;
+  }
+  const PanelOpening opening = OrderPanel_Opening(playback, m_contract, playbackCode, playbackName);
+  m_contract = opening.contract;
+  m_bContractLocked = opening.contractLocked;
+  if (m_state.valid && !playback) {
+    // The window this one replaces hands over its contract, locks and subscription.
+    m_contract = ContractPair{m_state.code, m_state.name};
+    m_subscribed = m_state.code;
+    m_bContractLocked = m_state.contractLocked;
+  }
+  m_contractEdit->setText(Q(m_contract.code));
+  ShowContract(m_contract.code);
+  if (m_state.valid) {
+    m_volume->setValue(m_state.volume);
+    m_slippage->setValue(OrderText_ToInt(m_state.slippageText));
+    m_amount->setText(Q(m_state.amountText));
+    m_hedge->setChecked(m_state.hedge);
+    (m_state.volumeMode == 1 ? m_handsRadio : m_moneyRadio)->setChecked(true);
+    m_limitBox->setChecked(m_state.limitEnabled);
+    m_limit->setText(Q(m_state.limitText));
+    m_bVolumeLocked = m_state.volumeLocked || playback;
+    m_volume->setEnabled(!m_bVolumeLocked && m_nVolumeMode == 1);
+  }
+  if (opening.subscribe && !m_state.valid) SubscribeContract(m_contract.code);
+  else RefreshQuote(m_contract.code);
+  ApplyTradeEnv();
+  connect(m_kinds, &QComboBox::currentIndexChanged, this, [this](int index) { OnKindSelected(index); });
+  m_timerId = startTimer(200);
+  OnQuoteTimer();
+  return true;
+}
+
+void CPlaceAnOrderDlg::ApplyTradeEnv() {
+  const bool playback = Playback();
+  const ContractInput input = OrderWindow_ContractInput(playback);
+  m_pick->setEnabled(input.chooserEnabled && !m_bContractLocked);
+  m_lock->setEnabled(!playback);
+  m_lock->setText(playback ? U("回放") : m_bContractLocked ? U("已锁") : U("锁定"));
+  m_lock->setToolTip(playback ? U("历史回放中合约已锁定") : m_bContractLocked ? U("解锁合约") : U("锁定合约"));
+  if (playback) m_pick->setEnabled(false);
+}
+
+void CPlaceAnOrderDlg::ToggleContractLock() {
+  m_bContractLocked = !m_bContractLocked;
+  ApplyTradeEnv();
+}
+
+void CPlaceAnOrderDlg::SetContract(const ContractPair& contract, int tradeEnvFlag) {
+  m_contractEdit->setText(Q(contract.code));
+  ShowContract(contract.code);
+  m_limit->setText("");
+  SubscribeContract(contract.code);
+  OnQuoteTimer();
+  if (tradeEnvFlag == 1) ApplyTradeEnv();
+}
+
+void CPlaceAnOrderDlg::UpdateQuote(const QuoteRecord& quote) {
+  if (quote.askPrice[0] != 0) m_buy->setText(Q(OrderText_Price(quote.askPrice[0], m_nPriceDigits)) + U(" 买入"));
+  if (quote.bidPrice[0] != 0) m_sell->setText(Q(OrderText_Price(quote.bidPrice[0], m_nPriceDigits)) + U(" 卖出"));
+}
+
+void CPlaceAnOrderDlg::OnQuoteTimer() { UpdatePriceButtons(m_buy, m_sell); }
+
+void CPlaceAnOrderDlg::OnPickContract() {
+  if (!m_services.pickContract) return;
+  const std::optional<ContractPair> picked = m_services.pickContract(this);
+  if (!picked || picked->code.empty()) return;
+  m_contract = *picked;
+  SetContract(m_contract, 0);
+}
+
+void CPlaceAnOrderDlg::SetVolumeMode(int mode) {
+  m_nVolumeMode = mode;
+  m_volume->setEnabled(mode == 1 && !m_bVolumeLocked);
+  m_amount->setEnabled(mode != 1);
+  if (mode != 1 && m_amount->text().isEmpty()) FillWithLastPrice(m_amount);
+}
+
+void CPlaceAnOrderDlg::FillWithLastPrice(QLineEdit* edit) {
+  if (m_contract.code.empty()) return;
+  if (auto filled = PriceStepper(m_dPriceTick, m_nPriceDigits)
+                        .FillLastPrice("", m_services.trade->LastQuote(m_contract.code).close,
+                                       m_quote ? m_quote->close : 0.0)) {
+    edit->setText(Q(*filled));
+  }
+}
+
+void CPlaceAnOrderDlg::OnLimitBox(bool checked) {
+  m_limit->setEnabled(checked);
+  if (checked && m_limit->text().isEmpty()) FillWithLastPrice(m_limit->Edit());
+}
+
+void CPlaceAnOrderDlg::SaveInputs() {
+  m_state.valid = true;
+  m_state.code = m_contract.code;
+  m_state.name = m_contract.name;
+  m_state.contractLocked = m_bContractLocked;
+  m_state.volumeLocked = m_bVolumeLocked;
+  m_state.volume = OrderText_ToInt(m_volume->text().toStdString());
+  m_state.slippageText = m_slippage->text().toStdString();
+  m_state.hedge = m_bHedge;
+  m_state.volumeMode = m_nVolumeMode;
+  m_state.amountText = m_amount->text().toStdString();
+  m_state.limitEnabled = m_limitBox->isChecked();
+  m_state.limitText = m_limit->text().toStdString();
+}
+
+void CPlaceAnOrderDlg::OnKindSelected(int selection) {
+  if (m_switching || !OrderPanel_SwitchesKind(selection)) return;
+  m_switching = true;  // the host deletes this window later; no second switch from it
+  SaveInputs();
+  if (m_timerId != 0) killTimer(m_timerId);
+  m_timerId = 0;
+  SwitchKind(selection);
+}
+
+void CPlaceAnOrderDlg::PlaceOrder(int side) {
+  PanelInputs in;
+  in.contract = m_contract;
+  in.volumeText = m_volume->text().toStdString();
+  in.slippageText = m_slippage->text().toStdString();
+  in.open = m_bOpen;
+  in.close = m_bClose;
+  in.volumeMode = m_nVolumeMode;
+  in.amountText = m_amount->text().toStdString();
+  in.hedge = m_bHedge;
+  in.limitEnabled = m_limitBox->isChecked();
+  in.limitText = m_limit->text().toStdString();
+  in.comboSelection = m_kinds->currentIndex();
+  double price = 0;
+  if (!m_contract.code.empty()) price = GetCounterPrice(side, m_bQuoteWithoutPrice);
+  const PanelClickResult result =
+      OrderPanel_PlaceOrder(m_route, *m_services.trade, in, side, price, m_bQuoteWithoutPrice);
+  if (result.refreshLists && m_services.refreshLists) m_services.refreshLists();
+  ShowMessages(result.messages);
+}
+
+void CPlaceAnOrderDlg::paintEvent(QPaintEvent* event) {
+  CPublicDlg::paintEvent(event);
+  QPainter p(this);
+  QLinearGradient band(0, 0, 0, kTitleHeight);
+  band.setColorAt(0, QColor(240, 100, 11));
+  band.setColorAt(1, QColor(219, 60, 11));
+  p.fillRect(QRect(0, 0, width(), kTitleHeight), band);
+  QFont f = gdi::ToQFont(Font10());
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(10, 0, width() - 80, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter, TitleText());
+}
+
+void CPlaceAnOrderDlg::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == m_timerId) {
+    OnQuoteTimer();
+    OnTimer();  // the hover look of the buttons
+    return;
+  }
+  CPublicDlg::timerEvent(event);
+}
