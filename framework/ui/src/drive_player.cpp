@@ -6,6 +6,7 @@
 #include "ui/drive_player.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -326,6 +327,8 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     if (auto* box = qobject_cast<QComboBox*>(widget); box && box->lineEdit()) target = box->lineEdit();
     advance();
     target->setFocus(Qt::OtherFocusReason);
+    // A spin box's number is replaced by what is typed, as after a click and select-all.
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(target)) spin->selectAll();
     std::string typed = step.command == "type" ? step.text : m_password;
     for (const QChar c : QString::fromStdString(typed)) {
       const int key = c.isLetterOrNumber() && c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode())

@@ -8,7 +8,8 @@
 // its title). MS is a time limit in milliseconds (default 10000); a step
 // that needs a widget waits for it to be shown and enabled within it.
 //   password TEXT          the text "type-password" types (never logged)
-//   type NAME TEXT         focuses NAME (an edit or an editable box) and types TEXT
+//   type NAME TEXT         focuses NAME (an edit, an editable box or a spin box, whose
+//                          number TEXT replaces) and types TEXT
 //   type-password NAME     types the password into NAME
 //   press NAME             clicks NAME (a button, a check box, a link) with the mouse
 //   key KEY                presses KEY (Return, Enter, Escape, Tab, Space, Up, Down,

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -290,13 +291,22 @@ class MenuTable : public QTableWidget {
 };
 
 TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
-  MenuTable table;
-  table.setObjectName("quotes");
-  table.resize(300, 200);
-  table.show();
+  QWidget form;
+  auto* table = new MenuTable;
+  table->setParent(&form);
+  table->setObjectName("quotes");
+  table->setGeometry(0, 0, 300, 200);
+  auto* hands = new QSpinBox(&form);
+  hands->setObjectName("hands");
+  hands->setRange(1, 1000);
+  hands->setValue(1);
+  hands->setGeometry(0, 210, 100, 24);
+  form.resize(300, 240);
+  form.show();
   DrivePlayer player;
   std::string error;
-  ASSERT_TRUE(player.Parse("right-click quotes 2\n"
+  ASSERT_TRUE(player.Parse("type hands 25\n"
+                           "right-click quotes 2\n"
                            "menu 预警处理>市场雷达\n"
                            "right-click quotes 1\n"
                            "menu 加入自选\n"
@@ -308,9 +318,10 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   player.Start();
   ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished() || !failure.empty(); }));
   EXPECT_EQ(failure, "");
-  EXPECT_EQ(table.chosen, (std::vector<std::string>{"&市场雷达\tCtrl+R", "加入自选"}));
-  EXPECT_EQ(table.rightRow, 1);
-  EXPECT_EQ(table.doubleRow, 3);
+  EXPECT_EQ(hands->value(), 25);  // typed over the 1, not after it
+  EXPECT_EQ(table->chosen, (std::vector<std::string>{"&市场雷达\tCtrl+R", "加入自选"}));
+  EXPECT_EQ(table->rightRow, 1);
+  EXPECT_EQ(table->doubleRow, 3);
 
   for (const char* bad : {"right-click\n", "right-click quotes x\n", "right-click quotes -1\n", "menu\n",
                           "double-click\n"}) {

@@ -49,7 +49,9 @@ CPlaceAnOrderDlg::CPlaceAnOrderDlg(const OrderDlgRequest& request, const OrderDl
 }
 
 QString CPlaceAnOrderDlg::TitleText() const {
-  return Q(m_services.softName ? m_services.softName() : std::string()) + U("量化下单板");
+  // A soft name that ends with "量化" already ("Quarrix量化") is not followed by it twice.
+  const QString name = Q(m_services.softName ? m_services.softName() : std::string());
+  return name + (name.endsWith(U("量化")) ? U("下单板") : U("量化下单板"));
 }
 
 void CPlaceAnOrderDlg::BuildControls() {

@@ -89,7 +89,7 @@ TEST(OrderPanelWindow, ANewUserPicksAContractBuysTwoHandsAndSwitchesToBreakout) 
   f.host->OnOpenConditionDlgMsg(OrderDlgRequest{0, 0, gdi::RECT{200, 150, 0, 0}, "", ""}, "");
   CPlaceAnOrderDlg* panel = f.Panel();
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->TitleText(), QString::fromUtf8("Quarrix量化量化下单板"));
+  EXPECT_EQ(panel->TitleText(), QString::fromUtf8("Quarrix量化下单板"));
   EXPECT_EQ(panel->BuyButton()->text(), QString::fromUtf8("0.0 买入"));
   EXPECT_EQ(panel->SellButton()->text(), QString::fromUtf8("0.0 卖出"));
   EXPECT_EQ(panel->VolumeBox()->minimum(), 1);

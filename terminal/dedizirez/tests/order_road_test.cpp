@@ -1,0 +1,44 @@
+// An order's road in the running terminal, as a new user takes it: the real
+// dedizirez off screen, logged in to suitesrv and to simfront's account from
+// the gateway login file. The user right-clicks the chart, opens 下单板, types
+// 2 hands and presses 买入; simfront fills the order at its ask and the note
+// list under the charts shows the position and the fill.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <string>
+
+#include "terminal_install.h"
+#include "testing/gui_test.h"
+
+TEST(OrderRoad, TheOrderPanelFromTheChartMenuBuysTwoLotsAtSimfront) {
+  terminaltest::TerminalInstall road;
+  // simfront's own market for matching: its ask lies below the replayed prices, so a buy crosses it.
+  road.front->Control(R"({"cmd":"quote","code":"rb2505","last":3500,"bid":3499,"ask":3501})");
+  const std::string panel = road.root.path() + "/panel.png", filled = road.root.path() + "/filled.png";
+  const plat::ProgramRun run = road.Run("order", road.LoginSteps() +
+                                        "wait-log 实盘退出处理 60000\n"
+                                        "wait-quotes StockGraph 5 60000\n"
+                                        "right-click StockGraph\n"
+                                        "menu 下单板\n"
+                                        "wait-window CPlaceAnOrderDlg\n"
+                                        "press open6036\n"
+                                        "type volume6019 2\n"
+                                        "screenshot " + panel + " CPlaceAnOrderDlg\n"
+                                        "press buy6026\n"
+                                        "wait-log MSG_QRY_CODE_POSITION_INFO 60000\n"
+                                        "tab noteRightTabs 成交记录\n"
+                                        "tab noteRightTabs 持仓明细\n"
+                                        "screenshot " + filled + " CDedizirezDlg\n"
+                                        "close CPlaceAnOrderDlg\n"
+                                        "close CDedizirezDlg\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  suitetest::SaveScreenshotIn("order_windows", "terminal_panel", QImage(QString::fromStdString(panel)));
+  suitetest::SaveScreenshotIn("note_list", "after_fill", QImage(QString::fromStdString(filled)));
+  // One order of 2 lots of rb2505 reached simfront.
+  const std::vector<std::string> inserts = road.front->Requests("ReqOrderInsert");
+  ASSERT_EQ(inserts.size(), 1u);
+  EXPECT_NE(inserts[0].find("rb2505"), std::string::npos) << inserts[0];
+  EXPECT_NE(inserts[0].find("\"VolumeTotalOriginal\":2"), std::string::npos) << inserts[0];
+}
