@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/fileio.h"
 #include "terminal_install.h"
 #include "testing/gui_test.h"
 
@@ -16,7 +17,8 @@ TEST(OrderRoad, TheOrderPanelFromTheChartMenuBuysTwoLotsAtSimfront) {
   terminaltest::TerminalInstall road;
   // simfront's own market for matching: its ask lies below the replayed prices, so a buy crosses it.
   road.front->Control(R"({"cmd":"quote","code":"rb2505","last":3500,"bid":3499,"ask":3501})");
-  const std::string panel = road.root.path() + "/panel.png", filled = road.root.path() + "/filled.png";
+  const std::string panel = road.root.path() + "/panel.png", filled = road.root.path() + "/filled.png",
+                    waiting = road.root.path() + "/waiting.png";
   const plat::ProgramRun run = road.Run("order", road.LoginSteps() +
                                         "wait-log 实盘退出处理 60000\n"
                                         "wait-quotes StockGraph 5 60000\n"
@@ -31,14 +33,25 @@ TEST(OrderRoad, TheOrderPanelFromTheChartMenuBuysTwoLotsAtSimfront) {
                                         "tab noteRightTabs 成交记录\n"
                                         "tab noteRightTabs 持仓明细\n"
                                         "screenshot " + filled + " CDedizirezDlg\n"
+                                        // a buy limited below the market waits as a condition order
+                                        "press limit6014\n"
+                                        "type limit6021 3300\n"
+                                        "press buy6026\n"
+                                        "tab noteLeftTabs 条件单\n"
+                                        "screenshot " + waiting + " CDedizirezDlg\n"
                                         "close CPlaceAnOrderDlg\n"
                                         "close CDedizirezDlg\n");
   ASSERT_EQ(run.status, 0) << run.err;
   suitetest::SaveScreenshotIn("order_windows", "terminal_panel", QImage(QString::fromStdString(panel)));
   suitetest::SaveScreenshotIn("note_list", "after_fill", QImage(QString::fromStdString(filled)));
+  suitetest::SaveScreenshotIn("note_list", "condition_waiting", QImage(QString::fromStdString(waiting)));
   // One order of 2 lots of rb2505 reached simfront.
   const std::vector<std::string> inserts = road.front->Requests("ReqOrderInsert");
   ASSERT_EQ(inserts.size(), 1u);
   EXPECT_NE(inserts[0].find("rb2505"), std::string::npos) << inserts[0];
   EXPECT_NE(inserts[0].find("\"VolumeTotalOriginal\":2"), std::string::npos) << inserts[0];
+  // The limit order is kept as the account's condition order, not sent.
+  const std::string conditions = plat::ReadWholeFile(road.install / "user/demo/conditionData.config").value_or("");
+  EXPECT_NE(conditions.find("rb2505"), std::string::npos) << conditions;
+  EXPECT_NE(conditions.find("3300"), std::string::npos) << conditions;
 }
