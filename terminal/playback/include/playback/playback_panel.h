@@ -77,6 +77,9 @@ class PlaybackPanel {
   void OnClose();
   // The window destroyed at exit: saved, "PLAYBACK_CLOSE".
   void OnDestroy();
+  // The engine's playback ended (the main window's EnablePlaybackControls):
+  // the inputs on again, as after 停止, nothing sent.
+  void OnPlaybackEnded() { m_bInputs = true; }
   // The pickers' dates changed by the user (seconds since 1970).
   void SetDates(std::int64_t start, std::int64_t end);
 
