@@ -151,6 +151,8 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
     std::function<void(const std::string& address)> openAddress;
     // The order dialogs' factory and their latest-tick subscriptions.
     OrderDialogHost::Services orderDialogs;
+    // A history playback ended (the logic module's call): the playback panel's inputs on again.
+    std::function<void()> playbackEnded;
   };
 
   explicit CDedizirezDlg(Services services, QWidget* parent = nullptr);
@@ -261,7 +263,9 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
   void UpdateWatchedRow(const QuoteRecord&) override {}
   void RequestClose() override;
   void NotifyLineOrders() override {}
-  void EnablePlaybackControls() override {}
+  void EnablePlaybackControls() override {
+    if (m_services.playbackEnded) m_services.playbackEnded();
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -136,6 +136,8 @@ class PlaybackCommands {
   static constexpr const char* kIndicatorText = "指标数据异常,回放出错!";
   static constexpr const char* kFirstBarText = "已到播放的起始时间!";
   static constexpr const char* kPlaybackPage = "历史回放";
+  // The message the words come with (WND_PLAYBACK of the main window).
+  static constexpr int kMessage = 2025;
   // How often and how long a step back looks for the engine's pause point.
   static constexpr int kPausePollMs = 50;
   static constexpr int kPauseWaitMs = 1000;
