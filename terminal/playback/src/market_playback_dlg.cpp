@@ -204,11 +204,23 @@ void CMarketPlaybackDlg::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-    event->ignore();  // the windows above it (the main window pauses on Enter)
+  if (event->key() == Qt::Key_Escape) {
+    event->ignore();  // the panel does not close on Esc
     return;
   }
   CPublicDlg::keyPressEvent(event);
+}
+
+bool CMarketPlaybackDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget && (widget == this || isAncestorOf(widget))) {
+      m_panel.OnEnter();
+      return true;
+    }
+  }
+  return CPublicDlg::eventFilter(watched, event);
 }
 
 void CMarketPlaybackDlg::closeEvent(QCloseEvent* event) {

@@ -60,6 +60,8 @@ class CMarketPlaybackDlg : public CPublicDlg {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Enter, which the dialog base swallows, pauses as the main window's Enter does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void SyncFromPanel();

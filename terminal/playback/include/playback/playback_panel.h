@@ -73,6 +73,9 @@ class PlaybackPanel {
   void OnAutoTradeCheck(bool checked);
   // Space: 暂停 while a playback runs, 启动 otherwise.
   void OnSpace();
+  // Enter is the main window's: there it pauses the playback ("PLAYBACK_PAUSE"),
+  // which the panel hands on, as its own window keeps the key.
+  void OnEnter() { Send("PLAYBACK_PAUSE", 0); }
   // The close button (and the window's own close): saved, fresh, closed.
   void OnClose();
   // The window destroyed at exit: saved, "PLAYBACK_CLOSE".

@@ -101,6 +101,12 @@ TEST_F(PlaybackPanel, WindowStartsPausesClosesAndOpensAgain) {
   sent.clear();
   QTest::keyClick(&dlg, Qt::Key_Space);
   EXPECT_EQ(Words(), std::vector<std::string>{"PLAYBACK_PAUSE"});
+  // Enter pauses as in the main window; Esc leaves the panel open.
+  sent.clear();
+  QTest::keyClick(&dlg, Qt::Key_Return);
+  QTest::keyClick(&dlg, Qt::Key_Escape);
+  EXPECT_EQ(Words(), std::vector<std::string>{"PLAYBACK_PAUSE"});
+  EXPECT_TRUE(dlg.isVisible());
 
   // The playback ended: the inputs on again.
   dlg.EnableInputs();
