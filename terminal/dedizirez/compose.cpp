@@ -39,6 +39,7 @@
 #include "workspace/graph_pane_factory.h"
 #include "list_pane_factory.h"
 #include "pane_windows.h"
+#include "playback_wiring.h"
 #include "notelist/wnd_note_list.h"
 #include "quotelist/quotation_list_ctrl.h"
 #include "orderlogic/live_order_ports.h"
@@ -151,10 +152,12 @@ class FramePagesOverPageWindow : public MainFramePages {
   std::shared_ptr<QPointer<CQRXWnd>> m_page;
 };
 
-// The replay program started with the user id (no market-playback panel yet).
+// The market playback panel over the main window, and the replay program started with the user id.
 class ReplayLauncher : public MainReplayLauncher {
  public:
-  void OpenMarketPlayback() override {}
+  void OpenMarketPlayback() override {
+    Dedizirez_OpenMarketPlayback(qobject_cast<QWidget*>(WindowBus::Instance().FindNamed("main")));
+  }
   int LaunchReplay(const std::string& userId) override { return File_OpenProgram("tickreel", userId, ""); }
 };
 
@@ -405,6 +408,11 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   };
   services.words->Peers().refreshNoteLists = refillNoteList;
   services.timers->refreshActiveTabs = refillNoteList;
+  // History playback (2025): the strategy host's engine over the page window
+  // and the note list; the panel's inputs on again when a playback ends.
+  services.words->Peers().playback =
+      Dedizirez_ComposePlayback(std::make_shared<PlaybackPagesOverPageWindow>(page, noteList), nullptr);
+  services.playbackEnded = [] { Dedizirez_PlaybackEnded(); };
   return services;
 }
 

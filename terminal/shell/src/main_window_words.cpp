@@ -2,6 +2,8 @@
 // chart notices and the login caption, each handed to the window it is for.
 #include "shell/main_window_words.h"
 
+#include "shell/playback_commands.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -77,6 +79,7 @@ std::intptr_t MainWindowWords::Handle(const WindowMessage& m) {
     case WND_NOTIFY: return OnNotify(m.code, m);
     case WND_CHART_NOTICE: return OnChartNotice(m);
     case WND_TRADE_LOGIN: return OnTradeLogin();
+    case PlaybackCommands::kMessage: return m_peers.playback ? m_peers.playback->Handle(m) : 0;
     case WND_PROCESS_NOTICE: OnProcessNotice(static_cast<int>(m.code)); return 0;
     case WND_DRAW_ORDER:
     case WND_MAIN_WORDS: return m_peers.lineOrders ? m_peers.lineOrders(m) : 0;

@@ -16,6 +16,7 @@
 #include "strategyhost/playbacktick.h"
 #include "trading/datastep.h"
 #include "trading/tradesim.h"
+#include "localmatch/playback_host.h"
 #include "trading_fixture.h"
 
 namespace fs = std::filesystem;
@@ -24,11 +25,6 @@ namespace {
 
 // 2025-03-04 09:00:00 in Shanghai.
 constexpr double kT0 = 1741050000;
-
-struct TickRow {
-  double last, bid, ask;
-  double volume = 5;  // the day's volume so far
-};
 
 // What the view's call-back saw, and a wait for the end of the playback.
 struct Seen {
@@ -59,57 +55,8 @@ struct Seen {
   }
 };
 
-class HistoryPlayback : public OrderTest {
+class HistoryPlayback : public PlaybackHostTest {
  protected:
-  void SetUp() override {
-    OrderTest::SetUp();
-    fs::create_directories(install / "resource/Template");
-    fs::copy_file(suitetest::BuiltSuiteDir() + "/resource/Template/reback.db", install / "resource/Template/reback.db");
-    PolicyIdTable& ids = Pm_GetPolicyIdTable();
-    ids.strPath = install / "config/policyid.dat";
-    ids.nLastId = 0;
-    Pm_SetModuleCopyFolder(copies.path() + "/modules");
-    Pm_Init("main", nullptr);
-    Pm_SetHistorySource([this](const PolicyHistoryRequest& r, std::vector<std::string>& out) {
-      requests.push_back(r);
-      out = files;
-    });
-    view = Pm_NewOwnerKey();
-    ASSERT_GE(Pm_CreateIndicator(view, kKlinePseudoIndicator, HIS_DATA, "K线", -1), 0);
-    Modal_SetAutoTradeParam(-1, AutoTradeParam{});
-  }
-  void TearDown() override {
-    Pm_StopAllPlayback();
-    Pm_SetPlaybackSoundMuteFun(nullptr);
-    Pm_SetHistorySource(nullptr);
-    Pm_Release();
-    Pm_SetModuleCopyFolder("");
-    Data_HisDbClose();
-    Pm_SetPlaybackTick(TickValue{});
-    Modal_SetAutoTradeParam(-1, AutoTradeParam{});
-    OrderTest::TearDown();
-  }
-
-  // A tick file of the history folder, one tick a second from `start`.
-  std::string WriteTicks(const std::string& name, double start, const std::vector<TickRow>& rows) {
-    const std::string rel = "hisdata/t/" + name;
-    fs::create_directories(install / "hisdata/t");
-    std::ofstream out(install / rel, std::ios::binary);
-    for (size_t i = 0; i < rows.size(); ++i) {
-      TickValue t;
-      std::snprintf(t.instrumentCode, sizeof t.instrumentCode, "%s", "recorded");
-      t.tradeTime = start + static_cast<double>(i);
-      t.open = t.high = t.low = t.close = rows[i].last;
-      t.volume = rows[i].volume;
-      t.buyPrice = rows[i].bid;
-      t.sellPrice = rows[i].ask;
-      t.buyVolume = 3;
-      t.sellVolume = 4;
-      out.write(reinterpret_cast<const char*>(&t), sizeof t);
-    }
-    return rel;
-  }
-
   // Starts a playback of `code` whose call-back records what it sees and
   // passes every tick to `onTick` first.
   bool Start(const std::string& code, std::function<void(const TickValue&)> onTick = {}) {
@@ -123,10 +70,6 @@ class HistoryPlayback : public OrderTest {
         0);
   }
 
-  suitetest::TempDir copies;
-  PolicyOwnerKey view = 0;
-  std::vector<std::string> files;
-  std::vector<PolicyHistoryRequest> requests;
   Seen seen;
 };
 

@@ -154,6 +154,8 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
     // The window came back from minimised: the tool box and the draw-line
     // order panel show again when the user left them open (null: nothing).
     std::function<void()> onRestored;
+    // A history playback ended (the logic module's call): the playback panel's inputs on again.
+    std::function<void()> playbackEnded;
   };
 
   explicit CDedizirezDlg(Services services, QWidget* parent = nullptr);
@@ -264,7 +266,9 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
   void UpdateWatchedRow(const QuoteRecord&) override {}
   void RequestClose() override;
   void NotifyLineOrders() override {}
-  void EnablePlaybackControls() override {}
+  void EnablePlaybackControls() override {
+    if (m_services.playbackEnded) m_services.playbackEnded();
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -16,6 +16,7 @@
 //                             kind); 30 RunInfoSource; 5, 6, 14, 26, 29, 36, 38 none
 //   WND_CHART_NOTICE (17000)  `code` 17001 ... 17005, payload a ChartNotice
 //   WND_TRADE_LOGIN (4026)    none
+//   2025 (WND_PLAYBACK)       `word` a playback word: PlaybackCommands
 //   WND_PROCESS_NOTICE (74)   `code` the notice's code (1: the close request)
 //   WND_DRAW_ORDER (2026), WND_MAIN_WORDS (1136): the line-order words,
 //                             handed to the `lineOrders` peer
@@ -38,6 +39,7 @@
 
 class QObject;
 class CommentaryClass;
+class PlaybackCommands;
 
 // The main window's two tab rows: the page tabs (one per shown page) and the
 // quote-list tabs. At most one row shows a selection. Index -1: none.
@@ -159,6 +161,8 @@ struct MainWindowPeers {
   std::shared_ptr<MainAlertList> alerts;
   std::shared_ptr<MainRunInfoPanel> panel;
   std::shared_ptr<MainReplayLauncher> replay;
+  // The history-playback words (message 2025; null: none answered).
+  std::shared_ptr<PlaybackCommands> playback;
   // The strategy message store (null: the trading core's).
   CommentaryClass* store = nullptr;
   // 15001/5: the main window maximised or restored (the frame's).

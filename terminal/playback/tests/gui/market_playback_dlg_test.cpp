@@ -1,0 +1,149 @@
+// The market playback panel's window driven with clicks and keys; its words
+// recorded by an owner on the window bus. playback_panel.png.
+#include "playback/market_playback_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testing/gui_test.h"
+#include "testing/suite_test.h"
+#include "ui/window_bus.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 2025-01-10 15:30:00 in Asia/Shanghai.
+constexpr std::int64_t kNow = 1736494200;
+
+struct PlaybackPanel : ::testing::Test {
+  std::unique_ptr<suitetest::TempInstallDir> install;
+  QObject owner;
+  std::vector<WindowMessage> sent;
+  bool running = false;
+  std::vector<int> modes;
+
+  void SetUp() override {
+    install = std::make_unique<suitetest::TempInstallDir>();
+    fs::create_directories(install->path() + "/res/public");
+    for (const auto& e : fs::directory_iterator(fs::path(suitetest::BuiltSuiteDir()) / "res/public"))
+      fs::copy_file(e.path(), install->path() + "/res/public/" + e.path().filename().string());
+    WindowBus::Instance().Attach(&owner, [this](const WindowMessage& m) {
+      sent.push_back(m);
+      return std::intptr_t{0};
+    });
+  }
+  void TearDown() override { WindowBus::Instance().Detach(&owner); }
+
+  CMarketPlaybackDlg::Services Services() {
+    CMarketPlaybackDlg::Services s;
+    s.panel.now = [] { return kNow; };
+    s.panel.hasTradeDay = [](const std::string&, const std::string&, const std::string&) { return true; };
+    s.panel.settingsFile = [] { return std::string("user/u1/MarketPlayback.json"); };
+    s.panel.playbackRunning = [this] { return running; };
+    s.panel.setTradeMode = [this](int mode) { modes.push_back(mode); };
+    s.pickContract = [](QWidget*) { return std::make_pair(std::string("螺纹钢2505"), std::string("rb2505")); };
+    s.pickTime = [](QWidget*, const std::string&, std::int64_t& start, std::int64_t& end) {
+      start = 1736092800;  // 2025-01-06
+      end = 1736352000;    // 2025-01-09
+      return true;
+    };
+    return s;
+  }
+  std::vector<std::string> Words() const {
+    std::vector<std::string> words;
+    for (const WindowMessage& m : sent)
+      if (m.message == 2025) words.push_back(m.word);
+    return words;
+  }
+  static CPublicButtonBase* Button(QWidget& dlg, int id) {
+    for (auto* b : dlg.findChildren<CPublicButtonBase*>())
+      if (b->GetDlgCtrlID() == id) return b;
+    return nullptr;
+  }
+};
+
+TEST_F(PlaybackPanel, WindowStartsPausesClosesAndOpensAgain) {
+  CMarketPlaybackDlg dlg(&owner, Services());
+  dlg.OpenOver(nullptr);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return dlg.isVisible(); }));
+  EXPECT_EQ(Words(), std::vector<std::string>{"PLAYBACK_SHOWSIGNAL"});
+  EXPECT_EQ(modes, std::vector<int>{2});
+
+  QTest::mouseClick(Button(dlg, 4334), Qt::LeftButton);
+  QTest::mouseClick(Button(dlg, 4338), Qt::LeftButton);
+  auto* code = dlg.findChild<QLineEdit*>("contractBox");
+  EXPECT_EQ(code->text().toStdString(), "rb2505");
+  EXPECT_EQ(dlg.findChild<QDateEdit*>("startDate")->date(), QDate(2025, 1, 6));
+
+  suitetest::SaveScreenshot("playback_panel_fresh", dlg);
+  sent.clear();
+  QTest::mouseClick(Button(dlg, ::PlaybackPanel::kStart), Qt::LeftButton);
+  ASSERT_EQ(Words(), (std::vector<std::string>{"PLAYBACK", "PLAYBACK_SPEED"}));
+  EXPECT_EQ(sent.back().code, 100);
+  const PlaybackRequest* r = sent[1].Payload<PlaybackRequest>();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->dStartTime, 1736092800);
+  EXPECT_FALSE(code->isEnabled());
+  EXPECT_FALSE(dlg.findChild<QDateEdit*>("endDate")->isEnabled());
+  suitetest::SaveScreenshot("playback_panel", dlg);
+
+  // Space while the playback runs pauses it.
+  running = true;
+  sent.clear();
+  QTest::keyClick(&dlg, Qt::Key_Space);
+  EXPECT_EQ(Words(), std::vector<std::string>{"PLAYBACK_PAUSE"});
+  // Enter pauses as in the main window; Esc leaves the panel open.
+  sent.clear();
+  QTest::keyClick(&dlg, Qt::Key_Return);
+  QTest::keyClick(&dlg, Qt::Key_Escape);
+  EXPECT_EQ(Words(), std::vector<std::string>{"PLAYBACK_PAUSE"});
+  EXPECT_TRUE(dlg.isVisible());
+
+  // The playback ended: the inputs on again.
+  dlg.EnableInputs();
+  EXPECT_TRUE(code->isEnabled());
+
+  sent.clear();
+  QTest::mouseClick(Button(dlg, 4324), Qt::LeftButton);
+  EXPECT_FALSE(dlg.isVisible());
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].word, "PLAYBACK_CLOSE");
+  EXPECT_EQ(sent[0].code, 200);
+  EXPECT_EQ(sent[1].message, WND_NOTIFY);
+  EXPECT_EQ(sent[1].code, 14);
+
+  // A new window of the next run reads what the close saved.
+  CMarketPlaybackDlg again(&owner, Services());
+  again.OpenOver(nullptr);
+  EXPECT_EQ(again.findChild<QLineEdit*>("contractBox")->text().toStdString(), "rb2505");
+  EXPECT_EQ(again.findChild<QDateEdit*>("endDate")->date(), QDate(2025, 1, 9));
+  running = false;
+  sent.clear();
+  QTest::keyClick(&again, Qt::Key_Space);
+  EXPECT_EQ(Words().front(), "PLAYBACK");
+}
+
+TEST_F(PlaybackPanel, SpeedBarSendsWhenTheDragEnds) {
+  CMarketPlaybackDlg dlg(&owner, Services());
+  dlg.OpenOver(nullptr);
+  sent.clear();
+  dlg.SpeedBar()->setValue(1);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().word, "PLAYBACK_SPEED");
+  EXPECT_EQ(sent.back().code, 198);
+  dlg.SpeedBar()->setValue(100);
+  EXPECT_EQ(sent.back().code, 0);
+  dlg.AutoTradeBox()->setChecked(false);
+  EXPECT_EQ(modes.back(), 0);
+}
+
+}  // namespace
