@@ -110,6 +110,7 @@ std::string Str_FormatOne(const char* format, const std::string& text) {
 }
 
 std::string Str_IntToDecString(int value) { return std::to_string(value); }
+std::string Str_FromInt(int value) { return Str_IntToDecString(value); }
 
 std::string Str_DoubleToString(int decimals, double value) {
   if (decimals < 0) decimals = 0;

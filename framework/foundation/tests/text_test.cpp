@@ -210,3 +210,11 @@ TEST(Text, AlignTwoWordsAndGuid) {
     }
   }
 }
+
+TEST(Text, IntTextsAreTheDecimalNumber) {
+  for (int v : {-7, 0, 42, 2147483647}) {
+    EXPECT_EQ(Str_FromInt(v), std::to_string(v));
+    EXPECT_EQ(Str_FromInt(v), Str_IntToDecString(v));
+  }
+  EXPECT_EQ(Str_FromInt(-7), "-7");
+}

@@ -45,6 +45,8 @@ std::string Str_Format(const char* format, ...) __attribute__((format(printf, 1,
 std::string Str_FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Str_FormatOne(const char* format, const std::string& text);
 std::string Str_IntToDecString(int value);
+// "%d" of the value (the same text as Str_IntToDecString).
+std::string Str_FromInt(int value);
 std::string Str_DoubleToString(int decimals, double value);
 long Str_ToLong(const std::string& text);
 double Str_ToDouble(const std::string& text);

@@ -49,6 +49,9 @@ void Trade_SetBranding(const TradeBranding& branding);
 TradeBranding Trade_GetBranding();
 
 void Trade_GetAccountShowInfo(AccountShowInfo& out);
+// The amount that may leave the futures account (期货可转, the account's
+// WithdrawQuota) with two decimals; "0.00" without an account. Any thread.
+std::string Trade_GetTransferableMoneyText();
 
 // ---- Lists ----------------------------------------------------------------------------
 

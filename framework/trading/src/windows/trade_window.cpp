@@ -89,6 +89,11 @@ void Trade_GetAccountShowInfo(AccountShowInfo& out) {
   out.strCloseProfit = Trade_FormatMoney(a.CloseProfit);
 }
 
+std::string Trade_GetTransferableMoneyText() {
+  const double quota = Trade_GetPolicyTrade().GetAccount().WithdrawQuota;
+  return Str_Format("%.2f", std::isfinite(quota) ? quota : 0.0);
+}
+
 int Trade_GetEntrustRows(std::vector<EntrustRowInfo>& out) {
   std::vector<EntrustData> orders;
   Trade_GetPolicyTrade().GetEntrustClass().GetAllEntrusts(orders);

@@ -201,3 +201,14 @@ TEST_F(TradeWindowTest, StrategyLogOpensInTheShellsViewer) {
   EXPECT_EQ(opened, install / "system/error/FormulaLog/42.log");
   Pm_SetPolicyLogOpener(nullptr);
 }
+
+TEST_F(TradeWindowTest, TheTransferableMoneyIsTheWithdrawQuotaWithTwoDecimals) {
+  Manager().SetAccount(TradeAccountInfo{});
+  EXPECT_EQ(Trade_GetTransferableMoneyText(), "0.00");  // no account answer yet
+  TradeAccountInfo a;
+  a.WithdrawQuota = 1234.5;
+  a.Available = 99999;  // not the transferable amount
+  Manager().SetAccount(a);
+  EXPECT_EQ(Trade_GetTransferableMoneyText(), "1234.50");
+  Manager().SetAccount(TradeAccountInfo{});
+}
