@@ -108,21 +108,19 @@ ChartTextLabel& CQRXWnd::TextMarkSetting() {
   return label;
 }
 
+ChartTextLabel CQRXWnd::AskChartText(bool& confirmed) {
+  confirmed = false;
+  if (m_services.inputText) return m_services.inputText(confirmed);
+  CInputTextDlg dlg;
+  confirmed = dlg.DoModal() == QDialog::Accepted;
+  return ChartTextLabel{dlg.m_strText, dlg.m_logFont, dlg.m_clrText, dlg.m_bBorder};
+}
+
 std::intptr_t CQRXWnd::OnGraphMsg(const WindowMessage& m) {
   if (m.word == "TOOL_DOWN_TEXT") {
     EnablePanes();
     bool confirmed = false;
-    ChartTextLabel label;
-    if (m_services.inputText) {
-      label = m_services.inputText(confirmed);
-    } else {
-      CInputTextDlg dlg;
-      confirmed = dlg.DoModal() == QDialog::Accepted;
-      label.text = dlg.m_strText;
-      label.font = dlg.m_logFont;
-      label.colour = dlg.m_clrText;
-      label.border = dlg.m_bBorder;
-    }
+    ChartTextLabel label = AskChartText(confirmed);
     // Whichever button closed the dialog: a cancelled one leaves no text.
     if (!confirmed) label.text.clear();
     TextMarkSetting() = label;
@@ -207,14 +205,7 @@ void CQRXWnd::HandleWord(const WindowMessage& m) {
   } else if (w == "TEXTREMARKS_DOWN") {
     if (auto* const* remark = m.Payload<ToolTextRemark*>(); remark && *remark) {
       bool confirmed = false;
-      ChartTextLabel label;
-      if (m_services.inputText) {
-        label = m_services.inputText(confirmed);
-      } else {
-        CInputTextDlg dlg;
-        confirmed = dlg.DoModal() == QDialog::Accepted;
-        label = ChartTextLabel{dlg.m_strText, dlg.m_logFont, dlg.m_clrText, dlg.m_bBorder};
-      }
+      const ChartTextLabel label = AskChartText(confirmed);
       if (confirmed) {
         (*remark)->flag = label.border ? 1 : 0;
         (*remark)->font = label.font;

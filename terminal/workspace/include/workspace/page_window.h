@@ -156,6 +156,9 @@ class CQRXWnd : public QWidget {
   void HandleWord(const WindowMessage& m);
   // 1134: "TOOL_DOWN_TEXT" answered with the address of the page's text mark,
   // "Kline_rect" shown first; the rest to HandleWord (0).
+  // The chart text of the text tool: the page services' prompt, else the text
+  // dialog; `confirmed` tells which button closed it. Window thread.
+  ChartTextLabel AskChartText(bool& confirmed);
   std::intptr_t OnGraphMsg(const WindowMessage& m);
   // 1155: the page store's words (handed on to the owner, "DEL_NOSHOW", "ADD_QUOTATION").
   std::intptr_t OnWorkSpaceMsg(const WindowMessage& m);
