@@ -259,9 +259,11 @@ void CDlgrevertool2::OnStartRestore() {
                       MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  // The centre closes, then the terminal by its normal path.
+  // The centre closes (and with it this page), then the terminal by its normal
+  // path: nothing of the page is used after the close.
+  const std::function<void()> closeMain = m_services.closeMainWindow;
   if (QWidget* centre = window(); centre != nullptr && centre != this) centre->close();
-  if (m_services.closeMainWindow) m_services.closeMainWindow();
+  if (closeMain) closeMain();
 }
 
 void CDlgrevertool2::keyPressEvent(QKeyEvent* event) {

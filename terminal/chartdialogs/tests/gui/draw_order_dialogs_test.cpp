@@ -56,8 +56,9 @@ TEST_F(DrawOrderDialogs, LotsBoxStaysWithinOneAndAThousand) {
   }
   TypeLots(panel, "2500");
   QTest::mouseClick(panel->Button(CDrawOrderDlg::kBuy), Qt::LeftButton);
-  ASSERT_EQ(Words().size(), 1u);
-  const DrawOrderLine* sent = Words()[0].Payload<DrawOrderLine>();
+  const std::vector<WindowMessage> words = Words();
+  ASSERT_EQ(words.size(), 1u);
+  const DrawOrderLine* sent = words[0].Payload<DrawOrderLine>();
   ASSERT_NE(sent, nullptr);
   EXPECT_EQ(sent->volume, 1000);
 }

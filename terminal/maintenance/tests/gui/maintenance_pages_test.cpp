@@ -40,10 +40,11 @@ void ClickItem(CDlgSettingMain& window, const std::string& text) {
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
 }
 
+// The shown page of that class (the pages declare no meta object: found by type).
 template <class Page>
 Page* Shown(CDlgSettingMain& window) {
-  for (Page* page : window.PageHost()->findChildren<Page*>(QString(), Qt::FindDirectChildrenOnly))
-    if (page->isVisible()) return page;
+  for (QWidget* w : window.PageHost()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* page = dynamic_cast<Page*>(w); page && page->isVisible()) return page;
   return nullptr;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTest>
@@ -65,8 +67,9 @@ struct PlaybackPanel : ::testing::Test {
     return words;
   }
   static CPublicButtonBase* Button(QWidget& dlg, int id) {
-    for (auto* b : dlg.findChildren<CPublicButtonBase*>())
-      if (b->GetDlgCtrlID() == id) return b;
+    // The terminal's button classes declare no meta object: find by the toolkit's base, then check the type.
+    for (auto* w : dlg.findChildren<QAbstractButton*>())
+      if (auto* b = dynamic_cast<CPublicButtonBase*>(w); b && b->GetDlgCtrlID() == id) return b;
     return nullptr;
   }
 };

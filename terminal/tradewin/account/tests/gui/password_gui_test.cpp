@@ -16,6 +16,14 @@
 
 namespace {
 
+// The centre's page of that class (the pages declare no meta object: found by type).
+template <class Page>
+Page* PageOf(CDlgSettingMain& window) {
+  for (QWidget* w : window.PageHost()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* page = dynamic_cast<Page*>(w)) return page;
+  return nullptr;
+}
+
 void ClickItem(CDlgSettingMain& window, const std::string& text) {
   QTreeWidgetItem* item = window.Item(text);
   ASSERT_NE(item, nullptr) << text;
@@ -60,7 +68,7 @@ TEST_F(PasswordGui, TheSystemPasswordFromTheCentre) {
   CDlgSettingMain window(Centre());
   window.show();
   ClickItem(window, "密码");
-  auto* page = window.PageHost()->findChild<CQRXModifyPwDlg*>();
+  auto* page = PageOf<CQRXModifyPwDlg>(window);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Account()->currentText().toStdString(), "u1001 (国内期货)");
   page->run = [this](CModifyPasswordDlg& dlg) {
@@ -96,7 +104,7 @@ TEST_F(PasswordGui, TheTradePasswordClosesOnItsSuccessTheFundPasswordStays) {
   CDlgSettingMain window(Centre());
   window.show();
   ClickItem(window, "密码修改");
-  auto* page = window.PageHost()->findChild<CDlgSettingCapitalPWDModify*>();
+  auto* page = PageOf<CDlgSettingCapitalPWDModify>(window);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Account()->currentText().toStdString(), " (国内期货)");  // no broker account yet
   int closedWith = -1;

@@ -16,6 +16,14 @@
 
 namespace {
 
+// The centre's page of that class (the pages declare no meta object: found by type).
+template <class Page>
+Page* PageOf(CDlgSettingMain& window) {
+  for (QWidget* w : window.PageHost()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* page = dynamic_cast<Page*>(w)) return page;
+  return nullptr;
+}
+
 TEST(TransferGui, ATraderMovesMoneyFromTheBank) {
   auto answerer = std::make_shared<RecordingAnswerer>();
   ScopedPromptAnswerer scoped{answerer};
@@ -49,7 +57,7 @@ TEST(TransferGui, ATraderMovesMoneyFromTheBank) {
   QTreeWidgetItem* item = window.Item("期银转账");
   ASSERT_NE(item, nullptr);
   QTest::mouseClick(window.Tree()->viewport(), Qt::LeftButton, {}, window.Tree()->visualItemRect(item).center());
-  auto* page = window.PageHost()->findChild<CTransferDlg*>();
+  auto* page = PageOf<CTransferDlg>(window);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(sent, (std::vector<std::string>{"banks"}));
   page->OnPollTimer();
