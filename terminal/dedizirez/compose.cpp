@@ -5,6 +5,7 @@
 #include "compose.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 
 #include "alerts/alert_list_dlg.h"
@@ -55,6 +56,13 @@
 #include "ui/prompt.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
+#include "account/login_dlg.h"
+#include "account/password_dlg.h"
+#include "account/password_rules.h"
+#include "maintenance/maintenance_pages.h"
+#include "realtime/realtime_windows.h"
+#include "records/records_dlg.h"
+#include "settingsui/dlg_setting_main.h"
 
 namespace {
 
@@ -413,6 +421,39 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   services.words->Peers().playback =
       Dedizirez_ComposePlayback(std::make_shared<PlaybackPagesOverPageWindow>(page, noteList), nullptr);
   services.playbackEnded = [] { Dedizirez_PlaybackEnded(); };
+
+  // --- the commands 3001-3054 and the navigation bar ---
+  // The modal windows of the commands: the real-account login (3002), the
+  // manager windows (3039 1, 3040 0; 3050 the strategy tree stands in by the
+  // strategy manager until its window comes), the trade records (3048) and
+  // the settings centre with the maintenance and password pages (3049).
+  services.commands.runRealLogin = [] {
+    CRealLoginDlg dialog;
+    dialog.exec();
+  };
+  services.commands.runManager = [](int kind) {
+    ConcreteManagerFactory factory;
+    if (std::unique_ptr<QWidget> window = factory.CreateManager(kind == 3 ? 0 : kind, "")) {
+      if (auto* dialog = qobject_cast<QDialog*>(window.get())) dialog->exec();
+    }
+  };
+  services.commands.runTradeRecords = [] {
+    CDetaiTradeRecordDlg dialog;
+    dialog.exec();
+  };
+  services.commands.runSettings = [] {
+    SettingsCentreServices centre;
+    centre.isRealLogin = [] { return Trade_IsRealLogin(); };
+    centre.showRegisterButton = Trade_GetSysData().bShowRegisterButton;
+    Maintenance_RegisterPages(centre, Maintenance_DefaultServices(CFuturesInstrumentInfo::GetUserId()));
+    Account_RegisterPasswordPages(centre, Password_DefaultServices(), Trade_GetSysData().strSoftName);
+    CDlgSettingMain dialog(std::move(centre));
+    dialog.exec();
+  };
+  // 账户: the real-time profit-and-loss window, made on the first press and kept
+  // for the terminal's life; every press raises "topmost".
+  auto curve = std::make_shared<std::unique_ptr<CRealTimeProfitAndLossCurveCtrl>>();
+  services.navBar.onAccount = [curve] { RealTimeCurve_OnAccountButton(*curve); };
   return services;
 }
 
