@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "alerts/alert_list_dlg.h"
+#include "chartdialogs/cycle_dlg.h"
 #include "chartdialogs/draw_order_dlg.h"
 #include "chartdialogs/minute_dlg.h"
 #include "chartdialogs/tool_box_dlg.h"
@@ -449,6 +450,17 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     Account_RegisterPasswordPages(centre, Password_DefaultServices(), Trade_GetSysData().strSoftName);
     CDlgSettingMain dialog(std::move(centre));
     dialog.exec();
+  };
+  // The floating windows of 3032, 3033 and 3038, made once beside the main window (the window named "main").
+  const auto mainWindow = [] { return qobject_cast<QWidget*>(WindowBus::Instance().FindNamed("main")); };
+  services.commands.showCustomCycle = [mainWindow] {
+    if (QWidget* main = mainWindow()) CCustomAnalysisCycleDlg::Open(main);
+  };
+  services.commands.showToolBox = [mainWindow] {
+    if (QWidget* main = mainWindow()) CQRXToolBoxDlg::Open(main);
+  };
+  services.commands.showDrawOrderPanel = [mainWindow] {
+    if (QWidget* main = mainWindow()) CDrawOrderDlg::Open(main);
   };
   // 账户: the real-time profit-and-loss window, made on the first press and kept
   // for the terminal's life; every press raises "topmost".

@@ -293,6 +293,13 @@ MainCommandServices CDedizirezDlg::WindowCommandServices(MainCommandServices s) 
   fill(s.foreignEdition, [] { return Sys_IsSpProgram(); });
   fill(s.showEvaluationRecords, [this](const std::string& user) { DialogKit_ShowEvaluationDlg(this, user); });
   fill(s.showMessageCentre, [this] { ShowMessageCentre(true); });
+  // 3012: the cycle panel of 5, 10, 15 and 30 seconds (its buttons send 15000 to this window).
+  fill(s.showCyclePanel, [this] {
+    CInterfaceDlg& panel = CInterfaceDlg::Instance({4005, 4006, 4007, 4008}, this);
+    panel.Create();
+    panel.MoveToCursor();
+    panel.ShowNoActivate();
+  });
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/small_dialogs.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
@@ -74,6 +75,11 @@ TEST_F(MainWindowCommands, TheToolbarsSwitchesChangeTheirImagesAndTheSoundPlayer
     EXPECT_EQ(bar->UserImage(3034), 0);
     bar->Button(3034)->click();
     EXPECT_EQ(bar->UserImage(3034), 1);
+    window.OnMenuCommand(3012);
+    ASSERT_NE(CInterfaceDlg::Existing(), nullptr);
+    EXPECT_TRUE(CInterfaceDlg::Existing()->isVisible());
+    EXPECT_EQ(CInterfaceDlg::Existing()->m_vecValues, (std::vector<int>{4005, 4006, 4007, 4008}));
+    CInterfaceDlg::Existing()->hide();
     bar->Button(3054)->click();
     ASSERT_NE(window.m_spMessageCentre, nullptr);
     EXPECT_TRUE(window.m_spMessageCentre->isVisible());
