@@ -451,6 +451,13 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     CDlgSettingMain dialog(std::move(centre));
     dialog.exec();
   };
+  // 3008 and 3034 on the page window's focused charts (it tells the user when the page has none).
+  services.commands.refreshCharts = [page] {
+    if (CQRXWnd* w = page->data()) w->RefreshFocusedGraph();
+  };
+  services.commands.toggleSignals = [page] {
+    if (CQRXWnd* w = page->data()) w->ToggleFocusedGraphSignals();
+  };
   // The floating windows of 3032, 3033 and 3038, made once beside the main window (the window named "main").
   const auto mainWindow = [] { return qobject_cast<QWidget*>(WindowBus::Instance().FindNamed("main")); };
   services.commands.showCustomCycle = [mainWindow] {

@@ -19,6 +19,7 @@
 #include "controls/adjust_edge_ctrl.h"
 #include "controls/small_dialogs.h"
 #include "controls/tab_ctrls.h"
+#include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
@@ -293,6 +294,7 @@ MainCommandServices CDedizirezDlg::WindowCommandServices(MainCommandServices s) 
   fill(s.foreignEdition, [] { return Sys_IsSpProgram(); });
   fill(s.showEvaluationRecords, [this](const std::string& user) { DialogKit_ShowEvaluationDlg(this, user); });
   fill(s.showMessageCentre, [this] { ShowMessageCentre(true); });
+  fill(s.markIndicatorReload, [] { File_SetUpdatePolicyFlag(CFuturesInstrumentInfo::GetUserId()); });
   // 3012: the cycle panel of 5, 10, 15 and 30 seconds (its buttons send 15000 to this window).
   fill(s.showCyclePanel, [this] {
     CInterfaceDlg& panel = CInterfaceDlg::Instance({4005, 4006, 4007, 4008}, this);
