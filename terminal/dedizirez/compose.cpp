@@ -5,9 +5,11 @@
 #include "compose.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 
 #include "alerts/alert_list_dlg.h"
+#include "chartdialogs/cycle_dlg.h"
 #include "chartdialogs/draw_order_dlg.h"
 #include "chartdialogs/minute_dlg.h"
 #include "chartdialogs/tool_box_dlg.h"
@@ -55,6 +57,13 @@
 #include "ui/prompt.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
+#include "account/login_dlg.h"
+#include "account/password_dlg.h"
+#include "account/password_rules.h"
+#include "maintenance/maintenance_pages.h"
+#include "realtime/realtime_windows.h"
+#include "records/records_dlg.h"
+#include "settingsui/dlg_setting_main.h"
 
 namespace {
 
@@ -413,6 +422,57 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   services.words->Peers().playback =
       Dedizirez_ComposePlayback(std::make_shared<PlaybackPagesOverPageWindow>(page, noteList), nullptr);
   services.playbackEnded = [] { Dedizirez_PlaybackEnded(); };
+
+  // --- the commands 3001-3054 and the navigation bar ---
+  // The modal windows of the commands: the real-account login (3002), the
+  // manager windows (3039 1, 3040 0; 3050 the strategy tree stands in by the
+  // strategy manager until its window comes), the trade records (3048) and
+  // the settings centre with the maintenance and password pages (3049).
+  services.commands.runRealLogin = [] {
+    CRealLoginDlg dialog;
+    dialog.exec();
+  };
+  services.commands.runManager = [](int kind) {
+    ConcreteManagerFactory factory;
+    if (std::unique_ptr<QWidget> window = factory.CreateManager(kind == 3 ? 0 : kind, "")) {
+      if (auto* dialog = qobject_cast<QDialog*>(window.get())) dialog->exec();
+    }
+  };
+  services.commands.runTradeRecords = [] {
+    CDetaiTradeRecordDlg dialog;
+    dialog.exec();
+  };
+  services.commands.runSettings = [] {
+    SettingsCentreServices centre;
+    centre.isRealLogin = [] { return Trade_IsRealLogin(); };
+    centre.showRegisterButton = Trade_GetSysData().bShowRegisterButton;
+    Maintenance_RegisterPages(centre, Maintenance_DefaultServices(CFuturesInstrumentInfo::GetUserId()));
+    Account_RegisterPasswordPages(centre, Password_DefaultServices(), Trade_GetSysData().strSoftName);
+    CDlgSettingMain dialog(std::move(centre));
+    dialog.exec();
+  };
+  // 3008 and 3034 on the page window's focused charts (it tells the user when the page has none).
+  services.commands.refreshCharts = [page] {
+    if (CQRXWnd* w = page->data()) w->RefreshFocusedGraph();
+  };
+  services.commands.toggleSignals = [page] {
+    if (CQRXWnd* w = page->data()) w->ToggleFocusedGraphSignals();
+  };
+  // The floating windows of 3032, 3033 and 3038, made once beside the main window (the window named "main").
+  const auto mainWindow = [] { return qobject_cast<QWidget*>(WindowBus::Instance().FindNamed("main")); };
+  services.commands.showCustomCycle = [mainWindow] {
+    if (QWidget* main = mainWindow()) CCustomAnalysisCycleDlg::Open(main);
+  };
+  services.commands.showToolBox = [mainWindow] {
+    if (QWidget* main = mainWindow()) CQRXToolBoxDlg::Open(main);
+  };
+  services.commands.showDrawOrderPanel = [mainWindow] {
+    if (QWidget* main = mainWindow()) CDrawOrderDlg::Open(main);
+  };
+  // 账户: the real-time profit-and-loss window, made on the first press and kept
+  // for the terminal's life; every press raises "topmost".
+  auto curve = std::make_shared<std::unique_ptr<CRealTimeProfitAndLossCurveCtrl>>();
+  services.navBar.onAccount = [curve] { RealTimeCurve_OnAccountButton(*curve); };
   return services;
 }
 

@@ -3,23 +3,34 @@
 // slot that was removed while it ran, so handlers may change the registry.
 #include "foundation/ui_events.h"
 
+#include <iostream>
 #include <typeinfo>
 
 namespace {
 
 template <class F>
 std::string KeyOf(const std::string& name) {
-  return name + typeid(F).name();
+  return UiEvent_Key<F>(name);
 }
 
+// std::bad_cast with the registry's own text.
+struct AnyBadCast : std::bad_cast {
+  const char* what() const noexcept override { return "bad cast"; }
+};
+
 }  // namespace
+
+void Any::Fail(const char* wanted) const {
+  std::cout << "can not cast " << wanted << " to " << type().name() << std::endl;
+  throw AnyBadCast();
+}
 
 UiEventRegistry& UiEventRegistry::Instance() {
   static UiEventRegistry registry;
   return registry;
 }
 
-void UiEventRegistry::Add(std::string key, std::shared_ptr<void> handler, Owner owner) {
+void UiEventRegistry::Add(std::string key, Any handler, Owner owner) {
   auto entry = std::make_shared<Entry>();
   entry->handler = std::move(handler);
   entry->owner = owner;
@@ -30,20 +41,20 @@ void UiEventRegistry::Add(std::string key, std::shared_ptr<void> handler, Owner 
 
 void UiEventRegistry::Register(const std::string& name, std::function<void()> handler, Owner owner) {
   using F = std::function<void()>;
-  Add(KeyOf<F>(name), std::make_shared<F>(std::move(handler)), owner);
+  Add(KeyOf<F>(name), Any(F(std::move(handler))), owner);
 }
 void UiEventRegistry::Register(const std::string& name, std::function<void(int&)> handler, Owner owner) {
   using F = std::function<void(int&)>;
-  Add(KeyOf<F>(name), std::make_shared<F>(std::move(handler)), owner);
+  Add(KeyOf<F>(name), Any(F(std::move(handler))), owner);
 }
 void UiEventRegistry::Register(const std::string& name, std::function<void(std::string&)> handler,
                                Owner owner) {
   using F = std::function<void(std::string&)>;
-  Add(KeyOf<F>(name), std::make_shared<F>(std::move(handler)), owner);
+  Add(KeyOf<F>(name), Any(F(std::move(handler))), owner);
 }
 void UiEventRegistry::Register(const std::string& name, std::function<void(bool&)> handler, Owner owner) {
   using F = std::function<void(bool&)>;
-  Add(KeyOf<F>(name), std::make_shared<F>(std::move(handler)), owner);
+  Add(KeyOf<F>(name), Any(F(std::move(handler))), owner);
 }
 
 std::vector<UiEventRegistry::Slot> UiEventRegistry::Snapshot(const std::string& key) const {
@@ -53,11 +64,17 @@ std::vector<UiEventRegistry::Slot> UiEventRegistry::Snapshot(const std::string& 
   return slots;
 }
 
+std::vector<Any> UiEventRegistry::FindHandlers(const std::string& key) const {
+  std::vector<Any> handlers;
+  for (const Slot& slot : Snapshot(key)) handlers.push_back(slot->handler);
+  return handlers;
+}
+
 template <class F, class... A>
 void UiEventRegistry::Run(const std::string& key, A&... args) {
   for (const Slot& slot : Snapshot(key)) {
     if (slot->serial == 0) continue;  // removed by an earlier handler of this raise
-    F handler = *static_cast<const F*>(slot->handler.get());
+    F handler = slot->handler.cast<F>();
     handler(args...);
   }
 }

@@ -19,6 +19,7 @@
 #include "controls/adjust_edge_ctrl.h"
 #include "controls/small_dialogs.h"
 #include "controls/tab_ctrls.h"
+#include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
@@ -31,6 +32,8 @@
 #include "shell/startup.h"
 #include "shell/tab_rows.h"
 #include "trading/tradeenv.h"
+#include "trading/tradeinit.h"
+#include "ui/browser.h"
 #include "ui/prompt.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
@@ -64,6 +67,7 @@ CDedizirezDlg::CDedizirezDlg(Services services, QWidget* parent)
   setWindowTitle(QString::fromStdString(brand.strSoftName + "Darvex量化版"));
   m_words = m_services.words;
   m_orderDialogs = std::make_unique<OrderDialogHost>(m_services.orderDialogs);
+  m_commands = std::make_unique<MainCommands>(WindowCommandServices(m_services.commands));
   // With the words the window answers the bus: the frame's own messages, then the words.
   if (m_words) {
     WindowBus::Instance().Attach(this, [this](const WindowMessage& m) { return OnWindowMessage(m); });
@@ -221,12 +225,15 @@ void CDedizirezDlg::OnInitDialog() {
     toolBar = m_services.createToolBar(*this);
     m_toolBar = findChild<QWidget*>("m_toolBar", Qt::FindDirectChildrenOnly);
   } else {
-    m_toolBar = MakePart("m_toolBar", "工具栏");
+    m_toolBar = new CMyMFCToolBar(this, [this](int id) { OnMenuCommand(id); });
+    m_toolBar->show();
   }
   if (!toolBar) EndDialog(2);  // the rest of the set-up still runs
+  m_commands->SetToolbarButtons();
   Data_CountTime(6);
 
-  m_navBar = MakePart("m_navBar", QString());
+  m_navBar = new CDlgNavigationBar(this, m_services.navBar);
+  m_navBar->show();
   Data_CountTime(7);
   CreateLowerPart();
   Data_CountTime(8);
@@ -246,6 +253,56 @@ void CDedizirezDlg::OnInitDialog() {
   if (m_services.cleanToolData) m_services.cleanToolData();
   ArmTimer(kTimerStartStep, 3000, true);
   MessagePublicClass_Instance().AddText("Quarrix量化系统启动成功!");
+}
+
+void CDedizirezDlg::OnMenuCommand(int id) { m_commands->OnMenuCommand(id); }
+
+MainCommandServices CDedizirezDlg::WindowCommandServices(MainCommandServices s) {
+  const auto fill = [](auto& slot, auto value) {
+    if (!slot) slot = std::move(value);
+  };
+  const std::shared_ptr<MainFramePages> frame = m_services.framePages;
+  if (frame) {
+    fill(s.currentPage, [frame] { return frame->CurrentPageName(); });
+    fill(s.back, [frame] { frame->RestoreFocusedPane(); });  // as Esc
+    fill(s.saveCurrentPage, [frame] { return frame->SaveCurrentPage(); });
+    fill(s.setGraphType, [frame](int type) { frame->SetFocusedGraphType(type); });
+    fill(s.focusedGraphType, [frame] { return frame->GetFocusedGraphType(); });
+  }
+  // The words' windows are looked up at each command (compose may attach them after the window).
+  fill(s.changeCycle, [this](int count, int unit) {
+    if (m_words && m_words->Peers().pages) m_words->Peers().pages->ChangeFocusedGraphCycle(count, unit);
+  });
+  fill(s.openQuickOrder, [this] {
+    if (m_words && m_words->Peers().quickOrder) m_words->Peers().quickOrder->Show();
+  });
+  fill(s.openMarketPlayback, [this] {
+    if (m_words && m_words->Peers().replay) m_words->Peers().replay->OpenMarketPlayback();
+  });
+  fill(s.panelCmd, [this](int cmd) { OnPanelCmdMsg(cmd); });
+  fill(s.setToolbarImage, [this](int id, int image) {
+    if (auto* bar = dynamic_cast<CMyMFCToolBar*>(m_toolBar)) bar->SetUserImage(id, image);
+  });
+  fill(s.setSoundOn, [](bool on) { Trade_GetSoundPlayer().SetEnabled(on); });
+  fill(s.message, [this](const std::string& text, const std::string& caption) {
+    Prompt_MessageBox(this, text, caption, MB_OK | MB_ICONEXCLAMATION);
+  });
+  fill(s.boundAccount, [this] { return m_strBindAccount; });
+  fill(s.isRealLogin, [] { return Trade_IsRealLogin(); });
+  fill(s.sendLoginCaption, [this] { OnTradeLoginMsg(); });
+  fill(s.userId, [] { return CFuturesInstrumentInfo::GetUserId(); });
+  fill(s.foreignEdition, [] { return Sys_IsSpProgram(); });
+  fill(s.showEvaluationRecords, [this](const std::string& user) { DialogKit_ShowEvaluationDlg(this, user); });
+  fill(s.showMessageCentre, [this] { ShowMessageCentre(true); });
+  fill(s.markIndicatorReload, [] { File_SetUpdatePolicyFlag(CFuturesInstrumentInfo::GetUserId()); });
+  // 3012: the cycle panel of 5, 10, 15 and 30 seconds (its buttons send 15000 to this window).
+  fill(s.showCyclePanel, [this] {
+    CInterfaceDlg& panel = CInterfaceDlg::Instance({4005, 4006, 4007, 4008}, this);
+    panel.Create();
+    panel.MoveToCursor();
+    panel.ShowNoActivate();
+  });
+  return s;
 }
 
 void CDedizirezDlg::ShowMessageCentre(bool show) {

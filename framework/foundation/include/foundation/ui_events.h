@@ -26,7 +26,51 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
+
+// A type-erased holder of one value (a registry entry holds its handler in
+// one). Copies share the held value. Any thread that owns it.
+class Any {
+ public:
+  Any() = default;
+  template <class T>
+  explicit Any(T value) : m_value(std::make_shared<Derived<T>>(std::move(value))), m_type(&typeid(T)) {}
+
+  // The held value when it is exactly a T. Otherwise writes "can not cast <T>
+  // to <held type>" and an end of line to the standard output and throws
+  // std::bad_cast ("bad cast"); an empty holder counts as holding void.
+  template <class T>
+  T& cast() const {
+    if (!m_value || *m_type != typeid(T)) {
+      Fail(typeid(T).name());
+    }
+    return static_cast<Derived<T>*>(m_value.get())->value;
+  }
+  const std::type_info& type() const { return m_type ? *m_type : typeid(void); }
+  bool empty() const { return !m_value; }
+
+ private:
+  struct Base {
+    virtual ~Base() = default;
+  };
+  template <class T>
+  struct Derived : Base {
+    explicit Derived(T v) : value(std::move(v)) {}
+    T value;
+  };
+  [[noreturn]] void Fail(const char* wanted) const;
+
+  std::shared_ptr<Base> m_value;
+  const std::type_info* m_type = nullptr;
+};
+
+// The registry key of an event name for handlers of type F (a std::function):
+// the name followed by the type's run-time name.
+template <class F>
+std::string UiEvent_Key(const std::string& name) {
+  return name + typeid(F).name();
+}
 
 class UiEventRegistry {
  public:
@@ -50,6 +94,10 @@ class UiEventRegistry {
   void Emit(const std::string& name, std::string& value);
   void Emit(const std::string& name, bool& value);
 
+  // The handlers stored under `key` (UiEvent_Key), in registration order, as
+  // copies of their holders (empty when none). Window thread.
+  std::vector<Any> FindHandlers(const std::string& key) const;
+
   // Removes every handler of the owner (a null owner removes nothing).
   void Unregister(Owner owner);
   // Removes every handler.
@@ -60,13 +108,13 @@ class UiEventRegistry {
 
  private:
   struct Entry {
-    std::shared_ptr<void> handler;  // a std::function of the key's signature
+    Any handler;  // a std::function of the key's signature
     Owner owner = nullptr;
     std::uint64_t serial = 0;       // registration number; 0 once removed
   };
   using Slot = std::shared_ptr<Entry>;
 
-  void Add(std::string key, std::shared_ptr<void> handler, Owner owner);
+  void Add(std::string key, Any handler, Owner owner);
   std::vector<Slot> Snapshot(const std::string& key) const;
   template <class F, class... A>
   void Run(const std::string& key, A&... args);
@@ -90,5 +138,8 @@ inline void UiEvent_Emit(std::string& value, const std::string& name) {
   UiEventRegistry::Instance().Emit(name, value);
 }
 inline void UiEvent_Emit(bool& value, const std::string& name) { UiEventRegistry::Instance().Emit(name, value); }
+inline std::vector<Any> UiEvent_FindHandlers(const std::string& key) {
+  return UiEventRegistry::Instance().FindHandlers(key);
+}
 inline void UiEvent_Unregister(UiEventRegistry::Owner owner) { UiEventRegistry::Instance().Unregister(owner); }
 inline void UiEvent_Clear() { UiEventRegistry::Instance().Clear(); }

@@ -60,3 +60,7 @@ int DialogKit_ShowDlg(QWidget* parent, ContractNameCode& record,
                       const std::map<std::string, ContractRecord>& contracts,
                       const std::vector<ExchangeProducts>& aliasList,
                       const std::map<std::string, StrListMap>& products, const std::string& text = "");
+// The same library's evaluation-record browser "ShowEvaluationDlg" for the
+// user, loaded and freed the same way; false after telling the user that the
+// library or the export is missing. Window thread.
+bool DialogKit_ShowEvaluationDlg(QWidget* parent, const std::string& userId);

@@ -18,6 +18,8 @@ struct ContractNameCode {
 
 // Shows the picker over the tables; returns 1 when the user chose a contract,
 // which it writes into the record, any other value when cancelled.
+// The evaluation-record browser for the user (its own window; returns when it closes).
+using ShowEvaluationDlgFunction = void (*)(const char* userId);
 using ShowDlgFunction = int (*)(ContractNameCode* record, const std::map<std::string, ContractRecord>* contracts,
                                 const std::vector<ExchangeProducts>* aliasList,
                                 const std::map<std::string, StrListMap>* products, const char* text);

@@ -191,6 +191,22 @@ TEST_F(DialogKitBinding, PickerFillsTheRecordAndIsFreedAfterEachUse) {
   EXPECT_TRUE(answers->messageBoxes.empty());
 }
 
+TEST_F(DialogKitBinding, TheEvaluationBrowserGetsTheUserIdAndIsFreed) {
+  unsetenv("DIALOGKIT_EVALUATION_USER");
+  EXPECT_FALSE(DialogKit_ShowEvaluationDlg(nullptr, "A1001"));
+  Install(DIALOGKIT_NOEXPORT);
+  EXPECT_FALSE(DialogKit_ShowEvaluationDlg(nullptr, "A1001"));
+  EXPECT_EQ(std::getenv("DIALOGKIT_EVALUATION_USER"), nullptr);
+  Install(DIALOGKIT_STUB);
+  EXPECT_TRUE(DialogKit_ShowEvaluationDlg(nullptr, "A1001"));
+  ASSERT_NE(std::getenv("DIALOGKIT_EVALUATION_USER"), nullptr);
+  EXPECT_STREQ(std::getenv("DIALOGKIT_EVALUATION_USER"), "A1001");
+  EXPECT_FALSE(plat::IsLibraryLoaded(install / "dialogkit.so"));
+  ASSERT_EQ(answers->messageBoxes.size(), 2u);
+  EXPECT_EQ(answers->messageBoxes[0].text, "dialogkit.so 加载失败");
+  EXPECT_EQ(answers->messageBoxes[1].text, "获取 dialogkit.so 导出函数失败");
+}
+
 TEST_F(DialogKitBinding, MissingLibraryOrExportIsTold) {
   ContractNameCode record{"", "ag2506"};
   EXPECT_EQ(Pick(record), 0);

@@ -1,5 +1,7 @@
 // A dialog library whose picker chooses the first contract of the table it
 // is given (and cancels when the table is empty).
+#include <cstdlib>
+
 #include "ui/contract_pick.h"
 
 extern "C" __attribute__((visibility("default"))) int ShowDlg(
@@ -10,6 +12,13 @@ extern "C" __attribute__((visibility("default"))) int ShowDlg(
   record->name = contracts->begin()->second.displayName;
   return 1;
 }
+
+// The evaluation browser leaves the user id it was given in the environment,
+// which outlives the library.
+extern "C" __attribute__((visibility("default"))) void ShowEvaluationDlg(const char* userId) {
+  setenv("DIALOGKIT_EVALUATION_USER", userId ? userId : "(null)", 1);
+}
+[[maybe_unused]] static const ShowEvaluationDlgFunction kCheckedEvaluation = &ShowEvaluationDlg;
 
 // The export's type is the hosts' declaration.
 [[maybe_unused]] static const ShowDlgFunction kChecked = &ShowDlg;

@@ -23,10 +23,12 @@
 #include "controls/adjust_edge.h"
 #include "marketdata/quotelist.h"
 #include "shell/logic_window.h"
+#include "shell/main_commands.h"
 #include "shell/main_frame.h"
 #include "shell/main_window_timers.h"
 #include "shell/main_window_words.h"
 #include "shell/order_dialog_host.h"
+#include "shell/toolbar_nav.h"
 
 class QTimer;
 class QEventLoop;
@@ -156,6 +158,14 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
     std::function<void()> onRestored;
     // A history playback ended (the logic module's call): the playback panel's inputs on again.
     std::function<void()> playbackEnded;
+
+    // --- the commands 3001-3054 and the two strips ---
+    // What the commands reach outside the window; the window fills the
+    // services it serves itself (pages, frame, message box, login state,
+    // message centre, the dialog library, the order sounds) where empty.
+    MainCommandServices commands;
+    // The navigation bar's actions (账户, the browser window, the desktop's browser).
+    CDlgNavigationBar::Services navBar;
   };
 
   explicit CDedizirezDlg(Services services, QWidget* parent = nullptr);
@@ -191,6 +201,11 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
   QWidget* m_wndNoteList = nullptr;
   QWidget* m_edge = nullptr;
   QWidget* m_pQuickOrderBox = nullptr;
+
+  // The menu bar's, the toolbar's and the navigation bar's commands 3001-3054
+  // (main_commands.h). Window thread.
+  void OnMenuCommand(int id);
+  MainCommands& Commands() { return *m_commands; }
 
   // Whether the timer is armed (tests).
   bool TimerArmed(int id) const;
@@ -326,5 +341,8 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
   int m_realLoginWaitedMs = 0;
   std::pair<std::int64_t, std::int64_t> m_panelSpan{0, 0};
   std::unique_ptr<OrderDialogHost> m_orderDialogs;
+  std::unique_ptr<MainCommands> m_commands;
+  // Fills the command services the window serves itself.
+  MainCommandServices WindowCommandServices(MainCommandServices given);
   CEdgeDlg* m_pEdgeLine = nullptr;  // the drag-line bar, made once (a child window)
 };
