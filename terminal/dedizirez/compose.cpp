@@ -60,6 +60,7 @@
 #include "account/login_dlg.h"
 #include "account/password_dlg.h"
 #include "account/password_rules.h"
+#include "account/transfer_dlg.h"
 #include "maintenance/maintenance_pages.h"
 #include "realtime/realtime_windows.h"
 #include "records/records_dlg.h"
@@ -446,8 +447,20 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     SettingsCentreServices centre;
     centre.isRealLogin = [] { return Trade_IsRealLogin(); };
     centre.showRegisterButton = Trade_GetSysData().bShowRegisterButton;
-    Maintenance_RegisterPages(centre, Maintenance_DefaultServices(CFuturesInstrumentInfo::GetUserId()));
-    Account_RegisterPasswordPages(centre, Password_DefaultServices(), Trade_GetSysData().strSoftName);
+    // The maintenance pages with the branding's texts; the roll-back ends the
+    // terminal by the main window's normal close.
+    const SysDataRecord brand = Trade_GetSysData();
+    MaintenanceServices maintenance = Maintenance_DefaultServices(CFuturesInstrumentInfo::GetUserId());
+    maintenance.softName = brand.strSoftName;
+    maintenance.linkTel = brand.strLinkTel;
+    maintenance.companyName = brand.strCompanyName;
+    maintenance.companyWeb = brand.strCompanyWeb;
+    maintenance.closeMainWindow = [] {
+      if (auto* main = qobject_cast<QWidget*>(WindowBus::Instance().FindNamed("main"))) main->close();
+    };
+    Maintenance_RegisterPages(centre, std::move(maintenance));
+    Account_RegisterPasswordPages(centre, Password_DefaultServices(), brand.strSoftName);
+    Account_RegisterTransferPage(centre, Transfer_DefaultServices());
     CDlgSettingMain dialog(std::move(centre));
     dialog.exec();
   };
