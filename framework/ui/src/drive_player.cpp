@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -259,6 +260,10 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       if (step.name.empty() || (!row.empty() && (!ParseInt(row, n) || n < 0)))
         return bad(step.command + " needs a widget [ROW]");
       step.count = row.empty() ? -1 : n;
+    } else if (step.command == "item" || step.command == "choose") {
+      step.name = Word(rest);
+      step.text = Trimmed(rest);
+      if (step.name.empty() || step.text.empty()) return bad(step.command + " needs a widget and a text");
     } else if (step.command == "menu") {
       step.name = Trimmed(rest);
       if (step.name.empty()) return bad("menu needs the captions of the items, joined by \">\"");
@@ -404,6 +409,35 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
       if (target) SendMouse(target, QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::LeftButton);
       if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
     });
+    return true;
+  }
+  if (step.command == "item") {
+    // The first item of a tree with that text, clicked where it shows.
+    auto* tree = qobject_cast<QTreeWidget*>(FindWidget(step.name));
+    if (!tree) return false;
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(QString::fromStdString(step.text), Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) return false;
+    tree->scrollToItem(found.front());
+    const QRect place = tree->visualItemRect(found.front());
+    if (!place.isValid()) return false;
+    advance();
+    QTimer::singleShot(0, this, [viewport = QPointer<QWidget>(tree->viewport()), at = place.center()] {
+      if (!viewport) return;
+      SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    });
+    return true;
+  }
+  if (step.command == "choose") {
+    // The entry of a box with that text, as the box's list chooses it.
+    auto* box = qobject_cast<QComboBox*>(FindWidget(step.name));
+    const int index = box ? box->findText(QString::fromStdString(step.text)) : -1;
+    if (index < 0) return false;
+    advance();
+    box->setFocus(Qt::OtherFocusReason);
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
     return true;
   }
   if (step.command == "menu") {

@@ -54,12 +54,14 @@ SettingsCentreServices SettingsCentre_WithDefaults(SettingsCentreServices servic
 
 CDlgSettingMain::CDlgSettingMain(SettingsCentreServices services, QWidget* parent) : QDialog(parent) {
   services = SettingsCentre_WithDefaults(std::move(services));
+  setObjectName("CDlgSettingMain");
   setWindowTitle(QString::fromUtf8("设置"));
   setFixedSize(956, 436);
   const QIcon icon = UI_LoadCustomIcon(services.customBrandActive);
   if (!icon.isNull()) setWindowIcon(icon);
 
   m_tree = new QTreeWidget(this);
+  m_tree->setObjectName("settingsTree");
   m_tree->setHeaderHidden(true);
   m_tree->setRootIsDecorated(true);
   m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

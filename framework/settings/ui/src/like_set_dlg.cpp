@@ -55,6 +55,7 @@ CLikeSetDlg::CLikeSetDlg(QWidget* parent) : QWidget(parent) {
     auto* button = new QPushButton(QString::fromUtf8(OrderSoundChoices::Sounds()[i].label), this);
     button->setGeometry(x, y, 60, 21);
     const int commandId = i + 1;
+    button->setObjectName(QString("preview%1").arg(commandId));
     connect(button, &QPushButton::clicked, this, [this, commandId] { OnPreview(commandId); });
     m_buttons[i] = button;
   }

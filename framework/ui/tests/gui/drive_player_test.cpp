@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QComboBox>
+#include <QTreeWidget>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -301,11 +303,27 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   hands->setRange(1, 1000);
   hands->setValue(1);
   hands->setGeometry(0, 210, 100, 24);
-  form.resize(300, 240);
+  auto* tree = new QTreeWidget(&form);
+  tree->setObjectName("items");
+  tree->setGeometry(0, 240, 300, 80);
+  auto* root = new QTreeWidgetItem(tree, QStringList{"银期管理"});
+  new QTreeWidgetItem(root, QStringList{"期银转账"});
+  tree->expandAll();
+  std::string clicked;
+  QObject::connect(tree, &QTreeWidget::itemClicked, [&](QTreeWidgetItem* item, int) { clicked = item->text(0).toStdString(); });
+  auto* box = new QComboBox(&form);
+  box->setObjectName("sounds");
+  box->addItems({"下单", "止盈", "止损"});
+  box->setGeometry(0, 330, 100, 24);
+  int activated = -1;
+  QObject::connect(box, &QComboBox::activated, [&](int i) { activated = i; });
+  form.resize(300, 360);
   form.show();
   DrivePlayer player;
   std::string error;
   ASSERT_TRUE(player.Parse("type hands 25\n"
+                           "item items 期银转账\n"
+                           "choose sounds 止盈\n"
                            "right-click quotes 2\n"
                            "menu 预警处理>市场雷达\n"
                            "right-click quotes 1\n"
@@ -319,12 +337,15 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished() || !failure.empty(); }));
   EXPECT_EQ(failure, "");
   EXPECT_EQ(hands->value(), 25);  // typed over the 1, not after it
+  EXPECT_EQ(clicked, "期银转账");     // a child item, clicked where it shows
+  EXPECT_EQ(box->currentText().toStdString(), "止盈");
+  EXPECT_EQ(activated, 1);
   EXPECT_EQ(table->chosen, (std::vector<std::string>{"&市场雷达\tCtrl+R", "加入自选"}));
   EXPECT_EQ(table->rightRow, 1);
   EXPECT_EQ(table->doubleRow, 3);
 
   for (const char* bad : {"right-click\n", "right-click quotes x\n", "right-click quotes -1\n", "menu\n",
-                          "double-click\n"}) {
+                          "double-click\n", "item items\n", "choose sounds\n"}) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }
