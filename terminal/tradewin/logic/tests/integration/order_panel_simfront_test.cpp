@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "broker_road.h"
+#include "rb2505_core.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
@@ -34,55 +35,15 @@
 
 namespace {
 
-const char* const kContracts =
-    "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n";
-const char* const kGoods = R"json({
-  "SHFE": {"name": "上海商品", "instrument": {
-    "rb": {"othername": "螺纹钢", "ZL": "rb2505", "valid_instrument": ["rb2505"], "minchange": "1",
-           "unitworth": "10", "starttime": "21:00", "endtime": "15:00"}}}
-})json";
-
 constexpr double kLast = 3500, kBid = 3499, kAsk = 3501, kFirstLimit = 3490, kSecondLimit = 3480;
 constexpr int kLots = 2, kMultiple = 10;
 
-QuoteRecord Quote(double last, double bid, double ask) {
-  QuoteRecord q = quotefeed::EmptyQuote();
-  std::snprintf(q.instrumentCode, sizeof q.instrumentCode, "%s", "rb2505");
-  std::snprintf(q.exchangeCode, sizeof q.exchangeCode, "%s", "SHFE");
-  q.tradeTime = 1741000000;
-  q.close = last;
-  q.bidPrice[0] = bid;
-  q.askPrice[0] = ask;
-  q.bidVolume[0] = q.askVolume[0] = 10;
-  return q;
-}
+QuoteRecord Quote(double last, double bid, double ask) { return brokerroad::Rb2505Quote(last, bid, ask); }
 
 class OrderPanelSimFront : public ::testing::Test {
  protected:
   void SetUp() override {
-    brokerroad::FreshCore("q1001");
-    File_SetSystemType(0);
-    File_SetBusinessServer("127.0.0.1", std::to_string(server.port("web")));
-    install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
-                                            R"(","ClientIpServer":"127.0.0.1:)" +
-                                            std::to_string(server.port("clientip")) + R"("})");
-    install.write("config/InstrumentConfigSim.json", kContracts);
-    g_pInstrumentClass->ReadInstrumentConfigSim();
-    install.write("update/Instrument.json", kGoods);
-    CFuturesInstrumentInfo::GetAndResolveGoods();
-    CFuturesInstrumentInfo::CalGoodsAndExchangeData();
-    CFuturesInstrumentInfo::SetGoodsReady(true);
-    Trade_GetTradeRecord().InitRecord();
-    Trade_GetTradeRecord().ClearFills();
-    CPolicyTradeClass& trade = Trade_GetPolicyTrade();
-    trade.DelTradeObj();
-    trade.ClearTradeData();
-    trade.SetTradeType(GATEWAY_CTP);
-    // Outside market hours, no latest-tick server: the last live quote is
-    // all the core knows of rb2505.
-    trade.SetValuationSources([](const std::string&, std::map<std::string, QuoteRecord>&) { return false; },
-                              [](const std::string&) { return quotefeed::EmptyQuote(); }, [] { return false; });
-    DataClass_Instance().SetTick(Quote(kLast, kBid, kAsk));
+    brokerroad::Rb2505Core("q1001", install, server, Quote(kLast, kBid, kAsk));
   }
   void TearDown() override {
     Md_SetClock(nullptr);
