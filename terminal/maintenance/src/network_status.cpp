@@ -50,39 +50,23 @@ NetStatTables& NetStatTables::Instance() {
   return tables;
 }
 
-namespace {
-template <class V>
-void Put(std::vector<std::pair<std::string, V>>& table, const std::string& key, V value) {
-  for (auto& [k, v] : table)
-    if (k == key) {
-      v = value;
-      return;
-    }
-  table.emplace_back(key, value);
-}
-template <class V>
-V Get(const std::vector<std::pair<std::string, V>>& table, const std::string& key) {
-  for (const auto& [k, v] : table)
-    if (k == key) return v;
-  return V{};
-}
-}  // namespace
-
 void NetStatTables::SetPing(const std::string& host, int ms) {
   std::lock_guard guard(m_lock);
-  Put(m_pings, host, ms);
+  m_pings[host] = ms;
 }
 int NetStatTables::Ping(const std::string& host) const {
   std::lock_guard guard(m_lock);
-  return Get(m_pings, host);
+  const auto it = m_pings.find(host);
+  return it == m_pings.end() ? 0 : it->second;
 }
 void NetStatTables::SetLoad(const std::string& address, double load) {
   std::lock_guard guard(m_lock);
-  Put(m_loads, address, load);
+  m_loads[address] = load;
 }
 double NetStatTables::Load(const std::string& address) const {
   std::lock_guard guard(m_lock);
-  return Get(m_loads, address);
+  const auto it = m_loads.find(address);
+  return it == m_loads.end() ? 0.0 : it->second;
 }
 void NetStatTables::Clear() {
   std::lock_guard guard(m_lock);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -45,8 +46,8 @@ class NetStatTables {
 
  private:
   mutable std::mutex m_lock;
-  std::vector<std::pair<std::string, int>> m_pings;
-  std::vector<std::pair<std::string, double>> m_loads;
+  std::map<std::string, int> m_pings;
+  std::map<std::string, double> m_loads;
   std::mutex m_refresh;
 };
 
