@@ -5,15 +5,20 @@
 // steps work inside that window's loop.
 #include "ui/drive_player.h"
 
+#include "ui/prompt.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QTreeWidget>
 #include <QMenu>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -26,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +45,9 @@ const std::map<std::string, int> kNamedKeys = {
     {"Tab", Qt::Key_Tab},       {"Space", Qt::Key_Space},   {"Up", Qt::Key_Up},
     {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},
 };
+
+// The buttons "answer" may press on a message box.
+const std::map<std::string, int> kAnswers = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
 
 // The first word of `rest` (taken out) and what follows it (blanks trimmed).
 std::string Word(std::string& rest) {
@@ -80,7 +89,12 @@ void SendKey(QWidget* target, int key, const QString& text) {
 }
 
 void Click(QWidget* widget) {
-  const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+  // A check box or a radio button reacts on its mark and its text, which may
+  // end well before the middle of a box stretched across a layout's column:
+  // those are clicked on their mark.
+  const bool marked = qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget);
+  const QPointF local(marked ? std::min(widget->width(), widget->height()) / 2.0 : widget->width() / 2.0,
+                      widget->height() / 2.0);
   const QPointF global = widget->mapToGlobal(local);
   QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &press);
@@ -131,6 +145,27 @@ QAction* MenuAction(QMenu& menu, const QString& caption) {
     if (text.trimmed() == caption && action->isEnabled() && action->isVisible()) return action;
   }
   return nullptr;
+}
+
+// Whether `widget` shows `text`: its own text, or one of its cells or entries.
+bool ShowsText(QWidget* widget, const QString& text) {
+  if (!widget) return false;
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text() == text;
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text() == text;
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text() == text;
+  if (auto* box = qobject_cast<QComboBox*>(widget)) return box->currentText() == text;
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) return spin->text() == text;
+  if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
+    const QAbstractItemModel& model = *view->model();
+    const QModelIndexList found =
+        model.match(model.index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    if (!found.isEmpty()) return true;
+    // match() walks the first column only: the other columns of a table.
+    for (int r = 0; r < model.rowCount(); ++r)
+      for (int c = 1; c < model.columnCount(); ++c)
+        if (model.index(r, c).data(Qt::DisplayRole).toString() == text) return true;
+  }
+  return false;
 }
 
 // The tab bar of a tab control.
@@ -207,7 +242,7 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       step.name = Word(rest);
       step.text = Trimmed(rest);
       if (step.name.empty() || step.text.empty()) return bad("type needs a widget and a text");
-    } else if (step.command == "type-password" || step.command == "press") {
+    } else if (step.command == "type-password" || step.command == "press" || step.command == "clear") {
       step.name = Word(rest);
       if (step.name.empty()) return bad(step.command + " needs a widget");
     } else if (step.command == "key") {
@@ -226,6 +261,16 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
         all = Trimmed(all.substr(0, lastBlank));
       step.name = all;
       if (step.name.empty()) return bad("wait-log needs a text");
+    } else if (step.command == "wait-text") {
+      // The text is the rest of the line; a last word of digits is the limit.
+      step.name = Word(rest);
+      std::string all = Trimmed(rest);
+      const auto lastBlank = all.find_last_of(" \t");
+      if (lastBlank != std::string::npos && ParseLimit(all.substr(lastBlank + 1), step.limitMs) &&
+          all.find_first_not_of("0123456789", lastBlank + 1) == std::string::npos)
+        all = Trimmed(all.substr(0, lastBlank));
+      step.text = all;
+      if (step.name.empty() || step.text.empty()) return bad("wait-text needs a widget and a text [MS]");
     } else if (step.command == "wait-quotes") {
       step.name = Word(rest);
       const std::string count = Word(rest);
@@ -267,6 +312,10 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
     } else if (step.command == "menu") {
       step.name = Trimmed(rest);
       if (step.name.empty()) return bad("menu needs the captions of the items, joined by \">\"");
+    } else if (step.command == "answer") {
+      step.name = Word(rest);
+      step.text = Trimmed(rest);
+      if (!kAnswers.count(step.name)) return bad("answer needs ok, cancel, yes or no [TEXT]");
     } else if (step.command == "screenshot") {
       step.name = Word(rest);
       step.text = Word(rest);
@@ -341,6 +390,17 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
       SendKey(target, key, QString(c));
     }
     typed.assign(typed.size(), '\0');
+    return true;
+  }
+  if (step.command == "clear") {
+    QWidget* widget = FindWidget(step.name);
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    if (auto* box = qobject_cast<QComboBox*>(widget); box && box->lineEdit()) edit = box->lineEdit();
+    if (!edit) return false;
+    advance();
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    SendKey(edit, Qt::Key_Delete, QString());
     return true;
   }
   if (step.command == "press") {
@@ -491,6 +551,20 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
   if (step.command == "wait-width") {
     QHeaderView* header = HeaderOf(FindWidget(step.name), step.count);
     if (!header || header->sectionSize(static_cast<int>(step.count)) != step.pixels) return false;
+    advance();
+    return true;
+  }
+  if (step.command == "answer") {
+    advance();
+    Prompt_QueueAnswer(kAnswers.at(step.name), step.text,
+                       [player = QPointer<DrivePlayer>(this), button = step.name](const MessageBoxRequest& asked, int) {
+                         if (player && player->m_onStep)
+                           player->m_onStep("prompt answered " + button + ": " + asked.caption + ": " + asked.text);
+                       });
+    return true;
+  }
+  if (step.command == "wait-text") {
+    if (!ShowsText(FindWidget(step.name), QString::fromStdString(step.text))) return false;
     advance();
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 
 #include <QColorDialog>
@@ -39,6 +40,28 @@ void RefuseUnanswered(const char* kind, const std::string& text) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+struct QueuedAnswer {
+  int answer = IDOK;
+  std::string textPart;
+  std::function<void(const MessageBoxRequest&, int)> onAnswered;
+};
+
+std::deque<QueuedAnswer>& QueuedAnswers() {
+  static std::deque<QueuedAnswer> answers;
+  return answers;
+}
+
+// The first queued answer when it is meant for `request` (taken off the queue).
+std::optional<QueuedAnswer> TakeQueuedAnswer(const MessageBoxRequest& request) {
+  auto& queue = QueuedAnswers();
+  if (queue.empty()) return std::nullopt;
+  if (!queue.front().textPart.empty() && request.text.find(queue.front().textPart) == std::string::npos)
+    return std::nullopt;
+  QueuedAnswer taken = std::move(queue.front());
+  queue.pop_front();
+  return taken;
+}
+
 }  // namespace
 
 int RecordingAnswerer::MessageBox(const MessageBoxRequest& request) {
@@ -66,8 +89,19 @@ std::shared_ptr<PromptAnswerer> Prompt_SetAnswerer(std::shared_ptr<PromptAnswere
   return std::exchange(AnswererSlot(), std::move(answerer));
 }
 
+void Prompt_QueueAnswer(int answer, std::string textPart,
+                        std::function<void(const MessageBoxRequest&, int)> onAnswered) {
+  QueuedAnswers().push_back({answer, std::move(textPart), std::move(onAnswered)});
+}
+
+std::size_t Prompt_QueuedAnswers() { return QueuedAnswers().size(); }
+
 int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                       unsigned type) {
+  if (auto queued = TakeQueuedAnswer({text, caption, type})) {
+    if (queued->onAnswered) queued->onAnswered({text, caption, type}, queued->answer);
+    return queued->answer;
+  }
   if (auto answerer = CurrentAnswerer()) return answerer->MessageBox({text, caption, type});
   RefuseUnanswered("message box", caption + ": " + text);
   QMessageBox box(parent);

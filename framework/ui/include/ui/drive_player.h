@@ -11,12 +11,16 @@
 //   type NAME TEXT         focuses NAME (an edit, an editable box or a spin box, whose
 //                          number TEXT replaces) and types TEXT
 //   type-password NAME     types the password into NAME
+//   clear NAME             empties edit NAME as a person would (all selected, then Delete)
 //   press NAME             clicks NAME (a button, a check box, a link) with the mouse
 //   key KEY                presses KEY (Return, Enter, Escape, Tab, Space, Up, Down,
 //                          Left, Right or one character) on the widget that has
 //                          the focus
 //   wait-window NAME [MS]  waits until a top-level window NAME is shown
 //   wait-log TEXT [MS]     waits until the log file holds TEXT
+//   wait-text NAME TEXT [MS] waits until widget NAME shows TEXT: an edit's, a label's,
+//                          a button's, a box's or a spin box's text, or the text of
+//                          any cell or entry of a table, tree or list
 //   wait-quotes NAME N [MS] waits until chart NAME has received N quotes
 //   wait-fill MODEL [MS]   waits until a running model of strategy MODEL has a fill,
 //                          or until MS has passed (the drive goes on, a step line says so)
@@ -32,6 +36,10 @@
 //   choose NAME TEXT       chooses the entry TEXT of box NAME
 //   menu A>B>C             chooses, in the popup menu open now, item A, its sub-menu's
 //                          item B and so on (captions without "&"), as the keys do
+//   answer BUTTON [TEXT]   answers the next message box (the next whose text holds TEXT,
+//                          when given) with BUTTON (ok, cancel, yes or no) instead of
+//                          showing it; the step goes on at once, and the answered
+//                          question goes to the log as "prompt answered BUTTON: CAPTION: TEXT"
 //   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)
 //   close [NAME]           closes window NAME (default: the active one)
 // The file must be the user's own, readable by nobody else (mode 0600): it

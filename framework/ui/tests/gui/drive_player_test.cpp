@@ -7,7 +7,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QDialog>
 #include <QLineEdit>
@@ -15,9 +17,11 @@
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +31,7 @@
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "ui/drive_player.h"
+#include "ui/prompt.h"
 
 namespace fs = std::filesystem;
 
@@ -346,6 +351,102 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
 
   for (const char* bad : {"right-click\n", "right-click quotes x\n", "right-click quotes -1\n", "menu\n",
                           "double-click\n", "item items\n", "choose sounds\n"}) {
+    DrivePlayer refused;
+    EXPECT_FALSE(refused.Parse(bad, error)) << bad;
+  }
+}
+
+TEST(DrivePlayer, AnswersTheProgramsQuestionsAheadOfTimeAndLogsThem) {
+  QWidget form;
+  auto* ask = new QPushButton("退出", &form);
+  ask->setObjectName("ask");
+  ask->setGeometry(0, 0, 80, 26);
+  std::vector<std::pair<std::string, int>> answers;
+  QObject::connect(ask, &QPushButton::clicked, [&] {
+    const std::string question = answers.empty() ? "是否要退出登陆？" : "确认退出程序吗？";
+    answers.emplace_back(question, Prompt_MessageBox(&form, question, "提示", MB_OKCANCEL));
+  });
+  form.show();
+  // The first question is matched by its text, the second by any text.
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("answer cancel 退出登陆\npress ask\nanswer yes\npress ask\n", error)) << error;
+  std::vector<std::string> lines;
+  player.SetOnStep([&](const std::string& line) { lines.push_back(line); });
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return (player.Finished() && answers.size() == 2) || !failure.empty(); }));
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"是否要退出登陆？", IDCANCEL}, {"确认退出程序吗？", IDYES}}));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "prompt answered cancel: 提示: 是否要退出登陆？"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "prompt answered yes: 提示: 确认退出程序吗？"), lines.end());
+  EXPECT_EQ(Prompt_QueuedAnswers(), 0u);
+
+  // A question the queued answer is not meant for goes its usual way; the answer waits.
+  auto recording = std::make_shared<RecordingAnswerer>();
+  recording->messageBoxAnswer = IDNO;
+  {
+    ScopedPromptAnswerer scoped(recording);
+    Prompt_QueueAnswer(IDOK, "账户成功退出");
+    EXPECT_EQ(Prompt_MessageBox(nullptr, "确认退出程序吗？", "提示", MB_YESNO), IDNO);
+    EXPECT_EQ(Prompt_QueuedAnswers(), 1u);
+    EXPECT_EQ(Prompt_MessageBox(nullptr, "账户成功退出!", "提示"), IDOK);
+    EXPECT_EQ(recording->messageBoxes.size(), 1u);
+  }
+  EXPECT_EQ(Prompt_QueuedAnswers(), 0u);
+
+  for (const char* bad : {"answer\n", "answer maybe\n", "answer OK\n"}) {
+    DrivePlayer refused;
+    EXPECT_FALSE(refused.Parse(bad, error)) << bad;
+  }
+}
+
+TEST(DrivePlayer, PressesACheckBoxStretchedAcrossItsColumnOnItsMark) {
+  QWidget form;
+  auto* rise = new QCheckBox("涨幅", &form);
+  rise->setObjectName("rise");
+  rise->setGeometry(0, 0, 400, 22);  // the text ends far left of the middle
+  auto* market = new QRadioButton("自选合约", &form);
+  market->setObjectName("market");
+  market->setGeometry(0, 30, 400, 22);
+  form.resize(400, 60);
+  form.show();
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("press rise\npress market\n", error)) << error;
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished() && rise->isChecked() && market->isChecked(); }));
+}
+
+TEST(DrivePlayer, WaitsForAWidgetToShowAText) {
+  QWidget form;
+  auto* price = new QLineEdit(&form);
+  price->setObjectName("price");
+  price->setGeometry(0, 0, 100, 24);
+  auto* table = new QTableWidget(2, 3, &form);
+  table->setObjectName("rows");
+  table->setGeometry(0, 30, 300, 100);
+  table->setItem(1, 2, new QTableWidgetItem("2026-12-27 09:30:00"));
+  form.resize(300, 140);
+  form.show();
+  QTimer::singleShot(100, price, [price] { price->setText("3450"); });
+  DrivePlayer player;
+  std::string error;
+  // A typed text adds to an edit's; cleared first, it replaces it.
+  ASSERT_TRUE(player.Parse("wait-text price 3450 5000\nclear price\ntype price 3460\nwait-text price 3460\n"
+                           "type price 1\nwait-text price 34601\nwait-text rows 2026-12-27 09:30:00\nwait-text rows 无此行 200\n",
+                           error))
+      << error;
+  EXPECT_EQ(player.Steps()[6].text, "2026-12-27 09:30:00");  // a text of several words
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep& step, const std::string& message) {
+    failure = std::to_string(step.line) + " " + message;
+  });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }));
+  EXPECT_EQ(failure, "8 drive: line 8 'wait-text rows' did not finish within 200 ms");  // the others were seen
+  for (const char* bad : {"wait-text\n", "wait-text price\n", "clear\n"}) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }

@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTabBar>
@@ -12,6 +11,7 @@
 
 #include "canvas/qt_canvas.h"
 #include "controls/grid_bases.h"
+#include "ui/prompt.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
 
@@ -82,7 +82,7 @@ CAlertListDlg::CAlertListDlg(QWidget* parent, AlertLists& lists, AlertEngine& en
     const std::string text = m_view.DeleteSelected();
     if (!text.empty()) {
       if (m_prompt) m_prompt(text);
-      else QMessageBox::warning(this, "温馨提示", Q(text));
+      else Prompt_MessageBox(this, text, "温馨提示", MB_OK | MB_ICONEXCLAMATION);
     }
     Repaint();
   });
