@@ -298,7 +298,14 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
         return bad(step.command == "drag-column" ? "drag-column needs a table, a column and a non-zero DX"
                                                  : "wait-width needs a table, a column and a width [MS]");
       step.count = n;
-    } else if (step.command == "right-click" || step.command == "double-click") {
+    } else if (step.command == "wait-rows") {
+      step.name = Word(rest);
+      const std::string count = Word(rest);
+      int n = -1;
+      if (step.name.empty() || !ParseInt(count, n) || n < 0 || !ParseLimit(Trimmed(rest), step.limitMs))
+        return bad("wait-rows needs a table and a row count [MS]");
+      step.count = n;
+    } else if (step.command == "right-click" || step.command == "double-click" || step.command == "click") {
       step.name = Word(rest);
       const std::string row = Trimmed(rest);
       int n = -1;
@@ -448,14 +455,19 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     });
     return true;
   }
-  if (step.command == "right-click" || step.command == "double-click") {
+  if (step.command == "right-click" || step.command == "double-click" || step.command == "click") {
     const auto at = RowPoint(FindWidget(step.name), step.count);
     if (!at) return false;
     advance();
     // Queued: the menu or window the click opens runs its own loop.
     QTimer::singleShot(0, this, [target = QPointer<QWidget>(at->first), point = at->second,
-                                 right = step.command == "right-click"] {
+                                 right = step.command == "right-click", single = step.command == "click"] {
       if (!target) return;
+      if (single) {
+        SendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
+        if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+        return;
+      }
       if (right) {
         SendMouse(target, QEvent::MouseButtonPress, point, Qt::RightButton, Qt::RightButton);
         SendMouse(target, QEvent::MouseButtonRelease, point, Qt::RightButton, Qt::NoButton);
@@ -561,6 +573,12 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
                          if (player && player->m_onStep)
                            player->m_onStep("prompt answered " + button + ": " + asked.caption + ": " + asked.text);
                        });
+    return true;
+  }
+  if (step.command == "wait-rows") {
+    auto* view = qobject_cast<QAbstractItemView*>(FindWidget(step.name));
+    if (!view || !view->model() || view->model()->rowCount() != step.count) return false;
+    advance();
     return true;
   }
   if (step.command == "wait-text") {

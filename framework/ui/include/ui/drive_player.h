@@ -18,6 +18,7 @@
 //                          the focus
 //   wait-window NAME [MS]  waits until a top-level window NAME is shown
 //   wait-log TEXT [MS]     waits until the log file holds TEXT
+//   wait-rows NAME N [MS]  waits until table, tree or list NAME has N rows (top-level entries)
 //   wait-text NAME TEXT [MS] waits until widget NAME shows TEXT: an edit's, a label's,
 //                          a button's, a box's or a spin box's text, or the text of
 //                          any cell or entry of a table, tree or list
@@ -31,6 +32,7 @@
 //                          WIDTH pixels wide
 //   right-click NAME [ROW] right-clicks the middle of NAME, or of row ROW (from 0) of
 //                          table NAME, with the mouse (press, release, context menu)
+//   click NAME [ROW]       clicks the same places with the left button
 //   double-click NAME [ROW] double-clicks the same places with the left button
 //   item NAME TEXT         clicks the item TEXT of tree NAME where it shows
 //   choose NAME TEXT       chooses the entry TEXT of box NAME

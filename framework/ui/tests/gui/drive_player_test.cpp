@@ -419,7 +419,7 @@ TEST(DrivePlayer, PressesACheckBoxStretchedAcrossItsColumnOnItsMark) {
   ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished() && rise->isChecked() && market->isChecked(); }));
 }
 
-TEST(DrivePlayer, WaitsForAWidgetToShowAText) {
+TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
   QWidget form;
   auto* price = new QLineEdit(&form);
   price->setObjectName("price");
@@ -434,19 +434,23 @@ TEST(DrivePlayer, WaitsForAWidgetToShowAText) {
   DrivePlayer player;
   std::string error;
   // A typed text adds to an edit's; cleared first, it replaces it.
+  int clickedRow = -1;
+  QObject::connect(table, &QTableWidget::cellClicked, [&](int row, int) { clickedRow = row; });
   ASSERT_TRUE(player.Parse("wait-text price 3450 5000\nclear price\ntype price 3460\nwait-text price 3460\n"
-                           "type price 1\nwait-text price 34601\nwait-text rows 2026-12-27 09:30:00\nwait-text rows 无此行 200\n",
+                           "type price 1\nwait-text price 34601\nclick rows 1\nwait-rows rows 2\nwait-text rows 2026-12-27 09:30:00\nwait-text rows 无此行 200\n",
                            error))
       << error;
-  EXPECT_EQ(player.Steps()[6].text, "2026-12-27 09:30:00");  // a text of several words
+  EXPECT_EQ(player.Steps()[8].text, "2026-12-27 09:30:00");  // a text of several words
   std::string failure;
   player.SetOnFailure([&](const DriveStep& step, const std::string& message) {
     failure = std::to_string(step.line) + " " + message;
   });
   player.Start();
   ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }));
-  EXPECT_EQ(failure, "8 drive: line 8 'wait-text rows' did not finish within 200 ms");  // the others were seen
-  for (const char* bad : {"wait-text\n", "wait-text price\n", "clear\n"}) {
+  EXPECT_EQ(failure, "10 drive: line 10 'wait-text rows' did not finish within 200 ms");  // the others were seen
+  EXPECT_EQ(clickedRow, 1);
+  for (const char* bad : {"wait-text\n", "wait-text price\n", "clear\n", "wait-rows rows\n", "wait-rows rows -1\n",
+                          "click rows x\n"}) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }

@@ -22,6 +22,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 CAlertListDlg::CAlertListDlg(QWidget* parent, AlertLists& lists, AlertEngine& engine)
     : QDialog(parent), m_view(lists, engine) {
+  setObjectName("CAlertListDlg");
   setWindowTitle("已触发预警列表");
   setFont(ToQFont(CPublicDefine::GetInstance().GetFont(90)));
   m_tabs = new QTabBar(this);
@@ -48,6 +49,12 @@ CAlertListDlg::CAlertListDlg(QWidget* parent, AlertLists& lists, AlertEngine& en
   m_btnRadar = new QPushButton(Q(m_view.RadarButtonText()), this);
   m_btnDelete = new QPushButton("删除", this);
   m_btnClear = new QPushButton("清列表", this);
+  m_tabs->setObjectName("alertTabs");
+  m_grid->setObjectName("alertGrid");
+  m_btnManage->setObjectName("alertManage");
+  m_btnRadar->setObjectName("alertRadar");
+  m_btnDelete->setObjectName("alertDelete");
+  m_btnClear->setObjectName("alertClear");
   // 预警管理 and 关闭雷达 share one place: one shows per tab.
   auto* place = new QWidget(this);
   m_tabButtons = new QStackedLayout(place);
