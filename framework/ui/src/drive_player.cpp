@@ -107,6 +107,17 @@ void SendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton
   QCoreApplication::sendEvent(widget, &event);
 }
 
+// The rest of a step's line as its text; a last word of digits is the
+// step's limit (set in `limitMs`), not part of the text.
+std::string TextAndLimit(const std::string& rest, int& limitMs) {
+  std::string all = Trimmed(rest);
+  const auto lastBlank = all.find_last_of(" \t");
+  if (lastBlank != std::string::npos && all.find_first_not_of("0123456789", lastBlank + 1) == std::string::npos &&
+      ParseLimit(all.substr(lastBlank + 1), limitMs))
+    all = Trimmed(all.substr(0, lastBlank));
+  return all;
+}
+
 // A whole number, maybe negative, that fills the text.
 bool ParseInt(const std::string& text, int& out) {
   try {
@@ -253,23 +264,11 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       step.name = Word(rest);
       if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-window needs a window [MS]");
     } else if (step.command == "wait-log") {
-      // The text is the rest of the line; a last word of digits is the limit.
-      std::string all = Trimmed(rest);
-      const auto lastBlank = all.find_last_of(" \t");
-      if (lastBlank != std::string::npos && ParseLimit(all.substr(lastBlank + 1), step.limitMs) &&
-          all.find_first_not_of("0123456789", lastBlank + 1) == std::string::npos)
-        all = Trimmed(all.substr(0, lastBlank));
-      step.name = all;
+      step.name = TextAndLimit(rest, step.limitMs);
       if (step.name.empty()) return bad("wait-log needs a text");
     } else if (step.command == "wait-text") {
-      // The text is the rest of the line; a last word of digits is the limit.
       step.name = Word(rest);
-      std::string all = Trimmed(rest);
-      const auto lastBlank = all.find_last_of(" \t");
-      if (lastBlank != std::string::npos && ParseLimit(all.substr(lastBlank + 1), step.limitMs) &&
-          all.find_first_not_of("0123456789", lastBlank + 1) == std::string::npos)
-        all = Trimmed(all.substr(0, lastBlank));
-      step.text = all;
+      step.text = TextAndLimit(rest, step.limitMs);
       if (step.name.empty() || step.text.empty()) return bad("wait-text needs a widget and a text [MS]");
     } else if (step.command == "wait-quotes") {
       step.name = Word(rest);
@@ -298,6 +297,10 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
         return bad(step.command == "drag-column" ? "drag-column needs a table, a column and a non-zero DX"
                                                  : "wait-width needs a table, a column and a width [MS]");
       step.count = n;
+    } else if (step.command == "click-at") {
+      step.name = Word(rest);
+      step.text = TextAndLimit(rest, step.limitMs);
+      if (step.name.empty() || step.text.empty()) return bad("click-at needs a widget and a place [MS]");
     } else if (step.command == "wait-rows") {
       step.name = Word(rest);
       const std::string count = Word(rest);
@@ -573,6 +576,18 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
                          if (player && player->m_onStep)
                            player->m_onStep("prompt answered " + button + ": " + asked.caption + ": " + asked.text);
                        });
+    return true;
+  }
+  if (step.command == "click-at") {
+    QWidget* widget = FindWidget(step.name);
+    const std::optional<QPoint> at = widget && m_locator ? m_locator(widget, step.text) : std::nullopt;
+    if (!at) return false;
+    advance();
+    QTimer::singleShot(0, this, [target = QPointer<QWidget>(widget), point = *at] {
+      if (target) SendMouse(target, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
+      if (target) SendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
+      if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+    });
     return true;
   }
   if (step.command == "wait-rows") {

@@ -33,6 +33,9 @@
 //   right-click NAME [ROW] right-clicks the middle of NAME, or of row ROW (from 0) of
 //                          table NAME, with the mouse (press, release, context menu)
 //   click NAME [ROW]       clicks the same places with the left button
+//   click-at NAME WHERE    clicks NAME with the left button at the place the program's
+//                          locator gives for WHERE (a chart's "last+3": three price moves
+//                          above its last price); waits while the locator has none
 //   double-click NAME [ROW] double-clicks the same places with the left button
 //   item NAME TEXT         clicks the item TEXT of tree NAME where it shows
 //   choose NAME TEXT       chooses the entry TEXT of box NAME
@@ -53,6 +56,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 
 #include <chrono>
@@ -98,6 +102,12 @@ class DrivePlayer : public QObject {
   void SetCounter(std::function<std::int64_t(const std::string& kind, const std::string& name)> counter) {
     m_counter = std::move(counter);
   }
+  // Where "click-at" clicks: the point of `where` in `widget`'s own
+  // coordinates, nullopt while there is none (window thread). The program
+  // installs it; without one those steps wait until their limit.
+  void SetLocator(std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> locator) {
+    m_locator = std::move(locator);
+  }
   // Each step as it starts ("drive: 3 type account u1"; a password as "***").
   void SetOnStep(std::function<void(const std::string&)> onStep) { m_onStep = std::move(onStep); }
   // Called once after the last step.
@@ -130,4 +140,5 @@ class DrivePlayer : public QObject {
   std::function<void(const std::string&)> m_onStep;
   std::function<void()> m_onFinished;
   std::function<std::int64_t(const std::string&, const std::string&)> m_counter;
+  std::function<std::optional<QPoint>(QWidget*, const std::string&)> m_locator;
 };

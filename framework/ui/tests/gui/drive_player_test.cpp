@@ -455,3 +455,32 @@ TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }
 }
+
+TEST(DrivePlayer, ClicksWhereTheProgramsLocatorSays) {
+  struct Target : QWidget {
+    std::vector<QPoint> presses;
+    void mousePressEvent(QMouseEvent* e) override { presses.push_back(e->position().toPoint()); }
+  };
+  Target chart;
+  chart.setObjectName("chart");
+  chart.resize(300, 200);
+  chart.show();
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("click-at chart last+3\nclick-at chart nowhere 150\n", error)) << error;
+  EXPECT_EQ(player.Steps()[1].limitMs, 150);
+  player.SetLocator([](QWidget*, const std::string& where) -> std::optional<QPoint> {
+    if (where == "last+3") return QPoint(150, 40);
+    return std::nullopt;
+  });
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep& step, const std::string&) { failure = step.text; });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }));
+  EXPECT_EQ(failure, "nowhere");  // a place the locator does not know waits, then fails
+  EXPECT_EQ(chart.presses, (std::vector<QPoint>{QPoint(150, 40)}));
+  for (const char* bad : {"click-at\n", "click-at chart\n"}) {
+    DrivePlayer refused;
+    EXPECT_FALSE(refused.Parse(bad, error)) << bad;
+  }
+}
