@@ -44,6 +44,8 @@ const std::map<std::string, int> kNamedKeys = {
     {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape},
     {"Tab", Qt::Key_Tab},       {"Space", Qt::Key_Space},   {"Up", Qt::Key_Up},
     {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},
+    {"Home", Qt::Key_Home},     {"End", Qt::Key_End},       {"PageUp", Qt::Key_PageUp},
+    {"PageDown", Qt::Key_PageDown}, {"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
 };
 
 // The buttons "answer" may press on a message box.
@@ -259,7 +261,8 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
     } else if (step.command == "key") {
       step.name = Word(rest);
       if (step.name.empty() || (!kNamedKeys.count(step.name) && QString::fromStdString(step.name).size() != 1))
-        return bad("key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right or one character");
+        return bad("key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, "
+                   "Backspace, Delete or one character");
     } else if (step.command == "wait-window") {
       step.name = Word(rest);
       if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-window needs a window [MS]");

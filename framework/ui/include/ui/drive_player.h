@@ -14,8 +14,8 @@
 //   clear NAME             empties edit NAME as a person would (all selected, then Delete)
 //   press NAME             clicks NAME (a button, a check box, a link) with the mouse
 //   key KEY                presses KEY (Return, Enter, Escape, Tab, Space, Up, Down,
-//                          Left, Right or one character) on the widget that has
-//                          the focus
+//                          Left, Right, Home, End, PageUp, PageDown, Backspace, Delete
+//                          or one character) on the widget that has the focus
 //   wait-window NAME [MS]  waits until a top-level window NAME is shown
 //   wait-log TEXT [MS]     waits until the log file holds TEXT
 //   wait-rows NAME N [MS]  waits until table, tree or list NAME has N rows (top-level entries)

@@ -171,7 +171,8 @@ TEST(DrivePlayer, RefusesAFileOthersMayReadAndSaysWhichLineIsWrong) {
       {"type name\n", "drive file line 1: type needs a widget and a text"},
       {"\n\nwait-window w soon\n", "drive file line 3: wait-window needs a window [MS]"},
       {"password\n", "drive file line 1: password needs its text"},
-      {"key Home\n", "drive file line 1: key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right or one character"},
+      {"key Insert\n", "drive file line 1: key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right, Home, End, "
+                         "PageUp, PageDown, Backspace, Delete or one character"},
       {"wait-quotes StockGraph\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
       {"wait-quotes StockGraph 0\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
       {"wait-quotes StockGraph five\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
@@ -182,7 +183,8 @@ TEST(DrivePlayer, RefusesAFileOthersMayReadAndSaysWhichLineIsWrong) {
     EXPECT_FALSE(player.Parse(c.text, error)) << c.text;
     EXPECT_EQ(error, c.error);
   }
-  EXPECT_TRUE(player.Parse("key Up\nkey Down\nkey Left\nkey Right\n", error)) << error;  // the arrows
+  EXPECT_TRUE(player.Parse("key Up\nkey Down\nkey Left\nkey Right\nkey Home\nkey End\nkey PageUp\nkey PageDown\n"
+                           "key Backspace\nkey Delete\n", error)) << error;  // the arrows and the moving keys
   ASSERT_TRUE(player.Parse("wait-log 登陆返回信息'True' 5000\nwait-log two words\n", error));
   ASSERT_EQ(player.Steps().size(), 2u);
   EXPECT_EQ(player.Steps()[0].name, "登陆返回信息'True'");
