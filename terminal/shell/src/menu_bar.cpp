@@ -48,7 +48,7 @@ T CallOr(const std::function<T()>& f, T fallback) {
 CDlgMenu::CDlgMenu(QWidget* parent, Services services) : QWidget(parent), m_services(std::move(services)) {
   setObjectName("CDlgMenu");
   Services& s = m_services;
-  if (!s.fetchUserTime) s.fetchUserTime = [](const std::string& userId) {
+  if (!s.fetchUserTime) s.fetchUserTime = [](const std::string& userId, std::stop_token) {
     std::string answer;
     Data_HttpGetFromServer("User/GetUserTime.ashx?AppKey=" + userId, answer, SERVER_BUSINESS);
     return answer;
@@ -100,7 +100,7 @@ void CDlgMenu::OnInitDialog() {
   QPointer<CDlgMenu> self(this);
   m_userTimeWorker = std::jthread([self, fetch = m_services.fetchUserTime,
                                    user = CFuturesInstrumentInfo::GetUserId()](std::stop_token stop) {
-    std::string reply = fetch(user);
+    std::string reply = fetch(user, stop);
     if (stop.stop_requested()) return;
     Log_Default("CDlgMenu::FetchUserTime", "用户时间: %s", reply.c_str());
     // Queued onto the window thread; dropped when the bar is gone by then.

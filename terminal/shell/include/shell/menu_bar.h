@@ -48,8 +48,9 @@ class CDlgMenu : public QWidget {
 
   struct Services {
     // The reply of "User/GetUserTime.ashx?AppKey=<user>" (worker thread; ""
-    // when nothing came). Default: the business web server.
-    std::function<std::string(const std::string& userId)> fetchUserTime;
+    // when nothing came; `stop` is asked when the bar goes, which then waits
+    // for the call). Default: the business web server.
+    std::function<std::string(const std::string& userId, std::stop_token stop)> fetchUserTime;
     // The trading core (defaults: Trade_IsRealLogin, Trade_GetLoginAccount,
     // Trade_GetRiskControlText, Trade_CloseTrade, TradeSetEnv).
     std::function<bool()> isRealLogin;
