@@ -471,6 +471,7 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // its login link the real-account login of 3002 (the window fills that in).
   services.menuBar.runRiskSettings = [] {
     CRiskSetDlg dialog(Trade_GetFutureControl());
+    dialog.setObjectName("CRiskSetDlg");
     dialog.exec();
   };
 
