@@ -306,14 +306,15 @@ void CDlgMenu::OpenTickerPicker() {
   picker.SetChosenPairs(TopCode_StoredPairs());
   picker.SetMaximum(kTickerMaximum);
   QPointer<CDlgMenu> self(this);
-  picker.SetCallback([self](const std::vector<ContractNameCode>& pairs) {
-    if (self) self->OnTickersChosen(pairs);
+  // The confirmation is applied only while the bar exists.
+  picker.SetCallback([self, subscriber = m_services.subscriber](const std::vector<ContractNameCode>& pairs) {
+    const bool applied = TopCode_OnPickerOk(pairs, !self.isNull(), subscriber);
+    if (self) self->OnTickersChosen(pairs, applied);
   });
   m_services.execPicker(picker);
 }
 
-void CDlgMenu::OnTickersChosen(const std::vector<ContractNameCode>& pairs) {
-  if (!TopCode_ApplySelection(pairs, m_services.subscriber))
-    Prompt_MessageBox(parentWidget(), "跟踪合约保存失败！", "提示", MB_OK | MB_ICONEXCLAMATION);
+void CDlgMenu::OnTickersChosen(const std::vector<ContractNameCode>& pairs, bool saved) {
+  if (!saved) Prompt_MessageBox(parentWidget(), "跟踪合约保存失败！", "提示", MB_OK | MB_ICONEXCLAMATION);
   m_tickers = pairs;
 }

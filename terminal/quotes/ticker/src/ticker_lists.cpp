@@ -147,3 +147,8 @@ bool TopCode_ApplySelection(const std::vector<ContractNameCode>& pairs, const To
   File_SetConfigModify(CFuturesInstrumentInfo::GetUserId(), "TopCode");
   return saved;
 }
+
+bool TopCode_OnPickerOk(const std::vector<ContractNameCode>& pairs, bool menuBarExists,
+                        const TopCodeSubscriber& subscriber) {
+  return menuBarExists && TopCode_ApplySelection(pairs, subscriber);
+}

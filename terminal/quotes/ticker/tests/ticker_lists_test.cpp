@@ -164,4 +164,15 @@ TEST_F(TickerLists, ConfirmingTheSameTickersChangesNoSubscriptionButStillSaves) 
   EXPECT_TRUE(File_IsConfigModified("u1"));
 }
 
+TEST_F(TickerLists, APickerConfirmationWithoutTheMenuBarChangesNothing) {
+  WriteFile("rb2501", "螺纹钢2501");
+  const std::string before = dir.read(kFile);
+  EXPECT_FALSE(TopCode_OnPickerOk({{"沪深2503", "IF2503"}}, false, recorder));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(dir.read(kFile), before);
+  EXPECT_FALSE(File_IsConfigModified("u1"));
+  EXPECT_TRUE(TopCode_OnPickerOk({{"沪深2503", "IF2503"}}, true, recorder));
+  EXPECT_EQ(calls, (Strings{"+IF2503", "-rb2501"}));
+}
+
 }  // namespace

@@ -132,7 +132,8 @@ class CDlgMenu : public QWidget {
   void OnInitDialog();
   void Layout();
   void FitLink(int id);
-  void OnTickersChosen(const std::vector<ContractNameCode>& pairs);
+  // A confirmed choice was applied; `saved` false: the file was not written (told to the user).
+  void OnTickersChosen(const std::vector<ContractNameCode>& pairs, bool saved);
   void SendToMain(const WindowMessage& m);
   void PostToMain(const WindowMessage& m);
 

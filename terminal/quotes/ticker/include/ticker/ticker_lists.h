@@ -54,3 +54,9 @@ std::vector<ContractNameCode> TopCode_StoredPairs();
 // saved and "TopCode" marked modified (also when nothing changed). False when
 // the file could not be written (the subscriptions are made all the same).
 bool TopCode_ApplySelection(const std::vector<ContractNameCode>& pairs, const TopCodeSubscriber& subscriber = {});
+
+// The multi-contract picker's confirmation as the menu bar hands it over:
+// applied with TopCode_ApplySelection only while the bar exists. False when
+// nothing was applied or the file could not be written.
+bool TopCode_OnPickerOk(const std::vector<ContractNameCode>& pairs, bool menuBarExists,
+                        const TopCodeSubscriber& subscriber = {});
