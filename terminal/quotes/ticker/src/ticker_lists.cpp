@@ -131,7 +131,8 @@ std::vector<ContractNameCode> TopCode_ValidateAtStart(const std::function<bool(c
   return kept;
 }
 
-bool TopCode_ApplySelection(const std::vector<ContractNameCode>& pairs, const TopCodeSubscriber& subscriber) {
+bool TopCode_ApplySelection(const std::vector<ContractNameCode>& pairs, const TopCodeSubscriber& subscriber,
+                            std::vector<std::string>* addedOut, std::vector<std::string>* removedOut) {
   std::vector<std::string> names, codes;
   for (const ContractNameCode& pair : pairs) {
     names.push_back(pair.name);
@@ -145,6 +146,8 @@ bool TopCode_ApplySelection(const std::vector<ContractNameCode>& pairs, const To
   TopCode_SubscribeAll(removed, false, subscriber);
   const bool saved = TopCode_SaveLists(names, codes);
   File_SetConfigModify(CFuturesInstrumentInfo::GetUserId(), "TopCode");
+  if (addedOut) *addedOut = std::move(added);
+  if (removedOut) *removedOut = std::move(removed);
   return saved;
 }
 

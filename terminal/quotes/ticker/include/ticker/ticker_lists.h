@@ -53,7 +53,9 @@ std::vector<ContractNameCode> TopCode_StoredPairs();
 // subscribed, codes only in the stored lists unsubscribed, the new lists
 // saved and "TopCode" marked modified (also when nothing changed). False when
 // the file could not be written (the subscriptions are made all the same).
-bool TopCode_ApplySelection(const std::vector<ContractNameCode>& pairs, const TopCodeSubscriber& subscriber = {});
+// `added` and `removed`, when given, receive the codes (un)subscribed.
+bool TopCode_ApplySelection(const std::vector<ContractNameCode>& pairs, const TopCodeSubscriber& subscriber = {},
+                            std::vector<std::string>* added = nullptr, std::vector<std::string>* removed = nullptr);
 
 // The multi-contract picker's confirmation as the menu bar hands it over:
 // applied with TopCode_ApplySelection only while the bar exists. False when
