@@ -68,6 +68,8 @@
 #include "maintenance/maintenance_pages.h"
 #include "realtime/realtime_windows.h"
 #include "records/records_dlg.h"
+#include "risk/risk_set_dlg.h"
+#include "trading/riskcontrol.h"
 #include "settingsui/dlg_setting_main.h"
 
 namespace {
@@ -466,6 +468,15 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     CDlgSettingMain dialog(std::move(centre));
     dialog.exec();
   };
+  // --- the menu bar ---
+  // Its risk link runs the risk settings over the trading core's risk control;
+  // its login link the real-account login of 3002 (the window fills that in).
+  services.menuBar.runRiskSettings = [] {
+    CRiskSetDlg dialog(Trade_GetFutureControl());
+    dialog.setObjectName("CRiskSetDlg");
+    dialog.exec();
+  };
+
   // 3008 and 3034 on the page window's focused charts (it tells the user when the page has none).
   services.commands.refreshCharts = [page] {
     if (CQRXWnd* w = page->data()) w->RefreshFocusedGraph();

@@ -34,11 +34,22 @@ void ControlLine(Server& server, const Request& req, httplib::Response& res) {
   ServeText(server, "md/user/" + user + "/ControlLine.json", "null", res);
 }
 
+// "AppKey=<user>": the user's time text md/user/<user>/usertime.txt, else the
+// shared md/user/usertime.txt, else an empty reply (the menu bar shows it as it is).
+void UserTime(Server& server, const Request& req, httplib::Response& res) {
+  const std::string user = req.http.get_param_value("AppKey");
+  std::string body;
+  if (IsSafeName(user) && server.ReadData("md/user/" + user + "/usertime.txt", body))
+    return server.SendData(res, std::move(body), "text/plain");
+  ServeText(server, "md/user/usertime.txt", "", res);
+}
+
 }  // namespace
 
 void AddUserRoutes(Server& server) {
   server.Get(kWeb, "/login/firmLogin.ashx", FirmLogin);
   server.Get(kWeb, "/User/ControlLine.ashx", ControlLine);
+  server.Get(kWeb, "/User/GetUserTime.ashx", UserTime);
   for (const char* path : {"/Settlement/userwin.ashx", "/trade/UpdateOrderMA.ashx",
                            "/Trade/RecOrder.ashx", "/trade/ModifyOrderMA.ashx", "/trade/DelOrderMA.ashx"})
     server.Get(kWeb, path, Report);

@@ -35,6 +35,7 @@ struct RouteCase {
 const RouteCase kRoutes[] = {
     {"/hy/RecGoods.ashx", "web"},
     {"/GetUpdateTimeList.ashx", "web"},
+    {"/User/GetUserTime.ashx?AppKey=u1", "web"},
     {"/hy/RecWorkList.ashx?t=2025", "web"},
     {"/hy/RecContractDay.ashx?AppKey=ZL|0", "web"},
     {"/domain/domainlist.ashx?AppKey=0", "web"},
@@ -105,6 +106,21 @@ TEST_F(RoutesTest, TheLoginPagesComeFromTheWebFolderElseTheirOwnTitle) {
   ASSERT_TRUE(own);
   EXPECT_NE(own->body.find("<title>免责声明</title>"), std::string::npos) << own->body;
   EXPECT_NE(own->get_header_value("Content-Type").find("text/html"), std::string::npos);
+}
+
+// The user time: the user's own text, else the shared one, else empty; sent as stored.
+TEST_F(RoutesTest, TheUserTimeIsTheUsersTextElseTheSharedOneElseEmpty) {
+  httplib::Client client("127.0.0.1", server.port("web"));
+  const auto body = [&](const std::string& target) {
+    const auto res = client.Get(target);
+    return res && res->status == 200 ? res->body : std::string("<failed>");
+  };
+  EXPECT_EQ(body("/User/GetUserTime.ashx?AppKey=u1"), "");
+  Write(server.dataDir() + "/md/user/usertime.txt", "到期 2027-01-01");
+  Write(server.dataDir() + "/md/user/u2/usertime.txt", "<b>剩余30天</b>");
+  EXPECT_EQ(body("/User/GetUserTime.ashx?AppKey=u1"), "到期 2027-01-01");
+  EXPECT_EQ(body("/User/GetUserTime.ashx?AppKey=u2"), "<b>剩余30天</b>");
+  EXPECT_EQ(body("/User/GetUserTime.ashx?AppKey=..%2Fu2"), "到期 2027-01-01");
 }
 
 TEST_F(RoutesTest, UploadsGoToTheBusinessWebServerOnly) {

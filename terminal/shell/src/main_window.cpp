@@ -215,9 +215,7 @@ void CDedizirezDlg::OnInitDialog() {
   }
   Data_CountTime(43);
 
-  m_dlgMenu = MakePart("m_dlgMenu", "菜单栏");
-  m_dlgMenu->setGeometry(1, 1, 1917, 29);
-  if (auto* label = qobject_cast<QLabel*>(m_dlgMenu)) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  CreateMenuBar();
   Data_CountTime(5);
 
   bool toolBar = true;
@@ -256,6 +254,38 @@ void CDedizirezDlg::OnInitDialog() {
 }
 
 void CDedizirezDlg::OnMenuCommand(int id) { m_commands->OnMenuCommand(id); }
+
+void CDedizirezDlg::CreateMenuBar() {
+  CDlgMenu::Services bar = m_services.menuBar;
+  const auto fill = [](auto& slot, auto value) {
+    if (!slot) slot = std::move(value);
+  };
+  fill(bar.menuCommand, [this](int id) { OnMenuCommand(id); });
+  fill(bar.closeQuickOrder, [this] {
+    if (m_pQuickOrderBox) m_pQuickOrderBox->deleteLater();
+    m_pQuickOrderBox = nullptr;
+  });
+  // The bar's messages reach this window's own handler, sent or queued.
+  fill(bar.sendToMain, [this](const WindowMessage& m) { OnWindowMessage(m); });
+  fill(bar.postToMain, [this](const WindowMessage& m) {
+    QMetaObject::invokeMethod(this, [this, m] { OnWindowMessage(m); }, Qt::QueuedConnection);
+  });
+  fill(bar.runRealLogin, m_services.commands.runRealLogin);
+  bar.timerScale *= m_services.timerScale;
+  m_dlgMenu = new CDlgMenu(this, std::move(bar));
+  m_dlgMenu->setGeometry(1, 1, 1917, 29);
+  m_dlgMenu->show();
+  // F3 and the login caption (4026, timer 1's real login) go to the bar.
+  QPointer<CDlgMenu> menu(m_dlgMenu);
+  fill(m_services.openTickerSelection, [menu] {
+    if (menu) menu->OpenTickerPicker();
+  });
+  const auto caption = [menu](const std::string& text) {
+    if (menu) menu->SetTradeLinkText(text);
+  };
+  if (m_services.timers) fill(m_services.timers->setLoginCaption, caption);
+  if (m_words) fill(m_words->Peers().setLoginCaption, caption);
+}
 
 MainCommandServices CDedizirezDlg::WindowCommandServices(MainCommandServices s) {
   const auto fill = [](auto& slot, auto value) {

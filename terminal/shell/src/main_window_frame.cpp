@@ -477,6 +477,8 @@ std::intptr_t CDedizirezDlg::OnWindowMessage(const WindowMessage& m) {
     case WND_ORDER_QUOTES:
       if (const auto* request = m.Payload<OrderQuoteRequest>()) m_orderDialogs->OnPaoMarketDataMsg(*request);
       return 0;
+    case WND_LOGIN_OUT:
+      return OnHandleLoginOut(static_cast<int>(m.code));
     case WND_CONTRACT_NOTICE:
       if (const auto* choice = m.Payload<ContractChoice>(); choice && m.code == kContractChosenNotice)
         OnContractChosen(*choice);

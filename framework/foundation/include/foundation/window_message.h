@@ -41,6 +41,7 @@ enum WindowMessageId : int {
   WND_TRADE_LOGIN = 4026,       // the real-account login changed: the main window's login caption
   WND_MAIN_COMMAND = 15000,     // cycle buttons, menu commands -> main window
   WND_NOTIFY = 15001,           // a control's notification to its parent or the main window
+  WND_LOGIN_OUT = 15005,        // the real account logged in (code 2) or out (code 1) -> main window
   WND_CHART_NOTICE = 17000,     // chart notices (codes 17001 ... 17005)
 };
 

@@ -37,7 +37,7 @@ struct PlaybackPanel : ::testing::Test {
     install = std::make_unique<suitetest::TempInstallDir>();
     fs::create_directories(install->path() + "/res/public");
     for (const auto& e : fs::directory_iterator(fs::path(suitetest::BuiltSuiteDir()) / "res/public"))
-      fs::copy_file(e.path(), install->path() + "/res/public/" + e.path().filename().string());
+      if (e.is_regular_file()) fs::copy_file(e.path(), install->path() + "/res/public/" + e.path().filename().string());
     WindowBus::Instance().Attach(&owner, [this](const WindowMessage& m) {
       sent.push_back(m);
       return std::intptr_t{0};

@@ -27,6 +27,7 @@
 #include "shell/main_frame.h"
 #include "shell/main_window_timers.h"
 #include "shell/main_window_words.h"
+#include "shell/menu_bar.h"
 #include "shell/order_dialog_host.h"
 #include "shell/toolbar_nav.h"
 
@@ -147,8 +148,12 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
     std::function<std::string(const std::string& first)> pickContract;
     // The quote-list groups the product row reads (null: the contract service's).
     std::function<std::vector<HqExchangeGroup>()> quoteGroups;
-    // F3: the menu bar's ticker-contract selection.
+    // F3: the menu bar's ticker-contract selection (null: the bar's OpenTickerPicker).
     std::function<void()> openTickerSelection;
+    // What the menu bar reaches outside the window; the window fills the
+    // commands (3005), the quick-order box, its messages and the real-account
+    // login (the commands' runRealLogin) where empty.
+    CDlgMenu::Services menuBar;
     // F1: an address for the browser (null: the desktop's opener).
     std::function<void(const std::string& address)> openAddress;
     // The order dialogs' factory and their latest-tick subscriptions.
@@ -190,7 +195,7 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
   std::string m_strBindAccount;
 
   // The children (placeholders until their windows are built).
-  QWidget* m_dlgMenu = nullptr;
+  CDlgMenu* m_dlgMenu = nullptr;
   QWidget* m_toolBar = nullptr;
   QWidget* m_navBar = nullptr;
   QWidget* m_tabPages = nullptr;
@@ -310,6 +315,8 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
   // The frame's set-up steps, its keys and its messages.
   void CreateTabRows();
   void CreateLowerPart();
+  // The menu bar over Services::menuBar with the window's own parts filled in.
+  void CreateMenuBar();
   bool PreTranslateMessage(QKeyEvent& key);
   void OnShortcutKey(FrameKeyAction action);
   void PickContract(const std::string& first);
