@@ -173,10 +173,12 @@ bool ShowsText(QWidget* widget, const QString& text) {
     const QModelIndexList found =
         model.match(model.index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
     if (!found.isEmpty()) return true;
-    // match() walks the first column only: the other columns of a table.
+    // match() walks the first column only: the other columns of a table, and its headers.
     for (int r = 0; r < model.rowCount(); ++r)
       for (int c = 1; c < model.columnCount(); ++c)
         if (model.index(r, c).data(Qt::DisplayRole).toString() == text) return true;
+    for (int c = 0; c < model.columnCount(); ++c)
+      if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == text) return true;
   }
   return false;
 }
@@ -288,6 +290,11 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       step.name = Word(rest);
       step.text = Trimmed(rest);
       if (step.name.empty() || step.text.empty()) return bad("tab needs a tab control and a label");
+    } else if (step.command == "header") {
+      step.name = Word(rest);
+      int n = -1;
+      if (step.name.empty() || !ParseInt(Trimmed(rest), n) || n < 0) return bad("header needs a table and a column");
+      step.count = n;
     } else if (step.command == "drag-column" || step.command == "wait-width") {
       step.name = Word(rest);
       const std::string column = Word(rest);
@@ -325,6 +332,9 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
     } else if (step.command == "menu") {
       step.name = Trimmed(rest);
       if (step.name.empty()) return bad("menu needs the captions of the items, joined by \">\"");
+    } else if (step.command == "answer-file") {
+      step.name = Trimmed(rest);
+      if (step.name.empty()) return bad("answer-file needs a path");
     } else if (step.command == "answer") {
       step.name = Word(rest);
       step.text = Trimmed(rest);
@@ -566,10 +576,29 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     });
     return true;
   }
+  if (step.command == "header") {
+    QHeaderView* header = HeaderOf(FindWidget(step.name), step.count);
+    if (!header) return false;
+    advance();
+    QTimer::singleShot(0, this, [header = QPointer<QHeaderView>(header), column = static_cast<int>(step.count)] {
+      if (!header) return;
+      const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+      SendMouse(header->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+      if (header) SendMouse(header->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    });
+    return true;
+  }
   if (step.command == "wait-width") {
     QHeaderView* header = HeaderOf(FindWidget(step.name), step.count);
     if (!header || header->sectionSize(static_cast<int>(step.count)) != step.pixels) return false;
     advance();
+    return true;
+  }
+  if (step.command == "answer-file") {
+    advance();
+    Prompt_QueueFileAnswer(step.name, [player = QPointer<DrivePlayer>(this), path = step.name](const FileRequest& asked) {
+      if (player && player->m_onStep) player->m_onStep("file chooser answered: " + asked.title + ": " + path);
+    });
     return true;
   }
   if (step.command == "answer") {

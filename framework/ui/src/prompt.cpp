@@ -51,6 +51,16 @@ std::deque<QueuedAnswer>& QueuedAnswers() {
   return answers;
 }
 
+struct QueuedFileAnswer {
+  std::string path;
+  std::function<void(const FileRequest&)> onAnswered;
+};
+
+std::deque<QueuedFileAnswer>& QueuedFileAnswers() {
+  static std::deque<QueuedFileAnswer> answers;
+  return answers;
+}
+
 // The first queued answer when it is meant for `request` (taken off the queue).
 std::optional<QueuedAnswer> TakeQueuedAnswer(const MessageBoxRequest& request) {
   auto& queue = QueuedAnswers();
@@ -95,6 +105,10 @@ void Prompt_QueueAnswer(int answer, std::string textPart,
 }
 
 std::size_t Prompt_QueuedAnswers() { return QueuedAnswers().size(); }
+
+void Prompt_QueueFileAnswer(std::string path, std::function<void(const FileRequest&)> onAnswered) {
+  QueuedFileAnswers().push_back({std::move(path), std::move(onAnswered)});
+}
 
 int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                       unsigned type) {
@@ -163,6 +177,12 @@ std::optional<gdi::COLORREF> Prompt_ChooseColor(QWidget* parent, gdi::COLORREF i
 }
 
 std::optional<std::string> Prompt_ChooseFile(QWidget* parent, const FileRequest& request) {
+  if (auto& queue = QueuedFileAnswers(); !queue.empty()) {
+    QueuedFileAnswer queued = std::move(queue.front());
+    queue.pop_front();
+    if (queued.onAnswered) queued.onAnswered(request);
+    return queued.path;
+  }
   if (auto answerer = CurrentAnswerer()) return answerer->ChooseFile(request);
   RefuseUnanswered("file", request.title);
   QString start = Q(request.folder);

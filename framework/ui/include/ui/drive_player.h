@@ -21,13 +21,14 @@
 //   wait-rows NAME N [MS]  waits until table, tree or list NAME has N rows (top-level entries)
 //   wait-text NAME TEXT [MS] waits until widget NAME shows TEXT: an edit's, a label's,
 //                          a button's, a box's or a spin box's text, or the text of
-//                          any cell or entry of a table, tree or list
+//                          any cell, entry or column header of a table, tree or list
 //   wait-quotes NAME N [MS] waits until chart NAME has received N quotes
 //   wait-fill MODEL [MS]   waits until a running model of strategy MODEL has a fill,
 //                          or until MS has passed (the drive goes on, a step line says so)
 //   tab NAME LABEL         clicks the tab LABEL of tab control NAME (a QTabWidget or QTabBar)
 //   drag-column NAME COLUMN DX  drags the right edge of column COLUMN (from 0) of
 //                          table NAME's header DX pixels (negative: narrower) with the mouse
+//   header NAME COLUMN     clicks the header of column COLUMN (from 0) of table NAME (a sort)
 //   wait-width NAME COLUMN WIDTH [MS]  waits until column COLUMN of table NAME is
 //                          WIDTH pixels wide
 //   right-click NAME [ROW] right-clicks the middle of NAME, or of row ROW (from 0) of
@@ -45,6 +46,8 @@
 //                          when given) with BUTTON (ok, cancel, yes or no) instead of
 //                          showing it; the step goes on at once, and the answered
 //                          question goes to the log as "prompt answered BUTTON: CAPTION: TEXT"
+//   answer-file PATH       answers the next file or folder chooser with PATH instead of
+//                          showing it; logged as "file chooser answered: TITLE: PATH"
 //   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)
 //   close [NAME]           closes window NAME (default: the active one)
 // The file must be the user's own, readable by nobody else (mode 0600): it

@@ -108,6 +108,9 @@ void Prompt_QueueAnswer(int answer, std::string textPart,
                         std::function<void(const MessageBoxRequest&, int)> onAnswered = {});
 // How many queued answers wait for their message box.
 std::size_t Prompt_QueuedAnswers();
+// The same for file and folder choosers: the next one is answered `path`
+// without a dialog, and `onAnswered` hears the request. Window thread only.
+void Prompt_QueueFileAnswer(std::string path, std::function<void(const FileRequest&)> onAnswered = {});
 
 int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                       unsigned type = MB_OK);

@@ -236,7 +236,7 @@ TEST(DrivePlayer, WaitsForQuotesOnAChartAndAModelsFillAsTheProgramCountsThem) {
 
 }  // namespace
 
-TEST(DrivePlayer, PicksATabByItsLabelAndDragsAColumnEdge) {
+TEST(DrivePlayer, PicksATabByItsLabelDragsAColumnEdgeAndClicksAHeader) {
   QWidget form;
   form.setObjectName("form");
   auto* tabs = new QTabWidget(&form);
@@ -256,9 +256,12 @@ TEST(DrivePlayer, PicksATabByItsLabelAndDragsAColumnEdge) {
                            "drag-column table 1 40\n"
                            "wait-width table 1 100 3000\n"
                            "drag-column table 1 -30\n"
-                           "wait-width table 1 70 3000\n",
+                           "wait-width table 1 70 3000\n"
+                           "header table 2\n",
                            error))
       << error;
+  int headerClicked = -1;
+  QObject::connect(table->horizontalHeader(), &QHeaderView::sectionClicked, [&](int c) { headerClicked = c; });
   std::string failure;
   player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
   player.Start();
@@ -267,8 +270,10 @@ TEST(DrivePlayer, PicksATabByItsLabelAndDragsAColumnEdge) {
   EXPECT_EQ(tabs->currentIndex(), 1);
   EXPECT_EQ(table->columnWidth(1), 70);
   EXPECT_EQ(table->columnWidth(0), table->horizontalHeader()->defaultSectionSize());
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return headerClicked >= 0; }));
+  EXPECT_EQ(headerClicked, 2);
 
-  for (const char* bad : {"tab tabs\n", "drag-column table x 40\n", "drag-column table 1 0\n",
+  for (const char* bad : {"tab tabs\n", "header table\n", "header table x\n", "drag-column table x 40\n", "drag-column table 1 0\n",
                           "drag-column table -1 5\n", "drag-column table 1 5 9\n", "wait-width table 1\n",
                           "wait-width table 1 -4\n"}) {
     DrivePlayer refused;
@@ -398,7 +403,24 @@ TEST(DrivePlayer, AnswersTheProgramsQuestionsAheadOfTimeAndLogsThem) {
   }
   EXPECT_EQ(Prompt_QueuedAnswers(), 0u);
 
-  for (const char* bad : {"answer\n", "answer maybe\n", "answer OK\n"}) {
+  // A file chooser answered ahead of time.
+  DrivePlayer files;
+  ASSERT_TRUE(files.Parse("answer-file /tmp/导出\n", error)) << error;
+  std::vector<std::string> fileLines;
+  files.SetOnStep([&](const std::string& line) { fileLines.push_back(line); });
+  files.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return files.Finished(); }));
+  FileRequest folder;
+  folder.folderOnly = true;
+  folder.title = "选择导出目录";
+  EXPECT_EQ(Prompt_ChooseFile(nullptr, folder), std::optional<std::string>("/tmp/导出"));
+  EXPECT_NE(std::find(fileLines.begin(), fileLines.end(), "file chooser answered: 选择导出目录: /tmp/导出"), fileLines.end());
+  {
+    ScopedPromptAnswerer scoped(recording);  // nothing queued any more: the answerer's turn
+    EXPECT_EQ(Prompt_ChooseFile(nullptr, folder), std::nullopt);
+  }
+
+  for (const char* bad : {"answer\n", "answer maybe\n", "answer OK\n", "answer-file\n"}) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }
@@ -430,6 +452,7 @@ TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
   table->setObjectName("rows");
   table->setGeometry(0, 30, 300, 100);
   table->setItem(1, 2, new QTableWidgetItem("2026-12-27 09:30:00"));
+  table->setHorizontalHeaderLabels({"序号", "合约", "价格 ↓"});
   form.resize(300, 140);
   form.show();
   QTimer::singleShot(100, price, [price] { price->setText("3450"); });
@@ -439,17 +462,18 @@ TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
   int clickedRow = -1;
   QObject::connect(table, &QTableWidget::cellClicked, [&](int row, int) { clickedRow = row; });
   ASSERT_TRUE(player.Parse("wait-text price 3450 5000\nclear price\ntype price 3460\nwait-text price 3460\n"
-                           "type price 1\nwait-text price 34601\nclick rows 1\nwait-rows rows 2\nwait-text rows 2026-12-27 09:30:00\nwait-text rows 无此行 200\n",
+                           "type price 1\nwait-text price 34601\nclick rows 1\nwait-rows rows 2\nwait-text rows 价格 ↓\n"
+                           "wait-text rows 2026-12-27 09:30:00\nwait-text rows 无此行 200\n",
                            error))
       << error;
-  EXPECT_EQ(player.Steps()[8].text, "2026-12-27 09:30:00");  // a text of several words
+  EXPECT_EQ(player.Steps()[9].text, "2026-12-27 09:30:00");  // a text of several words
   std::string failure;
   player.SetOnFailure([&](const DriveStep& step, const std::string& message) {
     failure = std::to_string(step.line) + " " + message;
   });
   player.Start();
   ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }));
-  EXPECT_EQ(failure, "10 drive: line 10 'wait-text rows' did not finish within 200 ms");  // the others were seen
+  EXPECT_EQ(failure, "11 drive: line 11 'wait-text rows' did not finish within 200 ms");  // the others were seen
   EXPECT_EQ(clickedRow, 1);
   for (const char* bad : {"wait-text\n", "wait-text price\n", "clear\n", "wait-rows rows\n", "wait-rows rows -1\n",
                           "click rows x\n"}) {
