@@ -211,7 +211,9 @@ DrivePlayer::DrivePlayer() {
   connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
 }
 
-DrivePlayer::~DrivePlayer() { m_password.assign(m_password.size(), '\0'); }
+DrivePlayer::~DrivePlayer() {
+  for (std::string& password : m_passwords) password.assign(password.size(), '\0');
+}
 
 bool DrivePlayer::Load(const std::string& path, std::string& error) {
   struct stat st {};
@@ -235,6 +237,8 @@ bool DrivePlayer::Load(const std::string& path, std::string& error) {
 
 bool DrivePlayer::Parse(const std::string& text, std::string& error) {
   m_steps.clear();
+  for (std::string& password : m_passwords) password.assign(password.size(), '\0');
+  m_passwords.clear();
   std::istringstream in(text);
   int number = 0;
   for (std::string line; std::getline(in, line);) {
@@ -249,8 +253,8 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       return false;
     };
     if (step.command == "password") {
-      m_password = Trimmed(rest);
-      if (m_password.empty()) return bad("password needs its text");
+      m_passwords.push_back(Trimmed(rest));
+      if (m_passwords.back().empty()) return bad("password needs its text");
       continue;  // not a step: nothing of it is kept in the list
     }
     if (step.command == "type") {
@@ -260,6 +264,10 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
     } else if (step.command == "type-password" || step.command == "press" || step.command == "clear") {
       step.name = Word(rest);
       if (step.name.empty()) return bad(step.command + " needs a widget");
+      if (step.command == "type-password") {
+        if (m_passwords.empty()) return bad("type-password needs a password line before it");
+        step.count = static_cast<std::int64_t>(m_passwords.size()) - 1;  // the latest password line
+      }
     } else if (step.command == "key") {
       step.name = Word(rest);
       if (step.name.empty() || (!kNamedKeys.count(step.name) && QString::fromStdString(step.name).size() != 1))
@@ -406,7 +414,7 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     target->setFocus(Qt::OtherFocusReason);
     // A spin box's number is replaced by what is typed, as after a click and select-all.
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(target)) spin->selectAll();
-    std::string typed = step.command == "type" ? step.text : m_password;
+    std::string typed = step.command == "type" ? step.text : m_passwords[static_cast<std::size_t>(step.count)];
     for (const QChar c : QString::fromStdString(typed)) {
       const int key = c.isLetterOrNumber() && c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode())
                                                                   : static_cast<int>(Qt::Key_unknown);

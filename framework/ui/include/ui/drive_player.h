@@ -7,7 +7,8 @@
 // "#" are skipped. Widgets are named by their object name (a window also by
 // its title). MS is a time limit in milliseconds (default 10000); a step
 // that needs a widget waits for it to be shown and enabled within it.
-//   password TEXT          the text "type-password" types (never logged)
+//   password TEXT          the text the "type-password" steps after it type (never logged);
+//                          a later password line serves the steps after it
 //   type NAME TEXT         focuses NAME (an edit, an editable box or a spin box, whose
 //                          number TEXT replaces) and types TEXT
 //   type-password NAME     types the password into NAME
@@ -132,7 +133,7 @@ class DrivePlayer : public QObject {
   void Fail(const DriveStep& step, const std::string& why);
 
   std::vector<DriveStep> m_steps;
-  std::string m_password;
+  std::vector<std::string> m_passwords;  // the password lines in file order
   std::string m_logFile;
   std::size_t m_index = 0;
   bool m_running = false;

@@ -510,3 +510,28 @@ TEST(DrivePlayer, ClicksWhereTheProgramsLocatorSays) {
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }
 }
+
+TEST(DrivePlayer, EachPasswordLineServesTheTypedPasswordsAfterIt) {
+  QWidget form;
+  auto* first = new QLineEdit(&form);
+  first->setObjectName("first");
+  first->setGeometry(0, 0, 100, 24);
+  auto* second = new QLineEdit(&form);
+  second->setObjectName("second");
+  second->setGeometry(0, 30, 100, 24);
+  form.show();
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("password suite-pw\ntype-password first\npassword broker-pw\ntype-password second\n", error))
+      << error;
+  std::vector<std::string> lines;
+  player.SetOnStep([&](const std::string& line) { lines.push_back(line); });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished(); }));
+  EXPECT_EQ(first->text(), "suite-pw");
+  EXPECT_EQ(second->text(), "broker-pw");
+  for (const std::string& line : lines) EXPECT_EQ(line.find("-pw"), std::string::npos) << line;
+  DrivePlayer refused;
+  EXPECT_FALSE(refused.Parse("type-password first\n", error));
+  EXPECT_EQ(error, "drive file line 1: type-password needs a password line before it");
+}
