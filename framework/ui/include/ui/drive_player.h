@@ -29,7 +29,8 @@
 //                          table NAME, with the mouse (press, release, context menu)
 //   double-click NAME [ROW] double-clicks the same places with the left button
 //   item NAME TEXT         clicks the item TEXT of tree NAME where it shows
-//   choose NAME TEXT       chooses the entry TEXT of box NAME
+//   choose NAME TEXT       chooses the entry TEXT of box NAME (blanks around an
+//                          entry's text do not count)
 //   menu A>B>C             chooses, in the popup menu open now, item A, its sub-menu's
 //                          item B and so on (captions without "&"), as the keys do
 //   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)

@@ -1,9 +1,12 @@
 // COrderBaseDlg: what every order window shares (see order_window.h).
 #include <QApplication>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPushButton>
 #include <QThreadPool>
 
+#include "canvas/qt_canvas.h"
 #include "orders/order_window.h"
 #include "ui/prompt.h"
 
@@ -110,4 +113,42 @@ void COrderBaseDlg::CloseDialog() {
   request.kind = -1;
   request.key = m_nKey;
   m_services.requestWindow(request, nullptr);
+}
+
+QString COrderBaseDlg::TitleText() const {
+  // A soft name that ends with "量化" already ("Quarrix量化") is not followed by it twice.
+  const QString name = QString::fromStdString(m_services.softName ? m_services.softName() : std::string());
+  return name + (name.endsWith(QString::fromUtf8("量化")) ? QString::fromUtf8("下单板") : QString::fromUtf8("量化下单板"));
+}
+
+void COrderBaseDlg::PaintTitleBand() {
+  constexpr int kBand = 30;
+  QPainter p(this);
+  QLinearGradient band(0, 0, 0, kBand);
+  band.setColorAt(0, QColor(240, 100, 11));
+  band.setColorAt(1, QColor(219, 60, 11));
+  p.fillRect(QRect(0, 0, width(), kBand), band);
+  p.setFont(gdi::ToQFont(Font10()));
+  p.setPen(Qt::white);
+  p.drawText(QRect(10, 0, width() - 80, kBand), Qt::AlignLeft | Qt::AlignVCenter, TitleText());
+}
+
+void COrderBaseDlg::ShowContractInput(QPushButton* pick, QPushButton* lock) {
+  const bool playback = Playback();
+  const ContractInput input = OrderWindow_ContractInput(playback);
+  pick->setEnabled(input.chooserEnabled && !m_bContractLocked && !playback);
+  lock->setEnabled(!playback);
+  lock->setText(playback ? QString::fromUtf8("回放") : m_bContractLocked ? QString::fromUtf8("已锁") : QString::fromUtf8("锁定"));
+  lock->setToolTip(playback ? QString::fromUtf8("历史回放中合约已锁定")
+                            : m_bContractLocked ? QString::fromUtf8("解锁合约") : QString::fromUtf8("锁定合约"));
+}
+
+void COrderBaseDlg::StepPriceEdit(PriceSpinBox* edit, int delta, bool fillLast, bool ladder) {
+  const PriceStepper stepper(m_dPriceTick, m_nPriceDigits);
+  if (fillLast) {
+    const double cacheClose = m_contract.code.empty() ? 0.0 : m_services.trade->LastQuote(m_contract.code).close;
+    if (auto filled = stepper.FillLastPrice(edit->text().toStdString(), cacheClose, m_quote ? m_quote->close : 0.0))
+      edit->setText(QString::fromStdString(*filled));
+  }
+  edit->setText(QString::fromStdString(stepper.StepPrice(edit->text().toStdString(), delta, ladder)));
 }

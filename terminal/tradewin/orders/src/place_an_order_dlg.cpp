@@ -48,12 +48,6 @@ CPlaceAnOrderDlg::CPlaceAnOrderDlg(const OrderDlgRequest& request, const OrderDl
   setFixedSize(kWidth, kHeight);
 }
 
-QString CPlaceAnOrderDlg::TitleText() const {
-  // A soft name that ends with "量化" already ("Quarrix量化") is not followed by it twice.
-  const QString name = Q(m_services.softName ? m_services.softName() : std::string());
-  return name + (name.endsWith(U("量化")) ? U("下单板") : U("量化下单板"));
-}
-
 void CPlaceAnOrderDlg::BuildControls() {
   setFont(gdi::ToQFont(Font9()));
   m_min = new QPushButton(U("—"), this);
@@ -144,15 +138,7 @@ void CPlaceAnOrderDlg::BuildControls() {
   m_limit = new PriceSpinBox(this);
   m_limit->setObjectName("limit6021");
   m_limit->setGeometry(72, y, 100, 24);
-  m_limit->step = [this](int delta) {
-    if (auto filled = PriceStepper(m_dPriceTick, m_nPriceDigits)
-                          .FillLastPrice(m_limit->text().toStdString(),
-                                         m_services.trade->LastQuote(m_contract.code).close,
-                                         m_quote ? m_quote->close : 0.0)) {
-      m_limit->setText(Q(*filled));
-    }
-    m_limit->setText(Q(PriceStepper(m_dPriceTick, m_nPriceDigits).StepPrice(m_limit->text().toStdString(), delta)));
-  };
+  m_limit->step = [this](int delta) { StepPriceEdit(m_limit, delta, true, false); };
   Label(this, "滑点", 198, y, 36);
   m_slippage = new QSpinBox(this);
   m_slippage->setObjectName("slippage6024");
@@ -229,15 +215,7 @@ bool CPlaceAnOrderDlg::OnInitDialog() {
   return true;
 }
 
-void CPlaceAnOrderDlg::ApplyTradeEnv() {
-  const bool playback = Playback();
-  const ContractInput input = OrderWindow_ContractInput(playback);
-  m_pick->setEnabled(input.chooserEnabled && !m_bContractLocked);
-  m_lock->setEnabled(!playback);
-  m_lock->setText(playback ? U("回放") : m_bContractLocked ? U("已锁") : U("锁定"));
-  m_lock->setToolTip(playback ? U("历史回放中合约已锁定") : m_bContractLocked ? U("解锁合约") : U("锁定合约"));
-  if (playback) m_pick->setEnabled(false);
-}
+void CPlaceAnOrderDlg::ApplyTradeEnv() { ShowContractInput(m_pick, m_lock); }
 
 void CPlaceAnOrderDlg::ToggleContractLock() {
   m_bContractLocked = !m_bContractLocked;
@@ -336,15 +314,7 @@ void CPlaceAnOrderDlg::PlaceOrder(int side) {
 
 void CPlaceAnOrderDlg::paintEvent(QPaintEvent* event) {
   CPublicDlg::paintEvent(event);
-  QPainter p(this);
-  QLinearGradient band(0, 0, 0, kTitleHeight);
-  band.setColorAt(0, QColor(240, 100, 11));
-  band.setColorAt(1, QColor(219, 60, 11));
-  p.fillRect(QRect(0, 0, width(), kTitleHeight), band);
-  QFont f = gdi::ToQFont(Font10());
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QRect(10, 0, width() - 80, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter, TitleText());
+  PaintTitleBand();
 }
 
 void CPlaceAnOrderDlg::timerEvent(QTimerEvent* event) {

@@ -81,6 +81,9 @@ class COrderBaseDlg : public CPublicDlg {
   // A quote of the window's contract from the data server.
   virtual void UpdateQuote(const QuoteRecord&) {}
 
+  // The title band's text: the software name + "量化下单板".
+  QString TitleText() const;
+
   const ContractPair& Contract() const { return m_contract; }
   const OrderDlgState& State() const { return m_state; }
   bool ContractLocked() const { return m_bContractLocked; }
@@ -109,6 +112,16 @@ class COrderBaseDlg : public CPublicDlg {
   void SwitchKind(int kind);
   // Releases the subscription and asks the host to close the window.
   void CloseDialog();
+  // The 30-pixel title band with TitleText, in a paintEvent.
+  void PaintTitleBand();
+  // The chooser and lock of the contract as the lock and the trading
+  // environment have them: in history playback both disabled ("回放"),
+  // else the chooser disabled only while locked.
+  void ShowContractInput(QPushButton* pick, QPushButton* lock);
+  // One click of a price edit's up-down: with `fillLast` an empty edit (or
+  // "市价") first gets the last price; then one tick in the click's
+  // direction (`ladder`: never below one tick).
+  void StepPriceEdit(PriceSpinBox* edit, int delta, bool fillLast, bool ladder);
 
   OrderWindowServices m_services;
   OrderRoute m_route;
@@ -157,8 +170,6 @@ class CPlaceAnOrderDlg : public COrderBaseDlg {
   QRadioButton* HandsRadio() const { return m_handsRadio; }
   QRadioButton* MoneyRadio() const { return m_moneyRadio; }
   QCheckBox* HedgeBox() const { return m_hedge; }
-  // The title band's text: the software name + "量化下单板".
-  QString TitleText() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
