@@ -46,6 +46,7 @@
 #include "quotelist/quotation_list_ctrl.h"
 #include "orderlogic/live_order_ports.h"
 #include "orders/condition_dlgs.h"
+#include "orders/mode_dlgs.h"
 #include "orders/order_window_factory.h"
 #include "strategyhost/playback.h"
 #include "trading/branding.h"
@@ -278,6 +279,8 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     });
     // The condition windows of kinds 1 to 7, reached through the panel's 条件 combo.
     ConditionWindows_Register(*factory);
+    // The semi-automatic and automatic windows, reached through the mode buttons 手动 and 半自动.
+    ModeWindows_Register(*factory);
     services.orderDialogs.factory = factory;
   }
   // Timer 1's server checks, the reload of the last run, the real account

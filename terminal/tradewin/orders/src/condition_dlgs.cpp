@@ -12,6 +12,7 @@
 #include <QSpinBox>
 
 #include <ctime>
+#include <tuple>
 
 #include "canvas/qt_canvas.h"
 #include "orderlogic/order_kinds.h"
@@ -31,34 +32,34 @@ constexpr const char* kOrange = "rgb(255,129,64)";
 constexpr const char* kGreen = "rgb(0,255,0)";
 
 // Kind, template, class; contract, chooser, lock, volume, volume lock, kind
-// combo, chase ticks, minimise, close; the edits; the "市价" box; the buttons.
+// combo, chase ticks, minimise, close, the mode button "手动"; the edits; the
+// "市价" box; the buttons.
 const ConditionWindowTemplate kTemplates[] = {
-    {1, 6950, "CPaoCusConBhDlg", 6955, 6956, 6957, 6959, 6961, 6958, 6968, 6952, 6954,
+    {1, 6950, "CPaoCusConBhDlg", 6955, 6956, 6957, 6959, 6961, 6958, 6968, 6952, 6954, 6950,
      {F{"反手价", 6964, F::Price}, kNone, kNone}, 0,
      {{{"反多", "buy", 6962, 1, kOrange}, {"反空", "sell", 6963, 2, kGreen}}}},
-    {2, 6300, "CPaoBreakoutOpenDlg", 6307, 6308, 6309, 6311, 6313, 6310, 6315, 6304, 6306,
+    {2, 6300, "CPaoBreakoutOpenDlg", 6307, 6308, 6309, 6311, 6313, 6310, 6315, 6304, 6306, 6300,
      {F{"开多价", 6317, F::Price}, F{"开空价", 6318, F::Price}, kNone}, 0,
      {{{"确认下单", "confirm", 6319, 1, kOrange}, kNoButton}}},
-    {3, 6400, "CPaoBreakReversePosition", 6405, 6406, 6407, 6409, 6411, 6408, 6413, 6402, 6404,
+    {3, 6400, "CPaoBreakReversePosition", 6405, 6406, 6407, 6409, 6411, 6408, 6413, 6402, 6404, 6400,
      {F{"开空价", 6415, F::Price}, F{"开多价", 6417, F::Price}, kNone}, 0,
      {{{"确认下单", "confirm", 6419, 1, kOrange}, kNoButton}}},
-    {4, 6200, "CPaoTwoLimitProfitDlg", 6209, 6210, 6211, 6213, 6215, 6212, 6219, 6206, 6208,
+    {4, 6200, "CPaoTwoLimitProfitDlg", 6209, 6210, 6211, 6213, 6215, 6212, 6219, 6206, 6208, 6205,
      {F{"止盈价", 6221, F::Price}, F{"止损价", 6202, F::Price}, kNone}, 0,
      {{{"买入", "buy", 6216, 1, kOrange}, {"卖出", "sell", 6217, 2, kGreen}}}},
-    {5, 6500, "CPaoOpenByoProfitDlg", 6505, 6506, 6507, 6509, 6510, 6508, 6513, 6502, 6504,
+    {5, 6500, "CPaoOpenByoProfitDlg", 6505, 6506, 6507, 6509, 6510, 6508, 6513, 6502, 6504, 6501,
      {F{"止盈跳数", 6515, F::Ticks}, F{"止损跳数", 6517, F::Ticks}, F{"开仓", 6521, F::Price}}, 6523,
      {{{"买入", "buy", 6519, 1, kOrange}, {"卖出", "sell", 6520, 2, kGreen}}}},
-    {6, 6600, "CPaoRundleAutoProfitDlg", 6605, 6606, 6607, 6608, 6610, 6611, 6613, 6602, 6604,
+    {6, 6600, "CPaoRundleAutoProfitDlg", 6605, 6606, 6607, 6608, 6610, 6611, 6613, 6602, 6604, 6601,
      {F{"目标价", 6615, F::Price}, F{"止损价", 6617, F::Price}, F{"梯级", 6621, F::Ladder}}, 0,
      {{{"买入", "buy", 6619, 1, kOrange}, {"卖出", "sell", 6620, 2, kGreen}}}},
-    {7, 6100, "CPaoDestineTimeSendDlg", 6108, 6109, 6110, 6114, 6116, 6119, 6121, 6105, 6107,
+    {7, 6100, "CPaoDestineTimeSendDlg", 6108, 6109, 6110, 6114, 6116, 6119, 6121, 6105, 6107, 6100,
      {kNone, kNone, kNone}, 0,
      {{{"买入", "buy", 6117, 1, kOrange}, {"卖出", "sell", 6118, 2, kGreen}}}},
 };
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-QString Name(const char* role, int id) { return QString::fromUtf8(role) + QString::number(id); }
 
 QLabel* Label(QWidget* parent, const char* text, int x, int y, int w) {
   auto* l = new QLabel(U(text), parent);
@@ -66,23 +67,6 @@ QLabel* Label(QWidget* parent, const char* text, int x, int y, int w) {
   return l;
 }
 
-QPushButton* LockButton(QWidget* parent, const QString& name, int x, int y) {
-  auto* b = new QPushButton(U("锁定"), parent);
-  b->setObjectName(name);
-  b->setGeometry(x, y, 42, 24);
-  return b;
-}
-
-void ShowLock(QPushButton* lock, bool locked) {
-  lock->setText(locked ? U("已锁") : U("锁定"));
-  lock->setToolTip(locked ? U("解锁") : U("锁定"));
-}
-
-QString ButtonStyle(const char* colour) {
-  return QString("QPushButton{background:%1;color:black;font-weight:bold;border:1px solid #808080;}"
-                 "QPushButton:pressed{background:#d0d0d0;}")
-      .arg(colour);
-}
 
 }  // namespace
 
@@ -103,35 +87,22 @@ CConditionOrderDlg::CConditionOrderDlg(int kind, const OrderDlgRequest& request,
 
 void CConditionOrderDlg::BuildControls() {
   setFont(gdi::ToQFont(Font9()));
-  m_min = new QPushButton(U("—"), this);
-  m_min->setObjectName(Name("min", m_tpl.min));
-  m_min->setGeometry(kWidth - 58, 3, 26, 24);
-  m_min->setFlat(true);
-  m_min->setStyleSheet("QPushButton{color:white;border:none;font-weight:bold;}");
-  m_close = new QPushButton(U("×"), this);
-  m_close->setObjectName(Name("close", m_tpl.close));
-  m_close->setGeometry(kWidth - 30, 3, 26, 24);
-  m_close->setFlat(true);
-  m_close->setStyleSheet("QPushButton{color:white;border:none;font-weight:bold;font-size:16px;}");
-  connect(m_min, &QPushButton::clicked, this, [this] { showMinimized(); });
+  std::tie(m_min, m_close) = TitleButtons(m_tpl.min, m_tpl.close);
   connect(m_close, &QPushButton::clicked, this, [this] { OnClose(); });
+  QPushButton* mode = ModeButton(this, OrderControlName("mode", m_tpl.mode).toUtf8().constData(), kWidth);
+  connect(mode, &QPushButton::clicked, this, [this] {
+    if (m_switching) return;
+    m_switching = true;
+    SaveInputs();
+    SwitchKind(kSemiAutomaticKind);
+  });
 
   int y = kTitleHeight + 10;
-  Label(this, "合约", 12, y, 36);
-  m_contractEdit = new QLineEdit(this);
-  m_contractEdit->setObjectName(Name("contract", m_tpl.contract));
-  m_contractEdit->setGeometry(50, y, 92, 24);
-  m_contractEdit->setStyleSheet("QLineEdit:disabled{color:black;background:#f0f0f0;}");
-  m_contractEdit->setEnabled(false);
-  m_pick = new QPushButton("...", this);
-  m_pick->setObjectName(Name("pick", m_tpl.pick));
-  m_pick->setGeometry(146, y, 28, 24);
-  m_lock = LockButton(this, Name("lock", m_tpl.lock), 178, y);
-  Label(this, "条件", 226, y, 30);
-  m_kinds = new QComboBox(this);
-  m_kinds->setObjectName(Name("kind", m_tpl.kindCombo));
-  m_kinds->setGeometry(256, y, 116, 24);
-  for (const std::string& t : OrderKinds::ListTexts()) m_kinds->addItem(Q(t));
+  const ContractRow row = BuildContractRow(y, m_tpl.contract, m_tpl.pick, m_tpl.lock, m_tpl.kindCombo);
+  m_contractEdit = row.edit;
+  m_pick = row.pick;
+  m_lock = row.lock;
+  m_kinds = row.kinds;
   connect(m_pick, &QPushButton::clicked, this, [this] { OnPickContract(); });
   connect(m_lock, &QPushButton::clicked, this, [this] {
     m_bContractLocked = !m_bContractLocked;
@@ -141,10 +112,10 @@ void CConditionOrderDlg::BuildControls() {
   y += 34;
   Label(this, "手数", 12, y, 36);
   m_volume = new QSpinBox(this);
-  m_volume->setObjectName(Name("volume", m_tpl.volume));
+  m_volume->setObjectName(OrderControlName("volume", m_tpl.volume));
   m_volume->setGeometry(50, y, 92, 24);
   m_volume->setRange(ConditionWindow_VolumeMin(m_kind), kPanelVolumeMax);
-  m_volumeLock = LockButton(this, Name("volumeLock", m_tpl.volumeLock), 146, y);
+  m_volumeLock = LockButton(this, OrderControlName("volumeLock", m_tpl.volumeLock), 146, y);
   connect(m_volumeLock, &QPushButton::clicked, this, [this] {
     m_bVolumeLocked = !m_bVolumeLocked;
     m_volume->setEnabled(!m_bVolumeLocked);
@@ -152,7 +123,7 @@ void CConditionOrderDlg::BuildControls() {
   });
   Label(this, "滑点", 226, y, 30);
   m_slippage = new QSpinBox(this);
-  m_slippage->setObjectName(Name("slippage", m_tpl.slippage));
+  m_slippage->setObjectName(OrderControlName("slippage", m_tpl.slippage));
   m_slippage->setGeometry(256, y, 92, 24);
   m_slippage->setRange(kPanelSlippageMin, kPanelSlippageMax);
   Label(this, "跳", 352, y, 20);
@@ -167,7 +138,7 @@ void CConditionOrderDlg::BuildControls() {
       const int x = i % 2 == 0 ? 12 : 196, row = y + static_cast<int>(i / 2) * 34;
       Label(this, field.label, x, row, 60);
       auto* edit = new PriceSpinBox(this);
-      edit->setObjectName(Name("price", field.id));
+      edit->setObjectName(OrderControlName("price", field.id));
       edit->setGeometry(x + 62, row, 104, 24);
       if (field.step != ConditionWindowTemplate::Field::Price)
         edit->Edit()->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
@@ -178,7 +149,7 @@ void CConditionOrderDlg::BuildControls() {
     }
     if (m_tpl.marketBox != 0) {
       m_marketBox = new QCheckBox(U("市价"), this);
-      m_marketBox->setObjectName(Name("market", m_tpl.marketBox));
+      m_marketBox->setObjectName(OrderControlName("market", m_tpl.marketBox));
       m_marketBox->setGeometry(196 + 62, y + 34, 80, 24);
       connect(m_marketBox, &QCheckBox::toggled, this, [this](bool ticked) {
         PriceSpinBox* open = m_fields[2];
@@ -193,14 +164,8 @@ void CConditionOrderDlg::BuildControls() {
   for (std::size_t i = 0; i < m_buttons.size(); ++i) {
     const ConditionWindowTemplate::Button& spec = m_tpl.buttons[i];
     if (spec.id == 0) continue;
-    auto* b = new QPushButton(U(spec.caption), this);
-    b->setObjectName(Name(spec.name, spec.id));
-    b->setGeometry(one ? 12 : i == 0 ? 12 : 196, y, one ? 356 : 172, 40);
-    b->setStyleSheet(ButtonStyle(spec.colour));
-    QFont big = font();
-    big.setPixelSize(16);
-    big.setBold(true);
-    b->setFont(big);
+    QPushButton* b = FilledButton(U(spec.caption), OrderControlName(spec.name, spec.id), spec.colour,
+                                  QRect(one ? 12 : i == 0 ? 12 : 196, y, one ? 356 : 172, 40));
     const int side = spec.side;
     connect(b, &QPushButton::clicked, this, [this, side] { FileOrder(side); });
     m_buttons[i] = b;
@@ -274,17 +239,7 @@ bool CConditionOrderDlg::OnInitDialog() {
   if (m_state.valid) {
     // The window this one replaces hands over its contract, locks, volume,
     // chase ticks and subscription.
-    m_contract = ContractPair{m_state.code, m_state.name};
-    m_subscribed = m_state.code;
-    m_bContractLocked = m_state.contractLocked;
-    m_bVolumeLocked = m_state.volumeLocked;
-    m_contractEdit->setText(Q(m_contract.code));
-    ShowContract(m_contract.code);
-    m_volume->setValue(m_state.volume);
-    if (m_state.slippageText != "NULL") m_slippage->setValue(OrderText_ToInt(m_state.slippageText));
-    m_volume->setEnabled(!m_bVolumeLocked);
-    ShowLock(m_volumeLock, m_bVolumeLocked);
-    RefreshQuote(m_contract.code);
+    TakeOverState(m_contractEdit, m_volume, m_slippage, m_volumeLock);
   } else if (!m_contract.code.empty()) {
     SetContract(m_contract, 0);
   }

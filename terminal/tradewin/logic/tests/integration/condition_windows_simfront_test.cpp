@@ -10,49 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "broker_road.h"
-#include "rb2505_core.h"
-#include "foundation/log.h"
-#include "marketdata/contracts.h"
-#include "marketdata/instrumentconfig.h"
+#include "order_windows_road.h"
 #include "orderlogic/condition_builders.h"
 #include "orderlogic/live_order_ports.h"
 #include "orderlogic/order_fakes.h"
 #include "orderlogic/order_route.h"
-#include "testing/simfront.h"
-#include "testing/suite_test.h"
-#include "testing/suitesrv.h"
 #include "trading/condition.h"
-#include "trading/datastep.h"
-#include "trading/fillupload.h"
 #include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
-#include "trading/tradeinit.h"
-#include "trading/traderecord.h"
-#include "trading/tradewindow.h"
 
 namespace {
 
-QuoteRecord Quote(double last, double bid, double ask) { return brokerroad::Rb2505Quote(last, bid, ask); }
-
-// The same quote to the terminal's data step and to simfront's market.
-void Market(suitetest::SimFront& front, double last, double bid, double ask) {
-  Logic_HandleQuote(Quote(last, bid, ask));
-  front.Control(R"({"cmd":"quote","code":"rb2505","last":)" + std::to_string(last) +
-                R"(,"bid":)" + std::to_string(bid) + R"(,"ask":)" + std::to_string(ask) + "}");
-}
-
-// Fills of the trade table at a price.
-int FillsAt(const char* price) {
-  TradeTable table;
-  Trade_GetTradeTable(table);
-  int fills = 0;
-  for (const auto& row : table)
-    for (const auto& cell : row)
-      if (cell.find(price) != std::string::npos) ++fills;
-  return fills;
-}
+using orderroad::FillsAt;
+using orderroad::Market;
 
 ConditionInputs Rb(const char* volume, std::array<std::string, 3> texts, int kind) {
   ConditionInputs in;
@@ -64,23 +33,8 @@ ConditionInputs Rb(const char* volume, std::array<std::string, 3> texts, int kin
   return in;
 }
 
-class ConditionWindowsSimFront : public ::testing::Test {
+class ConditionWindowsSimFront : public orderroad::OrderWindowsSimFrontTest {
  protected:
-  void SetUp() override { brokerroad::Rb2505Core("q1001", install, server, Quote(3500, 3499, 3501)); }
-  void TearDown() override {
-    Md_SetClock(nullptr);
-    Trade_CloseTrade();
-    Trade_StopFillUploads();
-    CPolicyTradeClass& trade = Trade_GetPolicyTrade();
-    trade.DelTradeObj();
-    trade.SetValuationSources(nullptr, nullptr, nullptr);
-    TradeSetEnv(ENV_REAL_SIM);
-    tradeEnv = ENV_NONE;
-    g_pInstrumentClass->Clear();
-    CFuturesInstrumentInfo::Reset();
-    File_SetLogFilePath("");
-  }
-  std::string Log() const { return install.read("system/error/formula.txt"); }
   // The market the windows read at a click.
   ConditionMarket Now(LiveOrderTradePort& trade) {
     const TickValue q = trade.LastQuote("rb2505");
@@ -91,22 +45,13 @@ class ConditionWindowsSimFront : public ::testing::Test {
     m.now = std::time(nullptr);
     return m;
   }
-
-  suitetest::TempInstallDir install;
-  suitetest::SuiteServer server;
 };
 
 }  // namespace
 
 TEST_F(ConditionWindowsSimFront, ABreakoutAndATwoSidedExitFireAtSimfrontAndLeaveTheConditionRows) {
-  suitetest::SimFront::Options options;
-  options.files["accounts.json"] =
-      R"({"accounts":[{"broker":"9999","user":"u1","password":"x","preBalance":1000000}]})";
-  suitetest::SimFront front(options);
-  Trade_StartRealTrade(brokerroad::FrontLogin(front, "u1", "x"));
-  ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30))) << Log();
-  ASSERT_EQ(tradeEnv.load(), ENV_REAL);
-  Market(front, 3500, 3499, 3501);
+  ASSERT_NO_FATAL_FAILURE(LogInAtFront());
+  suitetest::SimFront& front = *this->front;
 
   LiveOrderTradePort trade;
   FakeOrderClockPort clock;

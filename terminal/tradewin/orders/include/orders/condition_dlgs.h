@@ -26,7 +26,7 @@ struct ConditionWindowTemplate {
   int kind;
   int templateId;
   const char* className;
-  int contract, pick, lock, volume, volumeLock, kindCombo, slippage, min, close;
+  int contract, pick, lock, volume, volumeLock, kindCombo, slippage, min, close, mode;
   struct Field {
     const char* label;
     int id;  // 0: none
