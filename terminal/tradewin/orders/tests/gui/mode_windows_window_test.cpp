@@ -157,4 +157,15 @@ TEST(ModeWindowsWindow, TheAutomaticWindowsCloseEndsIt) {
   EXPECT_EQ(f.host->Count(), 0u);
 }
 
+TEST(ModeWindowsWindow, NoWindowIsMadeForTheTrailingKind) {
+  Host f;
+  f.host->OnOpenConditionDlgMsg(OrderDlgRequest{8, 0, {}, "rb2505", ""}, "");
+  EXPECT_EQ(f.host->Find(0), nullptr);
+  EXPECT_EQ(f.host->Count(), 0u);
+  for (int kind : {1, 2, 3, 4, 5, 6, 7, 9, 10}) {
+    f.host->OnOpenConditionDlgMsg(OrderDlgRequest{kind, 0, {}, "rb2505", ""}, "");
+    EXPECT_NE(f.host->Find(0), nullptr) << kind;
+  }
+}
+
 }  // namespace
