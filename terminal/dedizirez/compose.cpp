@@ -49,6 +49,8 @@
 #include "notelist/wnd_note_list.h"
 #include "quotelist/quotation_list_ctrl.h"
 #include "orderlogic/live_order_ports.h"
+#include "orders/condition_dlgs.h"
+#include "orders/mode_dlgs.h"
 #include "orders/order_window_factory.h"
 #include "strategyhost/playback.h"
 #include "trading/branding.h"
@@ -276,9 +278,14 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     orders.refreshLists = [mainWindow] {
       if (*mainWindow) WindowBus::Instance().Post(mainWindow->data(), WindowMessage(WND_NOTIFY, 6, {}, 0));
     };
-    services.orderDialogs.factory = std::make_shared<OrderWindowFactory>(orders, [mainWindow](const OrderDlgRequest& r) {
+    auto factory = std::make_shared<OrderWindowFactory>(orders, [mainWindow](const OrderDlgRequest& r) {
       if (*mainWindow) WindowBus::Instance().Post(mainWindow->data(), WindowMessage(WND_ORDER_DIALOG, 0, {}, r));
     });
+    // The condition windows of kinds 1 to 7, reached through the panel's 条件 combo.
+    ConditionWindows_Register(*factory);
+    // The semi-automatic and automatic windows, reached through the mode buttons 手动 and 半自动.
+    ModeWindows_Register(*factory);
+    services.orderDialogs.factory = factory;
   }
   // Timer 1's server checks, the reload of the last run, the real account
   // from the gateway login file and timer 6006's panel: the trading core,

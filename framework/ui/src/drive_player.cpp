@@ -528,7 +528,11 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
   if (step.command == "choose") {
     // The entry of a box with that text, as the box's list chooses it.
     auto* box = qobject_cast<QComboBox*>(FindWidget(step.name));
-    const int index = box ? box->findText(QString::fromStdString(step.text)) : -1;
+    const QString wanted = QString::fromStdString(step.text);
+    int index = box ? box->findText(wanted) : -1;
+    // Entries that lead with blanks ("  单向限价反手") are chosen by their words.
+    for (int i = 0; box && index < 0 && i < box->count(); ++i)
+      if (box->itemText(i).trimmed() == wanted) index = i;
     if (index < 0) return false;
     advance();
     box->setFocus(Qt::OtherFocusReason);

@@ -40,7 +40,8 @@
 //                          above its last price); waits while the locator has none
 //   double-click NAME [ROW] double-clicks the same places with the left button
 //   item NAME TEXT         clicks the item TEXT of tree NAME where it shows
-//   choose NAME TEXT       chooses the entry TEXT of box NAME
+//   choose NAME TEXT       chooses the entry TEXT of box NAME (blanks around an
+//                          entry's text do not count)
 //   menu A>B>C             chooses, in the popup menu open now, item A, its sub-menu's
 //                          item B and so on (captions without "&"), as the keys do
 //   answer BUTTON [TEXT]   answers the next message box (the next whose text holds TEXT,

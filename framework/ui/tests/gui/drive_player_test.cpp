@@ -329,6 +329,11 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   box->setGeometry(0, 330, 100, 24);
   int activated = -1;
   QObject::connect(box, &QComboBox::activated, [&](int i) { activated = i; });
+  // Entries led by blanks are chosen by their words.
+  auto* kinds = new QComboBox(&form);
+  kinds->setObjectName("kinds");
+  kinds->addItems({"  单向限价反手", "  突破顺势开仓"});
+  kinds->setGeometry(110, 330, 120, 24);
   form.resize(300, 360);
   form.show();
   DrivePlayer player;
@@ -336,6 +341,7 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   ASSERT_TRUE(player.Parse("type hands 25\n"
                            "item items 期银转账\n"
                            "choose sounds 止盈\n"
+                           "choose kinds 突破顺势开仓\n"
                            "right-click quotes 2\n"
                            "menu 预警处理>市场雷达\n"
                            "right-click quotes 1\n"
@@ -352,6 +358,7 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   EXPECT_EQ(clicked, "期银转账");     // a child item, clicked where it shows
   EXPECT_EQ(box->currentText().toStdString(), "止盈");
   EXPECT_EQ(activated, 1);
+  EXPECT_EQ(kinds->currentIndex(), 1);
   EXPECT_EQ(table->chosen, (std::vector<std::string>{"&市场雷达\tCtrl+R", "加入自选"}));
   EXPECT_EQ(table->rightRow, 1);
   EXPECT_EQ(table->doubleRow, 3);
