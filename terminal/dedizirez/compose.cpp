@@ -7,8 +7,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 #include "alerts/alert_list_dlg.h"
+#include "dialogkit/dialogkit.h"
+#include "dialogkit/load_cfg_dlg.h"
+#include "platform/library.h"
+#include "trading/commentary.h"
+#include "ui/browser.h"
 #include "chartdialogs/cycle_dlg.h"
 #include "chartdialogs/draw_order_dlg.h"
 #include "chartdialogs/minute_dlg.h"
@@ -171,9 +177,92 @@ class ReplayLauncher : public MainReplayLauncher {
   int LaunchReplay(const std::string& userId) override { return File_OpenProgram("tickreel", userId, ""); }
 };
 
+// ---- the dialog library's run-information panel (15001/30) ----------------------------------
+// The panel dialogkit.so makes for the main window on the first request (the
+// library stays mapped after its handle is released, RTLD_NODELETE), kept on
+// top, centred over the main window and refreshed every second from the
+// trading core's commentary store: the left list the rows of the strategy
+// shown, the right list the rows of one key (the clicked row's number, all
+// rows for 显示全部信息 or the header, else the bar chosen in a chart).
+class LibraryRunInfoPanel : public MainRunInfoPanel {
+ public:
+  ~LibraryRunInfoPanel() override { delete m_panel.data(); }
+  bool Exists() const override { return m_panel != nullptr; }
+  void Create() override {
+    auto* main = qobject_cast<QWidget*>(WindowBus::Instance().FindNamed("main"));
+    plat::SharedLibrary library;
+    const auto create =
+        reinterpret_cast<CreateLoadCfgDlgFunction>(DialogKit_FindExport(main, library, "CreateLoadCfgDlg"));
+    CLoadCfgDlg* panel = create ? create(main) : nullptr;
+    if (!panel) return;  // tried again at the next request
+    m_panel = panel;
+    panel->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (main) panel->move(main->geometry().center() - QPoint(panel->width() / 2, panel->height() / 2));
+    m_timer = std::make_unique<QTimer>();
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Refresh(); });
+    m_timer->start(1000);
+  }
+  void ClearRows() override {
+    if (!m_panel) return;
+    m_panel->m_vecDetailRows.clear();
+    m_panel->m_bDetailChanged = true;
+  }
+  void ShowText(const std::string&) override {
+    if (!m_panel) return;
+    CommentaryClass& store = Trade_GetCommentary();
+    m_panel->m_strStrategyName = store.GetCurrentPolicyName();
+    store.SetWatchList(std::to_string(store.GetCurrentPolicyId()));
+    m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_panel->show();
+    Refresh();
+  }
+
+ private:
+  void Refresh() {
+    if (!m_panel) return;
+    CommentaryClass& store = Trade_GetCommentary();
+    std::vector<CommentaryRow> rows;
+    store.GetWatchedRows(rows);
+    const auto hand = [this](std::vector<CommentaryRow> detail) {
+      m_panel->m_vecDetailRows = std::move(detail);
+      m_panel->m_bDetailChanged = true;
+    };
+    if (m_panel->m_bShowAll) {
+      m_panel->m_bShowAll = false;
+      hand(rows);
+    } else if (m_panel->m_nClickedRow != -1) {
+      const std::size_t row = static_cast<std::size_t>(std::exchange(m_panel->m_nClickedRow, -1));
+      if (row == 0 || row > rows.size() || rows[row - 1].empty()) {
+        hand(rows);
+      } else {
+        std::vector<CommentaryRow> kept;
+        for (const CommentaryRow& r : rows)
+          if (!r.empty() && r[0] == rows[row - 1][0]) kept.push_back(r);
+        hand(std::move(kept));
+      }
+    } else {
+      std::int64_t time = 0;
+      int index = 0;
+      store.GetSelectedBar(time, index);
+      if (time != m_barTime) {
+        m_barTime = time;
+        std::vector<CommentaryRow> atBar;
+        if (time != 0) store.GetWatchedRowsAtTime(atBar, time);
+        hand(std::move(atBar));
+      }
+    }
+    m_panel->m_vecAllRows = std::move(rows);
+  }
+
+  QPointer<CLoadCfgDlg> m_panel;
+  std::unique_ptr<QTimer> m_timer;
+  std::int64_t m_barTime = 0;
+};
+
 // The words between the windows: who answers each of the main window's words.
 std::shared_ptr<MainWindowWords> ComposeMainWindowWords() {
   MainWindowPeers peers;
+  peers.panel = std::make_shared<LibraryRunInfoPanel>();
   peers.replay = std::make_shared<ReplayLauncher>();
   peers.pageBeforePlayback = [] { return CPublicDefine::GetInstance().GetSelectedPage(); };
   peers.mayTrade = [](const std::string& code) {
