@@ -8,7 +8,9 @@
 // ag2506; DCE i2509), indicator groups of kinds 0, 4 and 5, and the user
 // ID's folder "system/user/ID/" below the program folder, into which the
 // files of DIR (an evaluationdb.db, a SelectedContract.json) are copied
-// first. --path is ShowDlg's settings path (default: the user's
+// first; rb2505's quote for the order dialogs moves by a tick per call and
+// every order request they submit is printed ("request=...") and accepted.
+// --path is ShowDlg's settings path (default: the user's
 // "SelectedContract.json"). --screenshot writes a PNG of the export's window
 // once it shows and then closes it (unless a drive runs); --drive replays a
 // drive file into it. The run-information panel shows three fixture rows.
@@ -16,6 +18,7 @@
 // Prints "result=N" and one line per output ("name=", "code=", "strategy=");
 // exit status 0, 2 for bad arguments, 3 when a drive step timed out.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -27,6 +30,7 @@
 
 #include "dialogkit/dialogkit.h"
 #include "dialogkit/load_cfg_dlg.h"
+#include "dialogkit/order_dialogs.h"
 #include "foundation/install.h"
 #include "platform/fileio.h"
 #include "platform/library.h"
@@ -67,11 +71,16 @@ void FixtureCatalogue(std::map<std::string, ContractRecord>& contracts, std::vec
   contracts["rb2505"] = {"上海商品", "SHFE", "螺纹钢", "螺纹钢2505", "rb"};
   contracts["rb2510"] = {"上海商品", "SHFE", "螺纹钢", "螺纹钢2510", "rb"};
   contracts["rbZL"] = {"上海商品", "SHFE", "螺纹钢", "螺纹钢主力", "rb"};
+  contracts["rb2601"] = {"上海商品", "SHFE", "螺纹钢", "螺纹钢2601", "rb"};
+  contracts["hc2505"] = {"上海商品", "SHFE", "热卷", "热卷2505", "hc"};
   contracts["ag2506"] = {"上海商品", "SHFE", "白银", "白银2506", "ag"};
   contracts["i2509"] = {"大连商品", "DCE", "铁矿石", "铁矿石2509", "i"};
-  exchanges = {{"SHFE", "上海商品", {{"rb", "螺纹钢"}, {"ag", "白银"}}}, {"DCE", "大连商品", {{"i", "铁矿石"}}}};
+  exchanges = {{"SHFE", "上海商品", {{"rb", "螺纹钢"}, {"hc", "热卷"}, {"ag", "白银"}}},
+               {"DCE", "大连商品", {{"i", "铁矿石"}}}};
   const auto entry = [&](const std::string& code) { return contracts[code].displayName + "    " + code; };
-  products["螺纹钢"] = {{"valid_instrument", {entry("rb2505"), entry("rb2510")}}, {"ZL", {entry("rbZL")}}};
+  products["螺纹钢"] = {{"valid_instrument", {entry("rb2505"), entry("rb2510"), entry("rb2601")}},
+                       {"ZL", {entry("rb2510")}}};
+  products["热卷"] = {{"valid_instrument", {entry("hc2505")}}};
   products["白银"] = {{"valid_instrument", {entry("ag2506")}}};
   products["铁矿石"] = {{"valid_instrument", {entry("i2509")}}};
 }
@@ -92,6 +101,34 @@ std::vector<IndicatorEntry> FixtureGroups() {
   groups[2].list[0].name = groups[2].list[0].displayName = "海龟交易";
   groups[2].list[1].name = groups[2].list[1].displayName = "日内回转";
   return groups;
+}
+
+// The order dialogs' host side: rb2505's quote moves by a tick on every
+// call (3500, 3501, 3500, ...); every request is printed as it arrives and
+// accepted; the host never asks the dialog to close.
+int g_quoteCalls = 0;
+QuoteRecord MovingQuote(const std::string&) {
+  QuoteRecord q;
+  std::memset(&q, 0, sizeof(q));
+  q.close = 3500 + (g_quoteCalls++ % 2);
+  q.bidPrice[0] = q.close - 1;
+  q.askPrice[0] = q.close + 1;
+  return q;
+}
+int RecordRequest(ConditionOrderRequest* r, int modify) {
+  std::cout << "request=" << r->strCode << "," << r->nDirection << "," << r->nVolume << "," << r->nPriceType << ","
+            << r->nOrderKind << "," << r->dMainPrice << "," << r->dSecondPrice << "," << r->dOrderPrice << ","
+            << r->bLocal << "," << r->bDayOnly << "," << modify << "," << r->strConditionText << std::endl;
+  return 1;
+}
+bool NeverClose(int) { return false; }
+
+InstrumentDetailInfo Rebar() {
+  InstrumentDetailInfo info;
+  info.dMinChange = 1;
+  info.nReserveNum = 0;
+  info.dOnePriceMoney = 10;
+  return info;
 }
 
 // Waits for the export's window, writes its picture and, without a drive,
@@ -173,6 +210,24 @@ int main(int argc, char** argv) {
         spreads, contracts, exchanges, products, "system/user/" + o.user + "/SpreadCode.json");
     std::cout << "result=" << result << "\n";
     for (const std::string& s : spreads) std::cout << "spread=" << s << "\n";
+  } else if (o.exportName == "CreateConditionOrderDlg") {
+    ConditionOrderParam param;
+    param.strFontName = "微软雅黑";
+    param.strCode = "rb2505";
+    const int result = reinterpret_cast<CreateConditionOrderDlgFunction>(symbol)(param, Rebar(), MovingQuote,
+                                                                                 RecordRequest, NeverClose);
+    std::cout << "result=" << result << "\n";
+  } else if (o.exportName == "CreateProfitLossOrderDlg") {
+    ProfitLossOrderParam param;
+    param.strFontName = "微软雅黑";
+    param.strCode = "rb2505";
+    param.strName = "螺纹钢2505";
+    param.strPositionSide = "开多";
+    param.nAvailable = 3;
+    param.dRefPrice = 3500;
+    const int result = reinterpret_cast<CreateProfitLossOrderDlgFunction>(symbol)(param, Rebar(), MovingQuote,
+                                                                                  RecordRequest, NeverClose);
+    std::cout << "result=" << result << "\n";
   } else if (o.exportName == "CreateLoadCfgDlg") {
     CLoadCfgDlg* panel = reinterpret_cast<CreateLoadCfgDlgFunction>(symbol)(nullptr);
     std::cout << "result=" << (panel ? 1 : 0) << "\n";

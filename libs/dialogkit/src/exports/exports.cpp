@@ -10,6 +10,8 @@
 #include "dialogkit/dialogkit.h"
 #include "dialogkit/evaluation_dlgs.h"
 #include "dialogkit/load_cfg_dlg.h"
+#include "dialogkit/offscreen_prompts.h"
+#include "dialogkit/order_dlgs.h"
 #include "picker/select_contract_dlg.h"
 #include "workspace/select_index_dlg.h"
 
@@ -37,6 +39,7 @@ DIALOGKIT_EXPORT int ShowDlg(ContractNameCode& record, const std::map<std::strin
   auto model = std::make_unique<ContractPickerModel>(0, false, true, PickerBuild::DialogLibrary,
                                                      PickerSnapshot{contracts, aliasList, products}, LibraryHooks());
   model->Recent().UseFile(settingsPath);
+  OffscreenPrompts prompts;
   CSelectContractDlg dialog(std::move(model));
   const int result = dialog.exec();
   if (result == 1) record = dialog.GetSelectedContract();
@@ -58,10 +61,17 @@ DIALOGKIT_EXPORT int ShowSelectIndexDlg(std::string& name, const std::vector<Ind
   return 1;
 }
 
-DIALOGKIT_EXPORT int ShowArbitrageDlg(std::vector<std::string>&, const std::map<std::string, ContractRecord>&,
-                                      const std::vector<ExchangeProducts>&, const std::map<std::string, StrListMap>&,
-                                      std::string) {
-  return 0;  // the dialog cannot be created yet: the failure result, nothing written
+DIALOGKIT_EXPORT int ShowArbitrageDlg(std::vector<std::string>& spreads,
+                                      const std::map<std::string, ContractRecord>& contracts,
+                                      const std::vector<ExchangeProducts>& aliasList,
+                                      const std::map<std::string, StrListMap>& products, std::string spreadFile) {
+  if (!QApplication::instance()) return 0;
+  OffscreenPrompts prompts;
+  CAddArbitrageCodeDlg dialog(ArbitrageCatalogue(contracts, aliasList, products), spreadFile,
+                              Arbitrage_InitialTab(spreads));
+  const int result = dialog.exec() == QDialog::Accepted ? 1 : 2;
+  if (result == 1) spreads = dialog.Result();
+  return result;
 }
 
 DIALOGKIT_EXPORT CLoadCfgDlg* CreateLoadCfgDlg(QWidget* parent) {
@@ -76,12 +86,30 @@ DIALOGKIT_EXPORT int DllPreTranslateMessage(const void*) { return 0; }
 
 DIALOGKIT_EXPORT void ShowEvaluationDlg(std::string userId) {
   if (!QApplication::instance()) return;
+  OffscreenPrompts prompts;
   CEvaluationRecodeDlg dialog(userId);
   dialog.exec();
 }
 
-DIALOGKIT_EXPORT int CreateConditionOrderDlg() { return 0; }
-DIALOGKIT_EXPORT int CreateProfitLossOrderDlg() { return 0; }
+DIALOGKIT_EXPORT int CreateConditionOrderDlg(const ConditionOrderParam& param, const InstrumentDetailInfo& info,
+                                             QuoteRefreshCallback quote, SubmitOrderCallback submit,
+                                             CloseQueryCallback closeQuery) {
+  if (!QApplication::instance()) return 0;
+  OrderDlg_Callbacks() = {quote, submit, closeQuery};
+  OffscreenPrompts prompts;
+  CConditionOrderDlg dialog(param, info);
+  return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+DIALOGKIT_EXPORT int CreateProfitLossOrderDlg(const ProfitLossOrderParam& param, const InstrumentDetailInfo& info,
+                                              QuoteRefreshCallback quote, SubmitOrderCallback submit,
+                                              CloseQueryCallback closeQuery) {
+  if (!QApplication::instance()) return 0;
+  OrderDlg_Callbacks() = {quote, submit, closeQuery};
+  OffscreenPrompts prompts;
+  CProfitLossOrderDlg dialog(param, info);
+  return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}
 
 // The exports have the hosts' types.
 [[maybe_unused]] static const ShowDlgFunction kShowDlg = &ShowDlg;
@@ -90,3 +118,5 @@ DIALOGKIT_EXPORT int CreateProfitLossOrderDlg() { return 0; }
 [[maybe_unused]] static const ShowArbitrageDlgFunction kShowArbitrageDlg = &ShowArbitrageDlg;
 [[maybe_unused]] static const CreateLoadCfgDlgFunction kCreateLoadCfgDlg = &CreateLoadCfgDlg;
 [[maybe_unused]] static const DllPreTranslateMessageFunction kDllPreTranslateMessage = &DllPreTranslateMessage;
+[[maybe_unused]] static const CreateConditionOrderDlgFunction kCreateConditionOrderDlg = &CreateConditionOrderDlg;
+[[maybe_unused]] static const CreateProfitLossOrderDlgFunction kCreateProfitLossOrderDlg = &CreateProfitLossOrderDlg;

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 #include "../evaluation_fixture.h"
+#include "host_fixture.h"
 #include "dialogkit/dialogkit.h"
 #include "platform/fileio.h"
 #include "platform/library.h"
@@ -34,19 +35,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kShots = SCREENSHOT_DIR;
-
-// A throw-away installation holding the built library and the host.
-struct Install {
-  suitetest::TempInstallDir dir;
-  Install() {
-    const fs::path built = fs::path(DIALOGKIT_LIBRARY).parent_path();
-    fs::copy_file(DIALOGKIT_LIBRARY, dir / "dialogkit.so");
-    fs::copy_file(built / "thosttraderapi_se.so", dir / "thosttraderapi_se.so");
-    fs::copy_file(DIALOGHOST_PROGRAM, dir / "dialoghost");
-  }
-  std::string operator/(const std::string& relative) const { return dir / relative; }
-};
+using dialogkittest::Install;
+using dialogkittest::kShots;
 
 // Runs `act` on the modal dialog once it is shown (the export's own loop
 // runs meanwhile).
@@ -218,27 +208,7 @@ TEST_F(DialogkitExports, AMissingLibraryOrExportGetsTheBindingsMessages) {
 
 // ---- dialoghost, as a user works it ------------------------------------------------
 
-class DialogHost : public ::testing::Test {
- protected:
-  // Runs dialoghost with the drive steps (written to a private file).
-  plat::ProgramRun Run(std::vector<std::string> args, const std::string& drive = "") {
-    if (!drive.empty()) {
-      const std::string file = install / "drive.txt";
-      EXPECT_TRUE(plat::WriteFileAtomic(file, drive));
-      ::chmod(file.c_str(), 0600);
-      args.insert(args.end(), {"--drive", file});
-    }
-    return plat::RunProgramCaptured(install / "dialoghost", args);
-  }
-  static std::string Line(const std::string& out, const std::string& key) {
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-    return "(missing)";
-  }
-  suitetest::ScopedEnv offscreen{"QT_QPA_PLATFORM", "offscreen"};
-  Install install;
-};
+using dialogkittest::DialogHost;
 
 TEST_F(DialogHost, SearchingRbAndConfirmingPrintsThePairAndRemembersIt) {
   const std::string userFile = install / "system/user/fixture/SelectedContract.json";
