@@ -10,9 +10,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -23,6 +25,7 @@
 #include "../evaluation_fixture.h"
 #include "host_fixture.h"
 #include "dialogkit/dialogkit.h"
+#include "dialogkit/order_dialogs.h"
 #include "platform/fileio.h"
 #include "platform/library.h"
 #include "platform/process.h"
@@ -204,6 +207,60 @@ TEST_F(DialogkitExports, AMissingLibraryOrExportGetsTheBindingsMessages) {
   ASSERT_EQ(answers->messageBoxes.size(), 2u);
   EXPECT_EQ(answers->messageBoxes[0].text, "获取 dialogkit.so 导出函数失败");
   EXPECT_EQ(answers->messageBoxes[1].text, "dialogkit.so 加载失败");
+}
+
+// The host side of the order dialogs' callbacks: which table answered.
+int g_quotesA = 0, g_quotesB = 0;
+QuoteRecord QuoteA(const std::string&) {
+  ++g_quotesA;
+  QuoteRecord q;
+  std::memset(&q, 0, sizeof(q));
+  q.close = 3500;
+  return q;
+}
+QuoteRecord QuoteB(const std::string& code) {
+  ++g_quotesB;
+  QuoteRecord q = QuoteA(code);
+  --g_quotesA;
+  return q;
+}
+int Accept(ConditionOrderRequest*, int) { return 1; }
+bool KeepOpen(int) { return false; }
+bool CloseNow(int) { return true; }
+
+TEST_F(DialogkitExports, ASecondOrderDialogCallReplacesTheCallbacks) {
+  auto condition = library.Function<CreateConditionOrderDlgFunction>("CreateConditionOrderDlg");
+  auto profitLoss = library.Function<CreateProfitLossOrderDlgFunction>("CreateProfitLossOrderDlg");
+  ConditionOrderParam param;
+  param.strCode = "rb2505";
+  InstrumentDetailInfo info;
+  info.dMinChange = 1;
+  WhenModal([](QDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(condition(param, info, QuoteA, Accept, KeepOpen), 2) << "cancelled";
+  EXPECT_GT(g_quotesA, 0);
+  const int before = g_quotesA;
+  // The second call's host asks the dialog to close: it closes by itself as confirmed.
+  ProfitLossOrderParam position;
+  position.strCode = "rb2505";
+  position.strPositionSide = "开多";
+  position.dRefPrice = 3500;
+  EXPECT_EQ(profitLoss(position, info, QuoteB, Accept, CloseNow), 1);
+  EXPECT_GT(g_quotesB, 0);
+  EXPECT_EQ(g_quotesA, before) << "the first call's quote callback is no longer asked";
+}
+
+TEST_F(DialogkitExports, CancellingTheArbitragePickerLeavesTheHostsList) {
+  auto show = library.Function<ShowArbitrageDlgFunction>("ShowArbitrageDlg");
+  std::string tab;
+  WhenModal([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabBar*>("ArbTabs");
+    tab = tabs->tabText(tabs->currentIndex()).toStdString();
+    dialog.findChild<QPushButton*>("ArbCancel")->click();
+  });
+  std::vector<std::string> spreads = {"国内跨品种"};
+  EXPECT_EQ(show(spreads, Contracts(), Exchanges(), Products(), ""), 2);
+  EXPECT_EQ(tab, "国内跨品种") << "the host's first text names the tab";
+  EXPECT_EQ(spreads, (std::vector<std::string>{"国内跨品种"}));
 }
 
 // ---- dialoghost, as a user works it ------------------------------------------------
