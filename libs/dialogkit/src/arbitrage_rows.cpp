@@ -93,11 +93,11 @@ std::vector<ArbitrageRow> Arbitrage_Filter(const std::vector<ArbitrageRow>& rows
   return kept;
 }
 
-ArbitrageCatalogue::ArbitrageCatalogue(std::map<std::string, ContractRecord> contracts,
+ArbitrageRows::ArbitrageRows(std::map<std::string, ContractRecord> contracts,
                                        std::vector<ExchangeProducts> groups, std::map<std::string, StrListMap> products)
     : m_contracts(std::move(contracts)), m_groups(std::move(groups)), m_products(std::move(products)) {}
 
-std::vector<ArbitrageTreeRoot> ArbitrageCatalogue::Tree(int tab) const {
+std::vector<ArbitrageTreeRoot> ArbitrageRows::Tree(int tab) const {
   std::vector<ArbitrageTreeRoot> roots;
   for (const ExchangeProducts& group : m_groups) {
     const bool excluded = group.name == "指数" || (tab != 2 && (group.name == "郑州商品" || group.name == "大连商品"));
@@ -109,7 +109,7 @@ std::vector<ArbitrageTreeRoot> ArbitrageCatalogue::Tree(int tab) const {
   return roots;
 }
 
-std::vector<std::string> ArbitrageCatalogue::Names(const std::string& product) {
+std::vector<std::string> ArbitrageRows::Names(const std::string& product) {
   std::vector<std::string> names;
   const auto it = m_products.find(product);
   if (it == m_products.end()) return names;
@@ -124,7 +124,7 @@ std::vector<std::string> ArbitrageCatalogue::Names(const std::string& product) {
   return names;
 }
 
-std::string ArbitrageCatalogue::MainName(const std::string& product) const {
+std::string ArbitrageRows::MainName(const std::string& product) const {
   const auto it = m_products.find(product);
   if (it == m_products.end()) return {};
   const auto main = it->second.find("ZL");
@@ -133,19 +133,19 @@ std::string ArbitrageCatalogue::MainName(const std::string& product) const {
   return parts.empty() ? std::string() : parts.front();
 }
 
-std::string ArbitrageCatalogue::CodeOf(const std::string& name) const {
+std::string ArbitrageRows::CodeOf(const std::string& name) const {
   const auto it = m_codes.find(name);
   return it == m_codes.end() ? name : it->second;
 }
 
-std::string ArbitrageCatalogue::KindOf(const std::string& firstCode) const {
+std::string ArbitrageRows::KindOf(const std::string& firstCode) const {
   const auto it = m_contracts.find(firstCode);
   const bool standard =
       it != m_contracts.end() && (it->second.exchangeName == "郑州商品" || it->second.exchangeName == "大连商品");
   return standard ? kArbStandard : kArbSelfSet;
 }
 
-void SavedSpreads::Load(const std::string& path, const ArbitrageCatalogue& catalogue) {
+void SavedSpreads::Load(const std::string& path, const ArbitrageRows& catalogue) {
   m_path = path;
   m_entries.clear();
   Json::Value root;
@@ -192,7 +192,7 @@ void SavedSpreads::DeleteAll() {
   if (!m_path.empty()) std::filesystem::remove(FullPath(m_path), ec);
 }
 
-std::vector<std::string> SavedSpreads::Result(std::size_t index, const ArbitrageCatalogue& catalogue) const {
+std::vector<std::string> SavedSpreads::Result(std::size_t index, const ArbitrageRows& catalogue) const {
   if (index >= m_entries.size()) return {};
   std::vector<std::string> result = NonEmpty(m_entries[index].codes, "&");
   result.push_back(catalogue.KindOf(result.empty() ? std::string() : result.front()));

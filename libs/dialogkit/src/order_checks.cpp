@@ -62,7 +62,7 @@ bool Order_IsNumberText(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
-OrderCheckResult ConditionOrder_Check(const ConditionOrderInput& in, const std::string& code,
+OrderCheckResult ConditionOrderCheck(const ConditionOrderInput& in, const std::string& code,
                                       const QuoteRecord& quote, const InstrumentDetailInfo& info) {
   const double last = quote.close;
   const bool up = in.condition == ">=";
@@ -173,7 +173,7 @@ std::string ProfitLoss_SubmitText(bool modify, int tab, bool ok) {
   return Str_Format("%s%s单%s", modify ? "修改" : "", kTabWord[std::clamp(tab, 0, 2)], ok ? "成功" : "失败");
 }
 
-OrderCheckResult ProfitLoss_Check(const ProfitLossOrderParam& p, const ProfitLossInput& in, const QuoteRecord& quote,
+OrderCheckResult ProfitLossOrderCheck(const ProfitLossOrderParam& p, const ProfitLossInput& in, const QuoteRecord& quote,
                                   const InstrumentDetailInfo& info) {
   const int tab = std::clamp(in.tab, 0, 2);
   const bool trailing = tab == 0 && in.trailing;

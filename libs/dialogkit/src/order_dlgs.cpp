@@ -74,16 +74,23 @@ QColor ToQColor(unsigned c) { return QColor(gdi::GetRValue(c), gdi::GetGValue(c)
 OrderNumberEdit::OrderNumberEdit(const char* name, bool decimals, QWidget* parent)
     : QLineEdit(parent), m_decimals(decimals) {
   setObjectName(name);
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (!m_typing) m_fresh = true;
+  });
 }
 
 void OrderNumberEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   selectAll();
+  m_fresh = true;
 }
 
 void OrderNumberEdit::keyPressEvent(QKeyEvent* event) {
   const QString t = event->text();
-  if (t.size() == 1 && t[0].isPrint()) {
+  const bool printable = t.size() == 1 && t[0].isPrint();
+  if (printable && m_fresh) selectAll();
+  m_fresh = false;
+  if (printable) {
     const QChar c = t[0];
     const QString kept = hasSelectedText() ? text().remove(selectionStart(), selectedText().size()) : text();
     const bool point = c == '.' && m_decimals && !kept.isEmpty() && !kept.contains('.') &&
@@ -91,7 +98,9 @@ void OrderNumberEdit::keyPressEvent(QKeyEvent* event) {
     if (!c.isDigit() && !point) return;  // swallowed
     if (c.isDigit() && !Order_IsNumberText(kept.toStdString())) clear();  // a price word gives way to digits
   }
+  m_typing = true;
   QLineEdit::keyPressEvent(event);
+  m_typing = false;
 }
 
 // ---- CConditionOrderDlg ------------------------------------------------------------------
@@ -276,7 +285,7 @@ ConditionOrderInput CConditionOrderDlg::Input() const {
 }
 
 void CConditionOrderDlg::OnConfirm() {
-  const OrderCheckResult r = ConditionOrder_Check(Input(), m_param.strCode, OrderDlg_Quote(m_param.strCode), m_info);
+  const OrderCheckResult r = ConditionOrderCheck(Input(), m_param.strCode, OrderDlg_Quote(m_param.strCode), m_info);
   if (!r.ok) {
     Prompt_MessageBox(this, r.message, kHint, kWarn);
     return;
@@ -465,7 +474,7 @@ void CProfitLossOrderDlg::OnAdd() {
   in.volume = m_volume->text().toInt();
   in.limitPrice = m_priceType->currentIndex() == 1;
   in.local = m_kind->currentIndex() == 0;
-  const OrderCheckResult r = ProfitLoss_Check(m_param, in, OrderDlg_Quote(m_param.strCode), m_info);
+  const OrderCheckResult r = ProfitLossOrderCheck(m_param, in, OrderDlg_Quote(m_param.strCode), m_info);
   if (!r.ok) {
     Prompt_MessageBox(this, r.message, kHint, kWarn);
     return;
@@ -507,7 +516,7 @@ void FillTable(QTableWidget& t, const std::vector<ArbitrageRow>& rows) {
 
 }  // namespace
 
-CAddArbitrageCodeDlg::CAddArbitrageCodeDlg(ArbitrageCatalogue catalogue, const std::string& spreadFile,
+CAddArbitrageCodeDlg::CAddArbitrageCodeDlg(ArbitrageRows catalogue, const std::string& spreadFile,
                                            int initialTab, QWidget* parent)
     : QDialog(parent), m_catalogue(std::move(catalogue)) {
   setObjectName("CAddArbitrageCodeDlg");

@@ -11,7 +11,7 @@ namespace {
 
 using Rows = std::vector<ArbitrageRow>;
 
-ArbitrageCatalogue Catalogue() {
+ArbitrageRows Catalogue() {
   std::map<std::string, ContractRecord> contracts = {
       {"rb2505", {"上海商品", "SHFE", "螺纹钢", "螺纹钢2505", "rb"}}, {"rb2510", {"上海商品", "SHFE", "螺纹钢", "螺纹钢2510", "rb"}},
       {"hc2505", {"上海商品", "SHFE", "热卷", "热卷2505", "hc"}},    {"i2505", {"大连商品", "DCE", "铁矿石", "铁矿石2505", "i"}},
@@ -24,7 +24,7 @@ ArbitrageCatalogue Catalogue() {
                  {"ZL", {"螺纹钢2510    rb2510"}}}},
       {"热卷", {{"valid_instrument", {"热卷2505    hc2505", "热卷2510    hc2510"}}}},
       {"铁矿石", {{"valid_instrument", {"铁矿石2505    i2505", "铁矿石2509    i2509"}}, {"ZL", {"铁矿石2509    i2509"}}}}};
-  return ArbitrageCatalogue(contracts, groups, products);
+  return ArbitrageRows(contracts, groups, products);
 }
 
 TEST(ArbitragePicker, TwoLegAndButterflyRowsOfThreeAndFourNames) {
@@ -41,7 +41,7 @@ TEST(ArbitragePicker, TwoLegAndButterflyRowsOfThreeAndFourNames) {
 
 TEST(ArbitragePicker, TheMainContractFilterWithoutAMainContract) {
   const std::vector<std::string> names = {"热卷2505", "热卷2510", "热卷2601"};
-  ArbitrageCatalogue c = Catalogue();
+  ArbitrageRows c = Catalogue();
   const std::string main = c.MainName("热卷");
   EXPECT_EQ(main, "");
   // Every two-leg row holds the empty third text; no butterfly row holds "".
@@ -62,7 +62,7 @@ TEST(ArbitragePicker, CrossRowsPairByTheLastFourBytes) {
 }
 
 TEST(ArbitragePicker, NamesTreesCodesAndKinds) {
-  ArbitrageCatalogue c = Catalogue();
+  ArbitrageRows c = Catalogue();
   EXPECT_EQ(c.Names("螺纹钢"), (std::vector<std::string>{"螺纹钢2505", "螺纹钢2510"})) << "index and broken texts left out";
   EXPECT_TRUE(c.Names("不存在").empty());
   EXPECT_EQ(c.MainName("螺纹钢"), "螺纹钢2510");
@@ -95,7 +95,7 @@ class SavedSpreadFile : public ::testing::Test {
     return root;
   }
   suitetest::TempInstallDir install;
-  ArbitrageCatalogue catalogue = Catalogue();
+  ArbitrageRows catalogue = Catalogue();
 };
 
 TEST_F(SavedSpreadFile, TheSameSpreadIsSavedOnceAndTheFileRewritten) {

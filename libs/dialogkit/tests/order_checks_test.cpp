@@ -62,7 +62,7 @@ TEST(ConditionOrderDialog, TriggersAndBandsAgainstTheLastPrice) {
       {3500, Band("<=", 3480, ">=", 3490), kBadBand, 0, 0},
   };
   for (const Case& c : cases) {
-    const OrderCheckResult r = ConditionOrder_Check(c.input, "rb2505", Quote(c.last), Rebar());
+    const OrderCheckResult r = ConditionOrderCheck(c.input, "rb2505", Quote(c.last), Rebar());
     if (c.message) {
       EXPECT_FALSE(r.ok) << c.input.conditionPrice;
       EXPECT_EQ(r.message, c.message) << c.input.conditionPrice << " at " << c.last;
@@ -78,7 +78,7 @@ TEST(ConditionOrderDialog, OrderPriceVolumeAndTheRequest) {
   ConditionOrderInput in = Band(">=", 3510, nullptr, 0);
   in.orderPrice = "对手价";
   in.volume = 2;
-  OrderCheckResult r = ConditionOrder_Check(in, "rb2505", Quote(3500, 3499, 3501), Rebar());
+  OrderCheckResult r = ConditionOrderCheck(in, "rb2505", Quote(3500, 3499, 3501), Rebar());
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.request.strCode, "rb2505");
   EXPECT_EQ(r.request.nPriceType, 1);
@@ -89,17 +89,17 @@ TEST(ConditionOrderDialog, OrderPriceVolumeAndTheRequest) {
   EXPECT_EQ(r.request.dRefPrice, 3499) << "the bid while the dialog has the focus";
   EXPECT_EQ(r.request.strConditionText, "条件价格 >=3510 对手价 开多 2手");
   in.focusInDialog = false;
-  EXPECT_EQ(ConditionOrder_Check(in, "rb2505", Quote(3500, 3499, 3501), Rebar()).request.dRefPrice, 3501);
+  EXPECT_EQ(ConditionOrderCheck(in, "rb2505", Quote(3500, 3499, 3501), Rebar()).request.dRefPrice, 3501);
 
   in.orderPrice = "涨跌停价";
-  EXPECT_EQ(ConditionOrder_Check(in, "rb2505", Quote(3500), Rebar()).request.nPriceType, 3);
+  EXPECT_EQ(ConditionOrderCheck(in, "rb2505", Quote(3500), Rebar()).request.nPriceType, 3);
   in.orderPrice = "3512";
   in.band = true;
   in.bandCondition = "<=";
   in.bandPrice = 3530;
   in.direction = "卖出";
   in.offset = "反手";
-  r = ConditionOrder_Check(in, "rb2505", Quote(3500), Rebar());
+  r = ConditionOrderCheck(in, "rb2505", Quote(3500), Rebar());
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.request.nPriceType, 4);
   EXPECT_EQ(r.request.dOrderPrice, 3512);
@@ -108,11 +108,11 @@ TEST(ConditionOrderDialog, OrderPriceVolumeAndTheRequest) {
   EXPECT_EQ(r.request.strConditionText, "条件价格 >=3510 <=3530 3512 反空 2手");
   for (const char* empty : {"", "0", "0.0"}) {
     in.orderPrice = empty;
-    EXPECT_EQ(ConditionOrder_Check(in, "rb2505", Quote(3500), Rebar()).message, "下单价格不能为0") << empty;
+    EXPECT_EQ(ConditionOrderCheck(in, "rb2505", Quote(3500), Rebar()).message, "下单价格不能为0") << empty;
   }
   in.orderPrice = "对手价";
   in.volume = 0;
-  EXPECT_EQ(ConditionOrder_Check(in, "rb2505", Quote(3500), Rebar()).message, "下单手数不能为0");
+  EXPECT_EQ(ConditionOrderCheck(in, "rb2505", Quote(3500), Rebar()).message, "下单手数不能为0");
 }
 
 TEST(ConditionOrderDialog, DirectionsAndActionWords) {
@@ -128,7 +128,7 @@ TEST(ConditionOrderDialog, DirectionsAndActionWords) {
     ConditionOrderInput in = Band(">=", 3510, nullptr, 0);
     in.direction = c.direction;
     in.offset = c.offset;
-    const OrderCheckResult r = ConditionOrder_Check(in, "rb2505", Quote(3500), Rebar());
+    const OrderCheckResult r = ConditionOrderCheck(in, "rb2505", Quote(3500), Rebar());
     EXPECT_EQ(r.request.nDirection, c.request) << c.direction << c.offset;
     EXPECT_NE(r.request.strConditionText.find(c.action), std::string::npos) << r.request.strConditionText;
   }
@@ -157,7 +157,7 @@ TEST(ConditionOrderDialog, TheLocalChoiceReachesTheRequest) {
   ConditionOrderInput in = Band(">=", 3510, nullptr, 0);
   in.local = false;
   in.dayOnly = true;
-  const OrderCheckResult r = ConditionOrder_Check(in, "rb2505", Quote(3500), Rebar());
+  const OrderCheckResult r = ConditionOrderCheck(in, "rb2505", Quote(3500), Rebar());
   EXPECT_FALSE(r.request.bLocal);
   EXPECT_TRUE(r.request.bDayOnly);
 }
@@ -180,25 +180,25 @@ ProfitLossInput On(int tab, const char* price, int volume) {
 }
 
 TEST(ProfitLossDialog, AStopLossAlreadyBeyondTheLastPriceIsRefused) {
-  OrderCheckResult r = ProfitLoss_Check(LongAt3500(), On(0, "3490", 1), Quote(3480), Rebar());
+  OrderCheckResult r = ProfitLossOrderCheck(LongAt3500(), On(0, "3490", 1), Quote(3480), Rebar());
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "当前价格3480已满足触发条件，会导致止损单立即触发，请重新设置止损价");
-  r = ProfitLoss_Check(LongAt3500(), On(0, "3470", 1), Quote(3480), Rebar());
+  r = ProfitLossOrderCheck(LongAt3500(), On(0, "3470", 1), Quote(3480), Rebar());
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.request.nDirection, 4);
   EXPECT_EQ(r.request.nOrderKind, 4);
   EXPECT_EQ(r.request.dMainPrice, 3470);
   EXPECT_EQ(r.request.strConditionText, "止损 触发价： 3470 对手价 平多 1手");
   // A take-profit of a long position needs the last price below it; a short position the other way.
-  EXPECT_FALSE(ProfitLoss_Check(LongAt3500(), On(1, "3470", 1), Quote(3480), Rebar()).ok);
-  const OrderCheckResult take = ProfitLoss_Check(LongAt3500(), On(1, "3520", 1), Quote(3480), Rebar());
+  EXPECT_FALSE(ProfitLossOrderCheck(LongAt3500(), On(1, "3470", 1), Quote(3480), Rebar()).ok);
+  const OrderCheckResult take = ProfitLossOrderCheck(LongAt3500(), On(1, "3520", 1), Quote(3480), Rebar());
   ASSERT_TRUE(take.ok);
   EXPECT_EQ(take.request.nOrderKind, 5);
   ProfitLossOrderParam shortPosition = LongAt3500();
   shortPosition.strPositionSide = "开空";
-  EXPECT_EQ(ProfitLoss_Check(shortPosition, On(0, "3470", 1), Quote(3480), Rebar()).message,
+  EXPECT_EQ(ProfitLossOrderCheck(shortPosition, On(0, "3470", 1), Quote(3480), Rebar()).message,
             "当前价格3480已满足触发条件，会导致止损单立即触发，请重新设置止损价");
-  const OrderCheckResult s = ProfitLoss_Check(shortPosition, On(0, "3490", 1), Quote(3480), Rebar());
+  const OrderCheckResult s = ProfitLossOrderCheck(shortPosition, On(0, "3490", 1), Quote(3480), Rebar());
   ASSERT_TRUE(s.ok);
   EXPECT_EQ(s.request.nDirection, 2);
 }
@@ -224,19 +224,19 @@ TEST(ProfitLossDialog, AmountAndPercentageOfATrigger) {
 }
 
 TEST(ProfitLossDialog, VolumeTrailingAndBreakEven) {
-  EXPECT_EQ(ProfitLoss_Check(LongAt3500(3), On(0, "3470", 4), Quote(3480), Rebar()).message,
+  EXPECT_EQ(ProfitLossOrderCheck(LongAt3500(3), On(0, "3470", 4), Quote(3480), Rebar()).message,
             "下单手数不能大于可用手数：3");
-  EXPECT_EQ(ProfitLoss_Check(LongAt3500(3), On(0, "3470", 0), Quote(3480), Rebar()).message, "下单手数需要大于0");
-  EXPECT_EQ(ProfitLoss_Check(LongAt3500(), On(0, "", 1), Quote(3480), Rebar()).message, "请输入止损价");
-  EXPECT_EQ(ProfitLoss_Check(LongAt3500(), On(2, "0", 1), Quote(3480), Rebar()).message, "请输入盈利价差必须大于0");
+  EXPECT_EQ(ProfitLossOrderCheck(LongAt3500(3), On(0, "3470", 0), Quote(3480), Rebar()).message, "下单手数需要大于0");
+  EXPECT_EQ(ProfitLossOrderCheck(LongAt3500(), On(0, "", 1), Quote(3480), Rebar()).message, "请输入止损价");
+  EXPECT_EQ(ProfitLossOrderCheck(LongAt3500(), On(2, "0", 1), Quote(3480), Rebar()).message, "请输入盈利价差必须大于0");
   ProfitLossInput trailing = On(0, "3490", 1);  // the trigger is not checked while trailing
   trailing.trailing = true;
   trailing.drawdownText = "0";
-  EXPECT_EQ(ProfitLoss_Check(LongAt3500(), trailing, Quote(3480), Rebar()).message, "回撤价差必须大于0");
+  EXPECT_EQ(ProfitLossOrderCheck(LongAt3500(), trailing, Quote(3480), Rebar()).message, "回撤价差必须大于0");
   trailing.drawdownText = "";
-  EXPECT_EQ(ProfitLoss_Check(LongAt3500(), trailing, Quote(3480), Rebar()).message, "请输入回撤价差");
+  EXPECT_EQ(ProfitLossOrderCheck(LongAt3500(), trailing, Quote(3480), Rebar()).message, "请输入回撤价差");
   trailing.drawdownText = "5";
-  OrderCheckResult r = ProfitLoss_Check(LongAt3500(), trailing, Quote(3480), Rebar());
+  OrderCheckResult r = ProfitLossOrderCheck(LongAt3500(), trailing, Quote(3480), Rebar());
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.request.nOrderKind, 7);
   EXPECT_EQ(r.request.dMainPrice, 3500);
@@ -244,7 +244,7 @@ TEST(ProfitLossDialog, VolumeTrailingAndBreakEven) {
   ProfitLossInput even = On(2, "12", 2);
   even.limitPrice = true;
   even.local = false;
-  r = ProfitLoss_Check(LongAt3500(), even, Quote(3480), Rebar());
+  r = ProfitLossOrderCheck(LongAt3500(), even, Quote(3480), Rebar());
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.request.nOrderKind, 6);
   EXPECT_EQ(r.request.dMainPrice, 3500);

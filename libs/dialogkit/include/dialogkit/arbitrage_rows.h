@@ -44,9 +44,11 @@ struct ArbitrageTreeRoot {
   std::vector<std::string> products;
 };
 
-class ArbitrageCatalogue {
+// What the picker knows of the host's catalogue: the trees, a product's leg
+// names and main contract, the name-to-code map and a spread's kind.
+class ArbitrageRows {
  public:
-  ArbitrageCatalogue(std::map<std::string, ContractRecord> contracts, std::vector<ExchangeProducts> groups,
+  ArbitrageRows(std::map<std::string, ContractRecord> contracts, std::vector<ExchangeProducts> groups,
                      std::map<std::string, StrListMap> products);
   // The trees of a tab: "国内跨期" leaves out "指数", "郑州商品", "大连商品";
   // "国内跨品种" only "指数".
@@ -79,7 +81,7 @@ class SavedSpreads {
  public:
   // Reads the file (relative to the installation folder or full; missing or
   // broken: no entries). `catalogue` gives the kinds a file lacks.
-  void Load(const std::string& path, const ArbitrageCatalogue& catalogue);
+  void Load(const std::string& path, const ArbitrageRows& catalogue);
   const std::vector<SavedSpread>& Entries() const { return m_entries; }
   // Appends a confirmed spread unless its codes are saved already, then
   // writes the file in any case; true when it was appended.
@@ -88,7 +90,7 @@ class SavedSpreads {
   bool Delete(std::size_t index);
   void DeleteAll();
   // The result of confirming a saved entry: its non-empty codes, then its kind.
-  std::vector<std::string> Result(std::size_t index, const ArbitrageCatalogue& catalogue) const;
+  std::vector<std::string> Result(std::size_t index, const ArbitrageRows& catalogue) const;
   bool Write() const;
 
  private:

@@ -2,7 +2,7 @@
 // take-profit and break-even dialog): the host's order descriptions, the
 // request the dialogs hand back, the three host callbacks, and the checks
 // that turn the user's input, the last quote and the contract's facts into a
-// request or a message (ConditionOrder_Check, ProfitLoss_Check). The dialogs
+// request or a message (ConditionOrderCheck, ProfitLossOrderCheck). The dialogs
 // only show and forward; the checks are plain functions, any thread.
 //
 // The reference price of a condition order is the level-1 bid while a window
@@ -127,7 +127,7 @@ struct ConditionOrderInput {
 };
 // The confirm's checks in order (trigger reached, band, order price, volume)
 // and the request with its summary text, main and second price.
-OrderCheckResult ConditionOrder_Check(const ConditionOrderInput& input, const std::string& code,
+OrderCheckResult ConditionOrderCheck(const ConditionOrderInput& input, const std::string& code,
                                       const QuoteRecord& quote, const InstrumentDetailInfo& info);
 // The stop section is enabled exactly for "开仓".
 bool ConditionOrder_StopSectionEnabled(const std::string& offset);
@@ -152,7 +152,7 @@ struct ProfitLossInput {
   bool limitPrice = false;  // "涨跌停价"
   bool local = true;        // "本地条件单"
 };
-OrderCheckResult ProfitLoss_Check(const ProfitLossOrderParam& param, const ProfitLossInput& input,
+OrderCheckResult ProfitLossOrderCheck(const ProfitLossOrderParam& param, const ProfitLossInput& input,
                                   const QuoteRecord& quote, const InstrumentDetailInfo& info);
 // The amount and percentage shown for a trigger (or, on the break-even tab,
 // a spread) and a volume; sign class 0 zero, 1 positive, 2 negative. A

@@ -26,9 +26,9 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// A price or volume field: a click into it selects its text, so what the
-// user types replaces it; only digits (and one point, not first, when
-// `decimals`) can be typed.
+// A price or volume field: a text the dialog put there, and the text a
+// click into it finds, is replaced by the first character the user types;
+// only digits (and one point, not first, when `decimals`) can be typed.
 class OrderNumberEdit : public QLineEdit {
  public:
   OrderNumberEdit(const char* name, bool decimals, QWidget* parent);
@@ -39,6 +39,8 @@ class OrderNumberEdit : public QLineEdit {
 
  private:
   bool m_decimals;
+  bool m_fresh = true;    // the next typed character replaces the text
+  bool m_typing = false;  // a change made by a typed key
 };
 
 class CConditionOrderDlg : public QDialog {
@@ -106,7 +108,7 @@ class CProfitLossOrderDlg : public QDialog {
 
 class CAddArbitrageCodeDlg : public QDialog {
  public:
-  CAddArbitrageCodeDlg(ArbitrageCatalogue catalogue, const std::string& spreadFile, int initialTab,
+  CAddArbitrageCodeDlg(ArbitrageRows catalogue, const std::string& spreadFile, int initialTab,
                        QWidget* parent = nullptr);
   // The result after 确定: the legs' codes, then the kind.
   const std::vector<std::string>& Result() const { return m_result; }
@@ -121,7 +123,7 @@ class CAddArbitrageCodeDlg : public QDialog {
   void FillSaved();
   int SelectedRow(QTableWidget* list) const;
 
-  ArbitrageCatalogue m_catalogue;
+  ArbitrageRows m_catalogue;
   SavedSpreads m_saved;
   int m_tab = 0;
   std::string m_product1, m_product2, m_main, m_main1, m_main2;

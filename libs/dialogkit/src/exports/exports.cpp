@@ -67,7 +67,7 @@ DIALOGKIT_EXPORT int ShowArbitrageDlg(std::vector<std::string>& spreads,
                                       const std::map<std::string, StrListMap>& products, std::string spreadFile) {
   if (!QApplication::instance()) return 0;
   OffscreenPrompts prompts;
-  CAddArbitrageCodeDlg dialog(ArbitrageCatalogue(contracts, aliasList, products), spreadFile,
+  CAddArbitrageCodeDlg dialog(ArbitrageRows(contracts, aliasList, products), spreadFile,
                               Arbitrage_InitialTab(spreads));
   const int result = dialog.exec() == QDialog::Accepted ? 1 : 2;
   if (result == 1) spreads = dialog.Result();

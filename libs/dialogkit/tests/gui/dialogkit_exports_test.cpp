@@ -334,6 +334,20 @@ TEST_F(DialogHost, BrowsingOpeningAndDeletingAnEvaluationRecord) {
   EXPECT_EQ(db.Count("select count(*) from HisTradeList where hisDataId=2"), 0);
 }
 
+TEST_F(DialogHost, EveryExportWithAWindowShowsIt) {
+  // dialoghost closes each window after its picture; the pickers then report a cancel.
+  for (const char* name : {"ShowDlg", "ShowSelectIndexDlg", "ShowArbitrageDlg", "ShowEvaluationDlg",
+                           "CreateConditionOrderDlg", "CreateProfitLossOrderDlg"}) {
+    const std::string shot = kShots + "/" + name + ".png";
+    fs::remove(shot);
+    const plat::ProgramRun run = Run({name, "--screenshot", shot});
+    ASSERT_EQ(run.status, 0) << name << run.err;
+    EXPECT_NE(Line(run.out, "result"), "1") << name;
+    EXPECT_NE(Line(run.out, "result"), "-1") << name << ": the export is there";
+    EXPECT_TRUE(fs::exists(shot)) << name;
+  }
+}
+
 TEST_F(DialogHost, TheRunInformationPanelOpensWithTheHostsRows) {
   const plat::ProgramRun run = Run({"CreateLoadCfgDlg", "--screenshot", kShots + "/CreateLoadCfgDlg.png"});
   ASSERT_EQ(run.status, 0) << run.err;

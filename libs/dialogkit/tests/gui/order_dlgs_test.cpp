@@ -114,7 +114,7 @@ TEST_F(OrderWindows, TheArbitragePickerAsksForASelectionAndCrossSpreadsTakeTwoLe
   std::vector<ExchangeProducts> groups = {{"SHFE", "上海商品", {{"rb", "螺纹钢"}, {"hc", "热卷"}}}};
   std::map<std::string, StrListMap> products = {{"螺纹钢", {{"valid_instrument", {"螺纹钢2505    rb2505"}}}},
                                                 {"热卷", {{"valid_instrument", {"热卷2505    hc2505"}}}}};
-  CAddArbitrageCodeDlg dialog(ArbitrageCatalogue(contracts, groups, products), "spreads.json", 2);
+  CAddArbitrageCodeDlg dialog(ArbitrageRows(contracts, groups, products), "spreads.json", 2);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   dialog.OnConfirm();
