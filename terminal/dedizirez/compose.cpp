@@ -47,6 +47,7 @@
 #include "workspace/graph_pane_factory.h"
 #include "list_pane_factory.h"
 #include "pane_windows.h"
+#include "run_info_feed.h"
 #include "playback_wiring.h"
 #include "notelist/wnd_note_list.h"
 #include "quotelist/quotation_list_ctrl.h"
@@ -223,40 +224,22 @@ class LibraryRunInfoPanel : public MainRunInfoPanel {
     CommentaryClass& store = Trade_GetCommentary();
     std::vector<CommentaryRow> rows;
     store.GetWatchedRows(rows);
-    const auto hand = [this](std::vector<CommentaryRow> detail) {
-      m_panel->m_vecDetailRows = std::move(detail);
-      m_panel->m_bDetailChanged = true;
+    std::int64_t barTime = 0;
+    int barIndex = 0;
+    store.GetSelectedBar(barTime, barIndex);
+    const auto atBar = [&store](std::int64_t time) {
+      std::vector<CommentaryRow> at;
+      store.GetWatchedRowsAtTime(at, time);
+      return at;
     };
-    if (m_panel->m_bShowAll) {
-      m_panel->m_bShowAll = false;
-      hand(rows);
-    } else if (m_panel->m_nClickedRow != -1) {
-      const std::size_t row = static_cast<std::size_t>(std::exchange(m_panel->m_nClickedRow, -1));
-      if (row == 0 || row > rows.size() || rows[row - 1].empty()) {
-        hand(rows);
-      } else {
-        std::vector<CommentaryRow> kept;
-        for (const CommentaryRow& r : rows)
-          if (!r.empty() && r[0] == rows[row - 1][0]) kept.push_back(r);
-        hand(std::move(kept));
-      }
-    } else {
-      std::int64_t time = 0;
-      int index = 0;
-      store.GetSelectedBar(time, index);
-      if (time != m_barTime) {
-        m_barTime = time;
-        std::vector<CommentaryRow> atBar;
-        if (time != 0) store.GetWatchedRowsAtTime(atBar, time);
-        hand(std::move(atBar));
-      }
-    }
+    if (m_feed.Refresh(rows, m_panel->m_bShowAll, m_panel->m_nClickedRow, barTime, atBar, m_panel->m_vecDetailRows))
+      m_panel->m_bDetailChanged = true;
     m_panel->m_vecAllRows = std::move(rows);
   }
 
+  RunInfoFeed m_feed;
   QPointer<CLoadCfgDlg> m_panel;
   std::unique_ptr<QTimer> m_timer;
-  std::int64_t m_barTime = 0;
 };
 
 // The words between the windows: who answers each of the main window's words.
