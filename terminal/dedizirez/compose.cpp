@@ -64,6 +64,8 @@
 #include "maintenance/maintenance_pages.h"
 #include "realtime/realtime_windows.h"
 #include "records/records_dlg.h"
+#include "risk/risk_set_dlg.h"
+#include "trading/riskcontrol.h"
 #include "settingsui/dlg_setting_main.h"
 
 namespace {
@@ -402,7 +404,22 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // shows. 15001/6 and a real account's login or log-out refill its active lists.
   auto noteList = std::make_shared<QPointer<CWndNoteList>>();
   services.createNoteList = [noteList](QWidget& parent) -> QWidget* {
-    auto* window = new CWndNoteList(&parent, NoteListSources::TradingCore(), NoteColumnSettings::ForUser());
+    // The bar commands: the strategy host and the trading core; 风控设置 and
+    // 详细成交记录 open their windows over the note list, modal. The strategy
+    // windows are not there yet: their commands open nothing.
+    NoteCommandServices commands = NoteCommandServices::Live(std::make_shared<NoStrategyWindows>());
+    commands.bar.openRiskSettings = [noteList] {
+      CRiskSetDlg dialog(Trade_GetFutureControl(), noteList->data());
+      dialog.setObjectName("CRiskSetDlg");
+      dialog.exec();
+    };
+    commands.bar.openTradeRecords = [noteList] {
+      CDetaiTradeRecordDlg dialog(TradeRecords_DefaultServices(), noteList->data());
+      dialog.setObjectName("CDetaiTradeRecordDlg");
+      dialog.exec();
+    };
+    auto* window = new CWndNoteList(&parent, NoteListSources::TradingCore(), NoteColumnSettings::ForUser(),
+                                    std::move(commands));
     *noteList = window;
     window->StartTimers();
     return window;

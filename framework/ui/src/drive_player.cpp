@@ -233,6 +233,12 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       if (step.name.empty() || !ParseLimit(count, n) || n <= 0 || !ParseLimit(Trimmed(rest), step.limitMs))
         return bad("wait-quotes needs a chart and a count [MS]");
       step.count = n;
+    } else if (step.command == "wait-rows") {
+      step.name = Word(rest);
+      int n = -1;
+      if (step.name.empty() || !ParseInt(Word(rest), n) || n < 0 || !ParseLimit(Trimmed(rest), step.limitMs))
+        return bad("wait-rows needs a table and a row count [MS]");
+      step.count = n;
     } else if (step.command == "wait-fill") {
       step.name = Word(rest);
       if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-fill needs a strategy [MS]");
@@ -491,6 +497,12 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
   if (step.command == "wait-width") {
     QHeaderView* header = HeaderOf(FindWidget(step.name), step.count);
     if (!header || header->sectionSize(static_cast<int>(step.count)) != step.pixels) return false;
+    advance();
+    return true;
+  }
+  if (step.command == "wait-rows") {
+    auto* view = qobject_cast<QAbstractItemView*>(FindWidget(step.name));
+    if (!view || !view->model() || view->model()->rowCount() != step.count) return false;
     advance();
     return true;
   }

@@ -25,6 +25,7 @@
 //                          table NAME's header DX pixels (negative: narrower) with the mouse
 //   wait-width NAME COLUMN WIDTH [MS]  waits until column COLUMN of table NAME is
 //                          WIDTH pixels wide
+//   wait-rows NAME N [MS]  waits until table NAME shows N rows (its model's rows)
 //   right-click NAME [ROW] right-clicks the middle of NAME, or of row ROW (from 0) of
 //                          table NAME, with the mouse (press, release, context menu)
 //   double-click NAME [ROW] double-clicks the same places with the left button
@@ -60,7 +61,7 @@ struct DriveStep {
   std::string name;         // the widget, window, file or log text
   std::string text;         // what "type" types
   int limitMs = 10000;
-  std::int64_t count = 0;   // what "wait-quotes" waits for; the column of "drag-column", "wait-width"
+  std::int64_t count = 0;   // what "wait-quotes" and "wait-rows" wait for; the column of "drag-column", "wait-width"
   int pixels = 0;           // the DX of "drag-column", the WIDTH of "wait-width"
 };
 
