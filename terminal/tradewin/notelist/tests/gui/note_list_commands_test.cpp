@@ -136,3 +136,34 @@ TEST_F(NoteListCommandsGui, LoadSwitchCloseAndDelete) {
 }
 
 }  // namespace
+
+namespace {
+
+// "成交记录" is built again on the once-a-second refresh only when the fills changed.
+TEST(NoteListFillRefresh, TheFillTableIsRebuiltOnlyWhenTheFillsMoved) {
+  suitetest::TempInstallDir install;
+  std::uint64_t version = 1;
+  int builds = 0;
+  NoteListSources sources;
+  sources.trades = [&](NoteRowTable& out) {
+    ++builds;
+    out = {{"序号", "合约"}, {"1", "rb2505"}};
+    return 2;
+  };
+  sources.tradesVersion = [&] { return version; };
+  NoteCommandServices commands;
+  commands.bar.trade = std::make_shared<notetest::RecordingTrade>();
+  CWndNoteList window(nullptr, sources, NoteColumnSettings(install / "w.json", install / "h.json"), commands);
+  window.RightTabs().setCurrentIndex(2);  // the first look at "成交记录": filled by the next refresh
+  window.OnTimer(1501);
+  ASSERT_EQ(builds, 1);
+  window.OnTimer(1501);
+  window.OnTimer(1501);
+  EXPECT_EQ(builds, 1);
+  ++version;
+  window.OnTimer(1501);
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(window.RightList().model()->rowCount(), 1);
+}
+
+}  // namespace
