@@ -65,6 +65,7 @@
 #include "realtime/realtime_windows.h"
 #include "records/records_dlg.h"
 #include "risk/risk_set_dlg.h"
+#include "setup/strategy_setup_windows.h"
 #include "trading/riskcontrol.h"
 #include "settingsui/dlg_setting_main.h"
 
@@ -405,9 +406,10 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   auto noteList = std::make_shared<QPointer<CWndNoteList>>();
   services.createNoteList = [noteList](QWidget& parent) -> QWidget* {
     // The bar commands: the strategy host and the trading core; 风控设置 and
-    // 详细成交记录 open their windows over the note list, modal. The strategy
-    // windows are not there yet: their commands open nothing.
-    NoteCommandServices commands = NoteCommandServices::Live(std::make_shared<NoStrategyWindows>());
+    // 详细成交记录 open their windows over the note list, modal. Of the strategy
+    // windows 重发撤单设置 is there; the others open nothing yet.
+    NoteCommandServices commands = NoteCommandServices::Live(
+        std::make_shared<StrategySetupWindows>([noteList]() -> QWidget* { return noteList->data(); }));
     commands.bar.openRiskSettings = [noteList] {
       CRiskSetDlg dialog(Trade_GetFutureControl(), noteList->data());
       dialog.setObjectName("CRiskSetDlg");
