@@ -1,6 +1,7 @@
 // The strategy windows the note list opens, as far as they are built: the
-// re-send and cancel settings (重发撤单设置). The automatic-trading set-up,
-// the position and parameter editors and the run panels open nothing yet.
+// re-send and cancel settings (重发撤单设置), the position editor (修改持仓参数)
+// and the parameter editor (修改策略参数). The automatic-trading set-up and
+// the run panels open nothing yet.
 // Window thread only.
 #pragma once
 
@@ -8,6 +9,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "notelist/strategy_windows.h"
 
@@ -17,6 +22,11 @@ class StrategySetupWindows : public NoStrategyWindows {
   explicit StrategySetupWindows(std::function<QWidget*()> owner);
   // CPolicyPublicSetDlg, modal.
   void PolicyPublicSet() override;
+  // CChangePositionDataDlg, modal: OK changes the model's positions.
+  void ChangePositionData(int modelIndex, const StrategyPositionData& positions) override;
+  // CModifyPolicyParam on its own, modal: the values after 保存.
+  std::optional<std::vector<std::string>> ModifyPolicyParam(
+      const std::vector<std::pair<std::string, std::string>>& params, const std::string& policyName) override;
 
  private:
   std::function<QWidget*()> m_owner;
