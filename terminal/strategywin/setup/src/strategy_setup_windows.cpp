@@ -1,6 +1,7 @@
 // The strategy windows of the note list: see strategy_setup_windows.h.
 #include "setup/strategy_setup_windows.h"
 
+#include "setup/auto_trade_dlg.h"
 #include "setup/policy_public_set_dlg.h"
 #include "setup/position_param_dlgs.h"
 
@@ -22,4 +23,10 @@ std::optional<std::vector<std::string>> StrategySetupWindows::ModifyPolicyParam(
   dialog.SetParamData(params, policyName, false);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Values();
+}
+
+std::optional<AutoTradeResult> StrategySetupWindows::RunAutoTrade() {
+  CAutoTradeDlg dialog(m_owner ? m_owner() : nullptr);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return AutoTradeResult{dialog.GetRunParam().param, dialog.GetRunParam().modelIndex};
 }

@@ -1,7 +1,7 @@
 // The strategy windows the note list opens, as far as they are built: the
 // re-send and cancel settings (重发撤单设置), the position editor (修改持仓参数)
-// and the parameter editor (修改策略参数). The automatic-trading set-up and
-// the run panels open nothing yet.
+// the parameter editor (修改策略参数) and the automatic-trading set-up
+// (智能加载). The run panels open nothing yet.
 // Window thread only.
 #pragma once
 
@@ -22,6 +22,8 @@ class StrategySetupWindows : public NoStrategyWindows {
   explicit StrategySetupWindows(std::function<QWidget*()> owner);
   // CPolicyPublicSetDlg, modal.
   void PolicyPublicSet() override;
+  // CAutoTradeDlg, modal: on OK the model it created and started.
+  std::optional<AutoTradeResult> RunAutoTrade() override;
   // CChangePositionDataDlg, modal: OK changes the model's positions.
   void ChangePositionData(int modelIndex, const StrategyPositionData& positions) override;
   // CModifyPolicyParam on its own, modal: the values after 保存.
