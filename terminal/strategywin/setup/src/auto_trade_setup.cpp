@@ -96,25 +96,37 @@ std::string AutoTradeSetup::ParamText(const std::vector<std::string>& values) {
   return text;
 }
 
-AutoTradeParam AutoTradeSetup::LoadGlobalConfig() const {
+AutoTradeParam UI_LoadAutoTradeGlobalConfig(const std::string& path) {
   AutoTradeParam record;
-  const std::string path = m_configFile.empty() ? UI_GetAutoTradeGlobalConfigFile() : m_configFile;
-  if (path.empty()) return record;
-  CAutoTradeFileToJson file;
-  file.LoadFile(AutoTradeKeyTable, path, &record);
+  const std::string file = path.empty() ? UI_GetAutoTradeGlobalConfigFile() : path;
+  if (file.empty()) return record;
+  CAutoTradeFileToJson json;
+  json.LoadFile(AutoTradeKeyTable, file, &record);
   return record;
 }
 
-bool AutoTradeSetup::SaveGlobalConfig(const AutoTradeParam& record) const {
-  const std::string path = m_configFile.empty() ? UI_GetAutoTradeGlobalConfigFile() : m_configFile;
-  if (path.empty()) return false;
-  CAutoTradeFileToJson file;
+bool UI_SaveAutoTradeGlobalConfig(const AutoTradeParam& record, const std::string& path) {
+  const std::string file = path.empty() ? UI_GetAutoTradeGlobalConfigFile() : path;
+  if (file.empty()) return false;
+  CAutoTradeFileToJson json;
   AutoTradeParam bound;
-  file.LoadFile(AutoTradeKeyTable, path, &bound);
+  json.LoadFile(AutoTradeKeyTable, file, &bound);
   bound = record;
-  const bool saved = file.SaveData();
+  const bool saved = json.SaveData();
   File_SetConfigModify(CFuturesInstrumentInfo::GetUserId(), "AutoTradeGlobalConfig");
   return saved;
+}
+
+void AutoTrade_TimesOfDay(AutoTradeParam& p) {
+  for (std::int64_t* t : {&p.tradeTime1, &p.tradeTime2, &p.filterTime1, &p.filterTime2, &p.filterTime3,
+                          &p.filterTime4, &p.filterTime5, &p.filterTime6, &p.sellTime})
+    if (*t != 0) *t = Time_GetSecondsOfDay(*t);
+}
+
+AutoTradeParam AutoTradeSetup::LoadGlobalConfig() const { return UI_LoadAutoTradeGlobalConfig(m_configFile); }
+
+bool AutoTradeSetup::SaveGlobalConfig(const AutoTradeParam& record) const {
+  return UI_SaveAutoTradeGlobalConfig(record, m_configFile);
 }
 
 AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::string& paramText, bool playback) {
@@ -146,9 +158,7 @@ AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::strin
   p.dataStartTime = form.preload;
   p.bUseTickData = false;
   if (!SaveGlobalConfig(p)) Log_Default("AutoTradeSetup::Start", "AutoTradeGlobalConfig.json 写入失败");
-  for (std::int64_t* t : {&p.tradeTime1, &p.tradeTime2, &p.filterTime1, &p.filterTime2, &p.filterTime3,
-                          &p.filterTime4, &p.filterTime5, &p.filterTime6, &p.sellTime})
-    if (*t != 0) *t = Time_GetSecondsOfDay(*t);
+  AutoTrade_TimesOfDay(p);
   p.strPolicyVar = paramText;
   out.param = p;
   if (m_modifyIndex >= 0) {

@@ -30,6 +30,16 @@ class AutoTradeHostPort {
   static std::shared_ptr<AutoTradeHostPort> Live();
 };
 
+// The user's remembered automatic-trading settings ("AutoTradeGlobalConfig.json",
+// or `path` below the installation folder): read (a missing file is made
+// with the key table's defaults, which read 0), and written with every key
+// replaced by the record's, the user's configuration marked changed. Both
+// set-ups share them. Window thread.
+AutoTradeParam UI_LoadAutoTradeGlobalConfig(const std::string& path = {});
+bool UI_SaveAutoTradeGlobalConfig(const AutoTradeParam& record, const std::string& path = {});
+// The time-of-day fields of a record that are set, as seconds since midnight.
+void AutoTrade_TimesOfDay(AutoTradeParam& record);
+
 // Which program's set-up this is.
 enum class SetupBuild { Terminal, Replay, Evaluation };
 
