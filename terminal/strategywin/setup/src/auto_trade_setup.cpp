@@ -132,9 +132,11 @@ bool AutoTradeSetup::SaveGlobalConfig(const AutoTradeParam& record) const {
 AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::string& paramText, bool playback) {
   AutoTradeStart out;
   AutoTradeParam p;
-  if (form.strategy.empty() && !playback) return out.message = "请选择策略！", out;
+  // The evaluation program always asks for both, playback or not.
+  const bool required = !playback || m_build == SetupBuild::Evaluation;
+  if (form.strategy.empty() && required) return out.message = "请选择策略！", out;
   p.strPolicyModel = form.strategy;
-  if (form.code.empty() && !playback) return out.message = "请选择交易合约！", out;
+  if (form.code.empty() && required) return out.message = "请选择交易合约！", out;
   p.strCode = form.code;
   p.strCodeName = form.codeName;
   if (IsUnit(form.unit)) {
