@@ -78,6 +78,7 @@
 #include "realtime/realtime_windows.h"
 #include "records/records_dlg.h"
 #include "risk/risk_set_dlg.h"
+#include "setup/strategy_setup_windows.h"
 #include "trading/riskcontrol.h"
 #include "settingsui/dlg_setting_main.h"
 
@@ -485,7 +486,23 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // shows. 15001/6 and a real account's login or log-out refill its active lists.
   auto noteList = std::make_shared<QPointer<CWndNoteList>>();
   services.createNoteList = [noteList](QWidget& parent) -> QWidget* {
-    auto* window = new CWndNoteList(&parent, NoteListSources::TradingCore(), NoteColumnSettings::ForUser());
+    // The bar commands: the strategy host and the trading core; 风控设置 and
+    // 详细成交记录 open their windows over the note list, modal. Of the strategy
+    // windows 重发撤单设置 is there; the others open nothing yet.
+    NoteCommandServices commands = NoteCommandServices::Live(
+        std::make_shared<StrategySetupWindows>([noteList]() -> QWidget* { return noteList->data(); }));
+    commands.bar.openRiskSettings = [noteList] {
+      CRiskSetDlg dialog(Trade_GetFutureControl(), noteList->data());
+      dialog.setObjectName("CRiskSetDlg");
+      dialog.exec();
+    };
+    commands.bar.openTradeRecords = [noteList] {
+      CDetaiTradeRecordDlg dialog(TradeRecords_DefaultServices(), noteList->data());
+      dialog.setObjectName("CDetaiTradeRecordDlg");
+      dialog.exec();
+    };
+    auto* window = new CWndNoteList(&parent, NoteListSources::TradingCore(), NoteColumnSettings::ForUser(),
+                                    std::move(commands));
     *noteList = window;
     window->StartTimers();
     return window;
