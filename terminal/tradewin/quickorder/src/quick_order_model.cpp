@@ -85,7 +85,9 @@ void QuickOrderModel::DefaultSet() {
     m_priceText = kCounterName;
     m_nPriceType = kCounter;
   }
+  LogSubscription("CThreeKeyDlg::DefaultSet", 11);
   m_port.Subscribe(m_contract.code);
+  LogSubscription("CThreeKeyDlg::DefaultSet", 12);
   TakeContractFacts();
   m_started = true;
   UpdatePrices();
@@ -237,12 +239,19 @@ void QuickOrderModel::ClosePosition() {
   SendOrder(direction, volume, price);
 }
 
-bool QuickOrderModel::ChangeContract(const ContractPair& picked) {
+void QuickOrderModel::LogSubscription(const char* function, int step) {
+  m_trade.WriteLog(std::to_string(m_clock.ThreadId()) + " " + m_clock.NowText() + " <" + function +
+                   ">:xf----------SubContract " + std::to_string(step) + "\r\n");
+}
+
+bool QuickOrderModel::ChangeContract(const ContractPair& picked, const char* function, int step) {
   if (picked.code.empty() || picked.code == m_contract.code) return false;
   m_port.Unsubscribe(m_contract.code);
   m_contract = picked;
   if (m_contract.name.empty()) m_contract.name = m_port.Resolve(picked.code).name;
+  LogSubscription(function, step);
   m_port.Subscribe(m_contract.code);
+  LogSubscription(function, step + 1);
   if (m_nPriceType == kTyped) {
     m_priceText = kCounterName;
     m_nPriceType = kCounter;
@@ -252,18 +261,20 @@ bool QuickOrderModel::ChangeContract(const ContractPair& picked) {
   return true;
 }
 
-bool QuickOrderModel::SwitchContract(const ContractPair& picked) {
-  if (!ChangeContract(picked)) return false;
+bool QuickOrderModel::SwitchContract(const ContractPair& picked) { return Switch(picked, "CThreeKeyDlg::SwitchContract", 21); }
+
+bool QuickOrderModel::Switch(const ContractPair& picked, const char* function, int step) {
+  if (!ChangeContract(picked, function, step)) return false;
   m_volumeText = "1";
   SettingsChanged();
   UpdatePrices();
   return true;
 }
 
-bool QuickOrderModel::SynCode() { return SwitchContract(m_port.CurrentContract()); }
+bool QuickOrderModel::SynCode() { return Switch(m_port.CurrentContract(), "CThreeKeyDlg::SynCode", 51); }
 
 bool QuickOrderModel::SynCodeHn(const ContractPick& pick) {
-  const bool changed = ChangeContract({pick.strCode, pick.strName});
+  const bool changed = ChangeContract({pick.strCode, pick.strName}, "CThreeKeyDlg::SynCodeHn", 61);
   m_volumeText = std::to_string(pick.hands);
   m_changed = true;
   SettingsChanged();

@@ -284,6 +284,7 @@ void CThreeKeyDlg::ShowPriceChooser() {
     });
   const QRect b = m_priceButton->geometry();
   m_priceChooser->move(b.left(), b.bottom() + 1);
+  m_bPriceChooserReached = false;
   m_priceChooser->show();
   m_priceChooser->raise();
 }
@@ -295,6 +296,7 @@ void CThreeKeyDlg::ShowVolumeChooser() {
     });
   const QRect e = m_volume->geometry();
   m_volChooser->move(e.left(), e.bottom() + 1);
+  m_bVolChooserReached = false;
   m_volChooser->show();
   m_volChooser->raise();
 }
@@ -304,26 +306,29 @@ void CThreeKeyDlg::OnTimer(int id) {
     m_model->UpdatePrices();
     ShowModel();
   }
-  // A chooser the cursor has left goes (the price chooser's place reaches up over its button).
+  // A chooser the cursor has left goes (the price chooser's place reaches up
+  // over its button); one the cursor never reached stays until a pick.
   const QPoint at = mapFromGlobal(QCursor::pos());
   if (m_priceChooser && m_priceChooser->isVisible()) {
     QRect keep = m_priceChooser->geometry();
     keep.setTop(keep.top() - m_priceButton->height());
-    if (!keep.contains(at)) m_priceChooser->hide();
+    if (keep.contains(at)) m_bPriceChooserReached = true;
+    else if (m_bPriceChooserReached) m_priceChooser->hide();
   }
   if (m_volChooser && m_volChooser->isVisible()) {
     QWidget* under = QApplication::widgetAt(QCursor::pos());
     const bool onEdit = dynamic_cast<QLineEdit*>(under) != nullptr;
-    if (!onEdit && !m_volChooser->geometry().contains(at)) m_volChooser->hide();
+    if (onEdit || m_volChooser->geometry().contains(at)) m_bVolChooserReached = true;
+    else if (m_bVolChooserReached) m_volChooser->hide();
   }
 }
 
 bool CThreeKeyDlg::eventFilter(QObject* watched, QEvent* event) {
-  // The base watches the whole application: only the box's own edits are ours.
-  if (!m_price || !m_volume || !m_slip ||
-      (watched != m_price->Edit() && watched != m_volume->Edit() && watched != m_slip->Edit() && watched != this))
+  // The base watches the whole application: only the box and its children are ours.
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!m_price || !m_volume || !m_slip || !widget || widget->window() != this)
     return CPublicDlg::eventFilter(watched, event);
-  if (watched == m_volume->Edit() && event->type() == QEvent::MouseButtonPress) {
+  if ((watched == m_volume->Edit() || watched == m_volume) && event->type() == QEvent::MouseButtonPress) {
     ShowVolumeChooser();
     return false;
   }

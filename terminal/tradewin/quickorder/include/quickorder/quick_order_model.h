@@ -136,7 +136,11 @@ class QuickOrderModel {
   bool TakeChanged();
 
  private:
-  bool ChangeContract(const ContractPair& picked);
+  // The contract replaced and subscribed, the log lines "<function>:xf----------SubContract <step>" and
+  // step + 1 around the subscription; false for an empty or the same code.
+  bool ChangeContract(const ContractPair& picked, const char* function, int step);
+  bool Switch(const ContractPair& picked, const char* function, int step);
+  void LogSubscription(const char* function, int step);
   void TakeContractFacts();
   double BuyPrice(const QuoteRecord& q) const;
   double SellPrice(const QuoteRecord& q) const;

@@ -3,8 +3,8 @@
 // with its lock and picker, the volume (a click opens CSelVolDlg), the price
 // chooser CSelPriceDlg, the price and slippage edits with their up-downs,
 // the three order keys and the limit prices. Timer 1500 (200 ms) prices the
-// keys, timer 6002 (500 ms) hides a chooser the cursor has left. Closing only
-// hides the box. Window thread.
+// keys, timer 6002 (500 ms) hides a chooser the cursor has left (one it never
+// reached stays until a pick). Closing only hides the box. Window thread.
 #pragma once
 
 #include <QLabel>
@@ -111,4 +111,7 @@ class CThreeKeyDlg : public CPublicDlg {
   QTimer m_timer6002;
   bool m_bInitialised = false;
   bool m_bShowing = false;  // the controls are being written from the model
+  // The cursor was over a shown chooser (or its button or edit) at a tick.
+  bool m_bPriceChooserReached = false;
+  bool m_bVolChooserReached = false;
 };
