@@ -354,6 +354,23 @@ TEST_F(QuickOrder, ContractChangesFromPickerTerminalAndLists) {
   EXPECT_EQ(box.VolumeText(), "6") << "a list's pick gives its hands";
   EXPECT_FALSE(box.SynCodeHn({"白银2506", "ag2506", 3}));
   EXPECT_EQ(box.VolumeText(), "3") << "the same contract still takes the hands";
+
+  // Each change logs the subscription of the new code before and after it, by where it came from.
+  std::vector<std::string> marks;
+  for (const std::string& line : trade.logLines) {
+    const auto at = line.find(" <");
+    if (at != std::string::npos) marks.push_back(line.substr(at + 1, line.size() - at - 3));
+  }
+  EXPECT_EQ(marks, (std::vector<std::string>{
+                       "<CThreeKeyDlg::DefaultSet>:xf----------SubContract 11",
+                       "<CThreeKeyDlg::DefaultSet>:xf----------SubContract 12",
+                       "<CThreeKeyDlg::SwitchContract>:xf----------SubContract 21",
+                       "<CThreeKeyDlg::SwitchContract>:xf----------SubContract 22",
+                       "<CThreeKeyDlg::SynCode>:xf----------SubContract 51",
+                       "<CThreeKeyDlg::SynCode>:xf----------SubContract 52",
+                       "<CThreeKeyDlg::SynCodeHn>:xf----------SubContract 61",
+                       "<CThreeKeyDlg::SynCodeHn>:xf----------SubContract 62",
+                   }));
 }
 
 TEST_F(QuickOrder, StepsKeepVolumeAboveZeroAndSlippageNotNegative) {
