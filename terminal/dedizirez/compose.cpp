@@ -551,6 +551,8 @@ std::function<std::int64_t(const std::string& kind, const std::string& name)> De
 
 std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> Dedizirez_DriveLocator() {
   return [](QWidget* widget, const std::string& where) -> std::optional<QPoint> {
+    // A store page's "link:<text>": the link showing that text.
+    if (where.compare(0, 5, "link:") == 0) return Store_LinkPoint(widget, where.substr(5));
     auto* chart = dynamic_cast<CQRXStockGraphCtrl*>(widget);
     if (!chart || where.size() < 6 || where.compare(0, 4, "last") != 0 || (where[4] != '+' && where[4] != '-'))
       return std::nullopt;

@@ -37,6 +37,9 @@ CPolicyManager2Dlg::CPolicyManager2Dlg(QWidget* parent, PolicyTreeServices servi
   m_tree = new QTreeWidget(this);
   m_tree->setObjectName("tree8251");
   m_tree->setHeaderHidden(true);
+  // Long strategy names stay whole: the column takes their width, the tree scrolls sideways.
+  m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  m_tree->header()->setStretchLastSection(false);
   // A selected item: 0xC56A31 (blue), white text.
   m_tree->setStyleSheet("QTreeWidget::item:selected { background: #316AC5; color: white; }");
   auto* ok = new QPushButton("确定", this);
@@ -53,7 +56,7 @@ CPolicyManager2Dlg::CPolicyManager2Dlg(QWidget* parent, PolicyTreeServices servi
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_tree);
   layout->addLayout(buttons);
-  resize(320, 460);
+  resize(400, 520);
 
   connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
     m_tree->setCurrentItem(item);

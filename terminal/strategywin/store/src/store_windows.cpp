@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <memory>
 #include <random>
@@ -74,6 +77,24 @@ StoreImportServices Store_PackageServices(QWidget* parent, const std::string& us
   return services;
 }
 
+std::optional<QPoint> Store_LinkPoint(QWidget* viewport, const std::string& text) {
+  auto* view = viewport ? qobject_cast<QTextBrowser*>(viewport->parentWidget()) : nullptr;
+  if (!view || view->viewport() != viewport) return std::nullopt;
+  const QString wanted = QString::fromStdString(text);
+  for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isAnchor() || fragment.text().trimmed() != wanted) continue;
+      QTextCursor cursor(view->document());
+      cursor.setPosition(fragment.position() + fragment.length() / 2);
+      const QRect place = view->cursorRect(cursor);
+      if (!viewport->rect().contains(place.center())) return std::nullopt;
+      return place.center();
+    }
+  }
+  return std::nullopt;
+}
+
 StoreWindowBase::StoreWindowBase(QWidget* parent) : QDialog(parent) {}
 
 void StoreWindowBase::OpenPage(const QRect& pageRect, const QRect& viewRect, const std::string& address,
@@ -83,8 +104,11 @@ void StoreWindowBase::OpenPage(const QRect& pageRect, const QRect& viewRect, con
   m_currentPage = 2;
   if (QWidget* text = findChild<QWidget*>("control1041")) text->setGeometry(pageRect);
   if (QTextBrowser* view = m_browser.Create(this, viewRect.x(), viewRect.y(), viewRect.width(), viewRect.height(),
-                                            address, std::move(onNavigate)))
+                                            address, std::move(onNavigate))) {
+    view->setObjectName("storeView");
+    view->viewport()->setObjectName("storePage");
     m_pageWindows.push_back(view);
+  }
   m_pages.emplace_back(2, std::move(m_pageWindows));
   m_pageWindows.clear();
   ShowPage(2);

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 #include <QRect>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,11 @@ std::string Store_ModelAddress(const std::string& userId);
 // Policy_DownloadPackage, then Policy_ImportPackage in mode 1, their messages
 // in message boxes over `parent` (caption "提示"). Window thread.
 StoreImportServices Store_PackageServices(QWidget* parent, const std::string& userId);
+
+// Where a person clicks the link showing `text` on a store page: a point of
+// `viewport` (the page view's viewport, object name "storePage"), nullopt
+// while the page shows no such link. Window thread.
+std::optional<QPoint> Store_LinkPoint(QWidget* viewport, const std::string& text);
 
 // The two stores' shared frame: the pages by id, each with its windows, and
 // the browser view of page 2.

@@ -70,7 +70,7 @@ TEST_F(PolicyTreeWindow, ThePickerReturnsTheDoubleClickedStrategy) {
   EXPECT_EQ(Item(tree, "我的趋势")->parent()->text(0), "默认分类");
   EXPECT_EQ(Item(tree, "我的突破")->parent()->text(0), "突破");
   EXPECT_TRUE(Item(tree, "突破")->isExpanded());
-  suitetest::SaveScreenshotIn("strategy_store", "tree", window);
+  suitetest::SaveScreenshotIn("strategy_store", "tree_categories", window);
 
   tree.itemDoubleClicked(Item(tree, "突破"), 0);  // a category picks nothing
   tree.itemDoubleClicked(tree.topLevelItem(1), 0);  // nor does a root

@@ -3,6 +3,7 @@
 // the addresses the server receives.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -63,11 +64,15 @@ TEST_F(StoreWindowsServer, APackageLinkIsDownloadedImportedAndRecorded) {
   ASSERT_TRUE(view);
   ASSERT_TRUE(suitetest::WaitForGui([&] { return view->toPlainText().contains("趋势一号"); }))
       << view->toPlainText().toStdString();
-  suitetest::SaveScreenshotIn("strategy_store", "store", window);
+  suitetest::SaveScreenshotIn("strategy_store", "store_page", window);
   const QString page = view->toPlainText();
   const QString link = FirstLink(*view->document());
   ASSERT_TRUE(link.contains("CLFile.aspx")) << link.toStdString();
-  view->anchorClicked(QUrl(link));
+  // Clicked where the link shows, as a person would.
+  const std::optional<QPoint> at = Store_LinkPoint(view->viewport(), "趋势一号");
+  ASSERT_TRUE(at);
+  EXPECT_FALSE(Store_LinkPoint(view->viewport(), "没有的策略"));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *at);
   ASSERT_EQ(answers->messageBoxes.size(), 1u);
   EXPECT_EQ(answers->messageBoxes[0].text, "策略导入成功!");
   EXPECT_EQ(store.install.read("system/user/u1/TrendOne.so"), "module");
