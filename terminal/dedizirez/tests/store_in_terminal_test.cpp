@@ -78,4 +78,8 @@ TEST(StoreGui, TheStoreBringsAStrategyTheLibraryPutsItOnTheChart) {
   EXPECT_NE(log.find("策略导入成功"), std::string::npos);
   EXPECT_EQ(log.find("指标建立失败"), std::string::npos);
   EXPECT_EQ(log.find("模块调入失败"), std::string::npos);
+  // The store's address carries the user's credential: neither log holds it.
+  EXPECT_EQ(log.find(road.secret), std::string::npos);
+  for (const auto& line : road.server->requestLines()) EXPECT_EQ(line.find(road.secret), std::string::npos) << line;
+  EXPECT_GE(road.server->countRequests("/CL/CLlist.aspx"), 1);
 }
