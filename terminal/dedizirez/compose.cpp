@@ -84,6 +84,8 @@
 #include "setup/strategy_setup_windows.h"
 #include "trading/riskcontrol.h"
 #include "settingsui/dlg_setting_main.h"
+#include "store/policy_manager2_dlg.h"
+#include "store/store_windows.h"
 
 namespace {
 
@@ -607,16 +609,21 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
 
   // --- the commands 3001-3054 and the navigation bar ---
   // The modal windows of the commands: the real-account login (3002), the
-  // manager windows (3039 1, 3040 0; 3050 the strategy tree stands in by the
-  // strategy manager until its window comes), the trade records (3048) and
-  // the settings centre with the maintenance and password pages (3049).
+  // manager windows (3039 the model store, 3040 the strategy store, 3050 the
+  // strategy library), the trade records (3048) and the settings centre with
+  // the maintenance and password pages (3049).
   services.commands.runRealLogin = [] {
     CRealLoginDlg dialog;
     dialog.exec();
   };
   services.commands.runManager = [](int kind) {
+    if (kind == 3) {
+      CPolicyManager2Dlg library;
+      library.exec();
+      return;
+    }
     ConcreteManagerFactory factory;
-    if (std::unique_ptr<QWidget> window = factory.CreateManager(kind == 3 ? 0 : kind, "")) {
+    if (std::unique_ptr<QWidget> window = factory.CreateManager(kind, "")) {
       if (auto* dialog = qobject_cast<QDialog*>(window.get())) dialog->exec();
     }
   };
@@ -732,6 +739,8 @@ std::function<std::int64_t(const std::string& kind, const std::string& name)> De
 
 std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> Dedizirez_DriveLocator() {
   return [](QWidget* widget, const std::string& where) -> std::optional<QPoint> {
+    // A store page's "link:<text>": the link showing that text.
+    if (where.compare(0, 5, "link:") == 0) return Store_LinkPoint(widget, where.substr(5));
     auto* chart = dynamic_cast<CQRXStockGraphCtrl*>(widget);
     if (!chart || where.size() < 6 || where.compare(0, 4, "last") != 0 || (where[4] != '+' && where[4] != '-'))
       return std::nullopt;

@@ -8,6 +8,7 @@
 #include "quotelist/market_groups.h"
 #include "shell/main_window.h"
 #include "shell/order_dialog_host.h"
+#include "store/policy_manager2_dlg.h"
 #include "ui/window_bus.h"
 
 bool TerminalPaneWindows::PickContract(QWidget* pane, std::string& code) {
@@ -59,4 +60,10 @@ void TerminalPaneWindows::ShowOrderPanel(QWidget* mainWindow, const std::string&
   }
   if (mainWindow == nullptr) return;
   WindowBus::Instance().Post(mainWindow, WindowMessage(WND_ORDER_DIALOG, 0, {}, OrderDlgRequest{0, kPanelKey, {}, code, ""}));
+}
+
+std::string TerminalPaneWindows::PickLibraryStrategy(QWidget*) {
+  CPolicyManager2Dlg library;
+  library.exec();
+  return library.GetSelectedName();
 }

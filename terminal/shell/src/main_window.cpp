@@ -47,17 +47,6 @@ const QColor kPartBorder(64, 64, 64);
 
 }  // namespace
 
-std::unique_ptr<QWidget> ConcreteManagerFactory::CreateManager(int kind, const char* arg) {
-  // The manager windows come with their own work; until then a titled
-  // window of the right kind stands in.
-  const char* names[] = {"CDlgPolicyManager", "CDlgModelManager", "CDlgQueryTradeInfo"};
-  if (kind < 0 || kind > 2) return nullptr;
-  auto window = std::make_unique<QWidget>();
-  window->setObjectName(names[kind]);
-  if (kind == 2 && arg && *arg) window->setProperty("queryText", QString::fromUtf8(arg));
-  return window;
-}
-
 CDedizirezDlg::CDedizirezDlg(Services services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(std::move(services)) {
   setObjectName("CDedizirezDlg");

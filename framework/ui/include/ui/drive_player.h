@@ -33,13 +33,15 @@
 //   wait-width NAME COLUMN WIDTH [MS]  waits until column COLUMN of table NAME is
 //                          WIDTH pixels wide
 //   right-click NAME [ROW] right-clicks the middle of NAME, or of row ROW (from 0) of
-//                          table or list NAME, with the mouse (press, release, context menu)
+//                          table or list NAME (of a tree: its shown items from the top),
+//                          with the mouse (press, release, context menu)
 //   click NAME [ROW]       clicks the same places with the left button
 //   click-at NAME WHERE    clicks NAME with the left button at the place the program's
 //                          locator gives for WHERE (a chart's "last+3": three price moves
 //                          above its last price); waits while the locator has none
 //   double-click NAME [ROW] double-clicks the same places with the left button
 //   item NAME TEXT         clicks the item TEXT of tree NAME where it shows
+//   double-item NAME TEXT  double-clicks the item TEXT of tree NAME where it shows
 //   choose NAME TEXT       chooses the entry TEXT of box NAME (blanks around an
 //                          entry's text do not count)
 //   menu A>B>C             chooses, in the popup menu open now, item A, its sub-menu's

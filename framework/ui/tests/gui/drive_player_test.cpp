@@ -330,6 +330,16 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   tree->expandAll();
   std::string clicked;
   QObject::connect(tree, &QTreeWidget::itemClicked, [&](QTreeWidgetItem* item, int) { clicked = item->text(0).toStdString(); });
+  auto* accounts = new QTreeWidget(&form);
+  accounts->setObjectName("accounts");
+  accounts->setGeometry(0, 360, 300, 100);
+  auto* account = new QTreeWidgetItem(accounts, QStringList{"银期管理"});
+  new QTreeWidgetItem(account, QStringList{"期银转账"});
+  new QTreeWidgetItem(accounts, QStringList{"资金查询"});
+  accounts->expandAll();
+  std::vector<std::string> doubled;
+  QObject::connect(accounts, &QTreeWidget::itemDoubleClicked,
+                   [&](QTreeWidgetItem* item, int) { doubled.push_back(item->text(0).toStdString()); });
   auto* box = new QComboBox(&form);
   box->setObjectName("sounds");
   box->addItems({"下单", "止盈", "止损"});
@@ -341,7 +351,7 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   kinds->setObjectName("kinds");
   kinds->addItems({"  单向限价反手", "  突破顺势开仓"});
   kinds->setGeometry(110, 330, 120, 24);
-  form.resize(300, 360);
+  form.resize(300, 470);
   form.show();
   DrivePlayer player;
   std::string error;
@@ -353,7 +363,9 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
                            "menu 预警处理>市场雷达\n"
                            "right-click quotes 1\n"
                            "menu 加入自选\n"
-                           "double-click quotes 3\n",
+                           "double-click quotes 3\n"
+                           "double-click accounts 2\n"  // the shown items: 银期管理, 期银转账, 资金查询
+                           "double-item accounts 期银转账\n",
                            error))
       << error;
   std::string failure;
@@ -369,9 +381,11 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   EXPECT_EQ(table->chosen, (std::vector<std::string>{"&市场雷达\tCtrl+R", "加入自选"}));
   EXPECT_EQ(table->rightRow, 1);
   EXPECT_EQ(table->doubleRow, 3);
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return doubled.size() == 2; }));
+  EXPECT_EQ(doubled, (std::vector<std::string>{"资金查询", "期银转账"}));
 
   for (const char* bad : {"right-click\n", "right-click quotes x\n", "right-click quotes -1\n", "menu\n",
-                          "double-click\n", "item items\n", "choose sounds\n"}) {
+                          "double-click\n", "item items\n", "double-item items\n", "choose sounds\n"}) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }

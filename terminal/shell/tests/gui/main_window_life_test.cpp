@@ -214,17 +214,6 @@ TEST_F(MainWindowLife, AFailedToolBarEndsTheWindowWithTwoAfterTheSetUp) {
   EXPECT_NE(MessagePublicClass_Instance().LastMessage().find("Quarrix量化系统启动成功!"), std::string::npos);
 }
 
-TEST_F(MainWindowLife, TheFactoryMakesTheThreeManagerKinds) {
-  ConcreteManagerFactory factory;
-  EXPECT_EQ(factory.CreateManager(0, nullptr)->objectName(), "CDlgPolicyManager");
-  EXPECT_EQ(factory.CreateManager(1, nullptr)->objectName(), "CDlgModelManager");
-  const auto query = factory.CreateManager(2, "rb2505");
-  EXPECT_EQ(query->objectName(), "CDlgQueryTradeInfo");
-  EXPECT_EQ(query->property("queryText").toString(), "rb2505");
-  EXPECT_FALSE(factory.CreateManager(3, nullptr));
-  EXPECT_FALSE(factory.CreateManager(-1, nullptr));
-}
-
 TEST_F(MainWindowLife, OnlyARestoreFromMinimisedBringsTheFloatingWindowsBack) {
   CDedizirezDlg::Services services;
   int restored = 0;
