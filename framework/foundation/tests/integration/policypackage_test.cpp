@@ -109,7 +109,9 @@ TEST_F(PackageImportDownload, AFailedOrRefusedDownloadFetchesNothingAndSaysSo) {
     EXPECT_EQ(name, "") << c.link;
     EXPECT_EQ(messages, std::vector<std::string>{"下载策略失败！"}) << c.link;
     EXPECT_EQ(server.countRequests("/CL/CLFile.aspx") > before, c.asked) << c.link;
-    if (c.asked) EXPECT_FALSE(install.exists(kPolicyImportPackage)) << c.link;
+    if (c.asked) {
+      EXPECT_FALSE(install.exists(kPolicyImportPackage)) << c.link;
+    }
   }
 }
 
