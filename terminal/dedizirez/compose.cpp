@@ -313,6 +313,9 @@ class QuickOrderBoxPeer : public MainQuickOrder {
     m_box->EnableContractInput(true);
     m_box->hide();
   }
+  void EnableContractInput(bool enable) override {
+    if (m_box) m_box->EnableContractInput(enable);
+  }
   CThreeKeyDlg* Box() const { return m_box.data(); }
 
  private:
@@ -612,6 +615,14 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // manager windows (3039 the model store, 3040 the strategy store, 3050 the
   // strategy library), the trade records (3048) and the settings centre with
   // the maintenance and password pages (3049).
+  // 3042 switches the quick order box's price input off while the playback runs.
+  services.commands.quickOrderExists = [words = services.words] {
+    const std::shared_ptr<MainQuickOrder> box = words->Peers().quickOrder;
+    return box && box->Exists();
+  };
+  services.commands.enableQuickOrderPriceInput = [words = services.words](bool enable) {
+    if (const std::shared_ptr<MainQuickOrder> box = words->Peers().quickOrder) box->EnableContractInput(enable);
+  };
   services.commands.runRealLogin = [] {
     CRealLoginDlg dialog;
     dialog.exec();

@@ -287,6 +287,9 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       if (step.name.empty() || (!kNamedKeys.count(step.name) && QString::fromStdString(step.name).size() != 1))
         return bad("key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, "
                    "Backspace, Delete, F1 to F12 or one character");
+    } else if (step.command == "wait-disabled") {
+      step.name = Word(rest);
+      if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-disabled needs a widget [MS]");
     } else if (step.command == "wait-window") {
       step.name = Word(rest);
       if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-window needs a window [MS]");
@@ -649,6 +652,16 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
       if (target) SendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
       if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
     });
+    return true;
+  }
+  if (step.command == "wait-disabled") {
+    // FindWidget takes enabled widgets only: this one looks at every shown one.
+    const QString wanted = QString::fromStdString(step.name);
+    bool disabled = false;
+    for (QWidget* widget : QApplication::allWidgets())
+      if (widget->objectName() == wanted && widget->isVisible() && !widget->isEnabled()) disabled = true;
+    if (!disabled) return false;
+    advance();
     return true;
   }
   if (step.command == "wait-rows") {

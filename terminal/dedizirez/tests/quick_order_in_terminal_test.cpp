@@ -77,3 +77,25 @@ TEST(QuickOrderGui, ToolbarSpaceChoosersBuyAndAPositionPick) {
   EXPECT_NE(cfg.find("\"strPrice\" : \"对手价\""), std::string::npos) << cfg;
   EXPECT_TRUE(cfg.find("\"nVol\" : 3,") != std::string::npos || cfg.find("\"nVol\" : 6,") != std::string::npos) << cfg;
 }
+
+// 历史回放 (3042) with the quick order box open, not logged in to a broker
+// (no trading section in the gateway login file): the playback panel opens and
+// the box's contract input is switched off while the playback runs.
+TEST(QuickOrderGui, TheHistoryPlaybackSwitchesTheBoxsContractInputOff) {
+  terminaltest::TerminalInstall road;
+  terminaltest::WritePrivate(road.install / "Hq_Config.ini", "[HQ MQTT]\nIP=" + road.broker.host() +
+                                                                 "\nPort=" + std::to_string(road.broker.port()) + "\n");
+  const std::string picture = road.root.path() + "/playback_box.png";
+  const plat::ProgramRun run = road.Run("playbackbox", road.LoginSteps() +
+                                        "press toolbar_3007\n"
+                                        "wait-window CThreeKeyDlg\n"
+                                        "press contractEdit\n"  // the input takes a click while it is on
+                                        "press toolbar_3042\n"
+                                        "wait-window CMarketPlaybackDlg\n"
+                                        "wait-disabled contractEdit\n"
+                                        "screenshot " + picture + " CThreeKeyDlg\n"
+                                        "close CMarketPlaybackDlg\n"
+                                        "close CDedizirezDlg\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  suitetest::SaveScreenshotIn("quick_order", "playback_box", QImage(QString::fromStdString(picture)));
+}

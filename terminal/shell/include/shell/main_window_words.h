@@ -107,6 +107,8 @@ class MainQuickOrder {
   virtual void Show() = 0;
   // Re-enables its price input and hides it.
   virtual void RestoreAndHide() = 0;
+  // Switches its contract and price input on or off (off while a history playback runs).
+  virtual void EnableContractInput(bool enable) = 0;
 };
 
 // The triggered-alert list window (made on first use, centred on the main window).

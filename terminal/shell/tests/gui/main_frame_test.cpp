@@ -81,6 +81,7 @@ struct RecordingQuickOrder : MainQuickOrder {
   void RunRealLogin() override { calls->push_back("real login"); }
   void Show() override { calls->push_back("quick order"); }
   void RestoreAndHide() override {}
+  void EnableContractInput(bool) override {}
 };
 
 // A stub order dialog: its kind, the request it was made with, the choices it got.

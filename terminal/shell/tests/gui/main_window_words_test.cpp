@@ -90,6 +90,7 @@ struct FakeQuick : MainQuickOrder {
   void RunRealLogin() override { (*log)("real login"); }
   void Show() override { (*log)("quick show"); }
   void RestoreAndHide() override { (*log)("quick restore+hide"); }
+  void EnableContractInput(bool enable) override { (*log)(enable ? "quick input on" : "quick input off"); }
 };
 struct FakeAlerts : MainAlertList {
   Log* log;
