@@ -174,15 +174,16 @@ void RunPanelModel::Rebuild() {
     if (p.empty()) return std::string("0");
     return Str_DoubleToString(decimals, k <= p.size() ? p[k - 1] : p.back());
   };
-  m_rows.reserve(n);
-  // Oldest first (k from 1), then reversed: the newest on top with serial 1.
-  for (std::size_t k = 1; k <= n; ++k) {
-    const TradeFillRecord& f = m_fills[n - k];
-    m_rows.push_back({std::to_string(n - k + 1), f.strCode, f.strCodeCh, f.strDirect, f.price, f.realTradedVol,
-                      f.dCommision, valueText(points, k), valueText(money, k), f.strTime, f.strReportNo,
-                      f.strTradeNo});
+  // The k-th fill from the oldest (k from 1) shows the running values at k;
+  // the rows run newest first, serial 1 on top.
+  m_rows.resize(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const TradeFillRecord& f = m_fills[j];
+    const std::size_t k = n - j;
+    m_rows[j] = {std::to_string(j + 1), f.strCode, f.strCodeCh, f.strDirect, f.price, f.realTradedVol,
+                 f.dCommision, valueText(points, k), valueText(money, k), f.strTime, f.strReportNo,
+                 f.strTradeNo};
   }
-  std::reverse(m_rows.begin(), m_rows.end());
 }
 
 bool RunPanelModel::RefreshCurve() {
