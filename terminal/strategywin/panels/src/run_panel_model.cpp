@@ -10,6 +10,7 @@
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "formula/public.h"
+#include "trading/traderecord.h"
 #include "trading/tradewindow.h"
 
 namespace {
@@ -158,6 +159,13 @@ bool RunPanelModel::RefreshTradeList(const std::string& listName, std::vector<Tr
   Rebuild();
   m_builtCount = m_fills.size();
   return true;
+}
+
+bool RunPanelModel::RefreshFromStore(const std::string& listName, const std::string& policyName) {
+  if (listName.empty()) return false;
+  std::vector<TradeFillRecord> fills;
+  Trade_GetPolicyTradeRecords(fills, policyName);
+  return RefreshTradeList(listName, std::move(fills));
 }
 
 void RunPanelModel::Rebuild() {

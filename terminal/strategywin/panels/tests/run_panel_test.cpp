@@ -8,6 +8,8 @@
 
 #include "foundation/log.h"
 #include "panels/run_panel_model.h"
+#include "trading/tradeenv.h"
+#include "trading/traderecord.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -241,4 +243,18 @@ TEST(RunPanel, ButtonsAndColumnWidths) {
   // W 620: f 20, the last column 620 - 520 - 70 = 30, raised to 12 + 30.
   const auto widths = RunPanelLayout::ColumnWidths(620, [](const std::string&) { return 12; });
   EXPECT_EQ(widths, (std::vector<int>{50, 42, 42, 42, 42, 42, 42, 42, 60, 80, 80, 42}));
+}
+
+TEST(RunPanel, TheFillsComeFromTheTradingCoresRecordStore) {
+  tradeEnv = ENV_HIS_SIM;  // no record file
+  const std::string name = "面板_rb2505_1分钟";
+  RunPanelModel model(TenAPoint, [](const std::string&) { return 0; });
+  EXPECT_TRUE(model.RefreshFromStore("成交记录", name));
+  EXPECT_TRUE(model.Rows().empty());
+  Trade_GetTradeRecord().AddRecord(name, F(kOpenLong, 100, 1, 10));
+  Trade_GetTradeRecord().AddRecord(name, F(kCloseLong, 107, 1, 20));
+  EXPECT_TRUE(model.RefreshFromStore("成交记录", name));
+  ASSERT_EQ(model.Rows().size(), 2u);
+  EXPECT_EQ(model.Rows()[0][11], "T20");
+  EXPECT_EQ(model.Rows()[0][8], "70");
 }

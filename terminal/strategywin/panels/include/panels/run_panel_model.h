@@ -70,6 +70,10 @@ class RunPanelModel {
   // last rebuild; "" does nothing; any other name empties the rows. True when
   // the rows were rebuilt or emptied. Window thread.
   bool RefreshTradeList(const std::string& listName, std::vector<TradeFillRecord> fills);
+  // The same over the trading core's record store: the fills of strategy
+  // `policyName` (Trade_GetPolicyTradeRecords; a new name gets an empty
+  // list). Window thread.
+  bool RefreshFromStore(const std::string& listName, const std::string& policyName);
   // The curve refresh: the points of the kept fills; true (and they become
   // the cached curve) when they differ from the cached ones in count or in
   // any value or time. Window thread.
