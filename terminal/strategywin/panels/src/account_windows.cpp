@@ -16,6 +16,7 @@
 #include "canvas/canvas.h"
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
+#include "curve_look.h"
 #include "foundation/timeutil.h"
 #include "trading/policytrade.h"
 #include "trading/tradeinit.h"
@@ -142,17 +143,7 @@ CMoneyCurveDlg::CMoneyCurveDlg(AccountWindowSources sources, QWidget* parent)
 
   m_curve = new CQXCurveCtrlEx(this);
   m_curve->setObjectName("MoneyCurve");
-  CurveSettings& look = m_curve->Settings();
-  look.background = 0xD9E9EC;
-  look.grid = 0x969696;
-  look.label = 0x000000;
-  look.title = 0xC0C0C0;
-  look.highlight = 0xFF0000;
-  look.lightScheme = 1;
-  look.marginLeft = 50;
-  look.marginTop = 30;
-  look.marginRight = 20;
-  look.marginBottom = 30;
+  Panels_SetCurveLook(m_curve->Settings(), 0xD9E9EC, 0x000000, 0xFF0000, 1);
 
   connect(m_choice, &QComboBox::currentIndexChanged, this, [this](int) { RefreshCurve(); });
   connect(m_toggle, &QPushButton::clicked, this, [this] { ToggleCurve(); });

@@ -103,10 +103,18 @@ gdi::COLORREF ReportWindowModel::Background(int row, int column) {
   return column == 0 ? gdi::RGB(236, 233, 217) : gdi::RGB(255, 255, 255);
 }
 
+int ReportWindowModel::NarrowLength(const std::string& text) {
+  int length = 0;
+  for (unsigned char c : text)
+    if (c < 0x80) length += 1;       // ASCII: one byte
+    else if ((c & 0xC0) != 0x80) length += 2;  // a wide character: two bytes in the narrow form
+  return length;
+}
+
 std::vector<int> ReportWindowModel::ColumnWidths(int tabWidth, int charWidth) {
   const int w = tabWidth / 24;
   std::vector<int> widths = {50, 2 * w, 2 * w, 2 * w, 2 * w, 2 * w, 2 * w, 2 * w, 3 * w, 3 * w};
   for (std::size_t i = 0; i < widths.size(); ++i)
-    widths[i] = std::max(widths[i], charWidth * static_cast<int>(Titles()[i].size()) + 30);
+    widths[i] = std::max(widths[i], charWidth * NarrowLength(Titles()[i]) + 30);
   return widths;
 }

@@ -123,7 +123,11 @@ TEST(ReportWindow, TradeListColours) {
 }
 
 TEST(ReportWindow, ColumnWidths) {
-  // w = 480 / 24 = 20; every title beats its share: 6 x bytes + 30 ("序号" 66, "手续费" 84, "盈亏金额" 102).
-  EXPECT_EQ(ReportWindowModel::ColumnWidths(480, 6),
-            (std::vector<int>{66, 66, 66, 66, 66, 66, 84, 102, 102, 102}));
+  // w = 480 / 24 = 20; a title of n wide characters is 2n narrow: 6 x 2n + 30
+  // ("序号" 54, "手续费" 66, "盈亏金额" 78) beats every share.
+  EXPECT_EQ(ReportWindowModel::ColumnWidths(480, 6), (std::vector<int>{54, 54, 54, 54, 54, 54, 66, 78, 78, 78}));
+  // A wide tab: the shares win (w = 48).
+  EXPECT_EQ(ReportWindowModel::ColumnWidths(1152, 6),
+            (std::vector<int>{54, 96, 96, 96, 96, 96, 96, 96, 144, 144}));
+  EXPECT_EQ(ReportWindowModel::NarrowLength("rb2505合约"), 10);
 }

@@ -63,8 +63,10 @@ class ReportWindowModel {
   static gdi::COLORREF TextColor(int column, const std::string& text);
   static gdi::COLORREF Background(int row, int column);
   // Column widths for a tab width: 50, seven of 2w, two of 3w (w = width / 24),
-  // none narrower than charWidth x the title's bytes + 30.
+  // none narrower than charWidth x the title's narrow length + 30.
   static std::vector<int> ColumnWidths(int tabWidth, int charWidth);
+  // The length of a text in the narrow (two bytes a wide character) form.
+  static int NarrowLength(const std::string& text);
 
  private:
   std::string m_label = "数据时间：";

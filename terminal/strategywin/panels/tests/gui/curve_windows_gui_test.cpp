@@ -13,6 +13,7 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "panels/account_windows.h"
+#include "panels/report_window.h"
 #include "testing/gui_test.h"
 #include "trading/tradeenv.h"
 
@@ -116,4 +117,49 @@ TEST(CurveWindowsGui, TheCurveOnlyFormDrawsTheHostsPoints) {
   ASSERT_NE(curve, nullptr);
   EXPECT_EQ(curve->geometry(), QRect(10, 10, window.width() - 20, window.height() - 20));
   EXPECT_EQ(window.Points().size(), 2u);
+}
+
+TEST(CurveWindowsGui, TheReportShowsAStrategyAndThenOneWithoutTrades) {
+  ContractFactsTable facts;
+  facts.Add("rb2505", {10, 0, 1, 0.1}, {1.5, 0, 1.5, 0});
+  ReportWindowModel::Run run;
+  run.dataText = "600|2025-03-03 09:00:00|2025-03-05 15:00:00";
+  run.strategyName = "均线交叉";
+  run.cycleValue = 5;
+  run.cycleUnit = 60;
+  const double nine = 1740963600;  // 2025-03-03 09:00
+  const std::pair<SIGNAL_KIND, double> steps[] = {{LONG_BUY, 3500},  {LONG_SELL, 3530}, {SHORT_BUY, 3528},
+                                                  {SHORT_SELL, 3540}, {LONG_BUY, 3536},  {LONG_SELL, 3570}};
+  for (int i = 0; i < 6; ++i) {
+    TradeType t;
+    t.strCode = "rb2505";
+    t.direction = steps[i].first;
+    t.price = steps[i].second;
+    t.vol = 1;
+    t.tradeTime = nine + 3600.0 * i;
+    run.trades.push_back(t);
+  }
+  CPolicyReportDlg& report = CPolicyReportDlg::ShowShared(nullptr, run, facts);
+  EXPECT_EQ(CPolicyReportDlg::Shared(), &report);
+  auto* list = Find<CNoteListEx>(report, "tradeList");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->rowCount(), 7) << "the header and six trades";
+  EXPECT_EQ(list->item(1, 0)->text(), "1");
+  // 盈亏金额 of the newest close: 34 points of 10, in red.
+  EXPECT_EQ(list->item(1, 8)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(report.Model().Curve().size(), 3u);
+  auto* summary = Find<CNoteListEx>(report, "11317");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->item(0, 1)->text(), "均线交叉");
+  EXPECT_GE(report.LowerPaneHeight(), 120);
+  EXPECT_LE(report.LowerPaneHeight(), report.height() - 200);
+  suitetest::SaveScreenshotIn("strategy_windows", "report", report);
+
+  ReportWindowModel::Run none = run;
+  none.trades.clear();
+  CPolicyReportDlg::ShowShared(nullptr, none, facts);
+  EXPECT_EQ(list->rowCount(), 1) << "the header only";
+  EXPECT_EQ(summary->item(0, 1)->text(), "");
+  EXPECT_TRUE(report.Model().Curve().empty());
+  delete &report;
 }
