@@ -78,6 +78,7 @@
 #include "account/password_rules.h"
 #include "account/transfer_dlg.h"
 #include "maintenance/maintenance_pages.h"
+#include "panels/account_windows.h"
 #include "realtime/realtime_windows.h"
 #include "records/records_dlg.h"
 #include "risk/risk_set_dlg.h"
@@ -584,6 +585,18 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     *noteList = window;
     window->StartTimers();
     return window;
+  };
+  // The account strip (dialog 9080) along the bottom: the trading core's
+  // figures every second and a clock; a double click opens the process's one
+  // money curve window. 15001/26 (a real-account login) refreshes it at once.
+  auto accountStrip = std::make_shared<QPointer<CBottomAccInfoDlg>>();
+  services.createAccountStrip = [accountStrip](QWidget& parent) -> QWidget* {
+    auto* strip = new CBottomAccInfoDlg(&parent);
+    *accountStrip = strip;
+    return strip;
+  };
+  services.words->Peers().refreshAccountStrip = [accountStrip] {
+    if (CBottomAccInfoDlg* strip = accountStrip->data()) strip->RefreshAccountInfo();
   };
   services.runNoteListTimers = [noteList](bool run) {
     if (CWndNoteList* window = noteList->data()) run ? window->StartTimers() : window->StopTimers();

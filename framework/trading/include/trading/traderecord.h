@@ -42,6 +42,11 @@ class TradeRecordClass {
   std::vector<TradeFillRecord> GetFills() const;
   // The strategy's fills, newest first (empty for an unknown name).
   std::vector<TradeFillRecord> GetRecords(const std::string& policyName) const;
+  // Gives the strategy an empty list when it has none yet (its fills keep
+  // their place otherwise). Any thread.
+  void EnsurePolicy(const std::string& policyName);
+  // Whether the strategy has a list (empty or not). Any thread.
+  bool HasPolicy(const std::string& policyName) const;
   // The header row ("序号", "合约", "名称", "方向", "价格", "手数", "手续费",
   // "成交时间", "条件"), then one row per fill of the fill list, numbered from 1.
   void GetTradeTable(TradeTable& out) const;
@@ -122,6 +127,10 @@ TradeRecordClass& Trade_GetTradeRecord();
 
 // The fill list's display table; the number of rows (the header included).
 int Trade_GetTradeTable(TradeTable& out);
+// Replaces `out` with a copy of the strategy's fills, newest first
+// (TradeRecordClass::GetRecords); a name not yet present gets an empty list
+// in the record store. Always true. Any thread.
+bool Trade_GetPolicyTradeRecords(std::vector<TradeFillRecord>& out, const std::string& policyName);
 // The codes of the web trade table ("序号", "合约", "名称" and a row per code).
 void Trade_GetCodeNameTable(TradeTable& out);
 // The detailed trade records of the logged-in terminal user for the windows:

@@ -27,6 +27,16 @@ std::vector<TradeFillRecord> TradeRecordClass::GetRecords(const std::string& pol
   return {it->second.begin(), it->second.end()};
 }
 
+void TradeRecordClass::EnsurePolicy(const std::string& policyName) {
+  std::lock_guard lock(m_lock);
+  m_policyFills.try_emplace(policyName);
+}
+
+bool TradeRecordClass::HasPolicy(const std::string& policyName) const {
+  std::lock_guard lock(m_lock);
+  return m_policyFills.count(policyName) != 0;
+}
+
 void TradeRecordClass::GetTradeTable(TradeTable& out) const {
   out.clear();
   out.push_back({"序号", "合约", "名称", "方向", "价格", "手数", "手续费", "成交时间", "条件"});
@@ -51,4 +61,11 @@ TradeRecordClass& Trade_GetTradeRecord() {
 int Trade_GetTradeTable(TradeTable& out) {
   Trade_GetTradeRecord().GetTradeTable(out);
   return static_cast<int>(out.size());
+}
+
+bool Trade_GetPolicyTradeRecords(std::vector<TradeFillRecord>& out, const std::string& policyName) {
+  TradeRecordClass& records = Trade_GetTradeRecord();
+  records.EnsurePolicy(policyName);
+  out = records.GetRecords(policyName);
+  return true;
 }

@@ -1,0 +1,165 @@
+// The account strip and the money curve window tried as a trader would:
+// the strip shows the account, a double click opens the money curve window
+// (twice: the same window), the curve choice and the curve button are used.
+// Screenshots in build/screenshots/strategy_windows/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "controls/curve_ctrl.h"
+#include "controls/grid_bases.h"
+#include "panels/account_windows.h"
+#include "panels/report_window.h"
+#include "testing/gui_test.h"
+#include "trading/tradeenv.h"
+
+namespace {
+
+template <class T>
+T* Find(QWidget& root, const char* name) {
+  for (QWidget* w : root.findChildren<QWidget*>())
+    if (auto* t = dynamic_cast<T*>(w); t && w->objectName() == name) return t;
+  return nullptr;
+}
+
+struct Fixture {
+  AccountShowInfo account;
+  TradeMoneyClass money;
+  Fixture() {
+    account.strAvailable = "985400.50RMB";
+    account.strDynamicEquity = "1002210.00RMB";
+    account.strStaticEquity = "1000000.00RMB";
+    account.strTotalProfit = "-12.50RMB";
+    account.strCloseProfit = "2222.50RMB";
+    account.strPositionProfit = "0.00RMB";
+    account.strMargin = "16800.00RMB";
+    account.strPreBalance = "1000000.00RMB";
+    account.strCommission = "12.50RMB";
+    account.strAccountName = "Quarrix量化模拟";
+    money.SetMoneyCurve({{0, 1717344000}, {1250.5, 1717390061}, {-380.25, 1717400000}, {2210, 1717410000}});
+  }
+  AccountWindowSources Sources() {
+    AccountWindowSources s;
+    s.account = [this] { return account; };
+    s.realLogin = [] { return false; };
+    s.money = [this]() -> TradeMoneyClass& { return money; };
+    s.userKey = [] { return std::string("acct1"); };
+    s.scale = [] { return 1.0; };
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST(CurveWindowsGui, TheStripShowsTheAccountAndItsDoubleClickOpensOneMoneyCurveWindow) {
+  tradeEnv = ENV_HIS_SIM;
+  Fixture fixture;
+  QWidget main;
+  main.resize(1200, 60);
+  auto* strip = new CBottomAccInfoDlg(&main, fixture.Sources());
+  strip->setGeometry(0, 20, 1200, 26);
+  main.show();
+  strip->RefreshAccountInfo();
+  const std::vector<std::string> texts = strip->CellTexts();
+  ASSERT_EQ(texts.size(), 8u);
+  EXPECT_EQ(texts[0], "可用资金：985400.50");
+  EXPECT_EQ(texts[3], "总盈亏：-12.50");
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return strip->ClockText() != AccountStripTexts::kFirstClock; }));
+  suitetest::SaveScreenshotIn("strategy_windows", "account_strip", main);
+
+  auto* grid = Find<CNoteListEx>(*strip, "9081");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->geometry().right() + 1, 1200 - 150) << "the clock takes the right 150 pixels";
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+  CMoneyCurveDlg* first = CMoneyCurveDlg::Shared();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isVisible());
+  first->hide();
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+  EXPECT_EQ(CMoneyCurveDlg::Shared(), first) << "one window a process";
+  EXPECT_TRUE(first->isVisible());
+
+  CMoneyCurveDlg& window = *first;
+  EXPECT_EQ(window.Model().Curve().size(), 4u);
+  auto* manage = Find<QPushButton>(window, "1231");
+  ASSERT_NE(manage, nullptr);
+  EXPECT_FALSE(manage->isVisible());
+  suitetest::SaveScreenshotIn("strategy_windows", "money_curve", window);
+
+  window.SelectChoice(MoneyCurveModel::kNone);
+  EXPECT_TRUE(window.Model().Curve().empty());
+  window.SelectChoice(MoneyCurveModel::kPerTrade);
+  EXPECT_EQ(window.Model().Curve().size(), 4u);
+
+  const int width = window.width();
+  window.ToggleCurve();
+  EXPECT_EQ(window.width(), 246);
+  suitetest::SaveScreenshotIn("strategy_windows", "money_curve_hidden", window);
+  window.ToggleCurve();
+  EXPECT_EQ(window.width(), width);
+
+  // Esc does not close it.
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_TRUE(window.isVisible());
+  delete first;
+}
+
+TEST(CurveWindowsGui, TheCurveOnlyFormDrawsTheHostsPoints) {
+  CMoneyCurveOnlyDlg window;
+  EXPECT_EQ(window.windowTitle(), "Curve");
+  window.SetPoints({{0, 1717344000}, {500, 1717390061}});
+  window.show();
+  auto* curve = Find<CQXCurveCtrlEx>(window, "13020");
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->geometry(), QRect(10, 10, window.width() - 20, window.height() - 20));
+  EXPECT_EQ(window.Points().size(), 2u);
+}
+
+TEST(CurveWindowsGui, TheReportShowsAStrategyAndThenOneWithoutTrades) {
+  ContractFactsTable facts;
+  facts.Add("rb2505", {10, 0, 1, 0.1}, {1.5, 0, 1.5, 0});
+  ReportWindowModel::Run run;
+  run.dataText = "600|2025-03-03 09:00:00|2025-03-05 15:00:00";
+  run.strategyName = "均线交叉";
+  run.cycleValue = 5;
+  run.cycleUnit = 60;
+  const double nine = 1740963600;  // 2025-03-03 09:00
+  const std::pair<SIGNAL_KIND, double> steps[] = {{LONG_BUY, 3500},  {LONG_SELL, 3530}, {SHORT_BUY, 3528},
+                                                  {SHORT_SELL, 3540}, {LONG_BUY, 3536},  {LONG_SELL, 3570}};
+  for (int i = 0; i < 6; ++i) {
+    TradeType t;
+    t.strCode = "rb2505";
+    t.direction = steps[i].first;
+    t.price = steps[i].second;
+    t.vol = 1;
+    t.tradeTime = nine + 3600.0 * i;
+    run.trades.push_back(t);
+  }
+  CPolicyReportDlg& report = CPolicyReportDlg::ShowShared(nullptr, run, facts);
+  EXPECT_EQ(CPolicyReportDlg::Shared(), &report);
+  auto* list = Find<CNoteListEx>(report, "tradeList");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->rowCount(), 7) << "the header and six trades";
+  EXPECT_EQ(list->item(1, 0)->text(), "1");
+  // 盈亏金额 of the newest close: 34 points of 10, in red.
+  EXPECT_EQ(list->item(1, 8)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(report.Model().Curve().size(), 3u);
+  auto* summary = Find<CNoteListEx>(report, "11317");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->item(0, 1)->text(), "均线交叉");
+  EXPECT_GE(report.LowerPaneHeight(), 120);
+  EXPECT_LE(report.LowerPaneHeight(), report.height() - 200);
+  suitetest::SaveScreenshotIn("strategy_windows", "report", report);
+
+  ReportWindowModel::Run none = run;
+  none.trades.clear();
+  CPolicyReportDlg::ShowShared(nullptr, none, facts);
+  EXPECT_EQ(list->rowCount(), 1) << "the header only";
+  EXPECT_EQ(summary->item(0, 1)->text(), "");
+  EXPECT_TRUE(report.Model().Curve().empty());
+  delete &report;
+}

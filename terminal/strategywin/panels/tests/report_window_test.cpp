@@ -1,0 +1,133 @@
+// The strategy report window's data: the period, the figures, the curve, the
+// trade rows and their colours, the lower pane's bounds.
+#include <gtest/gtest.h>
+
+#include "panels/report_window_model.h"
+
+namespace {
+
+// rb: 10 money a point, no commission, 2 price decimals.
+ContractFactsTable Facts() {
+  ContractFactsTable facts;
+  facts.Add("rb2505", {10, 2, 1, 0.1}, {});
+  return facts;
+}
+
+TradeType T(SIGNAL_KIND direction, double price, int lots, double time) {
+  TradeType t;
+  t.strCode = "rb2505";
+  t.direction = direction;
+  t.price = price;
+  t.vol = lots;
+  t.tradeTime = time;
+  return t;
+}
+
+// 2025-03-03 09:00 and 10:00 exchange time.
+constexpr double kNine = 1740963600, kTen = 1740967200;
+
+ReportWindowModel::Run WithTrades() {
+  ReportWindowModel::Run run;
+  run.dataText = "120|2025-03-03 09:00:00|2025-03-05 15:00:00";
+  run.trades = {T(LONG_BUY, 3500, 1, kNine), T(LONG_SELL, 3510, 1, kTen)};
+  run.strategyName = "趋势";
+  run.cycleValue = 1;
+  run.cycleUnit = 60;
+  return run;
+}
+
+}  // namespace
+
+TEST(ReportWindow, TheFiguresAreTheReportEnginesAndThePeriodComesFromTheDataText) {
+  ReportWindowModel model;
+  model.Refill(WithTrades(), Facts());
+  EXPECT_EQ(model.PeriodLabel(), "数据时间：2025-03-03 09:00:00至2025-03-05 15:00:00    K线数：120");
+
+  std::vector<TradeType> trades = WithTrades().trades;
+  PolicyReportInput input;
+  input.capital = 1000000;
+  input.start = 1740963600;  // 2025-03-03 09:00:00
+  input.end = 1741158000;    // 2025-03-05 15:00:00
+  input.strategyName = "趋势";
+  input.cycleValue = 1;
+  input.cycleUnit = 60;
+  PolicyReportResult engine;
+  ASSERT_TRUE(CalPolicyReport(trades, input, Facts(), engine));
+  EXPECT_EQ(model.Values(), engine.values);
+  EXPECT_EQ(model.Values()[0], "趋势");
+  ASSERT_EQ(model.Curve().size(), 1u);
+  EXPECT_DOUBLE_EQ(model.Curve()[0].value, 100);  // 10 points of 10, no commission
+  EXPECT_EQ(model.Curve()[0].time, static_cast<std::int64_t>(kTen));
+  ASSERT_EQ(model.TradeRows().size(), 2u);
+  EXPECT_EQ(model.TradeRows()[0][0], "1");
+  EXPECT_EQ(model.TradeRows()[0][2], "卖");
+  EXPECT_EQ(ReportWindowModel::Captions()[0], " 策略名称");
+  EXPECT_EQ(ReportWindowModel::Captions()[34], " 期间最小权益");
+}
+
+TEST(ReportWindow, AReportWithoutTradesAfterOneWithTradesShowsNothingOfTheFirst) {
+  ReportWindowModel model;
+  model.Refill(WithTrades(), Facts());
+  ASSERT_FALSE(model.Curve().empty());
+  ReportWindowModel::Run empty = WithTrades();
+  empty.trades.clear();
+  model.Refill(empty, Facts());
+  EXPECT_EQ(model.Values(), std::vector<std::string>(35));
+  EXPECT_TRUE(model.Curve().empty());
+  EXPECT_TRUE(model.TradeRows().empty());
+  EXPECT_FALSE(model.ChangedRows().empty());
+}
+
+TEST(ReportWindow, ADataTextWithoutThreePiecesShowsNoPeriodAndNoAnnualReturn) {
+  ReportWindowModel model;
+  model.Refill(WithTrades(), Facts());
+  ASSERT_FALSE(model.Values()[3].empty());
+  for (const char* text : {"", "120|2025-03-03 09:00:00", "1|2|3|4"}) {
+    ReportWindowModel::Run run = WithTrades();
+    run.dataText = text;
+    model.Refill(run, Facts());
+    EXPECT_EQ(model.PeriodLabel(), "数据时间：") << text;
+    EXPECT_EQ(model.Start(), 0) << text;
+    EXPECT_EQ(model.End(), 0) << text;
+    EXPECT_EQ(model.Values()[3], "") << "开始日期 " << text;
+    EXPECT_EQ(model.Values()[4], "") << "结束日期 " << text;
+    EXPECT_EQ(model.Values()[22], "") << "年收益率 " << text;
+    EXPECT_EQ(model.Values()[0], "趋势") << "the other figures stay";
+  }
+}
+
+TEST(ReportWindow, TheLowerPaneKeeps120PixelsAndLeaves200Above) {
+  struct Case {
+    int height, bottom, expected;
+  };
+  const Case cases[] = {{200, 600, 200}, {119, 600, 120}, {120, 600, 120}, {401, 600, 400},
+                        {400, 600, 400}, {100, 250, 50}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ReportWindowModel::ClampLowerPane(c.height, c.bottom), c.expected) << c.height << " " << c.bottom;
+}
+
+TEST(ReportWindow, TradeListColours) {
+  struct Case {
+    int column;
+    const char* text;
+    gdi::COLORREF color;  // COLORREF: red 0x0000FF, blue 0xFF0000
+  };
+  const Case cases[] = {{8, "0.00", 0},         {8, "-3.00", 0xFF0000}, {8, "3.00", 0x0000FF},
+                        {7, "-3", 0xFF0000},    {7, "3", 0x0000FF},     {4, "3.00", 0},
+                        {2, "买", 0x0000FF},    {2, "卖", 0xFF0000},    {8, "", 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ReportWindowModel::TextColor(c.column, c.text), c.color) << c.column << " " << c.text;
+  EXPECT_EQ(ReportWindowModel::Background(0, 0), 0xD9ECE9u);
+  EXPECT_EQ(ReportWindowModel::Background(1, 0), 0xD9E9ECu);
+  EXPECT_EQ(ReportWindowModel::Background(1, 5), 0xFFFFFFu);
+}
+
+TEST(ReportWindow, ColumnWidths) {
+  // w = 480 / 24 = 20; a title of n wide characters is 2n narrow: 6 x 2n + 30
+  // ("序号" 54, "手续费" 66, "盈亏金额" 78) beats every share.
+  EXPECT_EQ(ReportWindowModel::ColumnWidths(480, 6), (std::vector<int>{54, 54, 54, 54, 54, 54, 66, 78, 78, 78}));
+  // A wide tab: the shares win (w = 48).
+  EXPECT_EQ(ReportWindowModel::ColumnWidths(1152, 6),
+            (std::vector<int>{54, 96, 96, 96, 96, 96, 96, 96, 144, 144}));
+  EXPECT_EQ(ReportWindowModel::NarrowLength("rb2505合约"), 10);
+}
