@@ -765,6 +765,14 @@ std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> 
   return [](QWidget* widget, const std::string& where) -> std::optional<QPoint> {
     // A store page's "link:<text>": the link showing that text.
     if (where.compare(0, 5, "link:") == 0) return Store_LinkPoint(widget, where.substr(5));
+    // A chart's "title:last": the middle of its last indicator's title.
+    if (where == "title:last") {
+      auto* chart = dynamic_cast<CQRXStockGraphCtrl*>(widget);
+      if (!chart || chart->m_graph.m_mapTitleRect.empty()) return std::nullopt;
+      const gdi::RECT& title = chart->m_graph.m_mapTitleRect.rbegin()->second;
+      if (title.right <= title.left) return std::nullopt;
+      return QPoint((title.left + title.right) / 2, (title.top + title.bottom) / 2);
+    }
     auto* chart = dynamic_cast<CQRXStockGraphCtrl*>(widget);
     if (!chart || where.size() < 6 || where.compare(0, 4, "last") != 0 || (where[4] != '+' && where[4] != '-'))
       return std::nullopt;

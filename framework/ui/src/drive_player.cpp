@@ -338,10 +338,10 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
         return bad(step.command == "drag-column" ? "drag-column needs a table, a column and a non-zero DX"
                                                  : "wait-width needs a table, a column and a width [MS]");
       step.count = n;
-    } else if (step.command == "click-at") {
+    } else if (step.command == "click-at" || step.command == "right-click-at") {
       step.name = Word(rest);
       step.text = TextAndLimit(rest, step.limitMs);
-      if (step.name.empty() || step.text.empty()) return bad("click-at needs a widget and a place [MS]");
+      if (step.name.empty() || step.text.empty()) return bad(step.command + " needs a widget and a place [MS]");
     } else if (step.command == "right-click" || step.command == "double-click" || step.command == "click") {
       step.name = Word(rest);
       const std::string row = Trimmed(rest);
@@ -642,11 +642,23 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
                        });
     return true;
   }
-  if (step.command == "click-at") {
+  if (step.command == "click-at" || step.command == "right-click-at") {
     QWidget* widget = FindWidget(step.name);
     const std::optional<QPoint> at = widget && m_locator ? m_locator(widget, step.text) : std::nullopt;
     if (!at) return false;
     advance();
+    if (step.command == "right-click-at") {
+      // Queued: the menu the click opens runs its own loop.
+      QTimer::singleShot(0, this, [target = QPointer<QWidget>(widget), point = *at] {
+        if (target) SendMouse(target, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
+        if (target) SendMouse(target, QEvent::MouseButtonPress, point, Qt::RightButton, Qt::RightButton);
+        if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::RightButton, Qt::NoButton);
+        if (!target) return;
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, point, target->mapToGlobal(point));
+        QCoreApplication::sendEvent(target, &menu);
+      });
+      return true;
+    }
     QTimer::singleShot(0, this, [target = QPointer<QWidget>(widget), point = *at] {
       if (target) SendMouse(target, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
       if (target) SendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);

@@ -15,7 +15,6 @@
 
 TEST(DialogkitInTerminal, TheToolbarOpensTheRecordBrowserAndADoubleClickItsTradeRecords) {
   terminaltest::TerminalInstall road;
-  std::filesystem::copy_file(suitetest::BuiltSuiteDir() + "/dialogkit.so", road.install / "dialogkit.so");
   std::filesystem::create_directories(road.install / "system/user/demo");
   {
     dialogkittest::Db db((road.install / "system/user/demo/evaluationdb.db").string());

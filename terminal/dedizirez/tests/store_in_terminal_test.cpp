@@ -66,11 +66,19 @@ TEST(StoreGui, TheStoreBringsAStrategyTheLibraryPutsItOnTheChart) {
                                         "wait-log strPolicyDll=system/user/demo/TrendOne.so 30000\n"
                                         "wait-quotes StockGraph 6 60000\n"
                                         "screenshot " + dir + "chart.png CDedizirezDlg\n"
+                                        // the strategy's title on the chart: its menu's 策略运行信息
+                                        "right-click-at StockGraph title:last\n"
+                                        "menu 策略运行信息\n"
+                                        "wait-window 策略运行信息\n"
+                                        "wait-text LoadCfgStrategy 当前策略：趋势一号 10000\n"
+                                        "screenshot " + dir + "runinfo.png 策略运行信息\n"
+                                        "close 策略运行信息\n"
                                         "close CDedizirezDlg\n");
   for (const char* name : {"store", "tree", "chart"})
     suitetest::SaveScreenshotIn("strategy_store", name == std::string("chart") ? "chart_with_strategy" : name,
                                 QImage(QString::fromStdString(dir + name + ".png")));
-  ASSERT_EQ(run.status, 0) << run.err;
+  suitetest::SaveScreenshotIn("dialogkit", "terminal_runinfo", QImage(QString::fromStdString(dir + "runinfo.png")));
+  ASSERT_EQ(run.status, 0) << run.err << road.Log().substr(road.Log().size() > 5000 ? road.Log().size() - 5000 : 0);
   // The package came from suitesrv's link; the strategy is the user's, on the chart without a complaint.
   EXPECT_GE(road.server->countRequests("/CL/CLFile.aspx"), 1);
   EXPECT_TRUE(std::filesystem::exists(road.install / "system/user/demo/TrendOne.so"));

@@ -66,7 +66,7 @@ class TerminalInstall {
 
     install = root.path() + "/suite";
     fs::create_directories(install);
-    for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so"})
+    for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so", "dialogkit.so"})
       fs::copy_file(built / file, install / file);
     for (const char* folder : {"config", "res", "resource"})
       fs::copy(built / folder, install / folder, fs::copy_options::recursive);

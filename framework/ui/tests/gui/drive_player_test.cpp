@@ -522,8 +522,9 @@ TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
 
 TEST(DrivePlayer, ClicksWhereTheProgramsLocatorSays) {
   struct Target : QWidget {
-    std::vector<QPoint> presses;
+    std::vector<QPoint> presses, menus;
     void mousePressEvent(QMouseEvent* e) override { presses.push_back(e->position().toPoint()); }
+    void contextMenuEvent(QContextMenuEvent* e) override { menus.push_back(e->pos()); }
   };
   Target chart;
   chart.setObjectName("chart");
@@ -531,10 +532,12 @@ TEST(DrivePlayer, ClicksWhereTheProgramsLocatorSays) {
   chart.show();
   DrivePlayer player;
   std::string error;
-  ASSERT_TRUE(player.Parse("click-at chart last+3\nclick-at chart nowhere 150\n", error)) << error;
-  EXPECT_EQ(player.Steps()[1].limitMs, 150);
+  ASSERT_TRUE(player.Parse("click-at chart last+3\nright-click-at chart title:last\nclick-at chart nowhere 150\n", error))
+      << error;
+  EXPECT_EQ(player.Steps()[2].limitMs, 150);
   player.SetLocator([](QWidget*, const std::string& where) -> std::optional<QPoint> {
     if (where == "last+3") return QPoint(150, 40);
+    if (where == "title:last") return QPoint(60, 10);
     return std::nullopt;
   });
   std::string failure;
@@ -542,8 +545,9 @@ TEST(DrivePlayer, ClicksWhereTheProgramsLocatorSays) {
   player.Start();
   ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }));
   EXPECT_EQ(failure, "nowhere");  // a place the locator does not know waits, then fails
-  EXPECT_EQ(chart.presses, (std::vector<QPoint>{QPoint(150, 40)}));
-  for (const char* bad : {"click-at\n", "click-at chart\n"}) {
+  EXPECT_EQ(chart.presses, (std::vector<QPoint>{QPoint(150, 40), QPoint(60, 10)}));
+  EXPECT_EQ(chart.menus, (std::vector<QPoint>{QPoint(60, 10)}));  // the right click's menu where it was
+  for (const char* bad : {"click-at\n", "click-at chart\n", "right-click-at chart\n"}) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }
