@@ -10,6 +10,10 @@
 #include "shell/order_dialog_host.h"
 #include "ui/window_bus.h"
 
+#include <QDialog>
+
+#include <memory>
+
 bool TerminalPaneWindows::PickContract(QWidget* pane, std::string& code) {
   CSelectContractDlg picker(1, false, true, pane);
   if (picker.exec() != QDialog::Accepted) return false;
@@ -40,6 +44,12 @@ bool TerminalPaneWindows::EditLineOrder(QWidget* pane, DrawOrderLine& line, doub
   if (dlg.exec() != QDialog::Accepted) return false;
   line = dlg.GetLineOrder();
   return true;
+}
+
+void TerminalPaneWindows::ShowTradeInfoQuery(QWidget*, const std::string& code) {
+  ConcreteManagerFactory factory;
+  if (std::unique_ptr<QWidget> window = factory.CreateManager(2, code.c_str()))
+    if (auto* dialog = qobject_cast<QDialog*>(window.get())) dialog->exec();
 }
 
 std::vector<std::string> TerminalPaneWindows::GroupContracts(const std::string& group) {

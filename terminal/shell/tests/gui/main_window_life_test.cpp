@@ -19,6 +19,7 @@
 #include "platform/fileio.h"
 #include "platform/ipc.h"
 #include "shell/main_window.h"
+#include "ticker/query_trade_info_dlg.h"
 #include "shell/main_window_steps.h"
 #include "shell/startup.h"
 #include "testing/gui_test.h"
@@ -221,6 +222,8 @@ TEST_F(MainWindowLife, TheFactoryMakesTheThreeManagerKinds) {
   const auto query = factory.CreateManager(2, "rb2505");
   EXPECT_EQ(query->objectName(), "CDlgQueryTradeInfo");
   EXPECT_EQ(query->property("queryText").toString(), "rb2505");
+  ASSERT_NE(dynamic_cast<CDlgQueryTradeInfo*>(query.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<CDlgQueryTradeInfo*>(query.get())->Code(), "rb2505");
   EXPECT_FALSE(factory.CreateManager(3, nullptr));
   EXPECT_FALSE(factory.CreateManager(-1, nullptr));
 }
