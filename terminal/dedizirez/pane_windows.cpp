@@ -8,6 +8,7 @@
 #include "quotelist/market_groups.h"
 #include "shell/main_window.h"
 #include "shell/order_dialog_host.h"
+#include "ticker/code_info_dlg.h"
 #include "ui/window_bus.h"
 
 #include <QDialog>
@@ -44,6 +45,11 @@ bool TerminalPaneWindows::EditLineOrder(QWidget* pane, DrawOrderLine& line, doub
   if (dlg.exec() != QDialog::Accepted) return false;
   line = dlg.GetLineOrder();
   return true;
+}
+
+void TerminalPaneWindows::ShowCodeInfo(QWidget* pane, const std::string& code) {
+  CCodeInfo dialog(code, pane);
+  dialog.exec();
 }
 
 void TerminalPaneWindows::ShowTradeInfoQuery(QWidget*, const std::string& code) {
