@@ -1,11 +1,13 @@
 // CCodeInfo: the contract's sentences and the calculator over contract_info.h.
 #include "ticker/code_info_dlg.h"
 
+#include <QFocusEvent>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 
@@ -106,7 +108,21 @@ CCodeInfo::CCodeInfo(const std::string& code, QWidget* parent, Services services
     label->setGeometry(32, line.y, 600, 20);
     m_labels[line.id] = label;
   }
+  // A focused number is selected whole, so the trader's typing replaces it.
+  for (QLineEdit* edit : {m_price, m_lots}) edit->installEventFilter(this);
   if (!m_strCode.empty()) Fill();
+}
+
+bool CCodeInfo::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+      edit->selectAll();
+      // A click places the cursor after the focus came: select once it did.
+      if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+        QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void CCodeInfo::Set(int id, const std::string& text) {

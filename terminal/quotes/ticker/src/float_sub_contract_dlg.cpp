@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWindow>
 
@@ -136,11 +137,15 @@ void CDlgFloatSubContract::PlaceHeader() {
 void CDlgFloatSubContract::FitHeight() {
   const int gridRows = m_table->rowCount();
   m_shownRows = WatchedContractsModel::VisibleRows(gridRows);
-  const int gridWidth = width() - 16;
-  m_grid->setColumnWidth(0, 100);
-  m_grid->setColumnWidth(1, 60);
-  m_grid->setColumnWidth(2, std::max(40, gridWidth - 165));
-  m_grid->setGeometry(0, 40, gridWidth, m_shownRows * kRowHeight + 2);
+  // The grid takes the window's width; the change column gets what the name
+  // and price leave (a scroll bar's width less when the rows scroll), so that
+  // "↑1350.00" is not cut.
+  const int gridWidth = width() - 2;
+  const bool scrolls = gridRows > m_shownRows;
+  m_grid->setColumnWidth(0, 88);
+  m_grid->setColumnWidth(1, 62);
+  m_grid->setColumnWidth(2, std::max(40, gridWidth - 150 - 2 - (scrolls ? m_grid->verticalScrollBar()->sizeHint().width() : 0)));
+  m_grid->setGeometry(1, 40, gridWidth, m_shownRows * kRowHeight + 2);
   resize(width(), m_grid->geometry().bottom() + 2);
   update();
 }

@@ -45,6 +45,7 @@ class CCodeInfo : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Set(int id, const std::string& text);

@@ -92,6 +92,9 @@ TEST_F(WatchedContractsWindow, RowsPickerChangesAndTheDoubleClick) {
   EXPECT_EQ(close->size(), QSize(16, 16));
   EXPECT_EQ(close->x() + close->width(), CDlgFloatSubContract::kWidth - 5);
   EXPECT_EQ(window.SubscribeLink()->x() + window.SubscribeLink()->width(), close->x() + close->width() - 15);
+  // The change column is wide enough for a four-digit change.
+  const QFontMetrics metrics(window.Grid()->font());
+  EXPECT_GE(window.Grid()->columnWidth(2), metrics.horizontalAdvance(QStringLiteral("↑1350.00")) + 6);
   suitetest::SaveScreenshotIn("contract_windows", "watched", window);
 
   window.SubscribeLink()->OnClick();
