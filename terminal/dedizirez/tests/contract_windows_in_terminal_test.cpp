@@ -1,7 +1,7 @@
 // The small contract windows in the running terminal, as a new user meets
 // them: the real dedizirez off screen, logged in to suitesrv with its quote
-// replay. The user presses 关注合约 on the toolbar (three tickers kept from an
-// earlier day), double-clicks one; right-clicks the chart for 交易品种计算 and
+// replay. The user presses 关注合约 on the toolbar, adds three contracts with
+// 合约订阅, double-clicks one; right-clicks the chart for 交易品种计算 and
 // computes 2 lots, then for 交易品种信息查询; opens the history playback panel
 // (rb2505 remembered from an earlier playback) and picks a trading period.
 #include <gtest/gtest.h>
@@ -18,8 +18,6 @@
 TEST(ContractWindowsGui, WatchedContractsContractInfoVarietyPageAndTradingPeriods) {
   terminaltest::TerminalInstall road;
   std::filesystem::create_directories(road.install / "user/demo");
-  ASSERT_TRUE(plat::WriteFileAtomic(road.install / "user/demo/SaveTopCode.json",
-                                    R"({"ContractCode":"rb2505|m2505|IF2503","ContractCodeZn":"螺纹钢2505|豆粕2505|沪深2503"})"));
   // The playback panel remembers rb2505 from an earlier playback.
   ASSERT_TRUE(plat::WriteFileAtomic(road.install / "user/demo/MarketPlayback.json", R"({"strCode":"rb2505"})"));
   const std::string dir = road.root.path();
@@ -27,8 +25,18 @@ TEST(ContractWindowsGui, WatchedContractsContractInfoVarietyPageAndTradingPeriod
                                         "wait-quotes StockGraph 5 60000\n"
                                         "press toolbar_3005\n"
                                         "wait-window CDlgFloatSubContract\n"
+                                        "press link1244\n"
+                                        "wait-window CSelectHYDlg\n"
+                                        "type pickSearch rb2505\n"
+                                        "press pick选入>>\n"
+                                        "type pickSearch m2505\n"
+                                        "press pick选入>>\n"
+                                        "type pickSearch IF2503\n"
+                                        "press pick选入>>\n"
+                                        "screenshot " + dir + "/ticker_picker.png CSelectHYDlg\n"
+                                        "press pick确定\n"
                                         "screenshot " + dir + "/watched.png CDlgFloatSubContract\n"
-                                        "double-click grid123 2\n"
+                                        "double-click grid123 4\n"
                                         "wait-log 图表合约 m2505 20000\n"
                                         "right-click StockGraph\n"
                                         "menu 交易品种计算\n"
@@ -52,9 +60,13 @@ TEST(ContractWindowsGui, WatchedContractsContractInfoVarietyPageAndTradingPeriod
                                         "close CMarketPlaybackDlg\n"
                                         "close CDedizirezDlg\n");
   ASSERT_EQ(run.status, 0) << run.err;
-  for (const char* name : {"watched", "contract_info", "variety_info", "trading_periods", "playback"})
+  for (const char* name : {"ticker_picker", "watched", "contract_info", "variety_info", "trading_periods", "playback"})
     suitetest::SaveScreenshotIn("contract_windows", std::string("terminal_") + name,
                                 QImage(QString::fromStdString(dir + "/" + name + ".png")));
+  // The three contracts are the user's tickers now, each after the main contract
+  // its search also highlights.
+  const std::string tickers = plat::ReadWholeFile(road.install / "user/demo/SaveTopCode.json").value_or("");
+  EXPECT_NE(tickers.find("rbZL|rb2505|mZL|m2505|IFZL|IF2503"), std::string::npos) << tickers;
   // The variety page was asked for the chart's contract on the business web server.
   EXPECT_GE(road.server->countRequests("/HY/HyABC.aspx", "web"), 1);
 }

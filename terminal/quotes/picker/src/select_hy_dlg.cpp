@@ -29,6 +29,8 @@ CSelectHYDlg::CSelectHYDlg(QWidget* /*ignored*/) {
   auto* searchRow = new QHBoxLayout;
   searchRow->addWidget(new QLabel(QStringLiteral("代码查询")));
   m_search = new QLineEdit;
+  m_search->setObjectName("pickSearch");
+  m_search->installEventFilter(this);
   searchRow->addWidget(m_search, 1);
   left->addLayout(searchRow);
   auto* lists = new QHBoxLayout;
@@ -65,6 +67,8 @@ CSelectHYDlg::CSelectHYDlg(QWidget* /*ignored*/) {
 
   const auto button = [this](QBoxLayout* into, const char* caption, std::function<void()> act) {
     auto* b = new QPushButton(QString::fromUtf8(caption));
+    // Named for the drive files: "pick" and the caption ("pick确定", "pick选入>>").
+    b->setObjectName(QStringLiteral("pick") + QString::fromUtf8(caption));
     b->setAutoDefault(false);
     into->addWidget(b);
     m_buttons.push_back(b);
@@ -81,6 +85,7 @@ CSelectHYDlg::CSelectHYDlg(QWidget* /*ignored*/) {
     highlighted();
     m_model->MoveIn();
     ShowChosen();
+    m_search->selectAll();  // the next typed search replaces this one
   });
   button(middle, "<<选出", [this] {
     m_model->SetCurrentChosen(m_chosen->currentRow());
@@ -170,6 +175,12 @@ void CSelectHYDlg::Start() {
 void CSelectHYDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!m_model) Start();
+}
+
+bool CSelectHYDlg::eventFilter(QObject* watched, QEvent* event) {
+  // Coming back to the search box selects its text, so the next search replaces it.
+  if (watched == m_search && event->type() == QEvent::FocusIn) m_search->selectAll();
+  return QDialog::eventFilter(watched, event);
 }
 
 void CSelectHYDlg::keyPressEvent(QKeyEvent* event) {
