@@ -78,6 +78,12 @@ TEST(ContractInfo, FeesAsRatesOfTheTurnover) {
   EXPECT_EQ(c->closeYesterdayFee, "平昨手续费=总金额*可变手续费：100000.00*0.0050%=5.00");
 }
 
+TEST(ContractInfo, OneIsTheFirstFixedFee) {
+  const std::pair<double, const char*> table[] = {
+      {1, "开仓手续费：1手1.00元"}, {0.99, "开仓手续费：99.0000%"}, {0, "开仓手续费：0.0000%"}};
+  for (const auto& [k, text] : table) EXPECT_EQ(ContractInfo_Texts("x", Rebar(), Fee(k, 0, 0), 0).openFee, text) << k;
+}
+
 TEST(ContractInfo, AnEmptyPriceOrNoLotsIsRefused) {
   EXPECT_FALSE(FuturesCalculator("", 2, Rebar(), Fee(3, 3, 3)));
   EXPECT_FALSE(FuturesCalculator("3500", 0, Rebar(), Fee(3, 3, 3)));
