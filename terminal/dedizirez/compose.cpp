@@ -4,6 +4,9 @@
 // window then keeps its placeholder.
 #include "compose.h"
 
+#include <charconv>
+#include <mutex>
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -17,6 +20,7 @@
 #include "alerts/alert_setting_dlgs.h"
 #include "alerts/warn_radar.h"
 #include "foundation/log.h"
+#include "foundation/servertime.h"
 #include "maintenance/error_upload.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataclass.h"
@@ -45,6 +49,8 @@
 #include "notelist/wnd_note_list.h"
 #include "quotelist/quotation_list_ctrl.h"
 #include "orderlogic/live_order_ports.h"
+#include "orders/condition_dlgs.h"
+#include "orders/mode_dlgs.h"
 #include "orders/order_window_factory.h"
 #include "strategyhost/playback.h"
 #include "trading/branding.h"
@@ -178,9 +184,7 @@ std::shared_ptr<MainWindowWords> ComposeMainWindowWords() {
   MainWindowPeers peers;
   peers.replay = std::make_shared<ReplayLauncher>();
   peers.pageBeforePlayback = [] { return CPublicDefine::GetInstance().GetSelectedPage(); };
-  peers.mayTrade = [](const std::string& code) {
-    return !CWebNormalDataClass::IsCodeLimited(CFuturesInstrumentInfo::GetUserId(), code);
-  };
+  peers.mayTrade = MayTradeContract;
   peers.queryCommission = [](const std::string& code) {
     TradeVar tv;
     tv.strCode = code;
@@ -274,9 +278,14 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     orders.refreshLists = [mainWindow] {
       if (*mainWindow) WindowBus::Instance().Post(mainWindow->data(), WindowMessage(WND_NOTIFY, 6, {}, 0));
     };
-    services.orderDialogs.factory = std::make_shared<OrderWindowFactory>(orders, [mainWindow](const OrderDlgRequest& r) {
+    auto factory = std::make_shared<OrderWindowFactory>(orders, [mainWindow](const OrderDlgRequest& r) {
       if (*mainWindow) WindowBus::Instance().Post(mainWindow->data(), WindowMessage(WND_ORDER_DIALOG, 0, {}, r));
     });
+    // The condition windows of kinds 1 to 7, reached through the panel's 条件 combo.
+    ConditionWindows_Register(*factory);
+    // The semi-automatic and automatic windows, reached through the mode buttons 手动 and 半自动.
+    ModeWindows_Register(*factory);
+    services.orderDialogs.factory = factory;
   }
   // Timer 1's server checks, the reload of the last run, the real account
   // from the gateway login file and timer 6006's panel: the trading core,
@@ -506,6 +515,16 @@ CQRXLoaderDlg::Services Dedizirez_ComposeLogin() {
   // thread once the pre-load ended: the user's databases, the trading module
   // and the K-line store (false when one of them could not be made ready).
   services.flow.preInit = [] { return LoginPreInit(); };
+  // The server's time, asked at every start: the trading sessions (condition
+  // orders, the radar, the risk checks) follow the server's clock, as they
+  // would after the computer's clock was set to it.
+  services.flow.serverTime = [] {
+    NTP_InitSystemTime();
+    if (const std::optional<std::int64_t> offset = Sys_GetServerTimeOffset(); offset && *offset != 0) {
+      Md_FollowServerTime(*offset);
+      Log_Default("Dedizirez_ComposeLogin", "交易时段按服务器时间, 相差 %lld 秒", static_cast<long long>(*offset));
+    }
+  };
   // Every other service is the system's own: the login page and the login
   // service of the business web server, the process table, the cloud restore.
   return services;
@@ -538,5 +557,28 @@ std::function<std::int64_t(const std::string& kind, const std::string& name)> De
           n += static_cast<std::int64_t>(Trade_GetTradeRecord().GetRecords(Trade_GetPolicyName(model.nPolicyId)).size());
     }
     return n;
+  };
+}
+
+std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> Dedizirez_DriveLocator() {
+  return [](QWidget* widget, const std::string& where) -> std::optional<QPoint> {
+    auto* chart = dynamic_cast<CQRXStockGraphCtrl*>(widget);
+    if (!chart || where.size() < 6 || where.compare(0, 4, "last") != 0 || (where[4] != '+' && where[4] != '-'))
+      return std::nullopt;
+    int moves = 0;
+    const auto [end, ec] = std::from_chars(where.data() + 5, where.data() + where.size(), moves);
+    if (ec != std::errc() || end != where.data() + where.size()) return std::nullopt;
+    if (where[4] == '-') moves = -moves;
+    CStockGraph& g = chart->m_graph;
+    double last = 0;
+    {
+      std::lock_guard held(g.m_tickLock);
+      if (!g.m_arryTick.empty()) last = g.m_arryTick.back().close;
+    }
+    if (last <= 0 || g.m_arryKbar.empty() || g.m_rcMain.Height() <= 0) return std::nullopt;
+    const double price = last + moves * g.m_instr.unitChange;
+    const int y = g.ValueToY(price, g.m_rcMain, g.m_arryKbar[0]);
+    if (y <= g.m_rcMain.top || y >= g.m_rcMain.bottom) return std::nullopt;
+    return QPoint((g.m_rcMain.left + g.m_rcMain.right) / 2, y);
   };
 }

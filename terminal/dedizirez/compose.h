@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <QPoint>
+
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/login_window.h"
@@ -22,3 +25,9 @@ CQRXLoaderDlg::Services Dedizirez_ComposeLogin();
 // chart of that object name received, the fills booked to the running models
 // of that strategy. Window thread.
 std::function<std::int64_t(const std::string& kind, const std::string& name)> Dedizirez_DriveCounter();
+
+// Where the drive file's "click-at" clicks: on a chart, "last+N" or "last-N"
+// is the middle of its main window at N minimum price moves above or below
+// the last price it received (nullopt before its first quote or outside the
+// window's price range). Window thread.
+std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> Dedizirez_DriveLocator();

@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     player.SetLogFile(File_GetInstallDir() + "system/error/formula.txt");
     player.SetOnStep([](const std::string& step) { Log_DefaultText("drive", step); });
     player.SetCounter(Dedizirez_DriveCounter());
+    player.SetLocator(Dedizirez_DriveLocator());
     player.Start();
   }
 

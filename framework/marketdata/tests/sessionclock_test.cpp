@@ -113,3 +113,17 @@ TEST(SessionHelpers, TextHelpers) {
 }
 
 }  // namespace
+
+// The sessions follow the server's clock once its offset is known: a computer
+// on a Sunday whose server says Monday 10:00 is in the morning session.
+TEST_F(SessionClockTest, TheSessionsFollowTheServersClock) {
+  const std::time_t serverMonday = Time_MakeLocal(2025, 3, 3, 10, 0, 0);
+  const std::time_t computer = std::time(nullptr);
+  Md_FollowServerTime(serverMonday - computer);
+  EXPECT_LE(std::llabs(static_cast<long long>(Md_Now() - serverMonday)), 2);
+  EXPECT_TRUE(Time_IsTradeTime());
+  Md_FollowServerTime(Time_MakeLocal(2025, 3, 2, 10, 0, 0) - std::time(nullptr));  // a Sunday
+  EXPECT_FALSE(Time_IsTradeTime());
+  Md_SetClock({});
+  EXPECT_LE(std::llabs(static_cast<long long>(Md_Now() - std::time(nullptr))), 1);
+}

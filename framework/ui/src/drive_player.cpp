@@ -5,15 +5,20 @@
 // steps work inside that window's loop.
 #include "ui/drive_player.h"
 
+#include "ui/prompt.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QTreeWidget>
 #include <QMenu>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -26,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,7 +44,12 @@ const std::map<std::string, int> kNamedKeys = {
     {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape},
     {"Tab", Qt::Key_Tab},       {"Space", Qt::Key_Space},   {"Up", Qt::Key_Up},
     {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},
+    {"Home", Qt::Key_Home},     {"End", Qt::Key_End},       {"PageUp", Qt::Key_PageUp},
+    {"PageDown", Qt::Key_PageDown}, {"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
 };
+
+// The buttons "answer" may press on a message box.
+const std::map<std::string, int> kAnswers = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
 
 // The first word of `rest` (taken out) and what follows it (blanks trimmed).
 std::string Word(std::string& rest) {
@@ -80,7 +91,12 @@ void SendKey(QWidget* target, int key, const QString& text) {
 }
 
 void Click(QWidget* widget) {
-  const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+  // A check box or a radio button reacts on its mark and its text, which may
+  // end well before the middle of a box stretched across a layout's column:
+  // those are clicked on their mark.
+  const bool marked = qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget);
+  const QPointF local(marked ? std::min(widget->width(), widget->height()) / 2.0 : widget->width() / 2.0,
+                      widget->height() / 2.0);
   const QPointF global = widget->mapToGlobal(local);
   QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &press);
@@ -91,6 +107,17 @@ void Click(QWidget* widget) {
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
   QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), button, buttons, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &event);
+}
+
+// The rest of a step's line as its text; a last word of digits is the
+// step's limit (set in `limitMs`), not part of the text.
+std::string TextAndLimit(const std::string& rest, int& limitMs) {
+  std::string all = Trimmed(rest);
+  const auto lastBlank = all.find_last_of(" \t");
+  if (lastBlank != std::string::npos && all.find_first_not_of("0123456789", lastBlank + 1) == std::string::npos &&
+      ParseLimit(all.substr(lastBlank + 1), limitMs))
+    all = Trimmed(all.substr(0, lastBlank));
+  return all;
 }
 
 // A whole number, maybe negative, that fills the text.
@@ -133,6 +160,29 @@ QAction* MenuAction(QMenu& menu, const QString& caption) {
   return nullptr;
 }
 
+// Whether `widget` shows `text`: its own text, or one of its cells or entries.
+bool ShowsText(QWidget* widget, const QString& text) {
+  if (!widget) return false;
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text() == text;
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text() == text;
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text() == text;
+  if (auto* box = qobject_cast<QComboBox*>(widget)) return box->currentText() == text;
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) return spin->text() == text;
+  if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
+    const QAbstractItemModel& model = *view->model();
+    const QModelIndexList found =
+        model.match(model.index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    if (!found.isEmpty()) return true;
+    // match() walks the first column only: the other columns of a table, and its headers.
+    for (int r = 0; r < model.rowCount(); ++r)
+      for (int c = 1; c < model.columnCount(); ++c)
+        if (model.index(r, c).data(Qt::DisplayRole).toString() == text) return true;
+    for (int c = 0; c < model.columnCount(); ++c)
+      if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == text) return true;
+  }
+  return false;
+}
+
 // The tab bar of a tab control.
 QTabBar* TabBarOf(QWidget* widget) {
   if (auto* tabs = qobject_cast<QTabWidget*>(widget)) return tabs->tabBar();
@@ -161,7 +211,9 @@ DrivePlayer::DrivePlayer() {
   connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
 }
 
-DrivePlayer::~DrivePlayer() { m_password.assign(m_password.size(), '\0'); }
+DrivePlayer::~DrivePlayer() {
+  for (std::string& password : m_passwords) password.assign(password.size(), '\0');
+}
 
 bool DrivePlayer::Load(const std::string& path, std::string& error) {
   struct stat st {};
@@ -185,6 +237,8 @@ bool DrivePlayer::Load(const std::string& path, std::string& error) {
 
 bool DrivePlayer::Parse(const std::string& text, std::string& error) {
   m_steps.clear();
+  for (std::string& password : m_passwords) password.assign(password.size(), '\0');
+  m_passwords.clear();
   std::istringstream in(text);
   int number = 0;
   for (std::string line; std::getline(in, line);) {
@@ -199,33 +253,36 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       return false;
     };
     if (step.command == "password") {
-      m_password = Trimmed(rest);
-      if (m_password.empty()) return bad("password needs its text");
+      m_passwords.push_back(Trimmed(rest));
+      if (m_passwords.back().empty()) return bad("password needs its text");
       continue;  // not a step: nothing of it is kept in the list
     }
     if (step.command == "type") {
       step.name = Word(rest);
       step.text = Trimmed(rest);
       if (step.name.empty() || step.text.empty()) return bad("type needs a widget and a text");
-    } else if (step.command == "type-password" || step.command == "press") {
+    } else if (step.command == "type-password" || step.command == "press" || step.command == "clear") {
       step.name = Word(rest);
       if (step.name.empty()) return bad(step.command + " needs a widget");
+      if (step.command == "type-password") {
+        if (m_passwords.empty()) return bad("type-password needs a password line before it");
+        step.count = static_cast<std::int64_t>(m_passwords.size()) - 1;  // the latest password line
+      }
     } else if (step.command == "key") {
       step.name = Word(rest);
       if (step.name.empty() || (!kNamedKeys.count(step.name) && QString::fromStdString(step.name).size() != 1))
-        return bad("key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right or one character");
+        return bad("key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, "
+                   "Backspace, Delete or one character");
     } else if (step.command == "wait-window") {
       step.name = Word(rest);
       if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-window needs a window [MS]");
     } else if (step.command == "wait-log") {
-      // The text is the rest of the line; a last word of digits is the limit.
-      std::string all = Trimmed(rest);
-      const auto lastBlank = all.find_last_of(" \t");
-      if (lastBlank != std::string::npos && ParseLimit(all.substr(lastBlank + 1), step.limitMs) &&
-          all.find_first_not_of("0123456789", lastBlank + 1) == std::string::npos)
-        all = Trimmed(all.substr(0, lastBlank));
-      step.name = all;
+      step.name = TextAndLimit(rest, step.limitMs);
       if (step.name.empty()) return bad("wait-log needs a text");
+    } else if (step.command == "wait-text") {
+      step.name = Word(rest);
+      step.text = TextAndLimit(rest, step.limitMs);
+      if (step.name.empty() || step.text.empty()) return bad("wait-text needs a widget and a text [MS]");
     } else if (step.command == "wait-quotes") {
       step.name = Word(rest);
       const std::string count = Word(rest);
@@ -241,6 +298,11 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       step.name = Word(rest);
       step.text = Trimmed(rest);
       if (step.name.empty() || step.text.empty()) return bad("tab needs a tab control and a label");
+    } else if (step.command == "header") {
+      step.name = Word(rest);
+      int n = -1;
+      if (step.name.empty() || !ParseInt(Trimmed(rest), n) || n < 0) return bad("header needs a table and a column");
+      step.count = n;
     } else if (step.command == "drag-column" || step.command == "wait-width") {
       step.name = Word(rest);
       const std::string column = Word(rest);
@@ -253,7 +315,18 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
         return bad(step.command == "drag-column" ? "drag-column needs a table, a column and a non-zero DX"
                                                  : "wait-width needs a table, a column and a width [MS]");
       step.count = n;
-    } else if (step.command == "right-click" || step.command == "double-click") {
+    } else if (step.command == "click-at") {
+      step.name = Word(rest);
+      step.text = TextAndLimit(rest, step.limitMs);
+      if (step.name.empty() || step.text.empty()) return bad("click-at needs a widget and a place [MS]");
+    } else if (step.command == "wait-rows") {
+      step.name = Word(rest);
+      const std::string count = Word(rest);
+      int n = -1;
+      if (step.name.empty() || !ParseInt(count, n) || n < 0 || !ParseLimit(Trimmed(rest), step.limitMs))
+        return bad("wait-rows needs a table and a row count [MS]");
+      step.count = n;
+    } else if (step.command == "right-click" || step.command == "double-click" || step.command == "click") {
       step.name = Word(rest);
       const std::string row = Trimmed(rest);
       int n = -1;
@@ -267,6 +340,13 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
     } else if (step.command == "menu") {
       step.name = Trimmed(rest);
       if (step.name.empty()) return bad("menu needs the captions of the items, joined by \">\"");
+    } else if (step.command == "answer-file") {
+      step.name = Trimmed(rest);
+      if (step.name.empty()) return bad("answer-file needs a path");
+    } else if (step.command == "answer") {
+      step.name = Word(rest);
+      step.text = Trimmed(rest);
+      if (!kAnswers.count(step.name)) return bad("answer needs ok, cancel, yes or no [TEXT]");
     } else if (step.command == "screenshot") {
       step.name = Word(rest);
       step.text = Word(rest);
@@ -334,13 +414,24 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     target->setFocus(Qt::OtherFocusReason);
     // A spin box's number is replaced by what is typed, as after a click and select-all.
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(target)) spin->selectAll();
-    std::string typed = step.command == "type" ? step.text : m_password;
+    std::string typed = step.command == "type" ? step.text : m_passwords[static_cast<std::size_t>(step.count)];
     for (const QChar c : QString::fromStdString(typed)) {
       const int key = c.isLetterOrNumber() && c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode())
                                                                   : static_cast<int>(Qt::Key_unknown);
       SendKey(target, key, QString(c));
     }
     typed.assign(typed.size(), '\0');
+    return true;
+  }
+  if (step.command == "clear") {
+    QWidget* widget = FindWidget(step.name);
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    if (auto* box = qobject_cast<QComboBox*>(widget); box && box->lineEdit()) edit = box->lineEdit();
+    if (!edit) return false;
+    advance();
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    SendKey(edit, Qt::Key_Delete, QString());
     return true;
   }
   if (step.command == "press") {
@@ -388,14 +479,19 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     });
     return true;
   }
-  if (step.command == "right-click" || step.command == "double-click") {
+  if (step.command == "right-click" || step.command == "double-click" || step.command == "click") {
     const auto at = RowPoint(FindWidget(step.name), step.count);
     if (!at) return false;
     advance();
     // Queued: the menu or window the click opens runs its own loop.
     QTimer::singleShot(0, this, [target = QPointer<QWidget>(at->first), point = at->second,
-                                 right = step.command == "right-click"] {
+                                 right = step.command == "right-click", single = step.command == "click"] {
       if (!target) return;
+      if (single) {
+        SendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
+        if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+        return;
+      }
       if (right) {
         SendMouse(target, QEvent::MouseButtonPress, point, Qt::RightButton, Qt::RightButton);
         SendMouse(target, QEvent::MouseButtonRelease, point, Qt::RightButton, Qt::NoButton);
@@ -432,7 +528,11 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
   if (step.command == "choose") {
     // The entry of a box with that text, as the box's list chooses it.
     auto* box = qobject_cast<QComboBox*>(FindWidget(step.name));
-    const int index = box ? box->findText(QString::fromStdString(step.text)) : -1;
+    const QString wanted = QString::fromStdString(step.text);
+    int index = box ? box->findText(wanted) : -1;
+    // Entries that lead with blanks ("  单向限价反手") are chosen by their words.
+    for (int i = 0; box && index < 0 && i < box->count(); ++i)
+      if (box->itemText(i).trimmed() == wanted) index = i;
     if (index < 0) return false;
     advance();
     box->setFocus(Qt::OtherFocusReason);
@@ -488,9 +588,60 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     });
     return true;
   }
+  if (step.command == "header") {
+    QHeaderView* header = HeaderOf(FindWidget(step.name), step.count);
+    if (!header) return false;
+    advance();
+    QTimer::singleShot(0, this, [header = QPointer<QHeaderView>(header), column = static_cast<int>(step.count)] {
+      if (!header) return;
+      const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+      SendMouse(header->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+      if (header) SendMouse(header->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    });
+    return true;
+  }
   if (step.command == "wait-width") {
     QHeaderView* header = HeaderOf(FindWidget(step.name), step.count);
     if (!header || header->sectionSize(static_cast<int>(step.count)) != step.pixels) return false;
+    advance();
+    return true;
+  }
+  if (step.command == "answer-file") {
+    advance();
+    Prompt_QueueFileAnswer(step.name, [player = QPointer<DrivePlayer>(this), path = step.name](const FileRequest& asked) {
+      if (player && player->m_onStep) player->m_onStep("file chooser answered: " + asked.title + ": " + path);
+    });
+    return true;
+  }
+  if (step.command == "answer") {
+    advance();
+    Prompt_QueueAnswer(kAnswers.at(step.name), step.text,
+                       [player = QPointer<DrivePlayer>(this), button = step.name](const MessageBoxRequest& asked, int) {
+                         if (player && player->m_onStep)
+                           player->m_onStep("prompt answered " + button + ": " + asked.caption + ": " + asked.text);
+                       });
+    return true;
+  }
+  if (step.command == "click-at") {
+    QWidget* widget = FindWidget(step.name);
+    const std::optional<QPoint> at = widget && m_locator ? m_locator(widget, step.text) : std::nullopt;
+    if (!at) return false;
+    advance();
+    QTimer::singleShot(0, this, [target = QPointer<QWidget>(widget), point = *at] {
+      if (target) SendMouse(target, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
+      if (target) SendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
+      if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+    });
+    return true;
+  }
+  if (step.command == "wait-rows") {
+    auto* view = qobject_cast<QAbstractItemView*>(FindWidget(step.name));
+    if (!view || !view->model() || view->model()->rowCount() != step.count) return false;
+    advance();
+    return true;
+  }
+  if (step.command == "wait-text") {
+    if (!ShowsText(FindWidget(step.name), QString::fromStdString(step.text))) return false;
     advance();
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 
 #include <QColorDialog>
@@ -39,6 +40,38 @@ void RefuseUnanswered(const char* kind, const std::string& text) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+struct QueuedAnswer {
+  int answer = IDOK;
+  std::string textPart;
+  std::function<void(const MessageBoxRequest&, int)> onAnswered;
+};
+
+std::deque<QueuedAnswer>& QueuedAnswers() {
+  static std::deque<QueuedAnswer> answers;
+  return answers;
+}
+
+struct QueuedFileAnswer {
+  std::string path;
+  std::function<void(const FileRequest&)> onAnswered;
+};
+
+std::deque<QueuedFileAnswer>& QueuedFileAnswers() {
+  static std::deque<QueuedFileAnswer> answers;
+  return answers;
+}
+
+// The first queued answer when it is meant for `request` (taken off the queue).
+std::optional<QueuedAnswer> TakeQueuedAnswer(const MessageBoxRequest& request) {
+  auto& queue = QueuedAnswers();
+  if (queue.empty()) return std::nullopt;
+  if (!queue.front().textPart.empty() && request.text.find(queue.front().textPart) == std::string::npos)
+    return std::nullopt;
+  QueuedAnswer taken = std::move(queue.front());
+  queue.pop_front();
+  return taken;
+}
+
 }  // namespace
 
 int RecordingAnswerer::MessageBox(const MessageBoxRequest& request) {
@@ -66,8 +99,23 @@ std::shared_ptr<PromptAnswerer> Prompt_SetAnswerer(std::shared_ptr<PromptAnswere
   return std::exchange(AnswererSlot(), std::move(answerer));
 }
 
+void Prompt_QueueAnswer(int answer, std::string textPart,
+                        std::function<void(const MessageBoxRequest&, int)> onAnswered) {
+  QueuedAnswers().push_back({answer, std::move(textPart), std::move(onAnswered)});
+}
+
+std::size_t Prompt_QueuedAnswers() { return QueuedAnswers().size(); }
+
+void Prompt_QueueFileAnswer(std::string path, std::function<void(const FileRequest&)> onAnswered) {
+  QueuedFileAnswers().push_back({std::move(path), std::move(onAnswered)});
+}
+
 int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                       unsigned type) {
+  if (auto queued = TakeQueuedAnswer({text, caption, type})) {
+    if (queued->onAnswered) queued->onAnswered({text, caption, type}, queued->answer);
+    return queued->answer;
+  }
   if (auto answerer = CurrentAnswerer()) return answerer->MessageBox({text, caption, type});
   RefuseUnanswered("message box", caption + ": " + text);
   QMessageBox box(parent);
@@ -129,6 +177,12 @@ std::optional<gdi::COLORREF> Prompt_ChooseColor(QWidget* parent, gdi::COLORREF i
 }
 
 std::optional<std::string> Prompt_ChooseFile(QWidget* parent, const FileRequest& request) {
+  if (auto& queue = QueuedFileAnswers(); !queue.empty()) {
+    QueuedFileAnswer queued = std::move(queue.front());
+    queue.pop_front();
+    if (queued.onAnswered) queued.onAnswered(request);
+    return queued.path;
+  }
   if (auto answerer = CurrentAnswerer()) return answerer->ChooseFile(request);
   RefuseUnanswered("file", request.title);
   QString start = Q(request.folder);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,11 @@ class TerminalInstall {
   const std::string secret = "Road-pw7";
 
   // `heldPositions`: simfront's "positions" list of account 8001 (JSON), its
-  // lots held before the terminal starts.
-  explicit TerminalInstall(const std::string& heldPositions = "") {
+  // lots held before the terminal starts; `accountMembers`: more members of
+  // that account (",\"fundPassword\":…"); `frontFiles`: more files of
+  // simfront's data folder (its contract banks).
+  explicit TerminalInstall(const std::string& heldPositions = "", const std::string& accountMembers = "",
+                           const std::map<std::string, std::string>& frontFiles = {}) {
     namespace fs = std::filesystem;
     const fs::path built = suitetest::BuiltSuiteDir();
     std::error_code ec;
@@ -56,7 +60,8 @@ class TerminalInstall {
     frontOptions.mqttPort = broker.port();
     frontOptions.files["accounts.json"] =
         R"({"accounts":[{"broker":"9999","user":"8001","password":"pw8001","name":"路测","preBalance":1000000)" +
-        (heldPositions.empty() ? std::string() : ",\"positions\":" + heldPositions) + "}]}";
+        (heldPositions.empty() ? std::string() : ",\"positions\":" + heldPositions) + accountMembers + "}]}";
+    for (const auto& [name, text] : frontFiles) frontOptions.files[name] = text;
     front = std::make_unique<suitetest::SimFront>(frontOptions);
 
     install = root.path() + "/suite";

@@ -20,6 +20,11 @@ constexpr const char* kOrigin = "CDedizirezDlg::OnGraphMsgOrderLine";
 
 }  // namespace
 
+bool MayTradeContract(const std::string& code) {
+  // The limits' check answers true when the user may trade the contract.
+  return CWebNormalDataClass::IsCodeLimited(CFuturesInstrumentInfo::GetUserId(), code);
+}
+
 LineOrderServices LineOrderServices::TradingCore() {
   LineOrderServices s;
   s.registerCondition = [](TradeVar& tv) { return TradeConditionOrder(tv); };
@@ -39,9 +44,7 @@ LineOrderServices LineOrderServices::TradingCore() {
     ask.strCode = code;
     return LineOrderContract{info.strInstrumentNameCh, info.dMinChange, Trade_GetLastQuote(ask).close};
   };
-  s.mayTrade = [](const std::string& code) {
-    return !CWebNormalDataClass::IsCodeLimited(CFuturesInstrumentInfo::GetUserId(), code);
-  };
+  s.mayTrade = MayTradeContract;
   s.now = [] { return static_cast<double>(std::time(nullptr)); };
   s.armDeleteLineOrder = [] { Graph_ControlShared().deleteLineOrder = true; };
   s.ask = [](const std::string& text, const std::string& caption, unsigned type) {

@@ -227,8 +227,14 @@ void LoginFlow::StartPreLoad() {
   });
   m_backgroundDone = false;
   m_background = std::thread([this] {
-    if (m_services.serverTime) m_services.serverTime(); else NTP_InitSystemTime();
     if (m_services.crashReports) m_services.crashReports(); else Error_UploadCrashReports();
+    // The server's time is asked of the market-data server, whose address
+    // the pre-load reads: asked before, it went to no server at all.
+    {
+      std::unique_lock guard(m_lock);
+      m_changed.wait(guard, [this] { return m_preLoadDone.load(); });
+    }
+    if (m_services.serverTime) m_services.serverTime(); else NTP_InitSystemTime();
     m_backgroundDone = true;
   });
 }

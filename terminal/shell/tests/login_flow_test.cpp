@@ -269,6 +269,29 @@ TEST_F(LoginChecks, TheLoaderRunsAfterThePreLoadAndCloudRestoreLast) {
   EXPECT_LT(start, end);
 }
 
+// The server's time is asked of the market-data server, whose address the
+// pre-load reads: never before the pre-load ended.
+TEST_F(LoginChecks, TheServerTimeIsAskedOnceThePreLoadReadTheServers) {
+  std::atomic<bool> release{false}, preLoaded{false}, asked{false}, askedAfterPreLoad{false};
+  LoginFlowServices s = Services();
+  s.preLoad = [&] {
+    suitetest::WaitUntil([&] { return release.load(); });
+    preLoaded = true;
+  };
+  s.crashReports = [] {};
+  s.serverTime = [&] {
+    askedAfterPreLoad = preLoaded.load();
+    asked = true;
+  };
+  LoginFlow flow(s);
+  flow.StartPreLoad();
+  EXPECT_FALSE(asked.load());
+  release = true;
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return asked.load(); }));
+  EXPECT_TRUE(askedAfterPreLoad.load());
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return flow.Idle(); }));
+}
+
 TEST_F(LoginChecks, ALoaderOfAWindowThatWentDoesNothing) {
   std::atomic<bool> release{false};
   std::atomic<int> later{0};

@@ -89,6 +89,10 @@ enum WebApiPathIndex {
 // their own. An empty function restores the system clock.
 std::time_t Md_Now();
 void Md_SetClock(std::function<std::time_t()> clock);
+// The market-data rules follow the server's clock: the computer's plus
+// `offsetSeconds` (the terminal's start measures it), as if the computer's
+// clock had been set to the server's. Replaces any clock set before.
+void Md_FollowServerTime(std::int64_t offsetSeconds);
 
 // One server of the server list: display name, address text, broker id.
 struct ServerAddress {

@@ -57,6 +57,10 @@ void Md_SetClock(std::function<std::time_t()> clock) {
   g_clock = std::move(clock);
 }
 
+void Md_FollowServerTime(std::int64_t offsetSeconds) {
+  Md_SetClock([offsetSeconds] { return static_cast<std::time_t>(std::time(nullptr) + offsetSeconds); });
+}
+
 void CFuturesInstrumentInfo::SetUserId(const std::string& userId, const std::string& password,
                                        const std::string& softVersion, int selectServer,
                                        const std::string& compileTime) {

@@ -7,31 +7,49 @@
 // "#" are skipped. Widgets are named by their object name (a window also by
 // its title). MS is a time limit in milliseconds (default 10000); a step
 // that needs a widget waits for it to be shown and enabled within it.
-//   password TEXT          the text "type-password" types (never logged)
+//   password TEXT          the text the "type-password" steps after it type (never logged);
+//                          a later password line serves the steps after it
 //   type NAME TEXT         focuses NAME (an edit, an editable box or a spin box, whose
 //                          number TEXT replaces) and types TEXT
 //   type-password NAME     types the password into NAME
+//   clear NAME             empties edit NAME as a person would (all selected, then Delete)
 //   press NAME             clicks NAME (a button, a check box, a link) with the mouse
 //   key KEY                presses KEY (Return, Enter, Escape, Tab, Space, Up, Down,
-//                          Left, Right or one character) on the widget that has
-//                          the focus
+//                          Left, Right, Home, End, PageUp, PageDown, Backspace, Delete
+//                          or one character) on the widget that has the focus
 //   wait-window NAME [MS]  waits until a top-level window NAME is shown
 //   wait-log TEXT [MS]     waits until the log file holds TEXT
+//   wait-rows NAME N [MS]  waits until table, tree or list NAME has N rows (top-level entries)
+//   wait-text NAME TEXT [MS] waits until widget NAME shows TEXT: an edit's, a label's,
+//                          a button's, a box's or a spin box's text, or the text of
+//                          any cell, entry or column header of a table, tree or list
 //   wait-quotes NAME N [MS] waits until chart NAME has received N quotes
 //   wait-fill MODEL [MS]   waits until a running model of strategy MODEL has a fill,
 //                          or until MS has passed (the drive goes on, a step line says so)
 //   tab NAME LABEL         clicks the tab LABEL of tab control NAME (a QTabWidget or QTabBar)
 //   drag-column NAME COLUMN DX  drags the right edge of column COLUMN (from 0) of
 //                          table NAME's header DX pixels (negative: narrower) with the mouse
+//   header NAME COLUMN     clicks the header of column COLUMN (from 0) of table NAME (a sort)
 //   wait-width NAME COLUMN WIDTH [MS]  waits until column COLUMN of table NAME is
 //                          WIDTH pixels wide
 //   right-click NAME [ROW] right-clicks the middle of NAME, or of row ROW (from 0) of
 //                          table NAME, with the mouse (press, release, context menu)
+//   click NAME [ROW]       clicks the same places with the left button
+//   click-at NAME WHERE    clicks NAME with the left button at the place the program's
+//                          locator gives for WHERE (a chart's "last+3": three price moves
+//                          above its last price); waits while the locator has none
 //   double-click NAME [ROW] double-clicks the same places with the left button
 //   item NAME TEXT         clicks the item TEXT of tree NAME where it shows
-//   choose NAME TEXT       chooses the entry TEXT of box NAME
+//   choose NAME TEXT       chooses the entry TEXT of box NAME (blanks around an
+//                          entry's text do not count)
 //   menu A>B>C             chooses, in the popup menu open now, item A, its sub-menu's
 //                          item B and so on (captions without "&"), as the keys do
+//   answer BUTTON [TEXT]   answers the next message box (the next whose text holds TEXT,
+//                          when given) with BUTTON (ok, cancel, yes or no) instead of
+//                          showing it; the step goes on at once, and the answered
+//                          question goes to the log as "prompt answered BUTTON: CAPTION: TEXT"
+//   answer-file PATH       answers the next file or folder chooser with PATH instead of
+//                          showing it; logged as "file chooser answered: TITLE: PATH"
 //   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)
 //   close [NAME]           closes window NAME (default: the active one)
 // The file must be the user's own, readable by nobody else (mode 0600): it
@@ -43,6 +61,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 
 #include <chrono>
@@ -88,6 +107,12 @@ class DrivePlayer : public QObject {
   void SetCounter(std::function<std::int64_t(const std::string& kind, const std::string& name)> counter) {
     m_counter = std::move(counter);
   }
+  // Where "click-at" clicks: the point of `where` in `widget`'s own
+  // coordinates, nullopt while there is none (window thread). The program
+  // installs it; without one those steps wait until their limit.
+  void SetLocator(std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> locator) {
+    m_locator = std::move(locator);
+  }
   // Each step as it starts ("drive: 3 type account u1"; a password as "***").
   void SetOnStep(std::function<void(const std::string&)> onStep) { m_onStep = std::move(onStep); }
   // Called once after the last step.
@@ -109,7 +134,7 @@ class DrivePlayer : public QObject {
   void Fail(const DriveStep& step, const std::string& why);
 
   std::vector<DriveStep> m_steps;
-  std::string m_password;
+  std::vector<std::string> m_passwords;  // the password lines in file order
   std::string m_logFile;
   std::size_t m_index = 0;
   bool m_running = false;
@@ -120,4 +145,5 @@ class DrivePlayer : public QObject {
   std::function<void(const std::string&)> m_onStep;
   std::function<void()> m_onFinished;
   std::function<std::int64_t(const std::string&, const std::string&)> m_counter;
+  std::function<std::optional<QPoint>(QWidget*, const std::string&)> m_locator;
 };

@@ -7,6 +7,8 @@
 // Window thread only.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +97,20 @@ class ScopedPromptAnswerer {
  private:
   std::shared_ptr<PromptAnswerer> m_previous;
 };
+
+// Answers ahead of time: the next message box whose text holds `textPart`
+// (any message box when it is empty) gets `answer` without a dialog, and
+// `onAnswered` hears the request and the answer. Queued answers are used in
+// the order queued; a message box that does not match the first one goes its
+// usual way (the answerer, the dialog). A person's drive of a program uses
+// them to answer its questions. Window thread only.
+void Prompt_QueueAnswer(int answer, std::string textPart,
+                        std::function<void(const MessageBoxRequest&, int)> onAnswered = {});
+// How many queued answers wait for their message box.
+std::size_t Prompt_QueuedAnswers();
+// The same for file and folder choosers: the next one is answered `path`
+// without a dialog, and `onAnswered` hears the request. Window thread only.
+void Prompt_QueueFileAnswer(std::string path, std::function<void(const FileRequest&)> onAnswered = {});
 
 int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                       unsigned type = MB_OK);

@@ -7,7 +7,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QDialog>
 #include <QLineEdit>
@@ -15,9 +17,11 @@
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +31,7 @@
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "ui/drive_player.h"
+#include "ui/prompt.h"
 
 namespace fs = std::filesystem;
 
@@ -166,7 +171,8 @@ TEST(DrivePlayer, RefusesAFileOthersMayReadAndSaysWhichLineIsWrong) {
       {"type name\n", "drive file line 1: type needs a widget and a text"},
       {"\n\nwait-window w soon\n", "drive file line 3: wait-window needs a window [MS]"},
       {"password\n", "drive file line 1: password needs its text"},
-      {"key Home\n", "drive file line 1: key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right or one character"},
+      {"key Insert\n", "drive file line 1: key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right, Home, End, "
+                         "PageUp, PageDown, Backspace, Delete or one character"},
       {"wait-quotes StockGraph\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
       {"wait-quotes StockGraph 0\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
       {"wait-quotes StockGraph five\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
@@ -177,7 +183,8 @@ TEST(DrivePlayer, RefusesAFileOthersMayReadAndSaysWhichLineIsWrong) {
     EXPECT_FALSE(player.Parse(c.text, error)) << c.text;
     EXPECT_EQ(error, c.error);
   }
-  EXPECT_TRUE(player.Parse("key Up\nkey Down\nkey Left\nkey Right\n", error)) << error;  // the arrows
+  EXPECT_TRUE(player.Parse("key Up\nkey Down\nkey Left\nkey Right\nkey Home\nkey End\nkey PageUp\nkey PageDown\n"
+                           "key Backspace\nkey Delete\n", error)) << error;  // the arrows and the moving keys
   ASSERT_TRUE(player.Parse("wait-log 登陆返回信息'True' 5000\nwait-log two words\n", error));
   ASSERT_EQ(player.Steps().size(), 2u);
   EXPECT_EQ(player.Steps()[0].name, "登陆返回信息'True'");
@@ -229,7 +236,7 @@ TEST(DrivePlayer, WaitsForQuotesOnAChartAndAModelsFillAsTheProgramCountsThem) {
 
 }  // namespace
 
-TEST(DrivePlayer, PicksATabByItsLabelAndDragsAColumnEdge) {
+TEST(DrivePlayer, PicksATabByItsLabelDragsAColumnEdgeAndClicksAHeader) {
   QWidget form;
   form.setObjectName("form");
   auto* tabs = new QTabWidget(&form);
@@ -249,9 +256,12 @@ TEST(DrivePlayer, PicksATabByItsLabelAndDragsAColumnEdge) {
                            "drag-column table 1 40\n"
                            "wait-width table 1 100 3000\n"
                            "drag-column table 1 -30\n"
-                           "wait-width table 1 70 3000\n",
+                           "wait-width table 1 70 3000\n"
+                           "header table 2\n",
                            error))
       << error;
+  int headerClicked = -1;
+  QObject::connect(table->horizontalHeader(), &QHeaderView::sectionClicked, [&](int c) { headerClicked = c; });
   std::string failure;
   player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
   player.Start();
@@ -260,8 +270,10 @@ TEST(DrivePlayer, PicksATabByItsLabelAndDragsAColumnEdge) {
   EXPECT_EQ(tabs->currentIndex(), 1);
   EXPECT_EQ(table->columnWidth(1), 70);
   EXPECT_EQ(table->columnWidth(0), table->horizontalHeader()->defaultSectionSize());
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return headerClicked >= 0; }));
+  EXPECT_EQ(headerClicked, 2);
 
-  for (const char* bad : {"tab tabs\n", "drag-column table x 40\n", "drag-column table 1 0\n",
+  for (const char* bad : {"tab tabs\n", "header table\n", "header table x\n", "drag-column table x 40\n", "drag-column table 1 0\n",
                           "drag-column table -1 5\n", "drag-column table 1 5 9\n", "wait-width table 1\n",
                           "wait-width table 1 -4\n"}) {
     DrivePlayer refused;
@@ -317,6 +329,11 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   box->setGeometry(0, 330, 100, 24);
   int activated = -1;
   QObject::connect(box, &QComboBox::activated, [&](int i) { activated = i; });
+  // Entries led by blanks are chosen by their words.
+  auto* kinds = new QComboBox(&form);
+  kinds->setObjectName("kinds");
+  kinds->addItems({"  单向限价反手", "  突破顺势开仓"});
+  kinds->setGeometry(110, 330, 120, 24);
   form.resize(300, 360);
   form.show();
   DrivePlayer player;
@@ -324,6 +341,7 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   ASSERT_TRUE(player.Parse("type hands 25\n"
                            "item items 期银转账\n"
                            "choose sounds 止盈\n"
+                           "choose kinds 突破顺势开仓\n"
                            "right-click quotes 2\n"
                            "menu 预警处理>市场雷达\n"
                            "right-click quotes 1\n"
@@ -340,6 +358,7 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   EXPECT_EQ(clicked, "期银转账");     // a child item, clicked where it shows
   EXPECT_EQ(box->currentText().toStdString(), "止盈");
   EXPECT_EQ(activated, 1);
+  EXPECT_EQ(kinds->currentIndex(), 1);
   EXPECT_EQ(table->chosen, (std::vector<std::string>{"&市场雷达\tCtrl+R", "加入自选"}));
   EXPECT_EQ(table->rightRow, 1);
   EXPECT_EQ(table->doubleRow, 3);
@@ -349,4 +368,177 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }
+}
+
+TEST(DrivePlayer, AnswersTheProgramsQuestionsAheadOfTimeAndLogsThem) {
+  QWidget form;
+  auto* ask = new QPushButton("退出", &form);
+  ask->setObjectName("ask");
+  ask->setGeometry(0, 0, 80, 26);
+  std::vector<std::pair<std::string, int>> answers;
+  QObject::connect(ask, &QPushButton::clicked, [&] {
+    const std::string question = answers.empty() ? "是否要退出登陆？" : "确认退出程序吗？";
+    answers.emplace_back(question, Prompt_MessageBox(&form, question, "提示", MB_OKCANCEL));
+  });
+  form.show();
+  // The first question is matched by its text, the second by any text.
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("answer cancel 退出登陆\npress ask\nanswer yes\npress ask\n", error)) << error;
+  std::vector<std::string> lines;
+  player.SetOnStep([&](const std::string& line) { lines.push_back(line); });
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return (player.Finished() && answers.size() == 2) || !failure.empty(); }));
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"是否要退出登陆？", IDCANCEL}, {"确认退出程序吗？", IDYES}}));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "prompt answered cancel: 提示: 是否要退出登陆？"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "prompt answered yes: 提示: 确认退出程序吗？"), lines.end());
+  EXPECT_EQ(Prompt_QueuedAnswers(), 0u);
+
+  // A question the queued answer is not meant for goes its usual way; the answer waits.
+  auto recording = std::make_shared<RecordingAnswerer>();
+  recording->messageBoxAnswer = IDNO;
+  {
+    ScopedPromptAnswerer scoped(recording);
+    Prompt_QueueAnswer(IDOK, "账户成功退出");
+    EXPECT_EQ(Prompt_MessageBox(nullptr, "确认退出程序吗？", "提示", MB_YESNO), IDNO);
+    EXPECT_EQ(Prompt_QueuedAnswers(), 1u);
+    EXPECT_EQ(Prompt_MessageBox(nullptr, "账户成功退出!", "提示"), IDOK);
+    EXPECT_EQ(recording->messageBoxes.size(), 1u);
+  }
+  EXPECT_EQ(Prompt_QueuedAnswers(), 0u);
+
+  // A file chooser answered ahead of time.
+  DrivePlayer files;
+  ASSERT_TRUE(files.Parse("answer-file /tmp/导出\n", error)) << error;
+  std::vector<std::string> fileLines;
+  files.SetOnStep([&](const std::string& line) { fileLines.push_back(line); });
+  files.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return files.Finished(); }));
+  FileRequest folder;
+  folder.folderOnly = true;
+  folder.title = "选择导出目录";
+  EXPECT_EQ(Prompt_ChooseFile(nullptr, folder), std::optional<std::string>("/tmp/导出"));
+  EXPECT_NE(std::find(fileLines.begin(), fileLines.end(), "file chooser answered: 选择导出目录: /tmp/导出"), fileLines.end());
+  {
+    ScopedPromptAnswerer scoped(recording);  // nothing queued any more: the answerer's turn
+    EXPECT_EQ(Prompt_ChooseFile(nullptr, folder), std::nullopt);
+  }
+
+  for (const char* bad : {"answer\n", "answer maybe\n", "answer OK\n", "answer-file\n"}) {
+    DrivePlayer refused;
+    EXPECT_FALSE(refused.Parse(bad, error)) << bad;
+  }
+}
+
+TEST(DrivePlayer, PressesACheckBoxStretchedAcrossItsColumnOnItsMark) {
+  QWidget form;
+  auto* rise = new QCheckBox("涨幅", &form);
+  rise->setObjectName("rise");
+  rise->setGeometry(0, 0, 400, 22);  // the text ends far left of the middle
+  auto* market = new QRadioButton("自选合约", &form);
+  market->setObjectName("market");
+  market->setGeometry(0, 30, 400, 22);
+  form.resize(400, 60);
+  form.show();
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("press rise\npress market\n", error)) << error;
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished() && rise->isChecked() && market->isChecked(); }));
+}
+
+TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
+  QWidget form;
+  auto* price = new QLineEdit(&form);
+  price->setObjectName("price");
+  price->setGeometry(0, 0, 100, 24);
+  auto* table = new QTableWidget(2, 3, &form);
+  table->setObjectName("rows");
+  table->setGeometry(0, 30, 300, 100);
+  table->setItem(1, 2, new QTableWidgetItem("2026-12-27 09:30:00"));
+  table->setHorizontalHeaderLabels({"序号", "合约", "价格 ↓"});
+  form.resize(300, 140);
+  form.show();
+  QTimer::singleShot(100, price, [price] { price->setText("3450"); });
+  DrivePlayer player;
+  std::string error;
+  // A typed text adds to an edit's; cleared first, it replaces it.
+  int clickedRow = -1;
+  QObject::connect(table, &QTableWidget::cellClicked, [&](int row, int) { clickedRow = row; });
+  ASSERT_TRUE(player.Parse("wait-text price 3450 5000\nclear price\ntype price 3460\nwait-text price 3460\n"
+                           "type price 1\nwait-text price 34601\nclick rows 1\nwait-rows rows 2\nwait-text rows 价格 ↓\n"
+                           "wait-text rows 2026-12-27 09:30:00\nwait-text rows 无此行 200\n",
+                           error))
+      << error;
+  EXPECT_EQ(player.Steps()[9].text, "2026-12-27 09:30:00");  // a text of several words
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep& step, const std::string& message) {
+    failure = std::to_string(step.line) + " " + message;
+  });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }));
+  EXPECT_EQ(failure, "11 drive: line 11 'wait-text rows' did not finish within 200 ms");  // the others were seen
+  EXPECT_EQ(clickedRow, 1);
+  for (const char* bad : {"wait-text\n", "wait-text price\n", "clear\n", "wait-rows rows\n", "wait-rows rows -1\n",
+                          "click rows x\n"}) {
+    DrivePlayer refused;
+    EXPECT_FALSE(refused.Parse(bad, error)) << bad;
+  }
+}
+
+TEST(DrivePlayer, ClicksWhereTheProgramsLocatorSays) {
+  struct Target : QWidget {
+    std::vector<QPoint> presses;
+    void mousePressEvent(QMouseEvent* e) override { presses.push_back(e->position().toPoint()); }
+  };
+  Target chart;
+  chart.setObjectName("chart");
+  chart.resize(300, 200);
+  chart.show();
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("click-at chart last+3\nclick-at chart nowhere 150\n", error)) << error;
+  EXPECT_EQ(player.Steps()[1].limitMs, 150);
+  player.SetLocator([](QWidget*, const std::string& where) -> std::optional<QPoint> {
+    if (where == "last+3") return QPoint(150, 40);
+    return std::nullopt;
+  });
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep& step, const std::string&) { failure = step.text; });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }));
+  EXPECT_EQ(failure, "nowhere");  // a place the locator does not know waits, then fails
+  EXPECT_EQ(chart.presses, (std::vector<QPoint>{QPoint(150, 40)}));
+  for (const char* bad : {"click-at\n", "click-at chart\n"}) {
+    DrivePlayer refused;
+    EXPECT_FALSE(refused.Parse(bad, error)) << bad;
+  }
+}
+
+TEST(DrivePlayer, EachPasswordLineServesTheTypedPasswordsAfterIt) {
+  QWidget form;
+  auto* first = new QLineEdit(&form);
+  first->setObjectName("first");
+  first->setGeometry(0, 0, 100, 24);
+  auto* second = new QLineEdit(&form);
+  second->setObjectName("second");
+  second->setGeometry(0, 30, 100, 24);
+  form.show();
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("password suite-pw\ntype-password first\npassword broker-pw\ntype-password second\n", error))
+      << error;
+  std::vector<std::string> lines;
+  player.SetOnStep([&](const std::string& line) { lines.push_back(line); });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished(); }));
+  EXPECT_EQ(first->text(), "suite-pw");
+  EXPECT_EQ(second->text(), "broker-pw");
+  for (const std::string& line : lines) EXPECT_EQ(line.find("-pw"), std::string::npos) << line;
+  DrivePlayer refused;
+  EXPECT_FALSE(refused.Parse("type-password first\n", error));
+  EXPECT_EQ(error, "drive file line 1: type-password needs a password line before it");
 }

@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTabBar>
@@ -12,6 +11,7 @@
 
 #include "canvas/qt_canvas.h"
 #include "controls/grid_bases.h"
+#include "ui/prompt.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
 
@@ -22,6 +22,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 CAlertListDlg::CAlertListDlg(QWidget* parent, AlertLists& lists, AlertEngine& engine)
     : QDialog(parent), m_view(lists, engine) {
+  setObjectName("CAlertListDlg");
   setWindowTitle("已触发预警列表");
   setFont(ToQFont(CPublicDefine::GetInstance().GetFont(90)));
   m_tabs = new QTabBar(this);
@@ -48,6 +49,12 @@ CAlertListDlg::CAlertListDlg(QWidget* parent, AlertLists& lists, AlertEngine& en
   m_btnRadar = new QPushButton(Q(m_view.RadarButtonText()), this);
   m_btnDelete = new QPushButton("删除", this);
   m_btnClear = new QPushButton("清列表", this);
+  m_tabs->setObjectName("alertTabs");
+  m_grid->setObjectName("alertGrid");
+  m_btnManage->setObjectName("alertManage");
+  m_btnRadar->setObjectName("alertRadar");
+  m_btnDelete->setObjectName("alertDelete");
+  m_btnClear->setObjectName("alertClear");
   // 预警管理 and 关闭雷达 share one place: one shows per tab.
   auto* place = new QWidget(this);
   m_tabButtons = new QStackedLayout(place);
@@ -82,7 +89,7 @@ CAlertListDlg::CAlertListDlg(QWidget* parent, AlertLists& lists, AlertEngine& en
     const std::string text = m_view.DeleteSelected();
     if (!text.empty()) {
       if (m_prompt) m_prompt(text);
-      else QMessageBox::warning(this, "温馨提示", Q(text));
+      else Prompt_MessageBox(this, text, "温馨提示", MB_OK | MB_ICONEXCLAMATION);
     }
     Repaint();
   });

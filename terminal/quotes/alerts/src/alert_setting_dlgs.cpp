@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -21,6 +20,7 @@
 #include "marketdata/contracts.h"
 #include "picker/select_contract_dlg.h"
 #include "ui/contract_pick.h"
+#include "ui/prompt.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
 
@@ -46,10 +46,11 @@ void OpenWarnManageDlg(QWidget* parent) {
 }
 
 AlertDlgPrompts AlertDlgPrompts::Boxes(QWidget* parent) {
-  return {[parent](const std::string& text) { QMessageBox::warning(parent, WarnSettingForm::kCaption, Q(text)); },
+  return {[parent](const std::string& text) {
+            Prompt_MessageBox(parent, text, WarnSettingForm::kCaption, MB_OK | MB_ICONEXCLAMATION);
+          },
           [parent](const std::string& text) {
-            return QMessageBox::warning(parent, WarnSettingForm::kCaption, Q(text), QMessageBox::Yes | QMessageBox::No,
-                                        QMessageBox::No) == QMessageBox::Yes;
+            return Prompt_MessageBox(parent, text, WarnSettingForm::kCaption, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
           }};
 }
 
@@ -57,9 +58,11 @@ AlertDlgPrompts AlertDlgPrompts::Boxes(QWidget* parent) {
 
 CAddWarnCodeDlg::CAddWarnCodeDlg(bool modify, const std::string& code, QWidget* parent, AlertEngine& engine)
     : QDialog(parent), m_form(modify, code, engine), m_prompts(AlertDlgPrompts::Boxes(this)), m_pick(PickOneContract) {
+  setObjectName("CAddWarnCodeDlg");
   setWindowTitle(Q(m_form.WindowCaption()));
   setFont(ToQFont(CPublicDefine::GetInstance().GetFont(90)));
   m_name = new QLineEdit(this);
+  m_name->setObjectName("warnName");
   m_name->setReadOnly(true);
   m_name->setAlignment(Qt::AlignCenter);
   m_btnPick = new QPushButton("...", this);
@@ -77,6 +80,8 @@ CAddWarnCodeDlg::CAddWarnCodeDlg(bool modify, const std::string& code, QWidget* 
     const int row = i % half, column = (i / half) * 3;
     m_boxes[i] = new QCheckBox(WarnSettingForm::Label(i), group);
     m_edits[i] = new QLineEdit(group);
+    m_boxes[i]->setObjectName(QString("warnBox%1").arg(i));
+    m_edits[i]->setObjectName(QString("warnEdit%1").arg(i));
     m_edits[i]->setMinimumWidth(90);
     grid->addWidget(m_boxes[i], row, column);
     grid->addWidget(m_edits[i], row, column + 1);
@@ -100,6 +105,10 @@ CAddWarnCodeDlg::CAddWarnCodeDlg(bool modify, const std::string& code, QWidget* 
   m_btnManage = new QPushButton("预警管理", this);
   m_btnOk = new QPushButton(Q(m_form.OkText()), this);
   auto* cancel = new QPushButton("取消", this);
+  m_btnPick->setObjectName("warnPick");
+  m_btnManage->setObjectName("warnManage");
+  m_btnOk->setObjectName("warnOk");
+  cancel->setObjectName("warnCancel");
   m_btnOk->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(m_btnManage);
@@ -171,6 +180,7 @@ void CAddWarnCodeDlg::Confirm() {
 
 CWarnManageDlg::CWarnManageDlg(QWidget* parent, AlertEngine& engine)
     : QDialog(parent), m_model(engine), m_engine(engine), m_prompts(AlertDlgPrompts::Boxes(this)) {
+  setObjectName("CWarnManageDlg");
   setWindowTitle("预警管理");
   setFont(ToQFont(CPublicDefine::GetInstance().GetFont(90)));
   m_grid = new CNoteListEx(this);
@@ -193,6 +203,10 @@ CWarnManageDlg::CWarnManageDlg(QWidget* parent, AlertEngine& engine)
   m_btnEdit = new QPushButton("修改", this);
   m_btnDelete = new QPushButton("删除", this);
   m_btnDeleteAll = new QPushButton("全部删除", this);
+  m_grid->setObjectName("warnGrid");
+  m_btnEdit->setObjectName("manageEdit");
+  m_btnDelete->setObjectName("manageDelete");
+  m_btnDeleteAll->setObjectName("manageDeleteAll");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(m_btnEdit);
@@ -300,12 +314,15 @@ CMarketRadarSetDlg::CMarketRadarSetDlg(std::vector<std::string> exchanges, QWidg
 }
 
 void CMarketRadarSetDlg::Build() {
+  setObjectName("CMarketRadarSetDlg");
   setWindowTitle("市场雷达设置");
   setFont(ToQFont(CPublicDefine::GetInstance().GetFont(90)));
   auto* switches = new QGroupBox("雷达开关", this);
   auto* grid = new QGridLayout(switches);
   for (std::size_t i = 0; i < RadarSettingForm::kSwitches; ++i)
     m_switches[i] = new QCheckBox(RadarSettingForm::SwitchLabel(i), switches);
+  for (std::size_t i = 0; i < RadarSettingForm::kSwitches; ++i)
+    m_switches[i]->setObjectName(QString("radarSwitch%1").arg(i));
   // Slot -> (row, column); the number combos stand beside their switch.
   const int place[RadarSettingForm::kSwitches][2] = {{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 0}, {2, 3}, {3, 0}, {3, 3},
                                                       {4, 0}, {5, 0}, {5, 3}, {6, 0}, {6, 3}, {7, 0}, {7, 3}};
@@ -314,6 +331,7 @@ void CMarketRadarSetDlg::Build() {
     grid->addWidget(m_switches[i], place[i][0], place[i][1]);
   for (std::size_t n = 0; n < RadarSettingForm::kNumbers; ++n) {
     m_numbers[n] = new QComboBox(switches);
+    m_numbers[n]->setObjectName(QString("radarNumber%1").arg(n));
     for (const auto& item : RadarSettingForm::ComboItems(n)) m_numbers[n]->addItem(Q(item));
     auto* percent = new QLabel("%", switches);
     const auto* at = place[numberSlot[n]];
@@ -349,6 +367,7 @@ void CMarketRadarSetDlg::Build() {
   auto* rangeGroup = new QButtonGroup(range);
   for (int i = 0; i < 4; ++i) {
     m_ranges[i] = new QRadioButton(rangeText[i], range);
+    m_ranges[i]->setObjectName(QString("radarRange%1").arg(i));
     rangeGroup->addButton(m_ranges[i], i);
     rangeLayout->addWidget(m_ranges[i], i, 0);
   }
@@ -356,9 +375,11 @@ void CMarketRadarSetDlg::Build() {
   for (const auto& name : m_form.Markers()) m_marker->addItem(Q(name));
   rangeLayout->addWidget(m_marker, 2, 1);
   m_own = new QListWidget(range);
+  m_own->setObjectName("radarOwn");
   m_own->setMinimumHeight(90);
   rangeLayout->addWidget(m_own, 4, 0, 1, 2);
   m_btnAdd = new QPushButton("添加", range);
+  m_btnAdd->setObjectName("radarAdd");
   auto* remove = new QPushButton("删除", range);
   auto* clear = new QPushButton("清空", range);
   auto* listButtons = new QVBoxLayout;
@@ -372,6 +393,9 @@ void CMarketRadarSetDlg::Build() {
   m_btnDefaults = new QPushButton("系统缺省设置", this);
   m_btnOk = new QPushButton("确认", this);
   auto* cancel = new QPushButton("取消", this);
+  m_btnDefaults->setObjectName("radarDefaults");
+  m_btnOk->setObjectName("radarOk");
+  cancel->setObjectName("radarCancel");
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(m_btnDefaults);
   buttons->addStretch(1);

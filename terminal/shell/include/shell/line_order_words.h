@@ -25,6 +25,11 @@
 #include "shell/line_order_var.h"
 #include "tradeapi/records.h"
 
+// Whether the logged-in user may trade `code`, as the business server's
+// contract limits say (asked on every call; a server that does not answer
+// allows it). Window thread (it blocks while it asks).
+bool MayTradeContract(const std::string& code);
+
 struct LineOrderServices {
   // The trading core: register (answers 14 once registered, the reference
   // in orderRef), pause, replace by reference (false: unknown), delete one

@@ -10,6 +10,7 @@
 #include "foundation/log.h"
 #include "shell/line_order_words.h"
 #include "shell/main_window_words.h"
+#include "trading/weblimits.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "ui/prompt.h"
@@ -271,3 +272,29 @@ TEST_F(LineOrderMessages, NullRecordIsLoggedAndIgnored) {
 }
 
 }  // namespace
+
+// The terminal's own check over the business server's contract limits: the
+// limits' answer "may trade" is taken as it is, not turned round.
+TEST(LineOrderLimits, TheTradingCoresCheckAllowsWhatTheServersLimitsAllow) {
+  std::string answer;
+  WebLimitsTransport transport;
+  transport.fetch = [&answer](const std::string&, std::string& reply, int) {
+    reply = answer;
+    return !answer.empty();
+  };
+  Trade_SetWebLimitsTransport(transport);
+  Trade_ResetWebLimits();
+  const LineOrderServices core = LineOrderServices::TradingCore();
+  answer = R"({"bInclude":1,"strInstrumentData":"rb2505|ag2506"})";  // only these two
+  EXPECT_TRUE(core.mayTrade("rb2505"));
+  EXPECT_FALSE(core.mayTrade("IF2503"));
+  answer = R"({"bInclude":0,"strInstrumentData":"rb2505"})";  // all but this one
+  EXPECT_FALSE(MayTradeContract("rb2505"));
+  EXPECT_TRUE(MayTradeContract("IF2503"));
+  answer = R"({"bInclude":1,"strInstrumentData":""})";  // no limits
+  EXPECT_TRUE(MayTradeContract("IF2503"));
+  Trade_ResetWebLimits();
+  answer.clear();  // no server answer: allowed
+  EXPECT_TRUE(MayTradeContract("rb2505"));
+  Trade_SetWebLimitsTransport({});
+}

@@ -92,8 +92,21 @@ CDlgRealTimeProfitAndLossCurveTitle::CDlgRealTimeProfitAndLossCurveTitle(QWidget
   };
   m_close = makeButton("✕", "关闭");
   m_min = makeButton("—", "最小化");
+  m_close->setObjectName("curveClose");
+  m_min->setObjectName("curveMin");
+  // The link to the profit-curve data list (and from it the transparency):
+  // shown, since nothing else leads there.
+  m_manage = new QToolButton(this);
+  m_manage->setObjectName("curveManage");
+  m_manage->setText(QString::fromUtf8("管理"));
+  m_manage->setAutoRaise(true);
+  m_manage->setCursor(Qt::PointingHandCursor);
+  m_manage->setFixedSize(34, 20);
+  m_manage->setStyleSheet("QToolButton { color: #b4b4b4; border: none; font-size: 12px; }"
+                          "QToolButton:hover { color: #787878; }");
   connect(m_close, &QToolButton::clicked, this, [] { UiEvent_Emit("close"); });
   connect(m_min, &QToolButton::clicked, this, [] { UiEvent_Emit("min"); });
+  connect(m_manage, &QToolButton::clicked, this, [] { UiEvent_Emit("setting"); });
 }
 
 void CDlgRealTimeProfitAndLossCurveTitle::paintEvent(QPaintEvent*) {
@@ -107,6 +120,7 @@ void CDlgRealTimeProfitAndLossCurveTitle::paintEvent(QPaintEvent*) {
 void CDlgRealTimeProfitAndLossCurveTitle::resizeEvent(QResizeEvent*) {
   m_close->move(width() - 25, 8);
   m_min->move(width() - 50, 8);
+  m_manage->move(width() - 90, 8);
 }
 
 void CDlgRealTimeProfitAndLossCurveTitle::mousePressEvent(QMouseEvent* event) {
@@ -134,6 +148,7 @@ CDlgRealTimeProfitAndLossCurveFull::CDlgRealTimeProfitAndLossCurveFull(RealTimeC
   m_title = new CDlgRealTimeProfitAndLossCurveTitle(this);
 
   m_tabs = new CNewTabCtrl(this);
+  m_tabs->setObjectName("curveTabs");
   m_tabs->look().m_clrNormal = 0x484848;
   m_tabs->look().m_clrSelected = 0x343434;
   m_tabs->look().m_clrDisabled = 0x000000;
@@ -277,12 +292,14 @@ void CDlgRealTimeProfitAndLossCurveFull::resizeEvent(QResizeEvent*) {
 // ---- Transparency dialog ----------------------------------------------------------------
 
 CDlgRealTimeTransparentSetting::CDlgRealTimeTransparentSetting(int value, QWidget* parent) : QDialog(parent) {
+  setObjectName("CDlgRealTimeTransparentSetting");
   setWindowTitle(QString::fromUtf8("设置"));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   DarkBackground(this);
   auto* label = new QLabel(QString::fromUtf8("窗口透明度"), this);
   label->setGeometry(15, 20, 80, 24);
   m_slider = new QSlider(Qt::Horizontal, this);
+  m_slider->setObjectName("transparencySlider");
   m_slider->setGeometry(100, 20, 180, 24);
   m_slider->setRange(30, 100);
   m_slider->setValue(value < 30 ? 30 : value);
@@ -290,8 +307,10 @@ CDlgRealTimeTransparentSetting::CDlgRealTimeTransparentSetting(int value, QWidge
   percent->setGeometry(285, 20, 45, 24);
   percent->setText(QString::number(m_slider->value()) + "%");
   m_ok = new QPushButton(QString::fromUtf8("确定"), this);
+  m_ok->setObjectName("transparencyOk");
   m_ok->setGeometry(130, 65, 80, 26);
   m_cancel = new QPushButton(QString::fromUtf8("取消"), this);
+  m_cancel->setObjectName("transparencyCancel");
   m_cancel->setGeometry(230, 65, 80, 26);
   setFixedSize(340, 105);
   connect(m_slider, &QSlider::valueChanged, this, [percent](int position) {
@@ -312,6 +331,7 @@ void CDlgRealTimeTransparentSetting::done(int result) {
 CPLCurveManageDlg::CPLCurveManageDlg(std::function<std::vector<MoneyPoint>()> points,
                                      std::function<bool()> refreshing, QWidget* parent)
     : QDialog(parent), m_points(std::move(points)), m_refreshing(std::move(refreshing)) {
+  setObjectName("CPLCurveManageDlg");
   setWindowTitle(QString::fromUtf8("盈亏曲线管理"));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   resize(380, 420);
@@ -330,6 +350,8 @@ CPLCurveManageDlg::CPLCurveManageDlg(std::function<std::vector<MoneyPoint>()> po
   for (int column = 0; column < 3; ++column) m_list->setColumnWidth(column, CurveDataRows::Widths()[column]);
   m_list->horizontalHeader()->setStretchLastSection(true);
   m_transparency = new QPushButton(QString::fromUtf8("设置窗口透明度"), this);
+  m_transparency->setObjectName("curveTransparency");
+  m_list->setObjectName("curveDataList");
   m_clear = new QPushButton(QString::fromUtf8("清空数据"), this);
   m_keep = new QPushButton(QString::fromUtf8("保留选择的时间到至今"), this);
   m_clear->hide();  // no behaviour: the stored points are neither cleared nor trimmed

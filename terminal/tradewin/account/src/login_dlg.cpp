@@ -39,6 +39,10 @@ CPublicRectButton* RectButton(CPublicDlg* dlg, int id, const char* caption, QRec
 RealLoginServices RealLogin_DefaultServices() {
   RealLoginServices s;
   s.login = Login_DefaultServices();
+  // The attempt's refusals, questions and outcomes reach the user through the prompts.
+  s.login.prompt = [](const std::string& text, const std::string& caption, bool question) {
+    return Prompt_MessageBox(nullptr, text, caption, question ? MB_OKCANCEL | MB_ICONQUESTION : MB_OK | MB_ICONEXCLAMATION);
+  };
   s.login.closeRunPanels = [] { WindowBus::Instance().Send("main", WindowMessage(WND_NOTIFY, 36)); };
   s.login.loggedIn = [] {
     WindowBus::Instance().Post("main", WindowMessage(15005, 2));
@@ -62,6 +66,7 @@ RealLoginServices RealLogin_DefaultServices() {
 
 CSelFCDlg::CSelFCDlg(std::string company, std::map<std::string, std::vector<std::string>> groups, QWidget* parent)
     : CPublicDlg(9050, parent), m_company(std::move(company)), m_groupMap(std::move(groups)) {
+  setObjectName("CSelFCDlg");
   resize(600, 380);
 }
 
@@ -139,6 +144,7 @@ void CSelFCDlg::OnCommand(int id) {
 
 CRealLoginDlg::CRealLoginDlg(RealLoginServices services, QWidget* parent)
     : CPublicDlg(9000, parent), m_services(std::move(services)), m_attempt(m_services.login) {
+  setObjectName("CRealLoginDlg");
   resize(560, 360);
   SetBkColor(gdi::RGB(245, 245, 245));
   runChooser = [](CSelFCDlg& dlg) { dlg.exec(); };

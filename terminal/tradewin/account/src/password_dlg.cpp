@@ -22,6 +22,7 @@ std::string Password_AccountEntry(const std::string& account, bool foreignBuild)
 
 CModifyPasswordDlg::CModifyPasswordDlg(int type, PasswordServices services, const std::string& softName, QWidget* parent)
     : QDialog(parent), m_change(type, std::move(services)) {
+  setObjectName("CModifyPasswordDlg");
   setWindowTitle(Q(Password_Title(type, softName)));
   setFont(PageFont());
   setFixedSize(320, 200);

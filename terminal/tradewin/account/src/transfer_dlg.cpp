@@ -119,7 +119,10 @@ void CTransferDlg::Say(const std::string& text) { Prompt_MessageBox(this, text, 
 
 void CTransferDlg::OnPollTimer() {
   const BankTransferModel::Poll poll = m_model.PollBanks();
-  if (m_model.Selected()) Field(8503)->setText(Q(m_model.Selected()->name));
+  if (m_model.Selected()) {
+    Field(8503)->setText(Q(m_model.Selected()->name));
+    Field(8503)->setCursorPosition(0);  // a long name shows its start, the bank's name
+  }
   FillBankList();
   if (!poll.polling) m_poll.stop();
   if (poll.message) Say(*poll.message);
@@ -143,6 +146,7 @@ void CTransferDlg::OnBankRow(int row) {
   const QTableWidgetItem* item = m_banks->item(row, 1);
   if (!item) return;
   Field(8503)->setText(item->text());
+  Field(8503)->setCursorPosition(0);
   Field(8506)->clear();
   m_model.ChooseBank(item->text().toStdString());
 }

@@ -49,6 +49,12 @@ OrderRoute::Result OrderRoute::_TradeOrder(TradeVar& tv) {
   return result;
 }
 
+std::string OrderRoute::_TradeConditionOrder(TradeVar& tv) {
+  std::string refusal = RunStatusRefusal();
+  if (refusal.empty()) m_trade.TradeConditionOrder(tv);
+  return refusal;
+}
+
 double OrderPanel_CounterPrice(const TickValue& cache, const std::optional<QuoteRecord>& serverQuote, int side,
                                bool& withoutPrice) {
   double price = side == 1 ? cache.sellPrice : cache.buyPrice;
@@ -106,12 +112,8 @@ PanelOrderBuilder::Order PanelOrderBuilder::Build(const PanelInputs& in, int sid
   return order;
 }
 
-PanelClickResult OrderPanel_PlaceOrder(OrderRoute& route, OrderTradePort& trade, const PanelInputs& in, int side,
-                                       double price, bool withoutPrice) {
+PanelClickResult OrderRoute_Send(OrderRoute& route, PanelOrderBuilder::Order order) {
   PanelClickResult result;
-  InstrumentDetailInfo info;
-  const bool known = !in.contract.code.empty() && trade.CodeInfo(in.contract.code, info);
-  PanelOrderBuilder::Order order = PanelOrderBuilder::Build(in, side, price, withoutPrice, known ? &info : nullptr);
   result.kind = order.kind;
   if (order.kind == PanelOrderBuilder::Kind::Refused) {
     result.messages.push_back(order.refusal);
@@ -131,8 +133,15 @@ PanelClickResult OrderPanel_PlaceOrder(OrderRoute& route, OrderTradePort& trade,
     return result;
   }
   if (!order.warning.empty()) result.messages.push_back(order.warning);
-  trade.TradeConditionOrder(order.tv);
+  route._TradeConditionOrder(order.tv);
   result.sent = true;
   result.tv = std::move(order.tv);
   return result;
+}
+
+PanelClickResult OrderPanel_PlaceOrder(OrderRoute& route, OrderTradePort& trade, const PanelInputs& in, int side,
+                                       double price, bool withoutPrice) {
+  InstrumentDetailInfo info;
+  const bool known = !in.contract.code.empty() && trade.CodeInfo(in.contract.code, info);
+  return OrderRoute_Send(route, PanelOrderBuilder::Build(in, side, price, withoutPrice, known ? &info : nullptr));
 }

@@ -1,15 +1,44 @@
 // COrderBaseDlg: what every order window shares (see order_window.h).
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QThreadPool>
 
+#include "canvas/qt_canvas.h"
+#include "orderlogic/order_kinds.h"
 #include "orders/order_window.h"
 #include "ui/prompt.h"
 
 namespace {
 constexpr int kEnvHisSim = 0;
 }  // namespace
+
+QPushButton* ModeButton(QWidget* window, const char* name, int windowWidth) {
+  auto* b = new QPushButton(QString::fromUtf8("手动"), window);
+  b->setObjectName(name);
+  b->setGeometry(windowWidth - 120, 4, 56, 22);
+  b->setToolTip(QString::fromUtf8("切换到半自动下单"));
+  return b;
+}
+
+QString OrderControlName(const char* role, int id) { return QString::fromUtf8(role) + QString::number(id); }
+
+QPushButton* LockButton(QWidget* parent, const QString& name, int x, int y) {
+  auto* b = new QPushButton(QString::fromUtf8("锁定"), parent);
+  b->setObjectName(name);
+  b->setGeometry(x, y, 42, 24);
+  return b;
+}
+
+void ShowLock(QPushButton* lock, bool locked) {
+  lock->setText(locked ? QString::fromUtf8("已锁") : QString::fromUtf8("锁定"));
+  lock->setToolTip(locked ? QString::fromUtf8("解锁") : QString::fromUtf8("锁定"));
+}
 
 QString PriceSpinBox::text() const { return lineEdit()->text(); }
 void PriceSpinBox::setText(const QString& text) { lineEdit()->setText(text); }
@@ -110,4 +139,121 @@ void COrderBaseDlg::CloseDialog() {
   request.kind = -1;
   request.key = m_nKey;
   m_services.requestWindow(request, nullptr);
+}
+
+QString COrderBaseDlg::TitleText() const {
+  // A soft name that ends with "量化" already ("Quarrix量化") is not followed by it twice.
+  const QString name = QString::fromStdString(m_services.softName ? m_services.softName() : std::string());
+  return name + (name.endsWith(QString::fromUtf8("量化")) ? QString::fromUtf8("下单板") : QString::fromUtf8("量化下单板"));
+}
+
+void COrderBaseDlg::TakeOverState(QLineEdit* contractEdit, QSpinBox* volume, QSpinBox* slippage,
+                                  QPushButton* volumeLock) {
+  m_contract = ContractPair{m_state.code, m_state.name};
+  m_subscribed = m_state.code;
+  m_bContractLocked = m_state.contractLocked;
+  m_bVolumeLocked = m_state.volumeLocked;
+  contractEdit->setText(QString::fromStdString(m_contract.code));
+  ShowContract(m_contract.code);
+  volume->setValue(m_state.volume);
+  if (m_state.slippageText != "NULL") slippage->setValue(OrderText_ToInt(m_state.slippageText));
+  volume->setEnabled(!m_bVolumeLocked);
+  ShowLock(volumeLock, m_bVolumeLocked);
+  RefreshQuote(m_contract.code);
+}
+
+void COrderBaseDlg::PickAndSetContract() {
+  if (!m_services.pickContract) return;
+  const std::optional<ContractPair> picked = m_services.pickContract(this);
+  if (!picked || picked->code.empty()) return;
+  m_contract = *picked;
+  SetContract(m_contract, 0);
+}
+
+void COrderBaseDlg::PaintTitleBand() {
+  constexpr int kBand = 30;
+  QPainter p(this);
+  QLinearGradient band(0, 0, 0, kBand);
+  band.setColorAt(0, QColor(240, 100, 11));
+  band.setColorAt(1, QColor(219, 60, 11));
+  p.fillRect(QRect(0, 0, width(), kBand), band);
+  p.setFont(gdi::ToQFont(Font10()));
+  p.setPen(Qt::white);
+  p.drawText(QRect(10, 0, width() - 80, kBand), Qt::AlignLeft | Qt::AlignVCenter, TitleText());
+}
+
+void COrderBaseDlg::ShowContractInput(QPushButton* pick, QPushButton* lock) {
+  const bool playback = Playback();
+  const ContractInput input = OrderWindow_ContractInput(playback);
+  pick->setEnabled(input.chooserEnabled && !m_bContractLocked && !playback);
+  lock->setEnabled(!playback);
+  lock->setText(playback ? QString::fromUtf8("回放") : m_bContractLocked ? QString::fromUtf8("已锁") : QString::fromUtf8("锁定"));
+  lock->setToolTip(playback ? QString::fromUtf8("历史回放中合约已锁定")
+                            : m_bContractLocked ? QString::fromUtf8("解锁合约") : QString::fromUtf8("锁定合约"));
+}
+
+void COrderBaseDlg::StepPriceEdit(PriceSpinBox* edit, int delta, bool fillLast, bool ladder) {
+  const PriceStepper stepper(m_dPriceTick, m_nPriceDigits);
+  if (fillLast) {
+    const double cacheClose = m_contract.code.empty() ? 0.0 : m_services.trade->LastQuote(m_contract.code).close;
+    if (auto filled = stepper.FillLastPrice(edit->text().toStdString(), cacheClose, m_quote ? m_quote->close : 0.0))
+      edit->setText(QString::fromStdString(*filled));
+  }
+  edit->setText(QString::fromStdString(stepper.StepPrice(edit->text().toStdString(), delta, ladder)));
+}
+
+std::pair<QPushButton*, QPushButton*> COrderBaseDlg::TitleButtons(int minId, int closeId) {
+  auto* min = new QPushButton(QString::fromUtf8("—"), this);
+  min->setObjectName("min" + QString::number(minId));
+  min->setGeometry(width() - 58, 3, 26, 24);
+  min->setFlat(true);
+  min->setStyleSheet("QPushButton{color:white;border:none;font-weight:bold;}");
+  auto* close = new QPushButton(QString::fromUtf8("×"), this);
+  close->setObjectName("close" + QString::number(closeId));
+  close->setGeometry(width() - 30, 3, 26, 24);
+  close->setFlat(true);
+  close->setStyleSheet("QPushButton{color:white;border:none;font-weight:bold;font-size:16px;}");
+  connect(min, &QPushButton::clicked, this, [this] { showMinimized(); });
+  return {min, close};
+}
+
+COrderBaseDlg::ContractRow COrderBaseDlg::BuildContractRow(int y, int editId, int pickId, int lockId, int kindId) {
+  const auto label = [this, y](const char* text, int x, int w) {
+    auto* l = new QLabel(QString::fromUtf8(text), this);
+    l->setGeometry(x, y, w, 24);
+  };
+  ContractRow row{};
+  label("合约", 12, 36);
+  row.edit = new QLineEdit(this);
+  row.edit->setObjectName("contract" + QString::number(editId));
+  row.edit->setGeometry(50, y, 92, 24);
+  row.edit->setStyleSheet("QLineEdit:disabled{color:black;background:#f0f0f0;}");
+  row.edit->setEnabled(false);
+  row.pick = new QPushButton("...", this);
+  row.pick->setObjectName("pick" + QString::number(pickId));
+  row.pick->setGeometry(146, y, 28, 24);
+  row.lock = new QPushButton(QString::fromUtf8("锁定"), this);
+  row.lock->setObjectName("lock" + QString::number(lockId));
+  row.lock->setGeometry(178, y, 42, 24);
+  label("条件", 226, 30);
+  row.kinds = new QComboBox(this);
+  row.kinds->setObjectName("kind" + QString::number(kindId));
+  row.kinds->setGeometry(256, y, 116, 24);
+  for (const std::string& t : OrderKinds::ListTexts()) row.kinds->addItem(QString::fromStdString(t));
+  return row;
+}
+
+QPushButton* COrderBaseDlg::FilledButton(const QString& caption, const QString& name, const char* colour,
+                                         const QRect& place) {
+  auto* b = new QPushButton(caption, this);
+  b->setObjectName(name);
+  b->setGeometry(place);
+  b->setStyleSheet(QString("QPushButton{background:%1;color:black;font-weight:bold;border:1px solid #808080;}"
+                           "QPushButton:pressed{background:#d0d0d0;}")
+                       .arg(colour));
+  QFont big = font();
+  big.setPixelSize(16);
+  big.setBold(true);
+  b->setFont(big);
+  return b;
 }

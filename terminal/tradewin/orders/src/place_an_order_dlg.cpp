@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QTimerEvent>
 
+#include <tuple>
+
 #include "orderlogic/order_kinds.h"
 #include "canvas/qt_canvas.h"
 #include "orders/order_window.h"
@@ -31,12 +33,6 @@ QLabel* Label(QWidget* parent, const char* text, int x, int y, int w) {
   return l;
 }
 
-QString ButtonStyle(const char* colour) {
-  return QString("QPushButton{background:%1;color:black;font-weight:bold;border:1px solid #808080;}"
-                 "QPushButton:pressed{background:#d0d0d0;}")
-      .arg(colour);
-}
-
 }  // namespace
 
 CPlaceAnOrderDlg::CPlaceAnOrderDlg(const OrderDlgRequest& request, const OrderDlgState* state,
@@ -48,45 +44,27 @@ CPlaceAnOrderDlg::CPlaceAnOrderDlg(const OrderDlgRequest& request, const OrderDl
   setFixedSize(kWidth, kHeight);
 }
 
-QString CPlaceAnOrderDlg::TitleText() const {
-  // A soft name that ends with "量化" already ("Quarrix量化") is not followed by it twice.
-  const QString name = Q(m_services.softName ? m_services.softName() : std::string());
-  return name + (name.endsWith(U("量化")) ? U("下单板") : U("量化下单板"));
-}
-
 void CPlaceAnOrderDlg::BuildControls() {
   setFont(gdi::ToQFont(Font9()));
-  m_min = new QPushButton(U("—"), this);
-  m_min->setObjectName("min6018");
-  m_min->setGeometry(kWidth - 58, 3, 26, 24);
-  m_min->setFlat(true);
-  m_min->setStyleSheet("QPushButton{color:white;border:none;font-weight:bold;}");
-  m_close = new QPushButton(U("×"), this);
-  m_close->setObjectName("close6030");
-  m_close->setGeometry(kWidth - 30, 3, 26, 24);
-  m_close->setFlat(true);
-  m_close->setStyleSheet("QPushButton{color:white;border:none;font-weight:bold;font-size:16px;}");
-  connect(m_min, &QPushButton::clicked, this, [this] { showMinimized(); });
+  std::tie(m_min, m_close) = TitleButtons(6018, 6030);
   connect(m_close, &QPushButton::clicked, this, [this] { CloseDialog(); });
+  // The mode button: from the manual panel to the semi-automatic window.
+  m_mode = ::ModeButton(this, "mode6013", kWidth);
+  connect(m_mode, &QPushButton::clicked, this, [this] {
+    if (m_switching) return;
+    m_switching = true;
+    SaveInputs();
+    if (m_timerId != 0) killTimer(m_timerId);
+    m_timerId = 0;
+    SwitchKind(kSemiAutomaticKind);
+  });
 
   int y = kTitleHeight + 10;
-  Label(this, "合约", 12, y, 36);
-  m_contractEdit = new QLineEdit(this);
-  m_contractEdit->setObjectName("contract6009");
-  m_contractEdit->setGeometry(50, y, 92, 24);
-  m_contractEdit->setStyleSheet("QLineEdit:disabled{color:black;background:#f0f0f0;}");
-  m_contractEdit->setEnabled(false);
-  m_pick = new QPushButton("...", this);
-  m_pick->setObjectName("pick6010");
-  m_pick->setGeometry(146, y, 28, 24);
-  m_lock = new QPushButton(this);
-  m_lock->setObjectName("lock6011");
-  m_lock->setGeometry(178, y, 42, 24);
-  Label(this, "条件", 226, y, 30);
-  m_kinds = new QComboBox(this);
-  m_kinds->setObjectName("kind6022");
-  m_kinds->setGeometry(256, y, 116, 24);
-  for (const std::string& t : OrderKinds::ListTexts()) m_kinds->addItem(Q(t));
+  const ContractRow row = BuildContractRow(y, 6009, 6010, 6011, 6022);
+  m_contractEdit = row.edit;
+  m_pick = row.pick;
+  m_lock = row.lock;
+  m_kinds = row.kinds;
   connect(m_pick, &QPushButton::clicked, this, [this] { OnPickContract(); });
   connect(m_lock, &QPushButton::clicked, this, [this] { ToggleContractLock(); });
 
@@ -144,15 +122,7 @@ void CPlaceAnOrderDlg::BuildControls() {
   m_limit = new PriceSpinBox(this);
   m_limit->setObjectName("limit6021");
   m_limit->setGeometry(72, y, 100, 24);
-  m_limit->step = [this](int delta) {
-    if (auto filled = PriceStepper(m_dPriceTick, m_nPriceDigits)
-                          .FillLastPrice(m_limit->text().toStdString(),
-                                         m_services.trade->LastQuote(m_contract.code).close,
-                                         m_quote ? m_quote->close : 0.0)) {
-      m_limit->setText(Q(*filled));
-    }
-    m_limit->setText(Q(PriceStepper(m_dPriceTick, m_nPriceDigits).StepPrice(m_limit->text().toStdString(), delta)));
-  };
+  m_limit->step = [this](int delta) { StepPriceEdit(m_limit, delta, true, false); };
   Label(this, "滑点", 198, y, 36);
   m_slippage = new QSpinBox(this);
   m_slippage->setObjectName("slippage6024");
@@ -162,19 +132,8 @@ void CPlaceAnOrderDlg::BuildControls() {
   connect(m_limitBox, &QCheckBox::toggled, this, [this](bool on) { OnLimitBox(on); });
 
   y += 36;
-  m_buy = new QPushButton(U("0.0 买入"), this);
-  m_buy->setObjectName("buy6026");
-  m_buy->setGeometry(12, y, 174, 40);
-  m_buy->setStyleSheet(ButtonStyle("rgb(255,129,64)"));
-  m_sell = new QPushButton(U("0.0 卖出"), this);
-  m_sell->setObjectName("sell6027");
-  m_sell->setGeometry(196, y, 174, 40);
-  m_sell->setStyleSheet(ButtonStyle("rgb(0,255,0)"));
-  QFont big = font();
-  big.setPixelSize(16);
-  big.setBold(true);
-  m_buy->setFont(big);
-  m_sell->setFont(big);
+  m_buy = FilledButton(U("0.0 买入"), "buy6026", "rgb(255,129,64)", QRect(12, y, 174, 40));
+  m_sell = FilledButton(U("0.0 卖出"), "sell6027", "rgb(0,255,0)", QRect(196, y, 174, 40));
   connect(m_buy, &QPushButton::clicked, this, [this] { PlaceOrder(1); });
   connect(m_sell, &QPushButton::clicked, this, [this] { PlaceOrder(2); });
 }
@@ -229,15 +188,7 @@ bool CPlaceAnOrderDlg::OnInitDialog() {
   return true;
 }
 
-void CPlaceAnOrderDlg::ApplyTradeEnv() {
-  const bool playback = Playback();
-  const ContractInput input = OrderWindow_ContractInput(playback);
-  m_pick->setEnabled(input.chooserEnabled && !m_bContractLocked);
-  m_lock->setEnabled(!playback);
-  m_lock->setText(playback ? U("回放") : m_bContractLocked ? U("已锁") : U("锁定"));
-  m_lock->setToolTip(playback ? U("历史回放中合约已锁定") : m_bContractLocked ? U("解锁合约") : U("锁定合约"));
-  if (playback) m_pick->setEnabled(false);
-}
+void CPlaceAnOrderDlg::ApplyTradeEnv() { ShowContractInput(m_pick, m_lock); }
 
 void CPlaceAnOrderDlg::ToggleContractLock() {
   m_bContractLocked = !m_bContractLocked;
@@ -260,13 +211,7 @@ void CPlaceAnOrderDlg::UpdateQuote(const QuoteRecord& quote) {
 
 void CPlaceAnOrderDlg::OnQuoteTimer() { UpdatePriceButtons(m_buy, m_sell); }
 
-void CPlaceAnOrderDlg::OnPickContract() {
-  if (!m_services.pickContract) return;
-  const std::optional<ContractPair> picked = m_services.pickContract(this);
-  if (!picked || picked->code.empty()) return;
-  m_contract = *picked;
-  SetContract(m_contract, 0);
-}
+void CPlaceAnOrderDlg::OnPickContract() { PickAndSetContract(); }
 
 void CPlaceAnOrderDlg::SetVolumeMode(int mode) {
   m_nVolumeMode = mode;
@@ -336,15 +281,7 @@ void CPlaceAnOrderDlg::PlaceOrder(int side) {
 
 void CPlaceAnOrderDlg::paintEvent(QPaintEvent* event) {
   CPublicDlg::paintEvent(event);
-  QPainter p(this);
-  QLinearGradient band(0, 0, 0, kTitleHeight);
-  band.setColorAt(0, QColor(240, 100, 11));
-  band.setColorAt(1, QColor(219, 60, 11));
-  p.fillRect(QRect(0, 0, width(), kTitleHeight), band);
-  QFont f = gdi::ToQFont(Font10());
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QRect(10, 0, width() - 80, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter, TitleText());
+  PaintTitleBand();
 }
 
 void CPlaceAnOrderDlg::timerEvent(QTimerEvent* event) {

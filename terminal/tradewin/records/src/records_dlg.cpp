@@ -70,6 +70,7 @@ TradeRecordsServices TradeRecords_DefaultServices() {
 
 CCodeFilterDlg::CCodeFilterDlg(std::function<void(RecordRows&)> codeTable, QWidget* parent)
     : CPublicDlg(9420, parent), m_codeTable(std::move(codeTable)) {
+  setObjectName("CCodeFilterDlg");
   resize(340, 420);
   m_grid = new CNoteListEx(this);
   m_grid->setObjectName("grid17056");
@@ -152,6 +153,7 @@ void CCodeFilterDlg::done(int result) {
 
 CDetaiTradeRecordDlg::CDetaiTradeRecordDlg(TradeRecordsServices services, QWidget* parent)
     : CPublicDlg(9400, parent), m_services(std::move(services)) {
+  setObjectName("CDetaiTradeRecordDlg");
   resize(1000, 620);
   runFilterDialog = [](CCodeFilterDlg& dlg) { dlg.exec(); };
 }

@@ -54,7 +54,7 @@ TEST(AlertSettingDlgs, AnUpperLimitOnRb2505IsStoredFromTheAddDialog) {
   dlg.Confirm();
   EXPECT_EQ(told.texts.back(), "请输入价格上限1！");
   dlg.Edit(0).setText("3450");
-  ASSERT_FALSE(suitetest::SaveScreenshotIn("alerts", "add_alert", dlg).empty());
+  ASSERT_FALSE(suitetest::SaveScreenshotIn("alerts", "add_alert_dialog", dlg).empty());
   dlg.Confirm();
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   WarnCodeMap map;
@@ -88,7 +88,7 @@ TEST(AlertSettingDlgs, ManageChangesTheLimitThroughModifyModeThenDeletesAll) {
   EXPECT_EQ(Cell(dlg, 0, 1), "ag2506");
   EXPECT_EQ(Cell(dlg, 1, 0), "2");
   EXPECT_EQ(Cell(dlg, 1, 2), "2026-12-27 09:30:00");
-  ASSERT_FALSE(suitetest::SaveScreenshotIn("alerts", "manage", dlg).empty());
+  ASSERT_FALSE(suitetest::SaveScreenshotIn("alerts", "manage_dialog", dlg).empty());
 
   dlg.Grid().setCurrentCell(-1, -1);
   dlg.EditButton().click();
@@ -139,7 +139,7 @@ TEST(AlertSettingDlgs, TheRadarTakesTwoPickedContractsAndARiseOfThreePercent) {
   dlg.NumberBox(0).setCurrentIndex(2);
   dlg.RangeButton(3).setChecked(true);
   dlg.resize(dlg.sizeHint());
-  ASSERT_FALSE(suitetest::SaveScreenshotIn("alerts", "radar_settings", dlg).empty());
+  ASSERT_FALSE(suitetest::SaveScreenshotIn("alerts", "radar_settings_dialog", dlg).empty());
   dlg.ConfirmButton().click();
   RadarSetting live;
   engine.Radar_GetSetting(live);
@@ -149,11 +149,4 @@ TEST(AlertSettingDlgs, TheRadarTakesTwoPickedContractsAndARiseOfThreePercent) {
   EXPECT_EQ(live.vecMonitorRange, (std::vector<int>{0, 0, 0, 1}));
   EXPECT_EQ(live.vecSelfBreed.size(), 2u);
   EXPECT_EQ(live.strMarker, "上海商品");
-}
-
-// The road through the program: right-click the rb2505 chart, 预警处理 ›
-// 价格预警 / 管理价格预警 / 市场雷达.
-TEST(AlertWindowsGui, ATraderSetsAlertsFromTheRb2505ChartMenu) {
-  GTEST_SKIP() << "the chart pane's 预警处理 menu opens these windows through the terminal's pane windows: "
-                  "PaneWindowsRoad.ATraderSetsAlertsFromTheRb2505ChartMenu (terminal/dedizirez) drives that road";
 }

@@ -62,6 +62,8 @@ class CDlgRealTimeProfitAndLossCurveTitle : public QWidget {
   explicit CDlgRealTimeProfitAndLossCurveTitle(QWidget* parent = nullptr);
   QToolButton* CloseButton() const { return m_close; }
   QToolButton* MinButton() const { return m_min; }
+  // The link "管理": the profit-curve data list.
+  QToolButton* ManageLink() const { return m_manage; }
   // The move the last press asked of the window manager (tests).
   int MoveRequests() const { return m_moveRequests; }
 
@@ -77,6 +79,7 @@ class CDlgRealTimeProfitAndLossCurveTitle : public QWidget {
   bool m_dragging = false;   // the window manager could not move it: we do
   QPoint m_dragOffset;
   QToolButton* m_min = nullptr;
+  QToolButton* m_manage = nullptr;
   int m_moveRequests = 0;
 };
 

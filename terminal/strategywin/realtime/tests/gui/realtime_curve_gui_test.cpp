@@ -32,7 +32,8 @@ namespace {
 
 void Screenshot(const std::string& name, QWidget& widget) {
   std::filesystem::create_directories(REALTIME_SCREENSHOT_DIR);
-  const std::string path = std::string(REALTIME_SCREENSHOT_DIR) + "/" + name + ".png";
+  // The window alone; the running terminal's road writes the plain names.
+  const std::string path = std::string(REALTIME_SCREENSHOT_DIR) + "/window_" + name + ".png";
   EXPECT_TRUE(widget.grab().save(QString::fromStdString(path), "PNG")) << path;
 }
 

@@ -142,3 +142,18 @@ TEST_F(LoginGui, NoResultInFifteenSecondsKeepsThePasswordAndTheServer) {
 }
 
 }  // namespace
+
+// The terminal's own services: the attempt's texts and questions reach the
+// user (without a prompt every refusal was silent and every question answered
+// Cancel).
+TEST_F(LoginGui, TheTerminalsLoginServicesAskTheUser) {
+  const RealLoginServices terminal = RealLogin_DefaultServices();
+  ASSERT_TRUE(terminal.login.prompt);
+  answerer->messageBoxAnswer = IDOK;
+  EXPECT_EQ(terminal.login.prompt("此账号已登陆，是否要重新登陆！", "温馨提示", true), IDOK);
+  EXPECT_EQ(terminal.login.prompt("登录失败！", "温馨提示", false), IDOK);
+  ASSERT_EQ(answerer->messageBoxes.size(), 2u);
+  EXPECT_EQ(answerer->messageBoxes[0].text, "此账号已登陆，是否要重新登陆！");
+  EXPECT_EQ(answerer->messageBoxes[0].type & 0xF, static_cast<unsigned>(MB_OKCANCEL));
+  EXPECT_EQ(answerer->messageBoxes[1].type & 0xF, static_cast<unsigned>(MB_OK));
+}

@@ -72,6 +72,10 @@ class OrderRoute {
   // the trading core's reason; an accepted order of a condition kind
   // (conditionType not 14) asks for the lists' refresh. Window thread.
   Result _TradeOrder(TradeVar& tv);
+  // A condition order (a window's kind 0 to 8): the same guard, then
+  // TradeConditionOrder, whose result is not looked at. The guard's
+  // refusal, or "" when the order went to the trading core. Window thread.
+  std::string _TradeConditionOrder(TradeVar& tv);
 
  private:
   OrderTradePort& m_trade;
@@ -125,5 +129,9 @@ struct PanelClickResult {
   bool refreshLists = false;
   TradeVar tv;
 };
+// A built order of a window on its road: a refusal shown; a plain order
+// through OrderRoute::_TradeOrder; a condition order through the same guard,
+// its warning shown, then OrderRoute::_TradeConditionOrder.
+PanelClickResult OrderRoute_Send(OrderRoute& route, PanelOrderBuilder::Order order);
 PanelClickResult OrderPanel_PlaceOrder(OrderRoute& route, OrderTradePort& trade, const PanelInputs& in, int side,
                                        double price, bool withoutPrice);

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "broker_road.h"
-#include "rb2505_core.h"
+#include "order_windows_road.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
@@ -40,43 +39,13 @@ constexpr int kLots = 2, kMultiple = 10;
 
 QuoteRecord Quote(double last, double bid, double ask) { return brokerroad::Rb2505Quote(last, bid, ask); }
 
-class OrderPanelSimFront : public ::testing::Test {
- protected:
-  void SetUp() override {
-    brokerroad::Rb2505Core("q1001", install, server, Quote(kLast, kBid, kAsk));
-  }
-  void TearDown() override {
-    Md_SetClock(nullptr);
-    Trade_CloseTrade();
-    Trade_StopFillUploads();
-    CPolicyTradeClass& trade = Trade_GetPolicyTrade();
-    trade.DelTradeObj();
-    trade.SetValuationSources(nullptr, nullptr, nullptr);
-    TradeSetEnv(ENV_REAL_SIM);
-    tradeEnv = ENV_NONE;
-    g_pInstrumentClass->Clear();
-    CFuturesInstrumentInfo::Reset();
-    File_SetLogFilePath("");
-  }
-  std::string Log() const { return install.read("system/error/formula.txt"); }
-
-  suitetest::TempInstallDir install;
-  suitetest::SuiteServer server;
-};
+class OrderPanelSimFront : public orderroad::OrderWindowsSimFrontTest {};
 }  // namespace
 
 TEST_F(OrderPanelSimFront, ThePanelsBuyFillsAtTheAskAndALimitWaitsForItsQuote) {
-  suitetest::SimFront::Options options;
-  options.files["accounts.json"] =
-      R"({"accounts":[{"broker":"9999","user":"u1","password":"x","preBalance":1000000}]})";
-  suitetest::SimFront front(options);
-  Trade_StartRealTrade(brokerroad::FrontLogin(front, "u1", "x"));
-  ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30))) << Log();
-  ASSERT_EQ(tradeEnv.load(), ENV_REAL);
-
   // The quote reaches the data step and the front.
-  Logic_HandleQuote(Quote(kLast, kBid, kAsk));
-  front.Control(R"({"cmd":"quote","code":"rb2505","last":3500,"bid":3499,"ask":3501})");
+  ASSERT_NO_FATAL_FAILURE(LogInAtFront());
+  suitetest::SimFront& front = *this->front;
 
   LiveOrderTradePort trade;
   FakeOrderClockPort clock;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,16 @@ struct OrderWindowServices {
   std::function<void()> refreshLists;
 };
 
+// The kind the mode button "手动" of the panel and the condition windows asks for.
+inline constexpr int kSemiAutomaticKind = 9;
+// The mode button "手动" in a window's title band, left of its minimise button.
+QPushButton* ModeButton(QWidget* window, const char* name, int windowWidth);
+// An object name of a window's control: its role and its id ("lock6957").
+QString OrderControlName(const char* role, int id);
+// A lock button "锁定" at (x, y); ShowLock writes its state ("已锁" when locked).
+QPushButton* LockButton(QWidget* parent, const QString& name, int x, int y);
+void ShowLock(QPushButton* lock, bool locked);
+
 // A spin box over a text edit whose arrows call `step` with +1 or -1.
 class PriceSpinBox : public QAbstractSpinBox {
  public:
@@ -81,6 +92,9 @@ class COrderBaseDlg : public CPublicDlg {
   // A quote of the window's contract from the data server.
   virtual void UpdateQuote(const QuoteRecord&) {}
 
+  // The title band's text: the software name + "量化下单板".
+  QString TitleText() const;
+
   const ContractPair& Contract() const { return m_contract; }
   const OrderDlgState& State() const { return m_state; }
   bool ContractLocked() const { return m_bContractLocked; }
@@ -109,6 +123,36 @@ class COrderBaseDlg : public CPublicDlg {
   void SwitchKind(int kind);
   // Releases the subscription and asks the host to close the window.
   void CloseDialog();
+  // Takes over the handed-over state (m_state valid): contract, locks,
+  // subscription, volume, chase ticks (unless "NULL"), and asks for the quote.
+  void TakeOverState(QLineEdit* contractEdit, QSpinBox* volume, QSpinBox* slippage, QPushButton* volumeLock);
+  // The contract picker; a pick becomes m_contract and goes to SetContract.
+  void PickAndSetContract();
+  // The 30-pixel title band with TitleText, in a paintEvent.
+  void PaintTitleBand();
+  // The title band's minimise and close buttons ("min<id>", "close<id>") at
+  // the right of the window; minimise minimises, close is the caller's.
+  std::pair<QPushButton*, QPushButton*> TitleButtons(int minId, int closeId);
+  // The contract row at `y`: label 合约, the code edit (shown, not typed
+  // into), the chooser "...", the lock; label 条件 and the kind combo with
+  // the eight kinds. Object names: role and id.
+  struct ContractRow {
+    QLineEdit* edit;
+    QPushButton* pick;
+    QPushButton* lock;
+    QComboBox* kinds;
+  };
+  ContractRow BuildContractRow(int y, int editId, int pickId, int lockId, int kindId);
+  // A filled order button with bold 16-pixel text.
+  QPushButton* FilledButton(const QString& caption, const QString& name, const char* colour, const QRect& place);
+  // The chooser and lock of the contract as the lock and the trading
+  // environment have them: in history playback both disabled ("回放"),
+  // else the chooser disabled only while locked.
+  void ShowContractInput(QPushButton* pick, QPushButton* lock);
+  // One click of a price edit's up-down: with `fillLast` an empty edit (or
+  // "市价") first gets the last price; then one tick in the click's
+  // direction (`ladder`: never below one tick).
+  void StepPriceEdit(PriceSpinBox* edit, int delta, bool fillLast, bool ladder);
 
   OrderWindowServices m_services;
   OrderRoute m_route;
@@ -157,8 +201,7 @@ class CPlaceAnOrderDlg : public COrderBaseDlg {
   QRadioButton* HandsRadio() const { return m_handsRadio; }
   QRadioButton* MoneyRadio() const { return m_moneyRadio; }
   QCheckBox* HedgeBox() const { return m_hedge; }
-  // The title band's text: the software name + "量化下单板".
-  QString TitleText() const;
+  QPushButton* ModeButton() const { return m_mode; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -183,6 +226,7 @@ class CPlaceAnOrderDlg : public COrderBaseDlg {
   QPushButton* m_lock = nullptr;
   QPushButton* m_min = nullptr;
   QPushButton* m_close = nullptr;
+  QPushButton* m_mode = nullptr;
   QSpinBox* m_volume = nullptr;
   QSpinBox* m_slippage = nullptr;
   QLineEdit* m_amount = nullptr;

@@ -117,7 +117,7 @@ TEST_F(RecordsGui, QuerySortFilterAndExport) {
   dlg.List()->clearSelection();
   for (const char* button : {"button9405", "button9407", "button9409"})
     EXPECT_TRUE(dlg.findChild<QWidget*>(button)->isVisible()) << button;
-  suitetest::SaveScreenshotIn("trade_records", "records", dlg);
+  suitetest::SaveScreenshotIn("trade_records", "records_window", dlg);
 
   // The filter: 取消全选, two rows ticked by hand, 确定; the query shows the
   // contracts of those products (the trading core matches codes and products).
@@ -127,7 +127,7 @@ TEST_F(RecordsGui, QuerySortFilterAndExport) {
     QTest::mouseClick(filter.findChild<QWidget*>("button9422"), Qt::LeftButton);
     filter.Grid()->item(0, 0)->setCheckState(Qt::Checked);  // ag2506 (the codes in text order)
     filter.Grid()->item(2, 0)->setCheckState(Qt::Checked);  // rb2510
-    suitetest::SaveScreenshotIn("trade_records", "code_filter", filter);
+    suitetest::SaveScreenshotIn("trade_records", "code_filter_window", filter);
     QTest::mouseClick(filter.findChild<QWidget*>("button9423"), Qt::LeftButton);
   };
   QTest::mouseClick(dlg.findChild<QWidget*>("button9405"), Qt::LeftButton);

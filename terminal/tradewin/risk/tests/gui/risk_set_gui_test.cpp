@@ -61,7 +61,7 @@ TEST_F(RiskGui, ATraderSetsALineAWindowAndSaves) {
   QTest::keyClick(&dlg, Qt::Key_Escape);
   QTest::keyClick(warn, Qt::Key_Escape);
   EXPECT_TRUE(dlg.isVisible());
-  suitetest::SaveScreenshotIn("trade_records", "risk_settings", dlg);
+  suitetest::SaveScreenshotIn("trade_records", "risk_settings_window", dlg);
 
   QTest::mouseClick(dlg.findChild<QWidget*>("button9221"), Qt::LeftButton);
   ASSERT_EQ(answerer->messageBoxes.size(), 1u);
