@@ -20,14 +20,14 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
   return *this;
 }
 
-bool SharedLibrary::Open(const std::string& path) {
+bool SharedLibrary::Open(const std::string& path, bool stayResident) {
   Close();
   m_error.clear();
   if (path.find('/') == std::string::npos) {
     m_error = "not a path: " + path;
     return false;
   }
-  m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (stayResident ? RTLD_NODELETE : 0));
   if (!m_handle) {
     const char* why = ::dlerror();
     m_error = why ? why : "cannot load " + path;

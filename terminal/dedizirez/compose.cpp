@@ -10,8 +10,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 #include "alerts/alert_list_dlg.h"
+#include "dialogkit/dialogkit.h"
+#include "dialogkit/load_cfg_dlg.h"
+#include "platform/library.h"
+#include "trading/commentary.h"
+#include "ui/browser.h"
 #include "chartdialogs/cycle_dlg.h"
 #include "chartdialogs/draw_order_dlg.h"
 #include "chartdialogs/minute_dlg.h"
@@ -45,6 +51,7 @@
 #include "workspace/graph_pane_factory.h"
 #include "list_pane_factory.h"
 #include "pane_windows.h"
+#include "run_info_feed.h"
 #include "playback_wiring.h"
 #include "notelist/wnd_note_list.h"
 #include "quotelist/quotation_list_ctrl.h"
@@ -71,6 +78,7 @@
 #include "realtime/realtime_windows.h"
 #include "records/records_dlg.h"
 #include "risk/risk_set_dlg.h"
+#include "setup/strategy_setup_windows.h"
 #include "trading/riskcontrol.h"
 #include "settingsui/dlg_setting_main.h"
 
@@ -179,9 +187,74 @@ class ReplayLauncher : public MainReplayLauncher {
   int LaunchReplay(const std::string& userId) override { return File_OpenProgram("tickreel", userId, ""); }
 };
 
+// ---- the dialog library's run-information panel (15001/30) ----------------------------------
+// The panel dialogkit.so makes for the main window on the first request (the
+// library stays mapped after its handle is released, RTLD_NODELETE), kept on
+// top, centred over the main window and refreshed every second from the
+// trading core's commentary store: the left list the rows of the strategy
+// shown, the right list the rows of one key (the clicked row's number, all
+// rows for 显示全部信息 or the header, else the bar chosen in a chart).
+class LibraryRunInfoPanel : public MainRunInfoPanel {
+ public:
+  ~LibraryRunInfoPanel() override { delete m_panel.data(); }
+  bool Exists() const override { return m_panel != nullptr; }
+  void Create() override {
+    auto* main = qobject_cast<QWidget*>(WindowBus::Instance().FindNamed("main"));
+    plat::SharedLibrary library;
+    const auto create =
+        reinterpret_cast<CreateLoadCfgDlgFunction>(DialogKit_FindExport(main, library, "CreateLoadCfgDlg"));
+    CLoadCfgDlg* panel = create ? create(main) : nullptr;
+    if (!panel) return;  // tried again at the next request
+    m_panel = panel;
+    panel->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (main) panel->move(main->geometry().center() - QPoint(panel->width() / 2, panel->height() / 2));
+    m_timer = std::make_unique<QTimer>();
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Refresh(); });
+    m_timer->start(1000);
+  }
+  void ClearRows() override {
+    if (!m_panel) return;
+    m_panel->m_vecDetailRows.clear();
+    m_panel->m_bDetailChanged = true;
+  }
+  void ShowText(const std::string&) override {
+    if (!m_panel) return;
+    CommentaryClass& store = Trade_GetCommentary();
+    m_panel->m_strStrategyName = store.GetCurrentPolicyName();
+    store.SetWatchList(std::to_string(store.GetCurrentPolicyId()));
+    m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_panel->show();
+    Refresh();
+  }
+
+ private:
+  void Refresh() {
+    if (!m_panel) return;
+    CommentaryClass& store = Trade_GetCommentary();
+    std::vector<CommentaryRow> rows;
+    store.GetWatchedRows(rows);
+    std::int64_t barTime = 0;
+    int barIndex = 0;
+    store.GetSelectedBar(barTime, barIndex);
+    const auto atBar = [&store](std::int64_t time) {
+      std::vector<CommentaryRow> at;
+      store.GetWatchedRowsAtTime(at, time);
+      return at;
+    };
+    if (m_feed.Refresh(rows, m_panel->m_bShowAll, m_panel->m_nClickedRow, barTime, atBar, m_panel->m_vecDetailRows))
+      m_panel->m_bDetailChanged = true;
+    m_panel->m_vecAllRows = std::move(rows);
+  }
+
+  RunInfoFeed m_feed;
+  QPointer<CLoadCfgDlg> m_panel;
+  std::unique_ptr<QTimer> m_timer;
+};
+
 // The words between the windows: who answers each of the main window's words.
 std::shared_ptr<MainWindowWords> ComposeMainWindowWords() {
   MainWindowPeers peers;
+  peers.panel = std::make_shared<LibraryRunInfoPanel>();
   peers.replay = std::make_shared<ReplayLauncher>();
   peers.pageBeforePlayback = [] { return CPublicDefine::GetInstance().GetSelectedPage(); };
   peers.mayTrade = MayTradeContract;
@@ -413,7 +486,23 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // shows. 15001/6 and a real account's login or log-out refill its active lists.
   auto noteList = std::make_shared<QPointer<CWndNoteList>>();
   services.createNoteList = [noteList](QWidget& parent) -> QWidget* {
-    auto* window = new CWndNoteList(&parent, NoteListSources::TradingCore(), NoteColumnSettings::ForUser());
+    // The bar commands: the strategy host and the trading core; 风控设置 and
+    // 详细成交记录 open their windows over the note list, modal. Of the strategy
+    // windows 重发撤单设置 is there; the others open nothing yet.
+    NoteCommandServices commands = NoteCommandServices::Live(
+        std::make_shared<StrategySetupWindows>([noteList]() -> QWidget* { return noteList->data(); }));
+    commands.bar.openRiskSettings = [noteList] {
+      CRiskSetDlg dialog(Trade_GetFutureControl(), noteList->data());
+      dialog.setObjectName("CRiskSetDlg");
+      dialog.exec();
+    };
+    commands.bar.openTradeRecords = [noteList] {
+      CDetaiTradeRecordDlg dialog(TradeRecords_DefaultServices(), noteList->data());
+      dialog.setObjectName("CDetaiTradeRecordDlg");
+      dialog.exec();
+    };
+    auto* window = new CWndNoteList(&parent, NoteListSources::TradingCore(), NoteColumnSettings::ForUser(),
+                                    std::move(commands));
     *noteList = window;
     window->StartTimers();
     return window;

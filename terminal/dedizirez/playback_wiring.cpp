@@ -10,6 +10,7 @@
 #include "picker/select_contract_dlg.h"
 #include "playback/market_playback_dlg.h"
 #include "settings/setfiletojson.h"
+#include "setup/mp_intell_set_dlg.h"
 #include "shell/logic.h"
 #include "shell/main_window_steps.h"
 #include "strategyhost/playback.h"
@@ -158,6 +159,13 @@ void Dedizirez_OpenMarketPlayback(QWidget* main) {
       const ContractNameCode chosen = picker.GetSelectedContract();
       return std::make_pair(chosen.name, chosen.code);
     };
+    // 设置 (4323): the playback's strategy run set-up; its record goes out with "PLAYBACK_VOICE".
+    s.panel.editSettings = [main](AutoTradeParam& param) {
+      CMpIntellSetDlg dialog(main);
+      if (dialog.exec() != QDialog::Accepted) return false;
+      param = dialog.GetResult();
+      return true;
+    };
     // The trading-period dialog: the chosen contract period's start and end.
     s.pickTime = [](QWidget* parent, const std::string& code, std::int64_t& start, std::int64_t& end) {
       CCodeTimeSlotDlg dialog(parent);
@@ -168,7 +176,6 @@ void Dedizirez_OpenMarketPlayback(QWidget* main) {
       end = period.endtime;
       return true;
     };
-    // The playback strategy set-up joins with its window.
     panel = new CMarketPlaybackDlg(main, std::move(s), main);
   }
   panel->OpenOver(main);

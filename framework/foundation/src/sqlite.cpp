@@ -331,6 +331,8 @@ int SQLite::BeginTransaction() { return ExecFixed(m_db, "BEGIN TRANSACTION;"); }
 int SQLite::CommitTransaction() { return ExecFixed(m_db, "COMMIT TRANSACTION;;"); }
 int SQLite::RollbackTransaction() { return ExecFixed(m_db, "ROLLBACK TRANSACTION;"); }
 
+int SQLite::GetChanges() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
 std::int64_t SQLite::GetLastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
 std::string SQLite::GetErrorMsgA() const { return m_db ? sqlite3_errmsg(m_db) : std::string(); }

@@ -14,8 +14,11 @@
 #include <cstring>
 
 #include "ctpapi/trader_fields.h"
+#include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/scriptdb.h"
+#include "foundation/sqlite.h"
 #include "foundation/tradehooks.h"
 #include "gateways/tradebase.h"
 #include "marketdata/contracts.h"
@@ -71,6 +74,25 @@ class RecordingGateway : public TradeBaseClass {
 
 // Contracts: rb2505 (SHFE), sc2506 (INE), m2509 (DCE), an option of m2509.
 // Long and short margin ratios differ so a test sees which side's is used.
+// Lists `name` as a strategy (catalogue category 4, module `module`) in the
+// installation's catalogue for `user`, so that its policy ids take labels.
+inline void ListStrategyInCatalogue(const std::string& module, const std::string& name, const std::string& user) {
+  File_ReleaseIndicators();
+  std::filesystem::create_directories(File_GetFullPath("system/formula/lib"));
+  std::filesystem::create_directories(File_GetFullPath("system/user/" + user));
+  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
+  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/user/" + user + "/userformula.db"));
+  {
+    SQLite db;
+    ASSERT_EQ(db.Open("system/formula/lib/formula.db"), 1);
+    ASSERT_EQ(db.ExecuteDML("insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)",
+                            {module, 3, 1, name, 4, 1, "a|||b|||c"}),
+              1);
+  }
+  std::vector<IndicatorEntry> catalogue;
+  ASSERT_TRUE(File_GetAllIndicators(catalogue, user));
+}
+
 inline const char* const kContractTable =
     "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n"
     "sc2506,INE,原油2506,sc,1000,0.1,20240601,20240601,20250530,20250603,20250610,0.15,0.16,0\n"

@@ -14,6 +14,7 @@
 
 #include "foundation/http.h"
 #include "foundation/install.h"
+#include "foundation/log.h"
 #include "foundation/text.h"
 #include "ui/prompt.h"
 #include "platform/library.h"
@@ -171,20 +172,23 @@ void WebViewWindow::Destroy() { delete m_view.data(); }
 
 QTextBrowser* WebViewWindow::View() const { return m_view; }
 
-namespace {
-
-// Opens the program folder's "dialogkit.so" and finds `name` in it; null
-// after telling the user which of the two failed ("温馨提示").
-template <class F>
-F DialogKit_Export(QWidget* parent, plat::SharedLibrary& library, const char* name) {
-  if (!library.Open(File_GetInstallDir() + "dialogkit.so")) {
+void* DialogKit_FindExport(QWidget* parent, plat::SharedLibrary& library, const char* name) {
+  if (!library.Open(File_GetInstallDir() + "dialogkit.so", /*stayResident=*/true)) {
+    Log_Default("DialogKit", "dialogkit.so: %s", library.Error().c_str());
     Prompt_MessageBox(parent, "dialogkit.so 加载失败", "温馨提示", MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
   }
-  const auto function = library.Function<F>(name);
+  void* function = library.Symbol(name);
   if (!function)
     Prompt_MessageBox(parent, "获取 dialogkit.so 导出函数失败", "温馨提示", MB_OK | MB_ICONEXCLAMATION);
   return function;
+}
+
+namespace {
+
+template <class F>
+F DialogKit_Export(QWidget* parent, plat::SharedLibrary& library, const char* name) {
+  return reinterpret_cast<F>(DialogKit_FindExport(parent, library, name));
 }
 
 }  // namespace
@@ -192,17 +196,17 @@ F DialogKit_Export(QWidget* parent, plat::SharedLibrary& library, const char* na
 int DialogKit_ShowDlg(QWidget* parent, ContractNameCode& record,
                       const std::map<std::string, ContractRecord>& contracts,
                       const std::vector<ExchangeProducts>& aliasList,
-                      const std::map<std::string, StrListMap>& products, const std::string& text) {
+                      const std::map<std::string, StrListMap>& products, const std::string& settingsPath) {
   plat::SharedLibrary library;
   const auto showDlg = DialogKit_Export<ShowDlgFunction>(parent, library, "ShowDlg");
   if (!showDlg) return 0;
-  return showDlg(&record, &contracts, &aliasList, &products, text.c_str());
+  return showDlg(record, contracts, aliasList, products, settingsPath);
 }
 
 bool DialogKit_ShowEvaluationDlg(QWidget* parent, const std::string& userId) {
   plat::SharedLibrary library;
   const auto show = DialogKit_Export<ShowEvaluationDlgFunction>(parent, library, "ShowEvaluationDlg");
   if (!show) return false;
-  show(userId.c_str());
+  show(userId);
   return true;
 }

@@ -290,6 +290,12 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       if (step.name.empty() || !ParseLimit(count, n) || n <= 0 || !ParseLimit(Trimmed(rest), step.limitMs))
         return bad("wait-quotes needs a chart and a count [MS]");
       step.count = n;
+    } else if (step.command == "wait-rows") {
+      step.name = Word(rest);
+      int n = -1;
+      if (step.name.empty() || !ParseInt(Word(rest), n) || n < 0 || !ParseLimit(Trimmed(rest), step.limitMs))
+        return bad("wait-rows needs a table and a row count [MS]");
+      step.count = n;
     } else if (step.command == "wait-fill") {
       step.name = Word(rest);
       if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-fill needs a strategy [MS]");
@@ -319,13 +325,6 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       step.name = Word(rest);
       step.text = TextAndLimit(rest, step.limitMs);
       if (step.name.empty() || step.text.empty()) return bad("click-at needs a widget and a place [MS]");
-    } else if (step.command == "wait-rows") {
-      step.name = Word(rest);
-      const std::string count = Word(rest);
-      int n = -1;
-      if (step.name.empty() || !ParseInt(count, n) || n < 0 || !ParseLimit(Trimmed(rest), step.limitMs))
-        return bad("wait-rows needs a table and a row count [MS]");
-      step.count = n;
     } else if (step.command == "right-click" || step.command == "double-click" || step.command == "click") {
       step.name = Word(rest);
       const std::string row = Trimmed(rest);

@@ -19,7 +19,10 @@ class SharedLibrary {
   SharedLibrary& operator=(const SharedLibrary&) = delete;
 
   // False (with Error() telling why) when the file is missing or not a library.
-  bool Open(const std::string& path);
+  // With `stayResident` the library is opened with RTLD_NODELETE too: Close
+  // drops the handle but the code stays mapped, so objects the library made
+  // (Qt windows, their virtual tables) outlive the call that made them.
+  bool Open(const std::string& path, bool stayResident = false);
   void Close();
   bool IsOpen() const { return m_handle != nullptr; }
   // Null when the library exports no such symbol.

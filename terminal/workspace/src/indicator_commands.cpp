@@ -13,6 +13,7 @@
 #include "foundation/programs.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
+#include "shell/main_window_words.h"
 #include "shell/recent_indicators.h"
 #include "ui/prompt.h"
 #include "ui/window_bus.h"
@@ -259,5 +260,10 @@ void CQRXCustomGraph::OnStrategyRunInfo() {
   const IndicatorInfo* selected = RightClickedIndicator();
   if (selected == nullptr) return;
   const int run = selected->indicatorID < 0 ? -1 : Pm_GetPolicyId(selected->ownerKey, selected->indicatorID);
-  if (QObject* main = MainWindow()) WindowBus::Instance().Post(main, WindowMessage(WND_NOTIFY, 30, {}, run));
+  // The main window's words take the run and the strategy's display name.
+  const std::string shown(selected->chName, strnlen(selected->chName, sizeof(selected->chName)));
+  const std::string name = shown.empty() ? std::string(selected->name, strnlen(selected->name, sizeof(selected->name)))
+                                         : shown;
+  if (QObject* main = MainWindow())
+    WindowBus::Instance().Post(main, WindowMessage(WND_NOTIFY, 30, {}, RunInfoSource{run, name}));
 }

@@ -152,6 +152,8 @@ class SQLite {
   // Abandons the open transaction; 1 on success.
   int RollbackTransaction();
 
+  // Rows the last finished insert, update or delete changed (0 while closed).
+  int GetChanges() const;
   // Row id of the last successful insert on this connection (0 when none).
   std::int64_t GetLastInsertId() const;
 

@@ -44,6 +44,19 @@
 // amount is not stored and reads back empty).
 using HisDataRecord = PolicyReportRecord;
 
+// One stored trade of a saved evaluation record (table HisTradeList), its
+// texts as stored.
+struct HisTradeRow {
+  std::string strBuySell, strKaiping, price, vol, strTradeTime, profitLoss, profitLossMoney, strFee;
+};
+
+// One point of a saved evaluation record's curve (HisProfitAndLossCurve);
+// a missing column reads as -1.
+struct HisCurvePoint {
+  double profitLoss = -1;
+  double tradeTime = -1;
+};
+
 // One saved evaluation configuration's name row.
 struct EvaluationOptionNameRecord {
   int optionId = -1;
@@ -94,6 +107,15 @@ class TradeDbClass {
   // "全部周期" and an empty start time match every record.
   void ReadHisDataList(std::vector<HisDataRecord>& out, const std::string& strategy, const std::string& code,
                        const std::string& cycle, const std::string& startTime);
+  // The record's stored trades in ascending trade time; false when not open
+  // or the query fails (`out` then unchanged).
+  bool ReadHisTradeList(int id, std::vector<HisTradeRow>& out);
+  // The record's curve points in ascending time; false as above.
+  bool ReadHisProfitAndLossCurve(int id, std::vector<HisCurvePoint>& out);
+  // Deletes the record's HisDataList row and its trades and curve in one
+  // transaction: true when all went; false (nothing deleted) when not open,
+  // when no row has this id or a statement failed.
+  bool DelEvaluationRecord(int id);
   // The record's trades (with each trade's point and money profit) in one
   // transaction; false without trades or when not open.
   bool AddDataToHisTradeList(int id, std::span<const TradeType> trades, std::span<const double> pointPL,

@@ -50,6 +50,10 @@ class TradeRecordClass {
   void ClearFills();
   // Replaces the fill list (given newest first).
   void ReplaceFills(std::vector<TradeFillRecord> fills);
+  // A number that changes with every change of the fill list (a fill added,
+  // the list emptied or replaced): a window rebuilds its fill table only
+  // when it moved. Any thread, no lock.
+  std::uint64_t FillsVersion() const { return m_fillsVersion.load(); }
 
   // ---- Record files ----
   // The record folder of the logged-in user, made when missing.
@@ -92,6 +96,7 @@ class TradeRecordClass {
 
   mutable std::mutex m_lock;
   std::deque<TradeFillRecord> m_fills;
+  std::atomic<std::uint64_t> m_fillsVersion{0};
   std::map<std::string, std::deque<TradeFillRecord>> m_policyFills;
   std::string m_recordFolder;
 

@@ -125,6 +125,13 @@ double Trade_CalValueByUnit(const std::string& code, double value);
 // viewer the shell set for strategy logs (the strategy host's
 // Pm_OpenLogFile); nothing for an unknown strategy. Always "".
 std::string Trade_OpenFormulaLog(const std::string& policyName);
+// The strategy name of the running model at `modelIndex` (its policy id
+// through Modal_GetModalPolicyId, then Trade_GetPolicyName): "策略自动开仓"
+// for an index the strategy host does not hold (policy id -1). Any thread
+// (the host's model lock, then the id table's).
+std::string Trade_GetModalPolicyName(int modelIndex);
+// The strategy name of a policy id (Trade_GetPolicyName). Any thread.
+std::string Trade_GetPolicyNameText(int policyId);
 
 // ---- Models and their records ---------------------------------------------------------
 

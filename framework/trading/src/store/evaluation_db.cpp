@@ -172,6 +172,78 @@ void TradeDbClass::ReadHisDataList(std::vector<HisDataRecord>& out, const std::s
   out.insert(out.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
 
+bool TradeDbClass::ReadHisTradeList(int id, std::vector<HisTradeRow>& out) {
+  if (!m_evaluationDb.IsOpen()) return false;
+  const char* fn = "TradeDbClass::ReadHisTradeList";
+  if (!m_evaluationDb.ExcuteQuery("select strBuySell,strKaiping,price,vol,strTradeTime,profitLoss,profitLossMoney,"
+                                  "strFee from HisTradeList where hisDataId=? order by strTradeTime asc",
+                                  {id})) {
+    printEvaluationDbError(fn);
+    m_evaluationDb.Finalize();
+    return false;
+  }
+  std::vector<HisTradeRow> rows;
+  while (m_evaluationDb.HasRecord()) {
+    HisTradeRow r;
+    std::string* fields[] = {&r.strBuySell, &r.strKaiping, &r.price, &r.vol,
+                             &r.strTradeTime, &r.profitLoss, &r.profitLossMoney, &r.strFee};
+    for (int i = 0; i < 8; ++i) {
+      m_evaluationDb.GetFieldString(i, *fields[i]);
+      *fields[i] = Str_ToInternal(*fields[i]);
+    }
+    rows.push_back(std::move(r));
+    m_evaluationDb.NextRecord();
+  }
+  if (m_evaluationDb.HasError()) {
+    printEvaluationDbError(fn);
+    return false;
+  }
+  out.insert(out.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  return true;
+}
+
+bool TradeDbClass::ReadHisProfitAndLossCurve(int id, std::vector<HisCurvePoint>& out) {
+  if (!m_evaluationDb.IsOpen()) return false;
+  const char* fn = "TradeDbClass::ReadHisProfitAndLossCurve";
+  if (!m_evaluationDb.ExcuteQuery(
+          "select profitLoss,tradeTime from HisProfitAndLossCurve where hisDataId=? order by tradeTime asc", {id})) {
+    printEvaluationDbError(fn);
+    m_evaluationDb.Finalize();
+    return false;
+  }
+  std::vector<HisCurvePoint> points;
+  while (m_evaluationDb.HasRecord()) {
+    HisCurvePoint p;
+    m_evaluationDb.GetFieldDouble(0, p.profitLoss);
+    m_evaluationDb.GetFieldDouble(1, p.tradeTime);
+    points.push_back(p);
+    m_evaluationDb.NextRecord();
+  }
+  if (m_evaluationDb.HasError()) {
+    printEvaluationDbError(fn);
+    return false;
+  }
+  out.insert(out.end(), points.begin(), points.end());
+  return true;
+}
+
+bool TradeDbClass::DelEvaluationRecord(int id) {
+  if (!m_evaluationDb.IsOpen()) return false;
+  const char* fn = "TradeDbClass::DelEvaluationRecord";
+  if (!m_evaluationDb.BeginTransaction()) {
+    printEvaluationDbError(fn);
+    return false;
+  }
+  bool ok = m_evaluationDb.ExecuteDML("delete from HisDataList where id=?", {id}) != 0 &&
+            m_evaluationDb.GetChanges() > 0;
+  ok = ok && m_evaluationDb.ExecuteDML("delete from HisTradeList where hisDataId=?", {id}) != 0;
+  ok = ok && m_evaluationDb.ExecuteDML("delete from HisProfitAndLossCurve where hisDataId=?", {id}) != 0;
+  if (ok && m_evaluationDb.CommitTransaction()) return true;
+  printEvaluationDbError(fn);
+  m_evaluationDb.RollbackTransaction();
+  return false;
+}
+
 bool TradeDbClass::AddDataToHisTradeList(int id, std::span<const TradeType> trades, std::span<const double> pointPL,
                                          std::span<const double> moneyPL) {
   const char* fn = "TradeDbClass::AddDataToHisTradeList";

@@ -4,6 +4,7 @@
 void TradeRecordClass::AddFill(const TradeFillRecord& record) {
   std::lock_guard lock(m_lock);
   m_fills.push_front(record);
+  ++m_fillsVersion;
 }
 
 void TradeRecordClass::AddRecord(const std::string& policyName, const TradeFillRecord& record) {
@@ -39,6 +40,7 @@ void TradeRecordClass::GetTradeTable(TradeTable& out) const {
 void TradeRecordClass::ClearFills() {
   std::lock_guard lock(m_lock);
   m_fills.clear();
+  ++m_fillsVersion;
 }
 
 TradeRecordClass& Trade_GetTradeRecord() {

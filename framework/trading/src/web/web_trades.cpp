@@ -170,6 +170,7 @@ void TradeRecordClass::ReadRecord(const std::string& policyName) {
 void TradeRecordClass::ReplaceFills(std::vector<TradeFillRecord> fills) {
   std::lock_guard lock(m_lock);
   m_fills.assign(std::make_move_iterator(fills.begin()), std::make_move_iterator(fills.end()));
+  ++m_fillsVersion;
 }
 
 // ---- The user-data server ----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
 #include "strategyhost/host.h"
+#include "strategyhost/modallist.h"
 #include "strategyhost/policyids.h"
 #include "foundation/timeutil.h"
 #include "trading/callback.h"
@@ -146,6 +147,10 @@ double Trade_CalValueByUnit(const std::string& code, double value) {
   CFuturesInstrumentInfo::GetCodeInfo(code, info);
   return value * info.dOnePriceMoney;
 }
+
+std::string Trade_GetModalPolicyName(int modelIndex) { return Trade_GetPolicyName(Modal_GetModalPolicyId(modelIndex)); }
+
+std::string Trade_GetPolicyNameText(int policyId) { return Trade_GetPolicyName(policyId); }
 
 std::string Trade_OpenFormulaLog(const std::string& policyName) {
   const int id = Pm_GetPolicyIdByLabel(policyName);

@@ -8,8 +8,10 @@
 #include "marketdata/kline.h"
 #include "strategyhost/modal.h"
 #include "strategyhost/modallist.h"
+#include "strategyhost/policyids.h"
 #include "trading/datastep.h"
 #include "trading/tradedb.h"
+#include "trading/tradewindow.h"
 #include "trading_fixture.h"
 
 namespace {
@@ -91,6 +93,32 @@ TEST_F(ModelRoad, TheModelsOrderAndFillReachItsStoredRow) {
   rows.clear();
   Trade_GetTradeDb().ReadAllModalOption(ENV_REAL_SIM, "", rows);
   EXPECT_TRUE(rows.empty());
+}
+
+// The run panels and the fills know a model by its strategy name: the label
+// of the policy id the strategy host gave the model; an index the host does
+// not hold has policy id -1, the automatic opening's label.
+TEST_F(ModelRoad, AModelIndexAndAPolicyIdNameTheirStrategy) {
+  Modal_SetFirstModelNotice([](int, const std::string&) {});
+  AutoTradeParam model = DemoModel();
+  ASSERT_EQ(Modal_CreatModal(model), 0);
+  ASSERT_GT(model.nPolicyId, 0);
+  // The test module is an indicator, which has no label of its own: the
+  // model's id gets a strategy's.
+  ListStrategyInCatalogue("Trend", "甲策略", "q1001");
+  Pm_GetPolicyIdTable().Register(model.nPolicyId, "甲策略", "rb2505", 60);
+  const std::string label = Pm_GetPolicyIdTable().Label(model.nPolicyId);
+  ASSERT_EQ(label.rfind("甲策略_rb2505_", 0), 0u) << label;
+  EXPECT_EQ(Trade_GetModalPolicyName(0), label);
+  EXPECT_EQ(Trade_GetPolicyNameText(model.nPolicyId), label);
+  EXPECT_EQ(Trade_GetModalPolicyName(1), "策略自动开仓");
+  EXPECT_EQ(Trade_GetModalPolicyName(-1), "策略自动开仓");
+  EXPECT_EQ(Trade_GetPolicyNameText(-1), "策略自动开仓");
+  EXPECT_EQ(Trade_GetPolicyNameText(model.nPolicyId + 1000), "");
+  Modal_DelModal(0);
+  EXPECT_EQ(Trade_GetModalPolicyName(0), "策略自动开仓");
+  Pm_GetPolicyIdTable().Unregister(model.nPolicyId);
+  File_ReleaseIndicators();
 }
 
 }  // namespace

@@ -101,19 +101,7 @@ TEST_F(TradeRecordFiles, ReadingPutsTheLastLineFirst) {
 
 TEST_F(TradeRecordFiles, TheWindowsReloadAStrategysFileByItsId) {
   // "趋势" is a strategy (category 4) of the installation's catalogue.
-  File_ReleaseIndicators();
-  fs::create_directories(install / "system/formula/lib");
-  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/user/q1001/userformula.db"));
-  {
-    SQLite db;
-    ASSERT_EQ(db.Open("system/formula/lib/formula.db"), 1);
-    ASSERT_EQ(db.ExecuteDML("insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)",
-                            {"Trend", 3, 1, "趋势", 4, 1, "a|||b|||c"}),
-              1);
-  }
-  std::vector<IndicatorEntry> catalogue;
-  ASSERT_TRUE(File_GetAllIndicators(catalogue, "q1001"));
+  ListStrategyInCatalogue("Trend", "趋势", "q1001");
   PolicyIdTable& ids = Pm_GetPolicyIdTable();
   ids.Register(41, "趋势", "rb2505", 60);
   const std::string label = ids.Label(41);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTextBrowser>
 
+#include "platform/library.h"
 #include "ui/contract_pick.h"
 
 class QWidget;
@@ -51,15 +52,23 @@ class WebViewWindow {
   QPointer<QTextBrowser> m_view;  // a child of its parent, which may delete it first
 };
 
-// Loads "dialogkit.so" from the program's folder (never through the library
-// search path) for one call of its picker over these tables, then frees it.
-// Returns ShowDlg's result (1: a contract was chosen and written into the
-// record); 0 after telling the user that the library or its export is
-// missing ("温馨提示").
+// Loads "dialogkit.so" from the program's folder (by its full path, never
+// through the library search path; RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)
+// for one call of its picker over these tables, then releases it. Returns
+// ShowDlg's result (1: a contract was chosen and written into the record);
+// 0 after telling the user that the library or its export is missing
+// ("温馨提示"). `settingsPath` names the picker's 已选合约 file ("" none).
+// Window thread.
 int DialogKit_ShowDlg(QWidget* parent, ContractNameCode& record,
                       const std::map<std::string, ContractRecord>& contracts,
                       const std::vector<ExchangeProducts>& aliasList,
-                      const std::map<std::string, StrListMap>& products, const std::string& text = "");
+                      const std::map<std::string, StrListMap>& products, const std::string& settingsPath = "");
+// Opens the program folder's "dialogkit.so" the way every host does (full
+// path, resident) and finds `name` in it; null after telling the user which
+// of the two failed ("dialogkit.so 加载失败", "获取 dialogkit.so 导出函数失败",
+// caption "温馨提示"). The library is released when `library` closes.
+// Window thread.
+void* DialogKit_FindExport(QWidget* parent, plat::SharedLibrary& library, const char* name);
 // The same library's evaluation-record browser "ShowEvaluationDlg" for the
 // user, loaded and freed the same way; false after telling the user that the
 // library or the export is missing. Window thread.

@@ -79,7 +79,7 @@ struct DriveStep {
   std::string name;         // the widget, window, file or log text
   std::string text;         // what "type" types
   int limitMs = 10000;
-  std::int64_t count = 0;   // what "wait-quotes" waits for; the column of "drag-column", "wait-width"
+  std::int64_t count = 0;   // what "wait-quotes" and "wait-rows" wait for; the column of "drag-column", "wait-width"
   int pixels = 0;           // the DX of "drag-column", the WIDTH of "wait-width"
 };
 

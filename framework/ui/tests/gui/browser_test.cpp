@@ -176,13 +176,15 @@ class DialogKitBinding : public ::testing::Test {
   std::map<std::string, StrListMap> products;
 };
 
-TEST_F(DialogKitBinding, PickerFillsTheRecordAndIsFreedAfterEachUse) {
+TEST_F(DialogKitBinding, PickerFillsTheRecordAndStaysResidentAfterEachUse) {
   Install(DIALOGKIT_STUB);
   for (int press = 0; press < 2; ++press) {
     ContractNameCode record{"", "ag2506"};
     EXPECT_EQ(Pick(record), 1);
     EXPECT_EQ(record, (ContractNameCode{"螺纹钢2505", "rb2505"}));
-    EXPECT_FALSE(plat::IsLibraryLoaded(install / "dialogkit.so")) << "freed after press " << press;
+    // Released after the call, but opened with RTLD_NODELETE: windows the
+    // library made may outlive the call, so its code stays mapped.
+    EXPECT_TRUE(plat::IsLibraryLoaded(install / "dialogkit.so")) << "resident after press " << press;
   }
   contracts.clear();  // the stub cancels over an empty table
   ContractNameCode record{"旧", "ag2506"};
@@ -191,17 +193,21 @@ TEST_F(DialogKitBinding, PickerFillsTheRecordAndIsFreedAfterEachUse) {
   EXPECT_TRUE(answers->messageBoxes.empty());
 }
 
-TEST_F(DialogKitBinding, TheEvaluationBrowserGetsTheUserIdAndIsFreed) {
+TEST_F(DialogKitBinding, TheEvaluationBrowserGetsTheUserId) {
   unsetenv("DIALOGKIT_EVALUATION_USER");
   EXPECT_FALSE(DialogKit_ShowEvaluationDlg(nullptr, "A1001"));
-  Install(DIALOGKIT_NOEXPORT);
-  EXPECT_FALSE(DialogKit_ShowEvaluationDlg(nullptr, "A1001"));
+  {
+    // A resident library stays what it was at its path: the one without the
+    // export lives in an installation folder of its own.
+    suitetest::TempInstallDir other;
+    std::filesystem::copy_file(DIALOGKIT_NOEXPORT, other / "dialogkit.so");
+    EXPECT_FALSE(DialogKit_ShowEvaluationDlg(nullptr, "A1001"));
+  }
   EXPECT_EQ(std::getenv("DIALOGKIT_EVALUATION_USER"), nullptr);
   Install(DIALOGKIT_STUB);
   EXPECT_TRUE(DialogKit_ShowEvaluationDlg(nullptr, "A1001"));
   ASSERT_NE(std::getenv("DIALOGKIT_EVALUATION_USER"), nullptr);
   EXPECT_STREQ(std::getenv("DIALOGKIT_EVALUATION_USER"), "A1001");
-  EXPECT_FALSE(plat::IsLibraryLoaded(install / "dialogkit.so"));
   ASSERT_EQ(answers->messageBoxes.size(), 2u);
   EXPECT_EQ(answers->messageBoxes[0].text, "dialogkit.so 加载失败");
   EXPECT_EQ(answers->messageBoxes[1].text, "获取 dialogkit.so 导出函数失败");

@@ -257,7 +257,8 @@ TEST(DrivePlayer, PicksATabByItsLabelDragsAColumnEdgeAndClicksAHeader) {
                            "wait-width table 1 100 3000\n"
                            "drag-column table 1 -30\n"
                            "wait-width table 1 70 3000\n"
-                           "header table 2\n",
+                           "header table 2\n"
+                           "wait-rows table 5 3000\n",
                            error))
       << error;
   int headerClicked = -1;
@@ -265,6 +266,10 @@ TEST(DrivePlayer, PicksATabByItsLabelDragsAColumnEdgeAndClicksAHeader) {
   std::string failure;
   player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
   player.Start();
+  // The table grows to 5 rows once the drag is done: "wait-rows" waits for it.
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return table->columnWidth(1) == 70 || !failure.empty(); }));
+  EXPECT_FALSE(player.Finished());
+  table->setRowCount(5);
   ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished() || !failure.empty(); }));
   EXPECT_EQ(failure, "");
   EXPECT_EQ(tabs->currentIndex(), 1);
@@ -275,7 +280,8 @@ TEST(DrivePlayer, PicksATabByItsLabelDragsAColumnEdgeAndClicksAHeader) {
 
   for (const char* bad : {"tab tabs\n", "header table\n", "header table x\n", "drag-column table x 40\n", "drag-column table 1 0\n",
                           "drag-column table -1 5\n", "drag-column table 1 5 9\n", "wait-width table 1\n",
-                          "wait-width table 1 -4\n"}) {
+                          "wait-width table 1 -4\n", "wait-rows table\n", "wait-rows table -1\n",
+                          "wait-rows table x\n"}) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }

@@ -50,6 +50,17 @@ bool GbkNameLess::operator()(const std::string& a, const std::string& b) const {
 RecentContracts::RecentContracts(const std::map<std::string, ContractRecord>& contracts, std::string userId)
     : m_contracts(contracts), m_userId(std::move(userId)), m_path(UI_GetUserSettingFileOf(m_userId, 0)) {}
 
+void RecentContracts::UseFile(const std::string& path) {
+  m_recent.clear();
+  const std::filesystem::path file(path);
+  if (path.empty() || !file.is_absolute()) {
+    m_path = path;
+    return;
+  }
+  // The settings files are named relative to the installation folder.
+  m_path = file.lexically_relative(std::filesystem::path(File_GetInstallDir())).generic_string();
+}
+
 std::string RecentContracts::VarietyOf(const std::string& code) const {
   const auto it = m_contracts.find(code);
   return it == m_contracts.end() ? std::string() : it->second.productName;

@@ -18,6 +18,7 @@ NoteListSources NoteListSources::TradingCore() {
   s.positions = Trade_GetFuturesPositionList;
   s.optionPositions = Trade_GetOptionPositionList;
   s.trades = Trade_GetTradeTable;
+  s.tradesVersion = [] { return Trade_GetTradeRecord().FillsVersion(); };
   return s;
 }
 
@@ -125,12 +126,25 @@ bool NoteRows::BuildRightRows(const std::string& label) {
   else if (label == kNoteTabTrade) source = &m_sources.trades;
   else return false;
   m_rightRows.clear();
+  m_builtTradesVersion.reset();
+  // The version first: a fill that arrives while the table is built moves it again.
+  if (label == kNoteTabTrade && m_sources.tradesVersion) m_builtTradesVersion = m_sources.tradesVersion();
   if (*source) (*source)(m_rightRows);
   return true;
 }
 
+bool NoteRows::TradesChanged(const std::string& label) const {
+  if (label != kNoteTabTrade || !m_builtTradesVersion || !m_sources.tradesVersion) return true;
+  return m_sources.tradesVersion() != *m_builtTradesVersion;
+}
+
+void NoteRows::RemoveConditionId(std::size_t position) {
+  if (position < m_vecConditionIds.size()) m_vecConditionIds.erase(m_vecConditionIds.begin() + static_cast<long>(position));
+}
+
 bool NoteRows::ActivateRightTab(const std::string& label) {
   m_rightRows.clear();
+  m_builtTradesVersion.reset();
   if (label != kNoteTabTrade) return true;
   return m_nTradeActivations++ > 0;
 }

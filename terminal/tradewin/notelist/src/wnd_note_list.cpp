@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QTableWidgetItem>
 
 #include "canvas/qt_canvas.h"
+#include "ui/prompt.h"
 #include "ui/public_define.h"
 
 namespace {
@@ -51,9 +53,50 @@ std::string LabelOf(const CMFCTabCtrlEx& tabs) {
   return index < 0 ? std::string() : tabs.tabText(index).toStdString();
 }
 
+std::vector<int> SelectedRows(const QTableView& list) {
+  std::vector<int> rows;
+  if (const QItemSelectionModel* selection = list.selectionModel())
+    for (const QModelIndex& index : selection->selectedRows()) rows.push_back(index.row() + 1);
+  return rows;
+}
+
 }  // namespace
 
-CWndNoteList::CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnSettings settings)
+// The window's lists as the bar commands see them.
+class CWndNoteList::View : public NoteListView {
+ public:
+  explicit View(CWndNoteList& w) : m_w(w) {}
+  std::string LeftLabel() const override { return m_w.ActiveLeftLabel(); }
+  std::string RightLabel() const override { return m_w.ActiveRightLabel(); }
+  const NoteRowTable& LeftRows() const override { return m_w.m_shownLeft; }
+  const NoteRowTable& RightRows() const override { return m_w.m_rightModel->Rows(); }
+  std::vector<int> LeftSelection() const override { return SelectedRows(*m_w.m_listLeft); }
+  std::vector<int> RightSelection() const override { return SelectedRows(*m_w.m_listRight); }
+  const std::map<std::string, std::vector<std::string>>& OrderRows() const override { return m_w.m_rows.OrderRows(); }
+  const std::vector<int>& ConditionIds() const override { return m_w.m_rows.ConditionIds(); }
+  void RemoveConditionId(std::size_t position) override { m_w.m_rows.RemoveConditionId(position); }
+  void RefillLeft(const std::string& label) override { m_w.FillLeftList(label, false); }
+  void ShowLeftTab(int index) override { m_w.m_tabLeft->setCurrentIndex(index); }
+  void DeleteLeftRow(int row) override {
+    if (row < 1 || row >= static_cast<int>(m_w.m_shownLeft.size())) return;
+    m_w.m_listLeft->removeRow(row - 1);
+    m_w.m_shownLeft.erase(m_w.m_shownLeft.begin() + row);
+  }
+  void ClearRightSelection() override { m_w.m_listRight->clearSelection(); }
+
+ private:
+  CWndNoteList& m_w;
+};
+
+NoteCommandServices NoteCommandServices::Live(std::shared_ptr<StrategyWindowFactory> windows) {
+  NoteCommandServices s;
+  s.strategies = RunningStrategyServices::Live(std::move(windows), nullptr);
+  s.bar.trade = NoteTradePort::Live();
+  return s;
+}
+
+CWndNoteList::CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnSettings settings,
+                           NoteCommandServices commands)
     : QWidget(parent), m_rows(std::move(sources)), m_settings(std::move(settings)) {
   SetWindowClassName(*this, "CWndNoteList");
   SetControlId(*this, kControlId);
@@ -119,6 +162,22 @@ CWndNoteList::CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnS
   connect(&m_timer1502, &QTimer::timeout, this, [this] { OnTimer(1502); });
   connect(&m_timer1512, &QTimer::timeout, this, [this] { OnTimer(1512); });
 
+  // The commands: the running strategies and the bars, their messages the window's boxes.
+  const NotePrompt prompt = [this](const NoteNotice& notice) { return Prompt(notice); };
+  if (!commands.strategies.prompt) commands.strategies.prompt = prompt;
+  if (!commands.bar.prompt) commands.bar.prompt = prompt;
+  if (!commands.strategies.windows) commands.strategies.windows = std::make_shared<NoStrategyWindows>();
+  m_windows = commands.strategies.windows;
+  m_strategies = std::make_unique<RunningStrategies>(std::move(commands.strategies));
+  m_commands = std::make_unique<NoteBarCommands>(std::move(commands.bar), *m_strategies, *m_windows);
+  m_view = std::make_unique<View>(*this);
+  // A double click on a running strategy shows its run panel.
+  connect(m_listLeft, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    if (ActiveLeftLabel() == kNoteTabPolicy && row + 1 < static_cast<int>(m_shownLeft.size()))
+      m_strategies->ShowRunPanel(row + 1, m_shownLeft[row + 1]);
+  });
+  CreateButtonBar();
+
   // Tab 1 and then tab 0: the second change fills the first tab of each half.
   m_tabLeft->setCurrentIndex(1);
   m_tabLeft->setCurrentIndex(0);
@@ -129,6 +188,52 @@ CWndNoteList::CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnS
 CWndNoteList::~CWndNoteList() {
   if (!m_pendingWidths.empty()) OnTimer(1512);
   m_settings.Save();
+  m_strategies->SavePolicySort();
+  m_strategies->DestroyOpenDialogs();
+}
+
+bool CWndNoteList::Prompt(const NoteNotice& notice) {
+  switch (notice.kind) {
+    case NoteNotice::kQuestion:
+      return Prompt_MessageBox(this, notice.text, "温馨提示", MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    case NoteNotice::kAppBox:
+      return Prompt_MessageBox(this, notice.text, QApplication::applicationName().toStdString(), MB_OK) == IDOK;
+    case NoteNotice::kBox:
+    default:
+      return Prompt_MessageBox(this, notice.text, "温馨提示", MB_OK | MB_ICONEXCLAMATION) == IDOK;
+  }
+}
+
+void CWndNoteList::CreateButtonBar() {
+  if (!m_vecButtons.empty()) return;
+  // "宋体" at 9 points, one font for every button.
+  static const QFont barFont = gdi::ToQFont(gdi::Font::Point(90, "宋体"));
+  for (const BarButton& b : BarLayout::Buttons(CPublicDefine::GetInstance().GetScale())) {
+    auto* button = new QPushButton(QString::fromStdString(b.text), b.left ? m_tabLeft : m_tabRight);
+    button->setObjectName(QString("noteButton%1").arg(b.id));
+    button->setFont(barFont);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(b.x, b.y, b.width, b.height);
+    button->show();
+    button->raise();
+    const int id = b.id;
+    connect(button, &QPushButton::clicked, this,
+            [this, id, left = b.left] { left ? OnLeftBarCommand(id) : OnRightBarCommand(id); });
+    m_vecButtons.push_back(button);
+  }
+}
+
+void CWndNoteList::OnLeftBarCommand(int id) { m_commands->OnLeftBarCommand(id, *m_view); }
+
+void CWndNoteList::OnRightBarCommand(int id) { m_commands->OnRightBarCommand(id, *m_view); }
+
+void CWndNoteList::GetSelectedPosition(PositionPick& pick) const {
+  if (ActiveRightLabel() != kNoteTabPosition) return;
+  const std::vector<int> rows = SelectedRows(*m_listRight);
+  if (rows.empty()) return;
+  if (std::optional<PositionPick> picked =
+          NoteRows::PickPosition(m_rightModel->Rows(), *std::max_element(rows.begin(), rows.end())))
+    pick = *picked;
 }
 
 void CWndNoteList::StartTimers() {
@@ -154,7 +259,9 @@ void CWndNoteList::OnTimer(int timerId) {
   }
   const std::string left = ActiveLeftLabel();
   const std::string right = ActiveRightLabel();
-  const NoteRefresh r = NoteRows::TimerStep(timerId, left, right);
+  NoteRefresh r = NoteRows::TimerStep(timerId, left, right);
+  // "成交记录" is built again only when the fills changed.
+  if (r.fillRight && !r.layoutRight && !m_rows.TradesChanged(right)) r.fillRight = false;
   if (r.fillLeft) FillLeftList(left, r.forceLeft);
   if (r.layoutRight) m_bRightLayoutStale = true;
   if (r.fillRight) FillRightList(right);
@@ -170,6 +277,10 @@ void CWndNoteList::OnChangeActiveTab(int index, CMFCTabCtrlEx* tabs) {
   if (index < 0) return;
   const std::string label = tabs->tabText(index).toStdString();
   if (tabs == m_tabLeft) {
+    for (QPushButton* button : m_vecButtons) {
+      const int id = button->objectName().mid(10).toInt();
+      if (id == 1 || id == 4) button->setText(QString::fromStdString(BarLayout::LeftText(id, label)));
+    }
     PlaceList(*m_tabLeft, *m_listLeft);
     m_listLeft->clearSelection();
     FillLeftList(label, true);

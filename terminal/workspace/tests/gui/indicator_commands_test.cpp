@@ -13,6 +13,7 @@
 #include "foundation/jsonconfig.h"
 #include "foundation/programs.h"
 #include "marketdata/contracts.h"
+#include "shell/main_window_words.h"
 #include "shell/recent_indicators.h"
 #include "strategyhost/host.h"
 #include "testing/gui_test.h"
@@ -295,8 +296,9 @@ TEST_F(IndicatorCommands, RunInformationLogAndReportOfTheRightClickedIndicator) 
   ASSERT_TRUE(suitetest::WaitForGui([&] { return !got.empty(); }));
   EXPECT_EQ(got[0].message, WND_NOTIFY);
   EXPECT_EQ(got[0].code, 30);
-  ASSERT_NE(got[0].Payload<int>(), nullptr);
-  EXPECT_EQ(*got[0].Payload<int>(), policyId);
+  // The record the main window's words open the panel with: the run and the display name.
+  ASSERT_NE(got[0].Payload<RunInfoSource>(), nullptr);
+  EXPECT_EQ(*got[0].Payload<RunInfoSource>(), (RunInfoSource{policyId, "MAOBV 能量潮"}));
 
   pane->OnCommand(kPaneStrategyLog);
   ASSERT_EQ(logs.size(), 1u);

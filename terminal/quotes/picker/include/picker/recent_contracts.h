@@ -61,6 +61,12 @@ class RecentContracts {
   // Deletes the file; true only when it is gone (the map is emptied then).
   bool ClearSelected();
 
+  // Keeps the list in `path` instead of the user's file (the dialog
+  // library's picker, whose host names the file): relative to the
+  // installation folder or a full path; "" keeps no list (every operation
+  // then does nothing). Call before the picker starts.
+  void UseFile(const std::string& path);
+
   const VarietyMap& Map() const { return m_recent; }
   // The file, relative to the installation folder ("" for an unusable user).
   const std::string& Path() const { return m_path; }

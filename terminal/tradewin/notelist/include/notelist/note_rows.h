@@ -40,9 +40,13 @@ struct NoteListSources {
   std::function<int(PositionTable&)> positions;
   std::function<int(PositionTable&)> optionPositions;
   std::function<int(NoteRowTable&)> trades;
+  // Moves with every change of the fills "成交记录" shows; unset: the fills
+  // count as changed at every refresh.
+  std::function<std::uint64_t()> tradesVersion;
 
   // Trade_GetEntrustRows, Trade_GetConditionRows, Modal_GetAllData,
-  // Trade_GetFuturesPositionList, Trade_GetOptionPositionList, Trade_GetTradeTable.
+  // Trade_GetFuturesPositionList, Trade_GetOptionPositionList, Trade_GetTradeTable,
+  // TradeRecordClass::FillsVersion.
   static NoteListSources TradingCore();
 };
 
@@ -96,6 +100,11 @@ class NoteRows {
   const std::map<std::string, std::vector<std::string>>& OrderRows() const { return m_mapOrderRows; }
   // Condition ids in row order: row r (from 1) has ConditionIds()[r - 1].
   const std::vector<int>& ConditionIds() const { return m_vecConditionIds; }
+  // A condition order's row went: the ids after it move up by one.
+  void RemoveConditionId(std::size_t position);
+  // True unless the right table is "成交记录" as built from the fills as they
+  // are now (the periodic refresh then leaves it alone).
+  bool TradesChanged(const std::string& label) const;
 
   // A right tab became active: the right table empties; true when the tab
   // is filled at once, false for the first activation of "成交记录" in the
@@ -128,4 +137,6 @@ class NoteRows {
   std::map<std::string, std::vector<std::string>> m_mapOrderRows;
   std::vector<int> m_vecConditionIds;
   int m_nTradeActivations = 0;
+  // The fills' version the right table was built from (none: not built from the fills).
+  std::optional<std::uint64_t> m_builtTradesVersion;
 };

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
@@ -24,9 +25,22 @@
 #include "controls/adjust_edge_ctrl.h"
 #include "controls/grid_bases.h"
 #include "controls/small_controls.h"
+#include "notelist/bar_commands.h"
 #include "notelist/note_column_settings.h"
 #include "notelist/note_right_model.h"
 #include "notelist/note_rows.h"
+#include "notelist/running_strategies.h"
+
+// What the window's bar commands and running strategies reach: the strategy
+// host, the strategy windows, the trading core, the two account windows.
+// A prompt left empty becomes the window's message boxes.
+struct NoteCommandServices {
+  RunningStrategyServices strategies;
+  NoteBarServices bar;
+  // The live host, trading core and user files; the strategy windows given
+  // (null: none); 风控设置 and 详细成交记录 open nothing until set.
+  static NoteCommandServices Live(std::shared_ptr<StrategyWindowFactory> windows = nullptr);
+};
 
 class CWndNoteList : public QWidget {
  public:
@@ -35,9 +49,23 @@ class CWndNoteList : public QWidget {
 
   // Builds the window and its children (tabs, lists, edge), reads the
   // settings and fills the first tab of each half.
-  CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnSettings settings);
-  // Writes the column settings.
+  CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnSettings settings,
+               NoteCommandServices commands = NoteCommandServices::Live());
+  // Writes the column settings and "PolicySort.json", closes the run panels.
   ~CWndNoteList() override;
+
+  // The two button rows on the tab controls (BarLayout at the display
+  // scale): buttons named "noteButton<id>", made once.
+  void CreateButtonBar();
+  // A button of the left (1-9) or the right row (20-27).
+  void OnLeftBarCommand(int id);
+  void OnRightBarCommand(int id);
+  // The "持仓明细" row selected for the quick order box; `pick` stays as it is
+  // without one.
+  void GetSelectedPosition(PositionPick& pick) const;
+  RunningStrategies& Strategies() { return *m_strategies; }
+  NoteBarCommands& Commands() { return *m_commands; }
+  const std::vector<QPushButton*>& Buttons() const { return m_vecButtons; }
 
   // Timers 1501 and 1502, every 1000 ms; the main window runs them while the
   // bottom panes show.
@@ -78,6 +106,8 @@ class CWndNoteList : public QWidget {
   void PlaceList(CMFCTabCtrlEx& tabs, QWidget& list);
   // A user resized a section of a list's header.
   void OnSectionResized(const std::string& label, int column, int width);
+  bool Prompt(const NoteNotice& notice);
+  class View;
 
   NoteRows m_rows;
   NoteColumnSettings m_settings;
@@ -101,4 +131,9 @@ class CWndNoteList : public QWidget {
   QTimer m_timer1512;
   // Resized columns not yet written: (label, column) -> width.
   std::map<std::pair<std::string, int>, int> m_pendingWidths;
+  std::shared_ptr<StrategyWindowFactory> m_windows;
+  std::unique_ptr<RunningStrategies> m_strategies;
+  std::unique_ptr<NoteBarCommands> m_commands;
+  std::unique_ptr<View> m_view;
+  std::vector<QPushButton*> m_vecButtons;
 };

@@ -18,7 +18,9 @@
 #include "marketdata/contracts.h"
 #include "marketdata/dataclass.h"
 #include "marketdata/instrumentconfig.h"
+#include "notelist/bar_commands.h"
 #include "notelist/note_rows.h"
+#include "notelist/running_strategies.h"
 #include "testing/simfront.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
@@ -84,7 +86,126 @@ class NoteListSimFront : public ::testing::Test {
   suitetest::SuiteServer server;
 };
 
+// The window's lists as the bar commands see them, over the note list's rows
+// of the trading core; what the user selected.
+class RowsView : public NoteListView {
+ public:
+  std::string LeftLabel() const override { return left; }
+  std::string RightLabel() const override { return right; }
+  const NoteRowTable& LeftRows() const override { return rows.Left(); }
+  const NoteRowTable& RightRows() const override { return rows.Right(); }
+  std::vector<int> LeftSelection() const override { return {}; }
+  std::vector<int> RightSelection() const override { return rightSelected; }
+  const std::map<std::string, std::vector<std::string>>& OrderRows() const override { return rows.OrderRows(); }
+  const std::vector<int>& ConditionIds() const override { return rows.ConditionIds(); }
+  void RemoveConditionId(std::size_t position) override { rows.RemoveConditionId(position); }
+  void RefillLeft(const std::string& label) override { rows.BuildLeftRows(label); }
+  void ShowLeftTab(int) override {}
+  void DeleteLeftRow(int) override {}
+  void ClearRightSelection() override { rightSelected.clear(); }
+
+  NoteRows rows{NoteListSources::TradingCore()};
+  std::string left = "委托单", right = "持仓明细";
+  std::vector<int> rightSelected;
+};
+
+// The long position's row of the positions list ("" hands when there is none).
+std::string LongHands(const NoteRowTable& positions) {
+  for (std::size_t r = 1; r < positions.size(); ++r)
+    if (positions[r][1] == "rb2505" && positions[r][3] == "开多") return positions[r][7];
+  return "";
+}
+
 }  // namespace
+
+TEST_F(NoteListSimFront, CloseAllHandsAndCancelAllFromTheBars) {
+  suitetest::SimFront::Options options;
+  options.files["accounts.json"] =
+      R"({"accounts":[{"broker":"9999","user":"u1","password":"x","preBalance":1000000}]})";
+  suitetest::SimFront front(options);
+  front.Control(R"({"cmd":"quote","code":"rb2505","last":3500,"bid":3499,"ask":3501})");
+  Trade_StartRealTrade(brokerroad::FrontLogin(front, "u1", "x"));
+  ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30))) << Log();
+
+  RunningStrategyServices strategyServices;
+  strategyServices.host = StrategyHostPort::Live();
+  RunningStrategies strategies(std::move(strategyServices));
+  NoStrategyWindows windows;
+  std::vector<std::string> shown;
+  NoteBarServices services;
+  services.trade = NoteTradePort::Live();
+  services.prompt = [&](const NoteNotice& n) {
+    shown.push_back(n.text);
+    return true;
+  };
+  NoteBarCommands commands(std::move(services), strategies, windows);
+  RowsView view;
+
+  // 3 lots bought at the ask: simfront fills them.
+  TradeVar buy;
+  buy.strCode = "rb2505";
+  buy.tradeDirection = 3;
+  buy.vol = 3;
+  buy.price = kAsk;
+  ASSERT_EQ(TradeOrder(buy), 14) << Log();
+  ASSERT_TRUE(suitetest::WaitUntil(
+      [&] {
+        Trade_PushQryCommand(7);
+        Tick(view.rows, view.left, view.right);
+        view.rows.BuildRightRows(view.right);
+        return LongHands(view.rows.Right()) == "3";
+      },
+      std::chrono::seconds(30)))
+      << Log();
+
+  // 平100% of the selected row: a close of the 3 lots at the bid, 3 ticks below, that simfront fills.
+  view.rightSelected = {1};
+  commands.OnRightBarCommand(23, view);
+  EXPECT_TRUE(shown.empty()) << shown.front();
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return front.Requests("ReqOrderInsert").size() == 2; },
+                                   std::chrono::seconds(30)));
+  const std::string close = front.Requests("ReqOrderInsert")[1];
+  EXPECT_NE(close.find("\"VolumeTotalOriginal\":3"), std::string::npos) << close;
+  EXPECT_NE(close.find("\"LimitPrice\":3496"), std::string::npos) << close;  // 3499 less 3 ticks of 1
+  ASSERT_TRUE(suitetest::WaitUntil(
+      [&] {
+        Trade_PushQryCommand(7);
+        Tick(view.rows, view.left, view.right);
+        view.rows.BuildRightRows(view.right);
+        return LongHands(view.rows.Right()).empty();
+      },
+      std::chrono::seconds(30)))
+      << Log();
+
+  // Two buys resting below the market; 全撤单 cancels both at simfront.
+  for (double price : {kFirstLimit, kSecondLimit}) {
+    TradeVar tv;
+    tv.strCode = "rb2505";
+    tv.tradeDirection = 3;
+    tv.vol = 1;
+    tv.price = price;
+    ASSERT_EQ(TradeOrder(tv), 14) << Log();
+  }
+  ASSERT_TRUE(suitetest::WaitUntil(
+      [&] {
+        view.rows.BuildLeftRows("委托单");
+        int numbered = 0;
+        for (std::size_t r = 1; r < view.rows.Left().size(); ++r) numbered += !Trim(view.rows.Left()[r][9]).empty();
+        return numbered == 2;
+      },
+      std::chrono::seconds(30)))
+      << Log();
+  commands.OnLeftBarCommand(4, view);
+  EXPECT_TRUE(shown.empty()) << shown.front();
+  ASSERT_TRUE(suitetest::WaitUntil(
+      [&] {
+        view.rows.BuildLeftRows("委托单");
+        return view.rows.Left().size() == 1;
+      },
+      std::chrono::seconds(30)))
+      << Log();
+  EXPECT_EQ(front.Requests("ReqOrderAction").size(), 2u);
+}
 
 TEST_F(NoteListSimFront, FillsAtTheFrontReachTheLists) {
   suitetest::SimFront::Options options;

@@ -1,0 +1,80 @@
+// CAutoTradeDlg "智能全自动—启动设置": the automatic-trading set-up over
+// AutoTradeSetup. The user picks a strategy (the strategy picker) and a
+// contract (the contract picker in its trading mode), sets the cycle, the
+// lots, the slippage, the limits and the preload, edits the parameters in
+// the panel beside the dialog's right edge and presses "启 动".
+//
+// Object names for drive files: "edit8203" strategy, "button8224" 选择策略,
+// "button8231" 修改策略参数, "edit8222" cycle, "combo8226" unit, "edit8201"
+// contract, "button8202" 选择合约, "radio8209" 策略自定义, "radio8208" 固定手数,
+// "edit8206" lots, "edit8210" slippage, "edit1256" / "edit1258" the limits,
+// "combo1140" preload, "button8220" 启 动, "button8221" 取 消; the panel
+// "CModifyPolicyParam". Window thread only.
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <memory>
+#include <string>
+
+#include "setup/auto_trade_setup.h"
+
+class CModifyPolicyParam;
+
+class CAutoTradeDlg : public QDialog {
+ public:
+  explicit CAutoTradeDlg(QWidget* parent = nullptr, std::shared_ptr<AutoTradeHostPort> host = AutoTradeHostPort::Live());
+  ~CAutoTradeDlg() override;
+
+  // A strategy chosen (as the picker's OK does): its preset, then the panel.
+  void ChooseStrategy(const std::string& name);
+  // A contract chosen (as the contract picker's OK does).
+  void ChooseContract(const std::string& code, const std::string& name);
+  // 修改策略参数: the panel beside the dialog for the chosen strategy.
+  void ShowParamPanel();
+  // The panel's 保存: the parameter text taken from its values.
+  void OnParamPanelSaved();
+  // 启 动.
+  void OnBnClickedAtMbnStart();
+  // After OK: the record started and its model index.
+  const AutoTradeStart& GetRunParam() const { return m_result; }
+  const std::string& ParamText() const { return m_paramText; }
+  CModifyPolicyParam* Panel() const { return m_panel; }
+  AutoTradeForm Form() const;
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Show(const AutoTradeForm& form);
+  void PlacePanel();
+  void Tell(const std::string& text, bool appBox);
+
+  AutoTradeSetup m_setup;
+  AutoTradeStart m_result;
+  std::string m_paramText;
+  AutoTradeForm m_locks;
+  QLineEdit* m_strategy = nullptr;
+  QPushButton* m_pickStrategy = nullptr;
+  QPushButton* m_params = nullptr;
+  QSpinBox* m_cycle = nullptr;
+  QComboBox* m_unit = nullptr;
+  QLineEdit* m_code = nullptr;
+  std::string m_codeName;
+  QPushButton* m_pickContract = nullptr;
+  QRadioButton* m_custom = nullptr;
+  QRadioButton* m_fixed = nullptr;
+  QSpinBox* m_lots = nullptr;
+  QLineEdit* m_slippage = nullptr;
+  QSpinBox* m_maxPosition = nullptr;
+  QSpinBox* m_samePosition = nullptr;
+  QComboBox* m_preload = nullptr;
+  QPointer<CModifyPolicyParam> m_panel;
+};

@@ -1,0 +1,55 @@
+// The strategy run set-up of a market playback ("智能全自动—设置"), without
+// widgets: the order rules strategies trade under while a playback runs
+// (lots, slippage, the two limits) and the playback's initial capital. The
+// playback supplies contract, strategy and cycle: the result carries none.
+// Window thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings/strategysettings.h"
+
+struct PlaybackRunForm {
+  bool fixedLots = true;     // "固定手数", else "策略自定义"
+  int lots = 1;
+  std::string slippage;      // ticks as typed
+  int maxPosition = 0, sameDirectionPosition = 0;
+  std::string capital;       // "初始资金" as typed
+};
+
+// The playback capital (default: the shell's process value and the user's
+// "CapitalManage.json") and the remembered settings' file ("" the user's).
+struct PlaybackRunPort {
+  std::function<int()> capital;
+  std::function<void(int)> setCapital;
+  std::function<bool()> saveCapital;
+  std::string configFile;
+  // The shell's (built with the dialog, strategy_setup_window).
+  static PlaybackRunPort Live();
+};
+
+struct PlaybackRunResult {
+  bool done = false;                  // the dialog closes with OK
+  std::vector<std::string> messages;  // what the user is told, in order
+  AutoTradeParam param;
+};
+
+class PlaybackRunSetup {
+ public:
+  static constexpr int kMaxCapital = 100000000;
+
+  explicit PlaybackRunSetup(PlaybackRunPort port = PlaybackRunPort::Live());
+  // The form as the dialog opens: the remembered settings ("策略自定义" only
+  // for buy type 6, lots for type 5, 1 for 0), the current capital.
+  PlaybackRunForm Open() const;
+  // "设 置": the checks ("固定手数不能为0", "追价必须为正整数" for a slippage
+  // with "." or below 0), the remembered settings written, the capital (above
+  // one hundred million: "放回最大初始资金1个亿" and that maximum) set and
+  // written.
+  PlaybackRunResult Apply(const PlaybackRunForm& form);
+
+ private:
+  PlaybackRunPort m_port;
+};

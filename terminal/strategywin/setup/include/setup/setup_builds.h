@@ -1,0 +1,47 @@
+// What the replay and the evaluation programs' builds of the set-up dialogs
+// check beyond the terminal's: the trading windows (dates, the time of day,
+// three filter periods), the cancel time, the price deviation and the
+// slippage; where the evaluation program remembers its settings; and the
+// dialog library its pickers are reached through. Plain functions, any
+// thread (the library check loads and releases the library).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "setup/auto_trade_setup.h"
+
+// The extra rows as typed: dates as the start of their day (seconds since
+// 1970), times as seconds since midnight.
+struct SetupWindowsForm {
+  bool isSetData = false;
+  std::int64_t tradeDate1 = 0, tradeDate2 = 0;
+  bool isSetTradeTime = false;
+  int tradeTime1 = 0, tradeTime2 = 0;
+  std::array<bool, 3> isSetFilter{};
+  std::array<std::pair<int, int>, 3> filters{};
+  int cancelSeconds = 3;   // "委托成功后 N 秒不成交即撤单" (replay set-up only)
+  int deviation = 3;       // "开仓价偏离现价 N % 不开仓" (replay builds)
+  std::string slippage;    // ticks as typed
+};
+
+// The first refusal of a build's extra rows, "" when they pass: the
+// slippage a whole number not below 0 ("追价必须为正整数"), a ticked date row
+// whose start is after its end ("交易日期输入有误！"), a ticked trade window
+// ("交易时段有误！") or filter period ("过滤时段有误！") whose start is not
+// before its end; in the replay's automatic-trading set-up a cancel time
+// below 3 ("撤单时间最少3秒"); in both replay set-ups a deviation outside
+// 0..100 ("发单价偏离现价比为0到100间整数值"). The terminal's build checks none.
+std::string SetupBuild_Check(SetupBuild build, const SetupWindowsForm& form, bool playbackRunSetUp = false);
+
+// The remembered settings of a build below the installation folder: the
+// evaluation program's "user/<id>/ScorecardATGC.json", the others' the
+// user's "AutoTradeGlobalConfig.json"; "" while no user is known.
+std::string SetupBuild_ConfigFile(SetupBuild build, const std::string& userId);
+
+// The dialog library at `path` with its export `symbol`: "" when both are
+// there, "dialogkit.so 加载失败！" when the library does not load,
+// "获取 dialogkit.so 导出函数失败！" when the export is missing.
+std::string SetupBuild_CheckDialogKit(const std::string& path, const char* symbol);

@@ -1,0 +1,197 @@
+// The automatic-trading set-up: see auto_trade_setup.h.
+#include "setup/auto_trade_setup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "foundation/log.h"
+#include "foundation/timeutil.h"
+#include "foundation/userdata.h"
+#include "marketdata/contracts.h"
+#include "settings/setfiletojson.h"
+#include "strategyhost/modallist.h"
+#include "trading/tradedb.h"
+
+namespace {
+
+class LiveAutoTradeHost : public AutoTradeHostPort {
+ public:
+  int CreatModal(AutoTradeParam& param) override { return Modal_CreatModal(param); }
+  void StartModal(int index) override { Modal_StartModal(index); }
+  bool SaveModalOption(const AutoTradeParam& param) override {
+    return Trade_GetTradeDb().SaveOneRecordToModalOption(param, true);
+  }
+  void ModifyAutoTradeParam(int index, const AutoTradeParam& param) override {
+    Modal_ModifyAutoTradeParam(index, param);
+  }
+};
+
+bool IsUnit(int unit) { return unit == 1 || unit == 60 || unit == 3600 || unit == 86400; }
+
+}  // namespace
+
+std::shared_ptr<AutoTradeHostPort> AutoTradeHostPort::Live() { return std::make_shared<LiveAutoTradeHost>(); }
+
+AutoTradeSetup::AutoTradeSetup(std::shared_ptr<AutoTradeHostPort> host, SetupBuild build)
+    : m_host(host ? std::move(host) : AutoTradeHostPort::Live()), m_build(build) {}
+
+AutoTradeSetup::CycleRange AutoTradeSetup::Range(int unit) const {
+  const bool replay = m_build == SetupBuild::Replay;
+  switch (unit) {
+    case 1: return {5, replay ? 60 : 1000, 5};
+    case 60: return {1, replay ? 30 : 120, 1};
+    case 3600: return {1, 3, 1};
+    default: return {1, 1, 1};
+  }
+}
+
+int AutoTradeSetup::StepCycle(int cycle, int unit, int direction) const {
+  const CycleRange r = Range(unit);
+  if (unit == 1) cycle -= cycle % 5;
+  cycle += direction * r.step;
+  return std::clamp(cycle, r.low, r.high);
+}
+
+int AutoTradeSetup::CycleForUnit(int unit) { return unit == 1 ? 5 : 1; }
+
+std::string AutoTradeSetup::CheckCycle(int cycle, int unit) const {
+  const CycleRange r = Range(unit);
+  const bool ok = cycle >= r.low && cycle <= r.high && (unit != 1 || cycle % 5 == 0);
+  if (ok) return {};
+  switch (unit) {
+    case 1: return "K线周期以秒为单位，请输入5到" + std::to_string(r.high) + "间且为5的倍数的整数值！";
+    case 60: return "K线周期以分钟为单位，请输入1到" + std::to_string(r.high) + "间的整数值！";
+    case 3600: return "K线周期以时为单位，请输入1到3间的整数值！";
+    default: return "K线周期以日为单位，请输入1！";
+  }
+}
+
+void AutoTradeSetup::ApplyRemembered(const AutoTradeParam& remembered, AutoTradeForm& form) {
+  form.fixedLots = remembered.emBuyType == 5;
+  if (form.fixedLots) form.lots = remembered.nBuyNum == 0 ? 1 : remembered.nBuyNum;
+  form.maxPosition = remembered.nMaxPosition;
+  form.sameDirectionPosition = remembered.nSameDirectionPosition;
+  if (remembered.addJump > 0) form.slippage = std::to_string(remembered.addJump);
+}
+
+void AutoTradeSetup::ApplyPreset(const PreviewKlineCfg& preset, AutoTradeForm& form,
+                                 const std::function<std::string(const std::string&)>& toOriginal) {
+  if (preset.strCode.empty()) return;
+  form.code = toOriginal ? toOriginal(preset.strCode) : preset.strCode;
+  form.codeName = preset.strCodeName;
+  form.cycle = preset.nCycle;
+  if (IsUnit(preset.emCycleType)) form.unit = preset.emCycleType;
+  form.contractLocked = preset.nLockCode == 1;
+  form.cycleLocked = preset.nLockCycle == 1;
+}
+
+std::string AutoTradeSetup::ParamText(const std::vector<std::string>& values) {
+  std::string text;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::string v = values[i];
+    if (v.size() >= 3 && v.compare(v.size() - 3, 3, ".00") == 0) v.erase(v.size() - 3);
+    text += (i ? "/" : "") + v;
+  }
+  return text;
+}
+
+AutoTradeParam UI_LoadAutoTradeGlobalConfig(const std::string& path) {
+  AutoTradeParam record;
+  const std::string file = path.empty() ? UI_GetAutoTradeGlobalConfigFile() : path;
+  if (file.empty()) return record;
+  CAutoTradeFileToJson json;
+  json.LoadFile(AutoTradeKeyTable, file, &record);
+  return record;
+}
+
+bool UI_SaveAutoTradeGlobalConfig(const AutoTradeParam& record, const std::string& path) {
+  const std::string file = path.empty() ? UI_GetAutoTradeGlobalConfigFile() : path;
+  if (file.empty()) return false;
+  CAutoTradeFileToJson json;
+  AutoTradeParam bound;
+  json.LoadFile(AutoTradeKeyTable, file, &bound);
+  bound = record;
+  const bool saved = json.SaveData();
+  File_SetConfigModify(CFuturesInstrumentInfo::GetUserId(), "AutoTradeGlobalConfig");
+  return saved;
+}
+
+void AutoTrade_TimesOfDay(AutoTradeParam& p) {
+  for (std::int64_t* t : {&p.tradeTime1, &p.tradeTime2, &p.filterTime1, &p.filterTime2, &p.filterTime3,
+                          &p.filterTime4, &p.filterTime5, &p.filterTime6, &p.sellTime})
+    if (*t != 0) *t = Time_GetSecondsOfDay(*t);
+}
+
+AutoTradeParam AutoTradeSetup::LoadGlobalConfig() const { return UI_LoadAutoTradeGlobalConfig(m_configFile); }
+
+bool AutoTradeSetup::SaveGlobalConfig(const AutoTradeParam& record) const {
+  return UI_SaveAutoTradeGlobalConfig(record, m_configFile);
+}
+
+AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::string& paramText, bool playback) {
+  AutoTradeStart out;
+  AutoTradeParam p;
+  // The evaluation program always asks for both, playback or not.
+  const bool required = !playback || m_build == SetupBuild::Evaluation;
+  if (form.strategy.empty() && required) return out.message = "请选择策略！", out;
+  p.strPolicyModel = form.strategy;
+  if (form.code.empty() && required) return out.message = "请选择交易合约！", out;
+  p.strCode = form.code;
+  p.strCodeName = form.codeName;
+  if (IsUnit(form.unit)) {
+    if (std::string refusal = CheckCycle(form.cycle, form.unit); !refusal.empty()) return out.message = refusal, out;
+    p.nCycle = form.cycle;
+    p.emCycleType = form.unit;
+  }
+  if (form.fixedLots) {
+    p.emBuyType = 5;
+    p.nBuyNum = form.lots;
+    if (p.nBuyNum == 0) return out.message = "固定手数不能为0", out;
+  } else {
+    p.emBuyType = 6;
+    p.nBuyNum = 0;
+  }
+  p.addJump = std::atoi(form.slippage.c_str());
+  p.nMaxPosition = form.maxPosition;
+  p.nSameDirectionPosition = form.sameDirectionPosition;
+  p.nDevPriceRatio = 0;
+  p.startTime = static_cast<std::int64_t>(std::time(nullptr));
+  p.dataStartTime = form.preload;
+  p.bUseTickData = false;
+  if (!SaveGlobalConfig(p)) Log_Default("AutoTradeSetup::Start", "AutoTradeGlobalConfig.json 写入失败");
+  AutoTrade_TimesOfDay(p);
+  p.strPolicyVar = paramText;
+  out.param = p;
+  if (m_modifyIndex >= 0) {
+    m_host->ModifyAutoTradeParam(m_modifyIndex, p);
+    out.modelIndex = m_modifyIndex;
+    out.message = "固定手数已修改,请同步修改该策略的理论持仓手数";
+    out.done = true;
+    return out;
+  }
+  Log_Default("CAutoTradeDlg::OnBnClickedAtMbnStart",
+              "strCode=%s|strCodeName=%s|strPolicyModel=%s|nCycle=%d|hrType=%d|emCycleType=%d|emBuyType=%d|"
+              "nBuyNum=%d|addJump=%d|nMaxPosition=%d|startTime=%lld",
+              p.strCode.c_str(), p.strCodeName.c_str(), p.strPolicyModel.c_str(), p.nCycle, p.hrType, p.emCycleType,
+              p.emBuyType, p.nBuyNum, p.addJump, p.nMaxPosition, static_cast<long long>(p.startTime));
+  p.hrType = REAL_DATA;
+  const int index = m_host->CreatModal(p);
+  out.param = p;
+  out.modelIndex = index;
+  switch (index) {
+    case -1: out.message = "指标不存在,请确认!"; break;
+    case -2: out.message = "策略指标的版本不一致,请重新编译指标!"; break;
+    case -3: out.message = "策略已存在！"; break;
+    default: break;
+  }
+  if (index < 0) {
+    if (out.message.empty()) out.message = "策略创建失败";
+    out.appBox = true;
+    return out;
+  }
+  m_host->StartModal(index);
+  if (!m_host->SaveModalOption(p)) Log_Default("AutoTradeSetup::Start", "模型记录保存失败 %s", p.strPolicyModel.c_str());
+  out.done = true;
+  return out;
+}

@@ -1,0 +1,224 @@
+// The automatic-trading set-up over a recording strategy host: the cycle's
+// up-down and check per unit, the lots and slippage rules, the start's
+// calls in order, the host's refusals, the remembered settings file, the
+// preset's locks and the parameter text.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/jsonconfig.h"
+#include "setup/auto_trade_setup.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+class RecordingAutoTradeHost : public AutoTradeHostPort {
+ public:
+  int CreatModal(AutoTradeParam& param) override {
+    calls.push_back("create " + param.strPolicyModel + " hrType " + std::to_string(param.hrType));
+    created.push_back(param);
+    return answer;
+  }
+  void StartModal(int index) override { calls.push_back("start " + std::to_string(index)); }
+  bool SaveModalOption(const AutoTradeParam& param) override {
+    calls.push_back("store " + param.strPolicyModel);
+    return true;
+  }
+  void ModifyAutoTradeParam(int index, const AutoTradeParam& param) override {
+    calls.push_back("modify " + std::to_string(index) + " lots " + std::to_string(param.nBuyNum));
+  }
+  std::vector<std::string> calls;
+  std::vector<AutoTradeParam> created;
+  int answer = 0;
+};
+
+class AutoTradeSetupTest : public ::testing::Test {
+ protected:
+  AutoTradeSetupTest() { setup.SetGlobalConfigFile("system/user/u9/AutoTradeGlobalConfig.json"); }
+  static AutoTradeForm Ready() {
+    AutoTradeForm f;
+    f.strategy = "双均线";
+    f.code = "rb2505";
+    f.codeName = "螺纹钢2505";
+    f.cycle = 5;
+    f.unit = 60;
+    f.fixedLots = true;
+    f.lots = 2;
+    f.maxPosition = 10;
+    f.sameDirectionPosition = 6;
+    return f;
+  }
+  suitetest::TempInstallDir install;
+  std::shared_ptr<RecordingAutoTradeHost> host = std::make_shared<RecordingAutoTradeHost>();
+  AutoTradeSetup setup{host};
+};
+
+TEST_F(AutoTradeSetupTest, EachUnitHasItsCycleRangeAndMessage) {
+  struct Case {
+    int cycle, unit;
+    const char* message;
+  };
+  for (const Case& c : {Case{7, 1, "K线周期以秒为单位，请输入5到1000间且为5的倍数的整数值！"},
+                        Case{1005, 1, "K线周期以秒为单位，请输入5到1000间且为5的倍数的整数值！"},
+                        Case{1000, 1, ""}, Case{5, 1, ""}, Case{0, 60, "K线周期以分钟为单位，请输入1到120间的整数值！"},
+                        Case{121, 60, "K线周期以分钟为单位，请输入1到120间的整数值！"}, Case{120, 60, ""},
+                        Case{4, 3600, "K线周期以时为单位，请输入1到3间的整数值！"}, Case{3, 3600, ""},
+                        Case{2, 86400, "K线周期以日为单位，请输入1！"}, Case{1, 86400, ""}})
+    EXPECT_EQ(setup.CheckCycle(c.cycle, c.unit), c.message) << c.cycle << " of " << c.unit;
+}
+
+TEST_F(AutoTradeSetupTest, TheUpDownTurnsSevenSecondsIntoFiveAndStepsByFive) {
+  EXPECT_EQ(setup.StepCycle(7, 1, 0), 5);
+  EXPECT_EQ(setup.StepCycle(7, 1, 1), 10);
+  EXPECT_EQ(setup.StepCycle(995, 1, 1), 1000);
+  EXPECT_EQ(setup.StepCycle(1000, 1, 1), 1000);
+  EXPECT_EQ(setup.StepCycle(5, 1, -1), 5);
+  EXPECT_EQ(setup.StepCycle(120, 60, 1), 120);
+  EXPECT_EQ(setup.StepCycle(1, 60, -1), 1);
+  EXPECT_EQ(setup.StepCycle(3, 3600, 1), 3);
+  EXPECT_EQ(setup.StepCycle(1, 86400, 1), 1);
+  EXPECT_EQ(AutoTradeSetup::CycleForUnit(1), 5);
+  EXPECT_EQ(AutoTradeSetup::CycleForUnit(3600), 1);
+}
+
+TEST_F(AutoTradeSetupTest, LotsAndSlippageRules) {
+  AutoTradeForm f = Ready();
+  f.lots = 0;
+  EXPECT_EQ(setup.Start(f, "").message, "固定手数不能为0");
+  EXPECT_TRUE(host->calls.empty());
+  f.fixedLots = false;  // 策略自定义: the lots box does not count
+  f.lots = 7;
+  f.slippage = "-2";
+  AutoTradeStart s = setup.Start(f, "");
+  ASSERT_TRUE(s.done) << s.message;
+  EXPECT_EQ(s.param.emBuyType, 6);
+  EXPECT_EQ(s.param.nBuyNum, 0);
+  EXPECT_EQ(s.param.addJump, -2);
+  f = Ready();
+  f.strategy = "其他";
+  s = setup.Start(f, "");
+  EXPECT_EQ(s.param.addJump, 0);  // an empty box
+  EXPECT_EQ(s.param.emBuyType, 5);
+  EXPECT_EQ(s.param.nBuyNum, 2);
+  // Without a strategy or a contract nothing starts.
+  f.strategy.clear();
+  EXPECT_EQ(setup.Start(f, "").message, "请选择策略！");
+  f = Ready();
+  f.code.clear();
+  EXPECT_EQ(setup.Start(f, "").message, "请选择交易合约！");
+}
+
+TEST_F(AutoTradeSetupTest, AStartCreatesStartsAndStoresTheModelInThatOrder) {
+  host->answer = 3;
+  const AutoTradeStart s = setup.Start(Ready(), "5/2.50");
+  ASSERT_TRUE(s.done) << s.message;
+  EXPECT_EQ(host->calls, (std::vector<std::string>{"create 双均线 hrType 2", "start 3", "store 双均线"}));
+  EXPECT_EQ(s.modelIndex, 3);
+  EXPECT_EQ(s.param.strPolicyVar, "5/2.50");
+  EXPECT_EQ(s.param.nCycle, 5);
+  EXPECT_EQ(s.param.emCycleType, 60);
+  EXPECT_EQ(s.param.nMaxPosition, 10);
+  EXPECT_EQ(s.param.nSameDirectionPosition, 6);
+  EXPECT_EQ(s.param.dataStartTime, 1000);
+  // The remembered settings hold the start's values.
+  Json::Value file;
+  ASSERT_TRUE(Json_ReadFile(install / "system/user/u9/AutoTradeGlobalConfig.json", file));
+  EXPECT_EQ(file["emBuyType"].asString(), "5");
+  EXPECT_EQ(file["nBuyNum"].asString(), "2");
+  EXPECT_EQ(file["nMaxPosition"].asString(), "10");
+  EXPECT_EQ(file["nSameDirectionPosition"].asString(), "6");
+  EXPECT_EQ(file["dataStartTime"].asString(), "1000");
+  AutoTradeForm next;
+  AutoTradeSetup::ApplyRemembered(setup.LoadGlobalConfig(), next);
+  EXPECT_TRUE(next.fixedLots);
+  EXPECT_EQ(next.lots, 2);
+  EXPECT_EQ(next.maxPosition, 10);
+}
+
+TEST_F(AutoTradeSetupTest, TheHostsRefusalsKeepTheDialogOpen) {
+  struct Case {
+    int answer;
+    const char* text;
+  };
+  for (const Case& c : {Case{-1, "指标不存在,请确认!"}, Case{-2, "策略指标的版本不一致,请重新编译指标!"},
+                        Case{-3, "策略已存在！"}}) {
+    host->calls.clear();
+    host->answer = c.answer;
+    const AutoTradeStart s = setup.Start(Ready(), "");
+    EXPECT_FALSE(s.done);
+    EXPECT_EQ(s.message, c.text);
+    EXPECT_TRUE(s.appBox);
+    EXPECT_EQ(host->calls.size(), 1u);  // created only: not started, not stored
+  }
+}
+
+TEST_F(AutoTradeSetupTest, ModifyModeChangesTheRunningModel) {
+  setup.SetModify(4);
+  AutoTradeForm f = Ready();
+  f.lots = 3;
+  const AutoTradeStart s = setup.Start(f, "");
+  EXPECT_TRUE(s.done);
+  EXPECT_EQ(s.message, "固定手数已修改,请同步修改该策略的理论持仓手数");
+  EXPECT_EQ(host->calls, std::vector<std::string>{"modify 4 lots 3"});
+}
+
+TEST_F(AutoTradeSetupTest, RememberedSettingsAndPresetLocks) {
+  // No settings file: everything reads 0, so 策略自定义, lots 1, both limits 0, no slippage.
+  AutoTradeForm f;
+  AutoTradeSetup::ApplyRemembered(setup.LoadGlobalConfig(), f);
+  EXPECT_FALSE(f.fixedLots);
+  EXPECT_EQ(f.lots, 1);
+  EXPECT_EQ(f.maxPosition, 0);
+  EXPECT_EQ(f.sameDirectionPosition, 0);
+  EXPECT_EQ(f.slippage, "");
+
+  PreviewKlineCfg locked;
+  locked.strCode = "rbZL";
+  locked.strCodeName = "螺纹主连";
+  locked.nCycle = 15;
+  locked.emCycleType = 60;
+  locked.nLockCode = 1;
+  AutoTradeSetup::ApplyPreset(locked, f, [](const std::string& code) { return code == "rbZL" ? "rb2505" : code; });
+  EXPECT_EQ(f.code, "rb2505");
+  EXPECT_EQ(f.cycle, 15);
+  EXPECT_TRUE(f.contractLocked);
+  EXPECT_FALSE(f.cycleLocked);
+  PreviewKlineCfg none;  // names no contract: nothing changes, the lock stays
+  AutoTradeSetup::ApplyPreset(none, f);
+  EXPECT_TRUE(f.contractLocked);
+  PreviewKlineCfg open;
+  open.strCode = "m2509";
+  open.nLockCycle = 1;
+  AutoTradeSetup::ApplyPreset(open, f);
+  EXPECT_EQ(f.code, "m2509");
+  EXPECT_FALSE(f.contractLocked);
+  EXPECT_TRUE(f.cycleLocked);
+}
+
+TEST(AutoTradeSetup, TheParameterTextDropsWholeFractionsOnly) {
+  EXPECT_EQ(AutoTradeSetup::ParamText({"10.00", "2.50", "0.00"}), "10/2.50/0");
+  EXPECT_EQ(AutoTradeSetup::ParamText({"1.005"}), "1.005");
+  EXPECT_EQ(AutoTradeSetup::ParamText({}), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The replay program's build of the set-up keeps shorter cycles.
+TEST(SetupBuilds, TheReplayBuildTakesSecondsUpToSixtyAndMinutesUpToThirty) {
+  AutoTradeSetup replay(std::make_shared<RecordingAutoTradeHost>(), SetupBuild::Replay);
+  EXPECT_EQ(replay.CheckCycle(65, 1), "K线周期以秒为单位，请输入5到60间且为5的倍数的整数值！");
+  EXPECT_EQ(replay.CheckCycle(60, 1), "");
+  EXPECT_EQ(replay.CheckCycle(31, 60), "K线周期以分钟为单位，请输入1到30间的整数值！");
+  EXPECT_EQ(replay.CheckCycle(30, 60), "");
+  EXPECT_EQ(replay.StepCycle(60, 1, 1), 60);
+  EXPECT_EQ(replay.StepCycle(30, 60, 1), 30);
+  AutoTradeSetup terminal(std::make_shared<RecordingAutoTradeHost>());
+  EXPECT_EQ(terminal.StepCycle(60, 1, 1), 65);
+}
+
+}  // namespace
