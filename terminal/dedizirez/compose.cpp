@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -59,6 +60,8 @@
 #include "orders/condition_dlgs.h"
 #include "orders/mode_dlgs.h"
 #include "orders/order_window_factory.h"
+#include "quickorder/live_quick_order_port.h"
+#include "quickorder/three_key_dlg.h"
 #include "strategyhost/playback.h"
 #include "trading/branding.h"
 #include "quotelist/quote_scheme.h"
@@ -81,6 +84,8 @@
 #include "setup/strategy_setup_windows.h"
 #include "trading/riskcontrol.h"
 #include "settingsui/dlg_setting_main.h"
+#include "store/policy_manager2_dlg.h"
+#include "store/store_windows.h"
 
 namespace {
 
@@ -249,6 +254,71 @@ class LibraryRunInfoPanel : public MainRunInfoPanel {
   RunInfoFeed m_feed;
   QPointer<CLoadCfgDlg> m_panel;
   std::unique_ptr<QTimer> m_timer;
+};
+
+// The quick order box of the main window (3007, F12, the space bar): made on
+// first use over the trading core, centred on the main window, shown again
+// later; it follows the terminal's current contract and takes the note
+// list's selected position for 平仓.
+class QuickOrderBoxPeer : public MainQuickOrder {
+ public:
+  QuickOrderBoxPeer(QWidget& main, std::shared_ptr<QPointer<CWndNoteList>> noteList)
+      : m_main(&main), m_noteList(std::move(noteList)) {
+    CPublicDefine::GetInstance().SetQuickOrderSync([box = &m_box] {
+      if (*box) (*box)->SynCode();
+    });
+  }
+  ~QuickOrderBoxPeer() override { CPublicDefine::GetInstance().SetQuickOrderSync({}); }
+  bool Exists() const override { return !m_box.isNull(); }
+  void RunRealLogin() override {
+    CRealLoginDlg dialog;
+    dialog.exec();
+  }
+  void Show() override {
+    if (!m_main) return;
+    if (!m_box) {
+      QuickOrderServices s;
+      s.trade = std::make_shared<LiveOrderTradePort>();
+      s.clock = std::make_shared<LiveOrderClockPort>();
+      s.port = std::make_shared<LiveQuickOrderPort>([noteList = m_noteList] {
+        PositionPick pick;
+        if (CWndNoteList* list = noteList->data()) list->GetSelectedPosition(pick);
+        return pick;
+      });
+      s.pickContract = [](QWidget*) -> std::optional<ContractPair> {
+        CSelectContractDlg picker(2, true, true);
+        if (picker.exec() != QDialog::Accepted) return std::nullopt;
+        const ContractNameCode picked = picker.GetSelectedContract();
+        return ContractPair{picked.code, picked.name};
+      };
+      s.postPicked = [main = m_main](const ContractPair& c) {
+        if (main)
+          WindowBus::Instance().Post(main.data(),
+                                     WindowMessage(WND_NOTIFY, 12, {}, std::pair<std::string, std::string>(c.name, c.code)));
+      };
+      s.spaceBar = [main = m_main] {
+        if (main) QApplication::postEvent(main.data(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+      };
+      const std::string userDir = Path_GetCurrentUserDir();
+      s.cfgPath = userDir.empty() ? std::string() : userDir + "ThreeKeyCfg.json";
+      m_box = new CThreeKeyDlg(m_main.data(), std::move(s));
+      const QRect frame = m_main->geometry();
+      m_box->move(frame.center() - QPoint(m_box->width() / 2, m_box->height() / 2));
+    }
+    m_box->show();
+    m_box->raise();
+  }
+  void RestoreAndHide() override {
+    if (!m_box) return;
+    m_box->EnableContractInput(true);
+    m_box->hide();
+  }
+  CThreeKeyDlg* Box() const { return m_box.data(); }
+
+ private:
+  QPointer<QWidget> m_main;
+  std::shared_ptr<QPointer<CWndNoteList>> m_noteList;
+  QPointer<CThreeKeyDlg> m_box;
 };
 
 // The words between the windows: who answers each of the main window's words.
@@ -485,7 +555,7 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   // strategy host's rows, the user's column settings; its timers run while it
   // shows. 15001/6 and a real account's login or log-out refill its active lists.
   auto noteList = std::make_shared<QPointer<CWndNoteList>>();
-  services.createNoteList = [noteList](QWidget& parent) -> QWidget* {
+  services.createNoteList = [noteList, words = services.words](QWidget& parent) -> QWidget* {
     // The bar commands: the strategy host and the trading core; 风控设置 and
     // 详细成交记录 open their windows over the note list, modal. Of the strategy
     // windows 重发撤单设置 is there; the others open nothing yet.
@@ -500,6 +570,11 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
       CDetaiTradeRecordDlg dialog(TradeRecords_DefaultServices(), noteList->data());
       dialog.setObjectName("CDetaiTradeRecordDlg");
       dialog.exec();
+    };
+    // A pick in the lists goes to the quick order box when it exists.
+    commands.quickOrderPick = [words](const ContractPick& pick) {
+      if (auto* peer = dynamic_cast<QuickOrderBoxPeer*>(words->Peers().quickOrder.get()))
+        if (CThreeKeyDlg* box = peer->Box()) box->SynCodeHn(pick);
     };
     auto* window = new CWndNoteList(&parent, NoteListSources::TradingCore(), NoteColumnSettings::ForUser(),
                                     std::move(commands));
@@ -518,6 +593,14 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   };
   services.words->Peers().refreshNoteLists = refillNoteList;
   services.timers->refreshActiveTabs = refillNoteList;
+  // The quick order box (3007, F12, the space bar), made once the main window is there.
+  {
+    auto startLogic = services.startLogic;
+    services.startLogic = [startLogic, words = services.words, noteList](CDedizirezDlg& window) {
+      words->Peers().quickOrder = std::make_shared<QuickOrderBoxPeer>(window, noteList);
+      return startLogic(window);
+    };
+  }
   // History playback (2025): the strategy host's engine over the page window
   // and the note list; the panel's inputs on again when a playback ends.
   services.words->Peers().playback =
@@ -526,16 +609,21 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
 
   // --- the commands 3001-3054 and the navigation bar ---
   // The modal windows of the commands: the real-account login (3002), the
-  // manager windows (3039 1, 3040 0; 3050 the strategy tree stands in by the
-  // strategy manager until its window comes), the trade records (3048) and
-  // the settings centre with the maintenance and password pages (3049).
+  // manager windows (3039 the model store, 3040 the strategy store, 3050 the
+  // strategy library), the trade records (3048) and the settings centre with
+  // the maintenance and password pages (3049).
   services.commands.runRealLogin = [] {
     CRealLoginDlg dialog;
     dialog.exec();
   };
   services.commands.runManager = [](int kind) {
+    if (kind == 3) {
+      CPolicyManager2Dlg library;
+      library.exec();
+      return;
+    }
     ConcreteManagerFactory factory;
-    if (std::unique_ptr<QWidget> window = factory.CreateManager(kind == 3 ? 0 : kind, "")) {
+    if (std::unique_ptr<QWidget> window = factory.CreateManager(kind, "")) {
       if (auto* dialog = qobject_cast<QDialog*>(window.get())) dialog->exec();
     }
   };
@@ -651,6 +739,8 @@ std::function<std::int64_t(const std::string& kind, const std::string& name)> De
 
 std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> Dedizirez_DriveLocator() {
   return [](QWidget* widget, const std::string& where) -> std::optional<QPoint> {
+    // A store page's "link:<text>": the link showing that text.
+    if (where.compare(0, 5, "link:") == 0) return Store_LinkPoint(widget, where.substr(5));
     auto* chart = dynamic_cast<CQRXStockGraphCtrl*>(widget);
     if (!chart || where.size() < 6 || where.compare(0, 4, "last") != 0 || (where[4] != '+' && where[4] != '-'))
       return std::nullopt;

@@ -8,6 +8,8 @@
 #include "quotelist/market_groups.h"
 #include "shell/main_window.h"
 #include "shell/order_dialog_host.h"
+#include "store/policy_manager2_dlg.h"
+#include "store/store_windows.h"
 #include "ticker/code_info_dlg.h"
 #include "ui/window_bus.h"
 
@@ -75,4 +77,10 @@ void TerminalPaneWindows::ShowOrderPanel(QWidget* mainWindow, const std::string&
   }
   if (mainWindow == nullptr) return;
   WindowBus::Instance().Post(mainWindow, WindowMessage(WND_ORDER_DIALOG, 0, {}, OrderDlgRequest{0, kPanelKey, {}, code, ""}));
+}
+
+std::string TerminalPaneWindows::PickLibraryStrategy(QWidget*) {
+  CPolicyManager2Dlg library;
+  library.exec();
+  return library.GetSelectedName();
 }

@@ -34,4 +34,6 @@ class TerminalPaneWindows : public PaneWindows {
   void ShowTradeInfoQuery(QWidget* pane, const std::string& code) override;
   // QuoteList_GetGroupContracts.
   std::vector<std::string> GroupContracts(const std::string& group) override;
+  // 11501: the strategy library as a picker.
+  std::string PickLibraryStrategy(QWidget* pane) override;
 };

@@ -46,6 +46,9 @@ const std::map<std::string, int> kNamedKeys = {
     {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},
     {"Home", Qt::Key_Home},     {"End", Qt::Key_End},       {"PageUp", Qt::Key_PageUp},
     {"PageDown", Qt::Key_PageDown}, {"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
+    {"F1", Qt::Key_F1},         {"F2", Qt::Key_F2},         {"F3", Qt::Key_F3},         {"F4", Qt::Key_F4},
+    {"F5", Qt::Key_F5},         {"F6", Qt::Key_F6},         {"F7", Qt::Key_F7},         {"F8", Qt::Key_F8},
+    {"F9", Qt::Key_F9},         {"F10", Qt::Key_F10},       {"F11", Qt::Key_F11},       {"F12", Qt::Key_F12},
 };
 
 // The buttons "answer" may press on a message box.
@@ -138,10 +141,21 @@ bool ParseInt(const std::string& text, int& out) {
 std::optional<std::pair<QWidget*, QPoint>> RowPoint(QWidget* widget, std::int64_t row) {
   if (!widget) return std::nullopt;
   if (row < 0) return std::make_pair(widget, widget->rect().center());
-  auto* view = qobject_cast<QTableView*>(widget);
+  if (auto* tree = qobject_cast<QTreeView*>(widget); tree && tree->model()) {
+    // A tree's rows are its shown items from the top (children of expanded items included).
+    QModelIndex index = tree->model()->index(0, 0);
+    for (std::int64_t i = 0; i < row && index.isValid(); ++i) index = tree->indexBelow(index);
+    if (!index.isValid()) return std::nullopt;
+    tree->scrollTo(index);
+    const QRect cell = tree->visualRect(index);
+    if (!cell.isValid()) return std::nullopt;
+    return std::make_pair(tree->viewport(), cell.center());
+  }
+  auto* view = qobject_cast<QAbstractItemView*>(widget);
   if (!view || !view->model() || row >= view->model()->rowCount()) return std::nullopt;
   int column = 0;
-  while (column < view->model()->columnCount() && view->isColumnHidden(column)) ++column;
+  if (auto* table = qobject_cast<QTableView*>(view))
+    while (column < view->model()->columnCount() && table->isColumnHidden(column)) ++column;
   const QModelIndex index = view->model()->index(static_cast<int>(row), column);
   view->scrollTo(index);
   const QRect cell = view->visualRect(index);
@@ -272,7 +286,7 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       step.name = Word(rest);
       if (step.name.empty() || (!kNamedKeys.count(step.name) && QString::fromStdString(step.name).size() != 1))
         return bad("key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, "
-                   "Backspace, Delete or one character");
+                   "Backspace, Delete, F1 to F12 or one character");
     } else if (step.command == "wait-window") {
       step.name = Word(rest);
       if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-window needs a window [MS]");
@@ -332,7 +346,7 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       if (step.name.empty() || (!row.empty() && (!ParseInt(row, n) || n < 0)))
         return bad(step.command + " needs a widget [ROW]");
       step.count = row.empty() ? -1 : n;
-    } else if (step.command == "item" || step.command == "choose") {
+    } else if (step.command == "item" || step.command == "double-item" || step.command == "choose") {
       step.name = Word(rest);
       step.text = Trimmed(rest);
       if (step.name.empty() || step.text.empty()) return bad(step.command + " needs a widget and a text");
@@ -506,8 +520,8 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     });
     return true;
   }
-  if (step.command == "item") {
-    // The first item of a tree with that text, clicked where it shows.
+  if (step.command == "item" || step.command == "double-item") {
+    // The first item of a tree with that text, clicked (or double-clicked) where it shows.
     auto* tree = qobject_cast<QTreeWidget*>(FindWidget(step.name));
     if (!tree) return false;
     const QList<QTreeWidgetItem*> found =
@@ -517,10 +531,14 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     const QRect place = tree->visualItemRect(found.front());
     if (!place.isValid()) return false;
     advance();
-    QTimer::singleShot(0, this, [viewport = QPointer<QWidget>(tree->viewport()), at = place.center()] {
+    QTimer::singleShot(0, this, [viewport = QPointer<QWidget>(tree->viewport()), at = place.center(),
+                                 twice = step.command == "double-item"] {
       if (!viewport) return;
       SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-      SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+      if (viewport) SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+      if (!twice) return;
+      if (viewport) SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+      if (viewport) SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     });
     return true;
   }

@@ -77,6 +77,10 @@ bool IsUploadPath(const std::string& path) {
   return p.size() >= name.size() && p.compare(p.size() - name.size(), name.size(), name) == 0;
 }
 
+// The strategy store page, whose appKey's second field is the user's second
+// credential: "/CL/CLlist.aspx" in any case.
+bool IsStoreListPath(const std::string& path) { return Lower(path) == "/cl/cllist.aspx"; }
+
 // Folders of a relative path below a base; empty for "..", an absolute path
 // or nothing at all.
 std::vector<std::string> PartsOf(const std::string& relative) {
@@ -169,6 +173,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddWebDataRoutes(*this);
   AddProductConfigRoutes(*this);
   AddRadarRoutes(*this);
+  AddStoreRoutes(*this);
 }
 
 Server::~Server() {
@@ -390,11 +395,13 @@ void Server::LogRequest(const std::string& service, const httplib::Request& req,
     std::string value = v;
     if (IsSecretKey(k)) {
       value = "***";
-    } else if (Lower(k) == "appkey" && (IsUploadPath(req.path) || req.path == "/user/ChangeLoginPass.ashx")) {
+    } else if (Lower(k) == "appkey" && (IsUploadPath(req.path) || req.path == "/user/ChangeLoginPass.ashx" ||
+                                         IsStoreListPath(req.path))) {
       // The third field of an upload's appKey is the user's credential; the
       // password change carries the old and the new password.
       auto fields = SplitAppKey(v);
       if (fields.size() > 2) fields[2] = "***";
+      if (fields.size() > 1 && IsStoreListPath(req.path)) fields[1] = "***";
       if (fields.size() > 1 && req.path == "/user/ChangeLoginPass.ashx") fields[1] = "***";
       value.clear();
       for (std::size_t i = 0; i < fields.size(); ++i) value += (i ? "|" : "") + fields[i];

@@ -26,7 +26,8 @@
 // pwd, secret, token, sign, auth, cred, key, in any case; not appKey) is
 // masked in the log on every path, and so is the third field of an upload's
 // appKey (the user's credential) however the upload path is spelt (any
-// case, doubled slashes); other appKeys stay whole (a login report's third
+// case, doubled slashes), and the second field of the strategy store's
+// appKey ("/CL/CLlist.aspx", the user's second credential); other appKeys stay whole (a login report's third
 // field is the adapter address, which the login tests read back).
 //
 // The request log: one JSON line per request with the server that answered,
@@ -203,6 +204,7 @@ void AddCloudRoutes(Server& server);
 void AddWebDataRoutes(Server& server);
 void AddProductConfigRoutes(Server& server);
 void AddRadarRoutes(Server& server);
+void AddStoreRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

@@ -31,7 +31,6 @@
 #include "shell/settings_files.h"
 #include "shell/startup.h"
 #include "shell/tab_rows.h"
-#include "ticker/query_trade_info_dlg.h"
 #include "trading/tradeenv.h"
 #include "trading/tradeinit.h"
 #include "ui/browser.h"
@@ -47,26 +46,6 @@ const QColor kPartText(130, 130, 130);
 const QColor kPartBorder(64, 64, 64);
 
 }  // namespace
-
-std::unique_ptr<QWidget> ConcreteManagerFactory::CreateManager(int kind, const char* arg) {
-  // The manager windows come with their own work; until then a titled
-  // window of the right kind stands in.
-  const char* names[] = {"CDlgPolicyManager", "CDlgModelManager", "CDlgQueryTradeInfo"};
-  if (kind < 0 || kind > 2) return nullptr;
-  if (kind == 2) {
-    // The trading-variety page of the contract.
-    auto query = std::make_unique<CDlgQueryTradeInfo>();
-    if (arg && *arg) {
-      query->SetCode(arg);
-      query->setProperty("queryText", QString::fromUtf8(arg));
-    }
-    return query;
-  }
-  auto window = std::make_unique<QWidget>();
-  window->setObjectName(names[kind]);
-  if (kind == 2 && arg && *arg) window->setProperty("queryText", QString::fromUtf8(arg));
-  return window;
-}
 
 CDedizirezDlg::CDedizirezDlg(Services services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(std::move(services)) {

@@ -58,18 +58,24 @@ using PositionMap = std::map<std::string, std::vector<PositionData>>;
 // A steady millisecond clock (the query pacing reads it; tests set their own).
 using TradeSteadyClock = std::function<std::int64_t()>;
 
-// The per-user strategy order-control settings ("user/<id>/policyControlSetting.json"),
-// edited by the strategy public settings window. The trading core reads the
+// The strategy order-control settings. A new record holds the order-control
+// defaults: the values below, over which the installation's
+// "config/PolicyControlDefault.json" is read (a missing or invalid file keeps
+// them; in a valid file a key it lacks reads 0, false or ""). The trading
+// core lays the user's "user/<id>/policyControlSetting.json", edited by the
+// strategy public settings window, over these defaults and reads the
 // automatic cancel and re-send fields.
 struct PolicyControlConfig : JsonFileClass {
   bool bSound = true;
-  int nSoundCount = 1;
+  int nSoundCount = 3;
   std::string strRecentUser;
   std::string strEmailList;
-  bool bSplitVol = false;
-  int nCancelTime = 0;              // seconds an order may wait before it is cancelled; 0 = never
-  bool bAfterCancelReSend = false;  // re-send an order the automatic cancel took back
-  int nReSendNum = 0;               // re-sends of one order at most
+  bool bSplitVol = true;
+  int nCancelTime = 6;             // seconds an order may wait before it is cancelled; 0 = never
+  bool bAfterCancelReSend = true;  // re-send an order the automatic cancel took back
+  int nReSendNum = 4;              // re-sends of one order at most; 0 = none
+  // Sets the defaults, registers the eight keys in this order and reads the
+  // installation's file. Any thread; errors leave the defaults.
   PolicyControlConfig();
 };
 
@@ -243,8 +249,10 @@ class CPolicyTradeClass {
   // price (no order is priced without a quote; a user message says so) and
   // when no order reference is left.
   TradeVar MakeReSendOrder(const TradeRspMsg& reply);
-  // The settings file of the logged-in user into the settings (a missing file
-  // keeps them); Save copies the given record and writes the file.
+  // The order-control defaults (a new PolicyControlConfig, the installation's
+  // file read), then the settings file of the logged-in user over them (a
+  // missing file keeps the defaults); Save copies the given record and writes
+  // the file. Any thread.
   void LoadPolicyControlSetting();
   bool SavePolicyControlSetting(const PolicyControlConfig& record);
   // A copy of the bound fields of the settings.

@@ -21,10 +21,14 @@ PolicyControlConfig::PolicyControlConfig() {
   Register("nCancelTime", nCancelTime);
   Register("bAfterCancelReSend", bAfterCancelReSend);
   Register("nReSendNum", nReSendNum);
+  SetFilePath("PolicyControlDefault.json", "config");
+  LoadFromFile();
 }
 
 void CPolicyTradeClass::LoadPolicyControlSetting() {
+  const PolicyControlConfig defaults;
   std::lock_guard lock(m_controlLock);
+  m_policyControl.CopyFrom(defaults);
   m_policyControl.SetFilePath("policyControlSetting.json", "user/" + CFuturesInstrumentInfo::GetUserId());
   m_policyControl.LoadFromFile();
 }

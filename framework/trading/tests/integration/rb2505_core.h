@@ -16,7 +16,11 @@
 #include "marketdata/instrumentconfig.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
+#include "trading/fillupload.h"
+#include "trading/orderentry.h"
 #include "trading/policytrade.h"
+#include "trading/tradeenv.h"
+#include "trading/tradeinit.h"
 #include "trading/traderecord.h"
 
 namespace brokerroad {
@@ -66,6 +70,23 @@ inline void Rb2505Core(const std::string& user, const suitetest::TempInstallDir&
   trade.SetValuationSources([](const std::string&, std::map<std::string, QuoteRecord>&) { return false; },
                             [](const std::string&) { return quotefeed::EmptyQuote(); }, [] { return false; });
   DataClass_Instance().SetTick(quote);
+}
+
+// Undoes Rb2505Core after a road at the broker account: the session closed,
+// the uploads stopped, the gateway and the valuation sources gone, the
+// environments, contract tables and log file as before.
+inline void Rb2505CoreEnd() {
+  Md_SetClock(nullptr);
+  Trade_CloseTrade();
+  Trade_StopFillUploads();
+  CPolicyTradeClass& trade = Trade_GetPolicyTrade();
+  trade.DelTradeObj();
+  trade.SetValuationSources(nullptr, nullptr, nullptr);
+  TradeSetEnv(ENV_REAL_SIM);
+  tradeEnv = ENV_NONE;
+  g_pInstrumentClass->Clear();
+  CFuturesInstrumentInfo::Reset();
+  File_SetLogFilePath("");
 }
 
 }  // namespace brokerroad

@@ -212,3 +212,19 @@ TEST_F(TradeWindowTest, TheTransferableMoneyIsTheWithdrawQuotaWithTwoDecimals) {
   EXPECT_EQ(Trade_GetTransferableMoneyText(), "1234.50");
   Manager().SetAccount(TradeAccountInfo{});
 }
+
+// A contract is of kind one when the last field of its simulation record is 1.
+TEST_F(TradeWindowTest, KindOneIsTheLastFieldOfTheSimulationRecord) {
+  install.write("config/InstrumentConfigSim.json",
+                "rb2505,SHFE,螺纹,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,1\n"
+                "ag2506,SHFE,白银,ag,15,1,20240516,20240516,20250615,20250616,20250620,0.09,0.09,0\n"
+                "m2509,DCE,豆粕,m,10,1,20240516,20240516,20250915,20250916,20250920,0.08,0.08,2\n");
+  g_pInstrumentClass->Clear();
+  g_pInstrumentClass->ReadInstrumentConfigSim();
+  struct Case {
+    const char* code;
+    bool kindOne;
+  };
+  for (const Case& c : {Case{"rb2505", true}, Case{"ag2506", false}, Case{"m2509", false}, Case{"zz9999", false}})
+    EXPECT_EQ(Trade_IsCodeFlagSet(c.code), c.kindOne) << c.code;
+}

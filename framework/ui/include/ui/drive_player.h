@@ -15,8 +15,8 @@
 //   clear NAME             empties edit NAME as a person would (all selected, then Delete)
 //   press NAME             clicks NAME (a button, a check box, a link) with the mouse
 //   key KEY                presses KEY (Return, Enter, Escape, Tab, Space, Up, Down,
-//                          Left, Right, Home, End, PageUp, PageDown, Backspace, Delete
-//                          or one character) on the widget that has the focus
+//                          Left, Right, Home, End, PageUp, PageDown, Backspace, Delete,
+//                          F1 to F12 or one character) on the widget that has the focus
 //   wait-window NAME [MS]  waits until a top-level window NAME is shown
 //   wait-log TEXT [MS]     waits until the log file holds TEXT
 //   wait-rows NAME N [MS]  waits until table, tree or list NAME has N rows (top-level entries)
@@ -33,13 +33,15 @@
 //   wait-width NAME COLUMN WIDTH [MS]  waits until column COLUMN of table NAME is
 //                          WIDTH pixels wide
 //   right-click NAME [ROW] right-clicks the middle of NAME, or of row ROW (from 0) of
-//                          table NAME, with the mouse (press, release, context menu)
+//                          table or list NAME (of a tree: its shown items from the top),
+//                          with the mouse (press, release, context menu)
 //   click NAME [ROW]       clicks the same places with the left button
 //   click-at NAME WHERE    clicks NAME with the left button at the place the program's
 //                          locator gives for WHERE (a chart's "last+3": three price moves
 //                          above its last price); waits while the locator has none
 //   double-click NAME [ROW] double-clicks the same places with the left button
 //   item NAME TEXT         clicks the item TEXT of tree NAME where it shows
+//   double-item NAME TEXT  double-clicks the item TEXT of tree NAME where it shows
 //   choose NAME TEXT       chooses the entry TEXT of box NAME (blanks around an
 //                          entry's text do not count)
 //   menu A>B>C             chooses, in the popup menu open now, item A, its sub-menu's

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTabWidget>
@@ -172,7 +173,7 @@ TEST(DrivePlayer, RefusesAFileOthersMayReadAndSaysWhichLineIsWrong) {
       {"\n\nwait-window w soon\n", "drive file line 3: wait-window needs a window [MS]"},
       {"password\n", "drive file line 1: password needs its text"},
       {"key Insert\n", "drive file line 1: key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right, Home, End, "
-                         "PageUp, PageDown, Backspace, Delete or one character"},
+                         "PageUp, PageDown, Backspace, Delete, F1 to F12 or one character"},
       {"wait-quotes StockGraph\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
       {"wait-quotes StockGraph 0\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
       {"wait-quotes StockGraph five\n", "drive file line 1: wait-quotes needs a chart and a count [MS]"},
@@ -184,7 +185,7 @@ TEST(DrivePlayer, RefusesAFileOthersMayReadAndSaysWhichLineIsWrong) {
     EXPECT_EQ(error, c.error);
   }
   EXPECT_TRUE(player.Parse("key Up\nkey Down\nkey Left\nkey Right\nkey Home\nkey End\nkey PageUp\nkey PageDown\n"
-                           "key Backspace\nkey Delete\n", error)) << error;  // the arrows and the moving keys
+                           "key Backspace\nkey Delete\nkey F2\nkey F12\n", error)) << error;  // the arrows and the moving keys
   ASSERT_TRUE(player.Parse("wait-log 登陆返回信息'True' 5000\nwait-log two words\n", error));
   ASSERT_EQ(player.Steps().size(), 2u);
   EXPECT_EQ(player.Steps()[0].name, "登陆返回信息'True'");
@@ -329,6 +330,16 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   tree->expandAll();
   std::string clicked;
   QObject::connect(tree, &QTreeWidget::itemClicked, [&](QTreeWidgetItem* item, int) { clicked = item->text(0).toStdString(); });
+  auto* accounts = new QTreeWidget(&form);
+  accounts->setObjectName("accounts");
+  accounts->setGeometry(0, 360, 300, 100);
+  auto* account = new QTreeWidgetItem(accounts, QStringList{"银期管理"});
+  new QTreeWidgetItem(account, QStringList{"期银转账"});
+  new QTreeWidgetItem(accounts, QStringList{"资金查询"});
+  accounts->expandAll();
+  std::vector<std::string> doubled;
+  QObject::connect(accounts, &QTreeWidget::itemDoubleClicked,
+                   [&](QTreeWidgetItem* item, int) { doubled.push_back(item->text(0).toStdString()); });
   auto* box = new QComboBox(&form);
   box->setObjectName("sounds");
   box->addItems({"下单", "止盈", "止损"});
@@ -340,7 +351,7 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   kinds->setObjectName("kinds");
   kinds->addItems({"  单向限价反手", "  突破顺势开仓"});
   kinds->setGeometry(110, 330, 120, 24);
-  form.resize(300, 360);
+  form.resize(300, 470);
   form.show();
   DrivePlayer player;
   std::string error;
@@ -352,7 +363,9 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
                            "menu 预警处理>市场雷达\n"
                            "right-click quotes 1\n"
                            "menu 加入自选\n"
-                           "double-click quotes 3\n",
+                           "double-click quotes 3\n"
+                           "double-click accounts 2\n"  // the shown items: 银期管理, 期银转账, 资金查询
+                           "double-item accounts 期银转账\n",
                            error))
       << error;
   std::string failure;
@@ -368,9 +381,11 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
   EXPECT_EQ(table->chosen, (std::vector<std::string>{"&市场雷达\tCtrl+R", "加入自选"}));
   EXPECT_EQ(table->rightRow, 1);
   EXPECT_EQ(table->doubleRow, 3);
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return doubled.size() == 2; }));
+  EXPECT_EQ(doubled, (std::vector<std::string>{"资金查询", "期银转账"}));
 
   for (const char* bad : {"right-click\n", "right-click quotes x\n", "right-click quotes -1\n", "menu\n",
-                          "double-click\n", "item items\n", "choose sounds\n"}) {
+                          "double-click\n", "item items\n", "double-item items\n", "choose sounds\n"}) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }
@@ -466,7 +481,11 @@ TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
   table->setGeometry(0, 30, 300, 100);
   table->setItem(1, 2, new QTableWidgetItem("2026-12-27 09:30:00"));
   table->setHorizontalHeaderLabels({"序号", "合约", "价格 ↓"});
-  form.resize(300, 140);
+  auto* names = new QListWidget(&form);
+  names->setObjectName("names");
+  names->addItems({"螺纹钢2505", "沪铜2505", "铁矿石2505"});
+  names->setGeometry(0, 135, 300, 80);
+  form.resize(300, 220);
   form.show();
   QTimer::singleShot(100, price, [price] { price->setText("3450"); });
   DrivePlayer player;
@@ -475,18 +494,19 @@ TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
   int clickedRow = -1;
   QObject::connect(table, &QTableWidget::cellClicked, [&](int row, int) { clickedRow = row; });
   ASSERT_TRUE(player.Parse("wait-text price 3450 5000\nclear price\ntype price 3460\nwait-text price 3460\n"
-                           "type price 1\nwait-text price 34601\nclick rows 1\nwait-rows rows 2\nwait-text rows 价格 ↓\n"
+                           "type price 1\nwait-text price 34601\nclick rows 1\nclick names 2\nwait-rows rows 2\nwait-text rows 价格 ↓\n"
                            "wait-text rows 2026-12-27 09:30:00\nwait-text rows 无此行 200\n",
                            error))
       << error;
-  EXPECT_EQ(player.Steps()[9].text, "2026-12-27 09:30:00");  // a text of several words
+  EXPECT_EQ(player.Steps()[10].text, "2026-12-27 09:30:00");  // a text of several words
   std::string failure;
   player.SetOnFailure([&](const DriveStep& step, const std::string& message) {
     failure = std::to_string(step.line) + " " + message;
   });
   player.Start();
   ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }));
-  EXPECT_EQ(failure, "11 drive: line 11 'wait-text rows' did not finish within 200 ms");  // the others were seen
+  EXPECT_EQ(failure, "12 drive: line 12 'wait-text rows' did not finish within 200 ms");
+  EXPECT_EQ(names->currentRow(), 2);  // a list's row, clicked where it shows  // the others were seen
   EXPECT_EQ(clickedRow, 1);
   for (const char* bad : {"wait-text\n", "wait-text price\n", "clear\n", "wait-rows rows\n", "wait-rows rows -1\n",
                           "click rows x\n"}) {

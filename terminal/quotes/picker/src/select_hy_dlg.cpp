@@ -11,12 +11,25 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <map>
+#include <string>
+
 #include "marketdata/contracts.h"
 #include "picker_tree_view.h"
 
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The object name of a button, by its caption (what a drive presses).
+QString ButtonName(const char* caption) {
+  static const std::map<std::string, const char*> names = {
+      {"选入>>", "hyMoveIn"}, {"<<选出", "hyMoveOut"}, {"全部选中", "hyAll"},   {"全部清除", "hyClear"},
+      {"主力合约", "hyMain"}, {"非主力合约", "hyOthers"}, {"交割月合约", "hyDelivery"}, {"连续合约", "hyContinuous"},
+      {"上移", "hyUp"},       {"下移", "hyDown"},        {"确定", "hyOk"},       {"取消", "hyCancel"}};
+  const auto it = names.find(caption);
+  return it == names.end() ? QString() : QString::fromUtf8(it->second);
+}
 
 }  // namespace
 
@@ -29,17 +42,19 @@ CSelectHYDlg::CSelectHYDlg(QWidget* /*ignored*/) {
   auto* searchRow = new QHBoxLayout;
   searchRow->addWidget(new QLabel(QStringLiteral("代码查询")));
   m_search = new QLineEdit;
-  m_search->setObjectName("pickSearch");
+  m_search->setObjectName("hySearch");
   m_search->installEventFilter(this);
   searchRow->addWidget(m_search, 1);
   left->addLayout(searchRow);
   auto* lists = new QHBoxLayout;
   m_tree = new QTreeWidget;
+  m_tree->setObjectName("hyTree");
   m_tree->setHeaderHidden(true);
   m_tree->setMinimumWidth(150);
   m_tree->setStyleSheet("QTreeWidget::item:selected { background: rgb(51, 153, 255); color: white; }");
   lists->addWidget(m_tree, 1);
   m_candidates = new QListWidget;
+  m_candidates->setObjectName("hyCandidates");
   m_candidates->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_candidates->setMinimumWidth(190);
   lists->addWidget(m_candidates, 1);
@@ -56,6 +71,7 @@ CSelectHYDlg::CSelectHYDlg(QWidget* /*ignored*/) {
   // Not "已选合约": that is the tree's branch of recent contracts.
   right->addWidget(new QLabel(QStringLiteral("自选列表")));
   m_chosen = new QListWidget;
+  m_chosen->setObjectName("hyChosen");
   m_chosen->setSelectionMode(QAbstractItemView::SingleSelection);
   m_chosen->setMinimumWidth(130);
   right->addWidget(m_chosen, 1);
@@ -67,8 +83,7 @@ CSelectHYDlg::CSelectHYDlg(QWidget* /*ignored*/) {
 
   const auto button = [this](QBoxLayout* into, const char* caption, std::function<void()> act) {
     auto* b = new QPushButton(QString::fromUtf8(caption));
-    // Named for the drive files: "pick" and the caption ("pick确定", "pick选入>>").
-    b->setObjectName(QStringLiteral("pick") + QString::fromUtf8(caption));
+    b->setObjectName(ButtonName(caption));
     b->setAutoDefault(false);
     into->addWidget(b);
     m_buttons.push_back(b);

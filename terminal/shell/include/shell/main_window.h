@@ -68,19 +68,6 @@ class MainFramePages {
   virtual bool SaveCurrentPage() = 0;
 };
 
-// Makes the windows that the pages open by kind: 0 the strategy manager, 1
-// the model manager, 2 the trade query (its query text from `arg`). The caller
-// owns what it gets; any other kind gives nothing.
-class ManagerFactory {
- public:
-  virtual ~ManagerFactory() = default;
-  virtual std::unique_ptr<QWidget> CreateManager(int kind, const char* arg) = 0;
-};
-class ConcreteManagerFactory : public ManagerFactory {
- public:
-  std::unique_ptr<QWidget> CreateManager(int kind, const char* arg) override;
-};
-
 class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdgeOwner {
  public:
   // Timer ids and periods of the main window.

@@ -19,7 +19,6 @@
 #include "platform/fileio.h"
 #include "platform/ipc.h"
 #include "shell/main_window.h"
-#include "ticker/query_trade_info_dlg.h"
 #include "shell/main_window_steps.h"
 #include "shell/startup.h"
 #include "testing/gui_test.h"
@@ -213,19 +212,6 @@ TEST_F(MainWindowLife, AFailedToolBarEndsTheWindowWithTwoAfterTheSetUp) {
   EXPECT_EQ(window.m_bInitDone.load(), 1);  // the rest of the set-up ran
   EXPECT_TRUE(window.m_wndNoteList != nullptr);
   EXPECT_NE(MessagePublicClass_Instance().LastMessage().find("Quarrix量化系统启动成功!"), std::string::npos);
-}
-
-TEST_F(MainWindowLife, TheFactoryMakesTheThreeManagerKinds) {
-  ConcreteManagerFactory factory;
-  EXPECT_EQ(factory.CreateManager(0, nullptr)->objectName(), "CDlgPolicyManager");
-  EXPECT_EQ(factory.CreateManager(1, nullptr)->objectName(), "CDlgModelManager");
-  const auto query = factory.CreateManager(2, "rb2505");
-  EXPECT_EQ(query->objectName(), "CDlgQueryTradeInfo");
-  EXPECT_EQ(query->property("queryText").toString(), "rb2505");
-  ASSERT_NE(dynamic_cast<CDlgQueryTradeInfo*>(query.get()), nullptr);
-  EXPECT_EQ(dynamic_cast<CDlgQueryTradeInfo*>(query.get())->Code(), "rb2505");
-  EXPECT_FALSE(factory.CreateManager(3, nullptr));
-  EXPECT_FALSE(factory.CreateManager(-1, nullptr));
 }
 
 TEST_F(MainWindowLife, OnlyARestoreFromMinimisedBringsTheFloatingWindowsBack) {

@@ -196,20 +196,30 @@ void RunningStrategies::DestroyOpenDialogs() {
   while (!m_mapRunPanels.empty()) m_mapRunPanels.erase(m_mapRunPanels.begin());
 }
 
-void RunningStrategies::SelectRow(const std::vector<std::string>& texts) {
+bool RunningStrategies::SelectRow(const std::vector<std::string>& texts) {
   const std::optional<std::string> key = KeyOfRow(texts);
-  if (!key) return;
+  if (!key || m_mapModalIndex.count(*key) == 0) return false;
   m_strSelPolicy = texts[1];
   m_strSelKey = *key;
   // Columns 8-15: 理论多头, 理多均价, 理论空头, 理空均价, 实际多头, 实多均价, 实际空头, 实空均价.
-  m_selPositions.theoryLong = RowInt(texts, 8);
-  m_selPositions.theoryLongAvg = RowDouble(texts, 9);
-  m_selPositions.theoryShort = RowInt(texts, 10);
-  m_selPositions.theoryShortAvg = RowDouble(texts, 11);
-  m_selPositions.actualLong = RowInt(texts, 12);
-  m_selPositions.actualLongAvg = RowDouble(texts, 13);
-  m_selPositions.actualShort = RowInt(texts, 14);
-  m_selPositions.actualShortAvg = RowDouble(texts, 15);
+  auto pair = [&](std::size_t column, int& hands, double& average) {
+    hands = RowInt(texts, column);
+    average = hands != 0 ? RowDouble(texts, column + 1) : 0.0;
+  };
+  pair(8, m_selPositions.theoryLong, m_selPositions.theoryLongAvg);
+  pair(10, m_selPositions.theoryShort, m_selPositions.theoryShortAvg);
+  pair(12, m_selPositions.actualLong, m_selPositions.actualLongAvg);
+  pair(14, m_selPositions.actualShort, m_selPositions.actualShortAvg);
+  return true;
+}
+
+bool RunningStrategies::ResetSelected() {
+  const int index = ModelIndex(m_strSelKey);
+  if (index < 0) return false;
+  if (!m_services.prompt || !m_services.prompt({"确认复位持仓参数！", NoteNotice::kQuestion})) return false;
+  Log_Default("CWndNoteList::OnRightMenu", "确认复位持仓参数！");
+  m_services.host->ResetModalVar(index);
+  return true;
 }
 
 void RunningStrategies::OnChangePositionData() {

@@ -6,13 +6,18 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QCursor>
 #include <QHeaderView>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QTableWidgetItem>
 
 #include "canvas/qt_canvas.h"
 #include "ui/prompt.h"
 #include "ui/public_define.h"
+#include "ui/window_bus.h"
+#include "foundation/log.h"
+#include "trading/orderentry.h"
 
 namespace {
 
@@ -86,6 +91,62 @@ class CWndNoteList::View : public NoteListView {
 
  private:
   CWndNoteList& m_w;
+};
+
+// What the lists' events reach: the trading core, the contract tables, the
+// quick order box and the main window, the lists themselves.
+class CWndNoteList::EventPort : public NoteEventPort {
+ public:
+  EventPort(CWndNoteList& w, std::function<void(const ContractPick&)> quickOrderPick)
+      : m_w(w), m_quickOrderPick(std::move(quickOrderPick)) {}
+  int TradeEnv() override { return Trade_GetTradeEnv(); }
+  bool IsContractKindOne(const std::string& code) override { return Trade_IsCodeFlagSet(code); }
+  std::string ContractName(const std::string& code) override {
+    return CPublicDefine::GetInstance().GetContractName(code);
+  }
+  void PickContract(const ContractPick& pick) override {
+    CPublicDefine::GetInstance().SetSelectedContract(pick.strCode);
+    if (m_quickOrderPick) m_quickOrderPick(pick);
+  }
+  void PostPicked(const std::string& code, const std::string& name) override {
+    if (QWidget* main = m_w.window(); main && main != &m_w)
+      WindowBus::Instance().Post(main, WindowMessage(WND_NOTIFY, 12, {}, std::pair<std::string, std::string>(name, code)));
+  }
+  void ClearSelection(NoteSide side) override {
+    if (side == NoteSide::Right) m_w.m_listRight->clearSelection();
+    else m_w.m_listLeft->clearSelection();
+  }
+  void SelectLeftRow(int row) override {
+    if (row >= 1) m_w.m_listLeft->selectRow(row - 1);
+  }
+  int TrackMenu(const std::vector<NoteMenuEntry>& entries) override {
+    QMenu menu(&m_w);
+    for (const NoteMenuEntry& e : entries) {
+      QAction* a = menu.addAction(QString::fromStdString(e.text));
+      a->setData(e.id);
+      a->setCheckable(true);
+      a->setChecked(e.checked);
+    }
+    QAction* chosen = menu.exec(QCursor::pos());
+    return chosen ? chosen->data().toInt() : 0;
+  }
+  std::vector<int> ColumnWidths(NoteSide side) override {
+    std::vector<int> widths;
+    QTableView& list = side == NoteSide::Left ? static_cast<QTableView&>(*m_w.m_listLeft) : *m_w.m_listRight;
+    for (int c = 0; c < list.model()->columnCount(); ++c) widths.push_back(list.columnWidth(c));
+    return widths;
+  }
+  void SetColumnWidth(NoteSide side, int column, int width) override {
+    QTableView& list = side == NoteSide::Left ? static_cast<QTableView&>(*m_w.m_listLeft) : *m_w.m_listRight;
+    list.setColumnWidth(column, width);
+    list.viewport()->update();
+  }
+  void StartWidthTimer() override { m_w.m_timer1512.start(); }
+  void WriteLog(const std::string& line) override { Log_Default("CWndNoteList", "%s", line.c_str()); }
+
+ private:
+  CWndNoteList& m_w;
+  std::function<void(const ContractPick&)> m_quickOrderPick;
 };
 
 NoteCommandServices NoteCommandServices::Live(std::shared_ptr<StrategyWindowFactory> windows) {
@@ -171,11 +232,30 @@ CWndNoteList::CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnS
   m_strategies = std::make_unique<RunningStrategies>(std::move(commands.strategies));
   m_commands = std::make_unique<NoteBarCommands>(std::move(commands.bar), *m_strategies, *m_windows);
   m_view = std::make_unique<View>(*this);
-  // A double click on a running strategy shows its run panel.
-  connect(m_listLeft, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-    if (ActiveLeftLabel() == kNoteTabPolicy && row + 1 < static_cast<int>(m_shownLeft.size()))
-      m_strategies->ShowRunPanel(row + 1, m_shownLeft[row + 1]);
+  // The lists' mouse events: rows of the lists are the tables' rows after the header.
+  m_eventPort = std::make_unique<EventPort>(*this, std::move(commands.quickOrderPick));
+  m_events = std::make_unique<NoteListEvents>(*m_view, *m_commands, *m_strategies, m_settings, *m_eventPort, prompt);
+  connect(m_listLeft, &QTableWidget::cellDoubleClicked, this,
+          [this](int row, int column) { m_events->OnDoubleClick(NoteSide::Left, {row + 1, column}); });
+  connect(m_listRight, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    m_events->OnDoubleClick(NoteSide::Right, {index.row() + 1, index.column()});
   });
+  connect(m_listRight, &QTableView::pressed, this, [this](const QModelIndex& index) {
+    m_events->OnLeftButtonDown(NoteSide::Right, {index.row() + 1, index.column()}, false);
+  });
+  for (auto [list, side] : {std::pair<QTableView*, NoteSide>{m_listLeft, NoteSide::Left},
+                            std::pair<QTableView*, NoteSide>{m_listRight, NoteSide::Right}}) {
+    QHeaderView* header = list->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, header, side = side](const QPoint& at) {
+      m_events->OnRightButtonDown(side, {0, header->logicalIndexAt(at)});
+    });
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list = list, side = side](const QPoint& at) {
+      const QModelIndex index = list->indexAt(at);
+      m_events->OnRightButtonDown(side, index.isValid() ? NoteCell{index.row() + 1, index.column()} : NoteCell{});
+    });
+  }
   CreateButtonBar();
 
   // Tab 1 and then tab 0: the second change fills the first tab of each half.

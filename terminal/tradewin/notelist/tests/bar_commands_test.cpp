@@ -19,32 +19,7 @@ namespace {
 
 using notetest::Model;
 
-class FakeView : public NoteListView {
- public:
-  std::string LeftLabel() const override { return left; }
-  std::string RightLabel() const override { return right; }
-  const NoteRowTable& LeftRows() const override { return leftRows; }
-  const NoteRowTable& RightRows() const override { return rightRows; }
-  std::vector<int> LeftSelection() const override { return leftSelected; }
-  std::vector<int> RightSelection() const override { return rightSelected; }
-  const std::map<std::string, std::vector<std::string>>& OrderRows() const override { return orderRows; }
-  const std::vector<int>& ConditionIds() const override { return conditionIds; }
-  void RemoveConditionId(std::size_t position) override { conditionIds.erase(conditionIds.begin() + position); }
-  void RefillLeft(const std::string& label) override { refills.push_back(label); }
-  void ShowLeftTab(int index) override {
-    if (index == 0) left = kNoteTabPolicy;
-  }
-  void DeleteLeftRow(int row) override { deletedRows.push_back(row); }
-  void ClearRightSelection() override { rightSelected.clear(); }
-
-  std::string left = kNoteTabPolicy, right = kNoteTabPosition;
-  NoteRowTable leftRows, rightRows;
-  std::vector<int> leftSelected, rightSelected;
-  std::map<std::string, std::vector<std::string>> orderRows;
-  std::vector<int> conditionIds;
-  std::vector<std::string> refills;
-  std::vector<int> deletedRows;
-};
+using notetest::FakeView;
 
 // A "持仓明细" row of the trading core's list: code, name, side, hands at 7.
 std::vector<std::string> Position(const std::string& code, const std::string& side, int hands) {

@@ -122,8 +122,17 @@ class RunningStrategies {
   // Closes every run panel.
   void DestroyOpenDialogs();
 
-  // The strategy a right click chose (its row texts), for the menu commands.
-  void SelectRow(const std::vector<std::string>& texts);
+  // The strategy a right click chose (its row texts), for the menu commands:
+  // its key and the four position pairs (columns 8 to 15; a pair of 0 hands
+  // has the average 0.0). False, nothing kept, for a row of fewer than six
+  // cells or a key not registered (no menu then).
+  bool SelectRow(const std::vector<std::string>& texts);
+  const StrategyPositionData& SelectedPositions() const { return m_selPositions; }
+  const std::string& SelectedPolicy() const { return m_strSelPolicy; }
+  // 复位持仓参数: asks "确认复位持仓参数！" (Yes and No), logs it and resets
+  // the positions of the selected strategy's model, found by its key now.
+  // True when a model was reset (the left list is to be refilled).
+  bool ResetSelected();
   // 修改持仓参数: the position editor for the selected strategy's model.
   void OnChangePositionData();
   // 修改策略参数: asks, edits the stored parameters, restarts the model.

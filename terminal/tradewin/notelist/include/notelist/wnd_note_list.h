@@ -27,6 +27,7 @@
 #include "controls/small_controls.h"
 #include "notelist/bar_commands.h"
 #include "notelist/note_column_settings.h"
+#include "notelist/note_list_events.h"
 #include "notelist/note_right_model.h"
 #include "notelist/note_rows.h"
 #include "notelist/running_strategies.h"
@@ -37,6 +38,8 @@
 struct NoteCommandServices {
   RunningStrategyServices strategies;
   NoteBarServices bar;
+  // A list's pick for the quick order box (its SynCodeHn), when there is one.
+  std::function<void(const ContractPick&)> quickOrderPick;
   // The live host, trading core and user files; the strategy windows given
   // (null: none); 风控设置 and 详细成交记录 open nothing until set.
   static NoteCommandServices Live(std::shared_ptr<StrategyWindowFactory> windows = nullptr);
@@ -65,6 +68,8 @@ class CWndNoteList : public QWidget {
   void GetSelectedPosition(PositionPick& pick) const;
   RunningStrategies& Strategies() { return *m_strategies; }
   NoteBarCommands& Commands() { return *m_commands; }
+  // The lists' mouse events and menus (double clicks, right clicks, presses).
+  NoteListEvents& Events() { return *m_events; }
   const std::vector<QPushButton*>& Buttons() const { return m_vecButtons; }
 
   // Timers 1501 and 1502, every 1000 ms; the main window runs them while the
@@ -108,6 +113,7 @@ class CWndNoteList : public QWidget {
   void OnSectionResized(const std::string& label, int column, int width);
   bool Prompt(const NoteNotice& notice);
   class View;
+  class EventPort;
 
   NoteRows m_rows;
   NoteColumnSettings m_settings;
@@ -135,5 +141,7 @@ class CWndNoteList : public QWidget {
   std::unique_ptr<RunningStrategies> m_strategies;
   std::unique_ptr<NoteBarCommands> m_commands;
   std::unique_ptr<View> m_view;
+  std::unique_ptr<EventPort> m_eventPort;
+  std::unique_ptr<NoteListEvents> m_events;
   std::vector<QPushButton*> m_vecButtons;
 };

@@ -50,16 +50,7 @@ class NoteListSimFront : public ::testing::Test {
     brokerroad::Rb2505Core("q1001", install, server, Quote(kLast, kBid, kAsk));
   }
   void TearDown() override {
-    Trade_CloseTrade();
-    Trade_StopFillUploads();
-    CPolicyTradeClass& trade = Trade_GetPolicyTrade();
-    trade.DelTradeObj();
-    trade.SetValuationSources(nullptr, nullptr, nullptr);
-    TradeSetEnv(ENV_REAL_SIM);
-    tradeEnv = ENV_NONE;
-    g_pInstrumentClass->Clear();
-    CFuturesInstrumentInfo::Reset();
-    File_SetLogFilePath("");
+    brokerroad::Rb2505CoreEnd();
   }
   std::string Log() const { return install.read("system/error/formula.txt"); }
 
