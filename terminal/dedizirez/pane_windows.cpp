@@ -9,7 +9,13 @@
 #include "shell/main_window.h"
 #include "shell/order_dialog_host.h"
 #include "store/policy_manager2_dlg.h"
+#include "store/store_windows.h"
+#include "ticker/code_info_dlg.h"
 #include "ui/window_bus.h"
+
+#include <QDialog>
+
+#include <memory>
 
 bool TerminalPaneWindows::PickContract(QWidget* pane, std::string& code) {
   CSelectContractDlg picker(1, false, true, pane);
@@ -41,6 +47,17 @@ bool TerminalPaneWindows::EditLineOrder(QWidget* pane, DrawOrderLine& line, doub
   if (dlg.exec() != QDialog::Accepted) return false;
   line = dlg.GetLineOrder();
   return true;
+}
+
+void TerminalPaneWindows::ShowCodeInfo(QWidget* pane, const std::string& code) {
+  CCodeInfo dialog(code, pane);
+  dialog.exec();
+}
+
+void TerminalPaneWindows::ShowTradeInfoQuery(QWidget*, const std::string& code) {
+  ConcreteManagerFactory factory;
+  if (std::unique_ptr<QWidget> window = factory.CreateManager(2, code.c_str()))
+    if (auto* dialog = qobject_cast<QDialog*>(window.get())) dialog->exec();
 }
 
 std::vector<std::string> TerminalPaneWindows::GroupContracts(const std::string& group) {

@@ -1,10 +1,10 @@
 // The windows the terminal's chart panes open from their menus
 // (workspace/pane_commands.h): the contract picker, the price alert, alert
 // management and radar dialogs, the drawing tool box and the market groups'
-// contract lists, the draw-line order panel and the line parameter dialog.
+// contract lists, the draw-line order panel, the line parameter dialog, the
+// contract information (交易品种计算) and the trading-variety page (交易品种信息查询).
 // The indicator commands run on the pane (the default). Windows not built yet
-// (the contract information windows, the strategy library and the strategy
-// report) keep the defaults. Window thread.
+// (the strategy library and the strategy report) keep the defaults. Window thread.
 #pragma once
 
 #include "workspace/pane_commands.h"
@@ -28,6 +28,10 @@ class TerminalPaneWindows : public PaneWindows {
   // The order panel (kind 0, key 0) on the pane's contract through the main
   // window's message 15003; an open panel is raised instead.
   void ShowOrderPanel(QWidget* mainWindow, const std::string& code) override;
+  // 交易品种计算: the contract information window CCodeInfo for the code, modal.
+  void ShowCodeInfo(QWidget* pane, const std::string& code) override;
+  // 交易品种信息查询: the manager factory's kind 2 (CDlgQueryTradeInfo) for the code, modal.
+  void ShowTradeInfoQuery(QWidget* pane, const std::string& code) override;
   // QuoteList_GetGroupContracts.
   std::vector<std::string> GroupContracts(const std::string& group) override;
   // 11501: the strategy library as a picker.

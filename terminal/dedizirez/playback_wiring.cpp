@@ -14,6 +14,7 @@
 #include "shell/logic.h"
 #include "shell/main_window_steps.h"
 #include "strategyhost/playback.h"
+#include "ticker/code_time_slot_dlg.h"
 #include "trading/tradeenv.h"
 #include "ui/prompt.h"
 #include "ui/public_define.h"
@@ -165,7 +166,16 @@ void Dedizirez_OpenMarketPlayback(QWidget* main) {
       param = dialog.GetResult();
       return true;
     };
-    // The trading-period dialog joins with its window.
+    // The trading-period dialog: the chosen contract period's start and end.
+    s.pickTime = [](QWidget* parent, const std::string& code, std::int64_t& start, std::int64_t& end) {
+      CCodeTimeSlotDlg dialog(parent);
+      dialog.SetCode(code);
+      if (dialog.exec() != QDialog::Accepted) return false;
+      const ContractPeriod period = dialog.GetSelectedSlot();
+      start = period.starttime;
+      end = period.endtime;
+      return true;
+    };
     panel = new CMarketPlaybackDlg(main, std::move(s), main);
   }
   panel->OpenOver(main);

@@ -10,8 +10,8 @@
 //
 // The pages the terminal's login shows: the disclaimer
 // ("/InfoMessage/Disclaimer.html") and the two sign-up pages ("/Login/RegB.aspx",
-// "/Login/RegXV.aspx"), each <data>/web/<path> as stored, else a small page of
-// its own whose title names it.
+// "/Login/RegXV.aspx") and the trading-variety page ("/HY/HyABC.aspx"), each
+// <data>/web/<path> as stored, else a small page of its own whose title names it.
 #include <ctime>
 #include <string>
 
@@ -47,6 +47,21 @@ void Page(Server& server, const std::string& stored, const char* title, const ch
   res.set_content(page, "text/html; charset=utf-8");
 }
 
+// Text as HTML character data.
+std::string HtmlEscaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void AddAccountRoutes(Server& server) {
@@ -61,6 +76,11 @@ void AddAccountRoutes(Server& server) {
   });
   server.Get(kWeb, "/Login/RegB.aspx", [](Server& s, const Request&, httplib::Response& res) {
     Page(s, "Login/RegB.aspx", "注册", "<p>请填写手机号码和密码，注册量化交易账号。</p>", res);
+  });
+  // The trading-variety page of "appKey=<code>": <data>/web/HY/HyABC.aspx, else a page naming the contract.
+  server.Get(kWeb, "/HY/HyABC.aspx", [](Server& s, const Request& req, httplib::Response& res) {
+    const std::string body = "<p>合约：" + HtmlEscaped(req.http.get_param_value("appKey")) + "</p>";
+    Page(s, "HY/HyABC.aspx", "交易品种信息", body.c_str(), res);
   });
   server.Get(kWeb, "/Login/RegXV.aspx", [](Server& s, const Request&, httplib::Response& res) {
     Page(s, "Login/RegXV.aspx", "注册 XV", "<p>请填写手机号码和密码，注册交易账号。</p>", res);

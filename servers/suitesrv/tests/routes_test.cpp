@@ -36,6 +36,7 @@ const RouteCase kRoutes[] = {
     {"/hy/RecGoods.ashx", "web"},
     {"/GetUpdateTimeList.ashx", "web"},
     {"/User/GetUserTime.ashx?AppKey=u1", "web"},
+    {"/HY/HyABC.aspx?appKey=rb2410", "web"},
     {"/hy/RecWorkList.ashx?t=2025", "web"},
     {"/hy/RecContractDay.ashx?AppKey=ZL|0", "web"},
     {"/domain/domainlist.ashx?AppKey=0", "web"},

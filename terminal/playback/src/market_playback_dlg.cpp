@@ -77,6 +77,7 @@ CMarketPlaybackDlg::CMarketPlaybackDlg(QObject* owner, Services services, QWidge
   to->setGeometry(left + 118, 69, 24, 24);
   m_pEnd->setGeometry(left + 142, 69, 118, 24);
   m_pTimeButton = new CPublicRectButton(this, 4338);
+  m_pTimeButton->setObjectName("button4338");
   m_pTimeButton->SetTipText("选时间");
   m_pTimeButton->SetStyleEx(7, 0, kTitleColor, "选", 0, 28, 24, 100, left + 266, 69);
   m_pTimeButton->show();

@@ -244,6 +244,40 @@ void CDedizirezDlg::OnInitDialog() {
 
 void CDedizirezDlg::OnMenuCommand(int id) { m_commands->OnMenuCommand(id); }
 
+void CDedizirezDlg::CreateFloatContracts() {
+  if (m_pFloatContracts) return;
+  CDlgFloatSubContract::Services s = m_services.floatContracts;
+  if (!s.onChosen) s.onChosen = [this](const ContractNameCode& pair) { OnContractChosen(ContractChoice{pair.name, pair.code}); };
+  if (!s.model.tradeEnv && m_services.tradeEnv) s.model.tradeEnv = m_services.tradeEnv;
+  m_pFloatContracts = new CDlgFloatSubContract(this, std::move(s));
+  {
+    std::lock_guard guard(m_watchedLock);
+    m_watched = m_pFloatContracts->Model();
+  }
+  const std::optional<gdi::RECT> saved = WatchedContracts_LoadPlace();
+  const QPoint client = saved ? QPoint(saved->left, saved->top) : QPoint(width() - 300, 44);
+  m_pFloatContracts->move(mapToGlobal(client));
+  m_pFloatContracts->show();
+}
+
+bool CDedizirezDlg::SaveFloatContractsPlace() const {
+  if (!m_pFloatContracts) return false;
+  const QPoint topLeft = mapFromGlobal(m_pFloatContracts->pos());
+  return WatchedContracts_SavePlace(gdi::RECT{topLeft.x(), topLeft.y(), topLeft.x() + m_pFloatContracts->width(),
+                                              topLeft.y() + m_pFloatContracts->height()});
+}
+
+std::optional<std::vector<std::string>> CDedizirezDlg::WatchedContracts() const {
+  std::lock_guard guard(m_watchedLock);
+  if (!m_watched) return std::nullopt;
+  return m_watched->Codes();
+}
+
+void CDedizirezDlg::UpdateWatchedRow(const QuoteRecord& quote) {
+  if (!m_pFloatContracts) return;
+  if (m_pFloatContracts->Model()->OnQuote(quote)) m_pFloatContracts->Refresh();
+}
+
 void CDedizirezDlg::CreateMenuBar() {
   CDlgMenu::Services bar = m_services.menuBar;
   const auto fill = [](auto& slot, auto value) {
@@ -307,6 +341,13 @@ MainCommandServices CDedizirezDlg::WindowCommandServices(MainCommandServices s) 
     Prompt_MessageBox(this, text, caption, MB_OK | MB_ICONEXCLAMATION);
   });
   fill(s.boundAccount, [this] { return m_strBindAccount; });
+  // 3005: the floating watched-contract window, made once, then shown or hidden.
+  fill(s.floatContractsExist, [this] { return m_pFloatContracts != nullptr; });
+  fill(s.createFloatContracts, [this] { CreateFloatContracts(); });
+  fill(s.floatContractsShown, [this] { return m_pFloatContracts && m_pFloatContracts->isVisible(); });
+  fill(s.showFloatContracts, [this](bool shown) {
+    if (m_pFloatContracts) m_pFloatContracts->setVisible(shown);
+  });
   fill(s.isRealLogin, [] { return Trade_IsRealLogin(); });
   fill(s.sendLoginCaption, [this] { OnTradeLoginMsg(); });
   fill(s.userId, [] { return CFuturesInstrumentInfo::GetUserId(); });
@@ -376,6 +417,7 @@ void CDedizirezDlg::OnClose() {
   Shell_ReportLogout(CFuturesInstrumentInfo::GetUserId());
   SavePlaybackCapital();
   if (m_services.saveFloatPosition) m_services.saveFloatPosition();
+  else SaveFloatContractsPlace();
   if (m_services.savePages) m_services.savePages();
   if (m_services.saveAlertSettings) m_services.saveAlertSettings();
   if (m_services.releaseLogic) m_services.releaseLogic();

@@ -43,6 +43,7 @@ CSelectHYDlg::CSelectHYDlg(QWidget* /*ignored*/) {
   searchRow->addWidget(new QLabel(QStringLiteral("代码查询")));
   m_search = new QLineEdit;
   m_search->setObjectName("hySearch");
+  m_search->installEventFilter(this);
   searchRow->addWidget(m_search, 1);
   left->addLayout(searchRow);
   auto* lists = new QHBoxLayout;
@@ -99,6 +100,7 @@ CSelectHYDlg::CSelectHYDlg(QWidget* /*ignored*/) {
     highlighted();
     m_model->MoveIn();
     ShowChosen();
+    m_search->selectAll();  // the next typed search replaces this one
   });
   button(middle, "<<选出", [this] {
     m_model->SetCurrentChosen(m_chosen->currentRow());
@@ -188,6 +190,12 @@ void CSelectHYDlg::Start() {
 void CSelectHYDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!m_model) Start();
+}
+
+bool CSelectHYDlg::eventFilter(QObject* watched, QEvent* event) {
+  // Coming back to the search box selects its text, so the next search replaces it.
+  if (watched == m_search && event->type() == QEvent::FocusIn) m_search->selectAll();
+  return QDialog::eventFilter(watched, event);
 }
 
 void CSelectHYDlg::keyPressEvent(QKeyEvent* event) {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "foundation/install.h"
+#include "contract_fixture.h"
 #include "marketdata/contracts.h"
 #include "marketdata/quote_record.h"
 #include "testing/suite_test.h"
@@ -27,22 +27,11 @@ TEST(TickersAndNotice, DecimalsOutsideZeroToSevenPrintOne) {
 
 TEST(TickersAndNotice, TheLastPriceHasItsContractsDecimals) {
   suitetest::TempInstallDir install;
-  CFI::Reset();
-  File_Init(&File_TerminalDataFiles());
-  // rb moves by 0.2: one decimal.
-  install.write("update/Instrument.json", R"json({
-    "SHFE": {"name": "上海商品", "instrument": {
-      "rb": {"othername": "螺纹钢", "ZL": "rb2505", "valid_instrument": ["rb2505"], "minchange": "0.2",
-             "unitworth": "10", "starttime": "21:00", "endtime": "15:00", "margin": "0.13",
-             "timeremarks": "210000-230000|090000-101500|103000-113000|133000-150000"}}}
-  })json");
-  CFI::GetAndResolveGoods();
-  CFI::CalGoodsAndExchangeData();
-  CFI::SetGoodsReady(true);
+  tickertest::LoadRebar(install);
   QuoteRecord quote;
   std::memset(&quote, 0, sizeof quote);
   quote.close = 3512.6;
-  EXPECT_EQ(Quote_FormatLastPrice("rb2505", quote), "3512.6");  // not cut to 3512
+  EXPECT_EQ(Quote_FormatLastPrice("rb2505", quote), "3512.6");  // one decimal: not cut to 3512
   quote.close = 3512;
   EXPECT_EQ(Quote_FormatLastPrice("rb2505", quote), "3512.0");
   // A code the service does not know: the record's 0 decimals.
@@ -52,3 +41,20 @@ TEST(TickersAndNotice, TheLastPriceHasItsContractsDecimals) {
 }
 
 }  // namespace
+
+TEST(VarietyInfo, TheAddressAsksForTheRealContractOfTheConfiguredServer) {
+  EXPECT_EQ(VarietyInfo_Address("10.0.0.5", 8080, "rb2410"), "http://10.0.0.5:8080/HY/HyABC.aspx?appKey=rb2410");
+  EXPECT_EQ(VarietyInfo_Address("h", 80, ""), "http://h:80/HY/HyABC.aspx?appKey=");
+  EXPECT_EQ(VarietyInfo_Address("h", 80, "a&b=c"), "http://h:80/HY/HyABC.aspx?appKey=a%26b%3Dc");
+  suitetest::TempInstallDir install;
+  tickertest::LoadRebar(install);
+  File_ClearServers();
+  EXPECT_EQ(VarietyInfo_CurrentAddress("rb2410"), "");
+  File_SetBusinessServer("127.0.0.1", "8123");
+  EXPECT_EQ(VarietyInfo_CurrentAddress("rbZL"), "http://127.0.0.1:8123/HY/HyABC.aspx?appKey=rb2410");
+  EXPECT_EQ(VarietyInfo_CurrentAddress("rb2505"), "http://127.0.0.1:8123/HY/HyABC.aspx?appKey=rb2505");
+  File_SetBusinessServer("127.0.0.1", "8124");
+  EXPECT_EQ(VarietyInfo_CurrentAddress(""), "http://127.0.0.1:8124/HY/HyABC.aspx?appKey=");
+  File_ClearServers();
+  CFI::Reset();
+}

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "shell/menu_bar.h"
 #include "shell/order_dialog_host.h"
 #include "shell/toolbar_nav.h"
+#include "ticker/float_sub_contract_dlg.h"
 
 class QTimer;
 class QEventLoop;
@@ -141,6 +143,9 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
     // commands (3005), the quick-order box, its messages and the real-account
     // login (the commands' runRealLogin) where empty.
     CDlgMenu::Services menuBar;
+    // The floating watched-contract window of 3005 (made on the first press;
+    // a double click's contract goes to OnContractChosen unless given).
+    CDlgFloatSubContract::Services floatContracts;
     // F1: an address for the browser (null: the desktop's opener).
     std::function<void(const std::string& address)> openAddress;
     // The order dialogs' factory and their latest-tick subscriptions.
@@ -265,12 +270,18 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
   // come with their windows; until then they take nothing.
   void PostToWindow(std::function<void()> call) override;
   bool IsInitDone() const override { return m_bInitDone.load() == 1; }
-  std::optional<std::vector<std::string>> WatchedContracts() const override { return std::nullopt; }
+  std::optional<std::vector<std::string>> WatchedContracts() const override;
   void DispatchTick(const QuoteRecord& quote) override;
   void DispatchListQuote(const QuoteRecord& quote) override;
   bool QuickOrderBoxShown() const override { return false; }
   void RefreshQuickOrderQuote(const QuoteRecord&) override {}
-  void UpdateWatchedRow(const QuoteRecord&) override {}
+  void UpdateWatchedRow(const QuoteRecord& quote) override;
+  // The floating watched-contract window (null until 3005 made it), and its
+  // place: the saved one, else 300 pixels left of the client's right edge and
+  // 44 below its top; saved (client coordinates) when the window closes.
+  CDlgFloatSubContract* m_pFloatContracts = nullptr;
+  void CreateFloatContracts();
+  bool SaveFloatContractsPlace() const;
   void RequestClose() override;
   void NotifyLineOrders() override {}
   void EnablePlaybackControls() override {
@@ -339,4 +350,8 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
   // Fills the command services the window serves itself.
   MainCommandServices WindowCommandServices(MainCommandServices given);
   CEdgeDlg* m_pEdgeLine = nullptr;  // the drag-line bar, made once (a child window)
+  // The watched rows the logic's worker asks for (WatchedContracts), set once
+  // the floating window exists.
+  mutable std::mutex m_watchedLock;
+  std::shared_ptr<WatchedContractsModel> m_watched;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/small_controls.h"
 #include "controls/small_dialogs.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -103,6 +104,39 @@ TEST_F(MainWindowCommands, AnMUserIsRefusedSpreadTradingAndNothingStarts) {
   CFuturesInstrumentInfo::SetUserId(user, "", "1.0", 0, "");
   Run([](CDedizirezDlg& window) { window.OnMenuCommand(3051); });
   EXPECT_EQ(Texts(), std::vector<std::string>{"M类模拟账户不支持套利，请使用A实盘类账户操作 !"});
+}
+
+}  // namespace
+
+namespace {
+
+// 3005 and the menu bar's 盯盘: the floating watched-contract window, made
+// once at its default place, then hidden and shown; its place is kept over a
+// restart of the window.
+TEST_F(MainWindowCommands, TheWatchedContractsWindowTogglesAndOpensAtItsSavedPlace) {
+  QPoint firstPlace, secondPlace;
+  Run([&](CDedizirezDlg& window) {
+    EXPECT_EQ(window.WatchedContracts(), std::nullopt);  // no window yet: the worker asks nothing
+    window.m_dlgMenu->Link(CDlgMenu::kWatch)->OnClick();
+    ASSERT_NE(window.m_pFloatContracts, nullptr);
+    EXPECT_TRUE(window.m_pFloatContracts->isVisible());
+    EXPECT_EQ(window.mapFromGlobal(window.m_pFloatContracts->pos()), QPoint(window.width() - 300, 44));
+    EXPECT_EQ(window.WatchedContracts(), std::vector<std::string>{});
+    window.OnMenuCommand(3005);
+    EXPECT_FALSE(window.m_pFloatContracts->isVisible());
+    window.OnMenuCommand(3005);
+    EXPECT_TRUE(window.m_pFloatContracts->isVisible());
+    window.m_pFloatContracts->move(window.mapToGlobal(QPoint(120, 160)));
+    firstPlace = window.mapFromGlobal(window.m_pFloatContracts->pos());
+  });
+  EXPECT_EQ(firstPlace, QPoint(120, 160));
+  EXPECT_TRUE(install.exists("config/CareContractCfg.json"));
+  Run([&](CDedizirezDlg& window) {
+    window.OnMenuCommand(3005);
+    ASSERT_NE(window.m_pFloatContracts, nullptr);
+    secondPlace = window.mapFromGlobal(window.m_pFloatContracts->pos());
+  });
+  EXPECT_EQ(secondPlace, QPoint(120, 160));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The strategy and model stores and their factory (see store_windows.h).
 #include "store/store_windows.h"
 
+#include "ticker/query_trade_info_dlg.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -177,9 +179,12 @@ std::unique_ptr<QWidget> ConcreteManagerFactory::CreateManager(int kind, const c
     case 0: return std::make_unique<CDlgPolicyManager>();
     case 1: return std::make_unique<CDlgModelManager>();
     case 2: {
-      auto window = std::make_unique<QDialog>();
-      window->setObjectName("CDlgQueryTradeInfo");
-      if (arg && *arg) window->setProperty("queryText", QString::fromUtf8(arg));
+      // The trading-variety page of the contract.
+      auto window = std::make_unique<CDlgQueryTradeInfo>();
+      if (arg && *arg) {
+        window->SetCode(arg);
+        window->setProperty("queryText", QString::fromUtf8(arg));
+      }
       return window;
     }
     default: return nullptr;

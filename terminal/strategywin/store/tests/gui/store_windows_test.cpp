@@ -11,6 +11,7 @@
 
 #include "foundation/text.h"
 #include "store/store_windows.h"
+#include "ticker/query_trade_info_dlg.h"
 #include "store_fixture.h"
 #include "testing/gui_test.h"
 #include "testing/suitesrv.h"
@@ -60,6 +61,8 @@ TEST_F(StoreWindows, TheFactoryMakesTheThreeKinds) {
   const auto query = factory.CreateManager(2, "rb2505");
   EXPECT_EQ(query->objectName(), "CDlgQueryTradeInfo");
   EXPECT_EQ(query->property("queryText").toString(), "rb2505");
+  ASSERT_NE(dynamic_cast<CDlgQueryTradeInfo*>(query.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<CDlgQueryTradeInfo*>(query.get())->Code(), "rb2505");
   EXPECT_FALSE(factory.CreateManager(3, nullptr));
   EXPECT_FALSE(factory.CreateManager(-1, nullptr));
 }
