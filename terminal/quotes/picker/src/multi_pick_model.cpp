@@ -37,6 +37,8 @@ void MultiPickModel::SelectNode(int root, int child) {
     m_root = m_child = -1;
     return;
   }
+  // A child the node does not have (a stale index after the tree changed) is the node itself.
+  if (m_child >= static_cast<int>(m_tree[m_root].children.size())) m_child = -1;
   const std::string& parent = m_tree[m_root].text;
   if (parent == kRecentBranch) {
     m_recentFile.ListSelectedBranch(parent, m_child >= 0 ? m_tree[m_root].children[m_child] : parent, m_candidates);

@@ -118,6 +118,11 @@ TEST(MultiPicker, KindButtonsAndTreeNodesListCandidates) {
   m.model.SelectNode(0, 1);
   m.model.ListKind(32);
   EXPECT_EQ(pickertest::Codes(m.model.Candidates()), (std::vector<std::string>{"cu2501"}));
+  // A child index the node does not have lists the node itself, never reads past its children.
+  m.model.SelectNode(1, 99);
+  EXPECT_EQ(pickertest::Codes(m.model.Candidates()),
+            (std::vector<std::string>{"mZL", "m0000", "m2505", "m2509", "iZL", "i0000", "i2509"}));
+  for (int root = 0; root < 8; ++root) m.model.SelectNode(root, 99);  // the recent branch among them
 }
 
 TEST(MultiPicker, TypedCodesAnyCaseReachTheVarietyAndHighlight) {
