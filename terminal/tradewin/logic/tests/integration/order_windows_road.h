@@ -51,19 +51,7 @@ inline int FillsAt(const char* price) {
 class OrderWindowsSimFrontTest : public ::testing::Test {
  protected:
   void SetUp() override { brokerroad::Rb2505Core("q1001", install, server, Quote(3500, 3499, 3501)); }
-  void TearDown() override {
-    Md_SetClock(nullptr);
-    Trade_CloseTrade();
-    Trade_StopFillUploads();
-    CPolicyTradeClass& trade = Trade_GetPolicyTrade();
-    trade.DelTradeObj();
-    trade.SetValuationSources(nullptr, nullptr, nullptr);
-    TradeSetEnv(ENV_REAL_SIM);
-    tradeEnv = ENV_NONE;
-    g_pInstrumentClass->Clear();
-    CFuturesInstrumentInfo::Reset();
-    File_SetLogFilePath("");
-  }
+  void TearDown() override { brokerroad::Rb2505CoreEnd(); }
   std::string Log() const { return install.read("system/error/formula.txt"); }
   // simfront with account u1 and the broker login of the core to it, in the
   // broker account; then the first quote at the data step and at the front.
