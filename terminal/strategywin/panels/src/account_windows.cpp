@@ -25,6 +25,20 @@
 
 namespace {
 
+// A grid of texts only: no headers, lines, selection, focus, editing, frame or scroll bars.
+void BareGrid(CNoteListEx& grid) {
+  grid.SetFixedRowCount(0);
+  grid.verticalHeader()->hide();
+  grid.horizontalHeader()->hide();
+  grid.setShowGrid(false);
+  grid.setSelectionMode(QAbstractItemView::NoSelection);
+  grid.setFocusPolicy(Qt::NoFocus);
+  grid.SetEditable(false);
+  grid.setFrameShape(QFrame::NoFrame);
+  grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 QColor Qc(std::uint32_t colorref) {
   return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
 }
@@ -104,16 +118,7 @@ CMoneyCurveDlg::CMoneyCurveDlg(AccountWindowSources sources, QWidget* parent)
   m_grid->setObjectName("8102");
   m_grid->setRowCount(MoneyCurveModel::kRows);
   m_grid->setColumnCount(2);
-  m_grid->SetFixedRowCount(0);
-  m_grid->verticalHeader()->hide();
-  m_grid->horizontalHeader()->hide();
-  m_grid->setShowGrid(false);
-  m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-  m_grid->setFocusPolicy(Qt::NoFocus);
-  m_grid->SetEditable(false);
-  m_grid->setFrameShape(QFrame::NoFrame);
-  m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  BareGrid(*m_grid);
   m_grid->verticalHeader()->setDefaultSectionSize(22);
   m_grid->setColumnWidth(0, 90);
   m_grid->setColumnWidth(1, 115);
@@ -282,16 +287,7 @@ void CBottomAccInfoDlg::InitGrid() {
   m_grid->setObjectName("9081");
   m_grid->setRowCount(1);
   m_grid->setColumnCount(static_cast<int>(AccountStripTexts::StartTexts().size()));
-  m_grid->SetFixedRowCount(0);
-  m_grid->verticalHeader()->hide();
-  m_grid->horizontalHeader()->hide();
-  m_grid->setShowGrid(false);
-  m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-  m_grid->setFocusPolicy(Qt::NoFocus);
-  m_grid->SetEditable(false);
-  m_grid->setFrameShape(QFrame::NoFrame);
-  m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  BareGrid(*m_grid);
   const double scale = m_sources.scale ? m_sources.scale() : 1.0;
   m_grid->verticalHeader()->setDefaultSectionSize(static_cast<int>(scale * 22));
   m_grid->setStyleSheet("QTableWidget { background: rgb(230, 230, 230); border: none; }");
