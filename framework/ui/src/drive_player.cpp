@@ -465,6 +465,8 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     QWidget* target = QApplication::focusWidget();
     if (!target) target = QApplication::activeModalWidget();
     if (!target) target = QApplication::activeWindow();
+    // Nothing active (a window just closed, off screen): the window in front takes the key.
+    if (!target) target = FindWindow("");
     if (!target) return false;
     advance();
     int key = 0;

@@ -26,7 +26,7 @@ int Count(const std::string& text, const std::string& needle) {
 
 }  // namespace
 
-TEST(QuickOrderGui, ToolbarSpaceChoosersBuyAndAPositionPick) {
+TEST(QuickOrderGui, ToolbarSpaceF12ChoosersBuyAndAPositionPick) {
   terminaltest::TerminalInstall road(R"([{"code":"rb2505","direction":"long","volume":3,"openPrice":3450}])");
   // simfront's own market: a buy at the replayed limit-up price crosses its ask.
   road.front->Control(R"({"cmd":"quote","code":"rb2505","last":3500,"bid":3499,"ask":3501})");
@@ -38,7 +38,13 @@ TEST(QuickOrderGui, ToolbarSpaceChoosersBuyAndAPositionPick) {
                                         "wait-quotes StockGraph 5 60000\n"
                                         "press toolbar_3007\n"
                                         "wait-window CThreeKeyDlg\n"
+                                        // closed, F12 brings it back; closed again, the space bar
+                                        "close CThreeKeyDlg\n"
+                                        "key F12\n"
+                                        "wait-window CThreeKeyDlg\n"
+                                        "close CThreeKeyDlg\n"
                                         "key Space\n"
+                                        "wait-window CThreeKeyDlg\n"
                                         "press priceChooserButton\n"
                                         "wait-window CThreeKeyDlg\n"
                                         "screenshot " + chooser + " CThreeKeyDlg\n"
@@ -63,7 +69,7 @@ TEST(QuickOrderGui, ToolbarSpaceChoosersBuyAndAPositionPick) {
   EXPECT_EQ(Count(run.err, "下单价格不能为0！"), 1) << run.err;
   const std::string log = road.Log();
   EXPECT_EQ(Count(log, "CThreeKeyDlg::DefaultSet>:xf----------SubContract 11"), 1)
-      << "the toolbar and the space bar show one box";
+      << "the toolbar, the space bar and F12 show one box";
   // One order reached simfront: 3 lots bought.
   const std::vector<std::string> inserts = road.front->Requests("ReqOrderInsert");
   ASSERT_EQ(inserts.size(), 1u);
