@@ -35,14 +35,18 @@ CSelectIndexDlg::CSelectIndexDlg(QWidget* parent) : CSelectIndexDlg(UserCatalogu
 
 CSelectIndexDlg::CSelectIndexDlg(std::vector<IndicatorEntry> groups, QWidget* parent)
     : QDialog(parent), m_groups(std::move(groups)) {
+  setObjectName("CSelectIndexDlg");
   setWindowTitle("指标");
   resize(320, 420);
   m_tree = new QTreeWidget(this);
+  m_tree->setObjectName("indexTree");
   m_tree->setHeaderHidden(true);
   m_tree->setRootIsDecorated(true);
   auto* ok = new QPushButton("确定", this);
+  ok->setObjectName("indexOk");
   ok->setDefault(true);
   auto* cancel = new QPushButton("取消", this);
+  cancel->setObjectName("indexCancel");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
