@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidgetItem>
 
@@ -176,11 +177,18 @@ void CPolicyReportDlg::Layout() {
   m_period->setGeometry(10, 10, periodWidth, 20);
   const int noteLeft = std::max(450, 10 + periodWidth + 30);
   m_note->setGeometry(noteLeft, 10, std::max(0, right - 10 - noteLeft), 20);
-  m_summary->setGeometry(10, 35, 235, std::max(0, bottom - 10 - 35));
-  m_summary->setColumnWidth(0, 235 - 130 - 2);
-  m_curve->setGeometry(255, 35, std::max(0, right - 10 - 255), std::max(0, bottom - h - 5 - 35));
-  m_edge->setGeometry(255, bottom - h - 5, std::max(0, right - 10 - 255), 5);
-  m_tabs->setGeometry(255, bottom - h, std::max(0, right - 10 - 255), std::max(0, h - 10));
+  // The figures' list is wide enough for a date and time beside the names and
+  // the scroll bar (at 235 pixels "2025-03-03 09:00:00" was cut).
+  const QFontMetrics figures(m_summary->font());
+  const int valueWidth = std::max(130, figures.horizontalAdvance(QStringLiteral("2025-03-03 09:00:00")) + 12);
+  const int summaryWidth = std::max(235, 103 + valueWidth + m_summary->verticalScrollBar()->sizeHint().width() + 4);
+  const int left = 10 + summaryWidth + 10;
+  m_summary->setGeometry(10, 35, summaryWidth, std::max(0, bottom - 10 - 35));
+  m_summary->setColumnWidth(0, 103);
+  m_summary->setColumnWidth(1, valueWidth);
+  m_curve->setGeometry(left, 35, std::max(0, right - 10 - left), std::max(0, bottom - h - 5 - 35));
+  m_edge->setGeometry(left, bottom - h - 5, std::max(0, right - 10 - left), 5);
+  m_tabs->setGeometry(left, bottom - h, std::max(0, right - 10 - left), std::max(0, h - 10));
   const QFontMetrics metrics(ReportFont());
   const std::vector<int> widths =
       ReportWindowModel::ColumnWidths(m_tabs->width(), metrics.horizontalAdvance('1'));
