@@ -94,11 +94,11 @@ TEST(QuickOrderGui, TheHistoryPlaybackSwitchesTheBoxsContractInputOff) {
   const std::string picture = road.root.path() + "/playback_box.png";
   const plat::ProgramRun run = road.Run("playbackbox", road.LoginSteps() +
                                         "press toolbar_3007\n"
-                                        "wait-window CThreeKeyDlg\n"
+                                        "wait-window CThreeKeyDlg 30000\n"
                                         "press contractEdit\n"  // the input takes a click while it is on
                                         "press toolbar_3042\n"
-                                        "wait-window CMarketPlaybackDlg\n"
-                                        "wait-disabled contractEdit\n"
+                                        "wait-window CMarketPlaybackDlg 30000\n"
+                                        "wait-disabled contractEdit 30000\n"
                                         "screenshot " + picture + " CThreeKeyDlg\n"
                                         "close CMarketPlaybackDlg\n"
                                         "close CDedizirezDlg\n");

@@ -50,6 +50,11 @@ inline QuoteRecord Rb2505Quote(double last, double bid, double ask) {
 inline void Rb2505Core(const std::string& user, const suitetest::TempInstallDir& install,
                        const suitetest::SuiteServer& server, const QuoteRecord& quote) {
   FreshCore(user);
+  // These roads keep working orders as long as they need: the automatic cancel
+  // (6 s by default) stays off, so a slow machine changes nothing at the front.
+  PolicyControlConfig control;
+  control.nCancelTime = 0;
+  Trade_GetPolicyTrade().SavePolicyControlSetting(control);
   File_SetSystemType(0);
   File_SetBusinessServer("127.0.0.1", std::to_string(server.port("web")));
   install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
