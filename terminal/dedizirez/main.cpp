@@ -24,6 +24,12 @@
 #include "ui/drive_player.h"
 #include "ui/prompt.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: the leak checker passes over what the system's font
+// library (fontconfig) keeps for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace {
 
 // Off screen nobody answers a message box: its text goes to standard error
