@@ -47,21 +47,6 @@ void Page(Server& server, const std::string& stored, const char* title, const ch
   res.set_content(page, "text/html; charset=utf-8");
 }
 
-// Text as HTML character data.
-std::string HtmlEscaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 void AddAccountRoutes(Server& server) {
@@ -79,7 +64,7 @@ void AddAccountRoutes(Server& server) {
   });
   // The trading-variety page of "appKey=<code>": <data>/web/HY/HyABC.aspx, else a page naming the contract.
   server.Get(kWeb, "/HY/HyABC.aspx", [](Server& s, const Request& req, httplib::Response& res) {
-    const std::string body = "<p>合约：" + HtmlEscaped(req.http.get_param_value("appKey")) + "</p>";
+    const std::string body = "<p>合约：" + HtmlEscape(req.http.get_param_value("appKey")) + "</p>";
     Page(s, "HY/HyABC.aspx", "交易品种信息", body.c_str(), res);
   });
   server.Get(kWeb, "/Login/RegXV.aspx", [](Server& s, const Request&, httplib::Response& res) {

@@ -37,20 +37,6 @@ std::string PercentEncode(const std::string& text) {
   return out;
 }
 
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // Names of the packages <data>/web/CL/*.cz (without ".cz"), sorted.
 std::vector<std::string> PackageNames(const Server& server) {
   std::vector<std::string> names;

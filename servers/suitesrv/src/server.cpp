@@ -161,6 +161,20 @@ bool IsSafeName(const std::string& name) {
   return plat::IsPlainName(name);
 }
 
+std::string HtmlEscape(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 Server::Server(Options options) : m_options(std::move(options)) {
   AddFileServiceRoutes(*this);
   AddTestRoutes(*this);

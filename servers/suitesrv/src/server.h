@@ -214,5 +214,7 @@ std::map<std::string, std::string> PathFields(const std::string& text);
 std::string Compact(const Json::Value& value);
 // True for a name usable as one path element (no separators, not "." or "..").
 bool IsSafeName(const std::string& name);
+// Text as HTML character data and attribute values: < > & " escaped.
+std::string HtmlEscape(const std::string& text);
 
 }  // namespace suitesrv
