@@ -123,6 +123,28 @@ std::string TextAndLimit(const std::string& rest, int& limitMs) {
   return all;
 }
 
+// A left click at `point` of `target` (press, release), as long as it lives.
+void LeftClickAt(const QPointer<QWidget>& target, QPoint point) {
+  if (target) SendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
+  if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+}
+
+// A double click: a click, then the double-click press and its release.
+void DoubleClickAt(const QPointer<QWidget>& target, QPoint point) {
+  LeftClickAt(target, point);
+  if (target) SendMouse(target, QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::LeftButton);
+  if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+}
+
+// A right click at `point`: press, release and the context menu there.
+void RightClickAt(const QPointer<QWidget>& target, QPoint point) {
+  if (target) SendMouse(target, QEvent::MouseButtonPress, point, Qt::RightButton, Qt::RightButton);
+  if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::RightButton, Qt::NoButton);
+  if (!target) return;
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, point, target->mapToGlobal(point));
+  QCoreApplication::sendEvent(target, &menu);
+}
+
 // A whole number, maybe negative, that fills the text.
 bool ParseInt(const std::string& text, int& out) {
   try {
@@ -492,8 +514,7 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
       const int index = bar ? TabIndex(*bar, label) : -1;
       if (index < 0) return;
       const QPoint at = bar->tabRect(index).center();
-      SendMouse(bar, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-      SendMouse(bar, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+      LeftClickAt(QPointer<QWidget>(bar.data()), at);
     });
     return true;
   }
@@ -503,25 +524,10 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     advance();
     // Queued: the menu or window the click opens runs its own loop.
     QTimer::singleShot(0, this, [target = QPointer<QWidget>(at->first), point = at->second,
-                                 right = step.command == "right-click", single = step.command == "click"] {
-      if (!target) return;
-      if (single) {
-        SendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
-        if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
-        return;
-      }
-      if (right) {
-        SendMouse(target, QEvent::MouseButtonPress, point, Qt::RightButton, Qt::RightButton);
-        SendMouse(target, QEvent::MouseButtonRelease, point, Qt::RightButton, Qt::NoButton);
-        if (!target) return;
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, point, target->mapToGlobal(point));
-        QCoreApplication::sendEvent(target, &menu);
-        return;
-      }
-      SendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
-      SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
-      if (target) SendMouse(target, QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::LeftButton);
-      if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+                                 command = step.command] {
+      if (command == "click") return LeftClickAt(target, point);
+      if (command == "right-click") return RightClickAt(target, point);
+      DoubleClickAt(target, point);
     });
     return true;
   }
@@ -538,12 +544,7 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     advance();
     QTimer::singleShot(0, this, [viewport = QPointer<QWidget>(tree->viewport()), at = place.center(),
                                  twice = step.command == "double-item"] {
-      if (!viewport) return;
-      SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-      if (viewport) SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-      if (!twice) return;
-      if (viewport) SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
-      if (viewport) SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+      twice ? DoubleClickAt(viewport, at) : LeftClickAt(viewport, at);
     });
     return true;
   }
@@ -617,8 +618,7 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     QTimer::singleShot(0, this, [header = QPointer<QHeaderView>(header), column = static_cast<int>(step.count)] {
       if (!header) return;
       const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-      SendMouse(header->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-      if (header) SendMouse(header->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+      LeftClickAt(header->viewport(), at);
     });
     return true;
   }
@@ -649,22 +649,11 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     const std::optional<QPoint> at = widget && m_locator ? m_locator(widget, step.text) : std::nullopt;
     if (!at) return false;
     advance();
-    if (step.command == "right-click-at") {
-      // Queued: the menu the click opens runs its own loop.
-      QTimer::singleShot(0, this, [target = QPointer<QWidget>(widget), point = *at] {
-        if (target) SendMouse(target, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
-        if (target) SendMouse(target, QEvent::MouseButtonPress, point, Qt::RightButton, Qt::RightButton);
-        if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::RightButton, Qt::NoButton);
-        if (!target) return;
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, point, target->mapToGlobal(point));
-        QCoreApplication::sendEvent(target, &menu);
-      });
-      return true;
-    }
-    QTimer::singleShot(0, this, [target = QPointer<QWidget>(widget), point = *at] {
+    // Queued: the menu a right click opens runs its own loop.
+    QTimer::singleShot(0, this, [target = QPointer<QWidget>(widget), point = *at,
+                                 right = step.command == "right-click-at"] {
       if (target) SendMouse(target, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
-      if (target) SendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
-      if (target) SendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+      right ? RightClickAt(target, point) : LeftClickAt(target, point);
     });
     return true;
   }
