@@ -214,8 +214,9 @@ void CThreeKeyDlg::ShowModel() {
   const QuickOrderModel& m = *m_model;
   m_lock->setText(m.Locked() ? U("锁定") : U("非锁定"));
   m_lock->setToolTip(m.Locked() ? U("锁定") : U("非锁定"));
-  m_contractEdit->setEnabled(!m.Locked());
-  m_pick->setEnabled(!m.Locked());
+  // Off while the lock holds the contract or a playback switched the input off.
+  m_contractEdit->setEnabled(m_bContractInputOn && !m.Locked());
+  m_pick->setEnabled(m_bContractInputOn && !m.Locked());
   if (m_contractEdit->text() != Q(m.Contract().code)) m_contractEdit->setText(Q(m.Contract().code));
   if (m_volume->text() != Q(m.VolumeText())) m_volume->setText(Q(m.VolumeText()));
   if (m_slip->text() != Q(m.SlippageText())) m_slip->setText(Q(m.SlippageText()));
@@ -262,8 +263,9 @@ void CThreeKeyDlg::SynCodeHn(const ContractPick& pick) {
 }
 
 void CThreeKeyDlg::EnableContractInput(bool enable) {
-  m_contractEdit->setEnabled(enable);
-  m_pick->setEnabled(enable);
+  m_bContractInputOn = enable;
+  m_contractEdit->setEnabled(enable && !m_model->Locked());
+  m_pick->setEnabled(enable && !m_model->Locked());
 }
 
 void CThreeKeyDlg::ToggleLock() {

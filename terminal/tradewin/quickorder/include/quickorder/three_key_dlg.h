@@ -110,6 +110,7 @@ class CThreeKeyDlg : public CPublicDlg {
   QTimer m_timer1500;
   QTimer m_timer6002;
   bool m_bInitialised = false;
+  bool m_bContractInputOn = true;  // false while a history playback runs
   bool m_bShowing = false;  // the controls are being written from the model
   // The cursor was over a shown chooser (or its button or edit) at a tick.
   bool m_bPriceChooserReached = false;
