@@ -128,6 +128,9 @@ void Trade_CallBack(const TradeRspMsg& msg) {
       RefreshLists();
       break;
     case MSG_TRADER: {
+      // A filled order leaves the working list with this refresh, not with the
+      // message thread's later booking of the fill.
+      trade.GetEntrustClass().HandleEntrustData(msg);
       Trade_PushQryCommand(COMMAND_QRY_POSITION);
       trade.UpdatePositionFromFill(msg);
       Trade_PushQryCommand(COMMAND_QRY_ORDER);

@@ -94,6 +94,29 @@ TEST_F(TradeCallback, FillsAreBookedAndQueuedCombinationsOnlyQueued) {
   EXPECT_EQ(queued[1].strCode, "SPD rb2505&rb2510");
 }
 
+// The working list loses a filled order with the fill's own refresh; a part
+// fill leaves it working. The message thread books the fill later.
+TEST_F(TradeCallback, AWholeFillTakesTheOrderOffTheWorkingListAtOnce) {
+  TradeRspMsg ack = Fill("rb2505", "SHFE", 3, 3, 3490);
+  ack.rspMsgType = MSG_ENTRUST;
+  ack.strReportNo = "R7";
+  ack.tradedVolume = ack.realTradeVolume = 0;
+  ack.surplusVolume = 3;
+  Trade_CallBack(ack);
+  ASSERT_TRUE(Manager().GetEntrustClass().HasEntrust("R7"));
+  TradeRspMsg part = Fill("rb2505", "SHFE", 3, 1, 3490);
+  part.strReportNo = "R7";
+  part.surplusVolume = 2;
+  Trade_CallBack(part);
+  EXPECT_TRUE(Manager().GetEntrustClass().HasEntrust("R7"));
+  TradeRspMsg rest = Fill("rb2505", "SHFE", 3, 2, 3490);
+  rest.strReportNo = "R7";
+  rest.surplusVolume = 0;
+  Trade_CallBack(rest);
+  EXPECT_FALSE(Manager().GetEntrustClass().HasEntrust("R7"));
+  EXPECT_EQ(Trade_GetMsgQueue().Snapshot().size(), 2u);
+}
+
 TEST_F(TradeCallback, LoginFailureReachesTheLoginWindowAndTheUser) {
   Trade_CallBack(Msg(MSG_LOGIN_FAIL, "CTP:密码错误"));
   LoginMessage m;

@@ -180,9 +180,11 @@ TEST_F(NoteListSimFront, CloseAllHandsAndCancelAllFromTheBars) {
   ASSERT_TRUE(suitetest::WaitUntil(
       [&] {
         view.rows.BuildLeftRows("委托单");
+        const NoteRowTable& working = view.rows.Left();
         int numbered = 0;
-        for (std::size_t r = 1; r < view.rows.Left().size(); ++r) numbered += !Trim(view.rows.Left()[r][9]).empty();
-        return numbered == 2;
+        for (std::size_t r = 1; r < working.size(); ++r)
+          numbered += !Trim(working[r][9]).empty() && (working[r][5] == "3490.00" || working[r][5] == "3480.00");
+        return numbered == 2 && working.size() == 3;
       },
       std::chrono::seconds(30)))
       << Log();
