@@ -65,8 +65,8 @@ QImage SideBySide(const QImage& left, const QImage& right) {
 // 5 分钟 and 2 fixed lots, its first parameter SHORT1 changed from 5 to 7 in
 // the panel beside the set-up, then 启动; the strategy runs with SHORT1 7
 // (what its formula took, from the log) and its row shows under 策略运行.
-// Then the row's 修改策略参数: SHORT1 9 and 保存 restart the model, whose
-// formula takes 9.
+// Then the row's 修改策略参数 shows the 7 the model runs with; SHORT1 9 and
+// 保存 restart the model, whose formula takes 9.
 TEST(SetupDialogsGui, ANewUserStartsAStrategyFromTheAutoTradeSetUp) {
   terminaltest::TerminalInstall road;
   std::filesystem::copy(std::filesystem::path(suitetest::BuiltSuiteDir()) / "update", road.install / "update",
@@ -111,6 +111,7 @@ TEST(SetupDialogsGui, ANewUserStartsAStrategyFromTheAutoTradeSetUp) {
                                         "right-click noteLeftList 0\n"
                                         "menu 修改策略参数\n"
                                         "wait-window CModifyPolicyParam\n"
+                                        "wait-text 12201 7\n"
                                         "clear 12201\n"
                                         "type 12201 9\n"
                                         "wait-text 12201 9\n"

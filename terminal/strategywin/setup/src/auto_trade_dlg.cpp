@@ -211,6 +211,13 @@ void CAutoTradeDlg::ShowParamPanel() {
   Pm_GetFormulaInfoByName(name, params, lines);
   ParamPanel::Params list;
   for (const Parameter& p : params) list.emplace_back(p.name, Str_DoubleToString(2, p.par));
+  if (name != m_paramStrategy) {
+    // Another strategy: the text edited for the one before does not carry over.
+    m_paramText.clear();
+    m_paramStrategy = name;
+  }
+  m_paramNames.clear();
+  for (const auto& p : list) m_paramNames.push_back(p.first);
   if (!m_panel) {
     m_panel = new CModifyPolicyParam(false, this, [this] { OnParamPanelSaved(); });
     m_panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -247,6 +254,8 @@ void CAutoTradeDlg::OnBnClickedAtMbnStart() {
   AutoTradeStart start = m_setup.Start(Form(), m_paramText, Playback());
   if (!start.message.empty()) Tell(start.message, start.appBox);
   if (!start.done) return;
+  if (m_paramStrategy == start.param.strPolicyModel)
+    AutoTradeSetup::KeepStartedParams(File_GetIndicatorJsonPath(m_paramStrategy), m_paramNames, m_paramText);
   m_result = std::move(start);
   accept();
 }

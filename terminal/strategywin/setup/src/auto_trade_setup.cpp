@@ -96,6 +96,20 @@ std::string AutoTradeSetup::ParamText(const std::vector<std::string>& values) {
   return text;
 }
 
+bool AutoTradeSetup::KeepStartedParams(const std::string& propertyFile, const std::vector<std::string>& names,
+                                       const std::string& text) {
+  if (propertyFile.empty() || text.empty()) return false;
+  CPreviewKlineFileToJson file;
+  PreviewKlineCfg preset;
+  file.LoadFile(PreviewKlineKeyTable, propertyFile, &preset);
+  preset.strParam = text;
+  preset.strParamName.clear();
+  for (std::size_t i = 0; i < names.size(); ++i) preset.strParamName += (i ? "/" : "") + names[i];
+  if (file.SaveData()) return true;
+  Log_Default("AutoTradeSetup", "策略参数保存失败 %s", propertyFile.c_str());
+  return false;
+}
+
 AutoTradeParam UI_LoadAutoTradeGlobalConfig(const std::string& path) {
   AutoTradeParam record;
   const std::string file = path.empty() ? UI_GetAutoTradeGlobalConfigFile() : path;

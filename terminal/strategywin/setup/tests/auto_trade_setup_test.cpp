@@ -204,6 +204,28 @@ TEST(AutoTradeSetup, TheParameterTextDropsWholeFractionsOnly) {
   EXPECT_EQ(AutoTradeSetup::ParamText({}), "");
 }
 
+// A started model's parameters go into its strategy's property file, which
+// the running list's 修改策略参数 and the next probe of the strategy read;
+// the file's other keys stay.
+TEST(AutoTradeSetup, AStartedModelsParametersAreKeptInItsPropertyFile) {
+  suitetest::TempInstallDir install;
+  const std::string file = "formula/user/双均线.json";
+  install.write(file, R"({"strCode":"rb2505","nLockCode":1,"nCycle":5,"strParam":"5/20"})");
+  EXPECT_FALSE(AutoTradeSetup::KeepStartedParams(file, {"N", "M"}, ""));
+  EXPECT_FALSE(AutoTradeSetup::KeepStartedParams("", {"N", "M"}, "7/20"));
+  EXPECT_EQ(install.read(file), R"({"strCode":"rb2505","nLockCode":1,"nCycle":5,"strParam":"5/20"})");
+
+  ASSERT_TRUE(AutoTradeSetup::KeepStartedParams(file, {"N", "M"}, "7/20"));
+  Json::Value kept;
+  Json::Reader reader;
+  ASSERT_TRUE(reader.parse(install.read(file), kept)) << install.read(file);
+  EXPECT_EQ(kept["strParam"].asString(), "7/20");
+  EXPECT_EQ(kept["strParamName"].asString(), "N/M");
+  EXPECT_EQ(kept["strCode"].asString(), "rb2505");
+  EXPECT_EQ(kept["nLockCode"].asString(), "1");
+  EXPECT_EQ(kept["nCycle"].asString(), "5");
+}
+
 }  // namespace
 
 namespace {

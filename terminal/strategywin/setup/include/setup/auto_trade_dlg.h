@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "setup/auto_trade_setup.h"
 
@@ -59,7 +60,11 @@ class CAutoTradeDlg : public QDialog {
 
   AutoTradeSetup m_setup;
   AutoTradeStart m_result;
+  // The panel's parameter text, its names, and the strategy they belong to:
+  // another strategy's panel starts without a text.
   std::string m_paramText;
+  std::vector<std::string> m_paramNames;
+  std::string m_paramStrategy;
   AutoTradeForm m_locks;
   QLineEdit* m_strategy = nullptr;
   QPushButton* m_pickStrategy = nullptr;

@@ -97,6 +97,13 @@ class AutoTradeSetup {
                           const std::function<std::string(const std::string&)>& toOriginal = {});
   // The parameter panel's values joined by "/", each ".00" dropped.
   static std::string ParamText(const std::vector<std::string>& values);
+  // The parameter text a model started with, kept in its strategy's
+  // property file `propertyFile` (strParam; strParamName the `names` joined
+  // by "/"), the file's other keys as they were: the running list's
+  // 修改策略参数 shows what the model runs with. False, the file untouched,
+  // for an empty path or text; false when the file is not written.
+  static bool KeepStartedParams(const std::string& propertyFile, const std::vector<std::string>& names,
+                                const std::string& text);
 
   // The start, as "启 动" runs it: the checks, the remembered settings
   // written, then in modify mode the model's record changed, else a model

@@ -15,12 +15,16 @@
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "ui/prompt.h"
+#include "foundation/log.h"
+#include "strategyhost/host.h"
+#include "workspace/editor_param_dlg.h"
 
 namespace {
 
 class RecordingHost : public AutoTradeHostPort {
  public:
   int CreatModal(AutoTradeParam& p) override {
+    vars.push_back(p.strPolicyVar);
     calls.push_back("create " + p.strPolicyModel + " " + p.strCode + " " + std::to_string(p.nCycle) + "/" +
                     std::to_string(p.emCycleType) + " lots " + std::to_string(p.nBuyNum));
     return 0;
@@ -32,7 +36,38 @@ class RecordingHost : public AutoTradeHostPort {
   }
   void ModifyAutoTradeParam(int, const AutoTradeParam&) override { calls.push_back("modify"); }
   std::vector<std::string> calls;
+  std::vector<std::string> vars;  // the parameter text of each creation
 };
+
+// The strategy host started on a throw-away installation, one test module
+// (parameters N 5, M 20, Lots 1) registered under two strategy names.
+class HostWithTwoStrategies {
+ public:
+  HostWithTwoStrategies() {
+    File_SetLogFilePath("system/error/formula.txt");
+    Pm_SetModuleCopyFolder(copies.path() + "/modules");
+    Pm_SetModuleAppFolder(install.path());
+    Pm_Init("main", nullptr);
+    for (const char* name : {"双均线", "突破"}) Pm_RegisterRunModule(name, SIGNAL_MODULE);
+  }
+  ~HostWithTwoStrategies() {
+    Pm_Release();
+    Pm_SetModuleAppFolder("");
+    Pm_SetModuleCopyFolder("");
+    File_SetLogFilePath("");
+  }
+  suitetest::TempInstallDir install;
+  suitetest::TempDir copies;
+};
+
+// Types `text` over the first value of the dialog's parameter panel.
+void TypeFirstParam(CAutoTradeDlg& dialog, const char* text) {
+  ASSERT_NE(dialog.Panel(), nullptr);
+  ASSERT_NE(dialog.Panel()->Editor(), nullptr);
+  QLineEdit* value = dialog.Panel()->Editor()->ValueEdit(0);
+  value->selectAll();
+  QTest::keyClicks(value, text);
+}
 
 }  // namespace
 
@@ -75,4 +110,36 @@ TEST(AutoTradeDialog, ANewUserStartsAModel) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.GetRunParam().modelIndex, 0);
   EXPECT_EQ(dialog.GetRunParam().param.strCodeName, "螺纹钢2505");
+}
+
+// The values typed in the panel go to the model of the strategy they were
+// typed for; picking another strategy starts it without them.
+TEST(AutoTradeDialog, EditedParametersGoWithTheirStrategyOnly) {
+  HostWithTwoStrategies strategies;
+  auto answers = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer scoped(answers);
+  auto host = std::make_shared<RecordingHost>();
+  struct Case {
+    std::vector<const char*> picks;  // the strategies picked in turn; the first gets N 7
+    std::string started;             // the parameter text the model is created with
+  };
+  const Case cases[] = {
+      {{"双均线"}, "7/20/1"},
+      {{"双均线", "双均线"}, "7/20/1"},  // the same strategy again keeps its edits
+      {{"双均线", "突破"}, ""},
+  };
+  for (const Case& c : cases) {
+    CAutoTradeDlg dialog(nullptr, host);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.ChooseStrategy(c.picks[0]);
+    TypeFirstParam(dialog, "7");
+    for (std::size_t i = 1; i < c.picks.size(); ++i) dialog.ChooseStrategy(c.picks[i]);
+    dialog.ChooseContract("rb2505", "螺纹钢2505");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("button8220"), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << c.picks.back();
+    ASSERT_FALSE(host->vars.empty());
+    EXPECT_EQ(host->vars.back(), c.started) << c.picks.size() << " " << c.picks.back();
+    EXPECT_EQ(host->calls.back(), "store");
+  }
 }
