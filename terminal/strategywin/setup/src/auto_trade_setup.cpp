@@ -10,6 +10,7 @@
 #include "foundation/userdata.h"
 #include "marketdata/contracts.h"
 #include "settings/setfiletojson.h"
+#include "setup/setup_builds.h"
 #include "strategyhost/modallist.h"
 #include "trading/tradedb.h"
 
@@ -143,7 +144,8 @@ bool AutoTradeSetup::SaveGlobalConfig(const AutoTradeParam& record) const {
   return UI_SaveAutoTradeGlobalConfig(record, m_configFile);
 }
 
-AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::string& paramText, bool playback) {
+AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::string& paramText, bool playback,
+                                     const SetupWindowsForm* windows) {
   AutoTradeStart out;
   AutoTradeParam p;
   // The evaluation program always asks for both, playback or not.
@@ -171,8 +173,14 @@ AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::strin
   p.nSameDirectionPosition = form.sameDirectionPosition;
   p.nDevPriceRatio = 0;
   p.startTime = static_cast<std::int64_t>(std::time(nullptr));
-  p.dataStartTime = form.preload;
+  p.dataStartTime = m_build == SetupBuild::Replay ? 0 : form.preload;
   p.bUseTickData = false;
+  if (windows && m_build != SetupBuild::Terminal) {
+    SetupWindowsForm rows = *windows;
+    rows.slippage = form.slippage;  // the one slippage box
+    if (std::string refusal = SetupBuild_Check(m_build, rows); !refusal.empty()) return out.message = refusal, out;
+    SetupBuild_Fill(m_build, rows, Time_GetDayStart(p.startTime), p);
+  }
   if (!SaveGlobalConfig(p)) Log_Default("AutoTradeSetup::Start", "AutoTradeGlobalConfig.json 写入失败");
   AutoTrade_TimesOfDay(p);
   p.strPolicyVar = paramText;
@@ -181,6 +189,11 @@ AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::strin
     m_host->ModifyAutoTradeParam(m_modifyIndex, p);
     out.modelIndex = m_modifyIndex;
     out.message = "固定手数已修改,请同步修改该策略的理论持仓手数";
+    out.done = true;
+    return out;
+  }
+  if (m_build != SetupBuild::Terminal) {
+    // The replay and evaluation programs run the record themselves.
     out.done = true;
     return out;
   }

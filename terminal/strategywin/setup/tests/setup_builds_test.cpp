@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/setup_builds.h"
+#include "testing/suite_test.h"
 
 namespace {
 
@@ -101,6 +102,88 @@ TEST(SetupBuilds, TheEvaluationBuildRemembersInItsOwnFileAndAlwaysNeedsStrategyA
   EXPECT_EQ(host->calls, 0);
   // In a market playback the terminal's set-up takes both from the playback.
   EXPECT_EQ(terminal.Start(AutoTradeForm{}, "", true).message, "");
+}
+
+// The replay and evaluation builds' start: their rows checked after the
+// terminal's checks (a refusal remembers nothing), laid into the record with
+// the times as seconds of the day, and no model made: their program runs it.
+TEST(SetupBuilds, AReplayOrEvaluationStartFillsTheRecordOnly) {
+  suitetest::TempInstallDir install;
+  class NoHost : public AutoTradeHostPort {
+   public:
+    int CreatModal(AutoTradeParam&) override { return ++calls, 0; }
+    void StartModal(int) override { ++calls; }
+    bool SaveModalOption(const AutoTradeParam&) override { return ++calls, true; }
+    void ModifyAutoTradeParam(int, const AutoTradeParam&) override { ++calls; }
+    int calls = 0;
+  };
+  AutoTradeForm form;
+  form.strategy = "双均线";
+  form.code = "rb2505";
+  form.cycle = 5;
+  form.unit = 60;
+  form.fixedLots = true;
+  form.lots = 2;
+  form.slippage = "1";
+  SetupWindowsForm rows;
+  rows.isSetTradeTime = true;
+  rows.tradeTime1 = rows.tradeTime2 = 9 * kHour + 1800;
+  rows.cancelSeconds = 2;
+  for (SetupBuild build : {SetupBuild::Replay, SetupBuild::Evaluation}) {
+    auto host = std::make_shared<NoHost>();
+    AutoTradeSetup setup(host, build);
+    setup.SetGlobalConfigFile("system/user/u9/AutoTradeGlobalConfig.json");
+    EXPECT_EQ(setup.Start(form, "", false, &rows).message, "交易时段有误！");
+    EXPECT_FALSE(install.exists("system/user/u9/AutoTradeGlobalConfig.json"));
+  }
+  rows.tradeTime2 = 11 * kHour;
+  rows.isSetFilter[1] = true;
+  rows.filters[1] = {10 * kHour + 900, 10 * kHour + 1800};
+  rows.resend = false;
+  rows.resendCount = 2;
+  rows.deviation = 7;
+  auto host = std::make_shared<NoHost>();
+  AutoTradeSetup replay(host, SetupBuild::Replay);
+  replay.SetGlobalConfigFile("system/user/u9/AutoTradeGlobalConfig.json");
+  EXPECT_EQ(replay.Start(form, "7/20", false, &rows).message, "撤单时间最少3秒");
+  rows.cancelSeconds = 3;
+  AutoTradeStart s = replay.Start(form, "7/20", false, &rows);
+  EXPECT_TRUE(s.done);
+  EXPECT_EQ(s.message, "");
+  EXPECT_EQ(host->calls, 0);
+  EXPECT_TRUE(install.exists("system/user/u9/AutoTradeGlobalConfig.json"));
+  EXPECT_TRUE(s.param.isSetTradeTime);
+  EXPECT_EQ(s.param.tradeTime1, 34200);
+  EXPECT_EQ(s.param.tradeTime2, 39600);
+  EXPECT_FALSE(s.param.isSetFilterTime1);
+  EXPECT_TRUE(s.param.isSetFilterTime2);
+  EXPECT_EQ(s.param.filterTime3, 36900);
+  EXPECT_EQ(s.param.filterTime4, 37800);
+  EXPECT_EQ(s.param.filterTime1, 0);
+  EXPECT_EQ(s.param.nCancelOrder, 3);
+  EXPECT_EQ(s.param.emRepeat, 4);
+  EXPECT_EQ(s.param.nRepeatNum, 2);
+  EXPECT_EQ(s.param.nDevPriceRatio, 7);
+  EXPECT_EQ(s.param.dataStartTime, 0);
+  EXPECT_EQ(s.param.strPolicyVar, "7/20");
+  EXPECT_EQ(s.param.addJump, 1);
+  // A slippage the replay's rule refuses, whatever the rows' own copy says.
+  form.slippage = "1.5";
+  rows.slippage = "1";
+  EXPECT_EQ(replay.Start(form, "", false, &rows).message, "追价必须为正整数");
+
+  // The evaluation build has no cancel, re-send or deviation rows: the record keeps its own.
+  form.slippage = "";
+  AutoTradeSetup evaluation(host, SetupBuild::Evaluation);
+  evaluation.SetGlobalConfigFile("user/u9/ScorecardATGC.json");
+  s = evaluation.Start(form, "", false, &rows);
+  EXPECT_TRUE(s.done);
+  EXPECT_EQ(host->calls, 0);
+  EXPECT_EQ(s.param.tradeTime1, 34200);
+  EXPECT_EQ(s.param.nCancelOrder, AutoTradeParam{}.nCancelOrder);
+  EXPECT_EQ(s.param.emRepeat, 3);
+  EXPECT_EQ(s.param.nDevPriceRatio, 0);
+  EXPECT_TRUE(install.exists("user/u9/ScorecardATGC.json"));
 }
 
 TEST(SetupBuilds, TheDialogLibraryMustLoadAndExportThePicker) {

@@ -42,6 +42,7 @@ void AutoTrade_TimesOfDay(AutoTradeParam& record);
 
 // Which program's set-up this is.
 enum class SetupBuild { Terminal, Replay, Evaluation };
+struct SetupWindowsForm;  // setup/setup_builds.h
 
 // The dialog's boxes.
 struct AutoTradeForm {
@@ -107,8 +108,12 @@ class AutoTradeSetup {
 
   // The start, as "启 动" runs it: the checks, the remembered settings
   // written, then in modify mode the model's record changed, else a model
-  // created (hrType 2), started and stored.
-  AutoTradeStart Start(const AutoTradeForm& form, const std::string& paramText, bool playback = false);
+  // created (hrType 2), started and stored. The replay and evaluation
+  // builds check and lay their extra rows `windows` too (SetupBuild_Check,
+  // SetupBuild_Fill) and, for a new model, only fill the record: their
+  // program runs it.
+  AutoTradeStart Start(const AutoTradeForm& form, const std::string& paramText, bool playback = false,
+                       const SetupWindowsForm* windows = nullptr);
   // Modify mode: the running model at `modelIndex` is changed instead.
   void SetModify(int modelIndex) { m_modifyIndex = modelIndex; }
 
