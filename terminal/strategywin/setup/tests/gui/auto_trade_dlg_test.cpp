@@ -8,15 +8,16 @@
 
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 
+#include "foundation/log.h"
 #include "setup/auto_trade_dlg.h"
 #include "setup/position_param_dlgs.h"
+#include "strategyhost/host.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "ui/prompt.h"
-#include "foundation/log.h"
-#include "strategyhost/host.h"
 #include "workspace/editor_param_dlg.h"
 
 namespace {
@@ -142,4 +143,118 @@ TEST(AutoTradeDialog, EditedParametersGoWithTheirStrategyOnly) {
     EXPECT_EQ(host->vars.back(), c.started) << c.picks.size() << " " << c.picks.back();
     EXPECT_EQ(host->calls.back(), "store");
   }
+}
+
+// The replay program's build, shown by this test host as that program will
+// show it: its rows below the risk rows, no preload and no panel; seconds
+// 65, a trade window 09:30 to 09:30 and a cancel time of 2 are refused in
+// turn, then the record is filled and no model made. Screenshot
+// build/screenshots/strategy_setup/replay_build.png.
+TEST(AutoTradeDialog, TheReplayBuildRefusesItsRulesThenFillsTheRecord) {
+  suitetest::TempInstallDir install;
+  auto answers = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer scoped(answers);
+  auto host = std::make_shared<RecordingHost>();
+  CAutoTradeDlg dialog(nullptr, host, SetupBuild::Replay);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_FALSE(dialog.findChild<QComboBox*>("combo1140")->isVisible());
+  EXPECT_TRUE(dialog.findChild<QSpinBox*>("edit1256")->isVisible());
+  dialog.ChooseStrategy("双均线");
+  EXPECT_EQ(dialog.Panel(), nullptr);
+  dialog.ChooseContract("rb2505", "螺纹钢2505");
+
+  auto* unit = dialog.findChild<QComboBox*>("combo8226");
+  auto* cycle = dialog.findChild<QSpinBox*>("edit8222");
+  auto* start = dialog.findChild<QPushButton*>("button8220");
+  unit->setCurrentIndex(0);
+  cycle->setValue(55);
+  cycle->stepUp();
+  cycle->stepUp();
+  EXPECT_EQ(cycle->value(), 60);
+  cycle->setValue(65);
+  QTest::mouseClick(start, Qt::LeftButton);
+  ASSERT_EQ(answers->messageBoxes.size(), 1u);
+  EXPECT_EQ(answers->messageBoxes.back().text, "K线周期以秒为单位，请输入5到60间且为5的倍数的整数值！");
+
+  cycle->setValue(30);
+  auto* time1 = dialog.findChild<QTimeEdit*>("time1");
+  auto* time2 = dialog.findChild<QTimeEdit*>("time2");
+  EXPECT_FALSE(time1->isEnabled());
+  QTest::mouseClick(dialog.findChild<QCheckBox*>("checkTime"), Qt::LeftButton);
+  ASSERT_TRUE(time1->isEnabled());
+  time1->setTime(QTime(9, 30));
+  time2->setTime(QTime(9, 30));
+  dialog.findChild<QSpinBox*>("editCancel")->setValue(2);
+  suitetest::SaveScreenshotIn("strategy_setup", "replay_build", dialog);
+  QTest::mouseClick(start, Qt::LeftButton);
+  ASSERT_EQ(answers->messageBoxes.size(), 2u);
+  EXPECT_EQ(answers->messageBoxes.back().text, "交易时段有误！");
+  time2->setTime(QTime(11, 30));
+  QTest::mouseClick(start, Qt::LeftButton);
+  ASSERT_EQ(answers->messageBoxes.size(), 3u);
+  EXPECT_EQ(answers->messageBoxes.back().text, "撤单时间最少3秒");
+  EXPECT_TRUE(dialog.isVisible());
+
+  dialog.findChild<QSpinBox*>("editCancel")->setValue(3);
+  dialog.findChild<QComboBox*>("comboResend")->setCurrentIndex(1);
+  QTest::mouseClick(start, Qt::LeftButton);
+  EXPECT_EQ(answers->messageBoxes.size(), 3u);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(host->calls.empty());
+  const AutoTradeParam& p = dialog.GetRunParam().param;
+  EXPECT_EQ(p.nCycle, 30);
+  EXPECT_EQ(p.emCycleType, 1);
+  EXPECT_EQ(p.tradeTime1, 9 * 3600 + 1800);
+  EXPECT_EQ(p.tradeTime2, 11 * 3600 + 1800);
+  EXPECT_EQ(p.nCancelOrder, 3);
+  EXPECT_EQ(p.emRepeat, 4);
+  EXPECT_EQ(p.nDevPriceRatio, 3);
+  EXPECT_EQ(p.dataStartTime, 0);
+}
+
+// The evaluation program's build: its own caption and button, no risk rows,
+// pickers through dialogkit.so, whose absence or missing export is told and
+// changes nothing. Screenshot build/screenshots/strategy_setup/evaluation_build.png.
+TEST(AutoTradeDialog, TheEvaluationBuildReachesItsPickersThroughTheDialogLibrary) {
+  suitetest::TempInstallDir install;
+  auto answers = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer scoped(answers);
+  auto host = std::make_shared<RecordingHost>();
+  CAutoTradeDlg dialog(nullptr, host, SetupBuild::Evaluation);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_EQ(dialog.windowTitle(), "智能全自动—设置");
+  auto* set = dialog.findChild<QPushButton*>("button8220");
+  EXPECT_EQ(set->text(), "设 置");
+  EXPECT_FALSE(dialog.findChild<QWidget*>("group8241")->isVisible());
+  EXPECT_EQ(dialog.findChild<QSpinBox*>("editCancel"), nullptr);
+  EXPECT_TRUE(dialog.findChild<QCheckBox*>("checkFilter3")->isVisible());
+
+  auto* strategy = dialog.findChild<QLineEdit*>("edit8203");
+  auto* code = dialog.findChild<QLineEdit*>("edit8201");
+  const struct {
+    bool library;  // a file named dialogkit.so (without the pickers) in the program folder
+    const char* message;
+  } cases[] = {{false, "dialogkit.so 加载失败！"}, {true, "获取 dialogkit.so 导出函数失败！"}};
+  for (const auto& c : cases) {
+    if (c.library)
+      std::filesystem::copy_file(SIGNAL_MODULE, install / "dialogkit.so",
+                                 std::filesystem::copy_options::overwrite_existing);
+    for (const char* button : {"button8224", "button8202"}) {
+      answers->messageBoxes.clear();
+      QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+      ASSERT_EQ(answers->messageBoxes.size(), 1u) << button;
+      EXPECT_EQ(answers->messageBoxes[0].text, c.message) << button;
+      EXPECT_EQ(strategy->text(), "");
+      EXPECT_EQ(code->text(), "");
+    }
+  }
+  // Playback or not, the evaluation always needs a strategy.
+  answers->messageBoxes.clear();
+  QTest::mouseClick(set, Qt::LeftButton);
+  ASSERT_EQ(answers->messageBoxes.size(), 1u);
+  EXPECT_EQ(answers->messageBoxes[0].text, "请选择策略！");
+  suitetest::SaveScreenshotIn("strategy_setup", "evaluation_build", dialog);
+  EXPECT_TRUE(host->calls.empty());
 }
