@@ -17,6 +17,16 @@ namespace {
 constexpr std::int64_t kDay = 86400;
 constexpr int kHour = 3600;
 
+// A strategy host that counts what it is asked to do.
+class NoHost : public AutoTradeHostPort {
+ public:
+  int CreatModal(AutoTradeParam&) override { return ++calls, 0; }
+  void StartModal(int) override { ++calls; }
+  bool SaveModalOption(const AutoTradeParam&) override { return ++calls, true; }
+  void ModifyAutoTradeParam(int, const AutoTradeParam&) override { ++calls; }
+  int calls = 0;
+};
+
 TEST(SetupBuilds, TheReplayBuildChecksItsExtraRowsInOrder) {
   struct Case {
     const char* what;
@@ -84,14 +94,6 @@ TEST(SetupBuilds, TheEvaluationBuildRemembersInItsOwnFileAndAlwaysNeedsStrategyA
   EXPECT_EQ(SetupBuild_ConfigFile(SetupBuild::Replay, "u3"), "system/user/u3/AutoTradeGlobalConfig.json");
   EXPECT_EQ(SetupBuild_ConfigFile(SetupBuild::Evaluation, "../x"), "");
 
-  class NoHost : public AutoTradeHostPort {
-   public:
-    int CreatModal(AutoTradeParam&) override { return ++calls, 0; }
-    void StartModal(int) override { ++calls; }
-    bool SaveModalOption(const AutoTradeParam&) override { return ++calls, true; }
-    void ModifyAutoTradeParam(int, const AutoTradeParam&) override { ++calls; }
-    int calls = 0;
-  };
   auto host = std::make_shared<NoHost>();
   AutoTradeSetup evaluation(host, SetupBuild::Evaluation);
   AutoTradeSetup terminal(host, SetupBuild::Terminal);
@@ -109,14 +111,6 @@ TEST(SetupBuilds, TheEvaluationBuildRemembersInItsOwnFileAndAlwaysNeedsStrategyA
 // the times as seconds of the day, and no model made: their program runs it.
 TEST(SetupBuilds, AReplayOrEvaluationStartFillsTheRecordOnly) {
   suitetest::TempInstallDir install;
-  class NoHost : public AutoTradeHostPort {
-   public:
-    int CreatModal(AutoTradeParam&) override { return ++calls, 0; }
-    void StartModal(int) override { ++calls; }
-    bool SaveModalOption(const AutoTradeParam&) override { return ++calls, true; }
-    void ModifyAutoTradeParam(int, const AutoTradeParam&) override { ++calls; }
-    int calls = 0;
-  };
   AutoTradeForm form;
   form.strategy = "双均线";
   form.code = "rb2505";
