@@ -117,7 +117,7 @@ CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort>
                        static_cast<QWidget*>(preloadUnit)})
       w->setVisible(false);
     const int top = evaluation ? 256 : 372;
-    const int rows = evaluation ? 6 : 9;
+    const int rows = evaluation ? 7 : 10;
     auto* windows = Named(new QGroupBox(QStringLiteral("交易设置"), this), "groupWindows", 10, top, 450, 28 * rows + 26);
     BuildWindowRows(windows, remembered);
     bottom = windows->geometry().bottom() + 1;
@@ -162,7 +162,7 @@ CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort>
 
   // A new model: cycle 1 minute, lots 1, preload 1000, the remembered settings over them.
   AutoTradeForm form;
-  AutoTradeSetup::ApplyRemembered(remembered, form);
+  AutoTradeSetup::ApplyRemembered(remembered, form, build);
   Show(form);
   m_preload->setCurrentIndex(2);
 }
@@ -179,16 +179,17 @@ void CAutoTradeDlg::BuildWindowRows(QWidget* group, const AutoTradeParam& r) {
     connect(m_checkDate, &QCheckBox::toggled, m_dates[i], &QDateEdit::setEnabled);
   }
   Label("至", group, 230, y, 20);
-  const char* const captions[] = {"交易时段", "过滤时段", "过滤时段", "过滤时段", "清仓时间 每日"};
+  const char* const captions[] = {"交易时段", "过滤时段", "过滤时段", "过滤时段", "清仓时间 每日", "清仓时间 结束日"};
   const char* const names[][3] = {{"checkTime", "time1", "time2"},
                                   {"checkFilter1", "filter1a", "filter1b"},
                                   {"checkFilter2", "filter2a", "filter2b"},
                                   {"checkFilter3", "filter3a", "filter3b"},
-                                  {"checkClose", "closeTime", nullptr}};
-  for (int row = 0; row < 5; ++row) {
+                                  {"checkClose", "closeTime", nullptr},
+                                  {"checkCloseEnd", "endCloseTime", nullptr}};
+  for (int row = 0; row < 6; ++row) {
     y += 28;
     m_checkTimes[row] = Named(new QCheckBox(QString::fromUtf8(captions[row]), group), names[row][0], 12, y, 110);
-    const bool close = row == 4;
+    const bool close = row >= 4;
     if (close) Label("大于或等于", group, 124, y, 70);
     for (int i = 0; i < (close ? 1 : 2); ++i) {
       // An unticked row shows 00:00:00 and is off.
@@ -203,6 +204,13 @@ void CAutoTradeDlg::BuildWindowRows(QWidget* group, const AutoTradeParam& r) {
     }
     if (!close) Label("至", group, 230, y, 20);
   }
+  // The close on the last date goes with the date rows: off (and unticked) without them.
+  QCheckBox* endDay = m_checkTimes[5];
+  endDay->setEnabled(false);
+  connect(m_checkDate, &QCheckBox::toggled, endDay, [endDay](bool on) {
+    endDay->setEnabled(on);
+    if (!on) endDay->setChecked(false);
+  });
   if (m_build != SetupBuild::Replay) return;
   y += 28;
   Label("委托成功后", group, 12, y, 70);
@@ -246,6 +254,8 @@ SetupWindowsForm CAutoTradeDlg::WindowsForm() const {
   }
   f.isCloseEveryDay = m_checkTimes[4]->isChecked();
   f.sellTime = seconds(m_times[4][0]);
+  f.isCloseEndDay = m_checkTimes[5]->isChecked();
+  f.endCloseTime = seconds(m_times[5][0]);
   if (m_cancel) {
     f.cancelSeconds = m_cancel->value();
     f.resend = m_resend->currentIndex() == 0;

@@ -68,8 +68,8 @@ std::string AutoTradeSetup::CheckCycle(int cycle, int unit) const {
   }
 }
 
-void AutoTradeSetup::ApplyRemembered(const AutoTradeParam& remembered, AutoTradeForm& form) {
-  form.fixedLots = remembered.emBuyType == 5;
+void AutoTradeSetup::ApplyRemembered(const AutoTradeParam& remembered, AutoTradeForm& form, SetupBuild build) {
+  form.fixedLots = build == SetupBuild::Replay ? remembered.emBuyType != 6 : remembered.emBuyType == 5;
   if (form.fixedLots) form.lots = remembered.nBuyNum == 0 ? 1 : remembered.nBuyNum;
   form.maxPosition = remembered.nMaxPosition;
   form.sameDirectionPosition = remembered.nSameDirectionPosition;

@@ -53,6 +53,8 @@ void SetupBuild_Fill(SetupBuild build, const SetupWindowsForm& f, std::int64_t t
   }
   p.isCloseEveryDay = f.isCloseEveryDay;
   if (f.isCloseEveryDay) p.sellTime = today + f.sellTime;
+  p.isCloseEndDay = f.isCloseEndDay;
+  if (f.isCloseEndDay) p.endCloseTime = (p.tradeDate2 != 0 ? p.tradeDate2 : today) + f.endCloseTime;
   if (build != SetupBuild::Replay) return;
   p.nCancelOrder = f.cancelSeconds;
   p.emRepeat = f.resend ? 3 : 4;

@@ -180,6 +180,58 @@ TEST(SetupBuilds, AReplayOrEvaluationStartFillsTheRecordOnly) {
   EXPECT_TRUE(install.exists("user/u9/ScorecardATGC.json"));
 }
 
+// The close on the last date takes the date row's end, or the day of the
+// start without date rows; the daily close and the windows are times of
+// that day. The terminal's build lays nothing.
+TEST(SetupBuilds, TheCloseOnTheLastDateTakesThatDateOrTheDayOfTheStart) {
+  const std::int64_t today = 100 * kDay;
+  const int closeAt = 14 * kHour + 55 * 60;
+  struct Case {
+    bool dates, endClose;
+    std::int64_t endCloseTime;
+  };
+  for (const Case& c : {Case{true, true, 120 * kDay + closeAt}, Case{false, true, today + closeAt},
+                        Case{true, false, 0}}) {
+    SetupWindowsForm f;
+    f.isSetData = c.dates;
+    f.tradeDate1 = 110 * kDay;
+    f.tradeDate2 = 120 * kDay;
+    f.isCloseEndDay = c.endClose;
+    f.endCloseTime = closeAt;
+    f.isCloseEveryDay = true;
+    f.sellTime = 15 * kHour;
+    AutoTradeParam p;
+    SetupBuild_Fill(SetupBuild::Evaluation, f, today, p);
+    EXPECT_EQ(p.isCloseEndDay, c.endClose);
+    EXPECT_EQ(p.endCloseTime, c.endCloseTime) << c.dates << c.endClose;
+    EXPECT_EQ(p.tradeDate2, c.dates ? 120 * kDay : 0);
+    EXPECT_EQ(p.sellTime, today + 15 * kHour);
+    AutoTradeParam untouched;
+    SetupBuild_Fill(SetupBuild::Terminal, f, today, untouched);
+    EXPECT_FALSE(untouched.isCloseEndDay);
+    EXPECT_EQ(untouched.sellTime, 0);
+  }
+}
+
+// Which lots choice a remembered buy type opens with, per build.
+TEST(SetupBuilds, TheReplayBuildOpensWithCustomLotsOnlyForBuyTypeSix) {
+  struct Case {
+    int buyType;
+    bool terminalFixed, replayFixed;
+  };
+  for (const Case& c : {Case{0, false, true}, Case{5, true, true}, Case{6, false, false}, Case{7, false, true}}) {
+    AutoTradeParam remembered;
+    remembered.emBuyType = c.buyType;
+    AutoTradeForm terminal, replay, evaluation;
+    AutoTradeSetup::ApplyRemembered(remembered, terminal);
+    AutoTradeSetup::ApplyRemembered(remembered, replay, SetupBuild::Replay);
+    AutoTradeSetup::ApplyRemembered(remembered, evaluation, SetupBuild::Evaluation);
+    EXPECT_EQ(terminal.fixedLots, c.terminalFixed) << c.buyType;
+    EXPECT_EQ(evaluation.fixedLots, c.terminalFixed) << c.buyType;
+    EXPECT_EQ(replay.fixedLots, c.replayFixed) << c.buyType;
+  }
+}
+
 TEST(SetupBuilds, TheDialogLibraryMustLoadAndExportThePicker) {
   EXPECT_EQ(SetupBuild_CheckDialogKit("/nonexistent/dialogkit.so", "ShowSelectIndexDlg"), "dialogkit.so 加载失败！");
   EXPECT_EQ(SetupBuild_CheckDialogKit("", "ShowSelectIndexDlg"), "dialogkit.so 加载失败！");

@@ -14,7 +14,8 @@
 // The replay and evaluation programs' builds (the build value) add the rows
 // "交易设置" (group "groupWindows"): "checkDate" with "date1" / "date2",
 // "checkTime" with "time1" / "time2", "checkFilter1".."checkFilter3" with
-// "filter1a" / "filter1b" ..., "checkClose" with "closeTime"; the replay's
+// "filter1a" / "filter1b" ..., "checkClose" with "closeTime", "checkCloseEnd"
+// with "endCloseTime" (on while "checkDate" is ticked); the replay's
 // "editCancel", "comboResend", "editResendCount", "editDeviation". They
 // show no parameter panel beside the dialog (修改策略参数 opens the
 // parameter dialog on its own) and only fill the record. The replay build
@@ -111,9 +112,10 @@ class CAutoTradeDlg : public QDialog {
   // The replay and evaluation builds' rows (null in the terminal's).
   QCheckBox* m_checkDate = nullptr;
   std::array<QDateEdit*, 2> m_dates{};
-  // Trade time, the three filter periods, the daily close (its second null).
-  std::array<QCheckBox*, 5> m_checkTimes{};
-  std::array<std::array<QTimeEdit*, 2>, 5> m_times{};
+  // Trade time, the three filter periods, the daily close and the close on
+  // the last date (their second null).
+  std::array<QCheckBox*, 6> m_checkTimes{};
+  std::array<std::array<QTimeEdit*, 2>, 6> m_times{};
   QSpinBox* m_cancel = nullptr;
   QComboBox* m_resend = nullptr;
   QSpinBox* m_resendCount = nullptr;

@@ -89,8 +89,10 @@ class AutoTradeSetup {
 
   // The remembered settings laid over a new form: "策略自定义" unless the
   // record's buy type is 5 (then its lots, 1 for 0), the position limits,
-  // the slippage when above 0.
-  static void ApplyRemembered(const AutoTradeParam& remembered, AutoTradeForm& form);
+  // the slippage when above 0. The replay build selects "策略自定义" only for
+  // buy type 6.
+  static void ApplyRemembered(const AutoTradeParam& remembered, AutoTradeForm& form,
+                              SetupBuild build = SetupBuild::Terminal);
   // A picked strategy's preset: with a contract named, the contract (a
   // continuous alias mapped through `toOriginal`), the cycle and the locks;
   // without one nothing changes.

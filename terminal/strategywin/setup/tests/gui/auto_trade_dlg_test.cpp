@@ -186,7 +186,18 @@ TEST(AutoTradeDialog, TheReplayBuildRefusesItsRulesThenFillsTheRecord) {
   time1->setTime(QTime(9, 30));
   time2->setTime(QTime(9, 30));
   dialog.findChild<QSpinBox*>("editCancel")->setValue(2);
+  // The close on the last date goes with the date rows.
+  auto* dates = dialog.findChild<QCheckBox*>("checkDate");
+  auto* endClose = dialog.findChild<QCheckBox*>("checkCloseEnd");
+  EXPECT_FALSE(endClose->isEnabled());
+  QTest::mouseClick(dates, Qt::LeftButton);
+  ASSERT_TRUE(endClose->isEnabled());
+  QTest::mouseClick(endClose, Qt::LeftButton);
+  EXPECT_TRUE(dialog.findChild<QTimeEdit*>("endCloseTime")->isEnabled());
   suitetest::SaveScreenshotIn("strategy_setup", "replay_build", dialog);
+  QTest::mouseClick(dates, Qt::LeftButton);
+  EXPECT_FALSE(endClose->isEnabled());
+  EXPECT_FALSE(endClose->isChecked());
   QTest::mouseClick(start, Qt::LeftButton);
   ASSERT_EQ(answers->messageBoxes.size(), 2u);
   EXPECT_EQ(answers->messageBoxes.back().text, "交易时段有误！");
@@ -211,6 +222,8 @@ TEST(AutoTradeDialog, TheReplayBuildRefusesItsRulesThenFillsTheRecord) {
   EXPECT_EQ(p.emRepeat, 4);
   EXPECT_EQ(p.nDevPriceRatio, 3);
   EXPECT_EQ(p.dataStartTime, 0);
+  EXPECT_FALSE(p.isSetData);
+  EXPECT_FALSE(p.isCloseEndDay);
 }
 
 // The evaluation program's build: its own caption and button, no risk rows,
