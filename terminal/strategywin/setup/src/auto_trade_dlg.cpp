@@ -127,8 +127,8 @@ CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort>
   QFont bold(QStringLiteral("宋体"));
   bold.setPixelSize(16);
   bold.setBold(true);
-  auto* start = Named(new QPushButton(evaluation ? QStringLiteral("设 置") : QStringLiteral("启 动"), this),
-                      "button8220", 130, bottom + 14, 100, 32);
+  auto* start = m_start = Named(new QPushButton(evaluation ? QStringLiteral("设 置") : QStringLiteral("启 动"), this),
+                                "button8220", 130, bottom + 14, 100, 32);
   auto* cancel = Named(new QPushButton(QStringLiteral("取 消"), this), "button8221", 250, bottom + 14, 100, 32);
   for (QPushButton* b : {start, cancel}) {
     b->setFont(bold);
@@ -372,6 +372,23 @@ void CAutoTradeDlg::Tell(const std::string& text, bool appBox) {
   Prompt_MessageBox(this, text, appBox ? "" : "温馨提示", appBox ? MB_OK : MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CAutoTradeDlg::SetModify(int modelIndex, const AutoTradeParam& model, ParamPanel::Params params) {
+  m_setup.SetModify(modelIndex);
+  m_modifyParams = std::move(params);
+  AutoTradeForm form = Form();
+  AutoTradeSetup::ApplyModel(model, form, m_build);
+  Show(form);
+  const int preload = m_preload->findText(QString::number(model.dataStartTime));
+  if (preload >= 0) m_preload->setCurrentIndex(preload);
+  m_strategy->setEnabled(false);
+  m_pickStrategy->setEnabled(false);
+  m_start->setText(QStringLiteral("修改"));
+  if (m_build == SetupBuild::Terminal) {
+    m_start->hide();
+    m_params->setEnabled(false);
+  }
+}
+
 void CAutoTradeDlg::ChooseStrategy(const std::string& name) {
   AutoTradeForm form = Form();
   form.strategy = name;
@@ -402,6 +419,7 @@ void CAutoTradeDlg::ShowParamPanel() {
   Pm_GetFormulaInfoByName(name, params, lines);
   ParamPanel::Params list;
   for (const Parameter& p : params) list.emplace_back(p.name, Str_DoubleToString(2, p.par));
+  if (!m_modifyParams.empty()) list = m_modifyParams;  // modify mode: the caller's list
   if (name != m_paramStrategy) {
     // Another strategy: the text edited for the one before does not carry over.
     m_paramText.clear();

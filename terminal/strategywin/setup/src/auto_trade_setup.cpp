@@ -76,6 +76,17 @@ void AutoTradeSetup::ApplyRemembered(const AutoTradeParam& remembered, AutoTrade
   if (remembered.addJump > 0) form.slippage = std::to_string(remembered.addJump);
 }
 
+void AutoTradeSetup::ApplyModel(const AutoTradeParam& model, AutoTradeForm& form, SetupBuild build) {
+  form.strategy = model.strPolicyModel;
+  form.code = model.strCode;
+  form.codeName = model.strCodeName;
+  form.cycle = model.nCycle;
+  if (IsUnit(model.emCycleType)) form.unit = model.emCycleType;
+  form.slippage = std::to_string(model.addJump);
+  ApplyRemembered(model, form, build);
+  form.contractLocked = form.cycleLocked = true;
+}
+
 void AutoTradeSetup::ApplyPreset(const PreviewKlineCfg& preset, AutoTradeForm& form,
                                  const std::function<std::string(const std::string&)>& toOriginal) {
   if (preset.strCode.empty()) return;

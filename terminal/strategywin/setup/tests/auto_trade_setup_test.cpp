@@ -198,6 +198,44 @@ TEST_F(AutoTradeSetupTest, RememberedSettingsAndPresetLocks) {
   EXPECT_TRUE(f.cycleLocked);
 }
 
+TEST(AutoTradeSetup, ModifyModeShowsTheModelsRecordWithContractAndCycleLocked) {
+  AutoTradeParam model;
+  model.strPolicyModel = "双均线";
+  model.strCode = "rb2505";
+  model.strCodeName = "螺纹钢2505";
+  model.nCycle = 15;
+  model.emCycleType = 3600;
+  model.addJump = 0;
+  model.emBuyType = 5;
+  model.nBuyNum = 0;
+  model.nMaxPosition = 8;
+  model.nSameDirectionPosition = 4;
+  AutoTradeForm f;
+  f.unit = 1;
+  AutoTradeSetup::ApplyModel(model, f);
+  EXPECT_EQ(f.strategy, "双均线");
+  EXPECT_EQ(f.code, "rb2505");
+  EXPECT_EQ(f.codeName, "螺纹钢2505");
+  EXPECT_EQ(f.cycle, 15);
+  EXPECT_EQ(f.unit, 3600);
+  EXPECT_EQ(f.slippage, "0");  // shown even when 0
+  EXPECT_TRUE(f.fixedLots);
+  EXPECT_EQ(f.lots, 1);
+  EXPECT_EQ(f.maxPosition, 8);
+  EXPECT_EQ(f.sameDirectionPosition, 4);
+  EXPECT_TRUE(f.contractLocked);
+  EXPECT_TRUE(f.cycleLocked);
+  model.emCycleType = 7;  // no unit: the box keeps its own
+  model.addJump = -2;
+  model.emBuyType = 6;
+  AutoTradeForm g;
+  g.unit = 1;
+  AutoTradeSetup::ApplyModel(model, g);
+  EXPECT_EQ(g.unit, 1);
+  EXPECT_EQ(g.slippage, "-2");
+  EXPECT_FALSE(g.fixedLots);
+}
+
 TEST(AutoTradeSetup, TheParameterTextDropsWholeFractionsOnly) {
   EXPECT_EQ(AutoTradeSetup::ParamText({"10.00", "2.50", "0.00"}), "10/2.50/0");
   EXPECT_EQ(AutoTradeSetup::ParamText({"1.005"}), "1.005");

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "setup/auto_trade_setup.h"
+#include "setup/position_param_edit.h"
 #include "setup/setup_builds.h"
 
 class CModifyPolicyParam;
@@ -50,6 +51,12 @@ class CAutoTradeDlg : public QDialog {
                          SetupBuild build = SetupBuild::Terminal);
   ~CAutoTradeDlg() override;
 
+  // Modify mode, set before the dialog opens: the running model at
+  // `modelIndex` shown from its record, with its parameter list for the
+  // panel when given; the strategy, contract and cycle locked, 修改策略参数
+  // off in the terminal's build. The start button reads "修改"; the
+  // terminal's build hides it, the replay and evaluation builds show it.
+  void SetModify(int modelIndex, const AutoTradeParam& model, ParamPanel::Params params = {});
   // A strategy chosen (as the picker's OK does): its preset, then the panel.
   void ChooseStrategy(const std::string& name);
   // A contract chosen (as the contract picker's OK does).
@@ -109,6 +116,8 @@ class CAutoTradeDlg : public QDialog {
   QSpinBox* m_samePosition = nullptr;
   QComboBox* m_preload = nullptr;
   QPointer<CModifyPolicyParam> m_panel;
+  QPushButton* m_start = nullptr;
+  ParamPanel::Params m_modifyParams;  // the caller's list in modify mode
   // The replay and evaluation builds' rows (null in the terminal's).
   QCheckBox* m_checkDate = nullptr;
   std::array<QDateEdit*, 2> m_dates{};

@@ -93,6 +93,10 @@ class AutoTradeSetup {
   // buy type 6.
   static void ApplyRemembered(const AutoTradeParam& remembered, AutoTradeForm& form,
                               SetupBuild build = SetupBuild::Terminal);
+  // A running model's record shown for modify mode: its strategy, contract,
+  // cycle (a known unit only) and slippage (0 too), then the lots and limits
+  // as for the remembered settings; the contract and the cycle locked.
+  static void ApplyModel(const AutoTradeParam& model, AutoTradeForm& form, SetupBuild build = SetupBuild::Terminal);
   // A picked strategy's preset: with a contract named, the contract (a
   // continuous alias mapped through `toOriginal`), the cycle and the locks;
   // without one nothing changes.

@@ -35,7 +35,11 @@ class RecordingHost : public AutoTradeHostPort {
     calls.push_back("store");
     return true;
   }
-  void ModifyAutoTradeParam(int, const AutoTradeParam&) override { calls.push_back("modify"); }
+  void ModifyAutoTradeParam(int index, const AutoTradeParam& p) override {
+    calls.push_back("modify " + std::to_string(index) + " " + p.strPolicyModel + " " + p.strCode + " " +
+                    std::to_string(p.nCycle) + "/" + std::to_string(p.emCycleType) + " lots " +
+                    std::to_string(p.nBuyNum));
+  }
   std::vector<std::string> calls;
   std::vector<std::string> vars;  // the parameter text of each creation
 };
@@ -270,4 +274,51 @@ TEST(AutoTradeDialog, TheEvaluationBuildReachesItsPickersThroughTheDialogLibrary
   EXPECT_EQ(answers->messageBoxes[0].text, "请选择策略！");
   suitetest::SaveScreenshotIn("strategy_setup", "evaluation_build", dialog);
   EXPECT_TRUE(host->calls.empty());
+}
+
+// Modify mode on a running model: its record shown with the strategy,
+// contract and cycle locked; the replay build's "修改" changes the model
+// through the host and tells to mend the theoretical lots, the terminal's
+// build hides the button.
+TEST(AutoTradeDialog, ModifyModeChangesTheRunningModelsRecord) {
+  suitetest::TempInstallDir install;
+  auto answers = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer scoped(answers);
+  AutoTradeParam model;
+  model.strPolicyModel = "双均线";
+  model.strCode = "rb2505";
+  model.strCodeName = "螺纹钢2505";
+  model.nCycle = 15;
+  model.emCycleType = 60;
+  model.emBuyType = 5;
+  model.nBuyNum = 2;
+  model.dataStartTime = 2000;
+  for (SetupBuild build : {SetupBuild::Terminal, SetupBuild::Replay}) {
+    auto host = std::make_shared<RecordingHost>();
+    CAutoTradeDlg dialog(nullptr, host, build);
+    dialog.SetModify(4, model);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("edit8203")->text(), "双均线");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("edit8201")->text(), "rb2505");
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("edit8222")->value(), 15);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("edit8210")->text(), "0");
+    for (const char* locked : {"edit8203", "button8224", "edit8201", "button8202", "edit8222", "combo8226"})
+      EXPECT_FALSE(dialog.findChild<QWidget*>(locked)->isEnabled()) << locked;
+    auto* modify = dialog.findChild<QPushButton*>("button8220");
+    EXPECT_EQ(modify->text(), "修改");
+    if (build == SetupBuild::Terminal) {
+      EXPECT_FALSE(modify->isVisible());
+      EXPECT_FALSE(dialog.findChild<QPushButton*>("button8231")->isEnabled());
+      EXPECT_EQ(dialog.findChild<QComboBox*>("combo1140")->currentText(), "2000");
+      continue;
+    }
+    ASSERT_TRUE(modify->isVisible());
+    dialog.findChild<QSpinBox*>("edit8206")->setValue(3);
+    QTest::mouseClick(modify, Qt::LeftButton);
+    EXPECT_EQ(host->calls, std::vector<std::string>{"modify 4 双均线 rb2505 15/60 lots 3"});
+    ASSERT_FALSE(answers->messageBoxes.empty());
+    EXPECT_EQ(answers->messageBoxes.back().text, "固定手数已修改,请同步修改该策略的理论持仓手数");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
 }
