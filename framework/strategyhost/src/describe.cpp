@@ -44,6 +44,13 @@ void Pm_SetVar(PolicyOwnerKey key, int index) {
     e->exports.SetFormlaVar(e->formula, block.arryPar[i].par);
 }
 
+std::vector<double> Pm_GetFormulaVars(PolicyOwnerKey key, int index) {
+  host_detail::OwnerRun ownerRun(key);
+  PolicyInstanceInfo* e = host_detail::FindLive(key, index);
+  if (e == nullptr || e->IsPseudo() || e->formula == nullptr) return {};
+  return e->formula->m_VarVec;
+}
+
 void Pm_ReadFormulaParams(PolicyOwnerKey key, const std::string& path, std::vector<Parameter>& params,
                           std::vector<std::string>& lines) {
   std::lock_guard guard(Pm_HostLock());

@@ -520,6 +520,12 @@ bool RunPolicyClass::SetVar(const std::string& text) {
   }
   for (int i = 0; i < count; ++i) block->arryPar[i].par = values[static_cast<size_t>(i)];
   ApplyVar(m_autoTradeParam.strCode, m_current.nCycle);
+  // What the formula instance took, read back from it: name=value per parameter.
+  const std::vector<double> taken = Pm_GetFormulaVars(m_formulaPtr, 0);
+  std::string shown;
+  for (int i = 0; i < count && static_cast<size_t>(i) < taken.size(); ++i)
+    shown += Str_Format("%s%s=%g", i ? " " : "", block->arryPar[i].name, taken[static_cast<size_t>(i)]);
+  Log_Default("SetVar", "策略%s参数生效 %s", m_autoTradeParam.strPolicyModel.c_str(), shown.c_str());
   return true;
 }
 

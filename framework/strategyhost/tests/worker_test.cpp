@@ -396,7 +396,12 @@ TEST_F(StrategyWorker, ParameterTextsMustGiveOneNumberPerParameter) {
   EXPECT_TRUE(policy.SetVar("7/30/2.5"));
   EXPECT_EQ(block->arryPar[1].par, 30);
   EXPECT_EQ(formula->m_VarVec, (std::vector<double>{7, 30, 2.5}));
+  EXPECT_EQ(Pm_GetFormulaVars(policy.OwnerKey(), 0), (std::vector<double>{7, 30, 2.5}));
+  EXPECT_TRUE(Pm_GetFormulaVars(policy.OwnerKey(), 5).empty());
   EXPECT_NE(Log().find("智能加载策略参数和指标的个数不一致 外部参数=5/20 nParam=3"), std::string::npos);
+  // The log names what the formula took, parameter by parameter; a refused text logs none.
+  EXPECT_NE(Log().find("策略" + param.strPolicyModel + "参数生效 N=7 M=30 Lots=2.5"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("参数生效 N=5"), std::string::npos) << Log();
 }
 
 TEST_F(StrategyWorker, RunModesSwitchTheFormulasBetweenLiveAndHistoryData) {

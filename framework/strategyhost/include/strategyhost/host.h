@@ -176,6 +176,10 @@ void Modal_Unlock();
 IndicatorInfo* Pm_GetIndicatorInfo(PolicyOwnerKey key, int index);
 // Hands the block's parameter values to the formula, in block order.
 void Pm_SetVar(PolicyOwnerKey key, int index);
+// The parameter values the instance's formula took, in parameter order
+// (empty for an unknown instance or one without a formula). Any thread: it
+// runs as a run of the owner.
+std::vector<double> Pm_GetFormulaVars(PolicyOwnerKey key, int index);
 // Loads the module as a probe under `key`, lists its parameters and line
 // names ("成交数据" and "图标" left out; "K线" lists its four prices), releases it.
 void Pm_ReadFormulaParams(PolicyOwnerKey key, const std::string& path, std::vector<Parameter>& params,

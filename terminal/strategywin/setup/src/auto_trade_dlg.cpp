@@ -1,19 +1,24 @@
 // CAutoTradeDlg: see auto_trade_dlg.h.
 #include "setup/auto_trade_dlg.h"
 
+#include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMoveEvent>
 
+#include "dialogkit/dialogkit.h"
 #include "foundation/indicators.h"
+#include "foundation/install.h"
 #include "foundation/text.h"
 #include "foundation/userdata.h"
 #include "marketdata/contracts.h"
 #include "picker/select_contract_dlg.h"
+#include "platform/library.h"
 #include "settings/strategysettings.h"
 #include "setup/position_param_dlgs.h"
 #include "strategyhost/host.h"
 #include "trading/tradeenv.h"
+#include "ui/browser.h"
 #include "ui/prompt.h"
 #include "workspace/select_index_dlg.h"
 
@@ -56,11 +61,13 @@ bool Playback() { return tradeEnv == ENV_HIS_SIM; }
 
 }  // namespace
 
-CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort> host)
-    : QDialog(parent), m_setup(std::move(host)) {
+CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort> host, SetupBuild build)
+    : QDialog(parent), m_build(build), m_setup(std::move(host), build) {
   setObjectName("CAutoTradeDlg");
-  setWindowTitle(QStringLiteral("智能全自动—启动设置"));
-  setFixedSize(470, 430);
+  const bool evaluation = build == SetupBuild::Evaluation;
+  setWindowTitle(evaluation ? QStringLiteral("智能全自动—设置") : QStringLiteral("智能全自动—启动设置"));
+  if (evaluation) m_setup.SetGlobalConfigFile(SetupBuild_ConfigFile(build, CFuturesInstrumentInfo::GetUserId()));
+  const AutoTradeParam remembered = m_setup.LoadGlobalConfig();
   auto* settings = Named(new QGroupBox(QStringLiteral("策略设置"), this), "group8240", 10, 8, 450, 240);
   Label("策略名称", settings, 12, 24);
   m_strategy = Named(new QLineEdit(settings), "edit8203", 120, 24, 150);
@@ -85,6 +92,7 @@ CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort>
   auto* tip = Label("提示：《自动分批加减仓策略》请选择策略自定义，不要选固定手数。", settings, 12, 158, 430);
   tip->setWordWrap(true);
   tip->setFixedHeight(40);
+  if (build == SetupBuild::Replay) tip->setStyleSheet(QStringLiteral("color: blue"));
   Label("策略开平仓价格增加滑点", settings, 12, 204, 160);
   m_slippage = Named(new QLineEdit(settings), "edit8210", 180, 204, 70);
   Label("跳", settings, 256, 204, 20);
@@ -95,16 +103,33 @@ CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort>
   Label("同方向最大持仓手数", risk, 12, 54, 160);
   m_samePosition = Named(new QSpinBox(risk), "edit1258", 180, 54, 90);
   for (QSpinBox* s : {m_maxPosition, m_samePosition}) s->setRange(0, 10000);
-  Label("预加载数据", risk, 280, 24, 70);
+  QLabel* preloadLabel = Label("预加载数据", risk, 280, 24, 70);
   m_preload = Named(new QComboBox(risk), "combo1140", 350, 24, 70);
   for (const char* t : kPreloads) m_preload->addItem(t);
-  Label("根", risk, 424, 24, 20);
+  QLabel* preloadUnit = Label("根", risk, 424, 24, 20);
+
+  // The replay and evaluation builds: their rows below; the evaluation has no
+  // risk rows, the replay no preload.
+  int bottom = 366;
+  if (build != SetupBuild::Terminal) {
+    risk->setVisible(!evaluation);
+    for (QWidget* w : {static_cast<QWidget*>(preloadLabel), static_cast<QWidget*>(m_preload),
+                       static_cast<QWidget*>(preloadUnit)})
+      w->setVisible(false);
+    const int top = evaluation ? 256 : 372;
+    const int rows = evaluation ? 7 : 10;
+    auto* windows = Named(new QGroupBox(QStringLiteral("交易设置"), this), "groupWindows", 10, top, 450, 28 * rows + 26);
+    BuildWindowRows(windows, remembered);
+    bottom = windows->geometry().bottom() + 1;
+  }
+  setFixedSize(470, bottom + 64);
 
   QFont bold(QStringLiteral("宋体"));
   bold.setPixelSize(16);
   bold.setBold(true);
-  auto* start = Named(new QPushButton(QStringLiteral("启 动"), this), "button8220", 130, 380, 100, 32);
-  auto* cancel = Named(new QPushButton(QStringLiteral("取 消"), this), "button8221", 250, 380, 100, 32);
+  auto* start = m_start = Named(new QPushButton(evaluation ? QStringLiteral("设 置") : QStringLiteral("启 动"), this),
+                                "button8220", 130, bottom + 14, 100, 32);
+  auto* cancel = Named(new QPushButton(QStringLiteral("取 消"), this), "button8221", 250, bottom + 14, 100, 32);
   for (QPushButton* b : {start, cancel}) {
     b->setFont(bold);
     b->setAutoDefault(false);
@@ -112,17 +137,23 @@ CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort>
 
   connect(m_pickStrategy, &QPushButton::clicked, this, [this] {
     if (Playback()) return Tell("以行情回放为准", false);
+    if (m_build == SetupBuild::Evaluation) return PickStrategyThroughKit();
     CSelectIndexDlg picker(this);
     if (picker.exec() == QDialog::Accepted && !picker.SelectedName().empty()) ChooseStrategy(picker.SelectedName());
   });
   connect(m_pickContract, &QPushButton::clicked, this, [this] {
     if (Playback()) return Tell("以行情回放为准", false);
+    if (m_build == SetupBuild::Evaluation) return PickContractThroughKit();
+    if (m_build == SetupBuild::Replay) return;  // the contract comes from the strategy's preset
     CSelectContractDlg picker(2, true, true);
     if (picker.exec() != QDialog::Accepted) return;
     const ContractNameCode picked = picker.GetSelectedContract();
     ChooseContract(picked.code, picked.name);
   });
-  connect(m_params, &QPushButton::clicked, this, [this] { ShowParamPanel(); });
+  connect(m_params, &QPushButton::clicked, this, [this] {
+    if (m_build == SetupBuild::Terminal) return ShowParamPanel();
+    EditParamsAlone();
+  });
   connect(m_unit, &QComboBox::currentIndexChanged, this,
           [this](int index) { m_cycle->setValue(AutoTradeSetup::CycleForUnit(kUnits[std::max(0, index)])); });
   connect(m_fixed, &QRadioButton::toggled, m_lots, &QSpinBox::setEnabled);
@@ -131,15 +162,175 @@ CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort>
 
   // A new model: cycle 1 minute, lots 1, preload 1000, the remembered settings over them.
   AutoTradeForm form;
-  AutoTradeSetup::ApplyRemembered(m_setup.LoadGlobalConfig(), form);
+  AutoTradeSetup::ApplyRemembered(remembered, form, build);
   Show(form);
   m_preload->setCurrentIndex(2);
+}
+
+void CAutoTradeDlg::BuildWindowRows(QWidget* group, const AutoTradeParam& r) {
+  const QDate today = QDate::currentDate();
+  int y = 22;
+  m_checkDate = Named(new QCheckBox(QStringLiteral("交易日期"), group), "checkDate", 12, y, 96);
+  for (int i = 0; i < 2; ++i) {
+    m_dates[i] = Named(new QDateEdit(today, group), i ? "date2" : "date1", i ? 252 : 124, y, 100);
+    m_dates[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_dates[i]->setCalendarPopup(true);
+    m_dates[i]->setEnabled(false);
+    connect(m_checkDate, &QCheckBox::toggled, m_dates[i], &QDateEdit::setEnabled);
+  }
+  Label("至", group, 230, y, 20);
+  const char* const captions[] = {"交易时段", "过滤时段", "过滤时段", "过滤时段", "清仓时间 每日", "清仓时间 结束日"};
+  const char* const names[][3] = {{"checkTime", "time1", "time2"},
+                                  {"checkFilter1", "filter1a", "filter1b"},
+                                  {"checkFilter2", "filter2a", "filter2b"},
+                                  {"checkFilter3", "filter3a", "filter3b"},
+                                  {"checkClose", "closeTime", nullptr},
+                                  {"checkCloseEnd", "endCloseTime", nullptr}};
+  for (int row = 0; row < 6; ++row) {
+    y += 28;
+    m_checkTimes[row] = Named(new QCheckBox(QString::fromUtf8(captions[row]), group), names[row][0], 12, y, 110);
+    const bool close = row >= 4;
+    if (close) Label("大于或等于", group, 124, y, 70);
+    for (int i = 0; i < (close ? 1 : 2); ++i) {
+      // An unticked row shows 00:00:00 and is off.
+      auto* t = Named(new QTimeEdit(QTime(0, 0), group), names[row][1 + i], close ? 196 : (i ? 252 : 124), y, 100);
+      t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+      t->setEnabled(false);
+      connect(m_checkTimes[row], &QCheckBox::toggled, t, [t](bool on) {
+        t->setEnabled(on);
+        if (!on) t->setTime(QTime(0, 0));
+      });
+      m_times[row][i] = t;
+    }
+    if (!close) Label("至", group, 230, y, 20);
+  }
+  // The close on the last date goes with the date rows: off (and unticked) without them.
+  QCheckBox* endDay = m_checkTimes[5];
+  endDay->setEnabled(false);
+  connect(m_checkDate, &QCheckBox::toggled, endDay, [endDay](bool on) {
+    endDay->setEnabled(on);
+    if (!on) endDay->setChecked(false);
+  });
+  if (m_build != SetupBuild::Replay) return;
+  y += 28;
+  Label("委托成功后", group, 12, y, 70);
+  m_cancel = Named(new QSpinBox(group), "editCancel", 84, y, 60);
+  m_cancel->setRange(0, 10000);
+  m_cancel->setValue(std::max(3, r.nCancelOrder));
+  Label("秒不成交即撤单（行情回放下不可用）", group, 150, y, 290);
+  y += 28;
+  Label("撤单成功后", group, 12, y, 70);
+  m_resend = Named(new QComboBox(group), "comboResend", 84, y, 80);
+  m_resend->addItems({QStringLiteral(" 重发"), QStringLiteral(" 不重发")});
+  m_resend->setCurrentIndex(r.emRepeat == 3 ? 0 : 1);
+  Label("按最新对手价委托", group, 170, y, 110);
+  Label("重发次数限制", group, 284, y, 80);
+  m_resendCount = Named(new QSpinBox(group), "editResendCount", 366, y, 50);
+  m_resendCount->setRange(0, 100);
+  m_resendCount->setValue(r.nRepeatNum);
+  Label("次", group, 420, y, 20);
+  y += 28;
+  Label("开仓价偏离现价", group, 12, y, 90);
+  m_deviation = Named(new QSpinBox(group), "editDeviation", 104, y, 60);
+  m_deviation->setRange(-1000, 1000);  // the check, not the box, holds it to 0..100
+  m_deviation->setValue(r.nDevPriceRatio <= 0 ? 3 : r.nDevPriceRatio);
+  Label("% 不开仓", group, 170, y, 80);
+}
+
+SetupWindowsForm CAutoTradeDlg::WindowsForm() const {
+  SetupWindowsForm f;
+  if (!m_checkDate) return f;
+  const auto dayStart = [](const QDate& d) { return QDateTime(d, QTime(0, 0)).toSecsSinceEpoch(); };
+  const auto seconds = [](const QTimeEdit* t) { return t->time().msecsSinceStartOfDay() / 1000; };
+  f.isSetData = m_checkDate->isChecked();
+  f.tradeDate1 = dayStart(m_dates[0]->date());
+  f.tradeDate2 = dayStart(m_dates[1]->date());
+  f.isSetTradeTime = m_checkTimes[0]->isChecked();
+  f.tradeTime1 = seconds(m_times[0][0]);
+  f.tradeTime2 = seconds(m_times[0][1]);
+  for (std::size_t i = 0; i < 3; ++i) {
+    f.isSetFilter[i] = m_checkTimes[i + 1]->isChecked();
+    f.filters[i] = {seconds(m_times[i + 1][0]), seconds(m_times[i + 1][1])};
+  }
+  f.isCloseEveryDay = m_checkTimes[4]->isChecked();
+  f.sellTime = seconds(m_times[4][0]);
+  f.isCloseEndDay = m_checkTimes[5]->isChecked();
+  f.endCloseTime = seconds(m_times[5][0]);
+  if (m_cancel) {
+    f.cancelSeconds = m_cancel->value();
+    f.resend = m_resend->currentIndex() == 0;
+    f.resendCount = m_resendCount->value();
+    f.deviation = m_deviation->value();
+  }
+  f.slippage = m_slippage->text().trimmed().toStdString();
+  return f;
+}
+
+void CAutoTradeDlg::PickStrategyThroughKit() {
+  const std::string kit = File_GetInstallDir() + "dialogkit.so";
+  if (std::string refusal = SetupBuild_CheckDialogKit(kit, "ShowSelectIndexDlg"); !refusal.empty())
+    return Tell(refusal, true);
+  plat::SharedLibrary library;
+  if (!library.Open(kit, /*stayResident=*/true)) return Tell("dialogkit.so 加载失败！", true);
+  const auto show = library.Function<ShowSelectIndexDlgFunction>("ShowSelectIndexDlg");
+  if (!show) return Tell("获取 dialogkit.so 导出函数失败！", true);
+  std::vector<IndicatorEntry> groups;
+  File_GetAllIndicators(groups, CFuturesInstrumentInfo::GetUserId());
+  std::string name;
+  if (show(name, groups) == 1 && !name.empty()) ChooseStrategy(name);
+}
+
+void CAutoTradeDlg::PickContractThroughKit() {
+  if (std::string refusal = SetupBuild_CheckDialogKit(File_GetInstallDir() + "dialogkit.so", "ShowDlg");
+      !refusal.empty())
+    return Tell(refusal, true);
+  std::map<std::string, ContractRecord> contracts;
+  std::vector<ExchangeProducts> aliases;
+  std::map<std::string, StrListMap> products;
+  CFuturesInstrumentInfo::CopyGoodsMaps(contracts, aliases, products);
+  ContractNameCode picked;
+  if (DialogKit_ShowDlg(this, picked, contracts, aliases, products) == 1) ChooseContract(picked.code, picked.name);
+}
+
+void CAutoTradeDlg::EditParamsAlone() {
+  const std::string name = m_strategy->text().toStdString();
+  if (name.empty()) return Tell("请先选择策略", false);
+  // The preset's names and values when it has both, else the strategy's own.
+  const std::string path = File_GetIndicatorJsonPath(name);
+  PreviewKlineCfg preset;
+  if (!path.empty()) {
+    CPreviewKlineFileToJson file;
+    file.LoadFile(PreviewKlineKeyTable, path, &preset);
+  }
+  ParamPanel::Params list;
+  if (!preset.strParam.empty() && !preset.strParamName.empty()) {
+    std::vector<std::string> values, names;
+    Str_Split("/", preset.strParam, values);
+    Str_Split("/", preset.strParamName, names);
+    for (std::size_t i = 0; i < values.size() && i < names.size(); ++i) list.emplace_back(names[i], values[i]);
+  } else {
+    std::vector<Parameter> params;
+    std::vector<std::string> lines;
+    Pm_GetFormulaInfoByName(name, params, lines);
+    for (const Parameter& p : params) list.emplace_back(p.name, Str_DoubleToString(2, p.par));
+  }
+  CModifyPolicyParam dialog(true, this);
+  dialog.SetParamData(list, name, false);
+  if (dialog.exec() != QDialog::Accepted) return;
+  m_paramText.clear();
+  for (std::size_t i = 0; i < dialog.Values().size(); ++i) m_paramText += (i ? "/" : "") + dialog.Values()[i];
+  m_paramStrategy = name;
+  m_paramNames.clear();
+  for (const auto& p : list) m_paramNames.push_back(p.first);
+  AutoTradeSetup::KeepStartedParams(path, m_paramNames, m_paramText);
+  File_SetConfigModify(CFuturesInstrumentInfo::GetUserId(), name);
 }
 
 CAutoTradeDlg::~CAutoTradeDlg() { delete m_panel.data(); }
 
 void CAutoTradeDlg::Show(const AutoTradeForm& f) {
   m_strategy->setText(QString::fromStdString(f.strategy));
+  m_strategy->setCursorPosition(0);  // a long name shows its start
   m_code->setText(QString::fromStdString(f.code));
   m_codeName = f.codeName;
   for (int i = 0; i < 4; ++i)
@@ -181,6 +372,23 @@ void CAutoTradeDlg::Tell(const std::string& text, bool appBox) {
   Prompt_MessageBox(this, text, appBox ? "" : "温馨提示", appBox ? MB_OK : MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CAutoTradeDlg::SetModify(int modelIndex, const AutoTradeParam& model, ParamPanel::Params params) {
+  m_setup.SetModify(modelIndex);
+  m_modifyParams = std::move(params);
+  AutoTradeForm form = Form();
+  AutoTradeSetup::ApplyModel(model, form, m_build);
+  Show(form);
+  const int preload = m_preload->findText(QString::number(model.dataStartTime));
+  if (preload >= 0) m_preload->setCurrentIndex(preload);
+  m_strategy->setEnabled(false);
+  m_pickStrategy->setEnabled(false);
+  m_start->setText(QStringLiteral("修改"));
+  if (m_build == SetupBuild::Terminal) {
+    m_start->hide();
+    m_params->setEnabled(false);
+  }
+}
+
 void CAutoTradeDlg::ChooseStrategy(const std::string& name) {
   AutoTradeForm form = Form();
   form.strategy = name;
@@ -194,7 +402,8 @@ void CAutoTradeDlg::ChooseStrategy(const std::string& name) {
     });
   }
   Show(form);
-  ShowParamPanel();
+  // The replay and evaluation builds show no parameters on a pick.
+  if (m_build == SetupBuild::Terminal) ShowParamPanel();
 }
 
 void CAutoTradeDlg::ChooseContract(const std::string& code, const std::string& name) {
@@ -210,6 +419,14 @@ void CAutoTradeDlg::ShowParamPanel() {
   Pm_GetFormulaInfoByName(name, params, lines);
   ParamPanel::Params list;
   for (const Parameter& p : params) list.emplace_back(p.name, Str_DoubleToString(2, p.par));
+  if (!m_modifyParams.empty()) list = m_modifyParams;  // modify mode: the caller's list
+  if (name != m_paramStrategy) {
+    // Another strategy: the text edited for the one before does not carry over.
+    m_paramText.clear();
+    m_paramStrategy = name;
+  }
+  m_paramNames.clear();
+  for (const auto& p : list) m_paramNames.push_back(p.first);
   if (!m_panel) {
     m_panel = new CModifyPolicyParam(false, this, [this] { OnParamPanelSaved(); });
     m_panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -243,9 +460,14 @@ void CAutoTradeDlg::OnParamPanelSaved() {
 }
 
 void CAutoTradeDlg::OnBnClickedAtMbnStart() {
-  AutoTradeStart start = m_setup.Start(Form(), m_paramText, Playback());
+  const SetupWindowsForm windows = WindowsForm();
+  const bool sameStrategy = m_paramStrategy == m_strategy->text().toStdString();
+  AutoTradeStart start = m_setup.Start(Form(), sameStrategy ? m_paramText : std::string(), Playback(),
+                                       m_build == SetupBuild::Terminal ? nullptr : &windows);
   if (!start.message.empty()) Tell(start.message, start.appBox);
   if (!start.done) return;
+  if (m_build == SetupBuild::Terminal && m_paramStrategy == start.param.strPolicyModel)
+    AutoTradeSetup::KeepStartedParams(File_GetIndicatorJsonPath(m_paramStrategy), m_paramNames, m_paramText);
   m_result = std::move(start);
   accept();
 }

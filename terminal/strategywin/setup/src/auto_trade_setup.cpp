@@ -10,6 +10,7 @@
 #include "foundation/userdata.h"
 #include "marketdata/contracts.h"
 #include "settings/setfiletojson.h"
+#include "setup/setup_builds.h"
 #include "strategyhost/modallist.h"
 #include "trading/tradedb.h"
 
@@ -67,12 +68,23 @@ std::string AutoTradeSetup::CheckCycle(int cycle, int unit) const {
   }
 }
 
-void AutoTradeSetup::ApplyRemembered(const AutoTradeParam& remembered, AutoTradeForm& form) {
-  form.fixedLots = remembered.emBuyType == 5;
+void AutoTradeSetup::ApplyRemembered(const AutoTradeParam& remembered, AutoTradeForm& form, SetupBuild build) {
+  form.fixedLots = build == SetupBuild::Replay ? remembered.emBuyType != 6 : remembered.emBuyType == 5;
   if (form.fixedLots) form.lots = remembered.nBuyNum == 0 ? 1 : remembered.nBuyNum;
   form.maxPosition = remembered.nMaxPosition;
   form.sameDirectionPosition = remembered.nSameDirectionPosition;
   if (remembered.addJump > 0) form.slippage = std::to_string(remembered.addJump);
+}
+
+void AutoTradeSetup::ApplyModel(const AutoTradeParam& model, AutoTradeForm& form, SetupBuild build) {
+  form.strategy = model.strPolicyModel;
+  form.code = model.strCode;
+  form.codeName = model.strCodeName;
+  form.cycle = model.nCycle;
+  if (IsUnit(model.emCycleType)) form.unit = model.emCycleType;
+  form.slippage = std::to_string(model.addJump);
+  ApplyRemembered(model, form, build);
+  form.contractLocked = form.cycleLocked = true;
 }
 
 void AutoTradeSetup::ApplyPreset(const PreviewKlineCfg& preset, AutoTradeForm& form,
@@ -94,6 +106,20 @@ std::string AutoTradeSetup::ParamText(const std::vector<std::string>& values) {
     text += (i ? "/" : "") + v;
   }
   return text;
+}
+
+bool AutoTradeSetup::KeepStartedParams(const std::string& propertyFile, const std::vector<std::string>& names,
+                                       const std::string& text) {
+  if (propertyFile.empty() || text.empty()) return false;
+  CPreviewKlineFileToJson file;
+  PreviewKlineCfg preset;
+  file.LoadFile(PreviewKlineKeyTable, propertyFile, &preset);
+  preset.strParam = text;
+  preset.strParamName.clear();
+  for (std::size_t i = 0; i < names.size(); ++i) preset.strParamName += (i ? "/" : "") + names[i];
+  if (file.SaveData()) return true;
+  Log_Default("AutoTradeSetup", "策略参数保存失败 %s", propertyFile.c_str());
+  return false;
 }
 
 AutoTradeParam UI_LoadAutoTradeGlobalConfig(const std::string& path) {
@@ -129,7 +155,8 @@ bool AutoTradeSetup::SaveGlobalConfig(const AutoTradeParam& record) const {
   return UI_SaveAutoTradeGlobalConfig(record, m_configFile);
 }
 
-AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::string& paramText, bool playback) {
+AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::string& paramText, bool playback,
+                                     const SetupWindowsForm* windows) {
   AutoTradeStart out;
   AutoTradeParam p;
   // The evaluation program always asks for both, playback or not.
@@ -157,8 +184,14 @@ AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::strin
   p.nSameDirectionPosition = form.sameDirectionPosition;
   p.nDevPriceRatio = 0;
   p.startTime = static_cast<std::int64_t>(std::time(nullptr));
-  p.dataStartTime = form.preload;
+  p.dataStartTime = m_build == SetupBuild::Replay ? 0 : form.preload;
   p.bUseTickData = false;
+  if (windows && m_build != SetupBuild::Terminal) {
+    SetupWindowsForm rows = *windows;
+    rows.slippage = form.slippage;  // the one slippage box
+    if (std::string refusal = SetupBuild_Check(m_build, rows); !refusal.empty()) return out.message = refusal, out;
+    SetupBuild_Fill(m_build, rows, Time_GetDayStart(p.startTime), p);
+  }
   if (!SaveGlobalConfig(p)) Log_Default("AutoTradeSetup::Start", "AutoTradeGlobalConfig.json 写入失败");
   AutoTrade_TimesOfDay(p);
   p.strPolicyVar = paramText;
@@ -167,6 +200,11 @@ AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::strin
     m_host->ModifyAutoTradeParam(m_modifyIndex, p);
     out.modelIndex = m_modifyIndex;
     out.message = "固定手数已修改,请同步修改该策略的理论持仓手数";
+    out.done = true;
+    return out;
+  }
+  if (m_build != SetupBuild::Terminal) {
+    // The replay and evaluation programs run the record themselves.
     out.done = true;
     return out;
   }

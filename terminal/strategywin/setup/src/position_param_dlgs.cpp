@@ -84,6 +84,10 @@ void CModifyPolicyParam::Place() {
   m_group->setGeometry(editorWidth + 16, 8, width() - editorWidth - 24, h);
   // The description fills its group: 5 pixels in, 20 below the top.
   m_description->setGeometry(5, 20, m_group->width() - 10, m_group->height() - 25);
+  // A caption wider than its group ends in "…" (the whole caption as the tip).
+  const QString caption = QString::fromStdString(m_panel.Caption());
+  m_group->setTitle(m_group->fontMetrics().elidedText(caption, Qt::ElideMiddle, m_group->width() - 16));
+  m_group->setToolTip(caption);
   m_save->setGeometry(width() - 98, height() - 40, 90, 28);
 }
 
@@ -95,7 +99,7 @@ void CModifyPolicyParam::resizeEvent(QResizeEvent* event) {
 void CModifyPolicyParam::SetParamData(const ParamPanel::Params& params, const std::string& policyName,
                                       bool readOnly) {
   const bool rebuild = m_panel.SetParamData(params, policyName, readOnly);
-  m_group->setTitle(QString::fromStdString(m_panel.Caption()));
+  Place();  // the caption, elided to the group's width
   std::string description;
   File_GetIndicatorField(policyName, description, CFuturesInstrumentInfo::GetUserId());
   m_description->setPlainText(QString::fromStdString(description));

@@ -30,6 +30,38 @@ std::string SetupBuild_Check(SetupBuild build, const SetupWindowsForm& f, bool p
   return {};
 }
 
+void SetupBuild_Fill(SetupBuild build, const SetupWindowsForm& f, std::int64_t today, AutoTradeParam& p) {
+  if (build == SetupBuild::Terminal) return;
+  p.isSetData = f.isSetData;
+  if (f.isSetData) {
+    p.tradeDate1 = f.tradeDate1;
+    p.tradeDate2 = f.tradeDate2;
+  }
+  p.isSetTradeTime = f.isSetTradeTime;
+  if (f.isSetTradeTime) {
+    p.tradeTime1 = today + f.tradeTime1;
+    p.tradeTime2 = today + f.tradeTime2;
+  }
+  bool* ticks[] = {&p.isSetFilterTime1, &p.isSetFilterTime2, &p.isSetFilterTime3};
+  std::int64_t* times[] = {&p.filterTime1, &p.filterTime2, &p.filterTime3, &p.filterTime4, &p.filterTime5,
+                           &p.filterTime6};
+  for (std::size_t i = 0; i < f.filters.size(); ++i) {
+    *ticks[i] = f.isSetFilter[i];
+    if (!f.isSetFilter[i]) continue;
+    *times[i * 2] = today + f.filters[i].first;
+    *times[i * 2 + 1] = today + f.filters[i].second;
+  }
+  p.isCloseEveryDay = f.isCloseEveryDay;
+  if (f.isCloseEveryDay) p.sellTime = today + f.sellTime;
+  p.isCloseEndDay = f.isCloseEndDay;
+  if (f.isCloseEndDay) p.endCloseTime = (p.tradeDate2 != 0 ? p.tradeDate2 : today) + f.endCloseTime;
+  if (build != SetupBuild::Replay) return;
+  p.nCancelOrder = f.cancelSeconds;
+  p.emRepeat = f.resend ? 3 : 4;
+  p.nRepeatNum = f.resendCount;
+  p.nDevPriceRatio = f.deviation;
+}
+
 std::string SetupBuild_ConfigFile(SetupBuild build, const std::string& userId) {
   if (build == SetupBuild::Evaluation) return UI_GetUserSettingFileOf(userId, kScorecardFileIndex);
   return UI_GetAutoTradeGlobalConfigFileOf(userId);

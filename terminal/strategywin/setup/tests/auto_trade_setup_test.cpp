@@ -198,10 +198,70 @@ TEST_F(AutoTradeSetupTest, RememberedSettingsAndPresetLocks) {
   EXPECT_TRUE(f.cycleLocked);
 }
 
+TEST(AutoTradeSetup, ModifyModeShowsTheModelsRecordWithContractAndCycleLocked) {
+  AutoTradeParam model;
+  model.strPolicyModel = "双均线";
+  model.strCode = "rb2505";
+  model.strCodeName = "螺纹钢2505";
+  model.nCycle = 15;
+  model.emCycleType = 3600;
+  model.addJump = 0;
+  model.emBuyType = 5;
+  model.nBuyNum = 0;
+  model.nMaxPosition = 8;
+  model.nSameDirectionPosition = 4;
+  AutoTradeForm f;
+  f.unit = 1;
+  AutoTradeSetup::ApplyModel(model, f);
+  EXPECT_EQ(f.strategy, "双均线");
+  EXPECT_EQ(f.code, "rb2505");
+  EXPECT_EQ(f.codeName, "螺纹钢2505");
+  EXPECT_EQ(f.cycle, 15);
+  EXPECT_EQ(f.unit, 3600);
+  EXPECT_EQ(f.slippage, "0");  // shown even when 0
+  EXPECT_TRUE(f.fixedLots);
+  EXPECT_EQ(f.lots, 1);
+  EXPECT_EQ(f.maxPosition, 8);
+  EXPECT_EQ(f.sameDirectionPosition, 4);
+  EXPECT_TRUE(f.contractLocked);
+  EXPECT_TRUE(f.cycleLocked);
+  model.emCycleType = 7;  // no unit: the box keeps its own
+  model.addJump = -2;
+  model.emBuyType = 6;
+  AutoTradeForm g;
+  g.unit = 1;
+  AutoTradeSetup::ApplyModel(model, g);
+  EXPECT_EQ(g.unit, 1);
+  EXPECT_EQ(g.slippage, "-2");
+  EXPECT_FALSE(g.fixedLots);
+}
+
 TEST(AutoTradeSetup, TheParameterTextDropsWholeFractionsOnly) {
   EXPECT_EQ(AutoTradeSetup::ParamText({"10.00", "2.50", "0.00"}), "10/2.50/0");
   EXPECT_EQ(AutoTradeSetup::ParamText({"1.005"}), "1.005");
   EXPECT_EQ(AutoTradeSetup::ParamText({}), "");
+}
+
+// A started model's parameters go into its strategy's property file, which
+// the running list's 修改策略参数 and the next probe of the strategy read;
+// the file's other keys stay.
+TEST(AutoTradeSetup, AStartedModelsParametersAreKeptInItsPropertyFile) {
+  suitetest::TempInstallDir install;
+  const std::string file = "formula/user/双均线.json";
+  install.write(file, R"({"strCode":"rb2505","nLockCode":1,"nCycle":5,"strParam":"5/20"})");
+  EXPECT_FALSE(AutoTradeSetup::KeepStartedParams(file, {"N", "M"}, ""));
+  EXPECT_FALSE(AutoTradeSetup::KeepStartedParams("", {"N", "M"}, "7/20"));
+  EXPECT_EQ(install.read(file), R"({"strCode":"rb2505","nLockCode":1,"nCycle":5,"strParam":"5/20"})");
+
+  ASSERT_TRUE(AutoTradeSetup::KeepStartedParams(file, {"N", "M"}, "7/20"));
+  Json::Value kept;
+  Json::Reader reader;
+  ASSERT_TRUE(reader.parse(install.read(file), kept)) << install.read(file);
+  EXPECT_EQ(kept["strParam"].asString(), "7/20");
+  EXPECT_EQ(kept["strParamName"].asString(), "N/M");
+  EXPECT_EQ(kept["strCode"].asString(), "rb2505");
+  EXPECT_EQ(kept["nLockCode"].asString(), "1");
+  EXPECT_EQ(kept["nCycle"].asString(), "5");
 }
 
 }  // namespace

@@ -10,28 +10,53 @@
 // "edit8206" lots, "edit8210" slippage, "edit1256" / "edit1258" the limits,
 // "combo1140" preload, "button8220" 启 动, "button8221" 取 消; the panel
 // "CModifyPolicyParam". Window thread only.
+//
+// The replay and evaluation programs' builds (the build value) add the rows
+// "交易设置" (group "groupWindows"): "checkDate" with "date1" / "date2",
+// "checkTime" with "time1" / "time2", "checkFilter1".."checkFilter3" with
+// "filter1a" / "filter1b" ..., "checkClose" with "closeTime", "checkCloseEnd"
+// with "endCloseTime" (on while "checkDate" is ticked); the replay's
+// "editCancel", "comboResend", "editResendCount", "editDeviation". They
+// show no parameter panel beside the dialog (修改策略参数 opens the
+// parameter dialog on its own) and only fill the record. The replay build
+// has no preload; the evaluation build ("智能全自动—设置", "设 置") no risk
+// rows, and reaches its pickers through dialogkit.so.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimeEdit>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "setup/auto_trade_setup.h"
+#include "setup/position_param_edit.h"
+#include "setup/setup_builds.h"
 
 class CModifyPolicyParam;
 
 class CAutoTradeDlg : public QDialog {
  public:
-  explicit CAutoTradeDlg(QWidget* parent = nullptr, std::shared_ptr<AutoTradeHostPort> host = AutoTradeHostPort::Live());
+  explicit CAutoTradeDlg(QWidget* parent = nullptr, std::shared_ptr<AutoTradeHostPort> host = AutoTradeHostPort::Live(),
+                         SetupBuild build = SetupBuild::Terminal);
   ~CAutoTradeDlg() override;
 
+  // Modify mode, set before the dialog opens: the running model at
+  // `modelIndex` shown from its record, with its parameter list for the
+  // panel when given; the strategy, contract and cycle locked, 修改策略参数
+  // off in the terminal's build. The start button reads "修改"; the
+  // terminal's build hides it, the replay and evaluation builds show it.
+  void SetModify(int modelIndex, const AutoTradeParam& model, ParamPanel::Params params = {});
   // A strategy chosen (as the picker's OK does): its preset, then the panel.
   void ChooseStrategy(const std::string& name);
   // A contract chosen (as the contract picker's OK does).
@@ -47,6 +72,8 @@ class CAutoTradeDlg : public QDialog {
   const std::string& ParamText() const { return m_paramText; }
   CModifyPolicyParam* Panel() const { return m_panel; }
   AutoTradeForm Form() const;
+  // The replay and evaluation builds' rows as they stand.
+  SetupWindowsForm WindowsForm() const;
 
  protected:
   void moveEvent(QMoveEvent* event) override;
@@ -56,10 +83,22 @@ class CAutoTradeDlg : public QDialog {
   void Show(const AutoTradeForm& form);
   void PlacePanel();
   void Tell(const std::string& text, bool appBox);
+  // The replay and evaluation builds' rows in `group`, shown as `remembered` has them.
+  void BuildWindowRows(QWidget* group, const AutoTradeParam& remembered);
+  // The pickers of the evaluation build, through dialogkit.so.
+  void PickStrategyThroughKit();
+  void PickContractThroughKit();
+  // 修改策略参数 of the replay and evaluation builds: the parameter dialog on its own.
+  void EditParamsAlone();
 
+  SetupBuild m_build;
   AutoTradeSetup m_setup;
   AutoTradeStart m_result;
+  // The panel's parameter text, its names, and the strategy they belong to:
+  // another strategy's panel starts without a text.
   std::string m_paramText;
+  std::vector<std::string> m_paramNames;
+  std::string m_paramStrategy;
   AutoTradeForm m_locks;
   QLineEdit* m_strategy = nullptr;
   QPushButton* m_pickStrategy = nullptr;
@@ -77,4 +116,17 @@ class CAutoTradeDlg : public QDialog {
   QSpinBox* m_samePosition = nullptr;
   QComboBox* m_preload = nullptr;
   QPointer<CModifyPolicyParam> m_panel;
+  QPushButton* m_start = nullptr;
+  ParamPanel::Params m_modifyParams;  // the caller's list in modify mode
+  // The replay and evaluation builds' rows (null in the terminal's).
+  QCheckBox* m_checkDate = nullptr;
+  std::array<QDateEdit*, 2> m_dates{};
+  // Trade time, the three filter periods, the daily close and the close on
+  // the last date (their second null).
+  std::array<QCheckBox*, 6> m_checkTimes{};
+  std::array<std::array<QTimeEdit*, 2>, 6> m_times{};
+  QSpinBox* m_cancel = nullptr;
+  QComboBox* m_resend = nullptr;
+  QSpinBox* m_resendCount = nullptr;
+  QSpinBox* m_deviation = nullptr;
 };

@@ -42,6 +42,7 @@ void AutoTrade_TimesOfDay(AutoTradeParam& record);
 
 // Which program's set-up this is.
 enum class SetupBuild { Terminal, Replay, Evaluation };
+struct SetupWindowsForm;  // setup/setup_builds.h
 
 // The dialog's boxes.
 struct AutoTradeForm {
@@ -88,8 +89,14 @@ class AutoTradeSetup {
 
   // The remembered settings laid over a new form: "策略自定义" unless the
   // record's buy type is 5 (then its lots, 1 for 0), the position limits,
-  // the slippage when above 0.
-  static void ApplyRemembered(const AutoTradeParam& remembered, AutoTradeForm& form);
+  // the slippage when above 0. The replay build selects "策略自定义" only for
+  // buy type 6.
+  static void ApplyRemembered(const AutoTradeParam& remembered, AutoTradeForm& form,
+                              SetupBuild build = SetupBuild::Terminal);
+  // A running model's record shown for modify mode: its strategy, contract,
+  // cycle (a known unit only) and slippage (0 too), then the lots and limits
+  // as for the remembered settings; the contract and the cycle locked.
+  static void ApplyModel(const AutoTradeParam& model, AutoTradeForm& form, SetupBuild build = SetupBuild::Terminal);
   // A picked strategy's preset: with a contract named, the contract (a
   // continuous alias mapped through `toOriginal`), the cycle and the locks;
   // without one nothing changes.
@@ -97,11 +104,22 @@ class AutoTradeSetup {
                           const std::function<std::string(const std::string&)>& toOriginal = {});
   // The parameter panel's values joined by "/", each ".00" dropped.
   static std::string ParamText(const std::vector<std::string>& values);
+  // The parameter text a model started with, kept in its strategy's
+  // property file `propertyFile` (strParam; strParamName the `names` joined
+  // by "/"), the file's other keys as they were: the running list's
+  // 修改策略参数 shows what the model runs with. False, the file untouched,
+  // for an empty path or text; false when the file is not written.
+  static bool KeepStartedParams(const std::string& propertyFile, const std::vector<std::string>& names,
+                                const std::string& text);
 
   // The start, as "启 动" runs it: the checks, the remembered settings
   // written, then in modify mode the model's record changed, else a model
-  // created (hrType 2), started and stored.
-  AutoTradeStart Start(const AutoTradeForm& form, const std::string& paramText, bool playback = false);
+  // created (hrType 2), started and stored. The replay and evaluation
+  // builds check and lay their extra rows `windows` too (SetupBuild_Check,
+  // SetupBuild_Fill) and, for a new model, only fill the record: their
+  // program runs it.
+  AutoTradeStart Start(const AutoTradeForm& form, const std::string& paramText, bool playback = false,
+                       const SetupWindowsForm* windows = nullptr);
   // Modify mode: the running model at `modelIndex` is changed instead.
   void SetModify(int modelIndex) { m_modifyIndex = modelIndex; }
 

@@ -22,10 +22,23 @@ struct SetupWindowsForm {
   int tradeTime1 = 0, tradeTime2 = 0;
   std::array<bool, 3> isSetFilter{};
   std::array<std::pair<int, int>, 3> filters{};
+  bool isCloseEveryDay = false;
+  int sellTime = 0;        // "清仓时间" "每日" "大于或等于"
+  bool isCloseEndDay = false;
+  int endCloseTime = 0;    // "清仓时间" "结束日" "大于或等于" (with the date rows only)
   int cancelSeconds = 3;   // "委托成功后 N 秒不成交即撤单" (replay set-up only)
+  bool resend = true;      // "撤单成功后" " 重发" (else " 不重发"; replay set-up only)
+  int resendCount = 0;     // "重发次数限制" N "次"
   int deviation = 3;       // "开仓价偏离现价 N % 不开仓" (replay builds)
   std::string slippage;    // ticks as typed
 };
+
+// The rows laid into the record a build's set-up fills: the date rows as
+// they stand, the times of day as full times of the day `today` (the start
+// of a day), the daily close, the close on the last date (that date, or
+// `today` without one, at its time); the replay build's cancel, re-send and
+// deviation. The terminal's build lays nothing.
+void SetupBuild_Fill(SetupBuild build, const SetupWindowsForm& form, std::int64_t today, AutoTradeParam& record);
 
 // The first refusal of a build's extra rows, "" when they pass: the
 // slippage a whole number not below 0 ("追价必须为正整数"), a ticked date row
