@@ -59,8 +59,24 @@ void DataStepQueue::WakeDataThread() {
 bool DataStepQueue::Push(std::span<const QuoteRecord> records) {
   std::unique_lock lock(m_lock);
   if (!m_open) return false;
+  const bool mayStep = m_pusherSteps && m_step && !m_stepping && m_dataWait != DataWait::None;
+  if (mayStep && m_count == 0) {
+    // Nothing waits before them: stepped straight from the caller's records,
+    // what others queue meanwhile is the data thread's.
+    m_stepping = true;
+    for (const QuoteRecord& record : records) {
+      if (!m_open) break;  // closed meanwhile: the rest is dropped, as queued quotes are
+      ++m_counts.pusherSteps;
+      lock.unlock();
+      m_step(record);
+      lock.lock();
+    }
+    NoteStepDone();
+    if (m_count > 0 && m_dataWait == DataWait::Idle) WakeDataThread();
+    return true;
+  }
   for (const QuoteRecord& record : records) Append(record);
-  if (m_pusherSteps && m_step && !m_stepping && m_dataWait != DataWait::None) {
+  if (mayStep) {
     // The data thread sleeps, or pauses after a quote: step here what is
     // queued now, in order; what others queue meanwhile is the data thread's.
     size_t budget = m_count;

@@ -141,18 +141,23 @@ TEST_F(DataStepQueueTest, AQuoteForASleepingDataThreadIsSteppedByItsPusherWithou
   Start();
   ASSERT_TRUE(suitetest::WaitUntil([&] { return Sleeping(); }));
   const DataStepQueue::Counts before = queue->GetCounts();
-  // An alias and its quote, queued together.
-  const QuoteRecord records[] = {Numbered('a', 1), Numbered('q', 2)};
+  // An alias and its quote, queued together; the alias's step asks for the
+  // pause, which is the data thread's alone.
+  const QuoteRecord records[] = {Numbered('p', 1), Numbered('q', 2)};
   ASSERT_TRUE(queue->Push(records));
+  ASSERT_TRUE(queue->Push(Numbered('r', 3)));
   const auto stepped = steps.All();
-  ASSERT_EQ(stepped.size(), 2u) << "stepped before the push returned";
-  EXPECT_EQ(stepped[0].tag, 'a');
-  EXPECT_EQ(stepped[1].tag, 'q');
-  for (const auto& s : stepped) EXPECT_EQ(s.thread, std::this_thread::get_id());
+  ASSERT_EQ(stepped.size(), 3u) << "stepped before the push returned";
+  const char order[] = {'p', 'q', 'r'};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(stepped[i].tag, order[i]);
+    EXPECT_EQ(stepped[i].thread, std::this_thread::get_id());
+  }
   const DataStepQueue::Counts after = queue->GetCounts();
   EXPECT_EQ(after.wakeUps, before.wakeUps) << "the sleeping data thread was woken";
-  EXPECT_EQ(after.pusherSteps - before.pusherSteps, 2u);
+  EXPECT_EQ(after.pusherSteps - before.pusherSteps, 3u);
   EXPECT_EQ(after.dataThreadSteps, before.dataThreadSteps);
+  EXPECT_EQ(after.pauses, 0u) << "a pusher paused";
 }
 
 TEST_F(DataStepQueueTest, WhileAStepRunsAPushOnlyQueuesAndTheDataThreadTakesItAfterInOrder) {
