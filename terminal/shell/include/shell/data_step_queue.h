@@ -58,7 +58,9 @@ class DataStepQueue {
   // or pauses and nobody steps, this thread runs the step on what is queued
   // then (its own records last) and leaves what others queue meanwhile to
   // the data thread, which it wakes when it sleeps; else the data thread is
-  // woken only when it sleeps. Any thread; it may run the step.
+  // woken only when it sleeps. A close while this thread steps drops what it
+  // has not stepped yet, as the close leaves queued quotes unstepped. Any
+  // thread; it may run the step.
   bool Push(std::span<const QuoteRecord> records);
   bool Push(const QuoteRecord& record) { return Push(std::span<const QuoteRecord>(&record, 1)); }
 

@@ -10,15 +10,17 @@
 // Threads:
 // - the adapter's thread: Logic_HqDataCallBack queues every quote (and the
 //   alias quotes "ZL", "CL", "DY", "LX", "XY" of its contract first) on the
-//   adapter queue (DataStepQueue); while the data thread sleeps it runs the
-//   data step of what it queued itself instead of waking it;
+//   adapter queue (DataStepQueue); while the data thread sleeps or pauses
+//   it runs the data step of what is queued then itself instead of waking
+//   it;
 // - the data thread "Policy_DataFun": takes every queued quote and runs the
 //   trading core's data step (Logic_HandleQuote with the code's subscription
 //   kinds), which also fills the chart queue; it sleeps only while nothing
-//   may be taken (the next push that it cannot step wakes it), and no quote
-//   is taken within 1 ms after a quote whose kinds are exactly one of 0x80,
-//   1, 8 (the quotes queued meanwhile wait for the data thread). Quotes are
-//   stepped one at a time, in the order queued, on whichever thread;
+//   is queued or another thread steps (a push it must take wakes it), and
+//   after a quote it stepped whose kinds are exactly one of 0x80, 1, 8 it
+//   takes nothing for 1 ms (a push meanwhile is stepped by its pusher).
+//   Quotes are stepped one at a time, in the order queued, on whichever
+//   thread;
 // - five workers, normal priority: "SendDataToGraphThread等" (every queued
 //   chart quote, woken by the push, to the page window), "HandleListDataCallback
 //   处理列表数据等" (quote lists, every 800 ms), "SendDataToServerThread处理发送
@@ -92,8 +94,8 @@ struct LogicServices {
   static LogicServices Defaults();
 };
 
-// Whether no quote may be taken within kDataStepPause after the data step of
-// a quote of these subscription kinds: the kinds are exactly one of
+// Whether the data thread takes nothing for kDataStepPause after its data
+// step of a quote of these subscription kinds: the kinds are exactly one of
 // SUB_MODAL (0x80), SUB_POLICY (1), SUB_CONDITION (8). Any thread.
 inline constexpr std::chrono::milliseconds kDataStepPause{1};
 bool Logic_DataStepPauses(std::uint32_t mask);
