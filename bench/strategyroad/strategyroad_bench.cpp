@@ -335,7 +335,8 @@ BENCHMARK(BM_PushToSendCommand)
 // is 1 for the terminal's road, 0 to hand every quote to the data thread
 // (DataStepQueue::SetPusherSteps(false): a wake-up a quote). `pusher_share` is
 // the share of adapter quotes the pushing thread stepped, `wakeups_per_quote`
-// the data thread's wake-ups an adapter quote.
+// the data thread's wake-ups an adapter quote, `to_offer_p50_us` the time
+// from the push to the step's offer to the strategies.
 void BM_AdapterQueueToSendCommand(benchmark::State& state) {
   const size_t strategies = static_cast<size_t>(state.range(0));
   const int kinds = static_cast<int>(state.range(1));
@@ -345,21 +346,39 @@ void BM_AdapterQueueToSendCommand(benchmark::State& state) {
     return;
   }
   DataClass_Instance().AddSubType("rb2410", kinds);
-  const int feed = Logic_AddStrategyFeed([&road](const QuoteRecord& q) { road.Offer(q); });
+  // When the step offered the quote to the strategies (on whichever thread).
+  std::atomic<Clock::time_point> offeredAt{};
+  const int feed = Logic_AddStrategyFeed([&road, &offeredAt](const QuoteRecord& q) {
+    offeredAt.store(Clock::now(), std::memory_order_release);
+    road.Offer(q);
+  });
   LogicClass logic;
   logic.AdapterQueue().SetPusherSteps(state.range(2) != 0);
   logic.StartDataThread();
-  std::vector<double> adapter, direct;
+  std::vector<double> adapter, direct, toOffer;
   adapter.reserve(static_cast<size_t>(state.max_iterations) * strategies);
   direct.reserve(adapter.capacity());
+  toOffer.reserve(static_cast<size_t>(state.max_iterations));
   double time = 1.7e9;
+  Clock::time_point pushedAt{};
   const auto viaAdapter = [](size_t n) { return n % 2 == 1; };
   SpacedQuotes(
       state, road, strategies,
       [&](size_t n) {
-        return viaAdapter(n) ? road.PushToAdapterQueue(logic, time += 0.5) : road.Push(time += 0.5);
+        if (!viaAdapter(n)) return road.Push(time += 0.5);
+        pushedAt = road.PushToAdapterQueue(logic, time += 0.5);
+        return pushedAt;
       },
-      [&](size_t n, double us) { (viaAdapter(n) ? adapter : direct).push_back(us); });
+      [&](size_t n, double us) {
+        if (!viaAdapter(n)) {
+          direct.push_back(us);
+          return;
+        }
+        if (adapter.size() % strategies == 0)  // once a quote: its commands have come, so has the offer
+          toOffer.push_back(
+              std::chrono::duration<double, std::micro>(offeredAt.load(std::memory_order_acquire) - pushedAt).count());
+        adapter.push_back(us);
+      });
   const DataStepQueue::Counts counts = logic.AdapterQueue().GetCounts();
   logic.StopDataThread();
   Logic_RemoveStrategyFeed(feed);
@@ -370,6 +389,7 @@ void BM_AdapterQueueToSendCommand(benchmark::State& state) {
   state.counters["direct_p50_us"] = d;
   state.counters["direct_p99_us"] = Percentile(direct, 0.99);
   state.counters["vs_direct"] = d > 0 ? a / d : 0;
+  state.counters["to_offer_p50_us"] = Percentile(toOffer, 0.50);
   const double stepped = static_cast<double>(counts.pusherSteps + counts.dataThreadSteps);
   state.counters["pusher_share"] = stepped > 0 ? static_cast<double>(counts.pusherSteps) / stepped : 0;
   state.counters["wakeups_per_quote"] = stepped > 0 ? static_cast<double>(counts.wakeUps) / stepped : 0;
@@ -386,9 +406,11 @@ BENCHMARK(BM_AdapterQueueToSendCommand)
 // at the adapter queue while the data thread sleeps, so this thread steps it
 // (`way` 0: aliases, queue, kinds, latest quote, K-line store), beside the
 // data step alone on the same quote (1: Logic_HandleQuote with the kinds)
-// and the kinds' look-up alone (2). ns a quote.
+// and the kinds' look-up alone (2). `idle` 0: back to back (warm caches);
+// 1: 300 us idle before each, as the road's quotes come. p50 ns a quote.
 void BM_AdapterStepAlone(benchmark::State& state) {
   const std::int64_t way = state.range(0);
+  const bool idle = state.range(1) != 0;
   Road road(1);
   if (!road.ok) {
     state.SkipWithError("strategies could not be set up");
@@ -401,8 +423,12 @@ void BM_AdapterStepAlone(benchmark::State& state) {
   double time = 1.7e9;
   QuoteRecord quote = road.QuoteAt(time);
   const std::string code = "rb2410";
+  std::vector<double> ns;
+  ns.reserve(idle ? 4000 : 0);
   for (auto _ : state) {
     quote.tradeTime = time += 0.5;
+    if (idle) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    const auto t0 = Clock::now();
     if (way == 0) {
       logic.PushAdapterQuote(quote);
     } else if (way == 1) {
@@ -410,14 +436,29 @@ void BM_AdapterStepAlone(benchmark::State& state) {
     } else {
       benchmark::DoNotOptimize(DataClass_Instance().GetSubTypes(code));
     }
+    if (idle) {
+      const double took = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+      ns.push_back(took);
+      state.SetIterationTime(took / 1e9);
+    }
   }
   const DataStepQueue::Counts counts = logic.AdapterQueue().GetCounts();
   logic.StopDataThread();
   DataClass_Instance().RemoveSubType("rb2410", 144);
+  if (idle) state.counters["p50_ns"] = Percentile(ns, 0.50);
   if (way == 0) state.counters["pusher_share"] = static_cast<double>(counts.pusherSteps) /
                                                  static_cast<double>(std::max<std::uint64_t>(1, counts.pusherSteps + counts.dataThreadSteps));
 }
-BENCHMARK(BM_AdapterStepAlone)->ArgName("way")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_AdapterStepAlone)
+    ->ArgNames({"way", "idle"})
+    ->ArgsProduct({{0, 1, 2}, {0}})
+    ->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_AdapterStepAlone)
+    ->ArgNames({"way", "idle"})
+    ->ArgsProduct({{0, 1, 2}, {1}})
+    ->Iterations(4000)
+    ->UseManualTime()
+    ->Unit(benchmark::kNanosecond);
 
 // Quotes pushed back to back: quotes per second until every strategy sent
 // its command for each.
