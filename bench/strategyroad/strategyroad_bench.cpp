@@ -8,11 +8,11 @@
 // sleeps when its quote comes) and quotes per second (quotes pushed back to
 // back) with 1, 10 and 50 strategies on the quoted contract. Every log line
 // of the road is written. BM_AdapterQueueToSendCommand starts one road
-// earlier, at the terminal's adapter queue: the logic module's data thread
-// takes the quote and runs the data step (latest quote, K-line store, the
-// models' feed offering it to the strategies) first; its quotes alternate
-// with direct pushes in the same run, and `vs_direct` is the ratio of the
-// two p50s.
+// earlier, at the terminal's adapter queue: the data step (latest quote,
+// K-line store, the models' feed offering it to the strategies) runs first,
+// on the pushing thread while the logic module's data thread sleeps, else on
+// the data thread; its quotes alternate with direct pushes in the same run,
+// and `vs_direct` is the ratio of the two p50s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -327,10 +327,16 @@ BENCHMARK(BM_PushToSendCommand)
     ->Unit(benchmark::kMicrosecond);
 
 // As BM_PushToSendCommand (default waiting), every second quote queued at
-// the adapter queue: the data thread runs the step, whose models' feed
-// offers it to the strategies. The second argument is the contract's
-// subscription kinds: 128 the strategies alone (the data thread pauses 1 ms
-// after each such quote), 144 also a quote list on screen.
+// the adapter queue: the step (the pushing thread's while the data thread
+// sleeps or pauses, else the data thread's), whose models' feed offers it
+// to the strategies. The second argument is the contract's subscription
+// kinds: 128 the strategies alone (the data thread pauses 1 ms after each
+// such quote it steps), 144 also a quote list on screen. The third, `pusher`,
+// is 1 for the terminal's road, 0 to hand every quote to the data thread
+// (DataStepQueue::SetPusherSteps(false): a wake-up a quote). `pusher_share` is
+// the share of adapter quotes the pushing thread stepped, `wakeups_per_quote`
+// the data thread's wake-ups an adapter quote, `to_offer_p50_us` the time
+// from the push to the step's offer to the strategies.
 void BM_AdapterQueueToSendCommand(benchmark::State& state) {
   const size_t strategies = static_cast<size_t>(state.range(0));
   const int kinds = static_cast<int>(state.range(1));
@@ -340,20 +346,40 @@ void BM_AdapterQueueToSendCommand(benchmark::State& state) {
     return;
   }
   DataClass_Instance().AddSubType("rb2410", kinds);
-  const int feed = Logic_AddStrategyFeed([&road](const QuoteRecord& q) { road.Offer(q); });
+  // When the step offered the quote to the strategies (on whichever thread).
+  std::atomic<Clock::time_point> offeredAt{};
+  const int feed = Logic_AddStrategyFeed([&road, &offeredAt](const QuoteRecord& q) {
+    offeredAt.store(Clock::now(), std::memory_order_release);
+    road.Offer(q);
+  });
   LogicClass logic;
+  logic.AdapterQueue().SetPusherSteps(state.range(2) != 0);
   logic.StartDataThread();
-  std::vector<double> adapter, direct;
+  std::vector<double> adapter, direct, toOffer;
   adapter.reserve(static_cast<size_t>(state.max_iterations) * strategies);
   direct.reserve(adapter.capacity());
+  toOffer.reserve(static_cast<size_t>(state.max_iterations));
   double time = 1.7e9;
+  Clock::time_point pushedAt{};
   const auto viaAdapter = [](size_t n) { return n % 2 == 1; };
   SpacedQuotes(
       state, road, strategies,
       [&](size_t n) {
-        return viaAdapter(n) ? road.PushToAdapterQueue(logic, time += 0.5) : road.Push(time += 0.5);
+        if (!viaAdapter(n)) return road.Push(time += 0.5);
+        pushedAt = road.PushToAdapterQueue(logic, time += 0.5);
+        return pushedAt;
       },
-      [&](size_t n, double us) { (viaAdapter(n) ? adapter : direct).push_back(us); });
+      [&](size_t n, double us) {
+        if (!viaAdapter(n)) {
+          direct.push_back(us);
+          return;
+        }
+        if (adapter.size() % strategies == 0)  // once a quote: its commands have come, so has the offer
+          toOffer.push_back(
+              std::chrono::duration<double, std::micro>(offeredAt.load(std::memory_order_acquire) - pushedAt).count());
+        adapter.push_back(us);
+      });
+  const DataStepQueue::Counts counts = logic.AdapterQueue().GetCounts();
   logic.StopDataThread();
   Logic_RemoveStrategyFeed(feed);
   DataClass_Instance().RemoveSubType("rb2410", kinds);
@@ -361,14 +387,78 @@ void BM_AdapterQueueToSendCommand(benchmark::State& state) {
   state.counters["p50_us"] = a;
   state.counters["p99_us"] = Percentile(adapter, 0.99);
   state.counters["direct_p50_us"] = d;
+  state.counters["direct_p99_us"] = Percentile(direct, 0.99);
   state.counters["vs_direct"] = d > 0 ? a / d : 0;
+  state.counters["to_offer_p50_us"] = Percentile(toOffer, 0.50);
+  const double stepped = static_cast<double>(counts.pusherSteps + counts.dataThreadSteps);
+  state.counters["pusher_share"] = stepped > 0 ? static_cast<double>(counts.pusherSteps) / stepped : 0;
+  state.counters["wakeups_per_quote"] = stepped > 0 ? static_cast<double>(counts.wakeUps) / stepped : 0;
 }
 BENCHMARK(BM_AdapterQueueToSendCommand)
-    ->ArgNames({"strategies", "kinds"})
-    ->ArgsProduct({{1, 10, 50}, {128, 144}})
+    ->ArgNames({"strategies", "kinds", "pusher"})
+    ->ArgsProduct({{1, 10, 50}, {128, 144}, {1, 0}})
     ->Iterations(4000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Where the adapter road's extra time goes, without the strategies' feed: a
+// quote of one strategy's contract (kinds 144, its K-line store made) queued
+// at the adapter queue while the data thread sleeps, so this thread steps it
+// (`way` 0: aliases, queue, kinds, latest quote, K-line store), beside the
+// data step alone on the same quote (1: Logic_HandleQuote with the kinds)
+// and the kinds' look-up alone (2). `idle` 0: back to back (warm caches);
+// 1: 300 us idle before each, as the road's quotes come. p50 ns a quote.
+void BM_AdapterStepAlone(benchmark::State& state) {
+  const std::int64_t way = state.range(0);
+  const bool idle = state.range(1) != 0;
+  Road road(1);
+  if (!road.ok) {
+    state.SkipWithError("strategies could not be set up");
+    return;
+  }
+  DataClass_Instance().AddSubType("rb2410", 144);
+  LogicClass logic;
+  logic.StartDataThread();
+  while (!logic.AdapterQueue().DataThreadSleeps()) std::this_thread::yield();
+  double time = 1.7e9;
+  QuoteRecord quote = road.QuoteAt(time);
+  const std::string code = "rb2410";
+  std::vector<double> ns;
+  ns.reserve(idle ? 4000 : 0);
+  for (auto _ : state) {
+    quote.tradeTime = time += 0.5;
+    if (idle) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    const auto t0 = Clock::now();
+    if (way == 0) {
+      logic.PushAdapterQuote(quote);
+    } else if (way == 1) {
+      Logic_HandleQuote(quote, static_cast<std::uint32_t>(DataClass_Instance().GetSubTypes(code)));
+    } else {
+      benchmark::DoNotOptimize(DataClass_Instance().GetSubTypes(code));
+    }
+    if (idle) {
+      const double took = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+      ns.push_back(took);
+      state.SetIterationTime(took / 1e9);
+    }
+  }
+  const DataStepQueue::Counts counts = logic.AdapterQueue().GetCounts();
+  logic.StopDataThread();
+  DataClass_Instance().RemoveSubType("rb2410", 144);
+  if (idle) state.counters["p50_ns"] = Percentile(ns, 0.50);
+  if (way == 0) state.counters["pusher_share"] = static_cast<double>(counts.pusherSteps) /
+                                                 static_cast<double>(std::max<std::uint64_t>(1, counts.pusherSteps + counts.dataThreadSteps));
+}
+BENCHMARK(BM_AdapterStepAlone)
+    ->ArgNames({"way", "idle"})
+    ->ArgsProduct({{0, 1, 2}, {0}})
+    ->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_AdapterStepAlone)
+    ->ArgNames({"way", "idle"})
+    ->ArgsProduct({{0, 1, 2}, {1}})
+    ->Iterations(4000)
+    ->UseManualTime()
+    ->Unit(benchmark::kNanosecond);
 
 // Quotes pushed back to back: quotes per second until every strategy sent
 // its command for each.

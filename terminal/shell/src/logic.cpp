@@ -62,6 +62,10 @@ bool SameQuoteTime(const std::map<std::string, QuoteRecord>& last, const std::st
 
 }  // namespace
 
+bool Logic_DataStepPauses(std::uint32_t mask) {
+  return mask == SUB_MODAL || mask == SUB_POLICY || mask == SUB_CONDITION;
+}
+
 std::string Logic_SystemThreadName(const std::string& name) {
   size_t end = std::min<size_t>(name.size(), 15);
   // Back off continuation bytes so that no character is cut.
@@ -107,14 +111,16 @@ bool LogicClass::PassClock::Due(std::int64_t now, std::int64_t period) {
   return now - last > period;
 }
 
-LogicClass::LogicClass() : m_services(LogicServices::Defaults()) {}
+LogicClass::LogicClass() : m_services(LogicServices::Defaults()), m_adapterQueue(kDataStepPause) {
+  m_adapterQueue.SetStep([this](const QuoteRecord& record) { return StepAdapterQuote(record); });
+}
 
 LogicClass::~LogicClass() {
   // At exit without a release: the threads end before the object goes; the
   // services are left to the process's end.
   StopWorkers();
   m_policyFunQuit = 0;
-  m_adapterQueue.Wake();
+  m_adapterQueue.Close();
   if (m_dataThread.joinable()) m_dataThread.join();
   if (m_hqLibrary.IsOpen() && m_hqDelete) {
     Hq_SetBinding(HqBinding{});
@@ -197,29 +203,33 @@ void LogicClass::Logic_HqMsgCallBack(const int32_t*) {}
 
 void LogicClass::PushAdapterQuote(const QuoteRecord& record) {
   if (m_policyFunQuit.load() != 1) return;
-  std::vector<QuoteRecord> aliases;
-  if (CFuturesInstrumentInfo::MakeAliasQuotes(record, aliases))
-    for (const QuoteRecord& alias : aliases) m_adapterQueue.Push(alias);
-  // Wakes the data thread only when it sleeps: no system call per quote while it works.
-  m_adapterQueue.Push(record);
+  // The aliases, then the quote, queued together (kept between quotes: no
+  // allocation a quote once grown).
+  thread_local std::vector<QuoteRecord> records;
+  records.clear();
+  if (!CFuturesInstrumentInfo::MakeAliasQuotes(record, records)) records.clear();
+  if (records.empty()) {
+    m_adapterQueue.Push(record);
+    return;
+  }
+  records.push_back(record);
+  m_adapterQueue.Push(records);
 }
 
 // ---- data thread ---------------------------------------------------------------------
 
+bool LogicClass::StepAdapterQuote(const QuoteRecord& record) {
+  thread_local std::string code;  // the data thread's, or a pushing thread's
+  code.assign(quotefeed::InstrumentCode(record));
+  const std::uint32_t mask = static_cast<std::uint32_t>(DataClass_Instance().GetSubTypes(code));
+  Logic_HandleQuote(record, mask);
+  return Logic_DataStepPauses(mask);
+}
+
 void LogicClass::Policy_DataFun() {
   NameThisThread("Policy_DataFun");
-  const StrategyWorkerSettings waiting = Pm_GetWorkerSettings();
-  m_adapterQueue.SetAdaptiveWakeSpin(waiting.spinLimit, waiting.watchWhenBusy);
-  QuoteRecord record;
-  std::string code;
-  // WaitPop returns a quote, or false once the run flag is no longer 1.
-  while (m_policyFunQuit.load() == 1 && m_adapterQueue.WaitPop(record, m_policyFunQuit)) {
-    code.assign(quotefeed::InstrumentCode(record));
-    const std::uint32_t mask = static_cast<std::uint32_t>(DataClass_Instance().GetSubTypes(code));
-    Logic_HandleQuote(record, mask);
-    if (mask == SUB_MODAL || mask == SUB_POLICY || mask == SUB_CONDITION)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // Returns once the queue is closed (StopDataThread).
+  m_adapterQueue.RunDataThread();
   Log_Default("Policy_DataFun", " g_policyFunQuit=%d", m_policyFunQuit.load());
 }
 
@@ -230,12 +240,14 @@ void LogicClass::StartDataThread() {
   LogicStepTargets targets = Logic_SetStepTargets({});
   targets.chartQueue = [this](const QuoteRecord& q) { m_chartQueue.Push(q); };
   Logic_SetStepTargets(std::move(targets));
+  m_adapterQueue.Open();
   m_dataThread = std::thread([this] { Policy_DataFun(); });
 }
 
 void LogicClass::StopDataThread() {
   m_policyFunQuit = 0;
-  m_adapterQueue.Wake();
+  // No quote is queued from now on, and a step a pushing thread runs has ended.
+  m_adapterQueue.Close();
   if (!m_dataThread.joinable()) return;
   m_dataThread.join();
   LogicStepTargets targets = Logic_SetStepTargets({});

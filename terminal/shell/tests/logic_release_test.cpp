@@ -138,12 +138,31 @@ TEST_F(Release, AStrategyBusyInItsUpdateIsNeverFreedWhileItRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     inUpdate = false;
   };
+  logic.AdapterQueue().SetPusherSteps(false);  // the data thread runs the update
   logic.StartDataThread();
   logic.PushAdapterQuote(Quote("rl1", 1));
   ASSERT_TRUE(suitetest::WaitUntil([&] { return inUpdate.load(); }));
   logic.Logic_Local_Release();
   EXPECT_FALSE(updateRunningAtHostRelease) << "the strategy host was released while an update ran";
   EXPECT_FALSE(inUpdate.load());
+}
+
+TEST_F(Release, AnUpdateTheAdaptersThreadRunsEndsBeforeAnythingIsFreed) {
+  step.onUpdate = [this] {
+    inUpdate = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    inUpdate = false;
+  };
+  logic.StartDataThread();
+  // The data thread sleeps: the pushing thread (the adapter's) runs the step itself.
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return logic.AdapterQueue().DataThreadSleeps(); }));
+  std::thread adapter([this] { logic.PushAdapterQuote(Quote("rl1", 1)); });
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return inUpdate.load(); }));
+  logic.Logic_Local_Release();
+  EXPECT_FALSE(updateRunningAtHostRelease) << "the strategy host was released while an update ran";
+  EXPECT_FALSE(inUpdate.load());
+  adapter.join();
+  EXPECT_GE(logic.AdapterQueue().GetCounts().pusherSteps, 1u);
 }
 
 TEST_F(Release, WithoutAStartNoThreadIsStopped) {

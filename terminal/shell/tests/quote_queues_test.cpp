@@ -62,7 +62,8 @@ TEST(QuoteQueues, TheAdapterQueueLosesAndDoublesNothingUnderFourProducers) {
   CheckFourProducers(queue, [](TwoLevelQueue<QuoteRecord>& q, QuoteRecord& out) { return q.Pop(out); });
 }
 
-TEST(QuoteQueues, TheDataThreadsQueueLosesAndDoublesNothingUnderFourProducers) {
+// The strategy workers' queue (the adapter queue's own case is DataStepQueueTest's).
+TEST(QuoteQueues, TheStrategyWorkersQueueLosesAndDoublesNothingUnderFourProducers) {
   QuoteQueue queue;
   queue.SetAdaptiveWakeSpin(std::chrono::microseconds(1000), true);
   std::atomic<int> running{1};

@@ -10,13 +10,17 @@
 // Threads:
 // - the adapter's thread: Logic_HqDataCallBack queues every quote (and the
 //   alias quotes "ZL", "CL", "DY", "LX", "XY" of its contract first) on the
-//   adapter queue and wakes the data thread;
+//   adapter queue (DataStepQueue); while the data thread sleeps or pauses
+//   it runs the data step of what is queued then itself instead of waking
+//   it;
 // - the data thread "Policy_DataFun": takes every queued quote and runs the
 //   trading core's data step (Logic_HandleQuote with the code's subscription
-//   kinds), which also fills the chart queue; it waits only while nothing
-//   is queued (the next push wakes it; it watches the queue first for the
-//   window the strategy workers learn from how soon quotes come), and
-//   pauses 1 ms after a quote whose kinds are exactly one of 0x80, 1, 8;
+//   kinds), which also fills the chart queue; it sleeps only while nothing
+//   is queued or another thread steps (a push it must take wakes it), and
+//   after a quote it stepped whose kinds are exactly one of 0x80, 1, 8 it
+//   takes nothing for 1 ms (a push meanwhile is stepped by its pusher).
+//   Quotes are stepped one at a time, in the order queued, on whichever
+//   thread;
 // - five workers, normal priority: "SendDataToGraphThread等" (every queued
 //   chart quote, woken by the push, to the page window), "HandleListDataCallback
 //   处理列表数据等" (quote lists, every 800 ms), "SendDataToServerThread处理发送
@@ -28,6 +32,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -41,10 +46,9 @@
 #include "marketdata/quote_record.h"
 #include "platform/library.h"
 #include "quotefeed/hq_api.h"
+#include "shell/data_step_queue.h"
 #include "shell/hq_lock.h"
 #include "shell/logic_window.h"
-#include "strategyhost/runpolicy.h"
-#include "tradeapi/queue.h"
 #include "tradeapi/records.h"
 
 struct TickValue;
@@ -89,6 +93,12 @@ struct LogicServices {
 
   static LogicServices Defaults();
 };
+
+// Whether the data thread takes nothing for kDataStepPause after its data
+// step of a quote of these subscription kinds: the kinds are exactly one of
+// SUB_MODAL (0x80), SUB_POLICY (1), SUB_CONDITION (8). Any thread.
+inline constexpr std::chrono::milliseconds kDataStepPause{1};
+bool Logic_DataStepPauses(std::uint32_t mask);
 
 // The system's name of a thread: `name` cut to at most 15 bytes, never inside
 // a UTF-8 character.
@@ -141,7 +151,9 @@ class LogicClass {
   // end enables the playback panel unless the terminal is closing.
   void Logic_PlaybackTickCallBack(bool ended, const TickValue* tick);
 
-  // Queues a quote (with its aliases) for the data thread while it runs.
+  // Queues a quote (with its aliases) for the data step while the data
+  // thread runs; steps them on this thread when the data thread sleeps
+  // (DataStepQueue::Push). Any thread.
   void PushAdapterQuote(const QuoteRecord& record);
   bool DataThreadRunning() const { return m_dataThread.joinable(); }
   // The data thread alone (Logic_Init starts it; tests and benchmarks): the
@@ -165,7 +177,7 @@ class LogicClass {
   bool HandleDrawLineOrder();
 
   // What the workers use (tests look at them).
-  QuoteQueue& AdapterQueue() { return m_adapterQueue; }
+  DataStepQueue& AdapterQueue() { return m_adapterQueue; }
   SafeQueue<QuoteRecord>& ChartQueue() { return m_chartQueue; }
   HqLockClass& HqLock() { return m_hqLock; }
   LoopThreadClass* Worker(const std::string& name);
@@ -201,10 +213,11 @@ class LogicClass {
   SafeQueue<QuoteRecord> m_chartQueue;
   std::map<std::string, QuoteRecord> m_lastListQuote;  // under m_hqLock
 
-  // The adapter queue: a quote wakes the data thread when it sleeps; after
-  // a quote the thread watches the queue for the window the strategy
-  // workers learn too (StrategyWorkerSettings), then sleeps.
-  QuoteQueue m_adapterQueue;
+  // The adapter queue and the data step's gate: a quote is stepped by its
+  // pusher while the data thread sleeps, else by the data thread.
+  DataStepQueue m_adapterQueue;
+  // The step of one adapter quote; true when the 1 ms pause follows.
+  bool StepAdapterQuote(const QuoteRecord& record);
   std::atomic<int> m_policyFunQuit{0};
   std::thread m_dataThread;
 
