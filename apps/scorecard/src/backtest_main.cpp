@@ -207,8 +207,11 @@ int main(int argc, char** argv) {
   if (unanswered.empty()) Evaluation_WaitAll();
   bar.Finish();
 
-  MarketContractFacts facts;
   BacktestOutput output = session.Collect();
+  // The figures ask for the contracts' facts at every fill: asked once here.
+  std::vector<std::string> codes;
+  for (const BacktestStrategyOutput& s : output.strategies) codes.push_back(s.strategy.code);
+  const SnapshotContractFacts facts(codes);
   CalBacktestResults(output, facts);
   std::fputs(FormatGridTable(output).c_str(), stdout);
   std::fflush(stdout);
