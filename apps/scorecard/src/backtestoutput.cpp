@@ -448,6 +448,31 @@ Json::Value StrategyPages(const ReportRecord& record) {
 // The pages below the one per trade (交易汇总, 交易分析, 阶段总结).
 const char* const kSmallPages[] = {"交易汇总", "交易分析", "阶段总结"};
 
+// Those pages of every booked strategy that has none yet, made side by side
+// (one thread a page of a strategy), once for every file that shows them.
+void MakeSmallPages(std::vector<BookedStrategy>& booked) {
+  std::vector<std::future<std::pair<std::string, Json::Value>>> made;
+  for (BookedStrategy& b : booked) {
+    if (!b.smallPages.isNull()) continue;
+    for (const char* name : kSmallPages)
+      made.push_back(std::async(std::launch::async, [&b, name] {
+        Json::Value value;
+        int pageCount = 0;
+        const bool has = EvaluationReport::GetPage(b.record, value, name, pageCount, 0, 0);
+        return std::pair<std::string, Json::Value>(has ? name : "", has ? std::move(value[name]) : Json::Value());
+      }));
+  }
+  std::size_t next = 0;
+  for (BookedStrategy& b : booked) {
+    if (!b.smallPages.isNull()) continue;
+    b.smallPages = Json::Value(Json::objectValue);
+    for (std::size_t k = 0; k < std::size(kSmallPages); ++k) {
+      auto [name, page] = made[next++].get();
+      if (!name.empty()) b.smallPages[name] = std::move(page);
+    }
+  }
+}
+
 // Those pages of a booked strategy, made once for every file that shows them.
 const Json::Value& SmallPages(BookedStrategy& b) {
   if (b.smallPages.isNull()) {
@@ -988,8 +1013,63 @@ std::pair<std::string, std::string> Excursions(const ClosedTrade& c, double poin
   return {money(c.bestCloseTime, c.bestClosePrice), money(c.worstCloseTime, c.worstClosePrice)};
 }
 
+// The sections of report.html that need no booked record, made apart (and
+// side by side with the booking) by BacktestFiles.
+struct HtmlSections {
+  std::string chart, probability;
+};
+
+// The equity chart's section ("" without points). Any thread.
+std::string ChartSection(const BacktestOutput& output) {
+  const EquityChart chart = BuildEquityChart(output);
+  if (chart.times.empty()) return {};
+  return "<h2>权益曲线与回撤</h2>\n<div>" + EquityChartSvg(chart) + "</div>\n";
+}
+
+// The probability analysis of every strategy with results. Any thread.
+std::string ProbabilitySection(const BacktestOutput& output, const ContractFacts& facts) {
+  std::string html;
+  html += "<h2>概率分析</h2>\n";
+  for (const BacktestStrategyOutput& s : output.strategies) {
+    if (!s.result.hasResult) continue;
+    html += "<h3>" + HtmlEscape(s.strategy.name) + "</h3>\n";
+    if (s.bars.empty()) {
+      html += "<p>没有K线数据</p>\n";
+      continue;
+    }
+    ProbabilityAnalysis analysis;
+    InstrumentDetailInfo instrument;
+    instrument.dMinChange = facts.Terms(s.strategy.code).minChange;
+    analysis.Run(s.bars, s.result.trades, instrument);
+    std::vector<std::string> headers;
+    std::vector<std::vector<std::string>> rows;
+    analysis.GetTable(headers, rows);
+    html += HtmlTable(headers, rows) + "\n";
+  }
+  return html;
+}
+
+// A strategy's report pages, each page made on its own thread.
+std::string StrategyPagesHtml(BookedStrategy& b) {
+  std::map<std::string, std::size_t> left;
+  const Json::Value pages = HtmlPages(b, left);
+  std::string html = "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
+  const std::string drawdownNumbers =
+      "本策略：最大资产回撤值 " + Num(pages["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) +
+      "，评测结果的最大回撤资金 " + Num(b.strategy->result.derived.drawdown.money) + "。";
+  std::vector<std::future<std::string>> parts;
+  for (const std::string& pageName : ReportPageNames())
+    if (pages.isMember(pageName))
+      parts.push_back(std::async(std::launch::async, [&, pageName] {
+        return PageHtml(pageName, pages[pageName], drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "",
+                        left);
+      }));
+  for (auto& part : parts) html += part.get();
+  return html;
+}
+
 std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& facts,
-                         std::vector<BookedStrategy>& booked) {
+                         std::vector<BookedStrategy>& booked, const HtmlSections& sections) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>回测报告</title><style>"
       "body{font-family:sans-serif;margin:16px;color:#222}table{border-collapse:collapse;margin:8px 0 16px}"
@@ -1012,8 +1092,7 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
   }
   html += "</table>\n";
 
-  const EquityChart chart = BuildEquityChart(output);
-  if (!chart.times.empty()) html += "<h2>权益曲线与回撤</h2>\n<div>" + EquityChartSvg(chart) + "</div>\n";
+  html += sections.chart;
 
   // The closed trades: all of them, or the first and the last
   // kReportTradesShown when there are more.
@@ -1044,37 +1123,9 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
                                   kReportTradesShown, kReportTradesShown, total - 2 * kReportTradesShown)) +
             "</p>\n";
 
-  html += "<h2>概率分析</h2>\n";
-  for (const BacktestStrategyOutput& s : output.strategies) {
-    if (!s.result.hasResult) continue;
-    html += "<h3>" + HtmlEscape(s.strategy.name) + "</h3>\n";
-    if (s.bars.empty()) {
-      html += "<p>没有K线数据</p>\n";
-      continue;
-    }
-    ProbabilityAnalysis analysis;
-    InstrumentDetailInfo instrument;
-    instrument.dMinChange = facts.Terms(s.strategy.code).minChange;
-    analysis.Run(s.bars, s.result.trades, instrument);
-    std::vector<std::string> headers;
-    std::vector<std::vector<std::string>> rows;
-    analysis.GetTable(headers, rows);
-    html += HtmlTable(headers, rows) + "\n";
-  }
+  html += sections.probability;
 
-  for (BookedStrategy& b : booked) {
-    std::map<std::string, std::size_t> left;
-    const Json::Value pages = HtmlPages(b, left);
-    html += "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
-    const std::string drawdownNumbers =
-        "本策略：最大资产回撤值 " +
-        Num(pages["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) + "，评测结果的最大回撤资金 " +
-        Num(b.strategy->result.derived.drawdown.money) + "。";
-    for (const std::string& pageName : ReportPageNames())
-      if (pages.isMember(pageName))
-        html += PageHtml(pageName, pages[pageName], drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "",
-                         left);
-  }
+  for (BookedStrategy& b : booked) html += StrategyPagesHtml(b);
   return html + "</body></html>\n";
 }
 
@@ -1082,7 +1133,7 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
 
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
-  return ReportHtmlOf(output, facts, booked);
+  return ReportHtmlOf(output, facts, booked, {ChartSection(output), ProbabilitySection(output, facts)});
 }
 
 std::string CsvField(const std::string& text) {
@@ -1107,15 +1158,19 @@ std::string HtmlEscape(const std::string& text) {
 }
 
 std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts) {
-  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
-  // The small pages are made once here; from then on every file only reads
-  // the output and the booked records, so the five are made side by side.
-  for (BookedStrategy& b : booked) SmallPages(b);
+  // What needs no booked record goes first, beside the booking.
   auto trades = std::async(std::launch::async, [&] { return TradesCsv(output); });
-  auto paired = std::async(std::launch::async, [&] { return PairedCsvOf(output, booked); });
   auto equity = std::async(std::launch::async, [&] { return EquityCsv(output); });
+  auto chart = std::async(std::launch::async, [&] { return ChartSection(output); });
+  auto probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
+  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
+  auto paired = std::async(std::launch::async, [&] { return PairedCsvOf(output, booked); });
+  // The small pages are made once here, each page on its own thread; from
+  // then on every file only reads the output and the booked records, so the
+  // reports are made side by side too.
+  MakeSmallPages(booked);
   auto json = std::async(std::launch::async, [&] { return ReportJsonOf(output, booked); });
-  std::string html = ReportHtmlOf(output, facts, booked);
+  std::string html = ReportHtmlOf(output, facts, booked, {chart.get(), probability.get()});
   return {{"trades.csv", trades.get()},
           {"paired.csv", paired.get()},
           {"equity.csv", equity.get()},
@@ -1124,14 +1179,21 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 }
 
 bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error) {
-  for (const OutputFile& f : files) {
-    const std::string path = folder + "/" + f.name;
-    if (!plat::WriteFileAtomic(path, f.content)) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
+  // Each file on its own thread: most of a file's time is the wait for the
+  // disk to hold it (fsync), which the files share.
+  std::vector<std::future<std::string>> written;
+  for (const OutputFile& f : files)
+    written.push_back(std::async(std::launch::async, [&folder, &f] {
+      const std::string path = folder + "/" + f.name;
+      if (plat::WriteFileAtomic(path, f.content)) return std::string();
+      return "cannot write " + path + ": " + std::strerror(errno);
+    }));
+  error.clear();
+  for (auto& w : written) {
+    std::string problem = w.get();
+    if (error.empty()) error = std::move(problem);
   }
-  return true;
+  return error.empty();
 }
 
 std::string PrepareOutputFolder(const std::string& folder) {

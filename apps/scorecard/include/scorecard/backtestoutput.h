@@ -158,8 +158,9 @@ struct OutputFile {
 // side by side (four on threads of their own, which only read `output` and the
 // booking), and the call returns when all are made.
 std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts);
-// Writes each file whole (temporary file, then rename). False with `error`
-// naming the file that failed; files written before it stay whole.
+// Writes each file whole (temporary file, then rename), the files side by
+// side on threads of their own; returns when all are done. False with `error`
+// naming the first file of the list that failed; the others stay whole.
 bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error);
 // Makes the output folder (and its parents) and tries a file in it, before a
 // run whose results would otherwise be lost at the end: empty when files can
