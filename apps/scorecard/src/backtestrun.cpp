@@ -66,7 +66,11 @@ std::vector<TickValue> RunBars(const std::string& code, int count, int unit, con
   // The trading day of the last date runs until its close; the night before
   // the first date belongs to it.
   const double lo = static_cast<double>(fromTime) - 86400 * 3, hi = static_cast<double>(toTime) + 86400;
-  std::erase_if(bars, [&](const TickValue& b) { return b.tradeTime < lo || b.tradeTime >= hi; });
+  // In time order the bars of the range are one stretch: its ends are found
+  // by halving, not by a look at every bar.
+  const auto before = [](const TickValue& b, double t) { return b.tradeTime < t; };
+  bars.erase(std::lower_bound(bars.begin(), bars.end(), hi, before), bars.end());
+  bars.erase(bars.begin(), std::lower_bound(bars.begin(), bars.end(), lo, before));
   return bars;
 }
 
