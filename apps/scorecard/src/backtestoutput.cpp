@@ -451,24 +451,48 @@ const char* const kSmallPages[] = {"交易汇总", "交易分析", "阶段总结
 // Those pages of every booked strategy that has none yet, made side by side
 // (one thread a page of a strategy), once for every file that shows them.
 void MakeSmallPages(std::vector<BookedStrategy>& booked) {
-  std::vector<std::future<std::pair<std::string, Json::Value>>> made;
+  // The period page's three lists each walk every bar's floating result:
+  // made apart too, into the page as BuildPeriodPage makes it.
+  using PeriodList = bool (*)(const ReportRecord&, Json::Value&);
+  static const std::pair<const char*, PeriodList> kPeriodLists[] = {
+      {"年度总结", &EvaluationReport::BuildYearlySummary},
+      {"月度盈亏分析", &EvaluationReport::BuildMonthlyAverages},
+      {"月度总结", &EvaluationReport::BuildMonthlySummary}};
+  std::vector<std::future<std::pair<std::string, Json::Value>>> made, periods;
   for (BookedStrategy& b : booked) {
     if (!b.smallPages.isNull()) continue;
-    for (const char* name : kSmallPages)
+    for (const char* name : kSmallPages) {
+      if (std::string_view(name) == "阶段总结") continue;
       made.push_back(std::async(std::launch::async, [&b, name] {
         Json::Value value;
         int pageCount = 0;
         const bool has = EvaluationReport::GetPage(b.record, value, name, pageCount, 0, 0);
         return std::pair<std::string, Json::Value>(has ? name : "", has ? std::move(value[name]) : Json::Value());
       }));
+    }
+    for (const auto& [name, build] : kPeriodLists)
+      periods.push_back(std::async(std::launch::async, [&b, name = name, build = build] {
+        Json::Value list;
+        build(b.record, list);
+        return std::pair<std::string, Json::Value>(name, std::move(list));
+      }));
   }
-  std::size_t next = 0;
+  std::size_t next = 0, nextPeriod = 0;
   for (BookedStrategy& b : booked) {
     if (!b.smallPages.isNull()) continue;
     b.smallPages = Json::Value(Json::objectValue);
-    for (std::size_t k = 0; k < std::size(kSmallPages); ++k) {
-      auto [name, page] = made[next++].get();
-      if (!name.empty()) b.smallPages[name] = std::move(page);
+    for (const char* name : kSmallPages) {
+      if (std::string_view(name) == "阶段总结") {
+        Json::Value page(Json::objectValue);
+        for (std::size_t k = 0; k < std::size(kPeriodLists); ++k) {
+          auto [list, value] = periods[nextPeriod++].get();
+          page[list] = std::move(value);
+        }
+        b.smallPages[name] = std::move(page);
+        continue;
+      }
+      auto [pageName, page] = made[next++].get();
+      if (!pageName.empty()) b.smallPages[pageName] = std::move(page);
     }
   }
 }
@@ -1171,11 +1195,15 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
   MakeSmallPages(booked);
   auto json = std::async(std::launch::async, [&] { return ReportJsonOf(output, booked); });
   std::string html = ReportHtmlOf(output, facts, booked, {chart.get(), probability.get()});
-  return {{"trades.csv", trades.get()},
-          {"paired.csv", paired.get()},
-          {"equity.csv", equity.get()},
-          {"report.html", std::move(html)},
-          {"report.json", json.get()}};
+  // Moved in one by one: a list in braces would copy every text.
+  std::vector<OutputFile> files;
+  files.reserve(6);  // and combinations.csv
+  files.push_back({"trades.csv", trades.get()});
+  files.push_back({"paired.csv", paired.get()});
+  files.push_back({"equity.csv", equity.get()});
+  files.push_back({"report.html", std::move(html)});
+  files.push_back({"report.json", json.get()});
+  return files;
 }
 
 bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error) {
