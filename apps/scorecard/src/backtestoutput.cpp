@@ -635,8 +635,38 @@ Json::Value ReportPages(const BacktestOutput& output, const ContractFacts& facts
 
 namespace {
 
+// The entries [0, count) of a list, "\n" before the first and ",\n" before
+// each other, made by `item(i, sink)` in parts side by side (each part with
+// its own time texts) and joined in order. Any thread; `item` must be safe
+// to call from several threads at once.
+template <typename Item>
+std::string JsonListText(std::size_t count, std::size_t bytesEach, Item item) {
+  constexpr std::size_t kEntriesPerPart = 16384;
+  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / kEntriesPerPart));
+  auto part = [&](std::size_t from, std::size_t to) {
+    std::string text;
+    text.reserve((to - from) * bytesEach);
+    ReportTimeText times;
+    JsonTextSink sink(text);
+    for (std::size_t i = from; i < to; ++i) {
+      text += i ? ",\n" : "\n";
+      sink.Begin();
+      item(i, times, sink);
+      sink.End();
+    }
+    return text;
+  };
+  std::vector<std::future<std::string>> later;
+  for (std::size_t k = 1; k < parts; ++k)
+    later.push_back(std::async(std::launch::async, part, k * count / parts, (k + 1) * count / parts));
+  std::string text = part(0, count / parts);
+  for (auto& p : later) text += p.get();
+  return text;
+}
+
 // report.json written as it is made: the small pages through jsoncpp, the
-// lists of every trade and fill row entry by entry, one a line.
+// lists of every trade and fill row entry by entry, one a line; the parts of
+// each strategy are made side by side and joined in order.
 std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrategy>& booked) {
   std::string out = "{\n\"完成\": ";
   out += output.complete ? "true" : "false";
@@ -645,42 +675,49 @@ std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrateg
     AppendJsonString(out, std::string(kIncomplete) + ": " + output.endNote);
   }
   out += ",\n\"策略\": {";
-  ReportTimeText times;
-  JsonTextSink sink(out);
   bool firstStrategy = true;
   for (BookedStrategy& b : booked) {
     const ReportRecord& record = b.record;
+    const Json::Value& small = SmallPages(b);
+    auto pagesText = std::async(std::launch::async, [&] {
+      std::string text;
+      for (const char* name : kSmallPages) {
+        text += "\n";
+        AppendJsonString(text, name);
+        text += ": " + CompactJson(small[name]) + ",";
+      }
+      return text;
+    });
+    auto closingText = std::async(std::launch::async, [&] {
+      return JsonListText(record.closedTrades.size(), 700, [&](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
+        EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
+      });
+    });
+    auto summariesText = std::async(std::launch::async, [&] {
+      Json::Value summary, assets;
+      EvaluationReport::BuildClosingSummary(record, summary);
+      EvaluationReport::BuildAssetSummary(record, assets);
+      return std::pair<std::string, std::string>(CompactJson(summary), CompactJson(assets));
+    });
+    std::vector<FillRow> rows;
+    EvaluationReport::BuildFillRows(record.closedTrades, rows, 0, 0);
+    const std::string fillText =
+        JsonListText(rows.size(), 350, [&](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
+          EvaluationReport::AssetDetailItem(rows[i], times, sink);
+        });
     out += firstStrategy ? "\n" : ",\n";
     firstStrategy = false;
     AppendJsonString(out, b.name);
     out += ": {";
-    for (const char* name : kSmallPages) {
-      out += "\n";
-      AppendJsonString(out, name);
-      out += ": " + CompactJson(SmallPages(b)[name]) + ",";
-    }
-    out.reserve(out.size() + record.closedTrades.size() * 700);
+    const std::string closing = closingText.get();
+    const auto [summary, assets] = summariesText.get();
+    out.reserve(out.size() + closing.size() + fillText.size() + 4096);
+    out += pagesText.get();
     out += "\n\"平仓分析\": {\"平仓分析\": [";
-    for (std::size_t i = 0; i < record.closedTrades.size(); ++i) {
-      out += i ? ",\n" : "\n";
-      sink.Begin();
-      EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
-      sink.End();
-    }
-    Json::Value summary;
-    EvaluationReport::BuildClosingSummary(record, summary);
-    out += "],\n\"平仓总结\": " + CompactJson(summary) + "},";
-    Json::Value assets;
-    EvaluationReport::BuildAssetSummary(record, assets);
-    out += "\n\"资产变化\": {\"资产概要\": " + CompactJson(assets) + ",\n\"资产变化明细\": [";
-    std::vector<FillRow> rows;
-    EvaluationReport::BuildFillRows(record.closedTrades, rows, 0, 0);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      out += i ? ",\n" : "\n";
-      sink.Begin();
-      EvaluationReport::AssetDetailItem(rows[i], times, sink);
-      sink.End();
-    }
+    out += closing;
+    out += "],\n\"平仓总结\": " + summary + "},";
+    out += "\n\"资产变化\": {\"资产概要\": " + assets + ",\n\"资产变化明细\": [";
+    out += fillText;
     out += "]}}";
   }
   out += "\n}\n}\n";
