@@ -530,12 +530,13 @@ ShownTrades ShownOf(const std::vector<ClosedTrade>& all, std::size_t each) {
   return shown;
 }
 
-// The pages report.html shows: the small pages whole; 平仓分析 and 资产变化
-// with their summaries over every trade and their lists of the first and the
-// last kListShown / 2 trades; `left` says how many list rows were left out.
-Json::Value HtmlPages(BookedStrategy& b, std::map<std::string, std::size_t>& left) {
+// The two pages report.html shows beside the small pages (which it shows
+// whole): 平仓分析 and 资产变化 with their summaries over every trade and
+// their lists of the first and the last kListShown / 2 trades; `left` says
+// how many list rows were left out.
+Json::Value HtmlListPages(const BookedStrategy& b, std::map<std::string, std::size_t>& left) {
   const ReportRecord& record = b.record;
-  Json::Value pages = SmallPages(b);
+  Json::Value pages(Json::objectValue);
   const std::size_t each = kListShown / 2;
   const ShownTrades shown = ShownOf(record.closedTrades, each);
   ReportTimeText times;
@@ -1113,18 +1114,21 @@ std::string ProbabilitySection(const BacktestOutput& output, const ContractFacts
 // A strategy's report pages, each page made on its own thread.
 std::string StrategyPagesHtml(BookedStrategy& b) {
   std::map<std::string, std::size_t> left;
-  const Json::Value pages = HtmlPages(b, left);
+  const Json::Value& small = SmallPages(b);
+  const Json::Value lists = HtmlListPages(b, left);
   std::string html = "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
   const std::string drawdownNumbers =
-      "本策略：最大资产回撤值 " + Num(pages["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) +
+      "本策略：最大资产回撤值 " + Num(small["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) +
       "，评测结果的最大回撤资金 " + Num(b.strategy->result.derived.drawdown.money) + "。";
   std::vector<std::future<std::string>> parts;
-  for (const std::string& pageName : ReportPageNames())
-    if (pages.isMember(pageName))
-      parts.push_back(std::async(std::launch::async, [&, pageName] {
-        return PageHtml(pageName, pages[pageName], drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "",
-                        left);
+  for (const std::string& pageName : ReportPageNames()) {
+    const Json::Value* page =
+        lists.isMember(pageName) ? &lists[pageName] : small.isMember(pageName) ? &small[pageName] : nullptr;
+    if (page != nullptr)
+      parts.push_back(std::async(std::launch::async, [&, page, pageName] {
+        return PageHtml(pageName, *page, drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "", left);
       }));
+  }
   for (auto& part : parts) html += part.get();
   return html;
 }
