@@ -212,7 +212,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> codes;
   for (const BacktestStrategyOutput& s : output.strategies) codes.push_back(s.strategy.code);
   const SnapshotContractFacts facts(codes);
-  CalBacktestResults(output, facts);
+  // The equity marked to every bar serves the report's chart alone: marked
+  // there, beside the other files.
+  CalBacktestResults(output, facts, /*markToBars=*/false);
   std::fputs(FormatGridTable(output).c_str(), stdout);
   std::fflush(stdout);
   // The files' contents are made only when they are written.

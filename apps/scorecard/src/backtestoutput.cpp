@@ -782,7 +782,7 @@ void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> b
   }
 }
 
-EquityChart BuildEquityChart(const BacktestOutput& output) {
+EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* facts) {
   EquityChart chart;
   const double capital = output.settings.capital;
   // Each strategy's equity over time: marked to its bars, or at its closes
@@ -796,7 +796,10 @@ EquityChart BuildEquityChart(const BacktestOutput& output) {
   for (const BacktestStrategyOutput& s : output.strategies) {
     if (!s.result.hasResult) continue;
     Series series{&s.strategy.name, {}, {}};
-    if (!s.bars.empty() && s.markedEquity.size() == s.bars.size()) {
+    if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
+      MarkEquityToBars(s.result, s.bars, capital, facts->Terms(s.strategy.code).onePriceMoney, series.values);
+      for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
+    } else if (!s.bars.empty() && s.markedEquity.size() == s.bars.size()) {
       for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
       series.values = s.markedEquity;
     } else {
@@ -878,11 +881,12 @@ EquityChart BuildEquityChart(const BacktestOutput& output) {
   return chart;
 }
 
-void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts) {
+void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts, bool markToBars) {
   for (BacktestStrategyOutput& s : output.strategies) {
     s.result = CalStrategyResult(s.strategy, output.settings, facts);
-    MarkEquityToBars(s.result, s.bars, output.settings.capital, facts.Terms(s.strategy.code).onePriceMoney,
-                     s.markedEquity);
+    if (markToBars)
+      MarkEquityToBars(s.result, s.bars, output.settings.capital, facts.Terms(s.strategy.code).onePriceMoney,
+                       s.markedEquity);
   }
   std::vector<const StrategyResult*> pointers;
   for (const BacktestStrategyOutput& s : output.strategies) pointers.push_back(&s.result);
@@ -1082,8 +1086,8 @@ struct HtmlSections {
 };
 
 // The equity chart's section ("" without points). Any thread.
-std::string ChartSection(const BacktestOutput& output) {
-  const EquityChart chart = BuildEquityChart(output);
+std::string ChartSection(const BacktestOutput& output, const ContractFacts& facts) {
+  const EquityChart chart = BuildEquityChart(output, &facts);
   if (chart.times.empty()) return {};
   return "<h2>权益曲线与回撤</h2>\n<div>" + EquityChartSvg(chart) + "</div>\n";
 }
@@ -1198,7 +1202,7 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
 
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
-  return ReportHtmlOf(output, facts, booked, {ChartSection(output), ProbabilitySection(output, facts)});
+  return ReportHtmlOf(output, facts, booked, {ChartSection(output, facts), ProbabilitySection(output, facts)});
 }
 
 std::string CsvField(const std::string& text) {
@@ -1226,7 +1230,7 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
   // What needs no booked record goes first, beside the booking.
   auto trades = std::async(std::launch::async, [&] { return TradesCsv(output); });
   auto equity = std::async(std::launch::async, [&] { return EquityCsv(output); });
-  auto chart = std::async(std::launch::async, [&] { return ChartSection(output); });
+  auto chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
   auto probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
   auto paired = std::async(std::launch::async, [&] { return PairedCsvOf(output, booked); });

@@ -37,9 +37,10 @@ struct BacktestOutput {
   std::string endNote;  // why it ended early
 };
 
-// Computes every strategy's results, its equity marked to every bar and the
-// combination.
-void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts);
+// Computes every strategy's results, its equity marked to every bar (unless
+// `markToBars` is false: the chart then marks it, BuildEquityChart with
+// facts) and the combination.
+void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts, bool markToBars = true);
 
 // One strategy's equity at the close of every bar: capital + the running net
 // of its closes (the net curve's figure, fees of a lot counted at its close)
@@ -72,7 +73,9 @@ struct EquityChart {
   // two hours after the one before it): the day labels.
   std::vector<std::size_t> sessionStarts;
 };
-EquityChart BuildEquityChart(const BacktestOutput& output);
+// With `facts`, a strategy with bars whose equity is not marked to them yet
+// is marked here (MarkEquityToBars), into the chart alone.
+EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* facts = nullptr);
 
 // One point of a money curve with its drawdown from the running peak (the
 // first point is the first peak, as the drawdown figures walk it).
