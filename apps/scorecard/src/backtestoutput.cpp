@@ -211,13 +211,38 @@ std::string EquityChartSvg(const EquityChart& chart) {
   return svg + "</svg>";
 }
 
+// Appends `text` with HtmlEscape's escapes, the plain stretches whole.
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t special = text.find_first_of("&<>\"'", at);
+    out.append(text.substr(at, special == std::string_view::npos ? std::string_view::npos : special - at));
+    if (special == std::string_view::npos) break;
+    switch (text[special]) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += "&#39;"; break;
+    }
+    at = special + 1;
+  }
+}
+
 std::string HtmlTable(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows) {
   std::string html = "<table><tr>";
-  for (const std::string& h : headers) html += "<th>" + HtmlEscape(h) + "</th>";
+  for (const std::string& h : headers) {
+    html += "<th>";
+    AppendHtmlEscaped(html, h);
+    html += "</th>";
+  }
   html += "</tr>";
   for (const auto& row : rows) {
     html += "<tr>";
-    for (const std::string& cell : row) html += "<td>" + HtmlEscape(cell) + "</td>";
+    for (const std::string& cell : row) {
+      html += "<td>";
+      AppendHtmlEscaped(html, cell);
+      html += "</td>";
+    }
     html += "</tr>";
   }
   return html + "</table>";
@@ -404,9 +429,14 @@ std::string PageHtml(const std::string& pageName, const Json::Value& page, const
   for (const auto& [name, list] : lists) {
     // Every column any row holds, in the order the rows give them.
     std::vector<std::string> headers;
-    for (const Json::Value& e : *list)
+    for (const Json::Value& e : *list) {
+      // A row of exactly the columns found so far brings none.
+      if (e.isObject() && e.size() == headers.size() &&
+          std::all_of(headers.begin(), headers.end(), [&](const std::string& h) { return e.isMember(h); }))
+        continue;
       for (const std::string& k : EvaluationReport::PageKeyOrder(e))
         if (std::find(headers.begin(), headers.end(), k) == headers.end()) headers.push_back(k);
+    }
     std::vector<std::vector<std::string>> cells;
     for (const Json::Value& e : *list) {
       std::vector<std::string> row;
@@ -1213,16 +1243,7 @@ std::string CsvField(const std::string& text) {
 std::string HtmlEscape(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
+  AppendHtmlEscaped(out, text);
   return out;
 }
 
