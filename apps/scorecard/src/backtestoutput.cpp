@@ -339,9 +339,7 @@ ReportRecord BookStrategy(const BacktestStrategyOutput& s, const EvaluationSetti
   report.Run(header, s.bars, s.result.trades, ReportContractMap(s.strategy.code, facts),
              ReportBooking{static_cast<double>(settings.capital), true});
   ReportRecord record = report.TakeRecord();
-  std::vector<std::string> header12;
-  std::vector<ExcursionRow> excursions;
-  EvaluationReport::BuildExcursionRows(record, header12, excursions);
+  EvaluationReport::FillBestWorstCloses(record);
   return record;
 }
 

@@ -697,24 +697,29 @@ void EvaluationReport::FillTradeTable(const ReportRecord& record, std::vector<st
   }
 }
 
+void EvaluationReport::FillBestWorstCloses(ReportRecord& record) {
+  // The first finished entry of each open time, found in one pass.
+  std::map<std::int64_t, const PositionEntry*> byOpenTime;
+  for (const PositionEntry& e : record.finishedEntries) byOpenTime.emplace(e.openTime, &e);
+  for (ClosedTrade& t : record.closedTrades) {
+    const auto it = byOpenTime.find(t.openTime);
+    if (it == byOpenTime.end()) continue;
+    t.bestCloseTime = it->second->bestTime;
+    t.bestClosePrice = it->second->bestPrice;
+    t.worstCloseTime = it->second->worstTime;
+    t.worstClosePrice = it->second->worstPrice;
+  }
+}
+
 void EvaluationReport::BuildExcursionRows(ReportRecord& record, std::vector<std::string>& header,
                                           std::vector<ExcursionRow>& rows) {
   header = {"序号", "合约", "类型", "建仓时间", "建仓价格", "平仓时间", "平仓价格", "数量",
             "最佳平仓时间", "最佳平仓价", "最差平仓时间", "最差平仓价"};
-  // The first finished entry of each open time, found in one pass.
-  std::map<std::int64_t, const PositionEntry*> byOpenTime;
-  for (const PositionEntry& e : record.finishedEntries) byOpenTime.emplace(e.openTime, &e);
+  FillBestWorstCloses(record);
   rows.clear();
   rows.reserve(record.closedTrades.size());
   int number = 0;
-  for (ClosedTrade& t : record.closedTrades) {
-    const auto it = byOpenTime.find(t.openTime);
-    if (it != byOpenTime.end()) {
-      t.bestCloseTime = it->second->bestTime;
-      t.bestClosePrice = it->second->bestPrice;
-      t.worstCloseTime = it->second->worstTime;
-      t.worstClosePrice = it->second->worstPrice;
-    }
+  for (const ClosedTrade& t : record.closedTrades) {
     rows.push_back({Int(++number), TableSideText(t), t.contract, t.openTime, t.closeTime, t.openPrice, t.closePrice,
                     t.bestCloseTime, t.bestClosePrice, t.worstCloseTime, t.worstClosePrice, t.lots});
   }
