@@ -207,9 +207,14 @@ int main(int argc, char** argv) {
   if (unanswered.empty()) Evaluation_WaitAll();
   bar.Finish();
 
-  MarketContractFacts facts;
   BacktestOutput output = session.Collect();
-  CalBacktestResults(output, facts);
+  // The figures ask for the contracts' facts at every fill: asked once here.
+  std::vector<std::string> codes;
+  for (const BacktestStrategyOutput& s : output.strategies) codes.push_back(s.strategy.code);
+  const SnapshotContractFacts facts(codes);
+  // The equity marked to every bar serves the report's chart alone: marked
+  // there, beside the other files.
+  CalBacktestResults(output, facts, /*markToBars=*/false);
   std::fputs(FormatGridTable(output).c_str(), stdout);
   std::fflush(stdout);
   // The files' contents are made only when they are written.

@@ -211,13 +211,38 @@ std::string EquityChartSvg(const EquityChart& chart) {
   return svg + "</svg>";
 }
 
+// Appends `text` with HtmlEscape's escapes, the plain stretches whole.
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t special = text.find_first_of("&<>\"'", at);
+    out.append(text.substr(at, special == std::string_view::npos ? std::string_view::npos : special - at));
+    if (special == std::string_view::npos) break;
+    switch (text[special]) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += "&#39;"; break;
+    }
+    at = special + 1;
+  }
+}
+
 std::string HtmlTable(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows) {
   std::string html = "<table><tr>";
-  for (const std::string& h : headers) html += "<th>" + HtmlEscape(h) + "</th>";
+  for (const std::string& h : headers) {
+    html += "<th>";
+    AppendHtmlEscaped(html, h);
+    html += "</th>";
+  }
   html += "</tr>";
   for (const auto& row : rows) {
     html += "<tr>";
-    for (const std::string& cell : row) html += "<td>" + HtmlEscape(cell) + "</td>";
+    for (const std::string& cell : row) {
+      html += "<td>";
+      AppendHtmlEscaped(html, cell);
+      html += "</td>";
+    }
     html += "</tr>";
   }
   return html + "</table>";
@@ -314,9 +339,7 @@ ReportRecord BookStrategy(const BacktestStrategyOutput& s, const EvaluationSetti
   report.Run(header, s.bars, s.result.trades, ReportContractMap(s.strategy.code, facts),
              ReportBooking{static_cast<double>(settings.capital), true});
   ReportRecord record = report.TakeRecord();
-  std::vector<std::string> header12;
-  std::vector<ExcursionRow> excursions;
-  EvaluationReport::BuildExcursionRows(record, header12, excursions);
+  EvaluationReport::FillBestWorstCloses(record);
   return record;
 }
 
@@ -404,9 +427,14 @@ std::string PageHtml(const std::string& pageName, const Json::Value& page, const
   for (const auto& [name, list] : lists) {
     // Every column any row holds, in the order the rows give them.
     std::vector<std::string> headers;
-    for (const Json::Value& e : *list)
+    for (const Json::Value& e : *list) {
+      // A row of exactly the columns found so far brings none.
+      if (e.isObject() && e.size() == headers.size() &&
+          std::all_of(headers.begin(), headers.end(), [&](const std::string& h) { return e.isMember(h); }))
+        continue;
       for (const std::string& k : EvaluationReport::PageKeyOrder(e))
         if (std::find(headers.begin(), headers.end(), k) == headers.end()) headers.push_back(k);
+    }
     std::vector<std::vector<std::string>> cells;
     for (const Json::Value& e : *list) {
       std::vector<std::string> row;
@@ -448,6 +476,55 @@ Json::Value StrategyPages(const ReportRecord& record) {
 // The pages below the one per trade (交易汇总, 交易分析, 阶段总结).
 const char* const kSmallPages[] = {"交易汇总", "交易分析", "阶段总结"};
 
+// Those pages of every booked strategy that has none yet, made side by side
+// (one thread a page of a strategy), once for every file that shows them.
+void MakeSmallPages(std::vector<BookedStrategy>& booked) {
+  // The period page's three lists each walk every bar's floating result:
+  // made apart too, into the page as BuildPeriodPage makes it.
+  using PeriodList = bool (*)(const ReportRecord&, Json::Value&);
+  static const std::pair<const char*, PeriodList> kPeriodLists[] = {
+      {"年度总结", &EvaluationReport::BuildYearlySummary},
+      {"月度盈亏分析", &EvaluationReport::BuildMonthlyAverages},
+      {"月度总结", &EvaluationReport::BuildMonthlySummary}};
+  std::vector<std::future<std::pair<std::string, Json::Value>>> made, periods;
+  for (BookedStrategy& b : booked) {
+    if (!b.smallPages.isNull()) continue;
+    for (const char* name : kSmallPages) {
+      if (std::string_view(name) == "阶段总结") continue;
+      made.push_back(std::async(std::launch::async, [&b, name] {
+        Json::Value value;
+        int pageCount = 0;
+        const bool has = EvaluationReport::GetPage(b.record, value, name, pageCount, 0, 0);
+        return std::pair<std::string, Json::Value>(has ? name : "", has ? std::move(value[name]) : Json::Value());
+      }));
+    }
+    for (const auto& [name, build] : kPeriodLists)
+      periods.push_back(std::async(std::launch::async, [&b, name = name, build = build] {
+        Json::Value list;
+        build(b.record, list);
+        return std::pair<std::string, Json::Value>(name, std::move(list));
+      }));
+  }
+  std::size_t next = 0, nextPeriod = 0;
+  for (BookedStrategy& b : booked) {
+    if (!b.smallPages.isNull()) continue;
+    b.smallPages = Json::Value(Json::objectValue);
+    for (const char* name : kSmallPages) {
+      if (std::string_view(name) == "阶段总结") {
+        Json::Value page(Json::objectValue);
+        for (std::size_t k = 0; k < std::size(kPeriodLists); ++k) {
+          auto [list, value] = periods[nextPeriod++].get();
+          page[list] = std::move(value);
+        }
+        b.smallPages[name] = std::move(page);
+        continue;
+      }
+      auto [pageName, page] = made[next++].get();
+      if (!pageName.empty()) b.smallPages[pageName] = std::move(page);
+    }
+  }
+}
+
 // Those pages of a booked strategy, made once for every file that shows them.
 const Json::Value& SmallPages(BookedStrategy& b) {
   if (b.smallPages.isNull()) {
@@ -481,12 +558,13 @@ ShownTrades ShownOf(const std::vector<ClosedTrade>& all, std::size_t each) {
   return shown;
 }
 
-// The pages report.html shows: the small pages whole; 平仓分析 and 资产变化
-// with their summaries over every trade and their lists of the first and the
-// last kListShown / 2 trades; `left` says how many list rows were left out.
-Json::Value HtmlPages(BookedStrategy& b, std::map<std::string, std::size_t>& left) {
+// The two pages report.html shows beside the small pages (which it shows
+// whole): 平仓分析 and 资产变化 with their summaries over every trade and
+// their lists of the first and the last kListShown / 2 trades; `left` says
+// how many list rows were left out.
+Json::Value HtmlListPages(const BookedStrategy& b, std::map<std::string, std::size_t>& left) {
   const ReportRecord& record = b.record;
-  Json::Value pages = SmallPages(b);
+  Json::Value pages(Json::objectValue);
   const std::size_t each = kListShown / 2;
   const ShownTrades shown = ShownOf(record.closedTrades, each);
   ReportTimeText times;
@@ -586,8 +664,38 @@ Json::Value ReportPages(const BacktestOutput& output, const ContractFacts& facts
 
 namespace {
 
+// The entries [0, count) of a list, "\n" before the first and ",\n" before
+// each other, made by `item(i, sink)` in parts side by side (each part with
+// its own time texts) and joined in order. Any thread; `item` must be safe
+// to call from several threads at once.
+template <typename Item>
+std::string JsonListText(std::size_t count, std::size_t bytesEach, Item item) {
+  constexpr std::size_t kEntriesPerPart = 16384;
+  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / kEntriesPerPart));
+  auto part = [&](std::size_t from, std::size_t to) {
+    std::string text;
+    text.reserve((to - from) * bytesEach);
+    ReportTimeText times;
+    JsonTextSink sink(text);
+    for (std::size_t i = from; i < to; ++i) {
+      text += i ? ",\n" : "\n";
+      sink.Begin();
+      item(i, times, sink);
+      sink.End();
+    }
+    return text;
+  };
+  std::vector<std::future<std::string>> later;
+  for (std::size_t k = 1; k < parts; ++k)
+    later.push_back(std::async(std::launch::async, part, k * count / parts, (k + 1) * count / parts));
+  std::string text = part(0, count / parts);
+  for (auto& p : later) text += p.get();
+  return text;
+}
+
 // report.json written as it is made: the small pages through jsoncpp, the
-// lists of every trade and fill row entry by entry, one a line.
+// lists of every trade and fill row entry by entry, one a line; the parts of
+// each strategy are made side by side and joined in order.
 std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrategy>& booked) {
   std::string out = "{\n\"完成\": ";
   out += output.complete ? "true" : "false";
@@ -596,42 +704,49 @@ std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrateg
     AppendJsonString(out, std::string(kIncomplete) + ": " + output.endNote);
   }
   out += ",\n\"策略\": {";
-  ReportTimeText times;
-  JsonTextSink sink(out);
   bool firstStrategy = true;
   for (BookedStrategy& b : booked) {
     const ReportRecord& record = b.record;
+    const Json::Value& small = SmallPages(b);
+    auto pagesText = std::async(std::launch::async, [&] {
+      std::string text;
+      for (const char* name : kSmallPages) {
+        text += "\n";
+        AppendJsonString(text, name);
+        text += ": " + CompactJson(small[name]) + ",";
+      }
+      return text;
+    });
+    auto closingText = std::async(std::launch::async, [&] {
+      return JsonListText(record.closedTrades.size(), 700, [&](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
+        EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
+      });
+    });
+    auto summariesText = std::async(std::launch::async, [&] {
+      Json::Value summary, assets;
+      EvaluationReport::BuildClosingSummary(record, summary);
+      EvaluationReport::BuildAssetSummary(record, assets);
+      return std::pair<std::string, std::string>(CompactJson(summary), CompactJson(assets));
+    });
+    std::vector<FillRow> rows;
+    EvaluationReport::BuildFillRows(record.closedTrades, rows, 0, 0);
+    const std::string fillText =
+        JsonListText(rows.size(), 350, [&](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
+          EvaluationReport::AssetDetailItem(rows[i], times, sink);
+        });
     out += firstStrategy ? "\n" : ",\n";
     firstStrategy = false;
     AppendJsonString(out, b.name);
     out += ": {";
-    for (const char* name : kSmallPages) {
-      out += "\n";
-      AppendJsonString(out, name);
-      out += ": " + CompactJson(SmallPages(b)[name]) + ",";
-    }
-    out.reserve(out.size() + record.closedTrades.size() * 700);
+    const std::string closing = closingText.get();
+    const auto [summary, assets] = summariesText.get();
+    out.reserve(out.size() + closing.size() + fillText.size() + 4096);
+    out += pagesText.get();
     out += "\n\"平仓分析\": {\"平仓分析\": [";
-    for (std::size_t i = 0; i < record.closedTrades.size(); ++i) {
-      out += i ? ",\n" : "\n";
-      sink.Begin();
-      EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
-      sink.End();
-    }
-    Json::Value summary;
-    EvaluationReport::BuildClosingSummary(record, summary);
-    out += "],\n\"平仓总结\": " + CompactJson(summary) + "},";
-    Json::Value assets;
-    EvaluationReport::BuildAssetSummary(record, assets);
-    out += "\n\"资产变化\": {\"资产概要\": " + CompactJson(assets) + ",\n\"资产变化明细\": [";
-    std::vector<FillRow> rows;
-    EvaluationReport::BuildFillRows(record.closedTrades, rows, 0, 0);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      out += i ? ",\n" : "\n";
-      sink.Begin();
-      EvaluationReport::AssetDetailItem(rows[i], times, sink);
-      sink.End();
-    }
+    out += closing;
+    out += "],\n\"平仓总结\": " + summary + "},";
+    out += "\n\"资产变化\": {\"资产概要\": " + assets + ",\n\"资产变化明细\": [";
+    out += fillText;
     out += "]}}";
   }
   out += "\n}\n}\n";
@@ -695,7 +810,7 @@ void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> b
   }
 }
 
-EquityChart BuildEquityChart(const BacktestOutput& output) {
+EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* facts) {
   EquityChart chart;
   const double capital = output.settings.capital;
   // Each strategy's equity over time: marked to its bars, or at its closes
@@ -709,7 +824,10 @@ EquityChart BuildEquityChart(const BacktestOutput& output) {
   for (const BacktestStrategyOutput& s : output.strategies) {
     if (!s.result.hasResult) continue;
     Series series{&s.strategy.name, {}, {}};
-    if (!s.bars.empty() && s.markedEquity.size() == s.bars.size()) {
+    if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
+      MarkEquityToBars(s.result, s.bars, capital, facts->Terms(s.strategy.code).onePriceMoney, series.values);
+      for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
+    } else if (!s.bars.empty() && s.markedEquity.size() == s.bars.size()) {
       for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
       series.values = s.markedEquity;
     } else {
@@ -791,11 +909,12 @@ EquityChart BuildEquityChart(const BacktestOutput& output) {
   return chart;
 }
 
-void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts) {
+void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts, bool markToBars) {
   for (BacktestStrategyOutput& s : output.strategies) {
     s.result = CalStrategyResult(s.strategy, output.settings, facts);
-    MarkEquityToBars(s.result, s.bars, output.settings.capital, facts.Terms(s.strategy.code).onePriceMoney,
-                     s.markedEquity);
+    if (markToBars)
+      MarkEquityToBars(s.result, s.bars, output.settings.capital, facts.Terms(s.strategy.code).onePriceMoney,
+                       s.markedEquity);
   }
   std::vector<const StrategyResult*> pointers;
   for (const BacktestStrategyOutput& s : output.strategies) pointers.push_back(&s.result);
@@ -988,8 +1107,66 @@ std::pair<std::string, std::string> Excursions(const ClosedTrade& c, double poin
   return {money(c.bestCloseTime, c.bestClosePrice), money(c.worstCloseTime, c.worstClosePrice)};
 }
 
+// The sections of report.html that need no booked record, made apart (and
+// side by side with the booking) by BacktestFiles.
+struct HtmlSections {
+  std::string chart, probability;
+};
+
+// The equity chart's section ("" without points). Any thread.
+std::string ChartSection(const BacktestOutput& output, const ContractFacts& facts) {
+  const EquityChart chart = BuildEquityChart(output, &facts);
+  if (chart.times.empty()) return {};
+  return "<h2>权益曲线与回撤</h2>\n<div>" + EquityChartSvg(chart) + "</div>\n";
+}
+
+// The probability analysis of every strategy with results. Any thread.
+std::string ProbabilitySection(const BacktestOutput& output, const ContractFacts& facts) {
+  std::string html;
+  html += "<h2>概率分析</h2>\n";
+  for (const BacktestStrategyOutput& s : output.strategies) {
+    if (!s.result.hasResult) continue;
+    html += "<h3>" + HtmlEscape(s.strategy.name) + "</h3>\n";
+    if (s.bars.empty()) {
+      html += "<p>没有K线数据</p>\n";
+      continue;
+    }
+    ProbabilityAnalysis analysis;
+    InstrumentDetailInfo instrument;
+    instrument.dMinChange = facts.Terms(s.strategy.code).minChange;
+    analysis.Run(s.bars, s.result.trades, instrument);
+    std::vector<std::string> headers;
+    std::vector<std::vector<std::string>> rows;
+    analysis.GetTable(headers, rows);
+    html += HtmlTable(headers, rows) + "\n";
+  }
+  return html;
+}
+
+// A strategy's report pages, each page made on its own thread.
+std::string StrategyPagesHtml(BookedStrategy& b) {
+  std::map<std::string, std::size_t> left;
+  const Json::Value& small = SmallPages(b);
+  const Json::Value lists = HtmlListPages(b, left);
+  std::string html = "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
+  const std::string drawdownNumbers =
+      "本策略：最大资产回撤值 " + Num(small["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) +
+      "，评测结果的最大回撤资金 " + Num(b.strategy->result.derived.drawdown.money) + "。";
+  std::vector<std::future<std::string>> parts;
+  for (const std::string& pageName : ReportPageNames()) {
+    const Json::Value* page =
+        lists.isMember(pageName) ? &lists[pageName] : small.isMember(pageName) ? &small[pageName] : nullptr;
+    if (page != nullptr)
+      parts.push_back(std::async(std::launch::async, [&, page, pageName] {
+        return PageHtml(pageName, *page, drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "", left);
+      }));
+  }
+  for (auto& part : parts) html += part.get();
+  return html;
+}
+
 std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& facts,
-                         std::vector<BookedStrategy>& booked) {
+                         std::vector<BookedStrategy>& booked, const HtmlSections& sections) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>回测报告</title><style>"
       "body{font-family:sans-serif;margin:16px;color:#222}table{border-collapse:collapse;margin:8px 0 16px}"
@@ -1012,8 +1189,7 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
   }
   html += "</table>\n";
 
-  const EquityChart chart = BuildEquityChart(output);
-  if (!chart.times.empty()) html += "<h2>权益曲线与回撤</h2>\n<div>" + EquityChartSvg(chart) + "</div>\n";
+  html += sections.chart;
 
   // The closed trades: all of them, or the first and the last
   // kReportTradesShown when there are more.
@@ -1044,37 +1220,9 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
                                   kReportTradesShown, kReportTradesShown, total - 2 * kReportTradesShown)) +
             "</p>\n";
 
-  html += "<h2>概率分析</h2>\n";
-  for (const BacktestStrategyOutput& s : output.strategies) {
-    if (!s.result.hasResult) continue;
-    html += "<h3>" + HtmlEscape(s.strategy.name) + "</h3>\n";
-    if (s.bars.empty()) {
-      html += "<p>没有K线数据</p>\n";
-      continue;
-    }
-    ProbabilityAnalysis analysis;
-    InstrumentDetailInfo instrument;
-    instrument.dMinChange = facts.Terms(s.strategy.code).minChange;
-    analysis.Run(s.bars, s.result.trades, instrument);
-    std::vector<std::string> headers;
-    std::vector<std::vector<std::string>> rows;
-    analysis.GetTable(headers, rows);
-    html += HtmlTable(headers, rows) + "\n";
-  }
+  html += sections.probability;
 
-  for (BookedStrategy& b : booked) {
-    std::map<std::string, std::size_t> left;
-    const Json::Value pages = HtmlPages(b, left);
-    html += "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
-    const std::string drawdownNumbers =
-        "本策略：最大资产回撤值 " +
-        Num(pages["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) + "，评测结果的最大回撤资金 " +
-        Num(b.strategy->result.derived.drawdown.money) + "。";
-    for (const std::string& pageName : ReportPageNames())
-      if (pages.isMember(pageName))
-        html += PageHtml(pageName, pages[pageName], drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "",
-                         left);
-  }
+  for (BookedStrategy& b : booked) html += StrategyPagesHtml(b);
   return html + "</body></html>\n";
 }
 
@@ -1082,7 +1230,7 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
 
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
-  return ReportHtmlOf(output, facts, booked);
+  return ReportHtmlOf(output, facts, booked, {ChartSection(output, facts), ProbabilitySection(output, facts)});
 }
 
 std::string CsvField(const std::string& text) {
@@ -1093,45 +1241,51 @@ std::string CsvField(const std::string& text) {
 std::string HtmlEscape(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
+  AppendHtmlEscaped(out, text);
   return out;
 }
 
 std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts) {
-  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
-  // The small pages are made once here; from then on every file only reads
-  // the output and the booked records, so the five are made side by side.
-  for (BookedStrategy& b : booked) SmallPages(b);
+  // What needs no booked record goes first, beside the booking.
   auto trades = std::async(std::launch::async, [&] { return TradesCsv(output); });
-  auto paired = std::async(std::launch::async, [&] { return PairedCsvOf(output, booked); });
   auto equity = std::async(std::launch::async, [&] { return EquityCsv(output); });
+  auto chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
+  auto probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
+  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
+  auto paired = std::async(std::launch::async, [&] { return PairedCsvOf(output, booked); });
+  // The small pages are made once here, each page on its own thread; from
+  // then on every file only reads the output and the booked records, so the
+  // reports are made side by side too.
+  MakeSmallPages(booked);
   auto json = std::async(std::launch::async, [&] { return ReportJsonOf(output, booked); });
-  std::string html = ReportHtmlOf(output, facts, booked);
-  return {{"trades.csv", trades.get()},
-          {"paired.csv", paired.get()},
-          {"equity.csv", equity.get()},
-          {"report.html", std::move(html)},
-          {"report.json", json.get()}};
+  std::string html = ReportHtmlOf(output, facts, booked, {chart.get(), probability.get()});
+  // Moved in one by one: a list in braces would copy every text.
+  std::vector<OutputFile> files;
+  files.reserve(6);  // and combinations.csv
+  files.push_back({"trades.csv", trades.get()});
+  files.push_back({"paired.csv", paired.get()});
+  files.push_back({"equity.csv", equity.get()});
+  files.push_back({"report.html", std::move(html)});
+  files.push_back({"report.json", json.get()});
+  return files;
 }
 
 bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error) {
-  for (const OutputFile& f : files) {
-    const std::string path = folder + "/" + f.name;
-    if (!plat::WriteFileAtomic(path, f.content)) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
+  // Each file on its own thread: most of a file's time is the wait for the
+  // disk to hold it (fsync), which the files share.
+  std::vector<std::future<std::string>> written;
+  for (const OutputFile& f : files)
+    written.push_back(std::async(std::launch::async, [&folder, &f] {
+      const std::string path = folder + "/" + f.name;
+      if (plat::WriteFileAtomic(path, f.content)) return std::string();
+      return "cannot write " + path + ": " + std::strerror(errno);
+    }));
+  error.clear();
+  for (auto& w : written) {
+    std::string problem = w.get();
+    if (error.empty()) error = std::move(problem);
   }
-  return true;
+  return error.empty();
 }
 
 std::string PrepareOutputFolder(const std::string& folder) {

@@ -66,7 +66,11 @@ std::vector<TickValue> RunBars(const std::string& code, int count, int unit, con
   // The trading day of the last date runs until its close; the night before
   // the first date belongs to it.
   const double lo = static_cast<double>(fromTime) - 86400 * 3, hi = static_cast<double>(toTime) + 86400;
-  std::erase_if(bars, [&](const TickValue& b) { return b.tradeTime < lo || b.tradeTime >= hi; });
+  // In time order the bars of the range are one stretch: its ends are found
+  // by halving, not by a look at every bar.
+  const auto before = [](const TickValue& b, double t) { return b.tradeTime < t; };
+  bars.erase(std::lower_bound(bars.begin(), bars.end(), hi, before), bars.end());
+  bars.erase(bars.begin(), std::lower_bound(bars.begin(), bars.end(), lo, before));
   return bars;
 }
 
@@ -84,6 +88,45 @@ std::string NoTradeDateIndex(const std::string& code) {
     return code + ": no trade-date index: " + server + "; the installation's copy (" + copy + ") holds none";
   return code + ": no trade-date index: " + server + "; the installation holds no copy (" + copy +
          "): run once with the server reachable";
+}
+
+// The bars runner `index` ran over, copied from its K-line store (which the
+// runner filled from the history files), kept to the range as RunBars keeps
+// the files' bars; empty when the store holds none. Main thread, after the
+// runner ended.
+std::vector<TickValue> StoreBars(int index, std::int64_t fromTime, std::int64_t toTime) {
+  std::vector<TickValue> bars;
+  const EvaluationModalResult result = Evaluation_GetModalResult(index);
+  if (result.indicatorInfo == nullptr) return bars;
+  std::string handle;
+  {
+    std::lock_guard guard(Pm_HostLock());
+    const PolicyInstanceInfo* e = Pm_GetPolicyInfo(result.indicatorInfo->ownerKey, 0);
+    if (e == nullptr || e->formulaDataVec.empty()) return bars;
+    handle = e->formulaDataVec.front()->m_kDataHandle;
+  }
+  if (handle.empty()) return bars;
+  int hisCount = 0;
+  HistoryBars::Shared shared;
+  const size_t total = Kline_JoinKLine(handle, hisCount, shared);
+  plat::ReserveLarge(bars, total);
+  size_t at = 0;
+  if (shared && hisCount > 0) {
+    bars.insert(bars.end(), shared->data(), shared->data() + hisCount);
+    at = static_cast<size_t>(hisCount);
+  }
+  std::vector<TickValue> block(4096);
+  while (at < total) {
+    const size_t n = Kline_ReadKLine(handle, at, block.data(), std::min(block.size(), total - at));
+    if (n == 0) break;
+    bars.insert(bars.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+    at += n;
+  }
+  const double lo = static_cast<double>(fromTime) - 86400 * 3, hi = static_cast<double>(toTime) + 86400;
+  const auto before = [](const TickValue& b, double t) { return b.tradeTime < t; };
+  bars.erase(std::lower_bound(bars.begin(), bars.end(), hi, before), bars.end());
+  bars.erase(bars.begin(), std::lower_bound(bars.begin(), bars.end(), lo, before));
+  return bars;
 }
 
 // Whether the strategy of runner `index` imports indicators (of other
@@ -425,6 +468,9 @@ BacktestOutput BacktestSession::Collect() {
     }
     // The bars serve the output files alone.
     if (!m_args.ticks && !m_args.out.empty())
+      s.bars = StoreBars(static_cast<int>(i), m_request.from, m_request.to);
+    // A store that holds no bar of the range: the history files instead.
+    if (!m_args.ticks && !m_args.out.empty() && s.bars.empty())
       s.bars = RunBars(s.strategy.code, s.strategy.cycleCount, s.strategy.cycleUnit, m_args.from, m_args.to,
                        m_request.from, m_request.to);
     output.strategies.push_back(std::move(s));

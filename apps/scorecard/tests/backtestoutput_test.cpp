@@ -313,6 +313,24 @@ TEST(BacktestOutput, EquityIsMarkedToEveryBarFromTheCapital) {
   EXPECT_EQ(none, std::vector<double>(5, 5000));
 }
 
+TEST(BacktestOutput, TheChartMarksTheEquityTheResultsLeftUnmarked) {
+  // A alone, its results computed without the marking: the chart marks its
+  // bars itself, to the values worked out above.
+  const auto facts = Facts();
+  BacktestOutput out;
+  out.settings = Settings();
+  out.strategies.push_back({StrategyA(), {}, BarsOf(StrategyA(), {{"2025-03-03 09:45:00", 3505}}), {}});
+  CalBacktestResults(out, facts, /*markToBars=*/false);
+  EXPECT_TRUE(out.strategies[0].markedEquity.empty());
+  const EquityChart chart = BuildEquityChart(out, &facts);
+  ASSERT_EQ(chart.curves.size(), 1u);
+  EXPECT_EQ(chart.curves[0].values, (std::vector<double>{100000, 100000 + 50, 100000 + 95, 100000 + 95, 100000 + 95 - 210}));
+  EXPECT_DOUBLE_EQ(chart.markedDrawdown, 210);
+  // report.html's chart is the marked one: its first point the capital, the
+  // marked fall named beside the mark.
+  EXPECT_NE(ReportHtml(out, facts).find("按逐K线盯市的权益 210.00"), std::string::npos);
+}
+
 TEST(BacktestOutput, TheEquityChartHasACurvePerStrategyAndTheCombination) {
   const auto facts = Facts();
   const BacktestOutput out = TwoStrategiesWithBars(facts);

@@ -4,6 +4,7 @@
 
 #include "formula/public.h"
 #include "marketdata/contracts.h"
+#include "marketdata/fees.h"
 
 double MarketContractFacts::OpenCommission(const std::string& code, double price, int lots) const {
   return CFuturesInstrumentInfo::CalOpenCommision(code, price, lots);
@@ -29,6 +30,70 @@ ContractTerms MarketContractFacts::Terms(const std::string& code) const {
   terms.minChange = info.dMinChange;
   terms.marginRate = info.dMargin;
   return terms;
+}
+
+// One contract's answers, asked exactly as MarketContractFacts asks them: the
+// commissions and the margin from a fresh contract record, the terms from one
+// whose margin rate starts at 0.
+struct SnapshotContractFacts::Entry {
+  std::string code;
+  double onePriceMoney = 0;  // for the commissions
+  FeeInfo fee;
+  double marginMoney = 0, marginRate = 0;  // for the margin
+  ContractTerms terms;
+};
+
+SnapshotContractFacts::SnapshotContractFacts(const std::vector<std::string>& codes) {
+  for (const std::string& code : codes) {
+    if (Find(code) != nullptr) continue;
+    Entry e;
+    e.code = code;
+    {
+      InstrumentDetailInfo info;
+      CFuturesInstrumentInfo::GetCodeInfo(code, info);
+      e.onePriceMoney = info.dOnePriceMoney;
+      CFuturesInstrumentInfo::GetFeeInfo(code, e.fee);
+    }
+    {
+      InstrumentDetailInfo info;
+      CFuturesInstrumentInfo::GetCodeInfo(code, info);
+      e.marginMoney = info.dOnePriceMoney;
+      e.marginRate = info.dMargin;
+    }
+    e.terms = m_service.Terms(code);
+    m_entries.push_back(std::move(e));
+  }
+}
+
+SnapshotContractFacts::~SnapshotContractFacts() = default;
+
+const SnapshotContractFacts::Entry* SnapshotContractFacts::Find(const std::string& code) const {
+  for (const Entry& e : m_entries)
+    if (e.code == code) return &e;
+  return nullptr;
+}
+
+double SnapshotContractFacts::OpenCommission(const std::string& code, double price, int lots) const {
+  const Entry* e = Find(code);
+  return e ? CFuturesInstrumentInfo::CalOpenCommision(e->fee, e->onePriceMoney, price, lots)
+           : m_service.OpenCommission(code, price, lots);
+}
+
+double SnapshotContractFacts::CloseCommission(const std::string& code, double price, int lots) const {
+  const Entry* e = Find(code);
+  return e ? CFuturesInstrumentInfo::CalCloseCommision(e->fee, e->onePriceMoney, price, lots)
+           : m_service.CloseCommission(code, price, lots);
+}
+
+double SnapshotContractFacts::Margin(const std::string& code, double price, int lots) const {
+  const Entry* e = Find(code);
+  // The turnover times the margin rate, in the contract service's order.
+  return e ? e->marginMoney * price * lots * e->marginRate : m_service.Margin(code, price, lots);
+}
+
+ContractTerms SnapshotContractFacts::Terms(const std::string& code) const {
+  const Entry* e = Find(code);
+  return e ? e->terms : m_service.Terms(code);
 }
 
 void ContractFactsTable::Add(const std::string& code, const ContractTerms& terms, const Fees& fees) {

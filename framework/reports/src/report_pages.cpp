@@ -288,14 +288,14 @@ bool EvaluationReport::BuildAnalysisPage(const ReportRecord& record, Json::Value
   trades["平均利润"] = three(Text(Div(grossAll, lotsAll)), Text(Div(winSum, winLots)), Text(Div(lossSum, lossLots)));
   trades["平均持仓周期"] = three(Hours(Div(totalHold, winCount + lossCount)), Hours(Div(winHold, winCount)),
                                  Hours(Div(lossHold, lossCount)));
-  page["交易分析"] = trades;
+  page["交易分析"] = std::move(trades);
 
   Json::Value results(Json::objectValue);
   results["最大交易盈亏"] = two(Text(maxWin), Text(maxLoss));
   results["最大交易盈亏/总盈亏"] = two(Percent(Div(maxWin, winSum)), Percent(Div(maxLoss, lossSum)));
   results["最大连续盈亏"] = two(Text(maxWinRun), Text(minLossRun));
   results["最大连续盈亏/总盈亏"] = two(Percent(Div(maxWinRun, winSum)), Percent(Div(minLossRun, lossSum)));
-  page["盈亏分析"] = results;
+  page["盈亏分析"] = std::move(results);
 
   auto runs = [](const std::vector<StreakRecord>& list, const char* lotsKey, const char* averageKey,
                  const char* nextKey) {
@@ -306,7 +306,7 @@ bool EvaluationReport::BuildAnalysisPage(const ReportRecord& record, Json::Value
       e["出现次数"] = s.trades;
       e[averageKey] = Text(s.average);
       e[nextKey] = Text(s.next);
-      array.append(e);
+      array.append(std::move(e));
     }
     return array;
   };
@@ -345,11 +345,15 @@ struct PeriodFigures {
 };
 
 // The local year and month of times that come mostly in order: one look-up
-// per hour (zones whose hours start at whole UTC hours; any other looks each
-// time up).
+// per month. The month found is kept with its first and last second (local
+// midnights of its first day and of the next month's), checked by converting
+// both back; where they do not convert back (an odd zone), one look-up per
+// hour (zones whose hours start at whole UTC hours; any other looks each time
+// up).
 class LocalMonths {
  public:
   std::pair<int, int> Of(std::int64_t t) {
+    if (t >= m_from && t < m_to) return m_month;
     if (m_hour != kNoHour && t >= m_hour && t - m_hour < 3600) return m_month;
     const std::int64_t hour = t - ((t % 3600) + 3600) % 3600;
     std::time_t tt = static_cast<std::time_t>(t);
@@ -357,12 +361,40 @@ class LocalMonths {
     localtime_r(&tt, &tm);
     m_month = {tm.tm_year + 1900, tm.tm_mon + 1};
     m_hour = tm.tm_min * 60 + tm.tm_sec == t - hour ? hour : kNoHour;
+    KeepMonth(tm.tm_year, tm.tm_mon);
     return m_month;
   }
 
  private:
+  // The seconds [m_from, m_to) of the month, when both ends convert back to it.
+  void KeepMonth(int year, int month) {
+    m_from = m_to = 0;
+    auto midnight = [](int y, int m) {
+      std::tm tm{};
+      tm.tm_year = y;
+      tm.tm_mon = m;
+      tm.tm_mday = 1;
+      tm.tm_isdst = -1;
+      return static_cast<std::int64_t>(std::mktime(&tm));
+    };
+    auto monthOf = [](std::int64_t at) {
+      std::time_t tt = static_cast<std::time_t>(at);
+      std::tm tm{};
+      localtime_r(&tt, &tm);
+      return std::pair<int, int>{tm.tm_year, tm.tm_mon};
+    };
+    const std::int64_t from = midnight(year, month), to = midnight(year, month + 1);
+    if (from == -1 || to == -1 || to <= from) return;
+    if (monthOf(from) != std::pair<int, int>{year, month} || monthOf(to - 1) != std::pair<int, int>{year, month} ||
+        monthOf(from - 1) == std::pair<int, int>{year, month} || monthOf(to) == std::pair<int, int>{year, month})
+      return;
+    m_from = from;
+    m_to = to;
+  }
+
   static constexpr std::int64_t kNoHour = 1;
   std::int64_t m_hour = kNoHour;
+  std::int64_t m_from = 0, m_to = 0;
   std::pair<int, int> m_month;
 };
 
@@ -414,7 +446,7 @@ bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Valu
     e["交易成本"] = Text(g.cost);
     e["最大浮盈"] = Text(g.best);
     e["最大浮亏"] = Text(g.worst);
-    list.append(e);
+    list.append(std::move(e));
   }
   return true;
 }
@@ -430,7 +462,7 @@ bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Va
     e["交易成本"] = Text(Div(g.cost, years));
     e["平均最大浮盈"] = Text(Div(g.best, years));
     e["平均最大浮亏"] = Text(Div(g.worst, years));
-    list.append(e);
+    list.append(std::move(e));
   }
   return true;
 }
@@ -445,7 +477,7 @@ bool EvaluationReport::BuildMonthlySummary(const ReportRecord& record, Json::Val
     e["交易成本"] = Text(g.cost);
     e["最大浮盈"] = Text(g.best);
     e["最大浮亏"] = Text(g.worst);
-    list.append(e);
+    list.append(std::move(e));
   }
   return true;
 }
@@ -665,24 +697,29 @@ void EvaluationReport::FillTradeTable(const ReportRecord& record, std::vector<st
   }
 }
 
+void EvaluationReport::FillBestWorstCloses(ReportRecord& record) {
+  // The first finished entry of each open time, found in one pass.
+  std::map<std::int64_t, const PositionEntry*> byOpenTime;
+  for (const PositionEntry& e : record.finishedEntries) byOpenTime.emplace(e.openTime, &e);
+  for (ClosedTrade& t : record.closedTrades) {
+    const auto it = byOpenTime.find(t.openTime);
+    if (it == byOpenTime.end()) continue;
+    t.bestCloseTime = it->second->bestTime;
+    t.bestClosePrice = it->second->bestPrice;
+    t.worstCloseTime = it->second->worstTime;
+    t.worstClosePrice = it->second->worstPrice;
+  }
+}
+
 void EvaluationReport::BuildExcursionRows(ReportRecord& record, std::vector<std::string>& header,
                                           std::vector<ExcursionRow>& rows) {
   header = {"序号", "合约", "类型", "建仓时间", "建仓价格", "平仓时间", "平仓价格", "数量",
             "最佳平仓时间", "最佳平仓价", "最差平仓时间", "最差平仓价"};
-  // The first finished entry of each open time, found in one pass.
-  std::map<std::int64_t, const PositionEntry*> byOpenTime;
-  for (const PositionEntry& e : record.finishedEntries) byOpenTime.emplace(e.openTime, &e);
+  FillBestWorstCloses(record);
   rows.clear();
   rows.reserve(record.closedTrades.size());
   int number = 0;
-  for (ClosedTrade& t : record.closedTrades) {
-    const auto it = byOpenTime.find(t.openTime);
-    if (it != byOpenTime.end()) {
-      t.bestCloseTime = it->second->bestTime;
-      t.bestClosePrice = it->second->bestPrice;
-      t.worstCloseTime = it->second->worstTime;
-      t.worstClosePrice = it->second->worstPrice;
-    }
+  for (const ClosedTrade& t : record.closedTrades) {
     rows.push_back({Int(++number), TableSideText(t), t.contract, t.openTime, t.closeTime, t.openPrice, t.closePrice,
                     t.bestCloseTime, t.bestClosePrice, t.worstCloseTime, t.worstClosePrice, t.lots});
   }

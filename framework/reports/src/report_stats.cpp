@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -47,8 +48,44 @@ struct OpenEntry {
 
 }  // namespace
 
+namespace {
+
+// The text of ReportFixedTo for `d` of 0 to 8 decimals when it follows from
+// v x 10^d rounded to a whole number: the product is within a thousandth of
+// its true value below 2^40, so only a value within that of a half (a tie, or
+// close to one) needs the exact decimal expansion. 0 when it does (or for
+// NaN and infinities), else the length written.
+std::size_t FixedByScaling(char* out, double v, int d) {
+  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  static constexpr std::uint64_t kUnit[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  if (d < 0 || d > 8) return 0;
+  const double scaled = std::fabs(v) * kScale[d];
+  if (!(scaled < 1099511627776.0)) return 0;  // 2^40; also NaN
+  const double whole = std::floor(scaled);
+  const double part = scaled - whole;
+  if (std::fabs(part - 0.5) < 1.0 / 1024) return 0;
+  const std::uint64_t n = static_cast<std::uint64_t>(whole) + (part > 0.5 ? 1 : 0);
+  char* at = out;
+  if (v < 0 && n != 0) *at++ = '-';  // a value that rounds to zero has no sign
+  const std::uint64_t unit = kUnit[d];
+  at = std::to_chars(at, at + 24, n / unit).ptr;
+  if (d > 0) {
+    *at++ = '.';
+    std::uint64_t fraction = n % unit;
+    for (int k = d - 1; k >= 0; --k) {
+      at[k] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    at += d;
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+}  // namespace
+
 std::size_t ReportFixedTo(char* out, double v, int decimals) {
   const int d = std::clamp(decimals, 0, 17);
+  if (const std::size_t n = FixedByScaling(out, v, d)) return n;
   const auto [end, ec] = std::to_chars(out, out + kReportFixedRoom, v, std::chars_format::fixed, d);
   if (ec != std::errc()) {
     const int n = std::snprintf(out, kReportFixedRoom, "%.*f", d, v);

@@ -4,6 +4,8 @@
 #include <json/value.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -360,6 +362,42 @@ TEST(ReportPages, TradeListAndUnknownNamesExportNoPage) {
 }
 
 }  // namespace
+
+// ReportFixed prints what printf's "%.*f" prints (less the sign of a value
+// that rounds to zero), also for halves, values a hair beside them and large
+// or tiny magnitudes.
+TEST(ReportPages, FixedTextsAreThoseOfPrintf) {
+  auto printed = [](double v, int decimals) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    std::string s = text;
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    return s;
+  };
+  std::vector<double> values = {0.125, -0.125, 0.375, 2.5, 3.5, -2.5, 0.005, 1.005, 2.675, 1.115, 999999.995,
+                                12345678.125, 0.045, 1e-9, -1e-9, 4503599627370497.0, 1e12 + 0.5, 1e15, 1e300,
+                                123.456, -987654.321, 0.1, 0.7, 1.0 / 3};
+  std::uint64_t seed = 88;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;  // [0, 1)
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const double magnitude = std::pow(10.0, std::floor(next() * 16) - 4);
+    double v = (next() - 0.5) * 2 * magnitude;
+    // Every fourth one a whole number of half units of its last decimal,
+    // nudged by a few units of its last binary place or not at all.
+    if (i % 4 == 0) {
+      v = std::round(v * 200) / 200;
+      const int steps = static_cast<int>(std::floor(next() * 5)) - 2;
+      for (int k = 0; k < std::abs(steps); ++k) v = std::nextafter(v, steps > 0 ? HUGE_VAL : -HUGE_VAL);
+    }
+    values.push_back(v);
+  }
+  for (double v : values)
+    for (int decimals : {0, 1, 2, 4, 6, 8, 10})
+      ASSERT_EQ(ReportFixed(v, decimals), printed(v, decimals)) << std::hexfloat << v << " decimals " << decimals;
+}
 
 TEST(ReportPages, NumbersNeverReadMinusZero) {
   struct Case {

@@ -37,9 +37,10 @@ struct BacktestOutput {
   std::string endNote;  // why it ended early
 };
 
-// Computes every strategy's results, its equity marked to every bar and the
-// combination.
-void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts);
+// Computes every strategy's results, its equity marked to every bar (unless
+// `markToBars` is false: the chart then marks it, BuildEquityChart with
+// facts) and the combination.
+void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts, bool markToBars = true);
 
 // One strategy's equity at the close of every bar: capital + the running net
 // of its closes (the net curve's figure, fees of a lot counted at its close)
@@ -72,7 +73,9 @@ struct EquityChart {
   // two hours after the one before it): the day labels.
   std::vector<std::size_t> sessionStarts;
 };
-EquityChart BuildEquityChart(const BacktestOutput& output);
+// With `facts`, a strategy with bars whose equity is not marked to them yet
+// is marked here (MarkEquityToBars), into the chart alone.
+EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* facts = nullptr);
 
 // One point of a money curve with its drawdown from the running peak (the
 // first point is the first peak, as the drawdown figures walk it).
@@ -158,8 +161,9 @@ struct OutputFile {
 // side by side (four on threads of their own, which only read `output` and the
 // booking), and the call returns when all are made.
 std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts);
-// Writes each file whole (temporary file, then rename). False with `error`
-// naming the file that failed; files written before it stay whole.
+// Writes each file whole (temporary file, then rename), the files side by
+// side on threads of their own; returns when all are done. False with `error`
+// naming the first file of the list that failed; the others stay whole.
 bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error);
 // Makes the output folder (and its parents) and tries a file in it, before a
 // run whose results would otherwise be lost at the end: empty when files can

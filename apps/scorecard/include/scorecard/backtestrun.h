@@ -7,9 +7,9 @@
 // K-line instances take no copy of the bars, Evaluation_SetChartBars), the
 // --param values are set by index and the runners start together;
 // afterwards each runner's trades and end state are read by index, and a
-// K-line run's bars are read back from the history files straight onto the
-// end of one series (Kline_ReadBarFile) for the report, only when files are
-// written (--out).
+// K-line run's bars are copied from the runner's K-line store (the bars it
+// ran over) for the report, only when files are written (--out); from the
+// history files (Kline_ReadBarFile) when the store holds none of the range.
 //
 // Without the servers a run reads the installation alone: the day files
 // already in "hisdata/", the trade-date index kept from the tick server's
@@ -87,7 +87,8 @@ class BacktestSession {
   bool WaitEnd(std::chrono::milliseconds most);
   // The strategies whose runners have not ended yet (display names).
   std::vector<std::string> StillRunning();
-  // The runners' trades and how they ended, with the bars of a K-line run.
+  // The runners' trades and how they ended, with the bars of a K-line run
+  // (when files are written).
   // The run is marked "未完成: stopped" only when a stop cut a runner short
   // (one asked after the last bar leaves it whole); a runner that has not
   // ended (it did not answer the stop) is left out, its trades unread, and

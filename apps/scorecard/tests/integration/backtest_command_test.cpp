@@ -168,6 +168,35 @@ TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
   ASSERT_TRUE(std::regex_search(html, m, std::regex("class=\"max-drawdown\" data-value=\"([0-9.]+)\"")));
   EXPECT_EQ(m[1].str(), Str_Format("%.2f", drawdown));
 
+  // Each closed trade's 最大浮盈 in report.html's trade list: its best close
+  // over the bars it was held (10 yuan a point), where the bars between its
+  // fills hold a close above both fill prices (so whether a fill's own bar
+  // counts does not matter).
+  const std::vector<TickValue> bars = WeekBars();
+  int excursions = 0;
+  for (size_t i = 0; i + 1 < expected.size(); i += 2) {
+    const Expected& open = expected[i];
+    const Expected& close = expected[i + 1];
+    double best = -1e300;
+    for (const TickValue& bar : bars) {
+      const std::string at = Time_TimeToString(static_cast<std::int64_t>(bar.tradeTime), 0);
+      if (at > open.time && at < close.time) best = std::max(best, bar.close);
+    }
+    if (!(best > open.price && best >= close.price)) continue;
+    const std::string row = "<td>" + open.time + "</td><td>" + Str_Format("%g", open.price) + "</td><td>" +
+                            close.time + "</td>";
+    const std::size_t at = html.find(row);
+    ASSERT_NE(at, std::string::npos) << row;
+    const std::string cells = html.substr(at, html.find("</tr>", at) - at);
+    const std::string beforeWorst = cells.substr(0, cells.rfind("<td>"));  // ends with the 最大浮盈 cell
+    const std::string bestCell = "<td>" + Str_Format("%.2f", (best - open.price) * 10) + "</td>";
+    EXPECT_TRUE(beforeWorst.size() >= bestCell.size() &&
+                beforeWorst.compare(beforeWorst.size() - bestCell.size(), bestCell.size(), bestCell) == 0)
+        << cells << " expected " << bestCell;
+    ++excursions;
+  }
+  EXPECT_GE(excursions, 1);
+
   // The report pages: each under its name in report.json, the trade count the
   // grid's, and each as a captioned table of the report.
   Json::Value report;

@@ -393,20 +393,18 @@ int Kline_AddHisDataPlayback(const TickValue& tick) {
 bool Kline_ReadBarFile(const std::string& path, std::vector<TickValue>& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  // Read straight into place, no copy of the file between: room for the
-  // file's records and one more, grown should the file grow meanwhile.
+  // Room for the file's records (grown as a vector grows), then the file read
+  // through a small buffer and appended: the records are written once, not
+  // zero-filled first and read over.
   struct stat st {};
   const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   const size_t at = out.size();
-  size_t room = size / sizeof(TickValue) + 1;
-  out.resize(at + room);
-  size_t have = 0;  // bytes read
+  if (out.capacity() - at < size / sizeof(TickValue)) out.reserve(std::max(at + size / sizeof(TickValue), 2 * out.capacity()));
+  constexpr size_t kRecords = 256;
+  alignas(TickValue) unsigned char buffer[kRecords * sizeof(TickValue)];
+  size_t held = 0;  // bytes in the buffer, less than one record after each append
   for (;;) {
-    if (have == room * sizeof(TickValue)) {
-      room *= 2;
-      out.resize(at + room);
-    }
-    const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data() + at) + have, room * sizeof(TickValue) - have);
+    const ssize_t n = ::read(fd, buffer + held, sizeof buffer - held);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
@@ -414,11 +412,15 @@ bool Kline_ReadBarFile(const std::string& path, std::vector<TickValue>& out) {
       return false;
     }
     if (n == 0) break;
-    have += static_cast<size_t>(n);
+    held += static_cast<size_t>(n);
+    const size_t whole = held / sizeof(TickValue);
+    const TickValue* records = reinterpret_cast<const TickValue*>(buffer);
+    out.insert(out.end(), records, records + whole);
+    held -= whole * sizeof(TickValue);
+    if (held != 0) std::memmove(buffer, buffer + whole * sizeof(TickValue), held);
   }
   ::close(fd);
-  out.resize(at + have / sizeof(TickValue));  // a partial last record is left out
-  return true;
+  return true;  // a partial last record is left out
 }
 
 bool Kline_WriteBarFile(const std::string& path, const std::vector<TickValue>& bars) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 struct ContractTerms {
   double onePriceMoney = 0;  // money of a price change of 1 for one lot
@@ -34,6 +35,31 @@ class MarketContractFacts final : public ContractFacts {
   double CloseCommission(const std::string& code, double price, int lots) const override;
   double Margin(const std::string& code, double price, int lots) const override;
   ContractTerms Terms(const std::string& code) const override;
+};
+
+// The contract service's facts of a few contracts, asked once when it is
+// made and kept: the figures of one finished run ask them for every fill, and
+// each question to the service copies the whole contract record and its fee
+// schedule. Answers as MarketContractFacts did when it was made; a contract
+// not in `codes` is asked of the service each time. Made on any thread; read
+// from any number of threads at once (nothing changes after the constructor).
+class SnapshotContractFacts final : public ContractFacts {
+ public:
+  explicit SnapshotContractFacts(const std::vector<std::string>& codes);
+  ~SnapshotContractFacts() override;
+  SnapshotContractFacts(const SnapshotContractFacts&) = delete;
+  SnapshotContractFacts& operator=(const SnapshotContractFacts&) = delete;
+
+  double OpenCommission(const std::string& code, double price, int lots) const override;
+  double CloseCommission(const std::string& code, double price, int lots) const override;
+  double Margin(const std::string& code, double price, int lots) const override;
+  ContractTerms Terms(const std::string& code) const override;
+
+ private:
+  struct Entry;
+  const Entry* Find(const std::string& code) const;
+  std::vector<Entry> m_entries;
+  MarketContractFacts m_service;
 };
 
 // A fixed table of contracts. A commission is `perLot` money per lot plus

@@ -281,6 +281,9 @@ class EvaluationReport {
   // entries and one over the trades. No errors.
   static void BuildExcursionRows(ReportRecord& record, std::vector<std::string>& header,
                                  std::vector<ExcursionRow>& rows);
+  // The first part of BuildExcursionRows alone: every closed trade's best and
+  // worst close time and price filled, no rows made. No errors.
+  static void FillBestWorstCloses(ReportRecord& record);
   // The excursion table as texts: close, best and worst columns empty when
   // their time is 0. Fills the kept record's best and worst fields.
   void FillExcursionTable(std::vector<std::string>& header, std::vector<std::vector<std::string>>& rows);
