@@ -2,8 +2,10 @@
 // the real dedizirez off screen, logged in to suitesrv and simfront. The user
 // starts a strategy from 智能加载, double-clicks its row under 策略运行: the
 // run panel of that strategy opens with its chart; 盈亏曲线 shows the curve,
-// 策略参数 the model's set-up, which the user closes. Screenshot
-// build/screenshots/strategy_windows/terminal_run_panel.png.
+// 策略参数 the model's set-up, which the user closes; the strategy's title on
+// the panel's chart offers 策略报告, which opens the strategy report of that
+// strategy. Screenshots build/screenshots/strategy_windows/terminal_run_panel.png
+// and terminal_report.png.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -54,6 +56,12 @@ TEST(CurveWindowsInTerminal, ADoubleClickOnARunningStrategyOpensItsRunPanel) {
                                         "screenshot " + dir + "setup.png CAutoTradeDlg\n"
                                         "close CAutoTradeDlg\n"
                                         "press runButton1\n"
+                                        "right-click-at runPanelChart title:last\n"
+                                        "menu 策略报告\n"
+                                        "wait-window CPolicyReportDlg\n"
+                                        "wait-text tradeList 成交时间\n"
+                                        "screenshot " + dir + "report.png CPolicyReportDlg\n"
+                                        "close CPolicyReportDlg\n"
                                         "close CModelRunDlg\n"
                                         "close CDedizirezDlg\n");
   suitetest::SaveScreenshotIn("strategy_windows", "terminal_run_panel",
@@ -62,5 +70,6 @@ TEST(CurveWindowsInTerminal, ADoubleClickOnARunningStrategyOpensItsRunPanel) {
                               QImage(QString::fromStdString(dir + "curve.png")));
   suitetest::SaveScreenshotIn("strategy_windows", "terminal_run_panel_setup",
                               QImage(QString::fromStdString(dir + "setup.png")));
+  suitetest::SaveScreenshotIn("strategy_windows", "terminal_report", QImage(QString::fromStdString(dir + "report.png")));
   ASSERT_EQ(run.status, 0) << run.err << road.Log().substr(road.Log().size() > 4000 ? road.Log().size() - 4000 : 0);
 }

@@ -53,16 +53,17 @@ HoverTipThrottle& PanelTips() {
   return throttle;
 }
 
-// The model's chart: a K-line chart of its contract and cycle with its
-// strategy (the model's parameters) as the main indicator, computed over the
-// last 3000 bars of history, repainted every 500 ms. The pane's instances are
-// its own; the running model is not touched.
+// The model's chart ("runPanelChart", window text "StockGraph"): a K-line
+// chart of its contract and cycle with its strategy (the model's parameters)
+// as the main indicator, computed over the last 3000 bars of history,
+// repainted every 500 ms; its menus are the chart pane's (the strategy's
+// title offers 策略报告). The pane's instances are its own; the running model
+// is not touched.
 QWidget* MakeModelChart(QWidget* parent, const AutoTradeParam& param, const PolicyIndicatorInfo& info) {
   auto* graph = new CQRXCustomGraph(parent);
-  graph->setObjectName("StockGraph");
+  graph->setObjectName("runPanelChart");
   graph->setWindowTitle("StockGraph");
   graph->setProperty("controlId", 31901);
-  graph->m_bShowMenu = false;
   const std::string code = info.strCode.empty() ? param.strCode : info.strCode;
   Json::Value page = ChartPaneObject_DefaultKline(code);
   page["cycleValue"] = param.nCycle;
