@@ -88,5 +88,5 @@ std::string TerminalPaneWindows::PickLibraryStrategy(QWidget*) {
 
 void TerminalPaneWindows::ShowStrategyReport(QWidget* pane, std::int64_t ownerKey, int indicatorId) {
   const MarketContractFacts facts;
-  CPolicyReportDlg::ShowShared(pane, CPolicyReportDlg::RunOfInstance(ownerKey, indicatorId), facts);
+  CPolicyReportDlg::ShowShared(pane, ReportWindowModel::RunOfInstance(ownerKey, indicatorId), facts);
 }

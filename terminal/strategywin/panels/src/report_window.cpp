@@ -1,8 +1,6 @@
 // The strategy report window: Qt widgets over ReportWindowModel.
 #include "panels/report_window.h"
 
-#include <cstring>
-
 #include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,7 +14,6 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "curve_look.h"
-#include "strategyhost/host.h"
 
 namespace {
 
@@ -129,18 +126,6 @@ CPolicyReportDlg& CPolicyReportDlg::ShowShared(QWidget* parent, const ReportWind
 }
 
 CPolicyReportDlg* CPolicyReportDlg::Shared() { return SharedReport().data(); }
-
-ReportWindowModel::Run CPolicyReportDlg::RunOfInstance(std::int64_t ownerKey, int index) {
-  ReportWindowModel::Run run;
-  const IndicatorInfo* info = Pm_GetIndicatorInfo(ownerKey, index);
-  if (info == nullptr) return run;
-  run.dataText = Pm_GetPolicyDataText(ownerKey, index, run.trades);
-  const std::string shown(info->chName, strnlen(info->chName, sizeof info->chName));
-  run.strategyName = shown.empty() ? std::string(info->name, strnlen(info->name, sizeof info->name)) : shown;
-  run.cycleValue = static_cast<int>(info->valCycle);
-  run.cycleUnit = static_cast<int>(info->unitCycle);
-  return run;
-}
 
 void CPolicyReportDlg::ShowPolicyReport(const ReportWindowModel::Run& run, const ContractFacts& facts) {
   m_model.Refill(run, facts);

@@ -24,12 +24,6 @@ class CPolicyReportDlg : public QDialog, public CAdjustEdgeOwner {
   // shown without activation.
   static CPolicyReportDlg& ShowShared(QWidget* parent, const ReportWindowModel::Run& run, const ContractFacts& facts);
   static CPolicyReportDlg* Shared();
-  // The run of a strategy instance of the strategy host (its owner key and
-  // index): its data text and trade signals (Pm_GetPolicyDataText), its name
-  // (the description's chName, else its module name) and the cycle its
-  // description holds; an empty run for an instance the host does not hold.
-  // Window thread.
-  static ReportWindowModel::Run RunOfInstance(std::int64_t ownerKey, int index);
 
   // Replaces everything shown by the report of `run`.
   void ShowPolicyReport(const ReportWindowModel::Run& run, const ContractFacts& facts);
