@@ -22,6 +22,7 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "curve_look.h"
+#include "panel_look.h"
 #include "setup/auto_trade_dlg.h"
 #include "setup/position_param_dlgs.h"
 #include "shell/main_window_words.h"
@@ -37,15 +38,8 @@ namespace {
 constexpr int kChartMs = 500;
 constexpr int kStretchedMs = 86'400'000;
 
-QColor Qc(std::uint32_t colorref) {
-  return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-}
-
-QFont PanelFont() {
-  QFont font(QString::fromStdString(gdi::MapFontFace("宋体")));
-  font.setPointSize(9);
-  return font;
-}
+QColor Qc(std::uint32_t colorref) { return Panels_Color(colorref); }
+QFont PanelFont() { return Panels_Font("宋体", 9); }
 
 // The hover tip's second, one for all panels of the process.
 HoverTipThrottle& PanelTips() {

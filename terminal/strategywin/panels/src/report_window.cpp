@@ -14,18 +14,12 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "curve_look.h"
+#include "panel_look.h"
 
 namespace {
 
-QColor Qc(std::uint32_t colorref) {
-  return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-}
-
-QFont ReportFont() {
-  QFont font(QString::fromStdString(gdi::MapFontFace("仿宋体")));
-  font.setPointSize(9);
-  return font;
-}
+QColor Qc(std::uint32_t colorref) { return Panels_Color(colorref); }
+QFont ReportFont() { return Panels_Font("仿宋体", 9); }
 
 void Plain(CNoteListEx* grid) {
   grid->SetFixedRowCount(0);

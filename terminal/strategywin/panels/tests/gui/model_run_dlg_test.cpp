@@ -17,6 +17,7 @@
 #include "controls/grid_bases.h"
 #include "panels/model_run_dlg.h"
 #include "testing/gui_test.h"
+#include "ui/window_bus.h"
 
 namespace {
 
@@ -113,6 +114,15 @@ QPushButton* Button(CModelRunDlg& panel, int id) {
   return panel.findChild<QPushButton*>(QString("runButton%1").arg(id));
 }
 
+// Opens `panel` for the model at `size` with `caption`, as the note list's factory does.
+void Open(CModelRunDlg& panel, int modelIndex, QSize size, const std::string& caption) {
+  panel.SetModel(modelIndex, Model(), "ma_rb2505_5分钟");
+  panel.resize(size);
+  panel.Create(caption);
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+}
+
 std::string Cell(CNoteListEx* grid, int row, int column) {
   QTableWidgetItem* item = grid->item(row, column);
   return item == nullptr ? std::string() : item->text().toStdString();
@@ -123,11 +133,7 @@ std::string Cell(CNoteListEx* grid, int row, int column) {
 TEST(ModelRunDlgGui, TheGridTheCurveAndTheButtonsOfAModelWithSixFills) {
   Panel fixture;
   CModelRunDlg panel(fixture.Sources());
-  panel.SetModel(2, Model(), "ma_rb2505_5分钟");
-  panel.resize(1000, 620);
-  panel.Create("ma  rb2505  5 分钟");
-  panel.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  ASSERT_NO_FATAL_FAILURE(Open(panel, 2, {1000, 620}, "ma  rb2505  5 分钟"));
   EXPECT_EQ(panel.windowTitle().toStdString(), "ma  rb2505  5 分钟");
 
   // The grid: newest on top with serial 1, the running points and money.
@@ -157,6 +163,10 @@ TEST(ModelRunDlgGui, TheGridTheCurveAndTheButtonsOfAModelWithSixFills) {
   ASSERT_EQ(points.size(), 3u);
   EXPECT_DOUBLE_EQ(points.back().value, 280);
   suitetest::SaveScreenshotIn("strategy_panels", "run_panel", panel);
+  // The curve's hover (15001/3) sets its tip: the value without decimals and the time.
+  const MoneyPoint hovered{180.4, k0900 + 15 * 60};
+  WindowBus::Instance().Send(&panel, WindowMessage(WND_NOTIFY, 3, {}, hovered));
+  EXPECT_EQ(panel.Curve()->toolTip().toStdString(), "数值 : 180\n时间 : 2025-03-03 09:15:00");
 
   // A new fill shows at the next refresh; the same count rebuilds nothing.
   fixture.fills.insert(fixture.fills.begin(), Fill(4, "平多", 3510, 1, 40));
@@ -189,11 +199,7 @@ TEST(ModelRunDlgGui, TheGridTheCurveAndTheButtonsOfAModelWithSixFills) {
 TEST(ModelRunDlgGui, TheEdgeMovesTheBottomPaneAndATooSmallPaneBecomesHalf) {
   Panel fixture;
   CModelRunDlg panel(fixture.Sources());
-  panel.SetModel(0, Model(), "ma_rb2505_5分钟");
-  panel.resize(900, 600);
-  panel.Create("");
-  panel.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  ASSERT_NO_FATAL_FAILURE(Open(panel, 0, {900, 600}, ""));
   auto* tabs = panel.findChild<QTabWidget*>("11316");
   ASSERT_NE(tabs, nullptr);
   // The initial bottom pane: 225 high, the lower pane from b - 225 to b - 10.
