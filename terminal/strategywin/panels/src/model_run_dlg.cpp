@@ -13,14 +13,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTableWidgetItem>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QToolTip>
 
 #include <json/value.h>
 
 #include "controls/adjust_edge_ctrl.h"
 #include "controls/curve_ctrl.h"
-#include "controls/grid_bases.h"
 #include "curve_look.h"
 #include "panel_look.h"
 #include "setup/auto_trade_dlg.h"
@@ -92,6 +92,45 @@ std::optional<AutoTradeParam> ShowSetUpOfModel(QWidget* over, const AutoTradePar
   return std::nullopt;
 }
 
+// The fill grid in virtual mode: cells are read from the panel's row table
+// when shown, none is stored.
+class RunPanelGridModel : public QAbstractTableModel {
+ public:
+  RunPanelGridModel(const RunPanelModel& model, QObject* parent) : QAbstractTableModel(parent), m_model(model) {}
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(m_model.Rows().size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(RunPanelModel::Headers().size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const std::string& text = m_model.Rows()[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+    switch (role) {
+      case Qt::DisplayRole: return QString::fromStdString(text);
+      case Qt::ForegroundRole: return Qc(RunPanelModel::TextColor(text));
+      // Grid row r is row r + 1 of the rows with the header.
+      case Qt::BackgroundRole: return Qc(RunPanelModel::Background(index.row() + 1, index.column()));
+      case Qt::TextAlignmentRole: return QVariant(Qt::AlignCenter);
+      default: return {};
+    }
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= static_cast<int>(RunPanelModel::Headers().size()))
+      return {};
+    return QString::fromStdString(RunPanelModel::Headers()[static_cast<std::size_t>(section)]);
+  }
+  // The row table changed.
+  void Reload() {
+    beginResetModel();
+    endResetModel();
+  }
+
+ private:
+  const RunPanelModel& m_model;
+};
+
 class RunPanelHandle : public StrategyRunPanel {
  public:
   explicit RunPanelHandle(CModelRunDlg* panel) : m_panel(panel) {}
@@ -153,17 +192,14 @@ void CModelRunDlg::Create(const std::string& caption) {
 
   m_tabs = new QTabWidget(this);
   m_tabs->setObjectName("11316");
-  m_grid = new CNoteListEx(m_tabs);
+  m_grid = new QTableView(m_tabs);
   m_grid->setObjectName("runTradeList");
+  m_grid->setModel(new RunPanelGridModel(m_model, m_grid));
   // The header row is the grid's fixed row.
-  m_grid->SetFixedRowCount(1);
   m_grid->verticalHeader()->hide();
-  m_grid->SetEditable(false);
+  m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-  m_grid->setColumnCount(static_cast<int>(RunPanelModel::Headers().size()));
-  QStringList titles;
-  for (const std::string& h : RunPanelModel::Headers()) titles << QString::fromStdString(h);
-  m_grid->setHorizontalHeaderLabels(titles);
+  m_grid->setWordWrap(false);
   m_grid->horizontalHeader()->setStyleSheet("QHeaderView::section { background: #ECE9D9; }");
   m_grid->verticalHeader()->setDefaultSectionSize(22);
   m_grid->setTextElideMode(Qt::ElideRight);
@@ -253,29 +289,7 @@ void CModelRunDlg::RefreshTradeList(const std::string& listName) {
 }
 
 void CModelRunDlg::FillGrid() {
-  if (m_grid == nullptr) return;
-  const RunPanelRow& headers = RunPanelModel::Headers();
-  const auto& rows = m_model.Rows();
-  m_grid->setUpdatesEnabled(false);
-  m_grid->setRowCount(static_cast<int>(rows.size()));
-  const QFont font = PanelFont();
-  auto set = [&](int row, int column, const std::string& text) {
-    QTableWidgetItem* item = m_grid->item(row, column);
-    if (item == nullptr) {
-      item = new QTableWidgetItem;
-      item->setFlags(Qt::ItemIsEnabled);
-      item->setTextAlignment(Qt::AlignCenter);
-      item->setFont(font);
-      m_grid->setItem(row, column, item);
-    }
-    item->setText(QString::fromStdString(text));
-    item->setForeground(Qc(RunPanelModel::TextColor(text)));
-    // Grid row r is row r + 1 of the rows with the header.
-    item->setBackground(Qc(RunPanelModel::Background(row + 1, column)));
-  };
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (int c = 0; c < static_cast<int>(headers.size()); ++c) set(r, c, rows[r][c]);
-  m_grid->setUpdatesEnabled(true);
+  if (m_grid != nullptr) static_cast<RunPanelGridModel*>(m_grid->model())->Reload();
 }
 
 void CModelRunDlg::RefreshCurve() {

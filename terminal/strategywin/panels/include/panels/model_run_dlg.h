@@ -1,7 +1,7 @@
 // The strategy run panel CModelRunDlg (template 8300, "模型运行"): one running
 // model's chart or profit curve in the upper pane ("StockGraph" 31901, or
 // "PlCurve" 13300), its fills in the grid of the tab control below (11316,
-// tab "成交记录"), the five buttons on the tab row ("runButton1" ...
+// tab "成交记录"; the grid "runTradeList" reads the row table, virtual), the five buttons on the tab row ("runButton1" ...
 // "runButton5") and the pane edge "ModelRun" between the panes. What it shows
 // comes from RunPanelModel, RunPanelLayout and RunPanelActions; the window
 // shows and forwards. Window thread only.
@@ -26,10 +26,10 @@
 #include "strategyhost/runpolicy.h"
 
 class CAdjustEdgeCtrl;
-class CNoteListEx;
 class CQXCurveCtrlEx;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 
 // What the panel reads and opens beyond itself.
 struct ModelRunSources {
@@ -76,7 +76,7 @@ class CModelRunDlg : public QDialog, public CAdjustEdgeOwner {
   int DisplayMode() const { return m_actions.DisplayMode(); }
   QWidget* ChartPane() const { return m_chart; }
   CQXCurveCtrlEx* Curve() const { return m_curve; }
-  CNoteListEx* Grid() const { return m_grid; }
+  QTableView* Grid() const { return m_grid; }
   // Whether the chart's refresh is stretched to a day (minimised or closed).
   bool ChartTimerStretched() const { return m_stretched; }
 
@@ -106,7 +106,7 @@ class CModelRunDlg : public QDialog, public CAdjustEdgeOwner {
   QPointer<QWidget> m_chart;
   CQXCurveCtrlEx* m_curve = nullptr;
   QTabWidget* m_tabs = nullptr;
-  CNoteListEx* m_grid = nullptr;
+  QTableView* m_grid = nullptr;
   CAdjustEdgeCtrl* m_edge = nullptr;
   QWidget* m_guide = nullptr;
   std::vector<QPushButton*> m_buttons;

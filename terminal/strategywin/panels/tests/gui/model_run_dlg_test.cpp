@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <string>
@@ -123,9 +124,12 @@ void Open(CModelRunDlg& panel, int modelIndex, QSize size, const std::string& ca
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
 }
 
-std::string Cell(CNoteListEx* grid, int row, int column) {
-  QTableWidgetItem* item = grid->item(row, column);
-  return item == nullptr ? std::string() : item->text().toStdString();
+std::string Cell(QTableView* grid, int row, int column) {
+  return grid->model()->index(row, column).data().toString().toStdString();
+}
+
+QColor TextColour(QTableView* grid, int row, int column) {
+  return grid->model()->index(row, column).data(Qt::ForegroundRole).value<QColor>();
 }
 
 }  // namespace
@@ -137,8 +141,8 @@ TEST(ModelRunDlgGui, TheGridTheCurveAndTheButtonsOfAModelWithSixFills) {
   EXPECT_EQ(panel.windowTitle().toStdString(), "ma  rb2505  5 分钟");
 
   // The grid: newest on top with serial 1, the running points and money.
-  CNoteListEx* grid = panel.Grid();
-  ASSERT_EQ(grid->rowCount(), 6);
+  QTableView* grid = panel.Grid();
+  ASSERT_EQ(grid->model()->rowCount(), 6);
   const std::vector<std::array<std::string, 4>> rows = {
       {"1", "开多", "28", "280"}, {"2", "平空", "28", "280"}, {"3", "开空", "18", "180"},
       {"4", "平多", "18", "180"}, {"5", "平多", "12", "120"}, {"6", "开多", "0", "0"}};
@@ -148,9 +152,10 @@ TEST(ModelRunDlgGui, TheGridTheCurveAndTheButtonsOfAModelWithSixFills) {
     EXPECT_EQ(Cell(grid, r, 7), rows[r][2]) << r;
     EXPECT_EQ(Cell(grid, r, 8), rows[r][3]) << r;
   }
-  EXPECT_EQ(grid->item(3, 3)->foreground().color(), QColor(255, 0, 0)) << "平多 in red";
-  EXPECT_EQ(grid->item(2, 3)->foreground().color(), QColor(0, 0, 255)) << "开空 in blue";
-  EXPECT_EQ(grid->horizontalHeaderItem(11)->text().toStdString(), "成交号");
+  EXPECT_EQ(TextColour(grid, 3, 3), QColor(255, 0, 0)) << "平多 in red";
+  EXPECT_EQ(TextColour(grid, 2, 3), QColor(0, 0, 255)) << "开空 in blue";
+  EXPECT_EQ(TextColour(grid, 2, 4), QColor(0, 0, 0));
+  EXPECT_EQ(grid->model()->headerData(11, Qt::Horizontal).toString().toStdString(), "成交号");
 
   // 盈亏曲线: the curve in place of the chart, one point per close.
   ASSERT_TRUE(panel.ChartPane()->isVisible());
@@ -171,7 +176,7 @@ TEST(ModelRunDlgGui, TheGridTheCurveAndTheButtonsOfAModelWithSixFills) {
   // A new fill shows at the next refresh; the same count rebuilds nothing.
   fixture.fills.insert(fixture.fills.begin(), Fill(4, "平多", 3510, 1, 40));
   panel.RefreshTradeList("成交记录");
-  EXPECT_EQ(grid->rowCount(), 7);
+  EXPECT_EQ(grid->model()->rowCount(), 7);
   EXPECT_EQ(Cell(grid, 0, 8), "300");
   const int rebuilds = panel.Model().Rebuilds();
   panel.RefreshTradeList("成交记录");
@@ -226,7 +231,7 @@ TEST(ModelRunDlgGui, TheFactoryOpensAPanelAndItsHandleClosesIt) {
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->GetRunParam().strCode, "rb2505");
-  EXPECT_EQ(panel->Grid()->rowCount(), 6);
+  EXPECT_EQ(panel->Grid()->model()->rowCount(), 6);
   panel->close();
   EXPECT_FALSE(panel->isVisible());
   EXPECT_TRUE(panel->ChartTimerStretched());
