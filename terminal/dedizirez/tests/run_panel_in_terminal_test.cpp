@@ -1,8 +1,8 @@
 // The strategy run panel in the running terminal, as a new user opens it:
 // the real dedizirez off screen, logged in to suitesrv and simfront. The user
-// starts a strategy from 智能加载, double-clicks its row under 策略运行: the
+// starts a strategy from 智能加载 with 2 fixed lots, double-clicks its row under 策略运行: the
 // run panel of that strategy opens with its chart; 盈亏曲线 shows the curve,
-// 策略参数 the model's set-up, which the user closes; the strategy's title on
+// 策略参数 the model's set-up with its 2 fixed lots, which the user closes; the strategy's title on
 // the panel's chart offers 策略报告, which opens the strategy report of that
 // strategy. Screenshots build/screenshots/strategy_windows/terminal_run_panel.png
 // and terminal_report.png.
@@ -38,6 +38,8 @@ TEST(CurveWindowsInTerminal, ADoubleClickOnARunningStrategyOpensItsRunPanel) {
                                         "press ok\n"
                                         "wait-text edit8201 rb2505\n"
                                         "type edit8222 5\n"
+                                        "press radio8208\n"
+                                        "type edit8206 2\n"
                                         "press button8220\n"
                                         "tab noteLeftTabs 策略运行\n"
                                         "wait-rows noteLeftList 1 30000\n"
@@ -53,6 +55,7 @@ TEST(CurveWindowsInTerminal, ADoubleClickOnARunningStrategyOpensItsRunPanel) {
                                         "wait-window CAutoTradeDlg\n"
                                         "wait-disabled edit8203\n"
                                         "wait-disabled edit8201\n"
+                                        "wait-text edit8206 2\n"
                                         "screenshot " + dir + "setup.png CAutoTradeDlg\n"
                                         "close CAutoTradeDlg\n"
                                         "press runButton1\n"
