@@ -238,6 +238,14 @@ TEST(ModelRunDlgGui, TheFactoryOpensAPanelAndItsHandleClosesIt) {
   handle->ShowAgain();
   EXPECT_TRUE(panel->isVisible());
   EXPECT_FALSE(panel->ChartTimerStretched());
+  // Minimised the chart's refresh is stretched; restored it is back.
+  panel->setWindowState(Qt::WindowMinimized);
+  EXPECT_TRUE(panel->ChartTimerStretched());
+  panel->setWindowState(Qt::WindowNoState);
+  EXPECT_FALSE(panel->ChartTimerStretched());
+  // While it shows, its 2-second refresh takes a new fill.
+  fixture.fills.insert(fixture.fills.begin(), Fill(4, "平多", 3510, 1, 40));
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return panel->Grid()->model()->rowCount() == 7; }));
   handle.reset();
   EXPECT_TRUE(panel.isNull());
 }
