@@ -56,7 +56,8 @@ QPointer<CPolicyReportDlg>& SharedReport() {
 CPolicyReportDlg::CPolicyReportDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("CPolicyReportDlg");
   setWindowTitle("策略报告");
-  resize(1000, 640);
+  // Wide enough for the trade list's ten columns with the whole trade time.
+  resize(1180, 640);
   const QFont font = ReportFont();
   m_period = new QLabel("数据时间：", this);
   m_period->setFont(font);
@@ -192,6 +193,9 @@ void CPolicyReportDlg::Layout() {
     m_list->setColumnWidth(c, widths[c]);
     used += widths[c];
   }
-  const int rest = m_list->viewport()->width() - used;
-  m_list->setColumnWidth(static_cast<int>(widths.size()) - 1, std::max(widths.back(), rest));
+  // The viewport has not followed the new geometry yet: the rest is measured
+  // from the tab control; the time column never drops below a whole time.
+  const int rest = m_tabs->width() - used - m_list->verticalScrollBar()->sizeHint().width() - 8;
+  const int wholeTime = metrics.horizontalAdvance(QStringLiteral("2025-03-03 09:00:00")) + 12;
+  m_list->setColumnWidth(static_cast<int>(widths.size()) - 1, std::max({widths.back(), rest, wholeTime}));
 }
