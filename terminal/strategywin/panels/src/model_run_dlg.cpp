@@ -2,6 +2,8 @@
 // RunPanelActions, and the note list's factory entry that opens it.
 #include "panels/model_run_dlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -275,8 +277,17 @@ void CModelRunDlg::Create(const std::string& caption) {
   const RunPanelLayout::Places places = m_layout.Layout({client.left(), client.top(), client.right() + 1,
                                                          client.bottom() + 1});
   const QFontMetrics metrics(m_grid->font());
-  const std::vector<int> widths = RunPanelLayout::ColumnWidths(
-      places.lower.Width(), [&](const std::string& text) { return metrics.horizontalAdvance(QString::fromStdString(text)); });
+  const auto textWidth = [&](const std::string& text) {
+    return metrics.horizontalAdvance(QString::fromStdString(text));
+  };
+  std::vector<int> widths = RunPanelLayout::ColumnWidths(places.lower.Width(), textWidth);
+  // The name column holds a whole contract name ("螺纹钢2505" was cut); the
+  // last column gives what it can spare above its own least width.
+  const int nameWidth = textWidth("聚氯乙烯2505") + 12;
+  const int spare = widths.back() - (textWidth(RunPanelModel::Headers().back()) + 30);
+  const int more = std::clamp(nameWidth - widths[2], 0, std::max(0, spare));
+  widths[2] += more;
+  widths.back() -= more;
   for (std::size_t c = 0; c < widths.size(); ++c) m_grid->setColumnWidth(static_cast<int>(c), widths[c]);
   m_grid->horizontalHeader()->setFixedHeight(metrics.height() + 15);
   FillGrid();

@@ -156,6 +156,8 @@ TEST(ModelRunDlgGui, TheGridTheCurveAndTheButtonsOfAModelWithSixFills) {
   EXPECT_EQ(TextColour(grid, 2, 3), QColor(0, 0, 255)) << "开空 in blue";
   EXPECT_EQ(TextColour(grid, 2, 4), QColor(0, 0, 0));
   EXPECT_EQ(grid->model()->headerData(11, Qt::Horizontal).toString().toStdString(), "成交号");
+  EXPECT_GT(grid->columnWidth(2), grid->fontMetrics().horizontalAdvance(QStringLiteral("螺纹钢2505")))
+      << "the whole contract name";
 
   // 盈亏曲线: the curve in place of the chart, one point per close.
   ASSERT_TRUE(panel.ChartPane()->isVisible());
