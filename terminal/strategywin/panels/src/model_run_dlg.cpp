@@ -249,12 +249,7 @@ void CModelRunDlg::Create(const std::string& caption) {
   m_curve->hide();
 
   m_edge = new CAdjustEdgeCtrl("ModelRun", this);
-  m_guide = new QWidget(this);
-  m_guide->setAutoFillBackground(true);
-  QPalette palette = m_guide->palette();
-  palette.setColor(QPalette::Window, Qt::black);
-  m_guide->setPalette(palette);
-  m_guide->hide();
+  m_guide = Panels_NewGuideLine(this);
 
   WindowBus::Instance().Attach(this, [this](const WindowMessage& m) -> std::intptr_t {
     if (m.message != WND_NOTIFY) return 0;
@@ -336,14 +331,7 @@ void CModelRunDlg::RefreshCurve() {
   m_curve->update();
 }
 
-void CModelRunDlg::AdjustEdge(bool show) {
-  if (m_guide == nullptr) return;
-  if (show) {
-    m_guide->setGeometry(0, mapFromGlobal(QCursor::pos()).y(), width(), 2);
-    m_guide->raise();
-  }
-  m_guide->setVisible(show);
-}
+void CModelRunDlg::AdjustEdge(bool show) { Panels_ShowGuideLine(m_guide, this, show); }
 
 void CModelRunDlg::resizeEvent(QResizeEvent*) { Layout(); }
 

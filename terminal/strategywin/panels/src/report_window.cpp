@@ -96,12 +96,7 @@ CPolicyReportDlg::CPolicyReportDlg(QWidget* parent) : QDialog(parent) {
   m_edge = new CAdjustEdgeCtrl("PolicyReport", this);
   m_edge->AddFirstWindow(m_curve);
   m_edge->AddSecondWindow(m_tabs);
-  m_guide = new QWidget(this);
-  m_guide->setAutoFillBackground(true);
-  QPalette palette = m_guide->palette();
-  palette.setColor(QPalette::Window, Qt::black);
-  m_guide->setPalette(palette);
-  m_guide->hide();
+  m_guide = Panels_NewGuideLine(this);
 
   m_ready = true;
   FillTradeList();
@@ -151,14 +146,7 @@ void CPolicyReportDlg::FillTradeList() {
               ReportWindowModel::Background(r + 1, c), centre);
 }
 
-void CPolicyReportDlg::AdjustEdge(bool show) {
-  if (show) {
-    const int y = mapFromGlobal(QCursor::pos()).y();
-    m_guide->setGeometry(0, y, width(), 2);
-    m_guide->raise();
-  }
-  m_guide->setVisible(show);
-}
+void CPolicyReportDlg::AdjustEdge(bool show) { Panels_ShowGuideLine(m_guide, this, show); }
 
 void CPolicyReportDlg::resizeEvent(QResizeEvent*) { Layout(); }
 

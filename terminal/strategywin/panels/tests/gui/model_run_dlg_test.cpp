@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -212,6 +213,17 @@ TEST(ModelRunDlgGui, TheEdgeMovesTheBottomPaneAndATooSmallPaneBecomesHalf) {
   // The initial bottom pane: 225 high, the lower pane from b - 225 to b - 10.
   EXPECT_EQ(tabs->geometry(), QRect(10, 600 - 225, 900 - 20, 225 - 10));
   EXPECT_EQ(panel.ChartPane()->geometry(), QRect(10, 10, 880, 600 - 225 - 5 - 10));
+  // While the edge is dragged a 2-pixel guide line spans the panel at the cursor.
+  QWidget* guide = panel.findChild<QWidget*>("edgeGuide");
+  ASSERT_NE(guide, nullptr);
+  EXPECT_FALSE(guide->isVisible());
+  QCursor::setPos(panel.mapToGlobal(QPoint(300, 333)));
+  panel.AdjustEdge(true);
+  EXPECT_TRUE(guide->isVisible());
+  EXPECT_EQ(guide->height(), 2);
+  EXPECT_EQ(guide->width(), panel.width());
+  panel.AdjustEdge(false);
+  EXPECT_FALSE(guide->isVisible());
   // An edge drag of 100 pixels up.
   panel.SetPaneHeight(325);
   panel.LayoutPanes();
