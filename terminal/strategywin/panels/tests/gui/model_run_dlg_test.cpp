@@ -1,11 +1,13 @@
 // The strategy run panel as a trader works it: a model with six fills, the
 // grid, 盈亏曲线 and K线图, the pane edge, Esc and Enter, 策略参数, 策略日志 and
 // 策略运行信息 through recording services; a stand-in chart pane takes the
-// keys. Screenshot build/screenshots/strategy_panels/run_panel.png.
+// keys. Screenshot build/screenshots/strategy_panels/run_panel.png (and
+// strategy_windows/run_panel.png beside the other curve windows).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/adjust_edge_ctrl.h"
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "panels/model_run_dlg.h"
@@ -125,6 +128,17 @@ void Open(CModelRunDlg& panel, int modelIndex, QSize size, const std::string& ca
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
 }
 
+// A mouse message at a screen point, with the cursor there, as the window
+// system hands it to `w`: the left button pressed, held while moving, let go.
+void Mouse(QWidget& w, QEvent::Type type, QPoint global) {
+  QCursor::setPos(global);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return QCursor::pos() == global; }));
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+  QMouseEvent event(type, QPointF(w.mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+  QApplication::sendEvent(&w, &event);
+}
+
 std::string Cell(QTableView* grid, int row, int column) {
   return grid->model()->index(row, column).data().toString().toStdString();
 }
@@ -171,6 +185,7 @@ TEST(ModelRunDlgGui, TheGridTheCurveAndTheButtonsOfAModelWithSixFills) {
   ASSERT_EQ(points.size(), 3u);
   EXPECT_DOUBLE_EQ(points.back().value, 280);
   suitetest::SaveScreenshotIn("strategy_panels", "run_panel", panel);
+  suitetest::SaveScreenshotIn("strategy_windows", "run_panel", panel);
   // The curve's hover (15001/3) sets its tip: the value without decimals and the time.
   const MoneyPoint hovered{180.4, k0900 + 15 * 60};
   WindowBus::Instance().Send(&panel, WindowMessage(WND_NOTIFY, 3, {}, hovered));
@@ -224,10 +239,18 @@ TEST(ModelRunDlgGui, TheEdgeMovesTheBottomPaneAndATooSmallPaneBecomesHalf) {
   EXPECT_EQ(guide->width(), panel.width());
   panel.AdjustEdge(false);
   EXPECT_FALSE(guide->isVisible());
-  // An edge drag of 100 pixels up.
-  panel.SetPaneHeight(325);
-  panel.LayoutPanes();
-  EXPECT_EQ(tabs->geometry().top(), 600 - 325);
+  // The user drags the edge 100 pixels up: the bottom pane grows by 100.
+  CAdjustEdgeCtrl* edge = nullptr;
+  for (QWidget* w : panel.findChildren<QWidget*>())
+    if (auto* e = dynamic_cast<CAdjustEdgeCtrl*>(w)) edge = e;
+  ASSERT_NE(edge, nullptr);
+  const QPoint start = edge->mapToGlobal(QPoint(300, 2));
+  Mouse(*edge, QEvent::MouseButtonPress, start);
+  Mouse(*edge, QEvent::MouseMove, start + QPoint(0, -100));
+  Mouse(*edge, QEvent::MouseButtonRelease, start + QPoint(0, -100));
+  EXPECT_EQ(panel.GetPaneHeight(), 325);
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return tabs->geometry().top() == 600 - 325; }))
+      << "the panes are laid out again after the release";
   // Below 50 pixels it becomes half the client height.
   panel.SetPaneHeight(49);
   panel.LayoutPanes();
@@ -241,7 +264,9 @@ TEST(ModelRunDlgGui, TheFactoryOpensAPanelAndItsHandleClosesIt) {
   ModelRunWindows windows([&owner] { return &owner; }, [&fixture] { return fixture.Sources(); });
   std::unique_ptr<StrategyRunPanel> handle = windows.CreateRunPanel(1, Model(), "ma_rb2505_5分钟", "ma  rb2505");
   ASSERT_NE(handle, nullptr);
-  QPointer<CModelRunDlg> panel = owner.findChild<CModelRunDlg*>();
+  QPointer<CModelRunDlg> panel;
+  for (QWidget* w : owner.findChildren<QWidget*>())
+    if (auto* p = dynamic_cast<CModelRunDlg*>(w)) panel = p;
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->GetRunParam().strCode, "rb2505");
