@@ -79,6 +79,7 @@
 #include "account/transfer_dlg.h"
 #include "maintenance/maintenance_pages.h"
 #include "panels/account_windows.h"
+#include "panels/model_run_dlg.h"
 #include "realtime/realtime_windows.h"
 #include "records/records_dlg.h"
 #include "risk/risk_set_dlg.h"
@@ -561,10 +562,11 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   auto noteList = std::make_shared<QPointer<CWndNoteList>>();
   services.createNoteList = [noteList, words = services.words](QWidget& parent) -> QWidget* {
     // The bar commands: the strategy host and the trading core; 风控设置 and
-    // 详细成交记录 open their windows over the note list, modal. Of the strategy
-    // windows 重发撤单设置 is there; the others open nothing yet.
+    // 详细成交记录 open their windows over the note list, modal. The strategy
+    // windows: the set-up dialogs and, for a double click on a 策略运行 row,
+    // the run panel of that strategy (CModelRunDlg).
     NoteCommandServices commands = NoteCommandServices::Live(
-        std::make_shared<StrategySetupWindows>([noteList]() -> QWidget* { return noteList->data(); }));
+        std::make_shared<ModelRunWindows>([noteList]() -> QWidget* { return noteList->data(); }));
     commands.bar.openRiskSettings = [noteList] {
       CRiskSetDlg dialog(Trade_GetFutureControl(), noteList->data());
       dialog.setObjectName("CRiskSetDlg");

@@ -4,6 +4,7 @@
 #include "alerts/alert_setting_dlgs.h"
 #include "chartdialogs/draw_order_dlg.h"
 #include "chartdialogs/tool_box_dlg.h"
+#include "panels/report_window.h"
 #include "picker/select_contract_dlg.h"
 #include "quotelist/market_groups.h"
 #include "shell/main_window.h"
@@ -83,4 +84,9 @@ std::string TerminalPaneWindows::PickLibraryStrategy(QWidget*) {
   CPolicyManager2Dlg library;
   library.exec();
   return library.GetSelectedName();
+}
+
+void TerminalPaneWindows::ShowStrategyReport(QWidget* pane, std::int64_t ownerKey, int indicatorId) {
+  const MarketContractFacts facts;
+  CPolicyReportDlg::ShowShared(pane, ReportWindowModel::RunOfInstance(ownerKey, indicatorId), facts);
 }

@@ -3,8 +3,8 @@
 // management and radar dialogs, the drawing tool box and the market groups'
 // contract lists, the draw-line order panel, the line parameter dialog, the
 // contract information (交易品种计算) and the trading-variety page (交易品种信息查询).
-// The indicator commands run on the pane (the default). Windows not built yet
-// (the strategy library and the strategy report) keep the defaults. Window thread.
+// The indicator commands run on the pane (the default); 策略报告 opens the
+// process's one strategy report. Window thread.
 #pragma once
 
 #include "workspace/pane_commands.h"
@@ -36,4 +36,8 @@ class TerminalPaneWindows : public PaneWindows {
   std::vector<std::string> GroupContracts(const std::string& group) override;
   // 11501: the strategy library as a picker.
   std::string PickLibraryStrategy(QWidget* pane) override;
+  // 策略报告: the process's one report window (CPolicyReportDlg), made the
+  // first time as a child of the pane that asked, refilled with the
+  // instance's run and shown without activation.
+  void ShowStrategyReport(QWidget* pane, std::int64_t ownerKey, int indicatorId) override;
 };

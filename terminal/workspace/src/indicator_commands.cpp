@@ -243,8 +243,11 @@ void CQRXCustomGraph::OnEditFormula() {
 }
 
 void CQRXCustomGraph::OnStrategyReport() {
-  const IndicatorInfo* selected = RightClickedIndicator();
+  IndicatorInfo* selected = RightClickedIndicator();
   if (selected == nullptr) return;
+  // The report names the strategy's cycle: the pane's.
+  selected->valCycle = static_cast<unsigned>(m_graph.m_nCycleValue);
+  selected->unitCycle = static_cast<unsigned>(m_graph.m_nCycleUnit);
   PaneWindows_Get().ShowStrategyReport(this, selected->ownerKey, selected->indicatorID);
 }
 

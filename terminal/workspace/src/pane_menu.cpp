@@ -74,8 +74,8 @@ PaneMenu PlaybackBackgroundMenu(const PaneMenuState& s) {
 
 PaneMenu IndicatorLabelMenu() {
   return {Command(kPaneDeleteIndicator, "删除指标"), Separator(), Command(kPaneModifyParams, "修改参数"),
-          Command(kPaneModifyFormula, "修改公式"), Separator(), Command(kPaneStrategyLog, "策略日志"),
-          Command(kPaneStrategyRunInfo, "策略运行信息")};
+          Command(kPaneModifyFormula, "修改公式"), Separator(), Command(kPaneStrategyReport, "策略报告"),
+          Command(kPaneStrategyLog, "策略日志"), Command(kPaneStrategyRunInfo, "策略运行信息")};
 }
 
 PaneMenu MinuteMenu(const PaneMenuState& s) {

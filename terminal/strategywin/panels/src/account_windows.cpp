@@ -17,6 +17,7 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "curve_look.h"
+#include "panel_look.h"
 #include "foundation/timeutil.h"
 #include "trading/policytrade.h"
 #include "trading/tradeinit.h"
@@ -39,15 +40,8 @@ void BareGrid(CNoteListEx& grid) {
   grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-QColor Qc(std::uint32_t colorref) {
-  return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-}
-
-QFont UiFont(const std::string& face, double points) {
-  QFont font(QString::fromStdString(gdi::MapFontFace(face)));
-  font.setPointSizeF(points);
-  return font;
-}
+QColor Qc(std::uint32_t colorref) { return Panels_Color(colorref); }
+QFont UiFont(const std::string& face, double points) { return Panels_Font(face, points); }
 
 QTableWidgetItem* Cell(CNoteListEx* grid, int row, int column) {
   QTableWidgetItem* item = grid->item(row, column);

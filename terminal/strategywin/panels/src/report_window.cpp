@@ -14,18 +14,12 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "curve_look.h"
+#include "panel_look.h"
 
 namespace {
 
-QColor Qc(std::uint32_t colorref) {
-  return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-}
-
-QFont ReportFont() {
-  QFont font(QString::fromStdString(gdi::MapFontFace("仿宋体")));
-  font.setPointSize(9);
-  return font;
-}
+QColor Qc(std::uint32_t colorref) { return Panels_Color(colorref); }
+QFont ReportFont() { return Panels_Font("仿宋体", 9); }
 
 void Plain(CNoteListEx* grid) {
   grid->SetFixedRowCount(0);
@@ -62,7 +56,8 @@ QPointer<CPolicyReportDlg>& SharedReport() {
 CPolicyReportDlg::CPolicyReportDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("CPolicyReportDlg");
   setWindowTitle("策略报告");
-  resize(1000, 640);
+  // Wide enough for the trade list's ten columns with the whole trade time.
+  resize(1180, 640);
   const QFont font = ReportFont();
   m_period = new QLabel("数据时间：", this);
   m_period->setFont(font);
@@ -101,12 +96,7 @@ CPolicyReportDlg::CPolicyReportDlg(QWidget* parent) : QDialog(parent) {
   m_edge = new CAdjustEdgeCtrl("PolicyReport", this);
   m_edge->AddFirstWindow(m_curve);
   m_edge->AddSecondWindow(m_tabs);
-  m_guide = new QWidget(this);
-  m_guide->setAutoFillBackground(true);
-  QPalette palette = m_guide->palette();
-  palette.setColor(QPalette::Window, Qt::black);
-  m_guide->setPalette(palette);
-  m_guide->hide();
+  m_guide = Panels_NewGuideLine(this);
 
   m_ready = true;
   FillTradeList();
@@ -156,14 +146,7 @@ void CPolicyReportDlg::FillTradeList() {
               ReportWindowModel::Background(r + 1, c), centre);
 }
 
-void CPolicyReportDlg::AdjustEdge(bool show) {
-  if (show) {
-    const int y = mapFromGlobal(QCursor::pos()).y();
-    m_guide->setGeometry(0, y, width(), 2);
-    m_guide->raise();
-  }
-  m_guide->setVisible(show);
-}
+void CPolicyReportDlg::AdjustEdge(bool show) { Panels_ShowGuideLine(m_guide, this, show); }
 
 void CPolicyReportDlg::resizeEvent(QResizeEvent*) { Layout(); }
 
@@ -198,6 +181,9 @@ void CPolicyReportDlg::Layout() {
     m_list->setColumnWidth(c, widths[c]);
     used += widths[c];
   }
-  const int rest = m_list->viewport()->width() - used;
-  m_list->setColumnWidth(static_cast<int>(widths.size()) - 1, std::max(widths.back(), rest));
+  // The viewport has not followed the new geometry yet: the rest is measured
+  // from the tab control; the time column never drops below a whole time.
+  const int rest = m_tabs->width() - used - m_list->verticalScrollBar()->sizeHint().width() - 8;
+  const int wholeTime = metrics.horizontalAdvance(QStringLiteral("2025-03-03 09:00:00")) + 12;
+  m_list->setColumnWidth(static_cast<int>(widths.size()) - 1, std::max({widths.back(), rest, wholeTime}));
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "reports/report_stats.h"
+#include "strategyhost/host.h"
 
 namespace {
 
@@ -117,4 +119,16 @@ std::vector<int> ReportWindowModel::ColumnWidths(int tabWidth, int charWidth) {
   for (std::size_t i = 0; i < widths.size(); ++i)
     widths[i] = std::max(widths[i], charWidth * NarrowLength(Titles()[i]) + 30);
   return widths;
+}
+
+ReportWindowModel::Run ReportWindowModel::RunOfInstance(std::int64_t ownerKey, int index) {
+  ReportWindowModel::Run run;
+  const IndicatorInfo* info = Pm_GetIndicatorInfo(ownerKey, index);
+  if (info == nullptr) return run;
+  run.dataText = Pm_GetPolicyDataText(ownerKey, index, run.trades);
+  const std::string shown(info->chName, strnlen(info->chName, sizeof info->chName));
+  run.strategyName = shown.empty() ? std::string(info->name, strnlen(info->name, sizeof info->name)) : shown;
+  run.cycleValue = static_cast<int>(info->valCycle);
+  run.cycleUnit = static_cast<int>(info->unitCycle);
+  return run;
 }

@@ -56,7 +56,7 @@ enum PaneMenuId : int {
   kPaneDeleteIndicator = 40101,  // 删除指标
   kPaneModifyParams = 40201,     // 修改参数
   kPaneModifyFormula = 40301,    // 修改公式
-  kPaneStrategyReport = 40401,   // (no item) strategy report
+  kPaneStrategyReport = 40401,   // 策略报告 (the strategy's title menu)
   kPaneStrategyLog = 40501,      // 策略日志
   kPaneStrategyRunInfo = 40601,  // 策略运行信息
   kPaneDeleteDrawing = 50401,    // 删除画线 (a drawn item)

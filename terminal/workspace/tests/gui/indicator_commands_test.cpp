@@ -304,7 +304,13 @@ TEST_F(IndicatorCommands, RunInformationLogAndReportOfTheRightClickedIndicator) 
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_NE(logs[0].find("system/error/FormulaLog/" + std::to_string(policyId) + ".log"), std::string::npos) << logs[0];
 
+  // The report takes the pane's cycle into the strategy's description first.
+  obv->valCycle = 0;
+  obv->unitCycle = 0;
+  ASSERT_GT(pane->m_graph.m_nCycleValue * pane->m_graph.m_nCycleUnit, 0);
   pane->OnCommand(kPaneStrategyReport);
+  EXPECT_EQ(obv->valCycle, static_cast<unsigned>(pane->m_graph.m_nCycleValue));
+  EXPECT_EQ(obv->unitCycle, static_cast<unsigned>(pane->m_graph.m_nCycleUnit));
   EXPECT_EQ(windows->calls, (std::vector<std::string>{"report " + std::to_string(obv->ownerKey) + " " +
                                                      std::to_string(obv->indicatorID)}));
   Pm_SetPolicyLogOpener(nullptr);

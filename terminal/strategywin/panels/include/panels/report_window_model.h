@@ -38,6 +38,13 @@ class ReportWindowModel {
     int cycleUnit = 0;
   };
 
+  // The run of a strategy instance of the strategy host (its owner key and
+  // index): its data text and trade signals (Pm_GetPolicyDataText), its name
+  // (the description's chName, else its module name) and the cycle its
+  // description holds; an empty run for an instance the host does not hold.
+  // Window thread (the host's owner lock inside).
+  static Run RunOfInstance(std::int64_t ownerKey, int index);
+
   // Replaces everything shown by the report of `run`. A data text that does
   // not split into three pieces gives the label "数据时间：" and neither a
   // period (start and end rows empty) nor an annual return; no trades give

@@ -131,6 +131,8 @@ class RunPanelLayout {
   // The drag of the pane edge: the bottom pane loses `dy` pixels.
   void Drag(int dy) { m_bottom -= dy; }
   int BottomHeight() const { return m_bottom; }
+  // The bottom pane's height the edge left (checked at the next layout).
+  void SetBottomHeight(int height) { m_bottom = height; }
 
   // The five buttons: 1 "K线图", 2 "盈亏曲线", 3 "策略参数", 4 "策略日志",
   // 5 "策略运行信息", from x 90, 10 apart, 70 wide (the last 100), y 1..21.
