@@ -58,6 +58,7 @@ CMarketPlaybackDlg::CMarketPlaybackDlg(QObject* owner, Services services, QWidge
   m_pCode->setReadOnly(true);
   m_pCode->setGeometry(left + 34, 37, 130, 24);
   m_pContractButton = new CPublicRectButton(this, 4334);
+  m_pContractButton->setObjectName("button4334");
   m_pContractButton->SetTipText("选合约");
   m_pContractButton->SetStyleEx(7, 0, kTitleColor, "选", 0, 28, 24, 100, left + 170, 37);
   m_pContractButton->show();
@@ -85,6 +86,7 @@ CMarketPlaybackDlg::CMarketPlaybackDlg(QObject* owner, Services services, QWidge
   int x = left;
   for (std::size_t i = 0; i < 6; ++i) {
     auto* b = new CPublicButton(this, kButtons[i].id);
+    b->setObjectName(QString("button%1").arg(kButtons[i].id));
     b->SetTipText(kButtons[i].tip);
     b->SetImage(Normal(kButtons[i]), Hover(kButtons[i]), gdi::RGB(255, 255, 255), x, 104);
     b->resize(kButtonSize, kButtonSize);
@@ -98,11 +100,14 @@ CMarketPlaybackDlg::CMarketPlaybackDlg(QObject* owner, Services services, QWidge
   m_pSpeed->setValue(50);
   m_pSpeed->setGeometry(x + 4, 106, kWidth - x - 4 - 56, 20);
   m_pSpeedText = new QLabel("0%", this);
+  m_pSpeedText->setObjectName("speedText");
   m_pSpeedText->setGeometry(kWidth - 50, 104, 40, 24);
   m_pAutoTrade = new QCheckBox("策略自动交易", this);
+  m_pAutoTrade->setObjectName("autoTrade");
   m_pAutoTrade->setGeometry(left, 138, 160, 22);
 
   m_pClose = new CPublicColorButton(this, 4324);
+  m_pClose->setObjectName("button4324");
   m_pClose->SetImage("closeNormalWhite.png", kTitleColor, kWidth - 26, 6);
 
   QObject::connect(m_pSpeed, &QSlider::valueChanged, this, [this](int v) {

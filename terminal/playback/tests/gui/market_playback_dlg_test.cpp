@@ -149,4 +149,45 @@ TEST_F(PlaybackPanel, SpeedBarSendsWhenTheDragEnds) {
   EXPECT_EQ(modes.back(), 0);
 }
 
+// Drives press the panel's buttons by name: each name is the button of its
+// command, the playback buttons in the order the strip shows them.
+TEST_F(PlaybackPanel, ButtonsCarryTheNamesDrivesPressThemBy) {
+  CMarketPlaybackDlg dlg(&owner, Services());
+  dlg.OpenOver(nullptr);
+  const struct {
+    const char* name;
+    int id;
+    const char* tip;
+  } kNamed[] = {
+      {"button4318", 4318, "重放"}, {"button4319", 4319, "暂停"}, {"button4320", 4320, "回放"},
+      {"button4321", 4321, "启动"}, {"button4322", 4322, "停止"}, {"button4323", 4323, "设置"},
+      {"button4334", 4334, "选合约"}, {"button4338", 4338, "选时间"}, {"button4324", 4324, nullptr},
+  };
+  int lastX = -1;
+  for (const auto& row : kNamed) {
+    auto* button = dynamic_cast<CPublicButtonBase*>(dlg.findChild<QWidget*>(row.name));
+    ASSERT_NE(button, nullptr) << row.name;
+    EXPECT_EQ(button->GetDlgCtrlID(), row.id) << row.name;
+    if (row.tip) {
+      EXPECT_EQ(button->GetTipText(), row.tip) << row.name;
+    }
+    if (row.id >= 4318 && row.id <= 4323) {
+      EXPECT_GT(button->x(), lastX) << row.name;
+      lastX = button->x();
+    }
+  }
+  EXPECT_EQ(dlg.findChild<QCheckBox*>("autoTrade"), dlg.AutoTradeBox());
+  auto* speed = dlg.findChild<QLabel*>("speedText");
+  ASSERT_NE(speed, nullptr);
+  dlg.SpeedBar()->setValue(100);
+  EXPECT_EQ(speed->text().toStdString(), "100%");
+  // Pressed by name as a drive does: the contract picked, 启动 sends the start.
+  QTest::mouseClick(dlg.findChild<QWidget*>("button4334"), Qt::LeftButton);
+  EXPECT_EQ(dlg.findChild<QLineEdit*>("contractBox")->text().toStdString(), "rb2505");
+  sent.clear();
+  QTest::mouseClick(dlg.findChild<QWidget*>("button4321"), Qt::LeftButton);
+  ASSERT_FALSE(Words().empty());
+  EXPECT_EQ(Words().front(), "PLAYBACK");
+}
+
 }  // namespace
