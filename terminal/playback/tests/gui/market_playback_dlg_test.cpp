@@ -190,4 +190,47 @@ TEST_F(PlaybackPanel, ButtonsCarryTheNamesDrivesPressThemBy) {
   EXPECT_EQ(Words().front(), "PLAYBACK");
 }
 
+// A whole date typed over the selected field, as a trader (or a drive) types
+// it, becomes the field's date and the playback's range.
+TEST_F(PlaybackPanel, DateTypedOverTheSelectedFieldIsTheFieldsDate) {
+  CMarketPlaybackDlg dlg(&owner, Services());
+  dlg.OpenOver(nullptr);
+  auto* start = dlg.findChild<QDateEdit*>("startDate");
+  auto* end = dlg.findChild<QDateEdit*>("endDate");
+  ASSERT_TRUE(start && end);
+  auto typeOver = [](QDateEdit* edit, const char* text) {
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromUtf8(text));
+  };
+  const struct {
+    const char* typed;
+    QDate shown;  // null: the date before stays
+  } kTyped[] = {
+      {"2025-01-07", QDate(2025, 1, 7)}, {"20250108", QDate(2025, 1, 8)}, {"2025/01/06", QDate(2025, 1, 6)},
+      {"20251340", QDate()},             {"2025-01", QDate()},
+  };
+  for (const auto& row : kTyped) {
+    start->setDate(QDate(2024, 12, 30));
+    typeOver(start, row.typed);
+    EXPECT_EQ(start->date(), row.shown.isNull() ? QDate(2024, 12, 30) : row.shown) << row.typed;
+  }
+  // The unfinished entry of the last row ends with the date the picker sets.
+  QTest::mouseClick(dlg.findChild<QWidget*>("button4338"), Qt::LeftButton);
+  EXPECT_EQ(start->date(), QDate(2025, 1, 6));
+  typeOver(start, "2025-01-07");
+  typeOver(end, "20250109");
+  EXPECT_EQ(start->date(), QDate(2025, 1, 7));
+  QTest::mouseClick(dlg.findChild<QWidget*>("button4334"), Qt::LeftButton);
+  sent.clear();
+  QTest::mouseClick(dlg.findChild<QWidget*>("button4321"), Qt::LeftButton);
+  const PlaybackRequest* r = nullptr;
+  for (const WindowMessage& m : sent)
+    if (m.word == "PLAYBACK") r = m.Payload<PlaybackRequest>();
+  ASSERT_NE(r, nullptr) << testing::PrintToString(Words()) << start->date().toString().toStdString() << " "
+                        << end->date().toString().toStdString();
+  EXPECT_EQ(r->dStartTime, 1736179200);  // 2025-01-07 00:00 in Shanghai
+  EXPECT_EQ(r->dEndTime, 1736352000);    // 2025-01-09 00:00
+}
+
 }  // namespace
