@@ -6,7 +6,9 @@
 // the speed bar to full speed, opens 设置 (the playback's strategy run set-up:
 // 2 fixed lots and a capital of 500000) and starts with 策略自动交易 ticked.
 // The playback page replays the week in the playback environment with that
-// capital; closing the panel brings the live simulation back.
+// capital while MaCross trades it against the terminal's own matching with 2
+// lots: its fills fill the note list's 成交记录. 重放 plays the week again from
+// a fresh account; closing the panel brings the live simulation back.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -14,6 +16,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "platform/fileio.h"
 #include "platform/process.h"
@@ -62,7 +65,7 @@ void InstallUserStrategy(const fs::path& install, const std::string& built) {
   ASSERT_EQ(rc, SQLITE_OK) << why;
 }
 
-TEST(PlaybackRoad, TheSampleWeekReplaysWithTheSetUpsCapitalAndTheLiveSimulationComesBack) {
+TEST(PlaybackRoad, MaCrossTradesTheReplayedWeekWithTheRunSetUpAndTheLiveSimulationComesBack) {
   ASSERT_TRUE(MaCross().error.empty()) << MaCross().error;
   terminaltest::TerminalInstall road;
   InstallUserStrategy(road.install, MaCross().dir.path());
@@ -113,21 +116,40 @@ TEST(PlaybackRoad, TheSampleWeekReplaysWithTheSetUpsCapitalAndTheLiveSimulationC
                                         "wait-disabled contractBox\n"
                                         "screenshot " + dir + "panel.png CMarketPlaybackDlg\n"
                                         "click contractBox\n"
+                                        // MaCross's fills in 成交记录, the playback's capital in the account strip.
                                         "tab noteRightTabs 成交记录\n"
-                                        // The account strip shows the playback's capital.
+                                        "wait-text noteRightList 开多 30000\n"
+                                        "wait-text noteRightList 平多 30000\n"
                                         "wait-text 9081 静态权益：500000.00\n"
                                         "screenshot " + dir + "page.png CDedizirezDlg\n"
+                                        // 重放: the week once more from a fresh playback account.
+                                        "press button4318\n"
+                                        "wait-disabled contractBox\n"
+                                        "click contractBox\n"
+                                        "wait-text noteRightList 开多 30000\n"
                                         "close CMarketPlaybackDlg\n"
+                                        "wait-text 9081 静态权益：0.00 20000\n"
+                                        "wait-quotes StockGraph 300 30000\n"
+                                        "screenshot " + dir + "closed.png CDedizirezDlg\n"
                                         "close CDedizirezDlg\n");
   for (const auto& [file, group, name] :
        {std::tuple{"setup", "strategy_setup", "terminal_playback_setup"},
-        std::tuple{"panel", "playback", "terminal_panel_running"}, std::tuple{"page", "playback", "playback_page"}})
+        std::tuple{"panel", "playback", "terminal_panel_running"}, std::tuple{"page", "playback", "playback_page"},
+        std::tuple{"closed", "playback", "terminal_after_close"}})
     suitetest::SaveScreenshotIn(group, name, QImage(QString::fromStdString(dir + file + ".png")));
   const std::string log = road.Log();
   ASSERT_EQ(run.status, 0) << run.err << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
   // The typed week went to the engine, with the set-up's capital.
   EXPECT_NE(log.find("startTime=20250303000000 endTime=20250307000000"), std::string::npos);
-  EXPECT_NE(log.find("回放初始资金=500000.00"), std::string::npos);
+  // The start and 重放 each begin with a fresh account of that capital.
+  std::size_t fresh = 0;
+  for (std::size_t at = log.find("回放初始资金=500000.00"); at != std::string::npos;
+       at = log.find("回放初始资金=500000.00", at + 1))
+    ++fresh;
+  EXPECT_EQ(fresh, 2u);
+  // MaCross traded the replay with the set-up's 2 fixed lots, every order priced.
+  EXPECT_NE(log.find("开仓量为tradeVar.vol=2 autoTradeParam.nBuyNum=2"), std::string::npos);
+  EXPECT_EQ(log.find("价格为0,不成交"), std::string::npos);
   // Each trading day of the week was fetched and replayed (the next Monday's
   // night file does not exist on the server).
   for (const char* day : {"20250303", "20250304", "20250305", "20250306", "20250307"})
