@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <filesystem>
@@ -188,6 +190,30 @@ TEST_F(PlaybackPanel, ButtonsCarryTheNamesDrivesPressThemBy) {
   QTest::mouseClick(dlg.findChild<QWidget*>("button4321"), Qt::LeftButton);
   ASSERT_FALSE(Words().empty());
   EXPECT_EQ(Words().front(), "PLAYBACK");
+}
+
+// Shown without taking the focus, the panel becomes the active window when
+// clicked: the keys then go to the control clicked (End on the speed bar).
+TEST_F(PlaybackPanel, AClickMakesThePanelActiveForTheKeys) {
+  QWidget elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  CMarketPlaybackDlg dlg(&owner, Services());
+  dlg.OpenOver(nullptr);
+  QWidget* bar = dlg.findChild<QWidget*>("speedBar");
+  ASSERT_NE(bar, nullptr);
+  // Clicked as a drive clicks: the events sent to the bar, no window system in between.
+  const QPointF middle(bar->width() / 2.0, bar->height() / 2.0);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, middle, bar->mapToGlobal(middle), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &click);
+  }
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return dlg.isActiveWindow(); }));
+  ASSERT_EQ(QApplication::focusWidget(), bar);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  EXPECT_EQ(dlg.SpeedBar()->value(), 100);
 }
 
 // A whole date typed over the selected field, as a trader (or a drive) types
