@@ -94,6 +94,18 @@ TEST_F(ReplayDb, SavingAFileTwiceAddsItsRowsOnce) {
   EXPECT_EQ(rows, 1);
 }
 
+// The playback hands over the day files as the day-file list names them:
+// absolute paths, saved as those below the installation folder are.
+TEST_F(ReplayDb, AnAbsoluteDayFilePathIsSavedToo) {
+  ASSERT_TRUE(Data_HisDbInit(""));
+  ASSERT_TRUE(Data_SaveTvToHisDbInit("rb2505", "20250304", "20250304"));
+  const std::string rel = WriteTicks("rb2505-t-20250304.dat", 1741050000, 12);
+  ASSERT_TRUE(Data_SaveOneFileToDb(install / rel));
+  const auto ticks = ReadAll();
+  ASSERT_EQ(ticks.size(), 12u);
+  EXPECT_EQ(ticks[11].tradeTime, 1741050011);
+}
+
 TEST_F(ReplayDb, SeekByTradeTime) {
   ASSERT_TRUE(Data_HisDbInit(""));
   ASSERT_TRUE(Data_SaveTvToHisDbInit("rb2505", "20250304", "20250304"));

@@ -103,7 +103,9 @@ std::vector<std::string> PlaybackFiles(PolicyOwnerKey owner, const std::string& 
     source(r, files);
     return files;
   }
+  // The server's day files come newest first (as the charts load history).
   Data_GetDataFromServer(1, 't', code, start, end, files, true);
+  std::reverse(files.begin(), files.end());
   return files;
 }
 

@@ -33,6 +33,39 @@ QDate DateOf(std::int64_t t) { return QDateTime::fromSecsSinceEpoch(t).date(); }
 std::int64_t SecondsOf(const QDate& d) { return d.startOfDay().toSecsSinceEpoch(); }
 }  // namespace
 
+PlaybackDateEdit::PlaybackDateEdit(QWidget* parent) : QDateEdit(parent) {
+  QObject::connect(this, &QDateEdit::dateChanged, this, [this] { m_entry.clear(); });
+}
+
+void PlaybackDateEdit::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  const bool digit = text.size() == 1 && text[0].isDigit();
+  const bool separator = text == QLatin1String("-") || text == QLatin1String("/");
+  const bool whole = !lineEdit()->text().isEmpty() && lineEdit()->selectedText() == lineEdit()->text();
+  if (digit && (whole || !m_entry.isEmpty())) {
+    m_entry += text;
+    if (m_entry.size() == 8) {
+      const QDate typed = QDate::fromString(m_entry, QStringLiteral("yyyyMMdd"));
+      m_entry.clear();
+      if (typed.isValid()) setDate(typed);
+      selectAll();
+    }
+    event->accept();
+    return;
+  }
+  if (separator && !m_entry.isEmpty()) {
+    event->accept();
+    return;
+  }
+  m_entry.clear();
+  QDateEdit::keyPressEvent(event);
+}
+
+void PlaybackDateEdit::focusOutEvent(QFocusEvent* event) {
+  m_entry.clear();
+  QDateEdit::focusOutEvent(event);
+}
+
 CMarketPlaybackDlg::CMarketPlaybackDlg(QObject* owner, Services services, QWidget* parent)
     : CPublicDlg(kTemplate, parent), m_owner(owner), m_services(std::move(services)), m_panel([this] {
         PlaybackPanel::Services s = m_services.panel;
@@ -58,12 +91,13 @@ CMarketPlaybackDlg::CMarketPlaybackDlg(QObject* owner, Services services, QWidge
   m_pCode->setReadOnly(true);
   m_pCode->setGeometry(left + 34, 37, 130, 24);
   m_pContractButton = new CPublicRectButton(this, 4334);
+  m_pContractButton->setObjectName("button4334");
   m_pContractButton->SetTipText("选合约");
   m_pContractButton->SetStyleEx(7, 0, kTitleColor, "选", 0, 28, 24, 100, left + 170, 37);
   m_pContractButton->show();
 
-  m_pStart = new QDateEdit(this);
-  m_pEnd = new QDateEdit(this);
+  m_pStart = new PlaybackDateEdit(this);
+  m_pEnd = new PlaybackDateEdit(this);
   for (QDateEdit* e : {m_pStart.data(), m_pEnd.data()}) {
     e->setDisplayFormat("yyyy-MM-dd");
     e->setCalendarPopup(true);
@@ -85,6 +119,7 @@ CMarketPlaybackDlg::CMarketPlaybackDlg(QObject* owner, Services services, QWidge
   int x = left;
   for (std::size_t i = 0; i < 6; ++i) {
     auto* b = new CPublicButton(this, kButtons[i].id);
+    b->setObjectName(QString("button%1").arg(kButtons[i].id));
     b->SetTipText(kButtons[i].tip);
     b->SetImage(Normal(kButtons[i]), Hover(kButtons[i]), gdi::RGB(255, 255, 255), x, 104);
     b->resize(kButtonSize, kButtonSize);
@@ -98,11 +133,14 @@ CMarketPlaybackDlg::CMarketPlaybackDlg(QObject* owner, Services services, QWidge
   m_pSpeed->setValue(50);
   m_pSpeed->setGeometry(x + 4, 106, kWidth - x - 4 - 56, 20);
   m_pSpeedText = new QLabel("0%", this);
+  m_pSpeedText->setObjectName("speedText");
   m_pSpeedText->setGeometry(kWidth - 50, 104, 40, 24);
   m_pAutoTrade = new QCheckBox("策略自动交易", this);
+  m_pAutoTrade->setObjectName("autoTrade");
   m_pAutoTrade->setGeometry(left, 138, 160, 22);
 
   m_pClose = new CPublicColorButton(this, 4324);
+  m_pClose->setObjectName("button4324");
   m_pClose->SetImage("closeNormalWhite.png", kTitleColor, kWidth - 26, 6);
 
   QObject::connect(m_pSpeed, &QSlider::valueChanged, this, [this](int v) {
@@ -134,6 +172,8 @@ void CMarketPlaybackDlg::SyncFromPanel() {
   m_pCode->setText(QString::fromStdString(m_panel.Code()));
   {
     const QSignalBlocker a(m_pStart), b(m_pEnd);
+    m_pStart->EndEntry();
+    m_pEnd->EndEntry();
     m_pStart->setDate(DateOf(m_panel.StartDate()));
     m_pEnd->setDate(DateOf(m_panel.EndDate()));
   }
@@ -213,6 +253,16 @@ void CMarketPlaybackDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CMarketPlaybackDlg::eventFilter(QObject* watched, QEvent* event) {
+  // Shown without taking the focus, the panel becomes the active window when
+  // it is clicked, so the keys go to the control clicked (the speed bar's
+  // arrows, Home and End), wherever the click came from.
+  if (event->type() == QEvent::MouseButtonPress && isVisible() && !isActiveWindow()) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && (widget == this || isAncestorOf(widget))) {
+      activateWindow();
+      if (widget->focusPolicy() & Qt::ClickFocus) widget->setFocus(Qt::MouseFocusReason);
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -83,6 +83,19 @@ std::intptr_t PlaybackCommands::Handle(const WindowMessage& m) {
     OnClose();
     return 0;
   }
+  if (w == "PLAYBACK_VOICE") {
+    // The run set-up of 设置 comes before the start as often as during a
+    // playback: kept for the next start, and handed to a running one at once.
+    if (const AutoTradeParam* p = m.Payload<AutoTradeParam>()) {
+      m_param = *p;
+      if (m_chart != 0) {
+        std::string code, start, end;
+        m_engine->GetParam(code, start, end);
+        m_engine->SetStrategySettings(m_param, code, 0);
+      }
+    }
+    return 0;
+  }
   if (m_chart == 0) return 0;
   if (w == "PLAYBACK_SPEED") {
     m_engine->SetSpeed(m_chart, static_cast<int>(m.code));
@@ -101,13 +114,6 @@ std::intptr_t PlaybackCommands::Handle(const WindowMessage& m) {
   } else if (w == "PLAYBACK_PAUSE") {
     m_engine->ClearSounds();
     m_engine->Pause(m_chart);
-  } else if (w == "PLAYBACK_VOICE") {
-    if (const AutoTradeParam* p = m.Payload<AutoTradeParam>()) {
-      m_param = *p;
-      std::string code, start, end;
-      m_engine->GetParam(code, start, end);
-      m_engine->SetStrategySettings(m_param, code, 0);
-    }
   } else if (w == "PLAYBACK_REPLAY") {
     if (!request) return 0;
     m_engine->ClearSounds();

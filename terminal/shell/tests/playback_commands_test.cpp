@@ -112,7 +112,8 @@ struct FakeEngine : PlaybackEngine {
   void Recompute(PolicyOwnerKey, std::int64_t, int barCount) override {
     calls.push_back("recompute" + std::to_string(barCount));
   }
-  void SetStrategySettings(const AutoTradeParam&, const std::string&, int) override {}
+  std::vector<AutoTradeParam> settings;  // what SetStrategySettings was given, in turn
+  void SetStrategySettings(const AutoTradeParam& p, const std::string&, int) override { settings.push_back(p); }
   void GetParam(std::string& code, std::string&, std::string&) override { code = "rb2505"; }
   void SetEnvironment(bool playback, double c) override {
     env = playback ? 0 : 1;
@@ -224,6 +225,28 @@ TEST_F(PlaybackCommands, FiveMinuteChartHandsPeriod300AtStartAndReplay) {
   later.dStartTime += 86400;
   Send("PLAYBACK_REPLAY", later);
   EXPECT_EQ(commands->StartTime(), 1736121600);
+}
+
+// 设置 before 启动: the run set-up reaches the engine with the start; one
+// during the playback goes to the engine at once.
+TEST_F(PlaybackCommands, RunSetUpBeforeTheStartGoesWithTheStart) {
+  AutoTradeParam fixed;
+  fixed.emBuyType = 5;
+  fixed.nBuyNum = 2;
+  EXPECT_EQ(Send("PLAYBACK_VOICE", fixed), 0);
+  EXPECT_TRUE(engine->settings.empty());
+  EXPECT_TRUE(engine->calls.empty());
+  ASSERT_EQ(Send("PLAYBACK", Request()), 0);
+  ASSERT_FALSE(engine->settings.empty());
+  EXPECT_EQ(engine->settings.back().emBuyType, 5);
+  EXPECT_EQ(engine->settings.back().nBuyNum, 2);
+  AutoTradeParam custom;
+  custom.emBuyType = 6;
+  custom.nBuyNum = 0;
+  const std::size_t before = engine->settings.size();
+  Send("PLAYBACK_VOICE", custom);
+  ASSERT_EQ(engine->settings.size(), before + 1);
+  EXPECT_EQ(engine->settings.back().emBuyType, 6);
 }
 
 TEST_F(PlaybackCommands, WordsBeforeAnyStartChangeNothingButCloseClearsTheLists) {

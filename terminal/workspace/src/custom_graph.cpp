@@ -140,8 +140,10 @@ bool CQRXCustomGraph::LoadPageJson(const Json::Value& page, int graphType) {
   if (graphType == 1) {
     CreateMinuteIndicators(code);
   } else if (graphType == 0) {
+    // The playback page's instances compute in the playback (history) mode.
+    const int mode = m_nPlaybackMode == 1 ? kHisData : kRealData;
     ChartPaneObject_LoadKline(
-        page, m_graph, [&](const std::string& name) { return CreateChiefIndicator(kRealData, name, code); },
+        page, m_graph, [&](const std::string& name) { return CreateChiefIndicator(mode, name, code); },
         [&](IndicatorInfo& indicator) { BindIndicator(indicator); });
   }
   update();

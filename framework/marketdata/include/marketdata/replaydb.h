@@ -39,7 +39,8 @@ bool Data_ReadHisDbInfo(TickInfoRow& row);
 bool Data_InsertTickInfo(const TickInfoRow& row);
 // Prepares the series of a playback: found or created, emptied, indexes at 1.
 bool Data_SaveTvToHisDbInit(const std::string& code, const std::string& startDate, const std::string& endDate);
-// Makes sure a history file is there and appends its records to the series
+// Makes sure a history file (absolute, or below the installation folder) is
+// there and appends its records to the series
 // (a block whose first trade time is stored already is skipped).
 bool Data_SaveOneFileToDb(const std::string& filePath);
 bool Data_QueryHisDbFromIndex(const std::string& tableName, int rowId);

@@ -211,7 +211,8 @@ bool Data_SaveOneFileToDb(const std::string& filePath) {
   if (block.data() == nullptr) return false;
   // Download (when missing) and check that the file is bar data, not an error page.
   if (Data_DownloadFileFromFileName(filePath) != 1) return false;
-  std::FILE* file = std::fopen(File_GetFullPath(filePath).c_str(), "rb");
+  // The day-file lists give absolute paths, other callers paths below the installation.
+  std::FILE* file = std::fopen(Data_AbsolutePath(filePath).c_str(), "rb");
   if (file == nullptr) return false;
   const std::string table = Quoted(s.saveTable);
   SqlStatement insert = s.db.PrepareStatement("INSERT INTO " + table + " VALUES (?,?,?,?,?,?,?,?,?,?,?)");

@@ -4,11 +4,14 @@
 // local K-line store and asks the server nothing; an evaluation run starts
 // the strategy's walk back through the history parts again.
 #include <filesystem>
+#include <mutex>
+#include <vector>
 
 #include "host_server_fixture.h"
 #include "marketdata/history.h"
 #include "marketdata/kline.h"
 #include "strategyhost/evaluation.h"
+#include "strategyhost/playback.h"
 #include "strategyhost/runpolicy.h"
 
 namespace {
@@ -76,4 +79,44 @@ TEST_F(HostRecalcServer, AnEvaluationStartReadsTheStrategysHistoryAfresh) {
   ASSERT_TRUE(Data_GetDataByCount(again, handle, 1));
   EXPECT_EQ(again.files, today.files) << "the walk starts again from today's file";
   Evaluation_Release();
+}
+
+// A history playback over two days of the sample week fetches the day files
+// from the server and replays their ticks oldest first: the server lists its
+// files newest first, as the charts load them.
+TEST_F(HostRecalcServer, APlaybackReplaysTheDaysOfItsPeriodOldestFirst) {
+  std::filesystem::create_directories(install / "resource/Template");
+  std::filesystem::copy_file(suitetest::BuiltSuiteDir() + "/resource/Template/reback.db",
+                             install / "resource/Template/reback.db");
+  RunPolicyClass policy;
+  AutoTradeParam param;
+  param.strCode = "rb2505";
+  policy.SetAutoTradeParam(param);
+  ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+
+  std::mutex lock;
+  std::vector<double> times;
+  bool ended = false;
+  ASSERT_TRUE(Pm_StartHistoryPlayback(
+      policy.OwnerKey(), "rb2505", "20250303000000", "20250304000000", 0,
+      [&](int kind, const TickValue* tick, PolicyOwnerKey) {
+        std::lock_guard guard(lock);
+        if (kind == kPlaybackEnd) ended = true;
+        if (tick) times.push_back(tick->tradeTime);
+      },
+      60));
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    std::lock_guard guard(lock);
+    return ended;
+  }, std::chrono::seconds(60)));
+  Pm_StopPlayback(policy.OwnerKey());
+  std::lock_guard guard(lock);
+  ASSERT_FALSE(times.empty());
+  // The night of 02-28 opens trading day 03-03; day 03-04 ends at 15:00.
+  EXPECT_GE(times.front(), Time_MakeLocal(2025, 2, 28, 20, 0, 0));
+  EXPECT_LT(times.front(), Time_MakeLocal(2025, 3, 1, 0, 0, 0));
+  EXPECT_GE(times.back(), Time_MakeLocal(2025, 3, 4, 14, 0, 0));
+  EXPECT_LE(times.back(), Time_MakeLocal(2025, 3, 4, 15, 0, 0));
+  for (size_t i = 1; i < times.size(); ++i) ASSERT_LE(times[i - 1], times[i]) << i;
+  policy.Reset();
 }

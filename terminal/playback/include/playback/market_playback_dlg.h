@@ -24,6 +24,24 @@
 #include "controls/public_dlg.h"
 #include "playback/playback_panel.h"
 
+// The panel's date field: a whole date typed over the selected field
+// ("2025-03-03" or "20250303") becomes its date once its eighth digit is in;
+// an impossible date is dropped. Other keys, the focus leaving and a date
+// set otherwise (a picker) end an unfinished entry. Window thread.
+class PlaybackDateEdit : public QDateEdit {
+ public:
+  explicit PlaybackDateEdit(QWidget* parent = nullptr);
+  // Ends an unfinished entry (the panel shows dates of its own).
+  void EndEntry() { m_entry.clear(); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  QString m_entry;  // the digits of a whole date being typed
+};
+
 class CMarketPlaybackDlg : public CPublicDlg {
  public:
   static constexpr int kTemplate = 4300;
@@ -60,7 +78,8 @@ class CMarketPlaybackDlg : public CPublicDlg {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  // Enter, which the dialog base swallows, pauses as the main window's Enter does.
+  // Enter, which the dialog base swallows, pauses as the main window's Enter
+  // does; a click on the panel makes it the active window.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -72,7 +91,7 @@ class CMarketPlaybackDlg : public CPublicDlg {
   PlaybackPanel m_panel;
   QPointer<QLineEdit> m_pCode;
   QPointer<CPublicRectButton> m_pContractButton, m_pTimeButton;
-  QPointer<QDateEdit> m_pStart, m_pEnd;
+  QPointer<PlaybackDateEdit> m_pStart, m_pEnd;
   std::array<QPointer<CPublicButton>, 6> m_buttons;
   QPointer<QSlider> m_pSpeed;
   QPointer<QLabel> m_pSpeedText;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <filesystem>
@@ -147,6 +149,114 @@ TEST_F(PlaybackPanel, SpeedBarSendsWhenTheDragEnds) {
   EXPECT_EQ(sent.back().code, 0);
   dlg.AutoTradeBox()->setChecked(false);
   EXPECT_EQ(modes.back(), 0);
+}
+
+// Drives press the panel's buttons by name: each name is the button of its
+// command, the playback buttons in the order the strip shows them.
+TEST_F(PlaybackPanel, ButtonsCarryTheNamesDrivesPressThemBy) {
+  CMarketPlaybackDlg dlg(&owner, Services());
+  dlg.OpenOver(nullptr);
+  const struct {
+    const char* name;
+    int id;
+    const char* tip;
+  } kNamed[] = {
+      {"button4318", 4318, "重放"}, {"button4319", 4319, "暂停"}, {"button4320", 4320, "回放"},
+      {"button4321", 4321, "启动"}, {"button4322", 4322, "停止"}, {"button4323", 4323, "设置"},
+      {"button4334", 4334, "选合约"}, {"button4338", 4338, "选时间"}, {"button4324", 4324, nullptr},
+  };
+  int lastX = -1;
+  for (const auto& row : kNamed) {
+    auto* button = dynamic_cast<CPublicButtonBase*>(dlg.findChild<QWidget*>(row.name));
+    ASSERT_NE(button, nullptr) << row.name;
+    EXPECT_EQ(button->GetDlgCtrlID(), row.id) << row.name;
+    if (row.tip) {
+      EXPECT_EQ(button->GetTipText(), row.tip) << row.name;
+    }
+    if (row.id >= 4318 && row.id <= 4323) {
+      EXPECT_GT(button->x(), lastX) << row.name;
+      lastX = button->x();
+    }
+  }
+  EXPECT_EQ(dlg.findChild<QCheckBox*>("autoTrade"), dlg.AutoTradeBox());
+  auto* speed = dlg.findChild<QLabel*>("speedText");
+  ASSERT_NE(speed, nullptr);
+  dlg.SpeedBar()->setValue(100);
+  EXPECT_EQ(speed->text().toStdString(), "100%");
+  // Pressed by name as a drive does: the contract picked, 启动 sends the start.
+  QTest::mouseClick(dlg.findChild<QWidget*>("button4334"), Qt::LeftButton);
+  EXPECT_EQ(dlg.findChild<QLineEdit*>("contractBox")->text().toStdString(), "rb2505");
+  sent.clear();
+  QTest::mouseClick(dlg.findChild<QWidget*>("button4321"), Qt::LeftButton);
+  ASSERT_FALSE(Words().empty());
+  EXPECT_EQ(Words().front(), "PLAYBACK");
+}
+
+// Shown without taking the focus, the panel becomes the active window when
+// clicked: the keys then go to the control clicked (End on the speed bar).
+TEST_F(PlaybackPanel, AClickMakesThePanelActiveForTheKeys) {
+  QWidget elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  CMarketPlaybackDlg dlg(&owner, Services());
+  dlg.OpenOver(nullptr);
+  QWidget* bar = dlg.findChild<QWidget*>("speedBar");
+  ASSERT_NE(bar, nullptr);
+  // Clicked as a drive clicks: the events sent to the bar, no window system in between.
+  const QPointF middle(bar->width() / 2.0, bar->height() / 2.0);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, middle, bar->mapToGlobal(middle), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &click);
+  }
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return dlg.isActiveWindow(); }));
+  ASSERT_EQ(QApplication::focusWidget(), bar);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  EXPECT_EQ(dlg.SpeedBar()->value(), 100);
+}
+
+// A whole date typed over the selected field, as a trader (or a drive) types
+// it, becomes the field's date and the playback's range.
+TEST_F(PlaybackPanel, DateTypedOverTheSelectedFieldIsTheFieldsDate) {
+  CMarketPlaybackDlg dlg(&owner, Services());
+  dlg.OpenOver(nullptr);
+  auto* start = dlg.findChild<QDateEdit*>("startDate");
+  auto* end = dlg.findChild<QDateEdit*>("endDate");
+  ASSERT_TRUE(start && end);
+  auto typeOver = [](QDateEdit* edit, const char* text) {
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromUtf8(text));
+  };
+  const struct {
+    const char* typed;
+    QDate shown;  // null: the date before stays
+  } kTyped[] = {
+      {"2025-01-07", QDate(2025, 1, 7)}, {"20250108", QDate(2025, 1, 8)}, {"2025/01/06", QDate(2025, 1, 6)},
+      {"20251340", QDate()},             {"2025-01", QDate()},
+  };
+  for (const auto& row : kTyped) {
+    start->setDate(QDate(2024, 12, 30));
+    typeOver(start, row.typed);
+    EXPECT_EQ(start->date(), row.shown.isNull() ? QDate(2024, 12, 30) : row.shown) << row.typed;
+  }
+  // The unfinished entry of the last row ends with the date the picker sets.
+  QTest::mouseClick(dlg.findChild<QWidget*>("button4338"), Qt::LeftButton);
+  EXPECT_EQ(start->date(), QDate(2025, 1, 6));
+  typeOver(start, "2025-01-07");
+  typeOver(end, "20250109");
+  EXPECT_EQ(start->date(), QDate(2025, 1, 7));
+  QTest::mouseClick(dlg.findChild<QWidget*>("button4334"), Qt::LeftButton);
+  sent.clear();
+  QTest::mouseClick(dlg.findChild<QWidget*>("button4321"), Qt::LeftButton);
+  const PlaybackRequest* r = nullptr;
+  for (const WindowMessage& m : sent)
+    if (m.word == "PLAYBACK") r = m.Payload<PlaybackRequest>();
+  ASSERT_NE(r, nullptr) << testing::PrintToString(Words()) << start->date().toString().toStdString() << " "
+                        << end->date().toString().toStdString();
+  EXPECT_EQ(r->dStartTime, 1736179200);  // 2025-01-07 00:00 in Shanghai
+  EXPECT_EQ(r->dEndTime, 1736352000);    // 2025-01-09 00:00
 }
 
 }  // namespace

@@ -18,8 +18,9 @@
 //   "PLAYBACK_CLOSE"     code 200                     0
 //   "ADDTIME"            none                         0
 //
-// Every word but "PLAYBACK" and "ADDTIME" does nothing while no playback
-// chart exists ("PLAYBACK_CLOSE" still clears the playback lists).
+// Every word but "PLAYBACK", "ADDTIME" and "PLAYBACK_VOICE" does nothing while
+// no playback chart exists ("PLAYBACK_CLOSE" still clears the playback lists);
+// the run set-up of "PLAYBACK_VOICE" is kept for the next start then.
 //
 // Threads: every member runs on the window thread. The engine's call-back
 // (PlaybackEngine::Start's `callback`) runs on the playback thread and must
