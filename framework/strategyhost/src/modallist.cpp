@@ -12,7 +12,9 @@
 #include "foundation/tradehooks.h"
 #include "marketdata/contracts.h"
 #include "formula/public.h"
+#include "strategyhost/host.h"
 #include "strategyhost/modal.h"
+#include "strategyhost/playback.h"
 
 namespace {
 
@@ -356,12 +358,32 @@ void Modal_ModifyAutoTradeParam(int index, const AutoTradeParam& param) {
   if (services.refreshTradeLists) services.refreshTradeLists();
 }
 
+namespace {
+// The name the chart a history playback runs on gives its strategy ("" with
+// none): its first strategy, else its main indicator (the first instance past
+// the bars), which a user's own strategy is. The playback record's name, which
+// its run set-up leaves empty.
+std::string PlaybackStrategyName() {
+  const PolicyOwnerKey view = Pm_GetCurrentViewPtr();
+  if (view == 0) return {};
+  std::string main;
+  for (int i = 0;; ++i) {
+    const PolicyInstanceInfo* info = Pm_GetPolicyInfo(view, i);
+    if (!info) return main;
+    if (info->policyType == 1) return info->strName;
+    if (main.empty() && !info->IsPseudo()) main = info->strName;
+  }
+}
+}  // namespace
+
 void Modal_GetAllData(std::vector<AutoTradeParam>& out) {
-  ModelLock lock;
   if (Foundation_GetTradeEnv() == kEnvHistory) {
-    out.push_back(Modal_GetAutoTradeParam(-1));
+    AutoTradeParam playback = Modal_GetAutoTradeParam(-1);
+    if (playback.strPolicyModel.empty()) playback.strPolicyModel = PlaybackStrategyName();
+    out.push_back(std::move(playback));
     return;
   }
+  ModelLock lock;
   for (const auto& model : L().models) {
     AutoTradeParam r = Modal_GetAutoTradeParam(model->GetPolicyId());
     r.emTradeMode = model->GetAutoTradeParam().emTradeMode;

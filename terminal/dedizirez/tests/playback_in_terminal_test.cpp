@@ -121,6 +121,8 @@ TEST(PlaybackRoad, MaCrossTradesTheReplayedWeekWithTheRunSetUpAndTheLiveSimulati
                                         "wait-text noteRightList 开多 30000\n"
                                         "wait-text noteRightList 平多 30000\n"
                                         "wait-text 9081 静态权益：500000.00\n"
+                                        // The playback's 策略运行 row names the chart's strategy.
+                                        "wait-text noteLeftList MaCross 10000\n"
                                         "screenshot " + dir + "page.png CDedizirezDlg\n"
                                         // 重放: the week once more from a fresh playback account.
                                         "press button4318\n"
