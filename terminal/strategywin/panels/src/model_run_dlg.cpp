@@ -6,15 +6,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -79,36 +75,14 @@ QWidget* MakeModelChart(QWidget* parent, const AutoTradeParam& param, const Poli
   return graph;
 }
 
-// The automatic-trading set-up over a running model, as the terminal's build
-// shows it in modify mode: the model's strategy, contract, cycle, lots,
-// slippage and limits, the strategy, contract and cycle locked, and no
-// confirm button, so it only shows the settings and ends with Cancel. The
-// set-up dialog has no modify-mode entry of its own yet: its inputs are set
-// by their object names.
-std::optional<AutoTradeParam> ShowSetUpOfModel(QWidget* over, const AutoTradeParam& param) {
+// The automatic-trading set-up over the running model at `modelIndex` in
+// modify mode: the model's record shown with its strategy, contract and cycle
+// locked; the terminal's build hides the confirm, so it only shows the
+// settings and ends with Cancel.
+std::optional<AutoTradeParam> ShowSetUpOfModel(QWidget* over, const AutoTradeParam& param, int modelIndex) {
   CAutoTradeDlg dialog(over);
   dialog.setObjectName("CAutoTradeDlg");
-  if (!param.strPolicyModel.empty()) dialog.ChooseStrategy(param.strPolicyModel);
-  if (!param.strCode.empty()) dialog.ChooseContract(param.strCode, param.strCodeName);
-  static constexpr int kUnits[] = {1, 60, 3600, 86400};  // the unit box's entries
-  if (auto* unit = dialog.findChild<QComboBox*>("combo8226"))
-    for (int i = 0; i < 4; ++i)
-      if (kUnits[i] == param.emCycleType) unit->setCurrentIndex(i);
-  auto setSpin = [&dialog](const char* name, int value) {
-    if (auto* spin = dialog.findChild<QSpinBox*>(name)) spin->setValue(value);
-  };
-  setSpin("edit8222", param.nCycle);
-  setSpin("edit1256", param.nMaxPosition);
-  setSpin("edit1258", param.nSameDirectionPosition);
-  // Buy type 5: fixed lots; else the strategy's own.
-  if (auto* radio = dialog.findChild<QRadioButton*>(param.emBuyType == 5 ? "radio8208" : "radio8209"))
-    radio->setChecked(true);
-  if (param.emBuyType == 5) setSpin("edit8206", param.nBuyNum);
-  if (auto* slippage = dialog.findChild<QLineEdit*>("edit8210"))
-    slippage->setText(param.addJump != 0 ? QString::number(param.addJump) : QString());
-  for (const char* locked : {"edit8203", "button8224", "edit8201", "button8202", "edit8222", "combo8226"})
-    if (auto* w = dialog.findChild<QWidget*>(locked)) w->setEnabled(false);
-  if (auto* start = dialog.findChild<QWidget*>("button8220")) start->hide();
+  dialog.SetModify(modelIndex, param);
   dialog.exec();
   return std::nullopt;
 }
@@ -174,8 +148,8 @@ ModelRunSources ModelRunSources::Live(std::function<QWidget*()> owner) {
   s.actions.showRunInfo = [](int policyId, const std::string& name) {
     WindowBus::Instance().Post("main", WindowMessage(WND_NOTIFY, 30, {}, RunInfoSource{policyId, name}));
   };
-  s.actions.modifySetUp = [owner](const AutoTradeParam& param, int, const std::vector<RunPanelParam>&) {
-    return ShowSetUpOfModel(owner ? owner() : nullptr, param);
+  s.actions.modifySetUp = [owner](const AutoTradeParam& param, int modelIndex, const std::vector<RunPanelParam>&) {
+    return ShowSetUpOfModel(owner ? owner() : nullptr, param, modelIndex);
   };
   s.indicatorInfo = [](int modelIndex) { return Modal_GetPolicyIndicatorInfo(modelIndex); };
   s.fills = [](std::vector<TradeFillRecord>& out, const std::string& name) { Trade_GetPolicyTradeRecords(out, name); };
