@@ -106,6 +106,14 @@ class TerminalInstall {
     return steps + "wait-window CDedizirezDlg 60000\n";
   }
 
+  // In the automatic-trading set-up: 选择合约, `code` typed and taken from
+  // the picker, 5 分钟 and fixed lots of `lots`; the drive steps.
+  static std::string SetUpContractAndLotsSteps(const std::string& code, int lots) {
+    return "press button8202\nwait-window CSelectContractDlg\ntype code " + code +
+           "\nkey Down\nkey Down\npress ok\nwait-text edit8201 " + code +
+           "\ntype edit8222 5\npress radio8208\ntype edit8206 " + std::to_string(lots) + "\n";
+  }
+
   // Runs the terminal with a drive file of these steps.
   plat::ProgramRun Run(const std::string& name, const std::string& steps) const {
     const std::string drive = WritePrivate(root.path() + "/" + name + ".drive", steps);
