@@ -309,9 +309,10 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       if (step.name.empty() || (!kNamedKeys.count(step.name) && QString::fromStdString(step.name).size() != 1))
         return bad("key needs Return, Enter, Escape, Tab, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, "
                    "Backspace, Delete, F1 to F12 or one character");
-    } else if (step.command == "wait-disabled") {
+    } else if (step.command == "wait-disabled" || step.command == "wait-enabled") {
       step.name = Word(rest);
-      if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-disabled needs a widget [MS]");
+      if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs))
+        return bad(step.command + " needs a widget [MS]");
     } else if (step.command == "wait-window") {
       step.name = Word(rest);
       if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-window needs a window [MS]");
@@ -664,6 +665,11 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     for (QWidget* widget : QApplication::allWidgets())
       if (widget->objectName() == wanted && widget->isVisible() && !widget->isEnabled()) disabled = true;
     if (!disabled) return false;
+    advance();
+    return true;
+  }
+  if (step.command == "wait-enabled") {
+    if (!FindWidget(step.name)) return false;
     advance();
     return true;
   }

@@ -115,6 +115,8 @@ TEST(PlaybackRoad, MaCrossTradesTheReplayedWeekWithTheRunSetUpAndTheLiveSimulati
                                         "press button4321\n"
                                         "wait-disabled contractBox\n"
                                         "screenshot " + dir + "panel.png CMarketPlaybackDlg\n"
+                                        // The week played to its end: the inputs on again.
+                                        "wait-enabled contractBox 120000\n"
                                         "click contractBox\n"
                                         // MaCross's fills in 成交记录, the playback's capital in the account strip.
                                         "tab noteRightTabs 成交记录\n"
@@ -127,6 +129,7 @@ TEST(PlaybackRoad, MaCrossTradesTheReplayedWeekWithTheRunSetUpAndTheLiveSimulati
                                         // 重放: the week once more from a fresh playback account.
                                         "press button4318\n"
                                         "wait-disabled contractBox\n"
+                                        "wait-enabled contractBox 120000\n"
                                         "click contractBox\n"
                                         "wait-text noteRightList 开多 30000\n"
                                         "close CMarketPlaybackDlg\n"

@@ -20,6 +20,7 @@
 //   wait-window NAME [MS]  waits until a top-level window NAME is shown
 //   wait-log TEXT [MS]     waits until the log file holds TEXT
 //   wait-disabled NAME [MS] waits until widget NAME is shown and disabled (a switched-off input)
+//   wait-enabled NAME [MS] waits until widget NAME is shown and enabled (an input switched on again)
 //   wait-rows NAME N [MS]  waits until table, tree or list NAME has N rows (top-level entries)
 //   wait-text NAME TEXT [MS] waits until widget NAME shows TEXT: an edit's, a label's,
 //                          a button's, a box's or a spin box's text, or the text of

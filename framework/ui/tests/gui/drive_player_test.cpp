@@ -488,9 +488,13 @@ TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
   form.resize(300, 220);
   form.show();
   QTimer::singleShot(100, price, [price] { price->setText("3450"); });
-  // The edit is switched off once it holds 34601 ("wait-disabled" waits for that).
+  // The edit is switched off once it holds 34601 ("wait-disabled" waits for
+  // that) and on again 300 ms later ("wait-enabled").
   QObject::connect(price, &QLineEdit::textChanged, price, [price](const QString& text) {
-    if (text == "34601") QTimer::singleShot(50, price, [price] { price->setEnabled(false); });
+    if (text == "34601") QTimer::singleShot(50, price, [price] {
+        price->setEnabled(false);
+        QTimer::singleShot(300, price, [price] { price->setEnabled(true); });
+      });
   });
   DrivePlayer player;
   std::string error;
@@ -498,23 +502,25 @@ TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
   int clickedRow = -1;
   QObject::connect(table, &QTableWidget::cellClicked, [&](int row, int) { clickedRow = row; });
   ASSERT_TRUE(player.Parse("wait-text price 3450 5000\nclear price\ntype price 3460\nwait-text price 3460\n"
-                           "type price 1\nwait-text price 34601\nwait-disabled price\nclick rows 1\nclick names 2\nwait-rows rows 2\n"
+                           "type price 1\nwait-text price 34601\nwait-disabled price\nwait-enabled price 5000\nclick rows 1\n"
+                           "click names 2\nwait-rows rows 2\n"
                            "wait-text rows 价格 ↓\n"
                            "wait-text rows 2026-12-27 09:30:00\nwait-text rows 无此行 200\n",
                            error))
       << error;
-  EXPECT_EQ(player.Steps()[11].text, "2026-12-27 09:30:00");  // a text of several words
+  EXPECT_EQ(player.Steps()[12].text, "2026-12-27 09:30:00");  // a text of several words
   std::string failure;
   player.SetOnFailure([&](const DriveStep& step, const std::string& message) {
     failure = std::to_string(step.line) + " " + message;
   });
   player.Start();
   ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }));
-  EXPECT_EQ(failure, "13 drive: line 13 'wait-text rows' did not finish within 200 ms");
+  EXPECT_EQ(failure, "14 drive: line 14 'wait-text rows' did not finish within 200 ms");
+  EXPECT_TRUE(price->isEnabled());
   EXPECT_EQ(names->currentRow(), 2);  // a list's row, clicked where it shows  // the others were seen
   EXPECT_EQ(clickedRow, 1);
   for (const char* bad : {"wait-text\n", "wait-text price\n", "clear\n", "wait-rows rows\n", "wait-rows rows -1\n",
-                          "click rows x\n", "wait-disabled\n"}) {
+                          "click rows x\n", "wait-disabled\n", "wait-enabled\n", "wait-enabled price x\n"}) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }
