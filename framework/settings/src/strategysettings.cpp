@@ -76,6 +76,16 @@ std::vector<double> PreviewKline_ParseParams(const std::string& strParam) {
   return values;
 }
 
+std::vector<std::pair<std::string, std::string>> PreviewKline_NamedParams(const PreviewKlineCfg& cfg) {
+  std::vector<std::pair<std::string, std::string>> params;
+  if (cfg.strParam.empty() || cfg.strParamName.empty()) return params;
+  std::vector<std::string> values, names;
+  Str_Split("/", cfg.strParam, values);
+  Str_Split("/", cfg.strParamName, names);
+  for (std::size_t i = 0; i < values.size() && i < names.size(); ++i) params.emplace_back(names[i], values[i]);
+  return params;
+}
+
 const SetKeyItem AutoTradeKeyTable[] = {
     INT_ROW("emTradeMode"),     INT_ROW("emBuyType"),       INT_ROW("nBuyNum"),
     {"dAddPrice", SET_KEY_DOUBLE, "0"},                     {"addJump", SET_KEY_DOUBLE, "0"},

@@ -231,4 +231,12 @@ TEST_F(SettingsTest, StrategyPropertyFile) {
   EXPECT_EQ(PreviewKline_ParseParams(back.strParam), (std::vector<double>{5, 10, 2.5}));
   EXPECT_EQ(back.ttStartTime, 4102444800LL);
   EXPECT_TRUE(PreviewKline_ParseParams("").empty());
+  // Names with values as far as both lists go; none unless the file has both.
+  using Named = std::vector<std::pair<std::string, std::string>>;
+  PreviewKlineCfg named;
+  named.strParamName = "SHORT1/LONG1/EXTRA";
+  named.strParam = "7/10";
+  EXPECT_EQ(PreviewKline_NamedParams(named), (Named{{"SHORT1", "7"}, {"LONG1", "10"}}));
+  named.strParamName.clear();
+  EXPECT_TRUE(PreviewKline_NamedParams(named).empty());
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formula/public.h"
@@ -38,6 +39,10 @@ class CPreviewKlineFileToJson : public TypedSetFileToJson<PreviewKlineCfg> {
 // The property file of a module: File_ModulePropertyFile (foundation/indicators.h).
 // The parameter values of strParam in order ("5/10/2.5" -> 5, 10, 2.5); none for "".
 std::vector<double> PreviewKline_ParseParams(const std::string& strParam);
+// The file's parameter names with their values as texts, in order, as far as
+// both lists go ("SHORT1/LONG1" and "7/10" -> {SHORT1, 7}, {LONG1, 10}); none
+// unless the file holds both.
+std::vector<std::pair<std::string, std::string>> PreviewKline_NamedParams(const PreviewKlineCfg& cfg);
 
 // --- automatic trading (HR_TYPE is the run-time's kind of data) ---
 

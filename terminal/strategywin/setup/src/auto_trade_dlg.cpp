@@ -302,13 +302,8 @@ void CAutoTradeDlg::EditParamsAlone() {
     CPreviewKlineFileToJson file;
     file.LoadFile(PreviewKlineKeyTable, path, &preset);
   }
-  ParamPanel::Params list;
-  if (!preset.strParam.empty() && !preset.strParamName.empty()) {
-    std::vector<std::string> values, names;
-    Str_Split("/", preset.strParam, values);
-    Str_Split("/", preset.strParamName, names);
-    for (std::size_t i = 0; i < values.size() && i < names.size(); ++i) list.emplace_back(names[i], values[i]);
-  } else {
+  ParamPanel::Params list = PreviewKline_NamedParams(preset);
+  if (list.empty()) {
     std::vector<Parameter> params;
     std::vector<std::string> lines;
     Pm_GetFormulaInfoByName(name, params, lines);

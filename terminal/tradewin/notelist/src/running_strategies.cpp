@@ -246,13 +246,8 @@ void RunningStrategies::RestartWithParameters(bool edit) {
   PreviewKlineCfg cfg;
   if (!path.empty()) file.LoadFile(PreviewKlineKeyTable, path, &cfg);
 
-  std::vector<std::pair<std::string, std::string>> params;
-  if (!cfg.strParam.empty() && !cfg.strParamName.empty()) {
-    std::vector<std::string> values, names;
-    Str_Split("/", cfg.strParam, values);
-    Str_Split("/", cfg.strParamName, names);
-    for (std::size_t i = 0; i < values.size() && i < names.size(); ++i) params.emplace_back(names[i], values[i]);
-  } else {
+  std::vector<std::pair<std::string, std::string>> params = PreviewKline_NamedParams(cfg);
+  if (params.empty()) {
     for (const auto& [name, value] : m_services.host->FormulaParams(m_strSelPolicy))
       params.emplace_back(name, Str_DoubleToString(2, value));
   }
