@@ -179,6 +179,11 @@ bool CPublicRectButton::IsActiveLook() const {
 }
 
 void CPublicRectButton::DrawItem(gdi::Canvas& canvas) {
+  // A switched-off button looks it: grey, never in its active look.
+  if (!isEnabled()) {
+    PublicRect_Draw(canvas, PublicRect_DisabledLook(m_state), ItemRect(), false, m_bPlaced, m_font, m_ptCaption);
+    return;
+  }
   PublicRect_Draw(canvas, m_state, ItemRect(), IsActiveLook(), m_bPlaced, m_font, m_ptCaption);
 }
 

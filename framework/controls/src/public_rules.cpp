@@ -106,6 +106,14 @@ RectButtonColors PublicRect_Colors(const PublicImageState& state, bool active, b
   return {kWhite, RGB(230, 230, 230), RGB(201, 201, 201)};
 }
 
+PublicImageState PublicRect_DisabledLook(const PublicImageState& state) {
+  PublicImageState off = state;
+  off.normalColor = off.activeColor = RGB(200, 200, 200);
+  off.normalBorder = off.activeBorder = kNoColor;
+  off.textColor = RGB(245, 245, 245);
+  return off;
+}
+
 int PublicRect_CaptionLength(std::string_view caption) {
   std::string plain;
   for (char c : caption) {

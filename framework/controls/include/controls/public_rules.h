@@ -65,6 +65,9 @@ struct RectButtonColors {
 // Fill, outline and caption colour: the active or normal colours once the
 // button is placed; white, light grey and grey before that.
 RectButtonColors PublicRect_Colors(const PublicImageState& state, bool active, bool placed);
+// The look of a switched-off button of `state`: a grey fill without border
+// and a light caption, whatever its style's colours.
+PublicImageState PublicRect_DisabledLook(const PublicImageState& state);
 
 // Characters of a caption, its CR-LF pairs (and lone line ends) not counted.
 int PublicRect_CaptionLength(std::string_view caption);

@@ -128,6 +128,18 @@ TEST(ImageButtons, RectangleStylesPerProgramAndSetter) {
   EXPECT_EQ(ShapeOf(replay).brush.color, RGB(74, 183, 113));
   replay.SetInactive(true);
   EXPECT_EQ(ShapeOf(replay).brush.color, RGB(64, 158, 96));
+
+  // Switched off, a button is grey with a light caption, also when marked
+  // active; switched on again, its style's colours come back.
+  CPublicRectButton pick(&parent, 3);
+  pick.SetStyleEx(7, 0, RGB(1, 2, 3), "选", 0, 28, 24, 100, 0, 0);
+  pick.SetForcedActive(true);
+  pick.setEnabled(false);
+  EXPECT_EQ(ShapeOf(pick).brush.color, RGB(200, 200, 200));
+  EXPECT_EQ(ShapeOf(pick).pen.color, RGB(200, 200, 200));
+  EXPECT_EQ(TextOf(pick).textColor, RGB(245, 245, 245));
+  pick.setEnabled(true);
+  EXPECT_EQ(ShapeOf(pick).brush.color, RGB(204, 74, 4));
 }
 
 TEST(ImageButtons, StackedCaptionIsCentredFromTheMeasuredCharacterHeight) {
