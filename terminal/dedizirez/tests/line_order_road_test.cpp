@@ -40,7 +40,10 @@ TEST(LineOrderRoad, ABuyLineDrawnOnTheChartBecomesAConditionOrderThatSimfrontFil
                                         // the draw-line worker puts the line into the order marks
                                         "wait-log 加入条件单画线\n"
                                         "screenshot " + drawn + " CDedizirezDlg\n"
-                                        "wait-log 单向限价开平条件触发 60000\n"
+                                        // The replayed day loops: on a slow machine the price may
+                                        // have passed the line before it was watched, and must come
+                                        // back through it.
+                                        "wait-log 单向限价开平条件触发 180000\n"
                                         "wait-log MSG_QRY_CODE_POSITION_INFO 60000\n"
                                         "tab noteRightTabs 持仓明细\n"
                                         "wait-text noteRightList rb2505 30000\n"
@@ -49,7 +52,8 @@ TEST(LineOrderRoad, ABuyLineDrawnOnTheChartBecomesAConditionOrderThatSimfrontFil
   suitetest::SaveScreenshotIn("line_orders", "terminal_panel", QImage(QString::fromStdString(panel)));
   suitetest::SaveScreenshotIn("line_orders", "terminal_line", QImage(QString::fromStdString(drawn)));
   suitetest::SaveScreenshotIn("line_orders", "terminal_filled", QImage(QString::fromStdString(filled)));
-  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string log = road.Log();
+  ASSERT_EQ(run.status, 0) << run.err << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
   const std::vector<std::string> inserts = road.front->Requests("ReqOrderInsert");
   ASSERT_EQ(inserts.size(), 1u);
   EXPECT_NE(inserts[0].find("rb2505"), std::string::npos) << inserts[0];
