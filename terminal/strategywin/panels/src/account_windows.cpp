@@ -40,7 +40,6 @@ void BareGrid(CNoteListEx& grid) {
   grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-QColor Qc(std::uint32_t colorref) { return Panels_Color(colorref); }
 QFont UiFont(const std::string& face, double points) { return Panels_Font(face, points); }
 
 QTableWidgetItem* Cell(CNoteListEx* grid, int row, int column) {
@@ -93,7 +92,7 @@ CMoneyCurveDlg::CMoneyCurveDlg(AccountWindowSources sources, QWidget* parent)
   resize(800, 420);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qc(0xD9E9EC));
+  palette.setColor(QPalette::Window, gdi::ToQColor(0xD9E9EC));
   setPalette(palette);
 
   m_choice = new QComboBox(this);
@@ -122,8 +121,8 @@ CMoneyCurveDlg::CMoneyCurveDlg(AccountWindowSources sources, QWidget* parent)
     for (int column = 0; column < 2; ++column) {
       QTableWidgetItem* item = Cell(m_grid, row, column);
       item->setFont(font);
-      item->setBackground(Qc(0xD9E9EC));
-      item->setForeground(Qc(0));
+      item->setBackground(gdi::ToQColor(0xD9E9EC));
+      item->setForeground(gdi::ToQColor(0));
       if (column == 0) item->setText(QString::fromStdString(MoneyCurveModel::Labels()[row]));
     }
   WindowBus::Instance().Attach(this, [this](const WindowMessage& m) -> std::intptr_t {
@@ -180,8 +179,8 @@ void CMoneyCurveDlg::RefreshAccount() {
   for (int row = 0; row < static_cast<int>(values.size()); ++row) {
     QTableWidgetItem* value = Cell(m_grid, row, 1);
     value->setText(QString::fromStdString(values[row].text));
-    value->setForeground(Qc(values[row].color));
-    if (row >= 3 && row <= 5) Cell(m_grid, row, 0)->setForeground(Qc(values[row].color));
+    value->setForeground(gdi::ToQColor(values[row].color));
+    if (row >= 3 && row <= 5) Cell(m_grid, row, 0)->setForeground(gdi::ToQColor(values[row].color));
   }
   m_grid->viewport()->update();
 }
@@ -293,8 +292,8 @@ void CBottomAccInfoDlg::InitGrid() {
     QTableWidgetItem* item = Cell(m_grid, 0, column);
     item->setText(text);
     item->setFont(font);
-    item->setBackground(Qc(AccountStripTexts::kBackground));
-    item->setForeground(Qc(0));
+    item->setBackground(gdi::ToQColor(AccountStripTexts::kBackground));
+    item->setForeground(gdi::ToQColor(0));
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
 }
@@ -304,7 +303,7 @@ void CBottomAccInfoDlg::RefreshAccountInfo() {
   for (int column = 0; column < static_cast<int>(cells.size()); ++column) {
     QTableWidgetItem* item = Cell(m_grid, 0, column);
     item->setText(QString::fromStdString(cells[column].text));
-    item->setForeground(Qc(cells[column].color));
+    item->setForeground(gdi::ToQColor(cells[column].color));
   }
   m_grid->viewport()->update();
 }
@@ -328,5 +327,5 @@ void CBottomAccInfoDlg::resizeEvent(QResizeEvent*) {
 
 void CBottomAccInfoDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qc(AccountStripTexts::kBackground));
+  painter.fillRect(rect(), gdi::ToQColor(AccountStripTexts::kBackground));
 }

@@ -37,7 +37,6 @@ namespace {
 constexpr int kChartMs = 500;
 constexpr int kStretchedMs = 86'400'000;
 
-QColor Qc(std::uint32_t colorref) { return Panels_Color(colorref); }
 QFont PanelFont() { return Panels_Font("宋体", 9); }
 
 // The hover tip's second, one for all panels of the process.
@@ -103,9 +102,9 @@ class RunPanelGridModel : public QAbstractTableModel {
     const std::string& text = m_model.Rows()[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
     switch (role) {
       case Qt::DisplayRole: return QString::fromStdString(text);
-      case Qt::ForegroundRole: return Qc(RunPanelModel::TextColor(text));
+      case Qt::ForegroundRole: return gdi::ToQColor(RunPanelModel::TextColor(text));
       // Grid row r is row r + 1 of the rows with the header.
-      case Qt::BackgroundRole: return Qc(RunPanelModel::Background(index.row() + 1, index.column()));
+      case Qt::BackgroundRole: return gdi::ToQColor(RunPanelModel::Background(index.row() + 1, index.column()));
       case Qt::TextAlignmentRole: return QVariant(Qt::AlignCenter);
       default: return {};
     }

@@ -1,12 +1,10 @@
-// What the panels' windows share of Qt: a COLORREF (0x00BBGGRR) as a
-// QColor, a font face of the Parts' names at a point size (mapped to the
-// installed face), and the guide line a pane edge's drag shows. Window thread.
+// What the panels' windows share of Qt (colours are gdi::ToQColor): a font
+// by its Windows face name at a point size (mapped to the installed face),
+// and the guide line a pane edge's drag shows. Window thread.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include <QColor>
 #include <QCursor>
 #include <QFont>
 #include <QPalette>
@@ -14,10 +12,7 @@
 #include <QWidget>
 
 #include "canvas/canvas.h"
-
-inline QColor Panels_Color(std::uint32_t colorref) {
-  return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-}
+#include "canvas/qt_canvas.h"
 
 inline QFont Panels_Font(const std::string& face, double points) {
   QFont font(QString::fromStdString(gdi::MapFontFace(face)));

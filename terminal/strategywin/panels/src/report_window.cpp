@@ -18,7 +18,6 @@
 
 namespace {
 
-QColor Qc(std::uint32_t colorref) { return Panels_Color(colorref); }
 QFont ReportFont() { return Panels_Font("仿宋体", 9); }
 
 void Plain(CNoteListEx* grid) {
@@ -41,8 +40,8 @@ void SetCell(CNoteListEx* grid, int row, int column, const std::string& text, gd
     grid->setItem(row, column, item);
   }
   item->setText(QString::fromStdString(text));
-  item->setForeground(Qc(color));
-  item->setBackground(Qc(background));
+  item->setForeground(gdi::ToQColor(color));
+  item->setBackground(gdi::ToQColor(background));
   item->setTextAlignment(align);
 }
 
