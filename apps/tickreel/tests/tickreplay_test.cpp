@@ -343,7 +343,7 @@ TEST_F(TickReplay, DaysPairByDateAndFetcherStaysOneDayAhead) {
   }
 }
 
-// The Part's five-and-three-files case: five days, the last two of one contract only.
+// The five-and-three-files case: five days, the last two of one contract only.
 TEST_F(TickReplay, FiveAndThreeFilesGiveFiveDays) {
   const char* dates[] = {"20250303", "20250304", "20250305", "20250306", "20250307"};
   for (int d = 0; d < 5; ++d) {
