@@ -349,7 +349,7 @@ struct BookedStrategy {
   std::string name;
   const BacktestStrategyOutput* strategy = nullptr;
   ReportRecord record;
-  Json::Value smallPages;  // 交易汇总, 交易分析, 阶段总结 (SmallPages)
+  Json::Value smallPages;  // 交易汇总, 交易分析, 阶段总结 (MakeSmallPages)
 };
 std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> records;
@@ -525,19 +525,6 @@ void MakeSmallPages(std::vector<BookedStrategy>& booked) {
   }
 }
 
-// Those pages of a booked strategy, made once for every file that shows them.
-const Json::Value& SmallPages(BookedStrategy& b) {
-  if (b.smallPages.isNull()) {
-    b.smallPages = Json::Value(Json::objectValue);
-    for (const char* name : kSmallPages) {
-      Json::Value value;
-      int pageCount = 0;
-      if (EvaluationReport::GetPage(b.record, value, name, pageCount, 0, 0)) b.smallPages[name] = value[name];
-    }
-  }
-  return b.smallPages;
-}
-
 // The trades a long list shows: the first and the last `each`, and the one
 // before the last ones (its figures carry into the next fill row), in order.
 struct ShownTrades {
@@ -707,7 +694,7 @@ std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrateg
   bool firstStrategy = true;
   for (BookedStrategy& b : booked) {
     const ReportRecord& record = b.record;
-    const Json::Value& small = SmallPages(b);
+    const Json::Value& small = b.smallPages;
     auto pagesText = std::async(std::launch::async, [&] {
       std::string text;
       for (const char* name : kSmallPages) {
@@ -757,6 +744,7 @@ std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrateg
 
 std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
+  MakeSmallPages(booked);
   return ReportJsonOf(output, booked);
 }
 
@@ -1146,7 +1134,7 @@ std::string ProbabilitySection(const BacktestOutput& output, const ContractFacts
 // A strategy's report pages, each page made on its own thread.
 std::string StrategyPagesHtml(BookedStrategy& b) {
   std::map<std::string, std::size_t> left;
-  const Json::Value& small = SmallPages(b);
+  const Json::Value& small = b.smallPages;
   const Json::Value lists = HtmlListPages(b, left);
   std::string html = "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
   const std::string drawdownNumbers =
@@ -1230,6 +1218,7 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
 
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
+  MakeSmallPages(booked);
   return ReportHtmlOf(output, facts, booked, {ChartSection(output, facts), ProbabilitySection(output, facts)});
 }
 
