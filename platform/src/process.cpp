@@ -1,10 +1,13 @@
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -225,7 +228,8 @@ ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std:
   return run;
 }
 
-int FreeLoopbackPort() {
+namespace {
+int KernelLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   sockaddr_in addr{};
@@ -237,6 +241,27 @@ int FreeLoopbackPort() {
                   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
   ::close(fd);
   return ok ? ntohs(addr.sin_port) : -1;
+}
+}  // namespace
+
+int FreeLoopbackPort() {
+  // The probe's socket is closed at once, so the kernel may hand the same
+  // port out again: a caller taking several in a row (one per server) would
+  // get one twice, and two listeners sharing it with SO_REUSEPORT would both
+  // start. The ports this process was given lately are not given again.
+  static std::mutex lock;
+  static std::deque<int> recent;
+  constexpr std::size_t kRemembered = 1024;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const int port = KernelLoopbackPort();
+    if (port < 0) return -1;
+    std::lock_guard held(lock);
+    if (std::find(recent.begin(), recent.end(), port) != recent.end()) continue;
+    recent.push_back(port);
+    if (recent.size() > kRemembered) recent.pop_front();
+    return port;
+  }
+  return -1;
 }
 
 bool ProcessAlive(pid_t pid) {

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "platform/net.h"
 #include "platform/process.h"
 
@@ -32,6 +34,16 @@ TEST(NetProbeTest, AClosedPortAndAListeningOneBothAnswer) {
   EXPECT_EQ(plat::TcpProbe(Loopback(), ntohs(a.sin_port), 5000, rtt), plat::ProbeResult::Answered);
   EXPECT_GE(rtt, 0);
   ::close(listener);
+}
+
+// Ports taken in a row, as a fixture takes one per server, all differ.
+TEST(NetProbeTest, FreeLoopbackPortsTakenInARowDiffer) {
+  std::set<int> ports;
+  for (int i = 0; i < 500; ++i) {
+    const int port = plat::FreeLoopbackPort();
+    ASSERT_GT(port, 0);
+    EXPECT_TRUE(ports.insert(port).second) << port << " given twice";
+  }
 }
 
 TEST(NetProbeTest, TheEchoIsAnsweredWhereTheSystemAllowsIt) {

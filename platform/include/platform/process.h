@@ -66,7 +66,9 @@ struct ProgramRun {
 // captured apart (standard input is the caller's).
 ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std::string>& args);
 
-// A TCP port of 127.0.0.1 that is free at the time of the call; -1 when none can be had.
+// A TCP port of 127.0.0.1 that is free at the time of the call and was not
+// given by an earlier call of this process lately (its last 1024 ports), so
+// that ports taken in a row differ; -1 when none can be had. Any thread.
 int FreeLoopbackPort();
 
 // True while a process with this pid exists.
