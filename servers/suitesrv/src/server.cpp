@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "platform/fileio.h"
+#include "worker_pool.h"
 
 #include <fcntl.h>
 #include <json/json.h>
@@ -508,9 +509,9 @@ bool Server::Run() {
     });
     srv->set_payload_max_length(std::size_t{256} << 20);
     // Enough workers that slow clients leave the port to others, and none
-    // waits on a client longer than the read time-out.
+    // waits on a client longer than the read time-out; started as needed.
     const int workers = std::max(1, m_options.workers);
-    srv->new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
+    srv->new_task_queue = [workers] { return new GrowingWorkerPool(static_cast<std::size_t>(workers)); };
     srv->set_read_timeout(m_options.readTimeoutSeconds, 0);
     srv->set_write_timeout(m_options.readTimeoutSeconds, 0);
     srv->set_keep_alive_timeout(m_options.readTimeoutSeconds);

@@ -182,13 +182,19 @@ class CloudTradeFixture : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(srv.dataDir() + "/cloud");
     std::ofstream(srv.dataDir() + "/cloud/accounts.json") << R"({"acct1":"pw1","acct2":"pw2"})";
-    // The responder subscribes asynchronously: probe until it logs.
+    // The responder subscribes asynchronously: probe until it logs. Then
+    // wait until every probe sent is logged, so that none is still on its
+    // way when a test starts (a late one would be counted among its drops).
     Client probe(broker.port(), {});
     ASSERT_TRUE(probe.ok());
+    int sent = 0;
     ASSERT_TRUE(suitetest::WaitUntil([&] {
       probe.Publish(R"({"cmd":0,"strClientName":"probe"})");
+      ++sent;
       return Events("probe") > 0;
     }));
+    ASSERT_TRUE(suitetest::WaitUntil([&] { return probe.published() == sent && Events("probe") == sent; }))
+        << "probes sent " << sent << ", completed " << probe.published() << ", logged " << Events("probe");
   }
 
   // Cloud trade events of the request log holding `needle`.
