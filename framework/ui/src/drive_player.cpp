@@ -101,6 +101,10 @@ void Click(QWidget* widget) {
   const QPointF local(marked ? std::min(widget->width(), widget->height()) / 2.0 : widget->width() / 2.0,
                       widget->height() / 2.0);
   const QPointF global = widget->mapToGlobal(local);
+  // A click brings its window to the front, as a desktop does: the keys
+  // that follow go to the widget the click focused, not to a window that
+  // was active before (one that just closed handed activation on to another).
+  if (QWidget* window = widget->window(); window && !window->isActiveWindow()) window->activateWindow();
   QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &press);
   QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
