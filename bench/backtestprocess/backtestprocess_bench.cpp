@@ -133,6 +133,28 @@ struct ProcessRoad {
     if (!plat::WriteFileAtomic(csv, csvText)) error = "cannot write " + csv;
     from = DayText(days[1]);
     to = DayText(days.back());
+    Keep();
+  }
+
+  // BACKTESTPROCESS_KEEP=DIR copies the installation to DIR/install and
+  // writes the run's arguments (one a line, the installation's path as
+  // DIR/install, port 1 refusing) to DIR/args.txt, to run the process by hand
+  // (under callgrind, with a phase breakdown).
+  void Keep() const {
+    const char* keep = std::getenv("BACKTESTPROCESS_KEEP");
+    if (keep == nullptr || *keep == '\0' || !error.empty()) return;
+    const std::string copy = std::string(keep) + "/install";
+    std::error_code ec;
+    fs::remove_all(copy, ec);
+    fs::create_directories(keep, ec);
+    fs::copy(install.path(), copy, fs::copy_options::recursive, ec);
+    std::string lines;
+    for (std::string arg : Args("")) {
+      if (arg.rfind(install.path(), 0) == 0) arg = copy + arg.substr(install.path().size());
+      if (arg.rfind("127.0.0.1:", 0) == 0) arg = "127.0.0.1:1";
+      lines += arg + "\n";
+    }
+    plat::WriteFileAtomic(std::string(keep) + "/args.txt", lines);
   }
 
   std::vector<std::string> Args(const std::string& out) const {

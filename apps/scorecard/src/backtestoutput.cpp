@@ -1216,6 +1216,12 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
 
 }  // namespace
 
+BarList::BarList(std::vector<TickValue> bars) {
+  auto own = std::make_shared<const std::vector<TickValue>>(std::move(bars));
+  m_bars = std::span<const TickValue>(own->data(), own->size());
+  m_keep = std::move(own);
+}
+
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
   MakeSmallPages(booked);

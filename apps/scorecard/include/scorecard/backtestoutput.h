@@ -5,6 +5,7 @@
 // report pages) that add their own entries before the write.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,10 +18,37 @@
 #include "scorecard/combinationsearch.h"
 #include "scorecard/evaluationresults.h"
 
+// The bars a strategy ran over, read-only: a list of its own, or a stretch
+// of a series another owner shares (the runner's K-line store), kept alive
+// by `keep` and read in place, so a million bars are never copied. Copies
+// share the bars. Any thread (nothing in it changes once made).
+class BarList {
+ public:
+  BarList() = default;
+  // A list of its own.
+  BarList(std::vector<TickValue> bars);  // NOLINT: a list of bars is a bar list
+  // `bars` inside a series `keep` holds (null: the caller keeps them alive
+  // for as long as the list is read).
+  BarList(std::shared_ptr<const void> keep, std::span<const TickValue> bars) : m_keep(std::move(keep)), m_bars(bars) {}
+  operator std::span<const TickValue>() const { return m_bars; }  // NOLINT: read as a span
+  std::span<const TickValue> span() const { return m_bars; }
+  bool empty() const { return m_bars.empty(); }
+  std::size_t size() const { return m_bars.size(); }
+  const TickValue* begin() const { return m_bars.data(); }
+  const TickValue* end() const { return m_bars.data() + m_bars.size(); }
+  const TickValue& operator[](std::size_t i) const { return m_bars[i]; }
+  const TickValue& front() const { return m_bars.front(); }
+  const TickValue& back() const { return m_bars.back(); }
+
+ private:
+  std::shared_ptr<const void> m_keep;
+  std::span<const TickValue> m_bars;
+};
+
 struct BacktestStrategyOutput {
   EvaluationStrategy strategy;  // name as shown, contract, cycle, raw trades
   StrategyResult result;
-  std::vector<TickValue> bars;  // the bars it ran over (may be empty)
+  BarList bars;                 // the bars it ran over (may be empty)
   std::string modelName;        // the strategy's own name without parameters, its stored record's
   // The strategy's equity marked to each of `bars` (CalBacktestResults):
   // capital + the net of its closes so far + its open lots at the bar's close.
