@@ -301,5 +301,7 @@ int main(int argc, char** argv) {
     for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, line);
     return kExitFailed;
   }
+  // Everything is out: the run's memory goes back with the process.
+  session.ExitAtOnce(0);
   return 0;
 }

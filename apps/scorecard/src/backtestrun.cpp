@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -450,6 +452,18 @@ std::vector<std::string> BacktestSession::StillRunning() {
   for (std::size_t i = 0; i < m_runnerEnded.size() && i < m_strategies.size(); ++i)
     if (!m_runnerEnded[i]) names.push_back(m_strategies[i].name);
   return names;
+}
+
+void BacktestSession::ExitAtOnce(int status) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  (void)status;
+#else
+  if (m_args.saveRecords || !m_args.saveConfig.empty() || !m_args.config.empty()) return;
+  m_modules.Close();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+#endif
 }
 
 BacktestOutput BacktestSession::Collect() {
