@@ -178,12 +178,12 @@ void BM_Files(benchmark::State& state) {
     written += FormatGridTable(output).size();
     const Clock::time_point t1 = Clock::now();
     std::string error;
-    const std::vector<OutputFile> made = BacktestFiles(output, road.facts);
-    if (!WriteOutputFiles(out.path(), made, error)) {
+    // As the command writes them: each file as it is made.
+    if (!WriteBacktestFiles(out.path(), output, road.facts, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
-    for (const OutputFile& f : made) written += f.content.size();
+    for (const auto& f : std::filesystem::directory_iterator(out.path())) written += f.file_size();
     files += Clock::now() - t1;
     run += t1 - t0;
   }

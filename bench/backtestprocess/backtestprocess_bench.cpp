@@ -208,7 +208,10 @@ void BM_Process(benchmark::State& state) {
     state.SkipWithError(road.error.c_str());
     return;
   }
-  const std::string backtest = suitetest::BuiltProgram("backtest");
+  // BACKTESTPROCESS_PROGRAM=FILE times another build's backtest (two builds
+  // run alternately in the same minutes).
+  const char* other = std::getenv("BACKTESTPROCESS_PROGRAM");
+  const std::string backtest = other != nullptr && *other != '\0' ? other : suitetest::BuiltProgram("backtest");
   double plainMs = 0, runMs = 0, filesMs = 0;
   bool same = true;
   int iteration = 0;

@@ -2,6 +2,8 @@
 #include "scorecard/backtestoutput.h"
 
 #include <algorithm>
+#include <functional>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -651,39 +653,45 @@ Json::Value ReportPages(const BacktestOutput& output, const ContractFacts& facts
 
 namespace {
 
+// Where a file's text goes, piece by piece in order: a text in memory, or
+// the file itself, written as it is made (plat::AtomicFileWriter).
+using PutText = std::function<void(std::string_view)>;
+
 // The entries [0, count) of a list, "\n" before the first and ",\n" before
 // each other, made by `item(i, sink)` in parts side by side (each part with
-// its own time texts) and joined in order. Any thread; `item` must be safe
-// to call from several threads at once.
+// its own time texts), each part's text a future, in order. Any thread;
+// `item` must be safe to call from several threads at once.
 template <typename Item>
-std::string JsonListText(std::size_t count, std::size_t bytesEach, Item item) {
+std::vector<std::future<std::string>> JsonListParts(std::size_t count, std::size_t bytesEach, Item item) {
   constexpr std::size_t kEntriesPerPart = 16384;
   const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / kEntriesPerPart));
-  auto part = [&](std::size_t from, std::size_t to) {
-    std::string text;
-    text.reserve((to - from) * bytesEach);
-    ReportTimeText times;
-    JsonTextSink sink(text);
-    for (std::size_t i = from; i < to; ++i) {
-      text += i ? ",\n" : "\n";
-      sink.Begin();
-      item(i, times, sink);
-      sink.End();
-    }
-    return text;
-  };
-  std::vector<std::future<std::string>> later;
-  for (std::size_t k = 1; k < parts; ++k)
-    later.push_back(std::async(std::launch::async, part, k * count / parts, (k + 1) * count / parts));
-  std::string text = part(0, count / parts);
-  for (auto& p : later) text += p.get();
-  return text;
+  std::vector<std::future<std::string>> made;
+  for (std::size_t k = 0; k < parts; ++k)
+    made.push_back(std::async(std::launch::async, [item, bytesEach, from = k * count / parts,
+                                                   to = (k + 1) * count / parts] {
+      std::string text;
+      text.reserve((to - from) * bytesEach);
+      ReportTimeText times;
+      JsonTextSink sink(text);
+      for (std::size_t i = from; i < to; ++i) {
+        text += i ? ",\n" : "\n";
+        sink.Begin();
+        item(i, times, sink);
+        sink.End();
+      }
+      return text;
+    }));
+  return made;
 }
 
 // report.json written as it is made: the small pages through jsoncpp, the
 // lists of every trade and fill row entry by entry, one a line; the parts of
-// each strategy are made side by side and joined in order.
-std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrategy>& booked) {
+// each strategy are made side by side and handed to `put` in order, each as
+// soon as it and those before it are made. The lists need only the booked
+// records; the small pages are waited for (`smallReady`, null: made) where
+// they go. Any thread.
+void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy>& booked,
+                  const std::shared_future<void>* smallReady, const PutText& put) {
   std::string out = "{\n\"完成\": ";
   out += output.complete ? "true" : "false";
   if (!output.complete) {
@@ -692,23 +700,12 @@ std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrateg
   }
   out += ",\n\"策略\": {";
   bool firstStrategy = true;
-  for (BookedStrategy& b : booked) {
+  for (const BookedStrategy& b : booked) {
     const ReportRecord& record = b.record;
-    const Json::Value& small = b.smallPages;
-    auto pagesText = std::async(std::launch::async, [&] {
-      std::string text;
-      for (const char* name : kSmallPages) {
-        text += "\n";
-        AppendJsonString(text, name);
-        text += ": " + CompactJson(small[name]) + ",";
-      }
-      return text;
-    });
-    auto closingText = std::async(std::launch::async, [&] {
-      return JsonListText(record.closedTrades.size(), 700, [&](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
-        EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
-      });
-    });
+    auto closing = JsonListParts(record.closedTrades.size(), 700,
+                                 [&record](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
+                                   EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
+                                 });
     auto summariesText = std::async(std::launch::async, [&] {
       Json::Value summary, assets;
       EvaluationReport::BuildClosingSummary(record, summary);
@@ -717,27 +714,34 @@ std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrateg
     });
     std::vector<FillRow> rows;
     EvaluationReport::BuildFillRows(record.closedTrades, rows, 0, 0);
-    const std::string fillText =
-        JsonListText(rows.size(), 350, [&](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
-          EvaluationReport::AssetDetailItem(rows[i], times, sink);
-        });
+    auto fills = JsonListParts(rows.size(), 350, [&rows](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
+      EvaluationReport::AssetDetailItem(rows[i], times, sink);
+    });
     out += firstStrategy ? "\n" : ",\n";
     firstStrategy = false;
     AppendJsonString(out, b.name);
     out += ": {";
-    const std::string closing = closingText.get();
-    const auto [summary, assets] = summariesText.get();
-    out.reserve(out.size() + closing.size() + fillText.size() + 4096);
-    out += pagesText.get();
+    if (smallReady != nullptr) smallReady->wait();
+    const Json::Value& small = b.smallPages;
+    for (const char* name : kSmallPages) {
+      out += "\n";
+      AppendJsonString(out, name);
+      out += ": " + CompactJson(small[name]) + ",";
+    }
     out += "\n\"平仓分析\": {\"平仓分析\": [";
-    out += closing;
+    put(out);
+    out.clear();
+    for (auto& part : closing) put(part.get());
+    const auto [summary, assets] = summariesText.get();
     out += "],\n\"平仓总结\": " + summary + "},";
     out += "\n\"资产变化\": {\"资产概要\": " + assets + ",\n\"资产变化明细\": [";
-    out += fillText;
+    put(out);
+    out.clear();
+    for (auto& part : fills) put(part.get());
     out += "]}}";
   }
   out += "\n}\n}\n";
-  return out;
+  put(out);
 }
 
 }  // namespace
@@ -745,7 +749,9 @@ std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrateg
 std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
   MakeSmallPages(booked);
-  return ReportJsonOf(output, booked);
+  std::string text;
+  ReportJsonTo(output, booked, nullptr, [&text](std::string_view piece) { text.append(piece); });
+  return text;
 }
 
 void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
@@ -1153,8 +1159,11 @@ std::string StrategyPagesHtml(BookedStrategy& b) {
   return html;
 }
 
+// report.html. The booked strategies' small pages are waited for
+// (`smallReady`, null: made) where the pages go.
 std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& facts,
-                         std::vector<BookedStrategy>& booked, const HtmlSections& sections) {
+                         std::vector<BookedStrategy>& booked, const std::shared_future<void>* smallReady,
+                         const HtmlSections& sections) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>回测报告</title><style>"
       "body{font-family:sans-serif;margin:16px;color:#222}table{border-collapse:collapse;margin:8px 0 16px}"
@@ -1210,6 +1219,7 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
 
   html += sections.probability;
 
+  if (smallReady != nullptr) smallReady->wait();
   for (BookedStrategy& b : booked) html += StrategyPagesHtml(b);
   return html + "</body></html>\n";
 }
@@ -1225,7 +1235,7 @@ BarList::BarList(std::vector<TickValue> bars) {
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
   MakeSmallPages(booked);
-  return ReportHtmlOf(output, facts, booked, {ChartSection(output, facts), ProbabilitySection(output, facts)});
+  return ReportHtmlOf(output, facts, booked, nullptr, {ChartSection(output, facts), ProbabilitySection(output, facts)});
 }
 
 std::string CsvField(const std::string& text) {
@@ -1240,29 +1250,89 @@ std::string HtmlEscape(const std::string& text) {
   return out;
 }
 
-std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts) {
-  // What needs no booked record goes first, beside the booking.
-  auto trades = std::async(std::launch::async, [&] { return TradesCsv(output); });
-  auto equity = std::async(std::launch::async, [&] { return EquityCsv(output); });
+namespace {
+
+// The five files in the order of the list BacktestFiles gives.
+const char* const kFileNames[] = {"trades.csv", "paired.csv", "equity.csv", "report.html", "report.json"};
+
+// Makes the five files side by side, each handed piece by piece to
+// `put(file, piece)` (file: its index in kFileNames; one thread a file) and
+// ended with `done(file)` on that file's thread as soon as it is whole.
+// What needs no booked record starts beside the booking; the small pages
+// (one thread a page of a strategy) beside the files that need only the
+// booked records, which wait for them where they show them. Returns when
+// every file is done.
+void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
+                       const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done) {
+  const auto whole = [&](int file, auto make) {
+    return std::async(std::launch::async, [&, file, make] {
+      put(file, make());
+      done(file);
+    });
+  };
+  auto trades = whole(0, [&] { return TradesCsv(output); });
+  auto equity = whole(2, [&] { return EquityCsv(output); });
   auto chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
   auto probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
-  auto paired = std::async(std::launch::async, [&] { return PairedCsvOf(output, booked); });
-  // The small pages are made once here, each page on its own thread; from
-  // then on every file only reads the output and the booked records, so the
-  // reports are made side by side too.
-  MakeSmallPages(booked);
-  auto json = std::async(std::launch::async, [&] { return ReportJsonOf(output, booked); });
-  std::string html = ReportHtmlOf(output, facts, booked, {chart.get(), probability.get()});
-  // Moved in one by one: a list in braces would copy every text.
+  auto paired = whole(1, [&] { return PairedCsvOf(output, booked); });
+  // The small pages are made once here; from then on every file only reads
+  // the output and the booked records.
+  const std::shared_future<void> small = std::async(std::launch::async, [&] { MakeSmallPages(booked); }).share();
+  auto json = std::async(std::launch::async, [&] {
+    ReportJsonTo(output, booked, &small, [&](std::string_view piece) { put(4, piece); });
+    done(4);
+  });
+  put(3, ReportHtmlOf(output, facts, booked, &small, {chart.get(), probability.get()}));
+  done(3);
+  for (auto* f : {&trades, &equity, &paired, &json}) f->get();
+}
+
+}  // namespace
+
+std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<OutputFile> files;
   files.reserve(6);  // and combinations.csv
-  files.push_back({"trades.csv", trades.get()});
-  files.push_back({"paired.csv", paired.get()});
-  files.push_back({"equity.csv", equity.get()});
-  files.push_back({"report.html", std::move(html)});
-  files.push_back({"report.json", json.get()});
+  for (const char* name : kFileNames) files.push_back({name, {}});
+  MakeBacktestFiles(
+      output, facts,
+      [&](int file, std::string_view piece) {
+        std::string& text = files[static_cast<std::size_t>(file)].content;
+        // A whole file's text is taken as it is, not copied.
+        if (text.empty() && piece.size() > 0) text.reserve(piece.size());
+        text.append(piece);
+      },
+      [](int) {});
   return files;
+}
+
+bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
+                        std::string& error) {
+  struct Written {
+    plat::AtomicFileWriter writer;
+    std::string problem;
+  };
+  std::array<Written, std::size(kFileNames)> files;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::string path = folder + "/" + kFileNames[k];
+    if (!files[k].writer.Open(path)) files[k].problem = "cannot write " + path + ": " + std::strerror(errno);
+  }
+  const auto failed = [&](int file) {
+    Written& f = files[static_cast<std::size_t>(file)];
+    if (f.problem.empty()) f.problem = "cannot write " + folder + "/" + kFileNames[file] + ": " + std::strerror(errno);
+  };
+  MakeBacktestFiles(
+      output, facts,
+      [&](int file, std::string_view piece) {
+        if (!files[static_cast<std::size_t>(file)].writer.Append(piece)) failed(file);
+      },
+      [&](int file) {
+        if (!files[static_cast<std::size_t>(file)].writer.Commit()) failed(file);
+      });
+  error.clear();
+  for (const Written& f : files)
+    if (error.empty()) error = f.problem;
+  return error.empty();
 }
 
 bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error) {

@@ -186,9 +186,18 @@ struct OutputFile {
 };
 // The list of files; later producers append to it before WriteOutputFiles.
 // The run is booked once on the calling thread, then the five files are made
-// side by side (four on threads of their own, which only read `output` and the
+// side by side (on threads of their own, which only read `output` and the
 // booking), and the call returns when all are made.
 std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts);
+// The five files of BacktestFiles, the same bytes, made as it makes them and
+// written into `folder` as they are made: each through a temporary file
+// that is renamed into place once whole (report.json in its parts, each
+// written as soon as it and those before it are made), so a file is whole
+// or absent, never part of one. Returns when all are done; false with
+// `error` naming the first file (in BacktestFiles' order) that failed, the
+// others whole. Main thread or any one thread.
+bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
+                        std::string& error);
 // Writes each file whole (temporary file, then rename), the files side by
 // side on threads of their own; returns when all are done. False with `error`
 // naming the first file of the list that failed; the others stay whole.
