@@ -1102,9 +1102,10 @@ std::pair<std::string, std::string> Excursions(const ClosedTrade& c, double poin
 }
 
 // The sections of report.html that need no booked record, made apart (and
-// side by side with the booking) by BacktestFiles.
+// side by side with the booking) by BacktestFiles: each asked for when the
+// page has made everything before it that it can make without it.
 struct HtmlSections {
-  std::string chart, probability;
+  std::function<std::string()> chart, probability;
 };
 
 // The equity chart's section ("" without points). Any thread.
@@ -1186,14 +1187,14 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
   }
   html += "</table>\n";
 
-  html += sections.chart;
-
+  // The chart's section goes here; the trades' table is made first.
+  std::string trades;
   // The closed trades: all of them, or the first and the last
   // kReportTradesShown when there are more.
   std::size_t total = 0;
   for (const BookedStrategy& b : booked) total += b.record.closedTrades.size();
   const bool cut = total > 2 * kReportTradesShown;
-  html += "<h2>平仓明细</h2>\n";
+  trades += "<h2>平仓明细</h2>\n";
   std::vector<std::vector<std::string>> paired;
   std::size_t index = 0;
   ReportTimeText times;
@@ -1208,19 +1209,22 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
                         f[16], best, worst});
     }
   }
-  html += HtmlTable({"策略", "合约", "方向", "开仓时间", "开仓价", "平仓时间", "平仓价", "手数", "点数", "盈亏", "手续费",
+  trades += HtmlTable({"策略", "合约", "方向", "开仓时间", "开仓价", "平仓时间", "平仓价", "手数", "点数", "盈亏", "手续费",
                      "净盈亏", "最大浮盈", "最大浮亏"},
                     paired) + "\n";
   if (cut)
-    html += "<p class=\"cut\">" +
+    trades += "<p class=\"cut\">" +
             HtmlEscape(Str_Format("共 %zu 笔，只列出前 %zu 笔和后 %zu 笔，略去 %zu 笔；全部交易见 paired.csv。", total,
                                   kReportTradesShown, kReportTradesShown, total - 2 * kReportTradesShown)) +
             "</p>\n";
 
-  html += sections.probability;
-
   if (smallReady != nullptr) smallReady->wait();
-  for (BookedStrategy& b : booked) html += StrategyPagesHtml(b);
+  std::string pages;
+  for (BookedStrategy& b : booked) pages += StrategyPagesHtml(b);
+  html += sections.chart();
+  html += trades;
+  html += sections.probability();
+  html += pages;
   return html + "</body></html>\n";
 }
 
@@ -1235,7 +1239,8 @@ BarList::BarList(std::vector<TickValue> bars) {
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
   MakeSmallPages(booked);
-  return ReportHtmlOf(output, facts, booked, nullptr, {ChartSection(output, facts), ProbabilitySection(output, facts)});
+  return ReportHtmlOf(output, facts, booked, nullptr,
+                      {[&] { return ChartSection(output, facts); }, [&] { return ProbabilitySection(output, facts); }});
 }
 
 std::string CsvField(const std::string& text) {
@@ -1283,7 +1288,7 @@ void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
     ReportJsonTo(output, booked, &small, [&](std::string_view piece) { put(4, piece); });
     done(4);
   });
-  put(3, ReportHtmlOf(output, facts, booked, &small, {chart.get(), probability.get()}));
+  put(3, ReportHtmlOf(output, facts, booked, &small, {[&] { return chart.get(); }, [&] { return probability.get(); }}));
   done(3);
   for (auto* f : {&trades, &equity, &paired, &json}) f->get();
 }
