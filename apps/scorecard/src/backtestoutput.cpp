@@ -13,6 +13,8 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <system_error>
 
 #include <json/writer.h>
@@ -636,11 +638,48 @@ class JsonTextSink : public PageFieldSink {
   bool m_first = true;
 };
 
-std::string CompactJson(const Json::Value& value) {
+Json::StreamWriterBuilder CompactJsonStyle() {
   Json::StreamWriterBuilder w;
   w["indentation"] = "";
   w["emitUTF8"] = true;
-  return Json::writeString(w, value);
+  return w;
+}
+
+std::string CompactJson(const Json::Value& value) { return Json::writeString(CompactJsonStyle(), value); }
+
+// CompactJson's text, its long lists (a page's list of every streak) made
+// in parts side by side: without indentation the writer puts a member as
+// "name":value and a list as [a,b], so each part is the text of its own
+// entries. Any thread.
+std::string CompactJsonInParts(const Json::Value& value) {
+  constexpr Json::ArrayIndex kEntriesPerPart = 2048;
+  if (value.isObject() && !value.empty()) {
+    std::string text = "{";
+    for (const std::string& name : value.getMemberNames()) {
+      if (text.size() > 1) text += ',';
+      text += CompactJson(Json::Value(name));
+      text += ':';
+      text += CompactJsonInParts(value[name]);
+    }
+    return text + "}";
+  }
+  if (!value.isArray() || value.size() < 2 * kEntriesPerPart) return CompactJson(value);
+  const Json::ArrayIndex count = value.size();
+  const Json::ArrayIndex parts = std::min<Json::ArrayIndex>(8, count / kEntriesPerPart);
+  std::vector<std::future<std::string>> made;
+  for (Json::ArrayIndex k = 0; k < parts; ++k)
+    made.push_back(std::async(std::launch::async, [&value, from = k * count / parts, to = (k + 1) * count / parts] {
+      const std::unique_ptr<Json::StreamWriter> writer(CompactJsonStyle().newStreamWriter());
+      std::ostringstream out;
+      for (Json::ArrayIndex i = from; i < to; ++i) {
+        if (i != 0) out << ',';
+        writer->write(value[i], &out);
+      }
+      return std::move(out).str();
+    }));
+  std::string text = "[";
+  for (auto& part : made) text += part.get();
+  return text + "]";
 }
 
 }  // namespace
@@ -657,31 +696,38 @@ namespace {
 // the file itself, written as it is made (plat::AtomicFileWriter).
 using PutText = std::function<void(std::string_view)>;
 
-// The entries [0, count) of a list, "\n" before the first and ",\n" before
-// each other, made by `item(i, sink)` in parts side by side (each part with
-// its own time texts), each part's text a future, in order. Any thread;
-// `item` must be safe to call from several threads at once.
-template <typename Item>
-std::vector<std::future<std::string>> JsonListParts(std::size_t count, std::size_t bytesEach, Item item) {
-  constexpr std::size_t kEntriesPerPart = 16384;
-  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / kEntriesPerPart));
+// The texts of the entries [0, count) of a list made in parts side by side,
+// `make(from, to)` making a part's text, each part's text a future, in
+// order; about `each` entries a part, at most 8 parts. Any thread; `make`
+// must be safe to call from several threads at once.
+template <typename Make>
+std::vector<std::future<std::string>> TextInParts(std::size_t count, std::size_t each, Make make) {
+  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / each));
   std::vector<std::future<std::string>> made;
   for (std::size_t k = 0; k < parts; ++k)
-    made.push_back(std::async(std::launch::async, [item, bytesEach, from = k * count / parts,
-                                                   to = (k + 1) * count / parts] {
-      std::string text;
-      text.reserve((to - from) * bytesEach);
-      ReportTimeText times;
-      JsonTextSink sink(text);
-      for (std::size_t i = from; i < to; ++i) {
-        text += i ? ",\n" : "\n";
-        sink.Begin();
-        item(i, times, sink);
-        sink.End();
-      }
-      return text;
-    }));
+    made.push_back(std::async(std::launch::async, make, k * count / parts, (k + 1) * count / parts));
   return made;
+}
+
+// The entries [0, count) of a list, "\n" before the first and ",\n" before
+// each other, made by `item(i, sink)` in parts side by side (TextInParts,
+// each part with its own time texts). Any thread; `item` must be safe to
+// call from several threads at once.
+template <typename Item>
+std::vector<std::future<std::string>> JsonListParts(std::size_t count, std::size_t bytesEach, Item item) {
+  return TextInParts(count, 4096, [item, bytesEach](std::size_t from, std::size_t to) {
+    std::string text;
+    text.reserve((to - from) * bytesEach);
+    ReportTimeText times;
+    JsonTextSink sink(text);
+    for (std::size_t i = from; i < to; ++i) {
+      text += i ? ",\n" : "\n";
+      sink.Begin();
+      item(i, times, sink);
+      sink.End();
+    }
+    return text;
+  });
 }
 
 // report.json written as it is made: the small pages through jsoncpp, the
@@ -726,7 +772,7 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
     for (const char* name : kSmallPages) {
       out += "\n";
       AppendJsonString(out, name);
-      out += ": " + CompactJson(small[name]) + ",";
+      out += ": " + CompactJsonInParts(small[name]) + ",";
     }
     out += "\n\"平仓分析\": {\"平仓分析\": [";
     put(out);
@@ -1022,21 +1068,34 @@ std::string TradesCsv(const BacktestOutput& output) {
 
 namespace {
 
-std::string PairedCsvOf(const BacktestOutput& output, const std::vector<BookedStrategy>& booked) {
-  std::string csv = IncompleteLine(output) + CsvLine(PairedHeaders());
-  ReportTimeText times;
+// paired.csv handed to `put` in parts, in order, each strategy's trades
+// made in parts side by side. Any thread.
+void PairedCsvTo(const BacktestOutput& output, const std::vector<BookedStrategy>& booked, const PutText& put) {
+  put(IncompleteLine(output) + CsvLine(PairedHeaders()));
   for (const BookedStrategy& b : booked) {
-    csv.reserve(csv.size() + b.record.closedTrades.size() * 200);
-    for (const ClosedTrade& c : b.record.closedTrades) {
-      bool first = true;
-      PairedCells(c, times, [&](std::string_view v) {
-        if (!first) csv += ',';
-        first = false;
-        AppendCsv(csv, v);
-      });
-      csv += '\n';
-    }
+    const std::vector<ClosedTrade>& trades = b.record.closedTrades;
+    auto parts = TextInParts(trades.size(), 4096, [&trades](std::size_t from, std::size_t to) {
+      std::string csv;
+      csv.reserve((to - from) * 200);
+      ReportTimeText times;
+      for (std::size_t i = from; i < to; ++i) {
+        bool first = true;
+        PairedCells(trades[i], times, [&](std::string_view v) {
+          if (!first) csv += ',';
+          first = false;
+          AppendCsv(csv, v);
+        });
+        csv += '\n';
+      }
+      return csv;
+    });
+    for (auto& part : parts) put(part.get());
   }
+}
+
+std::string PairedCsvOf(const BacktestOutput& output, const std::vector<BookedStrategy>& booked) {
+  std::string csv;
+  PairedCsvTo(output, booked, [&csv](std::string_view piece) { csv.append(piece); });
   return csv;
 }
 
@@ -1138,11 +1197,18 @@ std::string ProbabilitySection(const BacktestOutput& output, const ContractFacts
   return html;
 }
 
-// A strategy's report pages, each page made on its own thread.
-std::string StrategyPagesHtml(BookedStrategy& b) {
+// The pages report.html shows of a strategy's lists (HtmlListPages) and
+// how many rows of each it left out: they need only the booked record.
+struct HtmlLists {
+  Json::Value pages;
   std::map<std::string, std::size_t> left;
+};
+
+// A strategy's report pages, each page made on its own thread.
+std::string StrategyPagesHtml(BookedStrategy& b, const HtmlLists& made) {
+  const std::map<std::string, std::size_t>& left = made.left;
   const Json::Value& small = b.smallPages;
-  const Json::Value lists = HtmlListPages(b, left);
+  const Json::Value& lists = made.pages;
   std::string html = "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
   const std::string drawdownNumbers =
       "本策略：最大资产回撤值 " + Num(small["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) +
@@ -1218,9 +1284,11 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
                                   kReportTradesShown, kReportTradesShown, total - 2 * kReportTradesShown)) +
             "</p>\n";
 
+  std::vector<HtmlLists> lists(booked.size());
+  for (std::size_t k = 0; k < booked.size(); ++k) lists[k].pages = HtmlListPages(booked[k], lists[k].left);
   if (smallReady != nullptr) smallReady->wait();
   std::string pages;
-  for (BookedStrategy& b : booked) pages += StrategyPagesHtml(b);
+  for (std::size_t k = 0; k < booked.size(); ++k) pages += StrategyPagesHtml(booked[k], lists[k]);
   html += sections.chart();
   html += trades;
   html += sections.probability();
@@ -1280,7 +1348,10 @@ void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
   auto chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
   auto probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
-  auto paired = whole(1, [&] { return PairedCsvOf(output, booked); });
+  auto paired = std::async(std::launch::async, [&] {
+    PairedCsvTo(output, booked, [&](std::string_view piece) { put(1, piece); });
+    done(1);
+  });
   // The small pages are made once here; from then on every file only reads
   // the output and the booked records.
   const std::shared_future<void> small = std::async(std::launch::async, [&] { MakeSmallPages(booked); }).share();

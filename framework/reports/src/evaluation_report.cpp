@@ -55,6 +55,12 @@ void EvaluationReport::Run(const ReportHeader& header, std::span<const TickValue
   if (fills.empty()) return;
   // A floating point per fill and per marked bar.
   m_record.floatingCurve.reserve(fills.size() + bars.size());
+  // A closed trade at least per closing fill, an entry per opening one.
+  const auto closing = std::count_if(fills.begin(), fills.end(), [](const TradeType& f) {
+    return f.direction == LONG_SELL || f.direction == SHORT_SELL;
+  });
+  m_record.closedTrades.reserve(static_cast<std::size_t>(closing));
+  m_record.finishedEntries.reserve(fills.size() - static_cast<std::size_t>(closing));
   m_record.equityCurve.push_back(
       {Time_GetDayStart(WholeSeconds(fills.front().tradeTime)), m_record.netValue, m_record.balance});
 
@@ -168,10 +174,18 @@ void EvaluationReport::ProcessFill(const ReportHeader& header, const TradeType& 
     r.netValue -= fill.fee;
     ReduceOpenEntries(fill.strCode, direction, fill.vol, fill.price);
     UpdateBestWorst(t, fill.price);
-    auto done = std::stable_partition(r.openEntries.begin(), r.openEntries.end(),
-                                      [](const PositionEntry& e) { return e.lots != 0; });
-    r.finishedEntries.insert(r.finishedEntries.end(), done, r.openEntries.end());
-    r.openEntries.erase(done, r.openEntries.end());
+    // The entries closed whole move to the finished ones, both in their order.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < r.openEntries.size(); ++k) {
+      PositionEntry& e = r.openEntries[k];
+      if (e.lots == 0) {
+        r.finishedEntries.push_back(std::move(e));
+      } else {
+        if (kept != k) r.openEntries[kept] = std::move(e);
+        ++kept;
+      }
+    }
+    r.openEntries.erase(r.openEntries.begin() + static_cast<std::ptrdiff_t>(kept), r.openEntries.end());
     RebuildPositions(fill.strCode, direction);
     UpdateFloating(t);
 
@@ -283,6 +297,12 @@ void EvaluationReport::UpdateFloating(std::int64_t t) {
 }
 
 void EvaluationReport::MarkToBar(const TickValue& bar) {
+  // Nothing held: the floating result is 0 at the bar.
+  if (m_record.openEntries.empty() && m_record.positions.empty()) {
+    m_record.floating = 0;
+    m_record.floatingCurve.push_back({WholeSeconds(bar.tradeTime), 0.0});
+    return;
+  }
   for (PositionEntry& e : m_record.openEntries) {
     e.markPrice = bar.close;
     e.floating = Floating(e, e.lots);
