@@ -164,8 +164,10 @@ std::string EquityChartSvg(const EquityChart& chart) {
     const double at = x(i);
     svg += Str_Format(R"(<line class="session" x1="%.1f" y1="%.0f" x2="%.1f" y2="%.0f" stroke="#e4e4e4"/>)", at, top,
                       at, top + equityH + gap + drawH);
+    // The date's text only where a label has room (a time-zone conversion).
+    if (at - lastLabel < 44) continue;
     const std::string day = Time_TimeToString(chart.times[i], 1).substr(5);
-    if (day == lastDay || at - lastLabel < 44) continue;
+    if (day == lastDay) continue;
     lastLabel = at;
     lastDay = day;
     svg += Str_Format(R"(<text class="day" x="%.1f" y="%.0f" font-size="10">%s</text>)", at, height - 6,
@@ -864,9 +866,14 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
   for (const BacktestStrategyOutput& s : output.strategies) {
     if (!s.result.hasResult) continue;
     Series series{&s.strategy.name, {}, {}};
+    series.times.reserve(s.bars.size());
     if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
+      // The bars' times beside the marking: each a walk over every bar.
+      auto times = std::async(std::launch::async, [&] {
+        for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
+      });
       MarkEquityToBars(s.result, s.bars, capital, facts->Terms(s.strategy.code).onePriceMoney, series.values);
-      for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
+      times.get();
     } else if (!s.bars.empty() && s.markedEquity.size() == s.bars.size()) {
       for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
       series.values = s.markedEquity;
