@@ -274,19 +274,24 @@ void EvaluationReport::ReduceOpenEntries(const std::string& code, int direction,
   }
 }
 
-void EvaluationReport::UpdateBestWorst(std::int64_t t, double price) {
-  for (PositionEntry& e : m_record.openEntries) {
-    if (e.floating > e.bestResult) {
-      e.bestResult = e.floating;
-      e.bestTime = t;
-      e.bestPrice = price;
-    }
-    if (e.floating < e.worstResult) {
-      e.worstResult = e.floating;
-      e.worstTime = t;
-      e.worstPrice = price;
-    }
+namespace {
+// An entry's best and worst floating result so far, with when and where.
+void KeepBestWorst(PositionEntry& e, std::int64_t t, double price) {
+  if (e.floating > e.bestResult) {
+    e.bestResult = e.floating;
+    e.bestTime = t;
+    e.bestPrice = price;
   }
+  if (e.floating < e.worstResult) {
+    e.worstResult = e.floating;
+    e.worstTime = t;
+    e.worstPrice = price;
+  }
+}
+}  // namespace
+
+void EvaluationReport::UpdateBestWorst(std::int64_t t, double price) {
+  for (PositionEntry& e : m_record.openEntries) KeepBestWorst(e, t, price);
 }
 
 void EvaluationReport::UpdateFloating(std::int64_t t) {
@@ -303,15 +308,22 @@ void EvaluationReport::MarkToBar(const TickValue& bar) {
     m_record.floatingCurve.push_back({WholeSeconds(bar.tradeTime), 0.0});
     return;
   }
-  for (PositionEntry& e : m_record.openEntries) {
-    e.markPrice = bar.close;
-    e.floating = Floating(e, e.lots);
-  }
-  for (PositionEntry& p : m_record.positions) {
-    p.markPrice = bar.close;
-    p.floating = Floating(p, p.lots);
-  }
+  // One pass over each list: the entries' results with their best and
+  // worst (UpdateBestWorst), the positions' results and their sum
+  // (UpdateFloating), in the same order.
+  const double close = bar.close;
   const std::int64_t t = WholeSeconds(bar.tradeTime);
-  UpdateBestWorst(t, bar.close);
-  UpdateFloating(t);
+  for (PositionEntry& e : m_record.openEntries) {
+    e.markPrice = close;
+    e.floating = Floating(e, e.lots);
+    KeepBestWorst(e, t, close);
+  }
+  double total = 0;
+  for (PositionEntry& p : m_record.positions) {
+    p.markPrice = close;
+    p.floating = Floating(p, p.lots);
+    total += p.floating;
+  }
+  m_record.floating = total;
+  m_record.floatingCurve.push_back({t, total});
 }
