@@ -1,7 +1,9 @@
 // What a back-test leaves behind: the 35-row table printed on the terminal
 // and the files of the output folder (trades.csv, paired.csv, equity.csv,
-// report.html, report.json). Every file is built whole in memory and renamed into place
-// when written; the list of files is open to more producers (record files,
+// report.html, report.json). Every file goes through a temporary file that is
+// renamed into place once whole: the five as they are made
+// (WriteBacktestFiles), or from texts made in memory (BacktestFiles,
+// WriteOutputFiles), whose list is open to more producers (record files,
 // report pages) that add their own entries before the write.
 #pragma once
 
