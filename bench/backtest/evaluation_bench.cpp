@@ -13,7 +13,7 @@
 //     into a throw-away folder; counters run_ms and files_ms per run and
 //     files_over_run, their ratio.
 // The results of every case mark the equity to the run's 1M bars, as the
-// command's results do (the bars move into the outcome and back, no copy).
+// command's results do (the outcome reads the bars in place, no copy).
 // The module is built from the installation's sample script by scriptc.
 #include <benchmark/benchmark.h>
 
@@ -66,7 +66,7 @@ EvaluationRoad& TheRoad() {
   return road;
 }
 
-BacktestOutput Outcome(const std::vector<TradeType>& trades, std::vector<TickValue> bars = {}) {
+BacktestOutput Outcome(const std::vector<TradeType>& trades, BarList bars = {}) {
   BacktestOutput output;
   output.settings.capital = 1000000;
   output.settings.start = 1420000000;
@@ -113,11 +113,10 @@ void Whole(benchmark::State& state, bool fresh) {
     }
     Evaluation_StartAll("20150101", "20161231", 1000000, true);
     Evaluation_WaitAll();
-    BacktestOutput output = Outcome(Evaluation_GetModalResult(0).trades, std::move(road.bars));
+    BacktestOutput output = Outcome(Evaluation_GetModalResult(0).trades, BarList(nullptr, road.bars));
     CalBacktestResults(output, road.facts);
     printed += FormatGridTable(output).size();
     trades = output.strategies[0].result.trades.size();
-    road.bars = std::move(output.strategies[0].bars);
   }
   std::string why;
   if (Evaluation_GetRunState(0, why) != EvaluationRunState::Complete) state.SkipWithError(why.c_str());
@@ -174,20 +173,19 @@ void BM_Files(benchmark::State& state) {
     const Clock::time_point t0 = Clock::now();
     Evaluation_StartAll("20150101", "20161231", 1000000, true);
     Evaluation_WaitAll();
-    BacktestOutput output = Outcome(Evaluation_GetModalResult(0).trades, std::move(road.bars));
+    BacktestOutput output = Outcome(Evaluation_GetModalResult(0).trades, BarList(nullptr, road.bars));
     CalBacktestResults(output, road.facts);
     written += FormatGridTable(output).size();
     const Clock::time_point t1 = Clock::now();
     std::string error;
-    const std::vector<OutputFile> made = BacktestFiles(output, road.facts);
-    if (!WriteOutputFiles(out.path(), made, error)) {
+    // As the command writes them: each file as it is made.
+    if (!WriteBacktestFiles(out.path(), output, road.facts, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
-    for (const OutputFile& f : made) written += f.content.size();
+    for (const auto& f : std::filesystem::directory_iterator(out.path())) written += f.file_size();
     files += Clock::now() - t1;
     run += t1 - t0;
-    road.bars = std::move(output.strategies[0].bars);
   }
   benchmark::DoNotOptimize(written);
   const double n = static_cast<double>(state.iterations());

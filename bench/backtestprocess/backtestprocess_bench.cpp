@@ -6,8 +6,10 @@
 // plain program plain_macross_csv reads the same bars from a CSV file and
 // runs the same MA cross in plain C++. One iteration runs, in turn:
 //   the plain program, `backtest` without --out, `backtest` with --out;
-// counters (milliseconds of wall time, summed over the iterations):
+// counters (milliseconds of wall time, the mean of the iterations):
 //   plain_ms, run_ms, files_run_ms;
+//   best_plain_ms, best_run_ms, best_files_run_ms: the fastest iteration of
+//   each, and best_speed_vs_plain, best_files_over_run their ratios;
 //   speed_vs_plain = plain_ms / run_ms (target >= 1.0: not slower),
 //   files_over_run = files_run_ms / run_ms (target <= 1.5);
 //   same_trades = 1 when the back-test's trades.csv holds the plain
@@ -16,6 +18,7 @@
 // outside the timing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +136,28 @@ struct ProcessRoad {
     if (!plat::WriteFileAtomic(csv, csvText)) error = "cannot write " + csv;
     from = DayText(days[1]);
     to = DayText(days.back());
+    Keep();
+  }
+
+  // BACKTESTPROCESS_KEEP=DIR copies the installation to DIR/install and
+  // writes the run's arguments (one a line, the installation's path as
+  // DIR/install, port 1 refusing) to DIR/args.txt, to run the process by hand
+  // (under callgrind, with a phase breakdown).
+  void Keep() const {
+    const char* keep = std::getenv("BACKTESTPROCESS_KEEP");
+    if (keep == nullptr || *keep == '\0' || !error.empty()) return;
+    const std::string copy = std::string(keep) + "/install";
+    std::error_code ec;
+    fs::remove_all(copy, ec);
+    fs::create_directories(keep, ec);
+    fs::copy(install.path(), copy, fs::copy_options::recursive, ec);
+    std::string lines;
+    for (std::string arg : Args("")) {
+      if (arg.rfind(install.path(), 0) == 0) arg = copy + arg.substr(install.path().size());
+      if (arg.rfind("127.0.0.1:", 0) == 0) arg = "127.0.0.1:1";
+      lines += arg + "\n";
+    }
+    plat::WriteFileAtomic(std::string(keep) + "/args.txt", lines);
   }
 
   std::vector<std::string> Args(const std::string& out) const {
@@ -186,21 +211,31 @@ void BM_Process(benchmark::State& state) {
     state.SkipWithError(road.error.c_str());
     return;
   }
-  const std::string backtest = suitetest::BuiltProgram("backtest");
+  // BACKTESTPROCESS_PROGRAM=FILE times another build's backtest (two builds
+  // run alternately in the same minutes).
+  const char* other = std::getenv("BACKTESTPROCESS_PROGRAM");
+  const std::string backtest = other != nullptr && *other != '\0' ? other : suitetest::BuiltProgram("backtest");
   double plainMs = 0, runMs = 0, filesMs = 0;
+  double bestPlain = 1e300, bestRun = 1e300, bestFiles = 1e300;  // the fastest iteration of each
   bool same = true;
   int iteration = 0;
   for (auto _ : state) {
     std::string plainOut;
-    plainMs += WallMs([&] { plat::RunProgram(PLAIN_MACROSS_CSV, {road.csv}, plainOut); });
+    const double plain = WallMs([&] { plat::RunProgram(PLAIN_MACROSS_CSV, {road.csv}, plainOut); });
     plat::ProgramRun run;
-    runMs += WallMs([&] { run = plat::RunProgramCaptured(backtest, road.Args("")); });
+    const double alone = WallMs([&] { run = plat::RunProgramCaptured(backtest, road.Args("")); });
     if (run.status != 0) {
       state.SkipWithError(("backtest: " + run.err).c_str());
       return;
     }
     const std::string out = road.work.path() + "/out" + std::to_string(iteration++);
-    filesMs += WallMs([&] { run = plat::RunProgramCaptured(backtest, road.Args(out)); });
+    const double withFiles = WallMs([&] { run = plat::RunProgramCaptured(backtest, road.Args(out)); });
+    plainMs += plain;
+    runMs += alone;
+    filesMs += withFiles;
+    bestPlain = std::min(bestPlain, plain);
+    bestRun = std::min(bestRun, alone);
+    bestFiles = std::min(bestFiles, withFiles);
     if (run.status != 0) {
       state.SkipWithError(("backtest --out: " + run.err).c_str());
       return;
@@ -222,8 +257,15 @@ void BM_Process(benchmark::State& state) {
   state.counters["speed_vs_plain"] = plainMs / runMs;
   state.counters["files_over_run"] = filesMs / runMs;
   state.counters["same_trades"] = same ? 1 : 0;
+  // The fastest iteration of each program: steadier on a noisy machine,
+  // where one slow iteration moves a mean.
+  state.counters["best_plain_ms"] = bestPlain;
+  state.counters["best_run_ms"] = bestRun;
+  state.counters["best_files_run_ms"] = bestFiles;
+  state.counters["best_speed_vs_plain"] = bestPlain / bestRun;
+  state.counters["best_files_over_run"] = bestFiles / bestRun;
 }
 
 }  // namespace
 
-BENCHMARK(BM_Process)->Name("Process/macross_1M")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Process)->Name("Process/macross_1M")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -399,48 +399,89 @@ int OpenTemporaryLocked(const std::string& tmp) {
 std::string TemporaryPathOf(const std::string& path) { return path + ".tmp-write"; }
 
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
+  AtomicFileWriter writer;
+  return writer.Open(path, mode) && writer.Append(data) && writer.Commit();
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (m_fd < 0) return;
+  const int error = errno;
+  ::unlink(m_tmp.c_str());
+  ::close(m_fd);
+  errno = error;
+}
+
+void AtomicFileWriter::Fail() {
+  if (m_ok) m_error = errno;
+  m_ok = false;
+}
+
+bool AtomicFileWriter::Open(const std::string& path, unsigned mode) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  const std::string tmp = TemporaryPathOf(path);
-  const int fd = OpenTemporaryLocked(tmp);
-  if (fd < 0) return false;
-  bool ok = true;
+  m_path = path;
+  m_tmp = TemporaryPathOf(path);
+  m_mode = mode;
+  m_fd = OpenTemporaryLocked(m_tmp);
+  m_ok = m_fd >= 0;
+  m_error = m_ok ? 0 : errno;
+  return m_ok;
+}
+
+bool AtomicFileWriter::Append(std::string_view data) {
+  if (!m_ok) {
+    errno = m_error;
+    return false;
+  }
   size_t done = 0;
   const long long failAfter = g_failAfter.load();
   while (done < data.size()) {
     size_t chunk = data.size() - done;
     if (failAfter >= 0) {
-      if (done >= static_cast<size_t>(failAfter)) {
-        ok = false;
+      if (m_written >= static_cast<std::uint64_t>(failAfter)) {
         errno = EIO;
-        break;
+        Fail();
+        return false;
       }
-      chunk = std::min(chunk, static_cast<size_t>(failAfter) - done);
+      chunk = std::min<std::uint64_t>(chunk, static_cast<std::uint64_t>(failAfter) - m_written);
     }
-    const ssize_t n = ::write(fd, data.data() + done, chunk);
+    const ssize_t n = ::write(m_fd, data.data() + done, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
-      break;
+      Fail();
+      return false;
     }
     done += static_cast<size_t>(n);
+    m_written += static_cast<std::uint64_t>(n);
   }
-  int error = ok ? 0 : errno;
+  // The disk starts on every whole megabyte written so far, without waiting.
+  constexpr std::uint64_t kStartEvery = 1 << 20;
+  if (m_written - m_started >= kStartEvery) {
+    ::sync_file_range(m_fd, static_cast<off_t>(m_started), static_cast<off_t>(m_written - m_started),
+                      SYNC_FILE_RANGE_WRITE);
+    m_started = m_written;
+  }
+  return true;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!m_ok) {
+    errno = m_error;
+    return false;
+  }
   auto step = [&](bool done) {
-    if (!done && ok) {
-      ok = false;
-      error = errno;
-    }
+    if (!done && m_ok) Fail();
   };
-  if (ok) step(::fchmod(fd, static_cast<mode_t>(mode)) == 0);
-  if (ok) step(::fsync(fd) == 0);
+  step(::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0);
+  if (m_ok) step(::fsync(m_fd) == 0);
   // Renamed or removed while the lock is held, so no other writer takes the
   // name in between; closing then lets the next writer of the file go on.
-  if (ok) step(::rename(tmp.c_str(), path.c_str()) == 0);
-  if (!ok) ::unlink(tmp.c_str());
-  step(::close(fd) == 0);
-  if (!ok) errno = error;  // the reason of the first failure, for the caller's message
-  return ok;
+  if (m_ok) step(::rename(m_tmp.c_str(), m_path.c_str()) == 0);
+  if (!m_ok) ::unlink(m_tmp.c_str());
+  step(::close(m_fd) == 0);
+  m_fd = -1;
+  if (!m_ok) errno = m_error;  // the reason of the first failure, for the caller's message
+  return m_ok;
 }
 
 }  // namespace plat

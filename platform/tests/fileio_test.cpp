@@ -50,6 +50,50 @@ TEST(FileIo, WriteFailingHalfWayKeepsThePreviousFile) {
                           std::filesystem::directory_iterator()), 1);
 }
 
+TEST(FileIo, AFileWrittenInPiecesIsTheOldOneUntilCommitted) {
+  // Pieces past the megabyte at which the disk is asked to start, and one
+  // that fails half way: until Commit the folder shows the old file, after
+  // it the pieces in order; a failed or abandoned writer leaves the old file.
+  suitetest::TempDir dir;
+  const std::string file = dir.path() + "/report.json";
+  ASSERT_TRUE(plat::WriteFileAtomic(file, "old", 0600));
+  std::string expected;
+  {
+    plat::AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(file));
+    for (int k = 0; k < 5; ++k) {
+      const std::string piece(700 * 1024 + k, static_cast<char>('a' + k));
+      ASSERT_TRUE(writer.Append(piece));
+      expected += piece;
+      EXPECT_EQ(*plat::ReadWholeFile(file), "old") << "piece " << k;
+    }
+    ASSERT_TRUE(writer.Commit());
+  }
+  EXPECT_EQ(*plat::ReadWholeFile(file), expected);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file keeps its permission bits";
+  {
+    plat::AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(file));
+    ASSERT_TRUE(writer.Append("abandoned"));
+  }
+  EXPECT_EQ(*plat::ReadWholeFile(file), expected);
+  {
+    plat::AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(file));
+    ASSERT_TRUE(writer.Append("0123456789"));
+    plat::InjectWriteFailureAfter(15);
+    EXPECT_FALSE(writer.Append("abcdefghij"));
+    plat::InjectWriteFailureAfter(-1);
+    EXPECT_FALSE(writer.Append("more")) << "a failed writer stays failed";
+    EXPECT_FALSE(writer.Commit());
+  }
+  EXPECT_EQ(*plat::ReadWholeFile(file), expected);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()), 1) << "no temporary file left";
+}
+
 TEST(FileIo, AppendsKeepTheirFileOpenYetFollowARemovedOrClosedFile) {
   suitetest::TempDir dir;
   const std::string log = dir.path() + "/a.log";

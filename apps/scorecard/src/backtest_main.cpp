@@ -217,9 +217,18 @@ int main(int argc, char** argv) {
   CalBacktestResults(output, facts, /*markToBars=*/false);
   std::fputs(FormatGridTable(output).c_str(), stdout);
   std::fflush(stdout);
-  // The files' contents are made only when they are written.
+  // The files are made only when they are written, and written as they are
+  // made (a ranking's file after the search).
   std::vector<OutputFile> files;
-  if (!args.out.empty()) files = BacktestFiles(output, facts);
+  if (!args.out.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(args.out, ec);
+    std::string error;
+    if (ec || !WriteBacktestFiles(args.out, output, facts, error)) {
+      plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
+      return kExitFailed;
+    }
+  }
   if (args.combine != 0) {
     std::vector<StrategyResult> results;
     for (const BacktestStrategyOutput& s : output.strategies) results.push_back(s.result);
@@ -237,13 +246,12 @@ int main(int argc, char** argv) {
     files.push_back({"combinations.csv", CombinationsCsv(output, search)});
   }
   if (!args.out.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(args.out, ec);
     std::string error;
-    if (ec || !WriteOutputFiles(args.out, files, error)) {
-      plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
+    if (!files.empty() && !WriteOutputFiles(args.out, files, error)) {
+      plat::PrintError(app, error);
       return kExitFailed;
     }
+    std::error_code ec;
     // A ranking an earlier run left in the folder names strategies of that
     // run; beside this run's files it would pass for this one's.
     if (args.combine == 0) std::filesystem::remove(std::filesystem::path(args.out) / "combinations.csv", ec);
@@ -301,5 +309,7 @@ int main(int argc, char** argv) {
     for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, line);
     return kExitFailed;
   }
+  // Everything is out: the run's memory goes back with the process.
+  session.ExitAtOnce(0);
   return 0;
 }

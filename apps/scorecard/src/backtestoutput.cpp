@@ -2,6 +2,8 @@
 #include "scorecard/backtestoutput.h"
 
 #include <algorithm>
+#include <functional>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <system_error>
 
 #include <json/writer.h>
@@ -160,8 +164,10 @@ std::string EquityChartSvg(const EquityChart& chart) {
     const double at = x(i);
     svg += Str_Format(R"(<line class="session" x1="%.1f" y1="%.0f" x2="%.1f" y2="%.0f" stroke="#e4e4e4"/>)", at, top,
                       at, top + equityH + gap + drawH);
+    // The date's text only where a label has room (a time-zone conversion).
+    if (at - lastLabel < 44) continue;
     const std::string day = Time_TimeToString(chart.times[i], 1).substr(5);
-    if (day == lastDay || at - lastLabel < 44) continue;
+    if (day == lastDay) continue;
     lastLabel = at;
     lastDay = day;
     svg += Str_Format(R"(<text class="day" x="%.1f" y="%.0f" font-size="10">%s</text>)", at, height - 6,
@@ -634,11 +640,48 @@ class JsonTextSink : public PageFieldSink {
   bool m_first = true;
 };
 
-std::string CompactJson(const Json::Value& value) {
+Json::StreamWriterBuilder CompactJsonStyle() {
   Json::StreamWriterBuilder w;
   w["indentation"] = "";
   w["emitUTF8"] = true;
-  return Json::writeString(w, value);
+  return w;
+}
+
+std::string CompactJson(const Json::Value& value) { return Json::writeString(CompactJsonStyle(), value); }
+
+// CompactJson's text, its long lists (a page's list of every streak) made
+// in parts side by side: without indentation the writer puts a member as
+// "name":value and a list as [a,b], so each part is the text of its own
+// entries. Any thread.
+std::string CompactJsonInParts(const Json::Value& value) {
+  constexpr Json::ArrayIndex kEntriesPerPart = 2048;
+  if (value.isObject() && !value.empty()) {
+    std::string text = "{";
+    for (const std::string& name : value.getMemberNames()) {
+      if (text.size() > 1) text += ',';
+      text += CompactJson(Json::Value(name));
+      text += ':';
+      text += CompactJsonInParts(value[name]);
+    }
+    return text + "}";
+  }
+  if (!value.isArray() || value.size() < 2 * kEntriesPerPart) return CompactJson(value);
+  const Json::ArrayIndex count = value.size();
+  const Json::ArrayIndex parts = std::min<Json::ArrayIndex>(8, count / kEntriesPerPart);
+  std::vector<std::future<std::string>> made;
+  for (Json::ArrayIndex k = 0; k < parts; ++k)
+    made.push_back(std::async(std::launch::async, [&value, from = k * count / parts, to = (k + 1) * count / parts] {
+      const std::unique_ptr<Json::StreamWriter> writer(CompactJsonStyle().newStreamWriter());
+      std::ostringstream out;
+      for (Json::ArrayIndex i = from; i < to; ++i) {
+        if (i != 0) out << ',';
+        writer->write(value[i], &out);
+      }
+      return std::move(out).str();
+    }));
+  std::string text = "[";
+  for (auto& part : made) text += part.get();
+  return text + "]";
 }
 
 }  // namespace
@@ -651,15 +694,30 @@ Json::Value ReportPages(const BacktestOutput& output, const ContractFacts& facts
 
 namespace {
 
+// Where a file's text goes, piece by piece in order: a text in memory, or
+// the file itself, written as it is made (plat::AtomicFileWriter).
+using PutText = std::function<void(std::string_view)>;
+
+// The texts of the entries [0, count) of a list made in parts side by side,
+// `make(from, to)` making a part's text, each part's text a future, in
+// order; about `each` entries a part, at most 8 parts. Any thread; `make`
+// must be safe to call from several threads at once.
+template <typename Make>
+std::vector<std::future<std::string>> TextInParts(std::size_t count, std::size_t each, Make make) {
+  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / each));
+  std::vector<std::future<std::string>> made;
+  for (std::size_t k = 0; k < parts; ++k)
+    made.push_back(std::async(std::launch::async, make, k * count / parts, (k + 1) * count / parts));
+  return made;
+}
+
 // The entries [0, count) of a list, "\n" before the first and ",\n" before
-// each other, made by `item(i, sink)` in parts side by side (each part with
-// its own time texts) and joined in order. Any thread; `item` must be safe
-// to call from several threads at once.
+// each other, made by `item(i, sink)` in parts side by side (TextInParts,
+// each part with its own time texts). Any thread; `item` must be safe to
+// call from several threads at once.
 template <typename Item>
-std::string JsonListText(std::size_t count, std::size_t bytesEach, Item item) {
-  constexpr std::size_t kEntriesPerPart = 16384;
-  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / kEntriesPerPart));
-  auto part = [&](std::size_t from, std::size_t to) {
+std::vector<std::future<std::string>> JsonListParts(std::size_t count, std::size_t bytesEach, Item item) {
+  return TextInParts(count, 4096, [item, bytesEach](std::size_t from, std::size_t to) {
     std::string text;
     text.reserve((to - from) * bytesEach);
     ReportTimeText times;
@@ -671,19 +729,17 @@ std::string JsonListText(std::size_t count, std::size_t bytesEach, Item item) {
       sink.End();
     }
     return text;
-  };
-  std::vector<std::future<std::string>> later;
-  for (std::size_t k = 1; k < parts; ++k)
-    later.push_back(std::async(std::launch::async, part, k * count / parts, (k + 1) * count / parts));
-  std::string text = part(0, count / parts);
-  for (auto& p : later) text += p.get();
-  return text;
+  });
 }
 
 // report.json written as it is made: the small pages through jsoncpp, the
 // lists of every trade and fill row entry by entry, one a line; the parts of
-// each strategy are made side by side and joined in order.
-std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrategy>& booked) {
+// each strategy are made side by side and handed to `put` in order, each as
+// soon as it and those before it are made. The lists need only the booked
+// records; the small pages are waited for (`smallReady`, null: made) where
+// they go. Any thread.
+void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy>& booked,
+                  const std::shared_future<void>* smallReady, const PutText& put) {
   std::string out = "{\n\"完成\": ";
   out += output.complete ? "true" : "false";
   if (!output.complete) {
@@ -692,23 +748,12 @@ std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrateg
   }
   out += ",\n\"策略\": {";
   bool firstStrategy = true;
-  for (BookedStrategy& b : booked) {
+  for (const BookedStrategy& b : booked) {
     const ReportRecord& record = b.record;
-    const Json::Value& small = b.smallPages;
-    auto pagesText = std::async(std::launch::async, [&] {
-      std::string text;
-      for (const char* name : kSmallPages) {
-        text += "\n";
-        AppendJsonString(text, name);
-        text += ": " + CompactJson(small[name]) + ",";
-      }
-      return text;
-    });
-    auto closingText = std::async(std::launch::async, [&] {
-      return JsonListText(record.closedTrades.size(), 700, [&](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
-        EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
-      });
-    });
+    auto closing = JsonListParts(record.closedTrades.size(), 700,
+                                 [&record](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
+                                   EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
+                                 });
     auto summariesText = std::async(std::launch::async, [&] {
       Json::Value summary, assets;
       EvaluationReport::BuildClosingSummary(record, summary);
@@ -717,27 +762,34 @@ std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrateg
     });
     std::vector<FillRow> rows;
     EvaluationReport::BuildFillRows(record.closedTrades, rows, 0, 0);
-    const std::string fillText =
-        JsonListText(rows.size(), 350, [&](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
-          EvaluationReport::AssetDetailItem(rows[i], times, sink);
-        });
+    auto fills = JsonListParts(rows.size(), 350, [&rows](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
+      EvaluationReport::AssetDetailItem(rows[i], times, sink);
+    });
     out += firstStrategy ? "\n" : ",\n";
     firstStrategy = false;
     AppendJsonString(out, b.name);
     out += ": {";
-    const std::string closing = closingText.get();
-    const auto [summary, assets] = summariesText.get();
-    out.reserve(out.size() + closing.size() + fillText.size() + 4096);
-    out += pagesText.get();
+    if (smallReady != nullptr) smallReady->wait();
+    const Json::Value& small = b.smallPages;
+    for (const char* name : kSmallPages) {
+      out += "\n";
+      AppendJsonString(out, name);
+      out += ": " + CompactJsonInParts(small[name]) + ",";
+    }
     out += "\n\"平仓分析\": {\"平仓分析\": [";
-    out += closing;
+    put(out);
+    out.clear();
+    for (auto& part : closing) put(part.get());
+    const auto [summary, assets] = summariesText.get();
     out += "],\n\"平仓总结\": " + summary + "},";
     out += "\n\"资产变化\": {\"资产概要\": " + assets + ",\n\"资产变化明细\": [";
-    out += fillText;
+    put(out);
+    out.clear();
+    for (auto& part : fills) put(part.get());
     out += "]}}";
   }
   out += "\n}\n}\n";
-  return out;
+  put(out);
 }
 
 }  // namespace
@@ -745,7 +797,9 @@ std::string ReportJsonOf(const BacktestOutput& output, std::vector<BookedStrateg
 std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
   MakeSmallPages(booked);
-  return ReportJsonOf(output, booked);
+  std::string text;
+  ReportJsonTo(output, booked, nullptr, [&text](std::string_view piece) { text.append(piece); });
+  return text;
 }
 
 void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
@@ -812,9 +866,14 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
   for (const BacktestStrategyOutput& s : output.strategies) {
     if (!s.result.hasResult) continue;
     Series series{&s.strategy.name, {}, {}};
+    series.times.reserve(s.bars.size());
     if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
+      // The bars' times beside the marking: each a walk over every bar.
+      auto times = std::async(std::launch::async, [&] {
+        for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
+      });
       MarkEquityToBars(s.result, s.bars, capital, facts->Terms(s.strategy.code).onePriceMoney, series.values);
-      for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
+      times.get();
     } else if (!s.bars.empty() && s.markedEquity.size() == s.bars.size()) {
       for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
       series.values = s.markedEquity;
@@ -1016,21 +1075,34 @@ std::string TradesCsv(const BacktestOutput& output) {
 
 namespace {
 
-std::string PairedCsvOf(const BacktestOutput& output, const std::vector<BookedStrategy>& booked) {
-  std::string csv = IncompleteLine(output) + CsvLine(PairedHeaders());
-  ReportTimeText times;
+// paired.csv handed to `put` in parts, in order, each strategy's trades
+// made in parts side by side. Any thread.
+void PairedCsvTo(const BacktestOutput& output, const std::vector<BookedStrategy>& booked, const PutText& put) {
+  put(IncompleteLine(output) + CsvLine(PairedHeaders()));
   for (const BookedStrategy& b : booked) {
-    csv.reserve(csv.size() + b.record.closedTrades.size() * 200);
-    for (const ClosedTrade& c : b.record.closedTrades) {
-      bool first = true;
-      PairedCells(c, times, [&](std::string_view v) {
-        if (!first) csv += ',';
-        first = false;
-        AppendCsv(csv, v);
-      });
-      csv += '\n';
-    }
+    const std::vector<ClosedTrade>& trades = b.record.closedTrades;
+    auto parts = TextInParts(trades.size(), 4096, [&trades](std::size_t from, std::size_t to) {
+      std::string csv;
+      csv.reserve((to - from) * 200);
+      ReportTimeText times;
+      for (std::size_t i = from; i < to; ++i) {
+        bool first = true;
+        PairedCells(trades[i], times, [&](std::string_view v) {
+          if (!first) csv += ',';
+          first = false;
+          AppendCsv(csv, v);
+        });
+        csv += '\n';
+      }
+      return csv;
+    });
+    for (auto& part : parts) put(part.get());
   }
+}
+
+std::string PairedCsvOf(const BacktestOutput& output, const std::vector<BookedStrategy>& booked) {
+  std::string csv;
+  PairedCsvTo(output, booked, [&csv](std::string_view piece) { csv.append(piece); });
   return csv;
 }
 
@@ -1096,9 +1168,10 @@ std::pair<std::string, std::string> Excursions(const ClosedTrade& c, double poin
 }
 
 // The sections of report.html that need no booked record, made apart (and
-// side by side with the booking) by BacktestFiles.
+// side by side with the booking) by BacktestFiles: each asked for when the
+// page has made everything before it that it can make without it.
 struct HtmlSections {
-  std::string chart, probability;
+  std::function<std::string()> chart, probability;
 };
 
 // The equity chart's section ("" without points). Any thread.
@@ -1131,11 +1204,18 @@ std::string ProbabilitySection(const BacktestOutput& output, const ContractFacts
   return html;
 }
 
-// A strategy's report pages, each page made on its own thread.
-std::string StrategyPagesHtml(BookedStrategy& b) {
+// The pages report.html shows of a strategy's lists (HtmlListPages) and
+// how many rows of each it left out: they need only the booked record.
+struct HtmlLists {
+  Json::Value pages;
   std::map<std::string, std::size_t> left;
+};
+
+// A strategy's report pages, each page made on its own thread.
+std::string StrategyPagesHtml(BookedStrategy& b, const HtmlLists& made) {
+  const std::map<std::string, std::size_t>& left = made.left;
   const Json::Value& small = b.smallPages;
-  const Json::Value lists = HtmlListPages(b, left);
+  const Json::Value& lists = made.pages;
   std::string html = "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
   const std::string drawdownNumbers =
       "本策略：最大资产回撤值 " + Num(small["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) +
@@ -1153,8 +1233,11 @@ std::string StrategyPagesHtml(BookedStrategy& b) {
   return html;
 }
 
+// report.html. The booked strategies' small pages are waited for
+// (`smallReady`, null: made) where the pages go.
 std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& facts,
-                         std::vector<BookedStrategy>& booked, const HtmlSections& sections) {
+                         std::vector<BookedStrategy>& booked, const std::shared_future<void>* smallReady,
+                         const HtmlSections& sections) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>回测报告</title><style>"
       "body{font-family:sans-serif;margin:16px;color:#222}table{border-collapse:collapse;margin:8px 0 16px}"
@@ -1177,14 +1260,14 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
   }
   html += "</table>\n";
 
-  html += sections.chart;
-
+  // The chart's section goes here; the trades' table is made first.
+  std::string trades;
   // The closed trades: all of them, or the first and the last
   // kReportTradesShown when there are more.
   std::size_t total = 0;
   for (const BookedStrategy& b : booked) total += b.record.closedTrades.size();
   const bool cut = total > 2 * kReportTradesShown;
-  html += "<h2>平仓明细</h2>\n";
+  trades += "<h2>平仓明细</h2>\n";
   std::vector<std::vector<std::string>> paired;
   std::size_t index = 0;
   ReportTimeText times;
@@ -1199,27 +1282,40 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
                         f[16], best, worst});
     }
   }
-  html += HtmlTable({"策略", "合约", "方向", "开仓时间", "开仓价", "平仓时间", "平仓价", "手数", "点数", "盈亏", "手续费",
+  trades += HtmlTable({"策略", "合约", "方向", "开仓时间", "开仓价", "平仓时间", "平仓价", "手数", "点数", "盈亏", "手续费",
                      "净盈亏", "最大浮盈", "最大浮亏"},
                     paired) + "\n";
   if (cut)
-    html += "<p class=\"cut\">" +
+    trades += "<p class=\"cut\">" +
             HtmlEscape(Str_Format("共 %zu 笔，只列出前 %zu 笔和后 %zu 笔，略去 %zu 笔；全部交易见 paired.csv。", total,
                                   kReportTradesShown, kReportTradesShown, total - 2 * kReportTradesShown)) +
             "</p>\n";
 
-  html += sections.probability;
-
-  for (BookedStrategy& b : booked) html += StrategyPagesHtml(b);
+  std::vector<HtmlLists> lists(booked.size());
+  for (std::size_t k = 0; k < booked.size(); ++k) lists[k].pages = HtmlListPages(booked[k], lists[k].left);
+  if (smallReady != nullptr) smallReady->wait();
+  std::string pages;
+  for (std::size_t k = 0; k < booked.size(); ++k) pages += StrategyPagesHtml(booked[k], lists[k]);
+  html += sections.chart();
+  html += trades;
+  html += sections.probability();
+  html += pages;
   return html + "</body></html>\n";
 }
 
 }  // namespace
 
+BarList::BarList(std::vector<TickValue> bars) {
+  auto own = std::make_shared<const std::vector<TickValue>>(std::move(bars));
+  m_bars = std::span<const TickValue>(own->data(), own->size());
+  m_keep = std::move(own);
+}
+
 std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
   MakeSmallPages(booked);
-  return ReportHtmlOf(output, facts, booked, {ChartSection(output, facts), ProbabilitySection(output, facts)});
+  return ReportHtmlOf(output, facts, booked, nullptr,
+                      {[&] { return ChartSection(output, facts); }, [&] { return ProbabilitySection(output, facts); }});
 }
 
 std::string CsvField(const std::string& text) {
@@ -1234,29 +1330,92 @@ std::string HtmlEscape(const std::string& text) {
   return out;
 }
 
-std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts) {
-  // What needs no booked record goes first, beside the booking.
-  auto trades = std::async(std::launch::async, [&] { return TradesCsv(output); });
-  auto equity = std::async(std::launch::async, [&] { return EquityCsv(output); });
+namespace {
+
+// The five files in the order of the list BacktestFiles gives.
+const char* const kFileNames[] = {"trades.csv", "paired.csv", "equity.csv", "report.html", "report.json"};
+
+// Makes the five files side by side, each handed piece by piece to
+// `put(file, piece)` (file: its index in kFileNames; one thread a file) and
+// ended with `done(file)` on that file's thread as soon as it is whole.
+// What needs no booked record starts beside the booking; the small pages
+// (one thread a page of a strategy) beside the files that need only the
+// booked records, which wait for them where they show them. Returns when
+// every file is done.
+void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
+                       const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done) {
+  const auto whole = [&](int file, auto make) {
+    return std::async(std::launch::async, [&, file, make] {
+      put(file, make());
+      done(file);
+    });
+  };
+  auto trades = whole(0, [&] { return TradesCsv(output); });
+  auto equity = whole(2, [&] { return EquityCsv(output); });
   auto chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
   auto probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
-  auto paired = std::async(std::launch::async, [&] { return PairedCsvOf(output, booked); });
-  // The small pages are made once here, each page on its own thread; from
-  // then on every file only reads the output and the booked records, so the
-  // reports are made side by side too.
-  MakeSmallPages(booked);
-  auto json = std::async(std::launch::async, [&] { return ReportJsonOf(output, booked); });
-  std::string html = ReportHtmlOf(output, facts, booked, {chart.get(), probability.get()});
-  // Moved in one by one: a list in braces would copy every text.
+  auto paired = std::async(std::launch::async, [&] {
+    PairedCsvTo(output, booked, [&](std::string_view piece) { put(1, piece); });
+    done(1);
+  });
+  // The small pages are made once here; from then on every file only reads
+  // the output and the booked records.
+  const std::shared_future<void> small = std::async(std::launch::async, [&] { MakeSmallPages(booked); }).share();
+  auto json = std::async(std::launch::async, [&] {
+    ReportJsonTo(output, booked, &small, [&](std::string_view piece) { put(4, piece); });
+    done(4);
+  });
+  put(3, ReportHtmlOf(output, facts, booked, &small, {[&] { return chart.get(); }, [&] { return probability.get(); }}));
+  done(3);
+  for (auto* f : {&trades, &equity, &paired, &json}) f->get();
+}
+
+}  // namespace
+
+std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<OutputFile> files;
   files.reserve(6);  // and combinations.csv
-  files.push_back({"trades.csv", trades.get()});
-  files.push_back({"paired.csv", paired.get()});
-  files.push_back({"equity.csv", equity.get()});
-  files.push_back({"report.html", std::move(html)});
-  files.push_back({"report.json", json.get()});
+  for (const char* name : kFileNames) files.push_back({name, {}});
+  MakeBacktestFiles(
+      output, facts,
+      [&](int file, std::string_view piece) {
+        std::string& text = files[static_cast<std::size_t>(file)].content;
+        // A whole file's text is taken as it is, not copied.
+        if (text.empty() && piece.size() > 0) text.reserve(piece.size());
+        text.append(piece);
+      },
+      [](int) {});
   return files;
+}
+
+bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
+                        std::string& error) {
+  struct Written {
+    plat::AtomicFileWriter writer;
+    std::string problem;
+  };
+  std::array<Written, std::size(kFileNames)> files;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::string path = folder + "/" + kFileNames[k];
+    if (!files[k].writer.Open(path)) files[k].problem = "cannot write " + path + ": " + std::strerror(errno);
+  }
+  const auto failed = [&](int file) {
+    Written& f = files[static_cast<std::size_t>(file)];
+    if (f.problem.empty()) f.problem = "cannot write " + folder + "/" + kFileNames[file] + ": " + std::strerror(errno);
+  };
+  MakeBacktestFiles(
+      output, facts,
+      [&](int file, std::string_view piece) {
+        if (!files[static_cast<std::size_t>(file)].writer.Append(piece)) failed(file);
+      },
+      [&](int file) {
+        if (!files[static_cast<std::size_t>(file)].writer.Commit()) failed(file);
+      });
+  error.clear();
+  for (const Written& f : files)
+    if (error.empty()) error = f.problem;
+  return error.empty();
 }
 
 bool WriteOutputFiles(const std::string& folder, const std::vector<OutputFile>& files, std::string& error) {

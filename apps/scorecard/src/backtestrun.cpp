@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -90,25 +93,43 @@ std::string NoTradeDateIndex(const std::string& code) {
          "): run once with the server reachable";
 }
 
-// The bars runner `index` ran over, copied from its K-line store (which the
-// runner filled from the history files), kept to the range as RunBars keeps
-// the files' bars; empty when the store holds none. Main thread, after the
-// runner ended.
-std::vector<TickValue> StoreBars(int index, std::int64_t fromTime, std::int64_t toTime) {
-  std::vector<TickValue> bars;
+// The bars runner `index` ran over, from its K-line store (which the runner
+// filled from the history files), kept to the range as RunBars keeps the
+// files' bars: read in place when the store's bars are all one shared
+// history series (a history run's), else copied; empty when the store holds
+// none. Main thread, after the runner ended.
+BarList StoreBars(int index, std::int64_t fromTime, std::int64_t toTime) {
   const EvaluationModalResult result = Evaluation_GetModalResult(index);
-  if (result.indicatorInfo == nullptr) return bars;
+  if (result.indicatorInfo == nullptr) return {};
   std::string handle;
   {
     std::lock_guard guard(Pm_HostLock());
     const PolicyInstanceInfo* e = Pm_GetPolicyInfo(result.indicatorInfo->ownerKey, 0);
-    if (e == nullptr || e->formulaDataVec.empty()) return bars;
+    if (e == nullptr || e->formulaDataVec.empty()) return {};
     handle = e->formulaDataVec.front()->m_kDataHandle;
   }
-  if (handle.empty()) return bars;
+  if (handle.empty()) return {};
   int hisCount = 0;
   HistoryBars::Shared shared;
   const size_t total = Kline_JoinKLine(handle, hisCount, shared);
+  const double lo = static_cast<double>(fromTime) - 86400 * 3, hi = static_cast<double>(toTime) + 86400;
+  const auto before = [](const TickValue& b, double t) { return b.tradeTime < t; };
+  const auto inRange = [&](std::span<const TickValue> all) {
+    const auto first = std::lower_bound(all.begin(), all.end(), lo, before);
+    const auto last = std::lower_bound(first, all.end(), hi, before);
+    return all.subspan(static_cast<size_t>(first - all.begin()), static_cast<size_t>(last - first));
+  };
+  // The newest bars the store moved to its live part are most often those
+  // that follow in the shared series (a history run's last bar): then the
+  // whole series is read in place.
+  if (shared && hisCount > 0 && shared->size() >= total && total - static_cast<size_t>(hisCount) <= 64) {
+    TickValue live[64];
+    const size_t liveCount = total - static_cast<size_t>(hisCount);
+    if (Kline_ReadKLine(handle, static_cast<size_t>(hisCount), live, liveCount) == liveCount &&
+        std::memcmp(live, shared->data() + hisCount, liveCount * sizeof(TickValue)) == 0)
+      return BarList(shared, inRange(std::span<const TickValue>(shared->data(), total)));
+  }
+  std::vector<TickValue> bars;
   plat::ReserveLarge(bars, total);
   size_t at = 0;
   if (shared && hisCount > 0) {
@@ -122,11 +143,9 @@ std::vector<TickValue> StoreBars(int index, std::int64_t fromTime, std::int64_t 
     bars.insert(bars.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
     at += n;
   }
-  const double lo = static_cast<double>(fromTime) - 86400 * 3, hi = static_cast<double>(toTime) + 86400;
-  const auto before = [](const TickValue& b, double t) { return b.tradeTime < t; };
   bars.erase(std::lower_bound(bars.begin(), bars.end(), hi, before), bars.end());
   bars.erase(bars.begin(), std::lower_bound(bars.begin(), bars.end(), lo, before));
-  return bars;
+  return BarList(std::move(bars));
 }
 
 // Whether the strategy of runner `index` imports indicators (of other
@@ -433,6 +452,18 @@ std::vector<std::string> BacktestSession::StillRunning() {
   for (std::size_t i = 0; i < m_runnerEnded.size() && i < m_strategies.size(); ++i)
     if (!m_runnerEnded[i]) names.push_back(m_strategies[i].name);
   return names;
+}
+
+void BacktestSession::ExitAtOnce(int status) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  (void)status;
+#else
+  if (m_args.saveRecords || !m_args.saveConfig.empty() || !m_args.config.empty()) return;
+  m_modules.Close();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+#endif
 }
 
 BacktestOutput BacktestSession::Collect() {

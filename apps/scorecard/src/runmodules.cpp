@@ -31,11 +31,15 @@ std::string FirstLine(const std::string& text) {
 }
 }  // namespace
 
-RunModules::~RunModules() {
+RunModules::~RunModules() { Close(); }
+
+void RunModules::Close() {
   for (const std::string& name : m_registered) Pm_RegisterRunModule(name, "");
+  m_registered.clear();
   if (!m_private.empty()) {
     std::error_code ec;
     fs::remove_all(m_private, ec);
+    m_private.clear();
   }
 }
 

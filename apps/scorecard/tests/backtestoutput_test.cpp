@@ -1,6 +1,7 @@
 #include "scorecard/backtestoutput.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,67 @@ TEST(BacktestOutput, FilesAreWrittenWholeOrNamedWhenTheyCannotBe) {
   EXPECT_FALSE(std::filesystem::exists(dir / "a.csv.tmp-write"));
   EXPECT_FALSE(WriteOutputFiles((dir / "missing").string(), {{"a.csv", "x"}}, error));
   EXPECT_NE(error.find("missing/a.csv"), std::string::npos) << error;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(BacktestOutput, FilesWrittenAsTheyAreMadeHoldTheListsBytesAndAreWholeOrAbsent) {
+  // A long run: 40,000 round trips, so report.json's lists come in several
+  // parts, each written as soon as it and those before it are made.
+  const auto facts = Facts();
+  BacktestOutput out;
+  out.settings = Settings();
+  EvaluationStrategy many = StrategyA();
+  many.trades.clear();
+  const double start = At("2025-03-03 09:01:00");
+  for (int k = 0; k < 40000; ++k) {
+    TradeType open = Fill(LONG_BUY, 3500 + k % 7, 1, "2025-03-03 09:01:00");
+    TradeType close = Fill(LONG_SELL, 3503 + k % 5, 1, "2025-03-03 09:01:00");
+    open.tradeTime = start + 120.0 * k;
+    close.tradeTime = open.tradeTime + 60;
+    many.trades.push_back(open);
+    many.trades.push_back(close);
+  }
+  out.strategies.push_back({many, {}, {}, {}});
+  out.strategies.push_back({StrategyB(), {}, {}, {}});
+  CalBacktestResults(out, facts);
+  const std::vector<OutputFile> made = BacktestFiles(out, facts);
+  ASSERT_EQ(made.size(), 5u);
+
+  const auto dir = std::filesystem::temp_directory_path() / ("scorecard_stream_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string error;
+  ASSERT_TRUE(WriteBacktestFiles(dir.string(), out, facts, error)) << error;
+  for (const OutputFile& f : made) EXPECT_TRUE(ReadFile(dir / f.name) == f.content) << f.name;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 5);
+  // The lists whole and in order: round trip k opens at 3500 + k % 7 and
+  // closes at 3503 + k % 5, two minutes after the one before.
+  Json::Value json;
+  std::istringstream jsonText(ReadFile(dir / "report.json"));
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), jsonText, &json, nullptr));
+  const Json::Value& closing = json["策略"]["A"]["平仓分析"]["平仓分析"];
+  ASSERT_EQ(closing.size(), 40000u);
+  for (const int k : {0, 1, 16383, 16384, 19999, 20000, 32767, 32768, 39999}) {
+    const Json::Value& c = closing[k];
+    EXPECT_EQ(c["建仓价格"].asDouble(), 3500 + k % 7) << k;
+    EXPECT_EQ(c["平仓价格"].asDouble(), 3503 + k % 5) << k;
+    EXPECT_EQ(c["建仓时间"].asString(), Time_TimeToString(static_cast<std::int64_t>(start) + 120 * k, 0)) << k;
+  }
+  EXPECT_EQ(json["策略"]["A"]["资产变化"]["资产变化明细"].size(), 80000u);
+
+  // A file that cannot be written is named; the old one of that name stays,
+  // the others are written whole, and no temporary file is left.
+  const std::string before = ReadFile(dir / "report.json");
+  std::filesystem::create_directories(dir / "report.json.tmp-write");  // no temporary file can be opened
+  out.endNote = "stopped";
+  out.complete = false;
+  EXPECT_FALSE(WriteBacktestFiles(dir.string(), out, facts, error));
+  EXPECT_NE(error.find("report.json"), std::string::npos) << error;
+  EXPECT_TRUE(ReadFile(dir / "report.json") == before);
+  for (const char* name : {"trades.csv", "paired.csv", "equity.csv", "report.html"})
+    EXPECT_NE(ReadFile(dir / name).find("未完成: stopped"), std::string::npos) << name;
+  std::filesystem::remove(dir / "report.json.tmp-write");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 5);
   std::filesystem::remove_all(dir);
 }
 

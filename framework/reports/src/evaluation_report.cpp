@@ -55,6 +55,12 @@ void EvaluationReport::Run(const ReportHeader& header, std::span<const TickValue
   if (fills.empty()) return;
   // A floating point per fill and per marked bar.
   m_record.floatingCurve.reserve(fills.size() + bars.size());
+  // A closed trade at least per closing fill, an entry per opening one.
+  const auto closing = std::count_if(fills.begin(), fills.end(), [](const TradeType& f) {
+    return f.direction == LONG_SELL || f.direction == SHORT_SELL;
+  });
+  m_record.closedTrades.reserve(static_cast<std::size_t>(closing));
+  m_record.finishedEntries.reserve(fills.size() - static_cast<std::size_t>(closing));
   m_record.equityCurve.push_back(
       {Time_GetDayStart(WholeSeconds(fills.front().tradeTime)), m_record.netValue, m_record.balance});
 
@@ -168,10 +174,18 @@ void EvaluationReport::ProcessFill(const ReportHeader& header, const TradeType& 
     r.netValue -= fill.fee;
     ReduceOpenEntries(fill.strCode, direction, fill.vol, fill.price);
     UpdateBestWorst(t, fill.price);
-    auto done = std::stable_partition(r.openEntries.begin(), r.openEntries.end(),
-                                      [](const PositionEntry& e) { return e.lots != 0; });
-    r.finishedEntries.insert(r.finishedEntries.end(), done, r.openEntries.end());
-    r.openEntries.erase(done, r.openEntries.end());
+    // The entries closed whole move to the finished ones, both in their order.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < r.openEntries.size(); ++k) {
+      PositionEntry& e = r.openEntries[k];
+      if (e.lots == 0) {
+        r.finishedEntries.push_back(std::move(e));
+      } else {
+        if (kept != k) r.openEntries[kept] = std::move(e);
+        ++kept;
+      }
+    }
+    r.openEntries.erase(r.openEntries.begin() + static_cast<std::ptrdiff_t>(kept), r.openEntries.end());
     RebuildPositions(fill.strCode, direction);
     UpdateFloating(t);
 
@@ -260,19 +274,24 @@ void EvaluationReport::ReduceOpenEntries(const std::string& code, int direction,
   }
 }
 
-void EvaluationReport::UpdateBestWorst(std::int64_t t, double price) {
-  for (PositionEntry& e : m_record.openEntries) {
-    if (e.floating > e.bestResult) {
-      e.bestResult = e.floating;
-      e.bestTime = t;
-      e.bestPrice = price;
-    }
-    if (e.floating < e.worstResult) {
-      e.worstResult = e.floating;
-      e.worstTime = t;
-      e.worstPrice = price;
-    }
+namespace {
+// An entry's best and worst floating result so far, with when and where.
+void KeepBestWorst(PositionEntry& e, std::int64_t t, double price) {
+  if (e.floating > e.bestResult) {
+    e.bestResult = e.floating;
+    e.bestTime = t;
+    e.bestPrice = price;
   }
+  if (e.floating < e.worstResult) {
+    e.worstResult = e.floating;
+    e.worstTime = t;
+    e.worstPrice = price;
+  }
+}
+}  // namespace
+
+void EvaluationReport::UpdateBestWorst(std::int64_t t, double price) {
+  for (PositionEntry& e : m_record.openEntries) KeepBestWorst(e, t, price);
 }
 
 void EvaluationReport::UpdateFloating(std::int64_t t) {
@@ -283,15 +302,28 @@ void EvaluationReport::UpdateFloating(std::int64_t t) {
 }
 
 void EvaluationReport::MarkToBar(const TickValue& bar) {
-  for (PositionEntry& e : m_record.openEntries) {
-    e.markPrice = bar.close;
-    e.floating = Floating(e, e.lots);
+  // Nothing held: the floating result is 0 at the bar.
+  if (m_record.openEntries.empty() && m_record.positions.empty()) {
+    m_record.floating = 0;
+    m_record.floatingCurve.push_back({WholeSeconds(bar.tradeTime), 0.0});
+    return;
   }
-  for (PositionEntry& p : m_record.positions) {
-    p.markPrice = bar.close;
-    p.floating = Floating(p, p.lots);
-  }
+  // One pass over each list: the entries' results with their best and
+  // worst (UpdateBestWorst), the positions' results and their sum
+  // (UpdateFloating), in the same order.
+  const double close = bar.close;
   const std::int64_t t = WholeSeconds(bar.tradeTime);
-  UpdateBestWorst(t, bar.close);
-  UpdateFloating(t);
+  for (PositionEntry& e : m_record.openEntries) {
+    e.markPrice = close;
+    e.floating = Floating(e, e.lots);
+    KeepBestWorst(e, t, close);
+  }
+  double total = 0;
+  for (PositionEntry& p : m_record.positions) {
+    p.markPrice = close;
+    p.floating = Floating(p, p.lots);
+    total += p.floating;
+  }
+  m_record.floating = total;
+  m_record.floatingCurve.push_back({t, total});
 }

@@ -83,6 +83,34 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mo
 // "<path>.tmp-write", the temporary file of WriteFileAtomic.
 std::string TemporaryPathOf(const std::string& path);
 
+// WriteFileAtomic for a file made in pieces: Open takes the temporary file,
+// each Append writes its piece there at once (the disk starts on each
+// megabyte as it comes, so Commit's flush waits only for the tail), Commit
+// flushes, renames into place and closes; a writer destroyed or failed
+// before Commit removes its temporary file, leaving the old file (or none)
+// whole. Once a step failed the others do nothing and return false; errno
+// tells the first failure's reason after any false. One thread at a time.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  bool Open(const std::string& path, unsigned mode = 0644);
+  bool Append(std::string_view data);
+  bool Commit();
+
+ private:
+  void Fail();
+  std::string m_path, m_tmp;
+  int m_fd = -1;
+  unsigned m_mode = 0644;
+  bool m_ok = false;
+  int m_error = 0;
+  std::uint64_t m_written = 0;  // bytes in the temporary file
+  std::uint64_t m_started = 0;  // bytes the disk was asked to start on
+};
+
 // Append whole records of `recordSize` bytes to a file of such records
 // (created 0644 when missing). A tail left by an append that was cut off
 // earlier (a kill, a full disk) is dropped first, so the file is whole records

@@ -1,10 +1,13 @@
 // What a back-test leaves behind: the 35-row table printed on the terminal
 // and the files of the output folder (trades.csv, paired.csv, equity.csv,
-// report.html, report.json). Every file is built whole in memory and renamed into place
-// when written; the list of files is open to more producers (record files,
+// report.html, report.json). Every file goes through a temporary file that is
+// renamed into place once whole: the five as they are made
+// (WriteBacktestFiles), or from texts made in memory (BacktestFiles,
+// WriteOutputFiles), whose list is open to more producers (record files,
 // report pages) that add their own entries before the write.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,10 +20,37 @@
 #include "scorecard/combinationsearch.h"
 #include "scorecard/evaluationresults.h"
 
+// The bars a strategy ran over, read-only: a list of its own, or a stretch
+// of a series another owner shares (the runner's K-line store), kept alive
+// by `keep` and read in place, so a million bars are never copied. Copies
+// share the bars. Any thread (nothing in it changes once made).
+class BarList {
+ public:
+  BarList() = default;
+  // A list of its own.
+  BarList(std::vector<TickValue> bars);  // NOLINT: a list of bars is a bar list
+  // `bars` inside a series `keep` holds (null: the caller keeps them alive
+  // for as long as the list is read).
+  BarList(std::shared_ptr<const void> keep, std::span<const TickValue> bars) : m_keep(std::move(keep)), m_bars(bars) {}
+  operator std::span<const TickValue>() const { return m_bars; }  // NOLINT: read as a span
+  std::span<const TickValue> span() const { return m_bars; }
+  bool empty() const { return m_bars.empty(); }
+  std::size_t size() const { return m_bars.size(); }
+  const TickValue* begin() const { return m_bars.data(); }
+  const TickValue* end() const { return m_bars.data() + m_bars.size(); }
+  const TickValue& operator[](std::size_t i) const { return m_bars[i]; }
+  const TickValue& front() const { return m_bars.front(); }
+  const TickValue& back() const { return m_bars.back(); }
+
+ private:
+  std::shared_ptr<const void> m_keep;
+  std::span<const TickValue> m_bars;
+};
+
 struct BacktestStrategyOutput {
   EvaluationStrategy strategy;  // name as shown, contract, cycle, raw trades
   StrategyResult result;
-  std::vector<TickValue> bars;  // the bars it ran over (may be empty)
+  BarList bars;                 // the bars it ran over (may be empty)
   std::string modelName;        // the strategy's own name without parameters, its stored record's
   // The strategy's equity marked to each of `bars` (CalBacktestResults):
   // capital + the net of its closes so far + its open lots at the bar's close.
@@ -158,9 +188,18 @@ struct OutputFile {
 };
 // The list of files; later producers append to it before WriteOutputFiles.
 // The run is booked once on the calling thread, then the five files are made
-// side by side (four on threads of their own, which only read `output` and the
+// side by side (on threads of their own, which only read `output` and the
 // booking), and the call returns when all are made.
 std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const ContractFacts& facts);
+// The five files of BacktestFiles, the same bytes, made as it makes them and
+// written into `folder` as they are made: each through a temporary file
+// that is renamed into place once whole (report.json in its parts, each
+// written as soon as it and those before it are made), so a file is whole
+// or absent, never part of one. Returns when all are done; false with
+// `error` naming the first file (in BacktestFiles' order) that failed, the
+// others whole. Main thread or any one thread.
+bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
+                        std::string& error);
 // Writes each file whole (temporary file, then rename), the files side by
 // side on threads of their own; returns when all are done. False with `error`
 // naming the first file of the list that failed; the others stay whole.

@@ -94,6 +94,16 @@ class BacktestSession {
   // ended (it did not answer the stop) is left out, its trades unread, and
   // named in the note. Main thread.
   BacktestOutput Collect();
+  // Ends the process with `status` once everything the run tells is out
+  // (its files written and closed): removes the run's private folder,
+  // flushes standard output and error, and leaves the runners, their K-line
+  // stores and the modules to the system instead of freeing them piece by
+  // piece (about 10 ms at the end of a million-bar run). Returns, doing
+  // nothing, in a build with a leak checker (whose check at exit must find
+  // everything freed) and when the user's evaluation database is open
+  // (--save-records, --save-config, --config), which then closes as usual.
+  // Main thread, no other thread of the run still working.
+  void ExitAtOnce(int status);
 
  private:
   std::string LoadConfig();

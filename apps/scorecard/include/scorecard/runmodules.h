@@ -24,8 +24,10 @@ class RunModules {
   static std::optional<std::string> RefusedStrategyFile(const std::string& strategy);
 
   RunModules() = default;
-  // Unlists the run's modules and removes its folder.
+  // Close().
   ~RunModules();
+  // Unlists the run's modules and removes its folder; again, nothing.
+  void Close();
   RunModules(const RunModules&) = delete;
   RunModules& operator=(const RunModules&) = delete;
 

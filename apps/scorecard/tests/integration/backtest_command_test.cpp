@@ -31,6 +31,7 @@
 #include "marketdata/tradingtime.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
+#include "reports/report_stats.h"
 
 namespace fs = std::filesystem;
 
@@ -623,6 +624,31 @@ TEST_F(BacktestCommand, CtrlCWhileAScriptIsBuiltLeavesNoPrivateFolder) {
   ::kill(p.pid, SIGINT);
   EXPECT_EQ(plat::WaitProcess(p.pid), 130) << Read(err);
   EXPECT_EQ(privateFolders(), 0) << "the private folder with the built module is removed";
+}
+
+TEST_F(BacktestCommand, ACompletedRunLeavesNoPrivateFolderAndAllItsOutput) {
+  // A finished run ends without freeing its memory piece by piece: its
+  // private folder (the script's build) still goes, and the table and the
+  // files are all out before the process ends.
+  const std::string temp = work.path() + "/temp-done";
+  fs::create_directories(temp);
+  const char* kept = std::getenv("TMPDIR");
+  const std::string before = kept != nullptr ? kept : "";
+  ::setenv("TMPDIR", temp.c_str(), 1);
+  const std::string folder = work.path() + "/done";
+  const auto run = Backtest(Week(MACROSS_SCRIPT, folder));
+  if (kept != nullptr) ::setenv("TMPDIR", before.c_str(), 1); else ::unsetenv("TMPDIR");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::size_t left = 0;
+  for (const auto& e : fs::directory_iterator(temp)) left += e.path().filename().string().rfind("backtest.", 0) == 0;
+  EXPECT_EQ(left, 0u) << "the private folder with the built module is removed";
+  // The table's last row and every file whole (the report ends its page).
+  EXPECT_NE(run.out.find(ReportRowLabel(kReportRowCount - 1)), std::string::npos) << run.out;
+  const std::string html = Read(fs::path(folder) / "report.html");
+  ASSERT_GE(html.size(), 15u);
+  EXPECT_EQ(html.substr(html.size() - 15), "</body></html>\n");
+  for (const char* name : {"trades.csv", "paired.csv", "equity.csv", "report.json"})
+    EXPECT_FALSE(Read(fs::path(folder) / name).empty()) << name;
 }
 
 // --- records and configurations in the user's evaluation database ---
