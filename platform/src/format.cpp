@@ -108,8 +108,8 @@ const char* ReadDirective(const char* p, Directive& d) {
 void Pad(std::string& out, const Directive& d, std::string_view sign, std::string_view body, bool zeros) {
   const size_t length = sign.size() + body.size();
   if (static_cast<size_t>(d.width) <= length) {  // nothing to fill: the usual case
-    if (!sign.empty()) out += sign.front();
-    out += body;
+    if (!sign.empty()) out.push_back(sign.front());
+    out.append(body.data(), body.size());
     return;
   }
   const size_t fill = static_cast<size_t>(d.width) - length;
@@ -166,12 +166,16 @@ char* FixedByProduct(char* out, double magnitude, int precision) {
   const int total = std::max(count, precision + 1);
   const int zeros = total - count;
   const int before = total - precision;  // digits before the point
-  char* p = out;
-  for (int i = 0; i < total; ++i) {
-    if (i == before) *p++ = '.';
-    *p++ = i < zeros ? '0' : digits[i - zeros];
-  }
-  return p;
+  // The text in whole runs: the zeros before the point, the digits before
+  // it, the point, the zeros after it, the remaining digits.
+  const int zerosBefore = std::min(zeros, before);
+  const int leading = before - zerosBefore;
+  char* p = std::fill_n(out, zerosBefore, '0');
+  p = std::copy_n(digits, leading, p);
+  if (precision == 0) return p;
+  *p++ = '.';
+  p = std::fill_n(p, zeros - zerosBefore, '0');
+  return std::copy_n(digits + leading, count - leading, p);
 }
 
 void PutFixed(std::string& out, const Directive& d, double value) {
