@@ -162,22 +162,18 @@ char* FixedByProduct(char* out, double magnitude, int precision) {
   const double fraction = x - whole;  // exact: x is below 2^52
   if (fraction == 0.5) return nullptr;
   const auto units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-  char digits[24];
-  const auto count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
-  // Zeros before the digits so that one stands before the point.
-  const int total = std::max(count, precision + 1);
-  const int zeros = total - count;
-  const int before = total - precision;  // digits before the point
-  // The text in whole runs: the zeros before the point, the digits before
-  // it, the point, the zeros after it, the remaining digits.
-  const int zerosBefore = std::min(zeros, before);
-  const int leading = before - zerosBefore;
-  char* p = std::fill_n(out, zerosBefore, '0');
-  p = std::copy_n(digits, leading, p);
+  // The whole part, then the fraction's `precision` digits, zeros first.
+  static constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  const uint64_t before = units / kScale[precision];
+  uint64_t after = units - before * kScale[precision];
+  char* p = std::to_chars(out, out + 24, before).ptr;
   if (precision == 0) return p;
   *p++ = '.';
-  p = std::fill_n(p, zeros - zerosBefore, '0');
-  return std::copy_n(digits + leading, count - leading, p);
+  for (int i = precision - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + after % 10);
+    after /= 10;
+  }
+  return p + precision;
 }
 
 void PutFixed(std::string& out, const Directive& d, double value) {

@@ -43,34 +43,29 @@ std::function<void(std::string_view)> g_traceSink;
 constexpr long long kDefaultLogLimit = 5242880;  // 5 MiB
 constexpr const char* kDefaultLogPath = "system/error/formula.txt";
 
-// The time text of the current second, made once per second and thread.
-const std::string& NowText() {
+// "<tid> <time> <", the start of the calling thread's lines in the current
+// second, made again once the second has moved on.
+const std::string& LineStart() {
   thread_local TimeValue second = -1;
   thread_local std::string text;
   const TimeValue now = Time_GetNow();
   if (now != second) {
-    text = Time_TimeToString(now, 6);
+    char id[16];
+    const char* const idEnd = std::to_chars(id, id + sizeof id, Log_ThreadId()).ptr;
+    text.assign(id, static_cast<size_t>(idEnd - id));
+    text += ' ';
+    text += Time_TimeToString(now, 6);
+    text += " <";
     second = now;
   }
   return text;
 }
 
-// "<tid> <time> <origin>:", the start of every line, written in one step.
+// "<tid> <time> <origin>:", the start of every line.
 void AppendPrefix(std::string& out, const char* origin) {
-  char id[16];
-  const char* const idEnd = std::to_chars(id, id + sizeof id, Log_ThreadId()).ptr;
-  const std::string& now = NowText();
-  const std::string_view from = origin ? origin : "";
-  const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(idEnd - id) + now.size() + from.size() + 5);
-  char* p = std::copy(static_cast<const char*>(id), idEnd, out.data() + at);
-  *p++ = ' ';
-  p = std::copy(now.begin(), now.end(), p);
-  *p++ = ' ';
-  *p++ = '<';
-  p = std::copy(from.begin(), from.end(), p);
-  *p++ = '>';
-  *p = ':';
+  out += LineStart();
+  if (origin != nullptr) out += origin;
+  out += ">:";
 }
 
 std::string TextLine(const char* origin, std::string_view message) {
