@@ -103,16 +103,10 @@ const char* ReadDirective(const char* p, Directive& d) {
   return p + 1;
 }
 
-// `body` padded to the directive's width; `sign` ("-" or "") goes before
-// zeros that pad a number.
-void Pad(std::string& out, const Directive& d, std::string_view sign, std::string_view body, bool zeros) {
-  const size_t length = sign.size() + body.size();
-  if (static_cast<size_t>(d.width) <= length) {  // nothing to fill: the usual case
-    if (!sign.empty()) out += sign.front();
-    out += body;
-    return;
-  }
-  const size_t fill = static_cast<size_t>(d.width) - length;
+// `body` padded to the directive's width where it is narrower (see Pad).
+[[gnu::noinline]] void PadToWidth(std::string& out, const Directive& d, std::string_view sign, std::string_view body,
+                                  bool zeros) {
+  const size_t fill = static_cast<size_t>(d.width) - sign.size() - body.size();
   if (d.left) {
     out += sign;
     out += body;
@@ -126,6 +120,14 @@ void Pad(std::string& out, const Directive& d, std::string_view sign, std::strin
     out += sign;
     out += body;
   }
+}
+
+// `body` padded to the directive's width; `sign` ("-" or "") goes before
+// zeros that pad a number. Nothing to fill is the usual case, made here.
+inline void Pad(std::string& out, const Directive& d, std::string_view sign, std::string_view body, bool zeros) {
+  if (static_cast<size_t>(d.width) > sign.size() + body.size()) return PadToWidth(out, d, sign, body, zeros);
+  if (!sign.empty()) out.push_back(sign.front());
+  out.append(body.data(), body.size());
 }
 
 void PutSigned(std::string& out, const Directive& d, long long value) {
@@ -160,18 +162,18 @@ char* FixedByProduct(char* out, double magnitude, int precision) {
   const double fraction = x - whole;  // exact: x is below 2^52
   if (fraction == 0.5) return nullptr;
   const auto units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-  char digits[24];
-  const auto count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
-  // Zeros before the digits so that one stands before the point.
-  const int total = std::max(count, precision + 1);
-  const int zeros = total - count;
-  const int before = total - precision;  // digits before the point
-  char* p = out;
-  for (int i = 0; i < total; ++i) {
-    if (i == before) *p++ = '.';
-    *p++ = i < zeros ? '0' : digits[i - zeros];
+  // The whole part, then the fraction's `precision` digits, zeros first.
+  static constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  const uint64_t before = units / kScale[precision];
+  uint64_t after = units - before * kScale[precision];
+  char* p = std::to_chars(out, out + 24, before).ptr;
+  if (precision == 0) return p;
+  *p++ = '.';
+  for (int i = precision - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + after % 10);
+    after /= 10;
   }
-  return p;
+  return p + precision;
 }
 
 void PutFixed(std::string& out, const Directive& d, double value) {
@@ -224,7 +226,27 @@ bool FormatHere(std::string& out, const char* format, va_list& args) {
   const char* p = format;
   for (const char* at = std::strchr(p, '%'); at != nullptr; at = std::strchr(p, '%')) {
     out.append(p, static_cast<size_t>(at - p));
+    // The directives of most log lines, made without reading flags or width.
+    if (at[1] == 'd') {
+      char digits[16];
+      out.append(digits, std::to_chars(digits, digits + sizeof digits, va_arg(args, int)).ptr);
+      p = at + 2;
+      continue;
+    }
+    if (at[1] == 's') {
+      const char* text = va_arg(args, const char*);
+      out.append(text != nullptr ? text : "(null)");
+      p = at + 2;
+      continue;
+    }
     Directive d;
+    if (at[1] == '.' && at[2] == '2' && at[3] == 'f') {
+      d.precision = 2;
+      d.conversion = 'f';
+      PutFixed(out, d, va_arg(args, double));
+      p = at + 4;
+      continue;
+    }
     p = ReadDirective(at + 1, d);
     if (p == nullptr) {
       out.resize(start);

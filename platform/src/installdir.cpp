@@ -1,5 +1,6 @@
 #include "platform/installdir.h"
 
+#include <atomic>
 #include <mutex>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@ namespace {
 
 std::mutex g_mutex;
 std::string g_override;
+std::atomic<unsigned> g_overrideChanges{0};  // counts SetProgramDirOverride calls
 
 std::string ReadExecutablePath() {
   std::vector<char> buf(PATH_MAX + 1);
@@ -44,6 +46,9 @@ void SetProgramDirOverride(const std::string& dir) {
   while (d.size() > 1 && d.back() == '/') d.pop_back();
   std::lock_guard lock(g_mutex);
   g_override = std::move(d);
+  g_overrideChanges.fetch_add(1, std::memory_order_release);
 }
+
+unsigned ProgramDirChanges() { return g_overrideChanges.load(std::memory_order_acquire); }
 
 }  // namespace plat

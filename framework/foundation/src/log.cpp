@@ -43,34 +43,29 @@ std::function<void(std::string_view)> g_traceSink;
 constexpr long long kDefaultLogLimit = 5242880;  // 5 MiB
 constexpr const char* kDefaultLogPath = "system/error/formula.txt";
 
-// The time text of the current second, made once per second and thread.
-const std::string& NowText() {
+// "<tid> <time> <", the start of the calling thread's lines in the current
+// second, made again once the second has moved on.
+const std::string& LineStart() {
   thread_local TimeValue second = -1;
   thread_local std::string text;
   const TimeValue now = Time_GetNow();
   if (now != second) {
-    text = Time_TimeToString(now, 6);
+    char id[16];
+    const char* const idEnd = std::to_chars(id, id + sizeof id, Log_ThreadId()).ptr;
+    text.assign(id, static_cast<size_t>(idEnd - id));
+    text += ' ';
+    text += Time_TimeToString(now, 6);
+    text += " <";
     second = now;
   }
   return text;
 }
 
-// "<tid> <time> <origin>:", the start of every line, written in one step.
+// "<tid> <time> <origin>:", the start of every line.
 void AppendPrefix(std::string& out, const char* origin) {
-  char id[16];
-  const char* const idEnd = std::to_chars(id, id + sizeof id, Log_ThreadId()).ptr;
-  const std::string& now = NowText();
-  const std::string_view from = origin ? origin : "";
-  const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(idEnd - id) + now.size() + from.size() + 5);
-  char* p = std::copy(static_cast<const char*>(id), idEnd, out.data() + at);
-  *p++ = ' ';
-  p = std::copy(now.begin(), now.end(), p);
-  *p++ = ' ';
-  *p++ = '<';
-  p = std::copy(from.begin(), from.end(), p);
-  *p++ = '>';
-  *p = ':';
+  out += LineStart();
+  if (origin != nullptr) out += origin;
+  out += ">:";
 }
 
 std::string TextLine(const char* origin, std::string_view message) {
@@ -129,9 +124,27 @@ void AppendConverted(std::string& out, std::string_view t) {
 // The file a path relative to the installation names.
 std::string InstallFile(std::string_view relative) { return File_GetModuleDir() + "/" + Path_ToNative(relative); }
 
+// InstallFile of the calling thread's last relative path, made again only
+// when the path or the installation folder changes: the order road asks it
+// for the same log file twice an order. Any thread (its own copy).
+const std::string& ThreadInstallFile(std::string_view relative) {
+  thread_local unsigned seen = 0;
+  thread_local bool made = false;
+  thread_local std::string from;
+  thread_local std::string full;
+  const unsigned changes = plat::ProgramDirChanges();
+  if (!made || changes != seen || relative != from) {
+    full = InstallFile(relative);
+    from = relative;
+    seen = changes;
+    made = true;
+  }
+  return full;
+}
+
 // Appends text (line ends already converted) to a non-empty relative path;
 // the caller holds the log lock.
-void AppendLocked(const std::string& path, std::string_view t) { plat::AppendToLogFile(InstallFile(path), t); }
+void AppendLocked(const std::string& path, std::string_view t) { plat::AppendToLogFile(ThreadInstallFile(path), t); }
 
 // The lines a thread gathers while a LogBatch lives: all for one file (a
 // line for another file writes the gathered ones first). The depth lives
@@ -267,7 +280,7 @@ extern "C" __attribute__((visibility("default"))) bool Log_AppendModuleText(cons
   // The file the batch gathers for; a batch with nothing gathered yet takes
   // the default log's lines next.
   const std::string& relative = b.text.empty() ? DefaultLogPath() : b.path;
-  if (relative.empty() || InstallFile(relative) != path) return false;
+  if (relative.empty() || ThreadInstallFile(relative) != path) return false;
   BatchFor(relative).text.append(text, size);
   EndBatchLine(b);
   return true;
@@ -413,6 +426,13 @@ std::string Log_FormatLine(const char* origin, const char* format, ...) {
   std::string line = VLine(origin, format, args);
   va_end(args);
   return line;
+}
+
+void Log_AppendLine(std::string& out, const char* origin, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  AppendVLine(out, origin, format, args);
+  va_end(args);
 }
 
 void Log_Write(const char* path, const char* origin, const char* format, ...) {

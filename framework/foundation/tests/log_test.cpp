@@ -51,6 +51,47 @@ TEST(Log, LinePrefixAndAppend) {
   File_SetLogFilePath("");
 }
 
+// A thread that wrote to a log keeps writing where the installation folder
+// now is: the line of each folder is in its own file, also inside a batch,
+// and the line a caller's buffer gets reads as the line written.
+TEST(Log, LinesFollowTheInstallationFolderWhenItMoves) {
+  const char* path = "system/error/moved.txt";
+  std::string first;
+  std::string second;
+  {
+    suitetest::TempInstallDir a;
+    Log_Write(path, "Who", "one");
+    first = a.read(path);
+    {
+      suitetest::TempInstallDir b;
+      Log_Write(path, "Who", "two");
+      {
+        LogBatch batch;
+        Log_Write(path, "Who", "three");
+      }
+      second = b.read(path);
+    }
+    Log_Write(path, "Who", "four");
+    first = a.read(path);
+  }
+  const std::regex line(R"(^\d+ \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} <Who>:)");
+  const auto inFirst = Lines(first);
+  const auto inSecond = Lines(second);
+  ASSERT_EQ(inFirst.size(), 2u) << first;
+  ASSERT_EQ(inSecond.size(), 2u) << second;
+  EXPECT_TRUE(inFirst[0].ends_with(">:one") && inFirst[1].ends_with(">:four")) << first;
+  EXPECT_TRUE(inSecond[0].ends_with(">:two") && inSecond[1].ends_with(">:three")) << second;
+  EXPECT_TRUE(std::regex_search(inSecond[1], line)) << inSecond[1];
+
+  std::string buffer = "kept\n";
+  Log_AppendLine(buffer, "Who", "n=%d %.2f", 5, 0.05);
+  ASSERT_TRUE(buffer.starts_with("kept\n")) << buffer;
+  const std::string appended = buffer.substr(5);
+  EXPECT_TRUE(std::regex_match(appended, std::regex(std::to_string(::syscall(SYS_gettid)) +
+                                                    R"( \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} <Who>:n=5 0\.05\n)")))
+      << appended;
+}
+
 // Each line names the thread that wrote it and the second it was written in,
 // also after the second has moved on.
 TEST(Log, EachLineCarriesItsThreadAndTheSecondItWasWritten) {

@@ -142,10 +142,12 @@ std::string Trade_GetSignalName(int direction) {
   return kSignalLabels[static_cast<size_t>(direction)];
 }
 
-std::string Trade_GetDirectionLabel(int direction) {
-  if (direction < 0 || direction >= static_cast<int>(kDirectionLabels.size())) return {};
+const char* Trade_DirectionLabelText(int direction) {
+  if (direction < 0 || direction >= static_cast<int>(kDirectionLabels.size())) return "";
   return kDirectionLabels[static_cast<size_t>(direction)];
 }
+
+std::string Trade_GetDirectionLabel(int direction) { return Trade_DirectionLabelText(direction); }
 
 std::string Trade_GetPolicyName(int policyId) {
   if (policyId == -1) return "策略自动开仓";

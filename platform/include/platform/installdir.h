@@ -19,4 +19,8 @@ std::string ProgramDir();
 // the real folder. Meant for tests and for tools that serve another folder.
 void SetProgramDirOverride(const std::string& dir);
 
+// How many times the override was set so far: a caller that keeps a path made
+// from ProgramDir() makes it again when this has moved. Any thread; no lock.
+unsigned ProgramDirChanges();
+
 }  // namespace plat

@@ -54,6 +54,9 @@ void Sys_SetDebugTraceSink(std::function<void(std::string_view)> sink);
 // Build one log line: "<tid> <YYYY-MM-DD hh:mm:ss> <origin>:" + message + "\n".
 std::string Log_FormatLine(const char* origin, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+// The same line appended to `out` (a buffer the caller reuses). Any thread.
+void Log_AppendLine(std::string& out, const char* origin, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 // Build a line and append it to `path`.
 void Log_Write(const char* path, const char* origin, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

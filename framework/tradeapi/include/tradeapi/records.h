@@ -398,6 +398,9 @@ std::string Trade_GetMsgTypeName(int type);
 std::string Trade_GetSignalName(int direction);
 // Order-log label of a direction code 0-6 ("" for other numbers).
 std::string Trade_GetDirectionLabel(int direction);
+// The same label as a static text, for log lines made on the order road
+// (nothing to build or free). Any thread.
+const char* Trade_DirectionLabelText(int direction);
 // "策略自动开仓" for -1, else the strategy-id table's label of the id.
 std::string Trade_GetPolicyName(int policyId);
 

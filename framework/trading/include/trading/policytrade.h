@@ -470,6 +470,10 @@ class CPolicyTradeClass {
   std::mutex m_sendQueueLock;  // the queue and the sending flag; taken before m_orderRefLock
   std::vector<std::shared_ptr<PendingCommand>> m_pending;
   bool m_sending = false;  // a thread runs SendPending
+  // The sending thread's batch (only the thread that set m_sending touches
+  // it): its room goes back to m_pending with each swap, so queueing a
+  // command allocates nothing once the two have grown.
+  std::vector<std::shared_ptr<PendingCommand>> m_sendBatch;
   mutable std::mutex m_orderRefLock;
   std::int32_t m_nextOrderRef = 0;
   // Hashed: every order adds to them, readers only look one reference up.

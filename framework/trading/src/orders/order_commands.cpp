@@ -100,12 +100,12 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
   c.price = tv.price;
   c.nHedgeFlag = static_cast<std::uint8_t>(tv.nHedgeFlag);
   c.strExchangeId = Trade_ExchangeOf(c.strCode);
-  const TradeVar request = tv;
   if (!IsClosing(tv.tradeDirection)) {
     Log_Default(kCommandStep, "正常开仓 tradeVar.strCode=%s tradeVar.vol=%d  orderRef=%d", tv.strCode.c_str(), tv.vol,
                 tv.orderRef);
-    return SendTradeVarCommand(c, tv.vol, 1, request) ? 14 : 2;
+    return SendTradeVarCommand(c, tv.vol, 1, tv) ? 14 : 2;
   }
+  const TradeVar request = tv;
 
   PositionData p;
   GetPosition(tv.strCode, tv.tradeDirection, p);
@@ -227,10 +227,8 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   const bool takesReference = q.orderRef == -1;
   const std::size_t linesBeforeHead = pending->lines.size();
   if (takesReference) {
-    std::string head = Log_FormatLine(kCommandStep, "当前  orderRef=");
-    head.pop_back();  // its line end: the number comes first
-    pending->lines.reserve(pending->lines.size() + head.size() + 16);
-    pending->lines += head;
+    Log_AppendLine(pending->lines, kCommandStep, "当前  orderRef=");
+    pending->lines.pop_back();  // its line end: the number comes first
   }
   bool sender;
   bool refused = false;
@@ -292,7 +290,7 @@ void CPolicyTradeClass::SendPending() {
   // loop restores the one around it.
   const CPolicyTradeClass* outer = t_sending;
   t_sending = this;
-  std::vector<std::shared_ptr<PendingCommand>> batch;
+  std::vector<std::shared_ptr<PendingCommand>>& batch = m_sendBatch;
   std::vector<std::shared_ptr<PendingCommand>> sleepers;
   std::string lines;
   for (;;) {
@@ -308,9 +306,16 @@ void CPolicyTradeClass::SendPending() {
     // one write per file (one in all, as a rule).
     for (size_t i = 0; i < batch.size();) {
       const std::string& path = batch[i]->logPath;
-      lines.clear();
-      for (; i < batch.size() && batch[i]->logPath == path; ++i) lines += batch[i]->lines;
-      Log_WriteNow(path, lines);
+      size_t end = i + 1;
+      while (end < batch.size() && batch[end]->logPath == path) ++end;
+      if (end == i + 1) {  // one command's lines, as they stand
+        Log_WriteNow(path, batch[i]->lines);
+      } else {
+        lines.clear();
+        for (; i < end; ++i) lines += batch[i]->lines;
+        Log_WriteNow(path, lines);
+      }
+      i = end;
     }
     for (const auto& p : batch) {
       try {

@@ -47,7 +47,7 @@ bool IsClosing(int direction) { return direction == 4 || direction == 2; }
 bool IsSelling(int direction) { return direction == 1 || direction == 4; }
 bool IsZero(double v) { return Double_Compare(COMPARE_EQUAL, v, 0); }
 
-std::string DirectionText(int direction) { return Trade_GetDirectionLabel(direction); }
+const char* DirectionText(int direction) { return Trade_DirectionLabelText(direction); }
 
 void PlaySound(const char* name) { Trade_GetSoundPlayer().Add(name); }
 
@@ -163,7 +163,7 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
   bRefreshTradeList = true;
   const TickValue quote = Trade_GetLastQuote(tv);
   Log_Default(fn, "Trade_TradeOrder策略发单 strCode=%s direction=%s price=%.2f vol=%d policyId=%d", tv.strCode.c_str(),
-              DirectionText(direction).c_str(), price, vol, modelId);
+              DirectionText(direction), price, vol, modelId);
 
   if (env != ENV_HIS_SIM) {
     if (!Modal_CanOpen(modelId, price, direction, tv.vol, quote)) {
@@ -173,7 +173,7 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
     Log_Default(fn,
                 ">>>>>>>>实时行情 策略发单strCode=%s direction=%s price=%.2f 策略手数vol=%d policyId=%d  close=%.2f "
                 "sell=%2f buy=%.2f strPolicyId=%s 真实手数=%d",
-                tv.strCode.c_str(), DirectionText(direction).c_str(), price, vol, modelId, quote.close,
+                tv.strCode.c_str(), DirectionText(direction), price, vol, modelId, quote.close,
                 quote.sellPrice, quote.buyPrice, tv.strPolicyId.c_str(), tv.vol);
   } else {
     if (!Modal_CanOpen(modelId, price, direction, tv.vol, quote)) return -1;
@@ -203,7 +203,7 @@ int TradeOrder(TradeVar& tv) {
   LogBatch logBatch;
   const int env = tradeEnv;
   Log_Default(fn, ">>>>>>>>>发单tradeVar.strMemo=%s  tradeVar.conditionType=%d 合约=%s 方向=%s 量=%d",
-              tv.strMemo.c_str(), tv.conditionType, tv.strCode.c_str(), DirectionText(tv.tradeDirection).c_str(),
+              tv.strMemo.c_str(), tv.conditionType, tv.strCode.c_str(), DirectionText(tv.tradeDirection),
               tv.vol);
   if (env == ENV_REAL && IsOpening(tv.tradeDirection) && !Trade_GetCanTrade()) {
     Log_Default(fn, "风控限制,不允许开仓!");
