@@ -1,6 +1,9 @@
 // From script to loadable module: the sample strategy script compiled into
 // C++ by the formula compiler, then built into a formula module by the build
-// runner with the installation's toolchain (g++), then loaded. And the
+// runner with the installation's toolchain (g++), then loaded; beside every
+// build, in the same iteration, the same compiler compiling a plain C++ file
+// of the generated class's size at -O2 without a cache (the baseline that
+// shows the machine's load: `plain_median_ms`, `x_of_plain`). And the
 // compiler alone on scripts that grow: 1,000 and 3,000 nested If blocks, 1 MB
 // of Chinese keywords (time grows in proportion to the script), and 20,000
 // levels of parentheses, "!", If or While that end in the nesting error.
@@ -8,6 +11,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <fstream>
@@ -17,6 +22,7 @@
 #include "foundation/pathutil.h"
 #include "platform/fileio.h"
 #include "platform/installdir.h"
+#include "platform/process.h"
 #include "scriptcc/scriptcc.h"
 
 namespace fs = std::filesystem;
@@ -69,35 +75,107 @@ std::string SampleScript() {
   return ReadFile(std::string(SUITE_BUILT_DIR) + "/system/formula/sample/MaCross.txt");
 }
 
+double MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A plain C++ file of at least `bytes` bytes: small loops over a vector, the
+// kind of code a strategy is, with none of the run-time's headers.
+std::string PlainSource(size_t bytes) {
+  std::string text = "#include <cmath>\n#include <vector>\n";
+  for (int i = 0; text.size() < bytes; ++i) {
+    const std::string n = std::to_string(i);
+    text += "double Plain" + n + "(const std::vector<double>& v, double k) {\n  double s = 0;\n"
+            "  for (size_t i = 0; i < v.size(); ++i) s += std::fabs(v[i] * k - " + n + ".5);\n"
+            "  return v.empty() ? 0 : s / static_cast<double>(v.size());\n}\n";
+  }
+  return text;
+}
+
+// The baseline beside the builds: one compile of the plain file by the
+// toolchain's compiler.
+struct PlainCompile {
+  std::string source;
+  std::string object;
+
+  PlainCompile(const std::string& folder, size_t bytes) : source(folder + "/plain.cpp"), object(folder + "/plain.o") {
+    fs::create_directories(folder);
+    std::ofstream(source) << PlainSource(bytes);
+  }
+  // Milliseconds of one compile, or a negative value when it failed.
+  double Run() const {
+    std::string output;
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = plat::RunProgram(FORMULA_CXX_PATH, {"-std=c++20", "-O2", "-c", source, "-o", object}, output, true);
+    return rc == 0 ? MsSince(start) : -1;
+  }
+};
+
+// Bytes of the class the sample script compiles to (header and source).
+size_t GeneratedBytes(const std::string& script, const std::string& folder) {
+  fs::create_directories(folder);
+  if (!CompileScript(script, folder)) return 0;
+  return static_cast<size_t>(fs::file_size(folder + "/MaCross.h") + fs::file_size(folder + "/MaCross.cpp"));
+}
+
+// Builds `next()` into a module each iteration, then compiles the plain file
+// of the same size; the iteration's time is the build's. Reports the medians
+// of both and their ratio.
+template <typename NextScript>
+void BuildsBesidePlain(benchmark::State& state, const std::string& folder, NextScript next) {
+  const std::string script = SampleScript();
+  const PlainCompile plain(folder + "-plain", GeneratedBytes(script, folder + "-plain"));
+  std::vector<double> builds, plains;
+  for (auto _ : state) {
+    const std::string text = next(script);
+    const auto start = std::chrono::steady_clock::now();
+    if (!BuildAndLoad(state, text, folder)) break;
+    const double buildMs = MsSince(start);
+    state.SetIterationTime(buildMs / 1000);
+    const double plainMs = plain.Run();
+    if (plainMs < 0) {
+      state.SkipWithError("the plain file does not compile");
+      break;
+    }
+    builds.push_back(buildMs);
+    plains.push_back(plainMs);
+  }
+  state.counters["build_median_ms"] = Median(builds);
+  state.counters["plain_median_ms"] = Median(plains);
+  state.counters["x_of_plain"] = Median(plains) > 0 ? Median(builds) / Median(plains) : 0;
+  fs::remove_all(folder);
+  fs::remove_all(folder + "-plain");
+}
+
 // The same script built again (warm: the compiler's cache holds its object
 // after the first build, which is left out of the figure).
 void BM_ScriptToModule(benchmark::State& state) {
-  const std::string script = SampleScript();
   const std::string folder = Path_GetUserTempDir() + "/bench-compile";
-  if (!BuildAndLoad(state, script, folder)) return;
-  for (auto _ : state) {
-    if (!BuildAndLoad(state, script, folder)) break;
-  }
-  fs::remove_all(folder);
+  if (!BuildAndLoad(state, SampleScript(), folder)) return;
+  BuildsBesidePlain(state, folder, [](const std::string& script) { return script; });
 }
-BENCHMARK(BM_ScriptToModule)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ScriptToModule)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // A script changed before every build (a parameter default no build has seen
 // before), so the compiler runs each time: the precompiled run-time headers
-// are all that is saved.
+// and the run-time library's own compiled code are all that is saved.
 void BM_ChangedScriptToModule(benchmark::State& state) {
-  const std::string script = SampleScript();
-  const std::string folder = Path_GetUserTempDir() + "/bench-compile-changed";
   std::mt19937_64 nonce(std::random_device{}());
-  for (auto _ : state) {
+  BuildsBesidePlain(state, Path_GetUserTempDir() + "/bench-compile-changed", [&nonce](const std::string& script) {
     std::string changed = script;
     const std::string from = "Lots(1)";
     changed.replace(changed.find(from), from.size(), "Lots(" + std::to_string(nonce() % 1000000000 + 2) + ")");
-    if (!BuildAndLoad(state, changed, folder)) break;
-  }
-  fs::remove_all(folder);
+    return changed;
+  });
 }
-BENCHMARK(BM_ChangedScriptToModule)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ChangedScriptToModule)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_ScriptToCpp(benchmark::State& state) {
   plat::SetProgramDirOverride(SUITE_BUILT_DIR);

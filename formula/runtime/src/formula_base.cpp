@@ -120,6 +120,10 @@ class OpenPass {
 };
 }  // namespace
 
+FormulaTemplate::~FormulaTemplate() = default;
+
+FunTemplate::~FunTemplate() = default;
+
 void FormulaTemplate::Init(void* sysFunction) {
   m_plotLines.clear();
   m_plotNext = 0;

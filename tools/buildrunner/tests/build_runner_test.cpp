@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -241,5 +242,30 @@ TEST(BuildRunnerToolchain, GeneratedClassBuildsIntoAWorkingModule) {
   EXPECT_FALSE(fs::exists(built));
   expected.erase("probe_breakout.so");
   EXPECT_EQ(entries(), expected);
+  plat::SetProgramDirOverride("");
+}
+
+// The module build takes the run-time's headers precompiled: the header was
+// made with the template's own flags, so the compiler never names it as one
+// it cannot use (which would read every header as text, several times slower).
+TEST(BuildRunnerToolchain, TheRunTimeHeadersComePrecompiled) {
+  const std::string suite = suitetest::BuiltSuiteDir();
+  ASSERT_FALSE(suite.empty());
+  ASSERT_TRUE(fs::exists(suite + "/system/formula/include/cvt/pch/formula_pch.h.gch"));
+  plat::SetProgramDirOverride(suite);
+  suitetest::TempDir build;
+  for (const char* f : {"probe_breakout.h", "probe_breakout.cpp"}) {
+    fs::copy_file(std::string(GENERATED_SOURCES) + "/" + f, build.path() + "/" + f);
+  }
+  // A source of its own, so that no compiler cache answers for the compiler.
+  std::string source;
+  File_ReadFileToString(source, build.path() + "/probe_breakout.cpp");
+  File_WriteStringToFile(source + "\nint probe_breakout_nonce_" + std::to_string(std::random_device{}()) + " = 0;\n",
+                         build.path() + "/probe_breakout.cpp");
+  std::string output;
+  EXPECT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "probe_breakout", build.path(), output), FORMULA_BUILD_OK);
+  EXPECT_NE(output.find("build ok: probe_breakout.so"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Winvalid-pch"), std::string::npos) << output;
+  EXPECT_EQ(output.find("formula_pch.h.gch"), std::string::npos) << output;
   plat::SetProgramDirOverride("");
 }

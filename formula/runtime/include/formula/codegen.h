@@ -37,16 +37,22 @@
   (member).SetMap(use_map_commentary, use_map_strings, use_map_curves, use_map_kbars, use_map_data,          \
                   use_map_update, use_map_sys, use_map_icons, use_map_pass)
 
+// The parameter steps of the macros below, compiled once into the run-time
+// library rather than into every module. The formula's thread; they throw
+// only what the vector's growth throws.
+namespace formula_codegen {
+// Appends one parameter value from the host to `formula`'s values.
+void PushParamValue(FormulaBase& formula, double value);
+// Records one parameter's name and declared default.
+void AddParam(FormulaBase& formula, const char* name, double value);
+}  // namespace formula_codegen
+
 // Parameter values from the host, one at a time in declaration order.
-#define PUSH_VAR_VALUE(varValue) m_VarVec.push_back(varValue)
+#define PUSH_VAR_VALUE(varValue) formula_codegen::PushParamValue(*this, (varValue))
 #define ADD_VAR_VALUE(name, i) \
   do { if (m_VarVec.size() > static_cast<size_t>(i)) (name) = static_cast<decltype(name)>(m_VarVec[(i)]); } while (0)
 // Record a parameter's name and declared default.
-#define SET_VAR_STRING(name, value)    \
-  do {                                  \
-    m_strVarVec.push_back(name);        \
-    m_VarVec.push_back(value);          \
-  } while (0)
+#define SET_VAR_STRING(name, value) formula_codegen::AddParam(*this, (name), (value))
 
 // A new element for a series on a new bar.
 // A series' element of a new bar starts as the previous bar's value (the

@@ -1462,6 +1462,10 @@ class FormulaTemplate : public FormulaBase {
   std::vector<std::string> m_strIndicatorVec;
   std::map<std::string, std::map<int, double>> m_fomulaQueue;
 
+  // Out of line: the containers' teardown and the class's tables are
+  // compiled once into the run-time library, not into every module.
+  ~FormulaTemplate() override;
+
   virtual void SetFormlaVar(Numeric value) = 0;
   virtual Numeric Calculate() = 0;
 
@@ -1478,6 +1482,9 @@ class FormulaTemplate : public FormulaBase {
 // Base of the function classes.
 class FunTemplate : public FormulaBase {
  public:
+  // Out of line, as FormulaTemplate's.
+  ~FunTemplate() override;
+
   // A function object that its owner calls with the newest value of one of
   // the owner's own series reads that series instead of keeping a copy.
   // Only for objects whose every read of the input is the NaN-as-0 read

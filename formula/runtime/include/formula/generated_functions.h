@@ -16,8 +16,8 @@ class REF : public FunTemplate {
  public:
   NumericSeries X;
 
-  REF() { FUN_INIT }
-  ~REF() { ClearFormulaData(); }
+  REF();
+  ~REF() override;
   void SetFormulaName() override { m_fomulaName = m_fomulaChName = "REF"; }
   void InitVar() override {}
   void FirstInitVar() {}
@@ -34,8 +34,8 @@ class SUM : public FunTemplate {
   Numeric i = 0;
   Integer Count = 0;
 
-  SUM() { FUN_INIT }
-  ~SUM() { ClearFormulaData(); }
+  SUM();
+  ~SUM() override;
   void SetFormulaName() override {
     m_fomulaName = "SUM";
     m_fomulaChName = "求和";
@@ -58,8 +58,8 @@ class HHV : public FunTemplate {
   Numeric highest1_ = 0;
   Highest highest1;
 
-  HHV() { FUN_INIT }
-  ~HHV() { ClearFormulaData(); }
+  HHV();
+  ~HHV() override;
   void SetFormulaName() override {
     m_fomulaName = "HHV";
     m_fomulaChName = "最高值";
@@ -82,8 +82,8 @@ class LLV : public FunTemplate {
   Numeric lowest1_ = 0;
   Lowest lowest1;
 
-  LLV() { FUN_INIT }
-  ~LLV() { ClearFormulaData(); }
+  LLV();
+  ~LLV() override;
   void SetFormulaName() override {
     m_fomulaName = "LLV";
     m_fomulaChName = "最低值";
@@ -107,8 +107,8 @@ class EVERY : public FunTemplate {
   Integer Found = 0;
   Numeric LastTrue = 0;
 
-  EVERY() { FUN_INIT }
-  ~EVERY() { ClearFormulaData(); }
+  EVERY();
+  ~EVERY() override;
   void SetFormulaName() override { m_fomulaName = m_fomulaChName = "EVERY"; }
   void InitVar() override {
     i = 0;
@@ -129,8 +129,8 @@ class BARSLAST : public FunTemplate {
   Numeric LastTrueBar = 0;
   Numeric Result = 0;
 
-  BARSLAST() { FUN_INIT }
-  ~BARSLAST() { ClearFormulaData(); }
+  BARSLAST();
+  ~BARSLAST() override;
   void SetFormulaName() override { m_fomulaName = m_fomulaChName = "BARSLAST"; }
   void InitVar() override { Result = 0; }
   void FirstInitVar() {}
@@ -151,8 +151,8 @@ class BARSLASTCOUNT : public FunTemplate {
   Numeric Count = 0;
   Numeric i = 0;
 
-  BARSLASTCOUNT() { FUN_INIT }
-  ~BARSLASTCOUNT() { ClearFormulaData(); }
+  BARSLASTCOUNT();
+  ~BARSLASTCOUNT() override;
   void SetFormulaName() override { m_fomulaName = m_fomulaChName = "BARSLASTCOUNT"; }
   void InitVar() override { Length = Count = i = 0; }
   void FirstInitVar() {}
@@ -177,8 +177,8 @@ class TrmaFun : public FunTemplate {
   MA ma3;
   MA ma4;
 
-  TrmaFun() { FUN_INIT }
-  ~TrmaFun() { ClearFormulaData(); }
+  TrmaFun();
+  ~TrmaFun() override;
   void SetFormulaName() override {
     m_fomulaName = "TrmaFun";
     m_fomulaChName = "";
@@ -219,8 +219,8 @@ class TsmaFun : public FunTemplate {
   Numeric TsmaValue = 0;
   Numeric i = 0;
 
-  TsmaFun() { FUN_INIT }
-  ~TsmaFun() { ClearFormulaData(); }
+  TsmaFun();
+  ~TsmaFun() override;
   void SetFormulaName() override {
     m_fomulaName = "TsmaFun";
     m_fomulaChName = "";

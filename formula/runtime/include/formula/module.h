@@ -39,11 +39,21 @@ using HasFutureDataFn = bool (*)();
 #endif
 
 namespace formula_module_detail {
-// The module's formula class as the exports see it.
-inline FormulaTemplate* AsTemplate(FormulaBase* f) { return static_cast<FormulaTemplate*>(f); }
-// A bound data object takes the description of the series only: bars,
-// instrument and latest tick stay default.
-inline void BindCopy(FormulaDataFunClass& bound, const FormulaDataFunClass& descriptor) { bound = descriptor; }
+// The exports' work that does not depend on the module's class, compiled
+// once into the run-time library instead of into every module. Each runs on
+// the host's calling thread and lets no exception out (as the exports).
+// SetFormlaVar: one parameter value for the formula (null: nothing).
+void SetVar(FormulaBase* formula, double value) noexcept;
+// BindData: a new bound data object described by `descriptor` (the series
+// only: bars, instrument and latest tick stay default), bound to `formula`;
+// null when `formula` is null or the object cannot be made.
+FormulaDataFunClass* Bind(FormulaDataFunClass* descriptor, FormulaBase* formula) noexcept;
+// Execute: one run over the current data.
+void Run(FormulaBase* formula) noexcept;
+// FormulaClear: the formula's data and its own containers emptied.
+void Clear(FormulaBase* formula) noexcept;
+// UnBindData: the bound data object `handle` released.
+void Unbind(FormulaDataFunClass* handle, FormulaBase* formula) noexcept;
 }  // namespace formula_module_detail
 
 // Defines the seven exports for the module's formula class `Cls`.
@@ -58,50 +68,27 @@ inline void BindCopy(FormulaDataFunClass& bound, const FormulaDataFunClass& desc
     }                                                                                                 \
   }                                                                                                   \
   FORMULA_MODULE_EXPORT void SetFormlaVar(FormulaBase* formula, double value) {                     \
-    try {                                                                                             \
-      if (formula != nullptr) formula_module_detail::AsTemplate(formula)->SetFormlaVar(value);        \
-    } catch (...) {                                                                                   \
-    }                                                                                                 \
+    formula_module_detail::SetVar(formula, value);                                                    \
   }                                                                                                   \
   FORMULA_MODULE_EXPORT FormulaDataFunClass* BindData(FormulaDataFunClass* descriptor,              \
                                                       FormulaBase* formula) {                         \
-    try {                                                                                             \
-      if (formula == nullptr) return nullptr;                                                         \
-      auto* bound = new FormulaDataFunClass();                                                        \
-      if (descriptor != nullptr) formula_module_detail::BindCopy(*bound, *descriptor);                \
-      formula->KDataBind(bound);                                                                      \
-      return bound;                                                                                   \
-    } catch (...) {                                                                                   \
-      return nullptr;                                                                                 \
-    }                                                                                                 \
+    return formula_module_detail::Bind(descriptor, formula);                                          \
   }                                                                                                   \
   FORMULA_MODULE_EXPORT int Execute(FormulaBase* formula) {                                         \
-    try {                                                                                             \
-      if (formula != nullptr) formula_module_detail::AsTemplate(formula)->Execute();                  \
-    } catch (...) {                                                                                   \
-    }                                                                                                 \
+    formula_module_detail::Run(formula);                                                              \
     return 1;                                                                                         \
   }                                                                                                   \
   FORMULA_MODULE_EXPORT bool FormulaClear(FormulaBase* formula) {                                   \
-    try {                                                                                             \
-      if (formula != nullptr) {                                                                       \
-        formula->ClearFormulaData();                                                                  \
-        formula->ClearSelf();                                                                         \
-      }                                                                                               \
-    } catch (...) {                                                                                   \
-    }                                                                                                 \
+    formula_module_detail::Clear(formula);                                                            \
     return true;                                                                                      \
   }                                                                                                   \
   FORMULA_MODULE_EXPORT void UnBindData(FormulaDataFunClass* handle, FormulaBase* formula) {        \
-    try {                                                                                             \
-      if (formula != nullptr) formula->ReleaseData(handle);                                           \
-    } catch (...) {                                                                                   \
-    }                                                                                                 \
+    formula_module_detail::Unbind(handle, formula);                                                   \
   }                                                                                                   \
   FORMULA_MODULE_EXPORT bool DeleteFormula(FormulaBase* formula) {                                  \
     if (formula == nullptr) return false;                                                             \
     try {                                                                                             \
-      delete static_cast<Cls*>(formula);                                                              \
+      delete formula; /* the virtual destructor: one copy of the class's teardown */                \
     } catch (...) {                                                                                   \
     }                                                                                                 \
     return true;                                                                                      \

@@ -10,8 +10,8 @@ class XAverage : public FunTemplate {
   Numeric sFcactor = 0;
   formula_fn::LatestTwo XAvgValue;  // read one bar back only
 
-  XAverage() { FUN_INIT }
-  ~XAverage() { ClearFormulaData(); }
+  XAverage();
+  ~XAverage() override;
   void SetFormulaName() override {
     m_fomulaName = "XAverage";
     m_fomulaChName = "指数平均";
@@ -76,8 +76,8 @@ class EMA : public FunTemplate {
   Numeric xaverage1_ = 0;
   XAverage xaverage1;
 
-  EMA() { FUN_INIT }
-  ~EMA() { ClearFormulaData(); }
+  EMA();
+  ~EMA() override;
   void SetFormulaName() override {
     m_fomulaName = "EMA";
     m_fomulaChName = "指数加权移动平均值";
@@ -105,11 +105,8 @@ class MA : public FunTemplate {
   Numeric summationfc1_ = 0;
   SummationFC summationfc1;
 
-  MA() {
-    FUN_INIT
-    summationfc1.ReadOwnerSeries(Price);
-  }
-  ~MA() { ClearFormulaData(); }
+  MA();
+  ~MA() override;
   void SetFormulaName() override {
     m_fomulaName = "MA";
     m_fomulaChName = "快速求平均值";
@@ -133,8 +130,8 @@ class SMA : public FunTemplate {
   Numeric WeightFactor = 0;  // Weight / Length
   formula_fn::LatestTwo SMAValue;  // read one bar back only
 
-  SMA() { FUN_INIT }
-  ~SMA() { ClearFormulaData(); }
+  SMA();
+  ~SMA() override;
   void SetFormulaName() override {
     m_fomulaName = "SMA";
     m_fomulaChName = "求移动平均";
@@ -174,8 +171,8 @@ class Cum : public FunTemplate {
   NumericSeries Price;
   NumericSeries CumValue;
 
-  Cum() { FUN_INIT }
-  ~Cum() { ClearFormulaData(); }
+  Cum();
+  ~Cum() override;
   void SetFormulaName() override {
     m_fomulaName = "Cum";
     m_fomulaChName = "累计求和";

@@ -23,8 +23,8 @@ class DirMovement : public FunTemplate {
   TrueRange truerange1;
   Cum cum2;
 
-  DirMovement() { FUN_INIT }
-  ~DirMovement() { ClearFormulaData(); }
+  DirMovement();
+  ~DirMovement() override;
   void SetFormulaName() override {
     m_fomulaName = "DirMovement";
     m_fomulaChName = "趋向指标";
@@ -47,8 +47,8 @@ class Inflexion : public FunTemplate {
   NumericSeries Length;
   Numeric myInflexion = 0;
 
-  Inflexion() { FUN_INIT }
-  ~Inflexion() { ClearFormulaData(); }
+  Inflexion();
+  ~Inflexion() override;
   void SetFormulaName() override {
     m_fomulaName = "Inflexion";
     m_fomulaChName = "拐点";
@@ -70,8 +70,8 @@ class AdaptiveMovAvg : public FunTemplate {
   Numeric SFDiff = 0, fabs_ = 0, summation1_ = 0, pow_ = 0;
   Summation summation1;
 
-  AdaptiveMovAvg() { FUN_INIT }
-  ~AdaptiveMovAvg() { ClearFormulaData(); }
+  AdaptiveMovAvg();
+  ~AdaptiveMovAvg() override;
   void SetFormulaName() override {
     m_fomulaName = "AdaptiveMovAvg";
     m_fomulaChName = "自适应均线";
@@ -96,8 +96,8 @@ class AmaFun : public FunTemplate {
   Numeric adaptivemovavg1_ = 0;
   AdaptiveMovAvg adaptivemovavg1;
 
-  AmaFun() { FUN_INIT }
-  ~AmaFun() { ClearFormulaData(); }
+  AmaFun();
+  ~AmaFun() override;
   void SetFormulaName() override {
     m_fomulaName = "AmaFun";
     m_fomulaChName = "自适应均线";

@@ -15,8 +15,8 @@ class VariancePS : public FunTemplate {
   Numeric pow_ = 0;
   Average average1;
 
-  VariancePS() { FUN_INIT }
-  ~VariancePS() { ClearFormulaData(); }
+  VariancePS();
+  ~VariancePS() override;
   void SetFormulaName() override {
     m_fomulaName = "VariancePS";
     m_fomulaChName = "";
@@ -40,8 +40,8 @@ class StandardDev : public FunTemplate {
   Numeric sqrt_ = 0;
   VariancePS varianceps1;
 
-  StandardDev() { FUN_INIT }
-  ~StandardDev() { ClearFormulaData(); }
+  StandardDev();
+  ~StandardDev() override;
   void SetFormulaName() override {
     m_fomulaName = "StandardDev";
     m_fomulaChName = "标准方差";
@@ -141,8 +141,8 @@ class CrossOver : public FunTemplate {
   Bool PreCon = 0;
   Numeric Counter = 0;
 
-  CrossOver() { FUN_INIT }
-  ~CrossOver() { ClearFormulaData(); }
+  CrossOver();
+  ~CrossOver() override;
   void SetFormulaName() override {
     m_fomulaName = "CrossOver";
     m_fomulaChName = "求是否上穿";
@@ -176,8 +176,8 @@ class CrossUnder : public FunTemplate {
   Bool PreCon = 0;
   Numeric Counter = 0;
 
-  CrossUnder() { FUN_INIT }
-  ~CrossUnder() { ClearFormulaData(); }
+  CrossUnder();
+  ~CrossUnder() override;
   void SetFormulaName() override {
     m_fomulaName = "CrossUnder";
     m_fomulaChName = "求是否下破";
@@ -205,7 +205,8 @@ class CrossUnder : public FunTemplate {
 // 1.0 when MinValue <= RealValue <= MaxValue (within the tolerance).
 class Between : public FunTemplate {
  public:
-  Between() { FUN_INIT }
+  Between();
+  ~Between() override;
   void SetFormulaName() override {
     m_fomulaName = "Between";
     m_fomulaChName = "介于";
@@ -234,8 +235,8 @@ class ParabolicSAR : public FunTemplate {
   NumericSeries HHValue;
   NumericSeries LLValue;
 
-  ParabolicSAR() { FUN_INIT }
-  ~ParabolicSAR() { ClearFormulaData(); }
+  ParabolicSAR();
+  ~ParabolicSAR() override;
   void SetFormulaName() override {
     m_fomulaName = "ParabolicSAR";
     m_fomulaChName = "抛物线转向";

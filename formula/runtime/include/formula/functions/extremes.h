@@ -53,8 +53,8 @@ class Highest : public FunTemplate {
   Numeric HighestValue = 0;
   Numeric i = 0;
 
-  Highest() { FUN_INIT }
-  ~Highest() { ClearFormulaData(); }
+  Highest();
+  ~Highest() override;
   void SetFormulaName() override {
     m_fomulaName = "Highest";
     m_fomulaChName = "最高值";
@@ -82,8 +82,8 @@ class Lowest : public FunTemplate {
   Numeric LowestValue = 0;
   Numeric i = 0;
 
-  Lowest() { FUN_INIT }
-  ~Lowest() { ClearFormulaData(); }
+  Lowest();
+  ~Lowest() override;
   void SetFormulaName() override {
     m_fomulaName = "Lowest";
     m_fomulaChName = "最低值";
@@ -119,8 +119,8 @@ class Extremes : public FunTemplate {
   NumericSeries MyBar;
   Numeric i = 0;
 
-  Extremes() { FUN_INIT }
-  ~Extremes() { ClearFormulaData(); }
+  Extremes();
+  ~Extremes() override;
   void SetFormulaName() override {
     m_fomulaName = "Extremes";
     m_fomulaChName = "Extremes";
@@ -162,8 +162,8 @@ class HighestFC : public FunTemplate {
   Numeric extremes1_ = 0;
   Extremes extremes1;
 
-  HighestFC() { FUN_INIT }
-  ~HighestFC() { ClearFormulaData(); }
+  HighestFC();
+  ~HighestFC() override;
   void SetFormulaName() override {
     m_fomulaName = "HighestFC";
     m_fomulaChName = "快速计算最高值";
@@ -190,8 +190,8 @@ class LowestFC : public FunTemplate {
   Numeric extremes1_ = 0;
   Extremes extremes1;
 
-  LowestFC() { FUN_INIT }
-  ~LowestFC() { ClearFormulaData(); }
+  LowestFC();
+  ~LowestFC() override;
   void SetFormulaName() override {
     m_fomulaName = "LowestFC";
     m_fomulaChName = "快速计算最低值";
@@ -213,7 +213,8 @@ class LowestFC : public FunTemplate {
 // The larger value; Value2 when the two are equal or not comparable.
 class Max : public FunTemplate {
  public:
-  Max() { FUN_INIT }
+  Max();
+  ~Max() override;
   void SetFormulaName() override {
     m_fomulaName = "Max";
     m_fomulaChName = "求最大值";
@@ -231,7 +232,8 @@ class Max : public FunTemplate {
 // The smaller value; Value2 when the two are equal or not comparable.
 class Min : public FunTemplate {
  public:
-  Min() { FUN_INIT }
+  Min();
+  ~Min() override;
   void SetFormulaName() override {
     m_fomulaName = "Min";
     m_fomulaChName = "求最小值";
@@ -257,8 +259,8 @@ class PercentR : public FunTemplate {
   Highest highest1;
   Lowest lowest2;
 
-  PercentR() { FUN_INIT }
-  ~PercentR() { ClearFormulaData(); }
+  PercentR();
+  ~PercentR() override;
   void SetFormulaName() override {
     m_fomulaName = "PercentR";
     m_fomulaChName = "百分比范围";
@@ -281,7 +283,8 @@ class TrueHigh : public FunTemplate {
  public:
   Numeric THighValue = 0;
 
-  TrueHigh() { FUN_INIT }
+  TrueHigh();
+  ~TrueHigh() override;
   void SetFormulaName() override {
     m_fomulaName = "TrueHigh";
     m_fomulaChName = "真实高点";
@@ -298,7 +301,8 @@ class TrueLow : public FunTemplate {
  public:
   Numeric TLowValue = 0;
 
-  TrueLow() { FUN_INIT }
+  TrueLow();
+  ~TrueLow() override;
   void SetFormulaName() override {
     m_fomulaName = "TrueLow";
     m_fomulaChName = "真实低点";
@@ -318,8 +322,8 @@ class TrueRange : public FunTemplate {
   TrueHigh truehigh1;
   TrueLow truelow2;
 
-  TrueRange() { FUN_INIT }
-  ~TrueRange() { ClearFormulaData(); }
+  TrueRange();
+  ~TrueRange() override;
   void SetFormulaName() override {
     m_fomulaName = "TrueRange";
     m_fomulaChName = "真实范围";

@@ -11,8 +11,8 @@ class Summation : public FunTemplate {
   Numeric SumValue = 0;
   Numeric i = 0;
 
-  Summation() { FUN_INIT }
-  ~Summation() { ClearFormulaData(); }
+  Summation();
+  ~Summation() override;
   void SetFormulaName() override {
     m_fomulaName = "Summation";
     m_fomulaChName = "Summation";
@@ -151,11 +151,8 @@ class Average : public FunTemplate {
   Numeric AvgValue = 0;
   Summation summation;
 
-  Average() {
-    FUN_INIT
-    summation.ReadOwnerSeries(Price);
-  }
-  ~Average() { ClearFormulaData(); }
+  Average();
+  ~Average() override;
   void SetFormulaName() override {
     m_fomulaName = "Average";
     m_fomulaChName = "求平均";
@@ -188,8 +185,8 @@ class SummationFC : public FunTemplate {
   NumericSeries Price;
   NumericSeries SumValue;
 
-  SummationFC() { FUN_INIT }
-  ~SummationFC() { ClearFormulaData(); }
+  SummationFC();
+  ~SummationFC() override;
   void SetFormulaName() override {
     m_fomulaName = "SummationFC";
     m_fomulaChName = "快速求和";
@@ -212,11 +209,8 @@ class AverageFC : public FunTemplate {
   Numeric AvgValue = 0;
   SummationFC summationfc;
 
-  AverageFC() {
-    FUN_INIT
-    summationfc.ReadOwnerSeries(Price);
-  }
-  ~AverageFC() { ClearFormulaData(); }
+  AverageFC();
+  ~AverageFC() override;
   void SetFormulaName() override {
     m_fomulaName = "AverageFC";
     m_fomulaChName = "快速求平均";

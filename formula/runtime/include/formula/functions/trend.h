@@ -5,9 +5,10 @@
 
 #include "formula/functions/directional.h"
 
+// Construction and destruction are out of line (src/functions/lifetimes.cpp).
 #define FN_CLASS_HEAD(Class, ChName)      \
-  Class() { FUN_INIT }                    \
-  ~Class() { ClearFormulaData(); }        \
+  Class();                                \
+  ~Class() override;                      \
   void SetFormulaName() override {        \
     m_fomulaName = #Class;                \
     m_fomulaChName = ChName;              \
