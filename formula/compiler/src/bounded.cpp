@@ -256,7 +256,7 @@ std::vector<std::string> BoundSeriesStorage(const BoundInput& in, std::string& h
       const size_t close = CloseOf(header, valueAt);
       if (close == std::string::npos) continue;
       headerEdits.push_back({at, close + 1 - at,
-                             "if(" + s + ".empty()) " + s + ".Arm(m_handleDatahrType," + bound + ");\n\t\t" + s +
+                             "if(" + s + ".empty()) " + s + ".Arm(BoundedSeries::EvaluationRun(Data(0))," + bound + ");\n\t\t" + s +
                                  ".Carry(Pass()," + header.substr(valueAt, close - valueAt) + ")"});
     }
     for (const Access& a : u.accesses) {

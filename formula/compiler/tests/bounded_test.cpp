@@ -57,7 +57,7 @@ TEST(BoundedSeriesStorage, OnlySeriesWhoseEveryReadIsBoundedBecomeRings) {
     EXPECT_EQ(Has(h, "\tBoundedSeries  S;\n"), c.bounded) << h;
     EXPECT_EQ(Has(h, "\tNumericSeries  S;\n"), !c.bounded) << h;
     if (c.bounded) {
-      EXPECT_TRUE(Has(h, "S.Arm(m_handleDatahrType,BoundedSeries::" + std::string(c.bound) + ")")) << h;
+      EXPECT_TRUE(Has(h, "S.Arm(BoundedSeries::EvaluationRun(Data(0)),BoundedSeries::" + std::string(c.bound) + ")")) << h;
       EXPECT_TRUE(Has(h, "#include \"formula/bounded_series.h\"\n")) << h;
       EXPECT_FALSE(Has(r.out.strCppCode, "(S,")) << r.out.strCppCode;  // every run-time call on S rewritten
     }
@@ -79,7 +79,7 @@ TEST(BoundedSeriesStorage, CrossingSeriesAreBoundedTogether) {
     const std::string& h = r.out.strHeadCode;
     const std::string& cpp = r.out.strCppCode;
     EXPECT_TRUE(Has(h, "\tBoundedSeries  A;\n\tBoundedSeries  B;\n")) << h;
-    EXPECT_TRUE(Has(h, "A.Arm(m_handleDatahrType,BoundedSeries::Furthest({1.0}))")) << h;
+    EXPECT_TRUE(Has(h, "A.Arm(BoundedSeries::EvaluationRun(Data(0)),BoundedSeries::Furthest({1.0}))")) << h;
     EXPECT_TRUE(Has(h, "\tBoundedCrossWalk  crossover_syntaxtag3_walk;\n")) << h;
     EXPECT_TRUE(Has(cpp, "crossover_syntaxtag3_walk.Over(crossover_syntaxtag3,A,B)")) << cpp;
     EXPECT_TRUE(Has(cpp, "crossunder_syntaxtag4_walk.Under(crossunder_syntaxtag4,A,B)")) << cpp;

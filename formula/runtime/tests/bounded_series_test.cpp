@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kEvaluation = kFormulaEvaluationHandleType;
 
 // A formula keeping one bounded series of its bar closes (bound `bound`,
 // armed as the generated code arms it), and, for crossings, a second series
@@ -35,9 +34,9 @@ class RingFormula : public FormulaTemplate {
   }
   void InitVar() override {
     if (GetUpdateStatus()) {
-      if (close.empty()) close.Arm(m_handleDatahrType, BoundedSeries::Furthest({1.0, bound}));
+      if (close.empty()) close.Arm(BoundedSeries::EvaluationRun(Data(0)), BoundedSeries::Furthest({1.0, bound}));
       close.Carry(Pass(), 0.0);
-      if (other.empty()) other.Arm(m_handleDatahrType, BoundedSeries::Furthest({1.0}));
+      if (other.empty()) other.Arm(BoundedSeries::EvaluationRun(Data(0)), BoundedSeries::Furthest({1.0}));
       other.Carry(Pass(), 0.0);
     }
   }
@@ -66,11 +65,13 @@ struct RingRig {
   SysFunction sys;
   RingFormula f;
   FormulaDataFunClass* data = new FormulaDataFunClass();
-  explicit RingRig(int handleType) {
+  FormulaStopRequest stop;
+  // An evaluation run's bars carry its stop request; a chart's or a live strategy's none.
+  explicit RingRig(bool evaluation) {
     f.Init(&sys);
     data->m_dlt = 60;
+    if (evaluation) data->m_stopRequest = &stop;
     f.KDataBind(data);
-    f.m_handleDatahrType = static_cast<HR_TYPE>(handleType);
   }
   void Pass(double close) {
     data->KBarData.push_back(rt_test::Bar(1709514000 + 60.0 * data->KBarData.size(), close));
@@ -83,22 +84,20 @@ struct RingRig {
 TEST(BoundedSeries, RingServesItsBoundAndRefusesOnePast) {
   // 100 bars whose close is the bar's number: offset k reads 99 - k.
   struct Case {
-    int handleType;
+    bool evaluation;
     int offset;
     bool served;
   };
   const Case cases[] = {
-      {kEvaluation, 0, true},  {kEvaluation, 5, true},  {kEvaluation, 6, false},
-      {kEvaluation, 15, false}, {HIS_DATA, 6, true},     {HIS_DATA, 99, true},
-      {REAL_DATA, 60, true},
+      {true, 0, true}, {true, 5, true}, {true, 6, false}, {true, 15, false}, {false, 6, true}, {false, 99, true},
   };
   for (const Case& c : cases) {
-    RingRig rig(c.handleType);
+    RingRig rig(c.evaluation);
     for (int i = 0; i < 100; ++i) rig.Pass(i);
     const BoundedSeries& s = rig.f.close;
-    SCOPED_TRACE(testing::Message() << "handle " << c.handleType << " offset " << c.offset);
+    SCOPED_TRACE(testing::Message() << "evaluation " << c.evaluation << " offset " << c.offset);
     EXPECT_EQ(s.size(), 100u);  // one value a bar, as a full series has
-    EXPECT_EQ(s.Ring(), c.handleType == kEvaluation);
+    EXPECT_EQ(s.Ring(), c.evaluation);
     const double v = s.At(c.offset, std::nan(""));
     if (c.served) {
       EXPECT_EQ(v, 99 - c.offset);
@@ -122,7 +121,7 @@ TEST(BoundedSeries, ParameterSetsTheBoundOfEachRun) {
   EXPECT_EQ(BoundedSeries::Furthest({1.0, std::nan("")}), BoundedSeries::kMostRing);
   EXPECT_EQ(BoundedSeries::Furthest({1.0, 1e12}), BoundedSeries::kMostRing);
 
-  RingRig rig(kEvaluation);
+  RingRig rig(true);
   rig.f.bound = 3;
   for (int i = 0; i < 50; ++i) rig.Pass(i);
   EXPECT_EQ(rig.f.close.bound(), 3u);
@@ -176,15 +175,15 @@ TEST(BoundedSeries, CrossingOfRingsAnswersAcrossFlatStretchesLongerThanTheRings)
   stretch(3, 2.5, 3);  // above after 100 equal bars (below before them): crossed over
   stretch(2.5, 2.5, 30);
   stretch(2.5, 3, 2);  // below, the earlier differing bar above: crossed under
-  for (int handleType : {kEvaluation, static_cast<int>(HIS_DATA)}) {
-    RingRig rig(handleType);
+  for (bool evaluation : {true, false}) {
+    RingRig rig(evaluation);
     rig.f.otherValues = b;
     for (double v : a) rig.Pass(v);
     ASSERT_EQ(rig.f.overs.size(), a.size());
-    EXPECT_EQ(rig.f.close.Ring(), handleType == kEvaluation);
+    EXPECT_EQ(rig.f.close.Ring(), evaluation);
     int crossings = 0;
     for (size_t t = 0; t < a.size(); ++t) {
-      SCOPED_TRACE(testing::Message() << "handle " << handleType << " bar " << t);
+      SCOPED_TRACE(testing::Message() << "evaluation " << evaluation << " bar " << t);
       EXPECT_EQ(rig.f.overs[t], CrossedOver(a, b, t, 1) ? 1.0 : 0.0);
       EXPECT_EQ(rig.f.unders[t], CrossedOver(a, b, t, -1) ? 1.0 : 0.0);
       crossings += rig.f.overs[t] + rig.f.unders[t] > 0;

@@ -2,7 +2,9 @@
 // compiler has bounded (constant look-backs, a parameter's length, the two
 // series of a crossing), kept as a ring of its newest values in an
 // evaluation run (a back-test or an optimiser combination: the bars are a
-// closed history and no live bar follows) and in full everywhere else.
+// closed history and no live bar follows; the host's evaluation runner is
+// the one that gives data source 0 a stop request) and in full everywhere
+// else.
 //
 // What a script sees is the same as of a `NumericSeries`: size() counts one
 // value per stored bar (the series' length stays its bar count), offset 0
@@ -29,8 +31,6 @@
 #include "formula/formula.h"
 #include "formula/functions/dispersion.h"
 
-// m_handleDatahrType of an evaluation run (the strategy host's evaluation runner sets it).
-inline constexpr int kFormulaEvaluationHandleType = 3;
 
 class BoundedSeries {
  public:
@@ -76,21 +76,26 @@ class BoundedSeries {
     return furthest;
   }
 
+  // Whether the formula reading `first` (its data source 0) is in an
+  // evaluation run: the evaluation runner alone gives the bars of its runs
+  // a stop request.
+  static bool EvaluationRun(const FormulaDataFunClass& first) { return first.m_stopRequest != nullptr; }
+
   // Decides the storage of a run: a ring of the newest `bound` + 1 values
-  // when `handleType` is an evaluation run's and `bound` (the furthest
+  // when `evaluation` (EvaluationRun) and `bound` (the furthest
   // offset any read takes, a whole number >= 0) is small enough, else the
   // full series. Only on an empty series that has not been armed since its
   // last clear; other calls change nothing. Generated code arms a series
   // at the start of every pass while it is empty (the parameters are set).
-  [[gnu::always_inline]] void Arm(int handleType, double bound) {
+  [[gnu::always_inline]] void Arm(bool evaluation, double bound) {
     if (m_armed || m_size != 0) return;
-    ArmNow(handleType, bound);
+    ArmNow(evaluation, bound);
   }
 
  private:
-  [[gnu::noinline]] void ArmNow(int handleType, double bound) {
+  [[gnu::noinline]] void ArmNow(bool evaluation, double bound) {
     m_armed = true;
-    if (handleType != kFormulaEvaluationHandleType || !(bound >= 0) || bound >= static_cast<double>(kMostRing))
+    if (!evaluation || !(bound >= 0) || bound >= static_cast<double>(kMostRing))
       return;
     const std::size_t furthest = static_cast<std::size_t>(bound);
     std::size_t room = kLeastRing;
@@ -237,7 +242,7 @@ class BoundedCrossWalk {
   // equal, and any equal pair decides the same (0 and 0).
   Numeric Past(const FormulaBase& self, const BoundedSeries& a, const BoundedSeries& b,
                                  std::size_t index, bool first) {
-    Settle(self, a, b);
+    Settle(a, b);
     if (m_unequal != kNone && index == m_unequal) return first ? m_unequalA : m_unequalB;
     if (m_unequal == kNone || index > m_unequal) return 0.0;
     return self.m_Infinite;  // not reached: the walk stops at the latest unequal bar
@@ -245,17 +250,18 @@ class BoundedCrossWalk {
 
   // Folds the settled bars not yet folded (each behind the newest of both
   // series, never written again) into the memo: the latest where the pair
-  // is not equal, as the crossing compares them.
-  void Settle(const FormulaBase& self, const BoundedSeries& a, const BoundedSeries& b) {
+  // is not equal, as the crossing compares them. Newest first, so most
+  // folds stop at their first bar.
+  void Settle(const BoundedSeries& a, const BoundedSeries& b) {
     const std::size_t n = std::min(a.size(), b.size());
-    for (; m_settled + 1 < n; ++m_settled) {
-      const std::size_t i = m_settled;
-      if (i + a.m_mask + 1 < a.m_size || i + b.m_mask + 1 < b.m_size) [[unlikely]] {
-        // Gone from a ring (not reached while the crossing is asked on
-        // every pass): counted as a refused read.
-        a.Refuse(0);
-        continue;
-      }
+    if (m_settled + 1 >= n) return;
+    if (m_settled + a.m_mask + 1 < a.m_size || m_settled + b.m_mask + 1 < b.m_size) [[unlikely]] {
+      // Some are gone from a ring (not reached while the crossing is asked
+      // on every pass): counted as a refused read.
+      a.Refuse(0);
+    }
+    for (std::size_t i = n - 1; i-- > m_settled;) {
+      if (i + a.m_mask + 1 < a.m_size || i + b.m_mask + 1 < b.m_size) break;
       const Numeric x = NaNAsZero(a.m_values[i & a.m_mask]);
       const Numeric y = NaNAsZero(b.m_values[i & b.m_mask]);
       const bool comparable = FormulaBase::ComparableOperand(x) && FormulaBase::ComparableOperand(y);
@@ -263,9 +269,10 @@ class BoundedCrossWalk {
         m_unequal = i;
         m_unequalA = x;
         m_unequalB = y;
+        break;
       }
     }
-    (void)self;
+    m_settled = n - 1;
   }
 
   template <COMPARE_TYPE now, COMPARE_TYPE before, typename Cross>
@@ -277,7 +284,7 @@ class BoundedCrossWalk {
         m_settled = 0;
         m_unequal = kNone;
       }
-      if (a.size() >= m_settled + 1 + kBatch) [[unlikely]] Settle(cross, a, b);
+      if (a.size() >= m_settled + 1 + kBatch) [[unlikely]] Settle(a, b);
     }
     return formula_fn::CrossWalk<now, before>(cross, Reads{cross, a, b, *this, std::min(a.m_limit, b.m_limit)});
   }
