@@ -46,6 +46,7 @@ class BoundedSeries {
   // Empties the series; the next run decides its storage afresh. Keeps the room.
   void clear() {
     m_size = 0;
+    m_newest = &m_sink;
     m_armed = false;
     m_ring = false;
     m_limit = kEvery;
@@ -127,6 +128,7 @@ class BoundedSeries {
   [[gnu::always_inline]] Numeric At(int offset, Numeric invalid) const {
     const std::size_t k = static_cast<std::size_t>(static_cast<unsigned>(offset));
     if (k >= m_size) return invalid;
+    if (k == 0) return *m_newest;
     if (k > m_limit) [[unlikely]] return Refuse(invalid);
     return m_values[(m_size - 1 - k) & m_mask];
   }
@@ -134,6 +136,7 @@ class BoundedSeries {
   [[gnu::always_inline]] Numeric Right(int offset, Numeric invalid) const {
     const std::size_t k = static_cast<std::size_t>(static_cast<unsigned>(offset));
     if (k >= m_size) return invalid;
+    if (k == 0) return NaNAsZero(*m_newest);
     if (k > m_limit) [[unlikely]] return Refuse(invalid);
     return NaNAsZero(m_values[(m_size - 1 - k) & m_mask]);
   }
@@ -142,6 +145,7 @@ class BoundedSeries {
   [[gnu::always_inline]] Numeric& Left(int offset) {
     const std::size_t k = static_cast<std::size_t>(static_cast<unsigned>(offset));
     if (k >= m_size) return m_sink;
+    if (k == 0) return *m_newest;
     if (k > m_limit) [[unlikely]] {
       Refuse(0);
       return m_sink;
@@ -152,20 +156,22 @@ class BoundedSeries {
  private:
   static constexpr std::size_t kEvery = std::numeric_limits<std::size_t>::max();
 
-  Numeric Newest() const { return m_values[(m_size - 1) & m_mask]; }
-  Numeric& Slot(std::size_t k) { return m_values[(m_size - 1 - k) & m_mask]; }
+  Numeric Newest() const { return *m_newest; }
+  Numeric& Slot(std::size_t k) { return k == 0 ? *m_newest : m_values[(m_size - 1 - k) & m_mask]; }
   [[gnu::noinline, gnu::cold]] Numeric Refuse(Numeric invalid) const {
     ++m_refused;
     return invalid;
   }
   [[gnu::always_inline]] void Append(const FormulaPass& pass, Numeric value) {
     if (m_ring) {
-      m_values[m_size & m_mask] = value;
+      m_newest = &m_values[m_size & m_mask];
+      *m_newest = value;
       ++m_size;
       return;
     }
     if (m_values.size() == m_values.capacity()) [[unlikely]] Grow(pass);
     m_values.push_back(value);
+    m_newest = &m_values.back();
     ++m_size;
   }
   // A full series' room like the bars' (backed at once the first time).
@@ -186,6 +192,7 @@ class BoundedSeries {
   std::uint64_t m_generation = 0;
   mutable std::uint64_t m_refused = 0;
   Numeric m_sink = 0;
+  Numeric* m_newest = &m_sink;  // the newest value (m_sink while empty)
 };
 
 // The crossing of two bounded series of one formula that take a value on
@@ -220,14 +227,14 @@ class BoundedCrossWalk {
     const BoundedSeries& a;
     const BoundedSeries& b;
     BoundedCrossWalk& walk;
-    std::size_t limit;  // the nearer of the two bounds
     [[gnu::always_inline]] Numeric First(int k) const { return Read<true>(a, k); }
     [[gnu::always_inline]] Numeric Second(int k) const { return Read<false>(b, k); }
     template <bool first>
     [[gnu::always_inline]] Numeric Read(const BoundedSeries& s, int k) const {
       const std::size_t at = static_cast<std::size_t>(static_cast<unsigned>(k));
       if (at >= s.m_size) return self.m_Infinite;
-      if (at > limit) [[unlikely]] return PastRead<first>(at);
+      if (at == 0) return NaNAsZero(*s.m_newest);
+      if (at > std::min(a.m_limit, b.m_limit)) [[unlikely]] return PastRead<first>(at);
       return NaNAsZero(s.m_values[(s.m_size - 1 - at) & s.m_mask]);
     }
     template <bool first>
@@ -242,7 +249,7 @@ class BoundedCrossWalk {
   // equal, and any equal pair decides the same (0 and 0).
   Numeric Past(const FormulaBase& self, const BoundedSeries& a, const BoundedSeries& b,
                                  std::size_t index, bool first) {
-    Settle(a, b);
+    Fold(a, b);
     if (m_unequal != kNone && index == m_unequal) return first ? m_unequalA : m_unequalB;
     if (m_unequal == kNone || index > m_unequal) return 0.0;
     return self.m_Infinite;  // not reached: the walk stops at the latest unequal bar
@@ -277,16 +284,24 @@ class BoundedCrossWalk {
 
   template <COMPARE_TYPE now, COMPARE_TYPE before, typename Cross>
   [[gnu::always_inline]] Numeric Walk(Cross& cross, const BoundedSeries& a, const BoundedSeries& b) {
-    if (a.Ring() || b.Ring()) {
-      if (a.Generation() != m_generationA || b.Generation() != m_generationB) [[unlikely]] {
-        m_generationA = a.Generation();
-        m_generationB = b.Generation();
-        m_settled = 0;
-        m_unequal = kNone;
-      }
-      if (a.size() >= m_settled + 1 + kBatch) [[unlikely]] Settle(a, b);
+    // One comparison a pass: kBatch bars to fold, or fewer values than
+    // folded (the series were cleared: the difference wraps round).
+    if (a.m_size - 1 - m_settled >= kBatch) [[unlikely]] Fold(a, b);
+    return formula_fn::CrossWalk<now, before>(cross, Reads{cross, a, b, *this});
+  }
+  // Starts the memo afresh for a new run of the series, then folds what settled.
+  [[gnu::noinline]] void Fold(const BoundedSeries& a, const BoundedSeries& b) {
+    if (a.Generation() != m_generationA || b.Generation() != m_generationB || a.m_size < m_settled + 1) {
+      m_generationA = a.Generation();
+      m_generationB = b.Generation();
+      m_settled = 0;
+      m_unequal = kNone;
     }
-    return formula_fn::CrossWalk<now, before>(cross, Reads{cross, a, b, *this, std::min(a.m_limit, b.m_limit)});
+    if (!a.Ring() && !b.Ring()) {  // full series: the walk never reads the memo
+      m_settled = a.m_size == 0 ? 0 : a.m_size - 1;
+      return;
+    }
+    Settle(a, b);
   }
 
   std::uint64_t m_generationA = 0, m_generationB = 0;
