@@ -17,16 +17,18 @@
 
 namespace benchroad {
 
-// Builds the installation's sample MaCross into <install>/build; the module's
-// path, or "" with `error` saying why.
-inline std::string BuildSampleMaCross(const suitetest::TempInstallDir& install, std::string& error) {
+// Builds the installation's sample MaCross into <install>/<folder>; the
+// module's path, or "" with `error` saying why. `boundSeries`: a series
+// whose every read is bounded kept as a ring (scriptc --bound-series).
+inline std::string BuildSampleMaCross(const suitetest::TempInstallDir& install, std::string& error,
+                                      bool boundSeries = false, const std::string& folder = "build") {
   const std::string suite = SUITE_BUILT_DIR;
-  const std::string out = install / "build";
+  const std::string out = install / folder;
   std::filesystem::create_directories(out);
   std::string output;
-  if (plat::RunProgram(suite + "/scriptc",
-                       {suite + "/system/formula/sample/MaCross.txt", "--class", "MaCross", "--out", out, "--build"},
-                       output, true) != 0) {
+  std::vector<std::string> args{suite + "/system/formula/sample/MaCross.txt", "--class", "MaCross", "--out", out, "--build"};
+  if (boundSeries) args.push_back("--bound-series");
+  if (plat::RunProgram(suite + "/scriptc", args, output, true) != 0) {
     error = "MaCross did not build: " + output;
     return {};
   }

@@ -1,7 +1,8 @@
-// The parameter optimiser over the sample MaCross and 250,000 one-minute bars
-// read from history files (25 files of 10,000 bars):
-//   Optimise/grid/workers:N: a 15 x 15 grid of Fast and Slow (225
-//     combinations) through the engine with N runners, the statistics of
+// The parameter optimiser over the sample MaCross and one-minute bars read
+// from history files of 10,000 bars (200,000 bars or 1,000,000):
+//   Optimise/grid/bars:B/workers:N: a 15 x 15 grid of Fast and Slow (225
+//     combinations; 10 x 10 over 1,000,000 bars) through the engine with N
+//     runners over B bars, the statistics of
 //     each result computed on the runners (the result hook) and the rows
 //     ranked at the end; wall time of the whole run, combinations and bars per
 //     second. OPTIMISE_BENCH_GRID=k makes the grid k x k for a quick look.
@@ -13,12 +14,15 @@
 //     wait (`x_of_1_unwaited`: what the cores, had they been free, allow);
 //     beside it the same grid in plain C++ (the means summed afresh, the
 //     crossings) on as many threads, its speed-up over one thread
-//     (`plain_x_of_1`): the ceiling the machine's cores set for the work.
+//     (`plain_x_of_1`): the ceiling the machine's cores set for the work, and
+//     the engine's speed-up as a share of it (`x_of_plain_x`, the target).
 //   Combination/rebind: one runner's parameter change (values set, strategy
 //     bound afresh); Combination/run: one evaluation over the bars.
 //   ResultStep/add: results per second of the result step (statistics and
 //     row of a 100-trade list) on one thread.
-// The module is built from the installation's sample script by scriptc.
+// The module is built from the installation's sample script by scriptc;
+// OPTIMISE_BENCH_RINGS=1 builds it with its bounded series as rings
+// (scriptc --bound-series), the build to compare with in the same minutes.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -47,28 +51,39 @@
 
 namespace {
 
-constexpr int kFiles = 25;
 constexpr int kBarsPerFile = 10000;
-constexpr double kBars = static_cast<double>(kFiles) * kBarsPerFile;
+constexpr int kMostBars = 1000000;
+// The bars of the single-combination benchmarks.
+constexpr int kOneRunBars = 250000;
 
 struct Road {
   suitetest::TempInstallDir install;
   std::vector<std::string> files;  // oldest first
   std::vector<TickValue> bars;
   std::string error;
+  // The files the history source hands out: the first `served` (the bars of
+  // the benchmark being run).
+  std::atomic<std::size_t> served{0};
 
   Road() {
-    const std::string module = benchroad::BuildSampleMaCross(install, error);
+    const std::string module = benchroad::BuildSampleMaCross(install, error, std::getenv("OPTIMISE_BENCH_RINGS") != nullptr);
     if (module.empty()) return;
     std::filesystem::copy_file(module, install / (std::string(kDemoIndicatorName) + ".so"));
-    bars = benchroad::WanderingBars(static_cast<std::size_t>(kBars));
+    bars = benchroad::WanderingBars(static_cast<std::size_t>(kMostBars));
     files = benchroad::WriteHistoryFiles(install, bars, kBarsPerFile);
+    Serve(kOneRunBars);
     Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
     // Every runner loads its own copy of the module.
     std::filesystem::create_directories(install / "copies");
     Pm_SetModuleCopyFolder(install / "copies");
     Pm_Init("Optimize", nullptr);
-    Pm_SetHistorySource([this](const PolicyHistoryRequest&, std::vector<std::string>& out) { out = files; });
+    Pm_SetHistorySource([this](const PolicyHistoryRequest&, std::vector<std::string>& out) {
+      out.assign(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(served.load()));
+    });
+  }
+  // The runs from now on read the first `count` bars (whole files).
+  void Serve(int count) {
+    served = std::min(files.size(), static_cast<std::size_t>(count / kBarsPerFile));
   }
   ~Road() {
     Pm_SetHistorySource(nullptr);
@@ -81,10 +96,12 @@ Road& TheRoad() {
   return road;
 }
 
-int GridSide() {
+// 15, or 10 over more than 250,000 bars; OPTIMISE_BENCH_GRID=k for k.
+int GridSide(int bars) {
+  const int standard = bars > 250000 ? 10 : 15;
   const char* text = std::getenv("OPTIMISE_BENCH_GRID");
-  const int side = text != nullptr ? std::atoi(text) : 15;
-  return side > 0 ? side : 15;
+  const int side = text != nullptr ? std::atoi(text) : standard;
+  return side > 0 ? side : standard;
 }
 
 ContractFactsTable Facts() {
@@ -110,22 +127,23 @@ struct OneRunner {
   double waitMs = 0;
   double plainMs = 0;  // the plain C++ grid on one thread
 };
-OneRunner& TheOneRunner() {
-  static OneRunner one;
-  return one;
+// The 1-runner row of each bar count.
+OneRunner& TheOneRunner(int bars) {
+  static std::map<int, OneRunner> ones;
+  return ones[bars];
 }
 
 // The sample strategy in plain C++ over the bench's bars with one Fast and
 // Slow; the number of trades.
-std::size_t PlainMaCrossTrades(const std::vector<TickValue>& bars, int fast, int slow) {
+std::size_t PlainMaCrossTrades(const std::vector<TickValue>& bars, std::size_t count, int fast, int slow) {
   benchroad::PlainMaCross cross(static_cast<std::size_t>(fast), static_cast<std::size_t>(slow));
-  for (const TickValue& bar : bars) cross.Bar(bar.tradeTime, bar.close);
+  for (std::size_t i = 0; i < count; ++i) cross.Bar(bars[i].tradeTime, bars[i].close);
   return cross.Trades().size();
 }
 
 // The grid's combinations through PlainMaCrossTrades on `threads` threads, each
 // taking the next combination as it is free; wall milliseconds.
-double PlainGridMs(const std::vector<TickValue>& bars, int side, int threads) {
+double PlainGridMs(const std::vector<TickValue>& bars, std::size_t count, int side, int threads) {
   std::atomic<int> next{0};
   std::atomic<std::size_t> trades{0};
   const auto began = std::chrono::steady_clock::now();
@@ -133,7 +151,7 @@ double PlainGridMs(const std::vector<TickValue>& bars, int side, int threads) {
   for (int t = 0; t < threads; ++t)
     pool.emplace_back([&] {
       for (int k; (k = next.fetch_add(1)) < side * side;)
-        trades += PlainMaCrossTrades(bars, 2 + k / side, 20 + 2 * (k % side));
+        trades += PlainMaCrossTrades(bars, count, 2 + k / side, 20 + 2 * (k % side));
     });
   for (std::thread& t : pool) t.join();
   benchmark::DoNotOptimize(trades.load());
@@ -148,8 +166,10 @@ void BM_Grid(benchmark::State& state) {
     state.SkipWithError(road.error.c_str());
     return;
   }
-  const int workers = static_cast<int>(state.range(0));
-  const int side = GridSide();
+  const int barCount = static_cast<int>(state.range(0));
+  const int workers = static_cast<int>(state.range(1));
+  const int side = GridSide(barCount);
+  road.Serve(barCount);
   const ContractFactsTable facts = Facts();
   std::size_t rows = 0;
   double wallMs = 0, waitMs = 0, onCpuMs = 0, startMs = 0;
@@ -204,12 +224,16 @@ void BM_Grid(benchmark::State& state) {
   // The same grid in plain C++ on as many threads, in the same minute: what
   // the machine's cores give the same work without the engine (a virtual
   // machine's cores may share their physical cores' units).
-  const double plainMs = PlainGridMs(road.bars, side, workers);
-  if (workers == 1) TheOneRunner() = {wallMs, waitMs, plainMs};
-  const OneRunner& one = TheOneRunner();
-  if (one.plainMs > 0 && plainMs > 0) state.counters["plain_x_of_1"] = one.plainMs / plainMs;
+  const double plainMs = PlainGridMs(road.bars, static_cast<std::size_t>(barCount), side, workers);
+  road.Serve(kOneRunBars);
+  if (workers == 1) TheOneRunner(barCount) = {wallMs, waitMs, plainMs};
+  const OneRunner& one = TheOneRunner(barCount);
+  const double plainX = one.plainMs > 0 && plainMs > 0 ? one.plainMs / plainMs : 0;
+  if (plainX > 0) state.counters["plain_x_of_1"] = plainX;
   if (one.wallMs > 0 && wallMs > 0) {
     state.counters["x_of_1"] = one.wallMs / wallMs;
+    // The target: the engine's speed-up over the plain grid's in the same run.
+    if (plainX > 0) state.counters["x_of_plain_x"] = one.wallMs / wallMs / plainX;
     // As if no worker had waited for a CPU: each wall time less its workers'
     // mean wait (the speed-up of a machine with the cores free).
     state.counters["x_of_1_unwaited"] = (one.wallMs - one.waitMs) / (wallMs - waitMs);
@@ -217,7 +241,7 @@ void BM_Grid(benchmark::State& state) {
   state.counters["combos_per_s"] =
       benchmark::Counter(combos * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["bars_per_s"] =
-      benchmark::Counter(combos * kBars * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(combos * barCount * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // One runner of the sample strategy in `pool`; false (the benchmark skipped
@@ -253,7 +277,7 @@ void BM_RunOne(benchmark::State& state) {
   }
   state.counters["trades"] = static_cast<double>(trades);
   state.counters["bars_per_s"] =
-      benchmark::Counter(kBars * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(kOneRunBars * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_ResultStep(benchmark::State& state) {
@@ -286,8 +310,8 @@ void BM_ResultStep(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Grid)->Name("Optimise/grid")->ArgName("workers")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grid)->Name("Optimise/grid")->ArgNames({"bars", "workers"})
+    ->ArgsProduct({{200000, 1000000}, {1, 2, 4, 8, 15}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Rebind)->Name("Combination/rebind")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RunOne)->Name("Combination/run")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultStep)->Name("ResultStep/add")->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,7 @@
 // scriptc: compiles a formula script from the command line.
 //
 //   scriptc SCRIPT --class NAME [--kind function|query|formula] [--out DIR] [--debug]
-//           [--name NAME] [--chname TEXT] [--lib DIR] [--build]
+//           [--name NAME] [--chname TEXT] [--lib DIR] [--build] [--bound-series]
 //
 // Writes NAME.h and NAME.cpp into DIR (default: the current folder) and
 // prints each compile error on standard error as "SCRIPT:LINE: message",
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
                "scriptc"};
   plat::SetUpCommandLine(app);
   std::string script, cls, kind = "formula", outDir = ".", name, chName, lib;
-  bool debug = false, build = false;
+  bool debug = false, build = false, boundSeries = false;
   app.add_option("script", script, "the formula script")->required()->type_name("SCRIPT");
   app.add_option("--class", cls, "class name of the generated code (a C++ identifier)")
       ->required()
@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
       ->check(plat::kExistingDir)
       ->type_name("DIR");
   app.add_flag("--build", build, "build the module DIR/NAME.so after compiling");
+  app.add_flag("--bound-series", boundSeries,
+               "keep a series whose every read is bounded as a ring of its newest values in evaluation runs");
   app.footer("Compile errors go to standard error as \"SCRIPT:LINE: message\".\n\n"
              "Exit status: 0 done; 1 compile errors (or the generated files could not be\n"
              "written); 2 misuse (unknown option, bad value, unreadable script); 3 the build\n"
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
   in.strFormulaName = name.empty() ? cls : name;
   in.strFormulaChName = chName.empty() ? in.strFormulaName : chName;
   in.nKind = nKind;
+  in.bBoundSeries = boundSeries;
   in.nReturnType = 4;
   in.strEngineVer = "V1.1";
   _QXsyntax_OutParam out;

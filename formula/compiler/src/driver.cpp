@@ -19,6 +19,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "bounded.h"
 #include "compiler.h"
 #include "platform/codepage.h"
 #include "platform/installdir.h"
@@ -240,6 +241,15 @@ int Compiler::CompilePass(const _QXsyntax_InParam& in, _QXsyntax_OutParam& out, 
   cpp_.SetUserFunctions(mainPass ? in.vecUserFunc : std::vector<SyntaxFuncInfo>{});
   out.strCppCode = cpp_.GetBody();
   if (!mainPass) out.strExtraCode = cpp_.GetCalculateText();
+  if (mainPass && in.bBoundSeries && kind_ != 1 && !debug_ && !HasErrors()) {
+    scriptcc_bounded::BoundInput bound;
+    bound.className = in.strClassName;
+    for (const auto& v : maker_.GetVarMaker().GetVars())
+      if (v.nType == kNumericSeries) bound.series.push_back(v.strName);
+    for (const auto& p : maker_.GetParamMaker().GetParams())
+      if (p.nType == kNumeric) bound.parameters.push_back(p.strName);
+    scriptcc_bounded::BoundSeriesStorage(bound, out.strHeadCode, out.strCppCode);
+  }
   out.vecError = diag_.list.Errors();
   out.strParamText = in.strClassName;
   for (const auto& d : params_) out.vecParam.push_back({TypeCodeFromName(d.strType), d.strKey, d.strValue});

@@ -66,6 +66,9 @@ struct _QXsyntax_InParam {
   std::vector<_QXsyntax_OutParam> vecReserved;
   std::vector<SyntaxFuncInfo> vecUserFunc;
   int nLineOffset = 0;
+  // Keep each series of a formula whose every read is bounded as a
+  // BoundedSeries (a ring in evaluation runs); the module builders ask for it.
+  bool bBoundSeries = false;
 };
 
 // Records of the placeholder export.
