@@ -122,26 +122,26 @@ TEST(BoundedSeries, ParameterSetsTheBoundOfEachRun) {
   EXPECT_EQ(BoundedSeries::Furthest({1.0, 1e12}), BoundedSeries::kMostRing);
 
   RingRig rig(true);
-  rig.f.bound = 3;
-  for (int i = 0; i < 50; ++i) rig.Pass(i);
+  // One run of 50 bars with the length `bound`, the formula cleared before
+  // it as a new combination's run clears it.
+  const auto run = [&rig](double bound) {
+    rig.f.ClearFormulaData();
+    rig.f.ClearSelf();
+    rig.data->KBarData.clear();
+    rig.f.bound = bound;
+    for (int i = 0; i < 50; ++i) rig.Pass(i);
+  };
+  run(3);
   EXPECT_EQ(rig.f.close.bound(), 3u);
   EXPECT_EQ(rig.f.close.At(3, -1), 46);
   EXPECT_EQ(rig.f.close.At(4, -1), -1);
-  // The next run with a longer length: cleared, armed afresh.
-  rig.f.ClearFormulaData();
-  rig.f.ClearSelf();
-  rig.data->KBarData.clear();
-  rig.f.bound = 40;
-  for (int i = 0; i < 50; ++i) rig.Pass(i);
+  // The next run with a longer length: armed afresh.
+  run(40);
   EXPECT_EQ(rig.f.close.bound(), 40u);
   EXPECT_EQ(rig.f.close.At(40, -1), 9);
   EXPECT_EQ(rig.f.close.At(41, -1), -1);
   // A length no ring serves keeps the full series.
-  rig.f.ClearFormulaData();
-  rig.f.ClearSelf();
-  rig.data->KBarData.clear();
-  rig.f.bound = std::nan("");
-  for (int i = 0; i < 50; ++i) rig.Pass(i);
+  run(std::nan(""));
   EXPECT_FALSE(rig.f.close.Ring());
   EXPECT_EQ(rig.f.close.At(49, -1), 0);
 }
