@@ -616,26 +616,9 @@ class SeriesInput {
  private:
   // Every other call: the first one, a source of another length, a value
   // that parts from the source.
-  [[gnu::noinline]] bool ShareGeneral(Numeric value, bool update, size_t barCount, const FormulaDataFunClass* bars) {
-    const size_t source = SourceSize(bars);
-    const bool push = update && m_len < barCount;
-    View(bars, source);
-    if (m_len == 0) {
-      if (!push) return true;  // an empty series takes no value but a new bar's
-      if (source == 0) {
-        m_copying = true;
-        return false;
-      }
-    } else if (push ? source != m_sourceSize + 1 || !SameBits(Before(bars), m_last) : source != m_sourceSize) {
-      Materialize(bars, source);
-      return false;
-    }
-    if (push) ++m_len;
-    m_last = value;
-    m_sourceSize = source;
-    if (m_newest != nullptr && m_len != 0) m_begin = SourceBegin(bars);
-    return true;
-  }
+  // (series_input.cpp: compiled once in the run-time library, not in each
+  // module.)
+  [[gnu::noinline]] bool ShareGeneral(Numeric value, bool update, size_t barCount, const FormulaDataFunClass* bars);
 
  public:
   // The copy of its own, made from what is shared so far.
@@ -702,20 +685,7 @@ class SeriesInput {
   }
   // Switch to a copy of the values shared so far; the source has `source`
   // values now (as many more than at the latest call as were added since).
-  [[gnu::noinline]] void Materialize(const FormulaDataFunClass* bars, size_t source) {
-    const auto added = static_cast<long long>(source) - static_cast<long long>(m_sourceSize);
-    m_copy.clear();
-    m_copy.reserve(std::max(bars != nullptr ? bars->KBarData.capacity() : 0, m_len + 1));
-    for (size_t k = m_len; k-- > 1;) {
-      const long long at = static_cast<long long>(k) + added;
-      m_copy.push_back(at >= 0 && static_cast<size_t>(at) < source ? Source(static_cast<size_t>(at), bars)
-                                                                   : std::numeric_limits<double>::quiet_NaN());
-    }
-    if (m_len > 0) m_copy.push_back(m_last);
-    m_copying = true;
-    m_newest = nullptr;
-    m_begin = nullptr;
-  }
+  [[gnu::noinline]] void Materialize(const FormulaDataFunClass* bars, size_t source);
 
   const NumericSeries* m_series = nullptr;
   BarPrice m_price = kNoPrice;
@@ -960,11 +930,7 @@ class FormulaBase {
   }
   // NsRight of an input that is not Viewing(). It only reads, so a loop
   // over an input keeps the input's state in registers around the call.
-  [[gnu::noinline, gnu::pure]] Numeric NsRightGeneral(const SeriesInput& s, int offset) const {
-    if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return m_Infinite;
-    const Numeric v = s.At(static_cast<size_t>(offset), FirstData());
-    return std::isnan(v) ? 0 : v;
-  }
+  [[gnu::noinline, gnu::pure]] Numeric NsRightGeneral(const SeriesInput& s, int offset) const;
   Bool Bs(const BoolSeries& s, int offset) const {
     if (static_cast<size_t>(static_cast<unsigned>(offset)) >= s.size()) return False;
     return s[s.size() - static_cast<size_t>(offset) - 1];
