@@ -23,6 +23,7 @@
 #include "foundation/timeutil.h"
 #include "platform/fileio.h"
 #include "platform/json.h"
+#include "platform/json_text_writer.h"
 #include "reports/probability.h"
 
 namespace {
@@ -355,7 +356,7 @@ struct BookedStrategy {
   std::string name;
   const BacktestStrategyOutput* strategy = nullptr;
   ReportRecord record;
-  Json::Value smallPages;  // 交易汇总, 交易分析, 阶段总结 (MakeSmallPages)
+  Json::Value smallPages;  // 交易汇总, 阶段总结 (MakeSmallPages); 交易分析 is written from the record
 };
 std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> records;
@@ -402,6 +403,8 @@ void FlattenPage(const Json::Value& value, const std::string& prefix, std::vecto
     }
   }
 }
+
+constexpr const char* kAnalysisPageName = "交易分析";
 
 std::string CaptionedTable(const std::string& caption, const std::vector<std::string>& headers,
                            const std::vector<std::vector<std::string>>& rows) {
@@ -459,6 +462,51 @@ std::string PageHtml(const std::string& pageName, const Json::Value& page, const
   return html;
 }
 
+// 交易分析 as PageHtml shows the page GetPage makes, its runs' tables
+// written straight from the record's runs (a long run has tens of thousands).
+// Any thread; no errors.
+std::string AnalysisPageHtml(const ReportRecord& record) {
+  EvaluationReport::AnalysisParts parts = EvaluationReport::AnalysisPageParts(record);
+  // An empty list is a row of the page's table, as PageHtml shows it.
+  Json::Value page = std::move(parts.totals);
+  const std::pair<const char*, const std::vector<StreakRecord>*> lists[] = {{"盈利", &parts.wins},
+                                                                           {"亏损", &parts.losses}};
+  for (const auto& [name, list] : lists)
+    if (list->empty()) page["连续盈亏分析"][name] = Json::Value(Json::arrayValue);
+  const std::string pageName(kAnalysisPageName);
+  std::string html = PageHtml(pageName, page, "", "", {});
+  char buffer[kReportFixedRoom + 1];
+  for (const auto& [name, list] : lists) {
+    if (list->empty()) continue;
+    const bool wins = list == &parts.wins;
+    html += "<table><caption>";
+    AppendHtmlEscaped(html, pageName + " · 连续盈亏分析 · " + name);
+    html += "</caption><tr>";
+    for (const char* h : EvaluationReport::StreakKeys(wins)) {
+      html += "<th>";
+      AppendHtmlEscaped(html, h);
+      html += "</th>";
+    }
+    html += "</tr>";
+    html.reserve(html.size() + list->size() * 80);
+    for (const StreakRecord& r : *list) {
+      const auto cell = [&](std::string_view text) {
+        html += "<td>";
+        AppendHtmlEscaped(html, text);
+        html += "</td>";
+      };
+      html += "<tr>";
+      cell(std::string_view(buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 24, r.lots).ptr - buffer)));
+      cell(std::string_view(buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 24, r.trades).ptr - buffer)));
+      cell(std::string_view(buffer, ReportFixedTo(buffer, r.average, 2)));
+      cell(std::string_view(buffer, ReportFixedTo(buffer, r.next, 2)));
+      html += "</tr>";
+    }
+    html += "</table>\n";
+  }
+  return html;
+}
+
 }  // namespace
 
 const std::vector<std::string>& ReportPageNames() {
@@ -481,9 +529,11 @@ Json::Value StrategyPages(const ReportRecord& record) {
 
 // The pages below the one per trade (交易汇总, 交易分析, 阶段总结).
 const char* const kSmallPages[] = {"交易汇总", "交易分析", "阶段总结"};
+constexpr std::string_view kAnalysisPage = kAnalysisPageName;
 
 // Those pages of every booked strategy that has none yet, made side by side
-// (one thread a page of a strategy), once for every file that shows them.
+// (one thread a page of a strategy), once for every file that shows them;
+// all but 交易分析, whose runs each file writes straight from the record.
 void MakeSmallPages(std::vector<BookedStrategy>& booked) {
   // The period page's three lists each walk every bar's floating result:
   // made apart too, into the page as BuildPeriodPage makes it.
@@ -496,7 +546,7 @@ void MakeSmallPages(std::vector<BookedStrategy>& booked) {
   for (BookedStrategy& b : booked) {
     if (!b.smallPages.isNull()) continue;
     for (const char* name : kSmallPages) {
-      if (std::string_view(name) == "阶段总结") continue;
+      if (std::string_view(name) == "阶段总结" || name == kAnalysisPage) continue;
       made.push_back(std::async(std::launch::async, [&b, name] {
         Json::Value value;
         int pageCount = 0;
@@ -516,6 +566,7 @@ void MakeSmallPages(std::vector<BookedStrategy>& booked) {
     if (!b.smallPages.isNull()) continue;
     b.smallPages = Json::Value(Json::objectValue);
     for (const char* name : kSmallPages) {
+      if (name == kAnalysisPage) continue;
       if (std::string_view(name) == "阶段总结") {
         Json::Value page(Json::objectValue);
         for (std::size_t k = 0; k < std::size(kPeriodLists); ++k) {
@@ -754,6 +805,12 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
                                  [&record](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
                                    EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
                                  });
+    auto analysisText = std::async(std::launch::async, [&record] {
+      std::string text;
+      plat::JsonTextWriter writer(text);
+      EvaluationReport::WriteAnalysisPage(record, writer);
+      return text;
+    });
     auto summariesText = std::async(std::launch::async, [&] {
       Json::Value summary, assets;
       EvaluationReport::BuildClosingSummary(record, summary);
@@ -774,7 +831,12 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
     for (const char* name : kSmallPages) {
       out += "\n";
       AppendJsonString(out, name);
-      out += ": " + CompactJsonInParts(small[name]) + ",";
+      out += ": ";
+      if (name == kAnalysisPage)
+        out += analysisText.get();
+      else
+        out += CompactJsonInParts(small[name]);
+      out += ",";
     }
     out += "\n\"平仓分析\": {\"平仓分析\": [";
     put(out);
@@ -1222,6 +1284,10 @@ std::string StrategyPagesHtml(BookedStrategy& b, const HtmlLists& made) {
       "，评测结果的最大回撤资金 " + Num(b.strategy->result.derived.drawdown.money) + "。";
   std::vector<std::future<std::string>> parts;
   for (const std::string& pageName : ReportPageNames()) {
+    if (pageName == kAnalysisPageName) {
+      parts.push_back(std::async(std::launch::async, [&b] { return AnalysisPageHtml(b.record); }));
+      continue;
+    }
     const Json::Value* page =
         lists.isMember(pageName) ? &lists[pageName] : small.isMember(pageName) ? &small[pageName] : nullptr;
     if (page != nullptr)

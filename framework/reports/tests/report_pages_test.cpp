@@ -2,6 +2,7 @@
 // figures are worked out by hand below.
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <json/writer.h>
 
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
+#include "platform/json_text_writer.h"
 #include "reports/evaluation_report.h"
 #include "reports/report_stats.h"
 
@@ -471,5 +473,33 @@ TEST(ReportPages, ListTimesAreTheLocalTimesOfTheTimeTexts) {
   for (std::int64_t t : {base, base + 1, base + 61, base + 62, base - 3600, base + 86400 * 40 + 7, base + 1,
                          std::int64_t{0}, std::int64_t{1700000000}}) {
     EXPECT_EQ(times.Format(t), Time_TimeToString(t, 0)) << t;
+  }
+}
+
+TEST(ReportPages, TheStreamedAnalysisPageIsTheTextJsoncppWritesForThePage) {
+  // Records whose pages are awkward to write: no trade at all, one run, the
+  // hand-worked fixture, lots held at the end, and many short runs of tiny,
+  // huge and sign-flipping results.
+  std::vector<ReportRecord> records(5);
+  records[1].closedTrades = {Trade("平多", 1, 12.5, 1, 1, 0.001, 10000, "2023-01-03 09:00:00", "2023-01-03 10:00:00", 0)};
+  records[2] = Fixture();
+  records[3] = Fixture();
+  records[3].heldValued = true;
+  ClosedTrade held = Trade("平空", 3, 900, 6, 0, 0.09, 10000, "2023-02-02 09:40:00", "2023-02-03 15:00:00", 0.1);
+  held.held = true;
+  records[3].closedTrades.push_back(held);
+  const double results[] = {1e-9, -1e-9, 123456789.125, -0.004, 0, -98765432.5, 0.005, -0.005, 1e15, -3};
+  for (int i = 0; i < 3000; ++i)
+    records[4].closedTrades.push_back(Trade(i % 3 ? "平多" : "平空", 1 + i % 4, results[i % std::size(results)], 1, 1,
+                                            0, 10000, "2023-01-03 09:00:00", "2023-01-03 10:00:00", 0));
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  compact["emitUTF8"] = true;
+  for (const ReportRecord& r : records) {
+    std::string text = "{\"before\":1,";
+    plat::JsonTextWriter out(text);
+    EvaluationReport::WriteAnalysisPage(r, out);
+    EXPECT_EQ(text, "{\"before\":1," + Json::writeString(compact, Page(r, "交易分析")))
+        << r.closedTrades.size() << " trades";
   }
 }

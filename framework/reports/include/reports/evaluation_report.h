@@ -25,6 +25,7 @@
 // truncated to a whole number (ReportContractMap).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -38,8 +39,10 @@
 #include "reports/contract_facts.h"
 #include "reports/report_stats.h"
 
-namespace Json {
-class Value;
+#include <json/value.h>
+
+namespace plat {
+class JsonTextWriter;
 }
 
 constexpr double kReportInitialCapital = 10000000.0;
@@ -257,6 +260,20 @@ class EvaluationReport {
   // "资产变化" (a summary and the paged fill rows, two per trade).
   static bool BuildSummaryPage(const ReportRecord& record, Json::Value& page);
   static bool BuildAnalysisPage(const ReportRecord& record, Json::Value& page);
+  // The 交易分析 page in two parts: "交易分析" and "盈亏分析" as a small
+  // object (`totals`), and the winning and losing runs of "连续盈亏分析" as
+  // they are, so a long run's tens of thousands of runs need no JSON tree.
+  struct AnalysisParts {
+    Json::Value totals;
+    std::vector<StreakRecord> wins, losses;
+  };
+  static AnalysisParts AnalysisPageParts(const ReportRecord& record);
+  // The 交易分析 page (BuildAnalysisPage's object) written straight as text,
+  // the bytes jsoncpp's compact writer gives for it. Any thread; no errors.
+  static void WriteAnalysisPage(const ReportRecord& record, plat::JsonTextWriter& out);
+  // A run's fields as the page names them, in the page's order (lots,
+  // trades, average, next): a winning run's or a losing run's names.
+  static const std::array<const char*, 4>& StreakKeys(bool wins);
   static double SharpeRatio(const std::vector<double>& values);
   static bool BuildPeriodPage(const ReportRecord& record, Json::Value& page);
   static bool BuildYearlySummary(const ReportRecord& record, Json::Value& list);
