@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <system_error>
+#include <type_traits>
 
 #include <json/writer.h>
 
@@ -531,13 +532,27 @@ Json::Value StrategyPages(const ReportRecord& record) {
 const char* const kSmallPages[] = {"交易汇总", "交易分析", "阶段总结"};
 constexpr std::string_view kAnalysisPage = kAnalysisPageName;
 
+// The entries [0, count) of a list made in parts side by side, `make(from,
+// to)` making a part (its text, or what the part gives), each part a future,
+// in order; about `each` entries a part, at most 8 parts. Any thread;
+// `make` must be safe to call from several threads at once.
+template <typename Make>
+auto TextInParts(std::size_t count, std::size_t each, Make make) {
+  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / each));
+  std::vector<std::future<std::invoke_result_t<Make, std::size_t, std::size_t>>> made;
+  for (std::size_t k = 0; k < parts; ++k)
+    made.push_back(std::async(std::launch::async, make, k * count / parts, (k + 1) * count / parts));
+  return made;
+}
+
 // Those pages of every booked strategy that has none yet, made side by side
 // (one thread a page of a strategy), once for every file that shows them;
 // all but 交易分析, whose runs each file writes straight from the record.
 void MakeSmallPages(std::vector<BookedStrategy>& booked) {
-  // The period page's three lists each walk every bar's floating result:
-  // made apart too, into the page as BuildPeriodPage makes it.
-  using PeriodList = bool (*)(const ReportRecord&, Json::Value&);
+  // The period page's three lists read the months of every bar's floating
+  // result, found once in parts side by side; the lists are made apart too,
+  // into the page as BuildPeriodPage makes it.
+  using PeriodList = bool (*)(const ReportRecord&, Json::Value&, const std::vector<FloatMonth>*);
   static const std::pair<const char*, PeriodList> kPeriodLists[] = {
       {"年度总结", &EvaluationReport::BuildYearlySummary},
       {"月度盈亏分析", &EvaluationReport::BuildMonthlyAverages},
@@ -554,10 +569,25 @@ void MakeSmallPages(std::vector<BookedStrategy>& booked) {
         return std::pair<std::string, Json::Value>(has ? name : "", has ? std::move(value[name]) : Json::Value());
       }));
     }
+    auto months = std::make_shared<std::shared_future<std::vector<FloatMonth>>>(
+        std::async(std::launch::async, [&b] {
+          const std::vector<FloatPoint>& curve = b.record.floatingCurve;
+          auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
+            std::vector<FloatMonth> part;
+            EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
+            return part;
+          });
+          std::vector<FloatMonth> all;
+          for (auto& part : parts) {
+            const std::vector<FloatMonth> some = part.get();
+            all.insert(all.end(), some.begin(), some.end());
+          }
+          return all;
+        }).share());
     for (const auto& [name, build] : kPeriodLists)
-      periods.push_back(std::async(std::launch::async, [&b, name = name, build = build] {
+      periods.push_back(std::async(std::launch::async, [&b, name = name, build = build, months] {
         Json::Value list;
-        build(b.record, list);
+        build(b.record, list, &months->get());
         return std::pair<std::string, Json::Value>(name, std::move(list));
       }));
   }
@@ -748,19 +778,6 @@ namespace {
 // Where a file's text goes, piece by piece in order: a text in memory, or
 // the file itself, written as it is made (plat::AtomicFileWriter).
 using PutText = std::function<void(std::string_view)>;
-
-// The texts of the entries [0, count) of a list made in parts side by side,
-// `make(from, to)` making a part's text, each part's text a future, in
-// order; about `each` entries a part, at most 8 parts. Any thread; `make`
-// must be safe to call from several threads at once.
-template <typename Make>
-std::vector<std::future<std::string>> TextInParts(std::size_t count, std::size_t each, Make make) {
-  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / each));
-  std::vector<std::future<std::string>> made;
-  for (std::size_t k = 0; k < parts; ++k)
-    made.push_back(std::async(std::launch::async, make, k * count / parts, (k + 1) * count / parts));
-  return made;
-}
 
 // The entries [0, count) of a list, "\n" before the first and ",\n" before
 // each other, made by `item(i, sink)` in parts side by side (TextInParts,

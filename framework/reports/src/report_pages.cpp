@@ -470,7 +470,8 @@ class LocalMonths {
 // Trades (close time not 0) and floating points grouped by `keyOf` (year,
 // month); only the groups that hold a trade are kept, ascending by key.
 template <typename Key, typename KeyOf>
-std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyOf) {
+std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyOf,
+                                          const std::vector<FloatMonth>* floatMonths) {
   std::map<Key, PeriodFigures> groups;
   LocalMonths months;
   ClosedTrade scratch;
@@ -487,27 +488,48 @@ std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyO
     group->AddTrade(t);
     group->years.insert(month.first);
   }
-  // A point per bar: the points of one month share their group.
+  // A point per bar: the points of one month share their group, and a run
+  // of them gives its group its best and worst.
+  std::vector<FloatMonth> own;
+  if (floatMonths == nullptr) {
+    EvaluationReport::FloatMonths(record.floatingCurve, own);
+    floatMonths = &own;
+  }
   group = nullptr;
   bool looked = false;
-  for (const FloatPoint& p : record.floatingCurve) {
-    const std::pair<int, int> month = months.Of(p.time);
-    if (!looked || month != last) {
-      const auto it = groups.find(keyOf(month));
+  for (const FloatMonth& run : *floatMonths) {
+    if (!looked || run.month != last) {
+      const auto it = groups.find(keyOf(run.month));
       group = it == groups.end() ? nullptr : &it->second;
-      last = month;
+      last = run.month;
       looked = true;
     }
-    if (group != nullptr) group->AddFloat(p.floating);
+    if (group != nullptr) {
+      group->AddFloat(run.best);
+      group->AddFloat(run.worst);
+    }
   }
   return groups;
 }
 
 }  // namespace
 
-bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Value& list) {
+void EvaluationReport::FloatMonths(std::span<const FloatPoint> points, std::vector<FloatMonth>& out) {
+  LocalMonths months;
+  FloatMonth* run = nullptr;
+  for (const FloatPoint& p : points) {
+    const std::pair<int, int> month = months.Of(p.time);
+    if (run == nullptr || month != run->month) run = &out.emplace_back(FloatMonth{month, 0, 0});
+    // As a group adds a point: a NaN leaves both as they were.
+    run->best = std::max(run->best, p.floating);
+    run->worst = std::min(run->worst, p.floating);
+  }
+}
+
+bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Value& list,
+                                          const std::vector<FloatMonth>* months) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [year, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.first; })) {
+  for (const auto& [year, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.first; }, months)) {
     Json::Value e(Json::objectValue);
     e["时间区间"] = Str_Format("%04d年", year);
     e["净利润"] = Text(g.net);
@@ -520,9 +542,10 @@ bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Valu
   return true;
 }
 
-bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Value& list) {
+bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Value& list,
+                                            const std::vector<FloatMonth>* months) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [month, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.second; })) {
+  for (const auto& [month, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.second; }, months)) {
     const double years = static_cast<double>(g.years.size());
     Json::Value e(Json::objectValue);
     e["月份"] = Str_Format("%d月份", month);
@@ -536,9 +559,10 @@ bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Va
   return true;
 }
 
-bool EvaluationReport::BuildMonthlySummary(const ReportRecord& record, Json::Value& list) {
+bool EvaluationReport::BuildMonthlySummary(const ReportRecord& record, Json::Value& list,
+                                           const std::vector<FloatMonth>* months) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [key, g] : GroupPeriods<std::string>(record, MonthKeyText)) {
+  for (const auto& [key, g] : GroupPeriods<std::string>(record, MonthKeyText, months)) {
     Json::Value e(Json::objectValue);
     e["时间区间"] = key;
     e["净利润"] = Text(g.net);
@@ -552,9 +576,11 @@ bool EvaluationReport::BuildMonthlySummary(const ReportRecord& record, Json::Val
 }
 
 bool EvaluationReport::BuildPeriodPage(const ReportRecord& record, Json::Value& page) {
-  BuildYearlySummary(record, page["年度总结"]);
-  BuildMonthlyAverages(record, page["月度盈亏分析"]);
-  BuildMonthlySummary(record, page["月度总结"]);
+  std::vector<FloatMonth> months;
+  FloatMonths(record.floatingCurve, months);
+  BuildYearlySummary(record, page["年度总结"], &months);
+  BuildMonthlyAverages(record, page["月度盈亏分析"], &months);
+  BuildMonthlySummary(record, page["月度总结"], &months);
   return true;
 }
 

@@ -138,6 +138,15 @@ struct FloatPoint {
   double floating = 0;
 };
 
+// The floating curve's points of one local month that come one after another:
+// the month (year, month) and their best and worst floating result, both
+// starting from 0 (a month's figure is the best of its runs, in any order).
+struct FloatMonth {
+  std::pair<int, int> month;
+  double best = 0;
+  double worst = 0;
+};
+
 struct ReportRecord {
   ReportHeader header;
   std::vector<EquityPoint> equityCurve;
@@ -276,9 +285,18 @@ class EvaluationReport {
   static const std::array<const char*, 4>& StreakKeys(bool wins);
   static double SharpeRatio(const std::vector<double>& values);
   static bool BuildPeriodPage(const ReportRecord& record, Json::Value& page);
-  static bool BuildYearlySummary(const ReportRecord& record, Json::Value& list);
-  static bool BuildMonthlyAverages(const ReportRecord& record, Json::Value& list);
-  static bool BuildMonthlySummary(const ReportRecord& record, Json::Value& list);
+  // The three lists of 阶段总结; `months` (FloatMonths of the record's
+  // floating curve, or of its parts in order), when given, saves each list
+  // its own walk of the curve: a point a bar.
+  static bool BuildYearlySummary(const ReportRecord& record, Json::Value& list,
+                                 const std::vector<FloatMonth>* months = nullptr);
+  static bool BuildMonthlyAverages(const ReportRecord& record, Json::Value& list,
+                                   const std::vector<FloatMonth>* months = nullptr);
+  static bool BuildMonthlySummary(const ReportRecord& record, Json::Value& list,
+                                  const std::vector<FloatMonth>* months = nullptr);
+  // The runs of points of one local month, in the points' order; `out` is
+  // appended to. Any thread; no errors.
+  static void FloatMonths(std::span<const FloatPoint> points, std::vector<FloatMonth>& out);
   // "2023-7": the year and the month without a leading zero, in local time.
   static std::string MonthKey(std::int64_t t);
   // Two rows per trade; page size 0 gives every row. A page past the end or a
