@@ -549,15 +549,8 @@ auto TextInParts(std::size_t count, std::size_t each, Make make) {
 // (one thread a page of a strategy), once for every file that shows them;
 // all but 交易分析, whose runs each file writes straight from the record.
 void MakeSmallPages(std::vector<BookedStrategy>& booked) {
-  // The period page's three lists read the months of every bar's floating
-  // result, found once in parts side by side; the lists are made apart too,
-  // into the page as BuildPeriodPage makes it.
-  using PeriodList = bool (*)(const ReportRecord&, Json::Value&, const std::vector<FloatMonth>*);
-  static const std::pair<const char*, PeriodList> kPeriodLists[] = {
-      {"年度总结", &EvaluationReport::BuildYearlySummary},
-      {"月度盈亏分析", &EvaluationReport::BuildMonthlyAverages},
-      {"月度总结", &EvaluationReport::BuildMonthlySummary}};
-  std::vector<std::future<std::pair<std::string, Json::Value>>> made, periods;
+  std::vector<std::future<std::pair<std::string, Json::Value>>> made;
+  std::vector<std::future<Json::Value>> periods;
   for (BookedStrategy& b : booked) {
     if (!b.smallPages.isNull()) continue;
     for (const char* name : kSmallPages) {
@@ -569,27 +562,28 @@ void MakeSmallPages(std::vector<BookedStrategy>& booked) {
         return std::pair<std::string, Json::Value>(has ? name : "", has ? std::move(value[name]) : Json::Value());
       }));
     }
-    auto months = std::make_shared<std::shared_future<std::vector<FloatMonth>>>(
-        std::async(std::launch::async, [&b] {
-          const std::vector<FloatPoint>& curve = b.record.floatingCurve;
-          auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
-            std::vector<FloatMonth> part;
-            EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
-            return part;
-          });
-          std::vector<FloatMonth> all;
-          for (auto& part : parts) {
-            const std::vector<FloatMonth> some = part.get();
-            all.insert(all.end(), some.begin(), some.end());
-          }
-          return all;
-        }).share());
-    for (const auto& [name, build] : kPeriodLists)
-      periods.push_back(std::async(std::launch::async, [&b, name = name, build = build, months] {
-        Json::Value list;
-        build(b.record, list, &months->get());
-        return std::pair<std::string, Json::Value>(name, std::move(list));
-      }));
+    // The period page's three lists read the months of every bar's floating
+    // result, found once in parts side by side; the lists themselves are
+    // small and made one after the other, into the page as BuildPeriodPage
+    // makes it.
+    periods.push_back(std::async(std::launch::async, [&b] {
+      const std::vector<FloatPoint>& curve = b.record.floatingCurve;
+      auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
+        std::vector<FloatMonth> part;
+        EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
+        return part;
+      });
+      std::vector<FloatMonth> months;
+      for (auto& part : parts) {
+        const std::vector<FloatMonth> some = part.get();
+        months.insert(months.end(), some.begin(), some.end());
+      }
+      Json::Value page(Json::objectValue);
+      EvaluationReport::BuildYearlySummary(b.record, page["年度总结"], &months);
+      EvaluationReport::BuildMonthlyAverages(b.record, page["月度盈亏分析"], &months);
+      EvaluationReport::BuildMonthlySummary(b.record, page["月度总结"], &months);
+      return page;
+    }));
   }
   std::size_t next = 0, nextPeriod = 0;
   for (BookedStrategy& b : booked) {
@@ -598,12 +592,7 @@ void MakeSmallPages(std::vector<BookedStrategy>& booked) {
     for (const char* name : kSmallPages) {
       if (name == kAnalysisPage) continue;
       if (std::string_view(name) == "阶段总结") {
-        Json::Value page(Json::objectValue);
-        for (std::size_t k = 0; k < std::size(kPeriodLists); ++k) {
-          auto [list, value] = periods[nextPeriod++].get();
-          page[list] = std::move(value);
-        }
-        b.smallPages[name] = std::move(page);
+        b.smallPages[name] = periods[nextPeriod++].get();
         continue;
       }
       auto [pageName, page] = made[next++].get();
