@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <system_error>
+#include <type_traits>
 
 #include <json/writer.h>
 
@@ -23,6 +24,7 @@
 #include "foundation/timeutil.h"
 #include "platform/fileio.h"
 #include "platform/json.h"
+#include "platform/json_text_writer.h"
 #include "reports/probability.h"
 
 namespace {
@@ -355,7 +357,7 @@ struct BookedStrategy {
   std::string name;
   const BacktestStrategyOutput* strategy = nullptr;
   ReportRecord record;
-  Json::Value smallPages;  // 交易汇总, 交易分析, 阶段总结 (MakeSmallPages)
+  Json::Value smallPages;  // 交易汇总, 阶段总结 (MakeSmallPages); 交易分析 is written from the record
 };
 std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> records;
@@ -402,6 +404,8 @@ void FlattenPage(const Json::Value& value, const std::string& prefix, std::vecto
     }
   }
 }
+
+constexpr const char* kAnalysisPageName = "交易分析";
 
 std::string CaptionedTable(const std::string& caption, const std::vector<std::string>& headers,
                            const std::vector<std::vector<std::string>>& rows) {
@@ -459,6 +463,51 @@ std::string PageHtml(const std::string& pageName, const Json::Value& page, const
   return html;
 }
 
+// 交易分析 as PageHtml shows the page GetPage makes, its runs' tables
+// written straight from the record's runs (a long run has tens of thousands).
+// Any thread; no errors.
+std::string AnalysisPageHtml(const ReportRecord& record) {
+  EvaluationReport::AnalysisParts parts = EvaluationReport::AnalysisPageParts(record);
+  // An empty list is a row of the page's table, as PageHtml shows it.
+  Json::Value page = std::move(parts.totals);
+  const std::pair<const char*, const std::vector<StreakRecord>*> lists[] = {{"盈利", &parts.wins},
+                                                                           {"亏损", &parts.losses}};
+  for (const auto& [name, list] : lists)
+    if (list->empty()) page["连续盈亏分析"][name] = Json::Value(Json::arrayValue);
+  const std::string pageName(kAnalysisPageName);
+  std::string html = PageHtml(pageName, page, "", "", {});
+  char buffer[kReportFixedRoom + 1];
+  for (const auto& [name, list] : lists) {
+    if (list->empty()) continue;
+    const bool wins = list == &parts.wins;
+    html += "<table><caption>";
+    AppendHtmlEscaped(html, pageName + " · 连续盈亏分析 · " + name);
+    html += "</caption><tr>";
+    for (const char* h : EvaluationReport::StreakKeys(wins)) {
+      html += "<th>";
+      AppendHtmlEscaped(html, h);
+      html += "</th>";
+    }
+    html += "</tr>";
+    html.reserve(html.size() + list->size() * 80);
+    for (const StreakRecord& r : *list) {
+      const auto cell = [&](std::string_view text) {
+        html += "<td>";
+        AppendHtmlEscaped(html, text);
+        html += "</td>";
+      };
+      html += "<tr>";
+      cell(std::string_view(buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 24, r.lots).ptr - buffer)));
+      cell(std::string_view(buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 24, r.trades).ptr - buffer)));
+      cell(std::string_view(buffer, ReportFixedTo(buffer, r.average, 2)));
+      cell(std::string_view(buffer, ReportFixedTo(buffer, r.next, 2)));
+      html += "</tr>";
+    }
+    html += "</table>\n";
+  }
+  return html;
+}
+
 }  // namespace
 
 const std::vector<std::string>& ReportPageNames() {
@@ -481,22 +530,31 @@ Json::Value StrategyPages(const ReportRecord& record) {
 
 // The pages below the one per trade (交易汇总, 交易分析, 阶段总结).
 const char* const kSmallPages[] = {"交易汇总", "交易分析", "阶段总结"};
+constexpr std::string_view kAnalysisPage = kAnalysisPageName;
+
+// The entries [0, count) of a list made in parts side by side, `make(from,
+// to)` making a part (its text, or what the part gives), each part a future,
+// in order; about `each` entries a part, at most 8 parts. Any thread;
+// `make` must be safe to call from several threads at once.
+template <typename Make>
+auto TextInParts(std::size_t count, std::size_t each, Make make) {
+  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / each));
+  std::vector<std::future<std::invoke_result_t<Make, std::size_t, std::size_t>>> made;
+  for (std::size_t k = 0; k < parts; ++k)
+    made.push_back(std::async(std::launch::async, make, k * count / parts, (k + 1) * count / parts));
+  return made;
+}
 
 // Those pages of every booked strategy that has none yet, made side by side
-// (one thread a page of a strategy), once for every file that shows them.
+// (one thread a page of a strategy), once for every file that shows them;
+// all but 交易分析, whose runs each file writes straight from the record.
 void MakeSmallPages(std::vector<BookedStrategy>& booked) {
-  // The period page's three lists each walk every bar's floating result:
-  // made apart too, into the page as BuildPeriodPage makes it.
-  using PeriodList = bool (*)(const ReportRecord&, Json::Value&);
-  static const std::pair<const char*, PeriodList> kPeriodLists[] = {
-      {"年度总结", &EvaluationReport::BuildYearlySummary},
-      {"月度盈亏分析", &EvaluationReport::BuildMonthlyAverages},
-      {"月度总结", &EvaluationReport::BuildMonthlySummary}};
-  std::vector<std::future<std::pair<std::string, Json::Value>>> made, periods;
+  std::vector<std::future<std::pair<std::string, Json::Value>>> made;
+  std::vector<std::future<Json::Value>> periods;
   for (BookedStrategy& b : booked) {
     if (!b.smallPages.isNull()) continue;
     for (const char* name : kSmallPages) {
-      if (std::string_view(name) == "阶段总结") continue;
+      if (std::string_view(name) == "阶段总结" || name == kAnalysisPage) continue;
       made.push_back(std::async(std::launch::async, [&b, name] {
         Json::Value value;
         int pageCount = 0;
@@ -504,25 +562,37 @@ void MakeSmallPages(std::vector<BookedStrategy>& booked) {
         return std::pair<std::string, Json::Value>(has ? name : "", has ? std::move(value[name]) : Json::Value());
       }));
     }
-    for (const auto& [name, build] : kPeriodLists)
-      periods.push_back(std::async(std::launch::async, [&b, name = name, build = build] {
-        Json::Value list;
-        build(b.record, list);
-        return std::pair<std::string, Json::Value>(name, std::move(list));
-      }));
+    // The period page's three lists read the months of every bar's floating
+    // result, found once in parts side by side; the lists themselves are
+    // small and made one after the other, into the page as BuildPeriodPage
+    // makes it.
+    periods.push_back(std::async(std::launch::async, [&b] {
+      const std::vector<FloatPoint>& curve = b.record.floatingCurve;
+      auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
+        std::vector<FloatMonth> part;
+        EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
+        return part;
+      });
+      std::vector<FloatMonth> months;
+      for (auto& part : parts) {
+        const std::vector<FloatMonth> some = part.get();
+        months.insert(months.end(), some.begin(), some.end());
+      }
+      Json::Value page(Json::objectValue);
+      EvaluationReport::BuildYearlySummary(b.record, page["年度总结"], &months);
+      EvaluationReport::BuildMonthlyAverages(b.record, page["月度盈亏分析"], &months);
+      EvaluationReport::BuildMonthlySummary(b.record, page["月度总结"], &months);
+      return page;
+    }));
   }
   std::size_t next = 0, nextPeriod = 0;
   for (BookedStrategy& b : booked) {
     if (!b.smallPages.isNull()) continue;
     b.smallPages = Json::Value(Json::objectValue);
     for (const char* name : kSmallPages) {
+      if (name == kAnalysisPage) continue;
       if (std::string_view(name) == "阶段总结") {
-        Json::Value page(Json::objectValue);
-        for (std::size_t k = 0; k < std::size(kPeriodLists); ++k) {
-          auto [list, value] = periods[nextPeriod++].get();
-          page[list] = std::move(value);
-        }
-        b.smallPages[name] = std::move(page);
+        b.smallPages[name] = periods[nextPeriod++].get();
         continue;
       }
       auto [pageName, page] = made[next++].get();
@@ -698,19 +768,6 @@ namespace {
 // the file itself, written as it is made (plat::AtomicFileWriter).
 using PutText = std::function<void(std::string_view)>;
 
-// The texts of the entries [0, count) of a list made in parts side by side,
-// `make(from, to)` making a part's text, each part's text a future, in
-// order; about `each` entries a part, at most 8 parts. Any thread; `make`
-// must be safe to call from several threads at once.
-template <typename Make>
-std::vector<std::future<std::string>> TextInParts(std::size_t count, std::size_t each, Make make) {
-  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / each));
-  std::vector<std::future<std::string>> made;
-  for (std::size_t k = 0; k < parts; ++k)
-    made.push_back(std::async(std::launch::async, make, k * count / parts, (k + 1) * count / parts));
-  return made;
-}
-
 // The entries [0, count) of a list, "\n" before the first and ",\n" before
 // each other, made by `item(i, sink)` in parts side by side (TextInParts,
 // each part with its own time texts). Any thread; `item` must be safe to
@@ -754,6 +811,12 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
                                  [&record](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
                                    EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
                                  });
+    auto analysisText = std::async(std::launch::async, [&record] {
+      std::string text;
+      plat::JsonTextWriter writer(text);
+      EvaluationReport::WriteAnalysisPage(record, writer);
+      return text;
+    });
     auto summariesText = std::async(std::launch::async, [&] {
       Json::Value summary, assets;
       EvaluationReport::BuildClosingSummary(record, summary);
@@ -774,7 +837,12 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
     for (const char* name : kSmallPages) {
       out += "\n";
       AppendJsonString(out, name);
-      out += ": " + CompactJsonInParts(small[name]) + ",";
+      out += ": ";
+      if (name == kAnalysisPage)
+        out += analysisText.get();
+      else
+        out += CompactJsonInParts(small[name]);
+      out += ",";
     }
     out += "\n\"平仓分析\": {\"平仓分析\": [";
     put(out);
@@ -1222,6 +1290,10 @@ std::string StrategyPagesHtml(BookedStrategy& b, const HtmlLists& made) {
       "，评测结果的最大回撤资金 " + Num(b.strategy->result.derived.drawdown.money) + "。";
   std::vector<std::future<std::string>> parts;
   for (const std::string& pageName : ReportPageNames()) {
+    if (pageName == kAnalysisPageName) {
+      parts.push_back(std::async(std::launch::async, [&b] { return AnalysisPageHtml(b.record); }));
+      continue;
+    }
     const Json::Value* page =
         lists.isMember(pageName) ? &lists[pageName] : small.isMember(pageName) ? &small[pageName] : nullptr;
     if (page != nullptr)

@@ -594,3 +594,56 @@ TEST(BacktestOutput, TheStreamedReportJsonHoldsEveryPageOfEveryStrategy) {
   EXPECT_EQ(read["策略"], pages) << read["策略"].toStyledString() << pages.toStyledString();
   EXPECT_EQ(read["策略"]["B"]["资产变化"]["资产变化明细"].size(), 4u) << "two trades, the held one with a closing row";
 }
+
+TEST(BacktestOutput, TheTradeAnalysisPageShowsEveryRunAsThePageHoldsIt) {
+  // report.html writes the runs' tables from the record; they show what the
+  // page's object holds: one row a run, its columns in the page's order, an
+  // empty list as a row of the page's table.
+  const auto facts = Facts();
+  BacktestOutput out = TwoStrategies(facts);
+  out.strategies[1].strategy.trades.pop_back();  // B: a lot held at the end
+  CalBacktestResults(out, facts);
+  const std::string html = ReportHtml(out, facts);
+  const Json::Value pages = ReportPages(out, facts);
+  int tables = 0, emptyRows = 0;
+  for (const char* strategy : {"A", "B"}) {
+    const std::size_t at = html.find(std::string("<h2>报告 · ") + strategy + "</h2>");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t page = html.find("<h3>交易分析</h3>", at);
+    ASSERT_NE(page, std::string::npos);
+    const std::string section = html.substr(page, html.find("<h3>", page + 1) - page);
+    const Json::Value& analysis = pages[strategy]["交易分析"];
+    EXPECT_NE(section.find("<tr><td>交易分析 · 交易手数 · 全部交易</td><td>" +
+                           std::to_string(analysis["交易分析"]["交易手数"]["全部交易"].asInt()) + "</td></tr>"),
+              std::string::npos)
+        << section;
+    const struct {
+      const char* list;
+      std::vector<std::string> columns;
+    } lists[] = {{"盈利", {"连续盈利手数", "出现次数", "平均盈利", "下一笔平均亏损"}},
+                 {"亏损", {"连续亏损手数", "出现次数", "平均亏损", "下一笔平均盈利"}}};
+    for (const auto& [list, columns] : lists) {
+      const Json::Value& runs = analysis["连续盈亏分析"][list];
+      if (runs.empty()) {
+        ++emptyRows;
+        EXPECT_NE(section.find(std::string("<tr><td>连续盈亏分析 · ") + list + "</td><td></td></tr>"), std::string::npos)
+            << section;
+        continue;
+      }
+      ++tables;
+      std::string table = std::string("<table><caption>交易分析 · 连续盈亏分析 · ") + list + "</caption><tr>";
+      for (const std::string& c : columns) table += "<th>" + c + "</th>";
+      table += "</tr>";
+      for (const Json::Value& run : runs) {
+        table += "<tr>";
+        for (const std::string& c : columns)
+          table += "<td>" + (run[c].isString() ? run[c].asString() : std::to_string(run[c].asInt())) + "</td>";
+        table += "</tr>";
+      }
+      table += "</table>\n";
+      EXPECT_NE(section.find(table), std::string::npos) << table << "\n" << section;
+    }
+  }
+  EXPECT_GT(tables, 0);
+  EXPECT_GT(emptyRows, 0) << "the fixture should leave one list empty";
+}

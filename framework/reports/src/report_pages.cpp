@@ -13,6 +13,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
+#include "platform/json_text_writer.h"
 #include "reports/evaluation_report.h"
 #include "reports/report_stats.h"
 
@@ -218,12 +219,16 @@ bool EvaluationReport::BuildSummaryPage(const ReportRecord& record, Json::Value&
   return true;
 }
 
-bool EvaluationReport::BuildAnalysisPage(const ReportRecord& record, Json::Value& page) {
+EvaluationReport::AnalysisParts EvaluationReport::AnalysisPageParts(const ReportRecord& record) {
+  AnalysisParts parts;
+  Json::Value& page = parts.totals;
+  page = Json::Value(Json::objectValue);
   int lotsAll = 0, winLots = 0, lossLots = 0, winCount = 0, lossCount = 0;
   double grossAll = 0, totalHold = 0, winHold = 0, lossHold = 0, winSum = 0, lossSum = 0;
   double winRunSum = 0, lossRunSum = 0, maxWinRun = 0, minLossRun = 0, maxWin = 0, maxLoss = 0;
   double previous = 0;
-  std::vector<StreakRecord> wins, losses;
+  std::vector<StreakRecord>& wins = parts.wins;
+  std::vector<StreakRecord>& losses = parts.losses;
   ClosedTrade scratch;
   for (const ClosedTrade& booked : record.closedTrades) {
     const ClosedTrade& t = PageView(record, booked, scratch);
@@ -296,23 +301,87 @@ bool EvaluationReport::BuildAnalysisPage(const ReportRecord& record, Json::Value
   results["最大连续盈亏"] = two(Text(maxWinRun), Text(minLossRun));
   results["最大连续盈亏/总盈亏"] = two(Percent(Div(maxWinRun, winSum)), Percent(Div(minLossRun, lossSum)));
   page["盈亏分析"] = std::move(results);
+  return parts;
+}
 
-  auto runs = [](const std::vector<StreakRecord>& list, const char* lotsKey, const char* averageKey,
-                 const char* nextKey) {
+const std::array<const char*, 4>& EvaluationReport::StreakKeys(bool wins) {
+  static const std::array<const char*, 4> kWins = {"连续盈利手数", "出现次数", "平均盈利", "下一笔平均亏损"};
+  static const std::array<const char*, 4> kLosses = {"连续亏损手数", "出现次数", "平均亏损", "下一笔平均盈利"};
+  return wins ? kWins : kLosses;
+}
+
+bool EvaluationReport::BuildAnalysisPage(const ReportRecord& record, Json::Value& page) {
+  AnalysisParts parts = AnalysisPageParts(record);
+  for (const char* key : {"交易分析", "盈亏分析"}) page[key] = std::move(parts.totals[key]);
+  auto runs = [](const std::vector<StreakRecord>& list, const std::array<const char*, 4>& keys) {
     Json::Value array(Json::arrayValue);
     for (const StreakRecord& s : list) {
       Json::Value e(Json::objectValue);
-      e[lotsKey] = s.lots;
-      e["出现次数"] = s.trades;
-      e[averageKey] = Text(s.average);
-      e[nextKey] = Text(s.next);
+      e[keys[0]] = s.lots;
+      e[keys[1]] = s.trades;
+      e[keys[2]] = Text(s.average);
+      e[keys[3]] = Text(s.next);
       array.append(std::move(e));
     }
     return array;
   };
-  page["连续盈亏分析"] = two(runs(wins, "连续盈利手数", "平均盈利", "下一笔平均亏损"),
-                             runs(losses, "连续亏损手数", "平均亏损", "下一笔平均盈利"));
+  Json::Value both(Json::objectValue);
+  both["盈利"] = runs(parts.wins, StreakKeys(true));
+  both["亏损"] = runs(parts.losses, StreakKeys(false));
+  page["连续盈亏分析"] = std::move(both);
   return true;
+}
+
+void EvaluationReport::WriteAnalysisPage(const ReportRecord& record, plat::JsonTextWriter& out) {
+  const AnalysisParts parts = AnalysisPageParts(record);
+  // Each run's fields in the order jsoncpp keeps them (their bytes' order).
+  const auto order = [](bool wins) {
+    const auto& keys = StreakKeys(wins);
+    const std::string_view views[] = {keys[0], keys[1], keys[2], keys[3]};
+    const std::vector<std::size_t> sorted = plat::JsonKeyOrder(views);
+    std::array<std::size_t, 4> fixed{};
+    std::copy(sorted.begin(), sorted.end(), fixed.begin());
+    return fixed;
+  };
+  static const std::array<std::size_t, 4> kWinOrder = order(true), kLossOrder = order(false);
+  char buffer[kReportFixedRoom + 1];
+  const auto runs = [&](const std::vector<StreakRecord>& list, bool wins) {
+    const auto& keys = StreakKeys(wins);
+    const auto& fields = wins ? kWinOrder : kLossOrder;
+    out.BeginArray();
+    for (const StreakRecord& s : list) {
+      out.BeginObject();
+      for (std::size_t field : fields) {
+        out.Key(keys[field]);
+        switch (field) {
+          case 0: out.Int(s.lots); break;
+          case 1: out.Int(s.trades); break;
+          case 2: out.String(std::string_view(buffer, ReportFixedTo(buffer, s.average, 2))); break;
+          default: out.String(std::string_view(buffer, ReportFixedTo(buffer, s.next, 2))); break;
+        }
+      }
+      out.EndObject();
+    }
+    out.EndArray();
+  };
+  // The page's members in byte order: 交易分析, 盈亏分析, 连续盈亏分析; and
+  // that page's 亏损 before 盈利.
+  static_assert(std::string_view("交易分析") < std::string_view("盈亏分析") &&
+                std::string_view("盈亏分析") < std::string_view("连续盈亏分析") &&
+                std::string_view("亏损") < std::string_view("盈利"));
+  out.BeginObject();
+  for (const char* key : {"交易分析", "盈亏分析"}) {
+    out.Key(key);
+    plat::WriteJsonValue(parts.totals[key], out);
+  }
+  out.Key("连续盈亏分析");
+  out.BeginObject();
+  out.Key("亏损");
+  runs(parts.losses, false);
+  out.Key("盈利");
+  runs(parts.wins, true);
+  out.EndObject();
+  out.EndObject();
 }
 
 namespace {
@@ -401,7 +470,8 @@ class LocalMonths {
 // Trades (close time not 0) and floating points grouped by `keyOf` (year,
 // month); only the groups that hold a trade are kept, ascending by key.
 template <typename Key, typename KeyOf>
-std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyOf) {
+std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyOf,
+                                          const std::vector<FloatMonth>* floatMonths) {
   std::map<Key, PeriodFigures> groups;
   LocalMonths months;
   ClosedTrade scratch;
@@ -418,27 +488,48 @@ std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyO
     group->AddTrade(t);
     group->years.insert(month.first);
   }
-  // A point per bar: the points of one month share their group.
+  // A point per bar: the points of one month share their group, and a run
+  // of them gives its group its best and worst.
+  std::vector<FloatMonth> own;
+  if (floatMonths == nullptr) {
+    EvaluationReport::FloatMonths(record.floatingCurve, own);
+    floatMonths = &own;
+  }
   group = nullptr;
   bool looked = false;
-  for (const FloatPoint& p : record.floatingCurve) {
-    const std::pair<int, int> month = months.Of(p.time);
-    if (!looked || month != last) {
-      const auto it = groups.find(keyOf(month));
+  for (const FloatMonth& run : *floatMonths) {
+    if (!looked || run.month != last) {
+      const auto it = groups.find(keyOf(run.month));
       group = it == groups.end() ? nullptr : &it->second;
-      last = month;
+      last = run.month;
       looked = true;
     }
-    if (group != nullptr) group->AddFloat(p.floating);
+    if (group != nullptr) {
+      group->AddFloat(run.best);
+      group->AddFloat(run.worst);
+    }
   }
   return groups;
 }
 
 }  // namespace
 
-bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Value& list) {
+void EvaluationReport::FloatMonths(std::span<const FloatPoint> points, std::vector<FloatMonth>& out) {
+  LocalMonths months;
+  FloatMonth* run = nullptr;
+  for (const FloatPoint& p : points) {
+    const std::pair<int, int> month = months.Of(p.time);
+    if (run == nullptr || month != run->month) run = &out.emplace_back(FloatMonth{month, 0, 0});
+    // As a group adds a point: a NaN leaves both as they were.
+    run->best = std::max(run->best, p.floating);
+    run->worst = std::min(run->worst, p.floating);
+  }
+}
+
+bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Value& list,
+                                          const std::vector<FloatMonth>* months) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [year, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.first; })) {
+  for (const auto& [year, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.first; }, months)) {
     Json::Value e(Json::objectValue);
     e["时间区间"] = Str_Format("%04d年", year);
     e["净利润"] = Text(g.net);
@@ -451,9 +542,10 @@ bool EvaluationReport::BuildYearlySummary(const ReportRecord& record, Json::Valu
   return true;
 }
 
-bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Value& list) {
+bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Value& list,
+                                            const std::vector<FloatMonth>* months) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [month, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.second; })) {
+  for (const auto& [month, g] : GroupPeriods<int>(record, [](std::pair<int, int> m) { return m.second; }, months)) {
     const double years = static_cast<double>(g.years.size());
     Json::Value e(Json::objectValue);
     e["月份"] = Str_Format("%d月份", month);
@@ -467,9 +559,10 @@ bool EvaluationReport::BuildMonthlyAverages(const ReportRecord& record, Json::Va
   return true;
 }
 
-bool EvaluationReport::BuildMonthlySummary(const ReportRecord& record, Json::Value& list) {
+bool EvaluationReport::BuildMonthlySummary(const ReportRecord& record, Json::Value& list,
+                                           const std::vector<FloatMonth>* months) {
   list = Json::Value(Json::arrayValue);
-  for (const auto& [key, g] : GroupPeriods<std::string>(record, MonthKeyText)) {
+  for (const auto& [key, g] : GroupPeriods<std::string>(record, MonthKeyText, months)) {
     Json::Value e(Json::objectValue);
     e["时间区间"] = key;
     e["净利润"] = Text(g.net);
@@ -483,9 +576,11 @@ bool EvaluationReport::BuildMonthlySummary(const ReportRecord& record, Json::Val
 }
 
 bool EvaluationReport::BuildPeriodPage(const ReportRecord& record, Json::Value& page) {
-  BuildYearlySummary(record, page["年度总结"]);
-  BuildMonthlyAverages(record, page["月度盈亏分析"]);
-  BuildMonthlySummary(record, page["月度总结"]);
+  std::vector<FloatMonth> months;
+  FloatMonths(record.floatingCurve, months);
+  BuildYearlySummary(record, page["年度总结"], &months);
+  BuildMonthlyAverages(record, page["月度盈亏分析"], &months);
+  BuildMonthlySummary(record, page["月度总结"], &months);
   return true;
 }
 

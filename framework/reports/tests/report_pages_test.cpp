@@ -2,6 +2,7 @@
 // figures are worked out by hand below.
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <json/writer.h>
 
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
+#include "platform/json_text_writer.h"
 #include "reports/evaluation_report.h"
 #include "reports/report_stats.h"
 
@@ -471,5 +473,78 @@ TEST(ReportPages, ListTimesAreTheLocalTimesOfTheTimeTexts) {
   for (std::int64_t t : {base, base + 1, base + 61, base + 62, base - 3600, base + 86400 * 40 + 7, base + 1,
                          std::int64_t{0}, std::int64_t{1700000000}}) {
     EXPECT_EQ(times.Format(t), Time_TimeToString(t, 0)) << t;
+  }
+}
+
+TEST(ReportPages, TheStreamedAnalysisPageIsTheTextJsoncppWritesForThePage) {
+  // Records whose pages are awkward to write: no trade at all, one run, the
+  // hand-worked fixture, lots held at the end, and many short runs of tiny,
+  // huge and sign-flipping results.
+  std::vector<ReportRecord> records(5);
+  records[1].closedTrades = {Trade("平多", 1, 12.5, 1, 1, 0.001, 10000, "2023-01-03 09:00:00", "2023-01-03 10:00:00", 0)};
+  records[2] = Fixture();
+  records[3] = Fixture();
+  records[3].heldValued = true;
+  ClosedTrade held = Trade("平空", 3, 900, 6, 0, 0.09, 10000, "2023-02-02 09:40:00", "2023-02-03 15:00:00", 0.1);
+  held.held = true;
+  records[3].closedTrades.push_back(held);
+  const double results[] = {1e-9, -1e-9, 123456789.125, -0.004, 0, -98765432.5, 0.005, -0.005, 1e15, -3};
+  for (int i = 0; i < 3000; ++i)
+    records[4].closedTrades.push_back(Trade(i % 3 ? "平多" : "平空", 1 + i % 4, results[i % std::size(results)], 1, 1,
+                                            0, 10000, "2023-01-03 09:00:00", "2023-01-03 10:00:00", 0));
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  compact["emitUTF8"] = true;
+  for (const ReportRecord& r : records) {
+    std::string text = "{\"before\":1,";
+    plat::JsonTextWriter out(text);
+    EvaluationReport::WriteAnalysisPage(r, out);
+    EXPECT_EQ(text, "{\"before\":1," + Json::writeString(compact, Page(r, "交易分析")))
+        << r.closedTrades.size() << " trades";
+  }
+}
+
+TEST(ReportPages, PeriodListsFromTheCurvesMonthsFoundInPartsAreThoseOfEveryPoint) {
+  // The months of the floating curve found in parts (a month cut in two, a
+  // NaN at a part's start) give the lists each point would: a month's best
+  // and worst are those of its points, from 0, NaN left out.
+  ReportRecord r;
+  r.closedTrades = {Trade("平多", 1, 10, 1, 1, 0.001, 1000, "2023-01-02 09:00:00", "2023-01-20 10:00:00", 0),
+                    Trade("平多", 1, -10, 1, 1, -0.001, 1000, "2023-02-02 09:00:00", "2023-02-20 10:00:00", 0)};
+  const double values[] = {5, -7, 42.5, std::nan(""), -30, 61.25, -88, 13, 70, -90};
+  const char* days[] = {"2023-01-03", "2023-01-10", "2023-01-17", "2023-01-24", "2023-01-31",
+                        "2023-02-01", "2023-02-08", "2023-02-15", "2023-03-01", "2023-03-08"};
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    r.floatingCurve.push_back({At((std::string(days[i]) + " 10:00:00").c_str()), values[i]});
+  // What each month's points give, worked out here point by point.
+  const auto expected = [&](const char* monthPrefix) {
+    double best = 0, worst = 0;
+    for (std::size_t i = 0; i < std::size(values); ++i)
+      if (std::string(days[i]).rfind(monthPrefix, 0) == 0 && !std::isnan(values[i])) {
+        best = std::max(best, values[i]);
+        worst = std::min(worst, values[i]);
+      }
+    return std::pair<std::string, std::string>(ReportFixed(best, 2), ReportFixed(worst, 2));
+  };
+  std::vector<FloatMonth> months;
+  const std::span<const FloatPoint> curve(r.floatingCurve);
+  EvaluationReport::FloatMonths(curve.subspan(0, 3), months);
+  EvaluationReport::FloatMonths(curve.subspan(3), months);
+  const std::vector<FloatMonth>* const both[] = {nullptr, &months};
+  for (const std::vector<FloatMonth>* given : both) {
+    Json::Value list;
+    EvaluationReport::BuildMonthlySummary(r, list, given);
+    ASSERT_EQ(list.size(), 2u) << "March holds no trade";
+    const char* prefixes[] = {"2023-01", "2023-02"};
+    for (Json::ArrayIndex k = 0; k < 2; ++k) {
+      const auto [best, worst] = expected(prefixes[k]);
+      EXPECT_EQ(list[k]["最大浮盈"].asString(), best) << k;
+      EXPECT_EQ(list[k]["最大浮亏"].asString(), worst) << k;
+    }
+    Json::Value years;
+    EvaluationReport::BuildYearlySummary(r, years, given);
+    ASSERT_EQ(years.size(), 1u);
+    EXPECT_EQ(years[0]["最大浮盈"].asString(), "70.00") << "March's points count for the year";
+    EXPECT_EQ(years[0]["最大浮亏"].asString(), "-90.00");
   }
 }

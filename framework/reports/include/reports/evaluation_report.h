@@ -25,6 +25,7 @@
 // truncated to a whole number (ReportContractMap).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -38,8 +39,10 @@
 #include "reports/contract_facts.h"
 #include "reports/report_stats.h"
 
-namespace Json {
-class Value;
+#include <json/value.h>
+
+namespace plat {
+class JsonTextWriter;
 }
 
 constexpr double kReportInitialCapital = 10000000.0;
@@ -133,6 +136,15 @@ struct EquityPoint {
 struct FloatPoint {
   std::int64_t time = 0;
   double floating = 0;
+};
+
+// The floating curve's points of one local month that come one after another:
+// the month (year, month) and their best and worst floating result, both
+// starting from 0 (a month's figure is the best of its runs, in any order).
+struct FloatMonth {
+  std::pair<int, int> month;
+  double best = 0;
+  double worst = 0;
 };
 
 struct ReportRecord {
@@ -257,11 +269,34 @@ class EvaluationReport {
   // "资产变化" (a summary and the paged fill rows, two per trade).
   static bool BuildSummaryPage(const ReportRecord& record, Json::Value& page);
   static bool BuildAnalysisPage(const ReportRecord& record, Json::Value& page);
+  // The 交易分析 page in two parts: "交易分析" and "盈亏分析" as a small
+  // object (`totals`), and the winning and losing runs of "连续盈亏分析" as
+  // they are, so a long run's tens of thousands of runs need no JSON tree.
+  struct AnalysisParts {
+    Json::Value totals;
+    std::vector<StreakRecord> wins, losses;
+  };
+  static AnalysisParts AnalysisPageParts(const ReportRecord& record);
+  // The 交易分析 page (BuildAnalysisPage's object) written straight as text,
+  // the bytes jsoncpp's compact writer gives for it. Any thread; no errors.
+  static void WriteAnalysisPage(const ReportRecord& record, plat::JsonTextWriter& out);
+  // A run's fields as the page names them, in the page's order (lots,
+  // trades, average, next): a winning run's or a losing run's names.
+  static const std::array<const char*, 4>& StreakKeys(bool wins);
   static double SharpeRatio(const std::vector<double>& values);
   static bool BuildPeriodPage(const ReportRecord& record, Json::Value& page);
-  static bool BuildYearlySummary(const ReportRecord& record, Json::Value& list);
-  static bool BuildMonthlyAverages(const ReportRecord& record, Json::Value& list);
-  static bool BuildMonthlySummary(const ReportRecord& record, Json::Value& list);
+  // The three lists of 阶段总结; `months` (FloatMonths of the record's
+  // floating curve, or of its parts in order), when given, saves each list
+  // its own walk of the curve: a point a bar.
+  static bool BuildYearlySummary(const ReportRecord& record, Json::Value& list,
+                                 const std::vector<FloatMonth>* months = nullptr);
+  static bool BuildMonthlyAverages(const ReportRecord& record, Json::Value& list,
+                                   const std::vector<FloatMonth>* months = nullptr);
+  static bool BuildMonthlySummary(const ReportRecord& record, Json::Value& list,
+                                  const std::vector<FloatMonth>* months = nullptr);
+  // The runs of points of one local month, in the points' order; `out` is
+  // appended to. Any thread; no errors.
+  static void FloatMonths(std::span<const FloatPoint> points, std::vector<FloatMonth>& out);
   // "2023-7": the year and the month without a leading zero, in local time.
   static std::string MonthKey(std::int64_t t);
   // Two rows per trade; page size 0 gives every row. A page past the end or a
