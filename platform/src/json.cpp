@@ -53,15 +53,16 @@ bool ParseJsonObject(std::string_view text, Json::Value& out, std::string* error
   return true;
 }
 
-void AppendJsonQuoted(std::string& out, std::string_view text) {
+void AppendQuotedJsonText(std::string& out, std::string_view text, bool upperHex) {
   out += '"';
   const auto plain = [](char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; };
-  if (std::all_of(text.begin(), text.end(), plain)) {
-    out.append(text);
-    out += '"';
-    return;
-  }
-  for (const char c : text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto special = std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), plain);
+    const std::size_t end = static_cast<std::size_t>(special - text.begin());
+    out.append(text.substr(at, end - at));
+    if (end == text.size()) break;
+    const char c = text[end];
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -70,17 +71,19 @@ void AppendJsonQuoted(std::string& out, std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += escaped;
-        } else {
-          out += c;
-        }
+      default: {
+        const char* hex = upperHex ? "0123456789ABCDEF" : "0123456789abcdef";
+        const auto u = static_cast<unsigned char>(c);
+        out += "\\u00";
+        out += hex[u >> 4];
+        out += hex[u & 0xf];
+      }
     }
+    at = end + 1;
   }
   out += '"';
 }
+
+void AppendJsonQuoted(std::string& out, std::string_view text) { AppendQuotedJsonText(out, text, true); }
 
 }  // namespace plat

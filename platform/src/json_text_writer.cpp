@@ -1,5 +1,7 @@
 #include "platform/json_text_writer.h"
 
+#include "platform/json.h"
+
 #include <json/value.h>
 
 #include <algorithm>
@@ -14,36 +16,7 @@ namespace {
 constexpr int kTrackedDepth = 64;
 }  // namespace
 
-void AppendJsoncppQuoted(std::string& out, std::string_view text) {
-  out += '"';
-  const auto plain = [](char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; };
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto special = std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), plain);
-    const std::size_t end = static_cast<std::size_t>(special - text.begin());
-    out.append(text.substr(at, end - at));
-    if (end == text.size()) break;
-    const char c = text[end];
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: {
-        static constexpr char kHex[] = "0123456789abcdef";
-        const auto u = static_cast<unsigned char>(c);
-        out += "\\u00";
-        out += kHex[u >> 4];
-        out += kHex[u & 0xf];
-      }
-    }
-    at = end + 1;
-  }
-  out += '"';
-}
+void AppendJsoncppQuoted(std::string& out, std::string_view text) { AppendQuotedJsonText(out, text, false); }
 
 std::vector<std::size_t> JsonKeyOrder(std::span<const std::string_view> keys) {
   std::vector<std::size_t> order(keys.size());

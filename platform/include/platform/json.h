@@ -39,5 +39,8 @@ bool ParseJsonObject(std::string_view text, Json::Value& out, std::string* error
 // other byte (UTF-8 included) kept as it is. For writers that stream JSON
 // text without building a document.
 void AppendJsonQuoted(std::string& out, std::string_view text);
+// The same with the hex digits of a \u escape in upper or lower case (jsoncpp
+// writes them in lower case).
+void AppendQuotedJsonText(std::string& out, std::string_view text, bool upperHex);
 
 }  // namespace plat
