@@ -13,8 +13,6 @@
 #include <future>
 #include <iterator>
 #include <map>
-#include <memory>
-#include <sstream>
 #include <system_error>
 #include <type_traits>
 
@@ -710,48 +708,11 @@ class JsonTextSink : public PageFieldSink {
   bool m_first = true;
 };
 
-Json::StreamWriterBuilder CompactJsonStyle() {
+std::string CompactJson(const Json::Value& value) {
   Json::StreamWriterBuilder w;
   w["indentation"] = "";
   w["emitUTF8"] = true;
-  return w;
-}
-
-std::string CompactJson(const Json::Value& value) { return Json::writeString(CompactJsonStyle(), value); }
-
-// CompactJson's text, its long lists (a page's list of every streak) made
-// in parts side by side: without indentation the writer puts a member as
-// "name":value and a list as [a,b], so each part is the text of its own
-// entries. Any thread.
-std::string CompactJsonInParts(const Json::Value& value) {
-  constexpr Json::ArrayIndex kEntriesPerPart = 2048;
-  if (value.isObject() && !value.empty()) {
-    std::string text = "{";
-    for (const std::string& name : value.getMemberNames()) {
-      if (text.size() > 1) text += ',';
-      text += CompactJson(Json::Value(name));
-      text += ':';
-      text += CompactJsonInParts(value[name]);
-    }
-    return text + "}";
-  }
-  if (!value.isArray() || value.size() < 2 * kEntriesPerPart) return CompactJson(value);
-  const Json::ArrayIndex count = value.size();
-  const Json::ArrayIndex parts = std::min<Json::ArrayIndex>(8, count / kEntriesPerPart);
-  std::vector<std::future<std::string>> made;
-  for (Json::ArrayIndex k = 0; k < parts; ++k)
-    made.push_back(std::async(std::launch::async, [&value, from = k * count / parts, to = (k + 1) * count / parts] {
-      const std::unique_ptr<Json::StreamWriter> writer(CompactJsonStyle().newStreamWriter());
-      std::ostringstream out;
-      for (Json::ArrayIndex i = from; i < to; ++i) {
-        if (i != 0) out << ',';
-        writer->write(value[i], &out);
-      }
-      return std::move(out).str();
-    }));
-  std::string text = "[";
-  for (auto& part : made) text += part.get();
-  return text + "]";
+  return Json::writeString(w, value);
 }
 
 }  // namespace
@@ -841,7 +802,7 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
       if (name == kAnalysisPage)
         out += analysisText.get();
       else
-        out += CompactJsonInParts(small[name]);
+        out += CompactJson(small[name]);
       out += ",";
     }
     out += "\n\"平仓分析\": {\"平仓分析\": [";
