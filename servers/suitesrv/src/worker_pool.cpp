@@ -66,4 +66,9 @@ std::size_t GrowingWorkerPool::started() const {
   return m_threads.size();
 }
 
+std::size_t GrowingWorkerPool::idle() const {
+  std::lock_guard lock(m_lock);
+  return m_idle;
+}
+
 }  // namespace suitesrv

@@ -31,6 +31,8 @@ class GrowingWorkerPool : public httplib::TaskQueue {
   void shutdown() override;
 
   std::size_t started() const;
+  // Workers waiting for a request.
+  std::size_t idle() const;
 
  private:
   void Work();

@@ -37,8 +37,8 @@ TEST(GrowingWorkerPool, StartsAWorkerOnlyWhenEveryStartedOneIsBusyAndNoMoreThanT
   for (int i = 0; i < 5; ++i) {
     std::atomic<bool> done{false};
     pool.enqueue([&] { done = true; });
-    while (!done) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(5ms);  // the worker is back waiting
+    // Done, and the worker back waiting for the next.
+    while (!done || pool.idle() != pool.started()) std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(pool.started(), 1u);
 
