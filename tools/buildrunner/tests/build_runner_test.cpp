@@ -25,6 +25,13 @@ struct BuildRunnerTest : ::testing::Test {
   void Template(const std::string& name, const std::string& text) { dir.write("system/formula/include/cvt/" + name, text); }
 };
 
+// What the built suite's formularun prints for `module` over the sample bars.
+std::string RunOnSampleBars(const std::string& suite, const std::string& module) {
+  std::string text;
+  EXPECT_EQ(plat::RunProgram(suite + "/formularun", {module, suite + "/system/formula/sample/updown.csv"}, text), 0);
+  return text;
+}
+
 }  // namespace
 
 TEST_F(BuildRunnerTest, ScriptsAreFilledFromTheTemplates) {
@@ -214,12 +221,7 @@ TEST(BuildRunnerToolchain, GeneratedClassBuildsIntoAWorkingModule) {
   const std::string built = build.path() + "/probe_breakout.so";
   ASSERT_TRUE(fs::exists(built)) << output;
 
-  auto run = [&](const std::string& module) {
-    std::string text;
-    EXPECT_EQ(plat::RunProgram(suite + "/formularun", {module, suite + "/system/formula/sample/updown.csv"}, text),
-              0);
-    return text;
-  };
+  auto run = [&](const std::string& module) { return RunOnSampleBars(suite, module); };
   const std::string mine = run(built);
   EXPECT_NE(mine.find("\"HH\""), std::string::npos) << mine;
   EXPECT_EQ(mine, run(PROBE_BREAKOUT_MODULE));
@@ -297,12 +299,7 @@ TEST(BuildRunnerToolchain, CleanModulesAreKeptUntilASourceOrTheToolchainChanges)
     ASSERT_TRUE(File_ReadFileToString(was, path)) << path;
     ASSERT_TRUE(File_WriteStringToFile(was + text, path)) << path;
   };
-  auto run = [&](const std::string& module) {
-    std::string text;
-    EXPECT_EQ(plat::RunProgram(suite + "/formularun", {module, suite + "/system/formula/sample/updown.csv"}, text),
-              0);
-    return text;
-  };
+  auto run = [&](const std::string& module) { return RunOnSampleBars(suite, module); };
   const std::string expected = run(PROBE_BREAKOUT_MODULE);
   const std::string built = "build ok: probe_breakout.so\n";
   const std::string copied = "build ok: probe_breakout.so (unchanged, from the module cache)\n";
