@@ -260,7 +260,7 @@ TEST(BuildRunnerToolchain, TheRunTimeHeadersComePrecompiled) {
   for (const char* f : {"probe_breakout.h", "probe_breakout.cpp"}) {
     fs::copy_file(std::string(GENERATED_SOURCES) + "/" + f, build.path() + "/" + f);
   }
-  // A source of its own, so that no compiler cache answers for the compiler.
+  // A source of its own, so that no cache answers for the compiler.
   std::string source;
   File_ReadFileToString(source, build.path() + "/probe_breakout.cpp");
   File_WriteStringToFile(source + "\nint probe_breakout_nonce_" + std::to_string(std::random_device{}()) + " = 0;\n",
