@@ -154,7 +154,7 @@ void BuildsBesidePlain(benchmark::State& state, const std::string& folder, NextS
   fs::remove_all(folder + "-plain");
 }
 
-// The same script built again (warm: the compiler's cache holds its object
+// The same script built again (warm: the user's module cache holds its module
 // after the first build, which is left out of the figure).
 void BM_ScriptToModule(benchmark::State& state) {
   const std::string folder = Path_GetUserTempDir() + "/bench-compile";

@@ -104,6 +104,7 @@ bool Formula_WriteBuildScript(const std::string& buildFolder, const std::string&
       // and never an option of the compiler.
       if (!IsModuleName(moduleName)) return false;
       Fill(text, "$dllName$", moduleName);
+      Fill(text, "$CachePath$", Path_GetUserTempDir() + "/module-cache");
       break;
     case FORMULA_BUILD_SO:
       Fill(text, "$RootPath$", templatePath.substr(0, 1));

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
@@ -23,6 +24,13 @@ struct BuildRunnerTest : ::testing::Test {
   void SetUp() override { fs::copy_file(BUILDPIPE_PATH, dir / "buildpipe"); }
   void Template(const std::string& name, const std::string& text) { dir.write("system/formula/include/cvt/" + name, text); }
 };
+
+// What the built suite's formularun prints for `module` over the sample bars.
+std::string RunOnSampleBars(const std::string& suite, const std::string& module) {
+  std::string text;
+  EXPECT_EQ(plat::RunProgram(suite + "/formularun", {module, suite + "/system/formula/sample/updown.csv"}, text), 0);
+  return text;
+}
 
 }  // namespace
 
@@ -213,12 +221,7 @@ TEST(BuildRunnerToolchain, GeneratedClassBuildsIntoAWorkingModule) {
   const std::string built = build.path() + "/probe_breakout.so";
   ASSERT_TRUE(fs::exists(built)) << output;
 
-  auto run = [&](const std::string& module) {
-    std::string text;
-    EXPECT_EQ(plat::RunProgram(suite + "/formularun", {module, suite + "/system/formula/sample/updown.csv"}, text),
-              0);
-    return text;
-  };
+  auto run = [&](const std::string& module) { return RunOnSampleBars(suite, module); };
   const std::string mine = run(built);
   EXPECT_NE(mine.find("\"HH\""), std::string::npos) << mine;
   EXPECT_EQ(mine, run(PROBE_BREAKOUT_MODULE));
@@ -257,7 +260,7 @@ TEST(BuildRunnerToolchain, TheRunTimeHeadersComePrecompiled) {
   for (const char* f : {"probe_breakout.h", "probe_breakout.cpp"}) {
     fs::copy_file(std::string(GENERATED_SOURCES) + "/" + f, build.path() + "/" + f);
   }
-  // A source of its own, so that no compiler cache answers for the compiler.
+  // A source of its own, so that no cache answers for the compiler.
   std::string source;
   File_ReadFileToString(source, build.path() + "/probe_breakout.cpp");
   File_WriteStringToFile(source + "\nint probe_breakout_nonce_" + std::to_string(std::random_device{}()) + " = 0;\n",
@@ -268,4 +271,75 @@ TEST(BuildRunnerToolchain, TheRunTimeHeadersComePrecompiled) {
   EXPECT_EQ(output.find("Winvalid-pch"), std::string::npos) << output;
   EXPECT_EQ(output.find("formula_pch.h.gch"), std::string::npos) << output;
   plat::SetProgramDirOverride("");
+}
+
+// A module built without a message is kept in the user's module cache: the
+// same sources build again by a copy of it, while a changed source, a new file
+// beside the class, a changed run-time header or library, and any build with
+// the compiler's messages run the compiler. The installation is a copy of the
+// built toolchain, so changing it touches no other test.
+TEST(BuildRunnerToolchain, CleanModulesAreKeptUntilASourceOrTheToolchainChanges) {
+  const std::string suite = suitetest::BuiltSuiteDir();
+  ASSERT_FALSE(suite.empty());
+  suitetest::TempInstallDir install;
+  fs::copy_file(suite + "/buildpipe", install / "buildpipe");
+  for (const char* part : {"system/formula/include", "system/formula/lib"}) {
+    fs::create_directories(install / part);
+    fs::copy(suite + "/" + part, install / part, fs::copy_options::recursive);
+  }
+  suitetest::TempDir runtime;  // a cache no other run sees
+  const suitetest::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path().c_str());
+  suitetest::TempDir build;
+  for (const char* f : {"probe_breakout.h", "probe_breakout.cpp"}) {
+    fs::copy_file(std::string(GENERATED_SOURCES) + "/" + f, build.path() + "/" + f);
+  }
+  const std::string source = build.path() + "/probe_breakout.cpp";
+  auto append = [](const std::string& path, const std::string& text) {
+    std::string was;
+    ASSERT_TRUE(File_ReadFileToString(was, path)) << path;
+    ASSERT_TRUE(File_WriteStringToFile(was + text, path)) << path;
+  };
+  auto run = [&](const std::string& module) { return RunOnSampleBars(suite, module); };
+  const std::string expected = run(PROBE_BREAKOUT_MODULE);
+  const std::string built = "build ok: probe_breakout.so\n";
+  const std::string copied = "build ok: probe_breakout.so (unchanged, from the module cache)\n";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::string output;  // the build's whole output, or "" for a build with messages
+  };
+  const std::string warning = "#warning probe_breakout checked\n";
+  const Step steps[] = {
+      {"a first build", [] {}, built},
+      {"the same sources", [] {}, copied},
+      {"again", [] {}, copied},
+      {"a source changed", [&] { append(source, "\n// changed\n"); }, built},
+      {"that source again", [] {}, copied},
+      {"a file beside the class", [&] { File_WriteStringToFile("// h\n", build.path() + "/extra.h"); }, built},
+      {"a run-time header changed", [&] { append(install / "system/formula/include/formula/codegen.h", "\n"); }, built},
+      {"the run-time library made again",
+       [&] {
+         const std::string lib = install / "system/formula/lib/libformula_runtime.a";
+         fs::copy_file(lib, lib + ".new");
+         fs::rename(lib + ".new", lib);
+       },
+       built},
+      {"unchanged since", [] {}, copied},
+      {"a build with a warning", [&] { append(source, warning); }, ""},
+      {"the same warning", [] {}, ""},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    std::string output;
+    ASSERT_EQ(Formula_VC_Compile(FORMULA_BUILD_DLL, "probe_breakout", build.path(), output), FORMULA_BUILD_OK)
+        << step.what;
+    const std::string text = Formula_BuildOutputText(output);
+    if (step.output.empty()) {
+      EXPECT_NE(text.find("probe_breakout checked"), std::string::npos) << step.what << ": " << text;
+      EXPECT_EQ(text.find("from the module cache"), std::string::npos) << step.what << ": " << text;
+    } else {
+      EXPECT_EQ(text, step.output) << step.what;
+    }
+    EXPECT_EQ(run(build.path() + "/probe_breakout.so"), expected) << step.what;
+  }
 }

@@ -768,6 +768,19 @@ class PlotSpill {
   virtual void Rewrite(const std::string& name, size_t index, double value, int color) = 0;
 };
 
+// The formula's own output lines by name, as a map of lines. A generated class
+// names its lines by their literal names (OutputVar's `time_Value_type_map["MA"]`):
+// that look-up is compiled once into the run-time library instead of into every
+// module; every other use is the map's own.
+struct FormulaLineMap : TimeValueTypeMap {
+  using TimeValueTypeMap::TimeValueTypeMap;
+  using TimeValueTypeMap::operator=;
+  using TimeValueTypeMap::operator[];
+  // The line `name`, added empty when missing. The formula's thread; throws
+  // what the map's growth throws.
+  TimeValueTypeVec& operator[](const char* name);
+};
+
 class FormulaBase {
  public:
   enum PositionStatus {
@@ -784,7 +797,7 @@ class FormulaBase {
   std::string m_fomulaChName;
   FormulaDataFunClassVec formula_data_fun_class_Vec;
   FormulaDataFunClassVec* formula_data_fun_class_Vec_ptr;
-  TimeValueTypeMap time_Value_type_map;
+  FormulaLineMap time_Value_type_map;
   TimeValueTypeMap* time_Value_type_map_ptr;
   KBarTypeMap kbar_type_map;
   KBarTypeMap* kbar_type_map_ptr;

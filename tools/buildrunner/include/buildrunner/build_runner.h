@@ -10,7 +10,8 @@
 //
 // Placeholders: $CompilePath$ (current folder), $MakePath$ (the build folder;
 // empty when it does not exist), $currentpath$ (the formula folder), then the
-// kind's own: $LibName$ ("userformula"), $dllName$ (the module name),
+// kind's own: $LibName$ ("userformula"), $dllName$ (the module name) with
+// $CachePath$ (the user's module cache: Path_GetUserTempDir() + "/module-cache"),
 // $RootPath$ and $ProgramPath$. Every value goes into the script as one
 // shell-quoted word ('...'), so templates write placeholders without quotes
 // and a value can hold blanks, quotes, '$' or line breaks without changing
