@@ -576,10 +576,20 @@ void MakeSmallPages(std::vector<BookedStrategy>& booked) {
         const std::vector<FloatMonth> some = part.get();
         months.insert(months.end(), some.begin(), some.end());
       }
+      // The three lists side by side: each walks every closed trade.
+      const auto list = [&b, &months](auto build) {
+        return std::async(std::launch::async, [&b, &months, build] {
+          Json::Value value;
+          build(b.record, value, &months);
+          return value;
+        });
+      };
+      auto yearly = list(EvaluationReport::BuildYearlySummary);
+      auto averages = list(EvaluationReport::BuildMonthlyAverages);
       Json::Value page(Json::objectValue);
-      EvaluationReport::BuildYearlySummary(b.record, page["年度总结"], &months);
-      EvaluationReport::BuildMonthlyAverages(b.record, page["月度盈亏分析"], &months);
       EvaluationReport::BuildMonthlySummary(b.record, page["月度总结"], &months);
+      page["年度总结"] = yearly.get();
+      page["月度盈亏分析"] = averages.get();
       return page;
     }));
   }

@@ -64,6 +64,7 @@ void EvaluationReport::Run(const ReportHeader& header, std::span<const TickValue
   m_record.equityCurve.push_back(
       {Time_GetDayStart(WholeSeconds(fills.front().tradeTime)), m_record.netValue, m_record.balance});
 
+  m_record.header = header;
   std::size_t bar = 0;
   for (std::size_t i = 0; i < fills.size(); ++i) {
     ProcessFill(header, fills[i], contracts);
@@ -234,7 +235,6 @@ void EvaluationReport::ProcessFill(const ReportHeader& header, const TradeType& 
     }
     std::erase_if(lots, [](const OpenLot& lot) { return lot.lotsLeft <= 0; });
   }
-  r.header = header;
 }
 
 void EvaluationReport::MergePosition(const PositionEntry& e) {

@@ -793,16 +793,22 @@ void EvaluationReport::FillTradeTable(const ReportRecord& record, std::vector<st
 }
 
 void EvaluationReport::FillBestWorstCloses(ReportRecord& record) {
-  // The first finished entry of each open time, found in one pass.
-  std::map<std::int64_t, const PositionEntry*> byOpenTime;
-  for (const PositionEntry& e : record.finishedEntries) byOpenTime.emplace(e.openTime, &e);
+  // The finished entries by open time, the earlier of equal times first (as
+  // they come, usually: then no sort), and each trade's the first of its
+  // time, found by halving.
+  std::vector<std::pair<std::int64_t, std::size_t>> byOpenTime;
+  byOpenTime.reserve(record.finishedEntries.size());
+  for (std::size_t k = 0; k < record.finishedEntries.size(); ++k)
+    byOpenTime.emplace_back(record.finishedEntries[k].openTime, k);
+  if (!std::is_sorted(byOpenTime.begin(), byOpenTime.end())) std::sort(byOpenTime.begin(), byOpenTime.end());
   for (ClosedTrade& t : record.closedTrades) {
-    const auto it = byOpenTime.find(t.openTime);
-    if (it == byOpenTime.end()) continue;
-    t.bestCloseTime = it->second->bestTime;
-    t.bestClosePrice = it->second->bestPrice;
-    t.worstCloseTime = it->second->worstTime;
-    t.worstClosePrice = it->second->worstPrice;
+    const auto it = std::lower_bound(byOpenTime.begin(), byOpenTime.end(), std::pair(t.openTime, std::size_t{0}));
+    if (it == byOpenTime.end() || it->first != t.openTime) continue;
+    const PositionEntry& e = record.finishedEntries[it->second];
+    t.bestCloseTime = e.bestTime;
+    t.bestClosePrice = e.bestPrice;
+    t.worstCloseTime = e.worstTime;
+    t.worstClosePrice = e.worstPrice;
   }
 }
 

@@ -417,3 +417,42 @@ TEST(ReportRecord, ExcursionsComeFromThePositionOfTheSameOpenTime) {
   EXPECT_EQ(excursions[0].bestCloseTime, 0);
   EXPECT_EQ(excursions[0].worstClosePrice, 0);
 }
+
+TEST(ReportRecord, ATradesExcursionIsThatOfTheFirstFinishedEntryOfItsOpenTime) {
+  // Finished entries as a reversal leaves them: not in open-time order, and
+  // two of the same open time (the first listed holds). Each trade takes the
+  // entry of its own open time; one with no such entry keeps 0.
+  ReportRecord record;
+  const auto entry = [](std::int64_t open, std::int64_t best, double bestPrice, std::int64_t worst, double worstPrice) {
+    PositionEntry e;
+    e.openTime = open;
+    e.bestTime = best;
+    e.bestPrice = bestPrice;
+    e.worstTime = worst;
+    e.worstPrice = worstPrice;
+    return e;
+  };
+  record.finishedEntries = {entry(T(5), T(6), 50, T(7), 40), entry(T(1), T(2), 10, T(3), 9),
+                            entry(T(5), T(8), 51, T(9), 39), entry(T(3), T(4), 30, T(4), 29)};
+  for (std::int64_t open : {T(3), T(5), T(1), T(2), T(5)}) {
+    ClosedTrade t;
+    t.openTime = open;
+    record.closedTrades.push_back(t);
+  }
+  EvaluationReport::FillBestWorstCloses(record);
+  struct Expected {
+    std::int64_t bestTime;
+    double bestPrice;
+    std::int64_t worstTime;
+    double worstPrice;
+  };
+  const Expected expected[] = {{T(4), 30, T(4), 29}, {T(6), 50, T(7), 40}, {T(2), 10, T(3), 9}, {0, 0, 0, 0},
+                               {T(6), 50, T(7), 40}};
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    const ClosedTrade& t = record.closedTrades[k];
+    EXPECT_EQ(t.bestCloseTime, expected[k].bestTime) << "trade " << k;
+    EXPECT_EQ(t.bestClosePrice, expected[k].bestPrice) << "trade " << k;
+    EXPECT_EQ(t.worstCloseTime, expected[k].worstTime) << "trade " << k;
+    EXPECT_EQ(t.worstClosePrice, expected[k].worstPrice) << "trade " << k;
+  }
+}

@@ -312,8 +312,9 @@ class EvaluationReport {
                              std::vector<std::vector<std::string>>& rows);
   // Fills every closed trade's best and worst close time and price from the
   // first finished position entry of its open time (0 when there is none),
-  // and gives the 12 headers and one row per trade. One pass over the
-  // entries and one over the trades. No errors.
+  // and gives the 12 headers and one row per trade. The entries sorted by
+  // open time once (no sort when they come in order), a halving search a
+  // trade. No errors.
   static void BuildExcursionRows(ReportRecord& record, std::vector<std::string>& header,
                                  std::vector<ExcursionRow>& rows);
   // The first part of BuildExcursionRows alone: every closed trade's best and
