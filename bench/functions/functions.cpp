@@ -6,10 +6,13 @@
 // plain C++ kernel of the same window over the same values, appending the
 // same bar record to a vector first (`x_of_plain`), an array kernel of the
 // window alone over the whole input as a C indicator library computes it
-// (`x_of_kernel`), and the bar appends alone (`append_ns_per_bar`).
+// (`x_of_kernel`; `same_last` 1 when the function's last value is the
+// kernel's, bit for bit), and the bar appends alone (`append_ns_per_bar`).
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -184,6 +187,7 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
   using Clock = std::chrono::steady_clock;
   double fnSeconds = 0, plainSeconds = 0, kernelSeconds = 0, appendSeconds = 0;
   long fnFaults = 0, plainFaults = 0;
+  bool sameLast = true;  // the function's last value is the kernel's, bit for bit
   Owner<Fn, Call> owner(call);
   auto* data = new FormulaDataFunClass();  // the owner frees it
   data->m_dlt = 60;
@@ -205,8 +209,7 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
       data->KBarData.push_back(BarOf(i, prices[i]));
       data->m_IsInsertOneBar = true;
       owner.value = prices[i];
-      owner.Execute();
-      benchmark::DoNotOptimize(owner.result);
+      owner.Execute();  // Calculate writes the result into the owner, which the compiler cannot see through
     }
     const auto t1 = Clock::now();
     const long f1 = MinorFaults();
@@ -221,9 +224,9 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
     benchmark::DoNotOptimize(kernelOut.data());
     benchmark::ClobberMemory();
     const auto t3 = Clock::now();
+    sameLast = sameLast && std::bit_cast<uint64_t>(owner.result) == std::bit_cast<uint64_t>(kernelOut.back());
     for (size_t i = 0; i < bars; ++i) {
       appendBars.push_back(BarOf(i, prices[i]));
-      benchmark::DoNotOptimize(appendBars.back().close);
     }
     benchmark::ClobberMemory();
     const auto t4 = Clock::now();
@@ -242,6 +245,7 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
   state.counters["kernel_ns_per_bar"] = kernelSeconds * 1e9 / values;
   state.counters["x_of_kernel"] = kernelSeconds > 0 ? fnSeconds / kernelSeconds : 0;
   state.counters["append_ns_per_bar"] = appendSeconds * 1e9 / values;
+  state.counters["same_last"] = sameLast ? 1 : 0;
 }
 
 void BM_Summation(benchmark::State& s) {
