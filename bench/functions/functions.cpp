@@ -1,16 +1,24 @@
 // Cost per bar of the indicator function classes: the plain variants rescan
 // their window on every bar, the running (FC) variants update a running
-// result, so both cost the same per bar whatever the number of bars. Each
-// iteration also runs a plain C++ kernel of the same window over the same
-// values, appending the same bar record to a vector first, and reports the
-// function's cost as a multiple of it (`x_of_plain`), and beside an array
-// kernel of the window alone (`x_of_kernel`).
+// result, so both cost the same per bar whatever the number of bars. A
+// formula calls the function once a bar from its Execute, as a host runs a
+// module, after appending the bar to its store. Each iteration also runs a
+// plain C++ kernel of the same window over the same values, appending the
+// same bar record to a vector first (`x_of_plain`), an array kernel of the
+// window alone over the whole input as a C indicator library computes it
+// (`x_of_kernel`; `same_last` 1 when the function's last value is the
+// kernel's, bit for bit), and the bar appends alone (`append_ns_per_bar`).
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "common.h"
 #include "standardFun.h"
@@ -18,17 +26,44 @@
 
 namespace {
 
+// A formula whose Calculate calls one function object with the value of the
+// bar in hand, as a generated class does: the host appends a bar and calls
+// Execute, which holds the pass open while the function runs.
+template <typename Fn, typename Call>
 class Owner : public FormulaTemplate {
  public:
+  explicit Owner(Call call) : m_call(call) {}
+  std::unique_ptr<Fn> fn;  // made afresh per iteration; SetUp hands it the formula's containers
+  double value = 0;
+  Numeric result = 0;
+  void SetUp() {
+    fn = std::make_unique<Fn>();
+    Init(nullptr);
+  }
   void SetFormulaName() override {}
   void InitVar() override {}
-  void USE_MAP {}
+  void USE_MAP {
+    if (fn) SET_PTR(*fn);
+  }
   void ClearFormulaData() override {}
   void SetFormlaVar(Numeric) override {}
-  Numeric Calculate() override { return 0; }
+  Numeric Calculate() override {
+    result = m_call(*fn, value);
+    return result;
+  }
+
+ private:
+  Call m_call;
 };
 
 constexpr double kLength = 20;
+
+// Minor page faults of the process so far (each a fresh 4 KiB page backed and zeroed).
+long MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
 
 std::vector<double> Prices(size_t n) {
   std::mt19937 rng(7);
@@ -70,11 +105,11 @@ void SumKernel(const std::vector<double>& in, size_t n, std::vector<double>& out
 }
 void AverageKernel(const std::vector<double>& in, size_t n, std::vector<double>& out, std::vector<size_t>&) {
   double sum = 0;
-  const double k = 1.0 / static_cast<double>(n);
+  const double length = static_cast<double>(n);
   for (size_t i = 0; i < in.size(); ++i) {
     sum += in[i];
     if (i >= n) sum -= in[i - n];
-    out[i] = sum * k;
+    out[i] = sum / length;  // the sum divided by the length, as the function gives it
   }
 }
 template <bool kMax>
@@ -127,8 +162,22 @@ struct PlainXAverage {
   }
 };
 
-// Runs `bars` bars through a fresh function object per iteration, and the
-// plain kernel `Plain` over the same values with the same bar appends.
+// The bar record a host appends for one bar of the walk.
+TickValue BarOf(size_t i, double price) {
+  TickValue t;
+  t.tradeTime = 1.7e9 + 60.0 * static_cast<double>(i);
+  t.open = t.high = t.low = t.close = price;
+  return t;
+}
+
+// Runs `bars` bars through a fresh function object per iteration (the
+// formula's Execute calls it once a bar, as a host runs a module), and the
+// plain kernel `Plain` over the same values with the same bar appends, and
+// the appends alone (`append_ns_per_bar`: the floor of every figure that
+// counts the append). The bar stores are kept from iteration to iteration
+// and cleared as a host clears its store for a rerun: their room stays
+// backed, as a run finds it in steady state (the minor faults of the two
+// paths, `faults_per_kbar` and `plain_faults_per_kbar`, show it).
 template <typename Fn, typename Plain, typename Call, typename Kernel>
 void RunBars(benchmark::State& state, Call call, Kernel kernel) {
   const auto bars = static_cast<size_t>(state.range(0));
@@ -136,44 +185,53 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
   std::vector<double> kernelOut(bars, 0.0);
   std::vector<size_t> kernelRun(bars, 0);
   using Clock = std::chrono::steady_clock;
-  double fnSeconds = 0, plainSeconds = 0, kernelSeconds = 0;
+  double fnSeconds = 0, plainSeconds = 0, kernelSeconds = 0, appendSeconds = 0;
+  long fnFaults = 0, plainFaults = 0;
+  bool sameLast = true;  // the function's last value is the kernel's, bit for bit
+  Owner<Fn, Call> owner(call);
+  auto* data = new FormulaDataFunClass();  // the owner frees it
+  data->m_dlt = 60;
+  data->KBarData.reserve(bars);
+  owner.KDataBind(data);
+  std::vector<TickValue> plainBars, appendBars;
+  plainBars.reserve(bars);
+  appendBars.reserve(bars);
   for (auto _ : state) {
-    Owner owner;
-    owner.Init(nullptr);
-    auto* data = new FormulaDataFunClass();
-    data->m_dlt = 60;
-    data->KBarData.reserve(bars);
-    owner.KDataBind(data);
-    Fn fn;
-    fn.SetMap(&owner.m_CommentaryMap, &owner.string_type_map, &owner.time_Value_type_map, &owner.kbar_type_map,
-              &owner.formula_data_fun_class_Vec, &owner.m_isUpdate, nullptr, &owner.m_iconTypeVec);
-    std::vector<TickValue> plainBars;
-    plainBars.reserve(bars);
+    data->Clear();
+    owner.SetUp();
+    plainBars.clear();
+    appendBars.clear();
     Plain plain;
     plain.Reserve(bars);
+    const long f0 = MinorFaults();
     const auto t0 = Clock::now();
     for (size_t i = 0; i < bars; ++i) {
-      TickValue t;
-      t.tradeTime = 1.7e9 + 60.0 * static_cast<double>(i);
-      t.open = t.high = t.low = t.close = prices[i];
-      data->KBarData.push_back(t);
-      owner.m_isUpdate = true;
-      benchmark::DoNotOptimize(call(fn, prices[i]));
+      data->KBarData.push_back(BarOf(i, prices[i]));
+      data->m_IsInsertOneBar = true;
+      owner.value = prices[i];
+      owner.Execute();  // Calculate writes the result into the owner, which the compiler cannot see through
     }
     const auto t1 = Clock::now();
+    const long f1 = MinorFaults();
     for (size_t i = 0; i < bars; ++i) {
-      TickValue t;
-      t.tradeTime = 1.7e9 + 60.0 * static_cast<double>(i);
-      t.open = t.high = t.low = t.close = prices[i];
-      plainBars.push_back(t);
+      plainBars.push_back(BarOf(i, prices[i]));
       benchmark::DoNotOptimize(plain.Step(prices[i], static_cast<size_t>(kLength)));
     }
     const auto t2 = Clock::now();
+    fnFaults += f1 - f0;
+    plainFaults += MinorFaults() - f1;
     kernel(prices, static_cast<size_t>(kLength), kernelOut, kernelRun);
     benchmark::DoNotOptimize(kernelOut.data());
     benchmark::ClobberMemory();
     const auto t3 = Clock::now();
+    sameLast = sameLast && std::bit_cast<uint64_t>(owner.result) == std::bit_cast<uint64_t>(kernelOut.back());
+    for (size_t i = 0; i < bars; ++i) {
+      appendBars.push_back(BarOf(i, prices[i]));
+    }
+    benchmark::ClobberMemory();
+    const auto t4 = Clock::now();
     kernelSeconds += std::chrono::duration<double>(t3 - t2).count();
+    appendSeconds += std::chrono::duration<double>(t4 - t3).count();
     fnSeconds += std::chrono::duration<double>(t1 - t0).count();
     plainSeconds += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
@@ -182,8 +240,12 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
   state.counters["ns_per_bar"] = fnSeconds * 1e9 / values;
   state.counters["plain_ns_per_bar"] = plainSeconds * 1e9 / values;
   state.counters["x_of_plain"] = plainSeconds > 0 ? fnSeconds / plainSeconds : 0;
+  state.counters["faults_per_kbar"] = static_cast<double>(fnFaults) * 1000 / values;
+  state.counters["plain_faults_per_kbar"] = static_cast<double>(plainFaults) * 1000 / values;
   state.counters["kernel_ns_per_bar"] = kernelSeconds * 1e9 / values;
   state.counters["x_of_kernel"] = kernelSeconds > 0 ? fnSeconds / kernelSeconds : 0;
+  state.counters["append_ns_per_bar"] = appendSeconds * 1e9 / values;
+  state.counters["same_last"] = sameLast ? 1 : 0;
 }
 
 void BM_Summation(benchmark::State& s) {

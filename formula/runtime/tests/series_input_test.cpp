@@ -370,3 +370,76 @@ TEST(SeriesInput, ReadsThePriceItFollows) {
     }
   }
 }
+
+// An Average or a Summation whose caller binds no source to its input reads
+// the closes where the bars keep them when its first value is the newest
+// bar's close (bars that carry closes), and keeps a copy from the first call
+// that parts from them; either way its result is the newest-first sum of the
+// values it was handed (a NaN as 0; invalid while the window reaches past
+// them), divided by Length for the mean.
+TEST(SeriesInput, AnUnboundInputReadsTheClosesItIsHandedInPlace) {
+  struct Case {
+    const char* name;
+    int dlt;
+    PRICE_TYPE type;
+    std::function<double(const fntest::Bar&)> handed;
+    bool copying;  // the Average's input keeps a copy at the end
+  } cases[] = {
+      {"the closes of one-minute bars", 60, NOW_PRICE, [](const fntest::Bar& b) { return b.close; }, false},
+      {"the closes of trade-price ticks", 0, NOW_PRICE, [](const fntest::Bar& b) { return b.close; }, false},
+      {"the opens, equal to the close on the first bar only", 60, NOW_PRICE,
+       [](const fntest::Bar& b) { return b.open; }, true},
+      {"twice the closes", 60, NOW_PRICE, [](const fntest::Bar& b) { return 2 * b.close; }, true},
+      {"the close field of bid-price ticks", 0, BUY_PRICE, [](const fntest::Bar& b) { return b.close; }, true},
+  };
+  for (const bool passes : {false, true}) {
+    for (const Case& c : cases) {
+      for (const double length : {5.0, 20.0}) {
+        SCOPED_TRACE(std::string(c.name) + " over " + std::to_string(length) +
+                     (passes ? " in the formula's passes" : " called on its own"));
+        Host<Average> avg(passes);
+        Host<Summation> sum(passes);
+        for (auto* data : {avg.data, sum.data}) {
+          data->m_dlt = c.dlt;
+          data->m_priceType = c.type;
+        }
+        std::vector<double> handed;
+        for (int i = 0; i < 60; ++i) {
+          // Whole half-ticks with a NaN close now and then; the open equals
+          // the close on the first bar, then lies a tick under it.
+          const int passesOfBar = i % 9 == 4 ? 3 : 1;
+          for (int pass = 0; pass < passesOfBar; ++pass) {
+            const double close = i % 13 == 11 && pass == 0 ? kNaN : 3000 + ((i * 37 + pass * 5) % 41) * 0.5;
+            const fntest::Bar bar{close + 2, close - 2, close, i == 0 ? close : close - 1};
+            if (pass == 0) {
+              avg.NewBar(bar);
+              sum.NewBar(bar);
+            } else {
+              avg.Update(bar);
+              sum.Update(bar);
+            }
+            const double value = c.handed(bar);
+            if (pass == 0) {
+              handed.push_back(value);
+            } else {
+              handed.back() = value;
+            }
+            const double mean = avg.Run([&] { return avg.fn.Calculate(value, length); });
+            const double total = sum.Run([&] { return sum.fn.Calculate(value, length); });
+            const size_t n = handed.size();
+            const auto window = static_cast<size_t>(length);
+            double want = kNaN;
+            if (n >= window) {
+              double s = 0.0;
+              for (size_t k = 1; k <= window; ++k) s += std::isnan(handed[n - k]) ? 0.0 : handed[n - k];
+              want = s;
+            }
+            ASSERT_TRUE(fntest::Same(want, total, 0)) << "Summation, bar " << i << " pass " << pass;
+            ASSERT_TRUE(fntest::Same(want / length, mean, 0)) << "Average, bar " << i << " pass " << pass;
+          }
+        }
+        EXPECT_EQ(avg.fn.Price.Copying(), c.copying);
+      }
+    }
+  }
+}

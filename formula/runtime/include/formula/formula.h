@@ -95,6 +95,11 @@ class FormulaBars {
     if (m_sharing) Unshare();
     m_own.push_back(bar);
     SyncOwn();
+    if (m_own.size() + kWriteAheadBars < m_own.capacity()) [[likely]] {
+      const char* ahead = reinterpret_cast<const char*>(m_end + kWriteAheadBars);
+      __builtin_prefetch(ahead, 1);
+      __builtin_prefetch(ahead + 64, 1);
+    }
   }
   void pop_back() {
     if (m_sharing) Unshare();
@@ -218,6 +223,7 @@ class FormulaBars {
   const TickValue* m_data = nullptr;
   const TickValue* m_end = nullptr;
   static constexpr size_t kAheadBars = 8;
+  static constexpr size_t kWriteAheadBars = 16;
   std::vector<TickValue> m_own;
   std::shared_ptr<const void> m_history;  // keeps the shared bars alive
   bool m_sharing = false;  // [m_data, m_end) are a shared history's first bars

@@ -18,6 +18,7 @@ Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
   }
   const SeriesInput* own = nullptr;
   if (OwnerInput() == nullptr && !ReadsOwnerSeries()) {
+    if (m_input.Copying() && m_input.size() == 0) formula_fn::FollowClosesOfFirstValue(m_input, Price1, Pass());
     StoreInputInline(m_input, Price1);
     if (!m_input.Copying()) [[likely]] return SumShared(m_input, Length);
     own = &m_input;
@@ -40,6 +41,14 @@ Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
     i += static_cast<double>(count);
   }
   return SumValue;
+}
+
+Numeric Average::CalculateFromCopy(Numeric Price1, Numeric Length) {
+  if (Price.size() == 0) formula_fn::FollowClosesOfFirstValue(Price, Price1, Pass());
+  StoreInputInline(Price, Price1);
+  if (Price.Copying()) return CalculateCopying(Length);
+  AvgValue = summation.SumShared(Price, Length) / Length;
+  return AvgValue;
 }
 
 Numeric Average::CalculateCopying(Numeric Length) {

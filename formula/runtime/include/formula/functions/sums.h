@@ -166,6 +166,7 @@ class Average : public FunTemplate {
   // Inline: the input is shared in the steady case, and the sum adds it in place.
   [[gnu::always_inline]] Numeric Calculate(Numeric Price1, Numeric Length) {
     AvgValue = 0;  // InitVar
+    if (Price.Copying()) [[unlikely]] return CalculateFromCopy(Price1, Length);
     StoreInputInline(Price, Price1);
     // The summation reads this object's input (ReadOwnerSeries).
     if (Price.Copying()) [[unlikely]] return CalculateCopying(Length);
@@ -174,7 +175,10 @@ class Average : public FunTemplate {
   }
 
  private:
-  // The rest of Calculate for an input that keeps its own copy.
+  // Calculate for an input that keeps its own copy (or holds nothing yet
+  // and may come to read the closes where the bars keep them).
+  [[gnu::noinline]] Numeric CalculateFromCopy(Numeric Price1, Numeric Length);
+  // The rest of Calculate once the value is stored into a copy.
   [[gnu::noinline]] Numeric CalculateCopying(Numeric Length);
 };
 

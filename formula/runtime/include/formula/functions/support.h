@@ -45,6 +45,21 @@ using BarPass = FormulaPass;
   s.push_back(value);
 }
 
+// An input that keeps a copy of its own holding no value yet (its caller
+// bound it to no source) takes the closes of data source 0 as its source
+// when its first value is, bit for bit, the
+// newest bar's close (bars that carry closes): a function called with Close
+// then reads the bars where they are instead of keeping a copy. Nothing else
+// changes: the input checks every later call's value against the closes as
+// bars come and keeps a copy from the first that parts (SeriesInput). True
+// when it did. Thread: the formula's. Errors: none.
+[[gnu::noinline]] inline bool FollowClosesOfFirstValue(SeriesInput& s, Numeric value, const BarPass& pass) {
+  if (!s.Copying() || s.size() != 0 || !pass.update || pass.barCount == 0 || !pass.closeReadable) return false;
+  if (std::bit_cast<uint64_t>(pass.barData[pass.barCount - 1].close) != std::bit_cast<uint64_t>(value)) return false;
+  s.FollowBars(SeriesInput::kClose);
+  return true;
+}
+
 // FN_CARRY, inline: on a pass that opens a new bar the series takes a copy
 // of its newest value (0.0 for its first) while it is shorter than the
 // bars, growing like the bar store.
