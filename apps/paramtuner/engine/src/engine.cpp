@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 // The optimiser's engine.
 #include "paramtuner/engine.h"
 
@@ -155,6 +157,8 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
     SetError("没有优化的数据");
     return false;
   }
+  const auto t00 = std::chrono::steady_clock::now();
+  auto lap = [&](const char* what) { if (std::getenv("OPT_TL")) std::fprintf(stderr, "lap %s %.2f ms\n", what, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t00).count()); };
   Log_Default(origin, "开始优化");
   // A new run: whatever an earlier run still delivers is dropped by its tag.
   const std::uint64_t run = m_run.fetch_add(1) + 1;
@@ -178,7 +182,27 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
   m_done = 0;
   m_finished = false;
   SetError({});
+  // The ranges cut afresh: a worker that took over part of another's range
+  // in an earlier run left its own range used up, and those ranges no longer
+  // cover the list.
+  m_ranges = SplitRanges(n, m_workerCount);
 
+  m_settings = settings;
+  m_startDate = startDate;
+  m_endDate = endDate;
+  m_capital = capital;
+  m_kLine = kLine;
+  // The workers' threads first, waiting at the gate: made while no run is in
+  // progress, they do not queue behind the first runs' page faults for the
+  // process's memory map, and they all start once the runners are made.
+  {
+    std::lock_guard guard(m_gate.lock);
+    m_gate.open = false;
+    m_gate.first.assign(static_cast<std::size_t>(m_workerCount), -1);
+  }
+  for (int i = 0; i < m_workerCount; ++i) m_workers.emplace_back([this, i, run] { GatedWorker(i, run); });
+
+  lap("threads");
   // One runner per worker, created back to back.
   std::string why;
   for (int i = 0; i < m_workerCount; ++i) {
@@ -186,9 +210,12 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
     if (!m_pool.Create(settings, one) && why.empty()) why = one;
   }
   const int created = m_pool.Count();
+  lap("created");
   if (created == 0) {
     SetError(why.empty() ? std::string("没有可用的评测器") : why);
     Log_Default(origin, "没有可用的评测器: %s", LastError().c_str());
+    OpenGate();  // every worker leaves at once: none has a runner
+    JoinWorkers();
     std::lock_guard guard(m_resultLock);
     m_settled = true;
     m_finished = true;
@@ -200,27 +227,39 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
     m_workerCount = created;
     m_ranges = SplitRanges(n, created);
   }
-  m_settings = settings;
-  m_startDate = startDate;
-  m_endDate = endDate;
-  m_capital = capital;
-  m_kLine = kLine;
   m_running = true;
+  m_activeWorkers = m_workerCount;
   // Each worker's first combination is the first of its own range, whichever
   // thread gets going first.
-  std::vector<int> first(static_cast<std::size_t>(m_workerCount));
   {
     std::lock_guard guard(m_rangeLock);
     for (int i = 0; i < m_workerCount; ++i) {
       WorkerRange& r = m_ranges[static_cast<std::size_t>(i)];
       r.current = r.start + 1;
-      first[static_cast<std::size_t>(i)] = r.start;
+      m_gate.first[static_cast<std::size_t>(i)] = r.start;
     }
   }
-  m_activeWorkers = m_workerCount;
-  for (int i = 0; i < m_workerCount; ++i)
-    m_workers.emplace_back([this, i, index = first[static_cast<std::size_t>(i)], run] { WorkerLoop(i, index, run); });
+  OpenGate();
+  lap("open");
   return true;
+}
+
+void ParamtunerClass::OpenGate() {
+  {
+    std::lock_guard guard(m_gate.lock);
+    m_gate.open = true;
+  }
+  m_gate.wake.notify_all();
+}
+
+void ParamtunerClass::GatedWorker(int worker, std::uint64_t run) {
+  int first = -1;
+  {
+    std::unique_lock lock(m_gate.lock);
+    m_gate.wake.wait(lock, [this] { return m_gate.open; });
+    first = m_gate.first[static_cast<std::size_t>(worker)];
+  }
+  if (first >= 0) WorkerLoop(worker, first, run);
 }
 
 bool ParamtunerClass::TakeNext(int worker, int& index) {
