@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 // The optimiser's engine.
 #include "paramtuner/engine.h"
 
@@ -157,8 +155,6 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
     SetError("没有优化的数据");
     return false;
   }
-  const auto t00 = std::chrono::steady_clock::now();
-  auto lap = [&](const char* what) { if (std::getenv("OPT_TL")) std::fprintf(stderr, "lap %s %.2f ms\n", what, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t00).count()); };
   Log_Default(origin, "开始优化");
   // A new run: whatever an earlier run still delivers is dropped by its tag.
   const std::uint64_t run = m_run.fetch_add(1) + 1;
@@ -200,9 +196,15 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
     m_gate.open = false;
     m_gate.first.assign(static_cast<std::size_t>(m_workerCount), -1);
   }
+  // A start that ends early (a runner or a thread that could not be made
+  // throws) opens the gate with no first combinations: its workers leave
+  // instead of waiting for ever, and Stop can join them.
+  struct OpensTheGate {
+    ParamtunerClass& engine;
+    ~OpensTheGate() { engine.OpenGate(); }
+  } opensTheGate{*this};
   for (int i = 0; i < m_workerCount; ++i) m_workers.emplace_back([this, i, run] { GatedWorker(i, run); });
 
-  lap("threads");
   // One runner per worker, created back to back.
   std::string why;
   for (int i = 0; i < m_workerCount; ++i) {
@@ -210,7 +212,6 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
     if (!m_pool.Create(settings, one) && why.empty()) why = one;
   }
   const int created = m_pool.Count();
-  lap("created");
   if (created == 0) {
     SetError(why.empty() ? std::string("没有可用的评测器") : why);
     Log_Default(origin, "没有可用的评测器: %s", LastError().c_str());
@@ -239,9 +240,7 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
       m_gate.first[static_cast<std::size_t>(i)] = r.start;
     }
   }
-  OpenGate();
-  lap("open");
-  return true;
+  return true;  // the gate opens as the start ends
 }
 
 void ParamtunerClass::OpenGate() {

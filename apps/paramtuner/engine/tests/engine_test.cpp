@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -345,9 +346,11 @@ TEST(OptimiserEngine, ASecondRunOverTheSameListEvaluatesEveryCombinationOnce) {
 class MadeBeforeRunsPool final : public Paramtuner::RunnerPool {
  public:
   std::vector<int> runsSeenAtCreate;
+  int throwAt = -1;  // the runner whose making throws, as a failed allocation would
 
   void Release() override { m_count = 0; }
   bool Create(const AutoTradeParam&, std::string&) override {
+    if (m_count == throwAt) throw std::runtime_error("no memory for the runner");
     std::unique_lock lock(m_lock);
     // After the first, each waits a little for a run to start: one started
     // by a worker of the runners made before would be seen.
@@ -389,6 +392,29 @@ TEST(OptimiserEngine, EveryRunnerIsMadeBeforeAnyRunStarts) {
   EXPECT_EQ(TakeAll(engine).size(), 30u);
   EXPECT_EQ(pool.runsSeenAtCreate, std::vector<int>(6, 0));
   EXPECT_EQ(pool.Runs(), 30);
+}
+
+TEST(OptimiserEngine, AStartThatThrowsLeavesNoWorkerWaiting) {
+  MadeBeforeRunsPool pool;
+  pool.throwAt = 2;
+  auto engine = std::make_unique<ParamtunerClass>(pool);
+  engine->SetProcessorCount(4);
+  ASSERT_EQ(engine->SetCombination({0}, {{0, {1, 8, 1}}}, true, false), 8u);
+  EXPECT_THROW(engine->StartOptimize(Settings(), "20250102", "20250110", 1000000, true), std::runtime_error);
+  // Its workers' threads leave: the engine's end joins them.
+  std::atomic<bool> ended{false};
+  std::thread ender([&] {
+    engine.reset();
+    ended = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ended.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(ended.load());
+  if (ended.load())
+    ender.join();
+  else
+    ender.detach();  // a worker waits for ever: reported above
+  EXPECT_EQ(pool.Runs(), 0);
 }
 
 TEST(OptimiserEngine, FewerRunnersThanWorkersShareTheWorkAndNoneIsAClearError) {
