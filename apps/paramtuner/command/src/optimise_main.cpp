@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 #include "compose.h"
@@ -219,11 +220,13 @@ int main(int argc, char** argv) {
   std::mutex noteLock;
   std::string failNote;
   // Closed when a cut run ends the program without its runners: what they
-  // still deliver is dropped, and the results are read without them.
-  std::mutex stepLock;
+  // still deliver is dropped, and the results are read without them. The
+  // runners' results go into the step side by side (shared); the close
+  // waits for those in progress (whole).
+  std::shared_mutex stepLock;
   bool stepClosed = false;
   engine.SetResultHook([&](const OptimizeResult& result) {
-    std::lock_guard stepGuard(stepLock);
+    std::shared_lock stepGuard(stepLock);
     if (stepClosed) return;
     step.Add(result);
     if (result.partial && result.trades.empty()) ++partialWithoutTrade;

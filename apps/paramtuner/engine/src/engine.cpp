@@ -178,6 +178,32 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
   m_done = 0;
   m_finished = false;
   SetError({});
+  // The ranges cut afresh: a worker that took over part of another's range
+  // in an earlier run left its own range used up, and those ranges no longer
+  // cover the list.
+  m_ranges = SplitRanges(n, m_workerCount);
+
+  m_settings = settings;
+  m_startDate = startDate;
+  m_endDate = endDate;
+  m_capital = capital;
+  m_kLine = kLine;
+  // The workers' threads first, waiting at the gate: made while no run is in
+  // progress, they do not queue behind the first runs' page faults for the
+  // process's memory map, and they all start once the runners are made.
+  {
+    std::lock_guard guard(m_gate.lock);
+    m_gate.open = false;
+    m_gate.first.assign(static_cast<std::size_t>(m_workerCount), -1);
+  }
+  // A start that ends early (a runner or a thread that could not be made
+  // throws) opens the gate with no first combinations: its workers leave
+  // instead of waiting for ever, and Stop can join them.
+  struct OpensTheGate {
+    ParamtunerClass& engine;
+    ~OpensTheGate() { engine.OpenGate(); }
+  } opensTheGate{*this};
+  for (int i = 0; i < m_workerCount; ++i) m_workers.emplace_back([this, i, run] { GatedWorker(i, run); });
 
   // One runner per worker, created back to back.
   std::string why;
@@ -189,6 +215,8 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
   if (created == 0) {
     SetError(why.empty() ? std::string("没有可用的评测器") : why);
     Log_Default(origin, "没有可用的评测器: %s", LastError().c_str());
+    OpenGate();  // every worker leaves at once: none has a runner
+    JoinWorkers();
     std::lock_guard guard(m_resultLock);
     m_settled = true;
     m_finished = true;
@@ -200,27 +228,37 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
     m_workerCount = created;
     m_ranges = SplitRanges(n, created);
   }
-  m_settings = settings;
-  m_startDate = startDate;
-  m_endDate = endDate;
-  m_capital = capital;
-  m_kLine = kLine;
   m_running = true;
+  m_activeWorkers = m_workerCount;
   // Each worker's first combination is the first of its own range, whichever
   // thread gets going first.
-  std::vector<int> first(static_cast<std::size_t>(m_workerCount));
   {
     std::lock_guard guard(m_rangeLock);
     for (int i = 0; i < m_workerCount; ++i) {
       WorkerRange& r = m_ranges[static_cast<std::size_t>(i)];
       r.current = r.start + 1;
-      first[static_cast<std::size_t>(i)] = r.start;
+      m_gate.first[static_cast<std::size_t>(i)] = r.start;
     }
   }
-  m_activeWorkers = m_workerCount;
-  for (int i = 0; i < m_workerCount; ++i)
-    m_workers.emplace_back([this, i, index = first[static_cast<std::size_t>(i)], run] { WorkerLoop(i, index, run); });
-  return true;
+  return true;  // the gate opens as the start ends
+}
+
+void ParamtunerClass::OpenGate() {
+  {
+    std::lock_guard guard(m_gate.lock);
+    m_gate.open = true;
+  }
+  m_gate.wake.notify_all();
+}
+
+void ParamtunerClass::GatedWorker(int worker, std::uint64_t run) {
+  int first = -1;
+  {
+    std::unique_lock lock(m_gate.lock);
+    m_gate.wake.wait(lock, [this] { return m_gate.open; });
+    first = m_gate.first[static_cast<std::size_t>(worker)];
+  }
+  if (first >= 0) WorkerLoop(worker, first, run);
 }
 
 bool ParamtunerClass::TakeNext(int worker, int& index) {

@@ -17,6 +17,7 @@ void ResultStep::Reset(const RunContext& context, std::uint64_t run) {
   std::lock_guard guard(m_lock);
   m_context = context;
   m_run = run;
+  ++m_generation;
   m_rows.clear();
   m_noTrade = 0;
   m_kept.clear();
@@ -65,20 +66,35 @@ void ResultStep::Add(const OptimizeResult& result) {
   row.tradeCount = stats.stats.tradeCount;
   row.values = ParamValues(result.paramText);
 
+  std::size_t index = 0;
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard guard(m_lock);
+    if (result.run != m_run) return;
+    row.texts[0] = Str_Format("%d", static_cast<int>(m_rows.size()) + 1);
+    index = m_rows.size();
+    m_rows.push_back(std::move(row));
+    if (!TakeKeptPlace(index)) return;
+    generation = m_generation;
+  }
+  // The copy outside the lock: the other runners' rows do not wait for it.
+  std::vector<TradeType> trades = result.trades;
   std::lock_guard guard(m_lock);
-  if (result.run != m_run) return;
-  row.texts[0] = Str_Format("%d", static_cast<int>(m_rows.size()) + 1);
-  const std::size_t index = m_rows.size();
-  m_rows.push_back(std::move(row));
-  if (m_keepTrades == 0) return;
+  // Still among the best (and the same run): a better row may have pushed it out meanwhile.
+  if (generation == m_generation && std::find(m_kept.begin(), m_kept.end(), index) != m_kept.end())
+    m_keptTrades[index] = std::move(trades);
+}
+
+bool ResultStep::TakeKeptPlace(std::size_t index) {
+  if (m_keepTrades == 0) return false;
   const auto at = std::upper_bound(m_kept.begin(), m_kept.end(), index, ByRank{&m_rows});
-  if (m_kept.size() == m_keepTrades && at == m_kept.end()) return;
+  if (m_kept.size() == m_keepTrades && at == m_kept.end()) return false;
   m_kept.insert(at, index);
-  m_keptTrades[index] = result.trades;
   if (m_kept.size() > m_keepTrades) {
     m_keptTrades.erase(m_kept.back());
     m_kept.pop_back();
   }
+  return true;
 }
 
 std::size_t ResultStep::RowCount() const {

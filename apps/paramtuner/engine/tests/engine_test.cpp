@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -308,6 +311,110 @@ TEST(OptimiserEngine, AFreeRunnerTakesOverPartOfASlowOnesRange) {
   int onRunner1 = 0;
   for (const auto& [runner, text] : pool.Started()) onRunner1 += runner == 1;
   EXPECT_EQ(onRunner1, 1);
+}
+
+TEST(OptimiserEngine, ASecondRunOverTheSameListEvaluatesEveryCombinationOnce) {
+  FakePool pool;
+  ParamtunerClass engine(pool);
+  engine.SetProcessorCount(2);
+  ASSERT_EQ(engine.SetCombination({0}, {{0, {1, 10, 1}}}, true, false), 10u);  // ranges [1..5] and [6..10]
+  // The first run: worker 0 takes over the back of worker 1's range while "6" holds it.
+  pool.Hold("6");
+  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  std::vector<OptimizeResult> first;
+  OptimizeResult r;
+  while (first.size() < 9 && engine.WaitTradeDataLocal(r)) first.push_back(r);
+  pool.Open("6");
+  while (engine.WaitTradeDataLocal(r)) first.push_back(r);
+  ASSERT_EQ(Texts(first), AllTexts(engine));
+  // The second start, without a new SetCombination, runs the whole list
+  // again (taken until its workers have ended: a missed combination would
+  // leave a wait for its result unanswered).
+  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  std::vector<OptimizeResult> second;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!engine.IsFinished() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(engine.IsFinished());
+  while (engine.GetTradeDataLocal(r)) second.push_back(r);
+  EXPECT_EQ(Texts(second), AllTexts(engine));
+  EXPECT_EQ(engine.DoneCount(), 10);
+}
+
+// Runners that are made one at a time and record, as each is made, how many
+// runs had started: the host takes its lock whole to make one, which would
+// wait for every run in progress.
+class MadeBeforeRunsPool final : public Paramtuner::RunnerPool {
+ public:
+  std::vector<int> runsSeenAtCreate;
+  int throwAt = -1;  // the runner whose making throws, as a failed allocation would
+
+  void Release() override { m_count = 0; }
+  bool Create(const AutoTradeParam&, std::string&) override {
+    if (m_count == throwAt) throw std::runtime_error("no memory for the runner");
+    std::unique_lock lock(m_lock);
+    // After the first, each waits a little for a run to start: one started
+    // by a worker of the runners made before would be seen.
+    if (m_count > 0) m_wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_runs > 0; });
+    runsSeenAtCreate.push_back(m_runs);
+    ++m_count;
+    return true;
+  }
+  int Count() const override { return m_count; }
+  std::string SetVar(int, const std::vector<std::int32_t>& values) override { return std::to_string(values[0]); }
+  bool Run(int, const std::string&, const std::string&, int, bool) override {
+    {
+      std::lock_guard guard(m_lock);
+      ++m_runs;
+    }
+    m_wake.notify_all();
+    return true;
+  }
+  RunnerOutcome Outcome(int) override { return {}; }
+  void RequestStopAll() override {}
+  int Runs() {
+    std::lock_guard guard(m_lock);
+    return m_runs;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  int m_runs = 0;
+  std::atomic<int> m_count{0};
+};
+
+TEST(OptimiserEngine, EveryRunnerIsMadeBeforeAnyRunStarts) {
+  MadeBeforeRunsPool pool;
+  ParamtunerClass engine(pool);
+  engine.SetProcessorCount(6);
+  ASSERT_EQ(engine.SetCombination({0}, {{0, {1, 30, 1}}}, true, false), 30u);
+  ASSERT_TRUE(engine.StartOptimize(Settings(), "20250102", "20250110", 1000000, true));
+  EXPECT_EQ(TakeAll(engine).size(), 30u);
+  EXPECT_EQ(pool.runsSeenAtCreate, std::vector<int>(6, 0));
+  EXPECT_EQ(pool.Runs(), 30);
+}
+
+TEST(OptimiserEngine, AStartThatThrowsLeavesNoWorkerWaiting) {
+  MadeBeforeRunsPool pool;
+  pool.throwAt = 2;
+  auto engine = std::make_unique<ParamtunerClass>(pool);
+  engine->SetProcessorCount(4);
+  ASSERT_EQ(engine->SetCombination({0}, {{0, {1, 8, 1}}}, true, false), 8u);
+  EXPECT_THROW(engine->StartOptimize(Settings(), "20250102", "20250110", 1000000, true), std::runtime_error);
+  // Its workers' threads leave: the engine's end joins them.
+  std::atomic<bool> ended{false};
+  std::thread ender([&] {
+    engine.reset();
+    ended = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ended.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(ended.load());
+  if (ended.load())
+    ender.join();
+  else
+    ender.detach();  // a worker waits for ever: reported above
+  EXPECT_EQ(pool.Runs(), 0);
 }
 
 TEST(OptimiserEngine, FewerRunnersThanWorkersShareTheWorkAndNoneIsAClearError) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -48,6 +50,13 @@ OptimizeResult Result(const std::string& text, std::vector<TradeType> trades, bo
   r.partial = partial;
   r.run = run;
   return r;
+}
+
+// Runs body(t) for t = 0 .. threads - 1, each on a thread of its own, and waits for them all.
+void OnThreads(int threads, const std::function<void(int)>& body) {
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) running.emplace_back(body, t);
+  for (std::thread& t : running) t.join();
 }
 
 std::vector<std::string> Column(const std::vector<ResultRow>& rows, int column) {
@@ -122,6 +131,25 @@ TEST(OptimiserResultStep, RowsFromManyThreadsAtOnce) {
   EXPECT_EQ(rows.front().texts[1], "6");
   EXPECT_EQ(rows.front().texts[2], "106.00");
   for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_FALSE(ResultStep::RanksBefore(rows[i], rows[i - 1]));
+}
+
+TEST(OptimiserResultStep, TheTradesKeptFromManyThreadsAreTheBestRowsOwn) {
+  const ContractFactsTable facts = Facts();
+  ResultStep step(facts, 5);
+  step.Reset(RunContext{1000, 1736265600, 1736870400, "MaCross", "A", "1 分钟"}, 1);
+  // Result k closes one trade k points up (10 money a point): the best five are 35..39.
+  OnThreads(4, [&](int t) {
+    for (int k = t; k < 40; k += 4) step.Add(Result(std::to_string(k), RoundTrips({100.0 + k})));
+  });
+  for (int k = 0; k < 40; ++k) {
+    SCOPED_TRACE(k);
+    RunStatisticsResult report;
+    ASSERT_EQ(step.Report(std::to_string(k), report), k >= 35);
+    if (k < 35) continue;
+    char equity[32];
+    std::snprintf(equity, sizeof equity, "%.2f RMB", 1000.0 + 10.0 * k);
+    EXPECT_EQ(report.report[6], equity);  // its own trades, not another row's
+  }
 }
 
 }  // namespace

@@ -165,6 +165,11 @@ class ParamtunerClass {
   static std::vector<WorkerRange> SplitRanges(int combinations, int workers);
 
  private:
+  // A worker's thread: waits at the start gate, then runs from its first
+  // combination; leaves at once when the gate gives it none (no runner).
+  void GatedWorker(int worker, std::uint64_t run);
+  // Lets the workers waiting at the gate go (their first combinations set).
+  void OpenGate();
   void WorkerLoop(int worker, int first, std::uint64_t run);
   bool TakeNext(int worker, int& index);
   void RunOne(int worker, int index, std::uint64_t run);
@@ -197,6 +202,16 @@ class ParamtunerClass {
   std::int64_t m_lastProgressTime = 0;
   std::vector<std::thread> m_workers;
   std::atomic<int> m_activeWorkers{0};
+
+  // Where a run's workers wait while its runners are made: each worker's
+  // first combination, -1 for a worker without a runner.
+  struct StartGate {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool open = false;
+    std::vector<int> first;
+  };
+  StartGate m_gate;
 
   // The worker ranges while a run lasts.
   std::mutex m_rangeLock;

@@ -19,7 +19,9 @@
 // runs on the runners' threads); the statistics are computed outside the lock.
 // A result without trades adds no row; it is counted as a no-trade result.
 // The trades of the best `keepTrades` rows so far are kept, so a row among
-// them can be shown again in full (Report) without holding every run's trades.
+// them can be shown again in full (Report) without holding every run's trades;
+// they are copied outside the lock, so a row's Report may fail for the moment
+// between its Add's two steps (until Add returns).
 #pragma once
 
 #include <cstddef>
@@ -80,10 +82,18 @@ class ResultStep {
   std::size_t m_keepTrades;
   RunContext m_context;
   std::uint64_t m_run = 0;
+  std::uint64_t m_generation = 0;  // one more at every Reset
   mutable std::mutex m_lock;
   std::vector<ResultRow> m_rows;
   std::size_t m_noTrade = 0;
-  // Rows whose trades are kept, best first, and their trades by row number.
+  // Places row `index` (just added) among the rows whose trades are kept,
+  // the worst of them dropped when it is better; false when it is not among
+  // them. Under m_lock.
+  bool TakeKeptPlace(std::size_t index);
+
+  // Rows whose trades are kept, best first, and their trades by row number
+  // (a row's trades arrive a moment after its place: they are copied outside
+  // the lock).
   std::vector<std::size_t> m_kept;
   std::map<std::size_t, std::vector<TradeType>> m_keptTrades;
 };
