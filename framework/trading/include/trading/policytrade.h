@@ -200,7 +200,7 @@ class CPolicyTradeClass {
   // (the counter is at kOrderRefLimit): its lines still reach the log in
   // order, then a log line and a user message say that its lots were not
   // sent.
-  bool SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, TradeVar q);
+  bool SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, const TradeVar& q);
 
   // A fill of a reversal order (kind 11) opens the opposite side with the
   // fill's lots: short at the best bid after a long was closed, else long at
@@ -467,6 +467,9 @@ class CPolicyTradeClass {
     std::int32_t filled = 0;  // lots filled so far
   };
   struct PendingCommand;
+  // A record for the calling thread's next command: its last one when that
+  // has left and nobody holds it any more, else a new one. The calling thread.
+  static std::shared_ptr<PendingCommand> NewPending();
   std::mutex m_sendQueueLock;  // the queue and the sending flag; taken before m_orderRefLock
   std::vector<std::shared_ptr<PendingCommand>> m_pending;
   bool m_sending = false;  // a thread runs SendPending
