@@ -479,12 +479,16 @@ class CPolicyTradeClass {
   std::vector<std::shared_ptr<PendingCommand>> m_sendBatch;
   mutable std::mutex m_orderRefLock;
   std::int32_t m_nextOrderRef = 0;
-  // Hashed: every order adds to them, readers only look one reference up.
-  // Their entries come from a pool used under the same lock (ClearTradeData
+  // An order's strategy id (0: none) and memo ("" none), one entry for
+  // both: hashed, every order adds one, readers only look one reference up.
+  // The entries come from a pool used under the same lock (ClearTradeData
   // gives its memory back).
+  struct OrderNote {
+    std::int32_t policyId = 0;
+    std::string memo;
+  };
   std::pmr::unsynchronized_pool_resource m_orderRefPool;
-  std::pmr::unordered_map<std::int32_t, std::int32_t> m_orderPolicyIds{&m_orderRefPool};
-  std::pmr::unordered_map<std::int32_t, std::string> m_orderMemos{&m_orderRefPool};
+  std::pmr::unordered_map<std::int32_t, OrderNote> m_orderNotes{&m_orderRefPool};
   std::unordered_map<std::int32_t, ReversalOrder> m_reversalOrders;
 
   // Position book.

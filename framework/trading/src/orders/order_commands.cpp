@@ -67,19 +67,19 @@ bool CPolicyTradeClass::RaiseNextOrderRef(std::int32_t orderRef) {
 
 std::int32_t CPolicyTradeClass::GetOrderPolicyId(std::int32_t orderRef) const {
   std::lock_guard lock(m_orderRefLock);
-  const auto it = m_orderPolicyIds.find(orderRef);
-  return it == m_orderPolicyIds.end() ? 0 : it->second;
+  const auto it = m_orderNotes.find(orderRef);
+  return it == m_orderNotes.end() ? 0 : it->second.policyId;
 }
 
 void CPolicyTradeClass::SetOrderPolicyId(std::int32_t orderRef, std::int32_t policyId) {
   std::lock_guard lock(m_orderRefLock);
-  m_orderPolicyIds[orderRef] = policyId;
+  m_orderNotes[orderRef].policyId = policyId;
 }
 
 std::string CPolicyTradeClass::GetOrderMemo(std::int32_t orderRef) const {
   std::lock_guard lock(m_orderRefLock);
-  const auto it = m_orderMemos.find(orderRef);
-  return it == m_orderMemos.end() ? std::string() : it->second;
+  const auto it = m_orderNotes.find(orderRef);
+  return it == m_orderNotes.end() ? std::string() : it->second.memo;
 }
 
 bool CPolicyTradeClass::GetReversalOrder(std::int32_t orderRef, TradeVar& out) const {
@@ -262,8 +262,9 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
         refused = true;
       } else {
         if (takesReference) orderRef = m_nextOrderRef++;
-        m_orderPolicyIds[orderRef] = q.policyId;
-        m_orderMemos[orderRef] = std::move(memo);
+        OrderNote& note = m_orderNotes[orderRef];
+        note.policyId = q.policyId;
+        note.memo = std::move(memo);
         if (q.conditionType == FanShou_Order) {
           ReversalOrder& reversal = m_reversalOrders[orderRef] = ReversalOrder{q, 0};
           reversal.request.vol = vol;
@@ -401,8 +402,9 @@ bool CPolicyTradeClass::RememberLocalOrder(TradeVar& q) {
     std::lock_guard lock(m_orderRefLock);
     if (q.orderRef != -1 || m_nextOrderRef < kOrderRefLimit) {
       if (q.orderRef == -1) q.orderRef = m_nextOrderRef++;
-      if (playbackModelMarker != -1) m_orderPolicyIds[q.orderRef] = q.policyId;
-      m_orderMemos[q.orderRef] = q.strMemo;
+      OrderNote& note = m_orderNotes[q.orderRef];
+      if (playbackModelMarker != -1) note.policyId = q.policyId;
+      note.memo = q.strMemo;
       if (q.conditionType == FanShou_Order) m_reversalOrders[q.orderRef] = ReversalOrder{q, 0};
       return true;
     }
