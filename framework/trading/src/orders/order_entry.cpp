@@ -168,7 +168,7 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
               DirectionText(direction), price, vol, modelId);
 
   if (env != ENV_HIS_SIM) {
-    if (!Modal_CanOpen(modelId, price, direction, tv.vol, quote)) {
+    if (!Modal_CanOpen(param, price, direction, tv.vol, quote)) {
       if (env == ENV_REAL) Modal_ReadModalPosition(modelId);
       return -1;
     }
@@ -178,7 +178,7 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
                 tv.strCode.c_str(), DirectionText(direction), price, vol, modelId, quote.close,
                 quote.sellPrice, quote.buyPrice, tv.strPolicyId.c_str(), tv.vol);
   } else {
-    if (!Modal_CanOpen(modelId, price, direction, tv.vol, quote)) return -1;
+    if (!Modal_CanOpen(param, price, direction, tv.vol, quote)) return -1;
     if (bHighSpeedPlayback && IsZero(price)) {
       const std::string quoteTime = Time_TimeToString(static_cast<TimeValue>(quote.tradeTime), 0);
       Log_Default(fn,
