@@ -233,8 +233,11 @@ int EnterOrder(TradeVar& tv, const TickValue* knownQuote) {
     } else {
       Log_Default(fn, "策略开仓=%s", tv.strMemo.c_str());
     }
-    PlaySound("下单声音");
-    if (const char* sound = DirectionSound(tv.tradeDirection)) PlaySound(sound);
+    if (const char* sound = DirectionSound(tv.tradeDirection)) {
+      Trade_GetSoundPlayer().Add("下单声音", sound);
+    } else {
+      PlaySound("下单声音");
+    }
   } else {
     Log_Default(fn, "条件开仓或者策略开仓");
     PlaySound("挂单声音");
