@@ -219,32 +219,85 @@ unsigned long long UnsignedArgument(Length length, va_list& args) {
   return va_arg(args, unsigned);
 }
 
+// The text of one format gathered on the stack and appended to the string
+// a piece at a time: a log line's literal pieces and its common directives
+// are copied once, into room that needs no check of the string's own.
+class Gather {
+ public:
+  explicit Gather(std::string& out) : m_out(out) {}
+  Gather(const Gather&) = delete;
+  Gather& operator=(const Gather&) = delete;
+
+  void Put(const char* text, size_t size) {
+    if (size > kRoom - m_size) {
+      Flush();
+      if (size > kRoom) {
+        m_out.append(text, size);
+        return;
+      }
+    }
+    std::memcpy(m_buffer + m_size, text, size);
+    m_size += size;
+  }
+  // Room for `size` bytes (at most kRoom) at the end; Grow takes what was written.
+  char* Room(size_t size) {
+    if (size > kRoom - m_size) Flush();
+    return m_buffer + m_size;
+  }
+  void Grow(const char* end) { m_size = static_cast<size_t>(end - m_buffer); }
+  // The gathered text into the string, for what writes to the string itself next.
+  void Flush() {
+    m_out.append(m_buffer, m_size);
+    m_size = 0;
+  }
+
+ private:
+  static constexpr size_t kRoom = 480;
+  std::string& m_out;
+  size_t m_size = 0;
+  char m_buffer[kRoom];
+};
+
 // The format made here, appended to `out`; false, with `out` as it was, at
 // the first directive left to the C library (the format is read once).
 bool FormatHere(std::string& out, const char* format, va_list& args) {
   const size_t start = out.size();
+  Gather gather(out);
   const char* p = format;
   for (const char* at = std::strchr(p, '%'); at != nullptr; at = std::strchr(p, '%')) {
-    out.append(p, static_cast<size_t>(at - p));
+    gather.Put(p, static_cast<size_t>(at - p));
     // The directives of most log lines, made without reading flags or width.
     if (at[1] == 'd') {
-      char digits[16];
-      out.append(digits, std::to_chars(digits, digits + sizeof digits, va_arg(args, int)).ptr);
+      char* room = gather.Room(16);
+      gather.Grow(std::to_chars(room, room + 16, va_arg(args, int)).ptr);
       p = at + 2;
       continue;
     }
     if (at[1] == 's') {
       const char* text = va_arg(args, const char*);
-      out.append(text != nullptr ? text : "(null)");
+      if (text == nullptr) text = "(null)";
+      gather.Put(text, std::strlen(text));
       p = at + 2;
       continue;
     }
     Directive d;
     if (at[1] == '.' && at[2] == '2' && at[3] == 'f') {
+      const double value = va_arg(args, double);
+      p = at + 4;
+      // The sign and at most 16 digits, the point and two: made in place
+      // when the product decides the rounding (FixedByProduct).
+      const bool negative = std::signbit(value);
+      char* room = gather.Room(32);
+      char* digits = room + (negative ? 1 : 0);
+      if (char* end = FixedByProduct(digits, negative ? -value : value, 2)) {
+        if (negative) *room = '-';
+        gather.Grow(end);
+        continue;
+      }
+      gather.Flush();
       d.precision = 2;
       d.conversion = 'f';
-      PutFixed(out, d, va_arg(args, double));
-      p = at + 4;
+      PutFixed(out, d, value);
       continue;
     }
     p = ReadDirective(at + 1, d);
@@ -252,6 +305,7 @@ bool FormatHere(std::string& out, const char* format, va_list& args) {
       out.resize(start);
       return false;
     }
+    gather.Flush();
     switch (d.conversion) {
       case 'd':
       case 'i': PutSigned(out, d, SignedArgument(d.length, args)); break;
@@ -276,7 +330,8 @@ bool FormatHere(std::string& out, const char* format, va_list& args) {
       default: out += '%'; break;
     }
   }
-  out.append(p);
+  gather.Put(p, std::strlen(p));
+  gather.Flush();
   return true;
 }
 

@@ -34,6 +34,21 @@ TEST(Format, WholeNumbersAsTheLibraryMakesThem) {
   ExpectAsLibrary("orderRef=%d policyId=%d%%", 1718000000, 7);
 }
 
+// Lines longer than the room a line is gathered in, pieces of every size
+// on either side of its end, and a directive left to the library after
+// part of the line was made: the library's text all the same.
+TEST(Format, LongLinesAcrossTheGatheredRoomAsTheLibraryMakesThem) {
+  for (size_t size : {0u, 1u, 15u, 16u, 200u, 440u, 470u, 479u, 480u, 481u, 700u, 1500u}) {
+    const std::string text(size, 'a');
+    const std::string literal = std::string(size, 'b') + " %s|%d|%.2f|%.2f|%s|%5d|%.2f";
+    ExpectAsLibrary(literal.c_str(), text.c_str(), -123456789, -3499.995, 1e17, "tail", 42, -0.0);
+    ExpectAsLibrary("%s%s%.2f%d", text.c_str(), text.c_str(), 3500.456, std::numeric_limits<int>::min());
+    ExpectAsLibrary("%s|%.2f|%e|%s", text.c_str(), 2.675, 1.5, text.c_str());  // %e: the library's
+    ExpectAsLibrary(literal.c_str(), static_cast<const char*>(nullptr), 0, 1.005, 1e300, text.c_str(), -7,
+                    std::numeric_limits<double>::quiet_NaN());
+  }
+}
+
 TEST(Format, FixedPointNumbersRoundAsTheLibraryRounds) {
   for (double v : {0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 0.375, 1.005, 2.675, 3500.456, -3499.995, 1e15 + 0.3, 1e-7,
                    123456789.987654321, 1e300, -1.0 / 3}) {

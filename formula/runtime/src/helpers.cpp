@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "env_watch.h"
 #include "formula/appdir.h"
 #include "formula/formula.h"
 #include "platform/installdir.h"
@@ -52,14 +53,48 @@ time_t Formula_GetHistoryTime(time_t t) {
 #ifdef FORMULA_PHONE_BUILD
 std::string g_Formula_AppPath;
 std::string Formula_GetAppPath1() { return g_Formula_AppPath; }
+const std::string& formula_detail::Formula_DefaultLogFile() {
+  thread_local std::string file;
+  file = Formula_GetAppPath1() + "/system/error/formula.txt";
+  return file;
+}
 #else
-std::string Formula_GetAppPath1() {
-  if (const char* dir = std::getenv(kFormulaAppDirVariable); dir != nullptr && dir[0] == '/') {
+namespace {
+
+// The folder's variable, followed by the calling thread.
+const char* AppDirVariable() {
+  thread_local formula_detail::EnvWatch watch(kFormulaAppDirVariable);
+  return watch.Get();
+}
+
+// The application folder that `dir` (the variable's value, or null) names.
+std::string AppFolder(const char* dir) {
+  if (dir != nullptr && dir[0] == '/') {
     std::string folder = dir;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
   }
   return plat::ProgramDir();
+}
+
+}  // namespace
+
+std::string Formula_GetAppPath1() { return AppFolder(AppDirVariable()); }
+
+const std::string& formula_detail::Formula_DefaultLogFile() {
+  thread_local bool made = false;
+  thread_local const char* seenDir = nullptr;
+  thread_local unsigned seenChanges = 0;
+  thread_local std::string file;
+  const char* dir = AppDirVariable();
+  const unsigned changes = plat::ProgramDirChanges();
+  if (!made || dir != seenDir || changes != seenChanges) {
+    file = AppFolder(dir) + "/system/error/formula.txt";
+    seenDir = dir;
+    seenChanges = changes;
+    made = true;
+  }
+  return file;
 }
 #endif
 

@@ -9,13 +9,18 @@
 
 #include "formula/SysFunction.h"
 
+#include "env_watch.h"
+
 #include "platform/format.h"
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }
 
-bool Formula_DebugTraceOn() { return std::getenv("SUITE_DEBUG_TRACE") != nullptr; }
+bool Formula_DebugTraceOn() {
+  thread_local formula_detail::EnvWatch trace("SUITE_DEBUG_TRACE");
+  return trace.Get() != nullptr;
+}
 
 void Formula_DebugTrace(const std::string& text) {
   if (Formula_DebugTraceOn()) std::fputs(text.c_str(), stderr);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "env_watch.h"
 #include "formula/formula.h"
 #include "platform/fileio.h"
 
@@ -54,7 +55,7 @@ void FormulaBase::WriteFormulaLog(const std::string& text) const {
   // thread's lines for this file takes the text among them (one write with
   // the order's own lines, before the order leaves); else it is written now,
   // the file kept open between lines.
-  const std::string path = Formula_GetAppPath1() + "/system/error/formula.txt";
+  const std::string& path = formula_detail::Formula_DefaultLogFile();
   if (Log_AppendModuleText != nullptr && Log_AppendModuleText(path.c_str(), text.data(), text.size())) return;
   plat::AppendToLogFile(path, text);
 }

@@ -245,6 +245,69 @@ TEST(DesktopBuildRules, TheHostNamesTheApplicationFolder) {
   EXPECT_FALSE(program.exists("system/error/FormulaLog/a.txt"));
   ::unsetenv(kFormulaAppDirVariable);
 }
+
+// The trace switch and the application folder are read once a thread and
+// followed: after every change of the environment (a variable added at the
+// end, one changed, one removed before or after them, a removal and then an
+// addition, which may reuse the array in place) each answers what the
+// environment says now, and the module's log file moves with the folder.
+TEST(DesktopBuildRules, TheTraceSwitchAndTheFolderFollowEveryChangeOfTheEnvironment) {
+  const suitetest::ScopedEnv trace("SUITE_DEBUG_TRACE", nullptr);
+  const suitetest::ScopedEnv appDir(kFormulaAppDirVariable, nullptr);
+  suitetest::TempInstallDir program;
+  suitetest::TempDir a;
+  suitetest::TempDir b;
+  struct LogWriter : rt_test::LambdaFormula {
+    using FormulaBase::WriteFormulaLog;
+  };
+  const struct {
+    const char* name;
+    const char* value;  // nullptr: unset
+  } steps[] = {
+      {"SUITE_DEBUG_TRACE", nullptr},
+      {"ENV_WATCH_BEFORE", "1"},
+      {"SUITE_DEBUG_TRACE", "1"},
+      {kFormulaAppDirVariable, "A"},
+      {"SUITE_DEBUG_TRACE", "2"},
+      {"ENV_WATCH_BEFORE", nullptr},
+      {kFormulaAppDirVariable, "B"},
+      {"SUITE_DEBUG_TRACE", nullptr},
+      {"ENV_WATCH_AFTER", "1"},
+      {"ENV_WATCH_AFTER", nullptr},
+      {"SUITE_DEBUG_TRACE", "3"},
+      {kFormulaAppDirVariable, nullptr},
+      {"ENV_WATCH_BEFORE", "2"},
+      {kFormulaAppDirVariable, "A"},
+      {"SUITE_DEBUG_TRACE", nullptr},
+      {"ENV_WATCH_BEFORE", nullptr},
+  };
+  LogWriter writer;
+  int line = 0;
+  for (const auto& step : steps) {
+    std::string value = step.value != nullptr ? step.value : "";
+    if (value == "A") value = a.path();
+    if (value == "B") value = b.path() + "/";
+    if (step.value == nullptr)
+      ::unsetenv(step.name);
+    else
+      ::setenv(step.name, value.c_str(), 1);
+    const std::string what = std::string(step.name) + "=" + (step.value != nullptr ? value : "(unset)");
+    EXPECT_EQ(Formula_DebugTraceOn(), std::getenv("SUITE_DEBUG_TRACE") != nullptr) << what;
+    const char* dir = std::getenv(kFormulaAppDirVariable);
+    std::string folder = dir != nullptr ? dir : program.path();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    EXPECT_EQ(Formula_GetAppPath1(), folder) << what;
+    const std::string text = "line " + std::to_string(++line) + "\n";
+    writer.WriteFormulaLog(text);
+    std::string written;
+    if (std::FILE* f = std::fopen((folder + "/system/error/formula.txt").c_str(), "rb")) {
+      char buffer[4096];
+      written.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+      std::fclose(f);
+    }
+    EXPECT_NE(written.find(text), std::string::npos) << what;
+  }
+}
 #endif
 
 #ifdef FORMULA_PHONE_BUILD

@@ -228,7 +228,7 @@ void File_WriteLog(const char* path, const char* text) {
 
 // The default log's path as the calling thread last read it, read again
 // after every change.
-const std::string& DefaultLogPath() {
+const std::string& File_ThreadLogFilePath() {
   thread_local unsigned seen = ~0u;
   thread_local std::string path;
   const unsigned changes = g_defaultLogChanges.load(std::memory_order_acquire);
@@ -242,7 +242,7 @@ const std::string& DefaultLogPath() {
 // A line of the default log made in the thread's batch itself, as VLine
 // makes it and AppendToBatch adds it.
 void BatchDefaultLine(const char* origin, const char* format, va_list args) {
-  const std::string& path = DefaultLogPath();
+  const std::string& path = File_ThreadLogFilePath();
   if (path.empty()) return;
   ThreadBatch& b = BatchFor(path);
   const size_t start = b.text.size();
@@ -279,7 +279,7 @@ extern "C" __attribute__((visibility("default"))) bool Log_AppendModuleText(cons
   ThreadBatch& b = Batch();
   // The file the batch gathers for; a batch with nothing gathered yet takes
   // the default log's lines next.
-  const std::string& relative = b.text.empty() ? DefaultLogPath() : b.path;
+  const std::string& relative = b.text.empty() ? File_ThreadLogFilePath() : b.path;
   if (relative.empty() || ThreadInstallFile(relative) != path) return false;
   BatchFor(relative).text.append(text, size);
   EndBatchLine(b);
@@ -297,6 +297,16 @@ LogLines Log_TakeBatch() {
   // buffer grown from nothing takes one at every doubling.
   b.text.reserve(out.text.capacity());
   return out;
+}
+
+bool Log_TakeBatchInto(LogLines& out) {
+  if (t_batchDepth == 0) return false;
+  ThreadBatch& b = Batch();
+  if (b.text.empty()) return false;
+  out.path = b.path;
+  out.text.swap(b.text);
+  b.text.clear();
+  return true;
 }
 
 void Log_WriteNow(const std::string& path, std::string_view text) {

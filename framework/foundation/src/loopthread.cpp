@@ -113,6 +113,10 @@ void OrderSoundPlayer::Add(const std::string& name) {
   if (m_enabled) m_queue.Push(name);
 }
 
+void OrderSoundPlayer::Add(const std::string& first, const std::string& second) {
+  if (m_enabled) m_queue.Push(first, second);
+}
+
 bool OrderSoundPlayer::Step() {
   // Waiting on the queue in place of a fixed 50 ms sleep: a sound starts as
   // soon as it is queued, and an idle player still wakes every 50 ms.

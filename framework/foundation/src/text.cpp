@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -160,15 +161,29 @@ bool Str_CreateGuid(std::string& out) {
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // variant
   // 32 hex digits, the bytes in order; the third group (bytes 6 and 7) in
-  // small letters, the rest in capitals. Written by hand: every order makes
-  // one, and a formatted print of eleven numbers cost more than the rest.
-  static constexpr char kUpper[] = "0123456789ABCDEF";
-  static constexpr char kLower[] = "0123456789abcdef";
+  // small letters, the rest in capitals. Written by hand, two digits a byte
+  // from a table: every order makes one.
+  struct HexPairs {
+    char upper[256][2];
+    char lower[256][2];
+  };
+  static constexpr HexPairs kHex = [] {
+    HexPairs t{};
+    constexpr char kUpper[] = "0123456789ABCDEF";
+    constexpr char kLower[] = "0123456789abcdef";
+    for (int i = 0; i < 256; ++i) {
+      t.upper[i][0] = kUpper[i >> 4];
+      t.upper[i][1] = kUpper[i & 0x0F];
+      t.lower[i][0] = kLower[i >> 4];
+      t.lower[i][1] = kLower[i & 0x0F];
+    }
+    return t;
+  }();
   out.resize(32);
+  char* digits = out.data();
   for (size_t i = 0; i < sizeof b; ++i) {
-    const char* digits = i == 6 || i == 7 ? kLower : kUpper;
-    out[2 * i] = digits[b[i] >> 4];
-    out[2 * i + 1] = digits[b[i] & 0x0F];
+    const char* pair = i == 6 || i == 7 ? kHex.lower[b[i]] : kHex.upper[b[i]];
+    std::memcpy(digits + 2 * i, pair, 2);
   }
   return true;
 }

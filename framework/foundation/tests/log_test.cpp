@@ -304,6 +304,51 @@ TEST(Log, ABatchsLinesTakenOutAreWrittenWhereverTheyAreHandedOn) {
   EXPECT_EQ(dir.read(a), "one\ntwo\nits own\nthree\n");
 }
 
+// Taken into a record the caller hands back order after order: the record
+// gets the lines and their file, the batch goes on gathering in the room the
+// record brought, emptied; nothing to take leaves the record as it is.
+TEST(Log, ABatchsLinesTakenIntoARecordSwapRoomWithIt) {
+  suitetest::TempInstallDir dir;
+  const char* a = "system/error/a.txt";
+  LogLines record;
+  record.path = "kept";
+  record.text = "kept\n";
+  EXPECT_FALSE(Log_TakeBatchInto(record));  // no batch
+  {
+    LogBatch batch;
+    EXPECT_FALSE(Log_TakeBatchInto(record));  // nothing gathered yet
+    EXPECT_EQ(record.path, "kept");
+    EXPECT_EQ(record.text, "kept\n");
+    record.text.assign(300, 'x');  // room of its own, which the batch takes
+    const char* room = record.text.data();
+    File_WriteLog(a, "one\r\n");
+    ASSERT_TRUE(Log_TakeBatchInto(record));
+    EXPECT_EQ(record.path, a);
+    EXPECT_EQ(record.text, "one\n");
+    File_WriteLog(a, "two\n");
+    LogLines next;
+    ASSERT_TRUE(Log_TakeBatchInto(next));
+    EXPECT_EQ(next.text, "two\n");  // the record's old text did not come back
+    EXPECT_EQ(next.text.data(), room);
+    EXPECT_EQ(dir.read(a), "");
+  }
+  EXPECT_EQ(dir.read(a), "");  // taken lines are the taker's to write
+}
+
+// The thread's copy of the default log's path follows every change.
+TEST(Log, TheThreadsDefaultLogPathFollowsEveryChange) {
+  const std::string before = File_GetLogFilePath();
+  for (const char* path : {"system/error/formula.txt", "system\\error\\other.txt", "", "a/b.txt", "a/b.txt"}) {
+    File_SetLogFilePath(path);
+    EXPECT_EQ(File_ThreadLogFilePath(), File_GetLogFilePath()) << path;
+    std::string seen;
+    std::thread other([&seen] { seen = File_ThreadLogFilePath(); });
+    other.join();
+    EXPECT_EQ(seen, File_GetLogFilePath()) << path;
+  }
+  File_SetLogFilePath(before);
+}
+
 // A barrier stands for lines another thread writes for this one: the thread
 // passes it before it next writes lines of its own, once, in the batch that
 // set it or after it; none is set outside a batch.

@@ -165,9 +165,12 @@ TEST_F(OrderSoundTest, PlaysQueuedNamesInOrder) {
   player.Start();
   player.Add("开空");
   player.Add("成交");
-  ASSERT_TRUE(suitetest::WaitUntil([&] { return Played().size() == 2; }));
+  player.Add("下单声音", "开多");  // two queued together keep their order
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return Played().size() == 4; }));
   EXPECT_EQ(Played()[0], dir / "resource/sound/开空.wav");
   EXPECT_EQ(Played()[1], dir / "resource/sound/成交.wav");
+  EXPECT_EQ(Played()[2], dir / "resource/sound/下单声音.wav");
+  EXPECT_EQ(Played()[3], dir / "resource/sound/开多.wav");
   player.Stop();
 }
 
@@ -176,6 +179,7 @@ TEST_F(OrderSoundTest, DisabledPlayerQueuesAndPlaysNothing) {
   player.Add("x");
   player.SetEnabled(false);
   player.Add("y");
+  player.Add("y", "z");
   EXPECT_EQ(player.Queue().Size(), 1u);
   EXPECT_TRUE(player.Step());
   EXPECT_TRUE(Played().empty()) << "a queued name is dropped while muted";

@@ -150,8 +150,11 @@ void Modal_SetPlaybackLogicReader(ModalLogicReader reader) {
 }
 
 bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickValue& bar) {
+  return Modal_CanOpen(Modal_GetAutoTradeParam(policyId), price, kind, lots, bar);
+}
+
+bool Modal_CanOpen(const AutoTradeParam& r, double price, int kind, int lots, const TickValue& bar) {
   const char* fn = "Modal_CanOpen";
-  const AutoTradeParam r = Modal_GetAutoTradeParam(policyId);
   const char* name = r.strPolicyModel.c_str();
   const double last = bar.close;
   Log_Default(fn, "策略%s持仓  设置最大持仓=%d 当前总持仓=%d 即将开仓量=%d ", name, r.nMaxPosition,

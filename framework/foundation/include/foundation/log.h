@@ -95,6 +95,16 @@ struct LogLines {
 // Takes the calling thread's gathered lines out of its batch, which goes on
 // gathering; empty when the thread has none or no batch.
 LogLines Log_TakeBatch();
+// The same into `out`: its path is assigned and its text swapped with the
+// batch's, whose room the batch keeps gathering in (cleared), so a caller
+// that hands back the same record order after order allocates nothing.
+// False, `out` left as it is, when the thread has no lines or no batch.
+// The calling thread.
+bool Log_TakeBatchInto(LogLines& out);
+// The default log's path (File_GetLogFilePath) as the calling thread last
+// read it, read again after every File_SetLogFilePath: no lock and no copy
+// once read. The reference stays good on this thread until its next call.
+const std::string& File_ThreadLogFilePath();
 // Appends `text` (whole lines, as gathered) to `path` now with one write,
 // whatever batch the calling thread has. An empty path or text writes nothing.
 void Log_WriteNow(const std::string& path, std::string_view text);

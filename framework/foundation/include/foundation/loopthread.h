@@ -82,6 +82,15 @@ class SafeQueue {
     }
     m_ready.notify_one();
   }
+  // Two items one after the other, under one lock (nothing comes between).
+  void Push(T first, T second) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_items.push_back(std::move(first));
+      m_items.push_back(std::move(second));
+    }
+    m_ready.notify_one();
+  }
 
   // Takes the front item; false (out unchanged) when the queue is empty.
   bool TryPop(T& out) {
@@ -139,6 +148,8 @@ class OrderSoundPlayer {
   void Stop();
   // Queues a sound name when the player is enabled; ignored otherwise.
   void Add(const std::string& name);
+  // Two names queued together (an order's sound and its direction's).
+  void Add(const std::string& first, const std::string& second);
   // Muting drops queued names as they are taken and queues no new ones.
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   bool IsEnabled() const { return m_enabled; }

@@ -74,6 +74,9 @@ void Modal_SetPlaybackLogicReader(ModalLogicReader reader);
 //   `nDevPriceRatio` percent or more (0: no check). Without a latest price
 //   the deviation cannot be measured: the check is skipped with a log line.
 bool Modal_CanOpen(int policyId, double price, int kind, int lots, const TickValue& bar);
+// The same checks on the model's record as the caller has just read it
+// (Modal_GetAutoTradeParam), which order entry reads once an order. Any thread.
+bool Modal_CanOpen(const AutoTradeParam& record, double price, int kind, int lots, const TickValue& bar);
 
 // Stores the position row of the id's record as it is now; rows are stored
 // one at a time, each from the record at its turn, so a row never goes back

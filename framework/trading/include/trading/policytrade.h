@@ -200,7 +200,7 @@ class CPolicyTradeClass {
   // (the counter is at kOrderRefLimit): its lines still reach the log in
   // order, then a log line and a user message say that its lots were not
   // sent.
-  bool SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, TradeVar q);
+  bool SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, const TradeVar& q);
 
   // A fill of a reversal order (kind 11) opens the opposite side with the
   // fill's lots: short at the best bid after a long was closed, else long at
@@ -467,6 +467,9 @@ class CPolicyTradeClass {
     std::int32_t filled = 0;  // lots filled so far
   };
   struct PendingCommand;
+  // A record for the calling thread's next command: its last one when that
+  // has left and nobody holds it any more, else a new one. The calling thread.
+  static std::shared_ptr<PendingCommand> NewPending();
   std::mutex m_sendQueueLock;  // the queue and the sending flag; taken before m_orderRefLock
   std::vector<std::shared_ptr<PendingCommand>> m_pending;
   bool m_sending = false;  // a thread runs SendPending
@@ -476,12 +479,16 @@ class CPolicyTradeClass {
   std::vector<std::shared_ptr<PendingCommand>> m_sendBatch;
   mutable std::mutex m_orderRefLock;
   std::int32_t m_nextOrderRef = 0;
-  // Hashed: every order adds to them, readers only look one reference up.
-  // Their entries come from a pool used under the same lock (ClearTradeData
+  // An order's strategy id (0: none) and memo ("" none), one entry for
+  // both: hashed, every order adds one, readers only look one reference up.
+  // The entries come from a pool used under the same lock (ClearTradeData
   // gives its memory back).
+  struct OrderNote {
+    std::int32_t policyId = 0;
+    std::string memo;
+  };
   std::pmr::unsynchronized_pool_resource m_orderRefPool;
-  std::pmr::unordered_map<std::int32_t, std::int32_t> m_orderPolicyIds{&m_orderRefPool};
-  std::pmr::unordered_map<std::int32_t, std::string> m_orderMemos{&m_orderRefPool};
+  std::pmr::unordered_map<std::int32_t, OrderNote> m_orderNotes{&m_orderRefPool};
   std::unordered_map<std::int32_t, ReversalOrder> m_reversalOrders;
 
   // Position book.

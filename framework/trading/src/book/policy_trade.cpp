@@ -70,8 +70,7 @@ void CPolicyTradeClass::ClearTradeData(bool keepOrderRefs) {
     m_reversalOrders.clear();
     // Fresh tables (the old ones go back to the pool), then the pool's
     // memory back to the heap.
-    decltype(m_orderPolicyIds)(&m_orderRefPool).swap(m_orderPolicyIds);
-    decltype(m_orderMemos)(&m_orderRefPool).swap(m_orderMemos);
+    decltype(m_orderNotes)(&m_orderRefPool).swap(m_orderNotes);
     m_orderRefPool.release();
   }
   if (!keepOrderRefs) {

@@ -58,16 +58,42 @@ InstrumentRateInfo CPolicyTradeClass::GetMarginRate(const std::string& code) con
   return it == m_marginMap.end() ? InstrumentRateInfo() : it->second;
 }
 
-bool CPolicyTradeClass::HasCommisionRate(const std::string& code) { return !GetCommisionRate(code).strCode.empty(); }
+namespace {
+// Whether `rates` holds a rate of the contract itself; the caller holds the rates' lock.
+bool HoldsOwnRate(const std::map<std::string, InstrumentRateInfo>& rates, const std::string& code) {
+  const auto it = rates.find(code);
+  return it != rates.end() && !it->second.strCode.empty();
+}
+}  // namespace
 
-bool CPolicyTradeClass::HasMarginRate(const std::string& code) const { return !GetMarginRate(code).strCode.empty(); }
+bool CPolicyTradeClass::HasCommisionRate(const std::string& code) {
+  {
+    std::lock_guard lock(m_rateLock);
+    if (HoldsOwnRate(m_commisionMap, code)) return true;
+  }
+  return !GetCommisionRate(code).strCode.empty();  // the product's, which the contract inherits
+}
+
+bool CPolicyTradeClass::HasMarginRate(const std::string& code) const {
+  std::lock_guard lock(m_rateLock);
+  return HoldsOwnRate(m_marginMap, code);
+}
 
 void CPolicyTradeClass::EnsureRates(const std::string& code) {
   const std::string real = CFuturesInstrumentInfo::ToOriginalCode(code);
   if (real.empty()) return;
+  // Every order asks: both kinds are looked up under one lock, no rate copied.
+  bool commission;
+  bool margin;
+  {
+    std::lock_guard lock(m_rateLock);
+    commission = HoldsOwnRate(m_commisionMap, real);
+    margin = HoldsOwnRate(m_marginMap, real);
+  }
+  if (!commission) commission = HasCommisionRate(real);
   // One waiting query per kind and contract, however many orders ask before it leaves.
-  if (!HasCommisionRate(real)) m_qryQueue.PushUnless(QryCommand(COMMAND_QRY_COMMISION, real), SameQuery);
-  if (!HasMarginRate(real)) m_qryQueue.PushUnless(QryCommand(COMMAND_QRY_MARGIN, real), SameQuery);
+  if (!commission) m_qryQueue.PushUnless(QryCommand(COMMAND_QRY_COMMISION, real), SameQuery);
+  if (!margin) m_qryQueue.PushUnless(QryCommand(COMMAND_QRY_MARGIN, real), SameQuery);
 }
 
 std::string CPolicyTradeClass::CalCommision(const TradeRspMsg& fill) {

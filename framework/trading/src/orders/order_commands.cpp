@@ -67,19 +67,19 @@ bool CPolicyTradeClass::RaiseNextOrderRef(std::int32_t orderRef) {
 
 std::int32_t CPolicyTradeClass::GetOrderPolicyId(std::int32_t orderRef) const {
   std::lock_guard lock(m_orderRefLock);
-  const auto it = m_orderPolicyIds.find(orderRef);
-  return it == m_orderPolicyIds.end() ? 0 : it->second;
+  const auto it = m_orderNotes.find(orderRef);
+  return it == m_orderNotes.end() ? 0 : it->second.policyId;
 }
 
 void CPolicyTradeClass::SetOrderPolicyId(std::int32_t orderRef, std::int32_t policyId) {
   std::lock_guard lock(m_orderRefLock);
-  m_orderPolicyIds[orderRef] = policyId;
+  m_orderNotes[orderRef].policyId = policyId;
 }
 
 std::string CPolicyTradeClass::GetOrderMemo(std::int32_t orderRef) const {
   std::lock_guard lock(m_orderRefLock);
-  const auto it = m_orderMemos.find(orderRef);
-  return it == m_orderMemos.end() ? std::string() : it->second;
+  const auto it = m_orderNotes.find(orderRef);
+  return it == m_orderNotes.end() ? std::string() : it->second.memo;
 }
 
 bool CPolicyTradeClass::GetReversalOrder(std::int32_t orderRef, TradeVar& out) const {
@@ -170,11 +170,16 @@ void Trade_ReportUnsentClose(const char* fn, const std::string& code, int vol, i
   MessagePublicClass_Instance().Add("%s平仓%d手,可平%d手,%d手未发送", code.c_str(), vol, closable, vol - sent);
 }
 
-// A command waiting for the sending thread, with its log lines.
+// A command waiting for the sending thread, with its log lines. The thread
+// that queued one makes its next from the same record once nobody else
+// holds it (NewPending), so an order's record, its lines' room and its
+// command's texts are made once.
 struct CPolicyTradeClass::PendingCommand {
   TradeCommand command;
   std::string logPath;
-  std::string lines;
+  // Its lines in `gathered.text` (`gathered.path`: the file its thread's
+  // batch gathered them for, Log_TakeBatchInto).
+  LogLines gathered;
   // kQueued, then kSent once the command has left; kAwaited while the
   // thread that queued it sleeps on it (the sender wakes only those).
   std::atomic<int> sent{0};
@@ -205,30 +210,45 @@ void AwaitSent(std::atomic<int>& sent) {
 }
 }  // namespace
 
+std::shared_ptr<CPolicyTradeClass::PendingCommand> CPolicyTradeClass::NewPending() {
+  thread_local std::shared_ptr<PendingCommand> t_last;
+  // Reused once it has left and no queue, sender or barrier holds it: the
+  // count's fall and the sender's last touch come before the fence's reads.
+  if (t_last && t_last->sent.load(std::memory_order_acquire) == kSent && t_last.use_count() == 1) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+    t_last->sent.store(kQueued, std::memory_order_relaxed);
+    t_last->linesOnly = false;
+    return t_last;
+  }
+  t_last = std::make_shared<PendingCommand>();
+  return t_last;
+}
+
 bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday,
-                                            TradeVar q) {
+                                            const TradeVar& q) {
   // All but the reference is made ready before the queue's lock: the
-  // exchange, the memo, the order's lines (taken from the thread's batch)
-  // and the reference line up to its number.
-  q.vol = vol;
+  // exchange, the order's lines (taken from the thread's batch) and the
+  // reference line up to its number.
   command.vol = vol;
   command.bCloseToday = closeToday;
   if (command.strExchangeId.empty()) command.strExchangeId = Trade_ExchangeOf(command.strCode);
   std::string memo = q.strMemo + "(量化版)";
-  auto pending = std::make_shared<PendingCommand>();
-  pending->logPath = File_GetLogFilePath();
-  LogLines gathered = Log_TakeBatch();
-  if (gathered.path != pending->logPath) {
-    if (!gathered.text.empty()) Log_PassBatchBarrier();  // its own lines: after its earlier orders'
-    Log_WriteNow(gathered.path, gathered.text);
-    gathered.text.clear();
+  const std::shared_ptr<PendingCommand> pending = NewPending();
+  pending->logPath = File_ThreadLogFilePath();
+  std::string& lines = pending->gathered.text;
+  if (!Log_TakeBatchInto(pending->gathered)) {
+    lines.clear();
+  } else if (pending->gathered.path != pending->logPath) {
+    Log_PassBatchBarrier();  // its own lines: after its earlier orders'
+    Log_WriteNow(pending->gathered.path, lines);
+    lines.clear();
   }
-  pending->lines = std::move(gathered.text);
-  const bool takesReference = q.orderRef == -1;
-  const std::size_t linesBeforeHead = pending->lines.size();
+  std::int32_t orderRef = q.orderRef;
+  const bool takesReference = orderRef == -1;
+  const std::size_t linesBeforeHead = lines.size();
   if (takesReference) {
-    Log_AppendLine(pending->lines, kCommandStep, "当前  orderRef=");
-    pending->lines.pop_back();  // its line end: the number comes first
+    Log_AppendLine(lines, kCommandStep, "当前  orderRef=");
+    lines.pop_back();  // its line end: the number comes first
   }
   bool sender;
   bool refused = false;
@@ -241,23 +261,28 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
       if (takesReference && m_nextOrderRef >= kOrderRefLimit) {
         refused = true;
       } else {
-        if (takesReference) q.orderRef = m_nextOrderRef++;
-        m_orderPolicyIds[q.orderRef] = q.policyId;
-        m_orderMemos[q.orderRef] = std::move(memo);
-        if (q.conditionType == FanShou_Order) m_reversalOrders[q.orderRef] = ReversalOrder{q, 0};
+        if (takesReference) orderRef = m_nextOrderRef++;
+        OrderNote& note = m_orderNotes[orderRef];
+        note.policyId = q.policyId;
+        note.memo = std::move(memo);
+        if (q.conditionType == FanShou_Order) {
+          ReversalOrder& reversal = m_reversalOrders[orderRef] = ReversalOrder{q, 0};
+          reversal.request.vol = vol;
+          reversal.request.orderRef = orderRef;
+        }
       }
     }
     if (refused) {
       // Its lines still go out in their place, without a reference line.
-      pending->lines.resize(linesBeforeHead);
+      lines.resize(linesBeforeHead);
       pending->linesOnly = true;
     } else if (takesReference) {
       char digits[16];
-      const auto end = std::to_chars(digits, digits + sizeof digits, q.orderRef).ptr;
-      pending->lines.append(digits, end);
-      pending->lines += '\n';
+      const auto end = std::to_chars(digits, digits + sizeof digits, orderRef).ptr;
+      lines.append(digits, end);
+      lines += '\n';
     }
-    if (!refused) command.orderRef = q.orderRef;
+    if (!refused) command.orderRef = orderRef;
     pending->command = command;
     m_pending.push_back(pending);
     sender = !m_sending;
@@ -309,10 +334,10 @@ void CPolicyTradeClass::SendPending() {
       size_t end = i + 1;
       while (end < batch.size() && batch[end]->logPath == path) ++end;
       if (end == i + 1) {  // one command's lines, as they stand
-        Log_WriteNow(path, batch[i]->lines);
+        Log_WriteNow(path, batch[i]->gathered.text);
       } else {
         lines.clear();
-        for (; i < end; ++i) lines += batch[i]->lines;
+        for (; i < end; ++i) lines += batch[i]->gathered.text;
         Log_WriteNow(path, lines);
       }
       i = end;
@@ -377,8 +402,9 @@ bool CPolicyTradeClass::RememberLocalOrder(TradeVar& q) {
     std::lock_guard lock(m_orderRefLock);
     if (q.orderRef != -1 || m_nextOrderRef < kOrderRefLimit) {
       if (q.orderRef == -1) q.orderRef = m_nextOrderRef++;
-      if (playbackModelMarker != -1) m_orderPolicyIds[q.orderRef] = q.policyId;
-      m_orderMemos[q.orderRef] = q.strMemo;
+      OrderNote& note = m_orderNotes[q.orderRef];
+      if (playbackModelMarker != -1) note.policyId = q.policyId;
+      note.memo = q.strMemo;
       if (q.conditionType == FanShou_Order) m_reversalOrders[q.orderRef] = ReversalOrder{q, 0};
       return true;
     }

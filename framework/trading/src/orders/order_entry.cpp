@@ -91,6 +91,8 @@ int SendToMatcher(TradeVar& tv, bool immediate) {
 
 std::atomic<bool> g_closingAll{false};
 
+int EnterOrder(TradeVar& tv, const TickValue* knownQuote);
+
 }  // namespace
 
 // ---- Results ------------------------------------------------------------------------
@@ -166,7 +168,7 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
               DirectionText(direction), price, vol, modelId);
 
   if (env != ENV_HIS_SIM) {
-    if (!Modal_CanOpen(modelId, price, direction, tv.vol, quote)) {
+    if (!Modal_CanOpen(param, price, direction, tv.vol, quote)) {
       if (env == ENV_REAL) Modal_ReadModalPosition(modelId);
       return -1;
     }
@@ -176,7 +178,7 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
                 tv.strCode.c_str(), DirectionText(direction), price, vol, modelId, quote.close,
                 quote.sellPrice, quote.buyPrice, tv.strPolicyId.c_str(), tv.vol);
   } else {
-    if (!Modal_CanOpen(modelId, price, direction, tv.vol, quote)) return -1;
+    if (!Modal_CanOpen(param, price, direction, tv.vol, quote)) return -1;
     if (bHighSpeedPlayback && IsZero(price)) {
       const std::string quoteTime = Time_TimeToString(static_cast<TimeValue>(quote.tradeTime), 0);
       Log_Default(fn,
@@ -189,7 +191,8 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
       return -1;
     }
   }
-  return TradeOrder(tv) == kOrderAccepted ? vol : -1;
+  // The quote its checks read is the one the order is entered with.
+  return EnterOrder(tv, &quote) == kOrderAccepted ? vol : -1;
 }
 
 Bool Trade_TradeOrderEntry(const char* code, SIGNAL_KIND direction, int vol, double price, int modelId) {
@@ -198,7 +201,13 @@ Bool Trade_TradeOrderEntry(const char* code, SIGNAL_KIND direction, int vol, dou
 
 // ---- One order ------------------------------------------------------------------------
 
-int TradeOrder(TradeVar& tv) {
+int TradeOrder(TradeVar& tv) { return EnterOrder(tv, nullptr); }
+
+namespace {
+
+// TradeOrder with the contract's latest quote when the caller has just read
+// it (`knownQuote`), else read here. The calling thread.
+int EnterOrder(TradeVar& tv, const TickValue* knownQuote) {
   const char* fn = "TradeOrder";
   LogBatch logBatch;
   const int env = tradeEnv;
@@ -212,7 +221,9 @@ int TradeOrder(TradeVar& tv) {
   if (tv.vol < 1) return Trade_FailOrder(tv, 3);
 
   tv.strCodeChName = CFuturesInstrumentInfo::GetCodeNameCh(tv.strCode);
-  const TickValue quote = Trade_GetLastQuote(tv);
+  TickValue read;
+  if (knownQuote == nullptr) read = Trade_GetLastQuote(tv);
+  const TickValue& quote = knownQuote != nullptr ? *knownQuote : read;
   tv.dQuoteTime = quote.tradeTime;
 
   if (tv.conditionType == Normal_Order) {
@@ -222,8 +233,11 @@ int TradeOrder(TradeVar& tv) {
     } else {
       Log_Default(fn, "策略开仓=%s", tv.strMemo.c_str());
     }
-    PlaySound("下单声音");
-    if (const char* sound = DirectionSound(tv.tradeDirection)) PlaySound(sound);
+    if (const char* sound = DirectionSound(tv.tradeDirection)) {
+      Trade_GetSoundPlayer().Add("下单声音", sound);
+    } else {
+      PlaySound("下单声音");
+    }
   } else {
     Log_Default(fn, "条件开仓或者策略开仓");
     PlaySound("挂单声音");
@@ -263,6 +277,8 @@ int TradeOrder(TradeVar& tv) {
   bRefreshTradeList = true;
   return kOrderAccepted;
 }
+
+}  // namespace
 
 void Trade_SetLocalMatcher(TradeLocalMatcher matcher) {
   std::lock_guard guard(Matcher().lock);
