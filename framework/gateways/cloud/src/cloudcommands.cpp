@@ -157,7 +157,7 @@ bool SimNewTrader::SendOrderToServer(const TradeCommand& command) {
   order.vol = command.vol;
   order.bCloseToday = command.bCloseToday != 0;
   order.orderRef = command.orderRef;
-  order.priceType = command.nHedgeFlag != 0 ? "f" : "d";
+  order.priceType.assign(1, command.nHedgeFlag != 0 ? 'f' : 'd');
   order.strOrderSysID = command.strOrderSysID;
   envelope.cmd = CLOUD_CMD_ORDER;
   envelope.strCmdContent = order.ToJsonString();
