@@ -60,24 +60,15 @@ class FormulaBars {
   using value_type = TickValue;
   using const_iterator = const TickValue*;
 
+  // The copies, moves and writes below are compiled once in the run-time
+  // library: a module only reads bars, and every inline body naming the
+  // vector's members made each module's build instantiate them again.
   FormulaBars() = default;
-  FormulaBars(const FormulaBars& other) : m_own(other.m_own) { CopyView(other); }
-  FormulaBars& operator=(const FormulaBars& other) {
-    if (this != &other) {
-      m_own = other.m_own;
-      CopyView(other);
-    }
-    return *this;
-  }
-  FormulaBars(FormulaBars&& other) noexcept { swap(other); }
-  FormulaBars& operator=(FormulaBars&& other) noexcept {
-    if (this != &other) {
-      FormulaBars gone;
-      gone.swap(other);
-      swap(gone);
-    }
-    return *this;
-  }
+  FormulaBars(const FormulaBars& other);
+  FormulaBars& operator=(const FormulaBars& other);
+  FormulaBars(FormulaBars&& other) noexcept;
+  FormulaBars& operator=(FormulaBars&& other) noexcept;
+  ~FormulaBars();
 
   const TickValue* data() const noexcept { return m_data; }
   size_t size() const noexcept { return static_cast<size_t>(m_end - m_data); }
@@ -91,47 +82,16 @@ class FormulaBars {
   const TickValue* end() const noexcept { return m_end; }
 
   // Writes.
-  void push_back(const TickValue& bar) {
-    if (m_sharing) Unshare();
-    m_own.push_back(bar);
-    SyncOwn();
-    if (m_own.size() + kWriteAheadBars < m_own.capacity()) [[likely]] {
-      const char* ahead = reinterpret_cast<const char*>(m_end + kWriteAheadBars);
-      __builtin_prefetch(ahead, 1);
-      __builtin_prefetch(ahead + 64, 1);
-    }
-  }
-  void pop_back() {
-    if (m_sharing) Unshare();
-    m_own.pop_back();
-    SyncOwn();
-  }
+  void push_back(const TickValue& bar);
+  void pop_back();
   // The newest bar, to change in place (there is one).
-  TickValue& MutableBack() {
-    if (m_sharing) Unshare();
-    return m_own.back();
-  }
-  void reserve(size_t n) {
-    if (m_sharing) Unshare();
-    m_own.reserve(n);
-    SyncOwn();
-  }
+  TickValue& MutableBack();
+  void reserve(size_t n);
   // No bars; the own room is kept.
-  void clear() noexcept {
-    Leave();
-    m_own.clear();
-    SyncOwn();
-  }
+  void clear() noexcept;
   // Everything changes places: a vector's swap hands its buffer over whole,
   // so each view still points at the bars it goes with.
-  void swap(FormulaBars& other) noexcept {
-    std::swap(m_data, other.m_data);
-    std::swap(m_end, other.m_end);
-    m_own.swap(other.m_own);
-    m_history.swap(other.m_history);
-    std::swap(m_sharing, other.m_sharing);
-    std::swap(m_total, other.m_total);
-  }
+  void swap(FormulaBars& other) noexcept;
   // Any other change of the own bars: `change(std::vector<TickValue>&)`,
   // whose result is returned; the series' view follows the change.
   template <typename Change>
@@ -150,26 +110,14 @@ class FormulaBars {
     return m_own;
   }
   // The own bars moved out; the series holds none.
-  std::vector<TickValue> TakeOwn() {
-    if (m_sharing) Unshare();
-    std::vector<TickValue> own;
-    own.swap(m_own);
-    SyncOwn();
-    return own;
-  }
+  std::vector<TickValue> TakeOwn();
   // Whether `bars` are this series' own.
   bool Holds(const std::vector<TickValue>* bars) const noexcept { return bars == &m_own; }
 
   // Share the `count` bars at `bars`, which `keep` holds (or the caller, for
   // as long as the series reads them) and nothing changes meanwhile; none of
   // them is seen yet. The own bars and their room go.
-  void Share(std::shared_ptr<const void> keep, const TickValue* bars, size_t count) noexcept {
-    std::vector<TickValue>().swap(m_own);
-    m_history = std::move(keep);
-    m_data = m_end = bars;
-    m_sharing = true;
-    m_total = count;
-  }
+  void Share(std::shared_ptr<const void> keep, const TickValue* bars, size_t count) noexcept;
   bool IsShared() const noexcept { return m_sharing; }
   // One more of the shared history's bars seen (one is left). A bar a few
   // ahead is asked for from memory now: a run reads them one after the
@@ -196,27 +144,9 @@ class FormulaBars {
     m_data = m_own.data();
     m_end = m_data + m_own.size();
   }
-  void CopyView(const FormulaBars& other) noexcept {
-    m_history = other.m_history;
-    m_sharing = other.m_sharing;
-    m_total = other.m_total;
-    if (m_sharing) {
-      m_data = other.m_data;
-      m_end = other.m_end;
-    } else {
-      SyncOwn();
-    }
-  }
-  [[gnu::noinline, gnu::cold]] void Unshare() {
-    m_own.assign(m_data, m_end);
-    Leave();
-    SyncOwn();
-  }
-  void Leave() noexcept {
-    m_history.reset();
-    m_sharing = false;
-    m_total = 0;
-  }
+  void CopyView(const FormulaBars& other) noexcept;
+  [[gnu::noinline, gnu::cold]] void Unshare();
+  void Leave() noexcept;
 
   // The bars read, [m_data, m_end): where they are is kept beside them,
   // so that a read costs what a vector's does.
