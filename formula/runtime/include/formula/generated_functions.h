@@ -22,7 +22,7 @@ class REF : public FunTemplate {
   void InitVar() override {}
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override { X.clear(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric X0, Numeric N);
 };
 
@@ -47,7 +47,7 @@ class SUM : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override { X.clear(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric X0, Numeric N);
 };
 
@@ -67,7 +67,7 @@ class HHV : public FunTemplate {
   void InitVar() override { HHVValue = highest1_ = 0; }
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(highest1); }
-  void ClearFormulaData() override { highest1.ClearFormulaData(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric X0, Numeric N) {
     InitVar();
     highest1_ = highest1.Calculate(X0, N);
@@ -91,7 +91,7 @@ class LLV : public FunTemplate {
   void InitVar() override { lowest1_ = 0; }
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(lowest1); }
-  void ClearFormulaData() override { lowest1.ClearFormulaData(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric X0, Numeric N) {
     InitVar();
     lowest1_ = lowest1.Calculate(X0, N);
@@ -117,7 +117,7 @@ class EVERY : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override { Cond.clear(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Bool Cond0, Numeric N);
 };
 
@@ -135,11 +135,7 @@ class BARSLAST : public FunTemplate {
   void InitVar() override { Result = 0; }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {
-    Cond.clear();
-    Found = 0;
-    LastTrueBar = 0;
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Bool Cond0);
 };
 
@@ -157,7 +153,7 @@ class BARSLASTCOUNT : public FunTemplate {
   void InitVar() override { Length = Count = i = 0; }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override { Cond.clear(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Bool Cond0);
 };
 
@@ -194,14 +190,7 @@ class TrmaFun : public FunTemplate {
     SET_PTR(ma3);
     SET_PTR(ma4);
   }
-  void ClearFormulaData() override {
-    X.clear();
-    Inner.clear();
-    ma1.ClearFormulaData();
-    ma2.ClearFormulaData();
-    ma3.ClearFormulaData();
-    ma4.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric X0, Numeric N);
 };
 
@@ -228,6 +217,6 @@ class TsmaFun : public FunTemplate {
   void InitVar() override { SumX = SumT = SumTT = SumTX = Slope = Intercept = LineValue = TsmaValue = i = 0; }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override { X.clear(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric X0, Numeric N);
 };

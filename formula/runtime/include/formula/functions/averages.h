@@ -22,10 +22,7 @@ class XAverage : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {
-    XAvgValue.clear();
-    m_hasInput = false;
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length);
 
   // One call on the pass `pass` of its owner, which hands this object its
@@ -85,7 +82,7 @@ class EMA : public FunTemplate {
   void InitVar() override { xaverage1_ = 0; }
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(xaverage1); }
-  void ClearFormulaData() override { xaverage1.ClearFormulaData(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length);
 
   // One call on the pass `pass` of its owner (see XAverage::Step).
@@ -117,10 +114,7 @@ class MA : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(summationfc1); }
-  void ClearFormulaData() override {
-    Price.clear();
-    summationfc1.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length);
 };
 
@@ -142,10 +136,7 @@ class SMA : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {
-    SMAValue.clear();
-    m_hasInput = false;
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length, Numeric Weight);
 
  private:
@@ -182,9 +173,6 @@ class Cum : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {
-    Price.clear();
-    CumValue.clear();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0);
 };

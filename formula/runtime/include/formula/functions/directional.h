@@ -56,7 +56,7 @@ class Inflexion : public FunTemplate {
   void InitVar() override { myInflexion = 0; }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override { Length.clear(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Length0, Bool isHigh, Numeric InflexionRef);
 };
 
@@ -82,11 +82,7 @@ class AdaptiveMovAvg : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(summation1); }
-  void ClearFormulaData() override {
-    Price.clear();
-    AMAValue.clear();
-    summation1.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric EffRatioLength, Numeric FastAvgLength, Numeric SlowAvgLength);
 };
 
@@ -105,6 +101,6 @@ class AmaFun : public FunTemplate {
   void InitVar() override { adaptivemovavg1_ = 0; }
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(adaptivemovavg1); }
-  void ClearFormulaData() override { adaptivemovavg1.ClearFormulaData(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric EffRatioLength, Numeric FastAvgLength, Numeric SlowAvgLength, NumericRef AdpMa);
 };

@@ -24,10 +24,7 @@ class VariancePS : public FunTemplate {
   void InitVar() override { Divisor = SumSqr = Mean = i = average1_ = pow_ = 0; }
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(average1); }
-  void ClearFormulaData() override {
-    Price.clear();
-    average1.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length, Numeric DataType);
 };
 
@@ -49,10 +46,7 @@ class StandardDev : public FunTemplate {
   void InitVar() override { VarPSValue = varianceps1_ = sqrt_ = 0; }
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(varianceps1); }
-  void ClearFormulaData() override {
-    Price.clear();
-    varianceps1.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length, Numeric DataType);
 };
 
@@ -153,10 +147,7 @@ class CrossOver : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {
-    Price1.clear();
-    Price2.clear();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price10, Numeric Price21);
   // The same for a caller that calls on every pass with the newest values
   // of two series of its own and never writes them after the call nor
@@ -188,10 +179,7 @@ class CrossUnder : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {
-    Price1.clear();
-    Price2.clear();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price10, Numeric Price21);
   // The same for a caller that calls on every pass with the newest values
   // of two series of its own and never writes them after the call nor
@@ -214,7 +202,7 @@ class Between : public FunTemplate {
   void InitVar() override {}
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {}
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric RealValue, Numeric MinValue, Numeric MaxValue) {
     InitVar();
     if (Double_Compare(MinValue, MaxValue, COMPARE_GREATER)) return 0.0;
@@ -252,13 +240,7 @@ class ParabolicSAR : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {
-    Af.clear();
-    ParOpen.clear();
-    Position.clear();
-    HHValue.clear();
-    LLValue.clear();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric AfStep, Numeric AfLimit, NumericRef oParClose, NumericRef oParOpen,
                     NumericRef oPosition, NumericRef oTransition);
 };

@@ -65,10 +65,7 @@ class Highest : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {
-    Price.clear();
-    m_window.Clear();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length);
 
  private:
@@ -94,10 +91,7 @@ class Lowest : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {
-    Price.clear();
-    m_window.Clear();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length);
 
  private:
@@ -134,14 +128,7 @@ class Extremes : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {
-    Price.clear();
-    MyVal.clear();
-    MyBar.clear();
-    m_window.Clear();
-    m_seen = 0;
-    m_exactPrevious = m_exactLatest = false;
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length, Bool bMax, NumericRef ExtremeBar);
 
  private:
@@ -175,10 +162,7 @@ class HighestFC : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(extremes1); }
-  void ClearFormulaData() override {
-    Price.clear();
-    extremes1.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length);
 };
 
@@ -203,10 +187,7 @@ class LowestFC : public FunTemplate {
   }
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(extremes1); }
-  void ClearFormulaData() override {
-    Price.clear();
-    extremes1.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length);
 };
 
@@ -222,7 +203,7 @@ class Max : public FunTemplate {
   void InitVar() override {}
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {}
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Value1, Numeric Value2) {
     InitVar();
     return Double_Compare(Value1, Value2, COMPARE_GREATER) ? Value1 : Value2;
@@ -241,7 +222,7 @@ class Min : public FunTemplate {
   void InitVar() override {}
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {}
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Value1, Numeric Value2) {
     InitVar();
     return Double_Compare(Value1, Value2, COMPARE_LESS) ? Value1 : Value2;
@@ -271,10 +252,7 @@ class PercentR : public FunTemplate {
     SET_PTR(highest1);
     SET_PTR(lowest2);
   }
-  void ClearFormulaData() override {
-    highest1.ClearFormulaData();
-    lowest2.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Length);
 };
 
@@ -292,7 +270,7 @@ class TrueHigh : public FunTemplate {
   void InitVar() override { THighValue = 0; }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {}
+  void ClearFormulaData() override;
   Numeric Calculate();
 };
 
@@ -310,7 +288,7 @@ class TrueLow : public FunTemplate {
   void InitVar() override { TLowValue = 0; }
   void FirstInitVar() {}
   void USE_MAP {}
-  void ClearFormulaData() override {}
+  void ClearFormulaData() override;
   Numeric Calculate();
 };
 
@@ -334,9 +312,6 @@ class TrueRange : public FunTemplate {
     SET_PTR(truehigh1);
     SET_PTR(truelow2);
   }
-  void ClearFormulaData() override {
-    truehigh1.ClearFormulaData();
-    truelow2.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate();
 };

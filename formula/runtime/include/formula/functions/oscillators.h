@@ -28,14 +28,7 @@ class KdjFun : public FunTemplate {
     SET_PTR(sma3);
     SET_PTR(sma4);
   }
-  void ClearFormulaData() override {
-    HighestValue.clear();
-    LowestValue.clear();
-    highestfc1.ClearFormulaData();
-    lowestfc2.ClearFormulaData();
-    sma3.ClearFormulaData();
-    sma4.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Length, Numeric SlowLength, Numeric SmoothLength, NumericRef KValue, NumericRef DValue,
                     NumericRef JValue);
 };
@@ -48,7 +41,7 @@ class KdFun : public FunTemplate {
   FN_CLASS_HEAD(KdFun, "KD指标")
   void InitVar() override { JValue = kdjfun1_ = 0; }
   void USE_MAP { SET_PTR(kdjfun1); }
-  void ClearFormulaData() override { kdjfun1.ClearFormulaData(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Length, Numeric SlowLength, Numeric SmoothLength, NumericRef KValue, NumericRef DValue);
 };
 
@@ -69,11 +62,7 @@ class RsiFun : public FunTemplate {
     }
   }
   void USE_MAP { SET_PTR(average1); }
-  void ClearFormulaData() override {
-    NetChgAvg.clear();
-    TotChgAvg.clear();
-    average1.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   // Inline: a script calls it once a bar (the first Length bars out of line).
   [[gnu::always_inline]] Numeric Calculate(Numeric Length, NumericRef RSIValue) {
     // InitVar's work, with each series' carry and write of the bar made one step.
@@ -130,10 +119,7 @@ class RsiCalFun : public FunTemplate {
     SET_PTR(rsifun1);
     SET_PTR(rsifun2);
   }
-  void ClearFormulaData() override {
-    rsifun1.ClearFormulaData();
-    rsifun2.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Length, Numeric Length1, NumericRef RSIValue, NumericRef RSIValue1);
 };
 
@@ -149,10 +135,7 @@ class CciFun : public FunTemplate {
     if (GetUpdateStatus()) FN_CARRY(TmpValue);
   }
   void USE_MAP { SET_PTR(averagefc1); }
-  void ClearFormulaData() override {
-    TmpValue.clear();
-    averagefc1.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Length, NumericRef CCIValue);
 };
 
@@ -164,7 +147,7 @@ class WrFun : public FunTemplate {
   FN_CLASS_HEAD(WrFun, "威廉指标")
   void InitVar() override { percentr1_ = 0; }
   void USE_MAP { SET_PTR(percentr1); }
-  void ClearFormulaData() override { percentr1.ClearFormulaData(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Length, NumericRef WRValue);
 };
 
@@ -176,7 +159,7 @@ class SarFun : public FunTemplate {
   FN_CLASS_HEAD(SarFun, "抛物线指标")
   void InitVar() override { oParCl = oParOp = oPosition = oTransition = parabolicsar1_ = 0; }
   void USE_MAP { SET_PTR(parabolicsar1); }
-  void ClearFormulaData() override { parabolicsar1.ClearFormulaData(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric AfStep, Numeric AfLimit, NumericRef SarValue);
 };
 
@@ -193,7 +176,7 @@ class AtrFun : public FunTemplate {
     SET_PTR(max2);
     SET_PTR(ma3);
   }
-  void ClearFormulaData() override { ma3.ClearFormulaData(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Length, NumericRef TR, NumericRef atrValue);
 };
 
@@ -204,7 +187,7 @@ class SiFun : public FunTemplate {
   FN_CLASS_HEAD(SiFun, "振动升降指标")
   void InitVar() override { K = R = H0C1 = L0C1 = H0L0 = C1O1 = SIValue = fabs_ = 0; }
   void USE_MAP {}
-  void ClearFormulaData() override {}
+  void ClearFormulaData() override;
   Numeric Calculate(NumericRef OSIValue);
 };
 
@@ -219,10 +202,7 @@ class MvFun : public FunTemplate {
     SET_PTR(ma1);
     SET_PTR(ma2);
   }
-  void ClearFormulaData() override {
-    ma1.ClearFormulaData();
-    ma2.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric N1, Numeric N2, NumericRef Vol1, NumericRef MV1, NumericRef MV2);
 };
 
@@ -232,7 +212,7 @@ class VolFun : public FunTemplate {
   FN_CLASS_HEAD(VolFun, "成交量")
   void InitVar() override {}
   void USE_MAP {}
-  void ClearFormulaData() override {}
+  void ClearFormulaData() override;
   Numeric Calculate(NumericRef Vol1) {
     InitVar();
     Vol1 = Data(0).Vol(0);
@@ -249,7 +229,7 @@ class ObvFun : public FunTemplate {
     if (GetUpdateStatus()) FN_CARRY(OBVValue);
   }
   void USE_MAP {}
-  void ClearFormulaData() override { OBVValue.clear(); }
+  void ClearFormulaData() override;
   Numeric Calculate(NumericRef OBV1);
 };
 
@@ -259,7 +239,7 @@ class OpiFun : public FunTemplate {
   FN_CLASS_HEAD(OpiFun, "持仓量")
   void InitVar() override {}
   void USE_MAP {}
-  void ClearFormulaData() override {}
+  void ClearFormulaData() override;
   Numeric Calculate(NumericRef OpenInt1) {
     InitVar();
     OpenInt1 = Data(0).OpenInt();

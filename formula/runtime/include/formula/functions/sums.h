@@ -22,10 +22,7 @@ class Summation : public FunTemplate {
     i = 0;
   }
   void USE_MAP {}
-  void ClearFormulaData() override {
-    Price.clear();
-    m_input.clear();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price1, Numeric Length);
 
   // Calculate for an owner whose input `input` (the one handed to
@@ -159,10 +156,7 @@ class Average : public FunTemplate {
   }
   void InitVar() override { AvgValue = 0; }
   void USE_MAP { SET_PTR(summation); }
-  void ClearFormulaData() override {
-    Price.clear();
-    summation.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   // Inline: the input is shared in the steady case, and the sum adds it in place.
   [[gnu::always_inline]] Numeric Calculate(Numeric Price1, Numeric Length) {
     AvgValue = 0;  // InitVar
@@ -199,10 +193,7 @@ class SummationFC : public FunTemplate {
     if (GetUpdateStatus()) INSERT_DATA_AUTO(SumValue, 0.0);
   }
   void USE_MAP {}
-  void ClearFormulaData() override {
-    Price.clear();
-    SumValue.clear();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price1, Numeric Length);
 };
 
@@ -221,9 +212,6 @@ class AverageFC : public FunTemplate {
   }
   void InitVar() override { AvgValue = 0; }
   void USE_MAP { SET_PTR(summationfc); }
-  void ClearFormulaData() override {
-    Price.clear();
-    summationfc.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price1, Numeric Length);
 };

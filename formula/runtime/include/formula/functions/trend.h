@@ -27,11 +27,7 @@ class MacdFun : public FunTemplate {
     SET_PTR(ema2);
     SET_PTR(ema3);
   }
-  void ClearFormulaData() override {
-    ema1.ClearFormulaData();
-    ema2.ClearFormulaData();
-    ema3.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   // Inline: a script calls it once a bar with its lengths written out.
   [[gnu::always_inline]] Numeric Calculate(Numeric FastLength, Numeric SlowLength, Numeric MACDLength,
                                            NumericRef Diff, NumericRef Dea, NumericRef MacdValue) {
@@ -63,13 +59,7 @@ class MaFun : public FunTemplate {
     SET_PTR(ma4);
     SET_PTR(ma5);
   }
-  void ClearFormulaData() override {
-    ma1.ClearFormulaData();
-    ma2.ClearFormulaData();
-    ma3.ClearFormulaData();
-    ma4.ClearFormulaData();
-    ma5.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric M1, Numeric M2, Numeric M3, Numeric M4, Numeric M5, NumericRef MA1, NumericRef MA2,
                     NumericRef MA3, NumericRef MA4, NumericRef MA5);
 };
@@ -88,13 +78,7 @@ class EmaFun : public FunTemplate {
     SET_PTR(ma4);
     SET_PTR(ma5);
   }
-  void ClearFormulaData() override {
-    ma1.ClearFormulaData();
-    ma2.ClearFormulaData();
-    ma3.ClearFormulaData();
-    ma4.ClearFormulaData();
-    ma5.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric M1, Numeric M2, Numeric M3, Numeric M4, Numeric M5, NumericRef EMA1, NumericRef EMA2,
                     NumericRef EMA3, NumericRef EMA4, NumericRef EMA5);
 };
@@ -118,13 +102,7 @@ class PubuFun : public FunTemplate {
       SET_PTR(maQuad[k]);
     }
   }
-  void ClearFormulaData() override {
-    for (int k = 0; k < 6; ++k) {
-      ema[k].ClearFormulaData();
-      maDouble[k].ClearFormulaData();
-      maQuad[k].ClearFormulaData();
-    }
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric M1, Numeric M2, Numeric M3, Numeric M4, Numeric M5, Numeric M6, NumericRef PB1,
                     NumericRef PB2, NumericRef PB3, NumericRef PB4, NumericRef PB5, NumericRef PB6);
 };
@@ -141,10 +119,7 @@ class BollFun : public FunTemplate {
     SET_PTR(averagefc1);
     SET_PTR(standarddev2);
   }
-  void ClearFormulaData() override {
-    averagefc1.ClearFormulaData();
-    standarddev2.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Length, Numeric Offset, NumericRef UpLine, NumericRef DownLine, NumericRef MidLine);
 };
 
@@ -170,14 +145,7 @@ class TrixFun : public FunTemplate {
     SET_PTR(xaverage3);
     SET_PTR(averagefc4);
   }
-  void ClearFormulaData() override {
-    TmpValue.clear();
-    TRIXValue.clear();
-    xaverage1.ClearFormulaData();
-    xaverage2.ClearFormulaData();
-    xaverage3.ClearFormulaData();
-    averagefc4.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Length, Numeric SmoothLength, NumericRef TrixVal, NumericRef AvgTRIX);
 };
 
@@ -193,11 +161,7 @@ class HclFun : public FunTemplate {
     SET_PTR(ema2);
     SET_PTR(ema3);
   }
-  void ClearFormulaData() override {
-    ema1.ClearFormulaData();
-    ema2.ClearFormulaData();
-    ema3.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric N1, NumericRef MAHValue, NumericRef MALValue, NumericRef MACValue);
 };
 
@@ -213,11 +177,7 @@ class DmaFun : public FunTemplate {
     SET_PTR(averagefc2);
     SET_PTR(averagefc3);
   }
-  void ClearFormulaData() override {
-    averagefc1.ClearFormulaData();
-    averagefc2.ClearFormulaData();
-    averagefc3.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric FastLength, Numeric SlowLength, Numeric SmoothLength, NumericRef DMAValue,
                     NumericRef AvgDMA);
 };
@@ -254,15 +214,7 @@ class DdiFun : public FunTemplate {
     SET_PTR(summation5);
     SET_PTR(ma6);
   }
-  void ClearFormulaData() override {
-    DDI1.clear();
-    ADDI.clear();
-    AD.clear();
-    truerange1.ClearFormulaData();
-    summation3.ClearFormulaData();
-    summation5.ClearFormulaData();
-    ma6.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric N, Numeric N1, Numeric M, Numeric M1, NumericRef ODDI1, NumericRef OAD,
                     NumericRef OADDI);
 };
@@ -282,14 +234,7 @@ class BiasFun : public FunTemplate {
     SET_PTR(ma5);
     SET_PTR(ma6);
   }
-  void ClearFormulaData() override {
-    ma1.ClearFormulaData();
-    ma2.ClearFormulaData();
-    ma3.ClearFormulaData();
-    ma4.ClearFormulaData();
-    ma5.ClearFormulaData();
-    ma6.ClearFormulaData();
-  }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric N1, Numeric N2, Numeric N3, NumericRef BIAS1, NumericRef BIAS2, NumericRef BIAS3);
 };
 
@@ -299,7 +244,7 @@ class MtmFun : public FunTemplate {
   FN_CLASS_HEAD(MtmFun, "动量线")
   void InitVar() override {}
   void USE_MAP {}
-  void ClearFormulaData() override {}
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Length, NumericRef MTMValue);
 };
 
@@ -316,7 +261,7 @@ class TurnUp : public FunTemplate {
     re = 0;
   }
   void USE_MAP {}
-  void ClearFormulaData() override { Price1.clear(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price10, Numeric Num);
 };
 
@@ -331,6 +276,6 @@ class TurnDown : public FunTemplate {
     re = 0;
   }
   void USE_MAP {}
-  void ClearFormulaData() override { Price1.clear(); }
+  void ClearFormulaData() override;
   Numeric Calculate(Numeric Price10, Numeric Num);
 };
