@@ -90,7 +90,7 @@ void CPolicyTradeClass::EnsureRates(const std::string& code) {
     commission = HoldsOwnRate(m_commisionMap, real);
     margin = HoldsOwnRate(m_marginMap, real);
   }
-  if (!commission) commission = HasCommisionRate(real);
+  if (!commission) commission = !GetCommisionRate(real).strCode.empty();  // the product's, which the contract inherits
   // One waiting query per kind and contract, however many orders ask before it leaves.
   if (!commission) m_qryQueue.PushUnless(QryCommand(COMMAND_QRY_COMMISION, real), SameQuery);
   if (!margin) m_qryQueue.PushUnless(QryCommand(COMMAND_QRY_MARGIN, real), SameQuery);
