@@ -53,6 +53,32 @@ void DropLocalStateFiles(const std::string& userFolder) {
   for (const char* name : kLocalStateFiles) fs::remove(fs::path(userFolder) / name, ec);
 }
 
+// A folder of one upload's own beside the user's temporary archive name,
+// removed with everything in it when the upload ends: two installations (or
+// two programs) uploading at the same time never zip into, send or remove
+// each other's archive. `archive` is "" when no folder could be made.
+class UploadArchive {
+ public:
+  UploadArchive() {
+    const fs::path shared(Path_GetCloudZipUploadPath());
+    std::string folder = (shared.parent_path() / "upload-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) return;
+    m_folder = folder;
+    archive = (fs::path(folder) / shared.filename()).string();
+  }
+  ~UploadArchive() {
+    std::error_code ec;
+    if (!m_folder.empty()) fs::remove_all(m_folder, ec);
+  }
+  UploadArchive(const UploadArchive&) = delete;
+  UploadArchive& operator=(const UploadArchive&) = delete;
+
+  std::string archive;
+
+ private:
+  std::string m_folder;
+};
+
 }  // namespace
 
 // ---- CloudFileList ----
@@ -243,8 +269,9 @@ bool ConfigCloud::UpLoadLocalCfg() {
   if (File_IsPlainName(m_userId) && File_IsConfigModified(m_userId)) {
     Debug_OutputLine("qrxdebug:config file has been modified.preparing upload...");
     File_ClearFileSnapDir();
-    const std::string archive = Path_GetCloudZipUploadPath();
-    ok = File_SnapUserConfig(m_userId);
+    const UploadArchive upload;
+    const std::string& archive = upload.archive;
+    ok = !archive.empty() && File_SnapUserConfig(m_userId);
     if (ok) {
       DropLocalStateFiles(Path_JoinFileSnapUserDir(base) + m_userId);
       ok = File_ZipDir(Path_JoinFileSnapDir(base), archive, kTradeDatabase);
@@ -276,8 +303,6 @@ bool ConfigCloud::UpLoadLocalCfg() {
     } else {
       Log_Default("ConfigCloud::UpLoadLocalCfg", "*************上传配置文件失败************\r\n");
     }
-    std::error_code ec;
-    fs::remove(archive, ec);
     File_ClearFileSnapDir();
   }
   File_DeleteDirTree(Path_JoinSystemTempDir(base));

@@ -9,10 +9,13 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "foundation/configcloud.h"
 #include "foundation/http.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/pathutil.h"
 #include "foundation/loginstate.h"
 #include "foundation/tradehooks.h"
 #include "foundation/userdata.h"
@@ -164,6 +167,27 @@ TEST_F(ConfigCloudTest, AModifiedConfigurationTravelsToASecondInstallation) {
         EXPECT_EQ(content.find(kCredential), std::string::npos) << path;
         EXPECT_EQ(content.find(encodedCredential), std::string::npos) << path;
       }
+}
+
+TEST_F(ConfigCloudTest, AnUploadZipsIntoAnArchiveOfItsOwn) {
+  // Another installation of this user on the computer is uploading at the
+  // same time: its archive at the shared temporary name is neither
+  // overwritten, sent nor removed by this upload.
+  const std::string shared = Path_GetCloudZipUploadPath();
+  const std::string theirs = "another installation's archive " + std::to_string(::getpid());
+  ASSERT_TRUE(plat::WriteFileAtomic(shared, theirs));
+  Use(first);
+  first.write("user/u88/MarketSet.json", "mine");
+  File_SetConfigModify(kUser, "行情设置");
+  EXPECT_TRUE(ConfigCloud(kUser, kCredential).UpLoadLocalCfg());
+  EXPECT_EQ(ReadFile(shared), theirs);
+  std::error_code ec;
+  fs::remove(shared, ec);
+  const auto stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  suitetest::TempDir unpacked;
+  ASSERT_EQ(File_UnzipToDir((StoredFolder() / *stored.begin()).string(), unpacked.path()), UNZIP_OK);
+  EXPECT_EQ(Tree(unpacked.path()), (std::map<std::string, std::string>{{"user/u88/MarketSet.json", "mine"}}));
 }
 
 TEST_F(ConfigCloudTest, ARestoreAppliesOnlyTheUsersOwnFolder) {
