@@ -2,9 +2,10 @@
 // their window on every bar, the running (FC) variants update a running
 // result, so both cost the same per bar whatever the number of bars. A
 // formula calls the function once a bar from its Execute, as a host runs a
-// module, after appending the bar to its store. Each iteration also runs a
-// plain C++ kernel of the same window over the same values, appending the
-// same bar record to a vector first (`x_of_plain`), an array kernel of the
+// module, after appending the bar to its store (a copy of the walk's bar,
+// made once, as a host copies a bar of its history). Each iteration also
+// runs a plain C++ kernel of the same window over the same values,
+// appending the same bar record to a vector first (`x_of_plain`), an array kernel of the
 // window alone over the whole input as a C indicator library computes it
 // (`x_of_kernel`; `same_last` 1 when the function's last value is the
 // kernel's, bit for bit), and the bar appends alone (`append_ns_per_bar`).
@@ -162,12 +163,19 @@ struct PlainXAverage {
   }
 };
 
-// The bar record a host appends for one bar of the walk.
-TickValue BarOf(size_t i, double price) {
-  TickValue t;
-  t.tradeTime = 1.7e9 + 60.0 * static_cast<double>(i);
-  t.open = t.high = t.low = t.close = price;
-  return t;
+// The bar records of the walk, made once: a host appends a copy of a bar it
+// read from the history (a runner's block of the store's bars), never a
+// record it builds afresh for the append (a zeroed 120-byte record on the
+// stack, then its fields, then its copy, whose 16-byte loads wait on the
+// fields' 8-byte stores).
+std::vector<TickValue> BarsOf(const std::vector<double>& prices) {
+  std::vector<TickValue> bars(prices.size());
+  for (size_t i = 0; i < prices.size(); ++i) {
+    TickValue& t = bars[i];
+    t.tradeTime = 1.7e9 + 60.0 * static_cast<double>(i);
+    t.open = t.high = t.low = t.close = prices[i];
+  }
+  return bars;
 }
 
 // Runs `bars` bars through a fresh function object per iteration (the
@@ -182,6 +190,7 @@ template <typename Fn, typename Plain, typename Call, typename Kernel>
 void RunBars(benchmark::State& state, Call call, Kernel kernel) {
   const auto bars = static_cast<size_t>(state.range(0));
   const std::vector<double> prices = Prices(bars);
+  const std::vector<TickValue> history = BarsOf(prices);
   std::vector<double> kernelOut(bars, 0.0);
   std::vector<size_t> kernelRun(bars, 0);
   using Clock = std::chrono::steady_clock;
@@ -206,7 +215,7 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
     const long f0 = MinorFaults();
     const auto t0 = Clock::now();
     for (size_t i = 0; i < bars; ++i) {
-      data->KBarData.push_back(BarOf(i, prices[i]));
+      data->KBarData.push_back(history[i]);
       data->m_IsInsertOneBar = true;
       owner.value = prices[i];
       owner.Execute();  // Calculate writes the result into the owner, which the compiler cannot see through
@@ -214,7 +223,7 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
     const auto t1 = Clock::now();
     const long f1 = MinorFaults();
     for (size_t i = 0; i < bars; ++i) {
-      plainBars.push_back(BarOf(i, prices[i]));
+      plainBars.push_back(history[i]);
       benchmark::DoNotOptimize(plain.Step(prices[i], static_cast<size_t>(kLength)));
     }
     const auto t2 = Clock::now();
@@ -226,7 +235,7 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
     const auto t3 = Clock::now();
     sameLast = sameLast && std::bit_cast<uint64_t>(owner.result) == std::bit_cast<uint64_t>(kernelOut.back());
     for (size_t i = 0; i < bars; ++i) {
-      appendBars.push_back(BarOf(i, prices[i]));
+      appendBars.push_back(history[i]);
     }
     benchmark::ClobberMemory();
     const auto t4 = Clock::now();

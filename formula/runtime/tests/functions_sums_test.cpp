@@ -278,4 +278,78 @@ TEST(Sums, SummationOnItsOwnAgreesWithAFreshSum) {
   }
 }
 
+// Values that are not whole sixty-fourths (a half-tick price plus 0.1, 0.7,
+// ...) come in a burst and leave the window again: while one is in the
+// window the sum must be the newest-first rescan's, and once the last has
+// left, the kept sum takes over with those bits again. Summation on its own
+// and Average (through its summation), in passes of the formula, against a
+// sum the test adds afresh; the border bar also gets further passes (a
+// whole value, then one that is not, then a whole one). The fixture bites: a
+// sum kept through the burst (add the newest, take away the one that left)
+// gives other bits on some of these bars.
+TEST(Sums, TheKeptSumTakesOverExactlyOnceTheLastInexactValueLeaves) {
+  const auto fresh = [](const std::vector<double>& stored, size_t length) {
+    if (length > stored.size()) return kNaN;
+    double sum = 0.0;
+    for (size_t k = 0; k < length; ++k) sum += stored[stored.size() - 1 - k];
+    return sum;
+  };
+  struct Row {
+    size_t length;
+    std::vector<int> burst;  // bars whose value is not a whole sixty-fourth
+  };
+  const std::vector<Row> rows = {
+      {1, {10, 11}},     {2, {10}},         {2, {10, 11, 12}}, {2, {10, 12}},         {3, {10}},
+      {3, {10, 11, 12}}, {3, {10, 12}},     {4, {10, 13}},     {5, {10, 11}},         {20, {10, 12}},
+      {20, {4, 30}},     {20, {10, 11, 12, 13}},               {7, {3, 5, 6, 8, 9, 11, 14}},
+  };
+  const double offsets[] = {0.1, 0.7, 0.35, 0.9, 0.2, 0.55, 0.05};
+  bool keptDiffers = false;  // a sum kept through the burst went wrong somewhere
+  for (const Row& row : rows) {
+    const int last = row.burst.back();
+    const int border = last + static_cast<int>(row.length);  // the first bar without the burst
+    Host<Summation> sum(true);
+    Host<Average> avg(true);
+    std::vector<double> stored;
+    double kept = 0.0;
+    std::mt19937 rng(static_cast<unsigned>(row.length * 100 + row.burst.size()));
+    std::uniform_int_distribution<int> step(-4, 4);
+    const double length = static_cast<double>(row.length);
+    double price = 3000;
+    for (int bar = 0; bar < border + 25; ++bar) {
+      price += step(rng) * 0.5;
+      double x = price;
+      for (size_t k = 0; k < row.burst.size(); ++k)
+        if (row.burst[k] == bar) x = price + offsets[k % std::size(offsets)];
+      std::vector<double> passes{x};
+      if (bar == border) passes = {x, x + 1, x + 0.3, x - 1};  // the bar's further passes
+      for (size_t pass = 0; pass < passes.size(); ++pass) {
+        const double v = passes[pass];
+        if (pass == 0) {
+          sum.NewBar(v);
+          avg.NewBar(v);
+          stored.push_back(v);
+          kept += v;
+          if (stored.size() > row.length) kept -= stored[stored.size() - 1 - row.length];
+        } else {
+          sum.Update(Bar{v, v, v, v});
+          avg.Update(Bar{v, v, v, v});
+          kept += v - stored.back();
+          stored.back() = v;
+        }
+        const double want = fresh(stored, row.length);
+        const double gotSum = sum.Run([&] { return sum.fn.Calculate(v, length); });
+        const double gotAvg = avg.Run([&] { return avg.fn.Calculate(v, length); });
+        EXPECT_EQ(std::bit_cast<uint64_t>(gotSum), std::bit_cast<uint64_t>(want))
+            << "length " << row.length << " bar " << bar << " pass " << pass << ": " << gotSum << " " << want;
+        EXPECT_EQ(std::bit_cast<uint64_t>(gotAvg), std::bit_cast<uint64_t>(want / length))
+            << "length " << row.length << " bar " << bar << " pass " << pass;
+        if (stored.size() >= row.length && std::bit_cast<uint64_t>(kept) != std::bit_cast<uint64_t>(want))
+          keptDiffers = true;
+      }
+    }
+  }
+  EXPECT_TRUE(keptDiffers);
+}
+
 }  // namespace

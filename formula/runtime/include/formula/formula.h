@@ -365,6 +365,8 @@ class SeriesInput {
   uint64_t Generation() const { return m_generation; }
   // size() while not Copying().
   size_t SharedSize() const { return m_len; }
+  // At(0) while not Copying(): the latest call's value as it was handed.
+  Numeric SharedLatest() const { return m_last; }
   bool Copying() const { return m_copying; }
   // The copy of its own (what it reads while Copying()).
   const NumericSeries& Copy() const { return m_copy; }

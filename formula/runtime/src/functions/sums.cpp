@@ -1,4 +1,5 @@
 // Running sums and averages.
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -41,6 +42,52 @@ Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
     i += static_cast<double>(count);
   }
   return SumValue;
+}
+
+bool Summation::WholeSumGeneral(const SeriesInput& input, size_t stored, double& sum) {
+  const FormulaDataFunClass* const bars = FirstData();
+  const double newest = input.At(0, bars);
+  const uint64_t generation = input.Generation();
+  // Places count from 1 (the oldest value); the newest is at `stored`.
+  if (!IsWhole(newest)) {
+    m_wholeGeneration = generation;
+    m_notWholeAt = stored;
+    m_tailKnown = false;
+    return false;
+  }
+  if (generation != m_wholeGeneration) [[unlikely]] {
+    m_wholeGeneration = generation;
+    m_notWholeAt = 0;
+    m_tailKnown = false;
+  }
+  const size_t seen = m_wholeSize;  // the input's size at the latest call
+  m_wholeSize = stored;
+  const bool known = m_tailKnown;
+  m_tailKnown = false;
+  const size_t count = m_wantedCount;
+  if (count == 0 || count > stored || count > kMostWholeWindow || m_notWholeAt > stored - count) return false;
+  const size_t older = count - 1;  // the window's values before the newest
+  bool tailKnown = false;
+  if (known && m_tailCount == older) {
+    if (stored == seen) {
+      tailKnown = true;
+    } else if (stored == seen + 1) {
+      const double oneBack = input.At(1, bars);
+      if (std::bit_cast<uint64_t>(oneBack) == m_wholeNewestBits) {
+        if (older != 0) m_tail = (m_tail + oneBack) - input.At(count, bars);
+        tailKnown = true;
+      }
+    }
+  }
+  if (!tailKnown) {
+    // The rescan's sum less the newest value: exact, as every step is.
+    m_tail = input.AddLatest(0.0, count, bars) - newest;
+    m_tailCount = older;
+  }
+  m_tailKnown = true;
+  m_wholeNewestBits = std::bit_cast<uint64_t>(newest);
+  sum = m_tail + newest;
+  return true;
 }
 
 Numeric Average::CalculateFromCopy(Numeric Price1, Numeric Length) {

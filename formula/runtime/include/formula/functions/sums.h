@@ -32,19 +32,21 @@ class Summation : public FunTemplate {
   // the first stored value makes the sum invalid.
   [[gnu::always_inline]] Numeric SumShared(const SeriesInput& input, Numeric Length) {
     if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
-    const size_t stored = input.size();
+    const size_t stored = input.SharedSize();
     double sum;
-    const bool whole = WholeSum(input, stored, sum);
+    if (WholeSum(input, stored, sum)) [[likely]] {  // a full window: m_wantedCount values, 1 or more
+      SumValue = sum;
+      i = m_wantedValue;
+      return sum;
+    }
     if (m_wantedCount == 0) {  // Length not above 0 (nor a number)
       SumValue = 0;
       i = 0;
       return 0;
     }
     const size_t count = std::min(stored, m_wantedCount);
-    if (!whole) {
-      sum = input.AddLatest(0.0, count, FirstData());
-      if (count < m_wantedCount) sum += m_Infinite;
-    }
+    sum = input.AddLatest(0.0, count, FirstData());
+    if (count < m_wantedCount) sum += m_Infinite;
     SumValue = sum;
     i = static_cast<double>(static_cast<int64_t>(count));
     return sum;
@@ -53,13 +55,16 @@ class Summation : public FunTemplate {
  private:
   // The whole numbers below Length as a count of values, saturated (0 for
   // a Length not above 0); a count below it is a window that reaches past
-  // the first stored value.
+  // the first stored value. A new count ends what the kept sum knew of the
+  // window.
   void TakeLength(Numeric Length) {
     m_lengthBits = formula_fn::Bits(Length);
     const double wanted = std::ceil(Length);
     m_wantedCount = !(Length > 0) ? 0
                     : wanted >= 9.2e18 ? std::numeric_limits<size_t>::max()
                                        : static_cast<size_t>(wanted);
+    m_wantedValue = static_cast<double>(static_cast<int64_t>(m_wantedCount));
+    m_tailKnown = false;
   }
   // The values of the calls of an object that no owner hands its input: read
   // where they are while they are prices of the bars, so that the kept sum
@@ -68,6 +73,7 @@ class Summation : public FunTemplate {
   // Length's bits and its count (those of 0.0 at first).
   uint64_t m_lengthBits = 0;
   size_t m_wantedCount = 0;
+  double m_wantedValue = 0;  // the count as `i` holds it after a full window
 
   // Windows of whole sixty-fourths. While every value of a full window is a
   // whole number of sixty-fourths of at most 2^26 in size (the prices of
@@ -86,52 +92,38 @@ class Summation : public FunTemplate {
   static constexpr size_t kMostWholeWindow = size_t{1} << 20;
   [[gnu::always_inline]] static bool IsWhole(double v) { return formula_fn::WholeSixtyFourths(v); }
   // The sum of a full window when it is known to be of such numbers (into
-  // `sum`), or false; either way the call is noted for the next.
+  // `sum`), or false; either way the call is noted for the next. Inline: the
+  // steady case, the kept sum of the latest call known (which holds only
+  // while the count, the input's generation and a window of such numbers
+  // stay: a whole newest value and one more value, or the same values on
+  // another pass of the bar, keep the window so), with the input one value
+  // longer (the value one back being the latest call's newest) or as long.
   [[gnu::always_inline]] bool WholeSum(const SeriesInput& input, size_t stored, double& sum) {
-    const FormulaDataFunClass* const bars = FirstData();
-    const double newest = input.At(0, bars);
-    const uint64_t generation = input.Generation();
-    // Places count from 1 (the oldest value); the newest is at `stored`.
-    if (!IsWhole(newest)) {
-      m_wholeGeneration = generation;
-      m_notWholeAt = stored;
-      m_tailKnown = false;
-      return false;
-    }
-    if (generation != m_wholeGeneration) [[unlikely]] {
-      m_wholeGeneration = generation;
-      m_notWholeAt = 0;
-      m_tailKnown = false;
-    }
-    const size_t seen = m_wholeSize;  // the input's size at the latest call
-    m_wholeSize = stored;
-    const bool known = m_tailKnown;
-    m_tailKnown = false;
-    const size_t count = m_wantedCount;
-    if (count == 0 || count > stored || count > kMostWholeWindow || m_notWholeAt > stored - count) return false;
-    const size_t older = count - 1;  // the window's values before the newest
-    bool tailKnown = false;
-    if (known && m_tailCount == older) {
-      if (stored == seen) {
-        tailKnown = true;
-      } else if (stored == seen + 1) {
+    const double newest = input.SharedLatest();
+    if (m_tailKnown && input.Generation() == m_wholeGeneration && IsWhole(newest)) [[likely]] {
+      if (stored == m_wholeSize + 1) {
+        const FormulaDataFunClass* const bars = FirstData();
         const double oneBack = input.At(1, bars);
         if (std::bit_cast<uint64_t>(oneBack) == m_wholeNewestBits) [[likely]] {
-          if (older != 0) m_tail = (m_tail + oneBack) - input.At(count, bars);
-          tailKnown = true;
+          if (m_tailCount != 0) m_tail = (m_tail + oneBack) - input.At(m_wantedCount, bars);
+          m_wholeSize = stored;
+          m_wholeNewestBits = std::bit_cast<uint64_t>(newest);
+          sum = m_tail + newest;
+          return true;
         }
+      } else if (stored == m_wholeSize) {
+        m_wholeNewestBits = std::bit_cast<uint64_t>(newest);
+        sum = m_tail + newest;
+        return true;
       }
     }
-    if (!tailKnown) [[unlikely]] {
-      // The rescan's sum less the newest value: exact, as every step is.
-      m_tail = input.AddLatest(0.0, count, bars) - newest;
-      m_tailCount = older;
-    }
-    m_tailKnown = true;
-    m_wholeNewestBits = std::bit_cast<uint64_t>(newest);
-    sum = m_tail + newest;
-    return true;
+    return WholeSumGeneral(input, stored, sum);
   }
+  // WholeSum's every other call (sums.cpp: compiled once in the run-time
+  // library): a value not such a number, a new count or generation, a window
+  // that is not yet or no longer of such numbers, a kept sum to make afresh.
+  // Thread: the formula's. Errors: none.
+  [[gnu::noinline]] bool WholeSumGeneral(const SeriesInput& input, size_t stored, double& sum);
   uint64_t m_wholeGeneration = ~uint64_t{0};  // the input's generation at the latest call
   size_t m_wholeSize = 0;                     // its size then
   size_t m_notWholeAt = 0;                    // the place of the latest value not whole (0: none)
