@@ -39,7 +39,7 @@ class LocalRunnerPool final : public RunnerPool {
   // the id counter (PolicyIdTable::ReserveIds); appended in order. A making
   // that throws is rethrown once all are made (those made are kept).
   int CreateRunners(const AutoTradeParam& settings, int count, std::string& why) override;
-  static constexpr int kMakers = 8;
+  static constexpr int kMakers = 4;
   // The policy id of runner `index`'s strategy; -1 for no such runner.
   int PolicyId(int index) const;
   int Count() const override { return static_cast<int>(m_runners.size()); }
