@@ -35,9 +35,12 @@ int PolicyIdTable::NextId() {
   return ++nLastId;
 }
 
-bool PolicyIdTable::ReserveIds(int count) {
+bool PolicyIdTable::ReserveIds(int count) { return ReserveIds(count, {}); }
+
+bool PolicyIdTable::ReserveIds(int count, const std::function<void()>& taken) {
   std::lock_guard guard(m_lock);
   if (count < 1 || count > std::numeric_limits<int>::max() - nLastId) return false;
+  if (taken) taken();
   const int last = nLastId + count;
   if (!plat::WriteFileAtomic(strPath, std::to_string(last))) {
     Log_Default("PolicyIdTable::ReserveIds", "无法写入 %s", strPath.c_str());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <latch>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -62,10 +63,6 @@ bool LocalRunnerPool::Create(const AutoTradeParam& settings, std::string& why) {
 
 int LocalRunnerPool::CreateRunners(const AutoTradeParam& settings, int count, std::string& why) {
   if (count <= 0) return 0;
-  // Each runner draws two ids (its strategy and the strategy's K-line): one
-  // write and sync of the counter for them all. Without the block each id
-  // is written on its own, as ever.
-  Pm_GetPolicyIdTable().ReserveIds(2 * count);
   std::vector<std::unique_ptr<RunModalClass>> made(static_cast<std::size_t>(count));
   std::atomic<int> next{0};
   std::mutex failedLock;
@@ -81,8 +78,29 @@ int LocalRunnerPool::CreateRunners(const AutoTradeParam& settings, int count, st
     }
   };
   {
+    // Each runner draws two ids (its strategy and the strategy's K-line): one
+    // write and sync of the counter for them all (without the block each id
+    // is written on its own, as ever). The helpers start as soon as the block
+    // is taken: their module copies and loads go on beside its sync, and their
+    // ids wait for it.
+    std::latch go(1);
     std::vector<std::jthread> helpers;
-    for (int t = 1; t < std::min(count, kMakers); ++t) helpers.emplace_back(make);
+    // Lets the helpers go once; also as a failed start unwinds (before they are joined).
+    struct Release {
+      std::latch& go;
+      bool done = false;
+      void operator()() {
+        if (!std::exchange(done, true)) go.count_down();
+      }
+      ~Release() { (*this)(); }
+    } release{go};
+    for (int t = 1; t < std::min(count, kMakers); ++t)
+      helpers.emplace_back([&] {
+        go.wait();
+        make();
+      });
+    Pm_GetPolicyIdTable().ReserveIds(2 * count, [&] { release(); });
+    release();
     make();
   }
   int appended = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,6 +34,12 @@ class PolicyIdTable {
   // never handed out are skipped for good. False (nothing reserved) when
   // the file cannot be written or `count` is below 1. Any thread.
   bool ReserveIds(int count);
+  // The same, calling `taken` (on the calling thread, under the table's lock)
+  // once the block is taken and before its write begins: ids asked for from
+  // then on wait for the write and come from the block, so work that ends in
+  // a NextId can start beside the write. Not called when nothing is reserved
+  // for a count below 1 or past the id range.
+  bool ReserveIds(int count, const std::function<void()>& taken);
   // Gives a strategy (catalogue type above 3) the label "<name>_<code>_<cycle text>".
   void Register(int policyId, const std::string& name, const std::string& code, int cycleSeconds);
   void Unregister(int policyId);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "foundation/indicators.h"
 #include "foundation/log.h"
@@ -88,11 +89,23 @@ TEST(PolicyIds, ABlockBelongsToItsCounterFile) {
   table.nLastId = 0;
   EXPECT_EQ(table.NextId(), 1);
   EXPECT_EQ(plat::ReadWholeFile(first).value_or("missing"), "1");
-  EXPECT_FALSE(table.ReserveIds(0));
+  // An id asked for once the block is taken waits for its write and is the
+  // block's first, without a write of its own.
+  std::thread other;
+  int otherId = 0;
+  ASSERT_TRUE(table.ReserveIds(2, [&] { other = std::thread([&] { otherId = table.NextId(); }); }));
+  other.join();
+  EXPECT_EQ(otherId, 2);
+  EXPECT_EQ(plat::ReadWholeFile(first).value_or("missing"), "3");
+  EXPECT_EQ(table.NextId(), 3);
+  EXPECT_EQ(plat::ReadWholeFile(first).value_or("missing"), "3");
+  bool called = false;
+  EXPECT_FALSE(table.ReserveIds(0, [&] { called = true; }));
+  EXPECT_FALSE(called);
   table.strPath = dir.path() + "/no/such/folder/ids.dat";
   EXPECT_FALSE(table.ReserveIds(5));
   EXPECT_EQ(table.NextId(), -1);
-  EXPECT_EQ(table.nLastId, 1);
+  EXPECT_EQ(table.nLastId, 3);
   table.strPath = kept;
   table.nLastId = keptId;
 }
