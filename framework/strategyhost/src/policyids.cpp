@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "foundation/indicators.h"
 #include "foundation/install.h"
@@ -22,6 +23,9 @@ PolicyIdTable::PolicyIdTable() {
 
 int PolicyIdTable::NextId() {
   std::lock_guard guard(m_lock);
+  // The file already holds the block's last id. A counter set back or moved
+  // to another file since (tests, a new installation folder) leaves the block.
+  if (nLastId + 1 >= m_blockFirst && nLastId < m_blockLast && strPath == m_blockPath) return ++nLastId;
   // The counter is replaced whole: a crash leaves the previous number, never
   // an empty file that would restart ids (and with them logs and rows) at 1.
   if (!plat::WriteFileAtomic(strPath, std::to_string(nLastId + 1))) {
@@ -29,6 +33,23 @@ int PolicyIdTable::NextId() {
     return -1;
   }
   return ++nLastId;
+}
+
+bool PolicyIdTable::ReserveIds(int count) { return ReserveIds(count, {}); }
+
+bool PolicyIdTable::ReserveIds(int count, const std::function<void()>& taken) {
+  std::lock_guard guard(m_lock);
+  if (count < 1 || count > std::numeric_limits<int>::max() - nLastId) return false;
+  if (taken) taken();
+  const int last = nLastId + count;
+  if (!plat::WriteFileAtomic(strPath, std::to_string(last))) {
+    Log_Default("PolicyIdTable::ReserveIds", "无法写入 %s", strPath.c_str());
+    return false;
+  }
+  m_blockFirst = nLastId + 1;
+  m_blockLast = last;
+  m_blockPath = strPath;
+  return true;
 }
 
 void PolicyIdTable::Register(int policyId, const std::string& name, const std::string& code, int cycleSeconds) {

@@ -221,29 +221,43 @@ bool Pm_Init(const std::string& prefix, const ExternFunTable* table) {
   return true;
 }
 
-int Pm_CreateIndicatorFun(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
-                          int& policyId) {
+namespace {
+
+// The private copy of the module at `path` made and loaded (null, logged,
+// when it cannot be; null without a word for the K-line pseudo indicator).
+// Outside the whole lock unless the caller holds it: the copy folder and the
+// module's file are read under it, so runners made side by side copy and
+// load their modules at once and no run waits for a copy. Any thread.
+std::shared_ptr<formula::FormulaModule> LoadPrivateModule(const std::string& path) {
+  if (path == kKlinePseudoIndicator) return nullptr;
+  formula::FormulaModule::Options options;
+  std::string file;
+  {
+    std::lock_guard guard(Pm_HostLock());
+    options.copyFolder = S().copyFolder;
+    file = IsRunModulePath(path) ? path : File_GetInstallDir() + Pm_ModuleFilePath(path);
+  }
+  std::string error;
+  std::shared_ptr<formula::FormulaModule> module = formula::FormulaModule::Load(file, options, error);
+  if (!module) Log_Default("Pm_CreateIndicator", "模块调入失败 %s", error.c_str());
+  return module;
+}
+
+// False (logged) for an empty module path; the path logged otherwise.
+bool HasModulePath(const std::string& path) {
   if (path.empty()) {
     Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator 指标路径为空,请确认");
-    return -1;
+    return false;
   }
   Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator strPolicyDll=%s tick=%lld", path.c_str(), Tick());
+  return true;
+}
+
+// Pm_CreateIndicatorFun with the module loaded; under the whole lock.
+int CreateLoadedIndicator(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
+                          int& policyId, const std::shared_ptr<formula::FormulaModule>& module) {
   std::lock_guard guard(Pm_HostLock());
   const bool pseudo = path == kKlinePseudoIndicator;
-  const std::string modulePath = Pm_ModuleFilePath(path);
-
-  // The private copy is made and loaded before the entry exists: a copy that
-  // cannot be made leaves nothing behind.
-  std::shared_ptr<formula::FormulaModule> module;
-  if (!pseudo) {
-    formula::FormulaModule::Options options;
-    options.copyFolder = S().copyFolder;
-    std::string error;
-    const std::string file = IsRunModulePath(path) ? path : File_GetInstallDir() + modulePath;
-    module = formula::FormulaModule::Load(file, options, error);
-    if (!module) Log_Default("Pm_CreateIndicator", "模块调入失败 %s", error.c_str());
-  }
-
   auto& list = S().instanceMap[key];
   list.emplace_back();
   PolicyInstanceInfo& e = list.back();
@@ -335,12 +349,23 @@ int Pm_CreateIndicatorFun(PolicyOwnerKey key, const std::string& path, int hrTyp
   return result;
 }
 
+}  // namespace
+
+int Pm_CreateIndicatorFun(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
+                          int& policyId) {
+  if (!HasModulePath(path)) return -1;
+  return CreateLoadedIndicator(key, path, hrType, kind, policyId, LoadPrivateModule(path));
+}
+
 int Pm_CreateIndicator(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
                        int policyId) {
   Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator tick=%lld", Tick());
+  if (!HasModulePath(path)) return -1;
+  // The module is loaded before the whole lock is taken (see LoadPrivateModule).
+  const std::shared_ptr<formula::FormulaModule> module = LoadPrivateModule(path);
   std::lock_guard guard(Pm_HostLock());
   int id = policyId;
-  const int result = Pm_CreateIndicatorFun(key, path, hrType, kind, id);
+  const int result = CreateLoadedIndicator(key, path, hrType, kind, id, module);
   if (result >= 0) {
     // The instance's imported indicators: one hidden instance per import.
     const PolicyInstanceInfo* e = host_detail::Find(key, result);

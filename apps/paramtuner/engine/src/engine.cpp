@@ -19,6 +19,18 @@ bool IsRefused(const ParamRange& r) { return IsRange(r) && (r.start > r.end || r
 
 }  // namespace
 
+int RunnerPool::CreateRunners(const AutoTradeParam& settings, int count, std::string& why) {
+  int made = 0;
+  for (int i = 0; i < count; ++i) {
+    std::string one;
+    if (Create(settings, one))
+      ++made;
+    else if (why.empty())
+      why = one;
+  }
+  return made;
+}
+
 ParamtunerClass::ParamtunerClass(RunnerPool& pool, Clock clock) : m_pool(pool), m_clock(std::move(clock)) {}
 
 ParamtunerClass::~ParamtunerClass() {
@@ -205,12 +217,9 @@ bool ParamtunerClass::StartOptimize(const AutoTradeParam& settings, const std::s
   } opensTheGate{*this};
   for (int i = 0; i < m_workerCount; ++i) m_workers.emplace_back([this, i, run] { GatedWorker(i, run); });
 
-  // One runner per worker, created back to back.
+  // One runner per worker.
   std::string why;
-  for (int i = 0; i < m_workerCount; ++i) {
-    std::string one;
-    if (!m_pool.Create(settings, one) && why.empty()) why = one;
-  }
+  m_pool.CreateRunners(settings, m_workerCount, why);
   const int created = m_pool.Count();
   if (created == 0) {
     SetError(why.empty() ? std::string("没有可用的评测器") : why);

@@ -1,11 +1,17 @@
 // The strategy host's evaluation runners as the engine's pool.
 #include "paramtuner/runnerpool.h"
 
+#include <algorithm>
+#include <exception>
+#include <latch>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/memory.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
+#include "strategyhost/policyids.h"
 
 namespace Paramtuner {
 
@@ -24,14 +30,19 @@ RunModalClass* LocalRunnerPool::At(int index) const {
   return m_runners[static_cast<std::size_t>(index)].get();
 }
 
+int LocalRunnerPool::PolicyId(int index) const {
+  const RunModalClass* runner = At(index);
+  return runner != nullptr ? runner->PolicyId() : -1;
+}
+
 void LocalRunnerPool::Release() {
   m_runners.clear();
   m_share.reset();
   m_stopRequested = false;
 }
 
-bool LocalRunnerPool::Create(const AutoTradeParam& settings, std::string& why) {
-  auto runner = std::make_unique<RunModalClass>(settings);
+bool LocalRunnerPool::Adopt(std::unique_ptr<RunModalClass> runner, const AutoTradeParam& settings,
+                            std::string& why) {
   const int id = runner->PolicyId();
   if (id < 0) {
     why = id == -2 ? "策略 " + settings.strPolicyModel + " 的模块由其他版本的编译引擎生成, 无法加载"
@@ -44,6 +55,65 @@ bool LocalRunnerPool::Create(const AutoTradeParam& settings, std::string& why) {
   m_runners.push_back(std::move(runner));
   if (!m_share) m_share = std::make_unique<HistoryShareScope>();
   return true;
+}
+
+bool LocalRunnerPool::Create(const AutoTradeParam& settings, std::string& why) {
+  return Adopt(std::make_unique<RunModalClass>(settings), settings, why);
+}
+
+int LocalRunnerPool::CreateRunners(const AutoTradeParam& settings, int count, std::string& why) {
+  if (count <= 0) return 0;
+  std::vector<std::unique_ptr<RunModalClass>> made(static_cast<std::size_t>(count));
+  std::atomic<int> next{0};
+  std::mutex failedLock;
+  std::exception_ptr failed;
+  const auto make = [&] {
+    for (int i; (i = next.fetch_add(1)) < count;) {
+      try {
+        made[static_cast<std::size_t>(i)] = std::make_unique<RunModalClass>(settings);
+      } catch (...) {
+        std::lock_guard guard(failedLock);
+        if (!failed) failed = std::current_exception();
+      }
+    }
+  };
+  {
+    // Each runner draws two ids (its strategy and the strategy's K-line): one
+    // write and sync of the counter for them all (without the block each id
+    // is written on its own, as ever). The helpers start as soon as the block
+    // is taken: their module copies and loads go on beside its sync, and their
+    // ids wait for it.
+    std::latch go(1);
+    std::vector<std::jthread> helpers;
+    // Lets the helpers go once; also as a failed start unwinds (before they are joined).
+    struct Release {
+      std::latch& go;
+      bool done = false;
+      void operator()() {
+        if (!std::exchange(done, true)) go.count_down();
+      }
+      ~Release() { (*this)(); }
+    } release{go};
+    for (int t = 1; t < std::min(count, kMakers); ++t)
+      helpers.emplace_back([&] {
+        go.wait();
+        make();
+      });
+    Pm_GetPolicyIdTable().ReserveIds(2 * count, [&] { release(); });
+    release();
+    make();
+  }
+  int appended = 0;
+  for (std::unique_ptr<RunModalClass>& runner : made) {
+    if (!runner) continue;
+    std::string one;
+    if (Adopt(std::move(runner), settings, one))
+      ++appended;
+    else if (why.empty())
+      why = one;
+  }
+  if (failed) std::rethrow_exception(failed);
+  return appended;
 }
 
 std::string LocalRunnerPool::SetVar(int index, const std::vector<std::int32_t>& values) {

@@ -134,6 +134,9 @@ PolicyOwnerKey Pm_NewOwnerKey();
 // Loads module `path` as a new instance of owner `key`. `policyId` -1 draws
 // a new id and receives it. The policy index, -1 (no module, no id) or -2
 // (a formula of another engine version than kFormulaEngineVersion, or none).
+// The module's private copy is made and loaded before the host lock is taken
+// whole (unless the caller holds it), so makings on several threads copy and
+// load side by side; the instance joins the store under the whole lock.
 int Pm_CreateIndicatorFun(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
                           int& policyId);
 // The same with the id by value (the caller does not learn a drawn id); it

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,8 +22,24 @@ class PolicyIdTable {
   PolicyIdTable();
 
   // The next id; the counter file is replaced whole (temporary file and
-  // rename) before the id is handed out. -1 when it cannot be written.
+  // rename) before the id is handed out. -1 when it cannot be written. An id
+  // of a block reserved by ReserveIds is handed out without a write.
   int NextId();
+  // Takes the next `count` ids in one step for makings about to come (an
+  // optimiser's runners, made side by side): the counter file is replaced
+  // once with the block's last id, and the next NextId calls on this file
+  // hand the block's ids out in order without writing it. The rule stays:
+  // every id handed out is in the file before it is handed out, so no id is
+  // handed out twice, in this process or after a restart; ids of a block
+  // never handed out are skipped for good. False (nothing reserved) when
+  // the file cannot be written or `count` is below 1. Any thread.
+  bool ReserveIds(int count);
+  // The same, calling `taken` (on the calling thread, under the table's lock)
+  // once the block is taken and before its write begins: ids asked for from
+  // then on wait for the write and come from the block, so work that ends in
+  // a NextId can start beside the write. Not called when nothing is reserved
+  // for a count below 1 or past the id range.
+  bool ReserveIds(int count, const std::function<void()>& taken);
   // Gives a strategy (catalogue type above 3) the label "<name>_<code>_<cycle text>".
   void Register(int policyId, const std::string& name, const std::string& code, int cycleSeconds);
   void Unregister(int policyId);
@@ -43,6 +60,11 @@ class PolicyIdTable {
  private:
   std::recursive_mutex m_lock;
   std::map<int, PolicyLabel> m_labels;
+  // The reserved block [m_blockFirst, m_blockLast] of the counter file
+  // m_blockPath; its next id is nLastId + 1.
+  int m_blockFirst = 0;
+  int m_blockLast = 0;
+  std::string m_blockPath;
 };
 
 PolicyIdTable& Pm_GetPolicyIdTable();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "foundation/indicators.h"
 #include "foundation/log.h"
@@ -33,6 +34,80 @@ TEST(PolicyIds, AFreshFolderStartsAtZero) {
   ASSERT_EQ(plat::RunProgram(POLICYID_PROBE, {dir.path()}, out), 0);
   EXPECT_EQ(out, "1\n");
   EXPECT_EQ(plat::ReadWholeFile(counter).value_or("missing"), "1");
+}
+
+// A block of ids is in the counter file before its first id is handed out:
+// the ids of the block that a process did not use are never handed out
+// again, by it or by the next process on the folder.
+TEST(PolicyIds, ABlockIsWrittenOnceAndNeverReused) {
+  suitetest::TempDir dir;
+  const std::string counter = dir.path() + "/config/policyid.dat";
+  std::string out;
+  struct Step {
+    std::string count, block;
+    std::string ids;      // printed
+    std::string counter;  // the file afterwards
+  };
+  const Step steps[] = {
+      {"2", "5", "1\n2\n", "5"},            // two of the block 1-5
+      {"1", "", "6\n", "6"},                 // 3-5 are skipped for good
+      {"7", "4", "7\n8\n9\n10\n11\n12\n13\n", "13"},  // past the block: one write an id
+      {"0", "3", "", "16"},                   // a block none of which was used
+      {"3", "3", "17\n18\n19\n", "19"},
+  };
+  for (const Step& step : steps) {
+    std::vector<std::string> args{dir.path(), step.count};
+    if (!step.block.empty()) args.push_back(step.block);
+    ASSERT_EQ(plat::RunProgram(POLICYID_PROBE, args, out), 0);
+    EXPECT_EQ(out, step.ids) << step.count << " " << step.block;
+    EXPECT_EQ(plat::ReadWholeFile(counter).value_or("missing"), step.counter) << step.count << " " << step.block;
+  }
+}
+
+// In one process: ids of a block come without a write of the file, and a
+// counter moved to another file leaves the block; a block that cannot be
+// written is refused and the counter is as it was.
+TEST(PolicyIds, ABlockBelongsToItsCounterFile) {
+  suitetest::TempDir dir;
+  PolicyIdTable& table = Pm_GetPolicyIdTable();
+  const std::string kept = table.strPath;
+  const int keptId = table.nLastId;
+  const std::string first = dir.path() + "/first.dat", second = dir.path() + "/second.dat";
+  table.strPath = first;
+  table.nLastId = 40;
+  ASSERT_TRUE(table.ReserveIds(3));
+  EXPECT_EQ(plat::ReadWholeFile(first).value_or("missing"), "43");
+  std::filesystem::remove(first);
+  EXPECT_EQ(table.NextId(), 41);
+  EXPECT_EQ(table.NextId(), 42);
+  EXPECT_FALSE(std::filesystem::exists(first));  // no write for ids of the block
+  table.strPath = second;
+  EXPECT_EQ(table.NextId(), 43);
+  EXPECT_EQ(plat::ReadWholeFile(second).value_or("missing"), "43");
+  // Set back on the first file: written again, one id at a time.
+  table.strPath = first;
+  table.nLastId = 0;
+  EXPECT_EQ(table.NextId(), 1);
+  EXPECT_EQ(plat::ReadWholeFile(first).value_or("missing"), "1");
+  // An id asked for once the block is taken waits for its write and is the
+  // block's first, without a write of its own.
+  std::thread other;
+  int otherId = 0;
+  ASSERT_TRUE(table.ReserveIds(2, [&] { other = std::thread([&] { otherId = table.NextId(); }); }));
+  other.join();
+  EXPECT_EQ(otherId, 2);
+  EXPECT_EQ(plat::ReadWholeFile(first).value_or("missing"), "3");
+  EXPECT_EQ(table.NextId(), 3);
+  EXPECT_EQ(plat::ReadWholeFile(first).value_or("missing"), "3");
+  bool called = false;
+  EXPECT_FALSE(table.ReserveIds(0, [&] { called = true; }));
+  EXPECT_FALSE(called);
+  table.strPath = dir.path() + "/no/such/folder/ids.dat";
+  EXPECT_FALSE(table.ReserveIds(5));
+  EXPECT_EQ(table.NextId(), -1);
+  EXPECT_EQ(table.nLastId, 3);
+  table.strPath = kept;
+  table.nLastId = keptId;
 }
 
 TEST(PolicyIds, LabelsProgressAndLoginMessages) {

@@ -77,6 +77,11 @@ class RunnerPool {
   virtual void Release() = 0;
   // Appends a runner for the settings; false (nothing appended) with the reason.
   virtual bool Create(const AutoTradeParam& settings, std::string& why) = 0;
+  // Appends up to `count` runners for the settings, in order, and returns how
+  // many; `why` gets the reason of the first that could not be made (the
+  // others are still made). By default Create `count` times; a pool may make
+  // them side by side. Called while no run of the pool is in progress.
+  virtual int CreateRunners(const AutoTradeParam& settings, int count, std::string& why);
   virtual int Count() const = 0;
   // Sets the values into runner `index` (its strategy bound afresh); the
   // parameter text.

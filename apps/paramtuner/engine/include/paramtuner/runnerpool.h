@@ -34,6 +34,14 @@ class LocalRunnerPool final : public RunnerPool {
 
   void Release() override;
   bool Create(const AutoTradeParam& settings, std::string& why) override;
+  // The runners made side by side on up to kMakers threads (the caller's and
+  // helpers joined before it returns), their ids reserved in one write of
+  // the id counter (PolicyIdTable::ReserveIds); appended in order. A making
+  // that throws is rethrown once all are made (those made are kept).
+  int CreateRunners(const AutoTradeParam& settings, int count, std::string& why) override;
+  static constexpr int kMakers = 4;
+  // The policy id of runner `index`'s strategy; -1 for no such runner.
+  int PolicyId(int index) const;
   int Count() const override { return static_cast<int>(m_runners.size()); }
   std::string SetVar(int index, const std::vector<std::int32_t>& values) override;
   bool Run(int index, const std::string& start, const std::string& end, int capital, bool kLine) override;
@@ -42,6 +50,8 @@ class LocalRunnerPool final : public RunnerPool {
 
  private:
   RunModalClass* At(int index) const;
+  // Appends a made runner whose strategy was created; false with the reason.
+  bool Adopt(std::unique_ptr<RunModalClass> runner, const AutoTradeParam& settings, std::string& why);
   std::vector<std::unique_ptr<RunModalClass>> m_runners;
   std::unique_ptr<HistoryShareScope> m_share;
   std::atomic<bool> m_stopRequested{false};
