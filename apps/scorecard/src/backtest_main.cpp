@@ -47,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "compose.h"
 #include "foundation/indicators.h"
@@ -173,6 +174,13 @@ int main(int argc, char** argv) {
     std::fputs(s.c_str(), stderr);
     std::fflush(stderr);
   });
+  // The figures ask for the contracts' facts at every fill: asked once, before
+  // the run when files are written (their records are booked beside the run).
+  std::unique_ptr<SnapshotContractFacts> facts;
+  if (!args.out.empty()) {
+    facts = std::make_unique<SnapshotContractFacts>(session.Codes());
+    session.BookBeside(*facts);
+  }
   session.Start();
   bool stoppedByUser = false;
   std::vector<std::string> unanswered;  // strategies cut after a stop they did not answer
@@ -208,13 +216,10 @@ int main(int argc, char** argv) {
   bar.Finish();
 
   BacktestOutput output = session.Collect();
-  // The figures ask for the contracts' facts at every fill: asked once here.
-  std::vector<std::string> codes;
-  for (const BacktestStrategyOutput& s : output.strategies) codes.push_back(s.strategy.code);
-  const SnapshotContractFacts facts(codes);
+  if (!facts) facts = std::make_unique<SnapshotContractFacts>(session.Codes());
   // The equity marked to every bar serves the report's chart alone: marked
   // there, beside the other files.
-  CalBacktestResults(output, facts, /*markToBars=*/false);
+  CalBacktestResults(output, *facts, /*markToBars=*/false);
   std::fputs(FormatGridTable(output).c_str(), stdout);
   std::fflush(stdout);
   // The files are made only when they are written, and written as they are
@@ -224,7 +229,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(args.out, ec);
     std::string error;
-    if (ec || !WriteBacktestFiles(args.out, output, facts, error)) {
+    const EarlyBooking early = [&](std::size_t index, const BacktestStrategyOutput& s) {
+      return session.TakeBooking(index, s, output.settings);
+    };
+    if (ec || !WriteBacktestFiles(args.out, output, *facts, error, early)) {
       plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
       return kExitFailed;
     }

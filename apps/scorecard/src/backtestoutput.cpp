@@ -13,6 +13,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 
@@ -341,9 +342,8 @@ void AppendCsv(std::string& out, std::string_view text) {
 ReportRecord BookStrategy(const BacktestStrategyOutput& s, const EvaluationSettings& settings,
                           const ContractFacts& facts) {
   EvaluationReport report;
-  ReportHeader header{s.strategy.name, EvaluationPeriodText(settings), "", ""};
-  report.Run(header, s.bars, s.result.trades, ReportContractMap(s.strategy.code, facts),
-             ReportBooking{static_cast<double>(settings.capital), true});
+  report.Run(BacktestReportHeader(s.strategy.name, settings), s.bars, s.result.trades,
+             ReportContractMap(s.strategy.code, facts), BacktestReportBooking(settings));
   ReportRecord record = report.TakeRecord();
   EvaluationReport::FillBestWorstCloses(record);
   return record;
@@ -357,14 +357,20 @@ struct BookedStrategy {
   ReportRecord record;
   Json::Value smallPages;  // 交易汇总, 阶段总结 (MakeSmallPages); 交易分析 is written from the record
 };
-std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts) {
+// `early` (null: none) gives a strategy's record booked beside the run, by
+// its index in the output, when it has one; the others are booked here.
+std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts,
+                                            const EarlyBooking* early = nullptr) {
   std::vector<BookedStrategy> records;
-  for (const BacktestStrategyOutput& s : output.strategies) {
+  for (std::size_t i = 0; i < output.strategies.size(); ++i) {
+    const BacktestStrategyOutput& s = output.strategies[i];
     if (!s.result.hasResult) continue;
     std::string name = s.strategy.name;
     for (int k = 2; std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.name == name; }); ++k)
       name = s.strategy.name + " #" + std::to_string(k);
-    records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value()});
+    std::optional<ReportRecord> booked = early != nullptr && *early ? (*early)(i, s) : std::nullopt;
+    records.push_back({std::move(name), &s, booked ? std::move(*booked) : BookStrategy(s, output.settings, facts),
+                       Json::Value()});
   }
   return records;
 }
@@ -1086,6 +1092,14 @@ std::string FormatAlignedTable(const std::vector<std::vector<std::string>>& rows
   return text;
 }
 
+ReportHeader BacktestReportHeader(const std::string& name, const EvaluationSettings& settings) {
+  return {name, EvaluationPeriodText(settings), "", ""};
+}
+
+ReportBooking BacktestReportBooking(const EvaluationSettings& settings) {
+  return {static_cast<double>(settings.capital), true};
+}
+
 std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, const EvaluationSettings& settings,
                                       const ContractFacts& facts) {
   if (!strategy.result.hasResult) return {};
@@ -1386,7 +1400,8 @@ const char* const kFileNames[] = {"trades.csv", "paired.csv", "equity.csv", "rep
 // booked records, which wait for them where they show them. Returns when
 // every file is done.
 void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
-                       const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done) {
+                       const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
+                       const EarlyBooking* early = nullptr) {
   const auto whole = [&](int file, auto make) {
     return std::async(std::launch::async, [&, file, make] {
       put(file, make());
@@ -1397,7 +1412,7 @@ void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
   auto equity = whole(2, [&] { return EquityCsv(output); });
   auto chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
   auto probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
-  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
+  std::vector<BookedStrategy> booked = StrategyRecords(output, facts, early);
   auto paired = std::async(std::launch::async, [&] {
     PairedCsvTo(output, booked, [&](std::string_view piece) { put(1, piece); });
     done(1);
@@ -1433,7 +1448,7 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 }
 
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
-                        std::string& error) {
+                        std::string& error, const EarlyBooking& early) {
   struct Written {
     plat::AtomicFileWriter writer;
     std::string problem;
@@ -1454,7 +1469,8 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
       },
       [&](int file) {
         if (!files[static_cast<std::size_t>(file)].writer.Commit()) failed(file);
-      });
+      },
+      &early);
   error.clear();
   for (const Written& f : files)
     if (error.empty()) error = f.problem;

@@ -7,7 +7,9 @@
 // report pages) that add their own entries before the write.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -125,6 +127,12 @@ std::string FormatGridTable(const BacktestOutput& output);
 // opening lot, booked on the run's capital; a lot still open at the end
 // follows, `held`, with its result at the last bar's close; every trade's
 // best and worst close filled from its position's excursions.
+// The header and the booking of a strategy's report record in a back-test:
+// its name and the run's period, on the run's capital with the lots still
+// held valued.
+ReportHeader BacktestReportHeader(const std::string& name, const EvaluationSettings& settings);
+ReportBooking BacktestReportBooking(const EvaluationSettings& settings);
+
 std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, const EvaluationSettings& settings,
                                       const ContractFacts& facts);
 
@@ -198,8 +206,12 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 // or absent, never part of one. Returns when all are done; false with
 // `error` naming the first file (in BacktestFiles' order) that failed, the
 // others whole. Main thread or any one thread.
+// `early` gives, by a strategy's index in the output, its record booked beside
+// the run (BookingStream) when it has one (called on the calling thread); the
+// others are booked here.
+using EarlyBooking = std::function<std::optional<ReportRecord>(std::size_t index, const BacktestStrategyOutput& s)>;
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
-                        std::string& error);
+                        std::string& error, const EarlyBooking& early = {});
 // Writes each file whole (temporary file, then rename), the files side by
 // side on threads of their own; returns when all are done. False with `error`
 // naming the first file of the list that failed; the others stay whole.
