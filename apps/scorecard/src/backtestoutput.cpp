@@ -2,6 +2,7 @@
 #include "scorecard/backtestoutput.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <array>
 #include <cerrno>
@@ -847,10 +848,37 @@ std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts)
   return text;
 }
 
+namespace {
+
+// Runs `work(from, to)` over [0, count) in up to 8 parts side by side, at
+// least `least` items a part, and returns when all are done. `work` must be
+// safe to call from several threads at once.
+template <typename Work>
+void InParts(std::size_t count, std::size_t least, Work work) {
+  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / std::max<std::size_t>(1, least)));
+  if (parts == 1) {
+    work(std::size_t{0}, count);
+    return;
+  }
+  std::vector<std::future<void>> done;
+  for (std::size_t k = 1; k < parts; ++k)
+    done.push_back(std::async(std::launch::async, work, k * count / parts, (k + 1) * count / parts));
+  work(std::size_t{0}, count / parts);
+  for (auto& d : done) d.get();
+}
+
+// Bars marked in parts side by side from this many on.
+constexpr std::size_t kMarkPartBars = 65536;
+
+}  // namespace
+
 void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
                       double pointMoney, std::vector<double>& equity) {
-  equity.assign(bars.size(), capital);
-  if (!result.hasResult) return;
+  if (!result.hasResult) {
+    equity.assign(bars.size(), capital);
+    return;
+  }
+  equity.resize(bars.size());
   // Open lots per side, oldest first: price and lots left.
   struct Lot {
     double price;
@@ -866,35 +894,90 @@ void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> b
   std::size_t t = 0;
   const std::vector<TradeType>& trades = result.trades;
   double base = capital, slope = 0;
-  for (std::size_t b = 0; b < bars.size(); ++b) {
-    const double barTime = bars[b].tradeTime;
-    if (t < trades.size() && trades[t].tradeTime <= barTime) {
-      for (; t < trades.size() && trades[t].tradeTime <= barTime; ++t) {
-        const TradeType& f = trades[t];
-        if (f.direction == LONG_BUY || f.direction == SHORT_BUY) {
-          (f.direction == LONG_BUY ? longs : shorts).push_back({f.price, f.vol});
-          const double signedLots = f.direction == LONG_BUY ? f.vol : -f.vol;
-          lots += static_cast<long long>(signedLots);
-          cost += signedLots * f.price;
-        } else if (f.direction == LONG_SELL || f.direction == SHORT_SELL) {
-          const bool isLong = f.direction == LONG_SELL;
-          std::deque<Lot>& side = isLong ? longs : shorts;
-          for (int left = f.vol; left > 0 && !side.empty();) {
-            const int n = std::min(left, side.front().lots);
-            const double signedLots = isLong ? n : -n;
-            lots -= static_cast<long long>(signedLots);
-            cost -= signedLots * side.front().price;
-            left -= n;
-            if ((side.front().lots -= n) == 0) side.pop_front();
-          }
+  // Books the trades at or before `barTime` (from `t` on) and sets the base
+  // and slope that hold from that bar on.
+  const auto book = [&](double barTime) {
+    for (; t < trades.size() && trades[t].tradeTime <= barTime; ++t) {
+      const TradeType& f = trades[t];
+      if (f.direction == LONG_BUY || f.direction == SHORT_BUY) {
+        (f.direction == LONG_BUY ? longs : shorts).push_back({f.price, f.vol});
+        const double signedLots = f.direction == LONG_BUY ? f.vol : -f.vol;
+        lots += static_cast<long long>(signedLots);
+        cost += signedLots * f.price;
+      } else if (f.direction == LONG_SELL || f.direction == SHORT_SELL) {
+        const bool isLong = f.direction == LONG_SELL;
+        std::deque<Lot>& side = isLong ? longs : shorts;
+        for (int left = f.vol; left > 0 && !side.empty();) {
+          const int n = std::min(left, side.front().lots);
+          const double signedLots = isLong ? n : -n;
+          lots -= static_cast<long long>(signedLots);
+          cost -= signedLots * side.front().price;
+          left -= n;
+          if ((side.front().lots -= n) == 0) side.pop_front();
         }
-        while (nextClose < closes.size() && closes[nextClose].trade <= t) realised = closes[nextClose++].runningNet;
       }
-      base = capital + realised - cost * pointMoney;
-      slope = static_cast<double>(lots) * pointMoney;
+      while (nextClose < closes.size() && closes[nextClose].trade <= t) realised = closes[nextClose++].runningNet;
     }
-    equity[b] = base + slope * bars[b].close;
+    base = capital + realised - cost * pointMoney;
+    slope = static_cast<double>(lots) * pointMoney;
+  };
+  // Whether every bar's time is at or before the next one's (looked at in
+  // parts side by side).
+  bool ascending = bars.size() >= 2 * kMarkPartBars;
+  if (ascending) {
+    std::atomic<bool> inOrder{true};
+    InParts(bars.size() - 1, kMarkPartBars, [&](std::size_t from, std::size_t to) {
+      for (std::size_t b = from; b < to; ++b)
+        if (!(bars[b].tradeTime <= bars[b + 1].tradeTime)) {
+          inOrder.store(false, std::memory_order_relaxed);
+          return;
+        }
+    });
+    ascending = inOrder.load();
   }
+  if (!ascending) {
+    for (std::size_t b = 0; b < bars.size(); ++b) {
+      if (t < trades.size() && trades[t].tradeTime <= bars[b].tradeTime) book(bars[b].tradeTime);
+      equity[b] = base + slope * bars[b].close;
+    }
+    return;
+  }
+  // Bars in time order: the bars where the trades are booked are found
+  // first (each the first bar from the last one on whose time reaches the
+  // next trade's, searched by doubling steps), with the base and slope from
+  // each on; then every bar is marked, in parts side by side. The same
+  // values as bar by bar.
+  struct Step {
+    std::size_t from;
+    double base, slope;
+  };
+  std::vector<Step> steps{{0, capital, 0}};
+  const auto before = [](const TickValue& bar, double time) { return bar.tradeTime < time; };
+  for (std::size_t b = 0; t < trades.size();) {
+    const double time = trades[t].tradeTime;
+    std::size_t lo = b, step = 1, hi = b;
+    while (hi < bars.size() && bars[hi].tradeTime < time) {
+      lo = hi + 1;
+      hi = std::min(bars.size(), hi + step);
+      step *= 2;
+    }
+    b = static_cast<std::size_t>(std::lower_bound(bars.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                  bars.begin() + static_cast<std::ptrdiff_t>(std::min(hi, bars.size())),
+                                                  time, before) -
+                                 bars.begin());
+    if (b >= bars.size()) break;
+    book(bars[b].tradeTime);
+    steps.push_back({b, base, slope});
+    ++b;
+  }
+  InParts(bars.size(), kMarkPartBars, [&](std::size_t from, std::size_t to) {
+    auto at = std::upper_bound(steps.begin(), steps.end(), from, [](std::size_t i, const Step& s) { return i < s.from; });
+    std::size_t k = static_cast<std::size_t>(at - steps.begin()) - 1;
+    for (std::size_t b = from; b < to; ++b) {
+      if (k + 1 < steps.size() && steps[k + 1].from == b) ++k;
+      equity[b] = steps[k].base + steps[k].slope * bars[b].close;
+    }
+  });
 }
 
 EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* facts) {
@@ -913,9 +996,13 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     Series series{&s.strategy.name, {}, {}};
     series.times.reserve(s.bars.size());
     if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
-      // The bars' times beside the marking: each a walk over every bar.
+      // The bars' times beside the marking: each a walk over every bar (in
+      // parts side by side).
+      series.times.resize(s.bars.size());
       auto times = std::async(std::launch::async, [&] {
-        for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
+        InParts(s.bars.size(), kMarkPartBars, [&](std::size_t from, std::size_t to) {
+          for (std::size_t b = from; b < to; ++b) series.times[b] = WholeSeconds(s.bars[b].tradeTime);
+        });
       });
       MarkEquityToBars(s.result, s.bars, capital, facts->Terms(s.strategy.code).onePriceMoney, series.values);
       times.get();
@@ -931,6 +1018,17 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     if (!series.times.empty()) shown.push_back(std::move(series));
   }
   if (shown.empty()) return chart;
+  const bool combined = output.group.hasResult && shown.size() >= 2;
+  // One series whose times rise from point to point: its times are the
+  // slots and its values the curve, as the merge below would give them.
+  const bool alone = shown.size() == 1 && std::adjacent_find(shown[0].times.begin(), shown[0].times.end(),
+                                                             std::greater_equal<std::int64_t>()) ==
+                                              shown[0].times.end();
+  if (alone) {
+    chart.times = std::move(shown[0].times);
+    chart.curves.push_back({*shown[0].name, std::move(shown[0].values)});
+    shown.clear();
+  }
   // The union of the series' times: one series' own, or the merged ones.
   for (const Series& s : shown) {
     if (chart.times.empty()) {
@@ -942,8 +1040,10 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
       chart.times = std::move(merged);
     }
   }
-  if (!std::is_sorted(chart.times.begin(), chart.times.end())) std::sort(chart.times.begin(), chart.times.end());
-  chart.times.erase(std::unique(chart.times.begin(), chart.times.end()), chart.times.end());
+  if (!alone) {
+    if (!std::is_sorted(chart.times.begin(), chart.times.end())) std::sort(chart.times.begin(), chart.times.end());
+    chart.times.erase(std::unique(chart.times.begin(), chart.times.end()), chart.times.end());
+  }
   const std::size_t slots = chart.times.size();
   // Each strategy at every slot: its value at its last point not after it,
   // the capital before its first.
@@ -957,7 +1057,6 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     }
     chart.curves.push_back(std::move(curve));
   }
-  const bool combined = output.group.hasResult && chart.curves.size() >= 2;
   if (combined) {
     EquityChartCurve all{"组合结果", std::vector<double>(slots, 0)};
     for (const EquityChartCurve& c : chart.curves)
@@ -1112,16 +1211,22 @@ std::string TradesCsv(const BacktestOutput& output) {
   for (const char* h : EvaluationTradeHeaders()) headers.emplace_back(h);
   csv += CsvLine(headers);
   for (const BacktestStrategyOutput& s : output.strategies) {
-    const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result);
-    csv.reserve(csv.size() + rows.size() * 96);
-    for (const EvaluationTradeRow& row : rows) {
-      AppendCsv(csv, s.strategy.name);
-      for (const std::string& field : row) {
-        csv += ',';
-        AppendCsv(csv, field);
+    // Each strategy's rows in parts side by side, joined in order.
+    auto parts = TextInParts(s.result.trades.size(), 8192, [&s](std::size_t from, std::size_t to) {
+      std::string text;
+      const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result, from, to);
+      text.reserve(rows.size() * 96);
+      for (const EvaluationTradeRow& row : rows) {
+        AppendCsv(text, s.strategy.name);
+        for (const std::string& field : row) {
+          text += ',';
+          AppendCsv(text, field);
+        }
+        text += '\n';
       }
-      csv += '\n';
-    }
+      return text;
+    });
+    for (auto& part : parts) csv += part.get();
   }
   return csv;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "scorecard/progressbar.h"
 #include "scorecard_fixture.h"
@@ -373,6 +374,57 @@ TEST(BacktestOutput, EquityIsMarkedToEveryBarFromTheCapital) {
   std::vector<double> none;
   MarkEquityToBars(StrategyResult{}, out.strategies[0].bars, 5000, 10, none);
   EXPECT_EQ(none, std::vector<double>(5, 5000));
+}
+
+TEST(BacktestOutput, AMillionBarRunIsMarkedInPartsToTheSameEquityAsBarByBar) {
+  // 300,000 one-minute bars, closes 3000 + (i mod 7): long 1 at 3000 on bar
+  // 100's time, closed at 3010 half a minute after bar 150,000 (booked at bar
+  // 150,001; net 100 - 2 - 3 = 95), short 2 at 3005 on bar 200,000's time,
+  // held to the end. Every bar's equity worked out here, for bars in time
+  // order (marked in parts) and with two early bars out of order (bar by bar).
+  const auto facts = Facts();
+  constexpr std::size_t kBars = 300000;
+  const double t0 = At("2025-03-03 09:00:00");
+  const auto timeOf = [&](std::size_t i) { return t0 + 60.0 * static_cast<double>(i); };
+  std::vector<TickValue> bars(kBars);
+  for (std::size_t i = 0; i < kBars; ++i) {
+    bars[i].tradeTime = timeOf(i);
+    bars[i].close = 3000 + static_cast<double>(i % 7);
+  }
+  EvaluationStrategy strategy{"S", "rb2505", 1, 60, {}};
+  for (auto [kind, price, lots, time] : {std::tuple{LONG_BUY, 3000.0, 1, timeOf(100)},
+                                         std::tuple{LONG_SELL, 3010.0, 1, timeOf(150000) + 30},
+                                         std::tuple{SHORT_BUY, 3005.0, 2, timeOf(200000)}}) {
+    TradeType t;
+    t.strCode = "rb2505";
+    t.direction = kind;
+    t.price = price;
+    t.vol = lots;
+    t.tradeTime = time;
+    strategy.trades.push_back(t);
+  }
+  const StrategyResult result = CalStrategyResult(strategy, Settings(), facts);
+  ASSERT_TRUE(result.hasResult);
+  const auto expected = [&](const std::vector<TickValue>& b, std::size_t i) {
+    const double close = b[i].close;
+    if (i < 100) return 100000.0;
+    if (i <= 150000) return 100000 + (close - 3000) * 10;
+    if (i < 200000) return 100000.0 + 95;
+    return 100000 + 95 + (3005 - close) * 2 * 10;
+  };
+  std::vector<TickValue> unordered = bars;
+  std::swap(unordered[10].tradeTime, unordered[11].tradeTime);
+  for (const std::vector<TickValue>* b : {&bars, &unordered}) {
+    SCOPED_TRACE(b == &bars ? "in time order" : "two bars out of order");
+    std::vector<double> equity;
+    MarkEquityToBars(result, *b, 100000, 10, equity);
+    ASSERT_EQ(equity.size(), kBars);
+    std::size_t wrong = kBars;
+    for (std::size_t i = 0; i < kBars && wrong == kBars; ++i)
+      if (equity[i] != expected(*b, i)) wrong = i;
+    EXPECT_EQ(wrong, kBars) << "first wrong bar " << wrong << ": " << (wrong < kBars ? equity[wrong] : 0) << " for "
+                            << (wrong < kBars ? expected(*b, wrong) : 0);
+  }
 }
 
 TEST(BacktestOutput, TheChartMarksTheEquityTheResultsLeftUnmarked) {
