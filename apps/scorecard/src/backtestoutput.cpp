@@ -872,13 +872,19 @@ constexpr std::size_t kMarkPartBars = 65536;
 
 }  // namespace
 
-void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
-                      double pointMoney, std::vector<double>& equity) {
+namespace {
+
+// MarkEquityToBars over `count` bars read through `timeAt(b)` and
+// `closeAt(b)`; `ascending` (null: looked at here) says whether every bar's
+// time is at or before the next one's.
+template <typename TimeAt, typename CloseAt>
+void MarkEquity(const StrategyResult& result, std::size_t count, TimeAt timeAt, CloseAt closeAt,
+                const bool* ascendingKnown, double capital, double pointMoney, std::vector<double>& equity) {
   if (!result.hasResult) {
-    equity.assign(bars.size(), capital);
+    equity.assign(count, capital);
     return;
   }
-  equity.resize(bars.size());
+  equity.resize(count);
   // Open lots per side, oldest first: price and lots left.
   struct Lot {
     double price;
@@ -921,14 +927,15 @@ void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> b
     base = capital + realised - cost * pointMoney;
     slope = static_cast<double>(lots) * pointMoney;
   };
-  // Whether every bar's time is at or before the next one's (looked at in
-  // parts side by side).
-  bool ascending = bars.size() >= 2 * kMarkPartBars;
-  if (ascending) {
+  bool ascending = count >= 2 * kMarkPartBars;
+  if (ascending && ascendingKnown != nullptr) {
+    ascending = *ascendingKnown;
+  } else if (ascending) {
+    // Looked at in parts side by side.
     std::atomic<bool> inOrder{true};
-    InParts(bars.size() - 1, kMarkPartBars, [&](std::size_t from, std::size_t to) {
+    InParts(count - 1, kMarkPartBars, [&](std::size_t from, std::size_t to) {
       for (std::size_t b = from; b < to; ++b)
-        if (!(bars[b].tradeTime <= bars[b + 1].tradeTime)) {
+        if (!(timeAt(b) <= timeAt(b + 1))) {
           inOrder.store(false, std::memory_order_relaxed);
           return;
         }
@@ -936,9 +943,9 @@ void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> b
     ascending = inOrder.load();
   }
   if (!ascending) {
-    for (std::size_t b = 0; b < bars.size(); ++b) {
-      if (t < trades.size() && trades[t].tradeTime <= bars[b].tradeTime) book(bars[b].tradeTime);
-      equity[b] = base + slope * bars[b].close;
+    for (std::size_t b = 0; b < count; ++b) {
+      if (t < trades.size() && trades[t].tradeTime <= timeAt(b)) book(timeAt(b));
+      equity[b] = base + slope * closeAt(b);
     }
     return;
   }
@@ -952,32 +959,75 @@ void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> b
     double base, slope;
   };
   std::vector<Step> steps{{0, capital, 0}};
-  const auto before = [](const TickValue& bar, double time) { return bar.tradeTime < time; };
   for (std::size_t b = 0; t < trades.size();) {
     const double time = trades[t].tradeTime;
     std::size_t lo = b, step = 1, hi = b;
-    while (hi < bars.size() && bars[hi].tradeTime < time) {
+    while (hi < count && timeAt(hi) < time) {
       lo = hi + 1;
-      hi = std::min(bars.size(), hi + step);
+      hi = std::min(count, hi + step);
       step *= 2;
     }
-    b = static_cast<std::size_t>(std::lower_bound(bars.begin() + static_cast<std::ptrdiff_t>(lo),
-                                                  bars.begin() + static_cast<std::ptrdiff_t>(std::min(hi, bars.size())),
-                                                  time, before) -
-                                 bars.begin());
-    if (b >= bars.size()) break;
-    book(bars[b].tradeTime);
+    // The first bar of [lo, hi) whose time reaches `time`, else hi.
+    for (std::size_t n = hi - lo; n > 0;) {
+      const std::size_t half = n / 2;
+      if (timeAt(lo + half) < time) {
+        lo += half + 1;
+        n -= half + 1;
+      } else {
+        n = half;
+      }
+    }
+    b = lo;
+    if (b >= count) break;
+    book(timeAt(b));
     steps.push_back({b, base, slope});
     ++b;
   }
-  InParts(bars.size(), kMarkPartBars, [&](std::size_t from, std::size_t to) {
+  InParts(count, kMarkPartBars, [&](std::size_t from, std::size_t to) {
     auto at = std::upper_bound(steps.begin(), steps.end(), from, [](std::size_t i, const Step& s) { return i < s.from; });
     std::size_t k = static_cast<std::size_t>(at - steps.begin()) - 1;
     for (std::size_t b = from; b < to; ++b) {
       if (k + 1 < steps.size() && steps[k + 1].from == b) ++k;
-      equity[b] = steps[k].base + steps[k].slope * bars[b].close;
+      equity[b] = steps[k].base + steps[k].slope * closeAt(b);
     }
   });
+}
+
+}  // namespace
+
+void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
+                      double pointMoney, std::vector<double>& equity) {
+  MarkEquity(
+      result, bars.size(), [bars](std::size_t b) { return bars[b].tradeTime; },
+      [bars](std::size_t b) { return bars[b].close; }, nullptr, capital, pointMoney, equity);
+}
+
+void MarkEquityToBars(const StrategyResult& result, const BarColumns& bars, double capital, double pointMoney,
+                      std::vector<double>& equity) {
+  const double* times = bars.times.data();
+  const double* closes = bars.closes.data();
+  MarkEquity(
+      result, bars.count, [times](std::size_t b) { return times[b]; }, [closes](std::size_t b) { return closes[b]; },
+      &bars.ascending, capital, pointMoney, equity);
+}
+
+std::shared_ptr<const BarColumns> MakeBarColumns(std::span<const TickValue> bars) {
+  auto columns = std::make_shared<BarColumns>();
+  columns->of = bars.data();
+  columns->count = bars.size();
+  columns->times.resize(bars.size());
+  columns->seconds.resize(bars.size());
+  columns->closes.resize(bars.size());
+  bool ascending = true;
+  for (std::size_t b = 0; b < bars.size(); ++b) {
+    const double time = bars[b].tradeTime;
+    columns->times[b] = time;
+    columns->seconds[b] = WholeSeconds(time);
+    columns->closes[b] = bars[b].close;
+    if (b > 0 && !(columns->times[b - 1] <= time)) ascending = false;
+  }
+  columns->ascending = ascending;
+  return columns;
 }
 
 EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* facts) {
@@ -995,7 +1045,12 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     if (!s.result.hasResult) continue;
     Series series{&s.strategy.name, {}, {}};
     series.times.reserve(s.bars.size());
-    if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
+    if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr && s.columns &&
+        s.columns->Of(s.bars)) {
+      // The columns made beside the run: 24 MB read instead of the bars.
+      series.times = s.columns->seconds;
+      MarkEquityToBars(s.result, *s.columns, capital, facts->Terms(s.strategy.code).onePriceMoney, series.values);
+    } else if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
       // The bars' times beside the marking: each a walk over every bar (in
       // parts side by side).
       series.times.resize(s.bars.size());

@@ -552,6 +552,8 @@ BacktestOutput BacktestSession::Collect() {
     if (!m_args.ticks && !m_args.out.empty() && s.bars.empty())
       s.bars = RunBars(s.strategy.code, s.strategy.cycleCount, s.strategy.cycleUnit, m_args.from, m_args.to,
                        m_request.from, m_request.to);
+    // The chart's columns of them, when they were made beside the run.
+    if (i < m_bookings.size() && m_bookings[i]) s.columns = m_bookings[i]->Columns(s.bars.span());
     output.strategies.push_back(std::move(s));
   }
   if (!unanswered.empty()) {

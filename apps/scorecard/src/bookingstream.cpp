@@ -42,6 +42,12 @@ void BookingStream::Offer(const std::vector<TradeType>& book, const std::shared_
     if (!m_history) {
       m_history = history;
       m_walked = walked;
+      // The chart's columns of the report's bars, made once on a thread of
+      // their own.
+      m_columns = std::async(std::launch::async, [range = m_range, walked, history] {
+                    (void)history;  // kept alive while they are made
+                    return MakeBarColumns(range(walked));
+                  }).share();
     }
     if (book.size() > m_seen) m_handed.insert(m_handed.end(), book.begin() + static_cast<std::ptrdiff_t>(m_seen), book.end());
     m_seen = book.size();
@@ -94,4 +100,15 @@ std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills
   ReportRecord record = m_report.TakeRecord();
   EvaluationReport::FillBestWorstCloses(record);
   return record;
+}
+
+std::shared_ptr<const BarColumns> BookingStream::Columns(std::span<const TickValue> bars) {
+  std::shared_future<std::shared_ptr<const BarColumns>> made;
+  {
+    std::lock_guard guard(m_lock);
+    made = m_columns;
+  }
+  if (!made.valid()) return nullptr;
+  std::shared_ptr<const BarColumns> columns = made.get();
+  return columns && columns->Of(bars) ? columns : nullptr;
 }

@@ -416,14 +416,24 @@ TEST(BacktestOutput, AMillionBarRunIsMarkedInPartsToTheSameEquityAsBarByBar) {
   std::swap(unordered[10].tradeTime, unordered[11].tradeTime);
   for (const std::vector<TickValue>* b : {&bars, &unordered}) {
     SCOPED_TRACE(b == &bars ? "in time order" : "two bars out of order");
-    std::vector<double> equity;
-    MarkEquityToBars(result, *b, 100000, 10, equity);
-    ASSERT_EQ(equity.size(), kBars);
-    std::size_t wrong = kBars;
-    for (std::size_t i = 0; i < kBars && wrong == kBars; ++i)
-      if (equity[i] != expected(*b, i)) wrong = i;
-    EXPECT_EQ(wrong, kBars) << "first wrong bar " << wrong << ": " << (wrong < kBars ? equity[wrong] : 0) << " for "
-                            << (wrong < kBars ? expected(*b, wrong) : 0);
+    // Over the bars, and over their columns (times and closes apart).
+    const std::shared_ptr<const BarColumns> columns = MakeBarColumns(*b);
+    EXPECT_EQ(columns->ascending, b == &bars);
+    EXPECT_TRUE(columns->Of(*b));
+    for (int road = 0; road < 2; ++road) {
+      std::vector<double> equity;
+      if (road == 0)
+        MarkEquityToBars(result, *b, 100000, 10, equity);
+      else
+        MarkEquityToBars(result, *columns, 100000, 10, equity);
+      ASSERT_EQ(equity.size(), kBars);
+      std::size_t wrong = kBars;
+      for (std::size_t i = 0; i < kBars && wrong == kBars; ++i)
+        if (equity[i] != expected(*b, i)) wrong = i;
+      EXPECT_EQ(wrong, kBars) << (road == 0 ? "bars" : "columns") << ": first wrong bar " << wrong << ": "
+                              << (wrong < kBars ? equity[wrong] : 0) << " for "
+                              << (wrong < kBars ? expected(*b, wrong) : 0);
+    }
   }
 }
 

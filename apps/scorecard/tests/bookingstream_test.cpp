@@ -110,6 +110,16 @@ TEST(BookingStream, TheRecordBookedBesideTheRunIsTheRunsWhereverTheHandOversCut)
     // close, 3510.
     EXPECT_DOUBLE_EQ(first.bestClosePrice, 3510);
     EXPECT_EQ(record->header.name, "A");
+    // The chart's columns of the same bars: their times and closes; none
+    // for a copy of them.
+    const std::shared_ptr<const BarColumns> columns = s.stream->Columns(s.Bars());
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->closes.size(), s.history->size());
+    EXPECT_DOUBLE_EQ(columns->closes[5], 3560);
+    EXPECT_EQ(columns->seconds[0], static_cast<std::int64_t>(At("2025-03-03 09:30:00")));
+    EXPECT_TRUE(columns->ascending);
+    const std::vector<TickValue> copy(s.history->begin(), s.history->end());
+    EXPECT_EQ(s.stream->Columns(copy), nullptr);
   }
 }
 

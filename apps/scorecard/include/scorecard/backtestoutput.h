@@ -7,6 +7,7 @@
 // report pages) that add their own entries before the write.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,24 @@ class BarList {
   std::span<const TickValue> m_bars;
 };
 
+// The times and closes of a strategy's bars in columns of their own (a
+// million bars are 24 MB here against 120 MB of bars), made beside the run
+// once (MakeBarColumns): what the chart reads of every bar. `of` and
+// `count` name the bars they were made of; `ascending` says every bar's
+// time is at or before the next one's. Any thread (nothing changes once made).
+struct BarColumns {
+  const TickValue* of = nullptr;
+  std::size_t count = 0;
+  std::vector<double> times;          // tradeTime
+  std::vector<std::int64_t> seconds;  // WholeSeconds(tradeTime)
+  std::vector<double> closes;
+  bool ascending = false;
+  // Whether these are the columns of `bars` (the same memory).
+  bool Of(std::span<const TickValue> bars) const { return bars.data() == of && bars.size() == count; }
+};
+// The columns of `bars`. Any thread; no errors.
+std::shared_ptr<const BarColumns> MakeBarColumns(std::span<const TickValue> bars);
+
 struct BacktestStrategyOutput {
   EvaluationStrategy strategy;  // name as shown, contract, cycle, raw trades
   StrategyResult result;
@@ -57,6 +76,9 @@ struct BacktestStrategyOutput {
   // The strategy's equity marked to each of `bars` (CalBacktestResults):
   // capital + the net of its closes so far + its open lots at the bar's close.
   std::vector<double> markedEquity{};
+  // The bars' columns when they were made beside the run (null: none); read
+  // only where they are those of `bars` (BarColumns::Of).
+  std::shared_ptr<const BarColumns> columns{};
 };
 
 struct BacktestOutput {
@@ -82,6 +104,9 @@ void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts, bool
 // result gives the capital at every bar).
 void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
                       double pointMoney, std::vector<double>& equity);
+// The same over the bars' columns (the same values as over the bars).
+void MarkEquityToBars(const StrategyResult& result, const BarColumns& bars, double capital, double pointMoney,
+                      std::vector<double>& equity);
 
 // The equity chart of report.html on a trading-time axis: one slot per bar
 // time of any strategy (sessions side by side, nights and weekends take no

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "formula/public.h"
 #include "reports/contract_facts.h"
 #include "reports/evaluation_report.h"
+#include "scorecard/backtestoutput.h"
 
 class BookingStream {
  public:
@@ -54,6 +56,11 @@ class BookingStream {
   std::optional<ReportRecord> Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
                                    const ReportHeader& header);
 
+  // The columns of the report's bars (MakeBarColumns), made beside the run
+  // from the first hand-over on, when they are those of `bars` (the same
+  // memory); else null. Waits for them. After the run; main thread.
+  std::shared_ptr<const BarColumns> Columns(std::span<const TickValue> bars);
+
  private:
   void Book();
 
@@ -71,6 +78,7 @@ class BookingStream {
   std::shared_ptr<const void> m_history;
   std::span<const TickValue> m_walked;
   bool m_end = false;
+  std::shared_future<std::shared_ptr<const BarColumns>> m_columns;  // from the first hand-over
 
   // The booking thread's.
   EvaluationReport m_report;
