@@ -47,7 +47,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <optional>
 
 #include "compose.h"
 #include "foundation/indicators.h"
@@ -217,6 +219,16 @@ int main(int argc, char** argv) {
 
   BacktestOutput output = session.Collect();
   if (!facts) facts = std::make_unique<SnapshotContractFacts>(session.Codes());
+  // The records booked beside the run, with their pages, are taken while the
+  // results are computed (each reads only its strategy's trades and bars).
+  std::vector<std::future<std::optional<EarlyRecord>>> early;
+  if (!args.out.empty())
+    for (std::size_t i = 0; i < output.strategies.size(); ++i)
+      early.push_back(std::async(std::launch::async, [&session, &output, i]() -> std::optional<EarlyRecord> {
+        std::optional<ReportRecord> record = session.TakeBooking(i, output.strategies[i], output.settings);
+        if (!record) return std::nullopt;
+        return MakeEarlyRecord(std::move(*record));
+      }));
   // The equity marked to every bar serves the report's chart alone: marked
   // there, beside the other files.
   CalBacktestResults(output, *facts, /*markToBars=*/false);
@@ -229,10 +241,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(args.out, ec);
     std::string error;
-    const EarlyBooking early = [&](std::size_t index, const BacktestStrategyOutput& s) {
-      return session.TakeBooking(index, s, output.settings);
+    const EarlyBooking taken = [&early](std::size_t index, const BacktestStrategyOutput&) {
+      return index < early.size() ? early[index].get() : std::nullopt;
     };
-    if (ec || !WriteBacktestFiles(args.out, output, *facts, error, early)) {
+    if (ec || !WriteBacktestFiles(args.out, output, *facts, error, taken)) {
       plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
       return kExitFailed;
     }

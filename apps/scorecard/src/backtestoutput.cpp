@@ -369,9 +369,11 @@ std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const 
     std::string name = s.strategy.name;
     for (int k = 2; std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.name == name; }); ++k)
       name = s.strategy.name + " #" + std::to_string(k);
-    std::optional<ReportRecord> booked = early != nullptr && *early ? (*early)(i, s) : std::nullopt;
-    records.push_back({std::move(name), &s, booked ? std::move(*booked) : BookStrategy(s, output.settings, facts),
-                       Json::Value()});
+    std::optional<EarlyRecord> booked = early != nullptr && *early ? (*early)(i, s) : std::nullopt;
+    if (booked)
+      records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages)});
+    else
+      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value()});
   }
   return records;
 }
@@ -550,70 +552,70 @@ auto TextInParts(std::size_t count, std::size_t each, Make make) {
   return made;
 }
 
+// The pages of one record below the one per trade but 交易分析 (whose runs
+// each file writes straight from the record): 交易汇总 and 阶段总结, made side
+// by side. Any thread.
+Json::Value SmallPagesOf(const ReportRecord& record) {
+  auto summary = std::async(std::launch::async, [&record] {
+    Json::Value value;
+    int pageCount = 0;
+    const char* const name = "交易汇总";
+    const bool has = EvaluationReport::GetPage(record, value, name, pageCount, 0, 0);
+    return has ? std::move(value[name]) : Json::Value();
+  });
+  // The period page's three lists read the months of every bar's floating
+  // result, found once in parts side by side; the lists themselves are
+  // small and made side by side, into the page as BuildPeriodPage makes it.
+  const std::vector<FloatPoint>& curve = record.floatingCurve;
+  auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
+    std::vector<FloatMonth> part;
+    EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
+    return part;
+  });
+  std::vector<FloatMonth> months;
+  for (auto& part : parts) {
+    const std::vector<FloatMonth> some = part.get();
+    months.insert(months.end(), some.begin(), some.end());
+  }
+  // The three lists side by side: each walks every closed trade.
+  const auto list = [&record, &months](auto build) {
+    return std::async(std::launch::async, [&record, &months, build] {
+      Json::Value value;
+      build(record, value, &months);
+      return value;
+    });
+  };
+  auto yearly = list(EvaluationReport::BuildYearlySummary);
+  auto averages = list(EvaluationReport::BuildMonthlyAverages);
+  Json::Value period(Json::objectValue);
+  EvaluationReport::BuildMonthlySummary(record, period["月度总结"], &months);
+  period["年度总结"] = yearly.get();
+  period["月度盈亏分析"] = averages.get();
+  Json::Value pages(Json::objectValue);
+  pages["阶段总结"] = std::move(period);
+  Json::Value page = summary.get();
+  if (!page.isNull()) pages["交易汇总"] = std::move(page);
+  return pages;
+}
+
+}  // namespace
+
+EarlyRecord MakeEarlyRecord(ReportRecord record) {
+  Json::Value pages = SmallPagesOf(record);
+  return {std::move(record), std::move(pages)};
+}
+
+namespace {
+
 // Those pages of every booked strategy that has none yet, made side by side
-// (one thread a page of a strategy), once for every file that shows them;
-// all but 交易分析, whose runs each file writes straight from the record.
+// (SmallPagesOf, a strategy a thread), once for every file that shows them.
 void MakeSmallPages(std::vector<BookedStrategy>& booked) {
-  std::vector<std::future<std::pair<std::string, Json::Value>>> made;
-  std::vector<std::future<Json::Value>> periods;
-  for (BookedStrategy& b : booked) {
-    if (!b.smallPages.isNull()) continue;
-    for (const char* name : kSmallPages) {
-      if (std::string_view(name) == "阶段总结" || name == kAnalysisPage) continue;
-      made.push_back(std::async(std::launch::async, [&b, name] {
-        Json::Value value;
-        int pageCount = 0;
-        const bool has = EvaluationReport::GetPage(b.record, value, name, pageCount, 0, 0);
-        return std::pair<std::string, Json::Value>(has ? name : "", has ? std::move(value[name]) : Json::Value());
-      }));
-    }
-    // The period page's three lists read the months of every bar's floating
-    // result, found once in parts side by side; the lists themselves are
-    // small and made one after the other, into the page as BuildPeriodPage
-    // makes it.
-    periods.push_back(std::async(std::launch::async, [&b] {
-      const std::vector<FloatPoint>& curve = b.record.floatingCurve;
-      auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
-        std::vector<FloatMonth> part;
-        EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
-        return part;
-      });
-      std::vector<FloatMonth> months;
-      for (auto& part : parts) {
-        const std::vector<FloatMonth> some = part.get();
-        months.insert(months.end(), some.begin(), some.end());
-      }
-      // The three lists side by side: each walks every closed trade.
-      const auto list = [&b, &months](auto build) {
-        return std::async(std::launch::async, [&b, &months, build] {
-          Json::Value value;
-          build(b.record, value, &months);
-          return value;
-        });
-      };
-      auto yearly = list(EvaluationReport::BuildYearlySummary);
-      auto averages = list(EvaluationReport::BuildMonthlyAverages);
-      Json::Value page(Json::objectValue);
-      EvaluationReport::BuildMonthlySummary(b.record, page["月度总结"], &months);
-      page["年度总结"] = yearly.get();
-      page["月度盈亏分析"] = averages.get();
-      return page;
-    }));
-  }
-  std::size_t next = 0, nextPeriod = 0;
-  for (BookedStrategy& b : booked) {
-    if (!b.smallPages.isNull()) continue;
-    b.smallPages = Json::Value(Json::objectValue);
-    for (const char* name : kSmallPages) {
-      if (name == kAnalysisPage) continue;
-      if (std::string_view(name) == "阶段总结") {
-        b.smallPages[name] = periods[nextPeriod++].get();
-        continue;
-      }
-      auto [pageName, page] = made[next++].get();
-      if (!pageName.empty()) b.smallPages[pageName] = std::move(page);
-    }
-  }
+  std::vector<std::future<Json::Value>> made;
+  for (BookedStrategy& b : booked)
+    if (b.smallPages.isNull()) made.push_back(std::async(std::launch::async, [&b] { return SmallPagesOf(b.record); }));
+  std::size_t next = 0;
+  for (BookedStrategy& b : booked)
+    if (b.smallPages.isNull()) b.smallPages = made[next++].get();
 }
 
 // The trades a long list shows: the first and the last `each`, and the one

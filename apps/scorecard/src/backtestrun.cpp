@@ -514,7 +514,7 @@ std::optional<ReportRecord> BacktestSession::TakeBooking(std::size_t index, cons
                                                          const EvaluationSettings& settings) {
   if (index >= m_bookings.size() || !m_bookings[index]) return std::nullopt;
   std::optional<ReportRecord> record =
-      m_bookings[index]->Take(s.result.trades, s.bars.span(), BacktestReportHeader(s.strategy.name, settings));
+      m_bookings[index]->Take(s.strategy.trades, s.bars.span(), BacktestReportHeader(s.strategy.name, settings));
   return record;
 }
 

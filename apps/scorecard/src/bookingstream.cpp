@@ -7,10 +7,11 @@
 
 namespace {
 
-// Whether two fills book alike: every field the booking reads.
-bool SameFill(const TradeType& a, const TradeType& b) {
-  return a.direction == b.direction && a.price == b.price && a.vol == b.vol && a.tradeTime == b.tradeTime &&
-         a.fee == b.fee && a.strCode == b.strCode;
+// Whether a booked fill is the run's `raw` one: every field the booking
+// reads but the commission, which the booking wrote.
+bool SameFill(const TradeType& booked, const TradeType& raw) {
+  return booked.direction == raw.direction && booked.price == raw.price && booked.vol == raw.vol &&
+         booked.tradeTime == raw.tradeTime && booked.strCode == raw.strCode;
 }
 
 }  // namespace
@@ -96,7 +97,13 @@ std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills
     return std::nullopt;
   for (std::size_t i = 0; i < m_fills.size(); ++i)
     if (!SameFill(m_fills[i], fills[i])) return std::nullopt;
-  m_report.EndRun(fills);
+  // The fills the run made after its last hand-over.
+  for (std::size_t i = m_fills.size(); i < fills.size(); ++i) {
+    TradeType fill = fills[i];
+    fill.fee = ReportTradeFee(fill, m_facts);
+    m_fills.push_back(std::move(fill));
+  }
+  m_report.EndRun(m_fills);
   ReportRecord record = m_report.TakeRecord();
   EvaluationReport::FillBestWorstCloses(record);
   return record;

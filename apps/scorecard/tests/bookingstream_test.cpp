@@ -26,20 +26,12 @@ TickValue Bar(const char* time, double close) {
 }
 
 // Strategy A's four fills and a lot bought at 3540 that is still held at the
-// last bar (close 3560); the run's own fee field carries a bar index.
+// last bar (close 3560); the run's own fee field carries a bar index, which
+// the booking replaces with the commission: 2 a lot to open, 3 to close.
 std::vector<TradeType> RawFills() {
   std::vector<TradeType> fills = StrategyA().trades;
   fills.push_back(Fill(LONG_BUY, 3540, 1, "2025-03-05 09:30:00"));
   for (std::size_t i = 0; i < fills.size(); ++i) fills[i].fee = static_cast<double>(100 + i);
-  return fills;
-}
-
-// The same fills with the commissions the figures write: 2 a lot to open, 3
-// to close.
-std::vector<TradeType> FinalFills() {
-  std::vector<TradeType> fills = RawFills();
-  const double fees[] = {2, 3, 4, 6, 2};
-  for (std::size_t i = 0; i < fills.size(); ++i) fills[i].fee = fees[i];
   return fills;
 }
 
@@ -83,7 +75,9 @@ TEST(BookingStream, TheRecordBookedBesideTheRunIsTheRunsWhereverTheHandOversCut)
     SCOPED_TRACE(::testing::PrintToString(cuts));
     Streamed s;
     s.Feed(cuts);
-    const std::vector<TradeType> fills = FinalFills();
+    // The run's own fills, taken as its book holds them: every commission,
+    // also of the fills after the last hand-over, is written from the fees.
+    const std::vector<TradeType> fills = RawFills();
     std::optional<ReportRecord> record = s.stream->Take(fills, s.Bars(), s.header);
     ASSERT_TRUE(record.has_value());
     // A's long: +10 points x 10 = 100, fees 2 + 3: net 95; its short: -10 x
@@ -127,20 +121,20 @@ TEST(BookingStream, NothingIsTakenWhenTheRunEndedWithOtherFillsBarsOrHeader) {
   struct Case {
     const char* what;
     std::vector<std::size_t> cuts;
-    int change;  // 0 the price of fill 1, 1 its fee, 2 the bars a copy, 3 the header's name, 4 nothing
+    int change;  // 0 the price of fill 1, 1 its lots, 2 the bars a copy, 3 the header's name, 4 nothing
   };
-  const std::vector<Case> cases = {{"another price", {3}, 0}, {"another fee", {3}, 1}, {"copied bars", {3}, 2},
+  const std::vector<Case> cases = {{"another price", {3}, 0}, {"other lots", {3}, 1}, {"copied bars", {3}, 2},
                                    {"another name", {3}, 3}, {"never handed over", {}, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Streamed s;
     s.Feed(c.cuts);
-    std::vector<TradeType> fills = FinalFills();
+    std::vector<TradeType> fills = RawFills();
     std::vector<TickValue> copy(s.history->begin(), s.history->end());
     std::span<const TickValue> bars = s.Bars();
     ReportHeader header = s.header;
     if (c.change == 0) fills[1].price += 1;
-    if (c.change == 1) fills[1].fee += 1;
+    if (c.change == 1) fills[1].vol += 1;
     if (c.change == 2) bars = copy;
     if (c.change == 3) header.name = "B";
     EXPECT_FALSE(s.stream->Take(fills, bars, header).has_value());

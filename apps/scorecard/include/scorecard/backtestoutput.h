@@ -231,10 +231,18 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 // or absent, never part of one. Returns when all are done; false with
 // `error` naming the first file (in BacktestFiles' order) that failed, the
 // others whole. Main thread or any one thread.
-// `early` gives, by a strategy's index in the output, its record booked beside
-// the run (BookingStream) when it has one (called on the calling thread); the
-// others are booked here.
-using EarlyBooking = std::function<std::optional<ReportRecord>(std::size_t index, const BacktestStrategyOutput& s)>;
+// A strategy's report record booked beside the run (BookingStream) with the
+// pages the files show of it below the per-trade ones (交易汇总 and 阶段总结,
+// made as the files make them), so both may be made before the files start.
+struct EarlyRecord {
+  ReportRecord record;
+  Json::Value smallPages;
+};
+// The record with its pages made (side by side). Any thread.
+EarlyRecord MakeEarlyRecord(ReportRecord record);
+// `early` gives, by a strategy's index in the output, its early record when
+// it has one (called on the calling thread); the others are booked here.
+using EarlyBooking = std::function<std::optional<EarlyRecord>(std::size_t index, const BacktestStrategyOutput& s)>;
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
                         std::string& error, const EarlyBooking& early = {});
 // Writes each file whole (temporary file, then rename), the files side by

@@ -92,9 +92,11 @@ class BacktestSession {
   void BookBeside(const ContractFacts& facts);
   void Start();
   // The record booked beside the run of the output's strategy `index` when
-  // it is the one the files would book for `s` (BookingStream::Take), else
+  // it is the one the files would book for `s` (BookingStream::Take over
+  // its own trades, so the results need not be computed first), else
   // nothing. Once a strategy, after Collect (the stream stays until the
-  // session ends: the runner keeps its watch); one thread at a time.
+  // session ends: the runner keeps its watch); reads only `s.strategy` and
+  // `s.bars`; strategies apart may be taken on threads side by side.
   std::optional<ReportRecord> TakeBooking(std::size_t index, const BacktestStrategyOutput& s,
                                           const EvaluationSettings& settings);
   // Waits until every runner has ended, at most `most`; true when they have.

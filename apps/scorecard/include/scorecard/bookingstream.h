@@ -47,12 +47,13 @@ class BookingStream {
   void Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
              std::span<const TickValue> walked);
 
-  // After the run (no Offer any more), with the run's final fills
-  // (commissions written) and the report's bars and header: the record, its
-  // trades' best and worst closes filled, when what was booked is the start
-  // of exactly these (the same fills field by field, the same bars in
-  // place, the same header); else nothing. Once; waits for the booking
-  // thread. Main thread.
+  // After the run (no Offer any more), with the run's own final fills (as
+  // its book holds them; their commissions are written here from the facts,
+  // as the figures write them) and the report's bars and header: the
+  // record, its trades' best and worst closes filled, when what was booked
+  // is the start of exactly these (the same fills field by field, the same
+  // bars in place, the same header); else nothing. Once; waits for the
+  // booking thread. Any one thread.
   std::optional<ReportRecord> Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
                                    const ReportHeader& header);
 
