@@ -202,10 +202,10 @@ std::string EquityChartSvg(const EquityChart& chart) {
   svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">0.00</text>)", ddTop + 10);
   svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">%s</text>)", ddTop + drawH, Num(-deepest).c_str());
   svg += R"(<polyline class="drawdown" fill="none" stroke="#c05020" stroke-width="1.2" points=")";
-  std::vector<double> negative(chart.drawdown.size());
-  for (std::size_t i = 0; i < negative.size(); ++i) negative[i] = -chart.drawdown[i];
+  // The lowest and highest of a column are the same slots for the drawdown
+  // as for the curve drawn below zero (its negation).
   bool firstPoint = true;
-  for (std::size_t i : DrawnSlots(negative, plotW)) {
+  for (std::size_t i : DrawnSlots(chart.drawdown, plotW)) {
     svg += Str_Format("%s%.1f,%.1f", firstPoint ? "" : " ", x(i), yd(chart.drawdown[i]));
     firstPoint = false;
   }
