@@ -395,11 +395,7 @@ TEST(BacktestOutput, AMillionBarRunIsMarkedInPartsToTheSameEquityAsBarByBar) {
   for (auto [kind, price, lots, time] : {std::tuple{LONG_BUY, 3000.0, 1, timeOf(100)},
                                          std::tuple{LONG_SELL, 3010.0, 1, timeOf(150000) + 30},
                                          std::tuple{SHORT_BUY, 3005.0, 2, timeOf(200000)}}) {
-    TradeType t;
-    t.strCode = "rb2505";
-    t.direction = kind;
-    t.price = price;
-    t.vol = lots;
+    TradeType t = Fill(kind, price, lots, "2025-03-03 09:00:00");
     t.tradeTime = time;
     strategy.trades.push_back(t);
   }
