@@ -47,6 +47,35 @@ TEST(BacktestOutput, EquityRowsDrawDownFromTheRunningPeak) {
   EXPECT_DOUBLE_EQ(rows[3].equity, 930);
 }
 
+TEST(BacktestOutput, ALongTradeListIsMadeInPartsInOrder) {
+  // 20,000 fills, open long at 3000 + k and close at 3001 + k in turn, a
+  // minute apart: trades.csv (made in parts side by side) lists every one
+  // in order with its own number, price and time.
+  const auto facts = Facts();
+  BacktestOutput out;
+  out.settings = Settings();
+  EvaluationStrategy strategy{"L", "rb2505", 1, 60, {}};
+  constexpr int kFills = 20000;
+  const double t0 = At("2025-03-03 09:00:00");
+  for (int i = 0; i < kFills; ++i) {
+    TradeType t = Fill(i % 2 == 0 ? LONG_BUY : LONG_SELL, 3000 + i / 2 + i % 2, 1, "2025-03-03 09:00:00");
+    t.tradeTime = t0 + 60.0 * i;
+    strategy.trades.push_back(t);
+  }
+  out.strategies.push_back({strategy, {}, {}, {}});
+  CalBacktestResults(out, facts);
+  const auto lines = Lines(TradesCsv(out));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kFills) + 1);
+  for (int i = 0; i < kFills; ++i) {
+    const std::string& line = lines[static_cast<std::size_t>(i) + 1];
+    const std::string head = "L," + std::to_string(i + 1) + ",rb2505," + (i % 2 == 0 ? "买,开," : "卖,平,") +
+                             std::to_string(3000 + i / 2 + i % 2) + ",1,";
+    ASSERT_EQ(line.substr(0, head.size()), head) << "line " << i + 1;
+    ASSERT_EQ(line.substr(line.size() - 19), Time_TimeToString(static_cast<std::int64_t>(t0) + 60 * i, 0))
+        << "line " << i + 1;
+  }
+}
+
 TEST(BacktestOutput, FilesCarryTradesClosedPairsAndCurves) {
   const auto facts = Facts();
   const BacktestOutput out = TwoStrategies(facts);
