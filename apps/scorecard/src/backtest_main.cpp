@@ -47,6 +47,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
 
 #include "compose.h"
 #include "foundation/indicators.h"
@@ -173,6 +176,13 @@ int main(int argc, char** argv) {
     std::fputs(s.c_str(), stderr);
     std::fflush(stderr);
   });
+  // The figures ask for the contracts' facts at every fill: asked once, before
+  // the run when files are written (their records are booked beside the run).
+  std::unique_ptr<SnapshotContractFacts> facts;
+  if (!args.out.empty()) {
+    facts = std::make_unique<SnapshotContractFacts>(session.Codes());
+    session.BookBeside(*facts);
+  }
   session.Start();
   bool stoppedByUser = false;
   std::vector<std::string> unanswered;  // strategies cut after a stop they did not answer
@@ -208,13 +218,20 @@ int main(int argc, char** argv) {
   bar.Finish();
 
   BacktestOutput output = session.Collect();
-  // The figures ask for the contracts' facts at every fill: asked once here.
-  std::vector<std::string> codes;
-  for (const BacktestStrategyOutput& s : output.strategies) codes.push_back(s.strategy.code);
-  const SnapshotContractFacts facts(codes);
+  if (!facts) facts = std::make_unique<SnapshotContractFacts>(session.Codes());
+  // The records booked beside the run, with their pages, are taken while the
+  // results are computed (each reads only its strategy's trades and bars).
+  std::vector<std::future<std::optional<EarlyRecord>>> early;
+  if (!args.out.empty())
+    for (std::size_t i = 0; i < output.strategies.size(); ++i)
+      early.push_back(std::async(std::launch::async, [&session, &output, i]() -> std::optional<EarlyRecord> {
+        std::optional<ReportRecord> record = session.TakeBooking(i, output.strategies[i], output.settings);
+        if (!record) return std::nullopt;
+        return MakeEarlyRecord(std::move(*record));
+      }));
   // The equity marked to every bar serves the report's chart alone: marked
   // there, beside the other files.
-  CalBacktestResults(output, facts, /*markToBars=*/false);
+  CalBacktestResults(output, *facts, /*markToBars=*/false);
   std::fputs(FormatGridTable(output).c_str(), stdout);
   std::fflush(stdout);
   // The files are made only when they are written, and written as they are
@@ -224,7 +241,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(args.out, ec);
     std::string error;
-    if (ec || !WriteBacktestFiles(args.out, output, facts, error)) {
+    const EarlyBooking taken = [&early](std::size_t index, const BacktestStrategyOutput&) {
+      return index < early.size() ? early[index].get() : std::nullopt;
+    };
+    if (ec || !WriteBacktestFiles(args.out, output, *facts, error, taken)) {
       plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
       return kExitFailed;
     }

@@ -2,6 +2,7 @@
 #include "scorecard/backtestoutput.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <array>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 
@@ -200,10 +202,10 @@ std::string EquityChartSvg(const EquityChart& chart) {
   svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">0.00</text>)", ddTop + 10);
   svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">%s</text>)", ddTop + drawH, Num(-deepest).c_str());
   svg += R"(<polyline class="drawdown" fill="none" stroke="#c05020" stroke-width="1.2" points=")";
-  std::vector<double> negative(chart.drawdown.size());
-  for (std::size_t i = 0; i < negative.size(); ++i) negative[i] = -chart.drawdown[i];
+  // The lowest and highest of a column are the same slots for the drawdown
+  // as for the curve drawn below zero (its negation).
   bool firstPoint = true;
-  for (std::size_t i : DrawnSlots(negative, plotW)) {
+  for (std::size_t i : DrawnSlots(chart.drawdown, plotW)) {
     svg += Str_Format("%s%.1f,%.1f", firstPoint ? "" : " ", x(i), yd(chart.drawdown[i]));
     firstPoint = false;
   }
@@ -341,9 +343,8 @@ void AppendCsv(std::string& out, std::string_view text) {
 ReportRecord BookStrategy(const BacktestStrategyOutput& s, const EvaluationSettings& settings,
                           const ContractFacts& facts) {
   EvaluationReport report;
-  ReportHeader header{s.strategy.name, EvaluationPeriodText(settings), "", ""};
-  report.Run(header, s.bars, s.result.trades, ReportContractMap(s.strategy.code, facts),
-             ReportBooking{static_cast<double>(settings.capital), true});
+  report.Run(BacktestReportHeader(s.strategy.name, settings), s.bars, s.result.trades,
+             ReportContractMap(s.strategy.code, facts), BacktestReportBooking(settings));
   ReportRecord record = report.TakeRecord();
   EvaluationReport::FillBestWorstCloses(record);
   return record;
@@ -357,14 +358,22 @@ struct BookedStrategy {
   ReportRecord record;
   Json::Value smallPages;  // 交易汇总, 阶段总结 (MakeSmallPages); 交易分析 is written from the record
 };
-std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts) {
+// `early` (null: none) gives a strategy's record booked beside the run, by
+// its index in the output, when it has one; the others are booked here.
+std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts,
+                                            const EarlyBooking* early = nullptr) {
   std::vector<BookedStrategy> records;
-  for (const BacktestStrategyOutput& s : output.strategies) {
+  for (std::size_t i = 0; i < output.strategies.size(); ++i) {
+    const BacktestStrategyOutput& s = output.strategies[i];
     if (!s.result.hasResult) continue;
     std::string name = s.strategy.name;
     for (int k = 2; std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.name == name; }); ++k)
       name = s.strategy.name + " #" + std::to_string(k);
-    records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value()});
+    std::optional<EarlyRecord> booked = early != nullptr && *early ? (*early)(i, s) : std::nullopt;
+    if (booked)
+      records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages)});
+    else
+      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value()});
   }
   return records;
 }
@@ -543,70 +552,70 @@ auto TextInParts(std::size_t count, std::size_t each, Make make) {
   return made;
 }
 
+// The pages of one record below the one per trade but 交易分析 (whose runs
+// each file writes straight from the record): 交易汇总 and 阶段总结, made side
+// by side. Any thread.
+Json::Value SmallPagesOf(const ReportRecord& record) {
+  auto summary = std::async(std::launch::async, [&record] {
+    Json::Value value;
+    int pageCount = 0;
+    const char* const name = "交易汇总";
+    const bool has = EvaluationReport::GetPage(record, value, name, pageCount, 0, 0);
+    return has ? std::move(value[name]) : Json::Value();
+  });
+  // The period page's three lists read the months of every bar's floating
+  // result, found once in parts side by side; the lists themselves are
+  // small and made side by side, into the page as BuildPeriodPage makes it.
+  const std::vector<FloatPoint>& curve = record.floatingCurve;
+  auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
+    std::vector<FloatMonth> part;
+    EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
+    return part;
+  });
+  std::vector<FloatMonth> months;
+  for (auto& part : parts) {
+    const std::vector<FloatMonth> some = part.get();
+    months.insert(months.end(), some.begin(), some.end());
+  }
+  // The three lists side by side: each walks every closed trade.
+  const auto list = [&record, &months](auto build) {
+    return std::async(std::launch::async, [&record, &months, build] {
+      Json::Value value;
+      build(record, value, &months);
+      return value;
+    });
+  };
+  auto yearly = list(EvaluationReport::BuildYearlySummary);
+  auto averages = list(EvaluationReport::BuildMonthlyAverages);
+  Json::Value period(Json::objectValue);
+  EvaluationReport::BuildMonthlySummary(record, period["月度总结"], &months);
+  period["年度总结"] = yearly.get();
+  period["月度盈亏分析"] = averages.get();
+  Json::Value pages(Json::objectValue);
+  pages["阶段总结"] = std::move(period);
+  Json::Value page = summary.get();
+  if (!page.isNull()) pages["交易汇总"] = std::move(page);
+  return pages;
+}
+
+}  // namespace
+
+EarlyRecord MakeEarlyRecord(ReportRecord record) {
+  Json::Value pages = SmallPagesOf(record);
+  return {std::move(record), std::move(pages)};
+}
+
+namespace {
+
 // Those pages of every booked strategy that has none yet, made side by side
-// (one thread a page of a strategy), once for every file that shows them;
-// all but 交易分析, whose runs each file writes straight from the record.
+// (SmallPagesOf, a strategy a thread), once for every file that shows them.
 void MakeSmallPages(std::vector<BookedStrategy>& booked) {
-  std::vector<std::future<std::pair<std::string, Json::Value>>> made;
-  std::vector<std::future<Json::Value>> periods;
-  for (BookedStrategy& b : booked) {
-    if (!b.smallPages.isNull()) continue;
-    for (const char* name : kSmallPages) {
-      if (std::string_view(name) == "阶段总结" || name == kAnalysisPage) continue;
-      made.push_back(std::async(std::launch::async, [&b, name] {
-        Json::Value value;
-        int pageCount = 0;
-        const bool has = EvaluationReport::GetPage(b.record, value, name, pageCount, 0, 0);
-        return std::pair<std::string, Json::Value>(has ? name : "", has ? std::move(value[name]) : Json::Value());
-      }));
-    }
-    // The period page's three lists read the months of every bar's floating
-    // result, found once in parts side by side; the lists themselves are
-    // small and made one after the other, into the page as BuildPeriodPage
-    // makes it.
-    periods.push_back(std::async(std::launch::async, [&b] {
-      const std::vector<FloatPoint>& curve = b.record.floatingCurve;
-      auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
-        std::vector<FloatMonth> part;
-        EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
-        return part;
-      });
-      std::vector<FloatMonth> months;
-      for (auto& part : parts) {
-        const std::vector<FloatMonth> some = part.get();
-        months.insert(months.end(), some.begin(), some.end());
-      }
-      // The three lists side by side: each walks every closed trade.
-      const auto list = [&b, &months](auto build) {
-        return std::async(std::launch::async, [&b, &months, build] {
-          Json::Value value;
-          build(b.record, value, &months);
-          return value;
-        });
-      };
-      auto yearly = list(EvaluationReport::BuildYearlySummary);
-      auto averages = list(EvaluationReport::BuildMonthlyAverages);
-      Json::Value page(Json::objectValue);
-      EvaluationReport::BuildMonthlySummary(b.record, page["月度总结"], &months);
-      page["年度总结"] = yearly.get();
-      page["月度盈亏分析"] = averages.get();
-      return page;
-    }));
-  }
-  std::size_t next = 0, nextPeriod = 0;
-  for (BookedStrategy& b : booked) {
-    if (!b.smallPages.isNull()) continue;
-    b.smallPages = Json::Value(Json::objectValue);
-    for (const char* name : kSmallPages) {
-      if (name == kAnalysisPage) continue;
-      if (std::string_view(name) == "阶段总结") {
-        b.smallPages[name] = periods[nextPeriod++].get();
-        continue;
-      }
-      auto [pageName, page] = made[next++].get();
-      if (!pageName.empty()) b.smallPages[pageName] = std::move(page);
-    }
-  }
+  std::vector<std::future<Json::Value>> made;
+  for (BookedStrategy& b : booked)
+    if (b.smallPages.isNull()) made.push_back(std::async(std::launch::async, [&b] { return SmallPagesOf(b.record); }));
+  std::size_t next = 0;
+  for (BookedStrategy& b : booked)
+    if (b.smallPages.isNull()) b.smallPages = made[next++].get();
 }
 
 // The trades a long list shows: the first and the last `each`, and the one
@@ -841,10 +850,43 @@ std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts)
   return text;
 }
 
-void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
-                      double pointMoney, std::vector<double>& equity) {
-  equity.assign(bars.size(), capital);
-  if (!result.hasResult) return;
+namespace {
+
+// Runs `work(from, to)` over [0, count) in up to 8 parts side by side, at
+// least `least` items a part, and returns when all are done. `work` must be
+// safe to call from several threads at once.
+template <typename Work>
+void InParts(std::size_t count, std::size_t least, Work work) {
+  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / std::max<std::size_t>(1, least)));
+  if (parts == 1) {
+    work(std::size_t{0}, count);
+    return;
+  }
+  std::vector<std::future<void>> done;
+  for (std::size_t k = 1; k < parts; ++k)
+    done.push_back(std::async(std::launch::async, work, k * count / parts, (k + 1) * count / parts));
+  work(std::size_t{0}, count / parts);
+  for (auto& d : done) d.get();
+}
+
+// Bars marked in parts side by side from this many on.
+constexpr std::size_t kMarkPartBars = 65536;
+
+}  // namespace
+
+namespace {
+
+// MarkEquityToBars over `count` bars read through `timeAt(b)` and
+// `closeAt(b)`; `ascending` (null: looked at here) says whether every bar's
+// time is at or before the next one's.
+template <typename TimeAt, typename CloseAt>
+void MarkEquity(const StrategyResult& result, std::size_t count, TimeAt timeAt, CloseAt closeAt,
+                const bool* ascendingKnown, double capital, double pointMoney, std::vector<double>& equity) {
+  if (!result.hasResult) {
+    equity.assign(count, capital);
+    return;
+  }
+  equity.resize(count);
   // Open lots per side, oldest first: price and lots left.
   struct Lot {
     double price;
@@ -860,35 +902,134 @@ void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> b
   std::size_t t = 0;
   const std::vector<TradeType>& trades = result.trades;
   double base = capital, slope = 0;
-  for (std::size_t b = 0; b < bars.size(); ++b) {
-    const double barTime = bars[b].tradeTime;
-    if (t < trades.size() && trades[t].tradeTime <= barTime) {
-      for (; t < trades.size() && trades[t].tradeTime <= barTime; ++t) {
-        const TradeType& f = trades[t];
-        if (f.direction == LONG_BUY || f.direction == SHORT_BUY) {
-          (f.direction == LONG_BUY ? longs : shorts).push_back({f.price, f.vol});
-          const double signedLots = f.direction == LONG_BUY ? f.vol : -f.vol;
-          lots += static_cast<long long>(signedLots);
-          cost += signedLots * f.price;
-        } else if (f.direction == LONG_SELL || f.direction == SHORT_SELL) {
-          const bool isLong = f.direction == LONG_SELL;
-          std::deque<Lot>& side = isLong ? longs : shorts;
-          for (int left = f.vol; left > 0 && !side.empty();) {
-            const int n = std::min(left, side.front().lots);
-            const double signedLots = isLong ? n : -n;
-            lots -= static_cast<long long>(signedLots);
-            cost -= signedLots * side.front().price;
-            left -= n;
-            if ((side.front().lots -= n) == 0) side.pop_front();
-          }
+  // Books the trades at or before `barTime` (from `t` on) and sets the base
+  // and slope that hold from that bar on.
+  const auto book = [&](double barTime) {
+    for (; t < trades.size() && trades[t].tradeTime <= barTime; ++t) {
+      const TradeType& f = trades[t];
+      if (f.direction == LONG_BUY || f.direction == SHORT_BUY) {
+        (f.direction == LONG_BUY ? longs : shorts).push_back({f.price, f.vol});
+        const double signedLots = f.direction == LONG_BUY ? f.vol : -f.vol;
+        lots += static_cast<long long>(signedLots);
+        cost += signedLots * f.price;
+      } else if (f.direction == LONG_SELL || f.direction == SHORT_SELL) {
+        const bool isLong = f.direction == LONG_SELL;
+        std::deque<Lot>& side = isLong ? longs : shorts;
+        for (int left = f.vol; left > 0 && !side.empty();) {
+          const int n = std::min(left, side.front().lots);
+          const double signedLots = isLong ? n : -n;
+          lots -= static_cast<long long>(signedLots);
+          cost -= signedLots * side.front().price;
+          left -= n;
+          if ((side.front().lots -= n) == 0) side.pop_front();
         }
-        while (nextClose < closes.size() && closes[nextClose].trade <= t) realised = closes[nextClose++].runningNet;
       }
-      base = capital + realised - cost * pointMoney;
-      slope = static_cast<double>(lots) * pointMoney;
+      while (nextClose < closes.size() && closes[nextClose].trade <= t) realised = closes[nextClose++].runningNet;
     }
-    equity[b] = base + slope * bars[b].close;
+    base = capital + realised - cost * pointMoney;
+    slope = static_cast<double>(lots) * pointMoney;
+  };
+  bool ascending = count >= 2 * kMarkPartBars;
+  if (ascending && ascendingKnown != nullptr) {
+    ascending = *ascendingKnown;
+  } else if (ascending) {
+    // Looked at in parts side by side.
+    std::atomic<bool> inOrder{true};
+    InParts(count - 1, kMarkPartBars, [&](std::size_t from, std::size_t to) {
+      for (std::size_t b = from; b < to; ++b)
+        if (!(timeAt(b) <= timeAt(b + 1))) {
+          inOrder.store(false, std::memory_order_relaxed);
+          return;
+        }
+    });
+    ascending = inOrder.load();
   }
+  if (!ascending) {
+    for (std::size_t b = 0; b < count; ++b) {
+      if (t < trades.size() && trades[t].tradeTime <= timeAt(b)) book(timeAt(b));
+      equity[b] = base + slope * closeAt(b);
+    }
+    return;
+  }
+  // Bars in time order: the bars where the trades are booked are found
+  // first (each the first bar from the last one on whose time reaches the
+  // next trade's, searched by doubling steps), with the base and slope from
+  // each on; then every bar is marked, in parts side by side. The same
+  // values as bar by bar.
+  struct Step {
+    std::size_t from;
+    double base, slope;
+  };
+  std::vector<Step> steps{{0, capital, 0}};
+  for (std::size_t b = 0; t < trades.size();) {
+    const double time = trades[t].tradeTime;
+    std::size_t lo = b, step = 1, hi = b;
+    while (hi < count && timeAt(hi) < time) {
+      lo = hi + 1;
+      hi = std::min(count, hi + step);
+      step *= 2;
+    }
+    // The first bar of [lo, hi) whose time reaches `time`, else hi.
+    for (std::size_t n = hi - lo; n > 0;) {
+      const std::size_t half = n / 2;
+      if (timeAt(lo + half) < time) {
+        lo += half + 1;
+        n -= half + 1;
+      } else {
+        n = half;
+      }
+    }
+    b = lo;
+    if (b >= count) break;
+    book(timeAt(b));
+    steps.push_back({b, base, slope});
+    ++b;
+  }
+  InParts(count, kMarkPartBars, [&](std::size_t from, std::size_t to) {
+    auto at = std::upper_bound(steps.begin(), steps.end(), from, [](std::size_t i, const Step& s) { return i < s.from; });
+    std::size_t k = static_cast<std::size_t>(at - steps.begin()) - 1;
+    for (std::size_t b = from; b < to; ++b) {
+      if (k + 1 < steps.size() && steps[k + 1].from == b) ++k;
+      equity[b] = steps[k].base + steps[k].slope * closeAt(b);
+    }
+  });
+}
+
+}  // namespace
+
+void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
+                      double pointMoney, std::vector<double>& equity) {
+  MarkEquity(
+      result, bars.size(), [bars](std::size_t b) { return bars[b].tradeTime; },
+      [bars](std::size_t b) { return bars[b].close; }, nullptr, capital, pointMoney, equity);
+}
+
+void MarkEquityToBars(const StrategyResult& result, const BarColumns& bars, double capital, double pointMoney,
+                      std::vector<double>& equity) {
+  const double* times = bars.times.data();
+  const double* closes = bars.closes.data();
+  MarkEquity(
+      result, bars.count, [times](std::size_t b) { return times[b]; }, [closes](std::size_t b) { return closes[b]; },
+      &bars.ascending, capital, pointMoney, equity);
+}
+
+std::shared_ptr<const BarColumns> MakeBarColumns(std::span<const TickValue> bars) {
+  auto columns = std::make_shared<BarColumns>();
+  columns->of = bars.data();
+  columns->count = bars.size();
+  columns->times.resize(bars.size());
+  columns->seconds.resize(bars.size());
+  columns->closes.resize(bars.size());
+  bool ascending = true;
+  for (std::size_t b = 0; b < bars.size(); ++b) {
+    const double time = bars[b].tradeTime;
+    columns->times[b] = time;
+    columns->seconds[b] = WholeSeconds(time);
+    columns->closes[b] = bars[b].close;
+    if (b > 0 && !(columns->times[b - 1] <= time)) ascending = false;
+  }
+  columns->ascending = ascending;
+  return columns;
 }
 
 EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* facts) {
@@ -906,10 +1047,19 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     if (!s.result.hasResult) continue;
     Series series{&s.strategy.name, {}, {}};
     series.times.reserve(s.bars.size());
-    if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
-      // The bars' times beside the marking: each a walk over every bar.
+    if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr && s.columns &&
+        s.columns->Of(s.bars)) {
+      // The columns made beside the run: 24 MB read instead of the bars.
+      series.times = s.columns->seconds;
+      MarkEquityToBars(s.result, *s.columns, capital, facts->Terms(s.strategy.code).onePriceMoney, series.values);
+    } else if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
+      // The bars' times beside the marking: each a walk over every bar (in
+      // parts side by side).
+      series.times.resize(s.bars.size());
       auto times = std::async(std::launch::async, [&] {
-        for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
+        InParts(s.bars.size(), kMarkPartBars, [&](std::size_t from, std::size_t to) {
+          for (std::size_t b = from; b < to; ++b) series.times[b] = WholeSeconds(s.bars[b].tradeTime);
+        });
       });
       MarkEquityToBars(s.result, s.bars, capital, facts->Terms(s.strategy.code).onePriceMoney, series.values);
       times.get();
@@ -925,6 +1075,17 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     if (!series.times.empty()) shown.push_back(std::move(series));
   }
   if (shown.empty()) return chart;
+  const bool combined = output.group.hasResult && shown.size() >= 2;
+  // One series whose times rise from point to point: its times are the
+  // slots and its values the curve, as the merge below would give them.
+  const bool alone = shown.size() == 1 && std::adjacent_find(shown[0].times.begin(), shown[0].times.end(),
+                                                             std::greater_equal<std::int64_t>()) ==
+                                              shown[0].times.end();
+  if (alone) {
+    chart.times = std::move(shown[0].times);
+    chart.curves.push_back({*shown[0].name, std::move(shown[0].values)});
+    shown.clear();
+  }
   // The union of the series' times: one series' own, or the merged ones.
   for (const Series& s : shown) {
     if (chart.times.empty()) {
@@ -936,8 +1097,10 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
       chart.times = std::move(merged);
     }
   }
-  if (!std::is_sorted(chart.times.begin(), chart.times.end())) std::sort(chart.times.begin(), chart.times.end());
-  chart.times.erase(std::unique(chart.times.begin(), chart.times.end()), chart.times.end());
+  if (!alone) {
+    if (!std::is_sorted(chart.times.begin(), chart.times.end())) std::sort(chart.times.begin(), chart.times.end());
+    chart.times.erase(std::unique(chart.times.begin(), chart.times.end()), chart.times.end());
+  }
   const std::size_t slots = chart.times.size();
   // Each strategy at every slot: its value at its last point not after it,
   // the capital before its first.
@@ -951,7 +1114,6 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     }
     chart.curves.push_back(std::move(curve));
   }
-  const bool combined = output.group.hasResult && chart.curves.size() >= 2;
   if (combined) {
     EquityChartCurve all{"组合结果", std::vector<double>(slots, 0)};
     for (const EquityChartCurve& c : chart.curves)
@@ -1086,6 +1248,14 @@ std::string FormatAlignedTable(const std::vector<std::vector<std::string>>& rows
   return text;
 }
 
+ReportHeader BacktestReportHeader(const std::string& name, const EvaluationSettings& settings) {
+  return {name, EvaluationPeriodText(settings), "", ""};
+}
+
+ReportBooking BacktestReportBooking(const EvaluationSettings& settings) {
+  return {static_cast<double>(settings.capital), true};
+}
+
 std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, const EvaluationSettings& settings,
                                       const ContractFacts& facts) {
   if (!strategy.result.hasResult) return {};
@@ -1098,16 +1268,22 @@ std::string TradesCsv(const BacktestOutput& output) {
   for (const char* h : EvaluationTradeHeaders()) headers.emplace_back(h);
   csv += CsvLine(headers);
   for (const BacktestStrategyOutput& s : output.strategies) {
-    const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result);
-    csv.reserve(csv.size() + rows.size() * 96);
-    for (const EvaluationTradeRow& row : rows) {
-      AppendCsv(csv, s.strategy.name);
-      for (const std::string& field : row) {
-        csv += ',';
-        AppendCsv(csv, field);
+    // Each strategy's rows in parts side by side, joined in order.
+    auto parts = TextInParts(s.result.trades.size(), 8192, [&s](std::size_t from, std::size_t to) {
+      std::string text;
+      const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result, from, to);
+      text.reserve(rows.size() * 96);
+      for (const EvaluationTradeRow& row : rows) {
+        AppendCsv(text, s.strategy.name);
+        for (const std::string& field : row) {
+          text += ',';
+          AppendCsv(text, field);
+        }
+        text += '\n';
       }
-      csv += '\n';
-    }
+      return text;
+    });
+    for (auto& part : parts) csv += part.get();
   }
   return csv;
 }
@@ -1386,7 +1562,8 @@ const char* const kFileNames[] = {"trades.csv", "paired.csv", "equity.csv", "rep
 // booked records, which wait for them where they show them. Returns when
 // every file is done.
 void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
-                       const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done) {
+                       const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
+                       const EarlyBooking* early = nullptr) {
   const auto whole = [&](int file, auto make) {
     return std::async(std::launch::async, [&, file, make] {
       put(file, make());
@@ -1397,7 +1574,7 @@ void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
   auto equity = whole(2, [&] { return EquityCsv(output); });
   auto chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
   auto probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
-  std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
+  std::vector<BookedStrategy> booked = StrategyRecords(output, facts, early);
   auto paired = std::async(std::launch::async, [&] {
     PairedCsvTo(output, booked, [&](std::string_view piece) { put(1, piece); });
     done(1);
@@ -1433,7 +1610,7 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 }
 
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
-                        std::string& error) {
+                        std::string& error, const EarlyBooking& early) {
   struct Written {
     plat::AtomicFileWriter writer;
     std::string problem;
@@ -1454,7 +1631,8 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
       },
       [&](int file) {
         if (!files[static_cast<std::size_t>(file)].writer.Commit()) failed(file);
-      });
+      },
+      &early);
   error.clear();
   for (const Written& f : files)
     if (error.empty()) error = f.problem;

@@ -93,6 +93,18 @@ std::string NoTradeDateIndex(const std::string& code) {
          "): run once with the server reachable";
 }
 
+// The report's bars of a run over [fromTime, toTime] (day starts) among
+// `all` (oldest first): from three days before to a day after, the evening
+// sessions before the first day included. Any thread.
+std::span<const TickValue> ReportBarsInRange(std::span<const TickValue> all, std::int64_t fromTime,
+                                             std::int64_t toTime) {
+  const double lo = static_cast<double>(fromTime) - 86400 * 3, hi = static_cast<double>(toTime) + 86400;
+  const auto before = [](const TickValue& b, double t) { return b.tradeTime < t; };
+  const auto first = std::lower_bound(all.begin(), all.end(), lo, before);
+  const auto last = std::lower_bound(first, all.end(), hi, before);
+  return all.subspan(static_cast<size_t>(first - all.begin()), static_cast<size_t>(last - first));
+}
+
 // The bars runner `index` ran over, from its K-line store (which the runner
 // filled from the history files), kept to the range as RunBars keeps the
 // files' bars: read in place when the store's bars are all one shared
@@ -114,11 +126,7 @@ BarList StoreBars(int index, std::int64_t fromTime, std::int64_t toTime) {
   const size_t total = Kline_JoinKLine(handle, hisCount, shared);
   const double lo = static_cast<double>(fromTime) - 86400 * 3, hi = static_cast<double>(toTime) + 86400;
   const auto before = [](const TickValue& b, double t) { return b.tradeTime < t; };
-  const auto inRange = [&](std::span<const TickValue> all) {
-    const auto first = std::lower_bound(all.begin(), all.end(), lo, before);
-    const auto last = std::lower_bound(first, all.end(), hi, before);
-    return all.subspan(static_cast<size_t>(first - all.begin()), static_cast<size_t>(last - first));
-  };
+  const auto inRange = [&](std::span<const TickValue> all) { return ReportBarsInRange(all, fromTime, toTime); };
   // The newest bars the store moved to its live part are most often those
   // that follow in the shared series (a history run's last bar): then the
   // whole series is read in place.
@@ -466,13 +474,53 @@ void BacktestSession::ExitAtOnce(int status) {
 #endif
 }
 
+std::vector<std::string> BacktestSession::Codes() const {
+  std::vector<std::string> codes;
+  for (const EvaluationStrategy& s : m_strategies) codes.push_back(s.code);
+  return codes;
+}
+
+EvaluationSettings BacktestSession::RunSettings() const {
+  EvaluationSettings settings;
+  settings.capital = static_cast<int>(m_args.capital);
+  settings.start = m_request.from;
+  settings.end = m_request.to;
+  settings.kLine = !m_args.ticks;
+  settings.runStartTime = m_startedAt;
+  return settings;
+}
+
+void BacktestSession::BookBeside(const ContractFacts& facts) {
+  if (m_args.ticks || m_args.out.empty()) return;
+  const EvaluationSettings settings = RunSettings();
+  m_bookings.clear();
+  for (std::size_t i = 0; i < m_strategies.size(); ++i) {
+    const std::int64_t from = m_request.from, to = m_request.to;
+    auto stream = std::make_unique<BookingStream>(
+        BacktestReportHeader(m_strategies[i].name, settings), BacktestReportBooking(settings), m_strategies[i].code,
+        facts, [from, to](std::span<const TickValue> walked) { return ReportBarsInRange(walked, from, to); });
+    BookingStream* const fed = stream.get();
+    if (!Evaluation_SetWalkWatch(static_cast<int>(i), [fed](const FormulaBase& formula,
+                                                          const std::shared_ptr<const void>& history,
+                                                          std::span<const TickValue> walked) {
+          fed->Offer(formula.m_tradeDataVec, history, walked);
+        }))
+      stream.reset();
+    m_bookings.push_back(std::move(stream));
+  }
+}
+
+std::optional<ReportRecord> BacktestSession::TakeBooking(std::size_t index, const BacktestStrategyOutput& s,
+                                                         const EvaluationSettings& settings) {
+  if (index >= m_bookings.size() || !m_bookings[index]) return std::nullopt;
+  std::optional<ReportRecord> record =
+      m_bookings[index]->Take(s.strategy.trades, s.bars.span(), BacktestReportHeader(s.strategy.name, settings));
+  return record;
+}
+
 BacktestOutput BacktestSession::Collect() {
   BacktestOutput output;
-  output.settings.capital = static_cast<int>(m_args.capital);
-  output.settings.start = m_request.from;
-  output.settings.end = m_request.to;
-  output.settings.kLine = !m_args.ticks;
-  output.settings.runStartTime = m_startedAt;
+  output.settings = RunSettings();
   std::vector<bool> ended;
   {
     std::lock_guard guard(m_endLock);
@@ -504,6 +552,8 @@ BacktestOutput BacktestSession::Collect() {
     if (!m_args.ticks && !m_args.out.empty() && s.bars.empty())
       s.bars = RunBars(s.strategy.code, s.strategy.cycleCount, s.strategy.cycleUnit, m_args.from, m_args.to,
                        m_request.from, m_request.to);
+    // The chart's columns of them, when they were made beside the run.
+    if (i < m_bookings.size() && m_bookings[i]) s.columns = m_bookings[i]->Columns(s.bars.span());
     output.strategies.push_back(std::move(s));
   }
   if (!unanswered.empty()) {

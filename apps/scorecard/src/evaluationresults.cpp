@@ -236,11 +236,16 @@ const std::array<const char*, 10>& EvaluationTradeHeaders() {
 }
 
 std::vector<EvaluationTradeRow> EvaluationTradeRows(const StrategyResult& result) {
+  return EvaluationTradeRows(result, 0, result.trades.size());
+}
+
+std::vector<EvaluationTradeRow> EvaluationTradeRows(const StrategyResult& result, std::size_t from, std::size_t to) {
   std::vector<EvaluationTradeRow> rows;
-  rows.reserve(result.trades.size());
+  to = std::min(to, result.trades.size());
+  rows.reserve(to > from ? to - from : 0);
   const int decimals = result.priceDecimals;
   ReportTimeText times;
-  for (std::size_t i = 0; i < result.trades.size(); ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const TradeType& t = result.trades[i];
     const int kind = t.direction;
     EvaluationTradeRow row;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "scorecard/progressbar.h"
 #include "scorecard_fixture.h"
@@ -44,6 +45,35 @@ TEST(BacktestOutput, EquityRowsDrawDownFromTheRunningPeak) {
   const double drawdowns[] = {0, 30, 0, 50};
   for (std::size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(rows[i].drawdown, drawdowns[i]) << i;
   EXPECT_DOUBLE_EQ(rows[3].equity, 930);
+}
+
+TEST(BacktestOutput, ALongTradeListIsMadeInPartsInOrder) {
+  // 20,000 fills, open long at 3000 + k and close at 3001 + k in turn, a
+  // minute apart: trades.csv (made in parts side by side) lists every one
+  // in order with its own number, price and time.
+  const auto facts = Facts();
+  BacktestOutput out;
+  out.settings = Settings();
+  EvaluationStrategy strategy{"L", "rb2505", 1, 60, {}};
+  constexpr int kFills = 20000;
+  const double t0 = At("2025-03-03 09:00:00");
+  for (int i = 0; i < kFills; ++i) {
+    TradeType t = Fill(i % 2 == 0 ? LONG_BUY : LONG_SELL, 3000 + i / 2 + i % 2, 1, "2025-03-03 09:00:00");
+    t.tradeTime = t0 + 60.0 * i;
+    strategy.trades.push_back(t);
+  }
+  out.strategies.push_back({strategy, {}, {}, {}});
+  CalBacktestResults(out, facts);
+  const auto lines = Lines(TradesCsv(out));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kFills) + 1);
+  for (int i = 0; i < kFills; ++i) {
+    const std::string& line = lines[static_cast<std::size_t>(i) + 1];
+    const std::string head = "L," + std::to_string(i + 1) + ",rb2505," + (i % 2 == 0 ? "买,开," : "卖,平,") +
+                             std::to_string(3000 + i / 2 + i % 2) + ",1,";
+    ASSERT_EQ(line.substr(0, head.size()), head) << "line " << i + 1;
+    ASSERT_EQ(line.substr(line.size() - 19), Time_TimeToString(static_cast<std::int64_t>(t0) + 60 * i, 0))
+        << "line " << i + 1;
+  }
 }
 
 TEST(BacktestOutput, FilesCarryTradesClosedPairsAndCurves) {
@@ -373,6 +403,63 @@ TEST(BacktestOutput, EquityIsMarkedToEveryBarFromTheCapital) {
   std::vector<double> none;
   MarkEquityToBars(StrategyResult{}, out.strategies[0].bars, 5000, 10, none);
   EXPECT_EQ(none, std::vector<double>(5, 5000));
+}
+
+TEST(BacktestOutput, AMillionBarRunIsMarkedInPartsToTheSameEquityAsBarByBar) {
+  // 300,000 one-minute bars, closes 3000 + (i mod 7): long 1 at 3000 on bar
+  // 100's time, closed at 3010 half a minute after bar 150,000 (booked at bar
+  // 150,001; net 100 - 2 - 3 = 95), short 2 at 3005 on bar 200,000's time,
+  // held to the end. Every bar's equity worked out here, for bars in time
+  // order (marked in parts) and with two early bars out of order (bar by bar).
+  const auto facts = Facts();
+  constexpr std::size_t kBars = 300000;
+  const double t0 = At("2025-03-03 09:00:00");
+  const auto timeOf = [&](std::size_t i) { return t0 + 60.0 * static_cast<double>(i); };
+  std::vector<TickValue> bars(kBars);
+  for (std::size_t i = 0; i < kBars; ++i) {
+    bars[i].tradeTime = timeOf(i);
+    bars[i].close = 3000 + static_cast<double>(i % 7);
+  }
+  EvaluationStrategy strategy{"S", "rb2505", 1, 60, {}};
+  for (auto [kind, price, lots, time] : {std::tuple{LONG_BUY, 3000.0, 1, timeOf(100)},
+                                         std::tuple{LONG_SELL, 3010.0, 1, timeOf(150000) + 30},
+                                         std::tuple{SHORT_BUY, 3005.0, 2, timeOf(200000)}}) {
+    TradeType t = Fill(kind, price, lots, "2025-03-03 09:00:00");
+    t.tradeTime = time;
+    strategy.trades.push_back(t);
+  }
+  const StrategyResult result = CalStrategyResult(strategy, Settings(), facts);
+  ASSERT_TRUE(result.hasResult);
+  const auto expected = [&](const std::vector<TickValue>& b, std::size_t i) {
+    const double close = b[i].close;
+    if (i < 100) return 100000.0;
+    if (i <= 150000) return 100000 + (close - 3000) * 10;
+    if (i < 200000) return 100000.0 + 95;
+    return 100000 + 95 + (3005 - close) * 2 * 10;
+  };
+  std::vector<TickValue> unordered = bars;
+  std::swap(unordered[10].tradeTime, unordered[11].tradeTime);
+  for (const std::vector<TickValue>* b : {&bars, &unordered}) {
+    SCOPED_TRACE(b == &bars ? "in time order" : "two bars out of order");
+    // Over the bars, and over their columns (times and closes apart).
+    const std::shared_ptr<const BarColumns> columns = MakeBarColumns(*b);
+    EXPECT_EQ(columns->ascending, b == &bars);
+    EXPECT_TRUE(columns->Of(*b));
+    for (int road = 0; road < 2; ++road) {
+      std::vector<double> equity;
+      if (road == 0)
+        MarkEquityToBars(result, *b, 100000, 10, equity);
+      else
+        MarkEquityToBars(result, *columns, 100000, 10, equity);
+      ASSERT_EQ(equity.size(), kBars);
+      std::size_t wrong = kBars;
+      for (std::size_t i = 0; i < kBars && wrong == kBars; ++i)
+        if (equity[i] != expected(*b, i)) wrong = i;
+      EXPECT_EQ(wrong, kBars) << (road == 0 ? "bars" : "columns") << ": first wrong bar " << wrong << ": "
+                              << (wrong < kBars ? equity[wrong] : 0) << " for "
+                              << (wrong < kBars ? expected(*b, wrong) : 0);
+    }
+  }
 }
 
 TEST(BacktestOutput, TheChartMarksTheEquityTheResultsLeftUnmarked) {

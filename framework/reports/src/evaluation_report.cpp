@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/timeutil.h"
 #include "reports/report_stats.h"
@@ -47,47 +48,79 @@ void EvaluationReport::Run(const ReportHeader& header, std::span<const TickValue
                            const std::vector<TradeType>& fills,
                            const std::map<std::string, InstrumentConfigInfo>& contracts,
                            const ReportBooking& booking) {
+  BeginRun(header, bars, contracts, booking, fills.size());
+  EndRun(fills);
+}
+
+void EvaluationReport::BeginRun(const ReportHeader& header, std::span<const TickValue> bars,
+                                const std::map<std::string, InstrumentConfigInfo>& contracts,
+                                const ReportBooking& booking, std::size_t expectedFills) {
   m_record = ReportRecord{};
   m_record.netValue = booking.capital;
   m_record.balance = booking.capital;
   m_record.initialCapital = booking.capital;
   m_record.heldValued = booking.valueHeldLots;
-  if (fills.empty()) return;
-  // A floating point per fill and per marked bar.
-  m_record.floatingCurve.reserve(fills.size() + bars.size());
-  // A closed trade at least per closing fill, an entry per opening one.
-  const auto closing = std::count_if(fills.begin(), fills.end(), [](const TradeType& f) {
-    return f.direction == LONG_SELL || f.direction == SHORT_SELL;
-  });
-  m_record.closedTrades.reserve(static_cast<std::size_t>(closing));
-  m_record.finishedEntries.reserve(fills.size() - static_cast<std::size_t>(closing));
-  m_record.equityCurve.push_back(
-      {Time_GetDayStart(WholeSeconds(fills.front().tradeTime)), m_record.netValue, m_record.balance});
+  m_walk = Walk{header, bars, &contracts, booking, expectedFills};
+}
 
-  m_record.header = header;
-  std::size_t bar = 0;
-  for (std::size_t i = 0; i < fills.size(); ++i) {
-    ProcessFill(header, fills[i], contracts);
+void EvaluationReport::BookFills(std::span<const TradeType> fills) {
+  if (fills.empty()) return;
+  Walk& w = m_walk;
+  if (w.ended) return;
+  if (!w.started) {
+    // A floating point per fill and per marked bar.
+    m_record.floatingCurve.reserve(std::max(fills.size(), w.expectedFills) + w.bars.size());
+    // A closed trade at least per closing fill, an entry per opening one
+    // (as the fills known so far tell; the lists grow past it).
+    const auto closing = std::count_if(fills.begin(), fills.end(), [](const TradeType& f) {
+      return f.direction == LONG_SELL || f.direction == SHORT_SELL;
+    });
+    m_record.closedTrades.reserve(static_cast<std::size_t>(closing));
+    m_record.finishedEntries.reserve(fills.size() - static_cast<std::size_t>(closing));
+    m_record.equityCurve.push_back(
+        {Time_GetDayStart(WholeSeconds(fills.front().tradeTime)), m_record.netValue, m_record.balance});
+    m_record.header = w.header;
+    w.started = true;
+  }
+  // A fill is booked once the next one is known: its bars are those up to
+  // the next fill's time.
+  const std::span<const TickValue> bars = w.bars;
+  for (std::size_t i = w.nextFill; i + 1 < fills.size(); ++i) {
+    ProcessFill(w.header, fills[i], *w.contracts);
     const double t = fills[i].tradeTime;
-    if (i + 1 < fills.size()) {
-      // Bars up to the next fill: those from this fill's time on are marked.
-      const double next = fills[i + 1].tradeTime;
-      for (; bar < bars.size() && bars[bar].tradeTime < next; ++bar) {
-        if (bars[bar].tradeTime >= t) MarkToBar(bars[bar]);
-      }
-    } else {
-      // After the last fill every later bar is marked; a bar at the fill's own
-      // time is passed, it does not end the walk.
-      for (; bar < bars.size(); ++bar) {
-        if (bars[bar].tradeTime > t) MarkToBar(bars[bar]);
-      }
+    // Bars up to the next fill: those from this fill's time on are marked.
+    const double next = fills[i + 1].tradeTime;
+    for (; w.bar < bars.size() && bars[w.bar].tradeTime < next; ++w.bar) {
+      if (bars[w.bar].tradeTime >= t) MarkToBar(bars[w.bar]);
     }
+    w.nextFill = i + 1;
+  }
+}
+
+void EvaluationReport::EndRun(std::span<const TradeType> fills) {
+  if (fills.empty() || m_walk.ended) return;
+  BookFills(fills);
+  Walk& w = m_walk;
+  w.ended = true;
+  const std::span<const TickValue> bars = w.bars;
+  const ReportHeader& header = w.header;
+  const std::map<std::string, InstrumentConfigInfo>& contracts = *w.contracts;
+  if (w.nextFill + 1 == fills.size()) {
+    ProcessFill(header, fills.back(), contracts);
+    // After the last fill every later bar is marked; a bar at the fill's own
+    // time is passed, it does not end the walk.
+    const double t = fills.back().tradeTime;
+    for (; w.bar < bars.size(); ++w.bar) {
+      if (bars[w.bar].tradeTime > t) MarkToBar(bars[w.bar]);
+    }
+    w.nextFill = fills.size();
   }
 
   // Lots still open are shown as trades at the last bar's close; without bars
   // at their open price, at the time of the last fill. Valued, they carry the
   // result of a close there and the running figures go on (the record's own
   // amounts stay those of the closed lots).
+  const ReportBooking& booking = w.booking;
   const bool haveBars = !bars.empty();
   const double lastClose = haveBars ? bars.back().close : 0;
   const std::int64_t lastTime = haveBars ? WholeSeconds(bars.back().tradeTime) : WholeSeconds(fills.back().tradeTime);

@@ -135,14 +135,14 @@ ReportFigures CalReportFigures(const std::vector<TradeType>& trades, const Contr
     const TradeType& t = trades[i];
     const int kind = t.direction;
     if (IsOpening(kind)) {
-      const double fee = facts.OpenCommission(t.strCode, t.price, t.vol);
+      const double fee = ReportTradeFee(t, facts);
       out.fees[i] = fee;
       s.openFee += fee;
       (kind == LONG_BUY ? longQueue : shortQueue).push_back({t.price, t.vol, fee});
       ++s.openCount;
       s.openLots += t.vol;
     } else if (IsClosing(kind)) {
-      const double fee = facts.CloseCommission(t.strCode, t.price, t.vol);
+      const double fee = ReportTradeFee(t, facts);
       out.fees[i] = fee;
       s.closeFee += fee;
       std::deque<OpenEntry>& queue = kind == LONG_SELL ? longQueue : shortQueue;
@@ -228,6 +228,12 @@ ReportFigures CalReportFigures(const std::vector<TradeType>& trades, const Contr
   s.tradeDays = days.Count();
   s.grossProfit = cumGross;
   return out;
+}
+
+double ReportTradeFee(const TradeType& trade, const ContractFacts& facts) {
+  if (IsOpening(trade.direction)) return facts.OpenCommission(trade.strCode, trade.price, trade.vol);
+  if (IsClosing(trade.direction)) return facts.CloseCommission(trade.strCode, trade.price, trade.vol);
+  return 0;
 }
 
 void ApplyFees(std::vector<TradeType>& trades, const ReportFigures& figures) {

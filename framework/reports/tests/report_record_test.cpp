@@ -263,6 +263,44 @@ TEST(ReportRecord, PositionsFollowTheBars) {
   EXPECT_EQ(r.floating, -30);
 }
 
+TEST(ReportRecord, ABookingInStepsIsTheWholeOnesWhereverTheStepsCut) {
+  // The fixture of PositionsFollowTheBars, with a lot still held at the end
+  // (valued): the fills arrive as a run makes them, a few at a time. Each
+  // row of cuts is the number of fills known at each step before the end.
+  const std::vector<TradeType> fills = {Fill("A", kOpenLong, 100, 1, T(0), 0), Fill("A", kOpenLong, 104, 1, T(2), 0),
+                                        Fill("A", kCloseLong, 106, 1, T(4), 0)};
+  const std::vector<TickValue> bars = {Bar(T(0), 100), Bar(T(1), 103), Bar(T(2), 104), Bar(T(3), 98),
+                                       Bar(T(4), 106), Bar(T(5), 110), Bar(T(6), 101)};
+  const std::vector<std::pair<std::int64_t, double>> expected = {
+      {T(0), 0}, {T(0), 0}, {T(1), 30}, {T(2), 40}, {T(2), 40}, {T(3), -80}, {T(4), -60}, {T(5), 60}, {T(6), -30}};
+  const std::vector<std::vector<std::size_t>> cutsTable = {
+      {}, {1}, {2}, {3}, {1, 2}, {1, 3}, {2, 3}, {1, 2, 3}, {1, 1, 2, 2, 3, 3}, {0, 3}};
+  for (const std::vector<std::size_t>& cuts : cutsTable) {
+    SCOPED_TRACE(::testing::PrintToString(cuts));
+    EvaluationReport report;
+    report.BeginRun({"策略", "", "", ""}, bars, ContractsA(), ReportBooking{50000, true}, fills.size());
+    for (std::size_t known : cuts) report.BookFills(std::span<const TradeType>(fills).first(known));
+    report.EndRun(fills);
+    report.EndRun(fills);  // a second end books nothing more
+    const ReportRecord& r = report.Record();
+    std::vector<std::pair<std::int64_t, double>> floating;
+    for (const FloatPoint& p : r.floatingCurve) floating.emplace_back(p.time, p.floating);
+    EXPECT_EQ(floating, expected);
+    ASSERT_EQ(r.finishedEntries.size(), 2u);
+    EXPECT_EQ(r.finishedEntries[0].worstTime, T(3));
+    EXPECT_EQ(r.finishedEntries[1].bestTime, T(5));
+    EXPECT_EQ(r.finishedEntries[1].worstResult, -60);
+    // The close of the lot @100 at 106 (+60), then the lot @104 held at the
+    // last close 101: -30, the running result 60 - 30.
+    ASSERT_EQ(r.closedTrades.size(), 2u);
+    EXPECT_DOUBLE_EQ(r.closedTrades[0].result, 60);
+    EXPECT_TRUE(r.closedTrades[1].held);
+    EXPECT_DOUBLE_EQ(r.closedTrades[1].result, -30);
+    EXPECT_DOUBLE_EQ(r.closedTrades[1].runningResult, 30);
+    EXPECT_EQ(r.closedTrades[1].closeTime, T(6));
+  }
+}
+
 TEST(ReportRecord, AFillOfAnotherKindOnlyCostsItsFee) {
   const ReportRecord r = Book({Fill("A", kOpenLong, 100, 1, T(0), 2), Fill("A", SIGNAL_WARNING, 100, 5, T(1), 7)});
   // Counted among the fees, nothing else; in the preview's kept list such a

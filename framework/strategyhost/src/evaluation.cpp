@@ -218,9 +218,12 @@ bool RunModalClass::Prepare(const std::string& start, const std::string& end, in
     host_detail::OwnerRun ownerRun(key);
     const auto it = host_detail::S().instanceMap.find(key);
     if (it != host_detail::S().instanceMap.end())
-      for (PolicyInstanceInfo& e : it->second)
+      for (PolicyInstanceInfo& e : it->second) {
         for (FormulaDataFunClass* record : e.formulaDataVec)
           if (record != nullptr) record->m_stopRequest = &m_stop;
+        // The strategy's walk is watched as the runner's settings say.
+        if (e.policyType == 1) e.walkWatch = m_walkWatch;
+      }
   }
   m_running = 1;
   return true;
@@ -524,6 +527,13 @@ bool Evaluation_SetPlotLines(int index, bool keep) {
   std::shared_lock guard(L().lock);
   if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return false;
   L().runners[static_cast<size_t>(index)]->SetPlotLines(keep);
+  return true;
+}
+
+bool Evaluation_SetWalkWatch(int index, PolicyWalkWatch watch) {
+  std::shared_lock guard(L().lock);
+  if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return false;
+  L().runners[static_cast<size_t>(index)]->SetWalkWatch(std::move(watch));
   return true;
 }
 

@@ -313,10 +313,26 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
         // The history's bars past the store's history part stay readable
         // (the store moved its newest into the live part).
         first.KBarData.Share(shared, bars, shared->size());
-        for (size_t i = 0; i < his; ++i) {
-          first.KBarData.SeeNext();
-          run(bars[i]);
-          if (stopHere(i + 1, total)) [[unlikely]] return bars[i].tradeTime;
+        const PolicyWalkWatch& watch = e->walkWatch;
+        if (!watch || !hasFormula) [[likely]] {
+          for (size_t i = 0; i < his; ++i) {
+            first.KBarData.SeeNext();
+            run(bars[i]);
+            if (stopHere(i + 1, total)) [[unlikely]] return bars[i].tradeTime;
+          }
+        } else {
+          // A watcher sees the book after every block of bars.
+          const std::span<const TickValue> walked(bars, std::min(total, shared->size()));
+          for (size_t from = 0; from < his;) {
+            const size_t to = std::min(his, from + kPolicyWalkWatchBars);
+            for (size_t i = from; i < to; ++i) {
+              first.KBarData.SeeNext();
+              run(bars[i]);
+              if (stopHere(i + 1, total)) [[unlikely]] return bars[i].tradeTime;
+            }
+            from = to;
+            watch(*e->formula, shared, walked);
+          }
         }
       } else {
         for (size_t i = 0; i < his; ++i) {

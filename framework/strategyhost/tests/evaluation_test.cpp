@@ -7,7 +7,10 @@
 #include <ctime>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_fixture.h"
@@ -560,4 +563,57 @@ TEST_F(EvaluationRun, ABarRunsProgressTotalIsItsValidTradingDaysAndTen) {
   EXPECT_EQ(total, 6 + 10);
   EXPECT_EQ(done, total);
   CFuturesInstrumentInfo::Reset();
+}
+
+TEST_F(EvaluationRun, AWatchedBarRunShowsItsBookAfterEveryBlockOfBarsOnTheWorker) {
+  // 40,000 one-minute bars, one buy a bar: the watcher sees the book after
+  // 16,384 and 32,768 bars and after the store's history part (every bar
+  // but the newest, which the store keeps in its live part and the walk
+  // takes after it), on the runner's worker, with the whole history walked
+  // in place.
+  constexpr int kBars = 40000;
+  std::string bytes;
+  for (int i = 0; i < kBars; ++i) {
+    TickValue bar = Bar(kCode, kT0 + 60.0 * i, 3500 + i % 50);
+    bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+  }
+  install.write("hisdata/f/bars.dat", bytes);
+  Pm_SetHistorySource([&](const PolicyHistoryRequest&, std::vector<std::string>& out) { out = {"hisdata/f/bars.dat"}; });
+  ASSERT_GE(Create(Settings()), 0);
+  struct Seen {
+    std::size_t book;
+    std::size_t walked;
+    double lastTime;
+    std::thread::id thread;
+  };
+  std::vector<Seen> seen;
+  ASSERT_TRUE(Evaluation_SetWalkWatch(0, [&seen](const FormulaBase& formula, const std::shared_ptr<const void>& history,
+                                                  std::span<const TickValue> walked) {
+    EXPECT_NE(history, nullptr);
+    seen.push_back({formula.m_tradeDataVec.size(), walked.size(),
+                    formula.m_tradeDataVec.empty() ? 0 : formula.m_tradeDataVec.back().tradeTime,
+                    std::this_thread::get_id()});
+  }));
+  EXPECT_FALSE(Evaluation_SetWalkWatch(1, nullptr));
+  Evaluation_StartAll("20250303", "20250331", 100000, true);
+  Evaluation_WaitAll();
+  std::string why;
+  ASSERT_EQ(Evaluation_GetRunState(0, why), EvaluationRunState::Complete) << why;
+  const std::size_t blocks[] = {kPolicyWalkWatchBars, 2 * kPolicyWalkWatchBars, kBars - 1};
+  ASSERT_EQ(seen.size(), std::size(blocks));
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    EXPECT_EQ(seen[k].book, blocks[k]) << k;
+    EXPECT_EQ(seen[k].lastTime, kT0 + 60.0 * static_cast<double>(blocks[k] - 1)) << k;
+    EXPECT_EQ(seen[k].walked, static_cast<std::size_t>(kBars)) << k;
+    EXPECT_NE(seen[k].thread, std::this_thread::get_id()) << k;
+  }
+  // Without a watcher the run books the same and nothing is called.
+  ASSERT_TRUE(Evaluation_SetWalkWatch(0, nullptr));
+  seen.clear();
+  Evaluation_StartAll("20250303", "20250331", 100000, true);
+  Evaluation_WaitAll();
+  PolicyIndicatorInfo info;
+  ASSERT_TRUE(Evaluation_GetIndicatorInfo(info));
+  EXPECT_EQ(info.tradeList->size(), static_cast<std::size_t>(kBars));
+  EXPECT_TRUE(seen.empty());
 }

@@ -7,7 +7,10 @@
 // report pages) that add their own entries before the write.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +50,24 @@ class BarList {
   std::span<const TickValue> m_bars;
 };
 
+// The times and closes of a strategy's bars in columns of their own (a
+// million bars are 24 MB here against 120 MB of bars), made beside the run
+// once (MakeBarColumns): what the chart reads of every bar. `of` and
+// `count` name the bars they were made of; `ascending` says every bar's
+// time is at or before the next one's. Any thread (nothing changes once made).
+struct BarColumns {
+  const TickValue* of = nullptr;
+  std::size_t count = 0;
+  std::vector<double> times;          // tradeTime
+  std::vector<std::int64_t> seconds;  // WholeSeconds(tradeTime)
+  std::vector<double> closes;
+  bool ascending = false;
+  // Whether these are the columns of `bars` (the same memory).
+  bool Of(std::span<const TickValue> bars) const { return bars.data() == of && bars.size() == count; }
+};
+// The columns of `bars`. Any thread; no errors.
+std::shared_ptr<const BarColumns> MakeBarColumns(std::span<const TickValue> bars);
+
 struct BacktestStrategyOutput {
   EvaluationStrategy strategy;  // name as shown, contract, cycle, raw trades
   StrategyResult result;
@@ -55,6 +76,9 @@ struct BacktestStrategyOutput {
   // The strategy's equity marked to each of `bars` (CalBacktestResults):
   // capital + the net of its closes so far + its open lots at the bar's close.
   std::vector<double> markedEquity{};
+  // The bars' columns when they were made beside the run (null: none); read
+  // only where they are those of `bars` (BarColumns::Of).
+  std::shared_ptr<const BarColumns> columns{};
 };
 
 struct BacktestOutput {
@@ -80,6 +104,9 @@ void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts, bool
 // result gives the capital at every bar).
 void MarkEquityToBars(const StrategyResult& result, std::span<const TickValue> bars, double capital,
                       double pointMoney, std::vector<double>& equity);
+// The same over the bars' columns (the same values as over the bars).
+void MarkEquityToBars(const StrategyResult& result, const BarColumns& bars, double capital, double pointMoney,
+                      std::vector<double>& equity);
 
 // The equity chart of report.html on a trading-time axis: one slot per bar
 // time of any strategy (sessions side by side, nights and weekends take no
@@ -125,6 +152,12 @@ std::string FormatGridTable(const BacktestOutput& output);
 // opening lot, booked on the run's capital; a lot still open at the end
 // follows, `held`, with its result at the last bar's close; every trade's
 // best and worst close filled from its position's excursions.
+// The header and the booking of a strategy's report record in a back-test:
+// its name and the run's period, on the run's capital with the lots still
+// held valued.
+ReportHeader BacktestReportHeader(const std::string& name, const EvaluationSettings& settings);
+ReportBooking BacktestReportBooking(const EvaluationSettings& settings);
+
 std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, const EvaluationSettings& settings,
                                       const ContractFacts& facts);
 
@@ -198,8 +231,20 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 // or absent, never part of one. Returns when all are done; false with
 // `error` naming the first file (in BacktestFiles' order) that failed, the
 // others whole. Main thread or any one thread.
+// A strategy's report record booked beside the run (BookingStream) with the
+// pages the files show of it below the per-trade ones (交易汇总 and 阶段总结,
+// made as the files make them), so both may be made before the files start.
+struct EarlyRecord {
+  ReportRecord record;
+  Json::Value smallPages;
+};
+// The record with its pages made (side by side). Any thread.
+EarlyRecord MakeEarlyRecord(ReportRecord record);
+// `early` gives, by a strategy's index in the output, its early record when
+// it has one (called on the calling thread); the others are booked here.
+using EarlyBooking = std::function<std::optional<EarlyRecord>(std::size_t index, const BacktestStrategyOutput& s)>;
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
-                        std::string& error);
+                        std::string& error, const EarlyBooking& early = {});
 // Writes each file whole (temporary file, then rename), the files side by
 // side on threads of their own; returns when all are done. False with `error`
 // naming the first file of the list that failed; the others stay whole.

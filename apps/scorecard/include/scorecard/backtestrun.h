@@ -21,12 +21,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "scorecard/backtestargs.h"
 #include "scorecard/backtestoutput.h"
+#include "scorecard/bookingstream.h"
 #include "scorecard/runmodules.h"
 #include "settings/strategysettings.h"
 
@@ -80,7 +83,22 @@ class BacktestSession {
   // Keeps the runners' strategy list under `name` (one transaction): empty,
   // or why nothing was stored.
   std::string SaveConfig(const std::string& name);
+  // The contracts of the strategies, in runner order.
+  std::vector<std::string> Codes() const;
+  // Books each strategy's report record beside its run (a K-line run that
+  // writes files): a BookingStream a strategy, fed by its runner's walk as it
+  // goes, with commissions and terms from `facts`, which the caller keeps
+  // until the files are written. Before Start. Main thread.
+  void BookBeside(const ContractFacts& facts);
   void Start();
+  // The record booked beside the run of the output's strategy `index` when
+  // it is the one the files would book for `s` (BookingStream::Take over
+  // its own trades, so the results need not be computed first), else
+  // nothing. Once a strategy, after Collect (the stream stays until the
+  // session ends: the runner keeps its watch); reads only `s.strategy` and
+  // `s.bars`; strategies apart may be taken on threads side by side.
+  std::optional<ReportRecord> TakeBooking(std::size_t index, const BacktestStrategyOutput& s,
+                                          const EvaluationSettings& settings);
   // Waits until every runner has ended, at most `most`; true when they have.
   // The runners tell their end, so the wait ends with the run, not with the
   // next look at it.
@@ -94,6 +112,9 @@ class BacktestSession {
   // ended (it did not answer the stop) is left out, its trades unread, and
   // named in the note. Main thread.
   BacktestOutput Collect();
+  // The run's settings as Collect gives them (capital, range, data kind,
+  // start time).
+  EvaluationSettings RunSettings() const;
   // Ends the process with `status` once everything the run tells is out
   // (its files written and closed): removes the run's private folder,
   // flushes standard output and error, and leaves the runners, their K-line
@@ -122,4 +143,7 @@ class BacktestSession {
   std::condition_variable m_ended;
   std::size_t m_endedCount = 0;
   std::vector<bool> m_runnerEnded;  // by runner index, under m_endLock
+  // By runner index (null: booked after the run); destroyed after the
+  // runners' workers are joined (the destructor's body).
+  std::vector<std::unique_ptr<BookingStream>> m_bookings;
 };

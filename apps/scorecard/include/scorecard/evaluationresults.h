@@ -104,4 +104,7 @@ GroupResult Group_EvaluateMembers(std::span<const StrategyResult* const> members
 // 手续费, 盈亏点数, 盈亏金额, 成交时间; the profit cells of an opening trade are empty.
 using EvaluationTradeRow = std::array<std::string, 10>;
 std::vector<EvaluationTradeRow> EvaluationTradeRows(const StrategyResult& result);
+// The rows of the trades [from, to) alone (numbered as in the whole list).
+// Any thread.
+std::vector<EvaluationTradeRow> EvaluationTradeRows(const StrategyResult& result, std::size_t from, std::size_t to);
 const std::array<const char*, 10>& EvaluationTradeHeaders();

@@ -254,6 +254,20 @@ class EvaluationReport {
   // hold is booked with multiplier 0 and margin rates 0.
   void Run(const ReportHeader& header, std::span<const TickValue> bars, const std::vector<TradeType>& fills,
            const std::map<std::string, InstrumentConfigInfo>& contracts, const ReportBooking& booking = {});
+  // The same booking in steps, as the fills of a run come: BeginRun, then
+  // BookFills with the fills so far (each call a longer list that starts
+  // with the last one's), then EndRun with them all. The record is Run's
+  // over the last list, bit for bit, however the steps cut it. A fill is
+  // booked once the one after it is known (its bars reach to that one's
+  // time); EndRun books the last, the bars after it and the lots still
+  // held. `bars` (all of the run's) and `contracts` are read until EndRun
+  // returns: the caller keeps them alive. `expectedFills` only sizes the
+  // lists. One thread at a time; no errors (steps after EndRun do nothing).
+  void BeginRun(const ReportHeader& header, std::span<const TickValue> bars,
+                const std::map<std::string, InstrumentConfigInfo>& contracts, const ReportBooking& booking = {},
+                std::size_t expectedFills = 0);
+  void BookFills(std::span<const TradeType> fills);
+  void EndRun(std::span<const TradeType> fills);
   // A copy of the kept record.
   void GetReportRecord(ReportRecord& destination) const { destination = m_record; }
   const ReportRecord& Record() const { return m_record; }
@@ -353,4 +367,17 @@ class EvaluationReport {
   void UpdateFloating(std::int64_t t);
 
   ReportRecord m_record;
+  // Where a booking in steps stands (BeginRun, BookFills, EndRun).
+  struct Walk {
+    ReportHeader header;
+    std::span<const TickValue> bars;
+    const std::map<std::string, InstrumentConfigInfo>* contracts = nullptr;
+    ReportBooking booking;
+    std::size_t expectedFills = 0;
+    bool started = false;   // the first fill seen: the record's lists are sized
+    bool ended = false;     // EndRun done
+    std::size_t nextFill = 0;  // the first fill not booked yet
+    std::size_t bar = 0;       // the first bar not walked yet
+  };
+  Walk m_walk;
 };

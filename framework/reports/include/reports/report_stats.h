@@ -96,6 +96,9 @@ struct ReportFigures {
 ReportFigures CalReportFigures(const std::vector<TradeType>& trades, const ContractFacts& facts);
 // Write each trade's commission into its `fee` (the list the figures came from).
 void ApplyFees(std::vector<TradeType>& trades, const ReportFigures& figures);
+// One trade's commission as the pass counts it: an open's or a close's
+// from `facts`, 0 for other kinds. Any thread; no errors.
+double ReportTradeFee(const TradeType& trade, const ContractFacts& facts);
 
 // The largest drawdown of a series (the first value is the first peak).
 struct DrawdownFigure {

@@ -114,6 +114,11 @@ class RunModalClass {
   // Sees every tick record on the worker before the strategy does (set
   // before a start).
   void SetRecordObserver(std::function<void(const TickValue&)> observer) { m_observer = std::move(observer); }
+  // Watches the strategy's walk over the history of a bar run (set before a
+  // start; null: none): called on the worker after every
+  // kPolicyWalkWatchBars bars with the strategy's formula, whose book the
+  // watcher may read there. Any thread before the start.
+  void SetWalkWatch(PolicyWalkWatch watch) { m_walkWatch = std::move(watch); }
 
   // Called on the worker with `arg` when a run ends, after the run's last
   // write: it may read results, but must not change the runner list.
@@ -190,6 +195,7 @@ class RunModalClass {
   int m_policyId = -1;
   std::function<void(int)> m_endCallback;
   std::function<void(const TickValue&)> m_observer;
+  PolicyWalkWatch m_walkWatch;
   int m_endArg = 0;
   std::string m_paramText;
   int m_progressStep = 0;
@@ -229,6 +235,8 @@ std::vector<TickValue>* Evaluation_GetResultList();
 bool Evaluation_SetChartBars(int index, bool copy);
 // RunModalClass::SetPlotLines of runner `index`; false for no such runner.
 bool Evaluation_SetPlotLines(int index, bool keep);
+// RunModalClass::SetWalkWatch of runner `index`; false for no such runner.
+bool Evaluation_SetWalkWatch(int index, PolicyWalkWatch watch);
 // Summed progress of the runners; `text` becomes "正在评测 <date> 的数据"
 // for a runner working a file whose name holds "-t-<date>".
 void Evaluation_GetProgress(int& done, int& total, WideString& text);

@@ -31,6 +31,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,15 @@ inline const void* const kPseudoModuleHandle = reinterpret_cast<const void*>(1);
 inline constexpr const char* kDemoIndicatorName = "demo_C_indicator";
 
 // One created instance of the store.
+// A watcher of a strategy's walk over a history read in place, called on the
+// walking thread after every kPolicyWalkWatchBars bars: the formula (its
+// book so far, read there and nowhere else while the walk goes on), the
+// history (kept alive by `history`) and the bars of the walk in it. It must
+// not block; no errors.
+using PolicyWalkWatch = std::function<void(const FormulaBase& formula, const std::shared_ptr<const void>& history,
+                                           std::span<const TickValue> bars)>;
+constexpr std::size_t kPolicyWalkWatchBars = 16384;
+
 struct PolicyInstanceInfo {
   std::string strPolicyDll;  // module path as given (relative to the installation folder); "K线"
   std::string strName;       // indicator name
@@ -76,6 +86,9 @@ struct PolicyInstanceInfo {
   // recomputed (off for owners whose bars no chart draws).
   bool bFillOnRecompute = true;
   std::string strImportIndicator;
+  // Watches the walks of its recomputations (an evaluation runner's; null:
+  // none).
+  PolicyWalkWatch walkWatch;
 
   bool IsPseudo() const { return strPolicyDll == kKlinePseudoIndicator; }
 

@@ -1,0 +1,146 @@
+// The report record booked beside a run: the fills handed over as the run's
+// worker makes them, the commissions written from the contract's fees, and
+// the record taken only when the run's final fills and bars are the booked
+// ones.
+#include "scorecard/bookingstream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "scorecard/backtestoutput.h"
+#include "scorecard_fixture.h"
+
+using namespace scorecardtest;
+
+namespace {
+
+TickValue Bar(const char* time, double close) {
+  TickValue bar{};
+  bar.tradeTime = At(time);
+  bar.open = bar.high = bar.low = bar.close = close;
+  return bar;
+}
+
+// Strategy A's four fills and a lot bought at 3540 that is still held at the
+// last bar (close 3560); the run's own fee field carries a bar index, which
+// the booking replaces with the commission: 2 a lot to open, 3 to close.
+std::vector<TradeType> RawFills() {
+  std::vector<TradeType> fills = StrategyA().trades;
+  fills.push_back(Fill(LONG_BUY, 3540, 1, "2025-03-05 09:30:00"));
+  for (std::size_t i = 0; i < fills.size(); ++i) fills[i].fee = static_cast<double>(100 + i);
+  return fills;
+}
+
+std::shared_ptr<const std::vector<TickValue>> History() {
+  return std::make_shared<const std::vector<TickValue>>(std::vector<TickValue>{
+      Bar("2025-03-03 09:30:00", 3500), Bar("2025-03-03 10:00:00", 3510), Bar("2025-03-04 09:30:00", 3520),
+      Bar("2025-03-04 10:00:00", 3530), Bar("2025-03-05 09:30:00", 3540), Bar("2025-03-05 10:00:00", 3560)});
+}
+
+struct Streamed {
+  ContractFactsTable facts = Facts();
+  std::shared_ptr<const std::vector<TickValue>> history = History();
+  std::unique_ptr<BookingStream> stream;
+  ReportHeader header = BacktestReportHeader("A", Settings());
+
+  Streamed() {
+    stream = std::make_unique<BookingStream>(header, BacktestReportBooking(Settings()), "rb2505", facts,
+                                             [](std::span<const TickValue> walked) { return walked; });
+  }
+  std::span<const TickValue> Bars() const { return {history->data(), history->size()}; }
+  // The run's worker hands over its book of `known[k]` fills at each step,
+  // on a thread of its own.
+  void Feed(const std::vector<std::size_t>& known) {
+    std::thread worker([&] {
+      const std::vector<TradeType> raw = RawFills();
+      std::vector<TradeType> book;
+      for (std::size_t n : known) {
+        book.assign(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(n));
+        stream->Offer(book, history, Bars());
+      }
+    });
+    worker.join();
+  }
+};
+
+}  // namespace
+
+TEST(BookingStream, TheRecordBookedBesideTheRunIsTheRunsWhereverTheHandOversCut) {
+  const std::vector<std::vector<std::size_t>> cutsTable = {{1}, {2}, {5}, {0, 3}, {1, 2, 3, 4, 5}, {2, 2, 4}};
+  for (const std::vector<std::size_t>& cuts : cutsTable) {
+    SCOPED_TRACE(::testing::PrintToString(cuts));
+    Streamed s;
+    s.Feed(cuts);
+    // The run's own fills, taken as its book holds them: every commission,
+    // also of the fills after the last hand-over, is written from the fees.
+    const std::vector<TradeType> fills = RawFills();
+    std::optional<ReportRecord> record = s.stream->Take(fills, s.Bars(), s.header);
+    ASSERT_TRUE(record.has_value());
+    // A's long: +10 points x 10 = 100, fees 2 + 3: net 95; its short: -10 x
+    // 2 lots x 10 = -200, fees 4 + 6: net -210; the lot held at the last
+    // close 3560: +200, its open fee 2: net 198, the running net 95 - 210 +
+    // 198 on the capital of 100,000.
+    ASSERT_EQ(record->closedTrades.size(), 3u);
+    const ClosedTrade& first = record->closedTrades[0];
+    EXPECT_DOUBLE_EQ(first.openFee, 2);
+    EXPECT_DOUBLE_EQ(first.closeFee, 3);
+    EXPECT_DOUBLE_EQ(first.netResult, 95);
+    EXPECT_DOUBLE_EQ(first.netValueAtOpen, 100000);
+    EXPECT_DOUBLE_EQ(record->closedTrades[1].netResult, -210);
+    EXPECT_DOUBLE_EQ(record->closedTrades[1].closeFee, 6);
+    const ClosedTrade& held = record->closedTrades[2];
+    EXPECT_TRUE(held.held);
+    EXPECT_DOUBLE_EQ(held.netResult, 198);
+    EXPECT_DOUBLE_EQ(held.runningNetResult, 95 - 210 + 198);
+    // The held lot is marked to the bar after its fill: (3560 - 3540) x 10.
+    ASSERT_FALSE(record->floatingCurve.empty());
+    EXPECT_DOUBLE_EQ(record->floatingCurve.back().floating, 200);
+    EXPECT_EQ(record->floatingCurve.back().time, static_cast<std::int64_t>(At("2025-03-05 10:00:00")));
+    // The trades' best and worst closes are filled: A's long was best at its
+    // close, 3510.
+    EXPECT_DOUBLE_EQ(first.bestClosePrice, 3510);
+    EXPECT_EQ(record->header.name, "A");
+    // The chart's columns of the same bars: their times and closes; none
+    // for a copy of them.
+    const std::shared_ptr<const BarColumns> columns = s.stream->Columns(s.Bars());
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->closes.size(), s.history->size());
+    EXPECT_DOUBLE_EQ(columns->closes[5], 3560);
+    EXPECT_EQ(columns->seconds[0], static_cast<std::int64_t>(At("2025-03-03 09:30:00")));
+    EXPECT_TRUE(columns->ascending);
+    const std::vector<TickValue> copy(s.history->begin(), s.history->end());
+    EXPECT_EQ(s.stream->Columns(copy), nullptr);
+  }
+}
+
+TEST(BookingStream, NothingIsTakenWhenTheRunEndedWithOtherFillsBarsOrHeader) {
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> cuts;
+    int change;  // 0 the price of fill 1, 1 its lots, 2 the bars a copy, 3 the header's name, 4 nothing
+  };
+  const std::vector<Case> cases = {{"another price", {3}, 0}, {"other lots", {3}, 1}, {"copied bars", {3}, 2},
+                                   {"another name", {3}, 3}, {"never handed over", {}, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Streamed s;
+    s.Feed(c.cuts);
+    std::vector<TradeType> fills = RawFills();
+    std::vector<TickValue> copy(s.history->begin(), s.history->end());
+    std::span<const TickValue> bars = s.Bars();
+    ReportHeader header = s.header;
+    if (c.change == 0) fills[1].price += 1;
+    if (c.change == 1) fills[1].vol += 1;
+    if (c.change == 2) bars = copy;
+    if (c.change == 3) header.name = "B";
+    EXPECT_FALSE(s.stream->Take(fills, bars, header).has_value());
+  }
+  // A stream dropped before its run ended ends its thread.
+  Streamed dropped;
+  dropped.Feed({2});
+  dropped.stream.reset();
+}
