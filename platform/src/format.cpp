@@ -5,6 +5,8 @@
 // not handled here goes to vsnprintf whole; the output is the same.
 #include "platform/format.h"
 
+#include "platform/compiled_format.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -176,15 +178,20 @@ char* FixedByProduct(char* out, double magnitude, int precision) {
   return p + precision;
 }
 
+// The digits of `magnitude` (not negative) with `precision` digits after
+// the point, as printf makes them; room for 309 + 2 + `precision` bytes.
+char* FixedDigits(char* out, double magnitude, int precision) {
+  if (char* end = FixedByProduct(out, magnitude, precision)) return end;
+  return std::to_chars(out, out + 312 + kMostPrecision, magnitude, std::chars_format::fixed, precision).ptr;
+}
+
 void PutFixed(std::string& out, const Directive& d, double value) {
   // The widest: 309 digits before the point, the point, kMostPrecision after.
   char digits[400];
   const bool negative = std::signbit(value);
   const double magnitude = negative ? -value : value;
   const int precision = d.precision < 0 ? 6 : d.precision;
-  char* end = FixedByProduct(digits, magnitude, precision);
-  if (end == nullptr)
-    end = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, precision).ptr;
+  char* end = FixedDigits(digits, magnitude, precision);
   const bool finite = std::isfinite(value);
   if (d.conversion == 'F') std::transform(digits, end, digits, [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
   // Infinities and NaNs are padded with spaces even with '0'.
@@ -258,6 +265,19 @@ class Gather {
   char m_buffer[kRoom];
 };
 
+// "%.Nf" of `value` (N at most 9, no width) gathered in place when the
+// product decides the rounding; false, nothing gathered, otherwise.
+bool GatherFixed(Gather& gather, double value, int precision) {
+  const bool negative = std::signbit(value);
+  char* room = gather.Room(32);
+  char* digits = room + (negative ? 1 : 0);
+  char* end = FixedByProduct(digits, negative ? -value : value, precision);
+  if (end == nullptr) return false;
+  if (negative) *room = '-';
+  gather.Grow(end);
+  return true;
+}
+
 // The format made here, appended to `out`; false, with `out` as it was, at
 // the first directive left to the C library (the format is read once).
 bool FormatHere(std::string& out, const char* format, va_list& args) {
@@ -284,16 +304,7 @@ bool FormatHere(std::string& out, const char* format, va_list& args) {
     if (at[1] == '.' && at[2] == '2' && at[3] == 'f') {
       const double value = va_arg(args, double);
       p = at + 4;
-      // The sign and at most 16 digits, the point and two: made in place
-      // when the product decides the rounding (FixedByProduct).
-      const bool negative = std::signbit(value);
-      char* room = gather.Room(32);
-      char* digits = room + (negative ? 1 : 0);
-      if (char* end = FixedByProduct(digits, negative ? -value : value, 2)) {
-        if (negative) *room = '-';
-        gather.Grow(end);
-        continue;
-      }
+      if (GatherFixed(gather, value, 2)) continue;
       gather.Flush();
       d.precision = 2;
       d.conversion = 'f';
@@ -334,6 +345,88 @@ bool FormatHere(std::string& out, const char* format, va_list& args) {
   gather.Flush();
   return true;
 }
+
+}  // namespace
+
+char* WriteFixed(char* out, double value, int precision) {
+  const bool negative = std::signbit(value);
+  if (negative) *out++ = '-';
+  return FixedDigits(out, negative ? -value : value, precision);
+}
+
+void AppendParsed(std::string& out, const ParsedFormat& format, const FormatArg* args) {
+  Gather gather(out);
+  const char* text = format.text;
+  for (size_t i = 0; i < format.count; ++i) {
+    const FormatPiece& piece = format.pieces[i];
+    gather.Put(text + piece.literalStart, piece.literalSize);
+    if (piece.kind == FormatKind::kEnd) continue;
+    const FormatArg& arg = *args++;
+    const bool plain = piece.width == 0;
+    if (plain) {
+      // The directives of most lines, made in the gathered room.
+      switch (piece.kind) {
+        case FormatKind::kSigned: {
+          char* room = gather.Room(24);
+          gather.Grow(std::to_chars(room, room + 24, arg.whole).ptr);
+          continue;
+        }
+        case FormatKind::kUnsigned: {
+          char* room = gather.Room(24);
+          gather.Grow(std::to_chars(room, room + 24, arg.natural).ptr);
+          continue;
+        }
+        case FormatKind::kText:
+          if (arg.text == nullptr) {
+            gather.Put("(null)", 6);
+          } else {
+            gather.Put(arg.text, arg.size);
+          }
+          continue;
+        case FormatKind::kFixed:
+          if (GatherFixed(gather, arg.real, piece.precision)) continue;
+          break;
+        default: break;
+      }
+    }
+    gather.Flush();
+    Directive d;
+    d.left = piece.left;
+    d.zero = piece.zero;
+    d.width = piece.width;
+    d.precision = piece.precision;
+    switch (piece.kind) {
+      case FormatKind::kSigned:
+        d.conversion = 'd';
+        PutSigned(out, d, arg.whole);
+        break;
+      case FormatKind::kUnsigned:
+      case FormatKind::kHex:
+      case FormatKind::kHexUpper:
+        d.conversion = piece.kind == FormatKind::kUnsigned ? 'u' : piece.kind == FormatKind::kHex ? 'x' : 'X';
+        PutUnsigned(out, d, arg.natural);
+        break;
+      case FormatKind::kChar: {
+        const char c = static_cast<char>(static_cast<unsigned char>(arg.whole));
+        Pad(out, d, "", std::string_view(&c, 1), false);
+        break;
+      }
+      case FormatKind::kText:
+        Pad(out, d, "", arg.text != nullptr ? std::string_view(arg.text, arg.size) : std::string_view("(null)"),
+            false);
+        break;
+      case FormatKind::kFixed:
+      case FormatKind::kFixedUpper:
+        d.conversion = piece.kind == FormatKind::kFixed ? 'f' : 'F';
+        PutFixed(out, d, arg.real);
+        break;
+      case FormatKind::kEnd: break;
+    }
+  }
+  gather.Flush();
+}
+
+namespace {
 
 std::string FormatByLibrary(const char* format, va_list args) {
   va_list copy;

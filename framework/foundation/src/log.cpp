@@ -467,6 +467,44 @@ void Log_Default(const char* origin, const char* format, ...) {
   File_WriteLog(File_GetLogFilePath().c_str(), line.c_str());
 }
 
+namespace log_detail {
+
+LineRoom BeginDefaultLine(const char* origin, std::string& spare) {
+  LineRoom room;
+  if (t_batchDepth > 0) {
+    // Made in the thread's batch, as BatchDefaultLine makes a line.
+    const std::string& path = File_ThreadLogFilePath();
+    if (path.empty()) return room;
+    ThreadBatch& b = BatchFor(path);
+    room.text = &b.text;
+    room.inBatch = true;
+  } else {
+    room.text = &spare;
+  }
+  room.start = room.text->size();
+  AppendPrefix(*room.text, origin);
+  return room;
+}
+
+void EndDefaultLine(const LineRoom& room) {
+  std::string& text = *room.text;
+  if (text.back() != '\n') text += '\n';
+  if (room.inBatch) {
+    ConvertLineEndsFrom(text, room.start);
+    EndBatchLine(Batch());
+    return;
+  }
+  File_WriteLog(File_GetLogFilePath().c_str(), text.c_str());
+}
+
+void AppendLineStart(std::string& out, const char* origin) { AppendPrefix(out, origin); }
+
+void EndLine(std::string& out) {
+  if (out.back() != '\n') out += '\n';
+}
+
+}  // namespace log_detail
+
 void Log_DefaultText(const char* origin, std::string_view message) {
   const std::string line = TextLine(origin, message);
   File_WriteLog(File_GetLogFilePath().c_str(), line.c_str());
