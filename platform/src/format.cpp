@@ -160,22 +160,39 @@ char* FixedByProduct(char* out, double magnitude, int precision) {
   if (precision > 9 || !(magnitude < 1e15)) return nullptr;
   const double x = magnitude * kPow10[precision];
   if (!(x < 0x1p52)) return nullptr;
-  const double whole = std::floor(x);
-  const double fraction = x - whole;  // exact: x is below 2^52
+  const auto whole = static_cast<uint64_t>(x);              // x's floor: x is not negative
+  const double fraction = x - static_cast<double>(whole);  // exact: x is below 2^52
   if (fraction == 0.5) return nullptr;
-  const auto units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-  // The whole part, then the fraction's `precision` digits, zeros first.
-  static constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-  const uint64_t before = units / kScale[precision];
-  uint64_t after = units - before * kScale[precision];
-  char* p = std::to_chars(out, out + 24, before).ptr;
-  if (precision == 0) return p;
-  *p++ = '.';
-  for (int i = precision - 1; i >= 0; --i) {
-    p[i] = static_cast<char>('0' + after % 10);
-    after /= 10;
+  uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
+  // The `precision` digits, the point and the whole part's digits (at
+  // least one), written from the back two at a time, then moved to `out`.
+  char digits[32];
+  char* const digitsEnd = digits + sizeof digits;
+  char* q = digitsEnd;
+  const char* pairs = format_detail::kDigitPairs.text;
+  const auto putPair = [&](uint64_t r) {
+    q -= 2;
+    std::memcpy(q, pairs + 2 * r, 2);
+  };
+  int left = precision;
+  for (; left >= 2; left -= 2) {
+    putPair(units % 100);
+    units /= 100;
   }
-  return p + precision;
+  if (left == 1) {
+    *--q = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (precision > 0) *--q = '.';
+  for (; units >= 100; units /= 100) putPair(units % 100);
+  if (units >= 10) {
+    putPair(units);
+  } else {
+    *--q = static_cast<char>('0' + units);
+  }
+  const auto size = static_cast<size_t>(digitsEnd - q);
+  std::memcpy(out, q, size);
+  return out + size;
 }
 
 // The digits of `magnitude` (not negative) with `precision` digits after

@@ -469,7 +469,7 @@ void Log_Default(const char* origin, const char* format, ...) {
 
 namespace log_detail {
 
-LineRoom BeginDefaultLine(const char* origin, std::string& spare) {
+LineRoom BeginDefaultLine(std::string& spare) {
   LineRoom room;
   if (t_batchDepth > 0) {
     // Made in the thread's batch, as BatchDefaultLine makes a line.
@@ -482,13 +482,12 @@ LineRoom BeginDefaultLine(const char* origin, std::string& spare) {
     room.text = &spare;
   }
   room.start = room.text->size();
-  AppendPrefix(*room.text, origin);
+  room.lineStart = ::LineStart();
   return room;
 }
 
 void EndDefaultLine(const LineRoom& room) {
   std::string& text = *room.text;
-  if (text.back() != '\n') text += '\n';
   if (room.inBatch) {
     ConvertLineEndsFrom(text, room.start);
     EndBatchLine(Batch());
@@ -497,11 +496,7 @@ void EndDefaultLine(const LineRoom& room) {
   File_WriteLog(File_GetLogFilePath().c_str(), text.c_str());
 }
 
-void AppendLineStart(std::string& out, const char* origin) { AppendPrefix(out, origin); }
-
-void EndLine(std::string& out) {
-  if (out.back() != '\n') out += '\n';
-}
+std::string_view LineStart() { return ::LineStart(); }
 
 }  // namespace log_detail
 

@@ -286,6 +286,48 @@ inline FormatArg Pack(const T& value) {
   return a;
 }
 
+// "00" to "99", two digits a number.
+struct DigitPairs {
+  char text[200]{};
+  consteval DigitPairs() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+inline constexpr DigitPairs kDigitPairs;
+
+// The decimal digits of `v` written at `p` (room for 20), their end: two
+// digits a step from the back, as std::to_chars makes them.
+inline char* WriteNatural(char* p, std::uint64_t v) {
+  std::size_t n = 1;
+  for (std::uint64_t t = v; t >= 10; t /= 10) ++n;
+  char* const end = p + n;
+  char* q = end;
+  while (v >= 100) {
+    const std::uint64_t r = v % 100;
+    v /= 100;
+    q -= 2;
+    q[0] = kDigitPairs.text[2 * r];
+    q[1] = kDigitPairs.text[2 * r + 1];
+  }
+  if (v >= 10) {
+    q[-2] = kDigitPairs.text[2 * v];
+    q[-1] = kDigitPairs.text[2 * v + 1];
+  } else {
+    q[-1] = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+// The same for a signed value, a '-' before a negative one's digits.
+inline char* WriteWhole(char* p, long long v) {
+  if (v >= 0) return WriteNatural(p, static_cast<std::uint64_t>(v));
+  *p = '-';
+  return WriteNatural(p + 1, 0ULL - static_cast<std::uint64_t>(v));
+}
+
 // Whether every directive of F is one the inline writer makes: %d %i %u
 // (any length), %s, and %f or %.Nf, without a width.
 template <Literal F>
@@ -367,9 +409,9 @@ inline char* WritePiece(char* p, const FormatArg* args) {
   } else {
     const FormatArg& arg = args[ArgumentOf<F, I>()];
     if constexpr (piece.kind == FormatKind::kSigned) {
-      return std::to_chars(p, p + 24, arg.whole).ptr;
+      return WriteWhole(p, arg.whole);
     } else if constexpr (piece.kind == FormatKind::kUnsigned) {
-      return std::to_chars(p, p + 24, arg.natural).ptr;
+      return WriteNatural(p, arg.natural);
     } else if constexpr (piece.kind == FormatKind::kText) {
       std::memcpy(p, arg.text, arg.size);
       return p + arg.size;
@@ -379,18 +421,28 @@ inline char* WritePiece(char* p, const FormatArg* args) {
   }
 }
 
-// F made with `args` into `out`: written on the stack piece by piece and
-// appended once, or, past the room, by AppendParsed.
+// The `head` pieces, F made with `args`, and a line end when `endLine` and
+// the text does not end in one, into `out`: written on the stack piece by
+// piece and appended once, or, past the room, piece by piece.
 template <Literal F, std::size_t... I>
-inline void AppendInline(std::string& out, const FormatArg* args, std::index_sequence<I...>) {
-  const std::size_t bound = FixedBytes<F>() + (PieceBound<F, I>(args) + ... + 0);
+inline void AppendInline(std::string& out, const std::string_view* head, std::size_t headCount, bool endLine,
+                         const FormatArg* args, std::index_sequence<I...>) {
+  std::size_t bound = FixedBytes<F>() + (PieceBound<F, I>(args) + ... + 0) + 1;
+  for (std::size_t h = 0; h < headCount; ++h) bound += head[h].size() < kInlineRoom ? head[h].size() : kInlineRoom;
   if (bound > kInlineRoom) {
+    for (std::size_t h = 0; h < headCount; ++h) out.append(head[h]);
     AppendParsed(out, kParsed<F>, args);
+    if (endLine && (out.empty() || out.back() != '\n')) out += '\n';
     return;
   }
   char room[kInlineRoom];
   char* p = room;
+  for (std::size_t h = 0; h < headCount; ++h) {
+    std::memcpy(p, head[h].data(), head[h].size());
+    p += head[h].size();
+  }
   ((p = WritePiece<F, I>(p, args)), ...);
+  if (endLine && (p == room ? out.empty() || out.back() != '\n' : p[-1] != '\n')) *p++ = '\n';
   out.append(room, static_cast<std::size_t>(p - room));
 }
 
@@ -416,16 +468,29 @@ struct CompiledArgs {
   FormatArg values[sizeof...(Args) + 1];
 };
 
+// The format F made with `args` as printf makes it, appended to `out` after
+// the `headCount` texts of `head`, and then, when `endLine`, a line end
+// unless the text ends in one already (a log line: its start, the message,
+// its end). Any thread; no errors.
+template <format_detail::Literal F, typename... Args>
+inline void AppendCompiledLine(std::string& out, const std::string_view* head, std::size_t headCount, bool endLine,
+                               const Args&... args) {
+  const CompiledArgs<F, Args...> packed(args...);
+  if constexpr (format_detail::InlineMade<F>()) {
+    format_detail::AppendInline<F>(out, head, headCount, endLine, packed.values,
+                                   std::make_index_sequence<format_detail::kParsed<F>.count>());
+  } else {
+    for (std::size_t h = 0; h < headCount; ++h) out.append(head[h]);
+    AppendParsed(out, CompiledFormat<F>(), packed.values);
+    if (endLine && (out.empty() || out.back() != '\n')) out += '\n';
+  }
+}
+
 // The format F made with `args` and appended to `out`, as printf makes it.
 // Any thread; no errors.
 template <format_detail::Literal F, typename... Args>
 inline void AppendCompiled(std::string& out, const Args&... args) {
-  const CompiledArgs<F, Args...> packed(args...);
-  if constexpr (format_detail::InlineMade<F>()) {
-    format_detail::AppendInline<F>(out, packed.values, std::make_index_sequence<format_detail::kParsed<F>.count>());
-  } else {
-    AppendParsed(out, CompiledFormat<F>(), packed.values);
-  }
+  AppendCompiledLine<F>(out, nullptr, 0, false, args...);
 }
 
 }  // namespace plat

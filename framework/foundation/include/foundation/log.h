@@ -70,21 +70,22 @@ void Log_DefaultText(const char* origin, std::string_view message);
 
 namespace log_detail {
 // Where a default-log line is made: the calling thread's batch (`inBatch`)
-// or the caller's spare string, its start ("<tid> <time> <origin>:")
-// appended from `start` on; `text` null when the thread's batch has no
-// default log to gather for (the line goes nowhere). The calling thread.
+// or the caller's spare string, from `start` on; `lineStart` the start of
+// the thread's lines this second ("<tid> <time> <"). `text` null when the
+// thread's batch has no default log to gather for (the line goes nowhere).
+// The calling thread.
 struct LineRoom {
   std::string* text = nullptr;
   std::size_t start = 0;
   bool inBatch = false;
+  std::string_view lineStart;
 };
-LineRoom BeginDefaultLine(const char* origin, std::string& spare);
-// Ends the line begun in `room` (a line end when it has none): in the batch
-// as Log_Default ends its lines there, else written to the default log now.
+LineRoom BeginDefaultLine(std::string& spare);
+// Ends the line made in `room` (line end included): in the batch as
+// Log_Default ends its lines there, else written to the default log now.
 void EndDefaultLine(const LineRoom& room);
-// A line's start, and its end when it has none, as Log_AppendLine makes them.
-void AppendLineStart(std::string& out, const char* origin);
-void EndLine(std::string& out);
+// The start of the calling thread's lines this second, as above.
+std::string_view LineStart();
 }  // namespace log_detail
 
 // Log_Default and Log_AppendLine with a format the compiler reads and checks
@@ -96,16 +97,18 @@ void EndLine(std::string& out);
 template <plat::format_detail::Literal F, typename... Args>
 void Log_DefaultCompiled(const char* origin, const Args&... args) {
   std::string spare;
-  const log_detail::LineRoom room = log_detail::BeginDefaultLine(origin, spare);
+  const log_detail::LineRoom room = log_detail::BeginDefaultLine(spare);
   if (room.text == nullptr) return;
-  plat::AppendCompiled<F>(*room.text, args...);
+  const std::string_view head[] = {room.lineStart, origin != nullptr ? std::string_view(origin) : std::string_view(),
+                                   ">:"};
+  plat::AppendCompiledLine<F>(*room.text, head, 3, true, args...);
   log_detail::EndDefaultLine(room);
 }
 template <plat::format_detail::Literal F, typename... Args>
 void Log_AppendLineCompiled(std::string& out, const char* origin, const Args&... args) {
-  log_detail::AppendLineStart(out, origin);
-  plat::AppendCompiled<F>(out, args...);
-  log_detail::EndLine(out);
+  const std::string_view head[] = {log_detail::LineStart(),
+                                   origin != nullptr ? std::string_view(origin) : std::string_view(), ">:"};
+  plat::AppendCompiledLine<F>(out, head, 3, true, args...);
 }
 
 // Decimal id of the calling thread as the log line shows it.
