@@ -393,7 +393,9 @@ inline std::size_t PieceBound(const FormatArg* args) {
 // The writes below stay inside the room (AppendInline bounds them first),
 // which GCC cannot see through the sum of the bounds.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 #pragma GCC diagnostic ignored "-Warray-bounds"
 
 // Piece I written at `p`; the end of what it wrote.
