@@ -12,7 +12,8 @@
 // Directives: %d %i (an int or a smaller integer), %ld %lld %zd (a 64-bit
 // signed one), %u %x %X (unsigned int or smaller), %lu %llu %zu %lx (64-bit
 // unsigned), %c (an integer), %s (const char*, std::string,
-// std::string_view; a null pointer as "(null)"), %f %F %lf and %.Nf (N at most
+// std::string_view; a null pointer as "(null)"; a string or view is written
+// whole, by its size), %f %F %lf and %.Nf (N at most
 // 64; float or double), %%; each with the flags '-' and '0' and a width up to
 // 4096. No precision on %s or the integers, no '+', ' ', '#' or '*'.
 #pragma once
