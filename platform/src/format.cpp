@@ -5,6 +5,8 @@
 // not handled here goes to vsnprintf whole; the output is the same.
 #include "platform/format.h"
 
+#include "platform/compiled_format.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -158,22 +160,46 @@ char* FixedByProduct(char* out, double magnitude, int precision) {
   if (precision > 9 || !(magnitude < 1e15)) return nullptr;
   const double x = magnitude * kPow10[precision];
   if (!(x < 0x1p52)) return nullptr;
-  const double whole = std::floor(x);
-  const double fraction = x - whole;  // exact: x is below 2^52
+  const auto whole = static_cast<uint64_t>(x);              // x's floor: x is not negative
+  const double fraction = x - static_cast<double>(whole);  // exact: x is below 2^52
   if (fraction == 0.5) return nullptr;
-  const auto units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-  // The whole part, then the fraction's `precision` digits, zeros first.
-  static constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-  const uint64_t before = units / kScale[precision];
-  uint64_t after = units - before * kScale[precision];
-  char* p = std::to_chars(out, out + 24, before).ptr;
-  if (precision == 0) return p;
-  *p++ = '.';
-  for (int i = precision - 1; i >= 0; --i) {
-    p[i] = static_cast<char>('0' + after % 10);
-    after /= 10;
+  uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
+  // The `precision` digits, the point and the whole part's digits (at
+  // least one), written from the back two at a time, then moved to `out`.
+  char digits[32];
+  char* const digitsEnd = digits + sizeof digits;
+  char* q = digitsEnd;
+  const char* pairs = format_detail::kDigitPairs.text;
+  const auto putPair = [&](uint64_t r) {
+    q -= 2;
+    std::memcpy(q, pairs + 2 * r, 2);
+  };
+  int left = precision;
+  for (; left >= 2; left -= 2) {
+    putPair(units % 100);
+    units /= 100;
   }
-  return p + precision;
+  if (left == 1) {
+    *--q = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (precision > 0) *--q = '.';
+  for (; units >= 100; units /= 100) putPair(units % 100);
+  if (units >= 10) {
+    putPair(units);
+  } else {
+    *--q = static_cast<char>('0' + units);
+  }
+  const auto size = static_cast<size_t>(digitsEnd - q);
+  std::memcpy(out, q, size);
+  return out + size;
+}
+
+// The digits of `magnitude` (not negative) with `precision` digits after
+// the point, as printf makes them; room for 309 + 2 + `precision` bytes.
+char* FixedDigits(char* out, double magnitude, int precision) {
+  if (char* end = FixedByProduct(out, magnitude, precision)) return end;
+  return std::to_chars(out, out + 312 + kMostPrecision, magnitude, std::chars_format::fixed, precision).ptr;
 }
 
 void PutFixed(std::string& out, const Directive& d, double value) {
@@ -182,9 +208,7 @@ void PutFixed(std::string& out, const Directive& d, double value) {
   const bool negative = std::signbit(value);
   const double magnitude = negative ? -value : value;
   const int precision = d.precision < 0 ? 6 : d.precision;
-  char* end = FixedByProduct(digits, magnitude, precision);
-  if (end == nullptr)
-    end = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, precision).ptr;
+  char* end = FixedDigits(digits, magnitude, precision);
   const bool finite = std::isfinite(value);
   if (d.conversion == 'F') std::transform(digits, end, digits, [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
   // Infinities and NaNs are padded with spaces even with '0'.
@@ -258,6 +282,19 @@ class Gather {
   char m_buffer[kRoom];
 };
 
+// "%.Nf" of `value` (N at most 9, no width) gathered in place when the
+// product decides the rounding; false, nothing gathered, otherwise.
+bool GatherFixed(Gather& gather, double value, int precision) {
+  const bool negative = std::signbit(value);
+  char* room = gather.Room(32);
+  char* digits = room + (negative ? 1 : 0);
+  char* end = FixedByProduct(digits, negative ? -value : value, precision);
+  if (end == nullptr) return false;
+  if (negative) *room = '-';
+  gather.Grow(end);
+  return true;
+}
+
 // The format made here, appended to `out`; false, with `out` as it was, at
 // the first directive left to the C library (the format is read once).
 bool FormatHere(std::string& out, const char* format, va_list& args) {
@@ -284,16 +321,7 @@ bool FormatHere(std::string& out, const char* format, va_list& args) {
     if (at[1] == '.' && at[2] == '2' && at[3] == 'f') {
       const double value = va_arg(args, double);
       p = at + 4;
-      // The sign and at most 16 digits, the point and two: made in place
-      // when the product decides the rounding (FixedByProduct).
-      const bool negative = std::signbit(value);
-      char* room = gather.Room(32);
-      char* digits = room + (negative ? 1 : 0);
-      if (char* end = FixedByProduct(digits, negative ? -value : value, 2)) {
-        if (negative) *room = '-';
-        gather.Grow(end);
-        continue;
-      }
+      if (GatherFixed(gather, value, 2)) continue;
       gather.Flush();
       d.precision = 2;
       d.conversion = 'f';
@@ -334,6 +362,88 @@ bool FormatHere(std::string& out, const char* format, va_list& args) {
   gather.Flush();
   return true;
 }
+
+}  // namespace
+
+char* WriteFixed(char* out, double value, int precision) {
+  const bool negative = std::signbit(value);
+  if (negative) *out++ = '-';
+  return FixedDigits(out, negative ? -value : value, precision);
+}
+
+void AppendParsed(std::string& out, const ParsedFormat& format, const FormatArg* args) {
+  Gather gather(out);
+  const char* text = format.text;
+  for (size_t i = 0; i < format.count; ++i) {
+    const FormatPiece& piece = format.pieces[i];
+    gather.Put(text + piece.literalStart, piece.literalSize);
+    if (piece.kind == FormatKind::kEnd) continue;
+    const FormatArg& arg = *args++;
+    const bool plain = piece.width == 0;
+    if (plain) {
+      // The directives of most lines, made in the gathered room.
+      switch (piece.kind) {
+        case FormatKind::kSigned: {
+          char* room = gather.Room(24);
+          gather.Grow(std::to_chars(room, room + 24, arg.whole).ptr);
+          continue;
+        }
+        case FormatKind::kUnsigned: {
+          char* room = gather.Room(24);
+          gather.Grow(std::to_chars(room, room + 24, arg.natural).ptr);
+          continue;
+        }
+        case FormatKind::kText:
+          if (arg.text == nullptr) {
+            gather.Put("(null)", 6);
+          } else {
+            gather.Put(arg.text, arg.size);
+          }
+          continue;
+        case FormatKind::kFixed:
+          if (GatherFixed(gather, arg.real, piece.precision)) continue;
+          break;
+        default: break;
+      }
+    }
+    gather.Flush();
+    Directive d;
+    d.left = piece.left;
+    d.zero = piece.zero;
+    d.width = piece.width;
+    d.precision = piece.precision;
+    switch (piece.kind) {
+      case FormatKind::kSigned:
+        d.conversion = 'd';
+        PutSigned(out, d, arg.whole);
+        break;
+      case FormatKind::kUnsigned:
+      case FormatKind::kHex:
+      case FormatKind::kHexUpper:
+        d.conversion = piece.kind == FormatKind::kUnsigned ? 'u' : piece.kind == FormatKind::kHex ? 'x' : 'X';
+        PutUnsigned(out, d, arg.natural);
+        break;
+      case FormatKind::kChar: {
+        const char c = static_cast<char>(static_cast<unsigned char>(arg.whole));
+        Pad(out, d, "", std::string_view(&c, 1), false);
+        break;
+      }
+      case FormatKind::kText:
+        Pad(out, d, "", arg.text != nullptr ? std::string_view(arg.text, arg.size) : std::string_view("(null)"),
+            false);
+        break;
+      case FormatKind::kFixed:
+      case FormatKind::kFixedUpper:
+        d.conversion = piece.kind == FormatKind::kFixed ? 'f' : 'F';
+        PutFixed(out, d, arg.real);
+        break;
+      case FormatKind::kEnd: break;
+    }
+  }
+  gather.Flush();
+}
+
+namespace {
 
 std::string FormatByLibrary(const char* format, va_list args) {
   va_list copy;

@@ -1,5 +1,5 @@
-// printf-style formatting: what plat::Format makes is what the C library's
-// snprintf makes of the same format and values.
+// printf-style formatting: what plat::Format and plat::AppendCompiled make
+// is what the C library's snprintf makes of the same format and values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +8,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
+#include <type_traits>
+#include <vector>
 
+#include "platform/compiled_format.h"
 #include "platform/format.h"
 
 namespace {
@@ -117,3 +121,117 @@ TEST(Format, OtherDirectivesAreLeftToTheLibrary) {
 }
 
 }  // namespace
+
+// ---- Formats read when the program is compiled ----------------------------------------
+
+namespace {
+
+// A value as snprintf takes it: a std::string or std::string_view as its text.
+template <typename T>
+auto AsC(const T& value) {
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+    return value.data();
+  } else {
+    return value;
+  }
+}
+
+// What plat::AppendCompiled appends is what snprintf makes of the same
+// format and values, after text already in the string.
+template <plat::format_detail::Literal F, typename... Args>
+void ExpectCompiledAsLibrary(const Args&... args) {
+  std::vector<char> expected(8192);
+  const int n = std::snprintf(expected.data(), expected.size(), F.text, AsC(args)...);
+  ASSERT_GE(n, 0) << F.text;
+  ASSERT_LT(n, static_cast<int>(expected.size())) << F.text;
+  std::string out = "before|";
+  plat::AppendCompiled<F>(out, args...);
+  EXPECT_EQ(out, "before|" + std::string(expected.data(), static_cast<size_t>(n))) << F.text;
+}
+
+}  // namespace
+
+TEST(CompiledFormat, WholeNumbersAndTextsAsTheLibraryMakesThem) {
+  const int intMin = std::numeric_limits<int>::min();
+  const int intMax = std::numeric_limits<int>::max();
+  ExpectCompiledAsLibrary<"%d|%i|%d|%d|%d">(0, -1, intMin, intMax, 1718000000);
+  ExpectCompiledAsLibrary<"%lld %ld %zu %zd %llu %lu">(std::numeric_limits<long long>::min(), -5L, size_t{123},
+                                                       ssize_t{-9}, std::numeric_limits<unsigned long long>::max(), 7UL);
+  ExpectCompiledAsLibrary<"%u %u %x %X %lx">(4000000000u, 0u, 255u, 48879u, 0xdeadbeefcafeUL);
+  const short small = -300;
+  const unsigned char byte = 200;
+  ExpectCompiledAsLibrary<"%d %d %d %c%c">(small, byte, true, 'a', 90);
+  ExpectCompiledAsLibrary<"%5d|%-5d|%05d|%-05d|%1d|%08x|%-6X|">(-42, 42, -42, 7, 12345, 255u, 171u);
+  const char* volatile none = nullptr;  // read at run time: no warning about a null text
+  const std::string code = "rb2410";
+  ExpectCompiledAsLibrary<"策略%s持仓 code=%s memo=%s|%s|%s">(std::string("螺纹钢"), code, std::string_view("sv"),
+                                                              static_cast<const char*>(none), "");
+  ExpectCompiledAsLibrary<"%10s|%-10s|%3c|%-3c|%s">(code, code, 'x', 'y', static_cast<const char*>(none));
+  ExpectCompiledAsLibrary<"orderRef=%d 100%% done%%">(7);
+  ExpectCompiledAsLibrary<"%%%d%%%s%%">(5, "x");
+  ExpectCompiledAsLibrary<"no directive at all">();
+  ExpectCompiledAsLibrary<"">();
+}
+
+TEST(CompiledFormat, FixedPointNumbersRoundAsTheLibraryRounds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (double v : {0.0, -0.0, 0.005, 0.015, 2.675, 1.005, 0.125, 0.375, 2.5, -1.5, -2.675, 3500.456, -3499.995,
+                   999.995, 1e15 - 0.5, 1e15, 1e15 + 0.3, -1e15, 1e17, 1e300, -1e300, 1e-7, 123456789.987654321,
+                   -1.0 / 3, inf, -inf, nan, -nan}) {
+    ExpectCompiledAsLibrary<"%.2f|%f|%.0f|%.1f|%.3f|%.9f|%.10f|%.17f">(v, v, v, v, v, v, v, v);
+    ExpectCompiledAsLibrary<"sell=%2f buy=%.2f|%3.1f|%1.0f|%lf">(v, v, v, v, v);
+    ExpectCompiledAsLibrary<"%12.2f|%-12.2f|%012.2f|%F|%4.0f|%-3.1f|">(v, v, v, v, v, v);
+    const float f = static_cast<float>(v);
+    ExpectCompiledAsLibrary<"%.2f %f">(f, f);
+  }
+  ExpectCompiledAsLibrary<"%.64f">(1.0 / 3);
+}
+
+// Lines past the room an inline line is made in go the general way: the
+// same text on either side of its end, with every kind of piece.
+TEST(CompiledFormat, LinesAcrossTheInlineRoomAsTheLibraryMakesThem) {
+  for (size_t size : {0u, 1u, 100u, 400u, 430u, 440u, 460u, 480u, 500u, 512u, 700u, 3000u}) {
+    const std::string text(size, 'a');
+    ExpectCompiledAsLibrary<"%s|%d|%.2f|%.2f|%s|%lld|%.2f">(text, -123456789, -3499.995, 1e17, "tail", -7LL, -0.0);
+    ExpectCompiledAsLibrary<"%s%s%.2f%d">(text, text, 3500.456, std::numeric_limits<int>::min());
+    ExpectCompiledAsLibrary<"%s %.2f %f">(text, 1e300, -std::numeric_limits<double>::quiet_NaN());
+    ExpectCompiledAsLibrary<"%s|%5d|%-8s|">(text, 42, "x");
+  }
+}
+
+// The compiler refuses what the writer does not make, and arguments of
+// another kind or number than the directives read.
+namespace fd = plat::format_detail;
+static_assert(fd::kParsed<"a %d b %s c %.2f %%">.error == nullptr);
+static_assert(fd::kParsed<"%e">.error != nullptr);
+static_assert(fd::kParsed<"%g">.error != nullptr);
+static_assert(fd::kParsed<"%+d">.error != nullptr);
+static_assert(fd::kParsed<"%*d">.error != nullptr);
+static_assert(fd::kParsed<"%.3d">.error != nullptr);
+static_assert(fd::kParsed<"%.3s">.error != nullptr);
+static_assert(fd::kParsed<"%ls">.error != nullptr);
+static_assert(fd::kParsed<"%05s">.error != nullptr);
+static_assert(fd::kParsed<"%.65f">.error != nullptr);
+static_assert(fd::kParsed<"%hd">.error != nullptr);
+static_assert(fd::kParsed<"ends in %">.error != nullptr);
+static_assert(fd::ArgumentsFit<int, const char*, double>(fd::kParsed<"%d %s %.2f">));
+static_assert(fd::ArgumentsFit<short, std::string, float>(fd::kParsed<"%d %s %f">));
+static_assert(!fd::ArgumentsFit<int, int>(fd::kParsed<"%d %s">));
+static_assert(!fd::ArgumentsFit<int>(fd::kParsed<"%d %d">));
+static_assert(!fd::ArgumentsFit<int, int, int>(fd::kParsed<"%d %d">));
+static_assert(!fd::ArgumentsFit<double>(fd::kParsed<"%d">));
+static_assert(!fd::ArgumentsFit<long long>(fd::kParsed<"%d">));
+static_assert(!fd::ArgumentsFit<unsigned>(fd::kParsed<"%d">));
+static_assert(!fd::ArgumentsFit<int>(fd::kParsed<"%u">));
+static_assert(!fd::ArgumentsFit<int>(fd::kParsed<"%lld">));
+static_assert(!fd::ArgumentsFit<int>(fd::kParsed<"%f">));
+static_assert(!fd::ArgumentsFit<long double>(fd::kParsed<"%f">));
+static_assert(!fd::ArgumentsFit<const char*>(fd::kParsed<"%d">));
+static_assert(!fd::ArgumentsFit<int>(fd::kParsed<"%s">));
+static_assert(!fd::ArgumentsFit<>(fd::kParsed<"%%%d">));
+// A width no text of its directive is narrower than is dropped; others stay.
+static_assert(fd::kParsed<"%2f">.pieces[0].width == 0 && fd::kParsed<"%1d">.pieces[0].width == 0);
+static_assert(fd::kParsed<"%4f">.pieces[0].width == 4 && fd::kParsed<"%2.0f">.pieces[0].width == 2);
+static_assert(fd::kParsed<"%1s">.pieces[0].width == 1 && fd::kParsed<"%2d">.pieces[0].width == 2);
+static_assert(fd::InlineMade<"a %d %s %.2f %2f %lld %%">() && !fd::InlineMade<"%5d">() && !fd::InlineMade<"%x">());

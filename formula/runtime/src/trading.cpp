@@ -12,6 +12,7 @@
 
 #include "env_watch.h"
 #include "formula/formula.h"
+#include "platform/compiled_format.h"
 #include "platform/fileio.h"
 
 // The host's log: takes a text into the calling thread's gathered lines of
@@ -152,9 +153,14 @@ int FormulaBase::BookTrade(SIGNAL_KIND direction, int count, double price1, bool
   m_tradeDataVec.push_back(record);
 
   if (m_handleDatahrType == REAL_DATA && (data.m_tv.sellPrice != 0 || data.m_tv.buyPrice != 0)) {
-    WriteFormulaLog(Formula_FormatText(
-        "%s内部成功发单  count=%d,price=%.2f  外部实际价格=%.2f 方向=%d 参数nBuyNum=%d 参数dAddPrice=%.2f\r\n",
-        kFormulaPhoneBuild ? "" : "策略", count, fill, price1, static_cast<int>(direction), p.nBuyNum, p.dAddPrice));
+    // Made in the thread's own room, kept from order to order.
+    thread_local std::string line;
+    line.clear();
+    plat::AppendCompiled<
+        "%s内部成功发单  count=%d,price=%.2f  外部实际价格=%.2f 方向=%d 参数nBuyNum=%d 参数dAddPrice=%.2f\r\n">(
+        line, kFormulaPhoneBuild ? "" : "策略", count, fill, price1, static_cast<int>(direction), p.nBuyNum,
+        p.dAddPrice);
+    WriteFormulaLog(line);
   }
 
   // Running average of the side; the counts are changed by the caller.

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <atomic>
 #include <filesystem>
@@ -104,7 +105,11 @@ namespace {
 
 // "\r\n" as "\n" in `text` from `from` on, in place.
 void ConvertLineEndsFrom(std::string& text, size_t from) {
-  size_t at = text.find("\r\n", from);
+  // Most lines hold no '\r': one scan for it says so.
+  if (from >= text.size()) return;
+  const void* cr = std::memchr(text.data() + from, '\r', text.size() - from);
+  if (cr == nullptr) return;
+  size_t at = text.find("\r\n", static_cast<size_t>(static_cast<const char*>(cr) - text.data()));
   if (at == std::string::npos) return;
   size_t to = at;
   for (; at < text.size(); ++at) {
@@ -153,6 +158,9 @@ struct ThreadBatch {
   std::string path;
   std::string text;
   std::function<void()> barrier;  // passed before the thread's next write
+  // `path` is the default log's as File_ThreadLogFilePath read it at this
+  // count of changes (~0u: not known to be).
+  unsigned defaultChanges = ~0u;
 };
 thread_local int t_batchDepth = 0;
 thread_local bool t_barrier = false;  // the thread's batch record holds a barrier
@@ -191,8 +199,23 @@ ThreadBatch& BatchFor(std::string_view path) {
   if (b.path != path) {
     FlushThreadBatch(b);
     b.path = path;
+    b.defaultChanges = ~0u;
   }
   return b;
+}
+
+// The thread's batch for the default log (BatchFor of its path), null when
+// there is no default log: the path is compared again only after a change.
+ThreadBatch* DefaultLogBatch() {
+  ThreadBatch& b = Batch();
+  const unsigned changes = g_defaultLogChanges.load(std::memory_order_acquire);
+  if (b.defaultChanges == changes) return &b;
+  const std::string& path = File_ThreadLogFilePath();
+  if (path.empty()) return nullptr;
+  BatchFor(path);
+  // A change between the two reads leaves an older count: compared again next time.
+  b.defaultChanges = changes;
+  return &b;
 }
 
 // After a line was added: a batch past its limit is written.
@@ -242,9 +265,9 @@ const std::string& File_ThreadLogFilePath() {
 // A line of the default log made in the thread's batch itself, as VLine
 // makes it and AppendToBatch adds it.
 void BatchDefaultLine(const char* origin, const char* format, va_list args) {
-  const std::string& path = File_ThreadLogFilePath();
-  if (path.empty()) return;
-  ThreadBatch& b = BatchFor(path);
+  ThreadBatch* const batch = DefaultLogBatch();
+  if (batch == nullptr) return;
+  ThreadBatch& b = *batch;
   const size_t start = b.text.size();
   AppendVLine(b.text, origin, format, args);
   ConvertLineEndsFrom(b.text, start);
@@ -466,6 +489,38 @@ void Log_Default(const char* origin, const char* format, ...) {
   va_end(args);
   File_WriteLog(File_GetLogFilePath().c_str(), line.c_str());
 }
+
+namespace log_detail {
+
+LineRoom BeginDefaultLine(std::string& spare) {
+  LineRoom room;
+  if (t_batchDepth > 0) {
+    // Made in the thread's batch, as BatchDefaultLine makes a line.
+    ThreadBatch* const b = DefaultLogBatch();
+    if (b == nullptr) return room;
+    room.text = &b->text;
+    room.inBatch = true;
+  } else {
+    room.text = &spare;
+  }
+  room.start = room.text->size();
+  room.lineStart = ::LineStart();
+  return room;
+}
+
+void EndDefaultLine(const LineRoom& room) {
+  std::string& text = *room.text;
+  if (room.inBatch) {
+    ConvertLineEndsFrom(text, room.start);
+    EndBatchLine(Batch());
+    return;
+  }
+  File_WriteLog(File_GetLogFilePath().c_str(), text.c_str());
+}
+
+std::string_view LineStart() { return ::LineStart(); }
+
+}  // namespace log_detail
 
 void Log_DefaultText(const char* origin, std::string_view message) {
   const std::string line = TextLine(origin, message);

@@ -274,6 +274,81 @@ TEST(Log, ADefaultLogLineReadsTheSameInABatch) {
   File_SetLogFilePath("");
 }
 
+// A line whose format the compiler read is the line Log_Default and
+// Log_AppendLine make of the same format and values, byte for byte, in a
+// batch and outside one: line ends converted, added where missing, texts
+// past the inline room, no default log.
+TEST(Log, ACompiledLineReadsAsTheLineOfItsFormat) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("system/error/formula.txt");
+  const std::string longText(700, 'x');
+  const std::string code = "rb2410";
+  const std::string crlf = "a\r\nb";
+  auto writePairs = [&] {
+    Log_Default("Trade_TradeOrder", "策略发单 strCode=%s price=%.2f vol=%d", code.c_str(), 3500.455, 3);
+    Log_DefaultCompiled<"策略发单 strCode=%s price=%.2f vol=%d">("Trade_TradeOrder", code, 3500.455, 3);
+    Log_Default("O", "启动 %d\r\n", -7);
+    Log_DefaultCompiled<"启动 %d\r\n">("O", -7);
+    Log_Default("O", "%s|%s", crlf.c_str(), "c");
+    Log_DefaultCompiled<"%s|%s">("O", crlf, "c");
+    Log_Default("O", "%s|%.2f sell=%2f", longText.c_str(), -0.0, 2.675);
+    Log_DefaultCompiled<"%s|%.2f sell=%2f">("O", longText, -0.0, 2.675);
+    Log_Default("O", "ends\n");
+    Log_DefaultCompiled<"ends\n">("O");
+    Log_Default(nullptr, "%5d|%x", 42, 255u);
+    Log_DefaultCompiled<"%5d|%x">(nullptr, 42, 255u);
+  };
+  // Each pair's two lines: the same thread and the same text from the
+  // origin on (the clock may move on between them); the piece after a
+  // "\r\n" has no start of its own.
+  auto expectPairs = [](const std::string& text) {
+    const auto lines = Lines(text);
+    ASSERT_EQ(lines.size(), 14u);
+    const std::vector<std::pair<size_t, size_t>> pairs = {{0, 1}, {2, 3}, {4, 6}, {5, 7}, {8, 9}, {10, 11}, {12, 13}};
+    for (const auto& [a, b] : pairs) {
+      const size_t at = lines[a].find(" <");
+      if (a == 5) {
+        EXPECT_EQ(lines[a], "b|c");
+        EXPECT_EQ(lines[b], lines[a]);
+        continue;
+      }
+      ASSERT_NE(at, std::string::npos) << lines[a];
+      const size_t atB = lines[b].find(" <");
+      ASSERT_NE(atB, std::string::npos) << lines[b];
+      EXPECT_EQ(lines[b].substr(atB), lines[a].substr(at)) << a;
+      EXPECT_EQ(lines[b].substr(0, lines[b].find(' ')), lines[a].substr(0, lines[a].find(' ')));
+    }
+    EXPECT_TRUE(lines[0].ends_with(" <Trade_TradeOrder>:策略发单 strCode=rb2410 price=3500.45 vol=3")) << lines[0];
+  };
+  writePairs();
+  const std::string atOnce = dir.read("system/error/formula.txt");
+  expectPairs(atOnce);
+  {
+    LogBatch batch;
+    writePairs();
+    EXPECT_EQ(dir.read("system/error/formula.txt"), atOnce);  // nothing written yet
+  }
+  const std::string both = dir.read("system/error/formula.txt");
+  ASSERT_TRUE(both.starts_with(atOnce));
+  expectPairs(both.substr(atOnce.size()));
+  std::string general;
+  std::string compiled;
+  Log_AppendLine(general, "O", "orderRef=%d %s", 7, "x");
+  Log_AppendLineCompiled<"orderRef=%d %s">(compiled, "O", 7, "x");
+  Log_AppendLine(general, "O", "当前  orderRef=");
+  Log_AppendLineCompiled<"当前  orderRef=">(compiled, "O");
+  EXPECT_EQ(Lines(compiled).size(), 2u);
+  EXPECT_EQ(compiled.substr(compiled.find(" <")), general.substr(general.find(" <")));
+  // No default log: the line goes nowhere, batched or not.
+  File_SetLogFilePath("");
+  {
+    LogBatch batch;
+    Log_DefaultCompiled<"nowhere %d">("O", 1);
+  }
+  Log_DefaultCompiled<"nowhere %d">("O", 2);
+  EXPECT_EQ(dir.read("system/error/formula.txt"), both);
+}
+
 // A batch's lines can be taken out and written by another thread, with one
 // write whatever batch that thread has; the batch goes on gathering.
 TEST(Log, ABatchsLinesTakenOutAreWrittenWhereverTheyAreHandedOn) {

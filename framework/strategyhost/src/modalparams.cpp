@@ -157,16 +157,16 @@ bool Modal_CanOpen(const AutoTradeParam& r, double price, int kind, int lots, co
   const char* fn = "Modal_CanOpen";
   const char* name = r.strPolicyModel.c_str();
   const double last = bar.close;
-  Log_Default(fn, "策略%s持仓  设置最大持仓=%d 当前总持仓=%d 即将开仓量=%d ", name, r.nMaxPosition,
-              r.nModalTotalPosition, lots);
+  Log_DefaultCompiled<"策略%s持仓  设置最大持仓=%d 当前总持仓=%d 即将开仓量=%d ">(fn, r.strPolicyModel, r.nMaxPosition,
+                                                                            r.nModalTotalPosition, lots);
   if (IsOpening(kind) && r.nMaxPosition != 0 && r.nModalTotalPosition + lots > r.nMaxPosition) {
     Log_Default(fn, "策略%s持仓或超过最大持仓数,此次不开仓,请确认. 设置最大持仓=%d 当前总持仓=%d 即将开仓量=%d", name,
                 r.nMaxPosition, r.nModalTotalPosition, lots);
     MessagePublicClass_Instance().Add("策略%s持仓或超过最大持仓数,此次不开仓,请确认.", name);
     return false;
   }
-  Log_Default(fn, "策略%s持仓  设置最大同向持仓=%d  当前持有多仓量=%d  当前持有空仓量=%d 即将开仓量=%d", name,
-              r.nSameDirectionPosition, r.nModalLongPosition, r.nModalShortPosition, lots);
+  Log_DefaultCompiled<"策略%s持仓  设置最大同向持仓=%d  当前持有多仓量=%d  当前持有空仓量=%d 即将开仓量=%d">(
+      fn, r.strPolicyModel, r.nSameDirectionPosition, r.nModalLongPosition, r.nModalShortPosition, lots);
   if (r.nSameDirectionPosition != 0) {
     if (kind == LONG_BUY && r.nModalLongPosition + lots > r.nSameDirectionPosition) {
       Refuse(fn, "策略" + r.strPolicyModel + "多头持仓或超过同方向持仓数,此次不开仓,请确认.");

@@ -9,10 +9,13 @@
 // use '/' (a '\' is read as '/'), and never begin with a separator.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/compiled_format.h"
 
 // Append `text` to the file `path` below the installation folder. Lines of
 // different threads never interleave. Outside a LogBatch (below) the text
@@ -64,6 +67,49 @@ void Log_Write(const char* path, const char* origin, const char* format, ...)
 void Log_Default(const char* origin, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The same with a message taken as it stands (no format to read).
 void Log_DefaultText(const char* origin, std::string_view message);
+
+namespace log_detail {
+// Where a default-log line is made: the calling thread's batch (`inBatch`)
+// or the caller's spare string, from `start` on; `lineStart` the start of
+// the thread's lines this second ("<tid> <time> <"). `text` null when the
+// thread's batch has no default log to gather for (the line goes nowhere).
+// The calling thread.
+struct LineRoom {
+  std::string* text = nullptr;
+  std::size_t start = 0;
+  bool inBatch = false;
+  std::string_view lineStart;
+};
+LineRoom BeginDefaultLine(std::string& spare);
+// Ends the line made in `room` (line end included): in the batch as
+// Log_Default ends its lines there, else written to the default log now.
+void EndDefaultLine(const LineRoom& room);
+// The start of the calling thread's lines this second, as above.
+std::string_view LineStart();
+}  // namespace log_detail
+
+// Log_Default and Log_AppendLine with a format the compiler reads and checks
+// against the arguments (plat::AppendCompiled: its directives), for the
+// lines of hot roads: the same line, byte for byte, made without reading
+// the format at run time. E.g.
+//   Log_DefaultCompiled<"orderRef=%d code=%s">(fn, ref, code);
+// Any thread; a format or argument the header does not take does not compile.
+template <plat::format_detail::Literal F, typename... Args>
+void Log_DefaultCompiled(const char* origin, const Args&... args) {
+  std::string spare;
+  const log_detail::LineRoom room = log_detail::BeginDefaultLine(spare);
+  if (room.text == nullptr) return;
+  const std::string_view head[] = {room.lineStart, origin != nullptr ? std::string_view(origin) : std::string_view(),
+                                   ">:"};
+  plat::AppendCompiledLine<F>(*room.text, head, 3, true, args...);
+  log_detail::EndDefaultLine(room);
+}
+template <plat::format_detail::Literal F, typename... Args>
+void Log_AppendLineCompiled(std::string& out, const char* origin, const Args&... args) {
+  const std::string_view head[] = {log_detail::LineStart(),
+                                   origin != nullptr ? std::string_view(origin) : std::string_view(), ">:"};
+  plat::AppendCompiledLine<F>(out, head, 3, true, args...);
+}
 
 // Decimal id of the calling thread as the log line shows it.
 int Log_ThreadId();

@@ -101,8 +101,8 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
   c.nHedgeFlag = static_cast<std::uint8_t>(tv.nHedgeFlag);
   c.strExchangeId = Trade_ExchangeOf(c.strCode);
   if (!IsClosing(tv.tradeDirection)) {
-    Log_Default(kCommandStep, "正常开仓 tradeVar.strCode=%s tradeVar.vol=%d  orderRef=%d", tv.strCode.c_str(), tv.vol,
-                tv.orderRef);
+    Log_DefaultCompiled<"正常开仓 tradeVar.strCode=%s tradeVar.vol=%d  orderRef=%d">(kCommandStep, tv.strCode, tv.vol,
+                                                                                 tv.orderRef);
     return SendTradeVarCommand(c, tv.vol, 1, tv) ? 14 : 2;
   }
   const TradeVar request = tv;
@@ -121,8 +121,8 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
     return 2;
   }
   if (c.strExchangeId != "SHFE" && c.strExchangeId != "INE") {
-    Log_Default(kCommandStep, "正常平仓 tradeVar.strCode=%s tradeVar.vol=%d   orderRef=%d", tv.strCode.c_str(), tv.vol,
-                tv.orderRef);
+    Log_DefaultCompiled<"正常平仓 tradeVar.strCode=%s tradeVar.vol=%d   orderRef=%d">(kCommandStep, tv.strCode,
+                                                                                  tv.vol, tv.orderRef);
     sent = std::min(tv.vol, p.canUseVol);
     if (!SendTradeVarCommand(c, sent, 1, request)) return 2;
   } else {
@@ -135,8 +135,8 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
     int r = tv.vol;
     TradeVar next = request;
     if (y > 0 && r > 0) {
-      Log_Default(kCommandStep, "平昨 tradeVar.strCode=%s yesterdayVol=%d orderRef=%d", tv.strCode.c_str(), y,
-                  tv.orderRef);
+      Log_DefaultCompiled<"平昨 tradeVar.strCode=%s yesterdayVol=%d orderRef=%d">(kCommandStep, tv.strCode, y,
+                                                                             tv.orderRef);
       const int v = std::min(r, y);
       if (!SendTradeVarCommand(c, v, 0, next)) return 2;
       next.orderRef = -1;
@@ -144,8 +144,8 @@ int CPolicyTradeClass::TradeVarToCommand(TradeVar& tv) {
       sent += v;
     }
     if (t > 0 && r > 0) {
-      Log_Default(kCommandStep, "平今 tradeVar.strCode=%s todayVol=%d  orderRef=%d", tv.strCode.c_str(), t,
-                  tv.orderRef);
+      Log_DefaultCompiled<"平今 tradeVar.strCode=%s todayVol=%d  orderRef=%d">(kCommandStep, tv.strCode, t,
+                                                                          tv.orderRef);
       const int v = std::min(r, t);
       // Without a reference for it the today part stays unsent (reported
       // by the sending step); the earlier part has gone.
@@ -247,7 +247,7 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   const bool takesReference = orderRef == -1;
   const std::size_t linesBeforeHead = lines.size();
   if (takesReference) {
-    Log_AppendLine(lines, kCommandStep, "当前  orderRef=");
+    Log_AppendLineCompiled<"当前  orderRef=">(lines, kCommandStep);
     lines.pop_back();  // its line end: the number comes first
   }
   bool sender;

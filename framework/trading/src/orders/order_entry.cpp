@@ -136,7 +136,8 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
   tv.price = price;
   if (param.emBuyType == 5 && param.nBuyNum != 0) {
     tv.vol = param.nBuyNum;
-    Log_Default(fn, "设置了使用固定手数开仓,开仓量为tradeVar.vol=%d autoTradeParam.nBuyNum=%d", tv.vol, param.nBuyNum);
+    Log_DefaultCompiled<"设置了使用固定手数开仓,开仓量为tradeVar.vol=%d autoTradeParam.nBuyNum=%d">(fn, tv.vol,
+                                                                                            param.nBuyNum);
   }
   tv.addPrice = param.addJump;
   tv.dAddPriceValue = param.dAddPrice;
@@ -145,10 +146,10 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
   if (IsClosing(direction)) {
     const bool isLong = direction == 4;
     const int held = isLong ? param.nModalLongPosition : param.nModalShortPosition;
-    if (env == ENV_REAL)
-      Log_Default(fn, isLong ? "判断多头持仓数 autoTradeParam.nModalLongPosition=%d  tradeVar.vol=%d"
-                             : "判断空头持仓数 autoTradeParam.nModalShortPosition=%d  tradeVar.vol=%d",
-                  held, tv.vol);
+    if (env == ENV_REAL && isLong)
+      Log_DefaultCompiled<"判断多头持仓数 autoTradeParam.nModalLongPosition=%d  tradeVar.vol=%d">(fn, held, tv.vol);
+    if (env == ENV_REAL && !isLong)
+      Log_DefaultCompiled<"判断空头持仓数 autoTradeParam.nModalShortPosition=%d  tradeVar.vol=%d">(fn, held, tv.vol);
     if (held == 0) {
       Log_Default(fn, isLong ? "实际多头持仓数为0,此次不执行平仓!" : "实际空头持仓数为0,此次不执行平仓!");
       MessagePublicClass_Instance().AddText(isLong ? "实际多头持仓数为0,此次不执行平仓"
@@ -164,19 +165,18 @@ int Trade_TradeOrder(std::string code, int direction, int vol, double price, int
   tv.strPolicyId = tv.strMemo;
   bRefreshTradeList = true;
   const TickValue quote = Trade_GetLastQuote(tv);
-  Log_Default(fn, "Trade_TradeOrder策略发单 strCode=%s direction=%s price=%.2f vol=%d policyId=%d", tv.strCode.c_str(),
-              DirectionText(direction), price, vol, modelId);
+  Log_DefaultCompiled<"Trade_TradeOrder策略发单 strCode=%s direction=%s price=%.2f vol=%d policyId=%d">(
+      fn, tv.strCode, DirectionText(direction), price, vol, modelId);
 
   if (env != ENV_HIS_SIM) {
     if (!Modal_CanOpen(param, price, direction, tv.vol, quote)) {
       if (env == ENV_REAL) Modal_ReadModalPosition(modelId);
       return -1;
     }
-    Log_Default(fn,
-                ">>>>>>>>实时行情 策略发单strCode=%s direction=%s price=%.2f 策略手数vol=%d policyId=%d  close=%.2f "
-                "sell=%2f buy=%.2f strPolicyId=%s 真实手数=%d",
-                tv.strCode.c_str(), DirectionText(direction), price, vol, modelId, quote.close,
-                quote.sellPrice, quote.buyPrice, tv.strPolicyId.c_str(), tv.vol);
+    Log_DefaultCompiled<">>>>>>>>实时行情 策略发单strCode=%s direction=%s price=%.2f 策略手数vol=%d policyId=%d  "
+                        "close=%.2f sell=%2f buy=%.2f strPolicyId=%s 真实手数=%d">(
+        fn, tv.strCode, DirectionText(direction), price, vol, modelId, quote.close, quote.sellPrice, quote.buyPrice,
+        tv.strPolicyId, tv.vol);
   } else {
     if (!Modal_CanOpen(param, price, direction, tv.vol, quote)) return -1;
     if (bHighSpeedPlayback && IsZero(price)) {
@@ -211,9 +211,8 @@ int EnterOrder(TradeVar& tv, const TickValue* knownQuote) {
   const char* fn = "TradeOrder";
   LogBatch logBatch;
   const int env = tradeEnv;
-  Log_Default(fn, ">>>>>>>>>发单tradeVar.strMemo=%s  tradeVar.conditionType=%d 合约=%s 方向=%s 量=%d",
-              tv.strMemo.c_str(), tv.conditionType, tv.strCode.c_str(), DirectionText(tv.tradeDirection),
-              tv.vol);
+  Log_DefaultCompiled<">>>>>>>>>发单tradeVar.strMemo=%s  tradeVar.conditionType=%d 合约=%s 方向=%s 量=%d">(
+      fn, tv.strMemo, tv.conditionType, tv.strCode, DirectionText(tv.tradeDirection), tv.vol);
   if (env == ENV_REAL && IsOpening(tv.tradeDirection) && !Trade_GetCanTrade()) {
     Log_Default(fn, "风控限制,不允许开仓!");
     return Trade_FailOrder(tv, 12);
@@ -229,9 +228,9 @@ int EnterOrder(TradeVar& tv, const TickValue* knownQuote) {
   if (tv.conditionType == Normal_Order) {
     if (tv.strMemo.empty()) {
       tv.strMemo = IsOpening(tv.tradeDirection) ? "手动开仓" : "手动平仓";
-      Log_Default(fn, "手动操作=%s", tv.strMemo.c_str());
+      Log_DefaultCompiled<"手动操作=%s">(fn, tv.strMemo);
     } else {
-      Log_Default(fn, "策略开仓=%s", tv.strMemo.c_str());
+      Log_DefaultCompiled<"策略开仓=%s">(fn, tv.strMemo);
     }
     if (const char* sound = DirectionSound(tv.tradeDirection)) {
       Trade_GetSoundPlayer().Add("下单声音", sound);
@@ -372,7 +371,7 @@ QuoteRecord Trade_GetLastTick(const TradeVar& tv) {
 
 void Trade_QryCommisionAndMargin(const TradeVar& tv) {
   if (tradeEnv != ENV_REAL) return;
-  Log_Default("Trade_QryCommisionAndMargin", "%s 查询保证金和手续费!", tv.strCode.c_str());
+  Log_DefaultCompiled<"%s 查询保证金和手续费!">("Trade_QryCommisionAndMargin", tv.strCode);
   Trade_GetPolicyTrade().EnsureRates(tv.strCode);
 }
 
