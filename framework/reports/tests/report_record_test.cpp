@@ -275,10 +275,11 @@ TEST(ReportRecord, ABookingInStepsIsTheWholeOnesWhereverTheStepsCut) {
       {T(0), 0}, {T(0), 0}, {T(1), 30}, {T(2), 40}, {T(2), 40}, {T(3), -80}, {T(4), -60}, {T(5), 60}, {T(6), -30}};
   const std::vector<std::vector<std::size_t>> cutsTable = {
       {}, {1}, {2}, {3}, {1, 2}, {1, 3}, {2, 3}, {1, 2, 3}, {1, 1, 2, 2, 3, 3}, {0, 3}};
+  const auto contracts = ContractsA();  // read until EndRun
   for (const std::vector<std::size_t>& cuts : cutsTable) {
     SCOPED_TRACE(::testing::PrintToString(cuts));
     EvaluationReport report;
-    report.BeginRun({"策略", "", "", ""}, bars, ContractsA(), ReportBooking{50000, true}, fills.size());
+    report.BeginRun({"策略", "", "", ""}, bars, contracts, ReportBooking{50000, true}, fills.size());
     for (std::size_t known : cuts) report.BookFills(std::span<const TradeType>(fills).first(known));
     report.EndRun(fills);
     report.EndRun(fills);  // a second end books nothing more

@@ -266,6 +266,10 @@ class EvaluationReport {
   void BeginRun(const ReportHeader& header, std::span<const TickValue> bars,
                 const std::map<std::string, InstrumentConfigInfo>& contracts, const ReportBooking& booking = {},
                 std::size_t expectedFills = 0);
+  // A map made for the call would be gone before the booking reads it.
+  void BeginRun(const ReportHeader& header, std::span<const TickValue> bars,
+                std::map<std::string, InstrumentConfigInfo>&& contracts, const ReportBooking& booking = {},
+                std::size_t expectedFills = 0) = delete;
   void BookFills(std::span<const TradeType> fills);
   void EndRun(std::span<const TradeType> fills);
   // A copy of the kept record.
