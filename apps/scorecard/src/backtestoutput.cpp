@@ -543,9 +543,15 @@ constexpr std::string_view kAnalysisPage = kAnalysisPageName;
 // to)` making a part (its text, or what the part gives), each part a future,
 // in order; about `each` entries a part, at most 8 parts. Any thread;
 // `make` must be safe to call from several threads at once.
+// How many parts of about `each` entries (at least one, at most 8) a list
+// of `count` entries is made in.
+std::size_t PartsOf(std::size_t count, std::size_t each) {
+  return std::max<std::size_t>(1, std::min<std::size_t>(8, count / std::max<std::size_t>(1, each)));
+}
+
 template <typename Make>
 auto TextInParts(std::size_t count, std::size_t each, Make make) {
-  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / each));
+  const std::size_t parts = PartsOf(count, each);
   std::vector<std::future<std::invoke_result_t<Make, std::size_t, std::size_t>>> made;
   for (std::size_t k = 0; k < parts; ++k)
     made.push_back(std::async(std::launch::async, make, k * count / parts, (k + 1) * count / parts));
@@ -852,12 +858,12 @@ std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts)
 
 namespace {
 
-// Runs `work(from, to)` over [0, count) in up to 8 parts side by side, at
-// least `least` items a part, and returns when all are done. `work` must be
-// safe to call from several threads at once.
+// Runs `work(from, to)` over [0, count) in the parts TextInParts makes (the
+// first on the calling thread) and returns when all are done. `work` must
+// be safe to call from several threads at once.
 template <typename Work>
 void InParts(std::size_t count, std::size_t least, Work work) {
-  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(8, count / std::max<std::size_t>(1, least)));
+  const std::size_t parts = PartsOf(count, least);
   if (parts == 1) {
     work(std::size_t{0}, count);
     return;
@@ -871,10 +877,6 @@ void InParts(std::size_t count, std::size_t least, Work work) {
 
 // Bars marked in parts side by side from this many on.
 constexpr std::size_t kMarkPartBars = 65536;
-
-}  // namespace
-
-namespace {
 
 // MarkEquityToBars over `count` bars read through `timeAt(b)` and
 // `closeAt(b)`; `ascending` (null: looked at here) says whether every bar's
@@ -1047,22 +1049,24 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     if (!s.result.hasResult) continue;
     Series series{&s.strategy.name, {}, {}};
     series.times.reserve(s.bars.size());
-    if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr && s.columns &&
-        s.columns->Of(s.bars)) {
-      // The columns made beside the run: 24 MB read instead of the bars.
-      series.times = s.columns->seconds;
-      MarkEquityToBars(s.result, *s.columns, capital, facts->Terms(s.strategy.code).onePriceMoney, series.values);
-    } else if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
-      // The bars' times beside the marking: each a walk over every bar (in
-      // parts side by side).
-      series.times.resize(s.bars.size());
-      auto times = std::async(std::launch::async, [&] {
-        InParts(s.bars.size(), kMarkPartBars, [&](std::size_t from, std::size_t to) {
-          for (std::size_t b = from; b < to; ++b) series.times[b] = WholeSeconds(s.bars[b].tradeTime);
+    if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
+      const double pointMoney = facts->Terms(s.strategy.code).onePriceMoney;
+      if (s.columns && s.columns->Of(s.bars)) {
+        // The columns made beside the run: 24 MB read instead of the bars.
+        series.times = s.columns->seconds;
+        MarkEquityToBars(s.result, *s.columns, capital, pointMoney, series.values);
+      } else {
+        // The bars' times beside the marking: each a walk over every bar (in
+        // parts side by side).
+        series.times.resize(s.bars.size());
+        auto times = std::async(std::launch::async, [&] {
+          InParts(s.bars.size(), kMarkPartBars, [&](std::size_t from, std::size_t to) {
+            for (std::size_t b = from; b < to; ++b) series.times[b] = WholeSeconds(s.bars[b].tradeTime);
+          });
         });
-      });
-      MarkEquityToBars(s.result, s.bars, capital, facts->Terms(s.strategy.code).onePriceMoney, series.values);
-      times.get();
+        MarkEquityToBars(s.result, s.bars, capital, pointMoney, series.values);
+        times.get();
+      }
     } else if (!s.bars.empty() && s.markedEquity.size() == s.bars.size()) {
       for (const TickValue& bar : s.bars) series.times.push_back(WholeSeconds(bar.tradeTime));
       series.values = s.markedEquity;

@@ -56,6 +56,11 @@ void BookingStream::Offer(const std::vector<TradeType>& book, const std::shared_
   m_wake.notify_one();
 }
 
+void BookingStream::AddFill(TradeType fill) {
+  fill.fee = ReportTradeFee(fill, m_facts);
+  m_fills.push_back(std::move(fill));
+}
+
 void BookingStream::Book() {
   std::vector<TradeType> taken;
   for (;;) {
@@ -72,10 +77,7 @@ void BookingStream::Book() {
       m_report.BeginRun(m_header, m_bars, m_contracts, m_booking);
       m_begun = true;
     }
-    for (TradeType& fill : taken) {
-      fill.fee = ReportTradeFee(fill, m_facts);
-      m_fills.push_back(std::move(fill));
-    }
+    for (TradeType& fill : taken) AddFill(std::move(fill));
     taken.clear();
     m_report.BookFills(m_fills);
   }
@@ -92,17 +94,12 @@ std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills
   // What was booked must be the start of the run's own fills over the same
   // bars (the same memory: the history read in place) under the same header.
   if (!m_begun || m_fills.size() > fills.size() || bars.data() != m_bars.data() || bars.size() != m_bars.size() ||
-      header.name != m_header.name || header.period != m_header.period || header.account != m_header.account ||
-      header.endTime != m_header.endTime)
+      header != m_header)
     return std::nullopt;
   for (std::size_t i = 0; i < m_fills.size(); ++i)
     if (!SameFill(m_fills[i], fills[i])) return std::nullopt;
   // The fills the run made after its last hand-over.
-  for (std::size_t i = m_fills.size(); i < fills.size(); ++i) {
-    TradeType fill = fills[i];
-    fill.fee = ReportTradeFee(fill, m_facts);
-    m_fills.push_back(std::move(fill));
-  }
+  for (const TradeType& fill : fills.subspan(m_fills.size())) AddFill(fill);
   m_report.EndRun(m_fills);
   ReportRecord record = m_report.TakeRecord();
   EvaluationReport::FillBestWorstCloses(record);

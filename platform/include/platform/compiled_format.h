@@ -391,6 +391,16 @@ inline std::size_t PieceBound(const FormatArg* args) {
   }
 }
 
+// The `head` pieces, `format` made with `args` (AppendParsed) and, when
+// `endLine`, a line end unless the text ends in one, appended to `out` piece
+// by piece: the road of a format or line the stack room does not serve.
+inline void AppendGeneral(std::string& out, const std::string_view* head, std::size_t headCount, bool endLine,
+                          const ParsedFormat& format, const FormatArg* args) {
+  for (std::size_t h = 0; h < headCount; ++h) out.append(head[h]);
+  AppendParsed(out, format, args);
+  if (endLine && (out.empty() || out.back() != '\n')) out += '\n';
+}
+
 // The writes below stay inside the room (AppendInline bounds them first),
 // which GCC cannot see through the sum of the bounds.
 #pragma GCC diagnostic push
@@ -432,12 +442,7 @@ inline void AppendInline(std::string& out, const std::string_view* head, std::si
                          const FormatArg* args, std::index_sequence<I...>) {
   std::size_t bound = FixedBytes<F>() + (PieceBound<F, I>(args) + ... + 0) + 1;
   for (std::size_t h = 0; h < headCount; ++h) bound += head[h].size() < kInlineRoom ? head[h].size() : kInlineRoom;
-  if (bound > kInlineRoom) {
-    for (std::size_t h = 0; h < headCount; ++h) out.append(head[h]);
-    AppendParsed(out, kParsed<F>, args);
-    if (endLine && (out.empty() || out.back() != '\n')) out += '\n';
-    return;
-  }
+  if (bound > kInlineRoom) return AppendGeneral(out, head, headCount, endLine, kParsed<F>, args);
   char room[kInlineRoom];
   char* p = room;
   for (std::size_t h = 0; h < headCount; ++h) {
@@ -483,9 +488,7 @@ inline void AppendCompiledLine(std::string& out, const std::string_view* head, s
     format_detail::AppendInline<F>(out, head, headCount, endLine, packed.values,
                                    std::make_index_sequence<format_detail::kParsed<F>.count>());
   } else {
-    for (std::size_t h = 0; h < headCount; ++h) out.append(head[h]);
-    AppendParsed(out, CompiledFormat<F>(), packed.values);
-    if (endLine && (out.empty() || out.back() != '\n')) out += '\n';
+    format_detail::AppendGeneral(out, head, headCount, endLine, CompiledFormat<F>(), packed.values);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "paramtuner/runnerpool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <latch>
 #include <mutex>

@@ -64,6 +64,9 @@ class BookingStream {
 
  private:
   void Book();
+  // `fill` appended to m_fills with its commission written from the facts,
+  // as the figures write it. The booking thread, or after it.
+  void AddFill(TradeType fill);
 
   const ReportHeader m_header;
   const ReportBooking m_booking;

@@ -61,6 +61,8 @@ struct ReportHeader {
   std::string period;
   std::string account;
   std::string endTime;
+
+  bool operator==(const ReportHeader&) const = default;
 };
 
 // One opening fill not yet closed completely.
