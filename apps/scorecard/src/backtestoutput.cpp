@@ -357,6 +357,7 @@ struct BookedStrategy {
   const BacktestStrategyOutput* strategy = nullptr;
   ReportRecord record;
   Json::Value smallPages;  // 交易汇总, 阶段总结 (MakeSmallPages); 交易分析 is written from the record
+  bool early = false;      // the record booked beside the run
 };
 // `early` (null: none) gives a strategy's record booked beside the run, by
 // its index in the output, when it has one; the others are booked here.
@@ -371,9 +372,9 @@ std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const 
       name = s.strategy.name + " #" + std::to_string(k);
     std::optional<EarlyRecord> booked = early != nullptr && *early ? (*early)(i, s) : std::nullopt;
     if (booked)
-      records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages)});
+      records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages), true});
     else
-      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value()});
+      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value(), false});
   }
   return records;
 }
@@ -1266,53 +1267,79 @@ std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, co
   return BookStrategy(strategy, settings, facts).closedTrades;
 }
 
-std::string TradesCsv(const BacktestOutput& output) {
-  std::string csv = IncompleteLine(output);
+std::string TradesCsvHead() {
   std::vector<std::string> headers = {"策略"};
   for (const char* h : EvaluationTradeHeaders()) headers.emplace_back(h);
-  csv += CsvLine(headers);
-  for (const BacktestStrategyOutput& s : output.strategies) {
-    // Each strategy's rows in parts side by side, joined in order.
-    auto parts = TextInParts(s.result.trades.size(), 8192, [&s](std::size_t from, std::size_t to) {
-      std::string text;
-      const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result, from, to);
-      text.reserve(rows.size() * 96);
-      for (const EvaluationTradeRow& row : rows) {
-        AppendCsv(text, s.strategy.name);
-        for (const std::string& field : row) {
-          text += ',';
-          AppendCsv(text, field);
-        }
-        text += '\n';
-      }
-      return text;
-    });
-    for (auto& part : parts) csv += part.get();
+  return CsvLine(headers);
+}
+
+std::string PairedCsvHead() { return CsvLine(PairedHeaders()); }
+
+void AppendTradesCsvRow(std::string& out, std::string_view strategy, const EvaluationTradeRow& row) {
+  AppendCsv(out, strategy);
+  for (const std::string& field : row) {
+    out += ',';
+    AppendCsv(out, field);
   }
-  return csv;
+  out += '\n';
+}
+
+void AppendPairedCsvRow(std::string& out, const ClosedTrade& trade, ReportTimeText& times) {
+  bool first = true;
+  PairedCells(trade, times, [&](std::string_view v) {
+    if (!first) out += ',';
+    first = false;
+    AppendCsv(out, v);
+  });
+  out += '\n';
 }
 
 namespace {
 
-// paired.csv handed to `put` in parts, in order, each strategy's trades
-// made in parts side by side. Any thread.
-void PairedCsvTo(const BacktestOutput& output, const std::vector<BookedStrategy>& booked, const PutText& put) {
-  put(IncompleteLine(output) + CsvLine(PairedHeaders()));
+// What of trades.csv and paired.csv is in the file already (streamed while
+// the run went): the head line, and the rows of the output's first
+// strategy's first trades and closed trades.
+struct WrittenRows {
+  bool head = false;
+  std::size_t trades = 0;
+  std::size_t paired = 0;
+};
+
+// trades.csv handed to `put` in parts, in order, but what `written` says is
+// there; each strategy's rows made in parts side by side. Any thread.
+void TradesCsvTo(const BacktestOutput& output, const PutText& put, const WrittenRows& written = {}) {
+  if (!written.head) put(IncompleteLine(output) + TradesCsvHead());
+  for (std::size_t k = 0; k < output.strategies.size(); ++k) {
+    const BacktestStrategyOutput& s = output.strategies[k];
+    const std::size_t from = k == 0 ? std::min(written.trades, s.result.trades.size()) : 0;
+    // Each strategy's rows in parts side by side, joined in order.
+    auto parts = TextInParts(s.result.trades.size() - from, 8192, [&s, from](std::size_t a, std::size_t b) {
+      std::string text;
+      const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result, from + a, from + b);
+      text.reserve(rows.size() * 96);
+      for (const EvaluationTradeRow& row : rows) AppendTradesCsvRow(text, s.strategy.name, row);
+      return text;
+    });
+    for (auto& part : parts) put(part.get());
+  }
+}
+
+// paired.csv handed to `put` in parts, in order, but what `written` says is
+// there (its rows those of the first booked strategy when it is the
+// output's first); each strategy's trades made in parts side by side. Any
+// thread.
+void PairedCsvTo(const BacktestOutput& output, const std::vector<BookedStrategy>& booked, const PutText& put,
+                 const WrittenRows& written = {}) {
+  if (!written.head) put(IncompleteLine(output) + PairedCsvHead());
   for (const BookedStrategy& b : booked) {
     const std::vector<ClosedTrade>& trades = b.record.closedTrades;
-    auto parts = TextInParts(trades.size(), 4096, [&trades](std::size_t from, std::size_t to) {
+    const std::size_t from =
+        b.strategy == &output.strategies.front() ? std::min(written.paired, trades.size()) : 0;
+    auto parts = TextInParts(trades.size() - from, 4096, [&trades, from](std::size_t a, std::size_t b) {
       std::string csv;
-      csv.reserve((to - from) * 200);
+      csv.reserve((b - a) * 200);
       ReportTimeText times;
-      for (std::size_t i = from; i < to; ++i) {
-        bool first = true;
-        PairedCells(trades[i], times, [&](std::string_view v) {
-          if (!first) csv += ',';
-          first = false;
-          AppendCsv(csv, v);
-        });
-        csv += '\n';
-      }
+      for (std::size_t i = from + a; i < from + b; ++i) AppendPairedCsvRow(csv, trades[i], times);
       return csv;
     });
     for (auto& part : parts) put(part.get());
@@ -1326,6 +1353,12 @@ std::string PairedCsvOf(const BacktestOutput& output, const std::vector<BookedSt
 }
 
 }  // namespace
+
+std::string TradesCsv(const BacktestOutput& output) {
+  std::string csv;
+  TradesCsvTo(output, [&csv](std::string_view piece) { csv.append(piece); });
+  return csv;
+}
 
 std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts) {
   return PairedCsvOf(output, StrategyRecords(output, facts));
@@ -1563,24 +1596,37 @@ const char* const kFileNames[] = {"trades.csv", "paired.csv", "equity.csv", "rep
 // ended with `done(file)` on that file's thread as soon as it is whole.
 // What needs no booked record starts beside the booking; the small pages
 // (one thread a page of a strategy) beside the files that need only the
-// booked records, which wait for them where they show them. Returns when
-// every file is done.
+// booked records, which wait for them where they show them. `written` says
+// what trades.csv and paired.csv hold already; paired.csv's rows are taken
+// only when they are those of the output's first strategy's record booked
+// beside the run, else `restart(1)` is called and the file made whole.
+// Returns when every file is done.
 void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
                        const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
-                       const EarlyBooking* early = nullptr) {
+                       const EarlyBooking* early = nullptr, const WrittenRows& written = {},
+                       const std::function<void(int)>& restart = {}) {
   const auto whole = [&](int file, auto make) {
     return std::async(std::launch::async, [&, file, make] {
       put(file, make());
       done(file);
     });
   };
-  auto trades = whole(0, [&] { return TradesCsv(output); });
+  auto trades = std::async(std::launch::async, [&] {
+    TradesCsvTo(output, [&](std::string_view piece) { put(0, piece); }, written);
+    done(0);
+  });
   auto equity = whole(2, [&] { return EquityCsv(output); });
   auto chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
   auto probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts, early);
+  WrittenRows pairedWritten = written;
+  if (written.head && !(!booked.empty() && booked.front().early && booked.front().strategy == &output.strategies.front() &&
+                        written.paired <= booked.front().record.closedTrades.size())) {
+    if (restart) restart(1);
+    pairedWritten = {};
+  }
   auto paired = std::async(std::launch::async, [&] {
-    PairedCsvTo(output, booked, [&](std::string_view piece) { put(1, piece); });
+    PairedCsvTo(output, booked, [&](std::string_view piece) { put(1, piece); }, pairedWritten);
     done(1);
   });
   // The small pages are made once here; from then on every file only reads
@@ -1614,16 +1660,34 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 }
 
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
-                        std::string& error, const EarlyBooking& early) {
+                        std::string& error, const EarlyBooking& early, StreamedRows streamed) {
   struct Written {
-    plat::AtomicFileWriter writer;
+    std::unique_ptr<plat::AtomicFileWriter> writer;
     std::string problem;
   };
   std::array<Written, std::size(kFileNames)> files;
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    const std::string path = folder + "/" + kFileNames[k];
-    if (!files[k].writer.Open(path)) files[k].problem = "cannot write " + path + ": " + std::strerror(errno);
+  // The streamed rows are taken where they are the start of what the files
+  // write for this output.
+  const BacktestStrategyOutput* first = output.strategies.empty() ? nullptr : &output.strategies.front();
+  WrittenRows written;
+  if (streamed.trades && streamed.paired && output.complete && first != nullptr && first->result.hasResult &&
+      first->strategy.name == streamed.name && first->result.priceDecimals == streamed.priceDecimals &&
+      streamed.tradeRows <= first->result.trades.size()) {
+    files[0].writer = std::move(streamed.trades);
+    files[1].writer = std::move(streamed.paired);
+    written = {true, streamed.tradeRows, streamed.pairedRows};
   }
+  // Temporary files not taken are thrown away before the files open theirs
+  // (one writer of a file at a time).
+  streamed = {};
+  const auto open = [&](int file) {
+    Written& f = files[static_cast<std::size_t>(file)];
+    const std::string path = folder + "/" + kFileNames[file];
+    f.writer = std::make_unique<plat::AtomicFileWriter>();
+    if (!f.writer->Open(path)) f.problem = "cannot write " + path + ": " + std::strerror(errno);
+  };
+  for (std::size_t k = 0; k < files.size(); ++k)
+    if (!files[k].writer) open(static_cast<int>(k));
   const auto failed = [&](int file) {
     Written& f = files[static_cast<std::size_t>(file)];
     if (f.problem.empty()) f.problem = "cannot write " + folder + "/" + kFileNames[file] + ": " + std::strerror(errno);
@@ -1631,12 +1695,16 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
   MakeBacktestFiles(
       output, facts,
       [&](int file, std::string_view piece) {
-        if (!files[static_cast<std::size_t>(file)].writer.Append(piece)) failed(file);
+        if (!files[static_cast<std::size_t>(file)].writer->Append(piece)) failed(file);
       },
       [&](int file) {
-        if (!files[static_cast<std::size_t>(file)].writer.Commit()) failed(file);
+        if (!files[static_cast<std::size_t>(file)].writer->Commit()) failed(file);
       },
-      &early);
+      &early, written,
+      [&](int file) {
+        files[static_cast<std::size_t>(file)].writer.reset();
+        open(file);
+      });
   error.clear();
   for (const Written& f : files)
     if (error.empty()) error = f.problem;

@@ -80,7 +80,55 @@ void BookingStream::Book() {
     for (TradeType& fill : taken) AddFill(std::move(fill));
     taken.clear();
     m_report.BookFills(m_fills);
+    WriteRows();
   }
+}
+
+bool BookingStream::StreamRows(const std::string& folder) {
+  StreamedRows rows;
+  rows.trades = std::make_unique<plat::AtomicFileWriter>();
+  rows.paired = std::make_unique<plat::AtomicFileWriter>();
+  if (!rows.trades->Open(folder + "/trades.csv") || !rows.trades->Append(TradesCsvHead()) ||
+      !rows.paired->Open(folder + "/paired.csv") || !rows.paired->Append(PairedCsvHead()))
+    return false;
+  rows.name = m_header.name;
+  m_rows = std::move(rows);
+  m_pass = std::make_unique<ReportFigurePass>(m_facts);
+  return true;
+}
+
+void BookingStream::WriteRows() {
+  if (!m_rows.trades) return;
+  ReportTimeText times;
+  if (m_rows.tradeRows == 0 && !m_fills.empty())
+    m_rows.priceDecimals = m_facts.Terms(m_fills.front().strCode).priceDecimals;
+  // A fill's row is whole once it is known: its close pairs only with the
+  // openings before it.
+  std::string text;
+  const std::vector<CloseFigure>& closes = m_pass->Figures().closes;
+  for (std::size_t i = m_rows.tradeRows; i < m_fills.size(); ++i) {
+    m_pass->Add(m_fills[i]);
+    StrategyResult::TradeProfit profit;
+    const bool closing = !closes.empty() && closes.back().trade == i;
+    if (closing) profit = {true, closes.back().points, closes.back().money};
+    AppendTradesCsvRow(text, m_rows.name,
+                       EvaluationTradeRowOf(i, m_fills[i], closing ? &profit : nullptr, m_rows.priceDecimals, times));
+  }
+  m_rows.tradeRows = m_fills.size();
+  bool ok = m_rows.trades->Append(text);
+  // The closed trades booked so far never change; a lot held at the end
+  // joins them only when the run ends.
+  text.clear();
+  const std::vector<ClosedTrade>& closed = m_report.Record().closedTrades;
+  for (std::size_t i = m_rows.pairedRows; i < closed.size(); ++i) AppendPairedCsvRow(text, closed[i], times);
+  m_rows.pairedRows = closed.size();
+  ok = ok && m_rows.paired->Append(text);
+  if (!ok) m_rows = {};
+}
+
+StreamedRows BookingStream::TakeRows() {
+  m_takenFuture.wait();
+  return std::move(m_rows);
 }
 
 std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
@@ -93,11 +141,22 @@ std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills
   if (m_thread.joinable()) m_thread.join();
   // What was booked must be the start of the run's own fills over the same
   // bars (the same memory: the history read in place) under the same header.
+  // Whatever it gives, the streamed rows are settled when it returns: kept
+  // with the record, thrown away without it.
+  struct Settle {
+    BookingStream& stream;
+    bool kept = false;
+    ~Settle() {
+      if (!kept) stream.m_rows = {};
+      stream.m_taken.set_value();
+    }
+  } settle{*this};
   if (!m_begun || m_fills.size() > fills.size() || bars.data() != m_bars.data() || bars.size() != m_bars.size() ||
       header != m_header)
     return std::nullopt;
   for (std::size_t i = 0; i < m_fills.size(); ++i)
     if (!SameFill(m_fills[i], fills[i])) return std::nullopt;
+  settle.kept = true;
   // The fills the run made after its last hand-over.
   for (const TradeType& fill : fills.subspan(m_fills.size())) AddFill(fill);
   m_report.EndRun(m_fills);
