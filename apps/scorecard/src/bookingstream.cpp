@@ -1,6 +1,7 @@
 // A strategy's report record booked beside its run.
 #include "scorecard/bookingstream.h"
 
+#include <deque>
 #include <utility>
 
 #include "reports/report_stats.h"
@@ -15,6 +16,68 @@ bool SameFill(const TradeType& booked, const TradeType& raw) {
 }
 
 }  // namespace
+
+// A file's rows made and written on a thread of its own, in the order they
+// are handed over.
+class BookingStream::RowWriter {
+ public:
+  using Make = std::function<void(std::string& text)>;
+  explicit RowWriter(std::unique_ptr<plat::AtomicFileWriter> file)
+      : m_file(std::move(file)), m_thread([this] { Run(); }) {}
+  ~RowWriter() { End(); }
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
+
+  // `make` appends rows to a text that is then written; run after what was
+  // handed before. Never waits for the writing.
+  void Hand(Make make) {
+    {
+      std::lock_guard guard(m_lock);
+      m_jobs.push_back(std::move(make));
+    }
+    m_wake.notify_one();
+  }
+  // Once everything handed is written: the file, or null when a write
+  // failed (its temporary file removed).
+  std::unique_ptr<plat::AtomicFileWriter> End() {
+    {
+      std::lock_guard guard(m_lock);
+      m_end = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable()) m_thread.join();
+    if (!m_ok) m_file.reset();
+    return std::move(m_file);
+  }
+
+ private:
+  void Run() {
+    std::deque<Make> jobs;
+    std::string text;
+    for (;;) {
+      {
+        std::unique_lock guard(m_lock);
+        m_wake.wait(guard, [this] { return m_end || !m_jobs.empty(); });
+        if (m_jobs.empty()) return;
+        jobs.swap(m_jobs);
+      }
+      for (Make& make : jobs) {
+        text.clear();
+        make(text);
+        m_ok = m_ok && m_file->Append(text);
+      }
+      jobs.clear();
+    }
+  }
+
+  std::unique_ptr<plat::AtomicFileWriter> m_file;
+  bool m_ok = true;  // the writer thread's until it ends
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::deque<Make> m_jobs;
+  bool m_end = false;
+  std::thread m_thread;
+};
 
 BookingStream::BookingStream(ReportHeader header, ReportBooking booking, const std::string& code,
                              const ContractFacts& facts, BarRange range)
@@ -33,6 +96,9 @@ BookingStream::~BookingStream() {
   }
   m_wake.notify_one();
   if (m_thread.joinable()) m_thread.join();
+  // The writers read what the stream holds: ended first.
+  m_tradeWriter.reset();
+  m_pairedWriter.reset();
 }
 
 void BookingStream::Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
@@ -85,45 +151,49 @@ void BookingStream::Book() {
 }
 
 bool BookingStream::StreamRows(const std::string& folder) {
-  StreamedRows rows;
-  rows.trades = std::make_unique<plat::AtomicFileWriter>();
-  rows.paired = std::make_unique<plat::AtomicFileWriter>();
-  if (!rows.trades->Open(folder + "/trades.csv") || !rows.trades->Append(TradesCsvHead()) ||
-      !rows.paired->Open(folder + "/paired.csv") || !rows.paired->Append(PairedCsvHead()))
+  auto trades = std::make_unique<plat::AtomicFileWriter>();
+  auto paired = std::make_unique<plat::AtomicFileWriter>();
+  if (!trades->Open(folder + "/trades.csv") || !trades->Append(TradesCsvHead()) ||
+      !paired->Open(folder + "/paired.csv") || !paired->Append(PairedCsvHead()))
     return false;
-  rows.name = m_header.name;
-  m_rows = std::move(rows);
+  m_rows.name = m_header.name;
   m_pass = std::make_unique<ReportFigurePass>(m_facts);
+  m_tradeWriter = std::make_unique<RowWriter>(std::move(trades));
+  m_pairedWriter = std::make_unique<RowWriter>(std::move(paired));
   return true;
 }
 
 void BookingStream::WriteRows() {
-  if (!m_rows.trades) return;
-  ReportTimeText times;
+  if (!m_tradeWriter) return;
   if (m_rows.tradeRows == 0 && !m_fills.empty())
     m_rows.priceDecimals = m_facts.Terms(m_fills.front().strCode).priceDecimals;
   // A fill's row is whole once it is known: its close pairs only with the
   // openings before it.
-  std::string text;
-  const std::vector<CloseFigure>& closes = m_pass->Figures().closes;
-  for (std::size_t i = m_rows.tradeRows; i < m_fills.size(); ++i) {
-    m_pass->Add(m_fills[i]);
-    StrategyResult::TradeProfit profit;
-    const bool closing = !closes.empty() && closes.back().trade == i;
-    if (closing) profit = {true, closes.back().points, closes.back().money};
-    AppendTradesCsvRow(text, m_rows.name,
-                       EvaluationTradeRowOf(i, m_fills[i], closing ? &profit : nullptr, m_rows.priceDecimals, times));
-  }
+  m_tradeWriter->Hand([this, first = m_rows.tradeRows, decimals = m_rows.priceDecimals,
+                       fills = std::vector<TradeType>(m_fills.begin() + static_cast<std::ptrdiff_t>(m_rows.tradeRows),
+                                                      m_fills.end())](std::string& text) {
+    ReportTimeText times;
+    const std::vector<CloseFigure>& closes = m_pass->Figures().closes;
+    for (std::size_t k = 0; k < fills.size(); ++k) {
+      m_pass->Add(fills[k]);
+      StrategyResult::TradeProfit profit;
+      const bool closing = !closes.empty() && closes.back().trade == first + k;
+      if (closing) profit = {true, closes.back().points, closes.back().money};
+      AppendTradesCsvRow(text, m_rows.name,
+                         EvaluationTradeRowOf(first + k, fills[k], closing ? &profit : nullptr, decimals, times));
+    }
+  });
   m_rows.tradeRows = m_fills.size();
-  bool ok = m_rows.trades->Append(text);
   // The closed trades booked so far never change; a lot held at the end
   // joins them only when the run ends.
-  text.clear();
   const std::vector<ClosedTrade>& closed = m_report.Record().closedTrades;
-  for (std::size_t i = m_rows.pairedRows; i < closed.size(); ++i) AppendPairedCsvRow(text, closed[i], times);
+  m_pairedWriter->Hand([trades = std::vector<ClosedTrade>(
+                            closed.begin() + static_cast<std::ptrdiff_t>(m_rows.pairedRows), closed.end())](
+                           std::string& text) {
+    ReportTimeText times;
+    for (const ClosedTrade& trade : trades) AppendPairedCsvRow(text, trade, times);
+  });
   m_rows.pairedRows = closed.size();
-  ok = ok && m_rows.paired->Append(text);
-  if (!ok) m_rows = {};
 }
 
 StreamedRows BookingStream::TakeRows() {
@@ -147,7 +217,12 @@ std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills
     BookingStream& stream;
     bool kept = false;
     ~Settle() {
-      if (!kept) stream.m_rows = {};
+      StreamedRows& rows = stream.m_rows;
+      if (stream.m_tradeWriter) {
+        rows.trades = stream.m_tradeWriter->End();
+        rows.paired = stream.m_pairedWriter->End();
+      }
+      if (!kept || !rows.trades || !rows.paired) rows = {};
       stream.m_taken.set_value();
     }
   } settle{*this};

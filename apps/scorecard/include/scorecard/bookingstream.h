@@ -85,9 +85,10 @@ class BookingStream {
   // `fill` appended to m_fills with its commission written from the facts,
   // as the figures write it. The booking thread, or after it.
   void AddFill(TradeType fill);
-  // The rows of what was booked since the last call, into the streamed
-  // files. The booking thread.
+  // The rows of what was booked since the last call, handed to the streamed
+  // files' writers. The booking thread.
   void WriteRows();
+  class RowWriter;
 
   const ReportHeader m_header;
   const ReportBooking m_booking;
@@ -110,10 +111,13 @@ class BookingStream {
   std::vector<TradeType> m_fills;      // booked or about to be, commissions written
   std::span<const TickValue> m_bars;   // the bars booked over (set with the first fills)
   bool m_begun = false;
-  // The streamed files (StreamRows) and the figure pass their trade rows
-  // read their closes from; the booking thread's from the first Offer.
+  // The streamed files (StreamRows), the rows handed to their writers so
+  // far, and the figure pass their trade rows read their closes from.
   StreamedRows m_rows;
-  std::unique_ptr<ReportFigurePass> m_pass;
+  std::unique_ptr<ReportFigurePass> m_pass;  // trades.csv's writer's
+  // Each file's rows made and written on a thread of its own, beside the
+  // booking (they read m_rows.name and m_pass: ended before them).
+  std::unique_ptr<RowWriter> m_tradeWriter, m_pairedWriter;
   std::promise<void> m_taken;  // set when Take has settled m_rows
   std::shared_future<void> m_takenFuture = m_taken.get_future().share();
   std::thread m_thread;
