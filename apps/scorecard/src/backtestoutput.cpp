@@ -755,18 +755,32 @@ namespace {
 // the file itself, written as it is made (plat::AtomicFileWriter).
 using PutText = std::function<void(std::string_view)>;
 
-// The entries [0, count) of a list, "\n" before the first and ",\n" before
-// each other, made by `item(i, sink)` in parts side by side (TextInParts,
-// each part with its own time texts). Any thread; `item` must be safe to
-// call from several threads at once.
+// What of trades.csv and paired.csv is in the file already (streamed while
+// the run went): the head line, and the rows of the output's first
+// strategy's first trades and closed trades; and report.json's list entries
+// of those closed trades, made beside the run (null: none).
+struct WrittenRows {
+  bool head = false;
+  std::size_t trades = 0;
+  std::size_t paired = 0;
+  const std::string* closingList = nullptr;
+  const std::string* fillList = nullptr;
+  std::size_t fillRows = 0;
+};
+
+// The entries [first, count) of a list, "\n" before the list's first and
+// ",\n" before each other, made by `item(i, sink)` in parts side by side
+// (TextInParts, each part with its own time texts). Any thread; `item` must
+// be safe to call from several threads at once.
 template <typename Item>
-std::vector<std::future<std::string>> JsonListParts(std::size_t count, std::size_t bytesEach, Item item) {
-  return TextInParts(count, 4096, [item, bytesEach](std::size_t from, std::size_t to) {
+std::vector<std::future<std::string>> JsonListParts(std::size_t first, std::size_t count, std::size_t bytesEach,
+                                                    Item item) {
+  return TextInParts(count - first, 4096, [item, bytesEach, first](std::size_t from, std::size_t to) {
     std::string text;
     text.reserve((to - from) * bytesEach);
     ReportTimeText times;
     JsonTextSink sink(text);
-    for (std::size_t i = from; i < to; ++i) {
+    for (std::size_t i = first + from; i < first + to; ++i) {
       text += i ? ",\n" : "\n";
       sink.Begin();
       item(i, times, sink);
@@ -776,6 +790,21 @@ std::vector<std::future<std::string>> JsonListParts(std::size_t count, std::size
   });
 }
 
+// The fill rows of `trades` [from, end), as BuildFillRows makes them of all
+// of them: an opening row carries the running figures of the trade before
+// it, so the rows are made from that one on and its own left out.
+std::vector<FillRow> FillRowsFrom(const std::vector<ClosedTrade>& trades, std::size_t from) {
+  std::vector<FillRow> rows;
+  if (from == 0) {
+    EvaluationReport::BuildFillRows(trades, rows, 0, 0);
+    return rows;
+  }
+  const std::vector<ClosedTrade> tail(trades.begin() + static_cast<std::ptrdiff_t>(from - 1), trades.end());
+  EvaluationReport::BuildFillRows(tail, rows, 0, 0);
+  rows.erase(rows.begin(), rows.begin() + (tail.front().closePrice != 0 ? 2 : 1));
+  return rows;
+}
+
 // report.json written as it is made: the small pages through jsoncpp, the
 // lists of every trade and fill row entry by entry, one a line; the parts of
 // each strategy are made side by side and handed to `put` in order, each as
@@ -783,7 +812,7 @@ std::vector<std::future<std::string>> JsonListParts(std::size_t count, std::size
 // records; the small pages are waited for (`smallReady`, null: made) where
 // they go. Any thread.
 void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy>& booked,
-                  const std::shared_future<void>* smallReady, const PutText& put) {
+                  const std::shared_future<void>* smallReady, const PutText& put, const WrittenRows& written = {}) {
   std::string out = "{\n\"完成\": ";
   out += output.complete ? "true" : "false";
   if (!output.complete) {
@@ -794,7 +823,11 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
   bool firstStrategy = true;
   for (const BookedStrategy& b : booked) {
     const ReportRecord& record = b.record;
-    auto closing = JsonListParts(record.closedTrades.size(), 700,
+    // The first strategy's entries made beside the run, when there are.
+    const bool made = written.closingList != nullptr && b.strategy == &output.strategies.front() &&
+                      written.paired <= record.closedTrades.size();
+    const std::size_t madeTrades = made ? written.paired : 0, madeRows = made ? written.fillRows : 0;
+    auto closing = JsonListParts(madeTrades, record.closedTrades.size(), 700,
                                  [&record](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
                                    EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
                                  });
@@ -810,11 +843,11 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
       EvaluationReport::BuildAssetSummary(record, assets);
       return std::pair<std::string, std::string>(CompactJson(summary), CompactJson(assets));
     });
-    std::vector<FillRow> rows;
-    EvaluationReport::BuildFillRows(record.closedTrades, rows, 0, 0);
-    auto fills = JsonListParts(rows.size(), 350, [&rows](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
-      EvaluationReport::AssetDetailItem(rows[i], times, sink);
-    });
+    const std::vector<FillRow> rows = FillRowsFrom(record.closedTrades, madeTrades);
+    auto fills = JsonListParts(madeRows, madeRows + rows.size(), 350,
+                               [&rows, madeRows](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
+                                 EvaluationReport::AssetDetailItem(rows[i - madeRows], times, sink);
+                               });
     out += firstStrategy ? "\n" : ",\n";
     firstStrategy = false;
     AppendJsonString(out, b.name);
@@ -834,12 +867,14 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
     out += "\n\"平仓分析\": {\"平仓分析\": [";
     put(out);
     out.clear();
+    if (made) put(*written.closingList);
     for (auto& part : closing) put(part.get());
     const auto [summary, assets] = summariesText.get();
     out += "],\n\"平仓总结\": " + summary + "},";
     out += "\n\"资产变化\": {\"资产概要\": " + assets + ",\n\"资产变化明细\": [";
     put(out);
     out.clear();
+    if (made) put(*written.fillList);
     for (auto& part : fills) put(part.get());
     out += "]}}";
   }
@@ -848,6 +883,31 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
 }
 
 }  // namespace
+
+void AppendClosingEntries(std::string& out, std::span<const ClosedTrade> trades, std::size_t index) {
+  ReportTimeText times;
+  for (std::size_t k = 0; k < trades.size(); ++k) {
+    out += index + k ? ",\n" : "\n";
+    JsonTextSink sink(out);
+    sink.Begin();
+    EvaluationReport::ClosingAnalysisItem(trades[k], times, sink);
+    sink.End();
+  }
+}
+
+std::size_t AppendFillRowEntries(std::string& out, const std::vector<ClosedTrade>& trades, std::size_t from,
+                                 std::size_t rowsBefore) {
+  ReportTimeText times;
+  const std::vector<FillRow> rows = FillRowsFrom(trades, from);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    out += rowsBefore + k ? ",\n" : "\n";
+    JsonTextSink sink(out);
+    sink.Begin();
+    EvaluationReport::AssetDetailItem(rows[k], times, sink);
+    sink.End();
+  }
+  return rows.size();
+}
 
 std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
@@ -1296,15 +1356,6 @@ void AppendPairedCsvRow(std::string& out, const ClosedTrade& trade, ReportTimeTe
 
 namespace {
 
-// What of trades.csv and paired.csv is in the file already (streamed while
-// the run went): the head line, and the rows of the output's first
-// strategy's first trades and closed trades.
-struct WrittenRows {
-  bool head = false;
-  std::size_t trades = 0;
-  std::size_t paired = 0;
-};
-
 // trades.csv handed to `put` in parts, in order, but what `written` says is
 // there; each strategy's rows made in parts side by side. Any thread.
 void TradesCsvTo(const BacktestOutput& output, const PutText& put, const WrittenRows& written = {}) {
@@ -1633,7 +1684,7 @@ void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
   // the output and the booked records.
   const std::shared_future<void> small = std::async(std::launch::async, [&] { MakeSmallPages(booked); }).share();
   auto json = std::async(std::launch::async, [&] {
-    ReportJsonTo(output, booked, &small, [&](std::string_view piece) { put(4, piece); });
+    ReportJsonTo(output, booked, &small, [&](std::string_view piece) { put(4, piece); }, pairedWritten);
     done(4);
   });
   put(3, ReportHtmlOf(output, facts, booked, &small, {[&] { return chart.get(); }, [&] { return probability.get(); }}));
@@ -1675,11 +1726,13 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
       streamed.tradeRows <= first->result.trades.size()) {
     files[0].writer = std::move(streamed.trades);
     files[1].writer = std::move(streamed.paired);
-    written = {true, streamed.tradeRows, streamed.pairedRows};
+    written = {true, streamed.tradeRows, streamed.pairedRows, &streamed.closingList, &streamed.fillList,
+               streamed.fillRows};
   }
   // Temporary files not taken are thrown away before the files open theirs
   // (one writer of a file at a time).
-  streamed = {};
+  streamed.trades.reset();
+  streamed.paired.reset();
   const auto open = [&](int file) {
     Written& f = files[static_cast<std::size_t>(file)];
     const std::string path = folder + "/" + kFileNames[file];

@@ -18,7 +18,7 @@ bool SameFill(const TradeType& booked, const TradeType& raw) {
 }  // namespace
 
 // A file's rows made and written on a thread of its own, in the order they
-// are handed over.
+// are handed over (without a file: texts made in order, kept by the jobs).
 class BookingStream::RowWriter {
  public:
   using Make = std::function<void(std::string& text)>;
@@ -64,7 +64,7 @@ class BookingStream::RowWriter {
       for (Make& make : jobs) {
         text.clear();
         make(text);
-        m_ok = m_ok && m_file->Append(text);
+        if (m_file) m_ok = m_ok && m_file->Append(text);
       }
       jobs.clear();
     }
@@ -99,6 +99,8 @@ BookingStream::~BookingStream() {
   // The writers read what the stream holds: ended first.
   m_tradeWriter.reset();
   m_pairedWriter.reset();
+  m_closingWriter.reset();
+  m_fillWriter.reset();
 }
 
 void BookingStream::Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
@@ -160,6 +162,8 @@ bool BookingStream::StreamRows(const std::string& folder) {
   m_pass = std::make_unique<ReportFigurePass>(m_facts);
   m_tradeWriter = std::make_unique<RowWriter>(std::move(trades));
   m_pairedWriter = std::make_unique<RowWriter>(std::move(paired));
+  m_closingWriter = std::make_unique<RowWriter>(nullptr);
+  m_fillWriter = std::make_unique<RowWriter>(nullptr);
   return true;
 }
 
@@ -187,11 +191,19 @@ void BookingStream::WriteRows() {
   // The closed trades booked so far never change; a lot held at the end
   // joins them only when the run ends.
   const std::vector<ClosedTrade>& closed = m_report.Record().closedTrades;
-  m_pairedWriter->Hand([trades = std::vector<ClosedTrade>(
-                            closed.begin() + static_cast<std::ptrdiff_t>(m_rows.pairedRows), closed.end())](
-                           std::string& text) {
+  const auto trades = std::make_shared<const std::vector<ClosedTrade>>(
+      closed.begin() + static_cast<std::ptrdiff_t>(m_rows.pairedRows), closed.end());
+  m_pairedWriter->Hand([trades](std::string& text) {
     ReportTimeText times;
-    for (const ClosedTrade& trade : trades) AppendPairedCsvRow(text, trade, times);
+    for (const ClosedTrade& trade : *trades) AppendPairedCsvRow(text, trade, times);
+  });
+  m_closingWriter->Hand([this, trades, index = m_rows.pairedRows](std::string&) {
+    AppendClosingEntries(m_rows.closingList, *trades, index);
+  });
+  m_fillWriter->Hand([this, trades](std::string&) {
+    const std::size_t from = m_listed.size();
+    m_listed.insert(m_listed.end(), trades->begin(), trades->end());
+    m_rows.fillRows += AppendFillRowEntries(m_rows.fillList, m_listed, from, m_rows.fillRows);
   });
   m_rows.pairedRows = closed.size();
 }
@@ -221,6 +233,8 @@ std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills
       if (stream.m_tradeWriter) {
         rows.trades = stream.m_tradeWriter->End();
         rows.paired = stream.m_pairedWriter->End();
+        stream.m_closingWriter->End();
+        stream.m_fillWriter->End();
       }
       if (!kept || !rows.trades || !rows.paired) rows = {};
       stream.m_taken.set_value();

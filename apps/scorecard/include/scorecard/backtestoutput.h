@@ -261,7 +261,22 @@ struct StreamedRows {
   int priceDecimals = 0;
   std::size_t tradeRows = 0;
   std::size_t pairedRows = 0;
+  // report.json's entries of its two per-trade lists of those closed trades
+  // (AppendClosingEntries, AppendFillRowEntries), `fillRows` rows in the
+  // second.
+  std::string closingList, fillList;
+  std::size_t fillRows = 0;
 };
+// report.json's entries of its two per-trade lists as the file writes them,
+// each on a line of its own ("\n" before a list's first, ",\n" before every
+// other), appended to `out`: 平仓分析's of `trades`, the first of them the
+// list's entry `index`; 资产变化明细's fill rows of the closed trades [from,
+// end) of `trades`, after `rowsBefore` rows of those before (returns how
+// many). A closed trade's entries never change with the trades after it.
+// Any thread.
+void AppendClosingEntries(std::string& out, std::span<const ClosedTrade> trades, std::size_t index);
+std::size_t AppendFillRowEntries(std::string& out, const std::vector<ClosedTrade>& trades, std::size_t from,
+                                 std::size_t rowsBefore);
 // `streamed`, when it holds the rows of the output's first strategy, is
 // taken where the files are what the run ended with: a run that ended
 // complete, that strategy with results under that name and price decimals,

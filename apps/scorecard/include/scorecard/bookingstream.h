@@ -66,7 +66,8 @@ class BookingStream {
   // files' temporary files in `folder` as they are booked: each file's head
   // line of a run that ends complete first, then the rows of the fills and
   // of the closed trades booked (a lot still held at the end is no row
-  // here). A write that fails ends the streaming (its temporary files
+  // here); report.json's list entries of those closed trades are made in
+  // memory beside them. A write that fails ends the streaming (its temporary files
   // removed). Before the first Offer; main thread. False, nothing streamed,
   // when a file cannot be opened.
   bool StreamRows(const std::string& folder);
@@ -118,6 +119,11 @@ class BookingStream {
   // Each file's rows made and written on a thread of its own, beside the
   // booking (they read m_rows.name and m_pass: ended before them).
   std::unique_ptr<RowWriter> m_tradeWriter, m_pairedWriter;
+  // report.json's list entries of the closed trades, made in memory (m_rows'
+  // lists) on a thread of each list; the fill rows' from the trades copied
+  // so far.
+  std::vector<ClosedTrade> m_listed;
+  std::unique_ptr<RowWriter> m_closingWriter, m_fillWriter;
   std::promise<void> m_taken;  // set when Take has settled m_rows
   std::shared_future<void> m_takenFuture = m_taken.get_future().share();
   std::thread m_thread;
