@@ -772,6 +772,18 @@ struct WrittenRows {
 // ",\n" before each other, made by `item(i, sink)` in parts side by side
 // (TextInParts, each part with its own time texts). Any thread; `item` must
 // be safe to call from several threads at once.
+// The entries [from, to) of such a list appended to `out`.
+template <typename Item>
+void AppendJsonEntries(std::string& out, std::size_t from, std::size_t to, ReportTimeText& times, Item&& item) {
+  JsonTextSink sink(out);
+  for (std::size_t i = from; i < to; ++i) {
+    out += i ? ",\n" : "\n";
+    sink.Begin();
+    item(i, times, sink);
+    sink.End();
+  }
+}
+
 template <typename Item>
 std::vector<std::future<std::string>> JsonListParts(std::size_t first, std::size_t count, std::size_t bytesEach,
                                                     Item item) {
@@ -779,13 +791,7 @@ std::vector<std::future<std::string>> JsonListParts(std::size_t first, std::size
     std::string text;
     text.reserve((to - from) * bytesEach);
     ReportTimeText times;
-    JsonTextSink sink(text);
-    for (std::size_t i = first + from; i < first + to; ++i) {
-      text += i ? ",\n" : "\n";
-      sink.Begin();
-      item(i, times, sink);
-      sink.End();
-    }
+    AppendJsonEntries(text, first + from, first + to, times, item);
     return text;
   });
 }
@@ -886,26 +892,20 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
 
 void AppendClosingEntries(std::string& out, std::span<const ClosedTrade> trades, std::size_t index) {
   ReportTimeText times;
-  for (std::size_t k = 0; k < trades.size(); ++k) {
-    out += index + k ? ",\n" : "\n";
-    JsonTextSink sink(out);
-    sink.Begin();
-    EvaluationReport::ClosingAnalysisItem(trades[k], times, sink);
-    sink.End();
-  }
+  AppendJsonEntries(out, index, index + trades.size(), times,
+                    [&](std::size_t i, ReportTimeText& t, JsonTextSink& sink) {
+                      EvaluationReport::ClosingAnalysisItem(trades[i - index], t, sink);
+                    });
 }
 
 std::size_t AppendFillRowEntries(std::string& out, const std::vector<ClosedTrade>& trades, std::size_t from,
                                  std::size_t rowsBefore) {
   ReportTimeText times;
   const std::vector<FillRow> rows = FillRowsFrom(trades, from);
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    out += rowsBefore + k ? ",\n" : "\n";
-    JsonTextSink sink(out);
-    sink.Begin();
-    EvaluationReport::AssetDetailItem(rows[k], times, sink);
-    sink.End();
-  }
+  AppendJsonEntries(out, rowsBefore, rowsBefore + rows.size(), times,
+                    [&](std::size_t i, ReportTimeText& t, JsonTextSink& sink) {
+                      EvaluationReport::AssetDetailItem(rows[i - rowsBefore], t, sink);
+                    });
   return rows.size();
 }
 
