@@ -764,7 +764,7 @@ struct WrittenRows {
   std::size_t trades = 0;
   std::size_t paired = 0;
   const std::string* closingList = nullptr;
-  const std::string* fillList = nullptr;
+  const std::vector<std::string>* fillParts = nullptr;
   std::size_t fillRows = 0;
 };
 
@@ -880,7 +880,8 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
     out += "\n\"资产变化\": {\"资产概要\": " + assets + ",\n\"资产变化明细\": [";
     put(out);
     out.clear();
-    if (made) put(*written.fillList);
+    if (made)
+      for (const std::string& part : *written.fillParts) put(part);
     for (auto& part : fills) put(part.get());
     out += "]}}";
   }
@@ -1726,7 +1727,7 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
       streamed.tradeRows <= first->result.trades.size()) {
     files[0].writer = std::move(streamed.trades);
     files[1].writer = std::move(streamed.paired);
-    written = {true, streamed.tradeRows, streamed.pairedRows, &streamed.closingList, &streamed.fillList,
+    written = {true, streamed.tradeRows, streamed.pairedRows, &streamed.closingList, &streamed.fillParts,
                streamed.fillRows};
   }
   // Temporary files not taken are thrown away before the files open theirs

@@ -100,7 +100,7 @@ BookingStream::~BookingStream() {
   m_tradeWriter.reset();
   m_pairedWriter.reset();
   m_closingWriter.reset();
-  m_fillWriter.reset();
+  for (auto& writer : m_fillWriters) writer.reset();
 }
 
 void BookingStream::Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
@@ -163,7 +163,7 @@ bool BookingStream::StreamRows(const std::string& folder) {
   m_tradeWriter = std::make_unique<RowWriter>(std::move(trades));
   m_pairedWriter = std::make_unique<RowWriter>(std::move(paired));
   m_closingWriter = std::make_unique<RowWriter>(nullptr);
-  m_fillWriter = std::make_unique<RowWriter>(nullptr);
+  for (auto& writer : m_fillWriters) writer = std::make_unique<RowWriter>(nullptr);
   return true;
 }
 
@@ -200,11 +200,20 @@ void BookingStream::WriteRows() {
   m_closingWriter->Hand([this, trades, index = m_rows.pairedRows](std::string&) {
     AppendClosingEntries(m_rows.closingList, *trades, index);
   });
-  m_fillWriter->Hand([this, trades](std::string&) {
-    const std::size_t from = m_listed.size();
-    m_listed.insert(m_listed.end(), trades->begin(), trades->end());
-    m_rows.fillRows += AppendFillRowEntries(m_rows.fillList, m_listed, from, m_rows.fillRows);
-  });
+  // A fill row part starts from the trade before its first (whose running
+  // figures its first row carries): two rows a trade, one for a lot held.
+  if (!trades->empty()) {
+    const std::size_t from = m_rows.pairedRows;
+    auto part = std::make_shared<std::string>();
+    m_fillParts.push_back(part);
+    m_fillWriters[m_fillParts.size() % 2]->Hand(
+        [part, rowsBefore = m_rows.fillRows, from,
+         withBefore = std::vector<ClosedTrade>(closed.begin() + static_cast<std::ptrdiff_t>(from > 0 ? from - 1 : 0),
+                                               closed.end())](std::string&) {
+          AppendFillRowEntries(*part, withBefore, from > 0 ? 1 : 0, rowsBefore);
+        });
+    for (const ClosedTrade& trade : *trades) m_rows.fillRows += trade.closePrice != 0 ? 2 : 1;
+  }
   m_rows.pairedRows = closed.size();
 }
 
@@ -234,7 +243,8 @@ std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills
         rows.trades = stream.m_tradeWriter->End();
         rows.paired = stream.m_pairedWriter->End();
         stream.m_closingWriter->End();
-        stream.m_fillWriter->End();
+        for (auto& writer : stream.m_fillWriters) writer->End();
+        for (const auto& part : stream.m_fillParts) rows.fillParts.push_back(std::move(*part));
       }
       if (!kept || !rows.trades || !rows.paired) rows = {};
       stream.m_taken.set_value();

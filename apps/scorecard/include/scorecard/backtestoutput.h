@@ -262,9 +262,10 @@ struct StreamedRows {
   std::size_t tradeRows = 0;
   std::size_t pairedRows = 0;
   // report.json's entries of its two per-trade lists of those closed trades
-  // (AppendClosingEntries, AppendFillRowEntries), `fillRows` rows in the
-  // second.
-  std::string closingList, fillList;
+  // (AppendClosingEntries, AppendFillRowEntries): the first list's, and the
+  // second's in parts, in order, `fillRows` rows in all.
+  std::string closingList;
+  std::vector<std::string> fillParts;
   std::size_t fillRows = 0;
 };
 // report.json's entries of its two per-trade lists as the file writes them,

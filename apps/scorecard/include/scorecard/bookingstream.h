@@ -119,11 +119,13 @@ class BookingStream {
   // Each file's rows made and written on a thread of its own, beside the
   // booking (they read m_rows.name and m_pass: ended before them).
   std::unique_ptr<RowWriter> m_tradeWriter, m_pairedWriter;
-  // report.json's list entries of the closed trades, made in memory (m_rows'
-  // lists) on a thread of each list; the fill rows' from the trades copied
-  // so far.
-  std::vector<ClosedTrade> m_listed;
-  std::unique_ptr<RowWriter> m_closingWriter, m_fillWriter;
+  // report.json's list entries of the closed trades, made in memory: the
+  // first list's on a thread of its own (m_rows.closingList), the second's,
+  // twice as many, a hand-over's part each on two threads in turn, each
+  // part into its own text (by the booking thread's m_fillParts, in order).
+  std::unique_ptr<RowWriter> m_closingWriter;
+  std::unique_ptr<RowWriter> m_fillWriters[2];
+  std::vector<std::shared_ptr<std::string>> m_fillParts;
   std::promise<void> m_taken;  // set when Take has settled m_rows
   std::shared_future<void> m_takenFuture = m_taken.get_future().share();
   std::thread m_thread;
