@@ -244,7 +244,8 @@ int main(int argc, char** argv) {
     const EarlyBooking taken = [&early](std::size_t index, const BacktestStrategyOutput&) {
       return index < early.size() ? early[index].get() : std::nullopt;
     };
-    if (ec || !WriteBacktestFiles(args.out, output, *facts, error, taken)) {
+    if (ec || !WriteBacktestFiles(args.out, output, *facts, error, taken,
+                                  early.empty() ? StreamedRows{} : session.TakeStreamedRows())) {
       plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
       return kExitFailed;
     }

@@ -357,6 +357,7 @@ struct BookedStrategy {
   const BacktestStrategyOutput* strategy = nullptr;
   ReportRecord record;
   Json::Value smallPages;  // 交易汇总, 阶段总结 (MakeSmallPages); 交易分析 is written from the record
+  bool early = false;      // the record booked beside the run
 };
 // `early` (null: none) gives a strategy's record booked beside the run, by
 // its index in the output, when it has one; the others are booked here.
@@ -371,9 +372,9 @@ std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const 
       name = s.strategy.name + " #" + std::to_string(k);
     std::optional<EarlyRecord> booked = early != nullptr && *early ? (*early)(i, s) : std::nullopt;
     if (booked)
-      records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages)});
+      records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages), true});
     else
-      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value()});
+      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value(), false});
   }
   return records;
 }
@@ -754,25 +755,60 @@ namespace {
 // the file itself, written as it is made (plat::AtomicFileWriter).
 using PutText = std::function<void(std::string_view)>;
 
-// The entries [0, count) of a list, "\n" before the first and ",\n" before
-// each other, made by `item(i, sink)` in parts side by side (TextInParts,
-// each part with its own time texts). Any thread; `item` must be safe to
-// call from several threads at once.
+// What of trades.csv and paired.csv is in the file already (streamed while
+// the run went): the head line, and the rows of the output's first
+// strategy's first trades and closed trades; and report.json's list entries
+// of those closed trades, made beside the run (null: none).
+struct WrittenRows {
+  bool head = false;
+  std::size_t trades = 0;
+  std::size_t paired = 0;
+  const std::string* closingList = nullptr;
+  const std::vector<std::string>* fillParts = nullptr;
+  std::size_t fillRows = 0;
+};
+
+// The entries [first, count) of a list, "\n" before the list's first and
+// ",\n" before each other, made by `item(i, sink)` in parts side by side
+// (TextInParts, each part with its own time texts). Any thread; `item` must
+// be safe to call from several threads at once.
+// The entries [from, to) of such a list appended to `out`.
 template <typename Item>
-std::vector<std::future<std::string>> JsonListParts(std::size_t count, std::size_t bytesEach, Item item) {
-  return TextInParts(count, 4096, [item, bytesEach](std::size_t from, std::size_t to) {
+void AppendJsonEntries(std::string& out, std::size_t from, std::size_t to, ReportTimeText& times, Item&& item) {
+  JsonTextSink sink(out);
+  for (std::size_t i = from; i < to; ++i) {
+    out += i ? ",\n" : "\n";
+    sink.Begin();
+    item(i, times, sink);
+    sink.End();
+  }
+}
+
+template <typename Item>
+std::vector<std::future<std::string>> JsonListParts(std::size_t first, std::size_t count, std::size_t bytesEach,
+                                                    Item item) {
+  return TextInParts(count - first, 4096, [item, bytesEach, first](std::size_t from, std::size_t to) {
     std::string text;
     text.reserve((to - from) * bytesEach);
     ReportTimeText times;
-    JsonTextSink sink(text);
-    for (std::size_t i = from; i < to; ++i) {
-      text += i ? ",\n" : "\n";
-      sink.Begin();
-      item(i, times, sink);
-      sink.End();
-    }
+    AppendJsonEntries(text, first + from, first + to, times, item);
     return text;
   });
+}
+
+// The fill rows of `trades` [from, end), as BuildFillRows makes them of all
+// of them: an opening row carries the running figures of the trade before
+// it, so the rows are made from that one on and its own left out.
+std::vector<FillRow> FillRowsFrom(const std::vector<ClosedTrade>& trades, std::size_t from) {
+  std::vector<FillRow> rows;
+  if (from == 0) {
+    EvaluationReport::BuildFillRows(trades, rows, 0, 0);
+    return rows;
+  }
+  const std::vector<ClosedTrade> tail(trades.begin() + static_cast<std::ptrdiff_t>(from - 1), trades.end());
+  EvaluationReport::BuildFillRows(tail, rows, 0, 0);
+  rows.erase(rows.begin(), rows.begin() + (tail.front().closePrice != 0 ? 2 : 1));
+  return rows;
 }
 
 // report.json written as it is made: the small pages through jsoncpp, the
@@ -782,7 +818,7 @@ std::vector<std::future<std::string>> JsonListParts(std::size_t count, std::size
 // records; the small pages are waited for (`smallReady`, null: made) where
 // they go. Any thread.
 void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy>& booked,
-                  const std::shared_future<void>* smallReady, const PutText& put) {
+                  const std::shared_future<void>* smallReady, const PutText& put, const WrittenRows& written = {}) {
   std::string out = "{\n\"完成\": ";
   out += output.complete ? "true" : "false";
   if (!output.complete) {
@@ -793,7 +829,11 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
   bool firstStrategy = true;
   for (const BookedStrategy& b : booked) {
     const ReportRecord& record = b.record;
-    auto closing = JsonListParts(record.closedTrades.size(), 700,
+    // The first strategy's entries made beside the run, when there are.
+    const bool made = written.closingList != nullptr && b.strategy == &output.strategies.front() &&
+                      written.paired <= record.closedTrades.size();
+    const std::size_t madeTrades = made ? written.paired : 0, madeRows = made ? written.fillRows : 0;
+    auto closing = JsonListParts(madeTrades, record.closedTrades.size(), 700,
                                  [&record](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
                                    EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
                                  });
@@ -809,11 +849,11 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
       EvaluationReport::BuildAssetSummary(record, assets);
       return std::pair<std::string, std::string>(CompactJson(summary), CompactJson(assets));
     });
-    std::vector<FillRow> rows;
-    EvaluationReport::BuildFillRows(record.closedTrades, rows, 0, 0);
-    auto fills = JsonListParts(rows.size(), 350, [&rows](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
-      EvaluationReport::AssetDetailItem(rows[i], times, sink);
-    });
+    const std::vector<FillRow> rows = FillRowsFrom(record.closedTrades, madeTrades);
+    auto fills = JsonListParts(madeRows, madeRows + rows.size(), 350,
+                               [&rows, madeRows](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
+                                 EvaluationReport::AssetDetailItem(rows[i - madeRows], times, sink);
+                               });
     out += firstStrategy ? "\n" : ",\n";
     firstStrategy = false;
     AppendJsonString(out, b.name);
@@ -833,12 +873,15 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
     out += "\n\"平仓分析\": {\"平仓分析\": [";
     put(out);
     out.clear();
+    if (made) put(*written.closingList);
     for (auto& part : closing) put(part.get());
     const auto [summary, assets] = summariesText.get();
     out += "],\n\"平仓总结\": " + summary + "},";
     out += "\n\"资产变化\": {\"资产概要\": " + assets + ",\n\"资产变化明细\": [";
     put(out);
     out.clear();
+    if (made)
+      for (const std::string& part : *written.fillParts) put(part);
     for (auto& part : fills) put(part.get());
     out += "]}}";
   }
@@ -847,6 +890,25 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
 }
 
 }  // namespace
+
+void AppendClosingEntries(std::string& out, std::span<const ClosedTrade> trades, std::size_t index) {
+  ReportTimeText times;
+  AppendJsonEntries(out, index, index + trades.size(), times,
+                    [&](std::size_t i, ReportTimeText& t, JsonTextSink& sink) {
+                      EvaluationReport::ClosingAnalysisItem(trades[i - index], t, sink);
+                    });
+}
+
+std::size_t AppendFillRowEntries(std::string& out, const std::vector<ClosedTrade>& trades, std::size_t from,
+                                 std::size_t rowsBefore) {
+  ReportTimeText times;
+  const std::vector<FillRow> rows = FillRowsFrom(trades, from);
+  AppendJsonEntries(out, rowsBefore, rowsBefore + rows.size(), times,
+                    [&](std::size_t i, ReportTimeText& t, JsonTextSink& sink) {
+                      EvaluationReport::AssetDetailItem(rows[i - rowsBefore], t, sink);
+                    });
+  return rows.size();
+}
 
 std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts) {
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts);
@@ -1266,53 +1328,70 @@ std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, co
   return BookStrategy(strategy, settings, facts).closedTrades;
 }
 
-std::string TradesCsv(const BacktestOutput& output) {
-  std::string csv = IncompleteLine(output);
+std::string TradesCsvHead() {
   std::vector<std::string> headers = {"策略"};
   for (const char* h : EvaluationTradeHeaders()) headers.emplace_back(h);
-  csv += CsvLine(headers);
-  for (const BacktestStrategyOutput& s : output.strategies) {
-    // Each strategy's rows in parts side by side, joined in order.
-    auto parts = TextInParts(s.result.trades.size(), 8192, [&s](std::size_t from, std::size_t to) {
-      std::string text;
-      const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result, from, to);
-      text.reserve(rows.size() * 96);
-      for (const EvaluationTradeRow& row : rows) {
-        AppendCsv(text, s.strategy.name);
-        for (const std::string& field : row) {
-          text += ',';
-          AppendCsv(text, field);
-        }
-        text += '\n';
-      }
-      return text;
-    });
-    for (auto& part : parts) csv += part.get();
+  return CsvLine(headers);
+}
+
+std::string PairedCsvHead() { return CsvLine(PairedHeaders()); }
+
+void AppendTradesCsvRow(std::string& out, std::string_view strategy, const EvaluationTradeRow& row) {
+  AppendCsv(out, strategy);
+  for (const std::string& field : row) {
+    out += ',';
+    AppendCsv(out, field);
   }
-  return csv;
+  out += '\n';
+}
+
+void AppendPairedCsvRow(std::string& out, const ClosedTrade& trade, ReportTimeText& times) {
+  bool first = true;
+  PairedCells(trade, times, [&](std::string_view v) {
+    if (!first) out += ',';
+    first = false;
+    AppendCsv(out, v);
+  });
+  out += '\n';
 }
 
 namespace {
 
-// paired.csv handed to `put` in parts, in order, each strategy's trades
-// made in parts side by side. Any thread.
-void PairedCsvTo(const BacktestOutput& output, const std::vector<BookedStrategy>& booked, const PutText& put) {
-  put(IncompleteLine(output) + CsvLine(PairedHeaders()));
+// trades.csv handed to `put` in parts, in order, but what `written` says is
+// there; each strategy's rows made in parts side by side. Any thread.
+void TradesCsvTo(const BacktestOutput& output, const PutText& put, const WrittenRows& written = {}) {
+  if (!written.head) put(IncompleteLine(output) + TradesCsvHead());
+  for (std::size_t k = 0; k < output.strategies.size(); ++k) {
+    const BacktestStrategyOutput& s = output.strategies[k];
+    const std::size_t from = k == 0 ? std::min(written.trades, s.result.trades.size()) : 0;
+    // Each strategy's rows in parts side by side, joined in order.
+    auto parts = TextInParts(s.result.trades.size() - from, 8192, [&s, from](std::size_t a, std::size_t b) {
+      std::string text;
+      const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result, from + a, from + b);
+      text.reserve(rows.size() * 96);
+      for (const EvaluationTradeRow& row : rows) AppendTradesCsvRow(text, s.strategy.name, row);
+      return text;
+    });
+    for (auto& part : parts) put(part.get());
+  }
+}
+
+// paired.csv handed to `put` in parts, in order, but what `written` says is
+// there (its rows those of the first booked strategy when it is the
+// output's first); each strategy's trades made in parts side by side. Any
+// thread.
+void PairedCsvTo(const BacktestOutput& output, const std::vector<BookedStrategy>& booked, const PutText& put,
+                 const WrittenRows& written = {}) {
+  if (!written.head) put(IncompleteLine(output) + PairedCsvHead());
   for (const BookedStrategy& b : booked) {
     const std::vector<ClosedTrade>& trades = b.record.closedTrades;
-    auto parts = TextInParts(trades.size(), 4096, [&trades](std::size_t from, std::size_t to) {
+    const std::size_t from =
+        b.strategy == &output.strategies.front() ? std::min(written.paired, trades.size()) : 0;
+    auto parts = TextInParts(trades.size() - from, 4096, [&trades, from](std::size_t a, std::size_t b) {
       std::string csv;
-      csv.reserve((to - from) * 200);
+      csv.reserve((b - a) * 200);
       ReportTimeText times;
-      for (std::size_t i = from; i < to; ++i) {
-        bool first = true;
-        PairedCells(trades[i], times, [&](std::string_view v) {
-          if (!first) csv += ',';
-          first = false;
-          AppendCsv(csv, v);
-        });
-        csv += '\n';
-      }
+      for (std::size_t i = from + a; i < from + b; ++i) AppendPairedCsvRow(csv, trades[i], times);
       return csv;
     });
     for (auto& part : parts) put(part.get());
@@ -1326,6 +1405,12 @@ std::string PairedCsvOf(const BacktestOutput& output, const std::vector<BookedSt
 }
 
 }  // namespace
+
+std::string TradesCsv(const BacktestOutput& output) {
+  std::string csv;
+  TradesCsvTo(output, [&csv](std::string_view piece) { csv.append(piece); });
+  return csv;
+}
 
 std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts) {
   return PairedCsvOf(output, StrategyRecords(output, facts));
@@ -1563,31 +1648,44 @@ const char* const kFileNames[] = {"trades.csv", "paired.csv", "equity.csv", "rep
 // ended with `done(file)` on that file's thread as soon as it is whole.
 // What needs no booked record starts beside the booking; the small pages
 // (one thread a page of a strategy) beside the files that need only the
-// booked records, which wait for them where they show them. Returns when
-// every file is done.
+// booked records, which wait for them where they show them. `written` says
+// what trades.csv and paired.csv hold already; paired.csv's rows are taken
+// only when they are those of the output's first strategy's record booked
+// beside the run, else `restart(1)` is called and the file made whole.
+// Returns when every file is done.
 void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
                        const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
-                       const EarlyBooking* early = nullptr) {
+                       const EarlyBooking* early = nullptr, const WrittenRows& written = {},
+                       const std::function<void(int)>& restart = {}) {
   const auto whole = [&](int file, auto make) {
     return std::async(std::launch::async, [&, file, make] {
       put(file, make());
       done(file);
     });
   };
-  auto trades = whole(0, [&] { return TradesCsv(output); });
+  auto trades = std::async(std::launch::async, [&] {
+    TradesCsvTo(output, [&](std::string_view piece) { put(0, piece); }, written);
+    done(0);
+  });
   auto equity = whole(2, [&] { return EquityCsv(output); });
   auto chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
   auto probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts, early);
+  WrittenRows pairedWritten = written;
+  if (written.head && !(!booked.empty() && booked.front().early && booked.front().strategy == &output.strategies.front() &&
+                        written.paired <= booked.front().record.closedTrades.size())) {
+    if (restart) restart(1);
+    pairedWritten = {};
+  }
   auto paired = std::async(std::launch::async, [&] {
-    PairedCsvTo(output, booked, [&](std::string_view piece) { put(1, piece); });
+    PairedCsvTo(output, booked, [&](std::string_view piece) { put(1, piece); }, pairedWritten);
     done(1);
   });
   // The small pages are made once here; from then on every file only reads
   // the output and the booked records.
   const std::shared_future<void> small = std::async(std::launch::async, [&] { MakeSmallPages(booked); }).share();
   auto json = std::async(std::launch::async, [&] {
-    ReportJsonTo(output, booked, &small, [&](std::string_view piece) { put(4, piece); });
+    ReportJsonTo(output, booked, &small, [&](std::string_view piece) { put(4, piece); }, pairedWritten);
     done(4);
   });
   put(3, ReportHtmlOf(output, facts, booked, &small, {[&] { return chart.get(); }, [&] { return probability.get(); }}));
@@ -1614,16 +1712,36 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 }
 
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
-                        std::string& error, const EarlyBooking& early) {
+                        std::string& error, const EarlyBooking& early, StreamedRows streamed) {
   struct Written {
-    plat::AtomicFileWriter writer;
+    std::unique_ptr<plat::AtomicFileWriter> writer;
     std::string problem;
   };
   std::array<Written, std::size(kFileNames)> files;
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    const std::string path = folder + "/" + kFileNames[k];
-    if (!files[k].writer.Open(path)) files[k].problem = "cannot write " + path + ": " + std::strerror(errno);
+  // The streamed rows are taken where they are the start of what the files
+  // write for this output.
+  const BacktestStrategyOutput* first = output.strategies.empty() ? nullptr : &output.strategies.front();
+  WrittenRows written;
+  if (streamed.trades && streamed.paired && output.complete && first != nullptr && first->result.hasResult &&
+      first->strategy.name == streamed.name && first->result.priceDecimals == streamed.priceDecimals &&
+      streamed.tradeRows <= first->result.trades.size()) {
+    files[0].writer = std::move(streamed.trades);
+    files[1].writer = std::move(streamed.paired);
+    written = {true, streamed.tradeRows, streamed.pairedRows, &streamed.closingList, &streamed.fillParts,
+               streamed.fillRows};
   }
+  // Temporary files not taken are thrown away before the files open theirs
+  // (one writer of a file at a time).
+  streamed.trades.reset();
+  streamed.paired.reset();
+  const auto open = [&](int file) {
+    Written& f = files[static_cast<std::size_t>(file)];
+    const std::string path = folder + "/" + kFileNames[file];
+    f.writer = std::make_unique<plat::AtomicFileWriter>();
+    if (!f.writer->Open(path)) f.problem = "cannot write " + path + ": " + std::strerror(errno);
+  };
+  for (std::size_t k = 0; k < files.size(); ++k)
+    if (!files[k].writer) open(static_cast<int>(k));
   const auto failed = [&](int file) {
     Written& f = files[static_cast<std::size_t>(file)];
     if (f.problem.empty()) f.problem = "cannot write " + folder + "/" + kFileNames[file] + ": " + std::strerror(errno);
@@ -1631,12 +1749,16 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
   MakeBacktestFiles(
       output, facts,
       [&](int file, std::string_view piece) {
-        if (!files[static_cast<std::size_t>(file)].writer.Append(piece)) failed(file);
+        if (!files[static_cast<std::size_t>(file)].writer->Append(piece)) failed(file);
       },
       [&](int file) {
-        if (!files[static_cast<std::size_t>(file)].writer.Commit()) failed(file);
+        if (!files[static_cast<std::size_t>(file)].writer->Commit()) failed(file);
       },
-      &early);
+      &early, written,
+      [&](int file) {
+        files[static_cast<std::size_t>(file)].writer.reset();
+        open(file);
+      });
   error.clear();
   for (const Written& f : files)
     if (error.empty()) error = f.problem;

@@ -506,6 +506,9 @@ void BacktestSession::BookBeside(const ContractFacts& facts) {
           fed->Offer(formula.m_tradeDataVec, history, walked);
         }))
       stream.reset();
+    // The first strategy's rows of trades.csv and paired.csv go to their
+    // files as they are booked (the files' first rows are its).
+    if (i == 0 && stream) stream->StreamRows(m_args.out);
     m_bookings.push_back(std::move(stream));
   }
 }
@@ -516,6 +519,11 @@ std::optional<ReportRecord> BacktestSession::TakeBooking(std::size_t index, cons
   std::optional<ReportRecord> record =
       m_bookings[index]->Take(s.strategy.trades, s.bars.span(), BacktestReportHeader(s.strategy.name, settings));
   return record;
+}
+
+StreamedRows BacktestSession::TakeStreamedRows() {
+  if (m_bookings.empty() || !m_bookings.front()) return {};
+  return m_bookings.front()->TakeRows();
 }
 
 BacktestOutput BacktestSession::Collect() {

@@ -1,6 +1,7 @@
 // A strategy's report record booked beside its run.
 #include "scorecard/bookingstream.h"
 
+#include <deque>
 #include <utility>
 
 #include "reports/report_stats.h"
@@ -15,6 +16,68 @@ bool SameFill(const TradeType& booked, const TradeType& raw) {
 }
 
 }  // namespace
+
+// A file's rows made and written on a thread of its own, in the order they
+// are handed over (without a file: texts made in order, kept by the jobs).
+class BookingStream::RowWriter {
+ public:
+  using Make = std::function<void(std::string& text)>;
+  explicit RowWriter(std::unique_ptr<plat::AtomicFileWriter> file)
+      : m_file(std::move(file)), m_thread([this] { Run(); }) {}
+  ~RowWriter() { End(); }
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
+
+  // `make` appends rows to a text that is then written; run after what was
+  // handed before. Never waits for the writing.
+  void Hand(Make make) {
+    {
+      std::lock_guard guard(m_lock);
+      m_jobs.push_back(std::move(make));
+    }
+    m_wake.notify_one();
+  }
+  // Once everything handed is written: the file, or null when a write
+  // failed (its temporary file removed).
+  std::unique_ptr<plat::AtomicFileWriter> End() {
+    {
+      std::lock_guard guard(m_lock);
+      m_end = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable()) m_thread.join();
+    if (!m_ok) m_file.reset();
+    return std::move(m_file);
+  }
+
+ private:
+  void Run() {
+    std::deque<Make> jobs;
+    std::string text;
+    for (;;) {
+      {
+        std::unique_lock guard(m_lock);
+        m_wake.wait(guard, [this] { return m_end || !m_jobs.empty(); });
+        if (m_jobs.empty()) return;
+        jobs.swap(m_jobs);
+      }
+      for (Make& make : jobs) {
+        text.clear();
+        make(text);
+        if (m_file) m_ok = m_ok && m_file->Append(text);
+      }
+      jobs.clear();
+    }
+  }
+
+  std::unique_ptr<plat::AtomicFileWriter> m_file;
+  bool m_ok = true;  // the writer thread's until it ends
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::deque<Make> m_jobs;
+  bool m_end = false;
+  std::thread m_thread;
+};
 
 BookingStream::BookingStream(ReportHeader header, ReportBooking booking, const std::string& code,
                              const ContractFacts& facts, BarRange range)
@@ -33,6 +96,11 @@ BookingStream::~BookingStream() {
   }
   m_wake.notify_one();
   if (m_thread.joinable()) m_thread.join();
+  // The writers read what the stream holds: ended first.
+  m_tradeWriter.reset();
+  m_pairedWriter.reset();
+  m_closingWriter.reset();
+  for (auto& writer : m_fillWriters) writer.reset();
 }
 
 void BookingStream::Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
@@ -80,7 +148,78 @@ void BookingStream::Book() {
     for (TradeType& fill : taken) AddFill(std::move(fill));
     taken.clear();
     m_report.BookFills(m_fills);
+    WriteRows();
   }
+}
+
+bool BookingStream::StreamRows(const std::string& folder) {
+  auto trades = std::make_unique<plat::AtomicFileWriter>();
+  auto paired = std::make_unique<plat::AtomicFileWriter>();
+  if (!trades->Open(folder + "/trades.csv") || !trades->Append(TradesCsvHead()) ||
+      !paired->Open(folder + "/paired.csv") || !paired->Append(PairedCsvHead()))
+    return false;
+  m_rows.name = m_header.name;
+  m_pass = std::make_unique<ReportFigurePass>(m_facts);
+  m_tradeWriter = std::make_unique<RowWriter>(std::move(trades));
+  m_pairedWriter = std::make_unique<RowWriter>(std::move(paired));
+  m_closingWriter = std::make_unique<RowWriter>(nullptr);
+  for (auto& writer : m_fillWriters) writer = std::make_unique<RowWriter>(nullptr);
+  return true;
+}
+
+void BookingStream::WriteRows() {
+  if (!m_tradeWriter) return;
+  if (m_rows.tradeRows == 0 && !m_fills.empty())
+    m_rows.priceDecimals = m_facts.Terms(m_fills.front().strCode).priceDecimals;
+  // A fill's row is whole once it is known: its close pairs only with the
+  // openings before it.
+  m_tradeWriter->Hand([this, first = m_rows.tradeRows, decimals = m_rows.priceDecimals,
+                       fills = std::vector<TradeType>(m_fills.begin() + static_cast<std::ptrdiff_t>(m_rows.tradeRows),
+                                                      m_fills.end())](std::string& text) {
+    ReportTimeText times;
+    const std::vector<CloseFigure>& closes = m_pass->Figures().closes;
+    for (std::size_t k = 0; k < fills.size(); ++k) {
+      m_pass->Add(fills[k]);
+      StrategyResult::TradeProfit profit;
+      const bool closing = !closes.empty() && closes.back().trade == first + k;
+      if (closing) profit = {true, closes.back().points, closes.back().money};
+      AppendTradesCsvRow(text, m_rows.name,
+                         EvaluationTradeRowOf(first + k, fills[k], closing ? &profit : nullptr, decimals, times));
+    }
+  });
+  m_rows.tradeRows = m_fills.size();
+  // The closed trades booked so far never change; a lot held at the end
+  // joins them only when the run ends.
+  const std::vector<ClosedTrade>& closed = m_report.Record().closedTrades;
+  const auto trades = std::make_shared<const std::vector<ClosedTrade>>(
+      closed.begin() + static_cast<std::ptrdiff_t>(m_rows.pairedRows), closed.end());
+  m_pairedWriter->Hand([trades](std::string& text) {
+    ReportTimeText times;
+    for (const ClosedTrade& trade : *trades) AppendPairedCsvRow(text, trade, times);
+  });
+  m_closingWriter->Hand([this, trades, index = m_rows.pairedRows](std::string&) {
+    AppendClosingEntries(m_rows.closingList, *trades, index);
+  });
+  // A fill row part starts from the trade before its first (whose running
+  // figures its first row carries): two rows a trade, one for a lot held.
+  if (!trades->empty()) {
+    const std::size_t from = m_rows.pairedRows;
+    auto part = std::make_shared<std::string>();
+    m_fillParts.push_back(part);
+    m_fillWriters[m_fillParts.size() % 2]->Hand(
+        [part, rowsBefore = m_rows.fillRows, from,
+         withBefore = std::vector<ClosedTrade>(closed.begin() + static_cast<std::ptrdiff_t>(from > 0 ? from - 1 : 0),
+                                               closed.end())](std::string&) {
+          AppendFillRowEntries(*part, withBefore, from > 0 ? 1 : 0, rowsBefore);
+        });
+    for (const ClosedTrade& trade : *trades) m_rows.fillRows += trade.closePrice != 0 ? 2 : 1;
+  }
+  m_rows.pairedRows = closed.size();
+}
+
+StreamedRows BookingStream::TakeRows() {
+  m_takenFuture.wait();
+  return std::move(m_rows);
 }
 
 std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
@@ -93,11 +232,30 @@ std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills
   if (m_thread.joinable()) m_thread.join();
   // What was booked must be the start of the run's own fills over the same
   // bars (the same memory: the history read in place) under the same header.
+  // Whatever it gives, the streamed rows are settled when it returns: kept
+  // with the record, thrown away without it.
+  struct Settle {
+    BookingStream& stream;
+    bool kept = false;
+    ~Settle() {
+      StreamedRows& rows = stream.m_rows;
+      if (stream.m_tradeWriter) {
+        rows.trades = stream.m_tradeWriter->End();
+        rows.paired = stream.m_pairedWriter->End();
+        stream.m_closingWriter->End();
+        for (auto& writer : stream.m_fillWriters) writer->End();
+        for (const auto& part : stream.m_fillParts) rows.fillParts.push_back(std::move(*part));
+      }
+      if (!kept || !rows.trades || !rows.paired) rows = {};
+      stream.m_taken.set_value();
+    }
+  } settle{*this};
   if (!m_begun || m_fills.size() > fills.size() || bars.data() != m_bars.data() || bars.size() != m_bars.size() ||
       header != m_header)
     return std::nullopt;
   for (std::size_t i = 0; i < m_fills.size(); ++i)
     if (!SameFill(m_fills[i], fills[i])) return std::nullopt;
+  settle.kept = true;
   // The fills the run made after its last hand-over.
   for (const TradeType& fill : fills.subspan(m_fills.size())) AddFill(fill);
   m_report.EndRun(m_fills);

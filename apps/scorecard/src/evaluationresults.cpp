@@ -243,25 +243,31 @@ std::vector<EvaluationTradeRow> EvaluationTradeRows(const StrategyResult& result
   std::vector<EvaluationTradeRow> rows;
   to = std::min(to, result.trades.size());
   rows.reserve(to > from ? to - from : 0);
-  const int decimals = result.priceDecimals;
   ReportTimeText times;
   for (std::size_t i = from; i < to; ++i) {
-    const TradeType& t = result.trades[i];
-    const int kind = t.direction;
-    EvaluationTradeRow row;
-    row[0] = std::to_string(i + 1);
-    row[1] = t.strCode;
-    row[2] = kind == LONG_BUY || kind == SHORT_SELL ? "买" : kind == SHORT_BUY || kind == LONG_SELL ? "卖" : "";
-    row[3] = kind == LONG_BUY || kind == SHORT_BUY ? "开" : kind == LONG_SELL || kind == SHORT_SELL ? "平" : "";
-    row[4] = ReportFixed(t.price, decimals);
-    row[5] = std::to_string(t.vol);
-    row[6] = ReportFixed(t.fee, 2);
-    if (i < result.profits.size() && result.profits[i].hasProfit) {
-      row[7] = ReportFixed(result.profits[i].points, decimals);
-      row[8] = ReportFixed(result.profits[i].money, decimals);
-    }
-    row[9] = times.Format(WholeSeconds(t.tradeTime));
-    rows.push_back(std::move(row));
+    const bool closes = i < result.profits.size() && result.profits[i].hasProfit;
+    rows.push_back(
+        EvaluationTradeRowOf(i, result.trades[i], closes ? &result.profits[i] : nullptr, result.priceDecimals, times));
   }
   return rows;
+}
+
+EvaluationTradeRow EvaluationTradeRowOf(std::size_t index, const TradeType& t,
+                                        const StrategyResult::TradeProfit* profit, int decimals,
+                                        ReportTimeText& times) {
+  const int kind = t.direction;
+  EvaluationTradeRow row;
+  row[0] = std::to_string(index + 1);
+  row[1] = t.strCode;
+  row[2] = kind == LONG_BUY || kind == SHORT_SELL ? "买" : kind == SHORT_BUY || kind == LONG_SELL ? "卖" : "";
+  row[3] = kind == LONG_BUY || kind == SHORT_BUY ? "开" : kind == LONG_SELL || kind == SHORT_SELL ? "平" : "";
+  row[4] = ReportFixed(t.price, decimals);
+  row[5] = std::to_string(t.vol);
+  row[6] = ReportFixed(t.fee, 2);
+  if (profit != nullptr) {
+    row[7] = ReportFixed(profit->points, decimals);
+    row[8] = ReportFixed(profit->money, decimals);
+  }
+  row[9] = times.Format(WholeSeconds(t.tradeTime));
+  return row;
 }

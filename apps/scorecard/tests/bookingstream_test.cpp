@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/fileio.h"
 #include "scorecard/backtestoutput.h"
 #include "scorecard_fixture.h"
 
@@ -52,11 +57,10 @@ struct Streamed {
                                              [](std::span<const TickValue> walked) { return walked; });
   }
   std::span<const TickValue> Bars() const { return {history->data(), history->size()}; }
-  // The run's worker hands over its book of `known[k]` fills at each step,
-  // on a thread of its own.
-  void Feed(const std::vector<std::size_t>& known) {
+  // The run's worker hands over its book of `known[k]` of `raw` fills at
+  // each step, on a thread of its own.
+  void Feed(const std::vector<std::size_t>& known, const std::vector<TradeType>& raw = RawFills()) {
     std::thread worker([&] {
-      const std::vector<TradeType> raw = RawFills();
       std::vector<TradeType> book;
       for (std::size_t n : known) {
         book.assign(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(n));
@@ -143,4 +147,152 @@ TEST(BookingStream, NothingIsTakenWhenTheRunEndedWithOtherFillsBarsOrHeader) {
   Streamed dropped;
   dropped.Feed({2});
   dropped.stream.reset();
+}
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::size_t EntriesIn(const std::filesystem::path& dir) {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+}
+
+// 4,000 round trips of one lot, 30 s apart from the first bar on: long
+// ones at 3500 + k % 7 closed at 3503 + k % 5, every third one short.
+std::vector<TradeType> LongRunFills() {
+  std::vector<TradeType> fills;
+  const double start = At("2025-03-03 09:30:00");
+  for (int k = 0; k < 4000; ++k) {
+    const bool isShort = k % 3 == 2;
+    TradeType open = Fill(isShort ? SHORT_BUY : LONG_BUY, 3500 + k % 7, 1 + k % 2, "2025-03-03 09:30:00");
+    TradeType close = Fill(isShort ? SHORT_SELL : LONG_SELL, 3503 + k % 5, 1 + k % 2, "2025-03-03 09:30:00");
+    open.tradeTime = start + 60.0 * k;
+    close.tradeTime = open.tradeTime + 30;
+    fills.push_back(open);
+    fills.push_back(close);
+  }
+  return fills;
+}
+
+}  // namespace
+
+TEST(BookingStream, TheRowsWrittenWhileTheRunGoesMakeTheFilesTheRunWouldHaveWritten) {
+  // Each case: the fills the worker hands over (cut after known[k] of them),
+  // how the run ended, and whether the streamed rows are taken; the five
+  // files are those BacktestFiles makes after the run for the same output,
+  // byte for byte, and nothing else is left in the folder.
+  enum class End { Complete, Stopped, OtherFills, SecondStrategy };
+  struct Case {
+    const char* what;
+    std::vector<TradeType> fills;
+    std::vector<std::size_t> cuts;
+    End end;
+    bool streamed;  // the rows written beside the run are the files' first
+  };
+  const std::vector<TradeType> raw = RawFills();
+  const std::vector<TradeType> closedOnly(raw.begin(), raw.begin() + 4);
+  const std::vector<Case> cases = {
+      {"a complete run", closedOnly, {2, 4}, End::Complete, true},
+      {"a lot held at the end", RawFills(), {1, 2, 3, 4, 5}, End::Complete, true},
+      {"fills after the last hand-over", RawFills(), {2}, End::Complete, true},
+      {"a run that crosses many hand-overs", LongRunFills(), {1, 999, 1000, 2500, 6001, 7999}, End::Complete, true},
+      {"a second strategy after it", LongRunFills(), {3000, 8000}, End::SecondStrategy, true},
+      {"a stopped run", LongRunFills(), {3000, 7000}, End::Stopped, false},
+      {"final fills not the booked ones", LongRunFills(), {3000, 7000}, End::OtherFills, false},
+      {"never handed over", closedOnly, {}, End::Complete, false},
+  };
+  const auto dir = std::filesystem::temp_directory_path() / ("scorecard_rows_" + std::to_string(::getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Streamed s;
+    ASSERT_TRUE(s.stream->StreamRows(dir.string()));
+    s.Feed(c.cuts, c.fills);
+
+    BacktestOutput out;
+    out.settings = Settings();
+    EvaluationStrategy strategy{"A", "rb2505", 1, 60, c.fills};
+    if (c.end == End::OtherFills) strategy.trades[5].price += 1;
+    out.strategies.push_back({strategy, {}, BarList(s.history, s.Bars()), {}});
+    if (c.end == End::SecondStrategy) out.strategies.push_back({StrategyB(), {}, {}, {}});
+    if (c.end == End::Stopped) {
+      out.complete = false;
+      out.endNote = "stopped";
+    }
+    CalBacktestResults(out, s.facts, false);
+    const std::vector<OutputFile> made = BacktestFiles(out, s.facts);
+
+    // While the run goes the rows handed over are in trades.csv's temporary
+    // file already, under its head line: the start of the file made after.
+    // (The booking thread writes them a moment after the hand-over.)
+    if (c.streamed) {
+      std::string early;
+      for (int wait = 0; wait < 500 && early.size() <= TradesCsvHead().size(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        early = ReadFile(dir / "trades.csv.tmp-write");
+      }
+      EXPECT_GT(early.size(), TradesCsvHead().size());
+      EXPECT_EQ(made[0].content.substr(0, early.size()), early);
+    }
+
+    std::optional<ReportRecord> record =
+        s.stream->Take(out.strategies[0].strategy.trades, out.strategies[0].bars.span(), s.header);
+    StreamedRows rows = s.stream->TakeRows();
+    EXPECT_EQ(rows.trades != nullptr, c.streamed || c.end == End::Stopped);
+    const EarlyBooking taken = [&record](std::size_t index, const BacktestStrategyOutput&) -> std::optional<EarlyRecord> {
+      if (index != 0 || !record) return std::nullopt;
+      return MakeEarlyRecord(std::move(*record));
+    };
+    std::string error;
+    ASSERT_TRUE(WriteBacktestFiles(dir.string(), out, s.facts, error, taken, std::move(rows))) << error;
+    for (const OutputFile& f : made) EXPECT_TRUE(ReadFile(dir / f.name) == f.content) << f.name;
+    EXPECT_EQ(EntriesIn(dir), made.size());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(BookingStream, AStreamedWriteThatFailsLeavesNothingHalfWritten) {
+  // The disk fails once 300 bytes of a file are written: the rows streamed
+  // beside the run stop with their temporary files removed, the files made
+  // after the run fail too and are named; every file is whole or absent.
+  const auto dir = std::filesystem::temp_directory_path() / ("scorecard_rows_fail_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Streamed s;
+  plat::InjectWriteFailureAfter(300);
+  ASSERT_TRUE(s.stream->StreamRows(dir.string()));
+  const std::vector<TradeType> fills = LongRunFills();
+  s.Feed({2000, 8000}, fills);
+  BacktestOutput out;
+  out.settings = Settings();
+  out.strategies.push_back({{"A", "rb2505", 1, 60, fills}, {}, BarList(s.history, s.Bars()), {}});
+  CalBacktestResults(out, s.facts, false);
+  std::optional<ReportRecord> record = s.stream->Take(fills, s.Bars(), s.header);
+  ASSERT_TRUE(record.has_value());
+  StreamedRows rows = s.stream->TakeRows();
+  EXPECT_EQ(rows.trades, nullptr);
+  EXPECT_EQ(EntriesIn(dir), 0u) << "the streamed temporary files are gone";
+  std::string error;
+  const EarlyBooking taken = [&record](std::size_t, const BacktestStrategyOutput&) -> std::optional<EarlyRecord> {
+    return MakeEarlyRecord(std::move(*record));
+  };
+  EXPECT_FALSE(WriteBacktestFiles(dir.string(), out, s.facts, error, taken, std::move(rows)));
+  plat::InjectWriteFailureAfter(-1);
+  EXPECT_NE(error.find("trades.csv"), std::string::npos) << error;
+  const std::vector<OutputFile> made = BacktestFiles(out, s.facts);
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".tmp-write"), std::string::npos) << name;
+    for (const OutputFile& f : made) {
+      if (f.name == name) {
+        EXPECT_TRUE(ReadFile(entry.path()) == f.content) << name;
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
 }

@@ -117,11 +117,9 @@ std::int64_t WholeSeconds(double t) {
   return static_cast<std::int64_t>(t);
 }
 
-ReportFigures CalReportFigures(const std::vector<TradeType>& trades, const ContractFacts& facts) {
-  ReportFigures out;
-  EvaluationStats& s = out.stats;
-  out.fees.assign(trades.size(), 0.0);
-  out.rows.resize(trades.size());
+// The pass's state between trades: the open queues, the money per point of
+// each contract met, the trade days and the winning streak.
+struct ReportFigurePass::State {
   std::deque<OpenEntry> shortQueue;
   std::deque<OpenEntry> longQueue;
   std::unordered_map<std::string, double> pointMoney;
@@ -130,104 +128,124 @@ ReportFigures CalReportFigures(const std::vector<TradeType>& trades, const Contr
   double cumGross = 0;
   double streak = 0;
   double streakBase = 0;
+};
 
-  for (std::size_t i = 0; i < trades.size(); ++i) {
-    const TradeType& t = trades[i];
-    const int kind = t.direction;
-    if (IsOpening(kind)) {
-      const double fee = ReportTradeFee(t, facts);
-      out.fees[i] = fee;
-      s.openFee += fee;
-      (kind == LONG_BUY ? longQueue : shortQueue).push_back({t.price, t.vol, fee});
-      ++s.openCount;
-      s.openLots += t.vol;
-    } else if (IsClosing(kind)) {
-      const double fee = ReportTradeFee(t, facts);
-      out.fees[i] = fee;
-      s.closeFee += fee;
-      std::deque<OpenEntry>& queue = kind == LONG_SELL ? longQueue : shortQueue;
-      double points = 0;
-      double openFees = 0;
-      int remaining = t.vol;
-      while (remaining > 0 && !queue.empty()) {
-        OpenEntry& e = queue.front();
-        const double d = t.price - e.price;
-        if (e.lots > remaining) {
-          e.lots -= remaining;
-          points += d * remaining;
-          remaining = 0;
-        } else {
-          points += d * e.lots;
-          openFees += e.fee;
-          remaining -= e.lots;
-          queue.pop_front();
-        }
-      }
-      if (kind == SHORT_SELL) points = -points;
-      auto known = pointMoney.find(t.strCode);
-      if (known == pointMoney.end()) known = pointMoney.emplace(t.strCode, facts.Terms(t.strCode).onePriceMoney).first;
-      const double money = points * known->second;
-      CloseFigure c;
-      c.trade = i;
-      c.time = t.tradeTime;
-      c.points = points;
-      c.money = money;
-      c.closeFee = fee;
-      c.openFees = openFees;
-      c.net = money - (fee + openFees);
-      cumPoints += points;
-      cumGross += money;
-      s.runningNet += c.net;
-      c.cumPoints = cumPoints;
-      c.cumGross = cumGross;
-      c.runningNet = s.runningNet;
-      if (s.closeCount == 0) {
-        s.maxEquity = s.minEquity = s.runningNet;
-        s.maxGross = s.minGross = cumGross;
-      }
-      ++s.closeCount;
-      // The extremes follow every close, a close that neither won nor lost
-      // included: its commissions still move the running result.
-      s.maxEquity = std::max(s.maxEquity, s.runningNet);
-      s.minEquity = std::min(s.minEquity, s.runningNet);
-      s.maxGross = std::max(s.maxGross, cumGross);
-      s.minGross = std::min(s.minGross, cumGross);
-      if (money > 0) {
-        ++s.winCount;
-        s.winSum += money;
-        s.maxWin = std::max(s.maxWin, money);
-        if (streak == 0) streakBase = s.runningNet - money;
-        streak += money;
-        if (streak > s.streakMax) {
-          s.streakMax = streak;
-          s.streakBase = streakBase;
-        }
-      } else if (money < 0) {
-        ++s.lossCount;
-        s.lossSum += money;
-        s.maxLoss = std::min(s.maxLoss, money);
-        streak = 0;
-      }
-      out.closes.push_back(c);
-    }
-    if (IsOpening(kind) || IsClosing(kind)) {
-      if (t.vol > s.maxLots) {
-        s.maxLots = t.vol;
-        s.maxLotsMargin = facts.Margin(t.strCode, t.price, t.vol);
+ReportFigurePass::ReportFigurePass(const ContractFacts& facts) : m_facts(facts), m_state(std::make_unique<State>()) {}
+ReportFigurePass::~ReportFigurePass() = default;
+
+void ReportFigurePass::Add(const TradeType& t) {
+  ReportFigures& out = m_figures;
+  EvaluationStats& s = out.stats;
+  State& st = *m_state;
+  const ContractFacts& facts = m_facts;
+  const std::size_t i = out.fees.size();
+  out.fees.push_back(0.0);
+  const int kind = t.direction;
+  if (IsOpening(kind)) {
+    const double fee = ReportTradeFee(t, facts);
+    out.fees[i] = fee;
+    s.openFee += fee;
+    (kind == LONG_BUY ? st.longQueue : st.shortQueue).push_back({t.price, t.vol, fee});
+    ++s.openCount;
+    s.openLots += t.vol;
+  } else if (IsClosing(kind)) {
+    const double fee = ReportTradeFee(t, facts);
+    out.fees[i] = fee;
+    s.closeFee += fee;
+    std::deque<OpenEntry>& queue = kind == LONG_SELL ? st.longQueue : st.shortQueue;
+    double points = 0;
+    double openFees = 0;
+    int remaining = t.vol;
+    while (remaining > 0 && !queue.empty()) {
+      OpenEntry& e = queue.front();
+      const double d = t.price - e.price;
+      if (e.lots > remaining) {
+        e.lots -= remaining;
+        points += d * remaining;
+        remaining = 0;
+      } else {
+        points += d * e.lots;
+        openFees += e.fee;
+        remaining -= e.lots;
+        queue.pop_front();
       }
     }
-    if (t.vol > s.maxLotsAnyKind) {
-      s.maxLotsAnyKind = t.vol;
-      s.maxLotsAnyKindMargin = facts.Margin(t.strCode, t.price, t.vol);
+    if (kind == SHORT_SELL) points = -points;
+    auto known = st.pointMoney.find(t.strCode);
+    if (known == st.pointMoney.end())
+      known = st.pointMoney.emplace(t.strCode, facts.Terms(t.strCode).onePriceMoney).first;
+    const double money = points * known->second;
+    CloseFigure c;
+    c.trade = i;
+    c.time = t.tradeTime;
+    c.points = points;
+    c.money = money;
+    c.closeFee = fee;
+    c.openFees = openFees;
+    c.net = money - (fee + openFees);
+    st.cumPoints += points;
+    st.cumGross += money;
+    s.runningNet += c.net;
+    c.cumPoints = st.cumPoints;
+    c.cumGross = st.cumGross;
+    c.runningNet = s.runningNet;
+    if (s.closeCount == 0) {
+      s.maxEquity = s.minEquity = s.runningNet;
+      s.maxGross = s.minGross = st.cumGross;
     }
-    s.turnover += t.vol * t.price;
-    days.Add(WholeSeconds(t.tradeTime));
-    out.rows[i] = {cumPoints, cumGross};
+    ++s.closeCount;
+    // The extremes follow every close, a close that neither won nor lost
+    // included: its commissions still move the running result.
+    s.maxEquity = std::max(s.maxEquity, s.runningNet);
+    s.minEquity = std::min(s.minEquity, s.runningNet);
+    s.maxGross = std::max(s.maxGross, st.cumGross);
+    s.minGross = std::min(s.minGross, st.cumGross);
+    if (money > 0) {
+      ++s.winCount;
+      s.winSum += money;
+      s.maxWin = std::max(s.maxWin, money);
+      if (st.streak == 0) st.streakBase = s.runningNet - money;
+      st.streak += money;
+      if (st.streak > s.streakMax) {
+        s.streakMax = st.streak;
+        s.streakBase = st.streakBase;
+      }
+    } else if (money < 0) {
+      ++s.lossCount;
+      s.lossSum += money;
+      s.maxLoss = std::min(s.maxLoss, money);
+      st.streak = 0;
+    }
+    out.closes.push_back(c);
   }
+  if (IsOpening(kind) || IsClosing(kind)) {
+    if (t.vol > s.maxLots) {
+      s.maxLots = t.vol;
+      s.maxLotsMargin = facts.Margin(t.strCode, t.price, t.vol);
+    }
+  }
+  if (t.vol > s.maxLotsAnyKind) {
+    s.maxLotsAnyKind = t.vol;
+    s.maxLotsAnyKindMargin = facts.Margin(t.strCode, t.price, t.vol);
+  }
+  s.turnover += t.vol * t.price;
+  st.days.Add(WholeSeconds(t.tradeTime));
+  out.rows.push_back({st.cumPoints, st.cumGross});
   s.totalFee = s.openFee + s.closeFee;
-  s.tradeDays = days.Count();
-  s.grossProfit = cumGross;
-  return out;
+  s.tradeDays = st.days.Count();
+  s.grossProfit = st.cumGross;
+}
+
+void ReportFigurePass::Reserve(std::size_t trades) {
+  m_figures.fees.reserve(trades);
+  m_figures.rows.reserve(trades);
+}
+
+ReportFigures CalReportFigures(const std::vector<TradeType>& trades, const ContractFacts& facts) {
+  ReportFigurePass pass(facts);
+  pass.Reserve(trades.size());
+  for (const TradeType& t : trades) pass.Add(t);
+  return pass.Take();
 }
 
 double ReportTradeFee(const TradeType& trade, const ContractFacts& facts) {

@@ -270,3 +270,46 @@ TEST(ReportStatistics, DrawdownWithACapitalMultiplier) {
   EXPECT_EQ(none.ratio, 0.01);
   EXPECT_EQ(none.start, 0);
 }
+
+TEST(ReportStatistics, ThePassATradeAtATimeKnowsEachCloseAsItComes) {
+  // Contract "A": 10 a point, 2 a lot to open, 3 to close. Long 2 at 100,
+  // long 1 at 104, close 2 at 110 (first in first out: the lots at 100,
+  // +20 points), close 1 at 101 (the lot at 104: -3), a short of 1 at 90
+  // closed at 95 (-5): after each trade the closes so far are the ones
+  // worked out here, and what a trade brought stays as later trades come.
+  const ContractFactsTable facts = Contracts();
+  const std::vector<TradeType> trades = {
+      Trade("A", kOpenLong, 100, 2, T(0)),  Trade("A", kOpenLong, 104, 1, T(1)),
+      Trade("A", kCloseLong, 110, 2, T(2)), Trade("A", kCloseLong, 101, 1, T(3)),
+      Trade("A", kOpenShort, 90, 1, T(4)),  Trade("A", kCloseShort, 95, 1, T(5))};
+  struct Close {
+    std::size_t trade;
+    double points, money, net, runningNet;
+  };
+  // net = money - close fee - the open fees of the entries used up.
+  const std::vector<Close> closes = {{2, 20, 200, 200 - 6 - 4, 190},
+                                     {3, -3, -30, -30 - 3 - 2, 155},
+                                     {5, -5, -50, -50 - 3 - 2, 100}};
+  const std::vector<double> fees = {4, 2, 6, 3, 2, 3};
+  ReportFigurePass pass(facts);
+  for (std::size_t i = 0; i < trades.size(); ++i) {
+    SCOPED_TRACE(i);
+    pass.Add(trades[i]);
+    const ReportFigures& f = pass.Figures();
+    ASSERT_EQ(f.fees.size(), i + 1);
+    EXPECT_DOUBLE_EQ(f.fees[i], fees[i]);
+    std::size_t known = 0;
+    while (known < closes.size() && closes[known].trade <= i) ++known;
+    ASSERT_EQ(f.closes.size(), known);
+    for (std::size_t k = 0; k < known; ++k) {
+      EXPECT_EQ(f.closes[k].trade, closes[k].trade);
+      EXPECT_DOUBLE_EQ(f.closes[k].points, closes[k].points);
+      EXPECT_DOUBLE_EQ(f.closes[k].money, closes[k].money);
+      EXPECT_DOUBLE_EQ(f.closes[k].net, closes[k].net);
+      EXPECT_DOUBLE_EQ(f.closes[k].runningNet, closes[k].runningNet);
+    }
+  }
+  EXPECT_DOUBLE_EQ(pass.Figures().stats.totalFee, 20);
+  EXPECT_EQ(pass.Figures().stats.openLots, 4);
+  EXPECT_EQ(pass.Figures().stats.tradeDays, 1);
+}

@@ -13,11 +13,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <json/value.h>
 
 #include "formula/public.h"
+#include "platform/fileio.h"
 #include "reports/contract_facts.h"
 #include "reports/evaluation_report.h"
 #include "scorecard/combinationsearch.h"
@@ -167,6 +169,12 @@ std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, co
 std::string TradesCsv(const BacktestOutput& output);
 // paired.csv: PairedTrades of every strategy.
 std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts);
+// The head line of each of the two files (below "未完成: why" of a run that
+// ended early), and one row of each as the file writes it, "\n" ended.
+std::string TradesCsvHead();
+std::string PairedCsvHead();
+void AppendTradesCsvRow(std::string& out, std::string_view strategy, const EvaluationTradeRow& row);
+void AppendPairedCsvRow(std::string& out, const ClosedTrade& trade, ReportTimeText& times);
 // equity.csv: per close the cumulative net, the equity and the drawdown from
 // the running peak, whose deepest point is 最大回撤资金.
 std::string EquityCsv(const BacktestOutput& output);
@@ -243,8 +251,42 @@ EarlyRecord MakeEarlyRecord(ReportRecord record);
 // `early` gives, by a strategy's index in the output, its early record when
 // it has one (called on the calling thread); the others are booked here.
 using EarlyBooking = std::function<std::optional<EarlyRecord>(std::size_t index, const BacktestStrategyOutput& s)>;
+// trades.csv and paired.csv begun while the run went (BookingStream): each
+// file's temporary file (plat::AtomicFileWriter) holding its head line and
+// the rows of the first `tradeRows` trades and the first `pairedRows` closed
+// trades of one strategy, named `name`, its prices with `priceDecimals`.
+struct StreamedRows {
+  std::unique_ptr<plat::AtomicFileWriter> trades, paired;
+  std::string name;
+  int priceDecimals = 0;
+  std::size_t tradeRows = 0;
+  std::size_t pairedRows = 0;
+  // report.json's entries of its two per-trade lists of those closed trades
+  // (AppendClosingEntries, AppendFillRowEntries): the first list's, and the
+  // second's in parts, in order, `fillRows` rows in all.
+  std::string closingList;
+  std::vector<std::string> fillParts;
+  std::size_t fillRows = 0;
+};
+// report.json's entries of its two per-trade lists as the file writes them,
+// each on a line of its own ("\n" before a list's first, ",\n" before every
+// other), appended to `out`: 平仓分析's of `trades`, the first of them the
+// list's entry `index`; 资产变化明细's fill rows of the closed trades [from,
+// end) of `trades`, after `rowsBefore` rows of those before (returns how
+// many). A closed trade's entries never change with the trades after it.
+// Any thread.
+void AppendClosingEntries(std::string& out, std::span<const ClosedTrade> trades, std::size_t index);
+std::size_t AppendFillRowEntries(std::string& out, const std::vector<ClosedTrade>& trades, std::size_t from,
+                                 std::size_t rowsBefore);
+// `streamed`, when it holds the rows of the output's first strategy, is
+// taken where the files are what the run ended with: a run that ended
+// complete, that strategy with results under that name and price decimals,
+// its record from `early` (the one the rows were booked in); the files then
+// write the rest of their rows after them. Otherwise its temporary files are
+// thrown away and the two files made whole, as without it: the same bytes
+// either way.
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
-                        std::string& error, const EarlyBooking& early = {});
+                        std::string& error, const EarlyBooking& early = {}, StreamedRows streamed = {});
 // Writes each file whole (temporary file, then rename), the files side by
 // side on threads of their own; returns when all are done. False with `error`
 // naming the first file of the list that failed; the others stay whole.

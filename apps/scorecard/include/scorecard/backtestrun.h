@@ -99,6 +99,11 @@ class BacktestSession {
   // `s.bars`; strategies apart may be taken on threads side by side.
   std::optional<ReportRecord> TakeBooking(std::size_t index, const BacktestStrategyOutput& s,
                                           const EvaluationSettings& settings);
+  // The rows of trades.csv and paired.csv of the first strategy written while
+  // it ran (BookingStream::StreamRows), when its record was taken; else
+  // nothing. Once, after TakeBooking of the first strategy was called (it
+  // waits for that to end). Any one thread.
+  StreamedRows TakeStreamedRows();
   // Waits until every runner has ended, at most `most`; true when they have.
   // The runners tell their end, so the wait ends with the run, not with the
   // next look at it.

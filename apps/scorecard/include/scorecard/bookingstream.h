@@ -3,7 +3,11 @@
 // of a long run do not wait for a booking of the whole run after it. After
 // the run the record is taken only when the run's final fills and bars are
 // the ones booked (else nothing: the files book the run themselves), so the
-// files are byte for byte what a booking after the run gives.
+// files are byte for byte what a booking after the run gives. With
+// StreamRows the booking thread also writes the rows of trades.csv and
+// paired.csv into their temporary files as the fills and closed trades are
+// booked, so most of their bytes are on their way to the disk when the run
+// ends.
 #pragma once
 
 #include <condition_variable>
@@ -22,6 +26,7 @@
 #include "formula/public.h"
 #include "reports/contract_facts.h"
 #include "reports/evaluation_report.h"
+#include "reports/report_stats.h"
 #include "scorecard/backtestoutput.h"
 
 class BookingStream {
@@ -57,6 +62,20 @@ class BookingStream {
   std::optional<ReportRecord> Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
                                    const ReportHeader& header);
 
+  // Writes this strategy's rows of trades.csv and paired.csv into the two
+  // files' temporary files in `folder` as they are booked: each file's head
+  // line of a run that ends complete first, then the rows of the fills and
+  // of the closed trades booked (a lot still held at the end is no row
+  // here); report.json's list entries of those closed trades are made in
+  // memory beside them. A write that fails ends the streaming (its temporary files
+  // removed). Before the first Offer; main thread. False, nothing streamed,
+  // when a file cannot be opened.
+  bool StreamRows(const std::string& folder);
+  // The files StreamRows began, when Take gave the record and every write
+  // went through; else nothing (their temporary files removed). Once; waits
+  // until Take has run (on any thread).
+  StreamedRows TakeRows();
+
   // The columns of the report's bars (MakeBarColumns), made beside the run
   // from the first hand-over on, when they are those of `bars` (the same
   // memory); else null. Waits for them. After the run; main thread.
@@ -67,6 +86,10 @@ class BookingStream {
   // `fill` appended to m_fills with its commission written from the facts,
   // as the figures write it. The booking thread, or after it.
   void AddFill(TradeType fill);
+  // The rows of what was booked since the last call, handed to the streamed
+  // files' writers. The booking thread.
+  void WriteRows();
+  class RowWriter;
 
   const ReportHeader m_header;
   const ReportBooking m_booking;
@@ -89,5 +112,21 @@ class BookingStream {
   std::vector<TradeType> m_fills;      // booked or about to be, commissions written
   std::span<const TickValue> m_bars;   // the bars booked over (set with the first fills)
   bool m_begun = false;
+  // The streamed files (StreamRows), the rows handed to their writers so
+  // far, and the figure pass their trade rows read their closes from.
+  StreamedRows m_rows;
+  std::unique_ptr<ReportFigurePass> m_pass;  // trades.csv's writer's
+  // Each file's rows made and written on a thread of its own, beside the
+  // booking (they read m_rows.name and m_pass: ended before them).
+  std::unique_ptr<RowWriter> m_tradeWriter, m_pairedWriter;
+  // report.json's list entries of the closed trades, made in memory: the
+  // first list's on a thread of its own (m_rows.closingList), the second's,
+  // twice as many, a hand-over's part each on two threads in turn, each
+  // part into its own text (by the booking thread's m_fillParts, in order).
+  std::unique_ptr<RowWriter> m_closingWriter;
+  std::unique_ptr<RowWriter> m_fillWriters[2];
+  std::vector<std::shared_ptr<std::string>> m_fillParts;
+  std::promise<void> m_taken;  // set when Take has settled m_rows
+  std::shared_future<void> m_takenFuture = m_taken.get_future().share();
   std::thread m_thread;
 };

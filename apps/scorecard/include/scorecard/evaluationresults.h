@@ -107,4 +107,10 @@ std::vector<EvaluationTradeRow> EvaluationTradeRows(const StrategyResult& result
 // The rows of the trades [from, to) alone (numbered as in the whole list).
 // Any thread.
 std::vector<EvaluationTradeRow> EvaluationTradeRows(const StrategyResult& result, std::size_t from, std::size_t to);
+// One row of the list: the trade at `index` (from 0) with its commission,
+// the figures of its close when it closes (`profit`; null: none), prices
+// with `decimals`. Any thread (`times` the calling thread's).
+EvaluationTradeRow EvaluationTradeRowOf(std::size_t index, const TradeType& trade,
+                                        const StrategyResult::TradeProfit* profit, int decimals,
+                                        ReportTimeText& times);
 const std::array<const char*, 10>& EvaluationTradeHeaders();

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,27 @@ struct ReportFigures {
 
 // The pass. The trade list is not changed (`ApplyFees` writes the commissions).
 ReportFigures CalReportFigures(const std::vector<TradeType>& trades, const ContractFacts& facts);
+// The same pass a trade at a time, as a run's trades come: after each Add
+// the figures are CalReportFigures' over the trades added so far, so what a
+// trade brought (its commission, its close) never changes with the trades
+// after it. One thread at a time; `facts` is read until the pass ends.
+class ReportFigurePass {
+ public:
+  explicit ReportFigurePass(const ContractFacts& facts);
+  ~ReportFigurePass();
+  ReportFigurePass(const ReportFigurePass&) = delete;
+  ReportFigurePass& operator=(const ReportFigurePass&) = delete;
+  void Reserve(std::size_t trades);
+  void Add(const TradeType& trade);
+  const ReportFigures& Figures() const { return m_figures; }
+  ReportFigures Take() { return std::move(m_figures); }
+
+ private:
+  struct State;
+  const ContractFacts& m_facts;
+  std::unique_ptr<State> m_state;
+  ReportFigures m_figures;
+};
 // Write each trade's commission into its `fee` (the list the figures came from).
 void ApplyFees(std::vector<TradeType>& trades, const ReportFigures& figures);
 // One trade's commission as the pass counts it: an open's or a close's
