@@ -19,6 +19,7 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -329,6 +330,75 @@ inline char* WriteWhole(char* p, long long v) {
   return WriteNatural(p + 1, 0ULL - static_cast<std::uint64_t>(v));
 }
 
+inline constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// "%.Pf" of `magnitude` (not negative, P at most 9) written at `p` (room
+// for 17 + P), its end, when the double's own product with 10^P decides the
+// rounding: the value is below 1e15, the product below 2^52 and its
+// fraction not one half. Halves are doubles there, so a product rounded to
+// the nearest double never crosses one: a value below a half stays at or
+// below it, and one above stays at or above. Null otherwise, nothing
+// written (the exact value is rounded then, ties to even, as printf does).
+template <int P>
+inline char* WriteFixedByProduct(char* p, double magnitude) {
+  static_assert(P >= 0 && P <= 9);
+  if (!(magnitude < 1e15)) return nullptr;
+  const double x = magnitude * static_cast<double>(kPowersOfTen[P]);
+  if (!(x < 0x1p52)) return nullptr;
+  const auto whole = static_cast<std::uint64_t>(x);        // x's floor: x is not negative
+  const double fraction = x - static_cast<double>(whole);  // exact: x is below 2^52
+  if (fraction == 0.5) return nullptr;
+  const std::uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
+  if constexpr (P == 0) {
+    return WriteNatural(p, units);
+  } else {
+    p = WriteNatural(p, units / kPowersOfTen[P]);
+    *p++ = '.';
+    std::uint64_t below = units % kPowersOfTen[P];
+    char* q = p + P;
+    for (int left = P; left >= 2; left -= 2) {
+      q -= 2;
+      std::memcpy(q, kDigitPairs.text + 2 * (below % 100), 2);
+      below /= 100;
+    }
+    if constexpr (P % 2 == 1) q[-1] = static_cast<char>('0' + below);
+    return p + P;
+  }
+}
+
+// The same with the precision read at run time (0 to 9; null above).
+inline char* WriteFixedByProduct(char* p, double magnitude, int precision) {
+  switch (precision) {
+    case 0: return WriteFixedByProduct<0>(p, magnitude);
+    case 1: return WriteFixedByProduct<1>(p, magnitude);
+    case 2: return WriteFixedByProduct<2>(p, magnitude);
+    case 3: return WriteFixedByProduct<3>(p, magnitude);
+    case 4: return WriteFixedByProduct<4>(p, magnitude);
+    case 5: return WriteFixedByProduct<5>(p, magnitude);
+    case 6: return WriteFixedByProduct<6>(p, magnitude);
+    case 7: return WriteFixedByProduct<7>(p, magnitude);
+    case 8: return WriteFixedByProduct<8>(p, magnitude);
+    case 9: return WriteFixedByProduct<9>(p, magnitude);
+    default: return nullptr;
+  }
+}
+
+// "%.Pf" of `value` written at `p` as printf writes it (room for
+// FixedBound(value, P) bytes), its end: made here when the product decides
+// the rounding, else by WriteFixed.
+template <int P>
+inline char* WriteFixedOf(char* p, double value) {
+  if constexpr (P <= 9) {
+    const bool negative = std::signbit(value);
+    if (char* end = WriteFixedByProduct<P>(p + (negative ? 1 : 0), negative ? -value : value)) {
+      if (negative) *p = '-';
+      return end;
+    }
+  }
+  return WriteFixed(p, value, P);
+}
+
 // Whether every directive of F is one the inline writer makes: %d %i %u
 // (any length), %s, and %f or %.Nf, without a width.
 template <Literal F>
@@ -429,7 +499,7 @@ inline char* WritePiece(char* p, const FormatArg* args) {
       std::memcpy(p, arg.text, arg.size);
       return p + arg.size;
     } else {
-      return WriteFixed(p, arg.real, piece.precision);
+      return WriteFixedOf<piece.precision>(p, arg.real);
     }
   }
 }
