@@ -546,19 +546,97 @@ struct CompiledArgs {
   FormatArg values[sizeof...(Args) + 1];
 };
 
-// The format F made with `args` as printf makes it, appended to `out` after
-// the `headCount` texts of `head`, and then, when `endLine`, a line end
-// unless the text ends in one already (a log line: its start, the message,
-// its end). Any thread; no errors.
+// The format F made with `values` (CompiledArgs<F, ...>::values) as printf
+// makes it, appended to `out` after the `headCount` texts of `head`, and
+// then, when `endLine`, a line end unless the text ends in one already (a
+// log line: its start, the message, its end). Any thread; no errors.
+template <format_detail::Literal F>
+inline void AppendCompiledValues(std::string& out, const std::string_view* head, std::size_t headCount, bool endLine,
+                                 const FormatArg* values) {
+  if constexpr (format_detail::InlineMade<F>()) {
+    format_detail::AppendInline<F>(out, head, headCount, endLine, values,
+                                   std::make_index_sequence<format_detail::kParsed<F>.count>());
+  } else {
+    format_detail::AppendGeneral(out, head, headCount, endLine, CompiledFormat<F>(), values);
+  }
+}
+
+// The same with the arguments themselves.
 template <format_detail::Literal F, typename... Args>
 inline void AppendCompiledLine(std::string& out, const std::string_view* head, std::size_t headCount, bool endLine,
                                const Args&... args) {
   const CompiledArgs<F, Args...> packed(args...);
-  if constexpr (format_detail::InlineMade<F>()) {
-    format_detail::AppendInline<F>(out, head, headCount, endLine, packed.values,
-                                   std::make_index_sequence<format_detail::kParsed<F>.count>());
+  AppendCompiledValues<F>(out, head, headCount, endLine, packed.values);
+}
+
+// Whether `text` holds a carriage return: short texts a word at a time.
+inline bool HoldsCarriageReturn(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  // Whether a byte of `w` is '\r' (a byte of w ^ 0x0d... is zero).
+  const auto any = [](std::uint64_t w) {
+    const std::uint64_t x = w ^ 0x0d0d0d0d0d0d0d0dULL;
+    return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
+  };
+  if (n > 32) return std::memchr(p, '\r', n) != nullptr;
+  if (n >= 8) {
+    std::uint64_t w;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&w, p + i, 8);
+      if (any(w)) return true;
+    }
+    std::memcpy(&w, p + n - 8, 8);  // the last eight, read again in part
+    return any(w);
+  }
+  if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return any((static_cast<std::uint64_t>(a) << 32) | b);
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] == '\r') return true;
+  return false;
+}
+
+namespace format_detail {
+
+// Whether F's literal pieces hold a carriage return.
+template <Literal F>
+consteval bool LiteralHoldsCarriageReturn() {
+  for (std::size_t i = 0; i + 1 < sizeof(F.text); ++i)
+    if (F.text[i] == '\r') return true;
+  return false;
+}
+
+template <Literal F, std::size_t... I>
+inline bool ValuesHoldCarriageReturn(const FormatArg* values, std::index_sequence<I...>) {
+  const auto holds = [values](auto index) {
+    constexpr FormatPiece piece = kParsed<F>.pieces[decltype(index)::value];
+    if constexpr (piece.kind == FormatKind::kText) {
+      const FormatArg& arg = values[ArgumentOf<F, decltype(index)::value>()];
+      return HoldsCarriageReturn(std::string_view(arg.text, arg.size));
+    } else if constexpr (piece.kind == FormatKind::kChar) {
+      return static_cast<char>(values[ArgumentOf<F, decltype(index)::value>()].whole) == '\r';
+    } else {
+      return false;
+    }
+  };
+  return (holds(std::integral_constant<std::size_t, I>{}) || ... || false);
+}
+
+}  // namespace format_detail
+
+// Whether the text F makes of `values` may hold a carriage return: its
+// literal pieces do, or a text or character argument is or holds one
+// (numbers never make one).
+template <format_detail::Literal F>
+inline bool CompiledMayHoldCarriageReturn(const FormatArg* values) {
+  if constexpr (format_detail::LiteralHoldsCarriageReturn<F>()) {
+    return true;
   } else {
-    format_detail::AppendGeneral(out, head, headCount, endLine, CompiledFormat<F>(), packed.values);
+    return format_detail::ValuesHoldCarriageReturn<F>(values,
+                                                      std::make_index_sequence<format_detail::kParsed<F>.count>());
   }
 }
 
