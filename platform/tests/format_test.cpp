@@ -173,6 +173,22 @@ TEST(CompiledFormat, WholeNumbersAndTextsAsTheLibraryMakesThem) {
   ExpectCompiledAsLibrary<"">();
 }
 
+// Whole numbers on either side of every power of ten, where their count of
+// digits changes, and at every count of bits.
+TEST(CompiledFormat, WholeNumbersAtEveryPowerOfTenAsTheLibraryMakesThem) {
+  unsigned long long power = 1;
+  for (int k = 0; k < 20; ++k, power *= 10) {
+    for (unsigned long long v : {power - 1, power, power + 1}) {
+      ExpectCompiledAsLibrary<"%llu|%lld|%lld">(v, static_cast<long long>(v), -static_cast<long long>(v));
+      if (v <= 0xffffffffULL) ExpectCompiledAsLibrary<"%u|%d|%d">(static_cast<unsigned>(v), static_cast<int>(v), -static_cast<int>(v));
+    }
+  }
+  for (int bits = 0; bits < 64; ++bits) {
+    const unsigned long long v = 1ULL << bits;
+    ExpectCompiledAsLibrary<"%llu %llu %llu">(v - 1, v, v | (v - 1));
+  }
+}
+
 TEST(CompiledFormat, FixedPointNumbersRoundAsTheLibraryRounds) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
