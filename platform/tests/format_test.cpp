@@ -249,6 +249,20 @@ TEST(CompiledFormat, FixedPointDigitsOfManyValuesAsTheLibraryMakesThem) {
   }
 }
 
+// Texts of every short size, as arguments and as the pieces put before a
+// line, each byte in its place.
+TEST(CompiledFormat, ShortTextsOfEverySizeInTheirPlaces) {
+  for (size_t size = 0; size <= 40; ++size) {
+    std::string text;
+    for (size_t i = 0; i < size; ++i) text += static_cast<char>('a' + i % 26);
+    ExpectCompiledAsLibrary<"%s|%s|%d">(text, text.c_str(), 7);
+    const std::string_view head[] = {text, "<", text};
+    std::string out = "before|";
+    plat::AppendCompiledLine<"%s=%d">(out, head, 3, true, text, 5);
+    EXPECT_EQ(out, "before|" + text + "<" + text + text + "=5\n") << size;
+  }
+}
+
 // Lines past the room an inline line is made in go the general way: the
 // same text on either side of its end, with every kind of piece.
 TEST(CompiledFormat, LinesAcrossTheInlineRoomAsTheLibraryMakesThem) {

@@ -479,6 +479,30 @@ inline void AppendGeneral(std::string& out, const std::string_view* head, std::s
 #endif
 #pragma GCC diagnostic ignored "-Warray-bounds"
 
+// `n` bytes from `from` copied to `to`: up to 32 in two moves of a fixed
+// size that may overlap (log lines' starts, origins and codes), more by
+// std::memcpy.
+inline void CopyShort(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
+    if (n > 32) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 // Piece I written at `p`; the end of what it wrote.
 template <Literal F, std::size_t I>
 inline char* WritePiece(char* p, const FormatArg* args) {
@@ -496,7 +520,7 @@ inline char* WritePiece(char* p, const FormatArg* args) {
     } else if constexpr (piece.kind == FormatKind::kUnsigned) {
       return WriteNatural(p, arg.natural);
     } else if constexpr (piece.kind == FormatKind::kText) {
-      std::memcpy(p, arg.text, arg.size);
+      CopyShort(p, arg.text, arg.size);
       return p + arg.size;
     } else {
       return WriteFixedOf<piece.precision>(p, arg.real);
@@ -516,7 +540,7 @@ inline void AppendInline(std::string& out, const std::string_view* head, std::si
   char room[kInlineRoom];
   char* p = room;
   for (std::size_t h = 0; h < headCount; ++h) {
-    std::memcpy(p, head[h].data(), head[h].size());
+    CopyShort(p, head[h].data(), head[h].size());
     p += head[h].size();
   }
   ((p = WritePiece<F, I>(p, args)), ...);
