@@ -28,6 +28,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat {
 
 // What a directive makes of its argument.
@@ -593,16 +597,30 @@ inline void AppendCompiledLine(std::string& out, const std::string_view* head, s
   AppendCompiledValues<F>(out, head, headCount, endLine, packed.values);
 }
 
-// Whether `text` holds a carriage return: short texts a word at a time.
+// Whether `text` holds a carriage return: up to 32 bytes in two looks of a
+// fixed size that may overlap, more by std::memchr.
 inline bool HoldsCarriageReturn(std::string_view text) {
   const char* p = text.data();
   const std::size_t n = text.size();
+  if (n > 32) return std::memchr(p, '\r', n) != nullptr;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  if (n >= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(b, cr))) != 0;
+  }
+  if (n >= 8) {
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8));
+    return (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(b, cr))) & 0xff) != 0;
+  }
+#endif
   // Whether a byte of `w` is '\r' (a byte of w ^ 0x0d... is zero).
   const auto any = [](std::uint64_t w) {
     const std::uint64_t x = w ^ 0x0d0d0d0d0d0d0d0dULL;
     return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
   };
-  if (n > 32) return std::memchr(p, '\r', n) != nullptr;
   if (n >= 8) {
     std::uint64_t w;
     for (std::size_t i = 0; i + 8 < n; i += 8) {
