@@ -323,9 +323,13 @@ extern "C" __attribute__((visibility("default"))) bool Log_AppendModuleText(cons
   ThreadBatch& b = Batch();
   // The file the batch gathers for; a batch with nothing gathered yet takes
   // the default log's lines next.
-  const std::string& relative = b.text.empty() ? File_ThreadLogFilePath() : b.path;
-  if (relative.empty() || ThreadInstallFile(relative) != path) return false;
-  BatchFor(relative).text.append(text, size);
+  const bool gathering = !b.text.empty();
+  const std::string& relative = gathering ? b.path : File_ThreadLogFilePath();
+  if (relative.empty()) return false;
+  // The same file: the same bytes up to the end of both names.
+  const std::string& full = ThreadInstallFile(relative);
+  if (std::strncmp(path, full.c_str(), full.size() + 1) != 0) return false;
+  (gathering ? b : BatchFor(relative)).text.append(text, size);
   EndBatchLine(b);
   return true;
 }

@@ -577,6 +577,9 @@ TEST(Log, AModulesTextJoinsTheBatchOfItsFileAsItStands) {
     EXPECT_FALSE(Log_AppendModuleText(other.c_str(), text.data(), text.size()));
     const std::string outside = dir.path() + "2/system/error/formula.txt";  // another folder's file
     EXPECT_FALSE(Log_AppendModuleText(outside.c_str(), text.data(), text.size()));
+    // Names that begin as the file's does, or that it begins with.
+    for (const std::string& near : {log + ".bak", log.substr(0, log.size() - 1), std::string()})
+      EXPECT_FALSE(Log_AppendModuleText(near.c_str(), text.data(), text.size())) << near;
     EXPECT_FALSE(dir.exists("system/error/formula.txt"));
   }
   const std::string written = dir.read("system/error/formula.txt");
