@@ -18,6 +18,21 @@
 
 namespace {
 
+// The same stream of pseudo-random words every run (xorshift64).
+class XorShift {
+ public:
+  explicit XorShift(uint64_t seed) : m_r(seed) {}
+  uint64_t operator()() {
+    m_r ^= m_r << 13;
+    m_r ^= m_r >> 7;
+    m_r ^= m_r << 17;
+    return m_r;
+  }
+
+ private:
+  uint64_t m_r;
+};
+
 template <typename... Args>
 void ExpectAsLibrary(const char* format, Args... args) {
   char expected[4096];
@@ -68,13 +83,7 @@ TEST(Format, FixedPointNumbersRoundAsTheLibraryRounds) {
 // of ten: every such case must give the library's digits, also next to the
 // ties the product cannot decide (then the exact value is rounded).
 TEST(Format, FixedPointDigitsOfManyValuesAsTheLibraryMakesThem) {
-  uint64_t r = 88172645463325252ull;
-  const auto next = [&r] {
-    r ^= r << 13;
-    r ^= r >> 7;
-    r ^= r << 17;
-    return r;
-  };
+  XorShift next(88172645463325252ull);
   char expected[512];
   const char* formats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%f", "%.8f", "%.9f"};
   for (int i = 0; i < 200000; ++i) {
@@ -225,13 +234,7 @@ TEST(CompiledFormat, FixedPointAtTheBordersOfTheProductAsTheLibraryRounds) {
 // The compiled writer's digits of many values at every precision it makes
 // from the product, and one past them, as snprintf makes them.
 TEST(CompiledFormat, FixedPointDigitsOfManyValuesAsTheLibraryMakesThem) {
-  uint64_t r = 2463534242ull;
-  const auto next = [&r] {
-    r ^= r << 13;
-    r ^= r >> 7;
-    r ^= r << 17;
-    return r;
-  };
+  XorShift next(2463534242ull);
   for (int i = 0; i < 50000; ++i) {
     const uint64_t pick = next();
     double v;
