@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -234,8 +235,9 @@ struct AppendCloser {
 } g_appendCloser;
 
 AppendFile* FindAppend(const std::string& path) {
+  // The same name: the same bytes up to the end of both.
   for (AppendFile& file : g_appends.files)
-    if (file.fd >= 0 && path == file.path) return &file;
+    if (file.fd >= 0 && std::strncmp(file.path, path.c_str(), path.size() + 1) == 0) return &file;
   return nullptr;
 }
 

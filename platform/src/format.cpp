@@ -149,56 +149,9 @@ void PutUnsigned(std::string& out, const Directive& d, unsigned long long value)
 }
 
 // The digits of `magnitude` (not negative) with `precision` digits after
-// the point, when the double's own product with 10^precision decides the
-// rounding: the product is below 2^52 and its fraction is not one half.
-// Halves are doubles there, so a product rounded to the nearest double
-// never crosses one: a value below a half stays at or below it, and one
-// above stays at or above. Null otherwise (the caller asks std::to_chars,
-// which rounds the exact value, ties to even, as printf does).
-char* FixedByProduct(char* out, double magnitude, int precision) {
-  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  if (precision > 9 || !(magnitude < 1e15)) return nullptr;
-  const double x = magnitude * kPow10[precision];
-  if (!(x < 0x1p52)) return nullptr;
-  const auto whole = static_cast<uint64_t>(x);              // x's floor: x is not negative
-  const double fraction = x - static_cast<double>(whole);  // exact: x is below 2^52
-  if (fraction == 0.5) return nullptr;
-  uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
-  // The `precision` digits, the point and the whole part's digits (at
-  // least one), written from the back two at a time, then moved to `out`.
-  char digits[32];
-  char* const digitsEnd = digits + sizeof digits;
-  char* q = digitsEnd;
-  const char* pairs = format_detail::kDigitPairs.text;
-  const auto putPair = [&](uint64_t r) {
-    q -= 2;
-    std::memcpy(q, pairs + 2 * r, 2);
-  };
-  int left = precision;
-  for (; left >= 2; left -= 2) {
-    putPair(units % 100);
-    units /= 100;
-  }
-  if (left == 1) {
-    *--q = static_cast<char>('0' + units % 10);
-    units /= 10;
-  }
-  if (precision > 0) *--q = '.';
-  for (; units >= 100; units /= 100) putPair(units % 100);
-  if (units >= 10) {
-    putPair(units);
-  } else {
-    *--q = static_cast<char>('0' + units);
-  }
-  const auto size = static_cast<size_t>(digitsEnd - q);
-  std::memcpy(out, q, size);
-  return out + size;
-}
-
-// The digits of `magnitude` (not negative) with `precision` digits after
 // the point, as printf makes them; room for 309 + 2 + `precision` bytes.
 char* FixedDigits(char* out, double magnitude, int precision) {
-  if (char* end = FixedByProduct(out, magnitude, precision)) return end;
+  if (char* end = format_detail::WriteFixedByProduct(out, magnitude, precision)) return end;
   return std::to_chars(out, out + 312 + kMostPrecision, magnitude, std::chars_format::fixed, precision).ptr;
 }
 
@@ -288,7 +241,7 @@ bool GatherFixed(Gather& gather, double value, int precision) {
   const bool negative = std::signbit(value);
   char* room = gather.Room(32);
   char* digits = room + (negative ? 1 : 0);
-  char* end = FixedByProduct(digits, negative ? -value : value, precision);
+  char* end = format_detail::WriteFixedByProduct(digits, negative ? -value : value, precision);
   if (end == nullptr) return false;
   if (negative) *room = '-';
   gather.Grow(end);

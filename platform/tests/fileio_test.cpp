@@ -115,6 +115,13 @@ TEST(FileIo, AppendsKeepTheirFileOpenYetFollowARemovedOrClosedFile) {
     for (int i = 0; i < 40; ++i)
       ASSERT_TRUE(plat::AppendToFile(dir.path() + "/f" + std::to_string(i), std::to_string(round)));
   EXPECT_EQ(*plat::ReadWholeFile(dir.path() + "/f7"), "01");
+  // Names one of which begins the other are two files, each with its own handle.
+  const std::string longer = dir.path() + "/g10", shorter = dir.path() + "/g1";
+  ASSERT_TRUE(plat::AppendToFile(longer, "a"));
+  ASSERT_TRUE(plat::AppendToFile(shorter, "b"));
+  ASSERT_TRUE(plat::AppendToFile(longer, "c"));
+  EXPECT_EQ(*plat::ReadWholeFile(longer), "ac");
+  EXPECT_EQ(*plat::ReadWholeFile(shorter), "b");
   EXPECT_FALSE(plat::AppendToFile(dir.path() + "/no/such/folder/x", "x"));
   EXPECT_EQ(errno, ENOENT);
 }

@@ -18,6 +18,21 @@
 
 namespace {
 
+// The same stream of pseudo-random words every run (xorshift64).
+class XorShift {
+ public:
+  explicit XorShift(uint64_t seed) : m_r(seed) {}
+  uint64_t operator()() {
+    m_r ^= m_r << 13;
+    m_r ^= m_r >> 7;
+    m_r ^= m_r << 17;
+    return m_r;
+  }
+
+ private:
+  uint64_t m_r;
+};
+
 template <typename... Args>
 void ExpectAsLibrary(const char* format, Args... args) {
   char expected[4096];
@@ -68,13 +83,7 @@ TEST(Format, FixedPointNumbersRoundAsTheLibraryRounds) {
 // of ten: every such case must give the library's digits, also next to the
 // ties the product cannot decide (then the exact value is rounded).
 TEST(Format, FixedPointDigitsOfManyValuesAsTheLibraryMakesThem) {
-  uint64_t r = 88172645463325252ull;
-  const auto next = [&r] {
-    r ^= r << 13;
-    r ^= r >> 7;
-    r ^= r << 17;
-    return r;
-  };
+  XorShift next(88172645463325252ull);
   char expected[512];
   const char* formats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%f", "%.8f", "%.9f"};
   for (int i = 0; i < 200000; ++i) {
@@ -173,6 +182,22 @@ TEST(CompiledFormat, WholeNumbersAndTextsAsTheLibraryMakesThem) {
   ExpectCompiledAsLibrary<"">();
 }
 
+// Whole numbers on either side of every power of ten, where their count of
+// digits changes, and at every count of bits.
+TEST(CompiledFormat, WholeNumbersAtEveryPowerOfTenAsTheLibraryMakesThem) {
+  unsigned long long power = 1;
+  for (int k = 0; k < 20; ++k, power *= 10) {
+    for (unsigned long long v : {power - 1, power, power + 1}) {
+      ExpectCompiledAsLibrary<"%llu|%lld|%lld">(v, static_cast<long long>(v), -static_cast<long long>(v));
+      if (v <= 0xffffffffULL) ExpectCompiledAsLibrary<"%u|%d|%d">(static_cast<unsigned>(v), static_cast<int>(v), -static_cast<int>(v));
+    }
+  }
+  for (int bits = 0; bits < 64; ++bits) {
+    const unsigned long long v = 1ULL << bits;
+    ExpectCompiledAsLibrary<"%llu %llu %llu">(v - 1, v, v | (v - 1));
+  }
+}
+
 TEST(CompiledFormat, FixedPointNumbersRoundAsTheLibraryRounds) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -186,6 +211,59 @@ TEST(CompiledFormat, FixedPointNumbersRoundAsTheLibraryRounds) {
     ExpectCompiledAsLibrary<"%.2f %f">(f, f);
   }
   ExpectCompiledAsLibrary<"%.64f">(1.0 / 3);
+}
+
+// Each precision the compiled writer makes from the value's product with a
+// power of ten, on either side of where that stops: ties the product cannot
+// decide, products at 2^52, values at 1e15, roundings that add a digit,
+// and values of no whole part.
+TEST(CompiledFormat, FixedPointAtTheBordersOfTheProductAsTheLibraryRounds) {
+  const double below = std::nextafter(0x1p52, 0.0);
+  for (double v : {0.5, 1.5, 2.5, 0.125, 0.375, 0.0625, 0.005, 0.015, 0.025, 0.045, 1.0005, 9.995, 99.995, 0.995,
+                   9.9999999, 99.9999995, 999999.9999999, 0x1p52 / 10, 0x1p52 / 100, 0x1p52 / 1e6, 0x1p52 / 1e9,
+                   below / 100, below / 1e6, std::nextafter(0x1p52 / 100, 0.0), std::nextafter(0x1p52 / 100, 1e300),
+                   std::nextafter(1e15, 0.0), 1e15, std::nextafter(1e15, 1e300), 4503599627370495.5, below, 0x1p52,
+                   1e-300, 4e-10, 5e-10, 6e-10, 0.0049999999999999999, 3499.995, 3500.005, 1.0 / 3, 2.0 / 3}) {
+    for (double w : {v, -v}) {
+      ExpectCompiledAsLibrary<"%.0f|%.1f|%.2f|%.3f|%.4f">(w, w, w, w, w);
+      ExpectCompiledAsLibrary<"%.5f|%f|%.7f|%.8f|%.9f">(w, w, w, w, w);
+    }
+  }
+}
+
+// The compiled writer's digits of many values at every precision it makes
+// from the product, and one past them, as snprintf makes them.
+TEST(CompiledFormat, FixedPointDigitsOfManyValuesAsTheLibraryMakesThem) {
+  XorShift next(2463534242ull);
+  for (int i = 0; i < 50000; ++i) {
+    const uint64_t pick = next();
+    double v;
+    switch (pick % 5) {
+      case 0: v = static_cast<double>(pick >> 40) / 100.0; break;                   // prices in cents
+      case 1: v = static_cast<double>(pick >> 44) / 1000.0 + 0.0005; break;          // near-ties of three places
+      case 2: v = std::ldexp(static_cast<double>(pick >> 11), -static_cast<int>(pick % 90)); break;
+      case 3: v = static_cast<double>(pick >> 20) / static_cast<double>((pick & 0xffff) + 1); break;
+      default: v = static_cast<double>(pick >> 12) / 1e9; break;  // up to 1e10, nine places
+    }
+    if (pick & 1) v = -v;
+    ExpectCompiledAsLibrary<"%.0f|%.1f|%.2f|%.3f|%.4f|%.5f">(v, v, v, v, v, v);
+    ExpectCompiledAsLibrary<"%f|%.7f|%.8f|%.9f|%.10f">(v, v, v, v, v);
+    if (HasFailure()) return;
+  }
+}
+
+// Texts of every short size, as arguments and as the pieces put before a
+// line, each byte in its place.
+TEST(CompiledFormat, ShortTextsOfEverySizeInTheirPlaces) {
+  for (size_t size = 0; size <= 40; ++size) {
+    std::string text;
+    for (size_t i = 0; i < size; ++i) text += static_cast<char>('a' + i % 26);
+    ExpectCompiledAsLibrary<"%s|%s|%d">(text, text.c_str(), 7);
+    const std::string_view head[] = {text, "<", text};
+    std::string out = "before|";
+    plat::AppendCompiledLine<"%s=%d">(out, head, 3, true, text, 5);
+    EXPECT_EQ(out, "before|" + text + "<" + text + text + "=5\n") << size;
+  }
 }
 
 // Lines past the room an inline line is made in go the general way: the

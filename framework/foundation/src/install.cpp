@@ -1,5 +1,6 @@
 #include "foundation/install.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +36,8 @@ struct InstallState {
   const DataFileTable* table = nullptr;
   ServerEntry servers[4];
   std::string startTime;
-  int marketType = 0;
+  // Read on every order (the contract codes' forms hang on it): no lock.
+  std::atomic<int> marketType{0};
   std::map<std::string, std::string> configCache;
   std::string configCacheDir;  // the installation folder the cached values were read from
 };
@@ -116,17 +118,9 @@ std::string File_GetSysStartTime() {
   return s.startTime;
 }
 
-void File_SetSystemType(int marketType) {
-  auto& s = State();
-  std::lock_guard lock(s.mutex);
-  s.marketType = marketType;
-}
+void File_SetSystemType(int marketType) { State().marketType.store(marketType, std::memory_order_relaxed); }
 
-int File_GetSystemType() {
-  auto& s = State();
-  std::lock_guard lock(s.mutex);
-  return s.marketType;
-}
+int File_GetSystemType() { return State().marketType.load(std::memory_order_relaxed); }
 
 bool File_GetSeverValue(std::string& host, int& port, int kind) {
   if (kind >= SERVER_HISDATA && kind <= SERVER_TICK) {

@@ -44,22 +44,38 @@ std::function<void(std::string_view)> g_traceSink;
 constexpr long long kDefaultLogLimit = 5242880;  // 5 MiB
 constexpr const char* kDefaultLogPath = "system/error/formula.txt";
 
-// "<tid> <time> <", the start of the calling thread's lines in the current
-// second, made again once the second has moved on.
-const std::string& LineStart() {
-  thread_local TimeValue second = -1;
-  thread_local std::string text;
+// "<tid> <time> <", the start of the calling thread's lines in `second`:
+// at most 11 digits, a space, a time of at most 26 bytes (a year of 11) and
+// " <". Plain data, so a thread reads it without a guard.
+struct LineStartText {
+  TimeValue second = -1;
+  size_t size = 0;
+  char text[48]{};
+};
+constinit thread_local LineStartText t_lineStart;
+
+// Makes the calling thread's line start for the second `now`.
+[[gnu::noinline]] std::string_view MakeLineStart(TimeValue now) {
+  char id[16];
+  const char* const idEnd = std::to_chars(id, id + sizeof id, Log_ThreadId()).ptr;
+  std::string text(id, static_cast<size_t>(idEnd - id));
+  text += ' ';
+  text += Time_TimeToString(now, 6);
+  text += " <";
+  LineStartText& t = t_lineStart;
+  t.size = std::min(text.size(), sizeof t.text);
+  std::memcpy(t.text, text.data(), t.size);
+  t.second = now;
+  return {t.text, t.size};
+}
+
+// The start of the calling thread's lines in the current second, made again
+// once the second has moved on.
+std::string_view LineStart() {
   const TimeValue now = Time_GetNow();
-  if (now != second) {
-    char id[16];
-    const char* const idEnd = std::to_chars(id, id + sizeof id, Log_ThreadId()).ptr;
-    text.assign(id, static_cast<size_t>(idEnd - id));
-    text += ' ';
-    text += Time_TimeToString(now, 6);
-    text += " <";
-    second = now;
-  }
-  return text;
+  const LineStartText& t = t_lineStart;
+  if (now != t.second) return MakeLineStart(now);
+  return {t.text, t.size};
 }
 
 // "<tid> <time> <origin>:", the start of every line.
@@ -204,18 +220,23 @@ ThreadBatch& BatchFor(std::string_view path) {
   return b;
 }
 
-// The thread's batch for the default log (BatchFor of its path), null when
-// there is no default log: the path is compared again only after a change.
-ThreadBatch* DefaultLogBatch() {
-  ThreadBatch& b = Batch();
-  const unsigned changes = g_defaultLogChanges.load(std::memory_order_acquire);
-  if (b.defaultChanges == changes) return &b;
+// DefaultLogBatch after a change of the default log's path.
+[[gnu::noinline]] ThreadBatch* DefaultLogBatchAfterChange(ThreadBatch& b, unsigned changes) {
   const std::string& path = File_ThreadLogFilePath();
   if (path.empty()) return nullptr;
   BatchFor(path);
   // A change between the two reads leaves an older count: compared again next time.
   b.defaultChanges = changes;
   return &b;
+}
+
+// The thread's batch for the default log (BatchFor of its path), null when
+// there is no default log: the path is compared again only after a change.
+inline ThreadBatch* DefaultLogBatch() {
+  ThreadBatch& b = Batch();
+  const unsigned changes = g_defaultLogChanges.load(std::memory_order_acquire);
+  if (b.defaultChanges == changes) return &b;
+  return DefaultLogBatchAfterChange(b, changes);
 }
 
 // After a line was added: a batch past its limit is written.
@@ -302,9 +323,13 @@ extern "C" __attribute__((visibility("default"))) bool Log_AppendModuleText(cons
   ThreadBatch& b = Batch();
   // The file the batch gathers for; a batch with nothing gathered yet takes
   // the default log's lines next.
-  const std::string& relative = b.text.empty() ? File_ThreadLogFilePath() : b.path;
-  if (relative.empty() || ThreadInstallFile(relative) != path) return false;
-  BatchFor(relative).text.append(text, size);
+  const bool gathering = !b.text.empty();
+  const std::string& relative = gathering ? b.path : File_ThreadLogFilePath();
+  if (relative.empty()) return false;
+  // The same file: the same bytes up to the end of both names.
+  const std::string& full = ThreadInstallFile(relative);
+  if (std::strncmp(path, full.c_str(), full.size() + 1) != 0) return false;
+  (gathering ? b : BatchFor(relative)).text.append(text, size);
   EndBatchLine(b);
   return true;
 }
@@ -508,11 +533,11 @@ LineRoom BeginDefaultLine(std::string& spare) {
   return room;
 }
 
-void EndDefaultLine(const LineRoom& room) {
+void EndDefaultLine(const LineRoom& room, bool mayHoldCarriageReturn) {
   std::string& text = *room.text;
   if (room.inBatch) {
-    ConvertLineEndsFrom(text, room.start);
-    EndBatchLine(Batch());
+    if (mayHoldCarriageReturn) ConvertLineEndsFrom(text, room.start);
+    if (text.size() > kBatchLimit) FlushThreadBatch(Batch());
     return;
   }
   File_WriteLog(File_GetLogFilePath().c_str(), text.c_str());

@@ -2,6 +2,7 @@
 #include "foundation/loopthread.h"
 
 #include <system_error>
+#include <utility>
 
 #include "foundation/install.h"
 #include "platform/crash.h"
@@ -109,12 +110,12 @@ void OrderSoundPlayer::Stop() {
   m_queue.Clear();
 }
 
-void OrderSoundPlayer::Add(const std::string& name) {
-  if (m_enabled) m_queue.Push(name);
+void OrderSoundPlayer::Add(std::string name) {
+  if (m_enabled) m_queue.Push(std::move(name));
 }
 
-void OrderSoundPlayer::Add(const std::string& first, const std::string& second) {
-  if (m_enabled) m_queue.Push(first, second);
+void OrderSoundPlayer::Add(std::string first, std::string second) {
+  if (m_enabled) m_queue.Push(std::move(first), std::move(second));
 }
 
 bool OrderSoundPlayer::Step() {

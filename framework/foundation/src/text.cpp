@@ -1,5 +1,6 @@
 #include "foundation/text.h"
 
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -156,7 +157,11 @@ bool Str_CreateGuid(std::string& out) {
   unsigned char b[16];
   for (size_t i = 0; i < sizeof b; i += 8) {
     const std::uint64_t v = (*engine)();
-    for (size_t k = 0; k < 8; ++k) b[i + k] = static_cast<unsigned char>(v >> (8 * k));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(b + i, &v, 8);  // the value's bytes from its lowest
+    } else {
+      for (size_t k = 0; k < 8; ++k) b[i + k] = static_cast<unsigned char>(v >> (8 * k));
+    }
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // variant
@@ -181,10 +186,10 @@ bool Str_CreateGuid(std::string& out) {
   }();
   out.resize(32);
   char* digits = out.data();
-  for (size_t i = 0; i < sizeof b; ++i) {
-    const char* pair = i == 6 || i == 7 ? kHex.lower[b[i]] : kHex.upper[b[i]];
-    std::memcpy(digits + 2 * i, pair, 2);
-  }
+  for (size_t i = 0; i < 6; ++i) std::memcpy(digits + 2 * i, kHex.upper[b[i]], 2);
+  std::memcpy(digits + 12, kHex.lower[b[6]], 2);
+  std::memcpy(digits + 14, kHex.lower[b[7]], 2);
+  for (size_t i = 8; i < sizeof b; ++i) std::memcpy(digits + 2 * i, kHex.upper[b[i]], 2);
   return true;
 }
 

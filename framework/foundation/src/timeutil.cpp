@@ -86,9 +86,12 @@ TimeValue Time_MakeLocal(int year, int month, int day, int hour, int minute, int
 }
 
 TimeValue Time_GetNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  // The system clock's seconds, as std::chrono::system_clock counts them
+  // (whole seconds toward zero), read without its nanoseconds' arithmetic:
+  // every log line asks.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec < 0 && now.tv_nsec > 0 ? now.tv_sec + 1 : now.tv_sec;
 }
 
 std::string Time_TimeToString(TimeValue t, int typeCode) {

@@ -349,6 +349,64 @@ TEST(Log, ACompiledLineReadsAsTheLineOfItsFormat) {
   EXPECT_EQ(dir.read("system/error/formula.txt"), both);
 }
 
+// A carriage return from any part of a compiled line (its origin, a text
+// of any size, a character, its literal pieces) before a line feed from any
+// other part is written as Log_Default writes it in a batch: "\r\n" as
+// "\n", a lone '\r' kept.
+TEST(Log, ACompiledLineEndsItsLinesAsTheLineOfItsFormatInABatch) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("system/error/formula.txt");
+  struct Case {
+    std::string origin;
+    std::string text;
+  };
+  std::vector<Case> cases = {{"O\r\n", "x"}, {"O\r", "y"}, {"O", "tail\r"}, {"O", "a\r\nb"}, {"O", "x\ry"}, {"O", ""}};
+  for (size_t n : {1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 40u}) {
+    for (size_t at : {size_t{0}, n / 2, n - 1}) {
+      std::string text(n, 't');
+      text[at] = '\r';
+      cases.push_back({"Origin of some length", text});
+    }
+  }
+  const auto write = [&](bool compiled) {
+    LogBatch batch;
+    for (const Case& c : cases) {
+      const char* origin = c.origin.c_str();
+      if (compiled) {
+        Log_DefaultCompiled<"%s\n|%d">(origin, c.text, 5);
+        Log_DefaultCompiled<"%s">(origin, c.text);
+        Log_DefaultCompiled<"%c\n%s">(origin, '\r', c.text);
+        Log_DefaultCompiled<"\r%d">(origin, 1);
+      } else {
+        Log_Default(origin, "%s\n|%d", c.text.c_str(), 5);
+        Log_Default(origin, "%s", c.text.c_str());
+        Log_Default(origin, "%c\n%s", '\r', c.text.c_str());
+        Log_Default(origin, "\r%d", 1);
+      }
+    }
+  };
+  // The file's text from `from` on, each line's time left out (the clock
+  // may move on between the two runs).
+  const auto timeless = [&](size_t from) {
+    static const std::regex kTime(R"((\d+) \d{4}-\d\d-\d\d \d\d:\d\d:\d\d <)");
+    return std::regex_replace(dir.read("system/error/formula.txt").substr(from), kTime, "$1 <");
+  };
+  write(false);
+  const std::string general = timeless(0);
+  const size_t size = dir.read("system/error/formula.txt").size();
+  write(true);
+  const std::string compiled = timeless(size);
+  EXPECT_EQ(compiled, general);
+  const std::string id = std::to_string(Log_ThreadId());
+  EXPECT_NE(compiled.find(id + " <O\n>:x\n|5\n"), std::string::npos);
+  EXPECT_NE(compiled.find(id + " <O>:tail\n"), std::string::npos);
+  EXPECT_NE(compiled.find(id + " <O>:a\nb\n|5\n"), std::string::npos);
+  EXPECT_NE(compiled.find(id + " <O>:x\ry\n"), std::string::npos);
+  // '\r' and the literal's "\n" as one line end; a lone '\r' kept.
+  EXPECT_NE(compiled.find(id + " <O>:\n" + id + " <O>:\r1\n"), std::string::npos);
+  File_SetLogFilePath("");
+}
+
 // A batch's lines can be taken out and written by another thread, with one
 // write whatever batch that thread has; the batch goes on gathering.
 TEST(Log, ABatchsLinesTakenOutAreWrittenWhereverTheyAreHandedOn) {
@@ -519,6 +577,9 @@ TEST(Log, AModulesTextJoinsTheBatchOfItsFileAsItStands) {
     EXPECT_FALSE(Log_AppendModuleText(other.c_str(), text.data(), text.size()));
     const std::string outside = dir.path() + "2/system/error/formula.txt";  // another folder's file
     EXPECT_FALSE(Log_AppendModuleText(outside.c_str(), text.data(), text.size()));
+    // Names that begin as the file's does, or that it begins with.
+    for (const std::string& near : {log + ".bak", log.substr(0, log.size() - 1), std::string()})
+      EXPECT_FALSE(Log_AppendModuleText(near.c_str(), text.data(), text.size())) << near;
     EXPECT_FALSE(dir.exists("system/error/formula.txt"));
   }
   const std::string written = dir.read("system/error/formula.txt");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -21,6 +22,22 @@ TEST(TimeText, FormatByTypeCode) {
       {4, "20250314"}, {5, "093005"}, {9, "093005"}, {11, "2025"}, {10, ""}, {12, ""}, {-1, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Time_TimeToString(kT, c.code), c.text) << c.code;
+}
+
+// The present is the system clock's whole seconds, read between two
+// readings of std::chrono::system_clock.
+TEST(TimeText, NowIsTheSystemClocksSecond) {
+  const auto seconds = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  for (int i = 0; i < 1000; ++i) {
+    const TimeValue before = seconds();
+    const TimeValue now = Time_GetNow();
+    const TimeValue after = seconds();
+    ASSERT_LE(before, now);
+    ASSERT_LE(now, after);
+  }
 }
 
 TEST(TimeText, ParseByTypeCode) {

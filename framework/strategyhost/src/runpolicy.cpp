@@ -185,8 +185,8 @@ void QuoteQueue::NoteGap(std::int64_t idleSinceNs) {
 }
 
 bool QuoteQueue::WaitPop(QuoteRecord& out, const std::atomic<int>& running) {
-  const std::int64_t idleSince = SteadyNanos();
   const bool learning = m_adaptiveLimitMicros.load(std::memory_order_relaxed) > 0;
+  const std::int64_t idleSince = learning ? SteadyNanos() : 0;  // the clock is read for the learning only
   std::int64_t spin = CurrentSpin().count();
   if (spin > 0 && learning && !m_watchWhenBusy.load(std::memory_order_relaxed) && !SpareCores()) spin = 0;
   bool watching = false;

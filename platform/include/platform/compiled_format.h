@@ -19,6 +19,7 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,10 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plat {
 
@@ -329,6 +334,75 @@ inline char* WriteWhole(char* p, long long v) {
   return WriteNatural(p + 1, 0ULL - static_cast<std::uint64_t>(v));
 }
 
+inline constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// "%.Pf" of `magnitude` (not negative, P at most 9) written at `p` (room
+// for 17 + P), its end, when the double's own product with 10^P decides the
+// rounding: the value is below 1e15, the product below 2^52 and its
+// fraction not one half. Halves are doubles there, so a product rounded to
+// the nearest double never crosses one: a value below a half stays at or
+// below it, and one above stays at or above. Null otherwise, nothing
+// written (the exact value is rounded then, ties to even, as printf does).
+template <int P>
+inline char* WriteFixedByProduct(char* p, double magnitude) {
+  static_assert(P >= 0 && P <= 9);
+  if (!(magnitude < 1e15)) return nullptr;
+  const double x = magnitude * static_cast<double>(kPowersOfTen[P]);
+  if (!(x < 0x1p52)) return nullptr;
+  const auto whole = static_cast<std::uint64_t>(x);        // x's floor: x is not negative
+  const double fraction = x - static_cast<double>(whole);  // exact: x is below 2^52
+  if (fraction == 0.5) return nullptr;
+  const std::uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
+  if constexpr (P == 0) {
+    return WriteNatural(p, units);
+  } else {
+    p = WriteNatural(p, units / kPowersOfTen[P]);
+    *p++ = '.';
+    std::uint64_t below = units % kPowersOfTen[P];
+    char* q = p + P;
+    for (int left = P; left >= 2; left -= 2) {
+      q -= 2;
+      std::memcpy(q, kDigitPairs.text + 2 * (below % 100), 2);
+      below /= 100;
+    }
+    if constexpr (P % 2 == 1) q[-1] = static_cast<char>('0' + below);
+    return p + P;
+  }
+}
+
+// The same with the precision read at run time (0 to 9; null above).
+inline char* WriteFixedByProduct(char* p, double magnitude, int precision) {
+  switch (precision) {
+    case 0: return WriteFixedByProduct<0>(p, magnitude);
+    case 1: return WriteFixedByProduct<1>(p, magnitude);
+    case 2: return WriteFixedByProduct<2>(p, magnitude);
+    case 3: return WriteFixedByProduct<3>(p, magnitude);
+    case 4: return WriteFixedByProduct<4>(p, magnitude);
+    case 5: return WriteFixedByProduct<5>(p, magnitude);
+    case 6: return WriteFixedByProduct<6>(p, magnitude);
+    case 7: return WriteFixedByProduct<7>(p, magnitude);
+    case 8: return WriteFixedByProduct<8>(p, magnitude);
+    case 9: return WriteFixedByProduct<9>(p, magnitude);
+    default: return nullptr;
+  }
+}
+
+// "%.Pf" of `value` written at `p` as printf writes it (room for
+// FixedBound(value, P) bytes), its end: made here when the product decides
+// the rounding, else by WriteFixed.
+template <int P>
+inline char* WriteFixedOf(char* p, double value) {
+  if constexpr (P <= 9) {
+    const bool negative = std::signbit(value);
+    if (char* end = WriteFixedByProduct<P>(p + (negative ? 1 : 0), negative ? -value : value)) {
+      if (negative) *p = '-';
+      return end;
+    }
+  }
+  return WriteFixed(p, value, P);
+}
+
 // Whether every directive of F is one the inline writer makes: %d %i %u
 // (any length), %s, and %f or %.Nf, without a width.
 template <Literal F>
@@ -409,6 +483,30 @@ inline void AppendGeneral(std::string& out, const std::string_view* head, std::s
 #endif
 #pragma GCC diagnostic ignored "-Warray-bounds"
 
+// `n` bytes from `from` copied to `to`: up to 32 in two moves of a fixed
+// size that may overlap (log lines' starts, origins and codes), more by
+// std::memcpy.
+inline void CopyShort(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
+    if (n > 32) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 // Piece I written at `p`; the end of what it wrote.
 template <Literal F, std::size_t I>
 inline char* WritePiece(char* p, const FormatArg* args) {
@@ -426,10 +524,10 @@ inline char* WritePiece(char* p, const FormatArg* args) {
     } else if constexpr (piece.kind == FormatKind::kUnsigned) {
       return WriteNatural(p, arg.natural);
     } else if constexpr (piece.kind == FormatKind::kText) {
-      std::memcpy(p, arg.text, arg.size);
+      CopyShort(p, arg.text, arg.size);
       return p + arg.size;
     } else {
-      return WriteFixed(p, arg.real, piece.precision);
+      return WriteFixedOf<piece.precision>(p, arg.real);
     }
   }
 }
@@ -446,7 +544,7 @@ inline void AppendInline(std::string& out, const std::string_view* head, std::si
   char room[kInlineRoom];
   char* p = room;
   for (std::size_t h = 0; h < headCount; ++h) {
-    std::memcpy(p, head[h].data(), head[h].size());
+    CopyShort(p, head[h].data(), head[h].size());
     p += head[h].size();
   }
   ((p = WritePiece<F, I>(p, args)), ...);
@@ -476,19 +574,111 @@ struct CompiledArgs {
   FormatArg values[sizeof...(Args) + 1];
 };
 
-// The format F made with `args` as printf makes it, appended to `out` after
-// the `headCount` texts of `head`, and then, when `endLine`, a line end
-// unless the text ends in one already (a log line: its start, the message,
-// its end). Any thread; no errors.
+// The format F made with `values` (CompiledArgs<F, ...>::values) as printf
+// makes it, appended to `out` after the `headCount` texts of `head`, and
+// then, when `endLine`, a line end unless the text ends in one already (a
+// log line: its start, the message, its end). Any thread; no errors.
+template <format_detail::Literal F>
+inline void AppendCompiledValues(std::string& out, const std::string_view* head, std::size_t headCount, bool endLine,
+                                 const FormatArg* values) {
+  if constexpr (format_detail::InlineMade<F>()) {
+    format_detail::AppendInline<F>(out, head, headCount, endLine, values,
+                                   std::make_index_sequence<format_detail::kParsed<F>.count>());
+  } else {
+    format_detail::AppendGeneral(out, head, headCount, endLine, CompiledFormat<F>(), values);
+  }
+}
+
+// The same with the arguments themselves.
 template <format_detail::Literal F, typename... Args>
 inline void AppendCompiledLine(std::string& out, const std::string_view* head, std::size_t headCount, bool endLine,
                                const Args&... args) {
   const CompiledArgs<F, Args...> packed(args...);
-  if constexpr (format_detail::InlineMade<F>()) {
-    format_detail::AppendInline<F>(out, head, headCount, endLine, packed.values,
-                                   std::make_index_sequence<format_detail::kParsed<F>.count>());
+  AppendCompiledValues<F>(out, head, headCount, endLine, packed.values);
+}
+
+// Whether `text` holds a carriage return: up to 32 bytes in two looks of a
+// fixed size that may overlap, more by std::memchr.
+inline bool HoldsCarriageReturn(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (n > 32) return std::memchr(p, '\r', n) != nullptr;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  if (n >= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(b, cr))) != 0;
+  }
+  if (n >= 8) {
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8));
+    return (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(b, cr))) & 0xff) != 0;
+  }
+#endif
+  // Whether a byte of `w` is '\r' (a byte of w ^ 0x0d... is zero).
+  const auto any = [](std::uint64_t w) {
+    const std::uint64_t x = w ^ 0x0d0d0d0d0d0d0d0dULL;
+    return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
+  };
+  if (n >= 8) {
+    std::uint64_t w;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&w, p + i, 8);
+      if (any(w)) return true;
+    }
+    std::memcpy(&w, p + n - 8, 8);  // the last eight, read again in part
+    return any(w);
+  }
+  if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return any((static_cast<std::uint64_t>(a) << 32) | b);
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] == '\r') return true;
+  return false;
+}
+
+namespace format_detail {
+
+// Whether F's literal pieces hold a carriage return.
+template <Literal F>
+consteval bool LiteralHoldsCarriageReturn() {
+  for (std::size_t i = 0; i + 1 < sizeof(F.text); ++i)
+    if (F.text[i] == '\r') return true;
+  return false;
+}
+
+template <Literal F, std::size_t... I>
+inline bool ValuesHoldCarriageReturn(const FormatArg* values, std::index_sequence<I...>) {
+  const auto holds = [values](auto index) {
+    constexpr FormatPiece piece = kParsed<F>.pieces[decltype(index)::value];
+    if constexpr (piece.kind == FormatKind::kText) {
+      const FormatArg& arg = values[ArgumentOf<F, decltype(index)::value>()];
+      return HoldsCarriageReturn(std::string_view(arg.text, arg.size));
+    } else if constexpr (piece.kind == FormatKind::kChar) {
+      return static_cast<char>(values[ArgumentOf<F, decltype(index)::value>()].whole) == '\r';
+    } else {
+      return false;
+    }
+  };
+  return (holds(std::integral_constant<std::size_t, I>{}) || ... || false);
+}
+
+}  // namespace format_detail
+
+// Whether the text F makes of `values` may hold a carriage return: its
+// literal pieces do, or a text or character argument is or holds one
+// (numbers never make one).
+template <format_detail::Literal F>
+inline bool CompiledMayHoldCarriageReturn(const FormatArg* values) {
+  if constexpr (format_detail::LiteralHoldsCarriageReturn<F>()) {
+    return true;
   } else {
-    format_detail::AppendGeneral(out, head, headCount, endLine, CompiledFormat<F>(), packed.values);
+    return format_detail::ValuesHoldCarriageReturn<F>(values,
+                                                      std::make_index_sequence<format_detail::kParsed<F>.count>());
   }
 }
 

@@ -83,7 +83,9 @@ struct LineRoom {
 LineRoom BeginDefaultLine(std::string& spare);
 // Ends the line made in `room` (line end included): in the batch as
 // Log_Default ends its lines there, else written to the default log now.
-void EndDefaultLine(const LineRoom& room);
+// `mayHoldCarriageReturn` false: the line holds no '\r', so its line ends
+// need no conversion in the batch.
+void EndDefaultLine(const LineRoom& room, bool mayHoldCarriageReturn = true);
 // The start of the calling thread's lines this second, as above.
 std::string_view LineStart();
 }  // namespace log_detail
@@ -99,10 +101,13 @@ void Log_DefaultCompiled(const char* origin, const Args&... args) {
   std::string spare;
   const log_detail::LineRoom room = log_detail::BeginDefaultLine(spare);
   if (room.text == nullptr) return;
-  const std::string_view head[] = {room.lineStart, origin != nullptr ? std::string_view(origin) : std::string_view(),
-                                   ">:"};
-  plat::AppendCompiledLine<F>(*room.text, head, 3, true, args...);
-  log_detail::EndDefaultLine(room);
+  const plat::CompiledArgs<F, Args...> packed(args...);
+  const std::string_view from = origin != nullptr ? std::string_view(origin) : std::string_view();
+  const std::string_view head[] = {room.lineStart, from, ">:"};
+  plat::AppendCompiledValues<F>(*room.text, head, 3, true, packed.values);
+  // The line's start is digits, a time and " <": no carriage return.
+  log_detail::EndDefaultLine(room,
+                             plat::HoldsCarriageReturn(from) || plat::CompiledMayHoldCarriageReturn<F>(packed.values));
 }
 template <plat::format_detail::Literal F, typename... Args>
 void Log_AppendLineCompiled(std::string& out, const char* origin, const Args&... args) {

@@ -147,9 +147,9 @@ class OrderSoundPlayer {
   // Stops the thread and drops the queued names.
   void Stop();
   // Queues a sound name when the player is enabled; ignored otherwise.
-  void Add(const std::string& name);
+  void Add(std::string name);
   // Two names queued together (an order's sound and its direction's).
-  void Add(const std::string& first, const std::string& second);
+  void Add(std::string first, std::string second);
   // Muting drops queued names as they are taken and queues no new ones.
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   bool IsEnabled() const { return m_enabled; }

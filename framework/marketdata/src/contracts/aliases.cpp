@@ -5,20 +5,48 @@
 
 using md_detail::State;
 
+namespace {
+
+// What a code is before the alias table is asked: a real code, nothing, or
+// an alias the table resolves.
+enum class CodeForm { kReal, kNone, kAlias };
+
+CodeForm FormOf(const std::string& code) {
+  if (File_GetSystemType() == 4) return CodeForm::kReal;
+  if (code.empty()) return CodeForm::kNone;
+  if (CFuturesInstrumentInfo::IsOriginalCode(code)) return CodeForm::kReal;
+  return CodeForm::kAlias;
+}
+
+// The real contract of an alias; the caller holds the tables' lock.
+std::string AliasLocked(const md_detail::InfoState& s, const std::string& alias) {
+  if (s.mainAliasMap.empty()) return alias;
+  const auto it = s.mainAliasMap.find(alias);
+  return it == s.mainAliasMap.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
 namespace md_detail {
 std::string ToOriginalLocked(const InfoState& s, const std::string& code) {
-  if (File_GetSystemType() == 4) return code;
-  if (code.empty()) return {};
-  if (CFuturesInstrumentInfo::IsOriginalCode(code)) return code;
-  if (s.mainAliasMap.empty()) return code;
-  const auto it = s.mainAliasMap.find(code);
-  return it == s.mainAliasMap.end() ? std::string() : it->second;
+  switch (FormOf(code)) {
+    case CodeForm::kReal: return code;
+    case CodeForm::kNone: return {};
+    case CodeForm::kAlias: break;
+  }
+  return AliasLocked(s, code);
 }
 }  // namespace md_detail
 
 std::string CFuturesInstrumentInfo::ToOriginalCode(const std::string& code) {
+  // Only an alias asks the shared tables (every order asks for its code).
+  switch (FormOf(code)) {
+    case CodeForm::kReal: return code;
+    case CodeForm::kNone: return {};
+    case CodeForm::kAlias: break;
+  }
   std::shared_lock guard(State().lock);
-  return md_detail::ToOriginalLocked(State(), code);
+  return AliasLocked(State(), code);
 }
 
 std::string CFuturesInstrumentInfo::CalOriginalCode(const std::string& code) {

@@ -2,6 +2,7 @@
 // month-letter codes, the CZCE decade digit and the display texts of lists.
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -16,9 +17,7 @@ constexpr const char* kSeparator = "    ";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+bool EndsWith(std::string_view text, std::string_view tail) { return text.ends_with(tail); }
 
 std::tm LocalNow() {
   const std::time_t now = Md_Now();

@@ -485,6 +485,9 @@ class CPolicyTradeClass {
   // gives its memory back).
   struct OrderNote {
     std::int32_t policyId = 0;
+    // An order sent to the broker reads its memo with kBrokerMemoMark after
+    // it (kept apart, so that a note takes no copy made for the purpose).
+    bool brokerMemo = false;
     std::string memo;
   };
   std::pmr::unsynchronized_pool_resource m_orderRefPool;

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr const char* kCommandStep = "CPolicyTradeClass::TradeVarToCommand";
+// What an order sent to the broker carries after its memo.
+constexpr const char* kBrokerMemoMark = "(量化版)";
 
 bool IsClosing(int direction) { return direction == 2 || direction == 4; }
 
@@ -79,7 +81,9 @@ void CPolicyTradeClass::SetOrderPolicyId(std::int32_t orderRef, std::int32_t pol
 std::string CPolicyTradeClass::GetOrderMemo(std::int32_t orderRef) const {
   std::lock_guard lock(m_orderRefLock);
   const auto it = m_orderNotes.find(orderRef);
-  return it == m_orderNotes.end() ? std::string() : it->second.memo;
+  if (it == m_orderNotes.end()) return std::string();
+  const OrderNote& note = it->second;
+  return note.brokerMemo ? note.memo + kBrokerMemoMark : note.memo;
 }
 
 bool CPolicyTradeClass::GetReversalOrder(std::int32_t orderRef, TradeVar& out) const {
@@ -232,7 +236,6 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   command.vol = vol;
   command.bCloseToday = closeToday;
   if (command.strExchangeId.empty()) command.strExchangeId = Trade_ExchangeOf(command.strCode);
-  std::string memo = q.strMemo + "(量化版)";
   const std::shared_ptr<PendingCommand> pending = NewPending();
   pending->logPath = File_ThreadLogFilePath();
   std::string& lines = pending->gathered.text;
@@ -264,7 +267,8 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
         if (takesReference) orderRef = m_nextOrderRef++;
         OrderNote& note = m_orderNotes[orderRef];
         note.policyId = q.policyId;
-        note.memo = std::move(memo);
+        note.memo = q.strMemo;
+        note.brokerMemo = true;
         if (q.conditionType == FanShou_Order) {
           ReversalOrder& reversal = m_reversalOrders[orderRef] = ReversalOrder{q, 0};
           reversal.request.vol = vol;
@@ -405,6 +409,7 @@ bool CPolicyTradeClass::RememberLocalOrder(TradeVar& q) {
       OrderNote& note = m_orderNotes[q.orderRef];
       if (playbackModelMarker != -1) note.policyId = q.policyId;
       note.memo = q.strMemo;
+      note.brokerMemo = false;
       if (q.conditionType == FanShou_Order) m_reversalOrders[q.orderRef] = ReversalOrder{q, 0};
       return true;
     }

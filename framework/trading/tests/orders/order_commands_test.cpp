@@ -178,6 +178,12 @@ TEST_F(OrderCommands, EachReferenceRecordsStrategyMemoAndReversal) {
     EXPECT_EQ(stored.vol, orders[i].vol) << "each command keeps its own lots";
     EXPECT_EQ(stored.orderRef, orders[i].orderRef);
   }
+  // A local order noted under a reference a sent one had: its memo as it stands.
+  TradeVar local = Request("m2509", 3, 1);
+  local.strMemo = "本地撮合";
+  local.orderRef = orders[0].orderRef;
+  ASSERT_TRUE(Manager().RememberLocalOrder(local));
+  EXPECT_EQ(Manager().GetOrderMemo(orders[0].orderRef), "本地撮合");
   Manager().ClearTradeData();
   EXPECT_EQ(Manager().GetOrderMemo(orders[0].orderRef), "");
   EXPECT_EQ(Manager().GetOrderPolicyId(orders[1].orderRef), 0);
