@@ -121,7 +121,33 @@ void QuoteWakeList::WakeRest() {
     if (!m_entries[i].woken.load(std::memory_order_acquire)) WakeEntry(m_entries[i]);
 }
 
-bool QuoteQueue::Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote) {
+void QuoteLane::push_back(const QuoteRecord& quote) {
+  if (m_size == m_ring.size()) {
+    // Full: the quotes move, oldest first, to the start of a ring twice as large.
+    std::vector<QuoteRecord> larger(m_ring.empty() ? 4 : 2 * m_ring.size());
+    for (size_t i = 0; i < m_size; ++i) larger[i] = m_ring[(m_head + i) & (m_ring.size() - 1)];
+    m_ring.swap(larger);
+    m_head = 0;
+  }
+  m_ring[(m_head + m_size) & (m_ring.size() - 1)] = quote;
+  ++m_size;
+}
+
+void QuoteLane::pop_front() {
+  m_head = (m_head + 1) & (m_ring.size() - 1);
+  if (--m_size == 0) {
+    m_head = 0;
+    if (m_ring.size() > kKeptRoom) std::vector<QuoteRecord>().swap(m_ring);
+  }
+}
+
+void QuoteLane::clear() {
+  m_head = 0;
+  m_size = 0;
+  if (m_ring.size() > kKeptRoom) std::vector<QuoteRecord>().swap(m_ring);
+}
+
+bool QuoteQueue::Add(QuoteLane& lane, const QuoteRecord& quote) {
   // Noted before the quote can be taken, so the worker reads this push's time.
   if (m_adaptiveLimitMicros.load(std::memory_order_relaxed) > 0)
     m_lastPushNs.store(SteadyNanos(), std::memory_order_relaxed);
@@ -152,7 +178,7 @@ void QuoteQueue::SetWakeList(std::shared_ptr<QuoteWakeList> list) {
 }
 
 bool QuoteQueue::Take(QuoteRecord& out) {
-  std::deque<QuoteRecord>& lane = m_urgent.empty() ? m_normal : m_urgent;
+  QuoteLane& lane = m_urgent.empty() ? m_normal : m_urgent;
   if (lane.empty()) return false;
   out = lane.front();
   lane.pop_front();

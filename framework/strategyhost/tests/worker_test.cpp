@@ -271,6 +271,50 @@ struct CountingWorkers {
   std::vector<std::thread> threads;
 };
 
+TEST(QuoteLane, QuotesLeaveInTheOrderTheyCameAcrossTheRingsWrapAndGrowth) {
+  // Each step pushes, then pops; the room is that of a ring starting at 4
+  // and doubling when full, given back when emptied above 16.
+  struct Step {
+    int pushes;
+    int pops;
+    size_t size;
+    size_t room;
+  };
+  const Step steps[] = {
+      {3, 2, 1, 4},    // the oldest quote at the ring's third place
+      {4, 0, 5, 8},    // wrapped past the end, then full: twice as large
+      {2, 6, 1, 8},    //
+      {12, 0, 13, 16}, //
+      {4, 0, 17, 32},  //
+      {0, 17, 0, 0},   // emptied above 16: given back
+      {5, 5, 0, 8},    // emptied at 8: kept
+  };
+  QuoteLane lane;
+  int pushed = 0;
+  int popped = 0;
+  for (const Step& step : steps) {
+    for (int i = 0; i < step.pushes; ++i) lane.push_back(Quote("rb2410", 1.7e9, ++pushed));
+    for (int i = 0; i < step.pops; ++i) {
+      ASSERT_FALSE(lane.empty());
+      EXPECT_EQ(quotefeed::Value(lane.front().close), ++popped);
+      lane.pop_front();
+    }
+    EXPECT_EQ(lane.size(), step.size) << step.pushes << " " << step.pops;
+    EXPECT_EQ(lane.empty(), step.size == 0);
+    EXPECT_EQ(lane.room(), step.room) << step.pushes << " " << step.pops;
+  }
+  // Clear: nothing left; a large ring's room given back, a small one's kept.
+  for (const auto& [pushes, room] : {std::pair{20, size_t{0}}, {3, size_t{4}}}) {
+    QuoteLane cleared;
+    for (int i = 0; i < pushes; ++i) cleared.push_back(Quote("rb2410", 1.7e9, i + 1));
+    cleared.clear();
+    EXPECT_TRUE(cleared.empty());
+    EXPECT_EQ(cleared.room(), room) << pushes;
+    cleared.push_back(Quote("rb2410", 1.7e9, 99));
+    EXPECT_EQ(quotefeed::Value(cleared.front().close), 99);
+  }
+}
+
 TEST(QuoteWakeList, TheQuoteThreadWakesEverySleepingWorkerAndWorkersTakeTurnsUntilNoneIsLeft) {
   const QuoteRecord quote = Quote("rb2410", 1.7e9, 3500);
   {

@@ -116,6 +116,29 @@ class QuoteWakeList {
 // either fixed (SetWakeSpin) or learned from the worker's idle gaps up to a
 // limit (SetAdaptiveWakeSpin); while watching, the worker gives its core to
 // any other thread that wants it.
+// A first-in first-out row of quotes that keeps its room: a ring of a
+// power-of-two size, doubled when full, so that queueing a quote allocates
+// nothing once the ring has grown (a quote is larger than a list node's
+// room, which would take one allocation a quote). An emptied ring larger than
+// kKeptRoom quotes gives its room back. Not locked: its queue's lock guards it.
+class QuoteLane {
+ public:
+  static constexpr size_t kKeptRoom = 16;
+  bool empty() const { return m_size == 0; }
+  size_t size() const { return m_size; }
+  size_t room() const { return m_ring.size(); }
+  void push_back(const QuoteRecord& quote);
+  // The oldest quote; the lane is not empty.
+  const QuoteRecord& front() const { return m_ring[m_head]; }
+  void pop_front();
+  void clear();
+
+ private:
+  std::vector<QuoteRecord> m_ring;
+  size_t m_head = 0;  // the oldest quote's place
+  size_t m_size = 0;
+};
+
 class QuoteQueue {
  public:
   static constexpr size_t kGapHistory = 16;
@@ -154,14 +177,14 @@ class QuoteQueue {
 
  private:
   // Queues the quote; true when the worker sleeps.
-  bool Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote);
+  bool Add(QuoteLane& lane, const QuoteRecord& quote);
   bool Take(QuoteRecord& out);
   void NoteGap(std::int64_t idleSinceNs);
 
   mutable std::mutex m_lock;
   std::condition_variable m_ready;
-  std::deque<QuoteRecord> m_urgent;
-  std::deque<QuoteRecord> m_normal;
+  QuoteLane m_urgent;
+  QuoteLane m_normal;
   std::atomic<size_t> m_count{0};  // quotes in both lanes, read while spinning
   int m_sleepers = 0;              // workers asleep on m_ready
   std::shared_ptr<QuoteWakeList> m_wakeList;  // what the worker helps wake when it wakes
