@@ -5,7 +5,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <type_traits>
 
 #include "foundation/indicators.h"
 #include "foundation/log.h"
@@ -121,30 +123,37 @@ void QuoteWakeList::WakeRest() {
     if (!m_entries[i].woken.load(std::memory_order_acquire)) WakeEntry(m_entries[i]);
 }
 
+// A plain record: copied as its bytes, a ring's new room left unwritten.
+static_assert(std::is_trivially_copyable_v<QuoteRecord>);
+
 void QuoteLane::push_back(const QuoteRecord& quote) {
-  if (m_size == m_ring.size()) {
+  if (m_size == m_room) {
     // Full: the quotes move, oldest first, to the start of a ring twice as large.
-    std::vector<QuoteRecord> larger(m_ring.empty() ? 4 : 2 * m_ring.size());
-    for (size_t i = 0; i < m_size; ++i) larger[i] = m_ring[(m_head + i) & (m_ring.size() - 1)];
-    m_ring.swap(larger);
+    const size_t room = m_room == 0 ? 4 : 2 * m_room;
+    auto larger = std::make_unique_for_overwrite<QuoteRecord[]>(room);
+    // A record at a time: a copy of a known size is made inline.
+    for (size_t i = 0; i < m_size; ++i)
+      std::memcpy(&larger[i], &m_ring[(m_head + i) & (m_room - 1)], sizeof(QuoteRecord));
+    m_ring = std::move(larger);
+    m_room = room;
     m_head = 0;
   }
-  m_ring[(m_head + m_size) & (m_ring.size() - 1)] = quote;
+  std::memcpy(&m_ring[(m_head + m_size) & (m_room - 1)], &quote, sizeof quote);
   ++m_size;
 }
 
 void QuoteLane::pop_front() {
-  m_head = (m_head + 1) & (m_ring.size() - 1);
-  if (--m_size == 0) {
-    m_head = 0;
-    if (m_ring.size() > kKeptRoom) std::vector<QuoteRecord>().swap(m_ring);
-  }
+  m_head = (m_head + 1) & (m_room - 1);
+  if (--m_size == 0) clear();
 }
 
 void QuoteLane::clear() {
   m_head = 0;
   m_size = 0;
-  if (m_ring.size() > kKeptRoom) std::vector<QuoteRecord>().swap(m_ring);
+  if (m_room > kKeptRoom) {
+    m_ring.reset();
+    m_room = 0;
+  }
 }
 
 bool QuoteQueue::Add(QuoteLane& lane, const QuoteRecord& quote) {

@@ -126,7 +126,7 @@ class QuoteLane {
   static constexpr size_t kKeptRoom = 16;
   bool empty() const { return m_size == 0; }
   size_t size() const { return m_size; }
-  size_t room() const { return m_ring.size(); }
+  size_t room() const { return m_room; }
   void push_back(const QuoteRecord& quote);
   // The oldest quote; the lane is not empty.
   const QuoteRecord& front() const { return m_ring[m_head]; }
@@ -134,7 +134,8 @@ class QuoteLane {
   void clear();
 
  private:
-  std::vector<QuoteRecord> m_ring;
+  std::unique_ptr<QuoteRecord[]> m_ring;
+  size_t m_room = 0;  // m_ring's places: 0 or a power of two
   size_t m_head = 0;  // the oldest quote's place
   size_t m_size = 0;
 };
