@@ -123,37 +123,47 @@ void QuoteWakeList::WakeRest() {
     if (!m_entries[i].woken.load(std::memory_order_acquire)) WakeEntry(m_entries[i]);
 }
 
-// A plain record: copied as its bytes, a ring's new room left unwritten.
+// A plain record: copied as its bytes, a block's room left unwritten.
 static_assert(std::is_trivially_copyable_v<QuoteRecord>);
 
+std::unique_ptr<QuoteLane::Block> QuoteLane::TakeBlock() {
+  if (m_spare) return std::move(m_spare);
+  return std::make_unique_for_overwrite<Block>();
+}
+
+void QuoteLane::KeepBlock(std::unique_ptr<Block> block) {
+  if (!m_spare) m_spare = std::move(block);
+}
+
 void QuoteLane::push_back(const QuoteRecord& quote) {
-  if (m_size == m_room) {
-    // Full: the quotes move, oldest first, to the start of a ring twice as large.
-    const size_t room = m_room == 0 ? 4 : 2 * m_room;
-    auto larger = std::make_unique_for_overwrite<QuoteRecord[]>(room);
-    // A record at a time: a copy of a known size is made inline.
-    for (size_t i = 0; i < m_size; ++i)
-      std::memcpy(&larger[i], &m_ring[(m_head + i) & (m_room - 1)], sizeof(QuoteRecord));
-    m_ring = std::move(larger);
-    m_room = room;
-    m_head = 0;
+  if (m_blocks.empty() || m_tail == kBlock) {
+    m_blocks.push_back(TakeBlock());
+    m_tail = 0;
   }
-  std::memcpy(&m_ring[(m_head + m_size) & (m_room - 1)], &quote, sizeof quote);
+  std::memcpy(&(*m_blocks.back())[m_tail], &quote, sizeof quote);
+  ++m_tail;
   ++m_size;
 }
 
 void QuoteLane::pop_front() {
-  m_head = (m_head + 1) & (m_room - 1);
-  if (--m_size == 0) clear();
+  ++m_head;
+  if (--m_size == 0) {
+    // The one block left is written again from its start.
+    m_head = 0;
+    m_tail = 0;
+  } else if (m_head == kBlock) {
+    KeepBlock(std::move(m_blocks.front()));
+    m_blocks.pop_front();
+    m_head = 0;
+  }
 }
 
 void QuoteLane::clear() {
+  for (auto& block : m_blocks) KeepBlock(std::move(block));
+  m_blocks.clear();
   m_head = 0;
+  m_tail = 0;
   m_size = 0;
-  if (m_room > kKeptRoom) {
-    m_ring.reset();
-    m_room = 0;
-  }
 }
 
 bool QuoteQueue::Add(QuoteLane& lane, const QuoteRecord& quote) {

@@ -271,9 +271,10 @@ struct CountingWorkers {
   std::vector<std::thread> threads;
 };
 
-TEST(QuoteLane, QuotesLeaveInTheOrderTheyCameAcrossTheRingsWrapAndGrowth) {
-  // Each step pushes, then pops; the room is that of a ring starting at 4
-  // and doubling when full, given back when emptied above 16.
+TEST(QuoteLane, QuotesLeaveInTheOrderTheyCameAcrossBlocksAndEmptiedBlocksAreKeptOnce) {
+  // Each step pushes, then pops; the room is that of the blocks of 16 quotes
+  // the lane holds, an emptied one kept as its spare (one at most).
+  static_assert(QuoteLane::kBlock == 16);
   struct Step {
     int pushes;
     int pops;
@@ -281,13 +282,12 @@ TEST(QuoteLane, QuotesLeaveInTheOrderTheyCameAcrossTheRingsWrapAndGrowth) {
     size_t room;
   };
   const Step steps[] = {
-      {3, 2, 1, 4},    // the oldest quote at the ring's third place
-      {4, 0, 5, 8},    // wrapped past the end, then full: twice as large
-      {2, 6, 1, 8},    //
-      {12, 0, 13, 16}, //
-      {4, 0, 17, 32},  //
-      {0, 17, 0, 0},   // emptied above 16: given back
-      {5, 5, 0, 8},    // emptied at 8: kept
+      {3, 2, 1, 16},   // the oldest quote at the block's third place
+      {20, 0, 21, 32}, // a second block
+      {0, 15, 6, 32},  // the first block emptied: the spare
+      {30, 0, 36, 48}, // the spare written again, then a new block
+      {0, 36, 0, 32},  // two blocks emptied, one kept; the last one stays
+      {5, 5, 0, 32},   // written again from its start
   };
   QuoteLane lane;
   int pushed = 0;
@@ -303,15 +303,16 @@ TEST(QuoteLane, QuotesLeaveInTheOrderTheyCameAcrossTheRingsWrapAndGrowth) {
     EXPECT_EQ(lane.empty(), step.size == 0);
     EXPECT_EQ(lane.room(), step.room) << step.pushes << " " << step.pops;
   }
-  // Clear: nothing left; a large ring's room given back, a small one's kept.
-  for (const auto& [pushes, room] : {std::pair{20, size_t{0}}, {3, size_t{4}}}) {
+  // Clear: nothing left, one block kept; the next quote is the first out.
+  for (const int pushes : {40, 3}) {
     QuoteLane cleared;
     for (int i = 0; i < pushes; ++i) cleared.push_back(Quote("rb2410", 1.7e9, i + 1));
     cleared.clear();
     EXPECT_TRUE(cleared.empty());
-    EXPECT_EQ(cleared.room(), room) << pushes;
+    EXPECT_EQ(cleared.room(), 16u) << pushes;
     cleared.push_back(Quote("rb2410", 1.7e9, 99));
     EXPECT_EQ(quotefeed::Value(cleared.front().close), 99);
+    EXPECT_EQ(cleared.room(), 16u) << "the spare is written";
   }
 }
 

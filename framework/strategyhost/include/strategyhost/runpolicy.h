@@ -21,6 +21,7 @@
 // commands in its order.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -116,27 +117,35 @@ class QuoteWakeList {
 // either fixed (SetWakeSpin) or learned from the worker's idle gaps up to a
 // limit (SetAdaptiveWakeSpin); while watching, the worker gives its core to
 // any other thread that wants it.
-// A first-in first-out row of quotes that keeps its room: a ring of a
-// power-of-two size, doubled when full, so that queueing a quote allocates
-// nothing once the ring has grown (a quote is larger than a list node's
-// room, which would take one allocation a quote). An emptied ring larger than
-// kKeptRoom quotes gives its room back. Not locked: its queue's lock guards it.
+// A first-in first-out row of quotes in blocks of kBlock records: queueing
+// allocates one block for kBlock quotes (a quote is larger than a list
+// node's room, which would take one allocation a quote), and a queue that
+// grows moves no quote. An emptied block is kept for the next ones (one
+// spare, besides the block an empty lane writes next). Not locked: its
+// queue's lock guards it.
 class QuoteLane {
  public:
-  static constexpr size_t kKeptRoom = 16;
+  static constexpr size_t kBlock = 16;
   bool empty() const { return m_size == 0; }
   size_t size() const { return m_size; }
-  size_t room() const { return m_room; }
+  // Quotes the blocks it holds take, the spare one included.
+  size_t room() const { return (m_blocks.size() + (m_spare ? 1 : 0)) * kBlock; }
   void push_back(const QuoteRecord& quote);
   // The oldest quote; the lane is not empty.
-  const QuoteRecord& front() const { return m_ring[m_head]; }
+  const QuoteRecord& front() const { return (*m_blocks.front())[m_head]; }
   void pop_front();
+  // Empties the lane, keeping one spare block.
   void clear();
 
  private:
-  std::unique_ptr<QuoteRecord[]> m_ring;
-  size_t m_room = 0;  // m_ring's places: 0 or a power of two
-  size_t m_head = 0;  // the oldest quote's place
+  using Block = std::array<QuoteRecord, kBlock>;
+  std::unique_ptr<Block> TakeBlock();
+  void KeepBlock(std::unique_ptr<Block> block);
+
+  std::deque<std::unique_ptr<Block>> m_blocks;
+  std::unique_ptr<Block> m_spare;
+  size_t m_head = 0;  // the oldest quote's place in the first block
+  size_t m_tail = 0;  // quotes written in the last block
   size_t m_size = 0;
 };
 
