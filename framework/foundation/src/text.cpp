@@ -184,12 +184,14 @@ bool Str_CreateGuid(std::string& out) {
     }
     return t;
   }();
-  out.resize(32);
-  char* digits = out.data();
+  char digits[32];
   for (size_t i = 0; i < 6; ++i) std::memcpy(digits + 2 * i, kHex.upper[b[i]], 2);
   std::memcpy(digits + 12, kHex.lower[b[6]], 2);
   std::memcpy(digits + 14, kHex.lower[b[7]], 2);
   for (size_t i = 8; i < sizeof b; ++i) std::memcpy(digits + 2 * i, kHex.upper[b[i]], 2);
+  // A new string made from the digits and moved in: fewer steps than
+  // growing `out` in place, which first fills its new room.
+  out = std::string(digits, sizeof digits);
   return true;
 }
 

@@ -262,8 +262,9 @@ bool Pm_UpdatePolicy(PolicyOwnerKey key, const TickValue& tick) {
 void Pm_UpdatePolicyOfKey(PolicyOwnerKey key, const TickValue& tick) {
   // The worker's run: other owners run beside it.
   host_detail::OwnerRun ownerRun(key);
-  const auto run = S().runListMap.find(key);
-  if (run == S().runListMap.end()) return;
+  const auto& runLists = S().runListMap;
+  const auto run = runLists.find(key);
+  if (run == runLists.end()) return;
   const std::vector<int>& runList = run->second;
   for (size_t i = 0; i < runList.size(); ++i) {
     PolicyInstanceInfo* e = host_detail::Find(key, runList[i]);

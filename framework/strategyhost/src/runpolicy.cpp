@@ -5,7 +5,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <type_traits>
 
 #include "foundation/indicators.h"
 #include "foundation/log.h"
@@ -121,7 +123,50 @@ void QuoteWakeList::WakeRest() {
     if (!m_entries[i].woken.load(std::memory_order_acquire)) WakeEntry(m_entries[i]);
 }
 
-bool QuoteQueue::Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote) {
+// A plain record: copied as its bytes, a block's room left unwritten.
+static_assert(std::is_trivially_copyable_v<QuoteRecord>);
+
+std::unique_ptr<QuoteLane::Block> QuoteLane::TakeBlock() {
+  if (m_spare) return std::move(m_spare);
+  return std::make_unique_for_overwrite<Block>();
+}
+
+void QuoteLane::KeepBlock(std::unique_ptr<Block> block) {
+  if (!m_spare) m_spare = std::move(block);
+}
+
+void QuoteLane::push_back(const QuoteRecord& quote) {
+  if (m_blocks.empty() || m_tail == kBlock) {
+    m_blocks.push_back(TakeBlock());
+    m_tail = 0;
+  }
+  std::memcpy(&(*m_blocks.back())[m_tail], &quote, sizeof quote);
+  ++m_tail;
+  ++m_size;
+}
+
+void QuoteLane::pop_front() {
+  ++m_head;
+  if (--m_size == 0) {
+    // The one block left is written again from its start.
+    m_head = 0;
+    m_tail = 0;
+  } else if (m_head == kBlock) {
+    KeepBlock(std::move(m_blocks.front()));
+    m_blocks.pop_front();
+    m_head = 0;
+  }
+}
+
+void QuoteLane::clear() {
+  for (auto& block : m_blocks) KeepBlock(std::move(block));
+  m_blocks.clear();
+  m_head = 0;
+  m_tail = 0;
+  m_size = 0;
+}
+
+bool QuoteQueue::Add(QuoteLane& lane, const QuoteRecord& quote) {
   // Noted before the quote can be taken, so the worker reads this push's time.
   if (m_adaptiveLimitMicros.load(std::memory_order_relaxed) > 0)
     m_lastPushNs.store(SteadyNanos(), std::memory_order_relaxed);
@@ -152,7 +197,7 @@ void QuoteQueue::SetWakeList(std::shared_ptr<QuoteWakeList> list) {
 }
 
 bool QuoteQueue::Take(QuoteRecord& out) {
-  std::deque<QuoteRecord>& lane = m_urgent.empty() ? m_normal : m_urgent;
+  QuoteLane& lane = m_urgent.empty() ? m_normal : m_urgent;
   if (lane.empty()) return false;
   out = lane.front();
   lane.pop_front();

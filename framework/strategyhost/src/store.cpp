@@ -97,8 +97,9 @@ OwnerRun::OwnerRun(PolicyOwnerKey key) : m_whole(key == kImportOwnerKey) {
   }
   Pm_HostLock().lock_shared();
   {
-    std::lock_guard guard(Locks().lock);
-    auto& slot = Locks().byOwner[key];
+    OwnerLocks& locks = Locks();
+    std::lock_guard guard(locks.lock);
+    auto& slot = locks.byOwner[key];
     if (!slot) slot = std::make_shared<std::recursive_mutex>();
     m_lock = slot;
   }
@@ -125,8 +126,9 @@ void ForgetOwnerLocks() {
 }
 
 PolicyInstanceInfo* Find(PolicyOwnerKey key, int index) {
-  auto it = S().instanceMap.find(key);
-  if (it == S().instanceMap.end() || index < 0 || static_cast<size_t>(index) >= it->second.size()) return nullptr;
+  auto& instances = S().instanceMap;
+  auto it = instances.find(key);
+  if (it == instances.end() || index < 0 || static_cast<size_t>(index) >= it->second.size()) return nullptr;
   return &it->second[static_cast<size_t>(index)];
 }
 

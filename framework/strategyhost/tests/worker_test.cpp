@@ -271,6 +271,51 @@ struct CountingWorkers {
   std::vector<std::thread> threads;
 };
 
+TEST(QuoteLane, QuotesLeaveInTheOrderTheyCameAcrossBlocksAndEmptiedBlocksAreKeptOnce) {
+  // Each step pushes, then pops; the room is that of the blocks of 16 quotes
+  // the lane holds, an emptied one kept as its spare (one at most).
+  static_assert(QuoteLane::kBlock == 16);
+  struct Step {
+    int pushes;
+    int pops;
+    size_t size;
+    size_t room;
+  };
+  const Step steps[] = {
+      {3, 2, 1, 16},   // the oldest quote at the block's third place
+      {20, 0, 21, 32}, // a second block
+      {0, 15, 6, 32},  // the first block emptied: the spare
+      {30, 0, 36, 48}, // the spare written again, then a new block
+      {0, 36, 0, 32},  // two blocks emptied, one kept; the last one stays
+      {5, 5, 0, 32},   // written again from its start
+  };
+  QuoteLane lane;
+  int pushed = 0;
+  int popped = 0;
+  for (const Step& step : steps) {
+    for (int i = 0; i < step.pushes; ++i) lane.push_back(Quote("rb2410", 1.7e9, ++pushed));
+    for (int i = 0; i < step.pops; ++i) {
+      ASSERT_FALSE(lane.empty());
+      EXPECT_EQ(quotefeed::Value(lane.front().close), ++popped);
+      lane.pop_front();
+    }
+    EXPECT_EQ(lane.size(), step.size) << step.pushes << " " << step.pops;
+    EXPECT_EQ(lane.empty(), step.size == 0);
+    EXPECT_EQ(lane.room(), step.room) << step.pushes << " " << step.pops;
+  }
+  // Clear: nothing left, one block kept; the next quote is the first out.
+  for (const int pushes : {40, 3}) {
+    QuoteLane cleared;
+    for (int i = 0; i < pushes; ++i) cleared.push_back(Quote("rb2410", 1.7e9, i + 1));
+    cleared.clear();
+    EXPECT_TRUE(cleared.empty());
+    EXPECT_EQ(cleared.room(), 16u) << pushes;
+    cleared.push_back(Quote("rb2410", 1.7e9, 99));
+    EXPECT_EQ(quotefeed::Value(cleared.front().close), 99);
+    EXPECT_EQ(cleared.room(), 16u) << "the spare is written";
+  }
+}
+
 TEST(QuoteWakeList, TheQuoteThreadWakesEverySleepingWorkerAndWorkersTakeTurnsUntilNoneIsLeft) {
   const QuoteRecord quote = Quote("rb2410", 1.7e9, 3500);
   {

@@ -17,6 +17,8 @@
 #include "foundation/loopthread.h"
 #include "marketdata/quote_record.h"
 
+struct TickValue;
+
 enum SUB_TYPE { SUB_POLICY = 1, SUB_CONDITION = 8, SUB_QUOTE = 16, SUB_MODAL = 128 };
 
 // The quote adapter's subscription entry points; empty = adapter not loaded.
@@ -52,6 +54,9 @@ class DataClass {
 
   void SetTick(const QuoteRecord& quote);
   QuoteRecord GetTick(const std::string& code);
+  // GetTick's quote as a tick, read in place while the stored record is
+  // held, with no copy of the whole record.
+  TickValue GetTickValue(const std::string& code);
   // The quote SetTick last stored for `code`, asking no server; false (out
   // unchanged) when there is none or its last price is 0.
   bool GetStoredTick(const std::string& code, QuoteRecord& out);
@@ -81,6 +86,8 @@ class DataClass {
   std::map<std::string, std::uint32_t> m_kindMasks;
   std::mutex m_tickLock;  // held only while records are copied
   std::map<std::string, QuoteRecord> m_tickMap;
+  // The stored quote of `code` with a last price, else null; m_tickLock held.
+  const QuoteRecord* StoredTickLocked(const std::string& code) const;
   LoopThreadClass m_worker;
   std::map<std::string, std::int32_t> m_cacheList;
   std::mutex m_cacheMapLock;  // held only while records are copied

@@ -123,9 +123,10 @@ bool CFuturesInstrumentInfo::GetCodeInfo(const std::string& code, InstrumentDeta
 
 std::string CFuturesInstrumentInfo::GetCodeNameCh(const std::string& code) {
   {
-    std::shared_lock guard(State().lock);
-    const auto cached = State().codeInfoCache.find(code);
-    if (cached != State().codeInfoCache.end()) return cached->second.strInstrumentNameCh;
+    auto& s = State();
+    std::shared_lock guard(s.lock);
+    const auto cached = s.codeInfoCache.find(code);
+    if (cached != s.codeInfoCache.end()) return cached->second.strInstrumentNameCh;
   }
   InstrumentDetailInfo info;
   GetCodeInfo(code, info);
@@ -134,9 +135,10 @@ std::string CFuturesInstrumentInfo::GetCodeNameCh(const std::string& code) {
 
 std::string CFuturesInstrumentInfo::GetExchangeCode(const std::string& code) {
   {
-    std::shared_lock guard(State().lock);
-    const auto it = State().contractMap.find(code);
-    if (it != State().contractMap.end()) return it->second.exchangeCode;
+    auto& s = State();
+    std::shared_lock guard(s.lock);
+    const auto it = s.contractMap.find(code);
+    if (it != s.contractMap.end()) return it->second.exchangeCode;
   }
   InstrumentDetailInfo info;
   GetCodeInfo(code, info);

@@ -11,6 +11,7 @@
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
+#include "marketdata/tickregistry.h"
 
 namespace {
 
@@ -155,20 +156,37 @@ void DataClass::SetTick(const QuoteRecord& quote) {
   m_tickMap[code] = quote;
 }
 
+const QuoteRecord* DataClass::StoredTickLocked(const std::string& code) const {
+  const auto it = m_tickMap.find(code);
+  return it != m_tickMap.end() && std::fabs(it->second.close) >= 1e-8 ? &it->second : nullptr;
+}
+
 QuoteRecord DataClass::GetTick(const std::string& code) {
   {
     std::lock_guard guard(m_tickLock);
-    const auto it = m_tickMap.find(code);
-    if (it != m_tickMap.end() && std::fabs(it->second.close) >= 1e-8) return it->second;
+    if (const QuoteRecord* stored = StoredTickLocked(code)) return *stored;
   }
   return Data_GetCodeLastTick(code);  // no lock held across the request
 }
 
+TickValue DataClass::GetTickValue(const std::string& code) {
+  TickValue tick;
+  {
+    std::lock_guard guard(m_tickLock);
+    if (const QuoteRecord* stored = StoredTickLocked(code)) {
+      Data_QuoteToTick(*stored, tick);
+      return tick;
+    }
+  }
+  Data_QuoteToTick(Data_GetCodeLastTick(code), tick);  // no lock held across the request
+  return tick;
+}
+
 bool DataClass::GetStoredTick(const std::string& code, QuoteRecord& out) {
   std::lock_guard guard(m_tickLock);
-  const auto it = m_tickMap.find(code);
-  if (it == m_tickMap.end() || std::fabs(it->second.close) < 1e-8) return false;
-  out = it->second;
+  const QuoteRecord* stored = StoredTickLocked(code);
+  if (stored == nullptr) return false;
+  out = *stored;
   return true;
 }
 

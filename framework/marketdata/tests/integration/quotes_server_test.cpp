@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../md_fixture.h"
+#include "formula/public.h"
 #include "marketdata/dataclass.h"
 #include "marketdata/dataserver.h"
 #include "platform/process.h"
@@ -158,16 +159,46 @@ TEST_F(QuotesServerTest, LatestQuoteAndCacheRefreshOncePerPeriod) {
   EXPECT_EQ(quotefeed::Value(data.GetTick("rb2505").close), 1);
   EXPECT_EQ(LatestRequests(), 1);
 
+  // The same quote as a tick: the stored record's fields, asking no server.
+  for (int i = 0; i < 10; ++i) {
+    mine.bidPrice[i] = 100 + i;
+    mine.askPrice[i] = 200 + i;
+    mine.bidVolume[i] = 10 + i;
+    mine.askVolume[i] = 20 + i;
+  }
+  mine.tradeTime = 1700000000.5;
+  mine.open = 3;
+  mine.high = 5;
+  mine.low = 2;
+  mine.volume = 77;
+  mine.interest = 88;
+  data.SetTick(mine);
+  const TickValue tick = data.GetTickValue("rb2505");
+  EXPECT_EQ(LatestRequests(), 1);
+  EXPECT_STREQ(tick.instrumentCode, "rb2505");
+  const std::pair<double, double> fields[] = {
+      {tick.tradeTime, 1700000000.5}, {tick.open, 3},      {tick.close, 1},      {tick.high, 5},
+      {tick.low, 2},                  {tick.volume, 77},   {tick.interest, 88},  {tick.buyPrice, 100},
+      {tick.buyVolume, 10},           {tick.sellPrice, 200}, {tick.sellVolume, 20}};
+  for (const auto& [got, want] : fields) EXPECT_EQ(got, want);
+  // A stored quote without a last price is not taken: the server's, as GetTick.
+  QuoteRecord none = quotefeed::EmptyQuote();
+  std::strcpy(none.instrumentCode, "cu2505");
+  data.SetTick(none);
+  EXPECT_EQ(std::string(data.GetTickValue("cu2505").instrumentCode), "cu2505");
+  EXPECT_GT(data.GetTickValue("cu2505").close, 0);
+  EXPECT_EQ(LatestRequests(), 3);
+
   data.SubCacheCodes({"rb2505", "cu2505"});
-  EXPECT_EQ(LatestRequests(), 2) << "a new cached code is fetched at once";
+  EXPECT_EQ(LatestRequests(), 4) << "a new cached code is fetched at once";
   const QuoteRecord cached = data.GetCacheTick("cu2505");
   EXPECT_GT(quotefeed::Value(cached.close), 0);
   ms += 500;
   data.RefreshCacheTicks(false);
-  EXPECT_EQ(LatestRequests(), 2) << "within 800 ms";
+  EXPECT_EQ(LatestRequests(), 4) << "within 800 ms";
   ms += 301;
   data.RefreshCacheTicks(false);
-  EXPECT_EQ(LatestRequests(), 3);
+  EXPECT_EQ(LatestRequests(), 5);
   data.UnSubCacheCodes({"cu2505", "nope"});
   EXPECT_EQ(data.CachedCodes(), std::vector<std::string>{"rb2505"});
   EXPECT_EQ(quotefeed::Value(data.GetCacheTick("cu2505").tradeTime), quotefeed::Value(cached.tradeTime));

@@ -21,6 +21,7 @@
 // commands in its order.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -116,6 +117,38 @@ class QuoteWakeList {
 // either fixed (SetWakeSpin) or learned from the worker's idle gaps up to a
 // limit (SetAdaptiveWakeSpin); while watching, the worker gives its core to
 // any other thread that wants it.
+// A first-in first-out row of quotes in blocks of kBlock records: queueing
+// allocates one block for kBlock quotes (a quote is larger than a list
+// node's room, which would take one allocation a quote), and a queue that
+// grows moves no quote. An emptied block is kept for the next ones (one
+// spare, besides the block an empty lane writes next). Not locked: its
+// queue's lock guards it.
+class QuoteLane {
+ public:
+  static constexpr size_t kBlock = 16;
+  bool empty() const { return m_size == 0; }
+  size_t size() const { return m_size; }
+  // Quotes the blocks it holds take, the spare one included.
+  size_t room() const { return (m_blocks.size() + (m_spare ? 1 : 0)) * kBlock; }
+  void push_back(const QuoteRecord& quote);
+  // The oldest quote; the lane is not empty.
+  const QuoteRecord& front() const { return (*m_blocks.front())[m_head]; }
+  void pop_front();
+  // Empties the lane, keeping one spare block.
+  void clear();
+
+ private:
+  using Block = std::array<QuoteRecord, kBlock>;
+  std::unique_ptr<Block> TakeBlock();
+  void KeepBlock(std::unique_ptr<Block> block);
+
+  std::deque<std::unique_ptr<Block>> m_blocks;
+  std::unique_ptr<Block> m_spare;
+  size_t m_head = 0;  // the oldest quote's place in the first block
+  size_t m_tail = 0;  // quotes written in the last block
+  size_t m_size = 0;
+};
+
 class QuoteQueue {
  public:
   static constexpr size_t kGapHistory = 16;
@@ -154,14 +187,14 @@ class QuoteQueue {
 
  private:
   // Queues the quote; true when the worker sleeps.
-  bool Add(std::deque<QuoteRecord>& lane, const QuoteRecord& quote);
+  bool Add(QuoteLane& lane, const QuoteRecord& quote);
   bool Take(QuoteRecord& out);
   void NoteGap(std::int64_t idleSinceNs);
 
   mutable std::mutex m_lock;
   std::condition_variable m_ready;
-  std::deque<QuoteRecord> m_urgent;
-  std::deque<QuoteRecord> m_normal;
+  QuoteLane m_urgent;
+  QuoteLane m_normal;
   std::atomic<size_t> m_count{0};  // quotes in both lanes, read while spinning
   int m_sleepers = 0;              // workers asleep on m_ready
   std::shared_ptr<QuoteWakeList> m_wakeList;  // what the worker helps wake when it wakes

@@ -357,9 +357,7 @@ void Trade_SetPlaybackRunState(int state) { playbackAutoTrade = state; }
 
 TickValue Trade_GetLastQuote(const TradeVar& tv) {
   if (tradeEnv == ENV_HIS_SIM) return PlaybackQuote(tv.strCode);
-  TickValue tick;
-  Data_QuoteToTick(DataClass_Instance().GetTick(tv.strCode), tick);
-  return tick;
+  return DataClass_Instance().GetTickValue(tv.strCode);
 }
 
 QuoteRecord Trade_GetLastTick(const TradeVar& tv) {
