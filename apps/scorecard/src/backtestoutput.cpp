@@ -768,11 +768,8 @@ struct WrittenRows {
   std::size_t fillRows = 0;
 };
 
-// The entries [first, count) of a list, "\n" before the list's first and
-// ",\n" before each other, made by `item(i, sink)` in parts side by side
-// (TextInParts, each part with its own time texts). Any thread; `item` must
-// be safe to call from several threads at once.
-// The entries [from, to) of such a list appended to `out`.
+// The entries [from, to) of a list appended to `out`, "\n" before the
+// list's first and ",\n" before each other, made by `item(i, times, sink)`.
 template <typename Item>
 void AppendJsonEntries(std::string& out, std::size_t from, std::size_t to, ReportTimeText& times, Item&& item) {
   JsonTextSink sink(out);
@@ -784,6 +781,9 @@ void AppendJsonEntries(std::string& out, std::size_t from, std::size_t to, Repor
   }
 }
 
+// The entries [first, count) of such a list made in parts side by side
+// (TextInParts, each part with its own time texts). Any thread; `item` must
+// be safe to call from several threads at once.
 template <typename Item>
 std::vector<std::future<std::string>> JsonListParts(std::size_t first, std::size_t count, std::size_t bytesEach,
                                                     Item item) {
