@@ -20,6 +20,8 @@ TEST(ContractWindowsGui, WatchedContractsContractInfoVarietyPageAndTradingPeriod
   std::filesystem::create_directories(road.install / "user/demo");
   // The playback panel remembers rb2505 from an earlier playback.
   ASSERT_TRUE(plat::WriteFileAtomic(road.install / "user/demo/MarketPlayback.json", R"({"strCode":"rb2505"})"));
+  // A playback needs the real account logged out: the gateway login file names the quote broker only.
+  road.QuoteBrokerOnly();
   const std::string dir = road.root.path();
   const plat::ProgramRun run = road.Run("contracts", road.LoginSteps() +
                                         "wait-quotes StockGraph 5 60000\n"

@@ -71,8 +71,7 @@ TEST(PlaybackRoad, MaCrossTradesTheReplayedWeekWithTheRunSetUpAndTheLiveSimulati
   InstallUserStrategy(road.install, MaCross().dir.path());
   if (HasFatalFailure()) return;
   // A playback needs the real account logged out: the gateway login file names the quote broker only.
-  terminaltest::WritePrivate(road.install / "Hq_Config.ini", "[HQ MQTT]\nIP=" + road.broker.host() +
-                                                                 "\nPort=" + std::to_string(road.broker.port()) + "\n");
+  road.QuoteBrokerOnly();
   const std::string dir = road.root.path() + "/";
   const plat::ProgramRun run = road.Run("playback", road.LoginSteps() +
                                         "wait-quotes StockGraph 3 60000\n"

@@ -89,8 +89,7 @@ TEST(QuickOrderGui, ToolbarSpaceF12ChoosersBuyAndAPositionPick) {
 // the box's contract input is switched off while the playback runs.
 TEST(QuickOrderGui, TheHistoryPlaybackSwitchesTheBoxsContractInputOff) {
   terminaltest::TerminalInstall road;
-  terminaltest::WritePrivate(road.install / "Hq_Config.ini", "[HQ MQTT]\nIP=" + road.broker.host() +
-                                                                 "\nPort=" + std::to_string(road.broker.port()) + "\n");
+  road.QuoteBrokerOnly();
   const std::string picture = road.root.path() + "/playback_box.png";
   const plat::ProgramRun run = road.Run("playbackbox", road.LoginSteps() +
                                         "press toolbar_3007\n"

@@ -95,6 +95,13 @@ class TerminalInstall {
                                                 "\nPort=" + std::to_string(broker.port()) + "\n");
   }
 
+  // Rewrites the gateway login file to name the quote broker only: no real
+  // account logs in at start (the history playback refuses while one is).
+  void QuoteBrokerOnly() const {
+    WritePrivate(install / "Hq_Config.ini",
+                 "[HQ MQTT]\nIP=" + broker.host() + "\nPort=" + std::to_string(broker.port()) + "\n");
+  }
+
   // The drive steps that log "demo" in and wait for the main window. On a
   // later start (`firstStart` false) the login window shows the account it
   // remembered and the disclaimer, once agreed, does not come again.
