@@ -16,6 +16,13 @@
 //     crossings) on as many threads, its speed-up over one thread
 //     (`plain_x_of_1`): the ceiling the machine's cores set for the work, and
 //     the engine's speed-up as a share of it (`x_of_plain_x`, the target).
+//   Optimise/speedup/bars:B: the target's figure in rounds
+//     (OPTIMISE_BENCH_ROUNDS, default 3), each running the engine on 1 and 15
+//     runners and the plain grid on 1 and 15 threads back to back; the
+//     fastest of each (`engine_1_ms`, `engine_15_ms`, `plain_1_ms`,
+//     `plain_15_ms`), their speed-ups and `x_of_plain_x`, beside the median
+//     of the rounds' own ratios (`round_x_of_plain_x`). The grid rows above
+//     take their 1-runner row from another minute; these do not.
 //   Combination/rebind: one runner's parameter change (values set, strategy
 //     bound afresh); Combination/run: one evaluation over the bars.
 //   ResultStep/add: results per second of the result step (statistics and
@@ -25,6 +32,7 @@
 // (scriptc --bound-series), the build to compare with in the same minutes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -160,6 +168,62 @@ double PlainGridMs(const std::vector<TickValue>& bars, std::size_t count, int si
 
 const RunContext kContext{1000000, 1420000000, 1420000000 + 86400 * 180, "MaCross", "rb2505", "1 分钟"};
 
+// One run of the grid through the engine with `workers` runners over the
+// first `barCount` bars: its wall time, the time its start took, the
+// workers' mean wait for a CPU and their time on one.
+struct EngineRun {
+  double wallMs = 0, waitMs = 0, onCpuMs = 0, startMs = 0;
+  std::size_t rows = 0;
+  std::string error;  // set when the run could not be made
+};
+
+EngineRun EngineGrid(int barCount, int workers, int side) {
+  Road& road = TheRoad();
+  EngineRun run;
+  road.Serve(barCount);
+  const ContractFactsTable facts = Facts();
+  const auto began = std::chrono::steady_clock::now();
+  std::mutex timesLock;
+  std::map<std::thread::id, std::pair<double, double>> times;  // the latest of each worker thread
+  Paramtuner::LocalRunnerPool pool;
+  Paramtuner::ParamtunerClass engine(pool);
+  Paramtuner::ResultStep step(facts);
+  engine.SetProcessorCount(workers);
+  const std::uint32_t n = engine.SetCombination(
+      {5, 20, 1}, {{0, {2, 1 + side, 1}}, {1, {20, 20 + 2 * (side - 1), 2}}}, true, false);
+  if (n != static_cast<std::uint32_t>(side * side)) {
+    run.error = "unexpected grid";
+    return run;
+  }
+  step.Reset(kContext, engine.Run() + 1);
+  engine.SetResultHook([&](const Paramtuner::OptimizeResult& r) {
+    step.Add(r);
+    const auto now = ThreadCpuTimes();
+    std::lock_guard guard(timesLock);
+    times[std::this_thread::get_id()] = now;
+  });
+  const auto starting = std::chrono::steady_clock::now();
+  if (!engine.StartOptimize(benchroad::MaCrossRunSettings(), "20150101", "20161231", 1000000, true)) {
+    run.error = engine.LastError();
+    return run;
+  }
+  run.startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - starting).count();
+  Paramtuner::OptimizeResult result;
+  while (engine.WaitTradeDataLocal(result)) {
+  }
+  run.rows = step.Ranked(1000).size();
+  run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  double waited = 0, ran = 0;
+  for (const auto& [thread, t] : times) {
+    ran += t.first / 1e6;
+    waited += t.second / 1e6;
+  }
+  run.waitMs = waited / workers;
+  run.onCpuMs = ran;
+  road.Serve(kOneRunBars);
+  return run;
+}
+
 void BM_Grid(benchmark::State& state) {
   Road& road = TheRoad();
   if (!road.error.empty()) {
@@ -169,70 +233,35 @@ void BM_Grid(benchmark::State& state) {
   const int barCount = static_cast<int>(state.range(0));
   const int workers = static_cast<int>(state.range(1));
   const int side = GridSide(barCount);
-  road.Serve(barCount);
-  const ContractFactsTable facts = Facts();
-  std::size_t rows = 0;
-  double wallMs = 0, waitMs = 0, onCpuMs = 0, startMs = 0;
+  EngineRun run;
   for (auto _ : state) {
-    const auto began = std::chrono::steady_clock::now();
-    std::mutex timesLock;
-    std::map<std::thread::id, std::pair<double, double>> times;  // the latest of each worker thread
-    Paramtuner::LocalRunnerPool pool;
-    Paramtuner::ParamtunerClass engine(pool);
-    Paramtuner::ResultStep step(facts);
-    engine.SetProcessorCount(workers);
-    const std::uint32_t n = engine.SetCombination(
-        {5, 20, 1}, {{0, {2, 1 + side, 1}}, {1, {20, 20 + 2 * (side - 1), 2}}}, true, false);
-    if (n != static_cast<std::uint32_t>(side * side)) {
-      state.SkipWithError("unexpected grid");
+    run = EngineGrid(barCount, workers, side);
+    if (!run.error.empty()) {
+      state.SkipWithError(run.error.c_str());
       return;
     }
-    step.Reset(kContext, engine.Run() + 1);
-    engine.SetResultHook([&](const Paramtuner::OptimizeResult& r) {
-      step.Add(r);
-      const auto now = ThreadCpuTimes();
-      std::lock_guard guard(timesLock);
-      times[std::this_thread::get_id()] = now;
-    });
-    const auto starting = std::chrono::steady_clock::now();
-    if (!engine.StartOptimize(benchroad::MaCrossRunSettings(), "20150101", "20161231", 1000000, true)) {
-      state.SkipWithError(engine.LastError().c_str());
-      return;
-    }
-    startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - starting).count();
-    Paramtuner::OptimizeResult result;
-    while (engine.WaitTradeDataLocal(result)) {
-    }
-    rows = step.Ranked(1000).size();
-    wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    double waited = 0, ran = 0;
-    for (const auto& [thread, t] : times) {
-      ran += t.first / 1e6;
-      waited += t.second / 1e6;
-    }
-    waitMs = waited / workers;
-    onCpuMs = ran;
   }
+  const double wallMs = run.wallMs, waitMs = run.waitMs;
   const double combos = static_cast<double>(side * side);
-  state.counters["rows"] = static_cast<double>(rows);
-  // The start: the runners made one after the other before any runs.
-  state.counters["start_ms"] = startMs;
+  state.counters["rows"] = static_cast<double>(run.rows);
+  // The start: the runners made before any runs.
+  state.counters["start_ms"] = run.startMs;
   // The machine's other work shows here: the mean time a worker waited for
   // a CPU, and how many cores the workers had on average.
   state.counters["cpu_wait_ms"] = waitMs;
-  state.counters["cores_had"] = wallMs > 0 ? onCpuMs / wallMs : 0;
+  state.counters["cores_had"] = wallMs > 0 ? run.onCpuMs / wallMs : 0;
   // The same grid in plain C++ on as many threads, in the same minute: what
   // the machine's cores give the same work without the engine (a virtual
   // machine's cores may share their physical cores' units).
   const double plainMs = PlainGridMs(road.bars, static_cast<std::size_t>(barCount), side, workers);
-  road.Serve(kOneRunBars);
   if (workers == 1) TheOneRunner(barCount) = {wallMs, waitMs, plainMs};
   const OneRunner& one = TheOneRunner(barCount);
   const double plainX = one.plainMs > 0 && plainMs > 0 ? one.plainMs / plainMs : 0;
   if (plainX > 0) state.counters["plain_x_of_1"] = plainX;
   if (one.wallMs > 0 && wallMs > 0) {
     state.counters["x_of_1"] = one.wallMs / wallMs;
-    // The target: the engine's speed-up over the plain grid's in the same run.
+    // The engine's speed-up over the plain grid's, from this row and the
+    // 1-runner row run minutes apart (Optimise/speedup measures it in rounds).
     if (plainX > 0) state.counters["x_of_plain_x"] = one.wallMs / wallMs / plainX;
     // As if no worker had waited for a CPU: each wall time less its workers'
     // mean wait (the speed-up of a machine with the cores free).
@@ -242,6 +271,73 @@ void BM_Grid(benchmark::State& state) {
       benchmark::Counter(combos * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["bars_per_s"] =
       benchmark::Counter(combos * barCount * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The target's figure, measured so that the machine's swings fall on both
+// sides alike: OPTIMISE_BENCH_ROUNDS rounds (default 3), each running the
+// engine on 1 and on 15 runners and the plain grid on 1 and on 15 threads
+// back to back (the order turned round every other round). The fastest run of
+// each of the four is the least the machine let it take; `x_of_1` and
+// `plain_x_of_1` are the speed-ups of those, `x_of_plain_x` their ratio (the
+// target), `round_x_of_plain_x` the median of the rounds' own ratios.
+void BM_Speedup(benchmark::State& state) {
+  Road& road = TheRoad();
+  if (!road.error.empty()) {
+    state.SkipWithError(road.error.c_str());
+    return;
+  }
+  const int barCount = static_cast<int>(state.range(0));
+  constexpr int kWorkers = 15;
+  const int side = GridSide(barCount);
+  const char* text = std::getenv("OPTIMISE_BENCH_ROUNDS");
+  const int rounds = std::max(1, text != nullptr ? std::atoi(text) : 3);
+  const auto count = static_cast<std::size_t>(barCount);
+  double engine1 = 1e300, engineN = 1e300, plain1 = 1e300, plainN = 1e300, startN = 1e300;
+  std::vector<double> roundRatios;
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r) {
+      double e1 = 0, eN = 0, p1 = 0, pN = 0;
+      auto engine = [&](int workers, double& ms) {
+        const EngineRun run = EngineGrid(barCount, workers, side);
+        if (!run.error.empty()) return run.error;
+        ms = run.wallMs;
+        if (workers == kWorkers) startN = std::min(startN, run.startMs);
+        return std::string();
+      };
+      std::string error;
+      if (r % 2 == 0) {
+        error = engine(1, e1);
+        p1 = PlainGridMs(road.bars, count, side, 1);
+        if (error.empty()) error = engine(kWorkers, eN);
+        pN = PlainGridMs(road.bars, count, side, kWorkers);
+      } else {
+        pN = PlainGridMs(road.bars, count, side, kWorkers);
+        error = engine(kWorkers, eN);
+        p1 = PlainGridMs(road.bars, count, side, 1);
+        if (error.empty()) error = engine(1, e1);
+      }
+      if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      engine1 = std::min(engine1, e1);
+      engineN = std::min(engineN, eN);
+      plain1 = std::min(plain1, p1);
+      plainN = std::min(plainN, pN);
+      roundRatios.push_back((e1 / eN) / (p1 / pN));
+    }
+  }
+  std::sort(roundRatios.begin(), roundRatios.end());
+  state.counters["rounds"] = rounds;
+  state.counters["engine_1_ms"] = engine1;
+  state.counters["engine_15_ms"] = engineN;
+  state.counters["plain_1_ms"] = plain1;
+  state.counters["plain_15_ms"] = plainN;
+  state.counters["start_ms"] = startN;
+  state.counters["x_of_1"] = engine1 / engineN;
+  state.counters["plain_x_of_1"] = plain1 / plainN;
+  state.counters["x_of_plain_x"] = (engine1 / engineN) / (plain1 / plainN);
+  state.counters["round_x_of_plain_x"] = roundRatios[roundRatios.size() / 2];
 }
 
 // One runner of the sample strategy in `pool`; false (the benchmark skipped
@@ -312,6 +408,8 @@ void BM_ResultStep(benchmark::State& state) {
 
 BENCHMARK(BM_Grid)->Name("Optimise/grid")->ArgNames({"bars", "workers"})
     ->ArgsProduct({{200000, 1000000}, {1, 2, 4, 8, 15}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Speedup)->Name("Optimise/speedup")->ArgNames({"bars"})->Args({200000})->Args({1000000})
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Rebind)->Name("Combination/rebind")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RunOne)->Name("Combination/run")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultStep)->Name("ResultStep/add")->Unit(benchmark::kMicrosecond);
