@@ -2,13 +2,16 @@
 // their window on every bar, the running (FC) variants update a running
 // result, so both cost the same per bar whatever the number of bars. A
 // formula calls the function once a bar from its Execute, as a host runs a
-// module, after appending the bar to its store (a copy of the walk's bar,
-// made once, as a host copies a bar of its history). Each iteration also
+// module, after its store took the bar: with `shared:1` as a history run
+// takes it (a back-test, the optimiser's runners: the store walks the
+// history in place, one more bar seen a pass), with `shared:0` as a live
+// instance does (a copy of the walk's bar, made once). Each iteration also
 // runs a plain C++ kernel of the same window over the same values,
 // appending the same bar record to a vector first (`x_of_plain`), an array kernel of the
 // window alone over the whole input as a C indicator library computes it
 // (`x_of_kernel`; `same_last` 1 when the function's last value is the
-// kernel's, bit for bit), and the bar appends alone (`append_ns_per_bar`).
+// kernel's, bit for bit), and the store's steps alone (`append_ns_per_bar`:
+// the copies, or the steps over the shared history).
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -189,6 +192,7 @@ std::vector<TickValue> BarsOf(const std::vector<double>& prices) {
 template <typename Fn, typename Plain, typename Call, typename Kernel>
 void RunBars(benchmark::State& state, Call call, Kernel kernel) {
   const auto bars = static_cast<size_t>(state.range(0));
+  const bool shared = state.range(1) != 0;
   const std::vector<double> prices = Prices(bars);
   const std::vector<TickValue> history = BarsOf(prices);
   std::vector<double> kernelOut(bars, 0.0);
@@ -205,9 +209,13 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
   std::vector<TickValue> plainBars, appendBars;
   plainBars.reserve(bars);
   appendBars.reserve(bars);
+  // The history as a run shares it (the bench's vector outlives the stores).
+  const std::shared_ptr<const void> keep(std::shared_ptr<const void>(), history.data());
+  FormulaBars walked;
   for (auto _ : state) {
     data->Clear();
     owner.SetUp();
+    if (shared) data->KBarData.Share(keep, history.data(), bars);
     plainBars.clear();
     appendBars.clear();
     Plain plain;
@@ -215,9 +223,12 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
     const long f0 = MinorFaults();
     const auto t0 = Clock::now();
     for (size_t i = 0; i < bars; ++i) {
-      data->KBarData.push_back(history[i]);
+      if (shared)
+        data->KBarData.SeeNext();
+      else
+        data->KBarData.push_back(history[i]);
       data->m_IsInsertOneBar = true;
-      owner.value = prices[i];
+      owner.value = data->KBarData.back().close;  // the close, read where the store keeps it
       owner.Execute();  // Calculate writes the result into the owner, which the compiler cannot see through
     }
     const auto t1 = Clock::now();
@@ -234,8 +245,14 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
     benchmark::ClobberMemory();
     const auto t3 = Clock::now();
     sameLast = sameLast && std::bit_cast<uint64_t>(owner.result) == std::bit_cast<uint64_t>(kernelOut.back());
-    for (size_t i = 0; i < bars; ++i) {
-      appendBars.push_back(history[i]);
+    if (shared) {
+      walked.Share(keep, history.data(), bars);
+      for (size_t i = 0; i < bars; ++i) {
+        walked.SeeNext();
+        benchmark::DoNotOptimize(walked.back().close);
+      }
+    } else {
+      for (size_t i = 0; i < bars; ++i) appendBars.push_back(history[i]);
     }
     benchmark::ClobberMemory();
     const auto t4 = Clock::now();
@@ -287,7 +304,7 @@ void BM_XAverage(benchmark::State& s) {
 
 }  // namespace
 
-#define BARS Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()
+#define BARS ArgNames({"bars", "shared"})->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_Summation)->BARS;
 BENCHMARK(BM_SummationFC)->BARS;
 BENCHMARK(BM_Average)->BARS;
