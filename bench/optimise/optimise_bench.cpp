@@ -168,6 +168,14 @@ double PlainGridMs(const std::vector<TickValue>& bars, std::size_t count, int si
 
 const RunContext kContext{1000000, 1420000000, 1420000000 + 86400 * 180, "MaCross", "rb2505", "1 分钟"};
 
+// The road, or null with the benchmark skipped for the reason it could not be made.
+Road* ReadyRoad(benchmark::State& state) {
+  Road& road = TheRoad();
+  if (road.error.empty()) return &road;
+  state.SkipWithError(road.error.c_str());
+  return nullptr;
+}
+
 // One run of the grid through the engine with `workers` runners over the
 // first `barCount` bars: its wall time, the time its start took, the
 // workers' mean wait for a CPU and their time on one.
@@ -225,11 +233,9 @@ EngineRun EngineGrid(int barCount, int workers, int side) {
 }
 
 void BM_Grid(benchmark::State& state) {
-  Road& road = TheRoad();
-  if (!road.error.empty()) {
-    state.SkipWithError(road.error.c_str());
-    return;
-  }
+  Road* const ready = ReadyRoad(state);
+  if (ready == nullptr) return;
+  Road& road = *ready;
   const int barCount = static_cast<int>(state.range(0));
   const int workers = static_cast<int>(state.range(1));
   const int side = GridSide(barCount);
@@ -281,11 +287,9 @@ void BM_Grid(benchmark::State& state) {
 // `plain_x_of_1` are the speed-ups of those, `x_of_plain_x` their ratio (the
 // target), `round_x_of_plain_x` the median of the rounds' own ratios.
 void BM_Speedup(benchmark::State& state) {
-  Road& road = TheRoad();
-  if (!road.error.empty()) {
-    state.SkipWithError(road.error.c_str());
-    return;
-  }
+  Road* const ready = ReadyRoad(state);
+  if (ready == nullptr) return;
+  Road& road = *ready;
   const int barCount = static_cast<int>(state.range(0));
   constexpr int kWorkers = 15;
   const int side = GridSide(barCount);
