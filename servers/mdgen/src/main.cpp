@@ -601,13 +601,15 @@ bool WriteConfigFiles(const fs::path& dir, bool gzipped) {
   return ok;
 }
 
-// The fee schedules (md/fee/<product>.json, the whole reply) and the account summary.
+// The fee schedules (md/fee/<product>.json, the whole reply), the account
+// summary and the user time every user's menu bar shows in its title.
 bool WriteBusinessReplies(const fs::path& md) {
   bool ok = true;
   for (const FeeRow& row : FeeRows())
     for (const Product& p : Products())
       if (p.code == row.product) ok &= WriteText(md / "fee" / (row.product + ".json"), Pretty(FeeReply(row, p)));
   ok &= WriteText(md / "UserAmount.json", Pretty(AccountReply()));
+  ok &= WriteText(md / "user" / "usertime.txt", "到期 2027-12-31");
   return ok;
 }
 
