@@ -16,7 +16,8 @@
 //     crossings) on as many threads, its speed-up over one thread
 //     (`plain_x_of_1`): the ceiling the machine's cores set for the work, and
 //     the engine's speed-up as a share of it (`x_of_plain_x`, the target).
-//   Optimise/speedup/bars:B: the target's figure in rounds
+//   Optimise/speedup/bars:B: the target's figure in rounds after an
+//     uncounted first engine run (`cold_15_ms`)
 //     (OPTIMISE_BENCH_ROUNDS, default 3), each running the engine on 1 and 15
 //     runners and the plain grid on 1 and 15 threads back to back; the
 //     fastest of each (`engine_1_ms`, `engine_15_ms`, `plain_1_ms`,
@@ -280,7 +281,10 @@ void BM_Grid(benchmark::State& state) {
 }
 
 // The target's figure, measured so that the machine's swings fall on both
-// sides alike: OPTIMISE_BENCH_ROUNDS rounds (default 3), each running the
+// sides alike: after a first engine run that is not counted (`cold_15_ms`:
+// the history read from its files and the runners' heaps backed, which the
+// plain grid, its bars in memory, never pays), OPTIMISE_BENCH_ROUNDS rounds
+// (default 3), each running the
 // engine on 1 and on 15 runners and the plain grid on 1 and on 15 threads
 // back to back (the order turned round every other round). The fastest run of
 // each of the four is the least the machine let it take; `x_of_1` and
@@ -298,7 +302,17 @@ void BM_Speedup(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(barCount);
   double engine1 = 1e300, engineN = 1e300, plain1 = 1e300, plainN = 1e300, startN = 1e300;
   std::vector<double> roundRatios;
+  double coldMs = 0;
   for (auto _ : state) {
+    // A first run on 15 runners, not counted: it reads the history files into
+    // the process's share (the plain grid's bars are in memory from the
+    // start) and backs the runners' heaps, which later runs find made.
+    const EngineRun cold = EngineGrid(barCount, kWorkers, side);
+    if (!cold.error.empty()) {
+      state.SkipWithError(cold.error.c_str());
+      return;
+    }
+    coldMs = cold.wallMs;
     for (int r = 0; r < rounds; ++r) {
       double e1 = 0, eN = 0, p1 = 0, pN = 0;
       auto engine = [&](int workers, double& ms) {
@@ -338,6 +352,7 @@ void BM_Speedup(benchmark::State& state) {
   state.counters["plain_1_ms"] = plain1;
   state.counters["plain_15_ms"] = plainN;
   state.counters["start_ms"] = startN;
+  state.counters["cold_15_ms"] = coldMs;
   state.counters["x_of_1"] = engine1 / engineN;
   state.counters["plain_x_of_1"] = plain1 / plainN;
   state.counters["x_of_plain_x"] = (engine1 / engineN) / (plain1 / plainN);
