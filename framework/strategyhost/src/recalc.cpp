@@ -3,12 +3,15 @@
 // strategy's logic position and log file.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include <sys/stat.h>
 
 #include "foundation/debugtrace.h"
 #include "foundation/install.h"
@@ -43,13 +46,15 @@ constexpr size_t kFeedBlockBars = 256;
 constexpr size_t kChunkRecords = 40000;
 static_assert(kChunkRecords * sizeof(TickValue) == 4800000);
 
-void ReadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, const std::vector<std::string>& files) {
+// `sizes`: the files' sizes as just looked up (one a file), or null.
+void ReadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, const std::vector<std::string>& files,
+                      const std::vector<std::uint64_t>* sizes = nullptr) {
   if (intoKline) {
     // Bar files are read straight into the store's history, no buffer between.
     std::vector<std::string> paths;
     paths.reserve(files.size());
     for (const std::string& file : files) paths.push_back(Data_AbsolutePath(file));
-    Kline_LoadHisFiles(seriesKey, fix, paths, kChunkRecords);
+    Kline_LoadHisFiles(seriesKey, fix, paths, kChunkRecords, sizes);
     return;
   }
   char* buffer = Pm_GetBigBuffer();
@@ -124,17 +129,21 @@ HistoryShare& Share() {
   return share;
 }
 
-// The files as they are now: a file rewritten or grown since gives a new key.
-std::string ShareKey(bool fix, const std::vector<std::string>& files) {
+// The files as they are now: a file rewritten or grown since gives a new key;
+// their sizes into `sizes`, for the read that follows.
+std::string ShareKey(bool fix, const std::vector<std::string>& files, std::vector<std::uint64_t>& sizes) {
   std::string key = fix ? "F" : "B";
+  sizes.clear();
+  sizes.reserve(files.size());
   for (const std::string& file : files) {
     const std::string path = Data_AbsolutePath(file);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    const auto changed = std::filesystem::last_write_time(path, ec);
-    if (ec) return {};  // a file that cannot be seen is read as it is, never shared
-    key += '\n' + path + '\t' + std::to_string(size) + '\t' +
-           std::to_string(changed.time_since_epoch().count());
+    // Its size and time in one look (a long history has thousands of files).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return {};  // a file that cannot be seen is read as it is, never shared
+    key += '\n' + path + '\t' + std::to_string(st.st_size) + '\t' + std::to_string(st.st_mtim.tv_sec) + '.' +
+           std::to_string(st.st_mtim.tv_nsec);
+    sizes.push_back(static_cast<std::uint64_t>(st.st_size));
   }
   return key;
 }
@@ -144,7 +153,8 @@ bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
     Sys_DebugTrace("========== 服务器可能没有这个合约的数据 ==============");
     return false;
   }
-  const std::string key = intoKline && Kline_IsEmpty(seriesKey) ? ShareKey(fix, files) : std::string();
+  std::vector<std::uint64_t> sizes;
+  const std::string key = intoKline && Kline_IsEmpty(seriesKey) ? ShareKey(fix, files, sizes) : std::string();
   if (key.empty()) {
     ReadHistoryFiles(seriesKey, intoKline, fix, files);
     return true;
@@ -156,7 +166,7 @@ bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
     if (HistoryBars::Shared bars = found->second.lock(); bars && Kline_BindHisKbar(seriesKey, bars)) return true;
     share.series.erase(found);
   }
-  ReadHistoryFiles(seriesKey, intoKline, fix, files);
+  ReadHistoryFiles(seriesKey, intoKline, fix, files, &sizes);
   if (HistoryBars::Shared bars = Kline_ShareHisKbar(seriesKey)) {
     std::erase_if(share.series, [](const auto& entry) { return entry.second.expired(); });
     share.series[key] = bars;

@@ -124,8 +124,11 @@ class KLine {
   // History bar files (given oldest first) read into the history's room,
   // taken as blocks of at most `blockBars` bars from each file's end back,
   // newest file first, through add_his_block(_overlapping) would take them:
-  // a file that cannot be read whole is left out.
-  void load_his_files(const std::vector<std::string>& paths, bool overlapping, size_t blockBars);
+  // a file that cannot be read whole is left out. `sizes`, when given, are
+  // the files' sizes in bytes as the caller just looked them up (one a path);
+  // otherwise each is looked up here.
+  void load_his_files(const std::vector<std::string>& paths, bool overlapping, size_t blockBars,
+                      const std::vector<std::uint64_t>* sizes = nullptr);
   // History loaded elsewhere (newest first) in place of the store's own; the
   // store must hold no bars.
   void share_his(HistoryBars::Shared bars);
@@ -209,9 +212,9 @@ bool Kline_AddHisKbar(const std::string& key, bool overlapping, const TickValue*
 // History bar files (absolute paths, oldest first) read straight into the
 // store's history, as Kline_AddHisKbar of blocks of at most `blockBars` bars
 // from each file's end back, newest file first, would take them; false for
-// an unknown key.
+// an unknown key. `sizes`: as KLine::load_his_files takes them.
 bool Kline_LoadHisFiles(const std::string& key, bool overlapping, const std::vector<std::string>& paths,
-                        size_t blockBars);
+                        size_t blockBars, const std::vector<std::uint64_t>* sizes = nullptr);
 // A store that holds no bars at all (false for an unknown key).
 bool Kline_IsEmpty(const std::string& key);
 // The history bars of a store as a read-only series other stores can share

@@ -335,7 +335,9 @@ int Data_DownloadFileFromFileName(const std::string& path) {
   const std::string file = Data_AbsolutePath(path);
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::error_code ec;
-    if (!fs::exists(file, ec)) {
+    // A file that is there is looked at once, for its size.
+    auto size = fs::file_size(file, ec);
+    if (ec && !fs::exists(file, ec)) {  // absent: fetched from its server
       const std::string name = file.substr(file.rfind('/') + 1);
       const auto a = name.find('-'), b = a == std::string::npos ? a : name.find('-', a + 1);
       if (b == std::string::npos || a == 0 || b == a + 1 || b + 1 >= name.size()) return 0;
@@ -351,7 +353,9 @@ int Data_DownloadFileFromFileName(const std::string& path) {
           !DownloadFileAndHandle(ip, port, p + "/" + date.substr(0, 4) + "/" + date + "/" + name, local, 10))
         return 0;
     }
-    if (fs::file_size(file, ec) > 1023 && !ec) return 1;
+    // Asked again after a fetch, or where the first look could not size it.
+    if (size == static_cast<std::uintmax_t>(-1)) size = fs::file_size(file, ec);
+    if (!ec && size > 1023) return 1;
     Log_Default("Data_DownloadFileFromFileName", "小于1K的数据应该不正常");
     if (PlausibleBarFile(file)) return 1;
     fs::remove(file, ec);

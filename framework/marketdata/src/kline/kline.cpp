@@ -462,14 +462,20 @@ void ReadFilesInto(const std::vector<std::string>& paths, const std::vector<size
 
 }  // namespace
 
-void KLine::load_his_files(const std::vector<std::string>& paths, bool overlapping, size_t blockBars) {
+void KLine::load_his_files(const std::vector<std::string>& paths, bool overlapping, size_t blockBars,
+                           const std::vector<std::uint64_t>* sizes) {
   blockBars = std::max<size_t>(blockBars, 1);
+  if (sizes != nullptr && sizes->size() != paths.size()) sizes = nullptr;
   std::vector<size_t> counts(paths.size(), 0);
   size_t total = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(paths[i], ec);
-    counts[i] = ec ? 0 : static_cast<size_t>(bytes / sizeof(TickValue));
+    if (sizes != nullptr) {
+      counts[i] = static_cast<size_t>((*sizes)[i] / sizeof(TickValue));
+    } else {
+      std::error_code ec;
+      const auto bytes = std::filesystem::file_size(paths[i], ec);
+      counts[i] = ec ? 0 : static_cast<size_t>(bytes / sizeof(TickValue));
+    }
     total += counts[i];
   }
   // Every file straight into its place, oldest first: the room is the history.
