@@ -158,14 +158,18 @@ std::string EquityChartSvg(const EquityChart& chart) {
   svg += Str_Format(R"(<text x="4" y="%.0f" font-size="10" fill="#555">权益−初始资金</text>)", top + equityH / 2);
   svg += Str_Format(R"(<line x1="%.0f" y1="%.1f" x2="%.0f" y2="%.1f" stroke="#bbb" stroke-dasharray="3,3"/>)", left,
                     y(0), left + plotW, y(0));
-  // A line at every session start; a day label at the first session of each
-  // date, where there is room for it.
-  double lastLabel = -1e9;
+  // A line at every session start, one a pixel column (years of sessions
+  // would otherwise lay thousands over each other); a day label at the first
+  // session of each date, where there is room for it.
+  double lastLabel = -1e9, lastLine = -1e9;
   std::string lastDay;
   for (std::size_t i : chart.sessionStarts) {
     const double at = x(i);
-    svg += Str_Format(R"(<line class="session" x1="%.1f" y1="%.0f" x2="%.1f" y2="%.0f" stroke="#e4e4e4"/>)", at, top,
-                      at, top + equityH + gap + drawH);
+    if (at - lastLine >= 1.0) {
+      svg += Str_Format(R"(<line class="session" x1="%.1f" y1="%.0f" x2="%.1f" y2="%.0f" stroke="#e4e4e4"/>)", at,
+                        top, at, top + equityH + gap + drawH);
+      lastLine = at;
+    }
     // The date's text only where a label has room (a time-zone conversion).
     if (at - lastLabel < 44) continue;
     const std::string day = Time_TimeToString(chart.times[i], 1).substr(5);

@@ -562,6 +562,38 @@ TEST(BacktestOutput, AWeekendTakesNoRoomOnTheEquityAxis) {
   EXPECT_NE(b.find(">03-10</text>"), std::string::npos);
 }
 
+TEST(BacktestOutput, YearsOfSessionsDrawOneSessionLineAPixelColumn) {
+  // 3,000 sessions a bar each (three hours apart), 0.27 pixel apart on the
+  // 808 pixels of the plot: a line at the first session, then at each one a
+  // pixel or more past the last line (every fourth, 751 lines), none closer;
+  // the day labels still stand where they have room.
+  const auto facts = Facts();
+  EvaluationStrategy s = StrategyA();
+  std::vector<TickValue> bars = BarsOf(s, {});
+  const double from = bars.back().tradeTime + 3 * 3600;
+  for (int k = 0; k < 3000; ++k) {
+    TickValue bar = bars.back();
+    bar.tradeTime = from + 3 * 3600.0 * k;
+    bars.push_back(bar);
+  }
+  BacktestOutput out;
+  out.settings = Settings();
+  out.strategies.push_back({s, {}, bars, {}});
+  CalBacktestResults(out, facts);
+  const EquityChart chart = BuildEquityChart(out);
+  ASSERT_GE(chart.sessionStarts.size(), 3000u);
+  const std::string html = ReportHtml(out, facts);
+  const auto lines = FindAll(html, "<line class=\"session\"");
+  EXPECT_EQ(lines.size(), 751u);
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const double step = std::stod(Attribute(html, lines[k], "x1")) - std::stod(Attribute(html, lines[k - 1], "x1"));
+    EXPECT_GE(step, 0.95) << k;  // printed to a tenth
+    EXPECT_LT(step, 1.3) << k;
+  }
+  EXPECT_EQ(Attribute(html, lines.front(), "x1"), "80.0");
+  EXPECT_GE(FindAll(html, "<text class=\"day\"").size(), 15u);
+}
+
 TEST(BacktestOutput, ALotHeldAtTheEndIsShownHeldWithItsResultAndTheRunningFiguresGoOn) {
   // B's last close removed: its second lot (long 1 at 3050 on 03-05 09:00)
   // is still held at the last bar's close, 3045: -5 points, -50, net -52
