@@ -1118,9 +1118,11 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
       const double pointMoney = facts->Terms(s.strategy.code).onePriceMoney;
       if (s.columns && s.columns->Of(s.bars)) {
-        // The columns made beside the run: 24 MB read instead of the bars.
-        series.times = s.columns->seconds;
+        // The columns made beside the run: 24 MB read instead of the bars;
+        // their times copied beside the marking.
+        auto times = std::async(std::launch::async, [&] { series.times = s.columns->seconds; });
         MarkEquityToBars(s.result, *s.columns, capital, pointMoney, series.values);
+        times.get();
       } else {
         // The bars' times beside the marking: each a walk over every bar (in
         // parts side by side).
@@ -1190,16 +1192,9 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
       for (std::size_t i = 0; i < slots; ++i) all.values[i] += c.values[i];
     chart.curves.push_back(std::move(all));
   }
-  // The marked curve's deepest fall from its running peak, the capital the
-  // first peak.
-  const std::vector<double>& main = chart.curves[combined ? chart.curves.size() - 1 : 0].values;
-  double peak = combined ? capital * static_cast<double>(chart.curves.size() - 1) : capital;
-  for (double v : main) {
-    peak = std::max(peak, v);
-    chart.markedDrawdown = std::max(chart.markedDrawdown, peak - v);
-  }
-  // The drawdown pane: the net curve's fall from its running peak at the
-  // closes (最大回撤资金's measure), held from each close to the next.
+  // The drawdown pane (made beside the two walks below): the net curve's
+  // fall from its running peak at the closes (最大回撤资金's measure), held
+  // from each close to the next.
   const std::vector<MoneyCurvePoint>* closes = nullptr;
   if (combined) {
     closes = &output.group.curve;
@@ -1210,8 +1205,9 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
         break;
       }
   }
-  chart.drawdown.assign(slots, 0);
-  if (closes != nullptr) {
+  auto drawdownPane = std::async(std::launch::async, [&chart, closes, capital, slots] {
+    chart.drawdown.assign(slots, 0);
+    if (closes == nullptr) return;
     const std::vector<EquityRow> rows = EquityRows(*closes, capital);
     std::size_t r = 0;
     double drawdown = 0;
@@ -1220,10 +1216,23 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
       chart.drawdown[i] = drawdown;
       if (drawdown > chart.drawdown[chart.deepest]) chart.deepest = i;
     }
+  });
+  // The marked curve's deepest fall from its running peak, the capital the
+  // first peak.
+  const std::vector<double>& main = chart.curves[combined ? chart.curves.size() - 1 : 0].values;
+  double peak = combined ? capital * static_cast<double>(chart.curves.size() - 1) : capital;
+  double markedDrawdown = 0;
+  for (double v : main) {
+    peak = std::max(peak, v);
+    markedDrawdown = std::max(markedDrawdown, peak - v);
   }
   constexpr std::int64_t kSessionGap = 2 * 3600;
+  std::vector<std::size_t> sessionStarts;
   for (std::size_t i = 0; i < slots; ++i)
-    if (i == 0 || chart.times[i] - chart.times[i - 1] > kSessionGap) chart.sessionStarts.push_back(i);
+    if (i == 0 || chart.times[i] - chart.times[i - 1] > kSessionGap) sessionStarts.push_back(i);
+  drawdownPane.get();
+  chart.markedDrawdown = std::max(chart.markedDrawdown, markedDrawdown);
+  chart.sessionStarts = std::move(sessionStarts);
   return chart;
 }
 
