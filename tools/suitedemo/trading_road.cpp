@@ -339,6 +339,8 @@ bool TradingRoad::Start(const std::string& mqttHost, int mqttPort, const std::st
   AutoTradeParam model;
   model.strPolicyModel = strategy;
   model.strCode = kCode;
+  // The contract's name, as the automatic-trading set-up stores it beside the code.
+  model.strCodeName = CFuturesInstrumentInfo::GetCodeNameCh(kCode);
   model.nCycle = 1;
   model.emCycleType = 60;
   model.hrType = REAL_DATA;
