@@ -803,15 +803,15 @@ std::vector<std::future<std::string>> JsonListParts(std::size_t first, std::size
 // The fill rows of `trades` [from, end), as BuildFillRows makes them of all
 // of them: an opening row carries the running figures of the trade before
 // it, so the rows are made from that one on and its own left out.
-std::vector<FillRow> FillRowsFrom(const std::vector<ClosedTrade>& trades, std::size_t from) {
+std::vector<FillRow> FillRowsFrom(std::span<const ClosedTrade> trades, std::size_t from) {
   std::vector<FillRow> rows;
   if (from == 0) {
     EvaluationReport::BuildFillRows(trades, rows, 0, 0);
     return rows;
   }
-  const std::vector<ClosedTrade> tail(trades.begin() + static_cast<std::ptrdiff_t>(from - 1), trades.end());
+  const std::span<const ClosedTrade> tail = trades.subspan(from - 1);
   EvaluationReport::BuildFillRows(tail, rows, 0, 0);
-  rows.erase(rows.begin(), rows.begin() + (tail.front().closePrice != 0 ? 2 : 1));
+  rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(EvaluationReport::FillRowsOf(tail.front())));
   return rows;
 }
 
@@ -903,7 +903,7 @@ void AppendClosingEntries(std::string& out, std::span<const ClosedTrade> trades,
                     });
 }
 
-std::size_t AppendFillRowEntries(std::string& out, const std::vector<ClosedTrade>& trades, std::size_t from,
+std::size_t AppendFillRowEntries(std::string& out, std::span<const ClosedTrade> trades, std::size_t from,
                                  std::size_t rowsBefore) {
   ReportTimeText times;
   const std::vector<FillRow> rows = FillRowsFrom(trades, from);

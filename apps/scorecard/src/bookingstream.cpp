@@ -4,6 +4,7 @@
 #include <deque>
 #include <utility>
 
+#include "reports/evaluation_report.h"
 #include "reports/report_stats.h"
 
 namespace {
@@ -212,7 +213,7 @@ void BookingStream::WriteRows() {
                                                closed.end())](std::string&) {
           AppendFillRowEntries(*part, withBefore, from > 0 ? 1 : 0, rowsBefore);
         });
-    for (const ClosedTrade& trade : *trades) m_rows.fillRows += trade.closePrice != 0 ? 2 : 1;
+    for (const ClosedTrade& trade : *trades) m_rows.fillRows += EvaluationReport::FillRowsOf(trade);
   }
   m_rows.pairedRows = closed.size();
 }

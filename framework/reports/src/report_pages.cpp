@@ -584,7 +584,7 @@ bool EvaluationReport::BuildPeriodPage(const ReportRecord& record, Json::Value& 
   return true;
 }
 
-bool EvaluationReport::BuildFillRows(const std::vector<ClosedTrade>& trades, std::vector<FillRow>& rows, int pageSize,
+bool EvaluationReport::BuildFillRows(std::span<const ClosedTrade> trades, std::vector<FillRow>& rows, int pageSize,
                                      int pageIndex) {
   rows.clear();
   if (pageSize < 0 || pageIndex < 0) return true;
@@ -609,7 +609,7 @@ bool EvaluationReport::BuildFillRows(const std::vector<ClosedTrade>& trades, std
     result = t.result;
     runningResult = t.runningResult;
     runningReturnRate = t.runningReturnRate;
-    if (t.closePrice != 0) {
+    if (FillRowsOf(t) == 2) {
       FillRow close{t.name,         t.contract,       isLong ? "卖" : "买", "平",   t.closeTime,
                     t.closePrice,   t.closeFee,       0,                    t.netValueAfterClose,
                     t.netValueAfterClose, t.points,   t.runningPoints,      t.result,

@@ -276,7 +276,7 @@ struct StreamedRows {
 // many). A closed trade's entries never change with the trades after it.
 // Any thread.
 void AppendClosingEntries(std::string& out, std::span<const ClosedTrade> trades, std::size_t index);
-std::size_t AppendFillRowEntries(std::string& out, const std::vector<ClosedTrade>& trades, std::size_t from,
+std::size_t AppendFillRowEntries(std::string& out, std::span<const ClosedTrade> trades, std::size_t from,
                                  std::size_t rowsBefore);
 // `streamed`, when it holds the rows of the output's first strategy, is
 // taken where the files are what the run ended with: a run that ended

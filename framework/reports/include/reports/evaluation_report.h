@@ -319,10 +319,14 @@ class EvaluationReport {
   static void FloatMonths(std::span<const FloatPoint> points, std::vector<FloatMonth>& out);
   // "2023-7": the year and the month without a leading zero, in local time.
   static std::string MonthKey(std::int64_t t);
-  // Two rows per trade; page size 0 gives every row. A page past the end or a
-  // negative size or index gives no rows.
-  static bool BuildFillRows(const std::vector<ClosedTrade>& trades, std::vector<FillRow>& rows, int pageSize,
+  // Two rows per trade (one for a lot still held: FillRowsOf); page size 0
+  // gives every row. A page past the end or a negative size or index gives
+  // no rows.
+  static bool BuildFillRows(std::span<const ClosedTrade> trades, std::vector<FillRow>& rows, int pageSize,
                             int pageIndex);
+  // The fill rows BuildFillRows makes of a trade: its opening, and its close
+  // unless the lot is still held.
+  static std::size_t FillRowsOf(const ClosedTrade& t) { return t.closePrice != 0 ? 2 : 1; }
   // The trade table of the result pane: 21 headers, one row per closed
   // trade numbered from 1; a held lot's side reads "持仓多" or "持仓空" and its
   // close columns the last bar's time and price. Window thread (any thread
