@@ -1218,21 +1218,17 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     }
   });
   // The marked curve's deepest fall from its running peak, the capital the
-  // first peak.
+  // first peak (members the pane's thread leaves alone).
   const std::vector<double>& main = chart.curves[combined ? chart.curves.size() - 1 : 0].values;
   double peak = combined ? capital * static_cast<double>(chart.curves.size() - 1) : capital;
-  double markedDrawdown = 0;
   for (double v : main) {
     peak = std::max(peak, v);
-    markedDrawdown = std::max(markedDrawdown, peak - v);
+    chart.markedDrawdown = std::max(chart.markedDrawdown, peak - v);
   }
   constexpr std::int64_t kSessionGap = 2 * 3600;
-  std::vector<std::size_t> sessionStarts;
   for (std::size_t i = 0; i < slots; ++i)
-    if (i == 0 || chart.times[i] - chart.times[i - 1] > kSessionGap) sessionStarts.push_back(i);
+    if (i == 0 || chart.times[i] - chart.times[i - 1] > kSessionGap) chart.sessionStarts.push_back(i);
   drawdownPane.get();
-  chart.markedDrawdown = std::max(chart.markedDrawdown, markedDrawdown);
-  chart.sessionStarts = std::move(sessionStarts);
   return chart;
 }
 
