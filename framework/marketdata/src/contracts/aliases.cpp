@@ -1,5 +1,9 @@
 // Contract aliases: a product code followed by a two-letter kind ("ZL" the main
 // contract; "CL", "DY", "LX", "XY" from the contract file) stands for a real contract.
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "foundation/install.h"
 #include "state.h"
 
@@ -7,15 +11,14 @@ using md_detail::State;
 
 namespace {
 
-// What a code is before the alias table is asked: a real code, nothing, or
-// an alias the table resolves.
-enum class CodeForm { kReal, kNone, kAlias };
-
-CodeForm FormOf(const std::string& code) {
-  if (File_GetSystemType() == 4) return CodeForm::kReal;
-  if (code.empty()) return CodeForm::kNone;
-  if (CFuturesInstrumentInfo::IsOriginalCode(code)) return CodeForm::kReal;
-  return CodeForm::kAlias;
+// The real code of `code` where the alias table need not be asked: the code
+// itself (a real code, or every code of market type 4), nothing for no code;
+// none for an alias.
+std::optional<std::string> RealWithoutTable(const std::string& code) {
+  if (File_GetSystemType() == 4) return code;
+  if (code.empty()) return std::string();
+  if (CFuturesInstrumentInfo::IsOriginalCode(code)) return code;
+  return std::nullopt;
 }
 
 // The real contract of an alias; the caller holds the tables' lock.
@@ -29,22 +32,14 @@ std::string AliasLocked(const md_detail::InfoState& s, const std::string& alias)
 
 namespace md_detail {
 std::string ToOriginalLocked(const InfoState& s, const std::string& code) {
-  switch (FormOf(code)) {
-    case CodeForm::kReal: return code;
-    case CodeForm::kNone: return {};
-    case CodeForm::kAlias: break;
-  }
+  if (std::optional<std::string> real = RealWithoutTable(code)) return std::move(*real);
   return AliasLocked(s, code);
 }
 }  // namespace md_detail
 
 std::string CFuturesInstrumentInfo::ToOriginalCode(const std::string& code) {
   // Only an alias asks the shared tables (every order asks for its code).
-  switch (FormOf(code)) {
-    case CodeForm::kReal: return code;
-    case CodeForm::kNone: return {};
-    case CodeForm::kAlias: break;
-  }
+  if (std::optional<std::string> real = RealWithoutTable(code)) return std::move(*real);
   std::shared_lock guard(State().lock);
   return AliasLocked(State(), code);
 }
