@@ -335,26 +335,28 @@ int Data_DownloadFileFromFileName(const std::string& path) {
   const std::string file = Data_AbsolutePath(path);
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::error_code ec;
-    // A file that is there is looked at once, for its size.
+    // A file that is there is looked at once, for its size; one that cannot
+    // be sized is fetched from its server when absent, then sized again.
     auto size = fs::file_size(file, ec);
-    if (ec && !fs::exists(file, ec)) {  // absent: fetched from its server
-      const std::string name = file.substr(file.rfind('/') + 1);
-      const auto a = name.find('-'), b = a == std::string::npos ? a : name.find('-', a + 1);
-      if (b == std::string::npos || a == 0 || b == a + 1 || b + 1 >= name.size()) return 0;
-      const std::string code = name.substr(0, a);
-      const char letter = name[a + 1];
-      const std::string date = name.substr(b + 1, name.find('.', b + 1) - b - 1);
-      std::string p, p1, ip, fn;
-      int port = 0;
-      CFuturesInstrumentInfo::GetCodeDownloadAddr(code, letter, p, p1, ip, port, fn);
-      const std::string local = Folder(letter) + name;
-      File_CreateDirectories(File_GetFullPath(Folder(letter)));
-      if (ip.empty() || date.size() < 4 ||
-          !DownloadFileAndHandle(ip, port, p + "/" + date.substr(0, 4) + "/" + date + "/" + name, local, 10))
-        return 0;
+    if (ec) {
+      if (!fs::exists(file, ec)) {
+        const std::string name = file.substr(file.rfind('/') + 1);
+        const auto a = name.find('-'), b = a == std::string::npos ? a : name.find('-', a + 1);
+        if (b == std::string::npos || a == 0 || b == a + 1 || b + 1 >= name.size()) return 0;
+        const std::string code = name.substr(0, a);
+        const char letter = name[a + 1];
+        const std::string date = name.substr(b + 1, name.find('.', b + 1) - b - 1);
+        std::string p, p1, ip, fn;
+        int port = 0;
+        CFuturesInstrumentInfo::GetCodeDownloadAddr(code, letter, p, p1, ip, port, fn);
+        const std::string local = Folder(letter) + name;
+        File_CreateDirectories(File_GetFullPath(Folder(letter)));
+        if (ip.empty() || date.size() < 4 ||
+            !DownloadFileAndHandle(ip, port, p + "/" + date.substr(0, 4) + "/" + date + "/" + name, local, 10))
+          return 0;
+      }
+      size = fs::file_size(file, ec);
     }
-    // Asked again after a fetch, or where the first look could not size it.
-    if (size == static_cast<std::uintmax_t>(-1)) size = fs::file_size(file, ec);
     if (!ec && size > 1023) return 1;
     Log_Default("Data_DownloadFileFromFileName", "小于1K的数据应该不正常");
     if (PlausibleBarFile(file)) return 1;

@@ -120,12 +120,9 @@ bool Slice(HisDataSliceRequest& request, int count, char letter, bool byCount) {
 
 int Data_DownloadDayFile(const std::string& code, char letter, const std::string& localFile,
                          const std::string& urlPath, bool direct) {
-  // A file that is there: its bars from its size, in one look (a long range
-  // walks thousands of days); one there that cannot be sized counts none.
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(Data_AbsolutePath(localFile), ec);
-  if (!ec) return static_cast<int>(size / sizeof(TickValue));
-  if (File_IsExist(localFile)) return 0;
+  // A file that is there: its bars, in one look where it has any (a long
+  // range walks thousands of days).
+  if (const int bars = Data_GetFileBarCount(localFile); bars > 0 || File_IsExist(localFile)) return bars;
   File_CreateDirectories(File_GetFullPath(Folder(letter)));
   bool written = false;
   if (direct) {
