@@ -10,6 +10,9 @@
 //   plain_ms, run_ms, files_run_ms;
 //   best_plain_ms, best_run_ms, best_files_run_ms: the fastest iteration of
 //   each, and best_speed_vs_plain, best_files_over_run their ratios;
+//   median_speed_vs_plain, median_files_over_run: the median of the ratios
+//   taken within each iteration (its three programs run seconds apart, so a
+//   slow minute moves all three), the figure the targets are read from;
 //   speed_vs_plain = plain_ms / run_ms (target >= 1.0: not slower),
 //   files_over_run = files_run_ms / run_ms (target <= 1.5);
 //   same_trades = 1 when the back-test's trades.csv holds the plain
@@ -205,6 +208,14 @@ std::string TradesOf(const std::string& file) {
   return answer;
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), mid, values.end());
+  if (values.size() % 2 != 0) return *mid;
+  return (*mid + *std::max_element(values.begin(), mid)) / 2;
+}
+
 void BM_Process(benchmark::State& state) {
   ProcessRoad& road = TheRoad();
   if (!road.error.empty()) {
@@ -217,6 +228,7 @@ void BM_Process(benchmark::State& state) {
   const std::string backtest = other != nullptr && *other != '\0' ? other : suitetest::BuiltProgram("backtest");
   double plainMs = 0, runMs = 0, filesMs = 0;
   double bestPlain = 1e300, bestRun = 1e300, bestFiles = 1e300;  // the fastest iteration of each
+  std::vector<double> speeds, filesOver;  // each iteration's own ratios
   bool same = true;
   int iteration = 0;
   for (auto _ : state) {
@@ -236,6 +248,8 @@ void BM_Process(benchmark::State& state) {
     bestPlain = std::min(bestPlain, plain);
     bestRun = std::min(bestRun, alone);
     bestFiles = std::min(bestFiles, withFiles);
+    speeds.push_back(plain / alone);
+    filesOver.push_back(withFiles / alone);
     if (run.status != 0) {
       state.SkipWithError(("backtest --out: " + run.err).c_str());
       return;
@@ -264,6 +278,8 @@ void BM_Process(benchmark::State& state) {
   state.counters["best_files_run_ms"] = bestFiles;
   state.counters["best_speed_vs_plain"] = bestPlain / bestRun;
   state.counters["best_files_over_run"] = bestFiles / bestRun;
+  state.counters["median_speed_vs_plain"] = Median(speeds);
+  state.counters["median_files_over_run"] = Median(filesOver);
 }
 
 }  // namespace

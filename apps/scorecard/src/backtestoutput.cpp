@@ -329,7 +329,9 @@ std::vector<std::string> PairedFields(const ClosedTrade& c, ReportTimeText& time
 
 // Appends a CSV field: quoted when it holds a comma, a quote or a line break.
 void AppendCsv(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // One pass over the cell (find_first_of asks memchr of the set for every character).
+  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (std::none_of(text.begin(), text.end(), special)) {
     out.append(text);
     return;
   }
@@ -1636,8 +1638,9 @@ std::string ReportHtml(const BacktestOutput& output, const ContractFacts& facts)
 }
 
 std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  return "\"" + Str_ReplaceAll(text, "\"", "\"\"") + "\"";
+  std::string out;
+  AppendCsv(out, text);
+  return out;
 }
 
 std::string HtmlEscape(const std::string& text) {

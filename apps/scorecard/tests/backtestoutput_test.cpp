@@ -191,7 +191,7 @@ TEST(BacktestOutput, AStrategyThatNeverTradedSaysWhatRanAndThatItDidNotTrade) {
 
 TEST(BacktestOutput, TextEscapes) {
   const std::vector<std::pair<std::string, std::string>> csv = {
-      {"plain", "plain"}, {"a,b", "\"a,b\""}, {"x\"y", "\"x\"\"y\""}, {"two\nlines", "\"two\nlines\""}};
+      {"plain", "plain"}, {"a,b", "\"a,b\""}, {"x\"y", "\"x\"\"y\""}, {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""}, {"", ""}};
   for (const auto& [in, want] : csv) EXPECT_EQ(CsvField(in), want);
   EXPECT_EQ(HtmlEscape("<a href='x'>\"&\"</a>"), "&lt;a href=&#39;x&#39;&gt;&quot;&amp;&quot;&lt;/a&gt;");
 }
