@@ -26,7 +26,6 @@ bool CalPolicyReport(std::vector<TradeType>& trades, const PolicyReportInput& in
   rules.capital = input.capital;
   rules.start = input.start;
   rules.end = input.end;
-  rules.trueRatios = input.evaluationProgram;
   result.derived = DeriveFigures(result.figures, rules);
   const DerivedFigures& d = result.derived;
 
@@ -46,7 +45,7 @@ bool CalPolicyReport(std::vector<TradeType>& trades, const PolicyReportInput& in
   r.strCode = v[1];
   r.strCycle = v[2];
   r.strTimeZone = input.periodText;
-  r.strMaxProfit = Str_Format("%.2f %%", d.highRatio * 100);
+  r.strMaxProfit = ReportPercentText(d.highRatio);
   r.strDynOrStatic = input.dataMode;
   r.strStartTime = input.runStartTime;
   r.strInitMoney = v[5];
@@ -79,7 +78,7 @@ bool CalPolicyReport(std::vector<TradeType>& trades, const PolicyReportInput& in
   r.strMaxPosRatio = v[32];
   r.strMaxCapital = v[33];
   r.strMinCapital = v[34];
-  r.strMaxSerProfit = Str_Format("%.2f %%", d.streakRatio * 100);
+  r.strMaxSerProfit = ReportPercentText(d.streakRatio);
 
   for (const CloseFigure& c : result.figures.closes) {
     result.curve.push_back({c.runningNet, WholeSeconds(c.time)});

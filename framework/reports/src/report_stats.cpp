@@ -352,24 +352,23 @@ DerivedFigures DeriveFigures(const ReportFigures& figures, const FigureRules& ru
   d.net = s.grossProfit - s.totalFee;
   d.finalEquity = capital + s.grossProfit - s.totalFee;
   const int decided = s.winCount + s.lossCount;
-  // The rules' clamps of a ratio, or none where percentages show their value.
-  const auto floored = [&](double v) { return rules.trueRatios ? v : FloorRatio(v, tol); };
-  const auto flooredSigned = [&](double v) { return rules.trueRatios ? v : FloorRatioSigned(v, tol); };
-  d.winRate = floored(decided > 0 ? static_cast<double>(s.winCount) / decided : 0);
+  // Percentages show what they are (a return of 0.3 % reads 0.30 %, no win
+  // reads 0.00 %); only the score's divisor is kept from zero.
+  d.winRate = decided > 0 ? static_cast<double>(s.winCount) / decided : 0;
   d.perDay = s.tradeDays > 0 ? d.net / s.tradeDays : 0;
   d.perTrade = s.openLots > 0 ? d.net / s.openCount : 0;
   // The year fraction and the divisor are single-precision numbers.
   const float years = RangeYears(rules.start, rules.end);
   const float divisor = static_cast<float>(capital) * years;
-  d.annualReturn = flooredSigned(d.net / divisor);
-  d.totalReturn = flooredSigned(d.net / capital);
+  d.annualReturn = d.net / divisor;
+  d.totalReturn = d.net / capital;
   d.netRatio = FloorRatioSigned(d.finalEquity / capital, tol);
   d.highest = rules.beforeFees ? s.maxGross : s.maxEquity;
   d.lowest = rules.beforeFees ? s.minGross : s.minEquity;
-  d.highRatio = flooredSigned(d.highest / capital);
-  d.streakRatio = floored(s.streakMax > 0 ? s.streakMax / (capital + s.streakBase) : 0);
+  d.highRatio = d.highest / capital;
+  d.streakRatio = s.streakMax > 0 ? s.streakMax / (capital + s.streakBase) : 0;
   d.maxLots = rules.largestOfAnyKind ? s.maxLotsAnyKind : s.maxLots;
-  d.maxLotsRatio = floored((rules.largestOfAnyKind ? s.maxLotsAnyKindMargin : s.maxLotsMargin) / capital);
+  d.maxLotsRatio = (rules.largestOfAnyKind ? s.maxLotsAnyKindMargin : s.maxLotsMargin) / capital;
   d.drawdown = CalMaxDrawdown(RunningSeries(figures, rules.beforeFees), CloseTimes(figures), capital, 1, tol);
   d.score = d.netRatio / d.drawdown.ratio;
   d.profitLossRatio = FormatProfitLossRatio(s.winCount, s.lossCount, s.winSum, s.lossSum, tol);
@@ -409,7 +408,7 @@ std::vector<std::string> ReportTexts(const ReportFigures& figures, const Derived
       ReportFixed(d.score, 2),
       ReportMoneyText(s.maxWin),
       ReportMoneyText(s.maxLoss),
-      ReportPercentText(rules.trueRatios ? d.drawdown.trueRatio : d.drawdown.ratio),
+      ReportPercentText(d.drawdown.trueRatio),
       timeText(d.drawdown.start),
       timeText(d.drawdown.end),
       ReportMoneyText(d.drawdown.money),

@@ -16,7 +16,6 @@ RunStatisticsResult CalRunStatistics(const std::vector<TradeType>& trades, const
   // Returns and drawdowns as they are, as the evaluation program shows them
   // (-0.02 % is not -1.00 %); the score still divides by the drawdown ratio
   // raised to 0.01, so the ranking is the same.
-  rules.trueRatios = true;
   const DerivedFigures d = DeriveFigures(figures, rules);
   const EvaluationStats& s = figures.stats;
 

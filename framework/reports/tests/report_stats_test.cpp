@@ -125,36 +125,37 @@ std::vector<Case> Cases() {
                     {kMaxEquity, "99994.00 RMB"}}});
   // Average win 0.01 / 1 against an average loss of 300 / 2.
   cases.push_back({"all closes losing", View::Preview, RoundTrips("Z", {-10, -20}), 100000,
-                   {{kWinRate, "1.00 %"}, {kPlRatio, "0.01 : 1"}, {kMaxWin, "0.00 RMB"}, {kWins, "0 笔"}}});
+                   {{kWinRate, "0.00 %"}, {kPlRatio, "0.01 : 1"}, {kMaxWin, "0.00 RMB"}, {kWins, "0 笔"}}});
   // Net series 5, 3, 8, 2, 6 (closes at T(1), T(3), T(5), T(7), T(9)); 6 / (100 + 8).
   cases.push_back({"net series 5 3 8 2 6", View::Preview, RoundTrips("P", {5, -2, 5, -6, 4}), 100,
                    {{kDdMoney, "6.00 RMB"}, {kDdRatio, "5.56 %"}, {kDdStart, TimeText(T(5))},
                     {kDdEnd, TimeText(T(7))}, {kMaxEquity, "108.00 RMB"}, {kMinEquity, "102.00 RMB"}}});
   cases.push_back({"a net series that only rises", View::Preview, RoundTrips("Z", {1, 2}), 100000,
-                   {{kDdMoney, "0.00 RMB"}, {kDdRatio, "1.00 %"}, {kDdStart, "0"}, {kDdEnd, "0"}}});
-  // 1000 / (365000 x 1/365) = 1; the total return 1000 / 365000 = 0.27 %
-  // is raised to 1 %.
+                   {{kDdMoney, "0.00 RMB"}, {kDdRatio, "0.00 %"}, {kDdStart, "0"}, {kDdEnd, "0"}}});
+  // 1000 / (365000 x 1/365) = 1; the total return 1000 / 365000 = 0.27 %,
+  // shown as it is (not raised to 1 %).
   cases.push_back({"start and end on one day", View::Preview, RoundTrips("Z", {100}), 365000,
-                   {{kAnnual, "100.00 %"}, {kTotal, "1.00 %"}}, At(3, 9, 0), At(3, 15, 0)});
+                   {{kAnnual, "100.00 %"}, {kTotal, "0.27 %"}}, At(3, 9, 0), At(3, 15, 0)});
   cases.push_back({"a run whose only trade opens", View::Preview, {Trade("A", kOpenLong, 100, 2, T(0))}, 100000,
-                   {{kWinRate, "1.00 %"}, {kDdRatio, "1.00 %"}, {kDdStart, "0"}, {kDdEnd, "0"}, {kCount, "1 次"},
+                   {{kWinRate, "0.00 %"}, {kDdRatio, "0.00 %"}, {kDdStart, "0"}, {kDdEnd, "0"}, {kCount, "1 次"},
                     {kLots, "2 手"}, {kFee, "4.00 RMB"}, {kGoods, "0.00 RMB"}}});
   // +100 - 5 = 95, then a close at the open price costs 5 more: 90.
   cases.push_back({"a close with money 0 still lowers the lowest result", View::Preview, RoundTrips("A", {10, 0}),
                    100000,
                    {{kMinEquity, "100090.00 RMB"}, {kMaxEquity, "100095.00 RMB"}, {kWins, "1 笔"}, {kLosses, "0 笔"}}});
   cases.push_back({"a run without trades", View::Preview, {}, 100000, {}});
+  // The signal's 9 lots: margin 9 x 100 x 10 x 0.1 = 900 of 100000.
   cases.push_back({"the largest trade counts every kind", View::Preview,
                    {Trade("A", kOpenLong, 100, 1, T(0)), Trade("A", SIGNAL_WARNING, 100, 9, T(1)),
                     Trade("A", kCloseLong, 100, 1, T(2))},
                    100000,
-                   {{kMaxLots, "9 手"}, {kMaxLotsRatio, "1.00 %"}, {kTurnover, "1100.00 RMB"}, {kFee, "5.00 RMB"}},
+                   {{kMaxLots, "9 手"}, {kMaxLotsRatio, "0.90 %"}, {kTurnover, "1100.00 RMB"}, {kFee, "5.00 RMB"}},
                    kStart, kStart + 30 * 86400,
                    [](const Outcome& o) { EXPECT_EQ(o.trades[1].fee, 0) << "a signal that is no trade costs nothing"; }});
 
   // --- the strategy report record ---
   cases.push_back({"the time texts of no drawdown", View::Report, RoundTrips("Z", {1, 2}), 100000,
-                   {{kDdStart, "1970-01-01 08:00:00"}, {kDdRatio, "1.00 %"}}});
+                   {{kDdStart, "1970-01-01 08:00:00"}, {kDdRatio, "0.00 %"}}});
   cases.push_back({"a close with money 0 still lowers the lowest result", View::Report, RoundTrips("A", {10, 0}),
                    100000, {{kMinEquity, "100090.00 RMB"}, {kMaxEquity, "100095.00 RMB"}}});
   cases.push_back({"no trades: nothing computed", View::Report, {}, 100000, {}});
@@ -163,8 +164,8 @@ std::vector<Case> Cases() {
                    {Trade("A", kOpenLong, 100, 1, At(3, 9, 0)), Trade("A", kOpenShort, 100, 2, At(4, 9, 0))},
                    1000000,
                    {{kCount, "2 次"}, {kLots, "3 手"}, {kTurnover, "300.00 RMB"}, {kDays, "2 天"}, {kFee, "6.00 RMB"},
-                    {kGoods, "0.00 RMB"}, {kFinal, "999994.00 RMB"}, {kWinRate, "1.00 %"}, {kPlRatio, "1.00 : 1"},
-                    {kDdRatio, "1.00 %"}, {kMaxEquity, "1000000.00 RMB"}, {kMinEquity, "1000000.00 RMB"}}});
+                    {kGoods, "0.00 RMB"}, {kFinal, "999994.00 RMB"}, {kWinRate, "0.00 %"}, {kPlRatio, "1.00 : 1"},
+                    {kDdRatio, "0.00 %"}, {kMaxEquity, "1000000.00 RMB"}, {kMinEquity, "1000000.00 RMB"}}});
   // (95 - 100) x 2 negated = 10 points, 100 money, less fees 4 + 6.
   cases.push_back({"one round trip of a short", View::Report,
                    {Trade("A", kOpenShort, 100, 2, T(0)), Trade("A", kCloseShort, 95, 2, T(1))},
@@ -174,7 +175,7 @@ std::vector<Case> Cases() {
                    {{kMaxLoss, "0.00 RMB"}, {kPlRatio, "10000.00 : 1"}, {kMinEquity, "1000100.00 RMB"}}});
   // Cumulative -100, -300: measured from the first close, 200 / (1000 - 100).
   cases.push_back({"only losing closes", View::Report, RoundTrips("P", {-100, -200}), 1000,
-                   {{kDdMoney, "200.00 RMB"}, {kDdRatio, "22.22 %"}, {kWinRate, "1.00 %"}, {kPlRatio, "0.01 : 1"}}});
+                   {{kDdMoney, "200.00 RMB"}, {kDdRatio, "22.22 %"}, {kWinRate, "0.00 %"}, {kPlRatio, "0.01 : 1"}}});
   // The 3-lot close takes the 1 lot before it (10 points) and nothing of the
   // later opening, which its own close takes (20 points).
   cases.push_back({"a close larger than the open lots earns nothing on the surplus", View::Report,

@@ -343,7 +343,6 @@ struct RefForm {
   double tol = 1e-8;
   bool gross = false;     // running figures before fees
   bool anyKind = false;   // the largest trade over every kind
-  bool asIs = false;      // percentages as they are, none raised to 1 % (the optimiser's)
   std::int64_t start = 0;
   std::int64_t end = 0;
   std::string name, code, cycle;
@@ -366,9 +365,9 @@ struct RefTexts {
 
 RefTexts Texts(const Reference& r, const RefForm& f) {
   const double C = f.capital;
-  // A percentage of the view: as it is, or raised to 1 % (signed: to -1 %).
-  const auto Pct = [&](double v) { return f.asIs ? v : Floor(v, f.tol); };
-  const auto SignedPct = [&](double v) { return f.asIs ? v : SignedFloor(v, f.tol); };
+  // Every view shows a percentage as it is (none raised to 1 %).
+  const auto Pct = [](double v) { return v; };
+  const auto SignedPct = [](double v) { return v; };
   int wins = 0, losses = 0;
   double winSum = 0, lossSum = 0, maxWin = 0, maxLoss = 0;
   std::vector<double> series, times;
@@ -435,7 +434,7 @@ RefTexts Texts(const Reference& r, const RefForm& f) {
                F("%.2f", out.score),
                F("%.2f RMB", maxWin),
                F("%.2f RMB", maxLoss),
-               F("%.2f %%", (f.asIs ? dd.trueRatio : dd.ratio) * 100),
+               F("%.2f %%", dd.trueRatio * 100),
                time(dd.start),
                time(dd.end),
                F("%.2f RMB", dd.money),
@@ -563,7 +562,6 @@ TEST(StatsCrossCheck, RandomTradeListsMatchAComputationOfTheirOwn) {
       f.code = "rb";
       f.cycle = "1 小时";
       f.capitalMoney = true;
-      f.asIs = true;
       const RefTexts expected = Texts(ref, f);
       EXPECT_EQ(r.report, expected.texts);
       const std::vector<std::string>& e = expected.texts;

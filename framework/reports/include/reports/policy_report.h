@@ -69,7 +69,7 @@ struct PolicyReportInput {
   int cycleUnit = 0;  // 1, 60, 3600 or 86400; any other gives an empty cycle text
   // The evaluation program's forms: capital "%.2f RMB", dates of the range as
   // "YYYY-MM-DD", its own cycle text and the three record texts that the
-  // terminal leaves empty; percentages as they are (`FigureRules::trueRatios`).
+  // terminal leaves empty.
   bool evaluationProgram = false;
   std::string cycleText;  // used when not empty
   std::string periodText;   // strTimeZone: the evaluated period

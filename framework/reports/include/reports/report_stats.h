@@ -166,10 +166,6 @@ struct FigureRules {
   bool largestOfAnyKind = false;
   std::int64_t start = 0;  // the evaluated range (seconds since 1970)
   std::int64_t end = 0;
-  // The evaluation program's figures: a percentage shows what it is (a
-  // return of 0.3 % reads 0.30 %, not 1.00 %), while the score still divides
-  // by the drawdown ratio raised to 0.01.
-  bool trueRatios = false;
 };
 
 struct DerivedFigures {
