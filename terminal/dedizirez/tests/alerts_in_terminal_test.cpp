@@ -145,7 +145,7 @@ TEST(AlertListGui, TheListOpensAtTheFirstAlertAndTheUserWorksItsTabsAndButtons) 
                                         "wait-rows alertGrid 1\n"
                                         "close CDedizirezDlg\n");
   ASSERT_EQ(run.status, 0) << run.err;
-  suitetest::SaveScreenshotIn("alerts", "alert_list", QImage(QString::fromStdString(list)));
+  suitetest::SaveScreenshotIn("alerts", "terminal_alert_list", QImage(QString::fromStdString(list)));
   // The alerts fired once each: none is left in the user's file at the end.
   const Json::Value alerts = UserFile(road.install, "Warn_Set.json");
   EXPECT_TRUE(alerts["data"].isArray() && alerts["data"].empty()) << alerts.toStyledString();

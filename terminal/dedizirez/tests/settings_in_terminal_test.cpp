@@ -32,8 +32,8 @@ TEST(SettingsGui, TheToolbarOpensTheCentreAndTheOrderSoundIsKept) {
                                         "press IDCANCEL\n"
                                         "close CDedizirezDlg\n");
   ASSERT_EQ(run.status, 0) << run.err;
-  suitetest::SaveScreenshotIn("settings", "settings_centre", QImage(QString::fromStdString(centre)));
-  suitetest::SaveScreenshotIn("settings", "order_sound", QImage(QString::fromStdString(sound)));
+  suitetest::SaveScreenshotIn("settings", "terminal_settings_centre", QImage(QString::fromStdString(centre)));
+  suitetest::SaveScreenshotIn("settings", "terminal_order_sound", QImage(QString::fromStdString(sound)));
   // The choice is the user's: 下单 ("strOrder") plays 止盈.wav.
   std::string order;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(road.install)) {
