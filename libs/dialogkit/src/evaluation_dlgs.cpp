@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
@@ -20,6 +21,7 @@
 namespace {
 
 const QColor kHeaderBack(236, 233, 217);
+constexpr int kTabStripHeight = 23;  // the tab strip above the lists and the curve
 
 QFont WindowFont() {
   QFont font(QString::fromStdString(gdi::MapFontFace("宋体")));
@@ -78,6 +80,8 @@ CEvaTradeRecordDlg::CEvaTradeRecordDlg(EvaTradeRecordView& view, QWidget* owner)
   m_tabs->setObjectName("EvaTradeRecordTabs");
   for (const char* tab : {"成交明细", "按笔曲线", "按日曲线"}) m_tabs->addTab(new QWidget, tab);
   m_tabs->setDocumentMode(true);
+  // The tabs take the strip's height, so the captions end above the list.
+  m_tabs->tabBar()->setStyleSheet(QString("QTabBar::tab { height: %1px; }").arg(kTabStripHeight));
   m_trades = MakeList(this, "EvaTradeList", kEvaTradeColumns);
   for (int c = 0; c < kEvaTradeColumns; ++c) {
     auto* title = new QTableWidgetItem(QString::fromStdString(EvaTrade_CellText({}, 0, c)));
@@ -103,7 +107,7 @@ CEvaTradeRecordDlg::CEvaTradeRecordDlg(EvaTradeRecordView& view, QWidget* owner)
 
 void CEvaTradeRecordDlg::Place() {
   const int w = width(), h = height();
-  m_tabs->setGeometry(10, 10, 243, 23);
+  m_tabs->setGeometry(10, 10, 243, kTabStripHeight);
   m_trades->setGeometry(10, 34, w - 20, h - 44);
   m_summary->setGeometry(10, 34, 243, h - 44);
   m_summary->setColumnWidth(1, 140);

@@ -2,7 +2,8 @@
 // called in this process with the library released between calls, the
 // binding's messages, and dialoghost in a throw-away installation, driven
 // as a new user works it (search and confirm a contract, pick a strategy,
-// browse, open and delete an evaluation record, the run-information panel).
+// browse, open and delete an evaluation record, the run-information panel),
+// and the trade record window's tab strip above its list.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,7 +25,10 @@
 
 #include "../evaluation_fixture.h"
 #include "host_fixture.h"
+#include "controls/grid_bases.h"
+#include "controls/small_controls.h"
 #include "dialogkit/dialogkit.h"
+#include "dialogkit/evaluation_dlgs.h"
 #include "dialogkit/order_dialogs.h"
 #include "platform/fileio.h"
 #include "platform/library.h"
@@ -332,6 +336,23 @@ TEST_F(DialogHost, BrowsingOpeningAndDeletingAnEvaluationRecord) {
   EXPECT_EQ(db.Count("select count(*) from HisDataList"), 1);
   EXPECT_EQ(db.Count("select count(*) from HisDataList where id=1"), 1) << "the newest (row 1) was deleted";
   EXPECT_EQ(db.Count("select count(*) from HisTradeList where hisDataId=2"), 0);
+}
+
+TEST(EvaluationTradeRecordWindow, TheTabCaptionsFitTheStripAboveTheTradeList) {
+  EvaTradeRecordView view;
+  CEvaTradeRecordDlg window(view, nullptr);
+  window.show();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return window.isVisible(); }));
+  const QTabBar* bar = window.Tabs()->tabBar();
+  EXPECT_EQ(window.Tabs()->geometry(), QRect(10, 10, 243, 23)) << "the strip keeps its place";
+  const int listTop = window.TradeList()->geometry().top();
+  const int textHeight = QFontMetrics(bar->font()).height();
+  for (int t = 0; t < bar->count(); ++t) {
+    const QRect tab(bar->mapTo(&window, bar->tabRect(t).topLeft()), bar->tabRect(t).size());
+    EXPECT_LT(tab.bottom(), listTop) << bar->tabText(t).toStdString() << " ends above the list";
+    EXPECT_LE(tab.bottom(), window.Tabs()->geometry().bottom()) << "inside the strip: nothing cut off";
+    EXPECT_GE(tab.height(), textHeight) << "the caption's full height";
+  }
 }
 
 TEST_F(DialogHost, EveryExportWithAWindowShowsIt) {
