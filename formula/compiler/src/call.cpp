@@ -215,15 +215,19 @@ void Compiler::MakePlainCall(const std::string& n, SyntaxNode& node, const std::
   std::string c = p + "(";
   for (size_t i = 0; i < info.leading.size(); ++i) c += (i ? "," : "") + info.leading[i];
   std::string pre;
+  const bool plot = NameEquals(n, "PlotNumeric", true);
   bool first = true;
-  for (const auto& a : args) {
-    if (first && NameEquals(n, "PlotNumeric", true)) maker_.AddTimeValueKey(a->pText);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const auto& a = args[i];
+    if (first && plot) maker_.AddTimeValueKey(a->pText);
     if (!first || !info.leading.empty()) c += ",";
+    // The plotted value (after the name) keeps a series' no-value.
+    const auto value = [&](const std::string& text) { return plot && i == 1 ? PlotValueText(text) : text; };
     if (!a->pText2.empty()) {
       pre += a->pText;
-      c += TabsToBlanks(a->pText2);
+      c += value(TabsToBlanks(a->pText2));
     } else {
-      c += BareFunctionArgument(a->pText);
+      c += value(BareFunctionArgument(a->pText));
     }
     first = false;
   }
@@ -280,6 +284,18 @@ void Compiler::BindSeriesInputs(const std::string& object, const std::vector<std
     }
     if (!source.empty()) maker_.AddInputBinding(object + "." + params[i] + "." + source + ";");
   }
+}
+
+std::string Compiler::PlotValueText(const std::string& text) {
+  const std::string head = "NsRight(";
+  if (text.compare(0, head.size(), head) != 0) return text;
+  // The read's own parenthesis must close at the end: "NsRight(A,0)+NsRight(B,0)" is a sum.
+  int depth = 0;
+  for (size_t k = head.size() - 1; k < text.size(); ++k) {
+    if (text[k] == '(') ++depth;
+    if (text[k] == ')' && --depth == 0) return k + 1 == text.size() ? "Ns(" + text.substr(head.size()) : text;
+  }
+  return text;
 }
 
 std::string Compiler::NewestOfOwnSeries(const std::string& t) const {

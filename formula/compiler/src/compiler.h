@@ -237,6 +237,10 @@ class Compiler {
   void MakeBareCall(SyntaxNode& node, const std::string& name);
   void MakeBareFunctionObject(SyntaxNode& node, const std::string& name);
   std::string BareFunctionArgument(const std::string& text) const;
+  // A plotted value that is one read of a Numeric series ("NsRight(S,i)")
+  // read as stored ("Ns(S,i)"): a bar without a value reaches the plot as
+  // the invalid value, not as 0. Any other text stays.
+  static std::string PlotValueText(const std::string& text);
   // The series variable of this class whose newest value `argText` reads
   // (NsRight(name,0)), or "".
   std::string NewestOfOwnSeries(const std::string& argText) const;

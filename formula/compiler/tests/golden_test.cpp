@@ -195,6 +195,11 @@ TEST(Golden, Statements) {
        "X=data0_syntaxtag.Date() + data0_syntaxtag.CurrentBar() + ERR_NUM;\n"},
       {"plot call", "Vars Numeric X;", "PlotNumeric(\"MA5\", X);",
        "PlotNumeric(data0_syntaxtag.BarTime(0),\"MA5\",X);\n"},
+      {"plotted series", "Vars NumericSeries S;", "PlotNumeric(\"A\", S); PlotNumeric(\"B\", S[S[1]]);",
+       "PlotNumeric(data0_syntaxtag.BarTime(0),\"A\",Ns(S,0));\n"
+       "PlotNumeric(data0_syntaxtag.BarTime(0),\"B\",Ns(S,NsRight(S,1.0)));\n"},
+      {"plotted sum of series", "Vars NumericSeries S;", "PlotNumeric(\"A\", S + S[1]);",
+       "PlotNumeric(data0_syntaxtag.BarTime(0),\"A\",NsRight(S,0) + NsRight(S,1.0));\n"},
       {"empty statement", "Vars Numeric X;", "X = 1;;", "X=1.0;\n;\n"},
   };
   for (const auto& c : cases) {
