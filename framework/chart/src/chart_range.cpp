@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "chart/stock_graph.h"
 
@@ -14,6 +15,7 @@ constexpr double kNoBarsTime = 99999999999.0;  // newest-bar time of a chart wit
 constexpr double kKlineEmpty = 99999999;       // range sentinels of the K-line and close-line charts
 constexpr double kMinuteEmpty = 999999;        // ... of the minute and plain-curve charts
 constexpr int kMarginPixels = 20;              // data extremes stay this far inside a window
+constexpr int kMarkRoom = 16;                  // a high's price mark: its top 14 pixels above the high, and a gap
 
 int TargetCount(const IndicatorInfo& ind) { return std::clamp(ind.nArryTargetSize, 0, IndicatorInfo::kMaxTargets); }
 
@@ -91,29 +93,67 @@ bool IsVolumeWindow(const CStockGraph& g, unsigned window) {
   return any;
 }
 
-// A volume window's range starts at 0 and ends at its highest visible value
-// (1 when none is above 0), without margins: a column's height is its
-// volume's share of the highest.
-bool ZeroBasedVolumeRange(const CStockGraph& g, std::size_t window, ChartValueRange& r) {
+// A window whose bars get the price marks of their highs and lows.
+bool ShowsBars(const CStockGraph& g, unsigned window) {
+  for (const IndicatorInfo* ind : g.m_instr.arryIndicator) {
+    if (ind == nullptr || ind->numShowRect != window) continue;
+    for (int t = 0; t < TargetCount(*ind); ++t) {
+      if (ind->arryTarget[t].targetStyle == DRAW_K_LINE) return true;
+    }
+  }
+  return false;
+}
+
+// The indicators' legend row at the top of every window: the titles are
+// written 3 pixels down in the chart font, one title-line height.
+int LegendRow(const CStockGraph& g) { return std::max(g.m_nTitleHeight, 0); }
+
+// A volume window's range starts at 0 and ends where the highest visible
+// value (1 when none is above 0) stays below the legend row: a column's
+// height is its volume's share of the highest.
+bool ZeroBasedVolumeRange(const CStockGraph& g, std::size_t window, int h, ChartValueRange& r) {
   if (!IsVolumeWindow(g, static_cast<unsigned>(window)) || r.dMax < r.dMin) return false;
   r.dMin = 0;
   if (!(r.dMax > 0)) r.dMax = 1;
+  const int room = LegendRow(g);
+  if (h > 2 * room) r.dMax = r.dMax * h / (h - room);
   return true;
 }
 
+// Widens r so that its highest value lies `top` pixels under the window's
+// top edge and its lowest `bottom` pixels above its bottom edge (the other
+// way round upside down); a window too small for both keeps half its height
+// for the values.
+void PlaceExtremes(ChartValueRange& r, int h, double top, double bottom, bool upsideDown) {
+  if (upsideDown) std::swap(top, bottom);
+  if (2 * (top + bottom) > h) {
+    const double shrink = h / (2 * (top + bottom));
+    top *= shrink;
+    bottom *= shrink;
+  }
+  const double span = (r.dMax - r.dMin) * h / (h - top - bottom);
+  r.dMax += span * top / h;
+  r.dMin -= span * bottom / h;
+}
+
 // At least one price step high, then widened so the extremes lie 20 pixels
-// inside the window; volume windows start at 0 instead.
+// inside the window. A window with bars keeps the legend row and a high's
+// price mark above its highest bar; volume windows start at 0 instead.
 void AddMargins(CStockGraph& g) {
   for (std::size_t i = 0; i < g.m_arryKbar.size(); ++i) {
     ChartValueRange& r = g.m_arryKbar[i];
-    if (ZeroBasedVolumeRange(g, i, r)) continue;
+    const gdi::RECT* rc = g.WindowRect(static_cast<int>(i));
+    const int h = rc != nullptr ? rc->Height() : 0;
+    if (ZeroBasedVolumeRange(g, i, h, r)) continue;
     if (g.m_instr.unitChange > std::fabs(r.dMax - r.dMin)) {
       r.dMax += g.m_instr.unitChange;
       r.dMin -= g.m_instr.unitChange;
     }
-    const gdi::RECT* rc = g.WindowRect(static_cast<int>(i));
-    const int h = rc != nullptr ? rc->Height() : 0;
     if (h <= 0) continue;
+    if (r.dMax >= r.dMin && ShowsBars(g, static_cast<unsigned>(i))) {
+      PlaceExtremes(r, h, LegendRow(g) + kMarkRoom, kMarginPixels, g.WindowUpsideDown(static_cast<int>(i)));
+      continue;
+    }
     const double d = (r.dMax - r.dMin) * kMarginPixels / h;
     r.dMax += d;
     r.dMin -= d;

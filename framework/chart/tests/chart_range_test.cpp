@@ -45,6 +45,21 @@ void ExpectRange(const ChartValueRange& r, ChartValueRange expected, const std::
   EXPECT_NEAR(r.dMin, expected.dMin, 1e-6) << what;
 }
 
+// A window with bars: the legend row (the title-line height, 18 by default)
+// and a high's price mark (16) above the highest value, 20 pixels under the
+// lowest.
+constexpr double kBarsTop = 18 + 16;
+constexpr double kBarsBottom = 20;
+
+// Where hi and lo lie in a window h pixels high showing r: pixels under the
+// top edge and above the bottom edge.
+void ExpectPlaced(const ChartValueRange& r, double hi, double lo, int h, double top, double bottom,
+                  const std::string& what) {
+  ASSERT_GT(r.dMax, r.dMin) << what;
+  EXPECT_NEAR((r.dMax - hi) * h / (r.dMax - r.dMin), top, 1e-6) << what << ": the highest value";
+  EXPECT_NEAR((lo - r.dMin) * h / (r.dMax - r.dMin), bottom, 1e-6) << what << ": the lowest value";
+}
+
 }  // namespace
 
 TEST(ChartRange, FollowsTheNewestBarUntilScrolledAway) {
@@ -134,7 +149,7 @@ TEST(ChartRange, LastIndexClamps) {
   }
 }
 
-TEST(ChartRange, FlatSeriesIsOneStepHighAndTwentyPixelsInside) {
+TEST(ChartRange, FlatSeriesIsOneStepHighUnderTheLegendRow) {
   for (const bool closeLine : {false, true}) {
     CStockGraph g;
     g.m_rcMain = kMain;  // 200 pixels high
@@ -145,9 +160,42 @@ TEST(ChartRange, FlatSeriesIsOneStepHighAndTwentyPixelsInside) {
     g.CalVisibleBars();
     g.CalMinMaxPrice(closeLine);
     ASSERT_EQ(g.m_arryKbar.size(), 1u);
-    // 4001 / 3999, then 2 x 20 / 200 = 0.2 more on each side.
-    EXPECT_NEAR(g.m_arryKbar[0].dMax, 4001.2, 1e-9) << closeLine;
-    EXPECT_NEAR(g.m_arryKbar[0].dMin, 3998.8, 1e-9) << closeLine;
+    // 4001 / 3999, placed under the legend row and 20 pixels above the bottom.
+    ExpectPlaced(g.m_arryKbar[0], 4001, 3999, 200, kBarsTop, kBarsBottom, closeLine ? "close line" : "bars");
+  }
+}
+
+TEST(ChartRange, BarsKeepTheLegendRowAndTheirHighsMarkClearAboveThem) {
+  // The room above the highest bar is the title-line height (the legend
+  // row) and 16 for the high's price mark; upside down it goes above the
+  // lowest bar. A window too small for both rooms keeps half its height.
+  struct Case {
+    const char* what;
+    int height;
+    int titleHeight;
+    bool upsideDown;
+    double highRoom, lowRoom;  // pixels between the highest (lowest) value and its edge of the window
+  };
+  const Case cases[] = {
+      {"upright", 200, 18, false, 18 + 16, 20},
+      {"a larger chart font", 200, 22, false, 22 + 16, 20},
+      {"upside down: the lowest at the top", 200, 18, true, 20, 18 + 16},
+      {"a window 80 high", 80, 18, false, 34 * 40.0 / 54, 20 * 40.0 / 54},
+  };
+  for (const Case& c : cases) {
+    CStockGraph g;
+    g.m_rcMain = {0, 0, 580, c.height};
+    g.m_nTitleHeight = c.titleHeight;
+    g.m_bInvertY = c.upsideDown;
+    g.m_instr.unitChange = 1;
+    TestIndicator k;
+    auto& bars = k.AddBars(FlatBars(100, 4000));
+    bars[90].high = 4030;
+    bars[80].low = 3980;
+    g.m_instr.arryIndicator.push_back(&k.info);
+    g.CalVisibleBars();
+    g.CalMinMaxPrice(false);
+    ExpectPlaced(g.m_arryKbar[0], 4030, 3980, c.height, c.highRoom, c.lowRoom, c.what);
   }
 }
 
@@ -181,7 +229,7 @@ TEST(ChartRange, WindowsTakeTheirIndicatorsVisibleValuesOnly) {
   g.CalMinMaxPrice(false);
 
   ASSERT_EQ(g.m_arryKbar.size(), 3u) << "one range per window";
-  ExpectRange(g.m_arryKbar[0], Widened(4010, 3990, 1, 200), "main window");
+  ExpectPlaced(g.m_arryKbar[0], 4010, 3990, 200, kBarsTop, kBarsBottom, "main window");
   ExpectRange(g.m_arryKbar[1], Widened(30, 10, 1, 100), "sub-window 1");
   ExpectRange(g.m_arryKbar[2], Widened(-99999999, 99999999, 1, 50), "sub-window 2 without data");
   EXPECT_LT(g.m_arryKbar[2].dMax, g.m_arryKbar[2].dMin);
@@ -215,9 +263,9 @@ TEST(ChartRange, DrawnCandlesAndSticksWidenTheRange) {
   g.CalVisibleBars();
 
   g.CalMinMaxPrice(false);
-  ExpectRange(g.m_arryKbar[0], Widened(4070, 3940, 1, 200), "candles and sticks");
+  ExpectPlaced(g.m_arryKbar[0], 4070, 3940, 200, kBarsTop, kBarsBottom, "candles and sticks");
   g.CalMinMaxPrice(true);
-  ExpectRange(g.m_arryKbar[0], Widened(4001, 3999, 0, 200), "the close line draws no records");
+  ExpectPlaced(g.m_arryKbar[0], 4001, 3999, 200, kBarsTop, kBarsBottom, "the close line draws no records");
 }
 
 TEST(ChartRange, PlainCurveChartShiftsOnEveryNewPoint) {
@@ -421,7 +469,11 @@ const std::vector<double> kVolumes = {150, 400, 0, 250, 300, 200, 350, 180, 220,
 
 }  // namespace
 
-TEST(ChartRange, VolumeWindowsStartAtZeroWithoutMargins) {
+// A volume window's highest value ends where the legend row (18 pixels of
+// the 200) begins: it is 182/200 of the range.
+constexpr double kVolumeShare = (200.0 - 18) / 200;
+
+TEST(ChartRange, VolumeWindowsStartAtZeroUnderTheLegendRow) {
   struct Case {
     const char* name;
     bool average;        // a solid line of volume averages (up to 420) beside the columns
@@ -429,8 +481,8 @@ TEST(ChartRange, VolumeWindowsStartAtZeroWithoutMargins) {
     ChartValueRange want;
   };
   const Case cases[] = {
-      {"成交量柱", false, true, {400, 0}},                 // only volume columns
-      {"Vol 成交量", true, true, {420, 0}},                // the volume indicator, its averages included
+      {"成交量柱", false, true, {400 / kVolumeShare, 0}},   // only volume columns
+      {"Vol 成交量", true, true, {420 / kVolumeShare, 0}},  // the volume indicator, its averages included
       {"成交量线", false, false, Widened(400, 0, 1, 200)}, // a plain line: margins as any window
       {"柱和线", true, true, Widened(420, 0, 1, 200)},     // columns beside another line: margins
   };
@@ -461,14 +513,16 @@ TEST(ChartRange, AVolumeColumnIsItsShareOfTheHighestAndNoVolumeDrawsNone) {
   s.g.DrawKlineIndicators(dc, false, false);
   std::vector<gdi::RECT> columns;
   for (const auto& p : dc.Of(gdi::Op::FillRect)) columns.push_back(p.rect);
-  // Bar i's slot ends at 580 - 30 - (9 - i) x 10; a column spans 0.1 to 0.9 of the slot.
+  // Bar i's slot ends at 580 - 30 - (9 - i) x 10; a column spans 0.1 to 0.9
+  // of the slot; the highest (400) is 182 pixels high, under the legend row.
   std::vector<gdi::RECT> want;
   for (int i = 0; i < 10; ++i) {
     if (kVolumes[i] == 0) continue;  // no volume: no column at all
     const int edge = 550 - (9 - i) * 10;
-    const int height = static_cast<int>(kVolumes[i] / 400 * 200);  // 150 -> 75: 150/400 of the window
-    want.push_back({edge - 9, 400 - height, edge - 1, 400});
+    const int top = static_cast<int>(400 - kVolumes[i] / 400 * 182 + 1e-9);  // 150 -> 68.25 high
+    want.push_back({edge - 9, top, edge - 1, 400});
   }
   EXPECT_EQ(columns, want);
-  EXPECT_EQ(columns.front(), (gdi::RECT{451, 325, 459, 400}));
+  EXPECT_EQ(columns.front(), (gdi::RECT{451, 331, 459, 400}));
+  EXPECT_EQ(columns[1].top, 200 + 18) << "the highest column ends under the legend row";
 }
