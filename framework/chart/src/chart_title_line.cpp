@@ -370,7 +370,10 @@ void CStockGraph::DrawHighLowMarks(gdi::Canvas& dc) {
         // Above the high and under the low (the other way round upside down).
         const bool above = markHigh != win.invert;
         dc.SetTextColor(markHigh ? RisingColour() : style.m_dowm_1);
-        dc.TextOut(x - dc.GetTextExtent(text).cx / 2, above ? y - 14 : y, text);
+        // Centred on the bar, moved in to stay whole inside the window.
+        const int width = dc.GetTextExtent(text).cx;
+        const int left = std::max(win.rc.left, std::min(x - width / 2, win.rc.right - width));
+        dc.TextOut(left, above ? y - 14 : y, text);
       }
     }
   }

@@ -546,6 +546,41 @@ TEST(ChartTitleLine, HighAndLowMarksUpsideDownAndInTheReplayProgram) {
   }
 }
 
+TEST(ChartTitleLine, AHighMarkAtTheWindowsEdgeStaysWholeInsideIt) {
+  // The main window runs from x 3 to 603; a mark is 6 pixels a character.
+  struct Case {
+    const char* what;
+    std::vector<double> highs;
+    int rightBlank;
+    std::string text;
+    int left;  // the mark's left edge
+  };
+  std::vector<double> falling;  // the oldest bar the highest, its slot centred at x -2
+  for (int i = 0; i < 58; ++i) falling.push_back(200 - i);
+  const Case cases[] = {
+      {"at the left edge", falling, 30, "200.0", 3},                               // centred: -17
+      {"at the right edge", {100, 101, 102, 103, 104, 105}, 0, "105.0", 603 - 30},  // centred: 583
+      {"inside", {100, 101, 102, 103, 104, 105}, 30, "105.0", 603 - 30 - 5 - 15},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    TestIndicator k;
+    k.AddBars(BarsWithHighs(c.highs));
+    s.g.m_instr.arryIndicator = {&k.info};
+    s.g.m_nRightBlank = c.rightBlank;
+    s.g.m_nLastIndex = static_cast<int>(c.highs.size()) - 1;
+    Canvas dc;
+    s.g.DrawHighLowMarks(dc);
+    std::vector<charttest::DrawnText> highs;
+    for (const auto& t : TextsOf(dc)) {
+      if (t.colour == kUp) highs.push_back(t);
+    }
+    ASSERT_EQ(highs.size(), 1u) << c.what;
+    EXPECT_EQ(highs[0].text, c.text) << c.what;
+    EXPECT_EQ(highs[0].x, c.left) << c.what;
+  }
+}
+
 // --- splitter and corner ---
 
 TEST(ChartTitleLine, SplitterLineOnlyWhileASplitterIsDragged) {
