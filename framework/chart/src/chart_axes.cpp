@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -92,17 +93,25 @@ std::string CStockGraph::PriceText(double v) const { return ChartValueText(v, m_
 
 void CStockGraph::DrawValueAxes(gdi::Canvas& dc, bool drawLines, bool drawLabels) {
   const gdi::Pen previous = dc.GetPen();
+  // The latest-close tags are written over the axis later: labels they
+  // would cover are left out.
+  const std::vector<ChartLastValueTag> tags = drawLabels ? LastValueTags() : std::vector<ChartLastValueTag>{};
+  std::vector<int> tagTops;
   for (std::size_t n = 0; n < m_arryKbar.size(); ++n) {
     const gdi::RECT* rc = WindowRect(static_cast<int>(n));
     if (rc == nullptr) break;
+    tagTops.clear();
+    for (const ChartLastValueTag& tag : tags) {
+      if (tag.window == n) tagTops.push_back(tag.top);
+    }
     DrawValueAxis(dc, *rc, drawLines, drawLabels, m_arryKbar[n].dMin, m_arryKbar[n].dMax,
-                  WindowUpsideDown(static_cast<int>(n)));
+                  WindowUpsideDown(static_cast<int>(n)), tagTops);
   }
   dc.SelectPen(previous);
 }
 
 void CStockGraph::DrawValueAxis(gdi::Canvas& dc, const gdi::RECT& rect, bool drawLines, bool drawLabels, double min,
-                                double max, bool upsideDown) {
+                                double max, bool upsideDown, std::span<const int> tagTops) {
   if (!(min < max)) return;
   const double range = max - min;
   // Beyond these the whole parts (or millionths) no longer fit 64 bits.
@@ -119,12 +128,18 @@ void CStockGraph::DrawValueAxis(gdi::Canvas& dc, const gdi::RECT& rect, bool dra
   dc.SetTextColor(style.m_up);
   dc.SetBkColor(style.m_bk);
   const int height = rect.bottom - rect.top;
+  // A label and a tag, both one line of this font, meet when their tops
+  // are less than a line apart.
+  const int line = tagTops.empty() ? 0 : dc.GetTextExtent("0").cy;
+  const auto underTag = [&](int top) {
+    return std::any_of(tagTops.begin(), tagTops.end(), [&](int tag) { return std::abs(top - tag) < line; });
+  };
   for (int k = 0; k < kMaxGridLines; ++k) {
     const double v = first + k * step;
     if (!(v < max)) break;
     const double share = (v - min) / range * height;
     const int y = ChartTrunc(upsideDown ? rect.top + share : rect.bottom - share);
-    if (drawLabels) dc.TextOut(rect.right, y - 6, ChartValueText(v, decimals));
+    if (drawLabels && !underTag(y - 6)) dc.TextOut(rect.right, y - 6, ChartValueText(v, decimals));
     if (drawLines) {
       dc.MoveTo(rect.left, y);
       dc.LineTo(rect.right - 1, y);

@@ -290,11 +290,8 @@ void CStockGraph::DrawMinuteDataWindow(gdi::Canvas& dc) {
 
 // --- price marks ---
 
-void CStockGraph::DrawLastValueLabels(gdi::Canvas& dc) {
-  const ChartStyle& style = Graph_Style();
-  const gdi::Pen previous = dc.SelectPen(gdi::Pen::Solid(style.m_turn, 1));
-  dc.SetTextColor(style.m_turn);
-  dc.SetBkColor(style.m_bk);
+std::vector<ChartLastValueTag> CStockGraph::LastValueTags() const {
+  std::vector<ChartLastValueTag> tags;
   for (const IndicatorInfo* ind : m_instr.arryIndicator) {
     ChartPaintWindow win;
     if (ind == nullptr || !PaintWindowOf(*ind, win)) continue;
@@ -306,12 +303,22 @@ void CStockGraph::DrawLastValueLabels(gdi::Canvas& dc) {
       if (!IsChartValue(close)) continue;
       // At the close's height in the window of its indicator.
       const int y = WindowY(win, close);
-      const std::string text = PriceText(close);
-      const int right = win.rc.right;
-      dc.TextOut(right, y - 13, text);
-      dc.MoveTo(right + dc.GetTextExtent(text).cx + 5, y);
-      dc.LineTo(right, y);
+      tags.push_back({ind->numShowRect, win.rc.right, y, y - 13, close});
     }
+  }
+  return tags;
+}
+
+void CStockGraph::DrawLastValueLabels(gdi::Canvas& dc) {
+  const ChartStyle& style = Graph_Style();
+  const gdi::Pen previous = dc.SelectPen(gdi::Pen::Solid(style.m_turn, 1));
+  dc.SetTextColor(style.m_turn);
+  dc.SetBkColor(style.m_bk);
+  for (const ChartLastValueTag& tag : LastValueTags()) {
+    const std::string text = PriceText(tag.close);
+    dc.TextOut(tag.right, tag.top, text);
+    dc.MoveTo(tag.right + dc.GetTextExtent(text).cx + 5, tag.y);
+    dc.LineTo(tag.right, tag.y);
   }
   dc.SelectPen(previous);
 }

@@ -118,6 +118,46 @@ TEST(ChartAxes, UpsideDownLabelsRunFromTheTop) {
   EXPECT_TRUE(dc.Of(gdi::Op::Line).empty());
 }
 
+TEST(ChartAxes, AValueLabelUnderTheLatestCloseTagIsLeftOut) {
+  // Main window (10, 20)-(610, 220) showing 90..119: labels 100 (top 145)
+  // and 110 (top 76), 13 pixels high; the tag's text starts 13 pixels above
+  // the close's height and is as high.
+  const auto tagTop = [](double close) { return static_cast<int>((119 - close) * 200 / 29 + 20) - 13; };
+  struct Case {
+    double close;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {100, {"110"}},         // tag top 138: 7 pixels from the 100
+      {108, {"100"}},         // tag top 82: 6 pixels from the 110
+      {104, {"100", "110"}},  // tag top 110: clear of both
+      {106.5, {"100", "110"}},  // tag top 93: 17 pixels under the 110
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    s.g.m_arryKbar[0] = ChartValueRange{119, 90};
+    TestIndicator k, sub(1);
+    k.AddBars({Bar(charttest::kT0, 100, 101, 99, c.close)});
+    sub.AddBars({Bar(charttest::kT0, 5, 6, 4, 5)});  // a tag in sub-window 1 only
+    s.g.m_instr.arryIndicator = {&k.info, &sub.info};
+    Canvas dc;
+    s.g.DrawValueAxes(dc, true, true);
+    std::vector<std::string> labels;
+    for (const charttest::DrawnText& t : TextsOf(dc)) {
+      if (t.y < 220) labels.push_back(t.text);
+    }
+    EXPECT_EQ(labels, c.labels) << c.close << ", tag top " << tagTop(c.close);
+    // The grid keeps both lines.
+    EXPECT_EQ(dc.Of(gdi::Op::Line).size(), 3u) << c.close;
+  }
+  // Without tags (lines only, or no bars) every label stays.
+  Scene s;
+  s.g.m_arryKbar[0] = ChartValueRange{119, 90};
+  Canvas dc;
+  s.g.DrawValueAxes(dc, false, true);
+  EXPECT_EQ(dc.Texts(), (std::vector<std::string>{"100", "110", "5"}));
+}
+
 TEST(ChartAxes, EveryWindowGetsItsAxisAndTheReplayProgramSharesOneUpsideDownSwitch) {
   // Main window 90..112 (labels 100, 110), sub-window 1 holding volume and
   // sub-window 2 holding another indicator, both 0..8 (label 5).

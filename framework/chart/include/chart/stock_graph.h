@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,6 +156,16 @@ struct ChartPaintWindow {
   gdi::RECT rc;
   ChartValueRange range;
   bool invert = false;
+};
+
+// The latest close of one bar series as its window shows it at the value
+// axis: a line at the close's height and the price over it.
+struct ChartLastValueTag {
+  unsigned window = 0;  // 0 the main window, n sub-window n
+  int right = 0;        // the window's right edge, where the tag starts
+  int y = 0;            // the close's height: the tag's line
+  int top = 0;          // the top of the tag's text, 13 pixels above the line
+  double close = 0;
 };
 
 // The cross-hair the charts of the process share while the linked
@@ -335,8 +346,10 @@ class CStockGraph {
   // The value grid (dotted lines) and its labels of every window.
   void DrawValueAxes(gdi::Canvas& dc, bool drawLines, bool drawLabels);
   // One window's grid and labels for the range min..max; nothing when min >= max.
+  // A label that would run into the text of a latest-close tag whose top is
+  // one of `tagTops` is left out.
   void DrawValueAxis(gdi::Canvas& dc, const gdi::RECT& rect, bool drawLines, bool drawLabels, double min, double max,
-                     bool upsideDown);
+                     bool upsideDown, std::span<const int> tagTops = {});
   // Date or time labels under the bars.
   void DrawTimeAxis(gdi::Canvas& dc);
   // The title line of each indicator in the main window or in the
@@ -355,6 +368,8 @@ class CStockGraph {
   void DrawKlineDataWindow(gdi::Canvas& dc);
   // The latest close of each bar series at the right edge of its window.
   void DrawLastValueLabels(gdi::Canvas& dc);
+  // Where DrawLastValueLabels puts its tags, from the current ranges.
+  std::vector<ChartLastValueTag> LastValueTags() const;
   // Prices of the local highs and lows (about 100 pixels each way).
   void DrawHighLowMarks(gdi::Canvas& dc);
   void DrawSplitterDragLine(gdi::Canvas& dc);
