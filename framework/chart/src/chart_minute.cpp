@@ -33,6 +33,15 @@ constexpr std::string_view kPlainPrice = "传统分时";
 
 int Count(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, 0x7FFFFFFF)); }
 
+// Whether the main window has minute bars: the first target of the first
+// minute indicator, a bar series that is not empty.
+bool HasMinuteBars(const ChartInstrument& instr) {
+  const IndicatorInfo* ind = instr.arryIndicatorMinute.empty() ? nullptr : instr.arryIndicatorMinute.front();
+  if (ind == nullptr || ind->nArryTargetSize < 1) return false;
+  const IndicatorProperty& target = ind->arryTarget[0];
+  return target.targetStyle == DRAW_K_LINE && target.KBarTypeVecPtr != nullptr && !target.KBarTypeVecPtr->empty();
+}
+
 // hh:mm of a time in the computer's local zone (-1 when it is no time).
 int LocalMinuteOfDay(double time) {
   std::tm tm{};
@@ -140,9 +149,13 @@ void CStockGraph::DrawMinuteValueAxis(gdi::Canvas& dc) {
     dc.TextOut(m.left - dc.GetTextExtent(text).cx, y, text);
     dc.TextOut(m.right, y, ref != 0 ? ChartValueText(change * 100 / ref, 2, "%") : std::string("--"));
   };
-  for (int f = 1; f <= 4; ++f) label(m.bottom - H * (f + 5) / 10 - kLabelRise, ref + f * d, f * d, style.m_up);
-  label(ChartTrunc(m.bottom - H * 0.5 - kLabelRise), ref, 0, style.m_text2);
-  for (int j = 1; j <= 4; ++j) label(m.bottom - H * (5 - j) / 10 - kLabelRise, ref - j * d, -(j * d), style.m_dowm);
+  // Without bars there is no price to centre on: the empty grid only.
+  const bool labelled = HasMinuteBars(m_instr);
+  if (labelled) {
+    for (int f = 1; f <= 4; ++f) label(m.bottom - H * (f + 5) / 10 - kLabelRise, ref + f * d, f * d, style.m_up);
+    label(ChartTrunc(m.bottom - H * 0.5 - kLabelRise), ref, 0, style.m_text2);
+    for (int j = 1; j <= 4; ++j) label(m.bottom - H * (5 - j) / 10 - kLabelRise, ref - j * d, -(j * d), style.m_dowm);
+  }
 
   if (m_arrSubRect.empty() || m_arryKbar.size() < 2) return;
   const gdi::RECT& sub = m_arrSubRect[0];
@@ -152,6 +165,7 @@ void CStockGraph::DrawMinuteValueAxis(gdi::Canvas& dc) {
     const int y = sub.bottom - (sub.bottom - sub.top) * f / 4;
     dc.MoveTo(sub.left, y);
     dc.LineTo(sub.right, y);
+    if (!labelled) continue;
     const std::string text = ChartValueText(r.dMin + (r.dMax - r.dMin) * f / 4, 1);
     dc.TextOut(m.left - dc.GetTextExtent(text).cx, y - kLabelRise, text);
   }

@@ -68,8 +68,14 @@ struct MinuteScene {
     g.m_arrSubRect = {gdi::RECT{50, 230, 650, 320}};
     g.m_arryKbar.push_back(ChartValueRange{10, 0});
   }
+  // A day's first minute bar in the main window: the value axis has prices to show.
+  void WithBars() {
+    day.AddBars(FlatBars(1, 100));
+    g.m_instr.arryIndicatorMinute = {&day.info};
+  }
   StyleGuard style;
   CStockGraph g;
+  TestIndicator day;
 };
 
 std::vector<gdi::Primitive> LinesOf(const gdi::RecordingCanvas& dc, int penStyle, int width = 1) {
@@ -168,6 +174,7 @@ TEST(MinuteChart, HourLinesAndShadingFollowTheDaysShown) {
 TEST(MinuteChart, ValueAxisAroundTheReferencePriceWithPercentages) {
   MinuteScene s;
   s.WithSubWindow();
+  s.WithBars();
   Canvas dc;
   s.g.DrawMinuteValueAxis(dc);
   // Nine lines a tenth of the height apart; three across the sub-window; then the thick middle line.
@@ -195,6 +202,7 @@ TEST(MinuteChart, ValueAxisAroundTheReferencePriceWithPercentages) {
 TEST(MinuteChart, WithoutSubWindowOrReferencePrice) {
   // No sub-window: no sub-window labels and no thick line.
   MinuteScene s;
+  s.WithBars();
   Canvas dc;
   s.g.DrawMinuteValueAxis(dc);
   EXPECT_TRUE(LinesOf(dc, gdi::PS_SOLID, 2).empty());
@@ -203,6 +211,7 @@ TEST(MinuteChart, WithoutSubWindowOrReferencePrice) {
 
   // Upside down the step changes sign: the upper labels fall.
   MinuteScene inverted;
+  inverted.WithBars();
   inverted.g.m_bInvertY = true;
   Canvas down;
   inverted.g.DrawMinuteValueAxis(down);
@@ -211,6 +220,7 @@ TEST(MinuteChart, WithoutSubWindowOrReferencePrice) {
 
   // A reference price of 0 has no percentages (never a division by zero).
   MinuteScene zero;
+  zero.WithBars();
   zero.g.m_instr.dRefPrice = 0;
   zero.g.m_arryKbar = {ChartValueRange{5, -5}};
   Canvas none;
@@ -219,6 +229,30 @@ TEST(MinuteChart, WithoutSubWindowOrReferencePrice) {
   ASSERT_EQ(texts.size(), 18u);
   for (std::size_t i = 1; i < texts.size(); i += 2) EXPECT_EQ(texts[i], "--") << i;
   EXPECT_EQ(texts[0], "1.0");
+}
+
+TEST(MinuteChart, WithoutBarsTheGridHasNoValueLabels) {
+  // No price to centre on (the reference price a placeholder of -1): the
+  // lines of both windows, no price, no percentage and no sub-window value.
+  const struct {
+    const char* what;
+    bool indicator;  // the price indicator is there, its bar series empty
+  } cases[] = {{"no minute indicator", false}, {"an empty bar series", true}};
+  for (const auto& c : cases) {
+    MinuteScene s;
+    s.WithSubWindow();
+    s.g.m_instr.dRefPrice = -1;
+    s.g.m_arryKbar[0] = ChartValueRange{4, -6};
+    if (c.indicator) {
+      s.day.AddBars({});
+      s.g.m_instr.arryIndicatorMinute = {&s.day.info};
+    }
+    Canvas dc;
+    s.g.DrawMinuteValueAxis(dc);
+    EXPECT_TRUE(dc.Texts().empty()) << c.what;
+    EXPECT_EQ(LinesOf(dc, gdi::PS_SOLID).size(), 12u) << c.what;
+    EXPECT_EQ(LinesOf(dc, gdi::PS_SOLID, 2).size(), 1u) << c.what;
+  }
 }
 
 // --- indicators ---
