@@ -152,7 +152,10 @@ void CMenuEx::DrawItem(Canvas& dc, const MenuExItem* item, const DrawItemInfo& i
     if (!m_strFontName.empty()) font.face = m_strFontName;
     dc.SelectFont(font);
     const int x = rc.left + (m_bHasIcons ? m_nIconColumn : 10);
-    dc.TextOut(x, rc.top + (rc.Height() - m_nFontHeight) / 2, item->strText);
+    // Centred by the height the font's lines take, which is more than the
+    // character height: the caption stays clear of the frame lines.
+    const int lineHeight = std::max(m_nFontHeight, dc.GetTextExtent(item->strText).cy);
+    dc.TextOut(x, rc.top + (rc.Height() - lineHeight) / 2, item->strText);
   }
 
   // Frame: left and right on every item, the top on the first record, the

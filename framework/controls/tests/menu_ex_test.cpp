@@ -192,6 +192,48 @@ TEST(MenuEx, CaptionPlaceAndIconColumn) {
   EXPECT_EQ(Of(DrawAt(none, 0), Op::Text).at(0).rect.left, 10);
 }
 
+namespace {
+
+// A screen font whose lines are `lineHeight` high, more than the character
+// height the menu asks for (ascent and descent around the characters).
+class TallLinesCanvas : public RecordingCanvas {
+ public:
+  explicit TallLinesCanvas(int lineHeight) : m_lineHeight(lineHeight) {}
+
+ protected:
+  SIZE DoMeasureText(const Font& font, std::string_view text) override {
+    return SIZE{FixedTextExtent(font, text).cx, m_lineHeight};
+  }
+
+ private:
+  int m_lineHeight;
+};
+
+}  // namespace
+
+TEST(MenuEx, TheLastCaptionStaysClearOfTheBottomFrameLine) {
+  // Items are 20 high, the frame's bottom line on the last one's last row.
+  const struct {
+    int lineHeight;
+    int top;  // the caption's top in its item
+  } cases[] = {{12, 4}, {17, 1}, {20, 0}};
+  for (const auto& c : cases) {
+    CMenuEx menu;
+    menu.AppendEx(MF_STRING, 1u, "周线");
+    menu.AppendEx(MF_STRING, 2u, "月线");
+    DrawItemInfo info;
+    info.rcItem = RectXYWH(0, 20, menu.m_nItemWidth, 20);
+    TallLinesCanvas dc(c.lineHeight);
+    menu.DrawItem(dc, menu.Item(1), info);
+    const auto texts = dc.Of(Op::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rect.top, 20 + c.top) << c.lineHeight;
+    // The caption's lines end above the bottom line (row 39) when they fit.
+    if (c.lineHeight < 20) EXPECT_LT(texts[0].rect.top + c.lineHeight, 39) << c.lineHeight;
+    EXPECT_EQ(texts[0].font.height, 12) << "the character height stays the menu's";
+  }
+}
+
 TEST(MenuEx, CheckedEntryShowsTheCheckIconAndNoToolkitCheck) {
   FakeIcons icons;
   CMenuEx menu(icons.Loader());
