@@ -323,10 +323,10 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
     } else if (step.command == "wait-log") {
       step.name = TextAndLimit(rest, step.limitMs);
       if (step.name.empty()) return bad("wait-log needs a text");
-    } else if (step.command == "wait-text") {
+    } else if (step.command == "wait-text" || step.command == "wait-gone") {
       step.name = Word(rest);
       step.text = TextAndLimit(rest, step.limitMs);
-      if (step.name.empty() || step.text.empty()) return bad("wait-text needs a widget and a text [MS]");
+      if (step.name.empty() || step.text.empty()) return bad(step.command + " needs a widget and a text [MS]");
     } else if (step.command == "wait-quotes") {
       step.name = Word(rest);
       const std::string count = Word(rest);
@@ -685,6 +685,12 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
   }
   if (step.command == "wait-text") {
     if (!ShowsText(FindWidget(step.name), QString::fromStdString(step.text))) return false;
+    advance();
+    return true;
+  }
+  if (step.command == "wait-gone") {
+    QWidget* widget = FindWidget(step.name);
+    if (!widget || ShowsText(widget, QString::fromStdString(step.text))) return false;
     advance();
     return true;
   }

@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/fileio.h"
@@ -24,6 +25,16 @@ std::string SavedEntrustWidths(const std::filesystem::path& install) {
   const std::string text = plat::ReadWholeFile(install / "user/demo/Nl_Col_Width.json").value_or("");
   if (!reader.parse(text, root) || !root.isObject()) return "";
   return root["委托单"].asString();
+}
+
+// The margin of the lots held (2 long, 1 short of rb2505) in the account
+// strip's form: simfront's bank prices them at yesterday's settlement.
+std::string HeldMargin() {
+  const double settlement = 3500, tonnes = 10;
+  const double margin = 2 * settlement * tonnes * 0.10 + 1 * settlement * tonnes * 0.11;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", margin);
+  return text;
 }
 
 }  // namespace
@@ -44,6 +55,10 @@ TEST(NoteListInTerminal, TabsAndAWidenedColumnKeptOverARestart) {
                                           "tab noteRightTabs 持仓明细\n"
                                           "tab noteLeftTabs 委托单\n"
                                           "drag-column noteLeftList 2 80\n"
+                                          // the account strip with the broker's answer to the login's
+                                          // account query: the margin of the lots held, on yesterday's
+                                          // settlement 3500 (long 10%, short 11%, 10 tonnes a lot)
+                                          "wait-text 9081 基本保证金：" + HeldMargin() + " 30000\n"
                                           "screenshot " + shot + " CDedizirezDlg\n"
                                           "close CDedizirezDlg\n");
   ASSERT_EQ(first.status, 0) << first.err;

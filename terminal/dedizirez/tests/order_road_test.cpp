@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/fileio.h"
@@ -15,6 +16,12 @@
 
 TEST(OrderRoad, TheOrderPanelFromTheChartMenuBuysTwoLotsAtSimfront) {
   terminaltest::TerminalInstall road;
+  // The server's clock says Monday 2025-03-03 10:00 in Shanghai: the account
+  // is asked for every 2 seconds in trading hours only, whatever the
+  // computer's own clock says.
+  std::filesystem::create_directories(road.root.path() + "/serverdata/md/override");
+  ASSERT_TRUE(plat::WriteFileAtomic(road.root.path() + "/serverdata/md/override/get_server_current_time.json",
+                                    "1740967200"));
   // simfront's own market for matching: its ask lies below the replayed prices, so a buy crosses it.
   road.front->Control(R"({"cmd":"quote","code":"rb2505","last":3500,"bid":3499,"ask":3501})");
   const std::string panel = road.root.path() + "/panel.png", filled = road.root.path() + "/filled.png",
@@ -32,6 +39,9 @@ TEST(OrderRoad, TheOrderPanelFromTheChartMenuBuysTwoLotsAtSimfront) {
                                         "wait-log MSG_QRY_CODE_POSITION_INFO 60000\n"
                                         "tab noteRightTabs 成交记录\n"
                                         "tab noteRightTabs 持仓明细\n"
+                                        // the account strip shows the broker's figures after the
+                                        // fill once its next account answer came
+                                        "wait-gone 9081 基本保证金：0.00 30000\n"
                                         "screenshot " + filled + " CDedizirezDlg\n"
                                         // a buy limited below the market waits as a condition order
                                         "press limit6014\n"

@@ -25,6 +25,8 @@
 //   wait-text NAME TEXT [MS] waits until widget NAME shows TEXT: an edit's, a label's,
 //                          a button's, a box's or a spin box's text, or the text of
 //                          any cell, entry or column header of a table, tree or list
+//   wait-gone NAME TEXT [MS] waits until widget NAME is shown and no longer shows TEXT
+//                          (the same texts as wait-text): a figure that was replaced
 //   wait-quotes NAME N [MS] waits until chart NAME has received N quotes
 //   wait-fill MODEL [MS]   waits until a running model of strategy MODEL has a fill,
 //                          or until MS has passed (the drive goes on, a step line says so)

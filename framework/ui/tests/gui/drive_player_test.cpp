@@ -526,6 +526,36 @@ TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
   }
 }
 
+TEST(DrivePlayer, WaitsUntilATableNoLongerShowsAText) {
+  QWidget form;
+  auto* table = new QTableWidget(1, 2, &form);
+  table->setObjectName("strip");
+  table->setItem(0, 0, new QTableWidgetItem("可用资金：1000000.00"));
+  table->setItem(0, 1, new QTableWidgetItem("基本保证金：0.00"));
+  form.resize(300, 80);
+  form.show();
+  // The figure is replaced 200 ms on: the step waits for it, a later step
+  // for a text still shown times out.
+  QTimer::singleShot(200, table, [table] { table->item(0, 1)->setText("基本保证金：6950.00"); });
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("wait-gone strip 基本保证金：0.00 5000\nwait-gone strip 可用资金：1000000.00 300\n", error))
+      << error;
+  EXPECT_EQ(player.Steps()[0].text, "基本保证金：0.00");
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep& step, const std::string& message) {
+    failure = std::to_string(step.line) + " " + message;
+  });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }));
+  EXPECT_EQ(failure, "2 drive: line 2 'wait-gone strip' did not finish within 300 ms");
+  EXPECT_EQ(table->item(0, 1)->text(), "基本保证金：6950.00");
+  for (const char* bad : {"wait-gone\n", "wait-gone strip\n"}) {
+    DrivePlayer refused;
+    EXPECT_FALSE(refused.Parse(bad, error)) << bad;
+  }
+}
+
 TEST(DrivePlayer, ClicksWhereTheProgramsLocatorSays) {
   struct Target : QWidget {
     std::vector<QPoint> presses, menus;
