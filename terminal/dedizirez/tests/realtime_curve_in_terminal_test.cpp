@@ -44,6 +44,8 @@ TEST(RealTimeCurveGui, TheAccountButtonShowsTheFiguresTheCurvesTheDataListAndThe
                                         "wait-log 实盘退出处理 60000\n"
                                         "press nav_1240\n"
                                         "wait-window RealTimeProfitAndLossCurveCtrl\n"
+                                        // the account's figures as amounts, without the currency code
+                                        "wait-text 8102 1000000.00 30000\n"
                                         "screenshot " + dir + "grid.png RealTimeProfitAndLossCurveCtrl\n"
                                         "press curveManage\n"
                                         "wait-window CPLCurveManageDlg\n"

@@ -15,6 +15,9 @@
 // Two decimals and the currency of the market type ("RMB" 0, "HKD" 3, "USD"
 // 4, none otherwise); "" beyond +-1e12.
 std::string Trade_FormatMoney(double amount);
+// A money text without its currency code: the code is cut only when the text
+// ends in "RMB", "HKD" or "USD" (other market types carry none).
+std::string Trade_StripCurrency(const std::string& text);
 // Two decimals and "%"; "" beyond +-1e12.
 std::string Trade_FormatPercent(double value);
 // Labels of a direction code: 1 "卖"/"开空", 2 "买"/"平空" ("平昨空" without

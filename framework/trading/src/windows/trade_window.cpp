@@ -44,6 +44,13 @@ std::string Trade_FormatMoney(double amount) {
   return Str_Format("%.2f%s", amount, currency);
 }
 
+std::string Trade_StripCurrency(const std::string& text) {
+  for (const std::string code : {"RMB", "HKD", "USD"})
+    if (text.size() >= code.size() && text.compare(text.size() - code.size(), code.size(), code) == 0)
+      return text.substr(0, text.size() - code.size());
+  return text;
+}
+
 std::string Trade_FormatPercent(double value) {
   if (!Shown(value)) return {};
   return Str_Format("%.2f%%", value);

@@ -6,23 +6,15 @@
 #include "panels/run_panel_model.h"
 #include "realtime/curve_rows.h"
 #include "trading/tradeenv.h"
+#include "trading/tradewindow.h"
 
 namespace {
-
-bool EndsWith(const std::string& text, const char* tail) {
-  const std::string t(tail);
-  return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
-}
 
 constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
 
 }  // namespace
 
-std::string Account_StripCurrency(const std::string& text) {
-  for (const char* code : {"RMB", "HKD", "USD"})
-    if (EndsWith(text, code)) return text.substr(0, text.size() - 3);
-  return text;
-}
+std::string Account_StripCurrency(const std::string& text) { return Trade_StripCurrency(text); }
 
 // ---- AccountStripTexts --------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "trading/tradeenv.h"
+#include "trading/tradewindow.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ const std::vector<std::string>& AccountGridTexts::Labels() {
 
 std::string AccountGridTexts::FormatValue(const std::string& text) {
   if (text.empty()) return "--";
+  // The trading core's money texts carry the market's currency code.
   double value = 0;
-  if (!ParseNumber(text, value)) return text;
+  if (!ParseNumber(Trade_StripCurrency(text), value)) return text;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.2f", value);
   return buffer;
@@ -44,7 +46,7 @@ std::vector<AccountGridRow> AccountGridTexts::Build(const AccountShowInfo& info)
   std::vector<AccountGridRow> rows;
   for (int i = 0; i < kRows; ++i) rows.push_back({Labels()[i], FormatValue(values[i]), realtime::kGrey});
   double total = 0;
-  if (ParseNumber(info.strTotalProfit, total) && total != 0) {
+  if (ParseNumber(Trade_StripCurrency(info.strTotalProfit), total) && total != 0) {
     const std::uint32_t color = total > 0 ? realtime::kProfitRed : realtime::kLossGreen;
     rows[3].color = color;
     rows[5].color = color;

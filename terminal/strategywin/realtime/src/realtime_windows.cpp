@@ -157,6 +157,7 @@ CDlgRealTimeProfitAndLossCurveFull::CDlgRealTimeProfitAndLossCurveFull(RealTimeC
   m_tabs->setExpanding(false);
 
   m_grid = new CNoteListEx(this);
+  m_grid->setObjectName("8102");
   m_grid->setRowCount(AccountGridTexts::kRows);
   m_grid->setColumnCount(2);
   m_grid->SetFixedRowCount(0);

@@ -53,6 +53,30 @@ TEST(RealTimeCurve, AccountValuesAreFormattedFromTheDouble) {
   }
 }
 
+// The trading core's money texts end in the market's currency code: the grid
+// shows the figures without it, and the total profit still colours its rows.
+TEST(RealTimeCurve, AccountValuesLoseTheirCurrencyCode) {
+  struct Case { std::string available, total; std::string shownAvailable, shownTotal; std::uint32_t color; };
+  const Case cases[] = {
+      {"1000000.00RMB", "12.50RMB", "1000000.00", "12.50", 0x0000FF},
+      {"250.00HKD", "-3.00HKD", "250.00", "-3.00", 0x00FF00},
+      {"7.5USD", "0.00USD", "7.50", "0.00", 0xB4B4B4},
+      {"RMB", "12.50EUR", "RMB", "12.50EUR", 0xB4B4B4},  // no amount, an unknown code: kept as they are
+  };
+  for (const Case& c : cases) {
+    AccountShowInfo info;
+    info.strAvailable = c.available;
+    info.strTotalProfit = info.strPositionProfit = c.total;
+    const auto rows = AccountGridTexts::Build(info);
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows[0].value, c.shownAvailable) << c.available;
+    EXPECT_EQ(rows[3].value, c.shownTotal) << c.total;
+    EXPECT_EQ(rows[5].value, c.shownTotal) << c.total;
+    EXPECT_EQ(rows[3].color, c.color) << c.total;
+    EXPECT_EQ(rows[5].color, c.color) << c.total;
+  }
+}
+
 std::string LocalText(double time) {
   const std::time_t t = static_cast<std::time_t>(time);
   std::tm tm{};

@@ -37,7 +37,8 @@ class AccountGridTexts {
   // with "%.2f" (a text that is no number shows as it is); 总盈亏 and
   // 持仓盈亏 red when the total profit is above 0, green below, grey at 0.
   static std::vector<AccountGridRow> Build(const AccountShowInfo& info);
-  // "%.2f" of a number text ("" stays "--", a text that is no number is kept).
+  // "%.2f" of a number text, its currency code ("RMB", "HKD", "USD") cut ("" stays
+  // "--", a text that is no number is kept).
   static std::string FormatValue(const std::string& text);
 };
 
