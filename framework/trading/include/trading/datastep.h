@@ -71,7 +71,8 @@ void Logic_HandleQuote(const QuoteRecord& quote);
 void Logic_HandlePlaybackTick(const QuoteRecord& quote);
 // A replayed quote for the trading core (the tick replay's first step): in
 // history playback the local matcher fills the contract's waiting orders on
-// it and, when condition orders watch the contract, it joins the condition
+// it and marks its open lots (the simulated account's position profit) and,
+// when condition orders watch the contract, it joins the condition
 // thread's queue; in every environment the contract's position lines are
 // valued at its price.
 void Trade_PushQuote(const QuoteRecord& quote);

@@ -107,6 +107,9 @@ class TradeSimClass {
   TradeAccountInfo GetAccount() const;
   double GetFrozenMargin() const;
   bool HasWaitingOrders(const std::string& code) const;
+  // True while the contract's quotes matter to the matcher: orders wait in
+  // it, or it holds open lots whose position profit each quote marks.
+  bool TakesQuotesOf(const std::string& code) const;
   std::vector<TradeVar> GetWaitingOrders(const std::string& code) const;
   // The open long and short lots of a contract, oldest first.
   std::pair<std::vector<TradeRspMsg>, std::vector<TradeRspMsg>> GetOpenLots(const std::string& code) const;

@@ -56,7 +56,7 @@ void LiveMatch(const QuoteRecord& quote) {
   if (tradeEnv != ENV_REAL_SIM) return;
   TradeSimClass& sim = Trade_GetTradeSim();
   const std::string code(quotefeed::InstrumentCode(quote));
-  if (sim.HasWaitingOrders(code)) sim.PushTick(quote);
+  if (sim.TakesQuotesOf(code)) sim.PushTick(quote);
 }
 
 LogicStepTargets& Targets() {
@@ -119,7 +119,8 @@ void Trade_PushQuote(const QuoteRecord& quote) {
     const std::string code(quotefeed::InstrumentCode(quote));
     if (DataClass_Instance().GetSubTypes(code) & SUB_CONDITION) Trade_GetConditions().ConditionQuoteQueue().Push(quote);
     TradeSimClass& sim = Trade_GetTradeSim();
-    if (sim.HasWaitingOrders(code)) sim.PushTick(quote);
+    // The quote fills the waiting orders and marks the open lots.
+    if (sim.TakesQuotesOf(code)) sim.PushTick(quote);
   }
   Trade_GetPolicyTrade().UpdatePositionPL(quote);
 }

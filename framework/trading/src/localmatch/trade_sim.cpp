@@ -639,6 +639,14 @@ bool TradeSimClass::HasWaitingOrders(const std::string& code) const {
   return it != m_books.end() && !it->second.waiting.empty();
 }
 
+bool TradeSimClass::TakesQuotesOf(const std::string& code) const {
+  std::lock_guard lock(m_lock);
+  const auto it = m_books.find(code);
+  if (it == m_books.end()) return false;
+  const ContractBook& book = it->second;
+  return !book.waiting.empty() || !book.longLots.empty() || !book.shortLots.empty() || book.positionProfit != 0;
+}
+
 std::vector<TradeVar> TradeSimClass::GetWaitingOrders(const std::string& code) const {
   std::lock_guard lock(m_lock);
   std::vector<TradeVar> out;

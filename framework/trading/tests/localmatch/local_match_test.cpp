@@ -12,6 +12,7 @@
 #include "trading/fillupload.h"
 #include "trading/traderecord.h"
 #include "trading/tradesim.h"
+#include "trading/tradewindow.h"
 #include "trading_fixture.h"
 
 namespace {
@@ -628,6 +629,30 @@ TEST_F(SimMatching, EveryQuoteMarksTheOpenLotsToItsLastPrice) {
   EXPECT_DOUBLE_EQ(a.PositionProfit, 0);
   EXPECT_NEAR(a.CloseProfit, -23.0 * kMultiple, 1e-9);
   EXPECT_NEAR(a.Balance, kCapital + a.CloseProfit - a.Commission, 1e-6);
+}
+
+// The quote feeds hand a contract's quotes to the matcher while it holds open
+// lots, not only while orders wait: the account's position profit follows the
+// market after the last fill (the playback's feed and the live simulation's).
+TEST_F(SimMatching, TheQuoteFeedsMarkOpenLotsWithNoOrderWaiting) {
+  struct Case { int env; void (*feed)(const QuoteRecord&); };
+  const Case cases[] = {{ENV_HIS_SIM, Trade_PushQuote},
+                        {ENV_REAL_SIM, [](const QuoteRecord& q) { Logic_HandleQuote(q); }}};
+  for (const Case& c : cases) {
+    Sim().Reset(kCapital);
+    tradeEnv = c.env;
+    EXPECT_FALSE(Sim().TakesQuotesOf("rb2505"));
+    OpenLong(2, 3733);
+    ASSERT_EQ(OpenLots(true), 2) << c.env;
+    ASSERT_FALSE(Sim().HasWaitingOrders("rb2505"));
+    EXPECT_TRUE(Sim().TakesQuotesOf("rb2505"));
+    // 2 lots long at 3733, last 3763: 2 x 30 points x 10.
+    c.feed(Q("rb2505", 3763, 3762, 3763));
+    EXPECT_NEAR(Sim().GetAccount().PositionProfit, 2 * 30 * 10.0, 1e-9) << c.env;
+    AccountShowInfo shown;
+    Trade_GetAccountShowInfo(shown);
+    EXPECT_EQ(Trade_StripCurrency(shown.strPositionProfit), "600.00") << c.env;
+  }
 }
 
 TEST_F(SimMatching, AShortLotGainsAsThePriceFalls) {
