@@ -37,6 +37,12 @@ std::string Count(double value) {
   return buf;
 }
 
+// The text of a price or figure that is not known.
+constexpr const char* kNoValue = "--";
+
+// A price too small to be one: not given.
+bool NoPrice(double value) { return std::fabs(value) < 0.0001; }
+
 // The integer part of an open interest; 0 for a value no integer holds.
 long long WholeInterest(double value) {
   if (!(std::fabs(value) < 9.0e18)) return 0;
@@ -74,40 +80,55 @@ std::string QuoteList_CellText(const std::string& text) {
 QuoteRowCells FormatRow(const QuoteListRow& row, int index, const QuotationColors& c) {
   const QuoteRecord& q = row.quote;
   const double last = q.close, ref = q.preSettlement;
+  // A price of 0 is no price: the contract has had no quote (or no trade, or
+  // no previous settlement) yet. Without both the last price and the
+  // reference the row has no direction and its change is unknown.
+  const bool compares = !NoPrice(last) && !NoPrice(ref);
   std::uint32_t priceColour = c.m_text2;
   const char* marker = "↓";
-  if (last >= ref) {
+  if (!compares) {
+    priceColour = c.m_text1;
+    marker = "";
+  } else if (last >= ref) {
     priceColour = c.m_up;
     marker = "↑";
   } else if (ref > last) {
     priceColour = c.m_dowm;
   }
   const int d = row.nDecimal;
-  std::string percent = "--";
-  if (!(std::fabs(ref) < 0.0001)) {
+  const QuoteCell none{kNoValue, c.m_text1};
+  const auto price = [&](double value) {
+    return NoPrice(value) ? none : QuoteCell{Price(value, d), priceColour};
+  };
+  QuoteCell change = none, percent = none;
+  if (compares) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%0.2f%%", (last - ref) / ref * 100);
-    percent = buf;
+    change = {Price(last - ref, d), priceColour};
+    percent = {buf, priceColour};
   }
+  const QuoteCell dayInterest = NoPrice(ref) || q.preInterest == 0
+                                    ? none
+                                    : QuoteCell{std::to_string(WholeInterest(q.interest) - q.preInterest), c.m_text1};
   QuoteRowCells cells{{
       {marker, priceColour},
       {std::to_string(index + 1), c.m_text1},
       {row.strZnCode + (row.bIsMain ? "(主)" : ""), c.m_text1},
       {row.csEnCode, c.m_text1},
-      {Price(last, d), priceColour},
+      price(last),
       {Count(q.bidVolume[0]), c.m_text1},
-      {Price(q.bidPrice[0], d), priceColour},
-      {Price(q.askPrice[0], d), priceColour},
+      price(q.bidPrice[0]),
+      price(q.askPrice[0]),
       {Count(q.askVolume[0]), c.m_text1},
       {Count(q.volume), c.m_text1},
-      {Price(last - ref, d), priceColour},
-      {percent, priceColour},
+      change,
+      percent,
       {Count(q.interest), c.m_text1},
-      {std::to_string(WholeInterest(q.interest) - q.preInterest), c.m_text1},
-      {Price(q.high, d), priceColour},
-      {Price(q.low, d), priceColour},
-      {Price(q.open, d), priceColour},
-      {Price(q.preClose, d), c.m_text2},
+      dayInterest,
+      price(q.high),
+      price(q.low),
+      price(q.open),
+      {NoPrice(q.preClose) ? kNoValue : Price(q.preClose, d), c.m_text2},
       {row.csPriceUnit, c.m_text1},
       {row.csTradeUnit, c.m_text1},
       {row.csDelistDate, c.m_text1},

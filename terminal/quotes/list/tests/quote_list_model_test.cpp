@@ -96,7 +96,10 @@ TEST(UpdateQuote, FourThreadsWhileTheWindowThreadRefreshesAndRemovesRows) {
     for (std::size_t i = 0; i < list.RowCount(); ++i) {
       QuoteRowCells cells;
       if (!list.FormatRow(i, Colours(), cells)) continue;
-      for (int col : {6, 7, 9, 12, 14, 15, 16, 17}) mixed += cells[col].text != cells[4].text;
+      // A row without a quote shows "--" for its prices and 0 for its counts.
+      const std::string count = cells[4].text == "--" ? "0" : cells[4].text;
+      for (int col : {6, 7, 14, 15, 16, 17}) mixed += cells[col].text != cells[4].text;
+      for (int col : {9, 12}) mixed += cells[col].text != count;
     }
     const std::string& code = codes[pass % codes.size()];
     list.RemoveContract(code);

@@ -1,5 +1,6 @@
-// The 23 cells of a row: zeros before the first quote, the up/down rule, the
-// change percentage's threshold, decimals, and the cut of long names.
+// The 23 cells of a row: no values before the first quote or against a
+// missing reference, the up/down rule, the change percentage's threshold,
+// decimals, and the cut of long names.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,17 +29,61 @@ QuoteListRow Row(const std::string& name, int decimals, bool main = false) {
 
 }  // namespace
 
-TEST(QuoteRowFormat, ARowWithoutQuoteShowsZerosInItsDecimalsInTheUpColour) {
+TEST(QuoteRowFormat, ARowWithoutQuoteShowsNoPricesAndNoDirection) {
   const QuotationColors c = Colours();
   const QuoteRowCells cells = FormatRow(Row("螺纹2505", 2), 4, c);
-  EXPECT_EQ(cells[kMarker], (QuoteCell{"↑", c.m_up}));
+  EXPECT_EQ(cells[kMarker], (QuoteCell{"", c.m_text1}));
   EXPECT_EQ(cells[kNo], (QuoteCell{"5", c.m_text1}));
-  for (int col : {kLast, kBid, kAsk, kChange, kHigh, kLow, kOpen}) EXPECT_EQ(cells[col], (QuoteCell{"0.00", c.m_up})) << col;
+  for (int col : {kLast, kBid, kAsk, kChange, kPercent, kDayInterest, kHigh, kLow, kOpen})
+    EXPECT_EQ(cells[col], (QuoteCell{"--", c.m_text1})) << col;
   for (int col : {kBidVol, kAskVol, kVolume, kInterest}) EXPECT_EQ(cells[col], (QuoteCell{"0", c.m_text1})) << col;
-  EXPECT_EQ(cells[kPercent], (QuoteCell{"--", c.m_up}));
-  EXPECT_EQ(cells[kDayInterest], (QuoteCell{"0", c.m_text1}));
-  EXPECT_EQ(cells[kPreClose], (QuoteCell{"0.00", c.m_text2}));
+  EXPECT_EQ(cells[kPreClose], (QuoteCell{"--", c.m_text2}));
   EXPECT_EQ(cells[kTime], (QuoteCell{"08:00:00", c.m_text1}));  // time 0 in Shanghai
+}
+
+// A quote that lacks the previous day's figures, or has traded at no price
+// yet: what is computed against the missing figure shows "--", the prices
+// that are there keep their text in the plain colour.
+TEST(QuoteRowFormat, MissingReferencesShowNoValue) {
+  const QuotationColors c = Colours();
+  const struct {
+    const char* what;
+    double last, ref, preClose;
+    int preInterest;
+    const char* marker;
+    QuoteCell lastCell, change, percent, dayInterest, preCloseCell;
+  } cases[] = {
+      {"no previous day", 6350, 0, 0, 0, "", {"6350", c.m_text1}, {"--", c.m_text1}, {"--", c.m_text1},
+       {"--", c.m_text1}, {"--", c.m_text2}},
+      {"no previous open interest", 6350, 6300, 6310, 0, "↑", {"6350", c.m_up}, {"50", c.m_up}, {"0.79%", c.m_up},
+       {"--", c.m_text1}, {"6310", c.m_text2}},
+      {"no trade yet", 0, 6300, 6310, 99000, "", {"--", c.m_text1}, {"--", c.m_text1}, {"--", c.m_text1},
+       {"841", c.m_text1}, {"6310", c.m_text2}},
+      {"whole", 6250, 6300, 6310, 100000, "↓", {"6250", c.m_dowm}, {"-50", c.m_dowm}, {"-0.79%", c.m_dowm},
+       {"-159", c.m_text1}, {"6310", c.m_text2}},
+  };
+  for (const auto& k : cases) {
+    QuoteListRow row = Row("沪铜2505", 0);
+    row.quote = Quote("cu2505", k.last, k.ref);
+    row.quote.preClose = k.preClose;
+    row.quote.preInterest = k.preInterest;
+    row.quote.interest = 99841;
+    row.quote.high = 7380;
+    row.quote.bidPrice[0] = 6340;
+    const QuoteRowCells cells = FormatRow(row, 0, c);
+    const std::uint32_t colour = k.lastCell.colour;
+    EXPECT_EQ(cells[kMarker], (QuoteCell{k.marker, colour})) << k.what;
+    EXPECT_EQ(cells[kLast], k.lastCell) << k.what;
+    EXPECT_EQ(cells[kChange], k.change) << k.what;
+    EXPECT_EQ(cells[kPercent], k.percent) << k.what;
+    EXPECT_EQ(cells[kDayInterest], k.dayInterest) << k.what;
+    EXPECT_EQ(cells[kPreClose], k.preCloseCell) << k.what;
+    const std::uint32_t rowColour = k.last == 0 ? c.m_text1 : colour;
+    EXPECT_EQ(cells[kHigh], (QuoteCell{"7380", rowColour})) << k.what;
+    EXPECT_EQ(cells[kBid], (QuoteCell{"6340", rowColour})) << k.what;
+    EXPECT_EQ(cells[kAsk], (QuoteCell{"--", c.m_text1})) << k.what;  // no ask in the quote
+    EXPECT_EQ(cells[kInterest], (QuoteCell{"99841", c.m_text1})) << k.what;
+  }
 }
 
 TEST(QuoteRowFormat, AQuoteFillsEveryColumnAndAFallIsDown) {
@@ -87,7 +132,7 @@ TEST(QuoteRowFormat, TheReferenceDecidesColourMarkerAndPercentage) {
       {3500, 3500, "↑", c.m_up, "0.00%"},     // at the reference: up
       {3501, 3500, "↑", c.m_up, "0.03%"},
       {3499, 3500, "↓", c.m_dowm, "-0.03%"},
-      {0, 0.00005, "↓", c.m_dowm, "--"},      // |ref| below 0.0001
+      {3500, 0.00005, "", c.m_text1, "--"},   // |ref| below 0.0001: none
       {0.0003, 0.0002, "↑", c.m_up, "50.00%"},
       {3500, nan, "↓", c.m_text2, "nan%"},    // does not compare
   };

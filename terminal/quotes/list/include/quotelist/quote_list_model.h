@@ -72,8 +72,12 @@ std::string QuoteList_CellText(const std::string& text);
 
 // Formats row `index` (0-based, shown as index + 1 in 序号) into its 23
 // cells with the given colours; the cell texts already cut by
-// QuoteList_CellText. Any thread; no errors (numbers that do not compare
-// give the 前收 colour and "↓").
+// QuoteList_CellText. A price below 0.0001 is no price and shows "--" in
+// the plain colour; without a last price or a reference price (the previous
+// settlement) the row has no marker, its prices the plain colour and 涨跌 and
+// 涨跌% "--"; 日增仓 is "--" without the reference or the previous open
+// interest. Any thread; no errors (numbers that do not compare give the 前收
+// colour and "↓").
 QuoteRowCells FormatRow(const QuoteListRow& row, int index, const QuotationColors& colours);
 
 // What a list asks of the contract information service. The default one is

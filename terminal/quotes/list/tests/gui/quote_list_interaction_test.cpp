@@ -318,7 +318,7 @@ TEST_F(QuoteListInteraction, TheRefreshFormatsTheRowsOnScreenWithOneNotice) {
   ASSERT_LT(last, 90);
   EXPECT_EQ(notices, (std::vector<std::pair<int, int>>{{0, last}}));
   EXPECT_EQ(list->model()->index(0, 4).data().toString(), "3501");
-  EXPECT_EQ(list->model()->index(90, 4).data().toString(), "0");  // off screen: formatted later
+  EXPECT_EQ(list->model()->index(90, 4).data().toString(), "--");  // off screen: formatted later
 }
 
 namespace {
