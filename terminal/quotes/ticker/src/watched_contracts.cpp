@@ -21,6 +21,23 @@ namespace {
 
 std::string TwoDecimals(double value) { return Str_FormatDecimals(2, value); }
 
+// The text of a price or change that is not known.
+constexpr const char* kNoValue = "--";
+
+// A price too small to be one: no quote has given it yet.
+bool NoPrice(double value) { return std::fabs(value) < 0.0001; }
+
+std::optional<double> ChangeSinceOpen(double last, double dayOpen) {
+  if (NoPrice(last) || NoPrice(dayOpen)) return std::nullopt;
+  return last - dayOpen;
+}
+
+// A row from the latest quote summary {last, the day's open}, if any.
+WatchedRow RowOf(const std::optional<std::pair<double, double>>& quote, std::string name, std::string code) {
+  if (!quote) return WatchedRow{std::nullopt, 0, std::move(name), std::move(code)};
+  return WatchedRow{ChangeSinceOpen(quote->first, quote->second), quote->first, std::move(name), std::move(code)};
+}
+
 std::string PlacePath() { return File_GetInstallDir() + "config/CareContractCfg.json"; }
 
 }  // namespace
@@ -47,10 +64,10 @@ void WatchedContractsModel::AppendOrUpdate(const std::string& code, const std::s
   const auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const WatchedRow& r) { return r.name == name; });
   if (it != m_rows.end()) {
     it->price = last;
-    it->change = last - dayOpen;
+    it->change = ChangeSinceOpen(last, dayOpen);
     it->code = code;
   } else {
-    m_rows.push_back(WatchedRow{last - dayOpen, last, name, code});
+    m_rows.push_back(WatchedRow{ChangeSinceOpen(last, dayOpen), last, name, code});
   }
 }
 
@@ -61,9 +78,7 @@ void WatchedContractsModel::Load() {
   m_rows.clear();
   for (const std::string& code : codes) {
     if (code.empty() || !m_services.knownCode(code)) continue;
-    const auto quote = m_services.lastQuote(code);
-    m_rows.push_back(WatchedRow{quote ? quote->first - quote->second : 0, quote ? quote->first : 0,
-                                m_services.nameOf(code), code});
+    m_rows.push_back(RowOf(m_services.lastQuote(code), m_services.nameOf(code), code));
   }
 }
 
@@ -103,13 +118,15 @@ WatchedCell WatchedContractsModel::Cell(int row, int column) const {
   if (column == 0) {
     cell.text = r.name;
   } else if (column == 1) {
-    cell.text = m_services.priceText(r.code, r.price);
+    cell.text = NoPrice(r.price) ? kNoValue : m_services.priceText(r.code, r.price);
   } else if (column == 2) {
-    if (r.change < 0) {
-      cell.text = "↓" + TwoDecimals(std::fabs(r.change));
+    if (!r.change || NoPrice(r.price)) {
+      cell.text = kNoValue;
+    } else if (*r.change < 0) {
+      cell.text = "↓" + TwoDecimals(std::fabs(*r.change));
       cell.text_colour = kDown;
-    } else if (r.change > 0) {
-      cell.text = "↑" + TwoDecimals(r.change);
+    } else if (*r.change > 0) {
+      cell.text = "↑" + TwoDecimals(*r.change);
       cell.text_colour = kUp;
     } else {
       cell.text = "0.00";
@@ -130,9 +147,7 @@ bool WatchedContractsModel::ApplyPicker(const std::vector<ContractNameCode>& pai
   std::vector<std::pair<std::string, std::optional<std::pair<double, double>>>> quotes;
   for (const std::string& code : added) quotes.emplace_back(code, m_services.lastQuote(code));
   std::lock_guard guard(m_lock);
-  for (const auto& [code, quote] : quotes)
-    m_rows.push_back(WatchedRow{quote ? quote->first - quote->second : 0, quote ? quote->first : 0,
-                                m_services.nameOf(code), code});
+  for (const auto& [code, quote] : quotes) m_rows.push_back(RowOf(quote, m_services.nameOf(code), code));
   for (const std::string& code : removed) {
     const std::string name = m_services.nameOf(code);
     std::erase_if(m_rows, [&](const WatchedRow& r) { return r.name == name || r.code == code; });

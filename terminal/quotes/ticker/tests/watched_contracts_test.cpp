@@ -94,6 +94,34 @@ TEST_F(WatchedContracts, MarksColoursAndPricesOfTheRows) {
   EXPECT_EQ(model.Rows().size(), 3u);
 }
 
+// Contracts that have not quoted, or whose quote lacks the day's open, show
+// "--" for what is not known, in the normal colour.
+TEST_F(WatchedContracts, RowsWithoutAQuoteShowNoValue) {
+  names["豆粕2505"] = "m2505";  // no quote at all
+  quotes["cu2502"] = {0, 0};    // a quote before the first trade
+  quotes["IF2503"] = {3512.6, 0};  // no open yet
+  Store("m2505|cu2502|IF2503|rb2505", "豆粕2505|沪铜2502|沪深2503|螺纹2505");
+  WatchedContractsModel model(Services());
+  model.Load();
+  const struct {
+    const char* price;
+    const char* change;
+  } rows[] = {{"--", "--"}, {"--", "--"}, {"3512.6", "--"}, {"3512", "↑12.00"}};
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(model.Cell(r + 1, 1).text, rows[r].price) << r;
+    EXPECT_EQ(model.Cell(r + 1, 2).text, rows[r].change) << r;
+    if (r < 3) {
+      EXPECT_EQ(model.Cell(r + 1, 2).text_colour, gdi::RGB(235, 237, 236)) << r;
+    }
+  }
+  // The first quotes fill them in; a quote that falls back to no open empties the change again.
+  EXPECT_TRUE(model.OnQuote("m2505", 2901, 2890));
+  EXPECT_TRUE(model.OnQuote("rb2505", 3512, 0));
+  EXPECT_EQ(model.Cell(1, 1).text, "2901");
+  EXPECT_EQ(model.Cell(1, 2).text, "↑11.00");
+  EXPECT_EQ(model.Cell(4, 2).text, "--");
+}
+
 TEST(WatchedContractsHeight, VisibleRowsTable) {
   // grid rows are the contracts + the header
   const std::pair<int, int> table[] = {{0, 0}, {1, 11}, {6, 11}, {10, 11}, {11, 11}, {15, 15},

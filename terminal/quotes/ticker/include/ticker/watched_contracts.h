@@ -21,8 +21,8 @@
 struct QuoteRecord;
 
 struct WatchedRow {
-  double change = 0;  // last price − the day's open
-  double price = 0;   // last price
+  std::optional<double> change;  // last price − the day's open; none until both are known
+  double price = 0;              // last price; 0 until the first quote
   std::string name;
   std::string code;
   bool operator==(const WatchedRow&) const = default;
