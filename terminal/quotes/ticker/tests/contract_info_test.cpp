@@ -37,6 +37,17 @@ TEST(ContractInfo, TradingTimesGetTheirColons) {
   for (const auto& [in, out] : table) EXPECT_EQ(ContractInfo_FormatTradingTime(in), out) << in;
 }
 
+TEST(ContractInfo, APriceLimitFractionIsShownAsAPercentage) {
+  const std::pair<const char*, const char*> table[] = {
+      {"0.08", "8%"}, {"0.1", "10%"}, {"0.035", "3.5%"}, {"0.0125", "1.25%"},
+      {"7%", "7%"}, {"", ""}, {"8", "8"}, {"0", "0"}, {"0.08 ", "0.08 "}, {"abc", "abc"},
+  };
+  for (const auto& [in, out] : table) EXPECT_EQ(ContractInfo_FormatPriceLimit(in), out) << in;
+  InstrumentDetailInfo info = Rebar();
+  info.strUpDownLimit = "0.08";
+  EXPECT_EQ(ContractInfo_Texts("m2505", info, Fee(3, 1.5, 0), 0).priceLimit, "涨跌停：8%");
+}
+
 TEST(ContractInfo, FixedFeesPerLot) {
   const ContractInfoTexts t = ContractInfo_Texts("rb2505", Rebar(), Fee(3, 1.5, 0), 3512.6);
   EXPECT_EQ(t.caption, "rb2505 基本信息");

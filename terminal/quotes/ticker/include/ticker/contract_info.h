@@ -16,6 +16,11 @@
 // that time follows.
 std::string ContractInfo_FormatTradingTime(const std::string& remarks);
 
+// The price-limit text of a contract as the window shows it: a bare fraction
+// of the price ("0.08") becomes a percentage ("8%", at most two decimals);
+// any other text ("7%", "") is shown as the contract file has it.
+std::string ContractInfo_FormatPriceLimit(const std::string& limit);
+
 // The information lines, in the window's order.
 struct ContractInfoTexts {
   std::string caption;      // "<code> 基本信息"
