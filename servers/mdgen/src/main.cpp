@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -655,15 +656,27 @@ std::string ClockText(std::time_t t) {
 // One contract's ticks over the sample days, in the tick-file form of the
 // quote publisher: a tick every 3 seconds of every session, one two minutes
 // before each trading day's first session and one on each session's closing
-// second. The cumulative volume starts afresh with each trading day.
+// second. The cumulative volume starts afresh with each trading day; every
+// tick carries the day's open and the previous day's close, settlement and
+// open interest.
 std::string TickCsv(const Product& p, const std::string& code) {
-  std::string out = "code,exchange,time,last,volume,interest,bid,bidVolume,ask,askVolume,open,high,low\n";
+  std::string out =
+      "code,exchange,time,last,volume,interest,bid,bidVolume,ask,askVolume,open,high,low,"
+      "dayOpen,preClose,preSettlement,preInterest\n";
   std::uint32_t seed = 12345;
   for (char c : code) seed = seed * 31 + static_cast<unsigned char>(c);
   auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
   const double tick = std::atof(p.minchange.c_str());
   double price = 3500;
+  // The previous trading day's close and settlement (its mean price on the
+  // tick); the first sample day takes the opening price for both. Every day's
+  // open interest starts where the previous day's stood, at 100000.
+  double preSettlement = price;
+  const int preInterest = 100000;
   for (const Date& day : TickDays()) {
+    const double preClose = price;
+    double priceSum = 0;
+    int priceCount = 0;
     auto sessions = p.sessions;
     if (Weekday(day) == 0 && sessions.front().fromOffset < 0) {
       sessions.front().fromOffset = -3;
@@ -678,10 +691,13 @@ std::string TickCsv(const Product& p, const std::string& code) {
       if (open == 0) open = high = low = price;
       high = std::max(high, price);
       low = std::min(low, price);
-      char line[256];
-      std::snprintf(line, sizeof line, "%s,%s,%s,%g,%g,%g,%g,%u,%g,%u,%g,%g,%g\n", code.c_str(), p.exchange.c_str(),
-                    ClockText(t).c_str(), price, volume, interest, price - tick, 1 + next() % 50, price + tick,
-                    1 + next() % 50, open, high, low);
+      priceSum += price;
+      ++priceCount;
+      char line[320];
+      std::snprintf(line, sizeof line, "%s,%s,%s,%g,%g,%g,%g,%u,%g,%u,%g,%g,%g,%g,%g,%g,%d\n", code.c_str(),
+                    p.exchange.c_str(), ClockText(t).c_str(), price, volume, interest, price - tick, 1 + next() % 50,
+                    price + tick, 1 + next() % 50, open, high, low, open, preClose, preSettlement,
+                    preInterest);
       out += line;
     };
     auto at = [&](int offset, int hhmm) { return base + offset * 86400 + (hhmm / 100) * 3600 + (hhmm % 100) * 60; };
@@ -691,6 +707,7 @@ std::string TickCsv(const Product& p, const std::string& code) {
       for (std::time_t t = from; t < to; t += 3) emit(t);
       emit(to);
     }
+    if (priceCount > 0 && tick > 0) preSettlement = std::round(priceSum / priceCount / tick) * tick;
   }
   return out;
 }
