@@ -220,11 +220,11 @@ void CStockGraph::DrawQuotePanel(gdi::Canvas& dc, const gdi::RECT& client) {
           break;
         case 5:
           left = ChartValueText(newest->interest, 0);
-          right = noS ? "--" : PriceText(newest->upperLimit), rightColour = style.m_up;
+          right = noS || Unset(newest->upperLimit) ? "--" : PriceText(newest->upperLimit), rightColour = style.m_up;
           break;
         default:
           left = noS ? "--" : ChartValueText(newest->interest - newest->preInterest, 0);
-          right = noS ? "--" : PriceText(newest->lowerLimit), rightColour = style.m_dowm;
+          right = noS || Unset(newest->lowerLimit) ? "--" : PriceText(newest->lowerLimit), rightColour = style.m_dowm;
           break;
       }
       rightText(x0 + pw / 2 - 4, y, left, leftColour);

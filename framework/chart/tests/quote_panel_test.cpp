@@ -153,6 +153,7 @@ TEST(QuotePanel, TitleAskBidAndTheQuoteGrid) {
   struct Case {
     double settlement, preClose;
     std::vector<Value> left, right;  // rows 0..6
+    bool noLimits = false;           // the exchange sent no price limits
   };
   const Case cases[] = {
       {3510, 3500,
@@ -170,6 +171,12 @@ TEST(QuotePanel, TitleAskBidAndTheQuoteGrid) {
         {"50", kText1}},
        {{"3500", kDown}, {"3530", kDown}, {"3508", kDown}, {"3530", kUp}, {"3490", kDown}, {"3861", kUp},
         {"3159", kDown}}},
+      // A settlement but no price limits: the limits are dashes, not 0.
+      {3510, 3500,
+       {{"3521", kUp}, {"11", kUp}, {"0.31%", kUp}, {"1200", kText1}, {"50", kText1}, {"2000", kText1},
+        {"50", kText1}},
+       {{"3500", kUp}, {"3510", kUp}, {"3508", kDown}, {"3530", kUp}, {"3490", kDown}, {"--", kUp}, {"--", kDown}},
+       true},
   };
   for (const Case& c : cases) {
     PanelScene s;
@@ -178,6 +185,7 @@ TEST(QuotePanel, TitleAskBidAndTheQuoteGrid) {
     for (QuoteRecord* q : {&prev, &now}) {
       q->preSettlement = c.settlement;
       q->preClose = c.preClose;
+      if (c.noLimits) q->upperLimit = q->lowerLimit = 0;
     }
     s.g.PushTick(prev);
     s.g.PushTick(now);

@@ -229,7 +229,9 @@ TEST(MenuEx, TheLastCaptionStaysClearOfTheBottomFrameLine) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].rect.top, 20 + c.top) << c.lineHeight;
     // The caption's lines end above the bottom line (row 39) when they fit.
-    if (c.lineHeight < 20) EXPECT_LT(texts[0].rect.top + c.lineHeight, 39) << c.lineHeight;
+    if (c.lineHeight < 20) {
+      EXPECT_LT(texts[0].rect.top + c.lineHeight, 39) << c.lineHeight;
+    }
     EXPECT_EQ(texts[0].font.height, 12) << "the character height stays the menu's";
   }
 }
