@@ -486,6 +486,19 @@ struct Mark {
   bool high;
 };
 
+// The texts DrawHighLowMarks writes in the scene over bars of these highs,
+// the newest bar the last shown.
+std::vector<charttest::DrawnText> HighLowMarksOf(Scene& s, const std::vector<double>& highs) {
+  TestIndicator k;
+  k.AddBars(BarsWithHighs(highs));
+  s.g.m_instr.arryIndicator = {&k.info};
+  s.g.m_nLastIndex = static_cast<int>(highs.size()) - 1;
+  Canvas dc;
+  s.g.DrawHighLowMarks(dc);
+  s.g.m_instr.arryIndicator.clear();  // the indicator ends here
+  return TextsOf(dc);
+}
+
 }  // namespace
 
 TEST(ChartTitleLine, HighAndLowMarksAreTheRightmostExtremesWithinAHundredPixels) {
@@ -506,13 +519,8 @@ TEST(ChartTitleLine, HighAndLowMarksAreTheRightmostExtremesWithinAHundredPixels)
   };
   for (const Case& c : cases) {
     Scene s;
-    TestIndicator k;
-    k.AddBars(BarsWithHighs(c.highs));
-    s.g.m_instr.arryIndicator = {&k.info};
     s.g.m_dBarSpace = c.w;
-    s.g.m_nLastIndex = static_cast<int>(c.highs.size()) - 1;
-    Canvas dc;
-    s.g.DrawHighLowMarks(dc);
+    const std::vector<charttest::DrawnText> got = HighLowMarksOf(s, c.highs);
     std::vector<charttest::DrawnText> want;
     for (const Mark& m : c.marks) {
       const int x = static_cast<int>(std::trunc(603 - 30 - (s.g.m_nLastIndex - m.bar) * c.w - 0.5 * c.w));
@@ -520,7 +528,7 @@ TEST(ChartTitleLine, HighAndLowMarksAreTheRightmostExtremesWithinAHundredPixels)
       const int width = static_cast<int>(m.text.size()) * 6;
       want.push_back({m.text, x - width / 2, m.high ? Scene::Y(v) - 14 : Scene::Y(v), m.high ? kUp : kDown1});
     }
-    EXPECT_EQ(TextsOf(dc), want) << c.w << " " << c.highs.size();
+    EXPECT_EQ(got, want) << c.w << " " << c.highs.size();
   }
 }
 
@@ -564,15 +572,9 @@ TEST(ChartTitleLine, AHighMarkAtTheWindowsEdgeStaysWholeInsideIt) {
   };
   for (const Case& c : cases) {
     Scene s;
-    TestIndicator k;
-    k.AddBars(BarsWithHighs(c.highs));
-    s.g.m_instr.arryIndicator = {&k.info};
     s.g.m_nRightBlank = c.rightBlank;
-    s.g.m_nLastIndex = static_cast<int>(c.highs.size()) - 1;
-    Canvas dc;
-    s.g.DrawHighLowMarks(dc);
     std::vector<charttest::DrawnText> highs;
-    for (const auto& t : TextsOf(dc)) {
+    for (const auto& t : HighLowMarksOf(s, c.highs)) {
       if (t.colour == kUp) highs.push_back(t);
     }
     ASSERT_EQ(highs.size(), 1u) << c.what;
