@@ -18,8 +18,11 @@
 TEST(ContractWindowsGui, WatchedContractsContractInfoVarietyPageAndTradingPeriods) {
   terminaltest::TerminalInstall road;
   std::filesystem::create_directories(road.install / "user/demo");
-  // The playback panel remembers rb2505 from an earlier playback.
-  ASSERT_TRUE(plat::WriteFileAtomic(road.install / "user/demo/MarketPlayback.json", R"({"strCode":"rb2505"})"));
+  // The playback panel remembers rb2505 and the dates 2025-01-06 to 2025-03-03
+  // (noon UTC) from an earlier playback.
+  ASSERT_TRUE(plat::WriteFileAtomic(road.install / "user/demo/MarketPlayback.json",
+                                    R"({"strCode":"rb2505","dStartTime":"1736164800.000000",)"
+                                    R"("dEndTime":"1741003200.000000"})"));
   // A playback needs the real account logged out: the gateway login file names the quote broker only.
   road.QuoteBrokerOnly();
   const std::string dir = road.root.path();
@@ -54,10 +57,18 @@ TEST(ContractWindowsGui, WatchedContractsContractInfoVarietyPageAndTradingPeriod
                                         "close CDlgQueryTradeInfo\n"
                                         "press toolbar_3042\n"
                                         "wait-window CMarketPlaybackDlg\n"
+                                        "wait-text startDate 2025-01-06\n"
+                                        "wait-text endDate 2025-03-03\n"
                                         "press button4338\n"
                                         "wait-window CCodeTimeSlotDlg\n"
+                                        // The window fills its code box and grid a moment after it shows.
+                                        "wait-text edit8481 rb2505\n"
+                                        "wait-text grid11310 20240516\n"
                                         "screenshot " + dir + "/trading_periods.png CCodeTimeSlotDlg\n"
+                                        // The double-clicked period becomes the playback's dates.
                                         "double-click grid11310 0\n"
+                                        "wait-text startDate 2024-05-16\n"
+                                        "wait-text endDate 2025-05-15\n"
                                         "screenshot " + dir + "/playback.png CMarketPlaybackDlg\n"
                                         "close CMarketPlaybackDlg\n"
                                         "close CDedizirezDlg\n");
