@@ -23,17 +23,19 @@ constexpr int kLineReach = 3;  // a line is hit this close (inclusive)
 
 const char* EntrustFormat(int kind) {
   switch (kind) {
-    case kEntrustOpenLong: return "委托开多%d手 %.1f";
-    case kEntrustOpenShort: return "委托开空%d手 %.1f";
-    case kEntrustCloseLong: return "委托平多%d手 %.1f";
-    case kEntrustCloseShort: return "委托平空%d手 %.1f";
+    case kEntrustOpenLong: return "委托开多%d手 %s";
+    case kEntrustOpenShort: return "委托开空%d手 %s";
+    case kEntrustCloseLong: return "委托平多%d手 %s";
+    case kEntrustCloseShort: return "委托平空%d手 %s";
     default: return nullptr;
   }
 }
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-std::string MarkerText(const char* format, int volume, double price) { return plat::Format(format, volume, price); }
+std::string MarkerText(const char* format, int volume, double price) {
+  return plat::Format(format, volume, OrderMarkPriceText(price).c_str());
+}
 #pragma GCC diagnostic pop
 
 bool RangeUsable(const ChartValueRange& r) {
@@ -72,10 +74,10 @@ void CStockGraph::DrawOrderMarkers(gdi::Canvas& dc) {
   if (usable) {
     const OrderMarkEntry& e = *m_pOrderData;
     if (e.longLine.volume != 0) {
-      DrawMarkerLine(dc, MarkerY(e.longLine.price), MarkerText("多单%d手 %.1f", e.longLine.volume, e.longLine.price));
+      DrawMarkerLine(dc, MarkerY(e.longLine.price), MarkerText("多单%d手 %s", e.longLine.volume, e.longLine.price));
     }
     if (e.shortLine.volume != 0) {
-      DrawMarkerLine(dc, MarkerY(e.shortLine.price), MarkerText("空单%d手 %.1f", e.shortLine.volume, e.shortLine.price));
+      DrawMarkerLine(dc, MarkerY(e.shortLine.price), MarkerText("空单%d手 %s", e.shortLine.volume, e.shortLine.price));
     }
     for (const DrawOrderLine& line : e.arryDraworderdata) DrawMarkerLine(dc, MarkerY(line.price), DrawOrderLineText(line));
   }

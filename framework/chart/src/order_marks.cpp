@@ -1,6 +1,7 @@
 #include "chart/order_marks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -15,17 +16,17 @@ struct KindText {
 };
 
 constexpr KindText kKindTexts[] = {
-    {kLineBuy, "买%d手 %.1f"},
-    {kLineSell, "卖%d手 %.1f"},
-    {kLineLongTakeProfit, "止盈%d手 %.1f"},
-    {kLineLongStopLoss, "止损%d手 %.1f"},
-    {kLineShortTakeProfit, "止盈%d手 %.1f"},
-    {kLineShortStopLoss, "止损%d手 %.1f"},
-    {kLineWarning, "警 %d手 %.1f"},
-    {kLineCloseLong, "平多%d手 %.1f"},
-    {kLineCloseShort, "平空%d手 %.1f"},
-    {kLineLongToShort, "平多做空%d手 %.1f"},
-    {kLineShortToLong, "平空做多%d手 %.1f"},
+    {kLineBuy, "买%d手 %s"},
+    {kLineSell, "卖%d手 %s"},
+    {kLineLongTakeProfit, "止盈%d手 %s"},
+    {kLineLongStopLoss, "止损%d手 %s"},
+    {kLineShortTakeProfit, "止盈%d手 %s"},
+    {kLineShortStopLoss, "止损%d手 %s"},
+    {kLineWarning, "警 %d手 %s"},
+    {kLineCloseLong, "平多%d手 %s"},
+    {kLineCloseShort, "平空%d手 %s"},
+    {kLineLongToShort, "平多做空%d手 %s"},
+    {kLineShortToLong, "平空做多%d手 %s"},
 };
 
 }  // namespace
@@ -37,13 +38,24 @@ const char* DrawOrderLineFormat(int kind) {
   return "";
 }
 
+std::string OrderMarkPriceText(double price) {
+  if (!std::isfinite(price)) return plat::Format("%.1f", price);
+  // The fewest decimals from one to four that give the price back to a
+  // millionth (the prices of a tick of 0.02 or 0.005 need two or three).
+  for (int decimals = 1; decimals < 4; ++decimals) {
+    const double scale = std::pow(10.0, decimals);
+    if (std::fabs(std::round(price * scale) - price * scale) < 1e-6 * scale) return plat::Format("%.*f", decimals, price);
+  }
+  return plat::Format("%.4f", price);
+}
+
 std::string DrawOrderLineText(const DrawOrderLine& line) {
   const char* format = DrawOrderLineFormat(line.kind);
   if (*format == '\0') return {};
-  // The format comes from the table above: one int and one double.
+  // The format comes from the table above: one int and one text.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  return plat::Format(format, line.volume, line.price);
+  return plat::Format(format, line.volume, OrderMarkPriceText(line.price).c_str());
 #pragma GCC diagnostic pop
 }
 

@@ -75,7 +75,14 @@ TEST(DrawOrderLine, NewLineAndTextsByKind) {
   for (const auto& c : cases) {
     EXPECT_EQ(DrawOrderLineText(Line(c.kind, "rb2410", 3, 4012.5)), c.text) << c.kind;
   }
-  EXPECT_EQ(DrawOrderLineText(Line(2, "rb2410", 1, 3980.04)), "买1手 3980.0") << "one decimal";
+  // One decimal at least; a price of a finer tick keeps its decimals (a
+  // tick of 0.02 for gold, 0.005 for bonds), never rounded to tenths.
+  const std::pair<double, const char*> prices[] = {
+      {3980, "买1手 3980.0"},     {3980.5, "买1手 3980.5"},   {560.02, "买1手 560.02"},
+      {98.005, "买1手 98.005"},   {0.1 + 0.2, "买1手 0.3"},   {3980.04, "买1手 3980.04"},
+      {1.23456, "买1手 1.2346"},
+  };
+  for (const auto& [price, text] : prices) EXPECT_EQ(DrawOrderLineText(Line(2, "au2506", 1, price)), text) << price;
 }
 
 TEST_F(OrderMarksTest, PositionKindsReplaceOtherKindsAppendAndLog) {

@@ -51,9 +51,12 @@ enum DrawOrderLineKind : int {
   kLineShortToLong = 15,
 };
 
-// The printf format of a line's text (arguments: volume, price), as the
-// store's log and the chart show it; "" for kinds without a text.
+// The printf format of a line's text (arguments: volume, the price's text
+// OrderMarkPriceText gives), as the chart shows it; "" for kinds without a text.
 const char* DrawOrderLineFormat(int kind);
+// A price as the chart's order texts show it: one decimal ("3980.0"), more
+// where the price has them ("560.02", "98.005"; at most four).
+std::string OrderMarkPriceText(double price);
 // The text itself, e.g. "买1手 3980.5".
 std::string DrawOrderLineText(const DrawOrderLine& line);
 
