@@ -11,6 +11,7 @@
 #include <string>
 
 #include "chart/chart_style.h"
+#include "chart/order_marks.h"
 #include "chart/stock_graph.h"
 #include "platform/format.h"
 
