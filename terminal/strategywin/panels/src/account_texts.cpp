@@ -1,5 +1,6 @@
 #include "panels/account_texts.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/timeutil.h"
@@ -40,6 +41,19 @@ std::vector<AccountCell> AccountStripTexts::Cells(const AccountShowInfo& info) {
 }
 
 std::string AccountStripTexts::ClockText(std::int64_t time) { return Time_TimeToString(time, 0); }
+
+std::vector<int> AccountStripTexts::ColumnWidths(const std::vector<int>& textWidths, int gridWidth) {
+  const int columns = static_cast<int>(textWidths.size());
+  int texts = 0;
+  for (const int w : textWidths) texts += w;
+  int room = kFigureRoom;
+  if (columns > 0 && texts + columns * kFigureRoom > gridWidth)
+    room = std::max(kLeastFigureRoom, (gridWidth - texts) / columns);
+  std::vector<int> widths;
+  widths.reserve(textWidths.size());
+  for (const int w : textWidths) widths.push_back(w + room);
+  return widths;
+}
 
 AccountStripTexts::Places AccountStripTexts::Layout(int left, int top, int right, int bottom, double scale) {
   const int a = static_cast<int>(scale * 150);

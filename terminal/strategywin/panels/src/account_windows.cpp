@@ -2,6 +2,7 @@
 // AccountStripTexts and MoneyCurveModel.
 #include "panels/account_windows.h"
 
+#include <limits>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
@@ -286,9 +287,12 @@ void CBottomAccInfoDlg::InitGrid() {
   m_grid->setStyleSheet("QTableWidget { background: rgb(230, 230, 230); border: none; }");
   const QFont font = UiFont("微软雅黑", 9);
   const QFontMetrics metrics(font);
+  m_textWidths.clear();
+  for (const std::string& text : AccountStripTexts::StartTexts())
+    m_textWidths.push_back(metrics.horizontalAdvance(QString::fromStdString(text)));
+  SizeColumns(std::numeric_limits<int>::max());
   for (int column = 0; column < m_grid->columnCount(); ++column) {
     const QString text = QString::fromStdString(AccountStripTexts::StartTexts()[column]);
-    m_grid->setColumnWidth(column, metrics.horizontalAdvance(text) + 100);
     QTableWidgetItem* item = Cell(m_grid, 0, column);
     item->setText(text);
     item->setFont(font);
@@ -296,6 +300,11 @@ void CBottomAccInfoDlg::InitGrid() {
     item->setForeground(gdi::ToQColor(0));
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
+}
+
+void CBottomAccInfoDlg::SizeColumns(int gridWidth) {
+  const std::vector<int> widths = AccountStripTexts::ColumnWidths(m_textWidths, gridWidth);
+  for (int column = 0; column < static_cast<int>(widths.size()); ++column) m_grid->setColumnWidth(column, widths[column]);
 }
 
 void CBottomAccInfoDlg::RefreshAccountInfo() {
@@ -323,6 +332,7 @@ void CBottomAccInfoDlg::resizeEvent(QResizeEvent*) {
   const AccountStripTexts::Places p = AccountStripTexts::Layout(0, 0, width(), height(), scale);
   m_grid->setGeometry(p.gridLeft, p.top, p.gridWidth, p.height);
   m_clock->setGeometry(p.clockLeft, p.top, p.clockWidth, p.height);
+  SizeColumns(p.gridWidth);
 }
 
 void CBottomAccInfoDlg::paintEvent(QPaintEvent*) {

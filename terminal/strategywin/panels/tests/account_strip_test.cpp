@@ -69,3 +69,25 @@ TEST(AccountStrip, AtScaleOneTheClockTakesTheRight150Pixels) {
     EXPECT_EQ(places.height, 28);
   }
 }
+
+TEST(AccountStrip, NarrowStripsShareTheRoomBeyondTheTextsSoEveryFigureStaysInView) {
+  const std::vector<int> texts = {70, 70, 70, 60, 70, 70, 85, 60};  // 555 in all
+  struct Case {
+    int gridWidth;
+    int room;  // each column's width beyond its text
+  };
+  const Case cases[] = {
+      {2000, 100},                // room for all: text + 100
+      {555 + 800, 100},           // just enough
+      {555 + 799, 99},            // one pixel short: the room shared, 799 / 8
+      {1216, (1216 - 555) / 8},   // a 1366-pixel screen beside the clock
+      {555 + 8 * 72, 72},         // the least room a figure needs
+      {600, 72},                  // narrower still: the least room, the grid scrolls
+  };
+  for (const Case& c : cases) {
+    const std::vector<int> widths = AccountStripTexts::ColumnWidths(texts, c.gridWidth);
+    ASSERT_EQ(widths.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(widths[i], texts[i] + c.room) << c.gridWidth << " " << i;
+  }
+  EXPECT_TRUE(AccountStripTexts::ColumnWidths({}, 100).empty());
+}

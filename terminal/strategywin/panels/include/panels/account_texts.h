@@ -41,6 +41,14 @@ class AccountStripTexts {
   // The clock text of a time ("%04d-%02d-%02d %02d:%02d:%02d").
   static std::string ClockText(std::int64_t time);
 
+  // The figures' column widths: each start text's width + kFigureRoom while
+  // all of them fit `gridWidth`; in a narrower strip the room beyond the texts
+  // is shared evenly, at least kLeastFigureRoom a column, so that the last
+  // figures stay in view instead of going under the clock.
+  static constexpr int kFigureRoom = 100;
+  static constexpr int kLeastFigureRoom = 72;  // "-1000000.00" in the strip font
+  static std::vector<int> ColumnWidths(const std::vector<int>& textWidths, int gridWidth);
+
   struct Places {
     int gridLeft, gridWidth, clockLeft, clockWidth, top, height;
   };

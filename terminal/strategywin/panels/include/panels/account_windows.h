@@ -107,9 +107,12 @@ class CBottomAccInfoDlg : public QWidget {
 
  private:
   void InitGrid();
+  // The figures' columns for a grid this wide (AccountStripTexts::ColumnWidths).
+  void SizeColumns(int gridWidth);
 
   AccountWindowSources m_sources;
   CNoteListEx* m_grid = nullptr;
+  std::vector<int> m_textWidths;  // the start texts in the strip font
   QLabel* m_clock = nullptr;
   QTimer m_accountTimer;  // 6004
   QTimer m_clockTimer;    // 6005
