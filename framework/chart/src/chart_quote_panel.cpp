@@ -24,7 +24,6 @@ constexpr int kBottomStrip = 30;     // pixels left empty under the panel (the r
 constexpr int kBigOrderRows = 9;     // header and eight records
 constexpr int kGridRows = 7;
 constexpr double kPriceEpsilon = 0.0000001;
-constexpr double kNoSettlement = 0.0001;
 constexpr int kTitleShortBytes = 14;  // a shorter name gets the bigger title font
 
 // The width a text has in the two-byte code page the names were measured in:
@@ -41,8 +40,6 @@ std::size_t CodePageBytes(const std::string& text) {
   }
   return bytes;
 }
-
-bool Unset(double v) { return std::fabs(v) < kNoSettlement; }
 
 }  // namespace
 
@@ -192,7 +189,7 @@ void CStockGraph::DrawQuotePanel(gdi::Canvas& dc, const gdi::RECT& client) {
       if (!values) continue;
       const double last = newest->close;
       const gdi::COLORREF D = upDown(last);
-      const bool noS = Unset(S);
+      const bool noS = quotefeed::IsNoPrice(S);
       std::string left;
       gdi::COLORREF leftColour = style.m_text1;
       std::string right;
@@ -200,7 +197,7 @@ void CStockGraph::DrawQuotePanel(gdi::Canvas& dc, const gdi::RECT& client) {
       switch (k) {
         case 0:
           left = PriceText(last), leftColour = D;
-          right = Unset(newest->preClose) ? "--" : PriceText(newest->preClose);
+          right = quotefeed::IsNoPrice(newest->preClose) ? "--" : PriceText(newest->preClose);
           break;
         case 1:
           left = noS ? "--" : PriceText(last - S), leftColour = D;
@@ -220,11 +217,11 @@ void CStockGraph::DrawQuotePanel(gdi::Canvas& dc, const gdi::RECT& client) {
           break;
         case 5:
           left = ChartValueText(newest->interest, 0);
-          right = noS || Unset(newest->upperLimit) ? "--" : PriceText(newest->upperLimit), rightColour = style.m_up;
+          right = noS || quotefeed::IsNoPrice(newest->upperLimit) ? "--" : PriceText(newest->upperLimit), rightColour = style.m_up;
           break;
         default:
           left = noS ? "--" : ChartValueText(newest->interest - newest->preInterest, 0);
-          right = noS || Unset(newest->lowerLimit) ? "--" : PriceText(newest->lowerLimit), rightColour = style.m_dowm;
+          right = noS || quotefeed::IsNoPrice(newest->lowerLimit) ? "--" : PriceText(newest->lowerLimit), rightColour = style.m_dowm;
           break;
       }
       rightText(x0 + pw / 2 - 4, y, left, leftColour);

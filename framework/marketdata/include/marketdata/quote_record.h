@@ -64,6 +64,10 @@ inline constexpr size_t kMaxExchangeCode = sizeof(QuoteRecord::exchangeCode) - 1
 // A record with every byte zero.
 QuoteRecord EmptyQuote();
 
+// A price field that holds no price: below 0.0001 in size (a contract that
+// has not quoted yet, a previous settlement or a limit the exchange did not send).
+constexpr bool IsNoPrice(double price) { return price < 0.0001 && price > -0.0001; }
+
 // Why a quote message was refused.
 enum class QuoteTextError {
   kNone = 0,

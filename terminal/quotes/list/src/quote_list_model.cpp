@@ -40,9 +40,6 @@ std::string Count(double value) {
 // The text of a price or figure that is not known.
 constexpr const char* kNoValue = "--";
 
-// A price too small to be one: not given.
-bool NoPrice(double value) { return std::fabs(value) < 0.0001; }
-
 // The integer part of an open interest; 0 for a value no integer holds.
 long long WholeInterest(double value) {
   if (!(std::fabs(value) < 9.0e18)) return 0;
@@ -83,7 +80,7 @@ QuoteRowCells FormatRow(const QuoteListRow& row, int index, const QuotationColor
   // A price of 0 is no price: the contract has had no quote (or no trade, or
   // no previous settlement) yet. Without both the last price and the
   // reference the row has no direction and its change is unknown.
-  const bool compares = !NoPrice(last) && !NoPrice(ref);
+  const bool compares = !quotefeed::IsNoPrice(last) && !quotefeed::IsNoPrice(ref);
   std::uint32_t priceColour = c.m_text2;
   const char* marker = "↓";
   if (!compares) {
@@ -98,7 +95,7 @@ QuoteRowCells FormatRow(const QuoteListRow& row, int index, const QuotationColor
   const int d = row.nDecimal;
   const QuoteCell none{kNoValue, c.m_text1};
   const auto price = [&](double value) {
-    return NoPrice(value) ? none : QuoteCell{Price(value, d), priceColour};
+    return quotefeed::IsNoPrice(value) ? none : QuoteCell{Price(value, d), priceColour};
   };
   QuoteCell change = none, percent = none;
   if (compares) {
@@ -107,7 +104,7 @@ QuoteRowCells FormatRow(const QuoteListRow& row, int index, const QuotationColor
     change = {Price(last - ref, d), priceColour};
     percent = {buf, priceColour};
   }
-  const QuoteCell dayInterest = NoPrice(ref) || q.preInterest == 0
+  const QuoteCell dayInterest = quotefeed::IsNoPrice(ref) || q.preInterest == 0
                                     ? none
                                     : QuoteCell{std::to_string(WholeInterest(q.interest) - q.preInterest), c.m_text1};
   QuoteRowCells cells{{
@@ -128,7 +125,7 @@ QuoteRowCells FormatRow(const QuoteListRow& row, int index, const QuotationColor
       price(q.high),
       price(q.low),
       price(q.open),
-      {NoPrice(q.preClose) ? kNoValue : Price(q.preClose, d), c.m_text2},
+      {quotefeed::IsNoPrice(q.preClose) ? kNoValue : Price(q.preClose, d), c.m_text2},
       {row.csPriceUnit, c.m_text1},
       {row.csTradeUnit, c.m_text1},
       {row.csDelistDate, c.m_text1},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,11 +25,8 @@ std::string TwoDecimals(double value) { return Str_FormatDecimals(2, value); }
 // The text of a price or change that is not known.
 constexpr const char* kNoValue = "--";
 
-// A price too small to be one: no quote has given it yet.
-bool NoPrice(double value) { return std::fabs(value) < 0.0001; }
-
 std::optional<double> ChangeSinceOpen(double last, double dayOpen) {
-  if (NoPrice(last) || NoPrice(dayOpen)) return std::nullopt;
+  if (quotefeed::IsNoPrice(last) || quotefeed::IsNoPrice(dayOpen)) return std::nullopt;
   return last - dayOpen;
 }
 
@@ -67,7 +65,7 @@ void WatchedContractsModel::AppendOrUpdate(const std::string& code, const std::s
     it->change = ChangeSinceOpen(last, dayOpen);
     it->code = code;
   } else {
-    m_rows.push_back(WatchedRow{ChangeSinceOpen(last, dayOpen), last, name, code});
+    m_rows.push_back(RowOf(std::make_pair(last, dayOpen), name, code));
   }
 }
 
@@ -118,9 +116,9 @@ WatchedCell WatchedContractsModel::Cell(int row, int column) const {
   if (column == 0) {
     cell.text = r.name;
   } else if (column == 1) {
-    cell.text = NoPrice(r.price) ? kNoValue : m_services.priceText(r.code, r.price);
+    cell.text = quotefeed::IsNoPrice(r.price) ? kNoValue : m_services.priceText(r.code, r.price);
   } else if (column == 2) {
-    if (!r.change || NoPrice(r.price)) {
+    if (!r.change || quotefeed::IsNoPrice(r.price)) {
       cell.text = kNoValue;
     } else if (*r.change < 0) {
       cell.text = "↓" + TwoDecimals(std::fabs(*r.change));
