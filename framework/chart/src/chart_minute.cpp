@@ -36,10 +36,9 @@ int Count(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, 0x7F
 // Whether the main window has minute bars: the first target of the first
 // minute indicator, a bar series that is not empty.
 bool HasMinuteBars(const ChartInstrument& instr) {
-  const IndicatorInfo* ind = instr.arryIndicatorMinute.empty() ? nullptr : instr.arryIndicatorMinute.front();
-  if (ind == nullptr || ind->nArryTargetSize < 1) return false;
-  const IndicatorProperty& target = ind->arryTarget[0];
-  return target.targetStyle == DRAW_K_LINE && target.KBarTypeVecPtr != nullptr && !target.KBarTypeVecPtr->empty();
+  const IndicatorProperty* target =
+      instr.arryIndicatorMinute.empty() ? nullptr : ChartFirstTarget(instr.arryIndicatorMinute.front(), DRAW_K_LINE);
+  return target != nullptr && target->KBarTypeVecPtr != nullptr && !target->KBarTypeVecPtr->empty();
 }
 
 // hh:mm of a time in the computer's local zone (-1 when it is no time).

@@ -20,11 +20,6 @@ constexpr int kMarkRoom = 16;                  // a high's price mark: its top 1
 int TargetCount(const IndicatorInfo& ind) { return std::clamp(ind.nArryTargetSize, 0, IndicatorInfo::kMaxTargets); }
 
 // The first target of an indicator when it has one of `style`.
-const IndicatorProperty* FirstTargetOf(const IndicatorInfo* ind, DRAW_TYPE style) {
-  if (ind == nullptr || TargetCount(*ind) < 1 || ind->arryTarget[0].targetStyle != style) return nullptr;
-  return &ind->arryTarget[0];
-}
-
 void Widen(ChartValueRange& r, double high, double low) {
   if (IsChartValue(high) && high > r.dMax) r.dMax = high;
   if (IsChartValue(low) && low < r.dMin) r.dMin = low;
@@ -212,6 +207,11 @@ std::string LocalDateText(std::time_t t) {
 
 bool IsChartValue(double v) { return v > -DBL_MAX && v < DBL_MAX; }
 
+const IndicatorProperty* ChartFirstTarget(const IndicatorInfo* ind, DRAW_TYPE style) {
+  if (ind == nullptr || TargetCount(*ind) < 1 || ind->arryTarget[0].targetStyle != style) return nullptr;
+  return &ind->arryTarget[0];
+}
+
 int ChartTrunc(double v) {
   if (std::isnan(v)) return 0;
   if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
@@ -222,7 +222,7 @@ int ChartTrunc(double v) {
 void CStockGraph::CalVisibleBars() {
   const int b = SlotsBesideBlank(*this);
   for (const IndicatorInfo* ind : m_instr.arryIndicator) {
-    const IndicatorProperty* target = FirstTargetOf(ind, DRAW_K_LINE);
+    const IndicatorProperty* target = ChartFirstTarget(ind, DRAW_K_LINE);
     if (target == nullptr) continue;
     const auto* bars = target->KBarTypeVecPtr;
     const int c = bars != nullptr ? Count(*bars) : 0;
@@ -234,7 +234,7 @@ void CStockGraph::CalVisibleBars() {
 void CStockGraph::CalVisibleCurve() {
   const int b = SlotsBesideBlank(*this);
   const IndicatorProperty* target =
-      m_instr.arryIndicator.empty() ? nullptr : FirstTargetOf(m_instr.arryIndicator.front(), DRAW_NO);
+      m_instr.arryIndicator.empty() ? nullptr : ChartFirstTarget(m_instr.arryIndicator.front(), DRAW_NO);
   if (target != nullptr && target->CurveTypeVecPtr != nullptr) {
     const auto& points = *target->CurveTypeVecPtr;
     const int d = Count(points);
@@ -253,7 +253,7 @@ int CStockGraph::FirstShownMinuteSegment() const {
 
 void CStockGraph::CalMinuteData() {
   const IndicatorProperty* target =
-      m_instr.arryIndicatorMinute.empty() ? nullptr : FirstTargetOf(m_instr.arryIndicatorMinute.front(), DRAW_K_LINE);
+      m_instr.arryIndicatorMinute.empty() ? nullptr : ChartFirstTarget(m_instr.arryIndicatorMinute.front(), DRAW_K_LINE);
   if (target == nullptr) return;
   const auto* bars = target->KBarTypeVecPtr;
   const int c = bars != nullptr ? Count(*bars) : 0;
@@ -355,7 +355,7 @@ void CStockGraph::CalCurveMinMax() {
   const int i0 = std::max(m_nFirstIndex, 0);
   const int i1 = m_nLastIndex;
   for (const IndicatorInfo* ind : m_instr.arryIndicator) {
-    const IndicatorProperty* target = FirstTargetOf(ind, DRAW_NO);
+    const IndicatorProperty* target = ChartFirstTarget(ind, DRAW_NO);
     if (target == nullptr || target->CurveTypeVecPtr == nullptr) continue;
     if (ChartValueRange* range = RangeOf(*this, ind->numShowRect)) {
       WidenByPoints(*range, *target->CurveTypeVecPtr, i0, i1);

@@ -122,6 +122,9 @@ struct ChartSetup {
 // the largest double (the invalid value of formulas).
 bool IsChartValue(double v);
 
+// The first target of an indicator when it is drawn in `style`, else null.
+const IndicatorProperty* ChartFirstTarget(const IndicatorInfo* ind, DRAW_TYPE style);
+
 // Longest text of a value (with its suffix) the chart writes.
 inline constexpr std::size_t kMaxChartValueText = 16;
 // A value written with `decimals` decimals and `suffix` ("%"), at most
