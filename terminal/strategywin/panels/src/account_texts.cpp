@@ -15,8 +15,6 @@ constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
 
 }  // namespace
 
-std::string Account_StripCurrency(const std::string& text) { return Trade_StripCurrency(text); }
-
 // ---- AccountStripTexts --------------------------------------------------------------------
 
 const std::vector<std::string>& AccountStripTexts::StartTexts() {
@@ -33,7 +31,7 @@ std::vector<AccountCell> AccountStripTexts::Cells(const AccountShowInfo& info) {
   for (std::size_t i = 0; i < StartTexts().size(); ++i) {
     std::string label = StartTexts()[i];
     label.pop_back();  // the "-"
-    AccountCell cell{label + Account_StripCurrency(*fields[i]), kBlack};
+    AccountCell cell{label + Trade_StripCurrency(*fields[i]), kBlack};
     if (i >= 3 && i <= 5) cell.color = fields[i]->rfind('-', 0) == 0 ? gdi::RGB(255, 0, 0) : gdi::RGB(0, 0, 255);
     cells.push_back(std::move(cell));
   }
@@ -86,7 +84,7 @@ std::vector<AccountCell> MoneyCurveModel::Values(const AccountShowInfo& info, bo
       &login};
   std::vector<AccountCell> out;
   for (int row = 0; row < kRows; ++row) {
-    AccountCell cell{row <= 10 ? Account_StripCurrency(*fields[row]) : *fields[row], kBlack};
+    AccountCell cell{row <= 10 ? Trade_StripCurrency(*fields[row]) : *fields[row], kBlack};
     if (row >= 3 && row <= 5) {
       const double value = std::atof(cell.text.c_str());
       cell.color = value > 0 ? 0xFF0000 : value < 0 ? 0x0000FF : kBlack;

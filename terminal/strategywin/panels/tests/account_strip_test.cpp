@@ -42,7 +42,7 @@ TEST(AccountStrip, CurrencyCodeCut) {
   const Case cases[] = {{"12345.68RMB", "12345.68"}, {"1.00HKD", "1.00"}, {"-2.00USD", "-2.00"},
                         {"12345.68", "12345.68"},    {"0", "0"},          {"", ""},
                         {"USD", ""},                 {"1.00EUR", "1.00EUR"}};
-  for (const Case& c : cases) EXPECT_EQ(Account_StripCurrency(c.text), c.shown) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(Trade_StripCurrency(c.text), c.shown) << c.text;
 }
 
 TEST(AccountStrip, StartTextsAndTheClock) {

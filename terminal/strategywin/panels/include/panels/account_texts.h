@@ -17,10 +17,6 @@
 #include "trading/moneycurve.h"
 #include "trading/tradewindow.h"
 
-// A money text without its currency code: the code is cut only when the text
-// ends in "RMB", "HKD" or "USD" (other market types carry none).
-std::string Account_StripCurrency(const std::string& text);
-
 struct AccountCell {
   std::string text;
   gdi::COLORREF color = gdi::RGB(0, 0, 0);
