@@ -13,9 +13,9 @@ RunStatisticsResult CalRunStatistics(const std::vector<TradeType>& trades, const
   rules.beforeFees = true;
   rules.start = context.start;
   rules.end = context.end;
-  // Returns and drawdowns as they are, as the evaluation program shows them
-  // (-0.02 % is not -1.00 %); the score still divides by the drawdown ratio
-  // raised to 0.01, so the ranking is the same.
+  // Returns and drawdowns as they are, as every report shows them (-0.02 %
+  // is not -1.00 %); the score still divides by the drawdown ratio raised to
+  // 0.01, so the ranking is the same.
   const DerivedFigures d = DeriveFigures(figures, rules);
   const EvaluationStats& s = figures.stats;
 
