@@ -65,6 +65,44 @@ std::vector<BarButton> BarLayout::Buttons(double scale) {
   return buttons;
 }
 
+BarRow BarLayout::Fit(const std::vector<BarButton>& row, int tabsEnd, int width, double scale) {
+  BarRow out;
+  if (row.empty()) return out;
+  const int gap = static_cast<int>(2 * scale);
+  const int first = row.front().x;
+  const int span = row.back().x + row.back().width - first;
+  if (first + span <= width) {
+    out.shown = row;
+    return out;
+  }
+  const int least = tabsEnd + gap;  // the nearest a button comes to the labels
+  const int last = width - gap;     // where the row ends at the latest
+  const int start = std::max(least, last - span);
+  const auto moved = [&](BarButton b) {
+    b.x += start - first;
+    return b;
+  };
+  if (start + span <= last) {
+    for (const BarButton& b : row) out.shown.push_back(moved(b));
+    return out;
+  }
+  const int moreWidth = static_cast<int>(24 * scale);
+  int moreX = start;
+  for (const BarButton& b : row) {
+    const BarButton at = moved(b);
+    if (out.folded.empty() && at.x + at.width + gap + moreWidth <= last) {
+      out.shown.push_back(at);
+      moreX = at.x + at.width + gap;
+    } else {
+      out.folded.push_back(b);
+    }
+  }
+  const BarButton& any = row.front();
+  out.more = BarButton{0, "»", any.left, std::max(least, std::min(moreX, last - moreWidth)), any.y, moreWidth,
+                       any.height};
+  return out;
+}
+
 std::string BarLayout::LeftText(int id, const std::string& leftLabel) {
   const bool entrust = leftLabel == kNoteTabEntrust;
   if (id == 1) return entrust ? "撤单" : "删除";

@@ -2,6 +2,7 @@
 #include "notelist/wnd_note_list.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QApplication>
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QTabBar>
 #include <QTableWidgetItem>
 
 #include "canvas/qt_canvas.h"
@@ -301,6 +303,75 @@ void CWndNoteList::CreateButtonBar() {
             [this, id, left = b.left] { left ? OnLeftBarCommand(id) : OnRightBarCommand(id); });
     m_vecButtons.push_back(button);
   }
+  // A row too long for its half folds its last buttons into a "»" button:
+  // its menu holds them with the texts they show now.
+  for (bool left : {true, false}) {
+    auto* more = new QPushButton(QString::fromUtf8("»"), left ? m_tabLeft : m_tabRight);
+    more->setObjectName(left ? "noteMoreLeft" : "noteMoreRight");
+    more->setToolTip(QString::fromUtf8("更多"));
+    more->setFont(barFont);
+    more->setFocusPolicy(Qt::NoFocus);
+    auto* menu = new QMenu(more);
+    menu->setObjectName(left ? "noteMoreLeftMenu" : "noteMoreRightMenu");
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, left] {
+      menu->clear();
+      for (int id : left ? m_foldedLeft : m_foldedRight) {
+        const auto found = std::find_if(m_vecButtons.begin(), m_vecButtons.end(), [id](QPushButton* b) {
+          return b->objectName() == QString("noteButton%1").arg(id);
+        });
+        if (found == m_vecButtons.end()) continue;
+        connect(menu->addAction((*found)->text()), &QAction::triggered, this,
+                [this, id, left] { left ? OnLeftBarCommand(id) : OnRightBarCommand(id); });
+      }
+    });
+    // Opened by a click below the button (no menu arrow beside the "»").
+    connect(more, &QPushButton::clicked, menu,
+            [more, menu] { menu->exec(more->mapToGlobal(more->rect().bottomLeft())); });
+    more->hide();
+    (left ? m_moreLeft : m_moreRight) = more;
+  }
+  m_tabLeft->installEventFilter(this);
+  m_tabRight->installEventFilter(this);
+  PlaceButtons();
+}
+
+void CWndNoteList::PlaceButtons() {
+  if (m_vecButtons.empty()) return;
+  const double scale = CPublicDefine::GetInstance().GetScale();
+  const std::vector<BarButton> all = BarLayout::Buttons(scale);
+  for (bool left : {true, false}) {
+    CMFCTabCtrlEx& tabs = left ? *m_tabLeft : *m_tabRight;
+    std::vector<BarButton> row;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(row),
+                 [left](const BarButton& b) { return b.left == left; });
+    // The labels from the control's left edge: the tab bar's own width, as it
+    // lays itself out after this resize.
+    const int tabsEnd = std::min(tabs.width(), tabs.tabBar()->sizeHint().width());
+    const BarRow fit = BarLayout::Fit(row, tabsEnd, tabs.width(), scale);
+    std::vector<int>& folded = left ? m_foldedLeft : m_foldedRight;
+    folded.clear();
+    for (const BarButton& b : fit.folded) folded.push_back(b.id);
+    for (QPushButton* button : m_vecButtons) {
+      if (button->parentWidget() != &tabs) continue;
+      const int id = button->objectName().mid(10).toInt();
+      const auto at = std::find_if(fit.shown.begin(), fit.shown.end(), [id](const BarButton& b) { return b.id == id; });
+      if (at == fit.shown.end()) {
+        button->hide();
+        continue;
+      }
+      button->setGeometry(at->x, at->y, at->width, at->height);
+      button->show();
+      button->raise();
+    }
+    QPushButton* more = left ? m_moreLeft : m_moreRight;
+    if (fit.more) {
+      more->setGeometry(fit.more->x, fit.more->y, fit.more->width, fit.more->height);
+      more->show();
+      more->raise();
+    } else {
+      more->hide();
+    }
+  }
 }
 
 void CWndNoteList::OnLeftBarCommand(int id) { m_commands->OnLeftBarCommand(id, *m_view); }
@@ -465,6 +536,10 @@ void CWndNoteList::PlaceList(CMFCTabCtrlEx& tabs, QWidget& list) {
 }
 
 bool CWndNoteList::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == m_tabLeft || watched == m_tabRight) && event->type() == QEvent::Resize) {
+    PlaceButtons();
+    return QWidget::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show) {
     if (watched == m_tabLeft->currentWidget()) PlaceList(*m_tabLeft, *m_listLeft);
     else if (watched == m_tabRight->currentWidget()) PlaceList(*m_tabRight, *m_listRight);

@@ -102,6 +102,53 @@ TEST(BarCommands, ButtonsLieInTwoRowsTwoPixelsApartAtScaleOne) {
   EXPECT_EQ(BarLayout::LeftText(4, kNoteTabPolicy), "全删除");
 }
 
+// A row on a narrow tab control: as laid while it ends inside, else moved
+// left to end 2 pixels inside (never nearer the labels than 2), else the
+// buttons that fit before a 24-pixel "»" stay and the rest fold into it.
+TEST(BarCommands, ARowOnANarrowTabControlMovesLeftThenFoldsIntoAMoreButton) {
+  std::vector<BarButton> row;
+  for (const BarButton& b : BarLayout::Buttons(1.0))
+    if (b.left) row.push_back(b);
+  ASSERT_EQ(row.size(), 9u);
+  ASSERT_EQ(row.back().x + row.back().width, 746);  // 220 + 526
+  struct Case {
+    int width;
+    int firstX;                // where button 1 lies
+    std::vector<int> folded;   // ids in the "»" menu
+    int moreX;                 // -1: no "»"
+  };
+  const int tabsEnd = 190;
+  for (const Case& c : {Case{800, 220, {}, -1}, Case{746, 220, {}, -1}, Case{740, 212, {}, -1},
+                        Case{720, 192, {}, -1}, Case{700, 192, {9}, 648}, Case{500, 192, {6, 7, 8, 9}, 462},
+                        Case{150, -1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 192}}) {
+    const BarRow fit = BarLayout::Fit(row, tabsEnd, c.width, 1.0);
+    std::vector<int> folded;
+    for (const BarButton& b : fit.folded) folded.push_back(b.id);
+    EXPECT_EQ(folded, c.folded) << c.width;
+    ASSERT_EQ(fit.shown.size() + fit.folded.size(), row.size()) << c.width;
+    if (!fit.shown.empty()) {
+      EXPECT_EQ(fit.shown.front().x, c.firstX) << c.width;
+      // The gaps stay those of the row as laid.
+      for (std::size_t i = 1; i < fit.shown.size(); ++i)
+        EXPECT_EQ(fit.shown[i].x - fit.shown[i - 1].x, row[i].x - row[i - 1].x) << c.width;
+      if (!fit.more) {
+        EXPECT_LE(fit.shown.back().x + fit.shown.back().width, c.width) << c.width;
+      }
+    }
+    ASSERT_EQ(fit.more.has_value(), c.moreX >= 0) << c.width;
+    if (fit.more) {
+      EXPECT_EQ(fit.more->x, c.moreX) << c.width;
+      EXPECT_EQ(fit.more->width, 24) << c.width;
+      EXPECT_EQ(fit.more->text, "»");
+      EXPECT_TRUE(fit.more->left);
+      EXPECT_EQ(fit.more->y, row.front().y);
+      if (!fit.shown.empty()) {
+        EXPECT_GE(fit.more->x, fit.shown.back().x + fit.shown.back().width + 2) << c.width;
+      }
+    }
+  }
+}
+
 TEST(BarCommands, HandsOfEachCloseCommand) {
   struct Case {
     int id, held, hands;

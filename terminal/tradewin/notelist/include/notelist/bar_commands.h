@@ -28,6 +28,15 @@ struct BarButton {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// One row of buttons as it lies on its tab control: the buttons shown, the
+// ones folded into the row's "»" button (in the row's order) and that
+// button (id 0), when the row needs it.
+struct BarRow {
+  std::vector<BarButton> shown;
+  std::vector<BarButton> folded;
+  std::optional<BarButton> more;
+};
+
 class BarLayout {
  public:
   // Both rows at display scale `scale`, the left row first: ids 1-9 from x
@@ -35,6 +44,13 @@ class BarLayout {
   // is (int)(w s) wide, the next starts at (int)(right edge + 2 s); all lie
   // from y 1 to (int)(21 s).
   static std::vector<BarButton> Buttons(double scale);
+  // One row of Buttons(scale) on a tab control `width` pixels wide whose tab
+  // labels end at `tabsEnd`: as Buttons lays it while it ends inside the
+  // control; else moved left as a whole to end (int)(2 s) inside its right
+  // edge, but never nearer the labels than (int)(2 s); when even that is too
+  // narrow, the leading buttons that fit before a "»" button (int)(24 s) wide
+  // stay where the move put them and the rest fold into that button's menu.
+  static BarRow Fit(const std::vector<BarButton>& row, int tabsEnd, int width, double scale);
   // The texts of buttons 1 and 4 on a left tab: "撤单"/"全撤单" on "委托单",
   // else "删除"/"全删除".
   static std::string LeftText(int id, const std::string& leftLabel);

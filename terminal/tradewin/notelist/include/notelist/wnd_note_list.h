@@ -58,7 +58,9 @@ class CWndNoteList : public QWidget {
   ~CWndNoteList() override;
 
   // The two button rows on the tab controls (BarLayout at the display
-  // scale): buttons named "noteButton<id>", made once.
+  // scale): buttons named "noteButton<id>", made once, with a "»" button of
+  // each row ("noteMoreLeft", "noteMoreRight") for the buttons a narrow half
+  // has no room for.
   void CreateButtonBar();
   // A button of the left (1-9) or the right row (20-27).
   void OnLeftBarCommand(int id);
@@ -109,6 +111,8 @@ class CWndNoteList : public QWidget {
   void LayoutRightList(const std::string& label);
   void SetLeftCell(int row, int column, bool header);
   void PlaceList(CMFCTabCtrlEx& tabs, QWidget& list);
+  // Lays both rows into their tab controls' widths (BarLayout::Fit).
+  void PlaceButtons();
   // A user resized a section of a list's header.
   void OnSectionResized(const std::string& label, int column, int width);
   bool Prompt(const NoteNotice& notice);
@@ -144,4 +148,9 @@ class CWndNoteList : public QWidget {
   std::unique_ptr<EventPort> m_eventPort;
   std::unique_ptr<NoteListEvents> m_events;
   std::vector<QPushButton*> m_vecButtons;
+  QPushButton* m_moreLeft = nullptr;
+  QPushButton* m_moreRight = nullptr;
+  // The ids each row's "»" menu holds now.
+  std::vector<int> m_foldedLeft;
+  std::vector<int> m_foldedRight;
 };

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "notelist/wnd_note_list.h"
@@ -133,6 +137,89 @@ TEST_F(NoteListCommandsGui, LoadSwitchCloseAndDelete) {
   EXPECT_EQ(window->LeftList().rowCount(), 0);
   EXPECT_EQ(window->Strategies().ModalSeq(), 0);
   EXPECT_TRUE(prompt.shown.empty()) << ::testing::PrintToString(prompt.Texts());
+}
+
+// On a narrow note list each half's row ends inside its tab control, clear
+// of the tab labels; the buttons it has no room for are in its "»" menu and
+// work from there as from the bar.
+TEST_F(NoteListCommandsGui, ANarrowListFoldsTheButtonsItHasNoRoomForIntoAMoreMenu) {
+  window->resize(1000, 240);
+  window->ResizeChildren();
+  QApplication::processEvents();
+  std::vector<int> hiddenLeft, hiddenRight;
+  for (QPushButton* button : window->Buttons()) {
+    const int id = button->objectName().mid(10).toInt();
+    auto& tabs = *static_cast<CMFCTabCtrlEx*>(button->parentWidget());
+    if (button->isHidden()) {
+      (id < 20 ? hiddenLeft : hiddenRight).push_back(id);
+      continue;
+    }
+    EXPECT_LE(button->geometry().right(), tabs.width() - 1) << id;
+    QTabBar* bar = tabs.tabBar();
+    EXPECT_GT(button->geometry().left(), bar->x() + bar->tabRect(bar->count() - 1).right()) << id;
+  }
+  // The rows' ends fold first: 智能加载 on the left, 详细成交记录 on the right.
+  ASSERT_FALSE(hiddenLeft.empty());
+  ASSERT_FALSE(hiddenRight.empty());
+  EXPECT_EQ(hiddenLeft.back(), 9);
+  EXPECT_EQ(hiddenRight.back(), 27);
+  EXPECT_LE(hiddenRight.front(), 23) << "a half of 500 pixels has no room for 平100%";
+  auto* moreLeft = window->findChild<QPushButton*>("noteMoreLeft");
+  auto* moreRight = window->findChild<QPushButton*>("noteMoreRight");
+  ASSERT_NE(moreLeft, nullptr);
+  ASSERT_NE(moreRight, nullptr);
+  EXPECT_TRUE(moreLeft->isVisible());
+  EXPECT_TRUE(moreRight->isVisible());
+  EXPECT_LE(moreRight->geometry().right(), window->RightTabs().width() - 1);
+  suitetest::SaveScreenshotIn("note_list", "narrow", *window);
+
+  // Clicks the menu entry `text` of a "»" button, as a user does; the
+  // entries it showed go to `entries`.
+  const auto choose = [](QPushButton* more, const QString& text, QStringList& entries) {
+    QTimer::singleShot(0, [&entries, text] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      QAction* chosen = nullptr;
+      for (QAction* action : menu->actions()) {
+        entries << action->text();
+        if (action->text() == text) chosen = action;
+      }
+      if (chosen != nullptr)
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
+      else
+        menu->close();
+    });
+    QTest::mouseClick(more, Qt::LeftButton);
+  };
+
+  // 平100% of the long position from the right row's menu: all 7 hands.
+  SelectRow(window->RightList(), 0);
+  QStringList entries;
+  choose(moreRight, "平100%", entries);
+  EXPECT_EQ(entries.size(), static_cast<int>(hiddenRight.size())) << entries.join(",").toStdString();
+  EXPECT_TRUE(entries.contains("详细成交记录")) << entries.join(",").toStdString();
+  ASSERT_EQ(trade->orders.size(), 1u) << ::testing::PrintToString(prompt.Texts());
+  EXPECT_EQ(trade->orders[0].strCode, "rb2505");
+  EXPECT_EQ(trade->orders[0].vol, 7);
+
+  // The left menu shows the texts its buttons show on the tab: 全撤单 on "委托单".
+  window->LeftTabs().setCurrentIndex(1);
+  entries.clear();
+  choose(moreLeft, "智能加载", entries);
+  EXPECT_EQ(journal->front(), "autotrade");
+  EXPECT_EQ(Modal_GetModalCount(), 1);
+  if (std::find(hiddenLeft.begin(), hiddenLeft.end(), 4) != hiddenLeft.end()) {
+    EXPECT_TRUE(entries.contains("全撤单")) << entries.join(",").toStdString();
+  }
+
+  // Wide again: every button on its bar, no "»".
+  window->resize(1800, 240);
+  window->ResizeChildren();
+  QApplication::processEvents();
+  for (QPushButton* button : window->Buttons()) EXPECT_FALSE(button->isHidden()) << button->text().toStdString();
+  EXPECT_TRUE(moreLeft->isHidden());
+  EXPECT_TRUE(moreRight->isHidden());
+  EXPECT_EQ(Button(1)->geometry(), QRect(220, 1, 50, 20));
 }
 
 }  // namespace
