@@ -20,7 +20,8 @@
 // 开多/平多/开空/平空) and the account line. --ticks-out writes every
 // dispatched tick as a 120-byte record (".partial", renamed when whole; a
 // replay stopped by Ctrl-C or SIGTERM leaves its ticks under ".partial" and says so, one
-// with no tick data leaves no file). A --cycle of seconds must be a multiple
+// with no tick data leaves no file); a device, FIFO or socket (/dev/null, a
+// pipe) is written straight into and stays what it is. A --cycle of seconds must be a multiple
 // of 5 (no other bars are built). A --speed outside 1..100 is run as the
 // engine runs it (500 ms a tick) with a warning at the start. Only files
 // dated inside --from..--to are replayed: the history listing's next trading
@@ -186,9 +187,15 @@ int main(int argc, char** argv) {
     plat::PrintError(app, Str_Format("warning: --speed %d is outside 1 (slowest, 99 ms a tick) to 100 (fastest, no "
                                      "pause): every tick waits %d ms",
                                      a.speed, CHandleTickClass::DelayForSpeed(a.speed)));
+  // A device, FIFO or socket (/dev/null, a pipe to another program) is
+  // written straight into: the ".partial" file renamed over it would put a
+  // plain file in its place.
+  bool ticksStraight = false;
   if (!a.ticksOut.empty()) {
     std::error_code ec;
-    if (fs::is_directory(a.ticksOut, ec)) return plat::UsageError(app, "--ticks-out " + a.ticksOut + ": names a folder");
+    const fs::file_status target = fs::status(a.ticksOut, ec);
+    if (fs::is_directory(target)) return plat::UsageError(app, "--ticks-out " + a.ticksOut + ": names a folder");
+    ticksStraight = fs::exists(target) && !fs::is_regular_file(target);
   }
   // The strategy file is looked at before anything is opened, built or run.
   if (auto refused = RunModules::RefusedStrategyFile(a.strategy)) {
@@ -267,7 +274,7 @@ int main(int argc, char** argv) {
   Collected c;
   std::string partial;
   if (!a.ticksOut.empty()) {
-    partial = a.ticksOut + ".partial";
+    partial = ticksStraight ? a.ticksOut : a.ticksOut + ".partial";
     c.out = std::fopen(partial.c_str(), "wb");
     if (c.out == nullptr) {
       plat::PrintError(app, "--ticks-out " + a.ticksOut + ": cannot write " + partial);
@@ -325,7 +332,16 @@ int main(int argc, char** argv) {
   engine.GetProgress(dayCount, sent);
   const std::vector<std::string> dates = engine.GetDayDates();
 
-  if (c.out != nullptr) {
+  if (c.out != nullptr && ticksStraight) {
+    // Written straight into: nothing to rename, and never removed.
+    const bool whole = std::fclose(c.out) == 0 && !c.writeFailed;
+    if (!whole) {
+      plat::PrintError(app, "--ticks-out " + a.ticksOut + ": the ticks could not all be written");
+      if (!stopped && dayCount > 0 && c.ticks > 0) return kExitFailed;
+    } else if (stopped && c.ticks > 0) {
+      plat::PrintError(app, "--ticks-out: the ticks replayed before the stop went to " + a.ticksOut);
+    }
+  } else if (c.out != nullptr) {
     const bool closed = std::fclose(c.out) == 0;
     std::error_code ec;
     if (dayCount == 0 || c.ticks == 0) {

@@ -6,9 +6,13 @@
 // first in first out; a new user's mistakes get one clear message each.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "../../../../framework/marketdata/tests/sample_week_fixture.h"
 #include "platform/fileio.h"
@@ -193,6 +198,41 @@ TEST_F(ReplayCommand, ANewUsersMistakesEachGetOneClearMessage) {
   }
   EXPECT_FALSE(fs::exists(work.path() + "/none.dat"));
   EXPECT_FALSE(fs::exists(work.path() + "/none.dat.partial"));
+}
+
+// A --ticks-out that is no plain file (a FIFO here; /dev/null alike) gets
+// the ticks written into it and stays what it is: no plain file takes its
+// place, and no ".partial" file is left beside it.
+TEST_F(ReplayCommand, TicksOutIntoAFifoAreWrittenThroughItAndTheFifoStays) {
+  const std::string fifo = work.path() + "/ticks.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  // Opened first without blocking, so the replay's open finds a reader; drained
+  // as the replay writes (a FIFO holds a few pages only).
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  std::atomic<bool> ended{false};
+  std::string received;
+  std::thread drain([&] {
+    char buffer[65536];
+    for (;;) {
+      const bool last = ended.load();
+      const ssize_t n = ::read(reader, buffer, sizeof buffer);
+      if (n > 0) {
+        received.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (last) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const auto run = Replay({"--codes", "rb2505", "--from", "20250303", "--to", "20250303", "--ticks-out", fifo});
+  ended = true;
+  drain.join();
+  ::close(reader);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO was replaced";
+  EXPECT_FALSE(fs::exists(fifo + ".partial"));
+  EXPECT_EQ(received.size(), Read(ServerFile("rb2505", "20250303")).size());
 }
 
 // A day whose file cannot be had replays no tick: with the servers down the
