@@ -263,7 +263,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < values.size(); ++i) p.strPolicyVar += (i ? "/" : "") + Str_Format("%.10g", values[i]);
     modelIndex = Modal_CreatModal(p);
     if (modelIndex < 0) {
-      plat::PrintError(app, std::string(kTextModuleMissing) + " (" + a.strategy + ")");
+      // Found and listed, the module did not load: said as the back-test says it.
+      plat::PrintError(app, modelIndex == -2 ? std::string(kTextOtherEngine) + " (" + a.strategy + ")"
+                                             : std::string(kTextModuleMissing) + " (" + a.strategy + ": 策略 " +
+                                                   display + " 的模块无法加载)");
       return kExitFailed;
     }
     Modal_InitAllModalForTickreel();

@@ -173,6 +173,9 @@ TEST_F(ReplayCommand, MaCrossFillsAtReplayedPricesAndItsClosedProfitIsItsFillsPa
 }
 
 TEST_F(ReplayCommand, ANewUsersMistakesEachGetOneClearMessage) {
+  // A module file that is there but no module: it does not load, which is not "missing".
+  const std::string broken = work.path() + "/broken.so";
+  ASSERT_TRUE(plat::WriteFileAtomic(broken, "\x7f" "ELF and nothing more"));
   const struct {
     std::vector<std::string> args;
     int status;
@@ -186,6 +189,8 @@ TEST_F(ReplayCommand, ANewUsersMistakesEachGetOneClearMessage) {
       {{"--codes", "rb2505", "--from", "20250303", "--to", "20250307", "--strategy", build->path() + "/MaCross.so",
         "--cycle", "2s"},
        2, "--cycle 2s: bars of seconds come in multiples of 5"},
+      {{"--codes", "rb2505", "--from", "20250303", "--to", "20250307", "--strategy", broken, "--cycle", "1f"}, 1,
+       "指标不存在,请确认! (" + broken + ": 策略 broken 的模块无法加载)"},
       // Nothing replayed: no ticks file is left behind.
       {{"--codes", "rb2505", "--from", "20250308", "--to", "20250309", "--ticks-out", work.path() + "/none.dat"}, 3,
        "no tick data for rb2505 from 20250308 to 20250309"},
