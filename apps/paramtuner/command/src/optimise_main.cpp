@@ -259,7 +259,9 @@ int main(int argc, char** argv) {
   ComposeOptimise(OnInterrupt);
 
   if (!engine.StartOptimize(settings, run.from, run.to, context.capital, !run.ticks)) {
-    plat::PrintError(app, engine.LastError());
+    // A module that does not load is named by the --strategy given and the
+    // strategy's own name, not by the name it is listed under for this run.
+    plat::PrintError(app, args.strategy + ": " + Str_ReplaceAll(engine.LastError(), name, display));
     return kExitFailed;
   }
   std::fprintf(stderr, "%u combinations on %d runners\n", accepted, engine.WorkerCount());

@@ -167,6 +167,10 @@ TEST_F(OptimiseCommand, ANewUsersMistakesEachGetOneClearMessage) {
       {with({"--capital", "0"}), "初始资金需大于0！"},
       {{"--strategy", "NoSuchStrategy", "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307"},
        "指标不存在,请确认!"},
+      // There, but no module: named by the file and the strategy's name.
+      {{"--strategy", work.path() + "/broken.so", "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to",
+        "20250307"},
+       work.path() + "/broken.so: 策略 broken 的模块无法加载"},
       {with({"--range", "Fast=3:7:2", "--range", "Fast=4:8:2"}),
        "--range Fast: given twice; give each parameter one --range"},
       // Cycles the run could build no bars of, or would be handed minute bars for.
@@ -182,6 +186,7 @@ TEST_F(OptimiseCommand, ANewUsersMistakesEachGetOneClearMessage) {
        "--out " + work.path() + "/afile/results: cannot make the folder"},
   };
   Write(work.path() + "/afile", "");
+  Write(work.path() + "/broken.so", "\x7f" "ELF and nothing more");
   for (const auto& c : cases) {
     const auto run = Run("optimise", c.args);
     EXPECT_NE(run.status, 0) << c.message;
