@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "foundation/text.h"
+#include "platform/cli.h"
 
 namespace Paramtuner {
 
@@ -35,7 +36,9 @@ char UnitLetter(int seconds) {
 }  // namespace
 
 void AddOptimiseOptions(CLI::App& app, OptimiseArgs& args) {
-  app.add_option("--dir", args.dir, "installation folder (default: the program's own)");
+  // A folder that is not there would be made as an empty installation, and
+  // the run would then fail for want of its contract files.
+  app.add_option("--dir", args.dir, "installation folder (default: the program's own)")->check(plat::kExistingDir);
   app.add_option("--server", args.server, "history service HOST:PORT (default: the installation's setting)");
   app.add_option("--tick-server", args.tickServer,
                  "tick-data service HOST:PORT (trade dates, tick files; default: the --server host, port 9018)");

@@ -195,6 +195,15 @@ TEST_F(OptimiseCommand, ANewUsersMistakesEachGetOneClearMessage) {
   }
   EXPECT_TRUE(fs::is_empty(out)) << "no file touched";
 
+  // An installation folder that is not there is named, and not made.
+  const std::string none = work.path() + "/no-installation";
+  auto elsewhere = Week(module);
+  elsewhere.insert(elsewhere.begin(), {"--dir", none, "--server", serverAddress, "--tick-server", tickAddress});
+  const auto noDir = plat::RunProgramCaptured(suitetest::BuiltProgram("optimise"), elsewhere);
+  EXPECT_EQ(noDir.status, 2) << noDir.err;
+  EXPECT_NE(noDir.err.find("--dir: Directory does not exist: " + none), std::string::npos) << noDir.err;
+  EXPECT_FALSE(fs::exists(none));
+
   const auto bare = plat::RunProgramCaptured(suitetest::BuiltProgram("optimise"), {});
   EXPECT_NE(bare.status, 0);
   EXPECT_NE(bare.err.find("Usage: optimise"), std::string::npos) << bare.err;
