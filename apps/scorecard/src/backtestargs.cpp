@@ -8,6 +8,7 @@
 
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
+#include "platform/cli.h"
 
 namespace {
 
@@ -68,7 +69,9 @@ bool ParseBacktestCycle(const std::string& text, int& count, int& unitSeconds) {
 }
 
 BacktestCommandLine::BacktestCommandLine(CLI::App& app) : m_app(app) {
-  app.add_option("--dir", m_plain.dir, "installation folder (default: the program's own)");
+  // A folder that is not there is misuse: the run would make an empty
+  // installation there and find no data in it.
+  app.add_option("--dir", m_plain.dir, "installation folder (default: the program's own)")->check(plat::kExistingDir);
   app.add_option("--server", m_plain.server, "history service HOST:PORT (default: the installation's setting)");
   app.add_option("--tick-server", m_plain.tickServer,
                  "tick-data service HOST:PORT (trade dates, tick files; default: the --server host, port 9018)");

@@ -1,6 +1,10 @@
 #include "scorecard/backtestargs.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
@@ -53,6 +57,28 @@ TEST(BacktestArgs, OptionsAfterAStrategyBelongToIt) {
   EXPECT_EQ(SourceOf(s[0].strategy), StrategySource::Formula);
   EXPECT_EQ(SourceOf(s[1].strategy), StrategySource::Module);
   EXPECT_EQ(SourceOf(s[2].strategy), StrategySource::Script);
+}
+
+// An installation folder that is not there is refused while the command
+// line is read: nothing is made in its place.
+TEST(BacktestArgs, TheInstallationFolderMustBeThere) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("backtestargs-dir-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::vector<std::string> strategy = {"--strategy", "S", "--code", "x", "--cycle", "1f"};
+  auto with = [&](const std::string& dir) {
+    std::vector<std::string> words = {"--dir", dir};
+    words.insert(words.end(), strategy.begin(), strategy.end());
+    return Parse(words);
+  };
+  EXPECT_TRUE(with(folder.string()).parsed);
+  const std::filesystem::path missing = folder / "not-there";
+  EXPECT_FALSE(with(missing.string()).parsed);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  const std::filesystem::path file = folder / "a-file";
+  std::ofstream(file) << "x";
+  EXPECT_FALSE(with(file.string()).parsed);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(BacktestArgs, MisusesAreNamed) {
