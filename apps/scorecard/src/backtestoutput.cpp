@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <type_traits>
 
@@ -292,12 +293,12 @@ class Cell {
   char m_buffer[kReportFixedRoom];
 };
 
-// The 21 cells of a paired trade, in PairedHeaders' order, each handed to
-// `out` as it is made (valid during the call).
+// The 21 cells of a paired trade of the strategy `name`, in PairedHeaders'
+// order, each handed to `out` as it is made (valid during the call).
 template <typename Out>
-void PairedCells(const ClosedTrade& c, ReportTimeText& times, Out&& out) {
+void PairedCells(std::string_view name, const ClosedTrade& c, ReportTimeText& times, Out&& out) {
   Cell cell;
-  out(std::string_view(c.name));
+  out(name);
   out(std::string_view(c.contract));
   out(std::string_view(PairedSide(c)));
   out(times.Format(c.closeTime));
@@ -320,10 +321,10 @@ void PairedCells(const ClosedTrade& c, ReportTimeText& times, Out&& out) {
   out(cell.Fixed(c.runningReturnRate, 6));
 }
 
-std::vector<std::string> PairedFields(const ClosedTrade& c, ReportTimeText& times) {
+std::vector<std::string> PairedFields(std::string_view name, const ClosedTrade& c, ReportTimeText& times) {
   std::vector<std::string> fields;
   fields.reserve(21);
-  PairedCells(c, times, [&](std::string_view v) { fields.emplace_back(v); });
+  PairedCells(name, c, times, [&](std::string_view v) { fields.emplace_back(v); });
   return fields;
 }
 
@@ -356,8 +357,28 @@ ReportRecord BookStrategy(const BacktestStrategyOutput& s, const EvaluationSetti
   return record;
 }
 
+// The name each strategy goes under in the files, by its index: its own, or
+// "name #2", "name #3", ... when a strategy with results before it has taken
+// it (one strategy run on two cycles or contracts), so that every file tells
+// their rows apart by the same names. Only strategies with results take a
+// name: they alone have rows.
+std::vector<std::string> FileNames(const BacktestOutput& output) {
+  std::vector<std::string> names;
+  names.reserve(output.strategies.size());
+  std::set<std::string> taken;
+  for (const BacktestStrategyOutput& s : output.strategies) {
+    std::string name = s.strategy.name;
+    if (s.result.hasResult) {
+      for (int k = 2; taken.count(name) != 0; ++k) name = s.strategy.name + " #" + std::to_string(k);
+      taken.insert(name);
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
 // The strategies' report records, one per strategy with results, under
-// names made unique ("name", "name #2", ...), with the strategy they book.
+// their FileNames, with the strategy they book.
 struct BookedStrategy {
   std::string name;
   const BacktestStrategyOutput* strategy = nullptr;
@@ -370,12 +391,11 @@ struct BookedStrategy {
 std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts,
                                             const EarlyBooking* early = nullptr) {
   std::vector<BookedStrategy> records;
+  std::vector<std::string> names = FileNames(output);
   for (std::size_t i = 0; i < output.strategies.size(); ++i) {
     const BacktestStrategyOutput& s = output.strategies[i];
     if (!s.result.hasResult) continue;
-    std::string name = s.strategy.name;
-    for (int k = 2; std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.name == name; }); ++k)
-      name = s.strategy.name + " #" + std::to_string(k);
+    std::string name = std::move(names[i]);
     std::optional<EarlyRecord> booked = early != nullptr && *early ? (*early)(i, s) : std::nullopt;
     if (booked)
       records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages), true});
@@ -1113,9 +1133,11 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     std::vector<double> values;
   };
   std::vector<Series> shown;
-  for (const BacktestStrategyOutput& s : output.strategies) {
+  const std::vector<std::string> names = FileNames(output);
+  for (std::size_t i = 0; i < output.strategies.size(); ++i) {
+    const BacktestStrategyOutput& s = output.strategies[i];
     if (!s.result.hasResult) continue;
-    Series series{&s.strategy.name, {}, {}};
+    Series series{&names[i], {}, {}};
     series.times.reserve(s.bars.size());
     if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
       const double pointMoney = facts->Terms(s.strategy.code).onePriceMoney;
@@ -1277,12 +1299,13 @@ std::string FormatGridTable(const BacktestOutput& output) {
 }
 
 std::string CombinationMemberNames(const BacktestOutput& output, std::span<const int> members) {
-  std::string names;
+  const std::vector<std::string> names = FileNames(output);
+  std::string text;
   for (int r : members) {
     if (r < 1 || static_cast<std::size_t>(r) > output.strategies.size()) continue;
-    names += (names.empty() ? "" : " + ") + output.strategies[static_cast<std::size_t>(r - 1)].strategy.name;
+    text += (text.empty() ? "" : " + ") + names[static_cast<std::size_t>(r - 1)];
   }
-  return names;
+  return text;
 }
 
 std::string CombinationsCsv(const BacktestOutput& output, const CombinationSearch& search) {
@@ -1356,9 +1379,9 @@ void AppendTradesCsvRow(std::string& out, std::string_view strategy, const Evalu
   out += '\n';
 }
 
-void AppendPairedCsvRow(std::string& out, const ClosedTrade& trade, ReportTimeText& times) {
+void AppendPairedCsvRow(std::string& out, std::string_view strategy, const ClosedTrade& trade, ReportTimeText& times) {
   bool first = true;
-  PairedCells(trade, times, [&](std::string_view v) {
+  PairedCells(strategy, trade, times, [&](std::string_view v) {
     if (!first) out += ',';
     first = false;
     AppendCsv(out, v);
@@ -1372,15 +1395,17 @@ namespace {
 // there; each strategy's rows made in parts side by side. Any thread.
 void TradesCsvTo(const BacktestOutput& output, const PutText& put, const WrittenRows& written = {}) {
   if (!written.head) put(IncompleteLine(output) + TradesCsvHead());
+  const std::vector<std::string> names = FileNames(output);
   for (std::size_t k = 0; k < output.strategies.size(); ++k) {
     const BacktestStrategyOutput& s = output.strategies[k];
+    const std::string& name = names[k];
     const std::size_t from = k == 0 ? std::min(written.trades, s.result.trades.size()) : 0;
     // Each strategy's rows in parts side by side, joined in order.
-    auto parts = TextInParts(s.result.trades.size() - from, 8192, [&s, from](std::size_t a, std::size_t b) {
+    auto parts = TextInParts(s.result.trades.size() - from, 8192, [&s, &name, from](std::size_t a, std::size_t b) {
       std::string text;
       const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result, from + a, from + b);
       text.reserve(rows.size() * 96);
-      for (const EvaluationTradeRow& row : rows) AppendTradesCsvRow(text, s.strategy.name, row);
+      for (const EvaluationTradeRow& row : rows) AppendTradesCsvRow(text, name, row);
       return text;
     });
     for (auto& part : parts) put(part.get());
@@ -1398,11 +1423,12 @@ void PairedCsvTo(const BacktestOutput& output, const std::vector<BookedStrategy>
     const std::vector<ClosedTrade>& trades = b.record.closedTrades;
     const std::size_t from =
         b.strategy == &output.strategies.front() ? std::min(written.paired, trades.size()) : 0;
-    auto parts = TextInParts(trades.size() - from, 4096, [&trades, from](std::size_t a, std::size_t b) {
+    const std::string& name = b.name;
+    auto parts = TextInParts(trades.size() - from, 4096, [&trades, &name, from](std::size_t a, std::size_t b) {
       std::string csv;
       csv.reserve((b - a) * 200);
       ReportTimeText times;
-      for (std::size_t i = from + a; i < from + b; ++i) AppendPairedCsvRow(csv, trades[i], times);
+      for (std::size_t i = from + a; i < from + b; ++i) AppendPairedCsvRow(csv, name, trades[i], times);
       return csv;
     });
     for (auto& part : parts) put(part.get());
@@ -1444,8 +1470,11 @@ std::string EquityCsv(const BacktestOutput& output) {
       csv += '\n';
     }
   };
-  for (const BacktestStrategyOutput& s : output.strategies)
-    if (s.result.hasResult) add(s.strategy.name, s.result.netCurve, output.settings.capital);
+  const std::vector<std::string> names = FileNames(output);
+  for (std::size_t i = 0; i < output.strategies.size(); ++i) {
+    const BacktestStrategyOutput& s = output.strategies[i];
+    if (s.result.hasResult) add(names[i], s.result.netCurve, output.settings.capital);
+  }
   if (output.group.hasResult)
     add("组合结果", output.group.curve, static_cast<double>(output.settings.capital) * output.group.strategies);
   return csv;
@@ -1500,9 +1529,11 @@ std::string ChartSection(const BacktestOutput& output, const ContractFacts& fact
 std::string ProbabilitySection(const BacktestOutput& output, const ContractFacts& facts) {
   std::string html;
   html += "<h2>概率分析</h2>\n";
-  for (const BacktestStrategyOutput& s : output.strategies) {
+  const std::vector<std::string> names = FileNames(output);
+  for (std::size_t i = 0; i < output.strategies.size(); ++i) {
+    const BacktestStrategyOutput& s = output.strategies[i];
     if (!s.result.hasResult) continue;
-    html += "<h3>" + HtmlEscape(s.strategy.name) + "</h3>\n";
+    html += "<h3>" + HtmlEscape(names[i]) + "</h3>\n";
     if (s.bars.empty()) {
       html += "<p>没有K线数据</p>\n";
       continue;
@@ -1595,7 +1626,7 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
     for (const ClosedTrade& c : b.record.closedTrades) {
       const std::size_t at = index++;
       if (cut && at >= kReportTradesShown && at < total - kReportTradesShown) continue;
-      auto f = PairedFields(c, times);
+      auto f = PairedFields(b.name, c, times);
       const auto [best, worst] = Excursions(c, std::trunc(pointMoney));
       paired.push_back({f[0], f[1], f[2], f[4], f[6], f[3], f[9], f[18], f[12], f[14], Num(c.openFee + c.closeFee),
                         f[16], best, worst});

@@ -194,9 +194,9 @@ void BookingStream::WriteRows() {
   const std::vector<ClosedTrade>& closed = m_report.Record().closedTrades;
   const auto trades = std::make_shared<const std::vector<ClosedTrade>>(
       closed.begin() + static_cast<std::ptrdiff_t>(m_rows.pairedRows), closed.end());
-  m_pairedWriter->Hand([trades](std::string& text) {
+  m_pairedWriter->Hand([this, trades](std::string& text) {
     ReportTimeText times;
-    for (const ClosedTrade& trade : *trades) AppendPairedCsvRow(text, trade, times);
+    for (const ClosedTrade& trade : *trades) AppendPairedCsvRow(text, m_rows.name, trade, times);
   });
   m_closingWriter->Hand([this, trades, index = m_rows.pairedRows](std::string&) {
     AppendClosingEntries(m_rows.closingList, *trades, index);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <tuple>
 
@@ -99,6 +100,44 @@ TEST(BacktestOutput, FilesCarryTradesClosedPairsAndCurves) {
   EXPECT_EQ(equity[0], "策略,时间,累计净盈亏,权益,回撤");
   EXPECT_EQ(equity[2], "A,2025-03-04 10:00:00,-115.00,99885.00,210.00");
   EXPECT_EQ(equity[7], "组合结果,2025-03-05 10:00:00,285.00,200285.00,95.00");
+}
+
+// One strategy run on two cycles: the second one with results goes under
+// "A #2" in every file, as report.json names it, so its rows stay apart; a
+// strategy without results takes no name.
+TEST(BacktestOutput, AStrategyRunTwiceGoesUnderOneNameInEveryFile) {
+  const auto facts = Facts();
+  BacktestOutput out;
+  out.settings = Settings();
+  EvaluationStrategy second = StrategyB();
+  second.name = "A";
+  out.strategies.push_back({{"A", "rb2505", 30, 1, {}}, {}, {}, {}});
+  out.strategies.push_back({StrategyA(), {}, {}, {}});
+  out.strategies.push_back({second, {}, {}, {}});
+  CalBacktestResults(out, facts);
+  ASSERT_FALSE(out.strategies[0].result.hasResult);
+  std::map<std::string, std::string> files;
+  for (OutputFile& f : BacktestFiles(out, facts)) files[f.name] = std::move(f.content);
+  // Rows per first field: the fixture's fills, closed trades and closes.
+  const struct {
+    const char* file;
+    std::map<std::string, int> rows;
+  } cases[] = {{"trades.csv", {{"策略", 1}, {"A", 4}, {"A #2", 4}}},
+               {"paired.csv", {{"策略", 1}, {"A", 2}, {"A #2", 2}}},
+               {"equity.csv", {{"策略", 1}, {"A", 2}, {"A #2", 2}, {"组合结果", 3}}}};
+  for (const auto& c : cases) {
+    std::map<std::string, int> rows;
+    for (const std::string& line : Lines(files[c.file])) ++rows[line.substr(0, line.find(','))];
+    EXPECT_EQ(rows, c.rows) << c.file;
+  }
+  Json::Value report;
+  ASSERT_TRUE(Json::Reader().parse(files["report.json"], report));
+  EXPECT_EQ(report["策略"].getMemberNames(), (std::vector<std::string>{"A", "A #2"}));
+  const std::string& html = files["report.html"];
+  for (const char* shown : {"<h3>A #2</h3>", "<td>A #2</td>", "data-name=\"A #2\"", "<h2>报告 · A #2</h2>"})
+    EXPECT_NE(html.find(shown), std::string::npos) << shown;
+  const int members[] = {2, 3};
+  EXPECT_EQ(CombinationMemberNames(out, members), "A + A #2");
 }
 
 TEST(BacktestOutput, ReportIsSelfContainedEscapedAndMarksTheDeepestDrawdown) {

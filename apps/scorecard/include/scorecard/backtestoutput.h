@@ -164,7 +164,9 @@ std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, co
                                       const ContractFacts& facts);
 
 // The files' texts. A run that ended early carries "未完成: why" on the first
-// line of each CSV file.
+// line of each CSV file. A strategy with results whose name one before it
+// took goes under "name #2", "name #3", ... in every file (as in
+// ReportPages), so the rows of one strategy run on two cycles stay apart.
 // trades.csv: the trade list, oldest first, profit cells on closes only.
 std::string TradesCsv(const BacktestOutput& output);
 // paired.csv: PairedTrades of every strategy.
@@ -174,7 +176,7 @@ std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts);
 std::string TradesCsvHead();
 std::string PairedCsvHead();
 void AppendTradesCsvRow(std::string& out, std::string_view strategy, const EvaluationTradeRow& row);
-void AppendPairedCsvRow(std::string& out, const ClosedTrade& trade, ReportTimeText& times);
+void AppendPairedCsvRow(std::string& out, std::string_view strategy, const ClosedTrade& trade, ReportTimeText& times);
 // equity.csv: per close the cumulative net, the equity and the drawdown from
 // the running peak, whose deepest point is 最大回撤资金.
 std::string EquityCsv(const BacktestOutput& output);
