@@ -22,7 +22,7 @@ IndicatorInfo* Pm_GetIndicatorInfo(PolicyOwnerKey key, int index) {
   Log_Default("Pm_GetIndicatorInfo", "指标名称%s", block->name);
   if (e->formula != nullptr) {
     Pm_FillIndicatorLines(*block, *e->formula, e->policyId);
-    Pm_FillIndicatorParams(*block, *e->formula, Pm_ModuleFilePath(e->strPolicyDll));
+    Pm_FillIndicatorParams(*block, *e->formula, Pm_ModuleFileOnDisk(e->strPolicyDll));
     if (e->exports.FormulaClear != nullptr) e->exports.FormulaClear(e->formula);
   }
   block->indicatorID = index;

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "foundation/indicators.h"
+#include "foundation/install.h"
 #include "foundation/text.h"
+#include "platform/json.h"
 #include "settings/strategysettings.h"
 
 namespace {
@@ -73,13 +76,39 @@ void Pm_FillIndicatorLines(IndicatorInfo& info, FormulaBase& formula, int policy
     line->colourBarVecPtr = &store.GetColorBars(policyId);
 }
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// "strParam" of a module's property file ("" without one). A file below the
+// installation is read as the settings files are; one elsewhere (beside a
+// module of a run) straight from where it is.
+std::string PropertyParamText(const std::string& modulePath) {
+  const fs::path property = File_ModulePropertyFile(modulePath);
+  const fs::path install = fs::path(File_GetInstallDir()).lexically_normal();
+  const fs::path full = property.is_absolute() ? property.lexically_normal() : fs::path(File_GetFullPath(property));
+  std::error_code ec;
+  if (!fs::is_regular_file(full, ec)) return {};
+  const fs::path below = full.lexically_relative(install);
+  if (!below.empty() && *below.begin() != "..") {
+    PreviewKlineCfg cfg;
+    CPreviewKlineFileToJson file;
+    file.LoadFile(PreviewKlineKeyTable, below.string(), &cfg);
+    return cfg.strParam;
+  }
+  std::string text;
+  Json::Value root;
+  if (!File_ReadFileToString(text, full.string()) || !plat::ParseJsonObject(text, root)) return {};
+  const Json::Value& param = root["strParam"];
+  return param.isString() || param.isNumeric() ? param.asString() : std::string();
+}
+
+}  // namespace
+
 void Pm_FillIndicatorParams(IndicatorInfo& info, const FormulaBase& formula, const std::string& modulePath) {
   std::vector<double> values = formula.m_VarVec;
   if (!modulePath.empty()) {
-    PreviewKlineCfg cfg;
-    CPreviewKlineFileToJson file;
-    file.LoadFile(PreviewKlineKeyTable, File_ModulePropertyFile(modulePath), &cfg);
-    std::vector<double> fromFile = PreviewKline_ParseParams(cfg.strParam);
+    std::vector<double> fromFile = PreviewKline_ParseParams(PropertyParamText(modulePath));
     // Too few values cannot fill the parameters: the module's defaults stay.
     if (!fromFile.empty() && fromFile.size() >= formula.m_strVarVec.size()) values = std::move(fromFile);
   }

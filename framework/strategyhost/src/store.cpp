@@ -191,6 +191,11 @@ bool IsRunModulePath(const std::string& path) {
 }
 }  // namespace
 
+std::string Pm_ModuleFileOnDisk(const std::string& modulePath) {
+  std::lock_guard guard(Pm_HostLock());
+  return IsRunModulePath(modulePath) ? modulePath : File_GetInstallDir() + Pm_ModuleFilePath(modulePath);
+}
+
 std::string Pm_ModulePathOfName(const std::string& name) {
   {
     std::lock_guard guard(Pm_HostLock());
@@ -237,7 +242,7 @@ std::shared_ptr<formula::FormulaModule> LoadPrivateModule(const std::string& pat
   {
     std::lock_guard guard(Pm_HostLock());
     options.copyFolder = S().copyFolder;
-    file = IsRunModulePath(path) ? path : File_GetInstallDir() + Pm_ModuleFilePath(path);
+    file = Pm_ModuleFileOnDisk(path);
   }
   std::string error;
   std::shared_ptr<formula::FormulaModule> module = formula::FormulaModule::Load(file, options, error);

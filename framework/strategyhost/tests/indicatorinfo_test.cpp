@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common.h"
+#include "platform/fileio.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -77,6 +80,38 @@ TEST(IndicatorParams, PropertyFileValuesWinWhenTheyFillEveryParameter) {
   Pm_FillIndicatorParams(info, f, "system/formula/standard/None.so");
   EXPECT_EQ(info.nArryParSize, 2);
   EXPECT_EQ(info.arryPar[1].par, 20);
+}
+
+// A module given by its absolute path (a run's own build, a file the user
+// names) has its property file beside it, wherever that is; reading the
+// parameters makes no file, neither there nor below the installation.
+TEST(IndicatorParams, APropertyFileBesideAModuleOutsideTheInstallationIsReadAndNoneIsMade) {
+  suitetest::TempInstallDir dir;
+  suitetest::TempDir outside;
+  SampleFormula f;
+  f.m_strVarVec = {"N", "M"};
+  f.m_VarVec = {5, 20};
+  const std::string module = outside.path() + "/build0/Cross.so";
+  std::filesystem::create_directories(outside.path() + "/build0");
+  IndicatorInfo info;
+  Pm_FillIndicatorParams(info, f, module);
+  EXPECT_EQ(info.arryPar[0].par, 5);
+  EXPECT_EQ(info.arryPar[1].par, 20);
+  EXPECT_FALSE(std::filesystem::exists(outside.path() + "/build0/Cross.json"));
+  EXPECT_FALSE(dir.exists(outside.path().substr(1)))
+      << "the absolute path was taken as one below the installation";
+  Pm_FillIndicatorParams(info, f, "system/formula/standard/None.so");
+  EXPECT_FALSE(dir.exists("system/formula/standard/None.json"));
+
+  plat::WriteFileAtomic(outside.path() + "/build0/Cross.json", R"({"strParam":"7/40"})");
+  Pm_FillIndicatorParams(info, f, module);
+  EXPECT_EQ(info.arryPar[0].par, 7);
+  EXPECT_EQ(info.arryPar[1].par, 40);
+  // An absolute path below the installation reads the installation's file.
+  dir.write("system/formula/standard/Cross.json", R"({"strParam":"11/31"})");
+  Pm_FillIndicatorParams(info, f, dir / "system/formula/standard/Cross.so");
+  EXPECT_EQ(info.arryPar[0].par, 11);
+  EXPECT_EQ(info.arryPar[1].par, 31);
 }
 
 TEST(DrawStore, RecordsByKeyAndTime) {

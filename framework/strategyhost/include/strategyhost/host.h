@@ -131,6 +131,9 @@ void Pm_SetModuleAppFolder(const std::string& folder);
 // A module path as it lies below the installation folder: '\' read as '/',
 // no leading separator, ".dll" named ".so".
 std::string Pm_ModuleFilePath(const std::string& modulePath);
+// The file a module path names on the disk: a module listed for this run
+// (Pm_RegisterRunModule) as it stands, any other below the installation folder.
+std::string Pm_ModuleFileOnDisk(const std::string& modulePath);
 // The module path of an indicator or strategy name (the demo module and
 // "K线" are not in the catalogue); "" when the name is unknown.
 std::string Pm_ModulePathOfName(const std::string& name);

@@ -31,7 +31,9 @@ void Pm_RemoveIndicatorInfoById(int policyId, const IndicatorInfo* info);
 void Pm_FillIndicatorLines(IndicatorInfo& info, FormulaBase& formula, int policyId);
 // The parameters: names of the formula, values of the module's property
 // file "strParam" ("5/20") when it holds one value per parameter, else the
-// formula's own values. `modulePath` is relative to the installation folder.
+// formula's own values. `modulePath` is relative to the installation folder
+// or absolute (a module of a run, anywhere); the property file lies beside
+// it. Only read: a module without one keeps its own values and gets none.
 void Pm_FillIndicatorParams(IndicatorInfo& info, const FormulaBase& formula, const std::string& modulePath);
 // Restyle the first line of that name of the id's block (width, style, flag).
 void Pm_SetIndicatorLineStyle(int policyId, const std::string& line, int width, int style, int flag);
