@@ -55,6 +55,8 @@
 //   them (with --debug the declared and hoisted ones stay members: the
 //   trace's printfInlineVar reads them). Text, series, arrays and globals
 //   stay members;
+// - array elements are read and written through the class's static member
+//   ArrayCell_syntaxtag (kArrayCell), written into a class that uses them;
 // - the generated classes (the formula's and its functions') are final, so
 //   their virtual methods are called directly, and InitVar, which only
 //   Calculate's first statement calls, is always inlined there;

@@ -484,7 +484,8 @@ void Compiler::TranslateSubscript(SyntaxNode& node, const std::string& d) {
     text = MakeSeriesAccess(t, c, i, false);
     node.nValueType = ElementTypeOf(t);
   } else if (IsArrayType(t) || t == kBoolArrayRef || t == kNumericArrayRef || t == kStringArrayRef) {
-    text = c + "[" + i + "]";
+    text = std::string(kArrayCell) + "(" + c + "," + i + ")";
+    maker_.UseArrayCells();
     node.nValueType = ElementTypeOf(t);
     node.bVariable = true;
   } else if (t == 0 && IsDataMember(c)) {

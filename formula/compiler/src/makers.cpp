@@ -286,6 +286,7 @@ std::string VarMaker::MakeInitVar() const {
 // ---- TB2CPPMaker ------------------------------------------------------------
 
 void TB2CPPMaker::Reset() {
+  arrayCells_ = false;
   timeKeys_.clear();
   indicators_.clear();
   funs_.Reset();
@@ -323,8 +324,8 @@ std::string TB2CPPMaker::MakeHeader() {
   BuildParts();
   std::string out = MakeHead();
   if (kind_ != 1) out += MakeUserFunctionClasses();
-  out += MakeOutputVar() + params_.GetText() + vars_.GetText() + funs_.GetText() + MakeClearFormulaData();
-  out += MakeConstructor() + MakeDestructor() + MakeSetFormulaName() + MakeCalculateDecl() + "};\n";
+  out += MakeOutputVar() + params_.GetText() + vars_.GetText() + funs_.GetText() + MakeArrayCell();
+  out += MakeClearFormulaData() + MakeConstructor() + MakeDestructor() + MakeSetFormulaName() + MakeCalculateDecl() + "};\n";
   return out;
 }
 
@@ -338,6 +339,17 @@ std::string TB2CPPMaker::MakeHead() const {
     out += "class " + className_ + " final:public FunTemplate\n";
   }
   return out + "{\n";
+}
+
+std::string TB2CPPMaker::MakeArrayCell() const {
+  if (!arrayCells_) return {};
+  const std::string e = "Element_syntaxtag";
+  return "public:\n" + T1 + "template<class " + e + "> static " + e + "& " + kArrayCell + "(std::vector<" + e +
+         ">& a,Numeric i)\n" + T1 + "{\n" + T2 +
+         "if(i>=0 && i<static_cast<Numeric>(a.size())) return a[static_cast<size_t>(i)];\n" + T2 +
+         "static thread_local " + e + " scratch;\n" + T2 + "if constexpr(std::is_same_v<" + e +
+         ",Numeric>) scratch=std::numeric_limits<Numeric>::quiet_NaN(); else scratch=" + e + "();\n" + T2 +
+         "return scratch;\n" + T1 + "}\n";
 }
 
 std::string TB2CPPMaker::MakeUserFunctionClasses() const {

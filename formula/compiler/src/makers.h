@@ -137,6 +137,8 @@ class TB2CPPMaker {
   void SetEngineVersion(const std::string& v) { engineVer_ = v; }
   void SetUserFunctions(const std::vector<SyntaxFuncInfo>& f) { userFuncs_ = f; }
   void SetDebug(bool on) { debug_ = params_.debug = vars_.debug = on; }
+  // The class reads or writes array elements: it gets kArrayCell's member.
+  void UseArrayCells() { arrayCells_ = true; }
   bool Debug() const { return debug_; }
   ParamMaker& GetParamMaker() { return params_; }
   const ParamMaker& GetParamMaker() const { return params_; }
@@ -150,6 +152,7 @@ class TB2CPPMaker {
   std::string MakeHead() const;
   std::string MakeUserFunctionClasses() const;
   std::string MakeOutputVar() const;
+  std::string MakeArrayCell() const;
   std::string MakeClearFormulaData() const;
   std::string MakeConstructor() const;
   std::string MakeDestructor() const;
@@ -166,7 +169,15 @@ class TB2CPPMaker {
   int kind_ = 0;
   int returnType_ = 4;
   bool debug_ = false;
+  bool arrayCells_ = false;
 };
+
+// The member of a class through which its script reads and writes array
+// elements (a name no script can declare): an index outside the array, or
+// one that is no number, gives a scratch element that reads as invalid
+// (InvalidNumeric, False, an empty text) and drops what is written to it, so
+// a wrong index never reads or writes past the array.
+inline constexpr const char* kArrayCell = "ArrayCell_syntaxtag";
 
 // The local of Calculate that holds data source 0 (a name no script can declare).
 inline constexpr const char* kFirstDataLocal = "data0_syntaxtag";

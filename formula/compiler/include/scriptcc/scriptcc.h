@@ -108,6 +108,9 @@ struct QXPolicyEditCompile_OutParam {
 //   bars of a series, words of the data object, literals or expressions;
 //   array elements can be assigned; Break outside a loop is error 10 like
 //   Continue;
+// - an array element whose index lies outside the array (negative, past its
+//   end, not a number) reads as invalid (InvalidNumeric, False, an empty
+//   text), and a write to it is dropped; an index is cut to a whole number;
 // - names: besides functions, keywords and the reserved words (every C++20
 //   keyword and alternative operator spelling), a declared name must be a C++
 //   identifier (error 23) and none that the generated class or its headers
