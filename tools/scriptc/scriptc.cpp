@@ -4,8 +4,8 @@
 //           [--name NAME] [--chname TEXT] [--lib DIR] [--build] [--bound-series]
 //
 // Writes NAME.h and NAME.cpp into DIR (default: the current folder) and
-// prints each compile error on standard error as "SCRIPT:LINE: message",
-// LINE the file's own line also after Function blocks
+// prints each compile error on standard error as "SCRIPT:LINE: message", one
+// line each, LINE the file's own line also after Function blocks
 // (scriptcc::SetWholeScriptLines). --kind query compiles an indicator (kind
 // 0), formula a strategy model (kind 2, the default), function a user
 // function (kind 1). NAME must be a C++ identifier that is not a keyword nor
@@ -32,6 +32,24 @@ namespace {
 constexpr int kExitCompileErrors = 1;
 constexpr int kExitBuildFailed = 3;
 constexpr int kExitRefusedFile = 4;
+
+// A compiler message on one line: some messages carry the token they stopped
+// at between tabs and a line feed; each run of tabs, line feeds and carriage
+// returns becomes one blank, and none is left at the end.
+std::string OneLine(const std::string& message) {
+  std::string out;
+  bool blank = false;
+  for (const char ch : message) {
+    if (ch == '\t' || ch == '\n' || ch == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += ch;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -98,7 +116,7 @@ int main(int argc, char** argv) {
     std::string message = e.strMsg;
     const std::string& shown = in.strFormulaChName;
     if (message.rfind(shown, 0) == 0 && message.size() > shown.size()) message.erase(0, shown.size());
-    std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), e.nLine, message.c_str());
+    std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), e.nLine, OneLine(message).c_str());
   }
   if (errors != 0) return kExitCompileErrors;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "helpers.h"
 #include "platform/fileio.h"
@@ -40,6 +41,34 @@ TEST(Scriptc, WritesTheClassAndReportsErrors) {
   r = plat::RunProgramCaptured(scriptc, {blocks, "--class", "Blocks", "--out", dir.path()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(blocks + ":13: 未知标识符\"Nope\"\n"), std::string::npos) << r.err;
+}
+
+// Messages that carry the token they stopped at between tabs and line feeds
+// still take one line each: every line of standard error is one error.
+TEST(Scriptc, EachErrorTakesOneLine) {
+  suitetest::TempDir dir;
+  const std::string scriptc = scripttest::BuiltSuite() + "/scriptc";
+  const struct {
+    const char* script;
+    std::string line;  // the one line expected
+  } cases[] = {
+      {"Vars Numeric X;\nBegin\nX = 1 +;\nEnd\n", ":3: 意外标识符: ;"},
+      {"Vars Numeric X;\nBegin\nX = (1 + 2;\nEnd\n", ":3: 缺少符号-> )"},
+      {"Vars Numeric X;\nBegin\nX = 1;\n}\nX = 2;\nEnd\n", ":5: 函数体不完整"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.path() + "/s.txt";
+    std::ofstream(file) << c.script;
+    const auto r = plat::RunProgramCaptured(scriptc, {file, "--class", "S", "--out", dir.path()});
+    EXPECT_EQ(r.status, 1) << c.script;
+    EXPECT_NE(r.err.find(file + c.line + "\n"), std::string::npos) << r.err;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.rfind(file + ":", 0), 0u) << r.err;
+      EXPECT_EQ(line.find('\t'), std::string::npos) << r.err;
+      EXPECT_NE(line.back(), ' ') << r.err;
+    }
+  }
 }
 
 TEST(Scriptc, MisuseExitsTwoAndNamesTheFault) {
