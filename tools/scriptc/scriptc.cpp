@@ -10,7 +10,7 @@
 // 0), formula a strategy model (kind 2, the default), function a user
 // function (kind 1). NAME must be a C++ identifier that is not a keyword nor
 // a name the generated code uses (scriptcc::ClassNameFault).
-// With --build it then builds DIR/NAME.so with the installation's toolchain
+// With --build (not for a function) it then builds DIR/NAME.so with the installation's toolchain
 // (Formula_BuildModule: the build runner and buildpipe, the templates and the
 // static run-time under system/formula/) and prints what the build printed.
 // Exit status: 0 done, 1 compile errors (or the generated files could not be
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   app.add_option("--lib", lib, "folder of the function catalogue (default: the installation's)")
       ->check(plat::kExistingDir)
       ->type_name("DIR");
-  app.add_flag("--build", build, "build the module DIR/NAME.so after compiling");
+  app.add_flag("--build", build, "build the module DIR/NAME.so after compiling (a query or a formula)");
   app.add_flag("--bound-series", boundSeries,
                "keep a series whose every read is bounded as a ring of its newest values in evaluation runs");
   app.footer("Compile errors go to standard error as \"SCRIPT:LINE: message\".\n\n"
@@ -85,6 +85,11 @@ int main(int argc, char** argv) {
              "4 GiB: named, never opened).");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   const int nKind = kind == "function" ? 1 : kind == "query" ? 0 : 2;
+  // A function's class is only a part of the formulas that call it: it has no
+  // module of its own, and the toolchain would only list what it lacks.
+  if (build && nKind == 1)
+    return plat::UsageError(app, "--build: a function (--kind function) builds no module of its own; put it in a "
+                                 "Function ... EndFunction block of the formula that calls it and build that");
 
   // Only a regular file of at most 4 GiB is read: a FIFO would block the open, /dev/zero never end.
   if (auto refused = plat::RefusedDataFile(script, plat::kMaxDataFileBytes)) {
