@@ -40,7 +40,11 @@ bool IsValidFunctionName(const std::string& s) {
   return true;
 }
 
+// The script as UTF-8: a GBK text converted, the byte-order mark an editor
+// may put in front of a UTF-8 file dropped (it is no part of the script).
 std::string AsUtf8(const std::string& text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) return AsUtf8(text.substr(kByteOrderMark.size()));
   if (plat::IsValidUtf8(text)) return text;
   return plat::ConvertCodePage(text, plat::kCodePageGbk, plat::kCodePageUtf8);
 }

@@ -72,6 +72,23 @@ TEST(Driver, GbkScriptsAreAccepted) {
   ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
 }
 
+// A UTF-8 file saved with a byte-order mark in front compiles as without it,
+// and its errors keep their lines.
+TEST(Driver, AByteOrderMarkInFrontIsNoScriptText) {
+  const std::string bom = "\xEF\xBB\xBF";
+  auto r = Compile(bom + "Params\nNumeric N(3);\nVars Numeric S;\nBegin\nS = N;\nEnd\n");
+  ASSERT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
+  ASSERT_EQ(r.out.vecParam.size(), 1u);
+  EXPECT_EQ(r.out.vecParam[0].strName, "N");
+  r = Compile(bom + "Vars Numeric S;\nBegin\nS = Nope;\nEnd\n");
+  ASSERT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out.vecError[0].nCode, 12);
+  EXPECT_EQ(r.out.vecError[0].nLine, 3);
+  r = Compile(bom + "Function Numeric One\nBegin\nReturn 1;\nEnd\nEndFunction\n"
+                    "Vars Numeric S;\nBegin\nS = One();\nEnd\n");
+  EXPECT_EQ(r.rc, 0) << (r.first() ? r.first()->strMsg : "");
+}
+
 TEST(Driver, MalformedFunctionNameIsAnError) {
   auto r = Compile("Function Numeric F(x)\nBegin Return 1; End\nEndFunction\nBegin\nEnd\n");
   ASSERT_EQ(r.rc, 1);

@@ -5,7 +5,7 @@
 //
 // Texts are UTF-8. A script that is not valid UTF-8 is taken as GBK and
 // converted on entry; callers that keep GBK texts convert at their own file
-// boundary.
+// boundary. A byte-order mark in front of a script is dropped.
 #pragma once
 
 #include <string>
