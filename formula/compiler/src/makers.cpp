@@ -325,7 +325,8 @@ std::string TB2CPPMaker::MakeHeader() {
   std::string out = MakeHead();
   if (kind_ != 1) out += MakeUserFunctionClasses();
   out += MakeOutputVar() + params_.GetText() + vars_.GetText() + funs_.GetText() + MakeArrayCell();
-  out += MakeClearFormulaData() + MakeConstructor() + MakeDestructor() + MakeSetFormulaName() + MakeCalculateDecl() + "};\n";
+  out += MakeClearFormulaData() + MakeConstructor() + MakeDestructor() + MakeSetFormulaName() + MakeCalculateDecl();
+  out += "};\n";
   return out;
 }
 

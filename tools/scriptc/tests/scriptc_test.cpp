@@ -87,7 +87,8 @@ TEST(Scriptc, MisuseExitsTwoAndNamesTheFault) {
       {{good, "--class", "FormulaBase"}, "\"FormulaBase\" is a name the generated code uses"},
       {{good, "--class", "M", "--kind", "indicator"}, "--kind: indicator not in {function,query,formula}"},
       {{good, "--class", "M", "--out", dir.path() + "/none"}, "--out: Directory does not exist"},
-      {{good, "--class", "M", "--kind", "function", "--build"}, "--build: a function (--kind function) builds no module"},
+      {{good, "--class", "M", "--kind", "function", "--build"},
+       "--build: a function (--kind function) builds no module"},
   };
   for (const auto& c : cases) {
     const auto r = plat::RunProgramCaptured(scripttest::BuiltSuite() + "/scriptc", c.args);
