@@ -14,7 +14,7 @@
 // (Formula_BuildModule: the build runner and buildpipe, the templates and the
 // static run-time under system/formula/) and prints what the build printed.
 // Exit status: 0 done, 1 compile errors (or the generated files could not be
-// written), 2 misuse (unknown option, bad value, unreadable script), 3 build
+// written), 2 misuse (unknown option, bad value, unreadable or UTF-16 script), 3 build
 // failed (no module is left then), 4 the script refused (a path that is no
 // regular file, e.g. a FIFO or /dev/zero, or holds more than 4 GiB: named,
 // never opened).
@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
   std::string why;
   auto text = plat::ReadDataFile(script, plat::kMaxDataFileBytes, why);
   if (!text) return plat::UsageError(app, why);
+  // UTF-16 (what some editors call "Unicode") is no text the compiler reads:
+  // every other byte would be a zero.
+  if (text->starts_with("\xFF\xFE") || text->starts_with("\xFE\xFF"))
+    return plat::UsageError(app, script + ": the script is UTF-16 text; save it as UTF-8 or GBK");
   if (!lib.empty()) scriptcc::SetLibraryDir(lib);
   Formula_setDebugMode(debug);
   scriptcc::SetWholeScriptLines(true);  // SCRIPT:LINE names the file's own line

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "helpers.h"
@@ -75,6 +76,9 @@ TEST(Scriptc, MisuseExitsTwoAndNamesTheFault) {
   suitetest::TempDir dir;
   const std::string good = dir.path() + "/good.txt";
   std::ofstream(good) << "Vars Numeric X;\nBegin\nX = 1;\nEnd\n";
+  const std::string utf16le = dir.path() + "/utf16le.txt", utf16be = dir.path() + "/utf16be.txt";
+  std::ofstream(utf16le) << std::string("\xFF\xFE" "B\0e\0g\0i\0n\0\n\0E\0n\0d\0\n\0", 22);
+  std::ofstream(utf16be) << std::string("\xFE\xFF" "\0B\0e\0g\0i\0n\0\n\0E\0n\0d\0\n", 22);
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -87,6 +91,8 @@ TEST(Scriptc, MisuseExitsTwoAndNamesTheFault) {
       {{good, "--class", "FormulaBase"}, "\"FormulaBase\" is a name the generated code uses"},
       {{good, "--class", "M", "--kind", "indicator"}, "--kind: indicator not in {function,query,formula}"},
       {{good, "--class", "M", "--out", dir.path() + "/none"}, "--out: Directory does not exist"},
+      {{utf16le, "--class", "M"}, "utf16le.txt: the script is UTF-16 text; save it as UTF-8 or GBK"},
+      {{utf16be, "--class", "M"}, "utf16be.txt: the script is UTF-16 text; save it as UTF-8 or GBK"},
       {{good, "--class", "M", "--kind", "function", "--build"},
        "--build: a function (--kind function) builds no module"},
   };
@@ -95,5 +101,8 @@ TEST(Scriptc, MisuseExitsTwoAndNamesTheFault) {
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
-  EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path(), good);  // nothing written
+  // Nothing written: only the scripts are there.
+  std::set<std::string> files;
+  for (const auto& f : std::filesystem::directory_iterator(dir.path())) files.insert(f.path().string());
+  EXPECT_EQ(files, (std::set<std::string>{good, utf16le, utf16be}));
 }
