@@ -76,10 +76,14 @@ void AddCommandLine(CLI::App& app, RunOptions& o) {
       ->type_name("CODE");
   app.add_option("--period", o.period, "bar period in seconds")->check(plat::WholeNumber(0))->type_name("SECONDS");
   app.add_option("--policy", o.policyId, "policy id passed to the host callbacks")->type_name("ID");
-  app.add_option("--money", o.initMoney, "initial money of the strategy")->type_name("AMOUNT");
-  app.add_option("--price-money", o.onePriceMoney, "money of a price change of 1 for one lot")->type_name("AMOUNT");
+  // Money, the money of a price step and the margin rate are finite amounts, never below 0 (a price change
+  // is worth some money).
+  app.add_option("--money", o.initMoney, "initial money of the strategy")->check(plat::Number(0))->type_name("AMOUNT");
+  app.add_option("--price-money", o.onePriceMoney, "money of a price change of 1 for one lot")
+      ->check(plat::Number(1e-12))
+      ->type_name("AMOUNT");
   app.add_option("--min-change", o.minChange, "minimum price change")->check(plat::Number(1e-12))->type_name("STEP");
-  app.add_option("--margin", o.margin, "margin rate")->type_name("RATE");
+  app.add_option("--margin", o.margin, "margin rate")->check(plat::Number(0))->type_name("RATE");
   app.add_option("--spread", o.spread, "ask = close + spread, bid = close - spread")
       ->check(plat::Number(0))
       ->type_name("PRICE");
