@@ -242,7 +242,8 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
     }
     const int created = Evaluation_CreatModal(p);
     if (created < 0) {
-      const std::string why = Evaluation_GetLastError();
+      // Named by the strategy's own name, not the one it is listed under for this run.
+      const std::string why = Str_ReplaceAll(Evaluation_GetLastError(), name, display);
       problem = created == -2 ? std::string(kTextOtherEngine) + " (" + arg.strategy + ")"
                               : std::string(kTextModuleMissing) + " (" + arg.strategy +
                                     (why.empty() ? "" : ": " + why) + ")";

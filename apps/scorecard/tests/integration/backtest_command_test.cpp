@@ -417,7 +417,12 @@ TEST_F(BacktestCommand, ANewUsersMistakesEachGetOneClearMessage) {
       {{"--strategy", OTHER_ENGINE_MODULE, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to",
         "20250307", "--out", out},
        "策略指标的版本不一致,请重新编译指标!"},
+      // There, but no module: named by the file and the strategy's own name.
+      {{"--strategy", work.path() + "/Broken.so", "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to",
+        "20250307"},
+       "指标不存在,请确认! (" + work.path() + "/Broken.so: 策略 Broken 的模块无法加载)"},
   };
+  std::ofstream(work.path() + "/Broken.so") << "\x7f" "ELF and nothing more";
   for (const auto& c : cases) {
     const auto run = Backtest(c.args);
     EXPECT_NE(run.status, 0) << c.message;
