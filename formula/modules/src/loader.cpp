@@ -160,8 +160,15 @@ std::unique_ptr<FormulaModule> FormulaModule::Load(const std::string& path, cons
   module->m_handle = dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (options.privateCopy) unlink(loadPath.c_str());  // mapped now; nothing left behind
   if (module->m_handle == nullptr) {
-    const char* why = dlerror();
-    error = "cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
+    const char* said = dlerror();
+    std::string why = said != nullptr ? said : "unknown error";
+    // The loader names the file it opened first: said once here, and never
+    // as the private copy, which the user did not give and which is gone now.
+    if (why.rfind(loadPath + ": ", 0) == 0) why.erase(0, loadPath.size() + 2);
+    if (loadPath != path)
+      for (size_t at = why.find(loadPath); at != std::string::npos; at = why.find(loadPath, at + path.size()))
+        why.replace(at, loadPath.size(), path);
+    error = "cannot load " + path + ": " + why;
     return nullptr;
   }
   ModuleExports& e = module->m_exports;

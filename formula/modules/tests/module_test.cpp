@@ -198,9 +198,19 @@ TEST(FormulaModule, RefusesMissingFilesAndNonModules) {
   suitetest::TempDir tmp;
   const std::string bogus = tmp.path() + "/bogus.so";
   ASSERT_TRUE(plat::WriteFileAtomic(bogus, "not a library"));
-  error.clear();
-  EXPECT_FALSE(FormulaModule::Load(bogus, error));
-  EXPECT_FALSE(error.empty());
+  for (const bool privateCopy : {true, false}) {
+    SCOPED_TRACE(privateCopy ? "private copy" : "in place");
+    FormulaModule::Options options;
+    options.privateCopy = privateCopy;
+    options.copyFolder = tmp.path() + "/copies";
+    error.clear();
+    EXPECT_FALSE(FormulaModule::Load(bogus, options, error));
+    // The loader's reason, about the file the user gave: never the private copy.
+    EXPECT_EQ(error.rfind("cannot load " + bogus + ": ", 0), 0u) << error;
+    EXPECT_EQ(error.find(bogus, 12 + bogus.size()), std::string::npos) << error;
+    EXPECT_EQ(error.find("/copies"), std::string::npos) << error;
+    EXPECT_GT(error.size(), 14 + bogus.size()) << error;
+  }
 }
 
 // A FIFO or a folder in a module's place is refused by its type before it is
