@@ -159,6 +159,10 @@ int Slice(const CLI::App& app, const std::string& installDir, const SliceArgs& a
     return kExitFailure;
   }
   plat::SetProgramDirOverride(work.Path());
+  // The data files are read from the working copy through the terminal's
+  // table; the server table stays empty, so nothing is asked of a server.
+  File_Init(&File_TerminalDataFiles());
+  File_ClearServers();
   File_SetLogFilePath("system/error/formula.txt");
   g_pInstrumentClass->ReadInstrumentConfigSim();
   InstrumentConfigInfo info;

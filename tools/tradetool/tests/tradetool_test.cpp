@@ -2,6 +2,7 @@
 // local matcher, in the built installation.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -57,6 +58,37 @@ TEST(TradeTool, SliceFillsTheStrategysOrderOnALaterTick) {
     EXPECT_NE(r.out.find(margin), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("waiting orders: 0"), std::string::npos) << r.out;
   }
+}
+
+TEST(TradeTool, SliceChargesTheOpeningFeeOnTheTurnoverOfTheInstallationsContract) {
+  int multiple = 0;
+  double longRatio = 0;
+  ASSERT_TRUE(Rb2505(multiple, longRatio));
+  // An installation of the built one's contract files with a fee schedule of its own: 2 a lot and a tax of
+  // 0.0001 of the turnover on opening.
+  suitetest::TempDir install;
+  for (const char* sub : {"config", "update"})
+    std::filesystem::copy(suitetest::BuiltSuiteDir() + "/" + sub, install.path() + "/" + sub,
+                          std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(install.path() + "/config/fee");
+  std::ofstream(install.path() + "/config/fee/rb.json")
+      << R"({"ALLData":{"prefix":"rb","name":"rb","tax":"0.0001","unit":"","fee_k":"2","fee_pa":"0","fee_pb":"0",)"
+         R"("qrx_k":"0","qrx_pa":"0","qrx_pb":"0"}})";
+  const std::string ticks = install.path() + "/ticks.csv";
+  std::ofstream(ticks) << "code,exchange,time,last,volume,interest,bid,bidVolume,ask,askVolume\n"
+                          "rb2505,SHFE,2025-03-03 09:30:00,3501,10,100,3500,5,3502,5\n"
+                          "rb2505,SHFE,2025-03-03 09:30:01,3499,20,100,3498,5,3499,5\n"
+                          "rb2505,SHFE,2025-03-03 09:30:02,3505,30,100,3504,5,3506,5\n";
+  const plat::ProgramRun r = plat::RunProgramCaptured(
+      suitetest::BuiltProgram("tradetool"),
+      {"--dir", install.path(), "slice", "--strategy", SLICE_TEST_MODULE, "--code", "rb2505", "--ticks", ticks});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NE(r.out.find("2025-03-03 09:30:01 开多 3499.00 x2"), std::string::npos) << r.out;
+  // rb2505 is worth `multiple` a point (10 t a lot, a tick of 1): 2 lots x 2 + 2 x 3499 x multiple x 0.0001.
+  char commission[64];
+  std::snprintf(commission, sizeof commission, "commission %.2f close profit 0.00",
+                2 * 2 + 2 * 3499.0 * multiple * 0.0001);
+  EXPECT_NE(r.out.find(commission), std::string::npos) << r.out;
 }
 
 TEST(TradeTool, SliceRefusesWhatItCannotRun) {
