@@ -567,10 +567,15 @@ void Engine::InsertOrder(Session& s, const Request& r) {
   // The exchange's refusal: one notice without an exchange order number.
   const bool outsideLimits = (in->upperLimit > 0 && limit > in->upperLimit + kPriceEpsilon) ||
                              (in->lowerLimit > 0 && limit < in->lowerLimit - kPriceEpsilon);
-  if (!m_data.scenario.rejectStatus.empty() || outsideLimits) {
+  // A limit between two steps of the contract's price tick.
+  const double ticks = in->tick > 0 ? limit / in->tick : 0;
+  const bool offTick = in->tick > 0 && std::fabs(ticks - std::round(ticks)) > 1e-6;
+  if (!m_data.scenario.rejectStatus.empty() || outsideLimits || offTick) {
     o.status = '5';
     o.submitStatus = '4';
-    o.statusMsg = outsideLimits ? "交易所拒绝: 价格超出涨跌停板" : m_data.scenario.rejectStatus;
+    o.statusMsg = outsideLimits ? "交易所拒绝: 价格超出涨跌停板"
+                  : offTick     ? "交易所拒绝: 价格不是最小变动价位的整数倍"
+                                : m_data.scenario.rejectStatus;
     o.cancelTime = o.insertTime;
     Publish(a, "OnRtnOrder", OrderRecord(o));
     Json::Value info;

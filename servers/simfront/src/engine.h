@@ -25,7 +25,8 @@
 //   '3' (submit '3'), then matching: a buy fills at the ask when ask <= limit,
 //   a sell at the bid when bid >= limit (the last price when a side is 0), the
 //   whole remaining volume, as order state '0' or '1' followed by OnRtnTrade.
-//   A limit outside upperLimit/lowerLimit is refused by the exchange.
+//   A limit outside upperLimit/lowerLimit, or one that is no whole number of
+//   the contract's tick, is refused by the exchange.
 // - ReqOrderAction finds the order by OrderSysID (and ExchangeID) or by
 //   FrontID, SessionID and OrderRef (0 means the own session): unknown 25
 //   (OnRspOrderAction), finished 26 (OnErrRtnOrderAction), else order state '5'.

@@ -383,6 +383,45 @@ TEST(SimFront, OrdersTheFrontRefuses) {
   EXPECT_EQ(OrderFlow(c), (std::vector<std::string>{"5"}));
 }
 
+TEST(SimFront, TheExchangeRefusesALimitOffTheContractsTick) {
+  // rb2505 moves by 1, sc2506 by 0.1 (the shipped instruments); every price lies within the day's limits.
+  struct Case {
+    std::string code;
+    double price;
+    bool refused;
+  } cases[] = {
+      {"rb2505", 3500.5, true},
+      {"rb2505", 3400, false},
+      {"sc2506", 521.35, true},
+      {"sc2506", 520.1, false},
+  };
+  SimFront front;
+  Client c(front.front());
+  ASSERT_TRUE(c.WaitLoggedIn());
+  int orders = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.code + " at " + std::to_string(k.price));
+    ASSERT_EQ(c.Order(k.code, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, 1, k.price), 0);
+    // A refusal is one order state; an accepted order below the ask shows two and waits.
+    orders += k.refused ? 1 : 2;
+    ASSERT_TRUE(c.Wait("OnRtnOrder", orders));
+    Sync(c);
+    const auto& last = c.Wait("OnRtnOrder", orders)->As<CThostFtdcOrderField>();
+    EXPECT_DOUBLE_EQ(last.LimitPrice, k.price);
+    if (k.refused) {
+      EXPECT_EQ(last.OrderSubmitStatus, THOST_FTDC_OSS_InsertRejected);
+      EXPECT_EQ(last.OrderStatus, THOST_FTDC_OST_Canceled);
+      EXPECT_STREQ(last.OrderSysID, "") << "the exchange gave it no number";
+      EXPECT_EQ(std::string(last.StatusMsg), Gbk("交易所拒绝: 价格不是最小变动价位的整数倍"));
+    } else {
+      EXPECT_EQ(last.OrderStatus, THOST_FTDC_OST_NoTradeQueueing);
+      EXPECT_STRNE(last.OrderSysID, "");
+    }
+  }
+  EXPECT_EQ(c.Names({"OnErrRtnOrderInsert"}).size(), 2u);
+  EXPECT_TRUE(c.Names({"OnRtnTrade"}).empty());
+}
+
 TEST(SimFront, FiveWrongPasswordsLockTheLogin) {
   SimFront front;
   Client::Options manual;
