@@ -21,15 +21,18 @@
 //        simulated account (broker 0000) --web, --static and
 //        --login-status-port name its servers, and one keep-alive is sent and
 //        must be answered; --order CODE,VOL,PRICE places one buy order once
-//        logged in and prints the position lines after its fill (refused,
-//        status 1, when the core has no order reference left).
+//        logged in and prints the account and the position lines after its
+//        fill (status 1 when the broker or the exchange refuses it, named, or
+//        when the core has no order reference left).
 //
 // The slice works in a private copy of the installation's contract files, so
 // the installation itself is never changed. Exit status: 0 done; 1 the run
 // could not be set up (unknown contract, unreadable tick file, a module that
 // does not load), named on standard error; 2 misuse.
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -42,6 +45,7 @@
 #include "compose.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/messagelog.h"
 #include "foundation/text.h"
 #include "gateways/cloud/simnew_trader.h"
 #include "marketdata/contracts.h"
@@ -265,6 +269,20 @@ std::int64_t ShiftedSteadyMs() {
          g_keepAliveShift.load();
 }
 
+// "CODE,VOL,PRICE": a code, a whole number of lots above 0 and a price above 0, nothing else.
+bool ParseOrder(const std::string& text, std::string& code, int& volume, double& price) {
+  std::vector<std::string> f;
+  Str_Split(",", text, f);
+  if (f.size() != 3 || f[0].empty()) return false;
+  const char* volumeEnd = f[1].data() + f[1].size();
+  const auto [v, verr] = std::from_chars(f[1].data(), volumeEnd, volume);
+  const char* priceEnd = f[2].data() + f[2].size();
+  const auto [p, perr] = std::from_chars(f[2].data(), priceEnd, price);
+  code = f[0];
+  return verr == std::errc() && v == volumeEnd && volume > 0 && perr == std::errc() && p == priceEnd &&
+         std::isfinite(price) && price > 0;
+}
+
 bool SplitHostPort(const std::string& text, std::string& host, int& port) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return false;
@@ -327,14 +345,10 @@ int Login(TradeLoginInfo login, int timeoutSeconds, const LoginExtras& extras) {
     std::printf("keep-alive answered\n");
   }
   if (!extras.order.empty()) {
-    std::vector<std::string> f;
-    Str_Split(",", extras.order, f);
     TradeCommand order;
     order.commandType = COMMAND_LONG_BUY;
     order.strAccountId = login.strUserId;
-    order.strCode = f.at(0);
-    order.vol = std::atoi(f.at(1).c_str());
-    order.price = std::atof(f.at(2).c_str());
+    ParseOrder(extras.order, order.strCode, order.vol, order.price);
     order.orderRef = trade.NewOrderRef();
     if (order.orderRef == kNoOrderRef) {
       // The core's counter is used up: kNoOrderRef is no reference to send.
@@ -350,10 +364,39 @@ int Login(TradeLoginInfo login, int timeoutSeconds, const LoginExtras& extras) {
       for (const PositionData& l : lines) n += l.strCode == order.strCode && l.direction == 3 ? l.vol : 0;
       return n;
     };
+    // A refusal of the broker or the exchange reaches the user's messages as
+    // "合约CODE错误:reason": the wait ends on it.
+    MessagePublicClass& messages = MessagePublicClass_Instance();
+    std::size_t shown = 0;
+    messages.CopyNewest(0, shown);
+    const std::string refusalMark = "合约" + order.strCode + "错误:";
+    std::string refusal;
+    auto refused = [&] {
+      for (const std::string& line : messages.CopyNewest(shown, shown))
+        if (const auto at = line.find(refusalMark); at != std::string::npos && refusal.empty()) {
+          refusal = line.substr(at + refusalMark.size());
+          while (!refusal.empty() && (refusal.back() == '\n' || refusal.back() == '\r')) refusal.pop_back();
+          if (refusal.empty()) refusal = "(no reason given)";
+        }
+      return !refusal.empty();
+    };
     const int before = held();
     Trade_SendCommandIfLogin(order);
-    if (!WaitFor([&] { return held() >= before + order.vol; }, limit)) {
-      std::fprintf(stderr, "tradetool: order %d was not filled within %d s\n", order.orderRef, timeoutSeconds);
+    if (!WaitFor([&] { return held() >= before + order.vol || refused(); }, limit) || !refusal.empty()) {
+      if (!refusal.empty())
+        std::fprintf(stderr, "tradetool: order %d was refused: %s\n", order.orderRef, refusal.c_str());
+      else
+        std::fprintf(stderr, "tradetool: order %d was not filled within %d s\n", order.orderRef, timeoutSeconds);
+      Trade_CloseTrade();
+      return kExitFailure;
+    }
+    // The account known so far is the one before the fill: asked again, and
+    // the next answer is printed.
+    trade.TakeAccountChanged();
+    Trade_PushQryCommand(COMMAND_QRY_ACCOUNT);
+    if (!WaitFor([&trade] { return trade.TakeAccountChanged(); }, limit)) {
+      std::fprintf(stderr, "tradetool: the account after the fill of order %d did not come within %d s\n",
+                   order.orderRef, timeoutSeconds);
       Trade_CloseTrade();
       return kExitFailure;
     }
@@ -437,11 +480,12 @@ int main(int argc, char** argv) {
   loginCmd->add_option("--order", extras.order, "one buy order once logged in; printed once filled")
       ->type_name("CODE,VOL,PRICE")
       ->check([](const std::string& v) {
-        std::vector<std::string> f;
-        Str_Split(",", v, f);
-        return f.size() == 3 && !f[0].empty() && std::atoi(f[1].c_str()) > 0 && std::atof(f[2].c_str()) > 0
-                   ? ""
-                   : "not CODE,VOL,PRICE: \"" + v + "\"";
+        std::string code;
+        int volume = 0;
+        double price = 0;
+        return ParseOrder(v, code, volume, price) ? ""
+                                                  : "not CODE,VOL,PRICE (VOL a whole number of lots above 0, "
+                                                    "PRICE a number above 0): \"" + v + "\"";
       });
   loginCmd->add_option("--timeout", timeout, "seconds to wait for the login")
       ->check(plat::WholeNumber(1, 3600))
