@@ -36,8 +36,8 @@ TEST(TradeTool, AnOrderFilledPrintsTheAccountAfterItsFill) {
   install.write("config/InstrumentConfigSim.json",
                 "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n");
   suitetest::SimFront front;
-  const auto r = RunTool({"--dir", install.path(), "login", "--front", front.front(), "--broker", "9999", "--user", "u1",
-                          "--password", "x", "--timeout", "60", "--order", "rb2505,1,3500"});
+  const auto r = RunTool({"--dir", install.path(), "login", "--front", front.front(), "--broker", "9999", "--user",
+                          "u1", "--password", "x", "--timeout", "60", "--order", "rb2505,1,3500"});
   ASSERT_EQ(r.status, 0) << r.err;
   const double commission = 3500 * 10 * 0.0001;
   const double balance = 1000000 + (2905 - 2900) * 10 - commission;
