@@ -27,8 +27,9 @@
 //
 // The slice works in a private copy of the installation's contract files, so
 // the installation itself is never changed. Exit status: 0 done; 1 the run
-// could not be set up (unknown contract, unreadable tick file, a module that
-// does not load), named on standard error; 2 misuse.
+// could not be set up (unknown contract, unreadable tick file or one without
+// a tick of CODE, a module that does not load), named on standard error;
+// 2 misuse.
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -173,6 +174,11 @@ int Slice(const CLI::App& app, const std::string& installDir, const SliceArgs& a
   if (!g_pInstrumentClass->GetInstrumentInfo(args.code, info) || info.nVolumeMultiple <= 0) {
     plat::PrintError(app, "unknown contract " + args.code + " (not in config/InstrumentConfigSim.json of " +
                               installDir + ")");
+    return kExitFailure;
+  }
+  // A run on no tick is no result: said, as for a tick file of another contract.
+  if (quotes.empty()) {
+    plat::PrintError(app, "no ticks of " + args.code + " in " + args.ticks);
     return kExitFailure;
   }
   // Contract names and price ticks from the installation's contract list

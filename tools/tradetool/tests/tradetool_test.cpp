@@ -105,6 +105,17 @@ TEST(TradeTool, SliceRefusesWhatItCannotRun) {
       tool, {"slice", "--strategy", SLICE_TEST_MODULE, "--code", "rb2505", "--ticks", dir.path() + "/bad.csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(r.err.empty());
+  // A tick file without a tick of the contract (a header alone, or another contract's ticks).
+  std::ofstream(dir.path() + "/header.csv") << "code,exchange,time,last,volume,interest,bid,bidVolume,ask,askVolume\n";
+  std::ofstream(dir.path() + "/cu.csv") << "code,exchange,time,last,volume,interest,bid,bidVolume,ask,askVolume\n"
+                                           "cu2505,SHFE,2025-03-03 09:30:00,70000,1,1,69990,1,70010,1\n";
+  for (const char* name : {"/header.csv", "/cu.csv"}) {
+    r = plat::RunProgramCaptured(
+        tool, {"slice", "--strategy", SLICE_TEST_MODULE, "--code", "rb2505", "--ticks", dir.path() + name});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_NE(r.err.find("tradetool: no ticks of rb2505 in " + dir.path() + name), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
   r = plat::RunProgramCaptured(tool, {"slice", "--code", "rb2505", "--ticks", ticks});
   EXPECT_EQ(r.status, 2) << "no strategy given";
 }
