@@ -386,11 +386,17 @@ int Login(TradeLoginInfo login, int timeoutSeconds, const LoginExtras& extras) {
         }
       return !refusal.empty();
     };
+    // The front's disconnection takes the login away (the core's handler).
+    auto lost = [&trade] { return !trade.IsRealLoginDone(); };
     const int before = held();
     Trade_SendCommandIfLogin(order);
-    if (!WaitFor([&] { return held() >= before + order.vol || refused(); }, limit) || !refusal.empty()) {
+    if (!WaitFor([&] { return held() >= before + order.vol || refused() || lost(); }, limit) ||
+        !refusal.empty() || held() < before + order.vol) {
       if (!refusal.empty())
         std::fprintf(stderr, "tradetool: order %d was refused: %s\n", order.orderRef, refusal.c_str());
+      else if (lost())
+        std::fprintf(stderr, "tradetool: the connection to the front was lost before order %d was filled\n",
+                     order.orderRef);
       else
         std::fprintf(stderr, "tradetool: order %d was not filled within %d s\n", order.orderRef, timeoutSeconds);
       Trade_CloseTrade();
@@ -400,9 +406,10 @@ int Login(TradeLoginInfo login, int timeoutSeconds, const LoginExtras& extras) {
     // the next answer is printed.
     trade.TakeAccountChanged();
     Trade_PushQryCommand(COMMAND_QRY_ACCOUNT);
-    if (!WaitFor([&trade] { return trade.TakeAccountChanged(); }, limit)) {
-      std::fprintf(stderr, "tradetool: the account after the fill of order %d did not come within %d s\n",
-                   order.orderRef, timeoutSeconds);
+    if (!WaitFor([&] { return trade.TakeAccountChanged() || lost(); }, limit) || lost()) {
+      std::fprintf(stderr, "tradetool: the account after the fill of order %d did not come %s\n", order.orderRef,
+                   lost() ? "(the connection to the front was lost)"
+                          : ("within " + std::to_string(timeoutSeconds) + " s").c_str());
       Trade_CloseTrade();
       return kExitFailure;
     }

@@ -1,8 +1,10 @@
 // tradetool login against a simfront of its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/process.h"
 #include "testing/simfront.h"
@@ -76,6 +78,25 @@ TEST(TradeTool, AnOrderRefusedNamesTheRefusal) {
     EXPECT_EQ(r.status, 2) << misuse;
     EXPECT_NE(r.err.find("--order: not CODE,VOL,PRICE"), std::string::npos) << r.err;
   }
+}
+
+TEST(TradeTool, AFrontThatGoesDownBeforeTheFillIsNamed) {
+  suitetest::TempInstallDir install;
+  install.write("config/InstrumentConfigSim.json",
+                "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n");
+  suitetest::SimFront front;
+  // A buy below the ask waits; the front stops once it has the order.
+  std::thread stopper([&front] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (front.Requests("ReqOrderInsert").empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    front.Stop();
+  });
+  const auto r = RunTool({"--dir", install.path(), "login", "--front", front.front(), "--broker", "9999", "--user",
+                          "u1", "--password", "x", "--timeout", "600", "--order", "rb2505,1,3400"});
+  stopper.join();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tradetool: the connection to the front was lost before order "), std::string::npos) << r.err;
 }
 
 TEST(TradeTool, RefusedLoginNamesTheReason) {
