@@ -26,8 +26,10 @@
 // that cannot be read is named. `mdtool --help` and `mdtool COMMAND --help`
 // describe every option.
 // Exit status: 0 done; 1 the data asked for is not there (no contract data,
-// unknown contract, no trading days or period file, a request or a write that
-// failed: named on standard error, a file with the system's reason); 2 misuse;
+// unknown contract, no trading days or period file, a playback slice without a
+// bar, a request or a write that failed: named on standard error, a file with
+// the system's reason, a request with its server); 2 misuse (a range whose
+// first day comes after its last among them);
 // 3 a data file refused (`bars --ticks` naming no regular file, e.g. a FIFO or
 // /dev/zero, or one above 4 GiB: named, never opened).
 #include <sys/stat.h>
@@ -41,6 +43,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "foundation/install.h"
@@ -304,6 +307,15 @@ void PrintFiles(const std::vector<std::string>& files) {
   for (const auto& f : files) std::printf("%s %d\n", f.c_str(), Data_GetFileBarCount(f));
 }
 
+// "the history-data server HOST:PORT" of a failure, and where its reasons went.
+std::string HistoryServerText() {
+  std::string host;
+  int port = 0;
+  File_GetSeverValue(host, port, SERVER_HISDATA);
+  return "the history-data server " + (host.empty() ? std::string("(none set)") : host + ":" + std::to_string(port)) +
+         "; the reasons are in " + File_GetFullPath("system/error/formula.txt");
+}
+
 struct HistoryArgs {
   std::string code, cycle, from, to;
   int count = 0;
@@ -335,9 +347,18 @@ int History(const std::string& command, const HistoryArgs& a) {
         std::printf("%s %g %g %g %g %g\n", Clock(static_cast<std::int64_t>(b.tradeTime)).c_str(), b.open, b.high,
                     b.low, b.close, b.volume);
     }
+    // A slice without a bar is no playback: the data asked for is not there.
+    int total = 0;
+    for (const auto& f : files) total += Data_GetFileBarCount(f);
+    if (ok && total == 0) {
+      PrintFiles(files);
+      std::fprintf(stderr, "mdtool: %s: no bars from %s to %s (%s)\n", a.code.c_str(), a.from.c_str(),
+                   a.to.c_str(), HistoryServerText().c_str());
+      return kExitFailure;
+    }
   }
   PrintFiles(files);
-  if (!ok) std::fprintf(stderr, "mdtool: %s: the request failed\n", a.code.c_str());
+  if (!ok) std::fprintf(stderr, "mdtool: %s: the request failed (%s)\n", a.code.c_str(), HistoryServerText().c_str());
   return ok ? 0 : kExitFailure;
 }
 
@@ -453,7 +474,7 @@ int main(int argc, char** argv) {
   bartable->add_option("--date", date, "trading day")->required()->transform(kDate)->type_name("DATE");
   bartable->add_option("--period", period, "bar length in seconds")
       ->required()
-      ->check(plat::WholeNumber(0))
+      ->check(plat::WholeNumber(1))
       ->type_name("SECONDS");
   auto* cycle = app.add_subcommand("cycle", "a bar length in seconds as count and unit, or back");
   cycle->add_option("length", value, "seconds, or the count when a unit follows")
@@ -498,6 +519,13 @@ int main(int argc, char** argv) {
   addHistory(playback, true);
 
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  // A range whose first day comes after its last is a mistake of the command line.
+  for (const auto& [sub, first, last, firstName, lastName] :
+       {std::tuple{days, &from, &to, "from", "to"}, {holidays, &from, &to, "from", "to"},
+        {history, &h.from, &h.to, "--from", "--to"}, {playback, &h.from, &h.to, "--from", "--to"}}) {
+    if (sub->parsed() && *first > *last)
+      return plat::UsageError(app, std::string(firstName) + " " + *first + " is after " + lastName + " " + *last);
+  }
   // The tick file is looked at before anything else is read.
   if (bars->parsed()) {
     if (const auto refused = plat::RefusedDataFile(ticks, plat::kMaxDataFileBytes)) {

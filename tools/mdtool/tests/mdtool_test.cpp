@@ -54,6 +54,14 @@ TEST_F(Mdtool, RefusesWhatItCannotReadNamingIt) {
       {{"--tick-server", "http://x:80", "info", "rb2505"}, "--tick-server: not HOST:PORT"},
       {{"--server", ":8080", "info", "rb2505"}, "--server: not HOST:PORT"},
       {{"info", "rb2505", "--now", "2025"}, "--now: not a time (YYYYMMDDhhmmss): \"2025\""},
+      {{"bartable", "--code", "rb2505", "--date", "20250305", "--period", "0"},
+       "--period: not a whole number of at least 1: \"0\""},
+      {{"days", "rb", "20250310", "2025-03-01"}, "from 20250310 is after to 20250301"},
+      {{"holidays", "20250210", "20250101"}, "from 20250210 is after to 20250101"},
+      {{"history", "rb2505", "--cycle", "5f", "--from", "20250306", "--to", "20250304"},
+       "--from 20250306 is after --to 20250304"},
+      {{"playback", "rb2505", "--cycle", "1d", "--from", "20250306", "--to", "20250304"},
+       "--from 20250306 is after --to 20250304"},
       {{"frobnicate"}, "not expected: frobnicate"},
   };
   for (const auto& c : cases) {
@@ -89,6 +97,20 @@ TEST_F(Mdtool, FailuresNameTheFileAndTheReason) {
   EXPECT_NE(r.err.find("mdtool: cannot write " + install.path() + "/plain/bars.csv: " + std::strerror(ENOTDIR)),
             std::string::npos)
       << r.err;
+}
+
+TEST_F(Mdtool, APlaybackWithoutBarsIsAFailureNamingTheServer) {
+  // Nothing listens on port 1: the day slice of the big periods comes back empty.
+  for (const char* cycle : {"1d", "5f"}) {
+    const auto r = Run({"--server", "127.0.0.1:1", "--now", "20250307150500", "playback", "rb2505", "--cycle", cycle,
+                        "--from", "20250304", "--to", "20250306"});
+    EXPECT_EQ(r.status, 1) << cycle << "\n" << r.out;
+    EXPECT_EQ(r.err.rfind("mdtool: rb2505: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("the history-data server 127.0.0.1:1; the reasons are in " + install.path() +
+                         "/system/error/formula.txt"),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 TEST_F(Mdtool, BarsOfACodeWithoutTicksInTheFileAreRefusedAndNothingIsWritten) {
