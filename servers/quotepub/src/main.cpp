@@ -5,9 +5,12 @@
 //            [--retain] [--loop] TICKS.csv        (--help for the options)
 //
 // Exit status: 0 published (or stopped by SIGINT/SIGTERM); 1 the tick file
-// cannot be read (the error reads "FILE:LINE: message") or the broker cannot
-// be reached; 2 misuse.
+// cannot be read (the error reads "FILE:LINE: message"), the broker cannot
+// be reached, or quotes could not be published because the connection to the
+// broker was lost on the way (the replay goes on, and the client reconnects);
+// 2 misuse.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +54,8 @@ int main(int argc, char** argv) {
   app.add_flag("--retain", retain, "publish retained messages");
   app.add_flag("--loop", loop, "start again at the end of the file");
   app.footer("Exit status: 0 published (or stopped by SIGINT/SIGTERM); 1 the tick file cannot be\n"
-             "read or the broker cannot be reached; 2 misuse.");
+             "read, the broker cannot be reached, or quotes were lost when the connection to the broker\n"
+             "went away on the way; 2 misuse.");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
 
   std::vector<QuoteRecord> ticks;
@@ -78,13 +82,25 @@ int main(int argc, char** argv) {
               codes.size(), host.c_str(), port, options.speed);
   std::fflush(stdout);
   size_t total = 0;
+  uint64_t lostSoFar = 0;
   do {
-    total += publisher.Replay(ticks, options, &g_stop, [](size_t done, size_t all) {
+    total += publisher.Replay(ticks, options, &g_stop, [&](size_t done, size_t all) {
       std::printf("quotepub: %zu/%zu\n", done, all);
       std::fflush(stdout);
+      // Said as it happens: a long replay or a loop may run for hours.
+      if (const uint64_t lost = publisher.failed(); lost > lostSoFar) {
+        std::fprintf(stderr, "quotepub: %ju quotes not published so far: no connection to the broker %s:%d\n",
+                     static_cast<std::uintmax_t>(lost), host.c_str(), port);
+        lostSoFar = lost;
+      }
     });
   } while (loop && !g_stop.load() && !ticks.empty());
   publisher.Disconnect();
   std::printf("quotepub: published %zu quotes\n", total);
+  if (const uint64_t lost = publisher.failed()) {
+    std::fprintf(stderr, "quotepub: %ju quotes were not published: the connection to the broker %s:%d was lost\n",
+                 static_cast<std::uintmax_t>(lost), host.c_str(), port);
+    return 1;
+  }
   return 0;
 }

@@ -82,7 +82,10 @@ bool QuotePublisher::PublishText(const std::string& topic, std::string_view text
   if (!m_mosq) return false;
   const int rc = mosquitto_publish(m_mosq, nullptr, topic.c_str(), static_cast<int>(text.size()),
                                    text.data(), m_qos, m_retain);
-  if (rc != MOSQ_ERR_SUCCESS) return false;
+  if (rc != MOSQ_ERR_SUCCESS) {
+    ++m_failed;
+    return false;
+  }
   ++m_published;
   return true;
 }

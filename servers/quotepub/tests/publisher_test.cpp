@@ -138,4 +138,44 @@ TEST(QuotePublisher, ProgramPublishesATickFile) {
   EXPECT_EQ(listener.Got().size(), 4u);
 }
 
+TEST(QuotePublisher, ProgramWhoseBrokerGoesAwayEndsWithTheLostQuotesCounted) {
+  mqtttest::MosquittoBroker broker;
+  Listener listener(broker.host(), broker.port());
+  suitetest::TempDir dir;
+  // 200 ticks 0.1 s apart: 20 s of replay at real time.
+  const std::string file = dir.path() + "/ticks.csv";
+  {
+    std::ofstream out(file);
+    out << "code,exchange,time,last\n";
+    for (int i = 0; i < 200; ++i) out << "rb2505,SHFE," << 1000 + i / 10.0 << ",3500\n";
+  }
+  const std::string out = dir.path() + "/out.txt", err = dir.path() + "/err.txt";
+  const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  plat::ProcessOptions po;
+  po.stdoutFd = outFd;
+  po.stderrFd = errFd;
+  auto r = plat::StartProcess(
+      QUOTEPUB_PATH, {"--host", broker.host(), "--port", std::to_string(broker.port()), "--speed", "1", file}, po);
+  ::close(outFd);
+  ::close(errFd);
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return listener.Got().size() >= 10; }));
+  broker.Stop();
+  EXPECT_EQ(plat::WaitProcess(r.pid, 60s), 1);
+  std::ifstream outIn(out), errIn(err);
+  const std::string said((std::istreambuf_iterator<char>(outIn)), {});
+  const std::string complaint((std::istreambuf_iterator<char>(errIn)), {});
+  // What went out and what was lost make up the file.
+  const auto at = said.find("published ");
+  ASSERT_NE(at, std::string::npos) << said;
+  const int published = std::atoi(said.c_str() + at + 10);
+  EXPECT_LT(published, 200);
+  EXPECT_NE(complaint.find("quotepub: " + std::to_string(200 - published) +
+                           " quotes were not published: the connection to the broker " + broker.host() + ":" +
+                           std::to_string(broker.port()) + " was lost\n"),
+            std::string::npos)
+      << complaint;
+}
+
 }  // namespace

@@ -59,6 +59,9 @@ class QuotePublisher {
                 const std::atomic<bool>* stop = nullptr, const Progress& progress = {});
 
   uint64_t published() const { return m_published.load(); }
+  // Publications the client refused (no connection to the broker, among
+  // others): those quotes never left.
+  uint64_t failed() const { return m_failed.load(); }
 
  private:
   static void OnConnect(struct mosquitto*, void* self, int rc);
@@ -71,6 +74,7 @@ class QuotePublisher {
   int m_qos = 0;
   bool m_retain = false;
   std::atomic<uint64_t> m_published{0};
+  std::atomic<uint64_t> m_failed{0};
 };
 
 }  // namespace quotepub
