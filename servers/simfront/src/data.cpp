@@ -390,6 +390,7 @@ bool ApplyScenarioJson(Scenario& s, const Json::Value& object, std::string& erro
       after != "settlement")
     r.Fail("\"disconnectAfter\" is none of connect, authenticate, login, settlement");
   if (next.tradesPerState < 1) r.Fail("\"tradesPerState\" must be 1 or more");
+  if (!next.tradingDay.empty() && !IsDateText(next.tradingDay)) r.Fail("\"tradingDay\" is no date YYYYMMDD");
   if (!next.repeatTrades.empty() && next.repeatTrades != "same" && next.repeatTrades != "renumbered")
     r.Fail("\"repeatTrades\" is none of same, renumbered");
   if (!r.ok()) return false;
@@ -436,13 +437,20 @@ bool ApplyScenarioSpec(Scenario& s, const std::string& spec, std::string& error)
   return ApplyScenarioJson(s, set, error);
 }
 
+bool IsDateText(const std::string& text) {
+  using namespace std::chrono;
+  if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  return year_month_day{year{std::stoi(text.substr(0, 4))}, month{static_cast<unsigned>(std::stoi(text.substr(4, 2)))},
+                        day{static_cast<unsigned>(std::stoi(text.substr(6, 2)))}}
+      .ok();
+}
+
 std::string TradingDayOn(const std::string& date, const std::set<std::string>& holidays) {
   using namespace std::chrono;
-  if (date.size() != 8 || !std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return date;
+  if (!IsDateText(date)) return date;
   const year_month_day given{year{std::stoi(date.substr(0, 4))}, month{static_cast<unsigned>(std::stoi(date.substr(4, 2)))},
                              day{static_cast<unsigned>(std::stoi(date.substr(6, 2)))}};
-  if (!given.ok()) return date;
   sys_days d{given};
   for (int i = 0; i <= 366; ++i, d += days{1}) {
     const weekday w{d};

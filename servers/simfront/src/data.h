@@ -174,6 +174,8 @@ bool LoadDataFolder(const std::string& folder, Data& data, std::string& error);
 // (within a year; the date itself when a year holds none). A text that is not
 // a date is given back as it is. Any thread.
 std::string TradingDayOn(const std::string& date, const std::set<std::string>& holidays);
+// True for a calendar date written YYYYMMDD (the form of a trading day).
+bool IsDateText(const std::string& text);
 
 // A preset name or "key=value" with a key of the scenario file; --scenario
 // specs apply in order, after scenario.json. The presets: "login-ok"

@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
   app.add_option("--ready", options.readyFile, "file written once the ports listen");
   app.add_option("--scenario", scenarios, "scenario name or key=value, repeatable");
   app.add_option("--trading-day", tradingDay,
-                 "trading day YYYYMMDD (default: today, or the next weekday that is no holiday of the data folder)");
+                 "trading day YYYYMMDD (default: today, or the next weekday that is no holiday of the data folder)")
+      ->check([](const std::string& v) {
+        return simfront::IsDateText(v) ? std::string() : "not a date YYYYMMDD: \"" + v + "\"";
+      });
   app.add_option("--login-lock", loginLockSeconds, "seconds five failed logins in a row lock an account")
       ->check(CLI::Range(1, 86400))
       ->capture_default_str();

@@ -62,6 +62,10 @@ TEST(SimFrontScenario, NamesAndKeyValues) {
       {"frontId=one", false, {}},
       {"tradesPerState=0", false, {}},
       {"disconnectAfter=lunch", false, {}},
+      {"tradingDay=abc", false, {}},
+      {"tradingDay=20251350", false, {}},
+      {"tradingDay=20250230", false, {}},
+      {"tradingDay=2025051", false, {}},
   };
   for (const auto& c : cases) {
     Scenario s;

@@ -125,6 +125,19 @@ TEST(SimFront, ADataFolderItCannotUseEndsTheStartNamingItsPath) {
   }
 }
 
+TEST(SimFront, ATradingDayThatIsNoDateIsMisuse) {
+  suitetest::TempDir dir;
+  const std::string ready = dir.path() + "/ready.json";
+  for (const char* day : {"abc", "20251350", "2025-05-16", "202505160"}) {
+    const plat::ProgramRun run = plat::RunProgramCaptured(suitetest::BuiltProgram("simfront"),
+                                                          {"--port", "0", "--trading-day", day, "--ready", ready});
+    EXPECT_EQ(run.status, 2) << day;
+    EXPECT_NE(run.err.find("--trading-day: not a date YYYYMMDD: \"" + std::string(day) + "\""), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(ready)) << "it never listened";
+  }
+}
+
 TEST(SimFront, TheLoginLockEndsAfterTheSecondsOfItsOption) {
   SimFront::Options o;
   o.extraArgs = {"--login-lock", "1"};
