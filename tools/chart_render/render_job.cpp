@@ -222,8 +222,8 @@ void AddCommandLine(CLI::App& app, Options& o) {
       ->type_name("FILE");
   app.add_option("--code", o.code,
                  "contract code of the chart (default: the bars' own, else TEST); a contract of the installation's "
-                 "list (config/InstrumentConfigSim.json) shows its exchange, price decimals and tick from there, any "
-                 "other one \"--\" for the exchange and decimals and tick guessed from its bars")
+                 "list (config/InstrumentConfigSim.json) shows its name, exchange, price decimals and tick from there, "
+                 "any other one its code, \"--\" for the exchange and decimals and tick guessed from its bars")
       ->check([](const std::string& v) { return !v.empty() && v.size() < 32 ? "" : "1 to 31 characters"; })
       ->type_name("CODE");
   app.add_option("--period", o.period, "bar period in seconds")
@@ -527,12 +527,13 @@ int Job::Load(const Options& options, std::string& error) {
   g.m_instr.contractCode = code;
   g.m_instr.contractName = code;
   g.m_instr.detail.strInstrumentName = code;
-  // A contract of the installation's list has its exchange and tick from
-  // there; any other one is guessed from its bars.
+  // A contract of the installation's list has its name, exchange and tick
+  // from there; any other one is named by its code, its tick guessed from its bars.
   InstrumentConfigInfo listed;
   g_pInstrumentClass->ReadInstrumentConfigSim();
   if (g_pInstrumentClass->GetInstrumentInfo(code, listed) && std::isfinite(listed.dPriceTick) &&
       listed.dPriceTick > 0 && !listed.strExchangeName.empty()) {
+    if (!listed.strCodeName.empty()) g.m_instr.contractName = g.m_instr.detail.strInstrumentName = listed.strCodeName;
     g.m_instr.marketCode = listed.strExchangeId;
     g.m_instr.marketName = listed.strExchangeName;
     g.m_instr.unitChange = listed.dPriceTick;

@@ -531,7 +531,7 @@ TEST(ChartRender, OnAWideScreenDrawnItemsStayInTheMainWindow) {
   }
 }
 
-TEST(ChartRender, AListedContractShowsItsExchangeDecimalsAndTickFromTheInstallation) {
+TEST(ChartRender, AListedContractShowsItsNameExchangeDecimalsAndTickFromTheInstallation) {
   suitetest::TempInstallDir install;
   install.write("config/InstrumentConfigSim.json",
                 "rb2505,SHFE,螺纹钢2505,rb,10,1,20240509,20240516,20250515,20250516,20250520,0.12,0.12,0\n"
@@ -546,8 +546,11 @@ TEST(ChartRender, AListedContractShowsItsExchangeDecimalsAndTickFromTheInstallat
     std::string exchange;
     int decimals;
     double tick;
+    std::string name;  // the title's contract name
   };
-  const Case cases[] = {{"rb2505", "上期所", 0, 1}, {"IF2503", "中金所", 1, 0.2}, {"zz2505", "--", 1, 0.1}};
+  const Case cases[] = {{"rb2505", "上期所", 0, 1, "螺纹钢2505"},
+                        {"IF2503", "中金所", 1, 0.2, "沪深3002503"},
+                        {"zz2505", "--", 1, 0.1, "zz2505"}};
   for (const Case& c : cases) {
     chartrender::Options options;
     options.bars = {install / "bars.csv"};
@@ -559,6 +562,7 @@ TEST(ChartRender, AListedContractShowsItsExchangeDecimalsAndTickFromTheInstallat
     EXPECT_EQ(instr.marketName, c.exchange) << c.code;
     EXPECT_EQ(instr.nDot, c.decimals) << c.code;
     EXPECT_DOUBLE_EQ(instr.unitChange, c.tick) << c.code;
+    EXPECT_EQ(instr.contractName, c.name) << c.code;
   }
   g_pInstrumentClass->Clear();  // the next test reads its own installation's list
 }
