@@ -17,16 +17,37 @@
 // script that wants its compiler's messages collected sends them to standard
 // output). The exit status is the command's; 1 when it cannot be started, 0
 // when the arguments are too few. The tool prints nothing itself.
+//
+// A stop (SIGINT, SIGTERM, SIGHUP or SIGQUIT sent to the tool, e.g. by a
+// starter that is being stopped itself) is passed on to the shell and to every
+// process below it, once each, as a Ctrl-C at a terminal reaches the whole job;
+// one still there 5 s on is killed. The tool is their subreaper (a compiler
+// whose shell has ended becomes its child), so it can wait for them all. The
+// command wrote until then is sent as usual, then the end record; the tool
+// ends once no process of the command is left, with the shell's status
+// (128 + the signal).
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/process.h"
@@ -34,6 +55,21 @@
 namespace {
 
 constexpr size_t kMaxChunk = 254;
+// How long the command's processes have to end after a stop before they are killed.
+constexpr auto kStopGrace = std::chrono::seconds(5);
+// How long killed processes have to go before the tool ends without them.
+constexpr auto kKillWait = std::chrono::seconds(5);
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
+std::atomic<int> g_stopSignal{0};  // the stop caught, 0: none
+std::atomic<pid_t> g_shell{0};     // the command's shell once started
+
+// Passes the stop on to the shell at once (kill is safe in a handler); the
+// shell's children are reached by the main loop (StopTree).
+void OnStop(int signal) {
+  g_stopSignal.store(signal);
+  if (const pid_t shell = g_shell.load(); shell > 0) ::kill(shell, signal);
+}
 
 // The command line: every word as it stands, each followed by one blank.
 std::string JoinWords(const std::vector<std::string>& words) {
@@ -63,10 +99,77 @@ void SendRecord(int fd, const std::string& chunk) {
   if (!chunk.empty()) WriteAll(fd, chunk.data(), chunk.size());
 }
 
+// The running processes below this one: children, theirs and so on (from
+// /proc: a subreaper learns of the processes it adopts only when they end).
+std::vector<pid_t> Descendants() {
+  std::multimap<long, pid_t> byParent;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "stat");
+    std::string stat;
+    std::getline(file, stat);
+    // "pid (comm) state ppid ...": the name may hold blanks and brackets.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) != 2 || state == 'Z') continue;
+    byParent.emplace(parent, static_cast<pid_t>(std::stol(name)));
+  }
+  std::vector<pid_t> found;
+  std::vector<pid_t> todo = {::getpid()};
+  while (!todo.empty()) {
+    const auto [from, to] = byParent.equal_range(todo.back());
+    todo.pop_back();
+    for (auto it = from; it != to; ++it) {
+      found.push_back(it->second);
+      todo.push_back(it->second);
+    }
+  }
+  return found;
+}
+
+// Ends the command's processes after a stop: each process below us gets the
+// stop once (as the whole foreground job gets a Ctrl-C at a terminal), and
+// after the grace every one left is killed.
+class StopTree {
+ public:
+  void Step() {
+    const int signal = g_stopSignal.load();
+    if (signal == 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_started) {
+      m_started = true;
+      m_killAt = now + kStopGrace;
+      m_signalled.insert(g_shell.load());  // the handler has passed it on to the shell
+    }
+    const bool kill = now >= m_killAt;
+    for (const pid_t pid : Descendants()) {
+      if (kill) ::kill(pid, SIGKILL);
+      else if (m_signalled.insert(pid).second) ::kill(pid, signal);
+    }
+  }
+  // True once every process left has been killed and had its time to go.
+  bool GivenUp() const { return m_started && std::chrono::steady_clock::now() >= m_killAt + kKillWait; }
+
+ private:
+  bool m_started = false;
+  std::chrono::steady_clock::time_point m_killAt;
+  std::set<pid_t> m_signalled;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  // The command's processes whose parent ends come to us, so a stop reaches them all.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(signal, &stop, nullptr);
   if (argc < 2) return 0;
   int fd = 0;
   int first = 1;
@@ -89,6 +192,10 @@ int main(int argc, char** argv) {
     ::close(out[0]);
     return 1;
   }
+  // A stop caught before the shell was known is passed on now.
+  g_shell.store(child.pid);
+  if (const int signal = g_stopSignal.load(); signal != 0) ::kill(child.pid, signal);
+  StopTree tree;
 
   std::string chunk;
   char buf[4096];
@@ -98,6 +205,11 @@ int main(int argc, char** argv) {
     chunk.clear();
   };
   for (;;) {
+    // Woken now and then, so a stop reaches the processes that hold the output open.
+    tree.Step();
+    pollfd ready{out[0], POLLIN, 0};
+    const int polled = ::poll(&ready, 1, g_stopSignal.load() != 0 ? 20 : 200);
+    if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
     const ssize_t n = ::read(out[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -122,6 +234,23 @@ int main(int argc, char** argv) {
   if (!chunk.empty()) flush();
   ::close(out[0]);
   if (fd != 0) SendRecord(fd, {});
-  const auto status = plat::WaitProcess(child.pid);
+
+  // The shell's end is the command's end; after a stop, every process of the
+  // command is waited for too (other children of ours end as they will).
+  std::optional<int> status;
+  for (;;) {
+    const bool stopped = g_stopSignal.load() != 0;
+    if (stopped) tree.Step();
+    int raw = 0;
+    const pid_t r = ::waitpid(-1, &raw, stopped ? WNOHANG : 0);
+    if (r == child.pid) status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) break;  // no child left
+    if (status && g_stopSignal.load() == 0) break;
+    if (r == 0) {
+      if (tree.GivenUp()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   return status.value_or(-1);
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +18,18 @@ struct PipeRun {
   bool ended = false;  // the zero-length record arrived
   int status = -1;
 };
+
+bool ReadExact(int fd, void* buf, size_t n);
+
+// One record; false at the end record or the end of the pipe.
+bool ReadRecord(int fd, std::string& chunk, bool& ended) {
+  unsigned char len[4];
+  if (!ReadExact(fd, len, 4)) return false;
+  const uint32_t n = len[0] | (len[1] << 8) | (len[2] << 16) | (uint32_t(len[3]) << 24);
+  ended = n == 0;
+  chunk.assign(n, '\0');
+  return n != 0 && ReadExact(fd, chunk.data(), n);
+}
 
 bool ReadExact(int fd, void* buf, size_t n) {
   char* p = static_cast<char*>(buf);
@@ -103,4 +120,58 @@ TEST(BuildPipe, WithoutAHandleTheOutputIsDroppedAndAGoneReaderIsNoFailure) {
   ::close(p[1]);
   ASSERT_TRUE(gone.ok());
   EXPECT_EQ(plat::WaitProcess(gone.pid), 6);
+}
+
+TEST(BuildPipe, AStopReachesEveryProcessOfTheCommandWhichIsWaitedFor) {
+  // The shell runs a second shell that prints its pid and becomes a sleeper:
+  // a process below the shell, as a compiler below a build script. Only the
+  // tool is signalled, as a starter being stopped signals it.
+  struct Case {
+    const char* name;
+    std::string line;
+    int signal;
+  };
+  const Case cases[] = {
+      {"SIGTERM", "echo started; sh -c 'echo $$; exec sleep 300'; echo after", SIGTERM},
+      {"SIGINT", "echo started; sh -c 'echo $$; exec sleep 300'; echo after", SIGINT},
+      {"SIGHUP", "echo started; sh -c 'echo $$; exec sleep 300'; echo after", SIGHUP},
+      // Killed once the grace is over.
+      {"a sleeper that ignores the stop", "echo started; sh -c 'trap \"\" TERM; echo $$; exec sleep 300'", SIGTERM},
+  };
+  for (const auto& c : cases) {
+    int p[2];
+    ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+    plat::ProcessOptions options;
+    options.passFds = {{p[1], 3}};
+    const auto tool = plat::StartProcess(BUILDPIPE_PATH, Sh(c.line), options);
+    ::close(p[1]);
+    ASSERT_TRUE(tool.ok()) << c.name;
+    std::vector<std::string> records;
+    std::string chunk;
+    bool ended = false;
+    pid_t sleeper = 0;
+    while (sleeper == 0 && ReadRecord(p[0], chunk, ended)) {
+      records.push_back(chunk);
+      if (records.size() == 2) sleeper = static_cast<pid_t>(std::stol(chunk));
+    }
+    ASSERT_GT(sleeper, 0) << c.name;
+    // The sleeper has taken the second shell's place once it runs sleep.
+    EXPECT_TRUE(suitetest::WaitUntil([&] {
+      std::ifstream comm("/proc/" + std::to_string(sleeper) + "/comm");
+      std::string name;
+      return std::getline(comm, name) && name == "sleep";
+    })) << c.name;
+    ::kill(tool.pid, c.signal);
+    while (ReadRecord(p[0], chunk, ended)) records.push_back(chunk);
+    ::close(p[0]);
+    const auto status = plat::WaitProcess(tool.pid, std::chrono::seconds(30));
+    const bool sleeperLeft = suitetest::ProcessRunning(sleeper);
+    if (!status) plat::StopProcess(tool.pid, std::chrono::milliseconds(0));
+    if (sleeperLeft) ::kill(sleeper, SIGKILL);
+    EXPECT_TRUE(ended) << c.name << ": the end record comes after the stop";
+    EXPECT_EQ(records, (std::vector<std::string>{"started\n", std::to_string(sleeper) + "\n"}))
+        << c.name << ": what the command printed before the stop, and nothing after";
+    EXPECT_EQ(status, 128 + c.signal) << c.name << ": the shell's status, the signal it ended by";
+    EXPECT_FALSE(sleeperLeft) << c.name << ": the process below the shell is ended before the tool ends";
+  }
 }

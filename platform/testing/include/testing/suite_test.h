@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace suitetest {
 
 // A throw-away installation folder: created empty (with "config/" and
@@ -71,6 +73,16 @@ class ScopedEnv {
 // Poll `done` every few milliseconds until it is true or `limit` passed.
 bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// A running process (no zombie) and its program name (/proc's "comm").
+struct RunningProcess {
+  pid_t pid = 0;
+  std::string name;
+};
+// The running processes below `root`: its children, theirs, and so on (from /proc).
+std::vector<RunningProcess> DescendantProcesses(pid_t root);
+// True while the process exists and is no zombie.
+bool ProcessRunning(pid_t pid);
 
 // The installation folder laid out by the build (the environment variable
 // SUITE_DIR overrides it).
