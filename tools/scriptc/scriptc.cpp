@@ -17,7 +17,9 @@
 // written), 2 misuse (unknown option, bad value, unreadable or UTF-16 script), 3 build
 // failed (no module is left then), 4 the script refused (a path that is no
 // regular file, e.g. a FIFO or /dev/zero, or holds more than 4 GiB: named,
-// never opened).
+// never opened), 130/143 the build stopped by Ctrl-C/SIGTERM (its processes
+// ended, its folder and script removed, no module left).
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -25,6 +27,7 @@
 #include "buildrunner/build_runner.h"
 #include "platform/cli.h"
 #include "platform/fileio.h"
+#include "platform/process.h"
 #include "scriptcc/scriptcc.h"
 
 namespace {
@@ -32,6 +35,13 @@ namespace {
 constexpr int kExitCompileErrors = 1;
 constexpr int kExitBuildFailed = 3;
 constexpr int kExitRefusedFile = 4;
+
+// The stop signal caught during the build (0: none).
+std::atomic<int> g_stopSignal{0};
+void OnInterrupt(int signal) {
+  g_stopSignal.store(signal);
+  Formula_StopBuilds();
+}
 
 // A compiler message on one line: some messages carry the token they stopped
 // at between tabs and a line feed; each run of tabs, line feeds and carriage
@@ -82,7 +92,8 @@ int main(int argc, char** argv) {
              "Exit status: 0 done; 1 compile errors (or the generated files could not be\n"
              "written); 2 misuse (unknown option, bad value, unreadable script); 3 the build\n"
              "failed (no module is left); 4 the script refused (not a regular file, or above\n"
-             "4 GiB: named, never opened).");
+             "4 GiB: named, never opened); 130/143 the build stopped by Ctrl-C/SIGTERM (its\n"
+             "processes ended and its files removed: no module is left).");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   const int nKind = kind == "function" ? 1 : kind == "query" ? 0 : 2;
   // A function's class is only a part of the formulas that call it: it has no
@@ -143,9 +154,18 @@ int main(int argc, char** argv) {
   // class built at the same time, never meet this build.
   const std::string module = outDir + "/" + cls + ".so";
   std::string output;
+  // A stop during the build ends the build's processes and removes its
+  // folder and script before the program ends; a second one changes nothing
+  // (the build's end is bounded: a process that outlives SIGTERM is killed).
+  plat::InstallStopHandler(OnInterrupt, false);
   const int code = Formula_BuildModule(cls, out.strHeadCode, out.strCppCode, outDir, output);
   std::fputs(Formula_BuildOutputText(output).c_str(), stdout);
   std::fflush(stdout);
+  if (code == FORMULA_BUILD_STOPPED) {
+    plat::PrintError(app, "stopped (" + plat::StopSignalName(g_stopSignal.load()) + "): the build of " + module +
+                              " was ended; no module is left");
+    return plat::StopSignalExitStatus(g_stopSignal.load());
+  }
   if (code != FORMULA_BUILD_OK) {
     plat::PrintError(app, "build of " + module + " failed (" + std::to_string(code) + ")");
     return kExitBuildFailed;

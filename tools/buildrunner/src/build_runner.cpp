@@ -8,6 +8,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -35,6 +37,12 @@ const KindInfo kKinds[] = {
 };
 
 std::atomic<unsigned> g_scriptSerial{0};
+// Set by Formula_StopBuilds, from a signal handler: never cleared.
+std::atomic<bool> g_stopBuilds{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+// How long buildpipe has to end its build after a stop before it is killed
+// (it kills what is left of the build itself after 5 s).
+constexpr auto kStopWait = std::chrono::seconds(15);
 
 // One word for the shell, whatever the value holds: single quotes keep every
 // byte as it is, and a single quote of the value is closed, escaped, reopened.
@@ -56,24 +64,52 @@ void Fill(std::string& text, const std::string& placeholder, const std::string& 
 // option of a tool ("-Wl,-Map=x").
 bool IsModuleName(const std::string& name) { return File_IsPlainName(name) && name.front() != '-'; }
 
-bool ReadExact(int fd, void* buf, size_t n) {
-  char* p = static_cast<char*>(buf);
-  while (n > 0) {
-    const ssize_t r = ::read(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
+// The records of one buildpipe run. While it waits for them it watches for a
+// stop: buildpipe then gets SIGTERM (once) and the records go on to its end.
+class RecordReader {
+ public:
+  RecordReader(int fd, pid_t tool) : m_fd(fd), m_tool(tool) {}
 
-bool ReadLength(int fd, uint32_t& length) {
-  unsigned char b[4];
-  if (!ReadExact(fd, b, 4)) return false;
-  length = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  return true;
-}
+  bool ReadExact(void* buf, size_t n) {
+    char* p = static_cast<char*>(buf);
+    while (n > 0) {
+      WatchStop();
+      pollfd ready{m_fd, POLLIN, 0};
+      const int polled = ::poll(&ready, 1, 50);
+      if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
+      const ssize_t r = ::read(m_fd, p, n);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      p += r;
+      n -= static_cast<size_t>(r);
+    }
+    return true;
+  }
+
+  bool ReadLength(uint32_t& length) {
+    unsigned char b[4];
+    if (!ReadExact(b, 4)) return false;
+    length = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return true;
+  }
+
+  // True once buildpipe was told to stop.
+  bool Stopped() {
+    WatchStop();
+    return m_stopped;
+  }
+
+ private:
+  void WatchStop() {
+    if (m_stopped || !g_stopBuilds.load()) return;
+    m_stopped = true;
+    ::kill(m_tool, SIGTERM);
+  }
+
+  int m_fd;
+  pid_t m_tool;
+  bool m_stopped = false;
+};
 
 }  // namespace
 
@@ -124,8 +160,11 @@ bool Formula_WriteBuildScript(const std::string& buildFolder, const std::string&
   return true;
 }
 
+void Formula_StopBuilds() { g_stopBuilds.store(true); }
+
 int Formula_VC_Compile(int kind, const std::string& moduleName, const std::string& buildFolder,
                        std::string& output) {
+  if (g_stopBuilds.load()) return FORMULA_BUILD_STOPPED;
   std::string script;
   if (!Formula_WriteBuildScript(buildFolder, Formula_GetFormulaDir(), script, kind, moduleName)) {
     return FORMULA_BUILD_NO_SCRIPT;
@@ -151,22 +190,31 @@ int Formula_VC_Compile(int kind, const std::string& moduleName, const std::strin
     return FORMULA_BUILD_NO_TOOL;
   }
 
+  RecordReader reader(pipefd[0], child.pid);
   uint32_t length = 0;
-  if (!ReadLength(pipefd[0], length)) {
+  if (!reader.ReadLength(length)) {
     ::close(pipefd[0]);
     plat::WaitProcess(child.pid);
+    if (reader.Stopped()) return FORMULA_BUILD_STOPPED;
     output = "读管道，并显示buildpipe从管道中返回的输出信息错误 COMPILE_READ_DATA_ERR";
     return FORMULA_BUILD_READ_FAILED;
   }
   std::string collected;
   while (length != 0) {
     std::string chunk(length, '\0');
-    if (!ReadExact(pipefd[0], chunk.data(), length)) break;
+    if (!reader.ReadExact(chunk.data(), length)) break;
     chunk.resize(std::char_traits<char>::length(chunk.c_str()));
     collected += chunk + "\r\n";
-    if (!ReadLength(pipefd[0], length)) break;
+    if (!reader.ReadLength(length)) break;
   }
   ::close(pipefd[0]);
+  if (reader.Stopped()) {
+    // Its build's processes are gone once it has ended: only then are the
+    // script and the build folder removed.
+    if (!plat::WaitProcess(child.pid, kStopWait)) plat::StopProcess(child.pid, std::chrono::milliseconds(0));
+    output = std::move(collected);
+    return FORMULA_BUILD_STOPPED;
+  }
   if (!plat::WaitProcess(child.pid, std::chrono::milliseconds(3000))) {
     // Still running after its end record: reap it later, never block the caller.
     std::thread([pid = child.pid] { plat::WaitProcess(pid); }).detach();
@@ -205,6 +253,8 @@ int Formula_BuildModule(const std::string& className, const std::string& header,
     return FORMULA_BUILD_NO_FOLDER;
   const int code = Formula_VC_Compile(FORMULA_BUILD_DLL, className, folder.string(), output);
   if (code != FORMULA_BUILD_OK) return code;
+  // A stop that came as the build ended: the program is ending, the module is not kept.
+  if (g_stopBuilds.load()) return FORMULA_BUILD_STOPPED;
   const fs::path built = folder / (className + ".so");
   if (!fs::is_regular_file(built, ec)) return FORMULA_BUILD_NO_MODULE;
 

@@ -37,6 +37,7 @@ enum {
   // Formula_BuildModule only:
   FORMULA_BUILD_NO_MODULE = 6,     // the build ran but left no module (its messages are in the output)
   FORMULA_BUILD_NO_FOLDER = 7,     // no private build folder, or the sources or module could not be written
+  FORMULA_BUILD_STOPPED = 8,       // the program is being stopped (Formula_StopBuilds): the build was ended
 };
 
 // The program folder without a trailing '/'.
@@ -59,6 +60,16 @@ bool Formula_WriteBuildScript(const std::string& buildFolder, const std::string&
 // caller reads the output.
 int Formula_VC_Compile(int kind, const std::string& moduleName, const std::string& buildFolder,
                        std::string& output);
+
+// Stops the build running now and refuses every later one: the program is
+// being stopped (its Ctrl-C or SIGTERM handler calls this; it only sets a
+// lock-free flag). A running build's buildpipe gets SIGTERM, which it passes on
+// to the build's processes; the build call waits for them all to end, removes
+// its script (and Formula_BuildModule its build folder, moving no module into
+// the output folder) and returns FORMULA_BUILD_STOPPED with what the build
+// printed until then. A later call starts nothing and returns
+// FORMULA_BUILD_STOPPED.
+void Formula_StopBuilds();
 
 // The collected output as the build printed it (the record ends removed).
 std::string Formula_BuildOutputText(const std::string& output);
