@@ -185,7 +185,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   return child.ok() ? WaitProcess(child.pid).value_or(-1) : -1;
 }
 
-ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std::string>& args) {
+ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std::string>& args,
+                              const std::atomic<int>* stop) {
   ProgramRun run;
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return run;
@@ -205,8 +206,16 @@ ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std:
   std::string* sinks[2] = {&run.out, &run.err};
   int open = 2;
   char buf[4096];
+  bool passedOn = false;
   while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    if (stop != nullptr && !passedOn && child.ok() && stop->load() != 0) {
+      passedOn = true;
+      ::kill(child.pid, stop->load());
+    }
+    // Woken now and then while a stop may come.
+    const int polled = ::poll(fds, 2, stop != nullptr && !passedOn ? 50 : -1);
+    if (polled == 0) continue;
+    if (polled < 0) {
       if (errno == EINTR) continue;
       break;
     }

@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
   // one during the preparation (a script being built) also ends through the
   // session, which removes its private folder.
   ComposeBacktest(OnInterrupt);
+  // A script being built is stopped with the program: its build leaves nothing.
+  RunModules::WatchStop(g_stopSignal);
   BacktestServerMemory servers;
 
   BacktestSession session;

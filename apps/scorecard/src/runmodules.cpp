@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 // scriptc's exit status for misuse (an option or class name it refuses).
 constexpr int kScriptcMisuse = 2;
+// The program's stop flag, when it has one (WatchStop).
+const std::atomic<int>* g_stop = nullptr;
+bool StopAsked() { return g_stop != nullptr && g_stop->load() != 0; }
 // The first line of a text that is no usage text, without its end of line.
 std::string FirstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
@@ -49,6 +52,8 @@ void RunModules::UseInstallation(const std::string& dir) {
   // ProgramDir's form: no trailing separator.
   Pm_SetModuleAppFolder(plat::ProgramDir());
 }
+
+void RunModules::WatchStop(const std::atomic<int>& signal) { g_stop = &signal; }
 
 std::string RunModules::Open(const std::string& tag) {
   m_tag = tag;
@@ -147,13 +152,15 @@ std::string RunModules::Prepare(const std::string& strategy, std::string& name, 
     // under one made from it; the strategy keeps the stem as its name.
     std::string cls = ScriptClassName(display);
     auto run = plat::RunProgramCaptured((self / "scriptc").string(),
-                                        {module, "--class", cls, "--out", out.string(), "--build"});
-    if (run.status == kScriptcMisuse && cls != "Strategy") {
+                                        {module, "--class", cls, "--out", out.string(), "--build"}, g_stop);
+    if (run.status == kScriptcMisuse && cls != "Strategy" && !StopAsked()) {
       // A made name the compiler still refuses (one its generated code uses).
       cls = "Strategy";
       run = plat::RunProgramCaptured((self / "scriptc").string(),
-                                     {module, "--class", cls, "--out", out.string(), "--build"});
+                                     {module, "--class", cls, "--out", out.string(), "--build"}, g_stop);
     }
+    // The compiler ended its build on the stop: its messages say no more.
+    if (StopAsked()) return strategy + ": stopped while it was built";
     if (run.status == kScriptcMisuse) {
       // The compiler's own usage text means nothing to the user of this command.
       return strategy + ": the compiler refused to build it (" + FirstLine(run.err) + ")";

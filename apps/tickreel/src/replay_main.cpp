@@ -243,10 +243,19 @@ int main(int argc, char** argv) {
   ReplayOwnerKey owner = 0;
   std::string display;
   int modelIndex = -1;
+  // Caught from here on, so a stop while a script is built ends its build
+  // (which leaves nothing) and the program, whose modules remove their folder.
+  ComposeReplayStops(OnInterrupt);
+  RunModules::WatchStop(g_stopSignal);
   if (!a.strategy.empty()) {
     std::string problem = modules.Open("replay");
     std::string name;
     if (problem.empty()) problem = modules.Prepare(a.strategy, name, display);
+    if (g_stopSignal.load() != 0) {
+      plat::PrintError(app, "stopped by " + plat::StopSignalName(g_stopSignal.load()) +
+                                " before the replay started: nothing replayed, no file written");
+      return kExitStopped;
+    }
     std::vector<double> values;
     if (problem.empty() && !params.empty()) problem = RunModules::ResolveParams(name, a.strategy, params, values);
     if (!problem.empty()) {
@@ -303,8 +312,6 @@ int main(int argc, char** argv) {
     ++c.ticks;
     if (c.out != nullptr && std::fwrite(tick, sizeof *tick, 1, c.out) != 1) c.writeFailed = true;
   };
-
-  ComposeReplayStops(OnInterrupt);
 
   ProgressBar bar(::isatty(STDERR_FILENO) == 1, [](const std::string& s) {
     std::fputs(s.c_str(), stderr);

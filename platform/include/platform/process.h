@@ -5,6 +5,7 @@
 // or server replies reach the child as single, unchanged arguments.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -63,8 +64,11 @@ struct ProgramRun {
 };
 
 // Run a program to its end with its standard output and standard error
-// captured apart (standard input is the caller's).
-ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std::string>& args);
+// captured apart (standard input is the caller's). With `stop` (a stop flag
+// that a signal handler sets to the signal caught), the program gets that
+// signal once the flag is set, and is still waited for to its end.
+ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std::string>& args,
+                              const std::atomic<int>* stop = nullptr);
 
 // A TCP port of 127.0.0.1 that is free at the time of the call and was not
 // given by an earlier call of this process lately (its last 1024 ports), so

@@ -148,10 +148,18 @@ int main(int argc, char** argv) {
   problem = PrepareBacktestRequest(run, request);
   if (!problem.empty()) return plat::UsageError(app, problem);
 
+  // Caught from here on, so a stop while a script is built ends its build
+  // (which leaves nothing) and the program, whose session removes its folder.
+  ComposeOptimise(OnInterrupt);
+  RunModules::WatchStop(g_stopSignal);
   BacktestSession session;
   problem = session.OpenHost(run, request, "system/error/optimize.txt");
   std::string name, display;
   if (problem.empty()) problem = session.PrepareStrategy(run.strategies[0], name, display);
+  if (StopAsked()) {
+    plat::PrintError(app, "stopped before the run started: nothing run, no file written");
+    return plat::StopSignalExitStatus(g_stopSignal.load());
+  }
   if (!problem.empty()) {
     plat::PrintError(app, problem);
     return kExitFailed;
@@ -255,8 +263,6 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   }
-
-  ComposeOptimise(OnInterrupt);
 
   if (!engine.StartOptimize(settings, run.from, run.to, context.capital, !run.ticks)) {
     // A module that does not load is named by the --strategy given and the

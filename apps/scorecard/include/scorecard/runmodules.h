@@ -5,6 +5,7 @@
 // host for this process only, under names of this run.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,6 +36,11 @@ class RunModules {
   // the application folder of every formula module it loads (their logs go
   // below it, not below the program's folder). Called before threads start.
   static void UseInstallation(const std::string& dir);
+  // The program's stop flag (its Ctrl-C and SIGTERM handler sets it to the
+  // signal): a script being built when it is set has its build stopped (the
+  // compiler is passed the signal, ends the build's processes and leaves no
+  // files) and Prepare says so. Called before threads start.
+  static void WatchStop(const std::atomic<int>& signal);
   // Makes the private folder ("<tmp>/<tag>.XXXXXX") and points the host's
   // module copies into it; the reason when it cannot.
   std::string Open(const std::string& tag);
