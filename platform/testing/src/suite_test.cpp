@@ -1,5 +1,7 @@
 #include "testing/suite_test.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
 
@@ -149,6 +152,47 @@ bool ProcessRunning(pid_t pid) {
   std::string name;
   pid_t parent = 0;
   return pid > 0 && ReadStat(pid, name, parent);
+}
+
+StoppedBuild StopWhileCompiling(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& temp, int signal) {
+  StoppedBuild result;
+  std::filesystem::create_directories(temp);
+  const std::string log = temp + ".log";
+  plat::SpawnResult run;
+  {
+    ScopedEnv tmp("TMPDIR", temp.c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return result;
+    plat::ProcessOptions options;
+    options.stdoutFd = options.stderrFd = fd;
+    run = plat::StartProcess(program, args, options);
+    ::close(fd);
+  }
+  if (!run.ok()) return result;
+  std::vector<RunningProcess> below;
+  result.compiled = WaitUntil(
+      [&] {
+        below = DescendantProcesses(run.pid);
+        return std::any_of(below.begin(), below.end(), [](const auto& p) { return p.name == "cc1plus"; });
+      },
+      std::chrono::minutes(2));
+  if (result.compiled) ::kill(run.pid, signal);
+  result.status = plat::WaitProcess(run.pid, std::chrono::seconds(30));
+  for (const auto& p : below) {
+    if (!ProcessRunning(p.pid)) continue;
+    result.left += (result.left.empty() ? "" : " ") + p.name;
+    ::kill(p.pid, SIGKILL);
+  }
+  if (!result.status) plat::StopProcess(run.pid, std::chrono::milliseconds(0));
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(temp, ec))
+    (e.is_directory() ? result.folders : result.files).push_back(std::filesystem::relative(e.path(), temp).string());
+  std::sort(result.files.begin(), result.files.end());
+  std::sort(result.folders.begin(), result.folders.end());
+  result.output = plat::ReadWholeFile(log).value_or("");
+  return result;
 }
 
 std::pair<size_t, size_t> ResidentPages(const void* data, size_t bytes) {

@@ -352,61 +352,32 @@ TEST_F(BuildTest, TwoClassesBuiltIntoOneFolderBothWork) {
 
 // A stop sent to scriptc alone while its compiler runs (as a program that
 // started it, or a user's kill, sends it): the build's processes end before
-// scriptc does, and neither its private build folder nor its script is left
-// in the user's temporary folder (one of this test's own here).
+// scriptc does, and neither its private build folder nor its script (nor the
+// compiler's temporary files) is left in the user's temporary folder, one of
+// this test's own here.
 TEST_F(BuildTest, AStopDuringTheBuildEndsItsProcessesAndLeavesNoFiles) {
+  const std::string user = "suite-" + std::to_string(::getuid());
   for (const int signal : {SIGTERM, SIGINT}) {
-    const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
-    const std::string temp = dir.path() + "/temp-" + name, out = dir.path() + "/out-" + name;
-    fs::create_directories(temp);
+    const std::string name = signal == SIGTERM ? "SIGTERM" : "Ctrl-C";
+    const std::string out = dir.path() + "/out-" + std::to_string(signal);
     fs::create_directories(out);
-    const std::string script = Write("Stopped" + name + ".txt",
+    const std::string script = Write("Stopped" + std::to_string(signal) + ".txt",
                                      "// " + name + " " + std::to_string(::getpid()) +
                                          "\nParams\n  Numeric N(5);\nVars\n  NumericSeries m(0);\nBegin\n"
                                          "  m = Average(Close, N);\n  PlotNumeric(\"M\", m);\nEnd\n");
-    plat::SpawnResult run;
-    {
-      suitetest::ScopedEnv tmp("TMPDIR", temp.c_str());
-      suitetest::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-      plat::ProcessOptions options;
-      std::FILE* log = std::fopen((dir.path() + "/log-" + name).c_str(), "w");
-      ASSERT_NE(log, nullptr);
-      options.stdoutFd = options.stderrFd = fileno(log);
-      run = plat::StartProcess(suite + "/scriptc", {script, "--class", "Stopped", "--out", out, "--build"}, options);
-      std::fclose(log);
-    }
-    ASSERT_TRUE(run.ok());
-    const auto compilerRuns = [&] {
-      const auto below = suitetest::DescendantProcesses(run.pid);
-      return std::any_of(below.begin(), below.end(), [](const auto& p) { return p.name == "cc1plus"; });
-    };
-    ASSERT_TRUE(suitetest::WaitUntil(compilerRuns, std::chrono::minutes(2))) << name << ": the compiler never ran";
-    const auto build = suitetest::DescendantProcesses(run.pid);
-    ::kill(run.pid, signal);
-    const auto status = plat::WaitProcess(run.pid, std::chrono::seconds(30));
-    std::string left;
-    for (const auto& p : build) {
-      if (!suitetest::ProcessRunning(p.pid)) continue;
-      left += " " + p.name;
-      ::kill(p.pid, SIGKILL);
-    }
-    if (!status) plat::StopProcess(run.pid, std::chrono::milliseconds(0));
-    EXPECT_EQ(status, 128 + signal) << name;
-    EXPECT_EQ(left, "") << name << ": processes of the build still running after scriptc ended";
-    // What the build left in the user's temporary folder: the module cache (empty) alone.
-    std::vector<std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(temp))
-      if (!e.is_directory()) files.push_back(fs::relative(e.path(), temp).string());
-    std::vector<std::string> folders;
-    for (const auto& e : fs::directory_iterator(temp + "/suite-" + std::to_string(::getuid())))
-      if (e.path().filename().string().rfind("build-", 0) == 0) folders.push_back(e.path().filename().string());
-    EXPECT_EQ(files, std::vector<std::string>{}) << name << ": the build's script or sources are left";
-    EXPECT_EQ(folders, std::vector<std::string>{}) << name << ": the private build folder is left";
+    const auto stopped =
+        suitetest::StopWhileCompiling(suite + "/scriptc", {script, "--class", "Stopped", "--out", out, "--build"},
+                                      dir.path() + "/temp-" + std::to_string(signal), signal);
+    ASSERT_TRUE(stopped.compiled) << name << ": the compiler never ran: " << stopped.output;
+    EXPECT_EQ(stopped.status, 128 + signal) << name << ": " << stopped.output;
+    EXPECT_EQ(stopped.left, "") << name << ": processes of the build still running after scriptc ended";
+    EXPECT_EQ(stopped.files, std::vector<std::string>{}) << name << ": the build's script or sources are left";
+    // The user's folder, its module cache and the scripts' folder: empty, no build folder.
+    EXPECT_EQ(stopped.folders, (std::vector<std::string>{user, user + "/bin", user + "/module-cache"})) << name;
     EXPECT_FALSE(fs::exists(out + "/Stopped.so")) << name;
-    std::ifstream log(dir.path() + "/log-" + name);
-    const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(said.find("scriptc: stopped (" + std::string(signal == SIGTERM ? "SIGTERM" : "Ctrl-C") + ")"),
+    EXPECT_NE(stopped.output.find("scriptc: stopped (" + name + "): the build of " + out +
+                                  "/Stopped.so was ended; no module is left"),
               std::string::npos)
-        << said;
+        << stopped.output;
   }
 }

@@ -633,54 +633,24 @@ TEST_F(BacktestCommand, CtrlCWhileAScriptIsBuiltLeavesNoPrivateFolder) {
 
 // SIGTERM to the command alone while the script's compiler runs: the build is
 // passed the stop, its processes end before the command does, and nothing of
-// it is left in the user's temporary folder (one of this test's own).
+// it (nor the run's private folder) is left in the user's temporary folder,
+// one of this test's own.
 TEST_F(BacktestCommand, SigtermWhileTheCompilerRunsEndsTheBuildAndLeavesNothing) {
-  const std::string temp = work.path() + "/temp-build-stop";
-  fs::create_directories(temp);
   // A script no build has seen, so the compiler runs.
   const std::string script = work.path() + "/StopMe.txt";
   std::ofstream(script) << Read(MACROSS_SCRIPT) << "\n// " << ::getpid() << " " << std::time(nullptr) << "\n";
   std::vector<std::string> args = Week(script, work.path() + "/build-stop");
   args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
-  plat::SpawnResult p;
-  const std::string err = work.path() + "/err-build-stop";
-  {
-    suitetest::ScopedEnv tmp("TMPDIR", temp.c_str());
-    suitetest::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-    plat::ProcessOptions options;
-    std::FILE* errFile = std::fopen(err.c_str(), "w");
-    ASSERT_NE(errFile, nullptr);
-    options.stderrFd = fileno(errFile);
-    p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
-    std::fclose(errFile);
-  }
-  ASSERT_TRUE(p.ok());
-  const auto compilerRuns = [&] {
-    const auto below = suitetest::DescendantProcesses(p.pid);
-    return std::any_of(below.begin(), below.end(), [](const auto& q) { return q.name == "cc1plus"; });
-  };
-  ASSERT_TRUE(suitetest::WaitUntil(compilerRuns, std::chrono::minutes(2))) << Read(err);
-  const auto build = suitetest::DescendantProcesses(p.pid);
-  ::kill(p.pid, SIGTERM);
-  const auto status = plat::WaitProcess(p.pid, std::chrono::seconds(30));
-  std::string left;
-  for (const auto& q : build) {
-    if (!suitetest::ProcessRunning(q.pid)) continue;
-    left += " " + q.name;
-    ::kill(q.pid, SIGKILL);
-  }
-  if (!status) plat::StopProcess(p.pid, std::chrono::milliseconds(0));
-  EXPECT_EQ(status, 143) << Read(err);
-  EXPECT_EQ(left, "") << "processes of the build still running after the command ended";
-  std::vector<std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(temp))
-    if (!e.is_directory()) files.push_back(fs::relative(e.path(), temp).string());
-  EXPECT_EQ(files, std::vector<std::string>{}) << "the run's folder, the build's folder or its script is left";
-  std::vector<std::string> folders;  // the user's own folder of the suite alone
-  for (const auto& e : fs::directory_iterator(temp))
-    if (e.path().filename() != "suite-" + std::to_string(::getuid())) folders.push_back(e.path().filename().string());
-  EXPECT_EQ(folders, std::vector<std::string>{}) << "the run's private folder is left";
-  EXPECT_NE(Read(err).find("stopped before the run started"), std::string::npos) << Read(err);
+  const auto stopped =
+      suitetest::StopWhileCompiling(suitetest::BuiltProgram("backtest"), args, work.path() + "/temp-stop", SIGTERM);
+  ASSERT_TRUE(stopped.compiled) << stopped.output;
+  EXPECT_EQ(stopped.status, 143) << stopped.output;
+  EXPECT_EQ(stopped.left, "") << "processes of the build still running after the command ended";
+  EXPECT_EQ(stopped.files, std::vector<std::string>{}) << "the build's folder, its script or its module is left";
+  const std::string user = "suite-" + std::to_string(::getuid());
+  EXPECT_EQ(stopped.folders, (std::vector<std::string>{user, user + "/bin", user + "/module-cache"}))
+      << "the run's private folder or the build's folder is left";
+  EXPECT_NE(stopped.output.find("backtest: stopped before the run started"), std::string::npos) << stopped.output;
 }
 
 TEST_F(BacktestCommand, ACompletedRunLeavesNoPrivateFolderAndAllItsOutput) {

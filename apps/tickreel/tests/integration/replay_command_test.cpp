@@ -16,8 +16,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <set>
@@ -278,6 +280,32 @@ TEST_F(ReplayCommand, ASpeedOutsideOneToAHundredIsNamedWithItsWait) {
     EXPECT_EQ(run.err.find(warning) != std::string::npos, c.warned) << c.speed << "\n" << run.err;
     EXPECT_EQ(run.err.find("--speed") != std::string::npos, c.warned) << c.speed << "\n" << run.err;
   }
+}
+
+// SIGTERM to the command alone while its script's compiler runs: the build
+// ends before the command does, which exits 4 (stopped) leaving nothing of the
+// build or its private folder in the user's temporary folder (one of this
+// test's own).
+TEST_F(ReplayCommand, SigtermWhileTheScriptIsBuiltEndsTheBuildAndLeavesNothing) {
+  // A script no build has seen, so the compiler runs.
+  const std::string script = work.path() + "/StopMe.txt";
+  std::ofstream(script) << Read(MACROSS_SCRIPT) << "\n// " << ::getpid() << " " << std::time(nullptr) << "\n";
+  auto args = Week("rb2505");
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  args.insert(args.end(), {"--strategy", script, "--cycle", "1f", "--ticks-out", work.path() + "/ticks.dat"});
+  const auto stopped =
+      suitetest::StopWhileCompiling(suitetest::BuiltProgram("replay"), args, work.path() + "/temp-stop", SIGTERM);
+  ASSERT_TRUE(stopped.compiled) << stopped.output;
+  EXPECT_EQ(stopped.status, 4) << stopped.output;
+  EXPECT_EQ(stopped.left, "") << "processes of the build still running after the command ended";
+  EXPECT_EQ(stopped.files, std::vector<std::string>{}) << "the build's folder, its script or its module is left";
+  const std::string user = "suite-" + std::to_string(::getuid());
+  EXPECT_EQ(stopped.folders, (std::vector<std::string>{user, user + "/bin", user + "/module-cache"}))
+      << "the run's private folder or the build's folder is left";
+  EXPECT_NE(stopped.output.find("replay: stopped by SIGTERM before the replay started"), std::string::npos)
+      << stopped.output;
+  EXPECT_FALSE(fs::exists(work.path() + "/ticks.dat"));
+  EXPECT_FALSE(fs::exists(work.path() + "/ticks.dat.partial"));
 }
 
 TEST_F(ReplayCommand, CtrlCLeavesTheTicksSoFarUnderThePartialNameAndSaysSo) {

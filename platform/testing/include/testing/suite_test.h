@@ -84,6 +84,21 @@ std::vector<RunningProcess> DescendantProcesses(pid_t root);
 // True while the process exists and is no zombie.
 bool ProcessRunning(pid_t pid);
 
+// A program stopped while it builds: started with TMPDIR set to `temp` (and
+// no XDG_RUNTIME_DIR, so the user's temporary folder of the suite is under
+// `temp`), its standard output and error in `temp` + ".log", and sent
+// `signal` once a C++ compiler (cc1plus) runs below it.
+struct StoppedBuild {
+  bool compiled = false;      // a compiler ran before the program ended (else no signal was sent)
+  std::optional<int> status;  // the program's exit status; nothing when it had not ended 30 s on (then killed)
+  std::string left;           // the processes below it still running once it ended (killed then), by name
+  std::vector<std::string> files;    // every file left below `temp`, relative to it, sorted
+  std::vector<std::string> folders;  // every folder left below `temp`, likewise
+  std::string output;         // what the program printed
+};
+StoppedBuild StopWhileCompiling(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& temp, int signal);
+
 // The installation folder laid out by the build (the environment variable
 // SUITE_DIR overrides it).
 std::string BuiltSuiteDir();

@@ -5,8 +5,11 @@
 // back-test command with the same parameters; remembered inputs; and a new
 // user's mistakes, each with one clear message.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -245,6 +248,29 @@ TEST_F(OptimiseCommand, EvaluationsThatFailAreNamedNotCountedAsRunsWithoutATrade
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("optimise: 2 evaluations did not complete (first: "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("made no trade"), std::string::npos) << run.err;
+}
+
+// SIGTERM to the command alone while its script's compiler runs: the build
+// ends before the command does, which exits 143 leaving nothing of the build
+// or its private folder in the user's temporary folder (one of this test's own).
+TEST_F(OptimiseCommand, SigtermWhileTheScriptIsBuiltEndsTheBuildAndLeavesNothing) {
+  // A script no build has seen, so the compiler runs.
+  const std::string script = work.path() + "/StopMe.txt";
+  Write(script, Read(MACROSS_SCRIPT) + "\n// " + std::to_string(::getpid()) + " " + std::to_string(std::time(nullptr)));
+  auto args = Week(script);
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  args.insert(args.end(), {"--range", "Fast=3:7:2", "--out", work.path() + "/stopped"});
+  const auto stopped =
+      suitetest::StopWhileCompiling(suitetest::BuiltProgram("optimise"), args, work.path() + "/temp-stop", SIGTERM);
+  ASSERT_TRUE(stopped.compiled) << stopped.output;
+  EXPECT_EQ(stopped.status, 143) << stopped.output;
+  EXPECT_EQ(stopped.left, "") << "processes of the build still running after the command ended";
+  EXPECT_EQ(stopped.files, std::vector<std::string>{}) << "the build's folder, its script or its module is left";
+  const std::string user = "suite-" + std::to_string(::getuid());
+  EXPECT_EQ(stopped.folders, (std::vector<std::string>{user, user + "/bin", user + "/module-cache"}))
+      << "the run's private folder or the build's folder is left";
+  EXPECT_NE(stopped.output.find("optimise: stopped before the run started"), std::string::npos) << stopped.output;
+  EXPECT_FALSE(fs::exists(work.path() + "/stopped/results.csv"));
 }
 
 TEST_F(OptimiseCommand, CtrlCCutsTheRunShortSaysSoAndWritesTheRowMarkedPartial) {
