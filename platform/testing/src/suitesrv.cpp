@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,6 +45,69 @@ RefusingLoopbackPort::RefusingLoopbackPort() {
 }
 
 RefusingLoopbackPort::~RefusingLoopbackPort() { ::close(m_fd); }
+
+namespace {
+
+// A socket listening on a free loopback port; its port in `port`.
+int ListenOnLoopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("no loopback port to listen on");
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+StallingLoopbackPort::StallingLoopbackPort() { m_fd = ListenOnLoopback(m_port); }
+
+StallingLoopbackPort::~StallingLoopbackPort() { ::close(m_fd); }
+
+CannedHttpServer::CannedHttpServer(std::string answer) : m_answer(std::move(answer)) {
+  m_fd = ListenOnLoopback(m_port);
+  m_thread = std::thread([this] { Serve(); });
+}
+
+CannedHttpServer::~CannedHttpServer() {
+  m_stop.store(true);
+  ::shutdown(m_fd, SHUT_RDWR);
+  m_thread.join();
+  ::close(m_fd);
+}
+
+void CannedHttpServer::Serve() {
+  while (!m_stop.load()) {
+    pollfd p{m_fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    // The request's head, then the answer; the connection closes after it.
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      pollfd c{client, POLLIN, 0};
+      if (::poll(&c, 1, 2000) <= 0) break;
+      const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<size_t>(n));
+    }
+    ++m_requests;
+    for (size_t sent = 0; sent < m_answer.size();) {
+      const ssize_t n = ::send(client, m_answer.data() + sent, m_answer.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    ::shutdown(client, SHUT_WR);
+    ::close(client);
+  }
+}
 
 std::string BuiltProgram(const std::string& name) {
   // The installation folder of the build; test programs sit in build/tests/.

@@ -5,8 +5,10 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace suitetest {
@@ -78,6 +80,45 @@ class RefusingLoopbackPort {
  private:
   int m_fd = -1;
   int m_port = -1;
+};
+
+// A loopback TCP port that takes connections (the kernel completes them) and
+// never answers: a stalled server, for as long as this lives.
+class StallingLoopbackPort {
+ public:
+  StallingLoopbackPort();
+  ~StallingLoopbackPort();
+  StallingLoopbackPort(const StallingLoopbackPort&) = delete;
+  StallingLoopbackPort& operator=(const StallingLoopbackPort&) = delete;
+  int port() const { return m_port; }
+
+ private:
+  int m_fd = -1;
+  int m_port = -1;
+};
+
+// A loopback HTTP server that answers every request with the same bytes
+// (status line, headers and body as given, e.g. an HTTP 500, a reply cut off
+// before its announced length, or garbage) and then closes the connection.
+class CannedHttpServer {
+ public:
+  explicit CannedHttpServer(std::string answer);
+  ~CannedHttpServer();
+  CannedHttpServer(const CannedHttpServer&) = delete;
+  CannedHttpServer& operator=(const CannedHttpServer&) = delete;
+  int port() const { return m_port; }
+  // "127.0.0.1:<port>"
+  std::string address() const { return "127.0.0.1:" + std::to_string(m_port); }
+  int requests() const { return m_requests.load(); }
+
+ private:
+  void Serve();
+  std::string m_answer;
+  int m_fd = -1;
+  int m_port = -1;
+  std::atomic<int> m_requests{0};
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
 };
 
 // Path of a program of the built installation folder (build/suite/<name>).
