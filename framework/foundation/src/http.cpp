@@ -61,6 +61,12 @@ size_t NoteDeflate(char* line, size_t size, size_t count, void* user) {
   return n;
 }
 
+// Called by the library about once a second while a transfer waits, and as
+// data arrives: a non-zero answer abandons the transfer.
+int AbandonWhenStopped(void* memory, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const HttpRefusedServers*>(memory)->RequestsStopped() ? 1 : 0;
+}
+
 void SetCommon(CURL* c, const std::string& url, long timeoutSeconds) {
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -70,6 +76,12 @@ void SetCommon(CURL* c, const std::string& url, long timeoutSeconds) {
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   // The host text may carry no scheme ("127.0.0.1:9010/..."): plain HTTP then.
   curl_easy_setopt(c, CURLOPT_DEFAULT_PROTOCOL, "http");
+  // Inside a run, its stop ends a transfer that waits.
+  if (HttpRefusedServers* memory = Http_RefusedServers()) {
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, AbandonWhenStopped);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, static_cast<void*>(memory));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  }
 }
 
 long ElapsedMs(std::chrono::steady_clock::time_point since) {
@@ -80,22 +92,55 @@ long ElapsedMs(std::chrono::steady_clock::time_point since) {
 
 std::atomic<HttpRefusedServers*> g_refusals{nullptr};
 
-// True when the run's memory has the address's server as refused: the
-// request is not made.
-bool RefusedBefore(const std::string& url) {
-  const HttpRefusedServers* memory = Http_RefusedServers();
-  return memory != nullptr && memory->Refused(Http_ServerOf(url));
+// The address's path without its query ("/market/x" of "h:1/market/x?code=a").
+std::string PathOf(const std::string& url) {
+  std::string_view rest = url;
+  if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) rest.remove_prefix(scheme + 3);
+  const auto slash = rest.find('/');
+  if (slash == std::string_view::npos) return "/";
+  rest.remove_prefix(slash);
+  return std::string(rest.substr(0, rest.find_first_of("?#")));
 }
 
-// Notes the address's server in the run's memory when the request found
-// nothing answering there.
-void NoteIfRefused(CURL* c, CURLcode rc, const std::string& url) {
+// The result a request gets without being made: the run's requests were
+// stopped, or its memory has the address's server as refused; 0 otherwise.
+int RefusedBefore(const std::string& url) {
+  const HttpRefusedServers* memory = Http_RefusedServers();
+  if (memory == nullptr) return CURLE_OK;
+  if (memory->RequestsStopped()) return CURLE_ABORTED_BY_CALLBACK;
+  return memory->Refused(Http_ServerOf(url)) ? CURLE_COULDNT_CONNECT : CURLE_OK;
+}
+
+// Notes what went wrong in the run's memory: a server where nothing answered,
+// or that sent no whole answer within the time-out, as refused; one that
+// answered with an error status or a broken reply, as a problem.
+void NoteIfRefused(CURL* c, CURLcode rc, const std::string& url, long timeoutSeconds) {
   HttpRefusedServers* memory = Http_RefusedServers();
-  if (memory == nullptr || Http_PauseAfterFailure(rc).count() != 0 || rc == CURLE_OK) return;
-  long osError = 0;
-  curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osError);
-  memory->NoteRefused(Http_ServerOf(url), osError != 0 ? std::strerror(static_cast<int>(osError))
-                                                       : curl_easy_strerror(rc));
+  if (memory == nullptr || rc == CURLE_OK || (rc == CURLE_ABORTED_BY_CALLBACK && memory->RequestsStopped())) return;
+  const std::string server = Http_ServerOf(url);
+  if (Http_PauseAfterFailure(rc).count() == 0) {
+    long osError = 0;
+    curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osError);
+    memory->NoteRefused(server, osError != 0 ? std::strerror(static_cast<int>(osError)) : curl_easy_strerror(rc));
+    return;
+  }
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  if (rc == CURLE_OPERATION_TIMEDOUT) {
+    memory->NoteRefused(server, (status == 0 ? "no answer within " : "no whole answer within ") +
+                                    std::to_string(timeoutSeconds) + " s");
+    return;
+  }
+  std::string what;
+  if (rc == CURLE_HTTP_RETURNED_ERROR && status != 0)
+    what = "answered HTTP " + std::to_string(status);
+  else if (rc == CURLE_PARTIAL_FILE)
+    what = "cut its answer short";
+  else if (rc == CURLE_GOT_NOTHING)
+    what = "closed the connection without an answer";
+  else
+    what = curl_easy_strerror(rc);
+  memory->NoteProblem(server, what + " (" + PathOf(url) + ")");
 }
 
 bool DownloadWithRetry(const char* origin, const std::string& url, const std::string& localFile,
@@ -122,6 +167,32 @@ void HttpRefusedServers::NoteRefused(const std::string& server, const std::strin
   if (server.empty()) return;
   std::lock_guard guard(m_lock);
   m_refused.emplace(server, reason);
+}
+
+bool HttpRefusedServers::Problem(const std::string& server, std::string* problem) const {
+  std::lock_guard guard(m_lock);
+  const auto it = m_problems.find(server);
+  if (it == m_problems.end()) return false;
+  if (problem != nullptr) *problem = it->second;
+  return true;
+}
+
+void HttpRefusedServers::NoteProblem(const std::string& server, const std::string& problem) {
+  if (server.empty()) return;
+  std::lock_guard guard(m_lock);
+  m_problems.emplace(server, problem);
+}
+
+std::map<std::string, std::string> HttpRefusedServers::Noted() const {
+  std::lock_guard guard(m_lock);
+  std::map<std::string, std::string> noted = m_problems;
+  for (const auto& [server, reason] : m_refused) noted[server] = reason;
+  return noted;
+}
+
+void Http_NoteBadAnswer(const std::string& url, const std::string& what) {
+  if (HttpRefusedServers* memory = Http_RefusedServers())
+    memory->NoteProblem(Http_ServerOf(url), what + " (" + PathOf(url) + ")");
 }
 
 HttpRefusalScope::HttpRefusalScope(HttpRefusedServers& memory) : m_before(g_refusals.exchange(&memory)) {}
@@ -167,7 +238,7 @@ std::chrono::milliseconds Http_PauseAfterFailure(int curlCode) {
 }
 
 int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeoutSeconds) {
-  if (RefusedBefore(url)) return CURLE_COULDNT_CONNECT;
+  if (const int before = RefusedBefore(url); before != CURLE_OK) return before;
   const auto start = std::chrono::steady_clock::now();
   CurlHandle c = NewHandle();
   if (!c) return CURLE_FAILED_INIT;
@@ -179,7 +250,7 @@ int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeo
   curl_easy_setopt(c.get(), CURLOPT_HEADERFUNCTION, NoteDeflate);
   curl_easy_setopt(c.get(), CURLOPT_HEADERDATA, &deflate);
   const CURLcode rc = curl_easy_perform(c.get());
-  NoteIfRefused(c.get(), rc, url);
+  NoteIfRefused(c.get(), rc, url, timeoutSeconds);
   if (rc != CURLE_OK) {
     LogLine("CHttpClient::GetLocal", "下载内容错误信息 timeout=" + std::to_string(timeoutSeconds) +
                                          " 网址=" + UrlForLog(url) +
@@ -204,7 +275,7 @@ namespace {
 
 // GET into an open file; `contentType` receives the reply's Content-Type.
 int GetToFile(const std::string& url, std::FILE* file, int timeoutSeconds, std::string* contentType) {
-  if (RefusedBefore(url)) return CURLE_COULDNT_CONNECT;
+  if (const int before = RefusedBefore(url); before != CURLE_OK) return before;
   const auto start = std::chrono::steady_clock::now();
   CurlHandle c = NewHandle();
   if (!c) return CURLE_FAILED_INIT;
@@ -212,7 +283,7 @@ int GetToFile(const std::string& url, std::FILE* file, int timeoutSeconds, std::
   curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
   curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, file);
   const CURLcode rc = curl_easy_perform(c.get());
-  NoteIfRefused(c.get(), rc, url);
+  NoteIfRefused(c.get(), rc, url, timeoutSeconds);
   if (rc != CURLE_OK)
     LogLine("CHttpClient::GetLocal", "下载文件错误信息 timeout=" + std::to_string(timeoutSeconds) +
                                          " 网址=" + UrlForLog(url) +
@@ -236,7 +307,7 @@ int CHttpClient::GetLocal(const std::string& url, std::FILE* file, int timeoutSe
 }
 
 int CHttpClient::Post(const std::string& url, const std::string& body, std::string& answer) {
-  if (RefusedBefore(url)) return CURLE_COULDNT_CONNECT;
+  if (const int before = RefusedBefore(url); before != CURLE_OK) return before;
   CurlHandle c = NewHandle();
   if (!c) return CURLE_FAILED_INIT;
   SetCommon(c.get(), url, 20);
@@ -245,7 +316,7 @@ int CHttpClient::Post(const std::string& url, const std::string& body, std::stri
   curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, AppendToString);
   curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &answer);
   const CURLcode rc = curl_easy_perform(c.get());
-  NoteIfRefused(c.get(), rc, url);
+  NoteIfRefused(c.get(), rc, url, 20);
   return rc;
 }
 

@@ -6,8 +6,8 @@
 // without their query part, since query keys carry user credentials.
 #pragma once
 
+#include <atomic>
 #include <chrono>
-
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -27,18 +27,38 @@ std::chrono::milliseconds Http_PauseAfterFailure(int curlCode);
 // (a back-test, an optimisation), with the reason each gave. A run owns one and
 // installs it (HttpRefusalScope) for its requests: a server that refused is then
 // not tried again within the run; each request to it fails at once with
-// CURLE_COULDNT_CONNECT. Servers are "host:port" as written in the address
-// (lower case; port 80 or 443 from the scheme when the address names none).
+// CURLE_COULDNT_CONNECT. A server that took the connection but sent no answer
+// within the request's time-out counts as refused too ("no answer within N s"),
+// so a stalled server costs one time-out per run, not one per request.
+// Servers are "host:port" as written in the address (lower case; port 80 or
+// 443 from the scheme when the address names none).
+//
+// The memory also keeps the first thing that went wrong with a server that did
+// answer (an HTTP error status, a reply cut short, an answer its caller could
+// not use: Http_NoteBadAnswer), so a run that found no data can name it; such
+// a server is still asked.
+//
+// StopRequests ends the run's requests: every later one fails at once with
+// CURLE_ABORTED_BY_CALLBACK, and one in flight gives up within about a second.
 // Any thread.
 class HttpRefusedServers {
  public:
   // True, with the reason it gave, when `server` refused during the run.
   bool Refused(const std::string& server, std::string* reason = nullptr) const;
   void NoteRefused(const std::string& server, const std::string& reason);
+  // The first problem noted of a server that answered; false when none.
+  bool Problem(const std::string& server, std::string* problem = nullptr) const;
+  void NoteProblem(const std::string& server, const std::string& problem);
+  // Every server noted (refused or with a problem): server -> what went wrong.
+  std::map<std::string, std::string> Noted() const;
+  void StopRequests() { m_stopped.store(true); }
+  bool RequestsStopped() const { return m_stopped.load(); }
 
  private:
   mutable std::mutex m_lock;
-  std::map<std::string, std::string> m_refused;  // server -> reason
+  std::map<std::string, std::string> m_refused;   // server -> reason
+  std::map<std::string, std::string> m_problems;  // server -> first problem
+  std::atomic<bool> m_stopped{false};
 };
 
 // Installs `memory` for every request of the process until the scope ends
@@ -58,6 +78,11 @@ class HttpRefusalScope {
 
 // The installed memory of the run, or null. Any thread.
 HttpRefusedServers* Http_RefusedServers();
+
+// Notes in the installed memory (if any) that the server of `url` gave an
+// answer its caller could not use, e.g. "gave an answer that is not JSON";
+// the address's path (without its query) is added. Any thread.
+void Http_NoteBadAnswer(const std::string& url, const std::string& what);
 
 // "host:port" of an address ("http://h:1/p", "h:1/p", "https://h/p": h:443);
 // empty when it names no host. Any thread.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "foundation/http.h"
 #include "foundation/log.h"
@@ -181,6 +182,81 @@ TEST_F(HttpTest, ARefusedServerIsTriedOncePerRun) {
   std::string reply;
   EXPECT_FALSE(Http_GetWithRetry(refusedUrl, reply, 2));
   EXPECT_EQ(CountLines(Log(), "<CHttpClient::GetLocal>:下载内容错误信息"), 4) << "three more outside the run";
+}
+
+// Inside a run, a server that answered but failed the request is noted with
+// what went wrong and still asked; one that took the connection and never
+// answered is given up after one time-out: the retries and later requests to
+// it fail at once, without a transfer (no log line of theirs).
+TEST_F(HttpTest, AServerThatFailsARunIsNamedAndAStalledOneIsGivenUp) {
+  const struct {
+    std::string answer;
+    std::string problem;
+  } cases[] = {
+      {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 5\r\n\r\nerror", "answered HTTP 500 (/market/x)"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"ret\":0", "cut its answer short (/market/x)"},
+      {"", "closed the connection without an answer (/market/x)"},
+  };
+  for (const auto& c : cases) {
+    suitetest::CannedHttpServer server(c.answer);
+    HttpRefusedServers memory;
+    HttpRefusalScope run(memory);
+    std::string reply;
+    EXPECT_FALSE(Http_GetWithRetry(server.address() + "/market/x?code=a", reply, 5)) << c.problem;
+    std::string problem;
+    EXPECT_TRUE(memory.Problem(server.address(), &problem)) << c.problem;
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_FALSE(memory.Refused(server.address()));
+    EXPECT_EQ(server.requests(), 3) << c.problem << ": still asked";
+    // An answer the caller could not use is noted by the caller.
+    Http_NoteBadAnswer("http://" + server.address() + "/p?k=v", "gave an answer that is not JSON");
+    EXPECT_EQ(memory.Noted().at(server.address()), c.problem) << "the first problem stays";
+  }
+  {
+    suitetest::CannedHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc");
+    HttpRefusedServers memory;
+    HttpRefusalScope run(memory);
+    std::string reply;
+    EXPECT_TRUE(Http_GetUrl(server.address() + "/p", reply));
+    EXPECT_FALSE(memory.Problem(server.address()));
+    Http_NoteBadAnswer(server.address() + "/p?k=v", "gave an answer that is not JSON");
+    std::string problem;
+    EXPECT_TRUE(memory.Problem(server.address(), &problem));
+    EXPECT_EQ(problem, "gave an answer that is not JSON (/p)");
+  }
+  const suitetest::StallingLoopbackPort stalled;
+  const std::string address = "127.0.0.1:" + std::to_string(stalled.port());
+  HttpRefusedServers memory;
+  HttpRefusalScope run(memory);
+  const int before = CountLines(Log(), "<CHttpClient::GetLocal>:下载内容错误信息");
+  std::string reply;
+  EXPECT_FALSE(Http_GetWithRetry(address + "/market/x", reply, 1));
+  EXPECT_FALSE(Http_GetUrl(address + "/market/y", reply));
+  EXPECT_EQ(CountLines(Log(), "<CHttpClient::GetLocal>:下载内容错误信息") - before, 1) << "one attempt waited";
+  std::string reason;
+  EXPECT_TRUE(memory.Refused(address, &reason));
+  EXPECT_EQ(reason, "no answer within 1 s");
+}
+
+// The run's stop ends a request that waits on a server that never answers,
+// and every later request of the run at once; the server is not noted.
+TEST_F(HttpTest, TheRunsStopEndsARequestThatWaits) {
+  const suitetest::StallingLoopbackPort stalled;
+  const std::string address = "127.0.0.1:" + std::to_string(stalled.port());
+  HttpRefusedServers memory;
+  HttpRefusalScope run(memory);
+  std::thread stopper([&memory] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    memory.StopRequests();
+  });
+  std::string reply;
+  CHttpClient client;
+  EXPECT_EQ(client.GetLocal(address + "/x", reply, 60), CURLE_ABORTED_BY_CALLBACK);
+  stopper.join();
+  suitetest::CannedHttpServer answering("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc");
+  EXPECT_FALSE(Http_GetUrl(answering.address() + "/p", reply));
+  EXPECT_EQ(answering.requests(), 0);
+  EXPECT_TRUE(memory.Noted().empty());
 }
 
 }  // namespace
