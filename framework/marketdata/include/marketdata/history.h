@@ -64,6 +64,12 @@ int CalVecIndex(const std::vector<std::string>& dates, const std::string& find);
 std::string Data_MakeDayFileName(const std::string& code, char letter, const std::string& date,
                                  std::string& fileName, std::string& urlPath);
 int Data_GetFileBarCount(const std::string& path);
+// Whether the bar file is there and its size is a whole number of 120-byte
+// records (bar files have no header: a cut-off file shows only by its size).
+bool Data_IsWholeBarFile(const std::string& path);
+// What is wrong with a day's bar file: "" when it holds whole bars, else
+// "missing", "empty" or "<n> bytes, not a whole number of 120-byte bars".
+std::string Data_DayFileProblem(const std::string& path);
 // Makes sure a listed day file is there and holds bar data: 1, or 0.
 int Data_DownloadFileFromFileName(const std::string& path);
 void Data_CountTimeStart(const std::string& label);
@@ -121,6 +127,8 @@ struct HisDataSliceRequest {
 };
 bool Data_GetDataFromServer(HisDataSliceRequest& request, int count, char letter);
 bool Data_GetDataFromServerFromStartTime(HisDataSliceRequest& request, int count, char letter);
+// The bar count of a day file, fetched when it is missing or not whole (a
+// cut-off file is fetched again, and counts 0 while it stays cut off).
 int Data_DownloadDayFile(const std::string& code, char letter, const std::string& localFile,
                          const std::string& urlPath, bool direct);
 // At most 40,000 records; the vector is left as it was when the file is missing or empty.

@@ -228,7 +228,16 @@ void CFuturesInstrumentInfo::GetCodeDownloadAddr(const std::string& code, char c
   std::string answer;
   Data_HttpGetFromServer(request, answer, SERVER_HISDATA);
   Json::Value root;
-  if (!Parse(answer, root) || !root["ret"].isInt() || root["ret"].asInt() != 0) return;
+  if (!Parse(answer, root) || !root["ret"].isInt() || root["ret"].asInt() != 0) {
+    // A failed request is noted by the client; an answer that says nothing usable, here.
+    if (!answer.empty()) {
+      std::string host;
+      int hostPort = 0;
+      File_GetSeverValue(host, hostPort, SERVER_HISDATA);
+      Http_NoteBadAnswer(host + ":" + std::to_string(hostPort) + "/" + request, "gave no download address");
+    }
+    return;
+  }
   const Json::Value& p = root["port"];
   const int newPort = p.isIntegral() ? p.asInt() : 0;
   const std::string newIp = Text(root, "ip");

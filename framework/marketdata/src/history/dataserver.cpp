@@ -55,7 +55,11 @@ bool DownloadFileAndHandle(const std::string& host, int port, const std::string&
   }
   const bool unpacked = File_GunzipFile(File_GetFullPath(localPath), File_GetFullPath(archive)) == 0;
   File_DeleteFile(archive);
-  if (!unpacked) Log_Default("DownloadFileAndHandle", "%s 解压错误", localPath.c_str());
+  if (!unpacked) {
+    Log_Default("DownloadFileAndHandle", "%s 解压错误", localPath.c_str());
+    Http_NoteBadAnswer(host + ":" + std::to_string(port) + "/" + remotePath + ".qrx",
+                       "sent a file that does not unpack");
+  }
   return unpacked;
 }
 

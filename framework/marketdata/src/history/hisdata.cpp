@@ -290,6 +290,12 @@ void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& 
   } else if (ParseTradeDateIndex(answer, dates, codes)) {
     std::lock_guard guard(g_indexLock);
     g_tradeDateIndex[code] = {dates, codes, today};
+  } else if (!answer.empty()) {
+    std::string host;
+    int port = 0;
+    File_GetSeverValue(host, port, SERVER_TICK);
+    Http_NoteBadAnswer(host + ":" + std::to_string(port) + "/market/get_trade_date_info",
+                       "gave an answer that is not JSON");
   }
   if (!answer.empty() && !copy.empty() && !dates.empty() && !codes.empty()) {
     File_CreateDirectories(File_GetFullPath("hisdata/index/"));
@@ -328,6 +334,24 @@ int Data_GetFileBarCount(const std::string& path) {
   std::error_code ec;
   const auto size = fs::file_size(Data_AbsolutePath(path), ec);
   return ec ? 0 : static_cast<int>(size / sizeof(TickValue));
+}
+
+bool Data_IsWholeBarFile(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(Data_AbsolutePath(path), ec);
+  return !ec && size % sizeof(TickValue) == 0;
+}
+
+std::string Data_DayFileProblem(const std::string& path) {
+  std::error_code ec;
+  const std::string file = Data_AbsolutePath(path);
+  const auto size = fs::file_size(file, ec);
+  if (ec) return fs::exists(file, ec) ? std::string("unreadable") : std::string("missing");
+  if (size == 0) return "empty";
+  if (size % sizeof(TickValue) != 0)
+    return std::to_string(size) + " bytes, not a whole number of " + std::to_string(sizeof(TickValue)) +
+           "-byte bars";
+  return {};
 }
 
 int Data_DownloadFileFromFileName(const std::string& path) {
@@ -409,7 +433,10 @@ std::string HostOf(SERVER_TYPE kind, int& port) {
 bool FetchDayFile(const std::string& ip, int port, const std::string& url, const std::string& local) {
   File_CreateDirectories(File_GetFullPath(local.substr(0, local.rfind('/'))));
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (HttpDownloadFile(ip, port, url, local, 6) && PlausibleBarFile(File_GetFullPath(local))) return true;
+    if (HttpDownloadFile(ip, port, url, local, 6)) {
+      if (PlausibleBarFile(File_GetFullPath(local))) return true;
+      Http_NoteBadAnswer(ip + ":" + std::to_string(port) + "/" + url, "sent a file that holds no bars");
+    }
     File_DeleteFile(local);
   }
   return false;
@@ -450,7 +477,9 @@ bool MergeDataToData(const std::string& code, int count, char letter, const std:
     File_ReadInstallFile(text, jsonFile);
     File_DeleteFile(jsonFile);
     std::vector<TickValue> bars;
-    if (ParseReply(text, code, letter, false, code, bars) && !bars.empty()) {
+    const bool parsed = ParseReply(text, code, letter, false, code, bars);
+    if (!parsed) Http_NoteBadAnswer(host + ":" + std::to_string(port) + "/" + query, "gave an answer that is not JSON");
+    if (parsed && !bars.empty()) {
       size_t split = 0;
       while (split < bars.size() && bars[split].tradeTime < static_cast<double>(todayStart)) ++split;
       if (split < bars.size()) WriteBars(todayFile, std::vector<TickValue>(bars.begin() + split, bars.end()));
@@ -526,7 +555,10 @@ bool Data_GetDataFromServer(int count, char letter, const std::string& code, con
       std::string text;
       File_ReadInstallFile(text, jsonFile);
       std::vector<TickValue> bars;
-      if (!ParseReply(text, origCode, letter, true, origCode, bars)) return false;
+      if (!ParseReply(text, origCode, letter, true, origCode, bars)) {
+        Http_NoteBadAnswer(host + ":" + std::to_string(port) + "/" + query, "gave no history answer");
+        return false;
+      }
       if (!bars.empty()) {
         WriteBars(tomorrowFile.empty() ? todayFile : tomorrowFile, bars);
         if (tomorrowFile.empty())

@@ -121,8 +121,12 @@ bool Slice(HisDataSliceRequest& request, int count, char letter, bool byCount) {
 int Data_DownloadDayFile(const std::string& code, char letter, const std::string& localFile,
                          const std::string& urlPath, bool direct) {
   // A file that is there: its bars, in one look where it has any (a long
-  // range walks thousands of days).
-  if (const int bars = Data_GetFileBarCount(localFile); bars > 0 || File_IsExist(localFile)) return bars;
+  // range walks thousands of days). One cut off (its size no whole number
+  // of bars) is fetched again: its bars would pass for the whole day's.
+  if (const int bars = Data_GetFileBarCount(localFile); bars > 0 || File_IsExist(localFile)) {
+    if (Data_IsWholeBarFile(localFile)) return bars;
+    Log_Default("Data_DownloadDayFile", "%s 文件不完整, 重新下载", localFile.c_str());
+  }
   File_CreateDirectories(File_GetFullPath(Folder(letter)));
   bool written = false;
   if (direct) {
@@ -131,14 +135,15 @@ int Data_DownloadDayFile(const std::string& code, char letter, const std::string
     std::string host;
     int port = 0;
     File_GetSeverValue(host, port, SERVER_HISDATA);
-    if (HttpDownloadFile(host, port,
-                         "market/get_history_data?code=" + code + "&dlt=" + std::string(1, letter) +
-                             "&exchangeCode=" + ExchangeOf(code),
-                         jsonFile, 3)) {
+    const std::string query = "market/get_history_data?code=" + code + "&dlt=" + std::string(1, letter) +
+                              "&exchangeCode=" + ExchangeOf(code);
+    if (HttpDownloadFile(host, port, query, jsonFile, 3)) {
       std::string text;
       File_ReadInstallFile(text, jsonFile);
       std::vector<TickValue> bars;
-      if (ParseReply(text, code, letter, true, std::string(), bars) && !bars.empty())
+      if (!ParseReply(text, code, letter, true, std::string(), bars))
+        Http_NoteBadAnswer(host + ":" + std::to_string(port) + "/" + query, "gave no history answer");
+      else if (!bars.empty())
         written = WriteBars(localFile, bars);
     }
   }
@@ -148,7 +153,7 @@ int Data_DownloadDayFile(const std::string& code, char letter, const std::string
     CFuturesInstrumentInfo::GetCodeDownloadAddr(code, letter, path, path1, ip, port, filename);
     if (!ip.empty()) DownloadFileAndHandle(ip, port, path + "/" + urlPath, localFile, 6);
   }
-  return Data_GetFileBarCount(localFile);
+  return Data_IsWholeBarFile(localFile) ? Data_GetFileBarCount(localFile) : 0;
 }
 
 void Data_GetFileDataToVector(const std::string& path, std::vector<TickValue>& bars) {

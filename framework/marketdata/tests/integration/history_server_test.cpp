@@ -8,11 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "../md_fixture.h"
 #include "marketdata/dataserver.h"
 #include "marketdata/history.h"
 #include "marketdata/kline.h"
+#include "platform/fileio.h"
 #include "platform/process.h"
 
 namespace {
@@ -350,6 +352,51 @@ TEST_F(HistoryServerTest, MdtoolNamesAHistoryFolderItCannotWrite) {
   EXPECT_EQ(r.err.find(report, first + 1), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("mdtool: rb2505: the request failed"), std::string::npos) << r.err;
   EXPECT_EQ(install.read("hisdata"), "a file, not a folder");
+}
+
+// A day file whose size is no whole number of bars (cut off: bar files have
+// no header) is not taken for the day: it is fetched again, and counts no
+// bars while no whole one can be had (the file is left as it is).
+TEST_F(HistoryServerTest, ACutOffDayFileIsFetchedAgainNotTakenForTheDay) {
+  const std::string served = server.dataDir() + "/www/hisdata/f/2025/20250305/rb2505-f-20250305.dat";
+  const std::string whole = plat::ReadWholeFile(served).value_or("");
+  ASSERT_EQ(whole.size(), 345u * sizeof(TickValue));
+  const std::string local = "hisdata/f/rb2505-f-20250305.dat";
+  install.write(local, whole.substr(0, 20000));
+  std::string fileName, urlPath;
+  Data_MakeDayFileName("rb2505", 'f', "20250305", fileName, urlPath);
+  EXPECT_EQ(Data_DownloadDayFile("rb2505", 'f', local, urlPath, false), 345);
+  EXPECT_EQ(install.read(local), whole);
+  // A day the server does not have: nothing whole to be had.
+  const std::string unserved = "hisdata/f/rb2505-f-20250310.dat";
+  install.write(unserved, whole.substr(0, 20000));
+  Data_MakeDayFileName("rb2505", 'f', "20250310", fileName, urlPath);
+  EXPECT_EQ(Data_DownloadDayFile("rb2505", 'f', unserved, urlPath, false), 0);
+  EXPECT_EQ(install.read(unserved), whole.substr(0, 20000));
+  // A whole file that is there is taken as it is, without a request.
+  install.write(local, whole.substr(0, 10 * sizeof(TickValue)));
+  EXPECT_EQ(Data_DownloadDayFile("rb2505", 'f', local, urlPath, false), 10);
+}
+
+TEST(HistoryHelpers, WhatIsWrongWithADayFile) {
+  const suitetest::TempInstallDir install;
+  const struct {
+    const char* name;
+    std::optional<size_t> bytes;  // none: no file
+    bool whole;
+    std::string problem;
+  } cases[] = {
+      {"hisdata/f/a.dat", std::nullopt, false, "missing"},
+      {"hisdata/f/b.dat", 0, true, "empty"},
+      {"hisdata/f/c.dat", 20000, false, "20000 bytes, not a whole number of 120-byte bars"},
+      {"hisdata/f/d.dat", 119, false, "119 bytes, not a whole number of 120-byte bars"},
+      {"hisdata/f/e.dat", 3 * 120, true, ""},
+  };
+  for (const auto& c : cases) {
+    if (c.bytes) install.write(c.name, std::string(*c.bytes, '\1'));
+    EXPECT_EQ(Data_IsWholeBarFile(c.name), c.whole) << c.name;
+    EXPECT_EQ(Data_DayFileProblem(c.name), c.problem) << c.name;
+  }
 }
 
 TEST(HistoryHelpers, TimeIndexDatePositionsAndBarTexts) {
