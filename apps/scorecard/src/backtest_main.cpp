@@ -197,6 +197,8 @@ int main(int argc, char** argv) {
       bar.Finish();
       plat::PrintError(app, "stopping (" + plat::StopSignalName(g_stopSignal.load()) +
                                 "): the strategies end and what they found is written, marked unfinished");
+      // A request to a data server that waits gives up too.
+      servers.refused.StopRequests();
       Evaluation_RequestStopAll();
       // A strategy that does not answer in time is cut: left out, named.
       if (!session.WaitEnd(kStopAnswerTime)) {
@@ -218,8 +220,15 @@ int main(int argc, char** argv) {
   // never joined: the program ends without it, below).
   if (unanswered.empty()) Evaluation_WaitAll();
   bar.Finish();
+  // Days whose bars the run did not have.
+  const std::vector<std::string> gaps = stoppedByUser ? std::vector<std::string>{} : session.HistoryGaps();
+  for (const std::string& gap : gaps) plat::PrintError(app, "warning: " + gap);
 
   BacktestOutput output = session.Collect();
+  // With the servers that failed the run; a run that did not end complete
+  // names them after its own message, below.
+  if (!gaps.empty() && output.complete)
+    for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, "warning: " + line);
   if (!facts) facts = std::make_unique<SnapshotContractFacts>(session.Codes());
   // The records booked beside the run, with their pages, are taken while the
   // results are computed (each reads only its strategy's trades and bars).

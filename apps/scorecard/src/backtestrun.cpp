@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 
+#include "foundation/http.h"
 #include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -169,16 +170,35 @@ bool ImportsOtherPeriods(int index) {
 }  // namespace
 
 std::vector<std::string> UnreachableDataServers() {
-  std::string host, tickHost;
-  int port = 0, tickPort = 0;
+  std::string host, tickHost, webHost;
+  int port = 0, tickPort = 0, webPort = 0;
   File_GetSeverValue(host, port, SERVER_HISDATA);
   File_GetSeverValue(tickHost, tickPort, SERVER_TICK);
+  File_GetSeverValue(webHost, webPort, SERVER_BUSINESS);
+  const HttpRefusedServers* memory = Http_RefusedServers();
   std::vector<std::string> lines;
-  if (const std::string problem = Data_ServerConnectProblem(SERVER_HISDATA); !problem.empty())
-    lines.push_back("cannot reach the history-data server " + problem);
-  if (tickHost != host || tickPort != port)
-    if (const std::string problem = Data_ServerConnectProblem(SERVER_TICK); !problem.empty())
-      lines.push_back("cannot reach the tick-data server " + problem);
+  std::set<std::string> named;
+  const auto describe = [&](SERVER_TYPE kind, const std::string& what, const std::string& h, int p) {
+    const std::string address = h + ":" + std::to_string(p);
+    named.insert(Http_ServerOf(address));
+    std::string problem = Data_ServerConnectProblem(kind);
+    if (!problem.empty())
+      lines.push_back("cannot reach the " + what + " " + problem);
+    else if (memory != nullptr && memory->Problem(Http_ServerOf(address), &problem))
+      lines.push_back("the " + what + " " + address + " " + problem);
+  };
+  describe(SERVER_HISDATA, "history-data server", host, port);
+  if (tickHost != host || tickPort != port) describe(SERVER_TICK, "tick-data server", tickHost, tickPort);
+  // The fee schedules' server is not a data server: the run goes on without it.
+  named.insert(Http_ServerOf(webHost + ":" + std::to_string(webPort)));
+  // Servers the history server's answers sent the run to (its file server).
+  if (memory != nullptr)
+    for (const auto& [server, problem] : memory->Noted()) {
+      if (named.count(server) != 0) continue;
+      std::string reason;
+      lines.push_back(memory->Refused(server, &reason) ? "cannot reach the data server " + server + ": " + reason
+                                                       : "the data server " + server + " " + problem);
+    }
   return lines;
 }
 
@@ -367,6 +387,44 @@ std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRe
   Pm_Init("eval", nullptr);
   m_opened = true;
   return {};
+}
+
+std::vector<std::string> BacktestSession::HistoryGaps() const {
+  std::vector<std::string> warnings;
+  if (m_args.ticks) return warnings;
+  // Minute bars come day by day from their files; longer cycles from one file.
+  std::set<std::string> codes;
+  for (const EvaluationStrategy& s : m_strategies)
+    if (s.cycleUnit == 60) codes.insert(s.code);
+  const std::string today = Time_NowToString(4);
+  for (const std::string& code : codes) {
+    std::vector<std::string> days;
+    std::map<std::string, std::vector<std::string>> byContract;
+    CFuturesInstrumentInfo::CalValidateTradeDayFromDay(code, m_args.from, m_args.to, days, byContract);
+    if (days.empty()) continue;
+    std::vector<std::string> dates, contracts;
+    GetInstrumentToPathFile(code, dates, contracts, days.back());
+    std::vector<std::string> gaps;
+    for (const std::string& day : days) {
+      if (day >= today) continue;  // today's bars come from the server's answer
+      const auto at = std::find(dates.begin(), dates.end(), day);
+      if (at == dates.end() || static_cast<std::size_t>(at - dates.begin()) >= contracts.size()) continue;
+      const std::string file =
+          Data_FormatDayFileName("hisdata/f/", 'f', contracts[static_cast<std::size_t>(at - dates.begin())], day);
+      if (const std::string problem = Data_DayFileProblem(file); !problem.empty())
+        gaps.push_back(day + ": " + file + " " + problem);
+    }
+    if (gaps.empty()) continue;
+    // The first few by name, then how many more.
+    constexpr std::size_t kNamed = 5;
+    std::string list;
+    for (std::size_t i = 0; i < gaps.size() && i < kNamed; ++i) list += (list.empty() ? "" : "; ") + gaps[i];
+    if (gaps.size() > kNamed) list += "; and " + std::to_string(gaps.size() - kNamed) + " more";
+    warnings.push_back(code + ": the history holds no bars of " + std::to_string(gaps.size()) + " of the " +
+                       std::to_string(days.size()) + " trading days in the range (" + list +
+                       "); the figures cover the others");
+  }
+  return warnings;
 }
 
 std::string BacktestSession::PrepareStrategy(const BacktestStrategyArg& arg, std::string& name,

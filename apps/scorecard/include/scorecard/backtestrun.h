@@ -44,10 +44,13 @@ struct BacktestRequest {
 std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& request,
                                    std::int64_t now = 0 /* 0: the clock */);
 
-// The data servers of the run (history data, trade dates and tick files)
-// that take no connection, one message each ("cannot reach the history-data
-// server HOST:PORT: reason"); empty when all do. A run that found no data
-// says these after its own message: an unreachable server is no empty period.
+// The data servers of the run (history data, trade dates and tick files,
+// and any other the run asked) that failed it, one message each: one that
+// takes no connection or sent no answer in time ("cannot reach the
+// history-data server HOST:PORT: reason"), one that answered with an error
+// status or an answer of no use ("the history-data server HOST:PORT answered
+// HTTP 500 (/path)"); empty when none did. A run that found no data says
+// these after its own message: a failing server is no empty period.
 std::vector<std::string> UnreachableDataServers();
 
 class BacktestSession {
@@ -78,6 +81,12 @@ class BacktestSession {
   // (commissions counted as 0), a K-line run's trading days before today
   // that the contract's trade-date index lists no bars of.
   const std::vector<std::string>& Warnings() const { return m_warnings; }
+  // After a K-line run: for each contract, the trading days of the range that
+  // the trade-date index lists but whose minute-bar day file the run had not
+  // whole (missing, empty, or cut off: not a whole number of bars), named with
+  // the file and what is wrong with it; one warning a contract, none when
+  // every day was there. Days the index lacks are Warnings()' already.
+  std::vector<std::string> HistoryGaps() const;
   // What --config loaded, one line per strategy run (empty without --config).
   const std::vector<std::string>& LoadedConfig() const { return m_loaded; }
   // Keeps the runners' strategy list under `name` (one transaction): empty,

@@ -82,8 +82,8 @@ class BacktestCommand : public SampleWeekTest {
   // MaCross by its rules: fast = mean of the last 5 closes, slow = mean of
   // the last 20; flat and fast crosses above slow: buy 1 at the close; long
   // and fast crosses below: sell 1 at the close.
-  std::vector<Expected> MaCrossTrades(int fast, int slow) const {
-    const std::vector<TickValue> bars = WeekBars();
+  std::vector<Expected> MaCrossTrades(int fast, int slow) const { return MaCrossTrades(fast, slow, WeekBars()); }
+  static std::vector<Expected> MaCrossTrades(int fast, int slow, const std::vector<TickValue>& bars) {
     std::vector<double> f(bars.size()), s(bars.size());
     auto mean = [&](size_t i, int n) {
       double sum = 0;
@@ -370,6 +370,114 @@ TEST_F(BacktestCommand, TradingDaysWithoutHistoryAreNamed) {
   const auto week = Backtest(Week(MACROSS_SCRIPT, work.path() + "/week"));
   ASSERT_EQ(week.status, 0) << week.err;
   EXPECT_EQ(week.err.find("holds no bars"), std::string::npos) << week.err;
+}
+
+// A day whose minute-bar file the installation lacks or holds cut off, with
+// the servers stopped: the run goes over the other days' bars alone (a cut-off
+// file is not taken in part), names the day, its file and what is wrong with
+// it, and the server that could not give it; it completes.
+TEST_F(BacktestCommand, ADayWhoseBarFileIsMissingOrCutOffIsNamed) {
+  const auto first = Backtest(Week(BuiltModule(), work.path() + "/first"));
+  ASSERT_EQ(first.status, 0) << first.err;
+  // The bars of the server's other four day files, in order.
+  std::vector<TickValue> bars;
+  for (const char* other : kDays) {
+    if (std::string(other) == "20250305") continue;
+    const std::string bytes =
+        Read(server->dataDir() + "/www/hisdata/f/2025/" + other + "/rb2505-f-" + other + ".dat");
+    for (size_t at = 0; at + sizeof(TickValue) <= bytes.size(); at += sizeof(TickValue)) {
+      TickValue bar;
+      std::memcpy(&bar, bytes.data() + at, sizeof bar);
+      bars.push_back(bar);
+    }
+  }
+  const auto expected = MaCrossTrades(5, 20, bars);
+  ASSERT_NE(expected.size(), MaCrossTrades(5, 20).size()) << "the day counts";
+  StopServer();
+  const std::string day = "hisdata/f/rb2505-f-20250305.dat";
+  const std::string whole = install.read(day);
+  ASSERT_EQ(whole.size() % sizeof(TickValue), 0u);
+  const struct {
+    const char* name;
+    std::optional<std::string> bytes;  // none: no file
+    std::string problem;
+  } cases[] = {
+      {"missing", std::nullopt, "missing"},
+      {"cut", whole.substr(0, 20000), "20000 bytes, not a whole number of 120-byte bars"},
+  };
+  for (const auto& c : cases) {
+    if (c.bytes) install.write(day, *c.bytes); else fs::remove(install / day);
+    const std::string out = work.path() + "/" + c.name;
+    const auto run = Backtest(Week(BuiltModule(), out));
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("warning: rb2505: the history holds no bars of 1 of the 5 trading days in the range "
+                           "(20250305: " + day + " " + c.problem + "); the figures cover the others"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("warning: cannot reach the history-data server " + serverAddress + ": " +
+                           std::strerror(ECONNREFUSED)),
+              std::string::npos)
+        << run.err;
+    const auto lines = Lines(Read(fs::path(out) / "trades.csv"));
+    ASSERT_EQ(lines.size(), expected.size() + 1) << c.name;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Split(lines[i + 1]).at(10), expected[i].time) << i;
+  }
+}
+
+// A history server that answers with an error status or with an answer of
+// no use is named with what went wrong; one that never answers is given up
+// after one wait and named; SIGTERM ends a run whose request waits, at once.
+TEST_F(BacktestCommand, AHistoryServerThatFailsTheRunIsNamed) {
+  for (const char* day : kDays) fs::remove(install / ("hisdata/f/rb2505-f-" + std::string(day) + ".dat"));
+  const struct {
+    std::string answer;
+    std::string line;
+  } cases[] = {
+      {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 5\r\n\r\nerror",
+       "answered HTTP 500 (/market/get_history_data_path)"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nno answer", "gave no download address (/market/get_history_data_path)"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n{\"ret\":0,", "cut its answer short (/market/get_history_data_path)"},
+  };
+  const std::string kept = serverAddress;
+  for (const auto& c : cases) {
+    suitetest::CannedHttpServer history(c.answer);
+    serverAddress = history.address();
+    const auto run = Backtest(Week(BuiltModule(), work.path() + "/bad"));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("所选时段没有数据"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\nbacktest: the history-data server " + history.address() + " " + c.line + "\n"),
+              std::string::npos)
+        << run.err;
+  }
+  const suitetest::StallingLoopbackPort stalled;
+  serverAddress = "127.0.0.1:" + std::to_string(stalled.port());
+  const auto run = Backtest(Week(BuiltModule(), work.path() + "/stalled"));
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("backtest: cannot reach the history-data server " + serverAddress + ": no answer within 6 s"),
+            std::string::npos)
+      << run.err;
+
+  // SIGTERM while the first request waits.
+  const suitetest::StallingLoopbackPort another;
+  serverAddress = "127.0.0.1:" + std::to_string(another.port());
+  std::vector<std::string> args = Week(BuiltModule(), work.path() + "/term");
+  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+  const std::string err = work.path() + "/term-err";
+  std::FILE* errFile = std::fopen(err.c_str(), "w");
+  ASSERT_NE(errFile, nullptr);
+  plat::ProcessOptions options;
+  options.stderrFd = fileno(errFile);
+  const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
+  std::fclose(errFile);
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return Read(err).find('%') != std::string::npos || !plat::ProcessAlive(p.pid); },
+                                   std::chrono::minutes(2)));
+  ASSERT_TRUE(plat::ProcessAlive(p.pid)) << Read(err);
+  ::kill(p.pid, SIGTERM);
+  EXPECT_EQ(plat::WaitProcess(p.pid), 143) << Read(err);
+  EXPECT_NE(Read(err).find("backtest: stopping (SIGTERM)"), std::string::npos) << Read(err);
+  EXPECT_EQ(Read(err).find("did not answer"), std::string::npos) << "the request gave up: " << Read(err);
+  serverAddress = kept;
 }
 
 TEST_F(BacktestCommand, ANewUsersMistakesEachGetOneClearMessage) {
