@@ -154,6 +154,17 @@ bool ProcessRunning(pid_t pid) {
   return pid > 0 && ReadStat(pid, name, parent);
 }
 
+std::string StoppedBuild::Leftovers() const {
+  std::string said;
+  if (!left.empty()) said += "processes of the build still running after the program ended: " + left + "; ";
+  for (const std::string& f : files) said += "file left: " + f + "; ";
+  const std::string user = "suite-" + std::to_string(::getuid());
+  const std::vector<std::string> kept{user, user + "/bin", user + "/module-cache"};
+  for (const std::string& f : folders)
+    if (std::find(kept.begin(), kept.end(), f) == kept.end()) said += "folder left: " + f + "; ";
+  return said;
+}
+
 StoppedBuild StopWhileCompiling(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& temp, int signal) {
   StoppedBuild result;

@@ -356,7 +356,6 @@ TEST_F(BuildTest, TwoClassesBuiltIntoOneFolderBothWork) {
 // compiler's temporary files) is left in the user's temporary folder, one of
 // this test's own here.
 TEST_F(BuildTest, AStopDuringTheBuildEndsItsProcessesAndLeavesNoFiles) {
-  const std::string user = "suite-" + std::to_string(::getuid());
   for (const int signal : {SIGTERM, SIGINT}) {
     const std::string name = signal == SIGTERM ? "SIGTERM" : "Ctrl-C";
     const std::string out = dir.path() + "/out-" + std::to_string(signal);
@@ -370,10 +369,8 @@ TEST_F(BuildTest, AStopDuringTheBuildEndsItsProcessesAndLeavesNoFiles) {
                                       dir.path() + "/temp-" + std::to_string(signal), signal);
     ASSERT_TRUE(stopped.compiled) << name << ": the compiler never ran: " << stopped.output;
     EXPECT_EQ(stopped.status, 128 + signal) << name << ": " << stopped.output;
-    EXPECT_EQ(stopped.left, "") << name << ": processes of the build still running after scriptc ended";
-    EXPECT_EQ(stopped.files, std::vector<std::string>{}) << name << ": the build's script or sources are left";
     // The user's folder, its module cache and the scripts' folder: empty, no build folder.
-    EXPECT_EQ(stopped.folders, (std::vector<std::string>{user, user + "/bin", user + "/module-cache"})) << name;
+    EXPECT_EQ(stopped.Leftovers(), "") << name;
     EXPECT_FALSE(fs::exists(out + "/Stopped.so")) << name;
     EXPECT_NE(stopped.output.find("scriptc: stopped (" + name + "): the build of " + out +
                                   "/Stopped.so was ended; no module is left"),

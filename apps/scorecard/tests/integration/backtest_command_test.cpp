@@ -753,11 +753,7 @@ TEST_F(BacktestCommand, SigtermWhileTheCompilerRunsEndsTheBuildAndLeavesNothing)
       suitetest::StopWhileCompiling(suitetest::BuiltProgram("backtest"), args, work.path() + "/temp-stop", SIGTERM);
   ASSERT_TRUE(stopped.compiled) << stopped.output;
   EXPECT_EQ(stopped.status, 143) << stopped.output;
-  EXPECT_EQ(stopped.left, "") << "processes of the build still running after the command ended";
-  EXPECT_EQ(stopped.files, std::vector<std::string>{}) << "the build's folder, its script or its module is left";
-  const std::string user = "suite-" + std::to_string(::getuid());
-  EXPECT_EQ(stopped.folders, (std::vector<std::string>{user, user + "/bin", user + "/module-cache"}))
-      << "the run's private folder or the build's folder is left";
+  EXPECT_EQ(stopped.Leftovers(), "") << "the run's private folder, the build's folder, its script or module";
   EXPECT_NE(stopped.output.find("backtest: stopped before the run started"), std::string::npos) << stopped.output;
 }
 

@@ -95,6 +95,10 @@ struct StoppedBuild {
   std::vector<std::string> files;    // every file left below `temp`, relative to it, sorted
   std::vector<std::string> folders;  // every folder left below `temp`, likewise
   std::string output;         // what the program printed
+  // Nothing of the build is left once it ended: no process, no file, and no
+  // folder but the suite's user temporary folder with its "bin" and
+  // "module-cache"; else what is left, in words (for a failed check).
+  std::string Leftovers() const;
 };
 StoppedBuild StopWhileCompiling(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& temp, int signal);

@@ -264,11 +264,7 @@ TEST_F(OptimiseCommand, SigtermWhileTheScriptIsBuiltEndsTheBuildAndLeavesNothing
       suitetest::StopWhileCompiling(suitetest::BuiltProgram("optimise"), args, work.path() + "/temp-stop", SIGTERM);
   ASSERT_TRUE(stopped.compiled) << stopped.output;
   EXPECT_EQ(stopped.status, 143) << stopped.output;
-  EXPECT_EQ(stopped.left, "") << "processes of the build still running after the command ended";
-  EXPECT_EQ(stopped.files, std::vector<std::string>{}) << "the build's folder, its script or its module is left";
-  const std::string user = "suite-" + std::to_string(::getuid());
-  EXPECT_EQ(stopped.folders, (std::vector<std::string>{user, user + "/bin", user + "/module-cache"}))
-      << "the run's private folder or the build's folder is left";
+  EXPECT_EQ(stopped.Leftovers(), "") << "the run's private folder, the build's folder, its script or module";
   EXPECT_NE(stopped.output.find("optimise: stopped before the run started"), std::string::npos) << stopped.output;
   EXPECT_FALSE(fs::exists(work.path() + "/stopped/results.csv"));
 }
