@@ -58,6 +58,23 @@ class BacktestCommand : public SampleWeekTest {
     args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
     return plat::RunProgramCaptured(suitetest::BuiltProgram("backtest"), args);
   }
+  // `backtest` started with `args` (its standard error into `err`), once it
+  // draws its progress line (its first round always draws) or ended; the
+  // run's pid, 0 when it could not start.
+  pid_t StartedUntilProgress(std::vector<std::string> args, const std::string& err) const {
+    args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
+    std::FILE* errFile = std::fopen(err.c_str(), "w");
+    if (errFile == nullptr) return 0;
+    plat::ProcessOptions options;
+    options.stderrFd = fileno(errFile);
+    const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
+    std::fclose(errFile);
+    if (!p.ok()) return 0;
+    const auto errText = [&err] { return plat::ReadWholeFile(err).value_or(""); };
+    suitetest::WaitUntil([&] { return errText().find('%') != std::string::npos || !plat::ProcessAlive(p.pid); },
+                         std::chrono::minutes(2));
+    return p.pid;
+  }
   std::vector<std::string> Week(const std::string& strategy, const std::string& out) const {
     return {"--strategy", strategy, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307",
             "--out", out};
@@ -460,21 +477,12 @@ TEST_F(BacktestCommand, AHistoryServerThatFailsTheRunIsNamed) {
   // SIGTERM while the first request waits.
   const suitetest::StallingLoopbackPort another;
   serverAddress = "127.0.0.1:" + std::to_string(another.port());
-  std::vector<std::string> args = Week(BuiltModule(), work.path() + "/term");
-  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
   const std::string err = work.path() + "/term-err";
-  std::FILE* errFile = std::fopen(err.c_str(), "w");
-  ASSERT_NE(errFile, nullptr);
-  plat::ProcessOptions options;
-  options.stderrFd = fileno(errFile);
-  const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
-  std::fclose(errFile);
-  ASSERT_TRUE(p.ok());
-  ASSERT_TRUE(suitetest::WaitUntil([&] { return Read(err).find('%') != std::string::npos || !plat::ProcessAlive(p.pid); },
-                                   std::chrono::minutes(2)));
-  ASSERT_TRUE(plat::ProcessAlive(p.pid)) << Read(err);
-  ::kill(p.pid, SIGTERM);
-  EXPECT_EQ(plat::WaitProcess(p.pid), 143) << Read(err);
+  const pid_t pid = StartedUntilProgress(Week(BuiltModule(), work.path() + "/term"), err);
+  ASSERT_NE(pid, 0);
+  ASSERT_TRUE(plat::ProcessAlive(pid)) << Read(err);
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(plat::WaitProcess(pid), 143) << Read(err);
   EXPECT_NE(Read(err).find("backtest: stopping (SIGTERM)"), std::string::npos) << Read(err);
   EXPECT_EQ(Read(err).find("did not answer"), std::string::npos) << "the request gave up: " << Read(err);
   serverAddress = kept;
@@ -646,23 +654,15 @@ TEST_F(BacktestCommand, SigtermEndsAStrategyLoopingLongOnOneBar) {
   const std::string folder = work.path() + "/term";
   std::vector<std::string> args = Week(MACROSS_SCRIPT, folder);
   args.insert(args.end(), {"--param", "Fast=100000000"});
-  args.insert(args.begin(), {"--dir", install.path(), "--server", serverAddress, "--tick-server", tickAddress});
-  plat::ProcessOptions options;
   const std::string err = work.path() + "/term-err";
-  std::FILE* errFile = std::fopen(err.c_str(), "w");
-  ASSERT_NE(errFile, nullptr);
-  options.stderrFd = fileno(errFile);
-  const auto p = plat::StartProcess(suitetest::BuiltProgram("backtest"), args, options);
-  std::fclose(errFile);
-  ASSERT_TRUE(p.ok());
-  // The run has started once the progress line is drawn (its first round
-  // always draws); the strategy is then inside its first bars' loops.
-  ASSERT_TRUE(suitetest::WaitUntil([&] { return Read(err).find('%') != std::string::npos || !plat::ProcessAlive(p.pid); },
-                                   std::chrono::minutes(2)));
-  ASSERT_TRUE(plat::ProcessAlive(p.pid)) << Read(err);
-  ::kill(p.pid, SIGTERM);
+  // The run has started once the progress line is drawn; the strategy is
+  // then inside its first bars' loops.
+  const pid_t pid = StartedUntilProgress(args, err);
+  ASSERT_NE(pid, 0);
+  ASSERT_TRUE(plat::ProcessAlive(pid)) << Read(err);
+  ::kill(pid, SIGTERM);
   const auto signalled = std::chrono::steady_clock::now();
-  EXPECT_EQ(plat::WaitProcess(p.pid), 143) << Read(err);
+  EXPECT_EQ(plat::WaitProcess(pid), 143) << Read(err);
   // Within a second when the machine is idle; the bound leaves room for a loaded one.
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
   EXPECT_NE(Read(err).find("backtest: stopping (SIGTERM)"), std::string::npos) << Read(err);
