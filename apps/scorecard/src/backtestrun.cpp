@@ -389,9 +389,42 @@ std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRe
   return {};
 }
 
+namespace {
+
+// "CODE: the history holds no bars of N of the M trading days in the range
+// (DAY: FILE PROBLEM; ...); the figures cover the others", the first few
+// days by name, then how many more.
+std::string GapWarning(const std::string& code, const char* what, std::size_t rangeDays,
+                       const std::vector<std::string>& gaps) {
+  constexpr std::size_t kNamed = 5;
+  std::string list;
+  for (std::size_t i = 0; i < gaps.size() && i < kNamed; ++i) list += (list.empty() ? "" : "; ") + gaps[i];
+  if (gaps.size() > kNamed) list += "; and " + std::to_string(gaps.size() - kNamed) + " more";
+  return code + ": the history holds no " + what + " of " + std::to_string(gaps.size()) + " of the " +
+         std::to_string(rangeDays) + " trading days in the range (" + list + "); the figures cover the others";
+}
+
+}  // namespace
+
 std::vector<std::string> BacktestSession::HistoryGaps() const {
   std::vector<std::string> warnings;
-  if (m_args.ticks) return warnings;
+  if (m_args.ticks) {
+    // The tick files the runners skipped, by contract and day (strategies on
+    // one contract skip the same files).
+    std::map<std::string, std::map<std::string, std::string>> skipped;
+    for (std::size_t i = 0; i < m_strategies.size(); ++i)
+      for (const auto& [file, problem] : Evaluation_GetSkippedFiles(static_cast<int>(i)))
+        skipped[m_strategies[i].code].emplace(Data_DayOfDayFile(file), file + " " + problem);
+    for (const auto& [code, byDay] : skipped) {
+      std::vector<std::string> days;
+      std::map<std::string, std::vector<std::string>> byContract;
+      CFuturesInstrumentInfo::CalValidateTradeDayFromDay(code, m_args.from, m_args.to, days, byContract);
+      std::vector<std::string> gaps;
+      for (const auto& [day, what] : byDay) gaps.push_back(day + ": " + what);
+      warnings.push_back(GapWarning(code, "ticks", std::max(days.size(), gaps.size()), gaps));
+    }
+    return warnings;
+  }
   // Minute bars come day by day from their files; longer cycles from one file.
   std::set<std::string> codes;
   for (const EvaluationStrategy& s : m_strategies)
@@ -414,15 +447,7 @@ std::vector<std::string> BacktestSession::HistoryGaps() const {
       if (const std::string problem = Data_DayFileProblem(file); !problem.empty())
         gaps.push_back(day + ": " + file + " " + problem);
     }
-    if (gaps.empty()) continue;
-    // The first few by name, then how many more.
-    constexpr std::size_t kNamed = 5;
-    std::string list;
-    for (std::size_t i = 0; i < gaps.size() && i < kNamed; ++i) list += (list.empty() ? "" : "; ") + gaps[i];
-    if (gaps.size() > kNamed) list += "; and " + std::to_string(gaps.size() - kNamed) + " more";
-    warnings.push_back(code + ": the history holds no bars of " + std::to_string(gaps.size()) + " of the " +
-                       std::to_string(days.size()) + " trading days in the range (" + list +
-                       "); the figures cover the others");
+    if (!gaps.empty()) warnings.push_back(GapWarning(code, "bars", days.size(), gaps));
   }
   return warnings;
 }

@@ -55,7 +55,9 @@ std::vector<std::string> TickFilesOf(const std::string& code, const std::string&
   if (source)
     source(code, start, end, files);
   else
-    Data_GetDataFromServer(1, 't', code, start, end, files, true);
+    // Listed without fetching: the run fetches each file as it reaches it, so
+    // one that cannot be had is skipped and named, not the end of the run.
+    Data_GetDataFromServer(1, 't', code, start, end, files, false);
   // The range's own days: the listing adds the trading day after a Friday
   // end, whose ticks lie past the range (and, not yet traded, a 404).
   Data_KeepDayFilesInRange(files, start, end);
@@ -159,6 +161,11 @@ std::string RunModalClass::StateText() const {
   return m_stateText;
 }
 
+std::vector<std::pair<std::string, std::string>> RunModalClass::SkippedFiles() const {
+  std::lock_guard guard(m_stateLock);
+  return m_skippedFiles;
+}
+
 bool RunModalClass::Start(const std::string& start, const std::string& end, int capital, bool barsMode) {
   if (m_tradeMode != 1 || m_policyId < 0) return false;
   if (m_thread.joinable()) {
@@ -207,6 +214,7 @@ bool RunModalClass::Prepare(const std::string& start, const std::string& end, in
   {
     std::lock_guard guard(m_stateLock);
     m_stateText.clear();
+    m_skippedFiles.clear();
   }
   m_state = EvaluationRunState::Running;
   // History the strategy's owner walked in an earlier run is read afresh.
@@ -299,9 +307,19 @@ void RunModalClass::RunFiles() {
     const std::string& path = m_allFileVec[static_cast<size_t>(i)];
     ++m_runCount;
     Log_Default("RunModalClass::Handle", "===========m_allFileVec[%d]=%s ==========\r\n", i, path.c_str());
+    // Looked at before the fetch, which throws away a file of no use.
+    const std::string problem = Data_DayFileProblem(path);
     const bool there = Data_DownloadFileFromFileName(path) != 0;
     Log_Default("RunModalClass::Handle", "===========m_allFileVec[%d]结束 ==========\r\n", i);
-    if (!there) continue;  // a file that cannot be had is skipped
+    // A file that cannot be had, or holds no tick, is skipped and kept to be named.
+    const auto skip = [&] {
+      std::lock_guard guard(m_stateLock);
+      m_skippedFiles.emplace_back(path, problem.empty() ? std::string("not tick data") : problem);
+    };
+    if (!there) {
+      skip();
+      continue;
+    }
     std::memset(block, 0, kBlockBytes);
     std::FILE* file = std::fopen(Data_AbsolutePath(path).c_str(), "rb");
     if (file == nullptr) {
@@ -310,6 +328,7 @@ void RunModalClass::RunFiles() {
       failure = "文件打开错误 " + path;
       break;
     }
+    const long long fedBefore = fed;
     while (!cut) {
       const size_t n = std::fread(records, sizeof(TickValue), kRecordsPerRead, file);
       if (n == 0) {
@@ -337,6 +356,7 @@ void RunModalClass::RunFiles() {
       break;
     }
     if (cut) break;
+    if (fed == fedBefore) skip();
   }
   // A formula loop that the stop ended cut the run too.
   cut = cut || m_stop.cut.load();
@@ -564,6 +584,12 @@ EvaluationRunState Evaluation_GetRunState(int index, std::string& text) {
   const RunModalClass& runner = *L().runners[static_cast<size_t>(index)];
   text = runner.StateText();
   return runner.State();
+}
+
+std::vector<std::pair<std::string, std::string>> Evaluation_GetSkippedFiles(int index) {
+  std::shared_lock guard(L().lock);
+  if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return {};
+  return L().runners[static_cast<size_t>(index)]->SkippedFiles();
 }
 
 int Evaluation_RunnerCount() {

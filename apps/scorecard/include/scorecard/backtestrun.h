@@ -86,6 +86,9 @@ class BacktestSession {
   // whole (missing, empty, or cut off: not a whole number of bars), named with
   // the file and what is wrong with it; one warning a contract, none when
   // every day was there. Days the index lacks are Warnings()' already.
+  // After a --ticks run: the same of the tick day files the runners skipped
+  // as not to be had (missing and not fetched, empty, or of no use), named
+  // with what was wrong with each before the fetch ("holds no ticks of").
   std::vector<std::string> HistoryGaps() const;
   // What --config loaded, one line per strategy run (empty without --config).
   const std::vector<std::string>& LoadedConfig() const { return m_loaded; }

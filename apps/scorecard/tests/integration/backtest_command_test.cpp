@@ -441,6 +441,62 @@ TEST_F(BacktestCommand, ADayWhoseBarFileIsMissingOrCutOffIsNamed) {
   }
 }
 
+// A tick run with the servers stopped and one day's tick file missing, empty
+// or too short to be ticks: the day is skipped and named with its file and
+// what was wrong with it, and the server that could not give it; the run
+// completes over the other days (no trade of the skipped day).
+TEST_F(BacktestCommand, ATickRunNamesADayWhoseTickFileCannotBeHad) {
+  auto args = Week(BuiltModule(), work.path() + "/whole");
+  args.push_back("--ticks");
+  const auto whole = Backtest(args);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.err.find("holds no ticks"), std::string::npos) << whole.err;
+  // Trade times of the trading day 20250305: from its night session on the
+  // 4th (21:00) to its close on the 5th (the night session of the 5th is the 6th's).
+  const auto onTheDay = [](const std::string& time) {
+    return (time.rfind("2025-03-04", 0) == 0 && time.substr(11) >= "21") ||
+           (time.rfind("2025-03-05", 0) == 0 && time.substr(11) < "21");
+  };
+  const auto dayTrades = [&](const std::string& out) {
+    std::size_t n = 0;
+    const auto lines = Lines(Read(fs::path(out) / "trades.csv"));
+    for (std::size_t i = 1; i < lines.size(); ++i) n += onTheDay(Split(lines[i]).at(10)) ? 1 : 0;
+    return n;
+  };
+  ASSERT_GT(dayTrades(work.path() + "/whole"), 0u) << Read(fs::path(work.path()) / "whole" / "trades.csv");
+  StopServer();
+  const std::string day = "hisdata/t/rb2505-t-20250305.dat";
+  ASSERT_TRUE(fs::exists(install / day)) << "the first run fetched the day";
+  const struct {
+    const char* name;
+    std::optional<std::string> bytes;  // none: no file
+    std::string problem;
+  } cases[] = {
+      {"missing", std::nullopt, "missing"},
+      {"empty", std::string(), "empty"},
+      {"short", std::string(500, '\1'), "500 bytes, not a whole number of 120-byte bars"},
+  };
+  for (const auto& c : cases) {
+    if (c.bytes) install.write(day, *c.bytes); else fs::remove(install / day);
+    const std::string out = work.path() + "/" + c.name;
+    args = Week(BuiltModule(), out);
+    args.push_back("--ticks");
+    const auto run = Backtest(args);
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("warning: rb2505: the history holds no ticks of 1 of the 5 trading days in the range "
+                           "(20250305: " + install.path() + "/" + day + " " + c.problem +
+                           "); the figures cover the others"),
+              std::string::npos)
+        << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("warning: cannot reach the tick-data server " + tickAddress + ": " +
+                           std::strerror(ECONNREFUSED)),
+              std::string::npos)
+        << run.err;
+    EXPECT_GT(Lines(Read(fs::path(out) / "trades.csv")).size(), 1u) << c.name;
+    EXPECT_EQ(dayTrades(out), 0u) << c.name << ": " << Read(fs::path(out) / "trades.csv");
+  }
+}
+
 // A history server that answers with an error status or with an answer of
 // no use is named with what went wrong; one that never answers is given up
 // after one wait and named; SIGTERM ends a run whose request waits, at once.

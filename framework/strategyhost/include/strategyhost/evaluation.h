@@ -17,8 +17,12 @@
 // the runner's whole contract code (option codes are longer than nine
 // characters). Only files dated inside the period are read
 // (Data_KeepDayFilesInRange: the listing adds the trading day after a Friday
-// end). A run ends Complete, Stopped or Failed with a reason: no data in the
-// period, no pool block, a file that cannot be opened or read (named).
+// end). The files are listed without fetching; each is fetched when the run
+// reaches it (Data_DownloadFileFromFileName). A day file that cannot be had,
+// or holds no tick, is skipped; the run keeps it with what was wrong with it
+// (SkippedFiles). A run ends Complete, Stopped or Failed with a reason: no
+// data in the period, no pool block, a file that cannot be opened or read
+// (named).
 //
 // A runner keeps the room of the history its runs load (HistoryRoomScope) and
 // the read-only history its last bar run read: a next run over the same files
@@ -155,6 +159,12 @@ class RunModalClass {
   // How the last run ended and why, for a failed one.
   EvaluationRunState State() const { return m_state.load(); }
   std::string StateText() const;
+  // The tick files the last run skipped because they could not be had (not
+  // there and not fetched, or of no use) or held no tick, oldest first, each
+  // with what was wrong with it before the fetch: "missing", "empty", "<n>
+  // bytes, not a whole number of 120-byte bars", or "not tick data" (a file
+  // the fetch threw away). Empty for a bar run. Read once the run has ended.
+  std::vector<std::pair<std::string, std::string>> SkippedFiles() const;
   // The trade signals of the strategy, refilled from its book.
   std::vector<TradeType>& RefillResults();
 
@@ -201,8 +211,9 @@ class RunModalClass {
   int m_progressStep = 0;
   bool m_plotLines = true;
   std::atomic<EvaluationRunState> m_state{EvaluationRunState::None};
-  mutable std::mutex m_stateLock;  // m_stateText
+  mutable std::mutex m_stateLock;  // m_stateText, m_skippedFiles
   std::string m_stateText;
+  std::vector<std::pair<std::string, std::string>> m_skippedFiles;  // file, what was wrong
 };
 
 // --- the runner list ---
@@ -244,6 +255,8 @@ void Evaluation_GetProgress(int& done, int& total, WideString& text);
 bool Evaluation_IsAllStopped();
 // How runner `index` ended; `text` says why for a failed run.
 EvaluationRunState Evaluation_GetRunState(int index, std::string& text);
+// RunModalClass::SkippedFiles of runner `index`; empty out of range.
+std::vector<std::pair<std::string, std::string>> Evaluation_GetSkippedFiles(int index);
 int Evaluation_RunnerCount();
 // Appends the settings of every listed runner, in list order (switched-off
 // strategies included).
