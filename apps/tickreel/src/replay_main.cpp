@@ -204,6 +204,8 @@ int main(int argc, char** argv) {
   }
 
   // ---- The installation and the servers ----
+  // A data server that fails the replay is asked once, not for every day file.
+  BacktestServerMemory servers;
   if (!a.dir.empty()) RunModules::UseInstallation(a.dir);
   File_Init(&File_TerminalDataFiles());
   std::string host, port;
@@ -329,6 +331,8 @@ int main(int argc, char** argv) {
       stopped = true;
       bar.Finish();
       plat::PrintError(app, "stopping (" + plat::StopSignalName(g_stopSignal.load()) + ")");
+      // A request to a data server that waits (a day file being fetched) gives up.
+      servers.refused.StopRequests();
       break;
     }
     int days = 0, sent = 0;

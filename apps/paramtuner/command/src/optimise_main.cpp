@@ -152,6 +152,8 @@ int main(int argc, char** argv) {
   // (which leaves nothing) and the program, whose session removes its folder.
   ComposeOptimise(OnInterrupt);
   RunModules::WatchStop(g_stopSignal);
+  // A data server that fails the run is asked once, not by every runner.
+  BacktestServerMemory servers;
   BacktestSession session;
   problem = session.OpenHost(run, request, "system/error/optimize.txt");
   std::string name, display;
@@ -304,6 +306,8 @@ int main(int argc, char** argv) {
       stoppedByUser = true;
       lock.unlock();
       // Said once the runs have been told to end: what runs on ends cut short.
+      // A request to a data server that waits gives up too.
+      servers.refused.StopRequests();
       engine.RequestStop();
       bar.Finish();
       plat::PrintError(app, "stopping (" + plat::StopSignalName(g_stopSignal.load()) +

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/http.h"
 #include "scorecard/backtestargs.h"
 #include "scorecard/backtestoutput.h"
 #include "scorecard/bookingstream.h"
@@ -52,6 +53,18 @@ std::string PrepareBacktestRequest(const BacktestArgs& args, BacktestRequest& re
 // HTTP 500 (/path)"); empty when none did. A run that found no data says
 // these after its own message: a failing server is no empty period.
 std::vector<std::string> UnreachableDataServers();
+
+// The run's memory of the data servers that refused, could not be found or
+// gave no answer in time, installed for every request while it lives: such a
+// server is tried once per run, later requests to it fail at once (no
+// connection, no pause); UnreachableDataServers names what it noted. A
+// command (backtest, optimise, replay) makes one on its main thread before
+// the run opens the servers, and calls refused.StopRequests() when the run is
+// asked to stop, which ends a request that waits.
+struct BacktestServerMemory {
+  HttpRefusedServers refused;
+  HttpRefusalScope installed{refused};
+};
 
 class BacktestSession {
  public:
