@@ -45,6 +45,14 @@ struct Expected {
   double price = 0;  // the signal bar's close
 };
 
+// A day file of the history as a case leaves it: its bytes (none: no file)
+// and the words the run's warning says of it.
+struct DayFileCase {
+  const char* name;
+  std::optional<std::string> bytes;
+  std::string problem;
+};
+
 class BacktestCommand : public SampleWeekTest {
  protected:
   void SetUp() override {
@@ -414,11 +422,7 @@ TEST_F(BacktestCommand, ADayWhoseBarFileIsMissingOrCutOffIsNamed) {
   const std::string day = "hisdata/f/rb2505-f-20250305.dat";
   const std::string whole = install.read(day);
   ASSERT_EQ(whole.size() % sizeof(TickValue), 0u);
-  const struct {
-    const char* name;
-    std::optional<std::string> bytes;  // none: no file
-    std::string problem;
-  } cases[] = {
+  const DayFileCase cases[] = {
       {"missing", std::nullopt, "missing"},
       {"cut", whole.substr(0, 20000), "20000 bytes, not a whole number of 120-byte bars"},
   };
@@ -467,11 +471,7 @@ TEST_F(BacktestCommand, ATickRunNamesADayWhoseTickFileCannotBeHad) {
   StopServer();
   const std::string day = "hisdata/t/rb2505-t-20250305.dat";
   ASSERT_TRUE(fs::exists(install / day)) << "the first run fetched the day";
-  const struct {
-    const char* name;
-    std::optional<std::string> bytes;  // none: no file
-    std::string problem;
-  } cases[] = {
+  const DayFileCase cases[] = {
       {"missing", std::nullopt, "missing"},
       {"empty", std::string(), "empty"},
       {"short", std::string(500, '\1'), "500 bytes, not a whole number of 120-byte bars"},
