@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -301,6 +303,55 @@ std::vector<pid_t> FindProcessesByName(const std::string& name) {
     if (program == name) pids.push_back(static_cast<pid_t>(std::stol(dir)));
   }
   return pids;
+}
+
+namespace {
+// /proc/PID/stat of a running process: its name and parent; false for a zombie or a process gone.
+bool ReadStat(pid_t pid, std::string& name, pid_t& parent) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(file, stat)) return false;
+  // "pid (comm) state ppid ...": the name may hold blanks and brackets.
+  const size_t open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return false;
+  char state = 0;
+  long ppid = 0;
+  if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &ppid) != 2 || state == 'Z') return false;
+  name = stat.substr(open + 1, close - open - 1);
+  parent = static_cast<pid_t>(ppid);
+  return true;
+}
+}  // namespace
+
+std::vector<RunningProcess> DescendantProcesses(pid_t root) {
+  std::multimap<pid_t, RunningProcess> byParent;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string dir = entry.path().filename().string();
+    if (dir.empty() || dir.find_first_not_of("0123456789") != std::string::npos) continue;
+    RunningProcess p;
+    p.pid = static_cast<pid_t>(std::stol(dir));
+    pid_t parent = 0;
+    if (ReadStat(p.pid, p.name, parent)) byParent.emplace(parent, p);
+  }
+  std::vector<RunningProcess> found;
+  std::vector<pid_t> todo = {root};
+  while (!todo.empty()) {
+    const pid_t parent = todo.back();
+    todo.pop_back();
+    const auto [from, to] = byParent.equal_range(parent);
+    for (auto it = from; it != to; ++it) {
+      found.push_back(it->second);
+      todo.push_back(it->second.pid);
+    }
+  }
+  return found;
+}
+
+bool ProcessRunning(pid_t pid) {
+  std::string name;
+  pid_t parent = 0;
+  return pid > 0 && ReadStat(pid, name, parent);
 }
 
 SingleInstanceLock::SingleInstanceLock(const std::string& lockFile) {

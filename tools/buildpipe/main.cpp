@@ -31,12 +31,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -99,38 +95,6 @@ void SendRecord(int fd, const std::string& chunk) {
   if (!chunk.empty()) WriteAll(fd, chunk.data(), chunk.size());
 }
 
-// The running processes below this one: children, theirs and so on (from
-// /proc: a subreaper learns of the processes it adopts only when they end).
-std::vector<pid_t> Descendants() {
-  std::multimap<long, pid_t> byParent;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(entry.path() / "stat");
-    std::string stat;
-    std::getline(file, stat);
-    // "pid (comm) state ppid ...": the name may hold blanks and brackets.
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    long parent = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) != 2 || state == 'Z') continue;
-    byParent.emplace(parent, static_cast<pid_t>(std::stol(name)));
-  }
-  std::vector<pid_t> found;
-  std::vector<pid_t> todo = {::getpid()};
-  while (!todo.empty()) {
-    const auto [from, to] = byParent.equal_range(todo.back());
-    todo.pop_back();
-    for (auto it = from; it != to; ++it) {
-      found.push_back(it->second);
-      todo.push_back(it->second);
-    }
-  }
-  return found;
-}
-
 // Ends the command's processes after a stop: each process below us gets the
 // stop once (as the whole foreground job gets a Ctrl-C at a terminal), and
 // after the grace every one left is killed.
@@ -146,9 +110,10 @@ class StopTree {
       m_signalled.insert(g_shell.load());  // the handler has passed it on to the shell
     }
     const bool kill = now >= m_killAt;
-    for (const pid_t pid : Descendants()) {
-      if (kill) ::kill(pid, SIGKILL);
-      else if (m_signalled.insert(pid).second) ::kill(pid, signal);
+    // Below us: a subreaper learns of the processes it adopts only when they end.
+    for (const plat::RunningProcess& p : plat::DescendantProcesses(::getpid())) {
+      if (kill) ::kill(p.pid, SIGKILL);
+      else if (m_signalled.insert(p.pid).second) ::kill(p.pid, signal);
     }
   }
   // True once every process left has been killed and had its time to go.

@@ -81,6 +81,17 @@ bool ProcessAlive(pid_t pid);
 // Pids of the running processes whose program file name (without folder) is `name`.
 std::vector<pid_t> FindProcessesByName(const std::string& name);
 
+// A running process (no zombie) and its program name (/proc's "comm").
+struct RunningProcess {
+  pid_t pid = 0;
+  std::string name;
+};
+// The running processes below `root`: its children, theirs, and so on (from
+// /proc, which also shows the processes a subreaper has adopted).
+std::vector<RunningProcess> DescendantProcesses(pid_t root);
+// True while the process exists and is no zombie.
+bool ProcessRunning(pid_t pid);
+
 // A program's stop signals: Ctrl-C (SIGINT) and SIGTERM call `handler`, which
 // may only touch lock-free atomics. With `onceOnly` the handler is reset after
 // the first signal, so a second one ends the program at once.

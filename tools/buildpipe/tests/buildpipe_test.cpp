@@ -165,7 +165,7 @@ TEST(BuildPipe, AStopReachesEveryProcessOfTheCommandWhichIsWaitedFor) {
     while (ReadRecord(p[0], chunk, ended)) records.push_back(chunk);
     ::close(p[0]);
     const auto status = plat::WaitProcess(tool.pid, std::chrono::seconds(30));
-    const bool sleeperLeft = suitetest::ProcessRunning(sleeper);
+    const bool sleeperLeft = plat::ProcessRunning(sleeper);
     if (!status) plat::StopProcess(tool.pid, std::chrono::milliseconds(0));
     if (sleeperLeft) ::kill(sleeper, SIGKILL);
     EXPECT_TRUE(ended) << c.name << ": the end record comes after the stop";

@@ -74,16 +74,6 @@ class ScopedEnv {
 bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-// A running process (no zombie) and its program name (/proc's "comm").
-struct RunningProcess {
-  pid_t pid = 0;
-  std::string name;
-};
-// The running processes below `root`: its children, theirs, and so on (from /proc).
-std::vector<RunningProcess> DescendantProcesses(pid_t root);
-// True while the process exists and is no zombie.
-bool ProcessRunning(pid_t pid);
-
 // A program stopped while it builds: started with TMPDIR set to `temp` (and
 // no XDG_RUNTIME_DIR, so the user's temporary folder of the suite is under
 // `temp`), its standard output and error in `temp` + ".log", and sent
