@@ -60,6 +60,7 @@
 #include "scorecard/backtestrun.h"
 #include "scorecard/progressbar.h"
 #include "scorecard/runmodules.h"
+#include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
 #include "strategyhost/modallist.h"
 #include "tickreel/handletick.h"
@@ -276,8 +277,8 @@ int main(int argc, char** argv) {
     if (modelIndex < 0) {
       // Found and listed, the module did not load: said as the back-test says it.
       plat::PrintError(app, modelIndex == -2 ? std::string(kTextOtherEngine) + " (" + a.strategy + ")"
-                                             : std::string(kTextModuleMissing) + " (" + a.strategy + ": 策略 " +
-                                                   display + " 的模块无法加载)");
+                                             : std::string(kTextModuleMissing) + " (" + a.strategy + ": " +
+                                                   Evaluation_ModuleLoadFailure(-1, display) + ")");
       return kExitFailed;
     }
     Modal_InitAllModalForTickreel();

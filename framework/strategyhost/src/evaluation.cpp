@@ -460,13 +460,17 @@ void RunModalClass::RemoveIndicator(int policyIndex) {
 
 // --- the runner list ---
 
+std::string Evaluation_ModuleLoadFailure(int policyId, const std::string& strategy) {
+  return policyId == -2 ? "策略 " + strategy + " 的模块由其他版本的编译引擎生成, 无法加载"
+                        : "策略 " + strategy + " 的模块无法加载";
+}
+
 int Evaluation_CreatModal(const AutoTradeParam& param) {
   auto runner = std::make_unique<RunModalClass>(param);
   Log_Default("Evaluation_CreatModal", "runModalClass1=%p\r\n", static_cast<void*>(runner.get()));
   const int id = runner->PolicyId();
   if (id < 0) {
-    L().lastError = id == -2 ? "策略 " + param.strPolicyModel + " 的模块由其他版本的编译引擎生成, 无法加载"
-                             : "策略 " + param.strPolicyModel + " 的模块无法加载";
+    L().lastError = Evaluation_ModuleLoadFailure(id, param.strPolicyModel);
     Log_Default("Evaluation_CreatModal", "%s", L().lastError.c_str());
     return id;
   }

@@ -46,8 +46,7 @@ bool LocalRunnerPool::Adopt(std::unique_ptr<RunModalClass> runner, const AutoTra
                             std::string& why) {
   const int id = runner->PolicyId();
   if (id < 0) {
-    why = id == -2 ? "策略 " + settings.strPolicyModel + " 的模块由其他版本的编译引擎生成, 无法加载"
-                   : "策略 " + settings.strPolicyModel + " 的模块无法加载";
+    why = Evaluation_ModuleLoadFailure(id, settings.strPolicyModel);
     return false;
   }
   // A combination's bars and lines are drawn nowhere: only its trades are read.

@@ -223,6 +223,9 @@ class RunModalClass {
 int Evaluation_CreatModal(const AutoTradeParam& param);
 // Why the last create failed ("" after a successful one).
 std::string Evaluation_GetLastError();
+// Why a runner of `strategy` has no module, by its PolicyId: -2 a module of
+// another compiler engine, any other a module that does not load.
+std::string Evaluation_ModuleLoadFailure(int policyId, const std::string& strategy);
 // Starts every runner whose settings' trade mode is not 7.
 void Evaluation_StartAll(const std::string& start, const std::string& end, int capital, bool barsMode);
 // Starts runner `index` (nothing when there is no such runner).
