@@ -407,15 +407,31 @@ std::string GapWarning(const std::string& code, const char* what, std::size_t ra
 }  // namespace
 
 std::vector<std::string> BacktestSession::HistoryGaps() const {
+  std::vector<BacktestStrategyArg> runs;
+  SkippedTickFiles skipped;
+  for (std::size_t i = 0; i < m_strategies.size(); ++i) {
+    BacktestStrategyArg run;
+    run.code = m_strategies[i].code;
+    run.cycleUnit = m_strategies[i].cycleUnit;
+    runs.push_back(run);
+    if (m_args.ticks) {
+      auto& files = skipped[run.code];
+      for (auto& file : Evaluation_GetSkippedFiles(static_cast<int>(i))) files.push_back(std::move(file));
+    }
+  }
+  return HistoryGaps(runs, skipped);
+}
+
+std::vector<std::string> BacktestSession::HistoryGaps(const std::vector<BacktestStrategyArg>& runs,
+                                                      const SkippedTickFiles& skipped) const {
   std::vector<std::string> warnings;
   if (m_args.ticks) {
     // The tick files the runners skipped, by contract and day (strategies on
     // one contract skip the same files).
-    std::map<std::string, std::map<std::string, std::string>> skipped;
-    for (std::size_t i = 0; i < m_strategies.size(); ++i)
-      for (const auto& [file, problem] : Evaluation_GetSkippedFiles(static_cast<int>(i)))
-        skipped[m_strategies[i].code].emplace(Data_DayOfDayFile(file), file + " " + problem);
-    for (const auto& [code, byDay] : skipped) {
+    std::map<std::string, std::map<std::string, std::string>> byCode;
+    for (const auto& [code, files] : skipped)
+      for (const auto& [file, problem] : files) byCode[code].emplace(Data_DayOfDayFile(file), file + " " + problem);
+    for (const auto& [code, byDay] : byCode) {
       std::vector<std::string> days;
       std::map<std::string, std::vector<std::string>> byContract;
       CFuturesInstrumentInfo::CalValidateTradeDayFromDay(code, m_args.from, m_args.to, days, byContract);
@@ -427,8 +443,8 @@ std::vector<std::string> BacktestSession::HistoryGaps() const {
   }
   // Minute bars come day by day from their files; longer cycles from one file.
   std::set<std::string> codes;
-  for (const EvaluationStrategy& s : m_strategies)
-    if (s.cycleUnit == 60) codes.insert(s.code);
+  for (const BacktestStrategyArg& run : runs)
+    if (run.cycleUnit == 60) codes.insert(run.code);
   const std::string today = Time_NowToString(4);
   for (const std::string& code : codes) {
     std::vector<std::string> days;

@@ -349,6 +349,16 @@ int main(int argc, char** argv) {
                  cutShort.load());
   else
     std::fprintf(stderr, "%s\n", Str_ReplaceAll(engine.GetProgressText(), "\r\n", " ").c_str());
+  // Days whose bars or ticks the runs did not have (every combination ran
+  // over the same days), with the servers that could not give them.
+  if (!stoppedByUser) {
+    BacktestSession::SkippedTickFiles skipped;
+    if (run.ticks) skipped[strategy.code] = pool.SkippedFiles();
+    const std::vector<std::string> gaps = session.HistoryGaps({strategy}, skipped);
+    for (const std::string& gap : gaps) plat::PrintError(app, "warning: " + gap);
+    if (!gaps.empty() && failed.load() == 0)
+      for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, "warning: " + line);
+  }
 
   const std::vector<ResultRow> rows = step.Ranked();
   const std::size_t noTrade = step.NoTradeCount() - std::min(step.NoTradeCount(), partialWithoutTrade.load());

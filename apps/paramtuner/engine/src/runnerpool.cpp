@@ -6,6 +6,7 @@
 #include <exception>
 #include <latch>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -146,6 +147,15 @@ void LocalRunnerPool::RequestStopAll() {
   // The flag first: a run armed after it sees it, one armed before hears the request.
   m_stopRequested = true;
   for (auto& runner : m_runners) runner->RequestStop();
+}
+
+std::vector<std::pair<std::string, std::string>> LocalRunnerPool::SkippedFiles() const {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::set<std::string> seen;
+  for (const auto& runner : m_runners)
+    for (auto& file : runner->SkippedFiles())
+      if (seen.insert(file.first).second) files.push_back(std::move(file));
+  return files;
 }
 
 }  // namespace Paramtuner

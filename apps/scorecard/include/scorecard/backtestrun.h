@@ -21,10 +21,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/http.h"
@@ -103,6 +105,12 @@ class BacktestSession {
   // as not to be had (missing and not fetched, empty, or of no use), named
   // with what was wrong with each before the fetch ("holds no ticks of").
   std::vector<std::string> HistoryGaps() const;
+  // The same of runs whose runners the session did not make (the
+  // optimiser's): their contracts and cycles, and for --ticks each
+  // contract's tick files its runners skipped (file, what was wrong).
+  using SkippedTickFiles = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+  std::vector<std::string> HistoryGaps(const std::vector<BacktestStrategyArg>& runs,
+                                       const SkippedTickFiles& skipped) const;
   // What --config loaded, one line per strategy run (empty without --config).
   const std::vector<std::string>& LoadedConfig() const { return m_loaded; }
   // Keeps the runners' strategy list under `name` (one transaction): empty,

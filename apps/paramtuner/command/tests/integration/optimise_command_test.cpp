@@ -250,6 +250,46 @@ TEST_F(OptimiseCommand, EvaluationsThatFailAreNamedNotCountedAsRunsWithoutATrade
   EXPECT_EQ(run.err.find("made no trade"), std::string::npos) << run.err;
 }
 
+// With the servers stopped, a day whose minute-bar file is missing and,
+// for a tick grid, a day whose tick file is missing: the grid runs over the
+// other days, names the day, its file and the server that could not give
+// it, as the back-test does (the optimiser said nothing: its figures were
+// of four days as if of five).
+TEST_F(OptimiseCommand, ADayTheHistoryLacksIsNamedByTheGrid) {
+  auto ticks = Week(module);
+  ticks.insert(ticks.end(), {"--range", "Fast=3:5:2", "--ticks"});
+  const auto whole = Run("optimise", ticks);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  auto bars = Week(module);
+  bars.insert(bars.end(), {"--range", "Fast=3:5:2"});
+  const auto barsWhole = Run("optimise", bars);
+  ASSERT_EQ(barsWhole.status, 0) << barsWhole.err;
+  for (const auto& run : {whole, barsWhole}) EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+  StopServer();
+  const std::string barDay = "hisdata/f/rb2505-f-20250305.dat", tickDay = "hisdata/t/rb2505-t-20250305.dat";
+  ASSERT_TRUE(fs::exists(install / barDay) && fs::exists(install / tickDay)) << "the first runs fetched the day";
+  fs::remove(install / barDay);
+  fs::remove(install / tickDay);
+  const struct {
+    std::vector<std::string> args;
+    std::string gap, server;
+  } cases[] = {
+      {bars, "warning: rb2505: the history holds no bars of 1 of the 5 trading days in the range (20250305: " + barDay +
+                 " missing); the figures cover the others",
+       "warning: cannot reach the history-data server " + serverAddress},
+      {ticks, "warning: rb2505: the history holds no ticks of 1 of the 5 trading days in the range (20250305: " +
+                  install.path() + "/" + tickDay + " missing); the figures cover the others",
+       "warning: cannot reach the tick-data server " + tickAddress},
+  };
+  for (const auto& c : cases) {
+    const auto run = Run("optimise", c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(c.gap), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.server), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("优化已完成,共优化2组数据."), std::string::npos) << run.err;
+  }
+}
+
 // SIGTERM to the command alone while its script's compiler runs: the build
 // ends before the command does, which exits 143 leaving nothing of the build
 // or its private folder in the user's temporary folder (one of this test's own).

@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "paramtuner/engine.h"
@@ -47,6 +49,9 @@ class LocalRunnerPool final : public RunnerPool {
   bool Run(int index, const std::string& start, const std::string& end, int capital, bool kLine) override;
   RunnerOutcome Outcome(int index) override;
   void RequestStopAll() override;
+  // The tick day files the runners of the latest run skipped as not to be
+  // had (file, what was wrong), each once, in the order first met.
+  std::vector<std::pair<std::string, std::string>> SkippedFiles() const;
 
  private:
   RunModalClass* At(int index) const;
