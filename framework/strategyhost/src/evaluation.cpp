@@ -311,12 +311,17 @@ void RunModalClass::RunFiles() {
     const std::string problem = Data_DayFileProblem(path);
     const bool there = Data_DownloadFileFromFileName(path) != 0;
     Log_Default("RunModalClass::Handle", "===========m_allFileVec[%d]结束 ==========\r\n", i);
-    // A file that cannot be had, or holds no tick, is skipped and kept to be named.
+    // One still cut off after the fetch (not a whole number of records)
+    // would pass part of its day for the whole.
+    const std::string left = there && !Data_IsWholeBarFile(path) ? Data_DayFileProblem(path) : std::string();
+    // A file that cannot be had, holds no tick or is cut off is skipped and
+    // kept to be named.
     const auto skip = [&] {
+      const std::string& what = !left.empty() ? left : problem;
       std::lock_guard guard(m_stateLock);
-      m_skippedFiles.emplace_back(path, problem.empty() ? std::string("not tick data") : problem);
+      m_skippedFiles.emplace_back(path, what.empty() ? std::string("not tick data") : what);
     };
-    if (!there) {
+    if (!there || !left.empty()) {
       skip();
       continue;
     }

@@ -445,8 +445,8 @@ TEST_F(BacktestCommand, ADayWhoseBarFileIsMissingOrCutOffIsNamed) {
   }
 }
 
-// A tick run with the servers stopped and one day's tick file missing, empty
-// or too short to be ticks: the day is skipped and named with its file and
+// A tick run with the servers stopped and one day's tick file missing, empty,
+// too short to be ticks or cut off: the day is skipped and named with its file and
 // what was wrong with it, and the server that could not give it; the run
 // completes over the other days (no trade of the skipped day).
 TEST_F(BacktestCommand, ATickRunNamesADayWhoseTickFileCannotBeHad) {
@@ -468,13 +468,30 @@ TEST_F(BacktestCommand, ATickRunNamesADayWhoseTickFileCannotBeHad) {
     return n;
   };
   ASSERT_GT(dayTrades(work.path() + "/whole"), 0u) << Read(fs::path(work.path()) / "whole" / "trades.csv");
-  StopServer();
   const std::string day = "hisdata/t/rb2505-t-20250305.dat";
   ASSERT_TRUE(fs::exists(install / day)) << "the first run fetched the day";
+  // A file cut off past its first KiB (a fetch that broke off) is fetched
+  // again while the server is there: the day's trades are the whole run's.
+  const std::string wholeDay = install.read(day);
+  ASSERT_GT(wholeDay.size(), 4000u);
+  const std::string cutDay = wholeDay.substr(0, wholeDay.size() / 2 + 7);
+  install.write(day, cutDay);
+  args = Week(BuiltModule(), work.path() + "/refetched");
+  args.push_back("--ticks");
+  const auto refetched = Backtest(args);
+  ASSERT_EQ(refetched.status, 0) << refetched.err;
+  EXPECT_EQ(refetched.err.find("holds no ticks"), std::string::npos) << refetched.err;
+  EXPECT_TRUE(install.read(day) == wholeDay) << "the cut file is fetched again whole";
+  EXPECT_TRUE(Read(fs::path(work.path()) / "refetched" / "trades.csv") ==
+              Read(fs::path(work.path()) / "whole" / "trades.csv"))
+      << "the refetched day trades as in the whole run";
+  StopServer();
   const DayFileCase cases[] = {
       {"missing", std::nullopt, "missing"},
       {"empty", std::string(), "empty"},
       {"short", std::string(500, '\1'), "500 bytes, not a whole number of 120-byte bars"},
+      // Cut off, and no server to give it whole: not taken for the day.
+      {"cut", cutDay, std::to_string(cutDay.size()) + " bytes, not a whole number of 120-byte bars"},
   };
   for (const auto& c : cases) {
     if (c.bytes) install.write(day, *c.bytes); else fs::remove(install / day);

@@ -70,7 +70,10 @@ bool Data_IsWholeBarFile(const std::string& path);
 // What is wrong with a day's bar file: "" when it holds whole bars, else
 // "missing", "empty" or "<n> bytes, not a whole number of 120-byte bars".
 std::string Data_DayFileProblem(const std::string& path);
-// Makes sure a listed day file is there and holds bar data: 1, or 0.
+// Makes sure a listed day file is there and holds bar data: 1, or 0. One
+// that is missing, or cut off (no whole number of records), is fetched from
+// its server; a cut-off one the server cannot give is kept and counts as
+// there (1), to be read to its last whole record.
 int Data_DownloadFileFromFileName(const std::string& path);
 void Data_CountTimeStart(const std::string& label);
 void Data_CountTime(int step);

@@ -360,10 +360,14 @@ int Data_DownloadFileFromFileName(const std::string& path) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::error_code ec;
     // A file that is there is looked at once, for its size; one that cannot
-    // be sized is fetched from its server when absent, then sized again.
+    // be sized is fetched from its server when absent, then sized again. One
+    // cut off (its size no whole number of records: a fetch that broke off)
+    // is fetched again over it; while the server cannot give it, it stays
+    // as it is and is read to its last whole record.
     auto size = fs::file_size(file, ec);
-    if (ec) {
-      if (!fs::exists(file, ec)) {
+    const bool cut = !ec && size % sizeof(TickValue) != 0;
+    if (ec || cut) {
+      if (cut || !fs::exists(file, ec)) {
         const std::string name = file.substr(file.rfind('/') + 1);
         const auto a = name.find('-'), b = a == std::string::npos ? a : name.find('-', a + 1);
         if (b == std::string::npos || a == 0 || b == a + 1 || b + 1 >= name.size()) return 0;
@@ -375,9 +379,11 @@ int Data_DownloadFileFromFileName(const std::string& path) {
         CFuturesInstrumentInfo::GetCodeDownloadAddr(code, letter, p, p1, ip, port, fn);
         const std::string local = Folder(letter) + name;
         File_CreateDirectories(File_GetFullPath(Folder(letter)));
+        if (cut) Log_Default("Data_DownloadFileFromFileName", "%s 文件不完整, 重新下载", path.c_str());
         if (ip.empty() || date.size() < 4 ||
-            !DownloadFileAndHandle(ip, port, p + "/" + date.substr(0, 4) + "/" + date + "/" + name, local, 10))
-          return 0;
+            !DownloadFileAndHandle(ip, port, p + "/" + date.substr(0, 4) + "/" + date + "/" + name, local, 10)) {
+          if (!cut) return 0;
+        }
       }
       size = fs::file_size(file, ec);
     }
