@@ -16,9 +16,11 @@
 #include <unistd.h>
 
 #include "compose.h"
+#include "stop_close.h"
 #include "foundation/foundation.h"
 #include "foundation/log.h"
 #include "platform/cli.h"
+#include "platform/process.h"
 #include "platform/timezone.h"
 #include "foundation/install.h"
 #include "ui/drive_player.h"
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
   app.allow_extras();  // "-dontupdate" and the like belong to the start
   app.footer("Exit status: 0 after the terminal closed (or an update runs instead); 1 when the main window\n"
              "ended on a failure or the picture cannot be written; 2 misuse or a drive file that cannot be used;\n"
-             "3 a drive step that did not finish in time.");
+             "3 a drive step that did not finish in time; 130/143 closed on Ctrl-C/SIGTERM (as its close button\n"
+             "closes it: the log-out reported, the pages and settings saved).");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   const std::vector<std::string> rest = app.remaining();
   if (!screenshot.empty() && !FolderWritable(screenshot)) {
@@ -92,6 +95,8 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {argv[0], nullptr};
   QApplication qt(qtArgc, qtArgv);
   plat::PinNumericLocale();  // Qt took the user's number format
+  // Ctrl-C or SIGTERM closes the terminal as its close button does.
+  StopSignalClose stopClose;
   ScopedPromptAnswerer answerer(QGuiApplication::platformName() == "offscreen" ? std::make_shared<StderrAnswerer>()
                                                                                 : nullptr);
 
@@ -141,6 +146,10 @@ int main(int argc, char** argv) {
   rows.Start();
   const int status = start.InitInstance(rest);
   rows.End();
+  if (const int signal = stopClose.Signal(); signal != 0) {
+    plat::PrintError(app, "closed on " + plat::StopSignalName(signal));
+    return plat::StopSignalExitStatus(signal);
+  }
   if (screenshotFailed) {
     plat::PrintError(app, "could not write the picture " + screenshot);
     return 1;

@@ -5,6 +5,7 @@
 // quote broker. The suite user is "demo" with the password `secret`.
 #pragma once
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -121,10 +122,12 @@ class TerminalInstall {
            "\ntype edit8222 5\npress radio8208\ntype edit8206 " + std::to_string(lots) + "\n";
   }
 
-  // Runs the terminal with a drive file of these steps.
-  plat::ProgramRun Run(const std::string& name, const std::string& steps) const {
+  // Runs the terminal with a drive file of these steps (sent the signal
+  // `stop` holds once it is set, when given).
+  plat::ProgramRun Run(const std::string& name, const std::string& steps,
+                       const std::atomic<int>* stop = nullptr) const {
     const std::string drive = WritePrivate(root.path() + "/" + name + ".drive", steps);
-    return plat::RunProgramCaptured((install / "dedizirez").string(), {"-dontupdate", "--drive", drive});
+    return plat::RunProgramCaptured((install / "dedizirez").string(), {"-dontupdate", "--drive", drive}, stop);
   }
 
   // The terminal's log.

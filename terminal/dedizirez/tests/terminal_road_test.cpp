@@ -9,6 +9,10 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,4 +73,39 @@ TEST(TerminalRoad, LogsInSeesQuotesOnTheChartLogsTheRealAccountInAndCloses) {
   EXPECT_GT(black, (picture.width() - 120) * (picture.height() / 2 - 80) / 2);
   EXPECT_GT(red, 200);
   EXPECT_GT(cyan, 200);
+}
+
+// SIGTERM (a desktop session that ends, `kill`) while a dialog is open over
+// the main window: the dialog ends as cancelled and the terminal closes as
+// its close button closes it: the log-out reported, the login markers gone,
+// the main window ended in order; the status says which signal.
+TEST(TerminalRoad, SigtermClosesTheTerminalAsItsCloseButtonDoes) {
+  terminaltest::TerminalInstall road;
+  const suitetest::SuiteServer& server = *road.server;
+  const std::filesystem::path& install = road.install;
+  const std::string waitForever = "wait-log 这一行不会出现";  // as the drive logs the step
+  std::atomic<int> stop{0};
+  std::thread sender([&] {
+    // Once the drive is at its last step, with the settings window open.
+    for (int i = 0; i < 1200 && road.Log().find(waitForever) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.store(SIGTERM);
+  });
+  const plat::ProgramRun run = road.Run("sigterm", road.LoginSteps() +
+                                            "press toolbar_3049\n"
+                                            "wait-window CDlgSettingMain\n" +
+                                            waitForever + " 120000\n",
+                                        &stop);
+  sender.join();
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+  EXPECT_NE(run.err.find("dedizirez: closed on SIGTERM"), std::string::npos) << run.err;
+  const std::string log = road.Log();
+  EXPECT_NE(log.find("收到SIGTERM, 终端关闭"), std::string::npos);
+  EXPECT_NE(log.find("<CDedizirezDlg::OnClose>:OnClose"), std::string::npos);
+  EXPECT_NE(log.find("<CDedizirezDlg::~CDedizirezDlg>:正常退出!"), std::string::npos);
+  const std::vector<std::string> kinds = server.loginReportKinds("demo");
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(kinds.back(), "-1");
+  EXPECT_FALSE(fs::exists(install / "system/user/demo/login_stat.mark"));
+  EXPECT_FALSE(fs::exists(install / "system/user/demo/pid.txt"));
 }
