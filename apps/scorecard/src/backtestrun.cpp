@@ -20,6 +20,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
+#include "foundation/userdata.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
 #include "marketdata/fees.h"
@@ -335,6 +336,11 @@ std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRe
   TradingTimeRule_Init();
   RunModules::LoadCatalogue(args.user);
 
+  // A list to run, and nothing to store: a user without a database has
+  // saved none (none is made for the look).
+  if (!args.config.empty() && !args.saveRecords && args.saveConfig.empty() && !Path_GetUserFormulaDir(args.user).empty() &&
+      !UserEvaluationDbExists(args.user))
+    return "--config " + args.config + ": user " + args.user + " has no configuration of that name (none saved yet)";
   if (args.saveRecords || !args.saveConfig.empty() || !args.config.empty()) {
     const std::string problem = OpenUserEvaluationDb(Trade_GetTradeDb(), args.user);
     if (!problem.empty()) return "evaluation database of user " + args.user + ": " + problem;

@@ -30,6 +30,11 @@ std::string OpenUserEvaluationDb(TradeDbClass& db, const std::string& userId) {
   return {};
 }
 
+bool UserEvaluationDbExists(const std::string& userId) {
+  const std::string folder = Path_GetUserFormulaDir(userId);
+  return !folder.empty() && File_IsExist(folder + kDbFile);
+}
+
 EvaluationStoreTurn::EvaluationStoreTurn(const std::string& userId) {
   const std::string folder = Path_GetUserFormulaDir(userId);
   if (folder.empty()) return;

@@ -17,6 +17,8 @@
 // template when missing or older than it (rows carried over, as at login),
 // then opened. Empty, or what went wrong.
 std::string OpenUserEvaluationDb(TradeDbClass& db, const std::string& userId);
+// Whether the user has an evaluation database yet (looked at, never made).
+bool UserEvaluationDbExists(const std::string& userId);
 
 struct RecordStoreReport {
   int stored = 0;

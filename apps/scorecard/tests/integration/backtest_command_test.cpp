@@ -1091,4 +1091,13 @@ TEST_F(BacktestRecords, AStrategyListKeptUnderANameRunsAgain) {
   }
   EXPECT_FALSE(fs::exists(work.path() + "/untouched"));
   EXPECT_EQ(Sql("select count(*) from EvaluationOptionName"), (std::vector<std::vector<std::string>>{{"1"}}));
+
+  // A user who never saved one: told so, and no database or folder is made
+  // for the look.
+  const auto stranger = Backtest({"--user", "U9", "--config", "周一Week1", "--from", "20250303", "--to", "20250307"});
+  EXPECT_EQ(stranger.status, 1) << stranger.err;
+  EXPECT_NE(stranger.err.find("--config 周一Week1: user U9 has no configuration of that name (none saved yet)"),
+            std::string::npos)
+      << stranger.err;
+  EXPECT_FALSE(fs::exists(install / "system/user/U9/evaluationdb.db"));
 }
