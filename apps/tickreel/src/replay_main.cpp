@@ -31,7 +31,8 @@
 // Exit status: 0 done; 1 could not start (unknown contract, strategy); 2
 // misuse (end before start, ...); 3 no tick data in the range (no day, or no
 // day file could be had; a data server that takes no connection is named
-// with the reason); 4 stopped by Ctrl-C or SIGTERM (named); 5 the --strategy file refused (a
+// with the reason); 130/143 stopped by Ctrl-C or SIGTERM (named; 128 + the signal, as the
+// back-test and the optimiser); 5 the --strategy file refused (a
 // module or script path that is no regular file, e.g. a FIFO or /dev/zero, or
 // holds more than 4 GiB: named, nothing opened or replayed).
 #include <unistd.h>
@@ -76,7 +77,6 @@ namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitNoData = 3;
-constexpr int kExitStopped = 4;
 
 // The stop signal caught (0: none yet).
 std::atomic<int> g_stopSignal{0};
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   app.footer(
       "Day files missing locally are fetched from the tick-data service.\n\n"
       "Exit status: 0 done; 1 could not start (named on standard error); 2 misuse; 3 no tick data in the\n"
-      "range; 4 stopped by Ctrl-C or SIGTERM; 5 the --strategy file refused (not a regular file, or above 4 GiB: named,\n"
+      "range; 130/143 stopped by Ctrl-C/SIGTERM; 5 the --strategy file refused (not a regular file, or above 4 GiB: named,\n"
       "never opened).");
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stderr);
@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
     if (g_stopSignal.load() != 0) {
       plat::PrintError(app, "stopped by " + plat::StopSignalName(g_stopSignal.load()) +
                                 " before the replay started: nothing replayed, no file written");
-      return kExitStopped;
+      return plat::StopSignalExitStatus(g_stopSignal.load());
     }
     std::vector<double> values;
     if (problem.empty() && !params.empty()) problem = RunModules::ResolveParams(name, a.strategy, params, values);
@@ -402,7 +402,7 @@ int main(int argc, char** argv) {
   if (stopped) {
     plat::PrintError(app, Str_Format("stopped by %s after %lld ticks; the lines above are the replay so far",
                                      plat::StopSignalName(g_stopSignal.load()).c_str(), c.ticks));
-    return kExitStopped;
+    return plat::StopSignalExitStatus(g_stopSignal.load());
   }
   return 0;
 }

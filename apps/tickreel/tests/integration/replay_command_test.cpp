@@ -296,7 +296,7 @@ TEST_F(ReplayCommand, SigtermWhileTheScriptIsBuiltEndsTheBuildAndLeavesNothing) 
   const auto stopped =
       suitetest::StopWhileCompiling(suitetest::BuiltProgram("replay"), args, work.path() + "/temp-stop", SIGTERM);
   ASSERT_TRUE(stopped.compiled) << stopped.output;
-  EXPECT_EQ(stopped.status, 4) << stopped.output;
+  EXPECT_EQ(stopped.status, 128 + SIGTERM) << stopped.output;
   EXPECT_EQ(stopped.Leftovers(), "") << "the run's private folder, the build's folder, its script or module";
   EXPECT_NE(stopped.output.find("replay: stopped by SIGTERM before the replay started"), std::string::npos)
       << stopped.output;
@@ -328,7 +328,7 @@ TEST_F(ReplayCommand, CtrlCLeavesTheTicksSoFarUnderThePartialNameAndSaysSo) {
       std::chrono::minutes(2));
   ASSERT_TRUE(writing && plat::ProcessAlive(p.pid)) << Read(err);
   ::kill(p.pid, SIGINT);
-  EXPECT_EQ(plat::WaitProcess(p.pid), 4) << Read(err);
+  EXPECT_EQ(plat::WaitProcess(p.pid), 128 + SIGINT) << Read(err);
   EXPECT_FALSE(fs::exists(file)) << "a replay cut short is not written as a whole one";
   const std::string bytes = Read(partial);
   EXPECT_GT(bytes.size(), 0u);
