@@ -15,6 +15,9 @@ namespace {
 constexpr int kStartRow = 3;
 constexpr int kEndRow = 4;
 constexpr int kAnnualRow = 22;
+// Rows of the times of the largest drawdown's peak and trough.
+constexpr int kDrawdownStartRow = 28;
+constexpr int kDrawdownEndRow = 29;
 
 std::vector<std::string> Split(const std::string& text, char sep) {
   std::vector<std::string> out;
@@ -73,6 +76,11 @@ void ReportWindowModel::Refill(const Run& run, const ContractFacts& facts) {
     values = result.values;
     values.resize(kRows);
     if (!period) values[kStartRow] = values[kEndRow] = values[kAnnualRow] = "";
+    // A net result that never fell has no drawdown: its times are not known
+    // (time 0 would read as a date of 1970).
+    const DrawdownFigure& drawdown = result.derived.drawdown;
+    if (drawdown.start == 0) values[kDrawdownStartRow] = "--";
+    if (drawdown.end == 0) values[kDrawdownEndRow] = "--";
     m_curve = result.curve;
     m_rows = BuildPolicyTradeRows(trades, result);
   }

@@ -2,6 +2,7 @@
 // trade rows and their colours, the lower pane's bounds.
 #include <gtest/gtest.h>
 
+#include "foundation/timeutil.h"
 #include "panels/report_window_model.h"
 
 namespace {
@@ -53,7 +54,10 @@ TEST(ReportWindow, TheFiguresAreTheReportEnginesAndThePeriodComesFromTheDataText
   input.cycleUnit = 60;
   PolicyReportResult engine;
   ASSERT_TRUE(CalPolicyReport(trades, input, Facts(), engine));
-  EXPECT_EQ(model.Values(), engine.values);
+  // The one close won: no drawdown, whose times the window shows as unknown.
+  std::vector<std::string> shown = engine.values;
+  shown[28] = shown[29] = "--";
+  EXPECT_EQ(model.Values(), shown);
   EXPECT_EQ(model.Values()[0], "趋势");
   ASSERT_EQ(model.Curve().size(), 1u);
   EXPECT_DOUBLE_EQ(model.Curve()[0].value, 100);  // 10 points of 10, no commission
@@ -63,6 +67,36 @@ TEST(ReportWindow, TheFiguresAreTheReportEnginesAndThePeriodComesFromTheDataText
   EXPECT_EQ(model.TradeRows()[0][2], "卖");
   EXPECT_EQ(ReportWindowModel::Captions()[0], " 策略名称");
   EXPECT_EQ(ReportWindowModel::Captions()[34], " 期间最小权益");
+}
+
+TEST(ReportWindow, TheDrawdownTimesAreThePeakAndTroughOrUnknownWithoutADrawdown) {
+  constexpr double kEleven = kTen + 3600, kNoon = kTen + 7200;
+  struct Case {
+    std::vector<TradeType> trades;
+    std::string start, end;
+  };
+  const Case cases[] = {
+      // Two winning closes: the net result only rose.
+      {{T(LONG_BUY, 3500, 1, kNine), T(LONG_SELL, 3510, 1, kTen), T(LONG_BUY, 3500, 1, kTen),
+        T(LONG_SELL, 3520, 1, kEleven)},
+       "--",
+       "--"},
+      // A win (peak at 10:00) then a loss (trough at 12:00).
+      {{T(LONG_BUY, 3500, 1, kNine), T(LONG_SELL, 3510, 1, kTen), T(LONG_BUY, 3510, 1, kEleven),
+        T(LONG_SELL, 3505, 1, kNoon)},
+       Time_TimeToString(static_cast<std::int64_t>(kTen), 0),
+       Time_TimeToString(static_cast<std::int64_t>(kNoon), 0)},
+  };
+  for (const Case& c : cases) {
+    ReportWindowModel::Run run = WithTrades();
+    run.trades = c.trades;
+    ReportWindowModel model;
+    model.Refill(run, Facts());
+    EXPECT_EQ(ReportWindowModel::Captions()[28], " 最大回撤时起");
+    EXPECT_EQ(model.Values()[28], c.start);
+    EXPECT_EQ(ReportWindowModel::Captions()[29], " 最大回撤时止");
+    EXPECT_EQ(model.Values()[29], c.end);
+  }
 }
 
 TEST(ReportWindow, AReportWithoutTradesAfterOneWithTradesShowsNothingOfTheFirst) {
