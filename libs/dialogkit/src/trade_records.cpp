@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "foundation/text.h"
+#include "foundation/timeutil.h"
 
 namespace {
 
@@ -24,6 +25,12 @@ std::string DateOf(double seconds) {
   std::tm tm{};
   localtime_r(&t, &tm);
   return Str_Format("%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+// A drawdown time the report engine wrote for a run without a drawdown is
+// time 0: shown as a date of 1970 it would look like a value.
+std::string DrawdownTimeText(const std::string& stored) {
+  return stored == Time_TimeToString(0, 0) ? std::string("--") : stored;
 }
 
 }  // namespace
@@ -48,7 +55,7 @@ EvaSummary EvaTrade_SummaryValues(const HisDataRecord& r, const std::string& tod
           r.strProfitMoney,     r.strLossMoney,     r.strPLRate,        r.strSharpeRatio,
           r.strDayPL,           r.strPenPL,         r.strYearYR,        r.strTotalYR,
           r.strReserved1,       r.strMaxSingleProfit, r.strMaxSingleLoss, r.strMaxSerBackprobe,
-          r.strMaxSpTS,         r.strMaxSpTE,       r.strMaxSerProfit,  r.strMaxPosHandNum,
+          DrawdownTimeText(r.strMaxSpTS), DrawdownTimeText(r.strMaxSpTE), r.strMaxSerProfit,  r.strMaxPosHandNum,
           r.strMaxPosRatio,     r.strMaxCapital,    r.strMinCapital};
 }
 

@@ -58,6 +58,16 @@ TEST(EvaluationTradeRecords, SummaryValuesFollowTheCaptions) {
   EXPECT_EQ(at(" 综合评分"), "77");
   EXPECT_EQ(at(" 最大回撤时起"), "2025-01-20");
   EXPECT_EQ(at(" 期间最小权益"), "98000");
+
+  // A run that never fell: the engine wrote time 0 for both drawdown times.
+  r.strMaxSpTS = r.strMaxSpTE = "1970-01-01 08:00:00";
+  const EvaSummary none = EvaTrade_SummaryValues(r, "2026-12-27");
+  EXPECT_EQ(none[28], "--");
+  EXPECT_EQ(none[29], "--");
+  EXPECT_EQ(std::string(captions[28]), " 最大回撤时起");
+  EXPECT_EQ(std::string(captions[29]), " 最大回撤时止");
+  r.strMaxSpTS = "2025-01-20 10:00:00";
+  EXPECT_EQ(EvaTrade_SummaryValues(r, "2026-12-27")[28], "2025-01-20 10:00:00");
 }
 
 TEST(EvaluationTradeRecords, TradeCellsAndTheirColours) {

@@ -38,7 +38,8 @@ const std::array<const char*, kEvaSummaryRows>& EvaTrade_SummaryCaptions();
 std::pair<std::string, std::string> EvaTrade_Period(const std::string& strTimeZone, const std::string& today);
 // Today's date in the local time zone, "%04d-%02d-%02d".
 std::string EvaTrade_Today();
-// The record's 35 summary values in caption order.
+// The record's 35 summary values in caption order; a drawdown time that is
+// the text of time 0 (a run that never fell) reads "--".
 EvaSummary EvaTrade_SummaryValues(const HisDataRecord& record, const std::string& today);
 // The daily curve: the last point of each day (local date) that has points,
 // ascending in time.
