@@ -220,15 +220,13 @@ int main(int argc, char** argv) {
   // never joined: the program ends without it, below).
   if (unanswered.empty()) Evaluation_WaitAll();
   bar.Finish();
-  // Days whose bars the run did not have.
-  const std::vector<std::string> gaps = stoppedByUser ? std::vector<std::string>{} : session.HistoryGaps();
-  for (const std::string& gap : gaps) plat::PrintError(app, "warning: " + gap);
+  // Days whose bars the run did not have: looked for beside the reckoning of
+  // the results (years of day files take milliseconds to look at), said
+  // before the table.
+  std::future<std::vector<std::string>> gapsFound;
+  if (!stoppedByUser) gapsFound = std::async(std::launch::async, [&session] { return session.HistoryGaps(); });
 
   BacktestOutput output = session.Collect();
-  // With the servers that failed the run; a run that did not end complete
-  // names them after its own message, below.
-  if (!gaps.empty() && output.complete)
-    for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, "warning: " + line);
   if (!facts) facts = std::make_unique<SnapshotContractFacts>(session.Codes());
   // The records booked beside the run, with their pages, are taken while the
   // results are computed (each reads only its strategy's trades and bars).
@@ -243,6 +241,12 @@ int main(int argc, char** argv) {
   // The equity marked to every bar serves the report's chart alone: marked
   // there, beside the other files.
   CalBacktestResults(output, *facts, /*markToBars=*/false);
+  const std::vector<std::string> gaps = gapsFound.valid() ? gapsFound.get() : std::vector<std::string>{};
+  for (const std::string& gap : gaps) plat::PrintError(app, "warning: " + gap);
+  // With the servers that failed the run; a run that did not end complete
+  // names them after its own message, below.
+  if (!gaps.empty() && output.complete)
+    for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, "warning: " + line);
   std::fputs(FormatGridTable(output).c_str(), stdout);
   std::fflush(stdout);
   // The files are made only when they are written, and written as they are

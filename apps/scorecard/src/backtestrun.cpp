@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/http.h"
 #include "foundation/indicators.h"
@@ -459,13 +461,16 @@ std::vector<std::string> BacktestSession::HistoryGaps(const std::vector<Backtest
     if (days.empty()) continue;
     std::vector<std::string> dates, contracts;
     GetInstrumentToPathFile(code, dates, contracts, days.back());
+    // Each date's place in the index (years of days: no search a day).
+    std::unordered_map<std::string_view, std::size_t> place;
+    place.reserve(dates.size());
+    for (std::size_t i = 0; i < dates.size() && i < contracts.size(); ++i) place.emplace(dates[i], i);
     std::vector<std::string> gaps;
     for (const std::string& day : days) {
       if (day >= today) continue;  // today's bars come from the server's answer
-      const auto at = std::find(dates.begin(), dates.end(), day);
-      if (at == dates.end() || static_cast<std::size_t>(at - dates.begin()) >= contracts.size()) continue;
-      const std::string file =
-          Data_FormatDayFileName("hisdata/f/", 'f', contracts[static_cast<std::size_t>(at - dates.begin())], day);
+      const auto at = place.find(day);
+      if (at == place.end()) continue;
+      const std::string file = Data_FormatDayFileName("hisdata/f/", 'f', contracts[at->second], day);
       if (const std::string problem = Data_DayFileProblem(file); !problem.empty())
         gaps.push_back(day + ": " + file + " " + problem);
     }

@@ -123,9 +123,13 @@ int Data_DownloadDayFile(const std::string& code, char letter, const std::string
   // A file that is there: its bars, in one look where it has any (a long
   // range walks thousands of days). One cut off (its size no whole number
   // of bars) is fetched again: its bars would pass for the whole day's.
-  if (const int bars = Data_GetFileBarCount(localFile); bars > 0 || File_IsExist(localFile)) {
-    if (Data_IsWholeBarFile(localFile)) return bars;
-    Log_Default("Data_DownloadDayFile", "%s 文件不完整, 重新下载", localFile.c_str());
+  {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(Data_AbsolutePath(localFile), ec);
+    if (!ec) {
+      if (size % sizeof(TickValue) == 0) return static_cast<int>(size / sizeof(TickValue));
+      Log_Default("Data_DownloadDayFile", "%s 文件不完整, 重新下载", localFile.c_str());
+    }
   }
   File_CreateDirectories(File_GetFullPath(Folder(letter)));
   bool written = false;
