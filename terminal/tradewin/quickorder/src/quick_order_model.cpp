@@ -10,11 +10,18 @@
 
 #include "foundation/jsonconfig.h"
 #include "foundation/text.h"
+#include "marketdata/quote_record.h"
 #include "trading/tradeenv.h"
 
 namespace {
 
 constexpr const char* kCounterName = "对手价";
+
+// A price of the latest tick as the box shows it: "--" while the tick holds
+// none (no tick yet, no limit sent), so a key or a limit never reads "0".
+std::string QuotePriceText(double price, int digits) {
+  return quotefeed::IsNoPrice(price) ? std::string("--") : OrderText_Price(price, digits);
+}
 
 }  // namespace
 
@@ -127,20 +134,21 @@ double QuickOrderModel::SellPrice(const QuoteRecord& q) const {
 }
 
 void QuickOrderModel::UpdatePrices() {
-  double buy = 0, sell = 0;
+  std::string buy, sell;
   if (m_nPriceType == kTyped) {
-    buy = sell = OrderText_ToDouble(m_priceText);
+    buy = sell = OrderText_Price(OrderText_ToDouble(m_priceText), m_nPriceDigits);
   } else {
+    // A key without its price shows "--", which an order reads as 0 and refuses.
     m_quote = m_port.LastTick(m_contract.code);
-    buy = BuyPrice(m_quote);
-    sell = SellPrice(m_quote);
+    buy = QuotePriceText(BuyPrice(m_quote), m_nPriceDigits);
+    sell = QuotePriceText(SellPrice(m_quote), m_nPriceDigits);
   }
-  if (m_buyKey.SetPrice(OrderText_Price(buy, m_nPriceDigits), "买多")) m_changed = true;
-  if (m_sellKey.SetPrice(OrderText_Price(sell, m_nPriceDigits), "卖空")) m_changed = true;
+  if (m_buyKey.SetPrice(buy, "买多")) m_changed = true;
+  if (m_sellKey.SetPrice(sell, "卖空")) m_changed = true;
 }
 
-std::string QuickOrderModel::LimitUpText() const { return OrderText_Price(m_quote.upperLimit, m_nPriceDigits); }
-std::string QuickOrderModel::LimitDownText() const { return OrderText_Price(m_quote.lowerLimit, m_nPriceDigits); }
+std::string QuickOrderModel::LimitUpText() const { return QuotePriceText(m_quote.upperLimit, m_nPriceDigits); }
+std::string QuickOrderModel::LimitDownText() const { return QuotePriceText(m_quote.lowerLimit, m_nPriceDigits); }
 
 void QuickOrderModel::RevertToCounter() {
   m_priceText = kCounterName;

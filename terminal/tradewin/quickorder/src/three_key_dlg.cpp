@@ -177,8 +177,10 @@ void CThreeKeyDlg::BuildControls() {
   });
   Label(this, "涨板", 196, y, 30, "#f00000");
   m_limitUp = Label(this, "", 228, y, 60);
+  m_limitUp->setObjectName("limitUpValue");
   Label(this, "跌板", 196, y + 22, 30, "#009600");
   m_limitDown = Label(this, "", 228, y + 22, 60);
+  m_limitDown->setObjectName("limitDownValue");
 
   y += 52;
   const int keyWidth = (kWidth - 40) / 3;

@@ -171,6 +171,46 @@ TEST_F(QuickOrder, PriceTypesPriceTheKeys) {
   EXPECT_EQ(trade.orders[0].addPrice, 1) << "the slippage in ticks";
 }
 
+TEST_F(QuickOrder, PricesTheTickLacksShowDashesAndAKeyOnThemOrdersNothing) {
+  // ag2506 has quoted its book but its exchange sent no limits; rb2505 has not quoted at all.
+  port.SetTick("ag2506", 7000.5, 7001.5, 7001, 0, 0);
+  port.ticks.erase("rb2505");
+  struct Case {
+    const char* code;
+    int index;  // the chooser's button
+    const char* buy;
+    const char* sell;
+    const char* up;
+    const char* down;
+  };
+  const Case cases[] = {
+      {"rb2505", 1, "--", "--", "--", "--"},          // 对手价 without a tick
+      {"rb2505", 3, "--", "--", "--", "--"},          // 最新价 without a tick
+      {"ag2506", 1, "7001.5", "7000.5", "--", "--"},  // the book is known, the limits are not
+      {"ag2506", 2, "--", "--", "--", "--"},          // 涨跌停价 without limits
+  };
+  QuickOrderModel& box = Box();
+  for (const Case& c : cases) {
+    port.current = {c.code, ""};
+    box.SynCode();
+    box.PickPriceType(c.index);
+    EXPECT_EQ(box.BuyKey().PriceText(), c.buy) << c.code << " " << c.index;
+    EXPECT_EQ(box.SellKey().PriceText(), c.sell) << c.code << " " << c.index;
+    EXPECT_EQ(box.LimitUpText(), c.up) << c.code;
+    EXPECT_EQ(box.LimitDownText(), c.down) << c.code;
+  }
+  // A key showing "--" sends nothing and turns the box back to 对手价.
+  port.current = {"rb2505", ""};
+  box.SynCode();
+  box.PickPriceType(2);
+  prompt.notices.clear();
+  box.OnOrderKey(17052);
+  EXPECT_EQ(box.PriceText(), "对手价");
+  box.OnOrderKey(17051);
+  EXPECT_TRUE(trade.orders.empty());
+  EXPECT_EQ(prompt.notices, (std::vector<std::string>{"下单价格不能为0！", "下单价格不能为0！"}));
+}
+
 TEST_F(QuickOrder, TypedPricesAndThePriceSpin) {
   QuickOrderModel& box = Box();
   box.SetPriceText("3700");

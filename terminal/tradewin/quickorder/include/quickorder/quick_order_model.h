@@ -5,7 +5,9 @@
 // Price types: 4 a typed price (both keys show it), 5 "排队价" (buy key the
 // level-1 bid, sell key the ask), 6 "对手价" (buy the ask, sell the bid), 7
 // "涨跌停价" (buy the limit-up, sell the limit-down price), 8 "最新价" (both
-// the last price). The box starts with 6.
+// the last price). The box starts with 6. A price the latest tick lacks (no
+// tick yet, limits the exchange did not send) shows "--" on the key and in the
+// limit texts; a key showing "--" orders nothing.
 //
 // The box reaches the trading core through OrderTradePort (orders pass the
 // run-status guard of OrderRoute), the quotes, positions, playback state and

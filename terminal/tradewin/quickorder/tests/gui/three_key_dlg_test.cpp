@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +23,7 @@ class Port : public QuickOrderPort {
  public:
   QuoteRecord LastTick(const std::string& code) override {
     QuoteRecord q{};
+    if (code == "m2509") return q;  // not quoted yet
     std::strncpy(q.instrumentCode, code.c_str(), sizeof q.instrumentCode - 1);
     const bool rb = code == "rb2505";
     q.bidPrice[0] = rb ? 3699 : 7000;
@@ -123,4 +125,12 @@ TEST(QuickOrderBox, TypingReplacesTheTypeNameAndAPickBringsItsHands) {
   EXPECT_EQ(dlg.findChild<QLineEdit*>("contractEdit")->text().toStdString(), "ag2506");
   EXPECT_EQ(dlg.findChild<QWidget*>("volumeEdit")->findChild<QLineEdit*>()->text().toStdString(), "4");
   EXPECT_EQ(price->text().toStdString(), "对手价") << "a typed price does not follow to another contract";
+
+  // A contract that has not quoted yet: its limits are not known and show "--", not 0.
+  EXPECT_EQ(Child<QLabel>(dlg, "limitUpValue")->text().toStdString(), "7500");
+  dlg.SynCodeHn({"豆粕2509", "m2509", 1});
+  EXPECT_EQ(Child<QLabel>(dlg, "limitUpValue")->text().toStdString(), "--");
+  EXPECT_EQ(Child<QLabel>(dlg, "limitDownValue")->text().toStdString(), "--");
+  EXPECT_EQ(dlg.Model().BuyKey().PriceText(), "--");
+  suitetest::SaveScreenshotIn("quick_order", "box_unquoted", dlg);
 }
