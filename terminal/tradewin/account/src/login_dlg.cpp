@@ -203,7 +203,7 @@ bool CRealLoginDlg::OnInitDialog() {
   if (const auto saved = TradeServerAddressFile(m_services.installDir, m_services.userId).Load()) {
     m_frontName = saved->first;
     m_server = saved->second;
-    m_address->setText(Q(m_frontName));
+    ShowFrontName();
   }
   m_password->setFocus();
   return true;
@@ -219,6 +219,12 @@ void CRealLoginDlg::paintEvent(QPaintEvent* event) {
   painter.setPen(Qt::white);
   painter.setFont(gdi::ToQFont(gdi::Font::Point(200, "微软雅黑")));
   painter.drawText(QRect(20, 6, width() - 40, 79), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8("登录交易账户"));
+}
+
+void CRealLoginDlg::ShowFrontName() {
+  m_address->setText(Q(m_frontName));
+  m_address->setCursorPosition(0);
+  m_address->setToolTip(Q(m_frontName));
 }
 
 void CRealLoginDlg::OnCommand(int id) {
@@ -238,7 +244,7 @@ void CRealLoginDlg::OnBnClickedSelectAddress() {
   if (chooser.result() != QDialog::Accepted) return;
   m_server = chooser.Result();
   m_frontName = Login_FrontName(m_server);
-  m_address->setText(Q(m_frontName));
+  ShowFrontName();
   if (!TradeServerAddressFile(m_services.installDir, m_services.userId).Save(m_frontName, m_server))
     Prompt_MessageBox(this, "交易地址未能保存，下次登录需重新选择。", "温馨提示", MB_OK | MB_ICONEXCLAMATION);
 }

@@ -85,6 +85,10 @@ class CRealLoginDlg : public CPublicDlg {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The front name in its field from its first character (a name wider than
+  // the field is cut at its end, not its start), whole in the field's tip.
+  void ShowFrontName();
+
   RealLoginServices m_services;
   LoginAttempt m_attempt;
   TradeServerAddress m_server;

@@ -3,6 +3,7 @@
 // and its outcomes, the keys and the eye.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -139,6 +140,32 @@ TEST_F(LoginGui, NoResultInFifteenSecondsKeepsThePasswordAndTheServer) {
   EXPECT_EQ(answerer->messageBoxes.back().text, "登录失败！");
   EXPECT_EQ(dlg.PasswordEdit()->text().toStdString(), "pw");
   EXPECT_TRUE(dlg.isVisible());
+}
+
+// A saved or chosen server whose name is wider than its field shows the
+// name's start (the broker's name), whole in the field's tip.
+TEST_F(LoginGui, AServerNameWiderThanItsFieldShowsItsStart) {
+  const TradeServerAddress saved{"示例期货", "示例期货有限公司(电信)", "主席服务器1", "tcp://127.0.0.1:41205", "9999"};
+  TradeServerAddressFile(install.path() + "/", "u1001").Save(Login_FrontName(saved), saved);
+  CRealLoginDlg dlg(Services());
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  const QLineEdit& field = *dlg.AddressEdit();
+  EXPECT_EQ(field.text().toStdString(), "示例期货有限公司(电信) （主席服务器1）");
+  ASSERT_GT(QFontMetrics(field.font()).horizontalAdvance(field.text()), field.width()) << "the case needs a wide name";
+  EXPECT_EQ(field.cursorPosition(), 0) << "the field shows the name from its start";
+  EXPECT_EQ(field.toolTip(), field.text());
+
+  dlg.runChooser = [](CSelFCDlg& chooser) {
+    chooser.show();
+    chooser.Fill();
+    chooser.Groups()->setCurrentRow(0);
+    QTest::mouseClick(chooser.findChild<QWidget*>("button1"), Qt::LeftButton);
+  };
+  QTest::mouseClick(dlg.findChild<QWidget*>("button9020"), Qt::LeftButton);
+  EXPECT_EQ(field.text().toStdString(), "电信 （电信一）");
+  EXPECT_EQ(field.cursorPosition(), 0);
+  EXPECT_EQ(field.toolTip(), field.text());
 }
 
 }  // namespace
