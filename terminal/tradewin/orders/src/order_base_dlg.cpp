@@ -86,8 +86,10 @@ void COrderBaseDlg::RefreshQuote(const std::string& code) {
         qApp,
         [self, code, quote = *answer] {
           if (!self || self->m_contract.code != code) return;  // gone, or another contract by now
+          self->m_buttonsCode = code;
           self->UpdateQuote(quote);
           self->m_quote = quote;
+          self->m_quoteCode = code;
         },
         Qt::QueuedConnection);
   });
@@ -103,15 +105,26 @@ void COrderBaseDlg::SubscribeContract(std::string code) {
 double COrderBaseDlg::GetCounterPrice(int side, bool& withoutPrice) {
   withoutPrice = false;
   if (m_contract.code.empty()) return 0;
-  const double price =
-      OrderPanel_CounterPrice(m_services.trade->LastQuote(m_contract.code), m_quote, side, withoutPrice);
+  const QuoteRecord* answer = ContractQuote();
+  const double price = OrderPanel_CounterPrice(m_services.trade->LastQuote(m_contract.code),
+                                               answer ? std::optional<QuoteRecord>(*answer) : std::nullopt, side,
+                                               withoutPrice);
   if (withoutPrice) RefreshQuote(m_contract.code);  // the answer is shown when it comes
   return price;
+}
+
+const QuoteRecord* COrderBaseDlg::ContractQuote() const {
+  return m_quote && m_quoteCode == m_contract.code ? &*m_quote : nullptr;
 }
 
 void COrderBaseDlg::UpdatePriceButtons(QPushButton* buy, QPushButton* sell) {
   std::string buyText = buy->text().toStdString(), sellText = sell->text().toStdString();
   const bool has = !m_contract.code.empty();
+  if (m_buttonsCode != m_contract.code) {
+    // A zero price keeps a button's text, but never one of the previous contract.
+    m_buttonsCode = m_contract.code;
+    PriceStepper(m_dPriceTick, m_nPriceDigits).ButtonTexts(false, 0, 0, buyText, sellText);
+  }
   const TickValue q = has ? m_services.trade->LastQuote(m_contract.code) : TickValue{};
   PriceStepper(m_dPriceTick, m_nPriceDigits).ButtonTexts(has, q.sellPrice, q.buyPrice, buyText, sellText);
   if (buy->text().toStdString() != buyText) buy->setText(QString::fromStdString(buyText));
@@ -196,7 +209,8 @@ void COrderBaseDlg::StepPriceEdit(PriceSpinBox* edit, int delta, bool fillLast, 
   const PriceStepper stepper(m_dPriceTick, m_nPriceDigits);
   if (fillLast) {
     const double cacheClose = m_contract.code.empty() ? 0.0 : m_services.trade->LastQuote(m_contract.code).close;
-    if (auto filled = stepper.FillLastPrice(edit->text().toStdString(), cacheClose, m_quote ? m_quote->close : 0.0))
+    const QuoteRecord* answer = ContractQuote();
+    if (auto filled = stepper.FillLastPrice(edit->text().toStdString(), cacheClose, answer ? answer->close : 0.0))
       edit->setText(QString::fromStdString(*filled));
   }
   edit->setText(QString::fromStdString(stepper.StepPrice(edit->text().toStdString(), delta, ladder)));

@@ -222,9 +222,10 @@ void CPlaceAnOrderDlg::SetVolumeMode(int mode) {
 
 void CPlaceAnOrderDlg::FillWithLastPrice(QLineEdit* edit) {
   if (m_contract.code.empty()) return;
+  const QuoteRecord* answer = ContractQuote();
   if (auto filled = PriceStepper(m_dPriceTick, m_nPriceDigits)
                         .FillLastPrice("", m_services.trade->LastQuote(m_contract.code).close,
-                                       m_quote ? m_quote->close : 0.0)) {
+                                       answer ? answer->close : 0.0)) {
     edit->setText(Q(*filled));
   }
 }

@@ -112,9 +112,14 @@ class COrderBaseDlg : public CPublicDlg {
   // Refreshes the quote and moves the subscription to `code` ("" releases).
   void SubscribeContract(std::string code);
   // The counter price of a side from the quote cache, else the data
-  // server's last answer (which is asked anew).
+  // server's last answer for the window's contract (which is asked anew).
   double GetCounterPrice(int side, bool& withoutPrice);
-  // The price buttons from the quote cache.
+  // The data server's last answer when it is the window's contract's; null
+  // after a contract change until the new contract's answer came.
+  const QuoteRecord* ContractQuote() const;
+  // The price buttons from the quote cache. After a contract change they
+  // start again from "0.0 买入"/"0.0 卖出": another contract's price stays on
+  // no button.
   void UpdatePriceButtons(QPushButton* buy, QPushButton* sell);
   // Shows each text in a message box "温馨提示".
   void ShowMessages(const std::vector<std::string>& messages);
@@ -167,6 +172,8 @@ class COrderBaseDlg : public CPublicDlg {
   ContractPair m_contract;
   OrderDlgState m_state;
   std::optional<QuoteRecord> m_quote;
+  std::string m_quoteCode;    // the contract m_quote is of
+  std::string m_buttonsCode;  // the contract whose prices the price buttons show
   std::string m_subscribed;
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // the pool's answers check it is still there
 };

@@ -3,6 +3,8 @@
 // combo hands the inputs to the breakout window, and the panel goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -178,6 +180,42 @@ TEST(OrderPanelWindow, AChosenContractIsFollowedUnlessLockedAndCloseReleasesIt) 
   ASSERT_TRUE(suitetest::WaitForGui([&] { return gone.isNull(); }));
   EXPECT_EQ(f.host->Count(), 0u);
   EXPECT_EQ(f.subscriptions.back(), "rb2505>");
+}
+
+// rb2505 priced only by the data server's answer, then a chosen m2509 that
+// has no price anywhere yet: neither its buttons, its limit nor its order take
+// rb2505's price.
+TEST(OrderPanelWindow, AContractWithoutItsOwnPriceNeverTakesThePreviousContractsPrice) {
+  Fixture f;
+  ScopedPromptAnswerer scoped(f.answers);
+  f.trade->quotes.clear();
+  QuoteRecord answer{};
+  answer.askPrice[0] = 3712;
+  answer.bidPrice[0] = 3711;
+  answer.close = 3711;
+  f.ticks->ticks["rb2505"] = answer;
+  f.host->OnOpenConditionDlgMsg(OrderDlgRequest{0, 0, {}, "", ""}, "");
+  CPlaceAnOrderDlg* panel = f.Panel();
+  ASSERT_NE(panel, nullptr);
+  QTest::mouseClick(panel->PickButton(), Qt::LeftButton);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return panel->BuyButton()->text() == QString::fromUtf8("3712 买入"); }));
+  EXPECT_EQ(panel->SellButton()->text(), QString::fromUtf8("3711 卖出"));
+
+  f.host->OnContractChosen(ContractChoice{"豆粕2509", "m2509"});
+  ASSERT_EQ(panel->ContractEdit()->text(), "m2509");
+  ASSERT_TRUE(suitetest::WaitForGui([&] {
+    return std::count(f.ticks->asked.begin(), f.ticks->asked.end(), "m2509") > 0;
+  }));
+  QApplication::processEvents();
+  EXPECT_EQ(panel->BuyButton()->text(), QString::fromUtf8("0.0 买入"));
+  EXPECT_EQ(panel->SellButton()->text(), QString::fromUtf8("0.0 卖出"));
+  panel->LimitBox()->setChecked(true);
+  EXPECT_EQ(panel->LimitEdit()->text(), "0") << "m2509 has no last price yet; rb2505's 3711 is not it";
+  panel->LimitBox()->setChecked(false);
+  QTest::mouseClick(panel->BuyButton(), Qt::LeftButton);
+  EXPECT_TRUE(f.trade->orders.empty());
+  ASSERT_EQ(f.answers->messageBoxes.size(), 1u);
+  EXPECT_EQ(f.answers->messageBoxes[0].text, "交易价格为0，不能交易！");
 }
 
 TEST(OrderPanelWindow, InPlaybackThePlaybackContractIsShownLocked) {
