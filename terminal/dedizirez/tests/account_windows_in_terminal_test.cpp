@@ -119,7 +119,7 @@ TEST(AccountWindowsSimFront, LoginPasswordsAndBankTransferAgainstSimfront) {
                                         "press IDCANCEL\n"
                                         "close CDedizirezDlg\n");
   const std::pair<const char*, const char*> pictures[] = {
-      {"chooser", "server_chooser"}, {"login", "login"}, {"password", "password"}, {"transfer", "bank_transfer"}};
+      {"chooser", "server_chooser"}, {"login", "terminal_login"}, {"password", "password"}, {"transfer", "bank_transfer"}};
   for (const auto& [file, name] : pictures)
     suitetest::SaveScreenshotIn("account", name, QImage(QString::fromStdString(dir + file + ".png")));
   ASSERT_EQ(run.status, 0) << run.err << road.Log().substr(road.Log().size() > 6000 ? road.Log().size() - 6000 : 0);
