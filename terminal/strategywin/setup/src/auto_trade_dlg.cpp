@@ -326,6 +326,8 @@ CAutoTradeDlg::~CAutoTradeDlg() { delete m_panel.data(); }
 void CAutoTradeDlg::Show(const AutoTradeForm& f) {
   m_strategy->setText(QString::fromStdString(f.strategy));
   m_strategy->setCursorPosition(0);  // a long name shows its start
+  // and is read whole from its tip (the box is locked while a model is modified)
+  m_strategy->setToolTip(m_strategy->text());
   m_code->setText(QString::fromStdString(f.code));
   m_codeName = f.codeName;
   for (int i = 0; i < 4; ++i)

@@ -300,6 +300,7 @@ TEST(AutoTradeDialog, ModifyModeChangesTheRunningModelsRecord) {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.findChild<QLineEdit*>("edit8203")->text(), "双均线");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("edit8203")->toolTip(), "双均线") << "a long name is read from the tip";
     EXPECT_EQ(dialog.findChild<QLineEdit*>("edit8201")->text(), "rb2505");
     EXPECT_EQ(dialog.findChild<QSpinBox*>("edit8222")->value(), 15);
     EXPECT_EQ(dialog.findChild<QLineEdit*>("edit8210")->text(), "0");
