@@ -48,15 +48,26 @@ void CStockGraph::EnsurePanelWidth(gdi::Canvas& dc) {
   m_nPanelWidth = width;
 }
 
+const char* CStockGraph::PanelGlyphText() const { return m_bShowQuotation ? "├┤" : "╠╣"; }
+
+int CStockGraph::PanelGlyphLeft(gdi::Canvas& dc, const gdi::RECT& client) const {
+  const gdi::Font font = gdi::Font::Point(kGlyphFontTenths, Graph_Style().fontName, m_nDpi);
+  // 25 pixels (scaled) from the right, but never cut by the client's edge.
+  return std::min(ChartTrunc(client.right - (m_bShowQuotation ? m_nPanelWidth : 0) - 25 * m_dScale),
+                  client.right - dc.MeasureText(font, PanelGlyphText()).cx);
+}
+
+int CStockGraph::PanelLeft(const gdi::RECT& client) const {
+  return client.right - (m_bShowQuotation ? m_nPanelWidth : 0);
+}
+
 void CStockGraph::DrawPanelGlyph(gdi::Canvas& dc, const gdi::RECT& client) {
   const ChartStyle& style = Graph_Style();
+  const int x = PanelGlyphLeft(dc, client);
   dc.SelectFont(gdi::Font::Point(kGlyphFontTenths, style.fontName, m_nDpi));
   dc.SetTextColor(style.m_gridRect);
-  const char* glyph = m_bShowQuotation ? "├┤" : "╠╣";
+  const char* glyph = PanelGlyphText();
   const gdi::SIZE size = dc.GetTextExtent(glyph);
-  // 25 pixels (scaled) from the right, but never cut by the client's edge.
-  const int x = std::min(ChartTrunc(client.right - (m_bShowQuotation ? m_nPanelWidth : 0) - 25 * m_dScale),
-                         client.right - size.cx);
   dc.TextOut(x, client.top, glyph);
   m_rcPanelGlyph = gdi::RectXYWH(x, client.top, size.cx, size.cy);
   if (m_bShowQuotation) {
@@ -112,7 +123,8 @@ void CStockGraph::DrawKLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   PAINT_STEP("DrawFrames", DrawFrames(dc, m_rcMain, m_arrSubRect));
   PAINT_STEP("DrawKlineIndicators(sub)", DrawKlineIndicators(dc, false, false));
   PAINT_STEP("DrawValueAxes(labels)", DrawValueAxes(dc, false, true));
-  PAINT_STEP("DrawTitleLine", DrawTitleLine(dc, false));
+  // The title line stops short of the panel glyph drawn last at its right.
+  PAINT_STEP("DrawTitleLine", DrawTitleLine(dc, false, PanelGlyphLeft(dc, client)));
   PAINT_STEP("DrawLastValueLabels", DrawLastValueLabels(dc));
   PAINT_STEP("DrawSplitterDragLine", DrawSplitterDragLine(dc));
 
@@ -166,7 +178,7 @@ void CStockGraph::DrawCloseLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   PAINT_STEP("DrawHighLowMarks", DrawHighLowMarks(dc));
   PAINT_STEP("DrawKlineIndicators(close line)", DrawKlineIndicators(dc, true, true));
   PAINT_STEP("DrawLastValueLabels", DrawLastValueLabels(dc));
-  PAINT_STEP("DrawTitleLine", DrawTitleLine(dc, true));
+  PAINT_STEP("DrawTitleLine", DrawTitleLine(dc, true, PanelLeft(client)));
   PAINT_STEP("DrawSplitterDragLine", DrawSplitterDragLine(dc));
   PAINT_STEP("CountDown", DrawCornerText(dc, false));
   PAINT_STEP("DrawOrderMarkers", DrawOrderMarkers(dc));
@@ -205,7 +217,7 @@ void CStockGraph::DrawMinuteFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   }
   PAINT_STEP("DrawSplitterDragLine", DrawSplitterDragLine(dc));
   PAINT_STEP("DrawCornerText", DrawCornerText(dc, true));
-  PAINT_STEP("DrawMinuteTitleLine", DrawMinuteTitleLine(dc));
+  PAINT_STEP("DrawMinuteTitleLine", DrawMinuteTitleLine(dc, PanelLeft(client)));
   if (m_bShowQuotation) {
     PAINT_STEP("DrawQuotePanel", DrawQuotePanel(dc, client));
   }

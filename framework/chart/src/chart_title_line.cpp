@@ -32,14 +32,27 @@ const std::vector<TickValue>* FirstKlineTarget(const IndicatorInfo& ind) {
   return nullptr;
 }
 
-// Pieces of text written one after another along a line.
+// Pieces of text written one after another along a line that ends at
+// `right`: the first group of pieces that would pass it ends the line, so a
+// narrow chart shows the start of its title in whole groups (the name, the
+// bracket with market and code, the period, each button) and nothing under
+// the glyph or the quote panel at its right.
 struct TextRun {
   gdi::Canvas& dc;
   int x;
   int y;
-  // Writes `text` at the current x; returns where it went.
+  int right;
+  bool ended = false;
+  // Ends the line unless `group`, the texts of the next pieces, fits.
+  bool Room(std::string_view group) {
+    if (!ended && x + dc.GetTextExtent(group).cx > right) ended = true;
+    return !ended;
+  }
+  // Writes `text` at the current x; returns where it went, an empty
+  // rectangle when the line has ended.
   gdi::RECT Put(std::string_view text) {
     const int width = dc.GetTextExtent(text).cx;
+    if (!Room(text)) return gdi::RECT{};
     dc.TextOut(x, y, text);
     const gdi::RECT at{x, kTitleTop, x + width, kTitleBottom};
     x += width;
@@ -49,14 +62,16 @@ struct TextRun {
 
 // The contract's name at left + 6, then "(market code" 18 pixels after it;
 // the run goes on after `closing`.
-TextRun ContractTitle(gdi::Canvas& dc, int left, const ChartInstrument& instr, std::string_view closing) {
-  TextRun run{dc, left + 6, kTitleTop};
+TextRun ContractTitle(gdi::Canvas& dc, int left, int right, const ChartInstrument& instr,
+                      std::string_view closing) {
+  TextRun run{dc, left + 6, kTitleTop, right};
   const gdi::RECT name = run.Put(instr.contractName);
   run.x = left + 24 + name.Width();
-  for (const std::string_view piece : {std::string_view("("), std::string_view(instr.marketName),
-                                       std::string_view(" "), std::string_view(instr.contractCode), closing}) {
-    run.Put(piece);
-  }
+  const std::string_view pieces[] = {"(", instr.marketName, " ", instr.contractCode, closing};
+  std::string bracket;
+  for (const std::string_view piece : pieces) bracket += piece;
+  if (!run.Room(bracket)) return run;
+  for (const std::string_view piece : pieces) run.Put(piece);
   return run;
 }
 
@@ -78,34 +93,44 @@ const char* ChartPeriodWord(int unit) {
 
 // --- title lines ---
 
-void CStockGraph::DrawTitleLine(gdi::Canvas& dc, bool withoutPeriod) {
+void CStockGraph::DrawTitleLine(gdi::Canvas& dc, bool withoutPeriod, int right) {
   if (m_instr.arryIndicator.empty()) return;
   const ChartStyle& style = Graph_Style();
   dc.SetTextColor(style.m_text2);
   dc.SetBkColor(style.m_bk);
-  TextRun run = ContractTitle(dc, m_rcMain.left, m_instr, ") ");
+  TextRun run = ContractTitle(dc, m_rcMain.left, right, m_instr, ") ");
   if (!withoutPeriod) {
     // A unit outside the table shows the period in seconds.
     const char* word = ChartPeriodWord(m_nCycleUnit);
     const long long number = word != nullptr ? m_nCycleValue : static_cast<long long>(m_nCycleValue) * m_nCycleUnit;
-    const gdi::RECT value = run.Put(std::to_string(number));
-    const gdi::RECT unit = run.Put(std::string(word != nullptr ? word : "秒") + "﹀");
-    m_rcCycleSel = gdi::RECT{value.left, kTitleTop, unit.right, kTitleBottom};
+    const std::string count = std::to_string(number);
+    const std::string unitText = std::string(word != nullptr ? word : "秒") + "﹀";
+    m_rcCycleSel = gdi::RECT{};
+    if (run.Room(count + unitText)) {
+      const gdi::RECT value = run.Put(count);
+      const gdi::RECT unit = run.Put(unitText);
+      m_rcCycleSel = gdi::RECT{value.left, kTitleTop, unit.right, kTitleBottom};
+    }
   }
   if (m_bShowContractButtons) {
-    run.Put("   ");
-    m_rcPrevContract = run.Put("上一合约︽");
-    run.Put("   ");
-    m_rcNextContract = run.Put("︾下一合约");
+    m_rcPrevContract = m_rcNextContract = gdi::RECT{};
+    if (run.Room("   上一合约︽")) {
+      run.Put("   ");
+      m_rcPrevContract = run.Put("上一合约︽");
+    }
+    if (run.Room("   ︾下一合约")) {
+      run.Put("   ");
+      m_rcNextContract = run.Put("︾下一合约");
+    }
   }
 }
 
-void CStockGraph::DrawMinuteTitleLine(gdi::Canvas& dc) {
+void CStockGraph::DrawMinuteTitleLine(gdi::Canvas& dc, int right) {
   const ChartStyle& style = Graph_Style();
   const gdi::Font previous = dc.SelectFont(PointFont(kFontTenths));
   dc.SetTextColor(style.m_text2);
   dc.SetBkColor(style.m_bk);
-  ContractTitle(dc, m_rcMain.left, m_instr, ")");
+  ContractTitle(dc, m_rcMain.left, right, m_instr, ")");
   dc.SelectFont(previous);
 }
 

@@ -145,6 +145,79 @@ TEST(ChartTitleLine, MinuteTitleLineAndTitleHitTests) {
   EXPECT_EQ(s.g.HitTestTitleRects(120, 45), -1);
 }
 
+TEST(ChartTitleLine, ANarrowChartEndsItsTitleBeforeThePanelGlyphAndTheQuotePanel) {
+  // The title's groups of pieces, in order, shown whole or not at all (the
+  // close-line chart has no period).
+  using Group = std::vector<std::string>;
+  const std::vector<Group> kline = {{"螺纹"}, {"(", "上期所", " ", "rb2505", ") "}, {"5", "分钟﹀"},
+                                    {"   ", "上一合约︽"}, {"   ", "︾下一合约"}};
+  const std::vector<Group> closeLine = {kline[0], kline[1], kline[3], kline[4]};
+  struct Case {
+    int chartType;
+    bool panel;
+    int width;          // of the client, beyond the quote panel when it is shown
+    std::size_t shown;  // whole groups left of the glyph (or of the panel)
+  };
+  // Without the panel the glyph (two 16-pixel characters) sits 32 pixels
+  // from the right; the K-line title's groups end at 35, 152, 197, 280 and
+  // 363. With the panel the glyph sits 25 pixels left of it. The close-line
+  // chart has no glyph: its title ends at the panel, its groups at 35, 152,
+  // 235 and 318.
+  const Case cases[] = {{0, false, 400, 5}, {0, false, 380, 4}, {0, false, 300, 3}, {0, false, 200, 2},
+                        {0, false, 100, 1}, {0, true, 400, 5},  {0, true, 300, 3},  {2, true, 200, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.chartType << " panel " << c.panel << " width " << c.width);
+    const std::vector<Group>& groups = c.chartType == 2 ? closeLine : kline;
+    StyleGuard style;
+    CStockGraph g;
+    TestIndicator k;
+    k.AddBars(charttest::FlatBars(5, 100));
+    g.m_instr.arryIndicator = {&k.info};
+    g.m_instr.contractName = "螺纹";
+    g.m_instr.marketName = "上期所";
+    g.m_instr.contractCode = "rb2505";
+    g.m_nCycleValue = 5;
+    g.m_nCycleUnit = 60;
+    g.m_bShowQuotation = c.panel;
+    Canvas first;
+    g.DrawChart(c.chartType, first, gdi::RECT{0, 0, 2000, 400});  // measures the panel
+    const int panel = c.panel ? g.m_nPanelWidth : 0;
+    const gdi::RECT client{0, 0, c.width + panel, 400};
+    Canvas dc;
+    g.DrawChart(c.chartType, dc, client);
+
+    int limit = client.right - panel;
+    for (const gdi::Primitive& p : dc.Of(gdi::Op::Text)) {
+      if (p.text == "╠╣" || p.text == "├┤") limit = p.rect.left;
+    }
+    std::vector<std::string> title;
+    gdi::Primitive last;
+    for (const gdi::Primitive& p : dc.Of(gdi::Op::Text)) {
+      if (p.rect.top != 3 || p.rect.left >= client.right - panel) continue;
+      title.push_back(p.text);
+      last = p;
+      EXPECT_LE(p.rect.right, limit) << p.text;
+    }
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < c.shown; ++i) expected.insert(expected.end(), groups[i].begin(), groups[i].end());
+    EXPECT_EQ(title, expected);
+    if (c.shown < groups.size()) {
+      // The first group left out would have passed the limit (the bracket
+      // starts 18 pixels after the name).
+      int width = c.shown == 1 ? 18 : 0;
+      for (const std::string& piece : groups[c.shown]) width += gdi::NullCanvas::FixedTextExtent(last.font, piece).cx;
+      EXPECT_GT(last.rect.right + width, limit);
+    }
+    // A selector or button that is not shown is not hit where it would be.
+    if (c.chartType == 0) {
+      EXPECT_EQ(g.m_rcCycleSel.Width() > 0, c.shown >= 3);
+      EXPECT_EQ(g.HitTestCycleSelector(170, 10), c.shown >= 3);
+      EXPECT_EQ(g.m_rcPrevContract.Width() > 0, c.shown >= 4);
+      EXPECT_EQ(g.m_rcNextContract.Width() > 0, c.shown >= 5);
+    }
+  }
+}
+
 // --- data windows ---
 
 namespace {

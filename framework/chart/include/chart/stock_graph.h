@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <span>
@@ -365,7 +366,10 @@ class CStockGraph {
   void DrawCross(gdi::Canvas& dc, bool storeTime);
 
   // --- title line, data window and price marks ---
-  void DrawTitleLine(gdi::Canvas& dc, bool withoutPeriod);
+  // Contract, period and the contract buttons along the top. A piece that
+  // would pass `right` (the panel glyph, or the quote panel) is not written,
+  // nor anything after it, and a selector or button not written is not hit.
+  void DrawTitleLine(gdi::Canvas& dc, bool withoutPeriod, int right = std::numeric_limits<int>::max());
   // Time, prices, changes, volume and open interest of the bar under the
   // cross-hair, in a box over the value axis.
   void DrawKlineDataWindow(gdi::Canvas& dc);
@@ -423,7 +427,7 @@ class CStockGraph {
   void DrawCornerText(gdi::Canvas& dc, bool secondsOnly);
   void DrawMinuteCross(gdi::Canvas& dc);
   void DrawMinuteDataWindow(gdi::Canvas& dc);
-  void DrawMinuteTitleLine(gdi::Canvas& dc);
+  void DrawMinuteTitleLine(gdi::Canvas& dc, int right = std::numeric_limits<int>::max());
 
   // --- minute chart painters (the visible bars of one target into a window) ---
   // x of a time across a rectangle on the minute axis.
@@ -699,6 +703,11 @@ class CStockGraph {
   void DrawPanelTabs(gdi::Canvas& dc, int x0, int B);
   void EnsurePanelWidth(gdi::Canvas& dc);
   void DrawPanelGlyph(gdi::Canvas& dc, const gdi::RECT& client);
+  // The glyph that shows or hides the quote panel, and where it goes.
+  const char* PanelGlyphText() const;
+  int PanelGlyphLeft(gdi::Canvas& dc, const gdi::RECT& client) const;
+  // The quote panel's left edge when it is shown, else the client's right.
+  int PanelLeft(const gdi::RECT& client) const;
   // Fills the four bands around the main window out to the client's edges.
   void FillBandsAroundMain(gdi::Canvas& dc, const gdi::RECT& client);
   void LayoutPlotArea(const gdi::RECT& client);
