@@ -211,10 +211,15 @@ void CStockGraph::DrawDataWindow(gdi::Canvas& dc, const std::vector<TickValue>* 
   if (top + height > m_rcMain.bottom - 1 && m_rcMain.top + 1 + height <= m_rcMain.bottom - 1) {
     top = m_rcMain.bottom - 1 - height;
   }
+  // Without a bar under the cursor (over the right blank or the value axis)
+  // there is no box: a blank one would only hide the bars it lies over.
+  if (bar == nullptr) {
+    m_rcDataWindow = gdi::RECT{};
+    return;
+  }
   const gdi::RECT box{left, top, left + width, top + height};
   m_rcDataWindow = box;
   dc.FillSolidRect(box, style.m_bk);
-  if (bar == nullptr) return;
 
   const int step = byTextHeight ? h : ChartTrunc(15 * m_dScale);
   const int x = left + 1;

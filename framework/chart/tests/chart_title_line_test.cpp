@@ -341,15 +341,19 @@ TEST(ChartTitleLine, DataWindowBoxesByScaleAndInTheReplayProgramByTextHeight) {
   }
 }
 
-TEST(ChartTitleLine, OutsideTheBarsTheDataWindowIsOnlyBlanked) {
+TEST(ChartTitleLine, OutsideTheBarsNoDataWindowHidesTheBars) {
   DataScene s(1);
-  // Right of the bars the box keeps to the left edge; over that edge it goes to the right one.
-  for (const auto& [x, left] : {std::pair{CursorOver(1) + 40, kBoxX}, std::pair{30, 603 - 1 - 50}}) {
+  // Right of the bars (the right blank, the value axis) and left of them: no box, not even a blank one
+  // over the bars at the window's edge, and no box is left recorded from the last drawn one.
+  Canvas over;
+  s.g.DrawKlineDataWindow(over);  // over bar 1
+  ASSERT_GT(s.g.m_rcDataWindow.Width(), 0);
+  for (const int x : {CursorOver(1) + 20, 603 + 20, 10}) {
     s.g.m_ptCursor = {x, 100};
     Canvas dc;
     s.g.DrawKlineDataWindow(dc);
-    ASSERT_EQ(dc.primitives().size(), 1u) << x;
-    EXPECT_EQ(dc.primitives()[0].rect, (gdi::RECT{left, 20 + kDrop, left + 50, 285 + kDrop}));
+    EXPECT_TRUE(dc.primitives().empty()) << x;
+    EXPECT_EQ(s.g.m_rcDataWindow, gdi::RECT{}) << x;
   }
 }
 
@@ -368,6 +372,9 @@ TEST(ChartTitleLine, TheDataWindowStaysInsideTheMainWindowOutOfTheCursorsWay) {
   };
   for (const Case& c : cases) {
     DataScene s(1);
+    // Bars across the whole window, so one lies under each cursor.
+    *s.k.bars[0] = charttest::FlatBars(60, 100);
+    s.g.m_nLastIndex = 59;
     s.g.m_ptCursor = {c.cursorX, 100};
     Canvas dc;
     if (c.crossDrawn) s.g.DrawCross(dc, false);
