@@ -122,8 +122,10 @@ void CQRXWnd::RebuildPanes() {
     for (const auto& face : faces) {
       auto* button = new CPublicRectButton(this, nextButton);
       const int id = nextButton++;
-      button->SetStyle(face.kind, 100, 0, face.text, 1, face.rect.Width(), face.rect.Height(), face.rect.left,
-                       face.rect.top);
+      // The setter with the font size: it knows the blue face of kind 10 (the
+      // plain one leaves that kind black, unseen on the black page).
+      button->SetStyleEx(face.kind, 0, 0, face.text, 0, face.rect.Width(), face.rect.Height(), 100, face.rect.left,
+                         face.rect.top);
       connect(button, &QAbstractButton::clicked, this, [this, id] { OnChoiceButton(id); });
       button->show();
       m_vecEmptyButtons.push_back(button);

@@ -287,6 +287,15 @@ TEST_F(PageWindow, ASplitGivesTheNewPaneItsTwoButtons) {
   EXPECT_EQ(window->EmptyButtons()[1]->geometry(), QRect(690, 310, 120, 50));
   EXPECT_EQ(window->EmptyButtons()[0]->GetDlgCtrlID(), 26000);
   EXPECT_EQ(window->EmptyButtons()[1]->GetDlgCtrlID(), 26001);
+  // Both faces stand out on the black page: "K线图" orange-red, "行情列表" blue (normal or pressed).
+  const struct {
+    QRgb normal, active;
+  } faces[] = {{qRgb(226, 80, 4), qRgb(204, 74, 4)}, {qRgb(49, 125, 194), qRgb(65, 139, 207)}};
+  for (int i = 0; i < 2; ++i) {
+    const QRgb face = window->EmptyButtons()[i]->grab().toImage().pixel(3, 3) & 0xFFFFFF;
+    EXPECT_TRUE(face == (faces[i].normal & 0xFFFFFF) || face == (faces[i].active & 0xFFFFFF))
+        << i << ": " << std::hex << face;
+  }
   // The chart's window is inset by 3 pixels.
   EXPECT_EQ(Pane(0).pWnd->Widget()->geometry(), QRect(3, 3, 494, 594));
   // At 16 panes a split is refused with the message.
