@@ -3,6 +3,7 @@
 #include "shell/main_frame.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -123,6 +124,24 @@ FrameCursor MainFrame_Cursor(int zone) {
 
 bool MainFrame_IsCaption(int width, double scale, gdi::POINT at) {
   return at.y > 2 && at.y < 30 * scale && at.x > 2 && at.x < width - 2;
+}
+
+RECT MainFrame_OffscreenWorkArea(const char* setting) {
+  const RECT common{0, 0, 1600, 900};
+  if (!setting) return common;
+  const std::string text(setting);
+  const std::size_t x = text.find_first_of("xX");
+  auto number = [](const std::string& digits) {
+    if (digits.empty() || digits.size() > 4 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return -1;
+    return std::stoi(digits);
+  };
+  if (x == std::string::npos) return common;
+  const int width = number(text.substr(0, x)), height = number(text.substr(x + 1));
+  auto fits = [](int v) { return v >= 640 && v <= 7680; };
+  if (!fits(width) || !fits(height)) return common;
+  return RECT{0, 0, width, height};
 }
 
 gdi::SIZE MainFrame_MinimumSize(int fullScreenWidth, int fullScreenHeight) {

@@ -12,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QWindow>
 
+#include <cstdlib>
+
 #include "canvas/qt_canvas.h"
 #include "controls/adjust_edge_ctrl.h"
 #include "controls/small_dialogs.h"
@@ -195,8 +197,9 @@ void CDedizirezDlg::KeepDefaultFrame() {
 }
 
 gdi::RECT CDedizirezDlg::WorkArea() const {
-  // Off screen there is no desktop to fill: a common desktop size.
-  if (QGuiApplication::platformName() == "offscreen") return gdi::RECT{0, 0, 1600, 900};
+  // Off screen there is no desktop to fill: a common desktop size, or the
+  // size DEDIZIREZ_SCREEN names (a laptop's, a large screen's).
+  if (QGuiApplication::platformName() == "offscreen") return MainFrame_OffscreenWorkArea(std::getenv("DEDIZIREZ_SCREEN"));
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? ToRect(screen->availableGeometry()) : gdi::RECT{0, 0, 1600, 900};
 }

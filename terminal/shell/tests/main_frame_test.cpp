@@ -140,6 +140,23 @@ TEST(FrameLayout, PaintsBackgroundAndSeparators) {
   }
 }
 
+TEST(FrameLayout, OffscreenWorkAreaFromTheSetting) {
+  const struct {
+    const char* setting;
+    RECT area;
+  } cases[] = {
+      {nullptr, {0, 0, 1600, 900}},       {"1366x768", {0, 0, 1366, 768}}, {"1920X1080", {0, 0, 1920, 1080}},
+      {"640x640", {0, 0, 640, 640}},      {"7680x4320", {0, 0, 7680, 4320}},
+      // Bad settings: the common size.
+      {"", {0, 0, 1600, 900}},            {"1366", {0, 0, 1600, 900}},     {"1366x", {0, 0, 1600, 900}},
+      {"x768", {0, 0, 1600, 900}},        {"1366x768x2", {0, 0, 1600, 900}}, {" 1366x768", {0, 0, 1600, 900}},
+      {"-1366x768", {0, 0, 1600, 900}},   {"639x768", {0, 0, 1600, 900}},  {"1366x7681", {0, 0, 1600, 900}},
+      {"99999999999x768", {0, 0, 1600, 900}}, {"wide", {0, 0, 1600, 900}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MainFrame_OffscreenWorkArea(c.setting), c.area) << (c.setting ? c.setting : "(none)");
+}
+
 TEST(FrameLayout, SizesAndRestoreFrames) {
   EXPECT_EQ(MainFrame_MinimumSize(1920, 1040), (gdi::SIZE{960, 520}));
   EXPECT_EQ(MainFrame_MinimumSize(1921, 1041), (gdi::SIZE{960, 520}));

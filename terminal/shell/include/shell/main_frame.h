@@ -71,6 +71,10 @@ FrameCursor MainFrame_Cursor(int zone);
 // The menu band answers as the caption: 2 < y < 30·s and 2 < x < width − 2.
 bool MainFrame_IsCaption(int width, double scale, gdi::POINT at);
 
+// The work area off screen, where no desktop gives one: `setting` (the
+// environment's DEDIZIREZ_SCREEN) as "WIDTHxHEIGHT", e.g. "1366x768", each
+// from 640 to 7680; a missing or bad setting gives 1600 x 900 at 0, 0.
+gdi::RECT MainFrame_OffscreenWorkArea(const char* setting);
 // The smallest window: half a full-screen window's client size (integer halves).
 gdi::SIZE MainFrame_MinimumSize(int fullScreenWidth, int fullScreenHeight);
 // The restore frame at start: (R/8, B/8, (R/8)·7, (B/8)·7) of the work area's right and bottom.

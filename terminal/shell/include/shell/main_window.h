@@ -250,7 +250,8 @@ class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdge
   void ToggleMaximize();
   // A double click on the caption band.
   void OnCaptionDoubleClick();
-  // The work area the frame maximises to (offscreen: 1600 x 900 at 0, 0).
+  // The work area the frame maximises to (off screen: 1600 x 900 at 0, 0, or
+  // the size DEDIZIREZ_SCREEN names, MainFrame_OffscreenWorkArea).
   gdi::RECT WorkArea() const;
   // Notification 3026 from the watched-contract window: the focused chart,
   // every order dialog, the current contract and the quick-order box follow it.
