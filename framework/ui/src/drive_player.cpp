@@ -6,6 +6,7 @@
 #include "ui/drive_player.h"
 
 #include "ui/prompt.h"
+#include "ui/widget_layout.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -390,10 +391,10 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       step.name = Word(rest);
       step.text = Trimmed(rest);
       if (!kAnswers.count(step.name)) return bad("answer needs ok, cancel, yes or no [TEXT]");
-    } else if (step.command == "screenshot") {
+    } else if (step.command == "screenshot" || step.command == "layout") {
       step.name = Word(rest);
       step.text = Word(rest);
-      if (step.name.empty()) return bad("screenshot needs a file");
+      if (step.name.empty()) return bad(step.command + " needs a file");
     } else if (step.command == "close") {
       step.name = Word(rest);
     } else {
@@ -716,8 +717,8 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     advance();
     return true;
   }
-  if (step.command == "screenshot" || step.command == "close") {
-    const std::string& windowName = step.command == "screenshot" ? step.text : step.name;
+  if (step.command == "screenshot" || step.command == "layout" || step.command == "close") {
+    const std::string& windowName = step.command == "close" ? step.name : step.text;
     QWidget* window = FindWindow(windowName);
     if (!window) return false;
     advance();
@@ -725,6 +726,12 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
       QTimer::singleShot(0, this, [target = QPointer<QWidget>(window)] {
         if (target) target->close();
       });
+      return true;
+    }
+    if (step.command == "layout") {
+      std::ofstream out(step.name, std::ios::trunc);
+      out << Ui_WidgetLayoutJson(*window);
+      if (!out.flush()) Fail(step, "could not write the layout");
       return true;
     }
     if (!window->grab().save(QString::fromStdString(step.name), "PNG")) Fail(step, "could not write the picture");

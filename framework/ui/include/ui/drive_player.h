@@ -58,6 +58,8 @@
 //   answer-file PATH       answers the next file or folder chooser with PATH instead of
 //                          showing it; logged as "file chooser answered: TITLE: PATH"
 //   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)
+//   layout FILE [NAME]     writes where the shown widgets of window NAME (default: the
+//                          active one) lie, as JSON (ui/widget_layout.h)
 //   close [NAME]           closes window NAME (default: the active one)
 // The file must be the user's own, readable by nobody else (mode 0600): it
 // may hold a password.

@@ -16,6 +16,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -25,6 +29,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -612,4 +617,72 @@ TEST(DrivePlayer, EachPasswordLineServesTheTypedPasswordsAfterIt) {
   DrivePlayer refused;
   EXPECT_FALSE(refused.Parse("type-password first\n", error));
   EXPECT_EQ(error, "drive file line 1: type-password needs a password line before it");
+}
+
+// "layout" writes where the shown widgets lie in window coordinates: a button
+// its panel clips, a tab bar's tabs, the cells of a table without a header;
+// a hidden widget is left out.
+TEST(DrivePlayer, LayoutWritesWhereTheShownWidgetsLie) {
+  suitetest::TempDir dir;
+  QWidget form;
+  form.setObjectName("form");
+  form.resize(300, 200);
+  auto* panel = new QWidget(&form);
+  panel->setGeometry(10, 10, 100, 40);
+  auto* wide = new QPushButton("买入", panel);
+  wide->setObjectName("wide");
+  wide->setGeometry(60, 5, 80, 30);
+  auto* hidden = new QPushButton("隐藏", &form);
+  hidden->setObjectName("hidden");
+  hidden->hide();
+  auto* tabs = new QTabBar(&form);
+  tabs->setObjectName("tabs");
+  tabs->addTab("持仓");
+  tabs->addTab("委托");
+  tabs->setGeometry(0, 60, 300, 24);
+  auto* table = new QTableWidget(1, 2, &form);
+  table->setObjectName("table");
+  table->horizontalHeader()->hide();
+  table->verticalHeader()->hide();
+  table->setFrameShape(QFrame::NoFrame);
+  table->setGeometry(0, 100, 300, 30);
+  table->setColumnWidth(0, 70);
+  table->setColumnWidth(1, 90);
+  table->setItem(0, 0, new QTableWidgetItem("可用资金"));
+  table->setItem(0, 1, new QTableWidgetItem("手续费"));
+  form.show();
+
+  const std::string file = dir.path() + "/form.json";
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("layout " + file + " form\n", error)) << error;
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished(); }));
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const QJsonObject top = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+  EXPECT_EQ(top["window"].toObject()["width"].toInt(), 300);
+  std::map<std::string, QJsonObject> byName;
+  for (const QJsonValue& w : top["widgets"].toArray())
+    byName[w.toObject()["name"].toString().toStdString()] = w.toObject();
+  EXPECT_EQ(byName.count("hidden"), 0u);
+  const QJsonObject button = byName["wide"];
+  EXPECT_EQ(button["text"].toString(), "买入");
+  EXPECT_EQ((QRect(button["x"].toInt(), button["y"].toInt(), button["width"].toInt(), button["height"].toInt())),
+            QRect(70, 15, 80, 30));
+  EXPECT_EQ(button["shown"].toArray(), (QJsonArray{70, 15, 40, 30}));  // the panel ends at x 110
+  EXPECT_EQ(button["textWidth"].toInt(), wide->fontMetrics().horizontalAdvance("买入"));
+  const QJsonArray tabParts = byName["tabs"]["parts"].toArray();
+  ASSERT_EQ(tabParts.size(), 2);
+  EXPECT_EQ(tabParts[1].toObject()["text"].toString(), "委托");
+  EXPECT_EQ(tabParts[1].toObject()["x"].toInt(), tabs->tabRect(1).x());
+  EXPECT_EQ(tabParts[1].toObject()["y"].toInt(), 60 + tabs->tabRect(1).y());
+  const QJsonArray cells = byName["table"]["parts"].toArray();
+  ASSERT_EQ(cells.size(), 2);
+  EXPECT_EQ(cells[1].toObject()["text"].toString(), "手续费");
+  EXPECT_EQ(cells[1].toObject()["x"].toInt(), 70);
+  EXPECT_EQ(cells[1].toObject()["width"].toInt(), 90);
+  EXPECT_EQ(cells[1].toObject()["y"].toInt(), 100);
+  DrivePlayer refused;
+  EXPECT_FALSE(refused.Parse("layout\n", error));
 }

@@ -1,0 +1,20 @@
+// Where a window's shown widgets lie, as JSON: what a test of a running
+// program reads to see that buttons, columns and tabs fit the window and do
+// not cover each other (the drive file's "layout" step writes it).
+//
+//   {"window": {"name", "width", "height"},
+//    "widgets": [{"class", "name", "text", "x", "y", "width", "height",
+//                 "shown": [x, y, width, height],  // the part its parents do not clip
+//                 "textWidth",                      // of "text" in the widget's font
+//                 "parts": [{"text", "x", "y", "width", "height", "textWidth"}]}]}
+//
+// Coordinates are the window's. "parts" are a tab bar's tabs, a shown
+// header's sections, and the cells of the first row of a table without a
+// shown header; hidden sections are left out. Window thread.
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+std::string Ui_WidgetLayoutJson(const QWidget& window);
