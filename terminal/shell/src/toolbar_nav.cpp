@@ -1,6 +1,7 @@
 #include "shell/toolbar_nav.h"
 
 #include <QDialog>
+#include <QMenu>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -122,6 +123,14 @@ std::string Toolbar_TooltipText(int id) {
   return caption;
 }
 
+ToolbarRow Toolbar_Fit(int count, int buttonWidth, int moreWidth, int width) {
+  constexpr int left = 2;
+  if (count <= 0 || left + count * buttonWidth <= width) return ToolbarRow{std::max(0, count), -1};
+  const int room = std::max(0, width - left - moreWidth);
+  const int shown = std::min(count, room / std::max(1, buttonWidth));
+  return ToolbarRow{shown, left + shown * buttonWidth};
+}
+
 CMyMFCToolBar::CMyMFCToolBar(QWidget* parent, std::function<void(int id)> onCommand)
     : QWidget(parent), m_onCommand(std::move(onCommand)) {
   setObjectName("m_toolBar");
@@ -139,7 +148,38 @@ CMyMFCToolBar::CMyMFCToolBar(QWidget* parent, std::function<void(int id)> onComm
     m_buttons.push_back(button);
     m_userImages.push_back(-1);
   }
+  m_more = new QToolButton(this);
+  m_more->setObjectName("toolbar_more");
+  m_more->setAutoRaise(true);
+  m_more->setText("»");
+  m_more->setToolTip("更多");
+  m_more->setFixedSize(kToolbarMoreWidth, kToolbarImageHeight + 2);
+  m_more->setPopupMode(QToolButton::InstantPopup);
+  m_more->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
+  m_moreMenu = new QMenu(m_more);
+  m_moreMenu->setObjectName("toolbar_more_menu");
+  connect(m_moreMenu, &QMenu::aboutToShow, this, [this] { FillMoreMenu(); });
+  m_more->setMenu(m_moreMenu);
+  m_more->hide();
+  m_shown = static_cast<int>(m_buttons.size());
   setAutoFillBackground(false);
+}
+
+std::vector<int> CMyMFCToolBar::FoldedIds() const {
+  const auto& ids = Toolbar_ButtonIds();
+  return std::vector<int>(ids.begin() + std::min<std::size_t>(ids.size(), static_cast<std::size_t>(m_shown)), ids.end());
+}
+
+void CMyMFCToolBar::FillMoreMenu() {
+  m_moreMenu->clear();
+  for (const int id : FoldedIds()) {
+    QToolButton* button = Button(id);
+    const QString caption = button->toolTip().isEmpty() ? ImageGlyph(id) : button->toolTip();
+    QAction* action = m_moreMenu->addAction(button->icon(), caption);
+    connect(action, &QAction::triggered, this, [this, id] {
+      if (m_onCommand) m_onCommand(id);
+    });
+  }
 }
 
 QToolButton* CMyMFCToolBar::Button(int id) const {
@@ -176,13 +216,19 @@ void CMyMFCToolBar::paintEvent(QPaintEvent*) {
 }
 
 void CMyMFCToolBar::resizeEvent(QResizeEvent*) {
-  // One row from the left, no separators; the buttons past the right edge stay hidden.
+  // One row from the left, no separators; what does not fit goes into "»".
+  const int buttonWidth = kToolbarImageWidth + 4;
+  const ToolbarRow row = Toolbar_Fit(static_cast<int>(m_buttons.size()), buttonWidth, kToolbarMoreWidth, width());
+  m_shown = row.shown;
   int x = 2;
-  for (QToolButton* button : m_buttons) {
+  for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+    QToolButton* button = m_buttons[i];
     button->move(x, std::max(0, (height() - button->height()) / 2));
-    button->setVisible(x + button->width() <= width());
+    button->setVisible(static_cast<int>(i) < row.shown);
     x += button->width();
   }
+  m_more->setVisible(row.moreX >= 0);
+  if (row.moreX >= 0) m_more->move(row.moreX, std::max(0, (height() - m_more->height()) / 2));
 }
 
 // --- the navigation bar ---
@@ -215,6 +261,37 @@ std::vector<NavButtonPlace> NavBar_Layout(int width, int height, bool customBran
     top = place.rect.bottom + 15;
   }
   return places;
+}
+
+NavMorePlace NavBar_More(const std::vector<NavButtonPlace>& places, int width, int height, bool customBrand,
+                         double scale) {
+  NavMorePlace more;
+  int lowest = 0, narrowest = width;
+  for (std::size_t i = 0; i < places.size() && i < NavBar_Buttons().size(); ++i) {
+    const NavButtonRow& row = NavBar_Buttons()[i];
+    const bool takesPart = !customBrand || row.id == 1240 || row.id == 1241;
+    if (!takesPart) continue;
+    narrowest = std::min(narrowest, places[i].rect.Width());
+    if (places[i].shown) lowest = std::max(lowest, places[i].rect.bottom);
+    else more.folded.push_back(row.id);
+  }
+  const int top = lowest + static_cast<int>(std::lround(2 * scale));
+  const int h = static_cast<int>(std::lround(16 * scale));
+  const int left = (width - narrowest) / 2;
+  more.rect = gdi::RECT{left, top, left + narrowest, top + h};
+  more.shown = !more.folded.empty() && more.rect.bottom <= height;
+  if (!more.shown) more.folded.clear();
+  return more;
+}
+
+std::string NavBar_Caption(int id) {
+  for (const NavButtonRow& row : NavBar_Buttons()) {
+    if (row.id != id) continue;
+    std::string caption = row.caption;
+    for (std::size_t at; (at = caption.find("\r\n")) != std::string::npos;) caption.erase(at, 2);
+    return caption;
+  }
+  return {};
 }
 
 std::string NavBar_PageUrl(const std::string& path) {
@@ -251,7 +328,27 @@ CDlgNavigationBar::CDlgNavigationBar(QWidget* parent, Services services)
     connect(button, &QAbstractButton::clicked, this, [this, id = row.id] { OnButton(id); });
     m_buttons.push_back(button);
   }
+  m_more = new QToolButton(this);
+  m_more->setObjectName("nav_more");
+  m_more->setText("︾");
+  m_more->setToolTip("更多");
+  m_more->setAutoRaise(true);
+  m_more->setPopupMode(QToolButton::InstantPopup);
+  m_more->setStyleSheet("QToolButton { color: white; border: none; } QToolButton::menu-indicator { image: none; width: 0px; }");
+  m_moreMenu = new QMenu(m_more);
+  m_moreMenu->setObjectName("nav_more_menu");
+  connect(m_moreMenu, &QMenu::aboutToShow, this, [this] { FillMoreMenu(); });
+  m_more->setMenu(m_moreMenu);
+  m_more->hide();
   Layout();
+}
+
+void CDlgNavigationBar::FillMoreMenu() {
+  m_moreMenu->clear();
+  for (const int id : m_folded) {
+    QAction* action = m_moreMenu->addAction(QString::fromStdString(NavBar_Caption(id)));
+    connect(action, &QAction::triggered, this, [this, id] { OnButton(id); });
+  }
 }
 
 CPublicRectButton* CDlgNavigationBar::Button(int id) const {
@@ -271,6 +368,11 @@ void CDlgNavigationBar::Layout() {
     m_buttons[i]->setGeometry(r.left, r.top, r.Width(), r.Height());
     m_buttons[i]->setVisible(places[i].shown);
   }
+  // The buttons a short bar has no room for, in the "︾" menu.
+  const NavMorePlace more = NavBar_More(places, width(), height(), custom, m_services.scale);
+  m_folded = more.folded;
+  m_more->setGeometry(more.rect.left, more.rect.top, more.rect.Width(), more.rect.Height());
+  m_more->setVisible(more.shown);
 }
 
 void CDlgNavigationBar::OnButton(int id) {

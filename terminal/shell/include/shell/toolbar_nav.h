@@ -1,5 +1,6 @@
 // The main window's two strips: the toolbar `CMyMFCToolBar` (43 image
-// buttons whose clicks are the window's commands 3001-3054) and the
+// buttons whose clicks are the window's commands 3001-3054; those a narrow
+// window has no room for go into a "»" menu) and the
 // navigation bar `CDlgNavigationBar` (six stacked buttons at the left edge:
 // 账户, 龙虎榜, 期货圈, 线上课堂, 线下活动, 资讯). The rules (button order,
 // tool tips, the bar's layout, the pages) are plain functions a test drives.
@@ -17,6 +18,7 @@
 
 #include "canvas/canvas.h"
 
+class QMenu;
 class QToolButton;
 class CPublicRectButton;
 
@@ -32,6 +34,17 @@ inline constexpr gdi::COLORREF kToolbarBackground = gdi::RGB(236, 233, 217);
 inline constexpr int kToolbarImageWidth = 28;
 inline constexpr int kToolbarImageHeight = 26;
 
+// How a row of `count` buttons, each `buttonWidth` wide from x 2, lies on a
+// toolbar `width` wide: all of them while the last ends inside it; else the
+// leading ones that leave room after them for a "»" button `moreWidth` wide
+// at `moreX`, whose menu holds the rest in their order (moreX -1: no "»").
+struct ToolbarRow {
+  int shown = 0;
+  int moreX = -1;
+};
+ToolbarRow Toolbar_Fit(int count, int buttonWidth, int moreWidth, int width);
+inline constexpr int kToolbarMoreWidth = 20;
+
 class CMyMFCToolBar : public QWidget {
  public:
   // The buttons in order, each sending `onCommand(id)` when clicked.
@@ -44,15 +57,25 @@ class CMyMFCToolBar : public QWidget {
   int UserImage(int id) const;
   // The tool tip the button shows (Toolbar_TooltipText).
   std::string ToolTipOf(int id) const;
+  // The "»" button ("toolbar_more"), shown while the strip is too narrow for
+  // every button; its menu (built as it opens) holds the buttons that did
+  // not fit, each sending its id.
+  QToolButton* MoreButton() const { return m_more; }
+  std::vector<int> FoldedIds() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void FillMoreMenu();
+
   std::vector<QToolButton*> m_buttons;
   std::vector<int> m_userImages;
   std::function<void(int)> m_onCommand;
+  QToolButton* m_more = nullptr;
+  QMenu* m_moreMenu = nullptr;
+  int m_shown = 0;  // the leading buttons on the strip (Toolbar_Fit)
 };
 
 // --- the navigation bar ---
@@ -74,6 +97,20 @@ struct NavButtonPlace {
   bool shown = false;
 };
 std::vector<NavButtonPlace> NavBar_Layout(int width, int height, bool customBrand, double scale, int firstTop = 5);
+// The "︾" button of a bar too short for every button that takes part: the
+// width of the bar's narrowest button, 16·s high, 2·s below the lowest shown
+// button, when it ends inside the client area `height` high; its menu holds
+// the hidden buttons that take part, top to bottom. `shown` false (and no
+// ids) while every such button is shown or there is no room for it.
+struct NavMorePlace {
+  gdi::RECT rect;
+  bool shown = false;
+  std::vector<int> folded;
+};
+NavMorePlace NavBar_More(const std::vector<NavButtonPlace>& places, int width, int height, bool customBrand,
+                         double scale);
+// A button's caption on one line (its menu entry).
+std::string NavBar_Caption(int id);
 // A page of the product web site (the setting "ProductWebSite", else the
 // business web server), `path` below it.
 std::string NavBar_PageUrl(const std::string& path);
@@ -98,12 +135,19 @@ class CDlgNavigationBar : public QWidget {
   // A button's action (the buttons' clicks; also callable from tests).
   void OnButton(int id);
   CPublicRectButton* Button(int id) const;
+  // The "︾" button ("nav_more", NavBar_More) and the ids its menu holds.
+  QToolButton* MoreButton() const { return m_more; }
+  const std::vector<int>& FoldedIds() const { return m_folded; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void Layout();
+  void FillMoreMenu();
   Services m_services;
   std::vector<CPublicRectButton*> m_buttons;
+  QToolButton* m_more = nullptr;
+  QMenu* m_moreMenu = nullptr;
+  std::vector<int> m_folded;
 };

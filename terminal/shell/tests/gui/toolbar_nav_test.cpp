@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QMenu>
 #include <QToolButton>
 
 #include <string>
@@ -49,6 +50,58 @@ TEST(ToolbarNav, TheToolbarHasItsButtonsInOrderAndSendsTheirIds) {
   suitetest::SaveScreenshot("toolbar", frame);
 }
 
+TEST(ToolbarNav, ARowTooLongForTheStripFoldsItsLastButtonsIntoMore) {
+  const struct {
+    int count, width;
+    ToolbarRow row;
+  } cases[] = {
+      {43, 1599, {43, -1}},       // 2 + 43 * 32 = 1378: all of them
+      {43, 1378, {43, -1}},       // the last ends at the edge
+      {43, 1377, {42, 2 + 42 * 32}},  // 42 buttons and "»" end at 1366
+      {43, 1364, {41, 2 + 41 * 32}},  // a 1366 window's strip: 42 would end at 1366 with "»"
+      {43, 10, {0, 2}},           // no room at all: everything in the menu
+      {0, 100, {0, -1}},
+  };
+  for (const auto& c : cases) {
+    const ToolbarRow row = Toolbar_Fit(c.count, 32, 20, c.width);
+    EXPECT_EQ(row.shown, c.row.shown) << c.width;
+    EXPECT_EQ(row.moreX, c.row.moreX) << c.width;
+  }
+
+  // On a laptop's strip the buttons and "»" lie inside it; its menu holds the
+  // rest, 系统设置 among them, and sends their ids.
+  std::vector<int> sent;
+  QWidget frame;
+  frame.resize(1366, 40);
+  CMyMFCToolBar bar(&frame, [&sent](int id) { sent.push_back(id); });
+  bar.setGeometry(1, 4, 1364, 37);
+  frame.show();
+  QToolButton* more = bar.MoreButton();
+  ASSERT_TRUE(more->isVisible());
+  const std::vector<int>& ids = Toolbar_ButtonIds();
+  const std::vector<int> folded(ids.begin() + 41, ids.end());
+  EXPECT_EQ(bar.FoldedIds(), folded);
+  EXPECT_TRUE(bar.Button(ids[40])->isVisible());
+  EXPECT_FALSE(bar.Button(ids[41])->isVisible());
+  EXPECT_LE(bar.Button(ids[40])->geometry().right(), more->x());
+  EXPECT_LE(more->geometry().right(), bar.width() - 1);
+  QMenu* menu = more->menu();
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_EQ(actions.size(), static_cast<int>(folded.size()));
+  for (std::size_t i = 0; i < folded.size(); ++i)
+    EXPECT_EQ(actions[static_cast<int>(i)]->text().toStdString(), Toolbar_TooltipText(folded[i]));
+  actions.back()->trigger();
+  EXPECT_EQ(sent, (std::vector<int>{ids.back()}));
+  suitetest::SaveScreenshot("toolbar_laptop", frame);
+  // Wide again: every button on the strip, no "»".
+  bar.setGeometry(1, 4, 1599, 37);
+  EXPECT_FALSE(more->isVisible());
+  EXPECT_TRUE(bar.Button(ids.back())->isVisible());
+  EXPECT_TRUE(bar.FoldedIds().empty());
+}
+
 TEST(ToolbarNav, ToolTipsCarryTheShortcutsOfFourCommands) {
   const struct {
     int id;
@@ -89,6 +142,39 @@ TEST(ToolbarNav, TheNavigationBarShowsTheButtonsThatFitItsHeight) {
   EXPECT_EQ(places[1].rect.top, 5 + 150 + 15);
 }
 
+TEST(ToolbarNav, TheButtonsAShortNavigationBarHidesGoIntoItsMoreMenu) {
+  // Bottoms by hand as above: 80, 167, 254, 365, 476, 563; the "︾" button
+  // is 24 wide (the narrowest button), 16 high, 2 below the lowest shown.
+  const struct {
+    int width, height;
+    bool custom;
+    double scale;
+    bool shown;
+    gdi::RECT rect;
+    std::vector<int> folded;
+  } cases[] = {
+      {32, 426, false, 1.0, true, {4, 367, 28, 383}, {1242, 1009}},  // a 1366 x 768 window's bar
+      {32, 558, false, 1.0, true, {4, 478, 28, 494}, {1009}},        // a 1600 x 900 window's bar
+      {30, 100, false, 1.0, true, {3, 82, 27, 98}, {1241, 1010, 1243, 1242, 1009}},
+      {30, 97, false, 1.0, false, {}, {}},                           // no room below 账户
+      {30, 563, false, 1.0, false, {}, {}},                          // every button shown
+      {30, 2000, true, 1.0, false, {}, {}},                          // the custom brand's two shown
+      {30, 120, true, 1.0, true, {3, 82, 27, 98}, {1241}},
+      {60, 200, false, 2.0, true, {6, 159, 54, 191}, {1241, 1010, 1243, 1242, 1009}},  // 155 + 4, 32 high
+  };
+  for (const auto& c : cases) {
+    const auto places = NavBar_Layout(c.width, c.height, c.custom, c.scale);
+    const NavMorePlace more = NavBar_More(places, c.width, c.height, c.custom, c.scale);
+    EXPECT_EQ(more.shown, c.shown) << c.height;
+    EXPECT_EQ(more.folded, c.folded) << c.height;
+    if (c.shown) {
+      EXPECT_EQ(more.rect, c.rect) << c.height;
+    }
+  }
+  EXPECT_EQ(NavBar_Caption(1242), "线下活动");
+  EXPECT_EQ(NavBar_Caption(1009), "资讯");
+}
+
 class NavBarWidget : public ::testing::Test {
  protected:
   CDlgNavigationBar::Services Services(bool custom) {
@@ -123,6 +209,30 @@ TEST_F(NavBarWidget, AShortStripHidesTheLowButtonsAndGrowingShowsThem) {
   bar.resize(30, 100);
   EXPECT_TRUE(bar.Button(1240)->isVisible());
   EXPECT_FALSE(bar.Button(1241)->isVisible());
+}
+
+TEST_F(NavBarWidget, ALaptopsBarOpensItsHiddenButtonsFromTheMoreMenu) {
+  QWidget frame;
+  frame.resize(200, 500);
+  CDlgNavigationBar bar(&frame, Services(false));
+  bar.setGeometry(0, 0, 32, 426);
+  frame.show();
+  EXPECT_FALSE(bar.Button(1242)->isVisible());
+  EXPECT_FALSE(bar.Button(1009)->isVisible());
+  QToolButton* more = bar.MoreButton();
+  ASSERT_TRUE(more->isVisible());
+  EXPECT_GE(more->y(), bar.Button(1243)->geometry().bottom());
+  EXPECT_LE(more->geometry().bottom(), bar.height() - 1);
+  emit more->menu()->aboutToShow();
+  const QList<QAction*> actions = more->menu()->actions();
+  ASSERT_EQ(actions.size(), 2);
+  EXPECT_EQ(actions[0]->text(), "线下活动");
+  EXPECT_EQ(actions[1]->text(), "资讯");
+  actions[1]->trigger();
+  ASSERT_EQ(browsed.size(), 1u);
+  EXPECT_EQ(browsed[0].rfind("资讯 ", 0), 0u) << browsed[0];
+  bar.resize(32, 600);
+  EXPECT_FALSE(more->isVisible());
 }
 
 TEST_F(NavBarWidget, TheCustomBrandShowsOnlyAccountAndRanking) {
