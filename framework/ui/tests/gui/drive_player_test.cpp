@@ -645,6 +645,7 @@ TEST(DrivePlayer, LayoutWritesWhereTheShownWidgetsLie) {
   table->horizontalHeader()->hide();
   table->verticalHeader()->hide();
   table->setFrameShape(QFrame::NoFrame);
+  table->setShowGrid(false);  // a cell is then its whole column (a grid line takes one pixel off)
   table->setGeometry(0, 100, 300, 30);
   table->setColumnWidth(0, 70);
   table->setColumnWidth(1, 90);
