@@ -19,8 +19,9 @@ TEST(QuoteListInTerminal, TheExchangeTabWatchListAndAChartFromARow) {
                     chart = road.root.path() + "/chart.png";
   const plat::ProgramRun run = road.Run("quotes", road.LoginSteps() +
                                         "tab m_tabExchanges 上期所\n"
-                                        // the replayed contracts show live prices
-                                        "wait-quotes quoteList 2 30000\n"
+                                        // the replayed contracts show live prices, and so do
+                                        // their 主连 rows (cuZL, rbZL)
+                                        "wait-quotes quoteList 4 30000\n"
                                         "screenshot " + shfe + " CDedizirezDlg\n"
                                         "right-click quoteList 1\n"
                                         "menu 加入自选\n"

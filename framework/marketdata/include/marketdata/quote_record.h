@@ -14,6 +14,7 @@
 // read by the functions below, so there is one parser in the suite.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -123,6 +124,16 @@ constexpr T Value(T v) { return v; }
 inline std::string_view InstrumentCode(const QuoteRecord& record) {
   return std::string_view(record.instrumentCode,
                           ::strnlen(record.instrumentCode, sizeof(record.instrumentCode)));
+}
+
+// A copy of the record under another instrument code (an alias's quote from
+// its contract's). The whole field is cleared, so no byte of a longer code
+// survives; a code longer than the field is cut to it.
+inline QuoteRecord WithInstrumentCode(const QuoteRecord& record, std::string_view code) {
+  QuoteRecord copy = record;
+  std::memset(copy.instrumentCode, 0, sizeof copy.instrumentCode);
+  std::memcpy(copy.instrumentCode, code.data(), std::min(code.size(), sizeof copy.instrumentCode - 1));
+  return copy;
 }
 
 }  // namespace quotefeed

@@ -12,15 +12,6 @@ bool IsAliasKind(const std::string& key) {
   return key == "ZL" || key == "CL" || key == "DY" || key == "LX" || key == "XY";
 }
 
-QuoteRecord WithCode(const QuoteRecord& quote, const std::string& code) {
-  QuoteRecord copy = quote;
-  // The whole field is cleared, so no byte of a longer real code survives.
-  std::memset(copy.instrumentCode, 0, sizeof copy.instrumentCode);
-  std::memcpy(copy.instrumentCode, code.data(),
-              std::min(code.size(), sizeof copy.instrumentCode - 1));
-  return copy;
-}
-
 }  // namespace
 
 bool CFuturesInstrumentInfo::MakeAliasQuotes(const QuoteRecord& quote, std::vector<QuoteRecord>& out) {
@@ -33,7 +24,7 @@ bool CFuturesInstrumentInfo::MakeAliasQuotes(const QuoteRecord& quote, std::vect
     std::shared_lock guard(s.lock);
     const auto it = s.aliasQuoteMap.find(code);
     if (it != s.aliasQuoteMap.end()) {
-      for (const std::string& alias : it->second) out.push_back(WithCode(quote, alias));
+      for (const std::string& alias : it->second) out.push_back(quotefeed::WithInstrumentCode(quote, alias));
       return !it->second.empty();
     }
   }
@@ -71,6 +62,6 @@ bool CFuturesInstrumentInfo::MakeAliasQuotes(const QuoteRecord& quote, std::vect
     auto& stored = s.aliasQuoteMap[code];
     if (stored.empty()) stored = found;
   }
-  for (const std::string& alias : found) out.push_back(WithCode(quote, alias));
+  for (const std::string& alias : found) out.push_back(quotefeed::WithInstrumentCode(quote, alias));
   return stop || !out.empty();
 }

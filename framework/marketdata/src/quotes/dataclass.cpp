@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <set>
 #include <thread>
+#include <utility>
 
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
@@ -223,12 +225,26 @@ void DataClass::RefreshCacheTicks(bool force) {
   const std::uint32_t now = NowMs();
   if (m_refreshed && static_cast<std::uint32_t>(now - m_lastRefresh) <= 800 && !force) return;
   std::map<std::string, QuoteRecord> fetched;
+  // The latest quotes are kept by contract: an alias (rbZL) gets its
+  // contract's, under its own code, as its live quotes reach it.
+  std::vector<std::pair<std::string, std::string>> aliases;  // alias, contract
   {
     std::lock_guard guard(m_cacheLock);
-    std::vector<std::string> codes;
-    for (const auto& [code, count] : m_cacheList) codes.push_back(code);
-    Data_GetCodesLastTick(codes, fetched);
+    std::set<std::string> asked;
+    for (const auto& [code, count] : m_cacheList) {
+      const std::string real = CFuturesInstrumentInfo::ToOriginalCode(code);
+      if (real.empty() || real == code) {
+        asked.insert(code);
+        continue;
+      }
+      asked.insert(real);
+      aliases.emplace_back(code, real);
+    }
+    Data_GetCodesLastTick(std::vector<std::string>(asked.begin(), asked.end()), fetched);
   }
+  for (const auto& [alias, real] : aliases)
+    if (const auto it = fetched.find(real); it != fetched.end() && fetched.count(alias) == 0)
+      fetched.emplace(alias, quotefeed::WithInstrumentCode(it->second, alias));
   {
     std::lock_guard guard(m_cacheMapLock);
     for (const auto& [code, record] : fetched) {

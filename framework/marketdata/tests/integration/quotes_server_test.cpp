@@ -204,6 +204,19 @@ TEST_F(QuotesServerTest, LatestQuoteAndCacheRefreshOncePerPeriod) {
   EXPECT_EQ(quotefeed::Value(data.GetCacheTick("cu2505").tradeTime), quotefeed::Value(cached.tradeTime));
   EXPECT_EQ(quotefeed::InstrumentCode(data.GetCacheTick("zz")), "");
 
+  // A main-contract alias (a quote list's 主连 row) gets its contract's latest
+  // quote under its own code; the server keeps none under the alias.
+  LoadContracts();
+  data.SubCacheCodes({"rbZL"});
+  const QuoteRecord alias = data.GetCacheTick("rbZL");
+  EXPECT_EQ(quotefeed::InstrumentCode(alias), "rbZL");
+  const QuoteRecord contract = Data_GetCodeLastTick("rb2505");
+  EXPECT_GT(quotefeed::Value(contract.close), 0);
+  EXPECT_EQ(quotefeed::Value(alias.close), quotefeed::Value(contract.close));
+  EXPECT_EQ(quotefeed::Value(alias.tradeTime), quotefeed::Value(contract.tradeTime));
+  EXPECT_EQ(quotefeed::InstrumentCode(Data_GetCodeLastTick("rbZL")), "") << "the server has no alias of its own";
+  data.UnSubCacheCodes({"rbZL"});
+
   // A fetch that hangs: reading the cache does not wait for it.
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
