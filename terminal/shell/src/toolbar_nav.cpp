@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include "controls/menu_ex.h"
@@ -101,6 +102,25 @@ QPixmap MakeImage(int id, int userImage) {
   return pixmap;
 }
 
+// A strip's "more" button: its menu (`menu`, named `name` + "_menu") is
+// filled by `fill` each time it opens; hidden until the strip lacks room.
+QToolButton* MakeMoreButton(QWidget* strip, const char* name, const QString& text, const QString& style,
+                            QMenu*& menu, std::function<void()> fill) {
+  auto* more = new QToolButton(strip);
+  more->setObjectName(name);
+  more->setText(text);
+  more->setToolTip("更多");
+  more->setAutoRaise(true);
+  more->setPopupMode(QToolButton::InstantPopup);
+  more->setStyleSheet(style + " QToolButton::menu-indicator { image: none; width: 0px; }");
+  menu = new QMenu(more);
+  menu->setObjectName(QString(name) + "_menu");
+  QObject::connect(menu, &QMenu::aboutToShow, strip, std::move(fill));
+  more->setMenu(menu);
+  more->hide();
+  return more;
+}
+
 }  // namespace
 
 const std::vector<int>& Toolbar_ButtonIds() {
@@ -148,19 +168,8 @@ CMyMFCToolBar::CMyMFCToolBar(QWidget* parent, std::function<void(int id)> onComm
     m_buttons.push_back(button);
     m_userImages.push_back(-1);
   }
-  m_more = new QToolButton(this);
-  m_more->setObjectName("toolbar_more");
-  m_more->setAutoRaise(true);
-  m_more->setText("»");
-  m_more->setToolTip("更多");
+  m_more = MakeMoreButton(this, "toolbar_more", "»", "", m_moreMenu, [this] { FillMoreMenu(); });
   m_more->setFixedSize(kToolbarMoreWidth, kToolbarImageHeight + 2);
-  m_more->setPopupMode(QToolButton::InstantPopup);
-  m_more->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
-  m_moreMenu = new QMenu(m_more);
-  m_moreMenu->setObjectName("toolbar_more_menu");
-  connect(m_moreMenu, &QMenu::aboutToShow, this, [this] { FillMoreMenu(); });
-  m_more->setMenu(m_moreMenu);
-  m_more->hide();
   m_shown = static_cast<int>(m_buttons.size());
   setAutoFillBackground(false);
 }
@@ -328,18 +337,8 @@ CDlgNavigationBar::CDlgNavigationBar(QWidget* parent, Services services)
     connect(button, &QAbstractButton::clicked, this, [this, id = row.id] { OnButton(id); });
     m_buttons.push_back(button);
   }
-  m_more = new QToolButton(this);
-  m_more->setObjectName("nav_more");
-  m_more->setText("︾");
-  m_more->setToolTip("更多");
-  m_more->setAutoRaise(true);
-  m_more->setPopupMode(QToolButton::InstantPopup);
-  m_more->setStyleSheet("QToolButton { color: white; border: none; } QToolButton::menu-indicator { image: none; width: 0px; }");
-  m_moreMenu = new QMenu(m_more);
-  m_moreMenu->setObjectName("nav_more_menu");
-  connect(m_moreMenu, &QMenu::aboutToShow, this, [this] { FillMoreMenu(); });
-  m_more->setMenu(m_moreMenu);
-  m_more->hide();
+  m_more = MakeMoreButton(this, "nav_more", "︾", "QToolButton { color: white; border: none; }", m_moreMenu,
+                          [this] { FillMoreMenu(); });
   Layout();
 }
 
