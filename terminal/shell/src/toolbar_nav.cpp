@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 
 #include "controls/menu_ex.h"
 #include "controls/public_dlg.h"
