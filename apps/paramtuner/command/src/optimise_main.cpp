@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
   // Cut short or failed before any trade: counted apart from the runs that made none.
   std::atomic<std::size_t> partialWithoutTrade{0};
   std::atomic<int> cutShort{0};
+  std::atomic<int> cutBeforeTrade{0};
   std::mutex noteLock;
   std::string failNote;
   // Closed when a cut run ends the program without its runners: what they
@@ -241,6 +242,7 @@ int main(int argc, char** argv) {
     step.Add(result);
     if (result.partial && result.trades.empty()) ++partialWithoutTrade;
     if (result.partial && StopAsked()) ++cutShort;
+    if (result.partial && StopAsked() && result.trades.empty()) ++cutBeforeTrade;
     if (result.partial && !StopAsked()) {
       ++failed;
       std::lock_guard guard(noteLock);
@@ -342,13 +344,18 @@ int main(int argc, char** argv) {
     results.join();
   }
   bar.Finish();
-  if (stoppedByUser)
+  if (stoppedByUser) {
+    // A run cut before its first trade gives no row: said, so that the rows
+    // marked partial add up.
+    const int cutBare = cutBeforeTrade.load();
+    const std::string bare = cutBare == 0 ? std::string() : Str_Format("; %d of them cut before any trade: no row", cutBare);
     std::fprintf(stderr,
-                 "stopped by %s: %d of %d combinations run, %d of them cut short (marked partial, ranked last)\n",
+                 "stopped by %s: %d of %d combinations run, %d of them cut short (marked partial, ranked last%s)\n",
                  plat::StopSignalName(g_stopSignal.load()).c_str(), engine.DoneCount(), engine.TotalCount(),
-                 cutShort.load());
-  else
+                 cutShort.load(), bare.c_str());
+  } else {
     std::fprintf(stderr, "%s\n", Str_ReplaceAll(engine.GetProgressText(), "\r\n", " ").c_str());
+  }
   // Days whose bars or ticks the runs did not have (every combination ran
   // over the same days), with the servers that could not give them.
   if (!stoppedByUser) {

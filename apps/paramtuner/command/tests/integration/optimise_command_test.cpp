@@ -328,6 +328,19 @@ TEST_F(OptimiseCommand, CtrlCCutsTheRunShortSaysSoAndWritesTheRowMarkedPartial) 
   const auto lines = Lines(Read(fs::path(folder) / "results.csv"));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].substr(lines[1].size() - 6), ",1,yes") << lines[1];
+
+  // Cut before its first trade: counted as cut short, and said to give no row.
+  ::setenv("BACKTEST_HOLD_BEFORE_TRADE", "1", 1);
+  const std::string bare = work.path() + "/bare";
+  args.back() = bare;
+  const StoppedRun early = RunHeldThenCtrlC(suitetest::BuiltProgram("optimise"), args, work.path() + "/hold2");
+  ::unsetenv("BACKTEST_HOLD_BEFORE_TRADE");
+  EXPECT_EQ(early.status, 130) << early.err;
+  EXPECT_NE(early.err.find("stopped by Ctrl-C: 1 of 1 combinations run, 1 of them cut short (marked partial, ranked "
+                           "last; 1 of them cut before any trade: no row)"),
+            std::string::npos)
+      << early.err;
+  EXPECT_EQ(Lines(Read(fs::path(bare) / "results.csv")).size(), 1u) << "the titles alone";
 }
 
 }  // namespace
