@@ -155,32 +155,36 @@ bool DownloadWithRetry(const char* origin, const std::string& url, const std::st
 
 }  // namespace
 
-bool HttpRefusedServers::Refused(const std::string& server, std::string* reason) const {
+bool HttpRefusedServers::Find(const std::map<std::string, std::string>& noted, const std::string& server,
+                              std::string* text) const {
   std::lock_guard guard(m_lock);
-  const auto it = m_refused.find(server);
-  if (it == m_refused.end()) return false;
-  if (reason != nullptr) *reason = it->second;
+  const auto it = noted.find(server);
+  if (it == noted.end()) return false;
+  if (text != nullptr) *text = it->second;
   return true;
+}
+
+void HttpRefusedServers::Note(std::map<std::string, std::string>& noted, const std::string& server,
+                              const std::string& text) {
+  if (server.empty()) return;
+  std::lock_guard guard(m_lock);
+  noted.emplace(server, text);
+}
+
+bool HttpRefusedServers::Refused(const std::string& server, std::string* reason) const {
+  return Find(m_refused, server, reason);
 }
 
 void HttpRefusedServers::NoteRefused(const std::string& server, const std::string& reason) {
-  if (server.empty()) return;
-  std::lock_guard guard(m_lock);
-  m_refused.emplace(server, reason);
+  Note(m_refused, server, reason);
 }
 
 bool HttpRefusedServers::Problem(const std::string& server, std::string* problem) const {
-  std::lock_guard guard(m_lock);
-  const auto it = m_problems.find(server);
-  if (it == m_problems.end()) return false;
-  if (problem != nullptr) *problem = it->second;
-  return true;
+  return Find(m_problems, server, problem);
 }
 
 void HttpRefusedServers::NoteProblem(const std::string& server, const std::string& problem) {
-  if (server.empty()) return;
-  std::lock_guard guard(m_lock);
-  m_problems.emplace(server, problem);
+  Note(m_problems, server, problem);
 }
 
 std::map<std::string, std::string> HttpRefusedServers::Noted() const {

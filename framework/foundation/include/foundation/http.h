@@ -55,6 +55,9 @@ class HttpRefusedServers {
   bool RequestsStopped() const { return m_stopped.load(); }
 
  private:
+  // The text noted of `server` in one of the two maps, under the lock.
+  bool Find(const std::map<std::string, std::string>& noted, const std::string& server, std::string* text) const;
+  void Note(std::map<std::string, std::string>& noted, const std::string& server, const std::string& text);
   mutable std::mutex m_lock;
   std::map<std::string, std::string> m_refused;   // server -> reason
   std::map<std::string, std::string> m_problems;  // server -> first problem
