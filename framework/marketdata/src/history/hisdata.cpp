@@ -380,10 +380,10 @@ int Data_DownloadFileFromFileName(const std::string& path) {
         const std::string local = Folder(letter) + name;
         File_CreateDirectories(File_GetFullPath(Folder(letter)));
         if (cut) Log_Default("Data_DownloadFileFromFileName", "%s 文件不完整, 重新下载", path.c_str());
-        if (ip.empty() || date.size() < 4 ||
-            !DownloadFileAndHandle(ip, port, p + "/" + date.substr(0, 4) + "/" + date + "/" + name, local, 10)) {
-          if (!cut) return 0;
-        }
+        const bool fetched =
+            !ip.empty() && date.size() >= 4 &&
+            DownloadFileAndHandle(ip, port, p + "/" + date.substr(0, 4) + "/" + date + "/" + name, local, 10);
+        if (!fetched && !cut) return 0;
       }
       size = fs::file_size(file, ec);
     }
