@@ -15,7 +15,8 @@
 
 namespace {
 
-// The handler's end of the wake-up: the signal's number goes down the pipe.
+// The wake-up of the GUI thread: the handler keeps the signal and writes a
+// byte down the pipe, whose reading end the GUI thread watches.
 int g_wakeRead = -1;
 int g_wakeWrite = -1;
 std::atomic<int> g_caught{0};
