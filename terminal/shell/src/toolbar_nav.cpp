@@ -16,6 +16,7 @@
 #include "controls/public_dlg.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "shell/startup.h"
 #include "shell/web_windows.h"
 
@@ -295,10 +296,7 @@ NavMorePlace NavBar_More(const std::vector<NavButtonPlace>& places, int width, i
 
 std::string NavBar_Caption(int id) {
   for (const NavButtonRow& row : NavBar_Buttons()) {
-    if (row.id != id) continue;
-    std::string caption = row.caption;
-    for (std::size_t at; (at = caption.find("\r\n")) != std::string::npos;) caption.erase(at, 2);
-    return caption;
+    if (row.id == id) return Str_ReplaceAll(row.caption, "\r\n", "");
   }
   return {};
 }
