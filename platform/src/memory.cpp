@@ -240,6 +240,40 @@ PrefaultBeside::PrefaultBeside(void* data, std::size_t bytes, std::size_t helper
 #endif
 }
 
+std::size_t PageBytes() {
+  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+namespace {
+std::size_t WholePagesOf(std::size_t bytes) {
+  const std::size_t page = PageBytes();
+  return (bytes + page - 1) / page * page;
+}
+}  // namespace
+
+void* MapRoom(std::size_t bytes) {
+  if (bytes == 0) return nullptr;
+  void* room = ::mmap(nullptr, WholePagesOf(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return room == MAP_FAILED ? nullptr : room;
+}
+
+void UnmapRoom(void* room, std::size_t bytes) {
+  if (room != nullptr && bytes != 0) ::munmap(room, WholePagesOf(bytes));
+}
+
+bool MapFileIntoRoom(void* room, std::size_t bytes, int fd, std::uint64_t offset) {
+  if (room == nullptr || bytes == 0 || offset % PageBytes() != 0) return false;
+  const std::size_t length = WholePagesOf(bytes);
+  void* at = ::mmap(room, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, static_cast<off_t>(offset));
+  if (at == room) return true;
+  // A refused fixed mapping may have taken the room's pages away: fresh ones
+  // in their place, so the room stays whole.
+  if (::mmap(room, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != room)
+    std::abort();  // the room's range is gone and cannot be had again
+  return false;
+}
+
 void PrefaultBeside::Wait() { m_helpers.clear(); }
 
 bool SetHeapGrowthStep(std::size_t bytes) {

@@ -17,6 +17,7 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "marketdata/history.h"
+#include "marketdata/joinedhistory.h"
 #include "marketdata/kline.h"
 #include "marketdata/tickstore.h"
 #include "platform/memory.h"
@@ -46,15 +47,20 @@ constexpr size_t kFeedBlockBars = 256;
 constexpr size_t kChunkRecords = 40000;
 static_assert(kChunkRecords * sizeof(TickValue) == 4800000);
 
-// `sizes`: the files' sizes as just looked up (one a file), or null.
+// `paths` and `stamps`: the files' absolute paths and how they were just
+// looked up (one a file), or empty.
 void ReadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, const std::vector<std::string>& files,
-                      const std::vector<std::uint64_t>* sizes = nullptr) {
+                      const std::vector<std::string>& paths = {}, const std::vector<DayFileStamp>& stamps = {}) {
   if (intoKline) {
     // Bar files are read straight into the store's history, no buffer between.
-    std::vector<std::string> paths;
-    paths.reserve(files.size());
-    for (const std::string& file : files) paths.push_back(Data_AbsolutePath(file));
-    Kline_LoadHisFiles(seriesKey, fix, paths, kChunkRecords, sizes);
+    if (!stamps.empty()) {
+      Kline_LoadHisFiles(seriesKey, fix, paths, kChunkRecords, &stamps);
+      return;
+    }
+    std::vector<std::string> absolute;
+    absolute.reserve(files.size());
+    for (const std::string& file : files) absolute.push_back(Data_AbsolutePath(file));
+    Kline_LoadHisFiles(seriesKey, fix, absolute, kChunkRecords);
     return;
   }
   char* buffer = Pm_GetBigBuffer();
@@ -130,21 +136,23 @@ HistoryShare& Share() {
 }
 
 // The files as they are now: a file rewritten or grown since gives a new key;
-// their sizes into `sizes`, for the read that follows.
-std::string ShareKey(bool fix, const std::vector<std::string>& files, std::vector<std::uint64_t>& sizes) {
-  std::string key = fix ? "F" : "B";
-  sizes.clear();
-  sizes.reserve(files.size());
-  for (const std::string& file : files) {
-    const std::string path = Data_AbsolutePath(file);
-    // Its size and time in one look (a long history has thousands of files).
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-      return {};  // a file that cannot be seen is read as it is, never shared
-    key += '\n' + path + '\t' + std::to_string(st.st_size) + '\t' + std::to_string(st.st_mtim.tv_sec) + '.' +
-           std::to_string(st.st_mtim.tv_nsec);
-    sizes.push_back(static_cast<std::uint64_t>(st.st_size));
+// their absolute paths and stamps into `paths` and `stamps`, for the read
+// that follows.
+std::string ShareKey(bool fix, const std::vector<std::string>& files, std::vector<std::string>& paths,
+                     std::vector<DayFileStamp>& stamps) {
+  paths.clear();
+  paths.reserve(files.size());
+  for (const std::string& file : files) paths.push_back(Data_AbsolutePath(file));
+  // Each file's size and time in one look (a long history has thousands of
+  // files); a file that cannot be seen is read as it is, never shared.
+  if (!Data_StampDayFiles(paths, stamps)) {
+    stamps.clear();
+    return {};
   }
+  std::string key = fix ? "F" : "B";
+  for (size_t i = 0; i < paths.size(); ++i)
+    key += '\n' + paths[i] + '\t' + std::to_string(stamps[i].size) + '\t' + std::to_string(stamps[i].mtimeSec) +
+           '.' + std::to_string(stamps[i].mtimeNsec);
   return key;
 }
 
@@ -153,8 +161,10 @@ bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
     Sys_DebugTrace("========== 服务器可能没有这个合约的数据 ==============");
     return false;
   }
-  std::vector<std::uint64_t> sizes;
-  const std::string key = intoKline && Kline_IsEmpty(seriesKey) ? ShareKey(fix, files, sizes) : std::string();
+  std::vector<std::string> paths;
+  std::vector<DayFileStamp> stamps;
+  const std::string key =
+      intoKline && Kline_IsEmpty(seriesKey) ? ShareKey(fix, files, paths, stamps) : std::string();
   if (key.empty()) {
     ReadHistoryFiles(seriesKey, intoKline, fix, files);
     return true;
@@ -166,7 +176,7 @@ bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, co
     if (HistoryBars::Shared bars = found->second.lock(); bars && Kline_BindHisKbar(seriesKey, bars)) return true;
     share.series.erase(found);
   }
-  ReadHistoryFiles(seriesKey, intoKline, fix, files, &sizes);
+  ReadHistoryFiles(seriesKey, intoKline, fix, files, paths, stamps);
   if (HistoryBars::Shared bars = Kline_ShareHisKbar(seriesKey)) {
     std::erase_if(share.series, [](const auto& entry) { return entry.second.expired(); });
     share.series[key] = bars;

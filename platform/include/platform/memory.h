@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -80,6 +81,22 @@ class PrefaultBeside {
  private:
   std::vector<std::jthread> m_helpers;
 };
+
+// Room of `bytes` (rounded up to whole pages) straight from the kernel,
+// page-aligned and backed only where it is written; null when the kernel
+// refuses. Freed with UnmapRoom of the same size.
+void* MapRoom(std::size_t bytes);
+void UnmapRoom(void* room, std::size_t bytes);
+// Maps `bytes` of the open file `fd` from `offset` (a multiple of the page
+// size) over the start of a room of MapRoom, privately: reads see the file's
+// bytes as its pages lie in the kernel's cache (nothing copied, no fresh
+// memory), a write takes a copy of its page. The file must keep at least
+// offset + bytes bytes while the room lives (a mapped page past the file's
+// end cannot be read). False when the kernel refuses; the room then holds
+// fresh pages as before.
+bool MapFileIntoRoom(void* room, std::size_t bytes, int fd, std::uint64_t offset);
+// The system's page size.
+std::size_t PageBytes();
 
 // The least size of a series' room worth prefaulting.
 inline constexpr std::size_t kPrefaultBytes = std::size_t{8} << 20;

@@ -16,8 +16,16 @@ std::string About_MarketKindText(const std::string& programPath) {
 }
 
 const std::vector<std::string>& HisData_CleanList() {
-  static const std::vector<std::string> list = {"hisdata/d", "hisdata/f", "hisdata/h", "hisdata/m", "hisdata/q",
-                                                "hisdata/s", "hisdata/t", "hisdata/w", "hisdata/y", "update/code"};
+  // Each period's folder and the kept joined copies of its long histories.
+  static const std::vector<std::string> list = [] {
+    std::vector<std::string> folders;
+    for (const char letter : {'d', 'f', 'h', 'm', 'q', 's', 't', 'w', 'y'}) {
+      folders.push_back(std::string("hisdata/") + letter);
+      folders.push_back(std::string("hisdata/") + letter + "/joined");
+    }
+    folders.push_back("update/code");
+    return folders;
+  }();
   return list;
 }
 

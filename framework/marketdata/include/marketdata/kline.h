@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,13 +19,17 @@
 #include "formula/public.h"
 #include "foundation/timeutil.h"
 #include "marketdata/tradingtime.h"
+#include "platform/memory.h"
 
 struct QuoteRecord;
+struct DayFileStamp;
 class FormulaDataFunClass;
 
 // Room for bars that the caller writes before reading: growing it writes
 // nothing (a bar is a plain record), so a history read from files into it
-// is written once, by the read.
+// is written once, by the read. A long room comes straight from the kernel
+// (whole pages, page-aligned), so that a kept copy of a history's files can
+// be mapped into it in place of reading them (JoinedHistory).
 template <typename T>
 struct UnsetRoomAllocator : std::allocator<T> {
   template <typename U>
@@ -34,6 +39,18 @@ struct UnsetRoomAllocator : std::allocator<T> {
   UnsetRoomAllocator() = default;
   template <typename U>
   UnsetRoomAllocator(const UnsetRoomAllocator<U>&) noexcept {}
+  static bool Long(std::size_t n) { return n >= plat::kPrefaultBytes / sizeof(T); }
+  T* allocate(std::size_t n) {
+    if (!Long(n)) return std::allocator<T>::allocate(n);
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    void* room = plat::MapRoom(n * sizeof(T));
+    if (room == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(room);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (!Long(n)) return std::allocator<T>::deallocate(p, n);
+    plat::UnmapRoom(p, n * sizeof(T));
+  }
   template <typename U>
   void construct(U*) noexcept {}
   template <typename U, typename... Args>
@@ -64,8 +81,9 @@ class HistoryBars {
   // A block of older bars, given oldest first.
   void append_older(const TickValue* bars, int count);
   // Bars older than those held, oldest first, moved in front of them (the
-  // room of `older` is kept when the store holds none).
-  void prepend(Bars&& older);
+  // room of `older` is kept when the store holds none). `mapped`: the room
+  // reads a kept file (JoinedHistory), so it is never kept for another load.
+  void prepend(Bars&& older, bool mapped = false);
   void drop_newest(size_t count);
   void clear();
   // Reads `bars` in place of any bars held.
@@ -89,6 +107,7 @@ class HistoryBars {
   Shared m_shared;
   size_t m_size = 0;  // the bars held: the first m_size of bars()
   bool m_whole = true;  // none of its newest bars has left
+  bool m_mapped = false;  // m_bars' room reads a kept file
 };
 
 // While a runner lives it holds a `HistoryRoomScope`: the room of a long
@@ -124,11 +143,12 @@ class KLine {
   // History bar files (given oldest first) read into the history's room,
   // taken as blocks of at most `blockBars` bars from each file's end back,
   // newest file first, through add_his_block(_overlapping) would take them:
-  // a file that cannot be read whole is left out. `sizes`, when given, are
-  // the files' sizes in bytes as the caller just looked them up (one a path);
-  // otherwise each is looked up here.
+  // a file that cannot be read whole is left out. `stamps`, when given, are
+  // the files as the caller just looked them up (one a path; otherwise each
+  // is sized here); a long history with stamps is mapped from its kept file
+  // when there is one, and kept for the next load when not (JoinedHistory).
   void load_his_files(const std::vector<std::string>& paths, bool overlapping, size_t blockBars,
-                      const std::vector<std::uint64_t>* sizes = nullptr);
+                      const std::vector<DayFileStamp>* stamps = nullptr);
   // History loaded elsewhere (newest first) in place of the store's own; the
   // store must hold no bars.
   void share_his(HistoryBars::Shared bars);
@@ -212,9 +232,9 @@ bool Kline_AddHisKbar(const std::string& key, bool overlapping, const TickValue*
 // History bar files (absolute paths, oldest first) read straight into the
 // store's history, as Kline_AddHisKbar of blocks of at most `blockBars` bars
 // from each file's end back, newest file first, would take them; false for
-// an unknown key. `sizes`: as KLine::load_his_files takes them.
+// an unknown key. `stamps`: as KLine::load_his_files takes them.
 bool Kline_LoadHisFiles(const std::string& key, bool overlapping, const std::vector<std::string>& paths,
-                        size_t blockBars, const std::vector<std::uint64_t>* sizes = nullptr);
+                        size_t blockBars, const std::vector<DayFileStamp>* stamps = nullptr);
 // A store that holds no bars at all (false for an unknown key).
 bool Kline_IsEmpty(const std::string& key);
 // The history bars of a store as a read-only series other stores can share

@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "marketdata/joinedhistory.h"
 #include "platform/memory.h"
 #include "platform/numbers.h"
 #include "platform/thread.h"
@@ -268,21 +270,26 @@ void KLine::note_his_block(const TickValue* bars, int count) {
 void HistoryBars::append_older(const TickValue* bars, int count) {
   if (count <= 0) return;
   own();
+  const TickValue* room = m_bars.data();
   m_bars.insert(m_bars.begin(), bars, bars + count);
+  m_mapped = m_mapped && m_bars.data() == room;
   m_size = m_bars.size();
 }
 
-void HistoryBars::prepend(Bars&& older) {
+void HistoryBars::prepend(Bars&& older, bool mapped) {
   if (older.empty()) return;
   if (m_size == 0) {
     m_shared.reset();
     m_bars = std::move(older);
     m_size = m_bars.size();
     m_whole = true;
+    m_mapped = mapped;
     return;
   }
   own();
+  const TickValue* room = older.data();
   older.insert(older.end(), m_bars.begin(), m_bars.end());
+  m_mapped = mapped && older.data() == room;  // else the bars moved to fresh room
   m_bars = std::move(older);
   m_size = m_bars.size();
 }
@@ -302,6 +309,9 @@ HistoryRooms& Rooms() {
 
 // Room of fewer bytes than a prefaulted series is not worth keeping.
 bool LongRoom(const HistoryBars::Bars& bars) { return bars.capacity() * sizeof(TickValue) >= plat::kPrefaultBytes; }
+
+// The last reader of a shared history that read a kept file let it go.
+void DropMappedRoom(const HistoryBars::Bars* released) { delete released; }
 
 // The last reader of a shared history let it go.
 void GiveBackRoom(const HistoryBars::Bars* released) {
@@ -370,6 +380,10 @@ void HistoryBars::clear() {
   m_bars.clear();
   m_size = 0;
   m_whole = true;
+  if (m_mapped) {
+    m_bars = {};  // a mapped room is not filled again
+    m_mapped = false;
+  }
 }
 
 void HistoryBars::own() {
@@ -382,6 +396,10 @@ void HistoryBars::own() {
 
 void HistoryBars::share(Shared bars) {
   m_bars.clear();
+  if (m_mapped) {
+    m_bars = {};
+    m_mapped = false;
+  }
   m_shared = std::move(bars);
   m_size = m_shared ? m_shared->size() : 0;
   m_whole = true;
@@ -391,8 +409,9 @@ HistoryBars::Shared HistoryBars::shared() {
   if (!m_whole) return nullptr;
   if (!m_shared) {
     // Its room goes back to the runners' keep when the last reader lets go.
-    m_shared = Shared(new Bars(std::move(m_bars)), GiveBackRoom);
+    m_shared = Shared(new Bars(std::move(m_bars)), m_mapped ? DropMappedRoom : GiveBackRoom);
     m_bars = {};
+    m_mapped = false;
   }
   return m_shared;
 }
@@ -463,14 +482,14 @@ void ReadFilesInto(const std::vector<std::string>& paths, const std::vector<size
 }  // namespace
 
 void KLine::load_his_files(const std::vector<std::string>& paths, bool overlapping, size_t blockBars,
-                           const std::vector<std::uint64_t>* sizes) {
+                           const std::vector<DayFileStamp>* stamps) {
   blockBars = std::max<size_t>(blockBars, 1);
-  if (sizes != nullptr && sizes->size() != paths.size()) sizes = nullptr;
+  if (stamps != nullptr && stamps->size() != paths.size()) stamps = nullptr;
   std::vector<size_t> counts(paths.size(), 0);
   size_t total = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (sizes != nullptr) {
-      counts[i] = static_cast<size_t>((*sizes)[i] / sizeof(TickValue));
+    if (stamps != nullptr) {
+      counts[i] = static_cast<size_t>((*stamps)[i].size / sizeof(TickValue));
     } else {
       std::error_code ec;
       const auto bytes = std::filesystem::file_size(paths[i], ec);
@@ -478,11 +497,22 @@ void KLine::load_his_files(const std::vector<std::string>& paths, bool overlappi
     }
     total += counts[i];
   }
-  // Every file straight into its place, oldest first: the room is the history.
-  HistoryBars::Bars room = HistoryBars::Room(total);
-  room.resize(total);  // writes nothing
-  std::vector<char> whole(paths.size(), 0);
-  ReadFilesInto(paths, counts, room.data(), whole);
+  // A long history read before is mapped from its kept file; else every
+  // file goes straight into its place, oldest first: the room is the history.
+  std::optional<JoinedHistory> joined;
+  if (stamps != nullptr && total * sizeof(TickValue) >= JoinedHistory::kLeastBytes)
+    joined.emplace(paths, *stamps, counts);
+  HistoryBars::Bars room;
+  const bool mapped = joined && joined->MapInto(room);
+  std::vector<char> whole(paths.size(), mapped ? 1 : 0);
+  if (!mapped) {
+    room = HistoryBars::Room(total);
+    room.resize(total);  // writes nothing
+    ReadFilesInto(paths, counts, room.data(), whole);
+    bool allRead = true;
+    for (size_t i = 0; i < paths.size(); ++i) allRead = allRead && (counts[i] == 0 || whole[i] != 0);
+    if (joined && allRead) joined->KeepBeside();
+  }
   // The blocks the store takes, as it would take them one at a time from the
   // newest back; what it would refuse is left out.
   std::vector<std::pair<size_t, size_t>> taken;  // [begin, end), newest first
@@ -507,7 +537,7 @@ void KLine::load_his_files(const std::vector<std::string>& paths, bool overlappi
     kept += count;
   }
   room.resize(kept);
-  m_vecHisKBar.prepend(std::move(room));
+  m_vecHisKBar.prepend(std::move(room), mapped);
 }
 
 void KLine::clear() {

@@ -251,10 +251,10 @@ bool Kline_AddHisKbar(const std::string& key, bool overlapping, const TickValue*
 }
 
 bool Kline_LoadHisFiles(const std::string& key, bool overlapping, const std::vector<std::string>& paths,
-                        size_t blockBars, const std::vector<std::uint64_t>* sizes) {
+                        size_t blockBars, const std::vector<DayFileStamp>* stamps) {
   KLine* k = Builder(key);
   if (!k) return false;
-  k->load_his_files(paths, overlapping, blockBars, sizes);
+  k->load_his_files(paths, overlapping, blockBars, stamps);
   return true;
 }
 

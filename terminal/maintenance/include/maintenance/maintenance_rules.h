@@ -11,7 +11,8 @@
 // first character, else "国内期货".
 std::string About_MarketKindText(const std::string& programPath);
 
-// The entries history cleaning empties, relative to the installation folder.
+// The entries history cleaning empties, relative to the installation folder:
+// every period's folder and its "joined" folder of kept long histories.
 const std::vector<std::string>& HisData_CleanList();
 // Deletes every file directly inside each entry of HisData_CleanList below
 // the installation folder (names beginning with '.' and sub-folders stay; a listed file

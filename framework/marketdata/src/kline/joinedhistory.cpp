@@ -1,0 +1,265 @@
+#include "marketdata/joinedhistory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/fileio.h"
+#include "platform/memory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMagic[] = "joined bars 1\n";
+// Kept files are mapped from an offset of whole pages of this size (and of
+// the machine's pages, which divide it on every machine the suite runs on).
+constexpr std::uint64_t kAlign = 65536;
+// A temporary file this old was left by a writer that did not end.
+constexpr auto kStaleTemporary = std::chrono::hours(1);
+
+DayFileStamp StampOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+          static_cast<std::int64_t>(st.st_mtim.tv_nsec), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::uint64_t Fnv1a(const std::string& text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool ReadAt(int fd, void* into, std::size_t bytes, std::uint64_t offset) {
+  auto* at = static_cast<char*>(into);
+  while (bytes > 0) {
+    const ssize_t n = ::pread(fd, at, bytes, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    bytes -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+bool WriteAt(int fd, const void* from, std::size_t bytes, std::uint64_t offset) {
+  const auto* at = static_cast<const char*>(from);
+  while (bytes > 0) {
+    const ssize_t n = ::pwrite(fd, at, bytes, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    bytes -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+// `bytes` of `in` from its start to `out` at `offset`: in the kernel where it
+// can, else through a buffer.
+bool CopyInto(int in, int out, std::uint64_t bytes, std::uint64_t offset) {
+  loff_t from = 0, to = static_cast<loff_t>(offset);
+  while (bytes > 0) {
+    const ssize_t n = ::copy_file_range(in, &from, out, &to, bytes, 0);
+    if (n > 0) {
+      bytes -= static_cast<std::uint64_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) return false;  // the file is shorter than it was
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    std::vector<char> buffer(std::size_t{1} << 20);
+    while (bytes > 0) {
+      const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, buffer.size()));
+      if (!ReadAt(in, buffer.data(), piece, static_cast<std::uint64_t>(from)) ||
+          !WriteAt(out, buffer.data(), piece, static_cast<std::uint64_t>(to)))
+        return false;
+      from += static_cast<loff_t>(piece);
+      to += static_cast<loff_t>(piece);
+      bytes -= piece;
+    }
+  }
+  return true;
+}
+
+// Leaves the newest kKeptFiles kept files of `folder` and removes what
+// writers that did not end left behind.
+void Prune(const std::string& folder) {
+  std::error_code ec;
+  std::vector<std::pair<fs::file_time_type, fs::path>> kept;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    const std::string name = path.filename().string();
+    std::error_code timeError;
+    const fs::file_time_type time = fs::last_write_time(path, timeError);
+    if (timeError) continue;
+    if (path.extension() == ".bars")
+      kept.emplace_back(time, path);
+    else if (name.find(".bars.tmp-") != std::string::npos && now - time > kStaleTemporary)
+      fs::remove(path, timeError);
+  }
+  if (kept.size() <= JoinedHistory::kKeptFiles) return;
+  std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = JoinedHistory::kKeptFiles; i < kept.size(); ++i) fs::remove(kept[i].second, ec);
+}
+
+// The one writer of kept files of the process; waited for at its end.
+struct KeptWriter {
+  std::mutex lock;
+  std::thread thread;
+  bool busy = false;
+  ~KeptWriter() { Join(); }
+  void Join() {
+    std::thread done;
+    {
+      std::lock_guard guard(lock);
+      done = std::move(thread);
+    }
+    if (done.joinable()) done.join();
+  }
+};
+
+KeptWriter& Writer() {
+  static KeptWriter writer;
+  return writer;
+}
+
+}  // namespace
+
+bool Data_StampDayFiles(const std::vector<std::string>& paths, std::vector<DayFileStamp>& stamps) {
+  stamps.clear();
+  stamps.reserve(paths.size());
+  for (const std::string& path : paths) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamps.push_back(StampOf(st));
+  }
+  return true;
+}
+
+JoinedHistory::JoinedHistory(const std::vector<std::string>& paths, const std::vector<DayFileStamp>& stamps,
+                             const std::vector<std::size_t>& counts)
+    : m_paths(paths), m_stamps(stamps), m_counts(counts) {
+  if (m_stamps.size() != m_paths.size() || m_counts.size() != m_paths.size() || m_paths.empty()) {
+    m_paths.clear();
+    return;
+  }
+  for (const std::size_t count : m_counts) m_records += count;
+  m_header = kMagic;
+  m_header += std::to_string(m_paths.size()) + ' ' + std::to_string(m_records) + '\n';
+  for (std::size_t i = 0; i < m_paths.size(); ++i) {
+    const DayFileStamp& s = m_stamps[i];
+    m_header += m_paths[i] + '\t' + std::to_string(s.size) + '\t' + std::to_string(s.mtimeSec) + '.' +
+                std::to_string(s.mtimeNsec) + '\t' + std::to_string(s.inode) + '\t' + std::to_string(m_counts[i]) +
+                '\n';
+  }
+  m_folder = (fs::path(m_paths.front()).parent_path() / "joined").string();
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.bars", static_cast<unsigned long long>(Fnv1a(m_header)));
+  m_path = m_folder + "/" + name;
+}
+
+std::uint64_t JoinedHistory::BarsOffset() const {
+  // The header text, then the first bar time of every file, then to whole pages.
+  const std::uint64_t header = m_header.size() + m_paths.size() * sizeof(double);
+  return (header + kAlign - 1) / kAlign * kAlign;
+}
+
+bool JoinedHistory::MapInto(HistoryBars::Bars& room) const {
+  if (m_paths.empty() || m_records == 0 || !room.empty() || kAlign % plat::PageBytes() != 0) return false;
+  const plat::FileDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return false;
+  const std::string& text = m_header;
+  const std::uint64_t offset = BarsOffset();
+  const std::uint64_t bytes = static_cast<std::uint64_t>(m_records) * sizeof(TickValue);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != offset + bytes)
+    return false;
+  std::string head(text.size(), '\0');
+  std::vector<double> firstTimes(m_paths.size());
+  if (!ReadAt(fd.get(), head.data(), head.size(), 0) || head != text ||
+      !ReadAt(fd.get(), firstTimes.data(), firstTimes.size() * sizeof(double), text.size()))
+    return false;
+  if (!HistoryBars::Bars::allocator_type::Long(m_records)) return false;
+  HistoryBars::Bars mapped;
+  mapped.reserve(m_records);  // long room of its own, page-aligned (UnsetRoomAllocator)
+  if (!plat::MapFileIntoRoom(mapped.data(), static_cast<std::size_t>(bytes), fd.get(), offset))
+    return false;
+  mapped.resize(m_records);  // writes nothing: the file's bars are there
+  // Every file's stretch begins with the bar noted when it was copied.
+  for (std::size_t i = 0, at = 0; i < m_paths.size(); at += m_counts[i], ++i)
+    if (m_counts[i] != 0 &&
+        std::bit_cast<std::uint64_t>(mapped[at].tradeTime) != std::bit_cast<std::uint64_t>(firstTimes[i]))
+      return false;
+  ::futimens(fd.get(), nullptr);  // used now: the last to be pruned
+  room = std::move(mapped);
+  return true;
+}
+
+void JoinedHistory::KeepBeside() const {
+  if (m_paths.empty() || m_records == 0) return;
+  KeptWriter& writer = Writer();
+  std::lock_guard guard(writer.lock);
+  if (writer.busy) return;
+  if (writer.thread.joinable()) writer.thread.join();  // ended: busy is false
+  writer.busy = true;
+  writer.thread = std::thread([job = *this, &writer] {
+    job.Write();
+    std::lock_guard done(writer.lock);
+    writer.busy = false;
+  });
+}
+
+void JoinedHistory::WaitForWriter() { Writer().Join(); }
+
+bool JoinedHistory::Write() const {
+  std::error_code ec;
+  fs::create_directories(m_folder, ec);
+  const std::string temporary = m_path + ".tmp-" + std::to_string(::getpid());
+  const plat::FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!out) return false;
+  const auto fail = [&] {
+    ::unlink(temporary.c_str());
+    return false;
+  };
+  const std::string& text = m_header;
+  const std::uint64_t offset = BarsOffset();
+  if (!WriteAt(out.get(), text.data(), text.size(), 0)) return fail();
+  std::vector<double> firstTimes(m_paths.size(), 0.0);
+  std::uint64_t at = offset;
+  for (std::size_t i = 0; i < m_paths.size(); ++i) {
+    if (m_counts[i] == 0) continue;
+    const plat::FileDescriptor in(::open(m_paths[i].c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!in || ::fstat(in.get(), &st) != 0 || StampOf(st) != m_stamps[i]) return fail();
+    const std::uint64_t bytes = static_cast<std::uint64_t>(m_counts[i]) * sizeof(TickValue);
+    if (!ReadAt(in.get(), &firstTimes[i], sizeof(double), offsetof(TickValue, tradeTime)) ||
+        !CopyInto(in.get(), out.get(), bytes, at))
+      return fail();
+    // A file rewritten while it was copied is not what its stamp says.
+    if (::fstat(in.get(), &st) != 0 || StampOf(st) != m_stamps[i]) return fail();
+    at += bytes;
+  }
+  if (!WriteAt(out.get(), firstTimes.data(), firstTimes.size() * sizeof(double), text.size())) return fail();
+  struct stat st {};
+  if (::fstat(out.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != at) return fail();
+  if (::rename(temporary.c_str(), m_path.c_str()) != 0) return fail();
+  Prune(m_folder);
+  return true;
+}
