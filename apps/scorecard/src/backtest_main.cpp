@@ -259,8 +259,9 @@ int main(int argc, char** argv) {
     const EarlyBooking taken = [&early](std::size_t index, const BacktestStrategyOutput&) {
       return index < early.size() ? early[index].get() : std::nullopt;
     };
-    if (ec || !WriteBacktestFiles(args.out, output, *facts, error, taken,
-                                  early.empty() ? StreamedRows{} : session.TakeStreamedRows())) {
+    // The streamed rows are waited for once the parts that need none have begun.
+    const auto streamed = [&] { return early.empty() ? StreamedRows{} : session.TakeStreamedRows(); };
+    if (ec || !WriteBacktestFiles(args.out, output, *facts, error, taken, streamed)) {
       plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
       return kExitFailed;
     }

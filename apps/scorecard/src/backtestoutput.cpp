@@ -1699,7 +1699,7 @@ const char* const kFileNames[] = {"trades.csv", "paired.csv", "equity.csv", "rep
 void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
                        const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
                        const EarlyBooking* early = nullptr, const WrittenRows& written = {},
-                       const std::function<void(int)>& restart = {}) {
+                       const std::function<void(int)>& restart = {}, const HtmlSections* begun = nullptr) {
   const auto whole = [&](int file, auto make) {
     return std::async(std::launch::async, [&, file, make] {
       put(file, make());
@@ -1711,8 +1711,14 @@ void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
     done(0);
   });
   auto equity = whole(2, [&] { return EquityCsv(output); });
-  auto chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
-  auto probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
+  // The sections that need no booked record, unless the caller began them.
+  std::future<std::string> chart, probability;
+  if (begun == nullptr) {
+    chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
+    probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
+  }
+  const HtmlSections sections = begun != nullptr ? *begun
+                                                 : HtmlSections{[&] { return chart.get(); }, [&] { return probability.get(); }};
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts, early);
   WrittenRows pairedWritten = written;
   if (written.head && !(!booked.empty() && booked.front().early && booked.front().strategy == &output.strategies.front() &&
@@ -1731,7 +1737,7 @@ void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
     ReportJsonTo(output, booked, &small, [&](std::string_view piece) { put(4, piece); }, pairedWritten);
     done(4);
   });
-  put(3, ReportHtmlOf(output, facts, booked, &small, {[&] { return chart.get(); }, [&] { return probability.get(); }}));
+  put(3, ReportHtmlOf(output, facts, booked, &small, sections));
   done(3);
   for (auto* f : {&trades, &equity, &paired, &json}) f->get();
 }
@@ -1756,6 +1762,20 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
                         std::string& error, const EarlyBooking& early, StreamedRows streamed) {
+  return WriteBacktestFiles(folder, output, facts, error, early, [&streamed] { return std::move(streamed); });
+}
+
+bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
+                        std::string& error, const EarlyBooking& early,
+                        const std::function<StreamedRows()>& takeStreamed) {
+  // The chart and the probability analysis need nothing booked: begun before
+  // the rows booked beside the run are waited for.
+  const std::shared_future<std::string> chart =
+      std::async(std::launch::async, [&] { return ChartSection(output, facts); }).share();
+  const std::shared_future<std::string> probability =
+      std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); }).share();
+  const HtmlSections begun{[&chart] { return chart.get(); }, [&probability] { return probability.get(); }};
+  StreamedRows streamed = takeStreamed ? takeStreamed() : StreamedRows{};
   struct Written {
     std::unique_ptr<plat::AtomicFileWriter> writer;
     std::string problem;
@@ -1801,7 +1821,8 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
       [&](int file) {
         files[static_cast<std::size_t>(file)].writer.reset();
         open(file);
-      });
+      },
+      &begun);
   error.clear();
   for (const Written& f : files)
     if (error.empty()) error = f.problem;

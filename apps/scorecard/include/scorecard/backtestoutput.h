@@ -289,6 +289,12 @@ std::size_t AppendFillRowEntries(std::string& out, std::span<const ClosedTrade> 
 // either way.
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
                         std::string& error, const EarlyBooking& early = {}, StreamedRows streamed = {});
+// The same, the streamed rows asked of `takeStreamed` (which may wait for the
+// booking beside the run to end) once the parts of the files that need none
+// (the chart, the probability analysis) have begun.
+bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
+                        std::string& error, const EarlyBooking& early,
+                        const std::function<StreamedRows()>& takeStreamed);
 // Writes each file whole (temporary file, then rename), the files side by
 // side on threads of their own; returns when all are done. False with `error`
 // naming the first file of the list that failed; the others stay whole.
