@@ -143,7 +143,12 @@ void BookingStream::Book() {
     }
     if (!m_begun) {
       m_bars = m_range(walked);
-      m_report.BeginRun(m_header, m_bars, m_contracts, m_booking);
+      // Room for a fill every eight bars: the lists of a long run grow by
+      // doubling otherwise, each time moving all they hold while the run
+      // hands more (room never written costs nothing).
+      const std::size_t expectedFills = m_bars.size() / 8;
+      m_fills.reserve(expectedFills);
+      m_report.BeginRun(m_header, m_bars, m_contracts, m_booking, expectedFills);
       m_begun = true;
     }
     for (TradeType& fill : taken) AddFill(std::move(fill));

@@ -164,6 +164,7 @@ TEST_F(JoinedHistoryTest, AChangedDayFileOrADamagedKeptFileIsNeverReadAsBars) {
        }},
   };
   for (const Case& c : cases) {
+    JoinedHistory::WaitForWriter();  // the last case's load keeps the files anew
     fs::remove_all(dir / "hisdata/f/joined");
     Stamp();
     RewriteKeepingStamp(3, 0);  // as SetUp wrote it

@@ -71,12 +71,15 @@ void EvaluationReport::BookFills(std::span<const TradeType> fills) {
     // A floating point per fill and per marked bar.
     m_record.floatingCurve.reserve(std::max(fills.size(), w.expectedFills) + w.bars.size());
     // A closed trade at least per closing fill, an entry per opening one
-    // (as the fills known so far tell; the lists grow past it).
-    const auto closing = std::count_if(fills.begin(), fills.end(), [](const TradeType& f) {
+    // (as the fills known so far tell, or half the fills expected each when
+    // more are expected: the first fills of a run booked as it goes; the
+    // lists grow past it).
+    const auto closing = static_cast<std::size_t>(std::count_if(fills.begin(), fills.end(), [](const TradeType& f) {
       return f.direction == LONG_SELL || f.direction == SHORT_SELL;
-    });
-    m_record.closedTrades.reserve(static_cast<std::size_t>(closing));
-    m_record.finishedEntries.reserve(fills.size() - static_cast<std::size_t>(closing));
+    }));
+    const std::size_t half = w.expectedFills > fills.size() ? w.expectedFills / 2 : 0;
+    m_record.closedTrades.reserve(std::max(closing, half));
+    m_record.finishedEntries.reserve(std::max(fills.size() - closing, half));
     m_record.equityCurve.push_back(
         {Time_GetDayStart(WholeSeconds(fills.front().tradeTime)), m_record.netValue, m_record.balance});
     m_record.header = w.header;
