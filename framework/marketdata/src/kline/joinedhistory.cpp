@@ -44,10 +44,11 @@ std::uint64_t Fnv1a(const std::string& text) {
   return h;
 }
 
-bool ReadAt(int fd, void* into, std::size_t bytes, std::uint64_t offset) {
-  auto* at = static_cast<char*>(into);
+// All `bytes` at `offset` through `io` (pread or pwrite), as many calls as it takes.
+template <typename Buffer, typename Io>
+bool WholeAt(Io io, int fd, Buffer* at, std::size_t bytes, std::uint64_t offset) {
   while (bytes > 0) {
-    const ssize_t n = ::pread(fd, at, bytes, static_cast<off_t>(offset));
+    const ssize_t n = io(fd, at, bytes, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     at += n;
@@ -57,17 +58,12 @@ bool ReadAt(int fd, void* into, std::size_t bytes, std::uint64_t offset) {
   return true;
 }
 
+bool ReadAt(int fd, void* into, std::size_t bytes, std::uint64_t offset) {
+  return WholeAt(::pread, fd, static_cast<char*>(into), bytes, offset);
+}
+
 bool WriteAt(int fd, const void* from, std::size_t bytes, std::uint64_t offset) {
-  const auto* at = static_cast<const char*>(from);
-  while (bytes > 0) {
-    const ssize_t n = ::pwrite(fd, at, bytes, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n;
-    bytes -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return true;
+  return WholeAt(::pwrite, fd, static_cast<const char*>(from), bytes, offset);
 }
 
 // `bytes` of `in` from its start to `out` at `offset`: in the kernel where it
