@@ -116,10 +116,20 @@ std::vector<std::size_t> DrawnSlots(const std::vector<double>& values, double co
   for (std::size_t c = 0; c < cols; ++c) {
     const std::size_t from = c * n / cols, to = (c + 1) * n / cols;
     if (from >= to) continue;
+    // The extremes' values kept beside their places: no reload of either
+    // at every value.
     std::size_t lo = from, hi = from;
-    for (std::size_t i = from; i < to; ++i) {
-      if (values[i] < values[lo]) lo = i;
-      if (values[i] > values[hi]) hi = i;
+    double low = values[from], high = values[from];
+    for (std::size_t i = from + 1; i < to; ++i) {
+      const double v = values[i];
+      if (v < low) {
+        low = v;
+        lo = i;
+      }
+      if (v > high) {
+        high = v;
+        hi = i;
+      }
     }
     slots.push_back(std::min(lo, hi));
     if (lo != hi) slots.push_back(std::max(lo, hi));
