@@ -986,7 +986,21 @@ void MarkEquity(const StrategyResult& result, std::size_t count, TimeAt timeAt, 
     equity.assign(count, capital);
     return;
   }
-  equity.resize(count);
+  // A long curve's room is made beside the search for the steps below (its
+  // zeroing and first page faults take about as long); `sized()` before the
+  // curve is written.
+  std::future<void> room;
+  if (count >= 2 * kMarkPartBars) {
+    try {
+      room = std::async(std::launch::async, [&equity, count] { equity.resize(count); });
+    } catch (const std::system_error&) {
+      // no thread to be had: made here
+    }
+  }
+  if (!room.valid()) equity.resize(count);
+  const auto sized = [&room] {
+    if (room.valid()) room.get();
+  };
   // Open lots per side, oldest first: price and lots left.
   struct Lot {
     double price;
@@ -1045,6 +1059,7 @@ void MarkEquity(const StrategyResult& result, std::size_t count, TimeAt timeAt, 
     ascending = inOrder.load();
   }
   if (!ascending) {
+    sized();
     for (std::size_t b = 0; b < count; ++b) {
       if (t < trades.size() && trades[t].tradeTime <= timeAt(b)) book(timeAt(b));
       equity[b] = base + slope * closeAt(b);
@@ -1085,6 +1100,7 @@ void MarkEquity(const StrategyResult& result, std::size_t count, TimeAt timeAt, 
     steps.push_back({b, base, slope});
     ++b;
   }
+  sized();
   InParts(count, kMarkPartBars, [&](std::size_t from, std::size_t to) {
     auto at = std::upper_bound(steps.begin(), steps.end(), from, [](std::size_t i, const Step& s) { return i < s.from; });
     std::size_t k = static_cast<std::size_t>(at - steps.begin()) - 1;
