@@ -151,6 +151,12 @@ std::string EquityChartSvg(const EquityChart& chart) {
                     top + equityH + gap, plotW, drawH);
   if (n == 0) return svg + "</svg>";
   auto x = [&](std::size_t i) { return n == 1 ? left + plotW / 2 : left + plotW * static_cast<double>(i) / static_cast<double>(n - 1); };
+  // The slots drawn of every curve and of the drawdown, found side by side
+  // while the scale is.
+  std::vector<std::future<std::vector<std::size_t>>> curveSlots;
+  for (const EquityChartCurve& c : chart.curves)
+    curveSlots.push_back(std::async(std::launch::async, [&c, plotW] { return DrawnSlots(c.values, plotW); }));
+  auto drawdownSlots = std::async(std::launch::async, [&chart, plotW] { return DrawnSlots(chart.drawdown, plotW); });
   // Curves of different capitals (a strategy's, the combination's) share one
   // scale: each is drawn as its change from its first point, the capital.
   double lo = 0, hi = 0;
@@ -202,7 +208,7 @@ std::string EquityChartSvg(const EquityChart& chart) {
     svg += Str_Format(R"(<polyline class="equity" data-name="%s" data-first="%s" fill="none" stroke="%s" stroke-width="%s" points=")",
                       HtmlEscape(c.name).c_str(), Num(c.values.front()).c_str(), colour, all ? "2" : "1.2");
     bool firstPoint = true;
-    for (std::size_t i : DrawnSlots(c.values, plotW)) {
+    for (std::size_t i : curveSlots[k].get()) {
       svg += Str_Format("%s%.1f,%.1f", firstPoint ? "" : " ", x(i), y(c.values[i] - c.values.front()));
       firstPoint = false;
     }
@@ -220,7 +226,7 @@ std::string EquityChartSvg(const EquityChart& chart) {
   // The lowest and highest of a column are the same slots for the drawdown
   // as for the curve drawn below zero (its negation).
   bool firstPoint = true;
-  for (std::size_t i : DrawnSlots(chart.drawdown, plotW)) {
+  for (std::size_t i : drawdownSlots.get()) {
     svg += Str_Format("%s%.1f,%.1f", firstPoint ? "" : " ", x(i), yd(chart.drawdown[i]));
     firstPoint = false;
   }
