@@ -128,9 +128,20 @@ TEST_F(JoinedHistoryTest, AHistoryReadOnceIsMappedFromItsKeptFileTheNextTime) {
   HistoryBars::Bars again;
   ASSERT_TRUE(Joined().MapInto(again));
   EXPECT_EQ(again[0].close, 0);
-  // A history too short to keep is read each time and leaves no file.
+  // A history too short to keep (one day file) is read each time and leaves no file.
   const std::vector<std::string> one(paths.begin(), paths.begin() + 1);
   const std::vector<DayFileStamp> oneStamp(stamps.begin(), stamps.begin() + 1);
+  const std::string key = Kline_AddKLine("rb2505", 60, NOW_PRICE, HIS_DATA, 0, ++owner);
+  ASSERT_TRUE(Kline_LoadHisFiles(key, false, one, 40000, &oneStamp));
+  int his = 0;
+  EXPECT_EQ(Kline_JoinKLine(key, his), static_cast<size_t>(kPerFile));
+  JoinedHistory::WaitForWriter();
+  const auto kept = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "hisdata/f/joined")) names.push_back(entry.path().string());
+    return names;
+  };
+  EXPECT_EQ(kept(), std::vector<std::string>{Joined().Path()});
   HistoryBars::Bars small;
   EXPECT_FALSE(JoinedHistory(one, oneStamp, {counts[0]}).MapInto(small));
   EXPECT_TRUE(small.empty());
