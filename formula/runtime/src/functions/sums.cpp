@@ -8,7 +8,7 @@
 using formula_fn::BarPass;
 using formula_fn::Off;
 
-Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
+Numeric Summation::CalculateGeneral(Numeric Price1, Numeric Length) {
   InitVar();
   // The counter (0 after InitVar) runs over the whole numbers below Length,
   // adding the values newest first, each read as NsRight reads it (NaN as
@@ -24,9 +24,13 @@ Numeric Summation::Calculate(Numeric Price1, Numeric Length) {
     if (!m_input.Copying()) [[likely]] return SumShared(m_input, Length);
     own = &m_input;
   }
+  return SumOfCopy(own != nullptr ? nullptr : &Price1, Length);
+}
+
+Numeric Summation::SumOfCopy(const Numeric* Price1, Numeric Length) {
   const NumericSeries& in = OwnerInput() != nullptr ? OwnerInput()->Copy()
-                            : own != nullptr       ? own->Copy()
-                                                   : InputSeries(Price1, Price);
+                            : Price1 == nullptr    ? m_input.Copy()
+                                                   : InputSeries(*Price1, Price);
   if (i < Length) {
     const size_t stored = in.size();
     const double wanted = std::ceil(Length);

@@ -23,7 +23,16 @@ class Summation : public FunTemplate {
   }
   void USE_MAP {}
   void ClearFormulaData() override;
-  Numeric Calculate(Numeric Price1, Numeric Length);
+  // Inline: the steady case of an object no owner hands its input, whose
+  // values are read where they are (the bars' prices).
+  [[gnu::always_inline]] Numeric Calculate(Numeric Price1, Numeric Length) {
+    if (OwnerInput() != nullptr || ReadsOwnerSeries() || m_input.Copying()) [[unlikely]]
+      return CalculateGeneral(Price1, Length);
+    Summation::InitVar();
+    StoreInputInline(m_input, Price1);
+    if (!m_input.Copying()) [[likely]] return SumShared(m_input, Length);
+    return SumOfCopy(nullptr, Length);  // the value went into a copy of its own
+  }
 
   // Calculate for an owner whose input `input` (the one handed to
   // ReadOwnerSeries) shares its source: the counter (0 after InitVar) runs
@@ -66,6 +75,12 @@ class Summation : public FunTemplate {
     m_wantedValue = static_cast<double>(static_cast<int64_t>(m_wantedCount));
     m_tailKnown = false;
   }
+  // Calculate's every other case (sums.cpp).
+  [[gnu::noinline]] Numeric CalculateGeneral(Numeric Price1, Numeric Length);
+  // The rest of Calculate once the value is stored: the sum rescanned over a
+  // copy (the owner's input's, this object's own when `Price1` is null, else
+  // the series the value went into).
+  [[gnu::noinline]] Numeric SumOfCopy(const Numeric* Price1, Numeric Length);
   // The values of the calls of an object that no owner hands its input: read
   // where they are while they are prices of the bars, so that the kept sum
   // below serves these calls too.
