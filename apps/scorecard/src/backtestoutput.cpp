@@ -1728,10 +1728,29 @@ const char* const kFileNames[] = {"trades.csv", "paired.csv", "equity.csv", "rep
 // only when they are those of the output's first strategy's record booked
 // beside the run, else `restart(1)` is called and the file made whole.
 // Returns when every file is done.
-void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
+// The chart's and the probability analysis' sections, which need no booked
+// record, begun on threads of their own when the object is made; report.html
+// takes them through Sections() where it shows them.
+class BegunSections {
+ public:
+  BegunSections(const BacktestOutput& output, const ContractFacts& facts)
+      : m_chart(std::async(std::launch::async, [&output, &facts] { return ChartSection(output, facts); }).share()),
+        m_probability(
+            std::async(std::launch::async, [&output, &facts] { return ProbabilitySection(output, facts); }).share()) {}
+  HtmlSections Sections() const {
+    return {[this] { return m_chart.get(); }, [this] { return m_probability.get(); }};
+  }
+
+ private:
+  std::shared_future<std::string> m_chart, m_probability;
+};
+
+// `sections`: the chart's and the probability's (BegunSections), the rest is
+// made here.
+void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts, const HtmlSections& sections,
                        const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
                        const EarlyBooking* early = nullptr, const WrittenRows& written = {},
-                       const std::function<void(int)>& restart = {}, const HtmlSections* begun = nullptr) {
+                       const std::function<void(int)>& restart = {}) {
   const auto whole = [&](int file, auto make) {
     return std::async(std::launch::async, [&, file, make] {
       put(file, make());
@@ -1743,14 +1762,6 @@ void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
     done(0);
   });
   auto equity = whole(2, [&] { return EquityCsv(output); });
-  // The sections that need no booked record, unless the caller began them.
-  std::future<std::string> chart, probability;
-  if (begun == nullptr) {
-    chart = std::async(std::launch::async, [&] { return ChartSection(output, facts); });
-    probability = std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); });
-  }
-  const HtmlSections sections = begun != nullptr ? *begun
-                                                 : HtmlSections{[&] { return chart.get(); }, [&] { return probability.get(); }};
   std::vector<BookedStrategy> booked = StrategyRecords(output, facts, early);
   WrittenRows pairedWritten = written;
   if (written.head && !(!booked.empty() && booked.front().early && booked.front().strategy == &output.strategies.front() &&
@@ -1780,8 +1791,9 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
   std::vector<OutputFile> files;
   files.reserve(6);  // and combinations.csv
   for (const char* name : kFileNames) files.push_back({name, {}});
+  const BegunSections begun(output, facts);
   MakeBacktestFiles(
-      output, facts,
+      output, facts, begun.Sections(),
       [&](int file, std::string_view piece) {
         std::string& text = files[static_cast<std::size_t>(file)].content;
         // A whole file's text is taken as it is, not copied.
@@ -1802,11 +1814,7 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
                         const std::function<StreamedRows()>& takeStreamed) {
   // The chart and the probability analysis need nothing booked: begun before
   // the rows booked beside the run are waited for.
-  const std::shared_future<std::string> chart =
-      std::async(std::launch::async, [&] { return ChartSection(output, facts); }).share();
-  const std::shared_future<std::string> probability =
-      std::async(std::launch::async, [&] { return ProbabilitySection(output, facts); }).share();
-  const HtmlSections begun{[&chart] { return chart.get(); }, [&probability] { return probability.get(); }};
+  const BegunSections begun(output, facts);
   StreamedRows streamed = takeStreamed ? takeStreamed() : StreamedRows{};
   struct Written {
     std::unique_ptr<plat::AtomicFileWriter> writer;
@@ -1842,7 +1850,7 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
     if (f.problem.empty()) f.problem = "cannot write " + folder + "/" + kFileNames[file] + ": " + std::strerror(errno);
   };
   MakeBacktestFiles(
-      output, facts,
+      output, facts, begun.Sections(),
       [&](int file, std::string_view piece) {
         if (!files[static_cast<std::size_t>(file)].writer->Append(piece)) failed(file);
       },
@@ -1853,8 +1861,7 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
       [&](int file) {
         files[static_cast<std::size_t>(file)].writer.reset();
         open(file);
-      },
-      &begun);
+      });
   error.clear();
   for (const Written& f : files)
     if (error.empty()) error = f.problem;
