@@ -148,8 +148,8 @@ TEST(InfoPages, MarketKindOfTheProgramName) {
 TEST(InfoPages, HistoryCleaningEmptiesOnlyTheListedFolders) {
   suitetest::TempInstallDir install;
   for (const char* f : {"hisdata/f/rb-f-1.dat", "hisdata/d/a.dat", "hisdata/y/b.dat", "update/code/rb2505.json",
-                        "hisdata/f/joined/0123456789abcdef.bars", "hisdata/f/.keep", "hisdata/f/sub/deep.dat", "hisdata/index/rb2505.json",
-                        "update/Instrument.json", "hisdata/x/other.dat"})
+                        "hisdata/f/joined/0123456789abcdef.bars", "hisdata/f/.keep", "hisdata/f/sub/deep.dat",
+                        "hisdata/index/rb2505.json", "update/Instrument.json", "hisdata/x/other.dat"})
     install.write(f, "x");
   bReloadNoteList = bReloadMoneyCurve = false;
   HisData_Clean(true);  // in playback: no reload flags

@@ -103,6 +103,8 @@ class HistoryBars {
   const Bars& bars() const { return m_shared ? *m_shared : m_bars; }
   // Bars of its own before a write.
   void own();
+  // Holds no bars of its own; keeps their room unless it reads a kept file.
+  void EmptyOwn();
   Bars m_bars;
   Shared m_shared;
   size_t m_size = 0;  // the bars held: the first m_size of bars()

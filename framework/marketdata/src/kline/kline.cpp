@@ -308,7 +308,7 @@ HistoryRooms& Rooms() {
 }
 
 // Room of fewer bytes than a prefaulted series is not worth keeping.
-bool LongRoom(const HistoryBars::Bars& bars) { return bars.capacity() * sizeof(TickValue) >= plat::kPrefaultBytes; }
+bool LongRoom(const HistoryBars::Bars& bars) { return HistoryBars::Bars::allocator_type::Long(bars.capacity()); }
 
 // The last reader of a shared history that read a kept file let it go.
 void DropMappedRoom(const HistoryBars::Bars* released) { delete released; }
@@ -377,9 +377,13 @@ void HistoryBars::drop_newest(size_t count) {
 
 void HistoryBars::clear() {
   m_shared.reset();
-  m_bars.clear();
+  EmptyOwn();
   m_size = 0;
   m_whole = true;
+}
+
+void HistoryBars::EmptyOwn() {
+  m_bars.clear();
   if (m_mapped) {
     m_bars = {};  // a mapped room is not filled again
     m_mapped = false;
@@ -395,11 +399,7 @@ void HistoryBars::own() {
 }
 
 void HistoryBars::share(Shared bars) {
-  m_bars.clear();
-  if (m_mapped) {
-    m_bars = {};
-    m_mapped = false;
-  }
+  EmptyOwn();
   m_shared = std::move(bars);
   m_size = m_shared ? m_shared->size() : 0;
   m_whole = true;
