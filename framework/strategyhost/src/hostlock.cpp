@@ -89,7 +89,8 @@ void HostLock::unlock_shared() {
   if (--t_runDepth > 0 || !t_runCounted) return;
   t_runCounted = false;
   std::lock_guard state(m_state);
-  if (--m_readers == 0) m_changed.notify_all();
+  // Only a whole holder waits for the last run to end.
+  if (--m_readers == 0 && m_waitingWhole > 0) m_changed.notify_all();
 }
 
 bool HostLock::HeldWhole() const {

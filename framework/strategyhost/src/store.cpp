@@ -75,7 +75,19 @@ namespace {
 struct OwnerLocks {
   std::mutex lock;
   std::map<PolicyOwnerKey, std::shared_ptr<std::recursive_mutex>> byOwner;
+  // Counts the forgettings of byOwner (each while no run is on).
+  std::atomic<std::uint64_t> generation{0};
 };
+
+// The run lock the calling thread took last, of its owner, while the
+// locks' generation was `generation`: a thread that runs one owner quote
+// after quote looks it up once.
+struct HeldRunLock {
+  std::uint64_t generation = ~std::uint64_t{0};
+  PolicyOwnerKey key = 0;
+  std::shared_ptr<std::recursive_mutex> lock;
+};
+thread_local HeldRunLock t_heldRunLock;
 
 OwnerLocks& Locks() {
   static OwnerLocks locks;
@@ -96,12 +108,22 @@ OwnerRun::OwnerRun(PolicyOwnerKey key) : m_whole(key == kImportOwnerKey) {
     return;
   }
   Pm_HostLock().lock_shared();
-  {
-    OwnerLocks& locks = Locks();
-    std::lock_guard guard(locks.lock);
-    auto& slot = locks.byOwner[key];
-    if (!slot) slot = std::make_shared<std::recursive_mutex>();
-    m_lock = slot;
+  OwnerLocks& locks = Locks();
+  HeldRunLock& held = t_heldRunLock;
+  // The host lock shared: no forgetting goes on beside this.
+  const std::uint64_t generation = locks.generation.load(std::memory_order_relaxed);
+  if (held.generation == generation && held.key == key) {
+    m_lock = held.lock;
+  } else {
+    {
+      std::lock_guard guard(locks.lock);
+      auto& slot = locks.byOwner[key];
+      if (!slot) slot = std::make_shared<std::recursive_mutex>();
+      m_lock = slot;
+    }
+    held.generation = generation;
+    held.key = key;
+    held.lock = m_lock;
   }
   m_lock->lock();
   m_outer = t_runOwner;
@@ -123,6 +145,7 @@ void ForgetOwnerLocks() {
   if (!Pm_HostLock().HeldWhole() || HostLock::InRun()) return;
   std::lock_guard guard(Locks().lock);
   Locks().byOwner.clear();
+  Locks().generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 PolicyInstanceInfo* Find(PolicyOwnerKey key, int index) {

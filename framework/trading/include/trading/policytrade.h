@@ -538,8 +538,12 @@ class CPolicyTradeClass {
   TradeAccountInfo m_account;
   std::atomic<bool> m_accountChanged{false};
 
-  // Rates.
+  // Rates. They are only ever added to, so a contract once found with both of
+  // its own stays so: EnsureRates remembers the latest such contract of the
+  // calling thread, tagged with this book's serial (another book at the same
+  // address never reads it).
   mutable std::mutex m_rateLock;
+  const std::uint64_t m_rateSerial;
   std::map<std::string, InstrumentRateInfo> m_commisionMap;
   std::map<std::string, InstrumentRateInfo> m_marginMap;
 

@@ -9,12 +9,17 @@
 #include "trading/compose.h"
 #include "trading/traderecord.h"
 
+namespace {
+std::atomic<std::uint64_t> g_rateSerials{0};
+}  // namespace
+
 // The references of one run start from the clock in seconds, so they do not
 // repeat those of an earlier run.
 CPolicyTradeClass::CPolicyTradeClass()
     : m_factory(Trade_DefaultGatewayFactory()),
       m_nextOrderRef(static_cast<std::int32_t>(std::time(nullptr))),
-      m_wallClock([] { return static_cast<std::int64_t>(std::time(nullptr)); }) {}
+      m_wallClock([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
+      m_rateSerial(g_rateSerials.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 CPolicyTradeClass::~CPolicyTradeClass() = default;
 

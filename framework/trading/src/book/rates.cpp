@@ -79,7 +79,20 @@ bool CPolicyTradeClass::HasMarginRate(const std::string& code) const {
   return HoldsOwnRate(m_marginMap, code);
 }
 
+namespace {
+// The latest real contract the calling thread found with both of its own
+// rates, and the serial of the book it asked (0: none yet).
+struct HeldRates {
+  std::uint64_t book = 0;
+  std::string code;
+};
+thread_local HeldRates t_heldRates;
+}  // namespace
+
 void CPolicyTradeClass::EnsureRates(const std::string& code) {
+  // Every order asks: the contract of this thread's latest order asks no lock.
+  HeldRates& held = t_heldRates;
+  if (held.book == m_rateSerial && held.code == code) return;
   const std::string real = CFuturesInstrumentInfo::ToOriginalCode(code);
   if (real.empty()) return;
   // Every order asks: both kinds are looked up under one lock, no rate copied.
@@ -91,6 +104,11 @@ void CPolicyTradeClass::EnsureRates(const std::string& code) {
     margin = HoldsOwnRate(m_marginMap, real);
   }
   if (!commission) commission = !GetCommisionRate(real).strCode.empty();  // the product's, which the contract inherits
+  // An alias is asked anew each time: the contract it names may change.
+  if (commission && margin && real == code) {
+    held.book = m_rateSerial;
+    held.code = real;
+  }
   // One waiting query per kind and contract, however many orders ask before it leaves.
   if (!commission) m_qryQueue.PushUnless(QryCommand(COMMAND_QRY_COMMISION, real), SameQuery);
   if (!margin) m_qryQueue.PushUnless(QryCommand(COMMAND_QRY_MARGIN, real), SameQuery);

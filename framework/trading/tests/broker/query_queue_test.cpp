@@ -2,6 +2,8 @@
 // paced by an injected clock.
 #include "trading_fixture.h"
 
+#include <optional>
+
 namespace {
 
 using QueryQueue = TradingTest;
@@ -120,6 +122,27 @@ TEST_F(QueryQueue, EnsureRatesAsksForWhatIsMissingOnce) {
   trade.HandleQryCommand();
   trade.EnsureRates("rb2505");
   EXPECT_EQ(Waiting(), (std::vector<std::pair<int, std::string>>{{12, "rb2505"}, {11, "rb2505"}}));
+}
+
+// A contract found with both of its rates asks nothing at the next order; a
+// new book in the very same place knows none of them and asks again.
+TEST_F(QueryQueue, AContractWithBothRatesAsksNothingYetANewBookAsksAgain) {
+  InstrumentRateInfo margin;
+  margin.strCode = "rb2505";
+  std::optional<CPolicyTradeClass> book;
+  book.emplace();
+  book->PushMargin(margin);
+  book->PushCommision(Commission("rb2505", 0.0001, 0, 0.0001, 0, 0.0002, 0));
+  book->EnsureRates("rb2505");
+  book->EnsureRates("rb2505");
+  EXPECT_TRUE(book->GetQryCommands().empty());
+  const void* const place = &*book;
+  book.emplace();
+  ASSERT_EQ(static_cast<const void*>(&*book), place);
+  book->EnsureRates("rb2505");
+  std::vector<std::pair<int, std::string>> waiting;
+  for (const TradeCommand& c : book->GetQryCommands()) waiting.emplace_back(c.commandType, c.strCode);
+  EXPECT_EQ(waiting, (std::vector<std::pair<int, std::string>>{{11, "rb2505"}, {12, "rb2505"}}));
 }
 
 TEST_F(QueryQueue, ProductRatesAreCopiedToTheContractOnFirstLookup) {
