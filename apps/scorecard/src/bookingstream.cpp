@@ -1,6 +1,7 @@
 // A strategy's report record booked beside its run.
 #include "scorecard/bookingstream.h"
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -8,6 +9,12 @@
 #include "reports/report_stats.h"
 
 namespace {
+
+// Room made for a list entry of report.json ahead of its text (the entries of
+// a closed trade and of a fill row are about 210 and 225 bytes): a text grown
+// by doubling copies all it holds each time, and room never written costs
+// nothing.
+constexpr std::size_t kEntryRoom = 256;
 
 // Whether a booked fill is the run's `raw` one: every field the booking
 // reads but the commission, which the booking wrote.
@@ -147,6 +154,7 @@ void BookingStream::Book() {
       // doubling otherwise, each time moving all they hold while the run
       // hands more (room never written costs nothing).
       const std::size_t expectedFills = m_bars.size() / 8;
+      m_expectedClosed = expectedFills / 2;
       m_fills.reserve(expectedFills);
       m_report.BeginRun(m_header, m_bars, m_contracts, m_booking, expectedFills);
       m_begun = true;
@@ -203,7 +211,10 @@ void BookingStream::WriteRows() {
     ReportTimeText times;
     for (const ClosedTrade& trade : *trades) AppendPairedCsvRow(text, m_rows.name, trade, times);
   });
-  m_closingWriter->Hand([this, trades, index = m_rows.pairedRows](std::string&) {
+  m_closingWriter->Hand([this, trades, index = m_rows.pairedRows, expected = m_expectedClosed](std::string&) {
+    // One text for the whole run: its room made once, for the closed trades
+    // a run of these bars may be expected to have.
+    if (index == 0) m_rows.closingList.reserve(std::max(expected, trades->size()) * kEntryRoom);
     AppendClosingEntries(m_rows.closingList, *trades, index);
   });
   // A fill row part starts from the trade before its first (whose running
@@ -212,13 +223,16 @@ void BookingStream::WriteRows() {
     const std::size_t from = m_rows.pairedRows;
     auto part = std::make_shared<std::string>();
     m_fillParts.push_back(part);
+    std::size_t rows = 0;
+    for (const ClosedTrade& trade : *trades) rows += EvaluationReport::FillRowsOf(trade);
     m_fillWriters[m_fillParts.size() % 2]->Hand(
-        [part, rowsBefore = m_rows.fillRows, from,
+        [part, rowsBefore = m_rows.fillRows, from, rows,
          withBefore = std::vector<ClosedTrade>(closed.begin() + static_cast<std::ptrdiff_t>(from > 0 ? from - 1 : 0),
                                                closed.end())](std::string&) {
+          part->reserve(rows * kEntryRoom);
           AppendFillRowEntries(*part, withBefore, from > 0 ? 1 : 0, rowsBefore);
         });
-    for (const ClosedTrade& trade : *trades) m_rows.fillRows += EvaluationReport::FillRowsOf(trade);
+    m_rows.fillRows += rows;
   }
   m_rows.pairedRows = closed.size();
 }

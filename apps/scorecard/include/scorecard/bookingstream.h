@@ -111,6 +111,7 @@ class BookingStream {
   EvaluationReport m_report;
   std::vector<TradeType> m_fills;      // booked or about to be, commissions written
   std::span<const TickValue> m_bars;   // the bars booked over (set with the first fills)
+  std::size_t m_expectedClosed = 0;    // the closed trades expected of them (a fill every eight bars)
   bool m_begun = false;
   // The streamed files (StreamRows), the rows handed to their writers so
   // far, and the figure pass their trade rows read their closes from.
