@@ -104,8 +104,9 @@ void CPolicyTradeClass::EnsureRates(const std::string& code) {
     margin = HoldsOwnRate(m_marginMap, real);
   }
   if (!commission) commission = !GetCommisionRate(real).strCode.empty();  // the product's, which the contract inherits
-  // An alias is asked anew each time: the contract it names may change.
-  if (commission && margin && real == code) {
+  // Only a real contract's code is remembered: an alias is asked anew each
+  // time, as the contract it names may change.
+  if (commission && margin && real == code && CFuturesInstrumentInfo::IsOriginalCode(code)) {
     held.book = m_rateSerial;
     held.code = real;
   }

@@ -145,6 +145,22 @@ TEST_F(QueryQueue, AContractWithBothRatesAsksNothingYetANewBookAsksAgain) {
   EXPECT_EQ(waiting, (std::vector<std::pair<int, std::string>>{{11, "rb2505"}, {12, "rb2505"}}));
 }
 
+// A contract that has one of its rates is asked for the other at each order
+// once the earlier query has left.
+TEST_F(QueryQueue, AContractWithOneRateIsAskedForTheOtherAgainOnceTheQueryLeft) {
+  InstrumentRateInfo margin;
+  margin.strCode = "rb2505";
+  trade.PushMargin(margin);
+  trade.EnsureRates("rb2505");
+  EXPECT_EQ(Waiting(), (std::vector<std::pair<int, std::string>>{{11, "rb2505"}}));
+  trade.HandleQryCommand();
+  now = 1200;
+  trade.HandleQryCommand();
+  ASSERT_TRUE(Waiting().empty());
+  trade.EnsureRates("rb2505");
+  EXPECT_EQ(Waiting(), (std::vector<std::pair<int, std::string>>{{11, "rb2505"}}));
+}
+
 TEST_F(QueryQueue, ProductRatesAreCopiedToTheContractOnFirstLookup) {
   EXPECT_EQ(trade.GetCommisionRate("rb2505").strCode, "");
   EXPECT_FALSE(trade.HasCommisionRate("rb2505"));
