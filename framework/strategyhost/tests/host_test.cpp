@@ -1,12 +1,28 @@
 // The store of loaded modules: creation and release, description blocks and
 // parameters, probes, binding and the live update.
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "host_fixture.h"
 #include "marketdata/dataclass.h"
 
 namespace {
+
+// Orders of the live runs, held while g_holdOrders is set (until g_letGo),
+// and the most that were in the call at once.
+std::atomic<int> g_inOrder{0}, g_mostInOrder{0};
+std::atomic<bool> g_holdOrders{false}, g_letGo{false};
+Bool HoldingOrder(const char*, SIGNAL_KIND, int, double, int) {
+  const int in = ++g_inOrder;
+  for (int most = g_mostInOrder.load(); in > most && !g_mostInOrder.compare_exchange_weak(most, in);) {
+  }
+  while (g_holdOrders && !g_letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  --g_inOrder;
+  return 1;
+}
 
 class StrategyHost : public HostFixture {
  protected:
@@ -340,6 +356,50 @@ TEST_F(StrategyHost, ClearingEmptiesTheBarsAndWhatTheFormulasComputed) {
   EXPECT_TRUE(Pm_ClearData(key, true, 0));
   EXPECT_TRUE(Kline_GetKLinePtr(store)->empty());
   EXPECT_FALSE(Pm_ClearData(Pm_NewOwnerKey(), true, 0));
+}
+
+// Two runs of one owner never go on at once, also when one of the threads ran
+// the owner before the host started again (its owners' run locks forgotten).
+TEST_F(StrategyHost, RunsOfOneOwnerTakeTurnsAlsoAcrossAStartOfTheHost) {
+  const std::string signal = Install("hostsignal", "system/formula/test/hostsignal.so");
+  Pm_SetTradeOrderFun(HoldingOrder);
+  g_inOrder = 0;
+  g_mostInOrder = 0;
+  g_holdOrders = false;
+  g_letGo = false;
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  int bars = 0;
+  const auto make = [&] {
+    ASSERT_EQ(Pm_CreateIndicator(key, signal, REAL_DATA, "", -1), 0);
+    Pm_SetHandleDataType(key, REAL_DATA);  // its orders go to the host
+    const std::string store = Pm_ModifyDataToPolicy(key, 0, 0, "rb2410", 60, NOW_PRICE, 5000);
+    Kline_AppendKbar(store, Bar("rb2410", 1.7e9 + 60 * bars, 3500));
+    ++bars;
+  };
+  // As a strategy worker runs its owner: beside runs of other owners.
+  const auto run = [&] { Pm_UpdatePolicyOfKey(key, Bar("rb2410", 1.7e9 + 60 * (bars - 1), 3500)); };
+  make();
+  // The thread that ran the owner once waits for its second run.
+  std::atomic<bool> ranOnce{false}, again{false};
+  std::thread early([&] {
+    run();
+    ranOnce = true;
+    while (!again) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    run();
+  });
+  while (!ranOnce) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(g_mostInOrder.load(), 1) << "the first run sent its order";
+  Pm_Init("main", nullptr);
+  make();
+  g_holdOrders = true;
+  std::thread holder(run);  // its run holds in its order
+  while (g_inOrder.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  again = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  g_letGo = true;
+  holder.join();
+  early.join();
+  EXPECT_EQ(g_mostInOrder.load(), 1) << "two runs of the owner went on at once";
 }
 
 }  // namespace
