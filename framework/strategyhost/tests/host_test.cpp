@@ -389,6 +389,8 @@ TEST_F(StrategyHost, RunsOfOneOwnerTakeTurnsAlsoAcrossAStartOfTheHost) {
   });
   while (!ranOnce) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(g_mostInOrder.load(), 1) << "the first run sent its order";
+  // The host ends and starts again.
+  Pm_Release();
   Pm_Init("main", nullptr);
   make();
   g_holdOrders = true;
