@@ -12,6 +12,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/fileio.h"
+
 namespace plat {
 namespace {
 
@@ -85,13 +87,8 @@ std::optional<std::string> SharedUserRuntimeDir() {
 }
 
 std::string IpcSocketPath(const std::string& folder, const std::string& name) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits
-  for (const unsigned char c : name) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
   char text[40];
-  std::snprintf(text, sizeof text, "/ipc-%016llx.sock", static_cast<unsigned long long>(hash));
+  std::snprintf(text, sizeof text, "/ipc-%016llx.sock", static_cast<unsigned long long>(NameHash(name)));
   return folder + text;
 }
 

@@ -94,6 +94,14 @@ TEST(FileIo, AFileWrittenInPiecesIsTheOldOneUntilCommitted) {
                           std::filesystem::directory_iterator()), 1) << "no temporary file left";
 }
 
+// The published FNV-1a vectors: names made from a hash stay those of every
+// earlier build.
+TEST(FileIo, NameHashIsTheSixtyFourBitFnv1a) {
+  EXPECT_EQ(plat::NameHash(""), 0xcbf29ce484222325ull);
+  EXPECT_EQ(plat::NameHash("a"), 0xaf63dc4c8601ec8cull);
+  EXPECT_EQ(plat::NameHash("foobar"), 0x85944171f73967e8ull);
+}
+
 TEST(FileIo, AppendsKeepTheirFileOpenYetFollowARemovedOrClosedFile) {
   suitetest::TempDir dir;
   const std::string log = dir.path() + "/a.log";

@@ -152,6 +152,10 @@ void ReportWriteFailure(const std::string& path, int error);
 // settings files or peers pass this before they become part of a path.
 bool IsPlainName(std::string_view name);
 
+// The 64-bit FNV-1a hash of `bytes`: a plain file name made of any text
+// (written as 16 hex digits) stays the same from build to build.
+std::uint64_t NameHash(std::string_view bytes);
+
 // Fault injection for tests of code that writes data: the next crash-safe
 // writes fail with an I/O error after `bytes` bytes have reached the temporary
 // file (-1 turns it off). Nothing else of the program calls it.

@@ -35,15 +35,6 @@ DayFileStamp StampOf(const struct stat& st) {
           static_cast<std::int64_t>(st.st_mtim.tv_nsec), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::uint64_t Fnv1a(const std::string& text) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 // All `bytes` at `offset` through `io` (pread or pwrite), as many calls as it takes.
 template <typename Buffer, typename Io>
 bool WholeAt(Io io, int fd, Buffer* at, std::size_t bytes, std::uint64_t offset) {
@@ -167,7 +158,7 @@ JoinedHistory::JoinedHistory(const std::vector<std::string>& paths, const std::v
   }
   m_folder = (fs::path(m_paths.front()).parent_path() / "joined").string();
   char name[32];
-  std::snprintf(name, sizeof name, "%016llx.bars", static_cast<unsigned long long>(Fnv1a(m_header)));
+  std::snprintf(name, sizeof name, "%016llx.bars", static_cast<unsigned long long>(plat::NameHash(m_header)));
   m_path = m_folder + "/" + name;
 }
 
