@@ -1718,16 +1718,6 @@ namespace {
 // The five files in the order of the list BacktestFiles gives.
 const char* const kFileNames[] = {"trades.csv", "paired.csv", "equity.csv", "report.html", "report.json"};
 
-// Makes the five files side by side, each handed piece by piece to
-// `put(file, piece)` (file: its index in kFileNames; one thread a file) and
-// ended with `done(file)` on that file's thread as soon as it is whole.
-// What needs no booked record starts beside the booking; the small pages
-// (one thread a page of a strategy) beside the files that need only the
-// booked records, which wait for them where they show them. `written` says
-// what trades.csv and paired.csv hold already; paired.csv's rows are taken
-// only when they are those of the output's first strategy's record booked
-// beside the run, else `restart(1)` is called and the file made whole.
-// Returns when every file is done.
 // The chart's and the probability analysis' sections, which need no booked
 // record, begun on threads of their own when the object is made; report.html
 // takes them through Sections() where it shows them.
@@ -1745,8 +1735,18 @@ class BegunSections {
   std::shared_future<std::string> m_chart, m_probability;
 };
 
-// `sections`: the chart's and the probability's (BegunSections), the rest is
-// made here.
+// Makes the five files side by side, each handed piece by piece to
+// `put(file, piece)` (file: its index in kFileNames; one thread a file) and
+// ended with `done(file)` on that file's thread as soon as it is whole.
+// What needs no booked record starts beside the booking; the small pages
+// (one thread a page of a strategy) beside the files that need only the
+// booked records, which wait for them where they show them. `written` says
+// what trades.csv and paired.csv hold already; paired.csv's rows are taken
+// only when they are those of the output's first strategy's record booked
+// beside the run, else `restart(1)` is called and the file made whole.
+// Returns when every file is done.
+// `sections`: the chart's and the probability's (BegunSections); the rest
+// is made here.
 void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts, const HtmlSections& sections,
                        const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
                        const EarlyBooking* early = nullptr, const WrittenRows& written = {},

@@ -153,8 +153,7 @@ void BookingStream::Book() {
       // Room for a fill every eight bars: the lists of a long run grow by
       // doubling otherwise, each time moving all they hold while the run
       // hands more (room never written costs nothing).
-      const std::size_t expectedFills = m_bars.size() / 8;
-      m_expectedClosed = expectedFills / 2;
+      const std::size_t expectedFills = ExpectedFills();
       m_fills.reserve(expectedFills);
       m_report.BeginRun(m_header, m_bars, m_contracts, m_booking, expectedFills);
       m_begun = true;
@@ -211,7 +210,7 @@ void BookingStream::WriteRows() {
     ReportTimeText times;
     for (const ClosedTrade& trade : *trades) AppendPairedCsvRow(text, m_rows.name, trade, times);
   });
-  m_closingWriter->Hand([this, trades, index = m_rows.pairedRows, expected = m_expectedClosed](std::string&) {
+  m_closingWriter->Hand([this, trades, index = m_rows.pairedRows, expected = ExpectedFills() / 2](std::string&) {
     // One text for the whole run: its room made once, for the closed trades
     // a run of these bars may be expected to have.
     if (index == 0) m_rows.closingList.reserve(std::max(expected, trades->size()) * kEntryRoom);

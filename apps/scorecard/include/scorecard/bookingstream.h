@@ -89,6 +89,9 @@ class BookingStream {
   // The rows of what was booked since the last call, handed to the streamed
   // files' writers. The booking thread.
   void WriteRows();
+  // The fills a run over m_bars may be expected to have: one every eight
+  // bars (a closed trade every two of them).
+  std::size_t ExpectedFills() const { return m_bars.size() / 8; }
   class RowWriter;
 
   const ReportHeader m_header;
@@ -111,7 +114,6 @@ class BookingStream {
   EvaluationReport m_report;
   std::vector<TradeType> m_fills;      // booked or about to be, commissions written
   std::span<const TickValue> m_bars;   // the bars booked over (set with the first fills)
-  std::size_t m_expectedClosed = 0;    // the closed trades expected of them (a fill every eight bars)
   bool m_begun = false;
   // The streamed files (StreamRows), the rows handed to their writers so
   // far, and the figure pass their trade rows read their closes from.
