@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/installdir.h"
@@ -36,4 +37,23 @@ TEST(TestEnvironment, AScopedVariableGivesBackWhatWasThere) {
     EXPECT_STREQ(std::getenv(kName), "one");
   }
   EXPECT_EQ(std::getenv(kName), nullptr);
+}
+
+// A built program placed in an installation on the same file system takes no
+// room (the tests lay out many installations at once); the placed file runs
+// as the built one does, and dropping the installation leaves the built one.
+TEST(TestEnvironment, ABuiltProgramIsPlacedAsALinkWhereTheFileSystemAllows) {
+  namespace fs = std::filesystem;
+  const suitetest::TempDir built;
+  const fs::path program = fs::path(built.path()) / "program";
+  {
+    std::ofstream(program) << "#!/bin/sh\n";
+  }
+  {
+    const suitetest::TempDir install;
+    suitetest::PlaceBuilt(program, fs::path(install.path()) / "program");
+    EXPECT_TRUE(fs::equivalent(program, fs::path(install.path()) / "program"));
+    EXPECT_EQ(fs::hard_link_count(program), 2u);
+  }
+  EXPECT_EQ(fs::hard_link_count(program), 1u);
 }

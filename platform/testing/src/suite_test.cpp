@@ -105,6 +105,12 @@ std::string BuiltSuiteDir() {
   return d && *d ? d : SUITE_BUILT_DIR;
 }
 
+void PlaceBuilt(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  std::filesystem::create_hard_link(from, to, ec);
+  if (ec) std::filesystem::copy_file(from, to);
+}
+
 std::string StoppedBuild::Leftovers() const {
   std::string said;
   if (!left.empty()) said += "processes of the build still running after the program ended: " + left + "; ";

@@ -22,8 +22,8 @@ class DedizirezProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path built = fs::path(DEDIZIREZ).parent_path();
-    fs::copy_file(DEDIZIREZ, dir.path() + "/dedizirez");
-    fs::copy_file(built / "thosttraderapi_se.so", dir.path() + "/thosttraderapi_se.so");
+    suitetest::PlaceBuilt(DEDIZIREZ, dir.path() + "/dedizirez");
+    suitetest::PlaceBuilt(built / "thosttraderapi_se.so", dir.path() + "/thosttraderapi_se.so");
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");

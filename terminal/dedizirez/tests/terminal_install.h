@@ -68,7 +68,7 @@ class TerminalInstall {
     install = root.path() + "/suite";
     fs::create_directories(install);
     for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so", "dialogkit.so"})
-      fs::copy_file(built / file, install / file);
+      suitetest::PlaceBuilt(built / file, install / file);
     for (const char* folder : {"config", "res", "resource"})
       fs::copy(built / folder, install / folder, fs::copy_options::recursive);
     // The formula catalogue and the standard modules the chart's indicators

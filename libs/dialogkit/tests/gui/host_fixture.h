@@ -27,9 +27,9 @@ struct Install {
   suitetest::TempInstallDir dir;
   Install() {
     const fs::path built = fs::path(DIALOGKIT_LIBRARY).parent_path();
-    fs::copy_file(DIALOGKIT_LIBRARY, dir / "dialogkit.so");
-    fs::copy_file(built / "thosttraderapi_se.so", dir / "thosttraderapi_se.so");
-    fs::copy_file(DIALOGHOST_PROGRAM, dir / "dialoghost");
+    suitetest::PlaceBuilt(DIALOGKIT_LIBRARY, dir / "dialogkit.so");
+    suitetest::PlaceBuilt(built / "thosttraderapi_se.so", dir / "thosttraderapi_se.so");
+    suitetest::PlaceBuilt(DIALOGHOST_PROGRAM, dir / "dialoghost");
   }
   std::string operator/(const std::string& relative) const { return dir / relative; }
 };

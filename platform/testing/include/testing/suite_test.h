@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -96,6 +97,13 @@ StoppedBuild StopWhileCompiling(const std::string& program, const std::vector<st
 // The installation folder laid out by the build (the environment variable
 // SUITE_DIR overrides it).
 std::string BuiltSuiteDir();
+
+// Puts a built program or library the test only runs or loads at `to`: a
+// hard link where both folders share a file system (the tests lay out many
+// installations at once; each copy of the terminal is a hundred megabytes),
+// else a copy. Never for a file the test writes to afterwards: a link shares
+// the built file.
+void PlaceBuilt(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Of the whole pages of [data, data + bytes): how many are in memory, and
 // their number ({0, 0} when the kernel cannot tell).
