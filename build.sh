@@ -4,7 +4,7 @@
 #   ./build.sh test             install, build, run the tests (ctest, in parallel)
 #   ./build.sh build            install what is missing, configure, build
 #   add --sanitize to build or test with ASan+UBSan (build-sanitize/);
-#   under CI (CI set) `test` runs both builds
+#   under CI (CI set) `test` runs both builds, one after the other, removing the first
 #   ./build.sh fuzz [NAME [SECONDS]]   a longer run of a fuzz target (default script_fuzz, 600 s)
 #   SUITE_JOBS=N limits the parallel compile and test jobs (default: all cores)
 # The build shows Ninja's progress and keeps the compiler's output in
@@ -146,7 +146,10 @@ case $cmd in
   test)
     run_tests "$@"
     if [[ -n ${CI:-} && $PRESET == default ]]; then
-      # CI also runs the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+      # CI also runs the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+      # on a disk that holds one build tree at a time (the compiler cache keeps the objects).
+      log "removing $BUILD_DIR before the sanitized build"
+      rm -rf "$BUILD_DIR"
       PRESET=sanitize
       BUILD_DIR=$ROOT/build-sanitize
       run_tests "$@"
