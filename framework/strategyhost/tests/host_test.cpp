@@ -380,11 +380,12 @@ TEST_F(StrategyHost, RunsOfOneOwnerTakeTurnsAlsoAcrossAStartOfTheHost) {
   const auto run = [&] { Pm_UpdatePolicyOfKey(key, Bar("rb2410", 1.7e9 + 60 * (bars - 1), 3500)); };
   make();
   // The thread that ran the owner once waits for its second run.
-  std::atomic<bool> ranOnce{false}, again{false};
+  std::atomic<bool> ranOnce{false}, again{false}, inSecond{false};
   std::thread early([&] {
     run();
     ranOnce = true;
     while (!again) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    inSecond = true;
     run();
   });
   while (!ranOnce) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -397,6 +398,8 @@ TEST_F(StrategyHost, RunsOfOneOwnerTakeTurnsAlsoAcrossAStartOfTheHost) {
   std::thread holder(run);  // its run holds in its order
   while (g_inOrder.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   again = true;
+  // The second run has begun: it has 100 ms to go past the held one.
+  while (!inSecond) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   g_letGo = true;
   holder.join();
