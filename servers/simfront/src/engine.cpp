@@ -798,7 +798,8 @@ Json::Value Engine::OrderRecord(const Order& o) const {
   r["OrderStatus"] = std::string(1, o.status);
   r["OrderSubmitStatus"] = std::string(1, o.submitStatus);
   r["VolumeTraded"] = o.traded;
-  r["VolumeTotal"] = o.status == '5' ? 0 : o.volume - o.traded;
+  // The lots not traded, also once cancelled (what a cancel took back).
+  r["VolumeTotal"] = o.volume - o.traded;
   r["TradingDay"] = m_tradingDay;
   r["InsertDate"] = o.insertDate;
   r["InsertTime"] = o.insertTime;

@@ -561,6 +561,7 @@ TEST(SimFront, CancelsAndPartialFills) {
   EXPECT_EQ(cancelled.OrderStatus, THOST_FTDC_OST_Canceled);
   EXPECT_EQ(std::string(cancelled.StatusMsg), Gbk("已撤单"));
   EXPECT_EQ(cancelled.VolumeTraded, 1);
+  EXPECT_EQ(cancelled.VolumeTotal, 1) << "the lot the cancel took back";
 
   CThostFtdcInputOrderActionField again{};
   simfronttest::Put(again.InvestorID, "u1");

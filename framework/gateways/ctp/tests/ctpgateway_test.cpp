@@ -256,6 +256,8 @@ TEST(CtpGateway, OrderStatesBecomeMessages) {
   ASSERT_TRUE(c.messages.WaitCount(MSG_CANCEL_ORDER_SUCCESS, 1, 301));
   EXPECT_EQ(Messages::Types(c.messages.Of(301)),
             (std::vector<int>{MSG_SUBMIT_SUCCESS, MSG_ENTRUST, MSG_CANCEL_ORDER_SUCCESS}));
+  // The lot left when cancelled: what a re-send after the cancel orders again.
+  EXPECT_EQ(c.messages.Of(301).back().surplusVolume, 1);
 
   // Refused by the front: the broker's text, the whole volume left.
   TradeCommand closeToday = Command(COMMAND_SHORT_SELL, "sc2506", "INE", 2, 521, 302);
