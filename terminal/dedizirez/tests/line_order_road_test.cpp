@@ -24,8 +24,14 @@ TEST(LineOrderRoad, ABuyLineDrawnOnTheChartBecomesAConditionOrderThatSimfrontFil
   std::filesystem::create_directories(road.root.path() + "/serverdata/md/override");
   ASSERT_TRUE(plat::WriteFileAtomic(road.root.path() + "/serverdata/md/override/get_server_current_time.json",
                                     "1740967200"));
-  // simfront's own market for matching: its ask lies below the replayed prices, so a buy crosses it.
+  // simfront's own market for matching until the replayed quotes reach it.
   road.front->Control(R"({"cmd":"quote","code":"rb2505","last":3500,"bid":3499,"ask":3501})");
+  // The buy rests at the line's price until simfront's ask comes down to it. On
+  // a slow machine the terminal sees the quotes late and the ask may have risen
+  // again when the order arrives: no cancel after the default 6 s (and no
+  // re-send), so the one order waits for the replay to come back.
+  std::filesystem::create_directories(road.install / "user/demo");
+  ASSERT_TRUE(plat::WriteFileAtomic(road.install / "user/demo/policyControlSetting.json", R"({"nCancelTime":0})"));
   const std::string panel = road.root.path() + "/panel.png", drawn = road.root.path() + "/drawn.png",
                     filled = road.root.path() + "/filled.png";
   const plat::ProgramRun run = road.Run("lineorder", road.LoginSteps() +
@@ -45,6 +51,7 @@ TEST(LineOrderRoad, ABuyLineDrawnOnTheChartBecomesAConditionOrderThatSimfrontFil
                                         // back through it.
                                         "wait-log 单向限价开平条件触发 180000\n"
                                         "wait-log MSG_QRY_CODE_POSITION_INFO 60000\n"
+                                        "wait-log 消息=MSG_TRADER 300000\n"
                                         "tab noteRightTabs 持仓明细\n"
                                         "wait-text noteRightList rb2505 30000\n"
                                         "screenshot " + filled + " CDedizirezDlg\n"
