@@ -11,7 +11,8 @@
 // window alone over the whole input as a C indicator library computes it
 // (`x_of_kernel`; `same_last` 1 when the function's last value is the
 // kernel's, bit for bit), and the store's steps alone (`append_ns_per_bar`:
-// the copies, or the steps over the shared history).
+// the copies, or the steps over the shared history). `CallFloor` is the
+// floor of every row: the same pass and call with no work in the function.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -166,6 +167,23 @@ struct PlainXAverage {
   }
 };
 
+// The floor of every row: a function object whose call does no work of its
+// own (it returns the value handed to it), called as the others are. Its row
+// sets it beside the sum's kernel: what the host's pass and call cost a bar
+// before any window is kept (`same_last` is 0 there by design).
+class CallFloor : public FunTemplate {
+ public:
+  void SetFormulaName() override { m_fomulaName = m_fomulaChName = "CallFloor"; }
+  void InitVar() override {}
+  void USE_MAP {}
+  void ClearFormulaData() override {}
+  Numeric Calculate(Numeric Price1, Numeric) { return Price1; }
+};
+struct PlainCopy {
+  void Reserve(size_t) {}
+  double Step(double x, size_t) { return x; }
+};
+
 // The bar records of the walk, made once: a host appends a copy of a bar it
 // read from the history (a runner's block of the store's bars), never a
 // record it builds afresh for the append (a zeroed 120-byte record on the
@@ -298,6 +316,9 @@ void BM_Lowest(benchmark::State& s) {
 void BM_LowestFC(benchmark::State& s) {
   RunBars<LowestFC, PlainExtreme<false>>(s, [](LowestFC& f, double x) { return f.Calculate(x, kLength); }, ExtremeKernel<false>);
 }
+void BM_CallFloor(benchmark::State& s) {
+  RunBars<CallFloor, PlainCopy>(s, [](CallFloor& f, double x) { return f.Calculate(x, kLength); }, SumKernel);
+}
 void BM_XAverage(benchmark::State& s) {
   RunBars<XAverage, PlainXAverage>(s, [](XAverage& f, double x) { return f.Calculate(x, kLength); }, XAverageKernel);
 }
@@ -314,4 +335,5 @@ BENCHMARK(BM_HighestFC)->BARS;
 BENCHMARK(BM_Lowest)->BARS;
 BENCHMARK(BM_LowestFC)->BARS;
 BENCHMARK(BM_XAverage)->BARS;
+BENCHMARK(BM_CallFloor)->BARS;
 
