@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "function_fixture.h"
 
@@ -350,6 +352,57 @@ TEST(Sums, TheKeptSumTakesOverExactlyOnceTheLastInexactValueLeaves) {
     }
   }
   EXPECT_TRUE(keptDiffers);
+}
+
+// Sums whose values are the bars' closes read them where the bars keep them,
+// but they sum what they were handed: a value that is not its bar's close,
+// and a close the host changed after the call without another pass, stay
+// in the window as they were handed until they leave it. Whole closes, so
+// that the kept sum serves; Summation and Average, in passes of the formula
+// and on their own, against the newest-first sum of the handed values.
+TEST(Sums, AWindowOverTheClosesKeepsWhatWasHanded) {
+  struct Row {
+    const char* name;
+    int handedOther;  // the bar whose value is its close plus 1 (-1: none)
+    int changedAfter;  // the bar whose close becomes 2 more after its call (-1: none)
+    double length;
+  };
+  const Row rows[] = {
+      {"a value not its bar's close", 12, -1, 5},
+      {"a close changed after the call", -1, 20, 5},
+      {"both, in a window of one", 12, 20, 1},
+      {"both, in a long window", 12, 20, 16},
+  };
+  for (const bool passes : {true, false}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (passes ? " in the formula's passes" : " called on its own"));
+      Host<Summation> sum(passes);
+      Host<Average> avg(passes);
+      std::vector<double> handed;
+      double close = 3000;
+      for (int bar = 0; bar < 48; ++bar) {
+        close += (bar * 7 % 5 - 2) * 0.5;
+        sum.NewBar(close);
+        avg.NewBar(close);
+        const double v = bar == row.handedOther ? close + 1 : close;
+        handed.push_back(v);
+        const double gotSum = sum.Run([&] { return sum.fn.Calculate(v, row.length); });
+        const double gotAvg = avg.Run([&] { return avg.fn.Calculate(v, row.length); });
+        if (bar == row.changedAfter) {
+          sum.data->KBarData.MutableBack().close = close + 2;
+          avg.data->KBarData.MutableBack().close = close + 2;
+        }
+        const auto window = static_cast<size_t>(row.length);
+        double want = kNaN;
+        if (handed.size() >= window) {
+          want = 0.0;
+          for (size_t k = 1; k <= window; ++k) want += handed[handed.size() - k];
+        }
+        EXPECT_EQ(std::bit_cast<uint64_t>(gotSum), std::bit_cast<uint64_t>(want)) << "bar " << bar;
+        EXPECT_EQ(std::bit_cast<uint64_t>(gotAvg), std::bit_cast<uint64_t>(want / row.length)) << "bar " << bar;
+      }
+    }
+  }
 }
 
 }  // namespace

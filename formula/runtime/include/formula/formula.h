@@ -557,8 +557,40 @@ class SeriesInput {
   // (series_input.cpp: compiled once in the run-time library, not in each
   // module.)
   [[gnu::noinline]] bool ShareGeneral(Numeric value, bool update, size_t barCount, const FormulaDataFunClass* bars);
+  [[gnu::always_inline]] bool ReadsBarsInPlace(const FormulaPass& pass) const {
+    const char* const begin =
+        m_price != kClose || pass.closeReadable ? reinterpret_cast<const char*>(pass.barData) : nullptr;
+    return m_series == nullptr && m_begin != nullptr && begin == m_begin;
+  }
 
  public:
+  // The steady calls of an input that reads a price of the bars in place,
+  // checked before anything changes, as ShareInline checks them: the bars
+  // stayed where they were and the pass opens one bar more, the latest
+  // call's value still its bar's (StepsOnBars; StepOnBars then takes the new
+  // value), or it is another pass of the same bar (RepassesOnBars; then
+  // RepassOnBars). A set m_begin means a shared input that holds values,
+  // read in place.
+  [[gnu::always_inline]] bool StepsOnBars(const FormulaPass& pass) const {
+    return pass.update && ReadsBarsInPlace(pass) && pass.barCount == m_sourceSize + 1 &&
+           SameBits(Load(m_newest), m_last);
+  }
+  [[gnu::always_inline]] void StepOnBars(Numeric value) {
+    ++m_len;
+    ++m_sourceSize;
+    m_last = value;
+    m_newest += sizeof(TickValue);
+  }
+  [[gnu::always_inline]] bool RepassesOnBars(const FormulaPass& pass) const {
+    return !pass.update && ReadsBarsInPlace(pass) && pass.barCount == m_sourceSize;
+  }
+  void RepassOnBars(Numeric value) { m_last = value; }
+  // The value `k` (>= 1) calls back of an input that reads the bars'
+  // prices in place (as At reads it).
+  [[gnu::always_inline]] Numeric OnBars(size_t k) const {
+    return Load(m_newest - static_cast<std::ptrdiff_t>(k * sizeof(TickValue)));
+  }
+
   // The copy of its own, made from what is shared so far.
   NumericSeries& Own(const FormulaDataFunClass* bars) {
     if (!m_copying) Materialize(bars, SourceSize(bars));

@@ -94,6 +94,15 @@ bool Summation::WholeSumGeneral(const SeriesInput& input, size_t stored, double&
   return true;
 }
 
+Numeric Average::CalculateGeneral(Numeric Price1, Numeric Length) {
+  AvgValue = 0;  // InitVar
+  if (Price.Copying()) return CalculateFromCopy(Price1, Length);
+  StoreInputInline(Price, Price1);
+  if (Price.Copying()) return CalculateCopying(Length);
+  AvgValue = summation.SumShared(Price, Length) / Length;
+  return AvgValue;
+}
+
 Numeric Average::CalculateFromCopy(Numeric Price1, Numeric Length) {
   if (Price.size() == 0) formula_fn::FollowClosesOfFirstValue(Price, Price1, Pass());
   StoreInputInline(Price, Price1);

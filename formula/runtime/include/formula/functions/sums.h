@@ -26,12 +26,42 @@ class Summation : public FunTemplate {
   // Inline: the steady case of an object no owner hands its input, whose
   // values are read where they are (the bars' prices).
   [[gnu::always_inline]] Numeric Calculate(Numeric Price1, Numeric Length) {
-    if (OwnerInput() != nullptr || ReadsOwnerSeries() || m_input.Copying()) [[unlikely]]
-      return CalculateGeneral(Price1, Length);
-    Summation::InitVar();
-    StoreInputInline(m_input, Price1);
-    if (!m_input.Copying()) [[likely]] return SumShared(m_input, Length);
-    return SumOfCopy(nullptr, Length);  // the value went into a copy of its own
+    double sum;
+    if (OwnerInput() == nullptr && !ReadsOwnerSeries() && StepKeptSum(m_input, *m_pass.read, Price1, Length, sum))
+        [[likely]]
+      return sum;
+    return CalculateGeneral(Price1, Length);
+  }
+
+  // The steady calls over an input `input` that reads the bars' prices in
+  // place, every check made before anything changes: a pass of the formula
+  // that opens a new bar with the input one bar longer, or another pass of
+  // the same bar (SeriesInput::StepsOnBars, RepassesOnBars), the same
+  // Length, and the kept sum of the latest call known with a whole newest
+  // value. Then the value is stored, the kept sum moves on a bar (or stays)
+  // and the sum goes into `sum` (SumValue and `i` as SumShared leaves them);
+  // otherwise nothing is changed and it gives false. Average's input is
+  // stepped here as well.
+  [[gnu::always_inline]] bool StepKeptSum(SeriesInput& input, const FormulaPass& pass, Numeric value,
+                                          Numeric Length, double& sum) {
+    if (!pass.open || formula_fn::Bits(Length) != m_lengthBits || !m_tailKnown ||
+        input.Generation() != m_wholeGeneration || !IsWhole(value))
+      return false;
+    if (input.StepsOnBars(pass)) [[likely]] {
+      const double oneBack = input.SharedLatest();  // the latest call's, still its bar's
+      if (input.SharedSize() != m_wholeSize || std::bit_cast<uint64_t>(oneBack) != m_wholeNewestBits) return false;
+      input.StepOnBars(value);
+      sum = MoveKeptSum(oneBack, [&] { return input.OnBars(m_wantedCount); }, input.SharedSize(), value);
+    } else if (input.RepassesOnBars(pass) && input.SharedSize() == m_wholeSize) {
+      input.RepassOnBars(value);
+      m_wholeNewestBits = std::bit_cast<uint64_t>(value);
+      sum = m_tail + value;
+    } else {
+      return false;
+    }
+    SumValue = sum;
+    i = m_wantedValue;
+    return true;
   }
 
   // Calculate for an owner whose input `input` (the one handed to
@@ -120,10 +150,7 @@ class Summation : public FunTemplate {
         const FormulaDataFunClass* const bars = FirstData();
         const double oneBack = input.At(1, bars);
         if (std::bit_cast<uint64_t>(oneBack) == m_wholeNewestBits) [[likely]] {
-          if (m_tailCount != 0) m_tail = (m_tail + oneBack) - input.At(m_wantedCount, bars);
-          m_wholeSize = stored;
-          m_wholeNewestBits = std::bit_cast<uint64_t>(newest);
-          sum = m_tail + newest;
+          sum = MoveKeptSum(oneBack, [&] { return input.At(m_wantedCount, bars); }, stored, newest);
           return true;
         }
       } else if (stored == m_wholeSize) {
@@ -133,6 +160,16 @@ class Summation : public FunTemplate {
       }
     }
     return WholeSumGeneral(input, stored, sum);
+  }
+  // The kept sum of a full window moved on one bar: the value now one back
+  // (the latest call's newest) joins it, `leaving()` leaves it; `stored`
+  // values are held now, `newest` the newest. Gives the window's sum.
+  template <typename Leaving>
+  [[gnu::always_inline]] double MoveKeptSum(double oneBack, Leaving leaving, size_t stored, double newest) {
+    if (m_tailCount != 0) m_tail = (m_tail + oneBack) - leaving();
+    m_wholeSize = stored;
+    m_wholeNewestBits = std::bit_cast<uint64_t>(newest);
+    return m_tail + newest;
   }
   // WholeSum's every other call (sums.cpp: compiled once in the run-time
   // library): a value not such a number, a new count or generation, a window
@@ -166,16 +203,18 @@ class Average : public FunTemplate {
   void ClearFormulaData() override;
   // Inline: the input is shared in the steady case, and the sum adds it in place.
   [[gnu::always_inline]] Numeric Calculate(Numeric Price1, Numeric Length) {
-    AvgValue = 0;  // InitVar
-    if (Price.Copying()) [[unlikely]] return CalculateFromCopy(Price1, Length);
-    StoreInputInline(Price, Price1);
-    // The summation reads this object's input (ReadOwnerSeries).
-    if (Price.Copying()) [[unlikely]] return CalculateCopying(Length);
-    AvgValue = summation.SumShared(Price, Length) / Length;
-    return AvgValue;
+    double sum;
+    if (summation.StepKeptSum(Price, *m_pass.read, Price1, Length, sum)) [[likely]] {
+      AvgValue = sum / Length;
+      return AvgValue;
+    }
+    return CalculateGeneral(Price1, Length);
   }
 
  private:
+  // Calculate's every other case: the summation reads this object's input
+  // (ReadOwnerSeries), shared or copied.
+  [[gnu::noinline]] Numeric CalculateGeneral(Numeric Price1, Numeric Length);
   // Calculate for an input that keeps its own copy (or holds nothing yet
   // and may come to read the closes where the bars keep them).
   [[gnu::noinline]] Numeric CalculateFromCopy(Numeric Price1, Numeric Length);
