@@ -23,8 +23,9 @@ class Summation : public FunTemplate {
   }
   void USE_MAP {}
   void ClearFormulaData() override;
-  // Inline: the steady case of an object no owner hands its input, whose
-  // values are read where they are (the bars' prices).
+  // Inline: the steady call of an object no owner hands its input, whose
+  // values are read where they are (the bars' prices, StepKeptSum); every
+  // other call goes to CalculateGeneral.
   [[gnu::always_inline]] Numeric Calculate(Numeric Price1, Numeric Length) {
     double sum;
     if (OwnerInput() == nullptr && !ReadsOwnerSeries() && StepKeptSum(m_input, *m_pass.read, Price1, Length, sum))
