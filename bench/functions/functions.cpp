@@ -316,6 +316,9 @@ void BM_Lowest(benchmark::State& s) {
 void BM_LowestFC(benchmark::State& s) {
   RunBars<LowestFC, PlainExtreme<false>>(s, [](LowestFC& f, double x) { return f.Calculate(x, kLength); }, ExtremeKernel<false>);
 }
+void BM_MA(benchmark::State& s) {
+  RunBars<MA, PlainAverage>(s, [](MA& f, double x) { return f.Calculate(x, kLength); }, AverageKernel);
+}
 void BM_CallFloor(benchmark::State& s) {
   RunBars<CallFloor, PlainCopy>(s, [](CallFloor& f, double x) { return f.Calculate(x, kLength); }, SumKernel);
 }
@@ -335,5 +338,6 @@ BENCHMARK(BM_HighestFC)->BARS;
 BENCHMARK(BM_Lowest)->BARS;
 BENCHMARK(BM_LowestFC)->BARS;
 BENCHMARK(BM_XAverage)->BARS;
+BENCHMARK(BM_MA)->BARS;
 BENCHMARK(BM_CallFloor)->BARS;
 

@@ -405,4 +405,90 @@ TEST(Sums, AWindowOverTheClosesKeepsWhatWasHanded) {
   }
 }
 
+// The running sums (SummationFC, and AverageFC and MA through theirs) against
+// the rule they follow, kept here as a plain model: on a new bar the sums
+// take a copy of the bar before's sum and the input its value; from the bar
+// Length (truncated) on, the sum is the one before plus the new value less
+// the one that left, each read with a NaN as 0 and an invalid value before
+// the first; before, the newest values are added afresh. Values with tenths,
+// so that the running sums are not exact and only the same additions in the
+// same order give the same bits; invalid values, lengths that change (one
+// back to a window longer than the values), further passes of a bar and a
+// bar without a call; in the formula's passes and on their own.
+TEST(Sums, RunningSumsFollowTheirRecurrenceBitForBit) {
+  struct Model {
+    std::vector<double> in, sums;
+    static double Right(const std::vector<double>& s, long k) {
+      if (k < 0 || static_cast<size_t>(k) >= s.size()) return kNaN;
+      const double v = s[s.size() - 1 - static_cast<size_t>(k)];
+      return std::isnan(v) ? 0 : v;
+    }
+    double Call(double value, double length, bool newBar, size_t bars) {
+      if (newBar && sums.size() < bars) sums.push_back(sums.empty() ? 0.0 : sums.back());
+      if (newBar && in.size() < bars) {
+        in.push_back(value);
+      } else if (!in.empty()) {
+        in.back() = value;
+      }
+      const long n = std::isnan(length) ? -1 : length <= -1 ? -1 : static_cast<long>(length);
+      const long b = static_cast<long>(bars) - 1;
+      double& now = sums.back();
+      if (b >= n) {
+        now = Right(sums, 1) + Right(in, 0) - Right(in, n);
+      } else {
+        now = 0.0;
+        for (long j = 0; j < n; ++j) {
+          if (static_cast<size_t>(j) >= in.size()) {
+            now = kNaN;
+            break;
+          }
+          now = Right(sums, 0) + Right(in, j);
+        }
+      }
+      return now;
+    }
+  };
+  // The last length reaches past the first value again (the bar without a
+  // call leaves the input a value short): invalid sums, then read as 0.
+  const auto lengthAt = [](int bar) {
+    return bar < 20 ? 5.0 : bar < 40 ? 3.0 : bar < 52 ? 8.7 : bar < 56 ? 1.0 : 58.0;
+  };
+  const auto valueAt = [](int bar) {
+    if (bar == 7 || bar == 30 || bar == 31) return kNaN;
+    return 3000 + (bar * 37 % 23) * 0.1 - (bar % 4) * 0.7;
+  };
+  for (const bool passes : {true, false}) {
+    SCOPED_TRACE(passes ? "in the formula's passes" : "called on its own");
+    Host<SummationFC> sum(passes);
+    Host<AverageFC> avg(passes);
+    Host<MA> ma(passes);
+    Model model;
+    const auto call = [&](double v, double length, bool newBar, int bar) {
+      const double want = model.Call(v, length, newBar, sum.data->KBarData.size());
+      const double gotSum = sum.Run([&] { return sum.fn.Calculate(v, length); });
+      const double gotAvg = avg.Run([&] { return avg.fn.Calculate(v, length); });
+      const double gotMa = ma.Run([&] { return ma.fn.Calculate(v, length); });
+      EXPECT_EQ(std::bit_cast<uint64_t>(gotSum), std::bit_cast<uint64_t>(want)) << "bar " << bar << ": " << gotSum;
+      EXPECT_EQ(std::bit_cast<uint64_t>(gotAvg), std::bit_cast<uint64_t>(want / length)) << "bar " << bar;
+      EXPECT_EQ(std::bit_cast<uint64_t>(gotMa), std::bit_cast<uint64_t>(want / length)) << "bar " << bar;
+    };
+    for (int bar = 0; bar < 64; ++bar) {
+      const double v = valueAt(bar);
+      sum.NewBar(v);
+      avg.NewBar(v);
+      ma.NewBar(v);
+      if (bar == 45) continue;  // no call on this bar
+      call(v, lengthAt(bar), true, bar);
+      if (bar % 9 == 4) {  // further passes of the bar, the last with its value
+        for (const double again : {v + 1.3, v}) {
+          sum.Update();
+          avg.Update();
+          ma.Update();
+          call(again, lengthAt(bar), false, bar);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

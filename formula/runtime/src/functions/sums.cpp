@@ -117,6 +117,12 @@ Numeric Average::CalculateCopying(Numeric Length) {
 }
 
 Numeric SummationFC::Calculate(Numeric Price1, Numeric Length) {
+  double sum;
+  if (!ReadsOwnerSeries() && StepRunning(Price, *m_pass.read, Price1, Length, sum)) [[likely]] return sum;
+  return CalculateGeneral(Price1, Length);
+}
+
+Numeric SummationFC::CalculateGeneral(Numeric Price1, Numeric Length) {
   InitVar();
   const NumericSeries& in = InputSeries(Price1, Price);
   const int n = Off(Length);
@@ -137,6 +143,15 @@ Numeric SummationFC::Calculate(Numeric Price1, Numeric Length) {
 }
 
 Numeric AverageFC::Calculate(Numeric Price1, Numeric Length) {
+  double sum;
+  if (summationfc.StepRunning(Price, *m_pass.read, Price1, Length, sum)) [[likely]] {
+    AvgValue = sum / Length;
+    return AvgValue;
+  }
+  return CalculateGeneral(Price1, Length);
+}
+
+Numeric AverageFC::CalculateGeneral(Numeric Price1, Numeric Length) {
   InitVar();
   SetNumToNS(Price1, Price);
   AvgValue = summationfc.Calculate(NsRight(Price, 0), Length) / Length;
@@ -152,6 +167,16 @@ Numeric EMA::Calculate(Numeric Price0, Numeric Length) {
 }
 
 Numeric MA::Calculate(Numeric Price0, Numeric Length) {
+  double sum;
+  if (summationfc1.StepRunning(Price, *m_pass.read, Price0, Length, sum)) [[likely]] {
+    summationfc1_ = sum;
+    AvgValue = sum / Length;
+    return AvgValue;
+  }
+  return CalculateGeneral(Price0, Length);
+}
+
+Numeric MA::CalculateGeneral(Numeric Price0, Numeric Length) {
   InitVar();
   SetNumToNS(Price0, Price);
   summationfc1_ = summationfc1.Calculate(NsRight(Price, 0), Length);

@@ -115,7 +115,12 @@ class MA : public FunTemplate {
   void FirstInitVar() {}
   void USE_MAP { SET_PTR(summationfc1); }
   void ClearFormulaData() override;
+  // The steady call as the running sum takes it (its input is this
+  // object's Price), else CalculateGeneral.
   Numeric Calculate(Numeric Price0, Numeric Length);
+
+ private:
+  [[gnu::noinline]] Numeric CalculateGeneral(Numeric Price0, Numeric Length);
 };
 
 // Recursive average with weight Weight of Length, started at the first value.

@@ -241,7 +241,49 @@ class SummationFC : public FunTemplate {
   }
   void USE_MAP {}
   void ClearFormulaData() override;
+  // The steady call (StepRunning) of an object no owner hands its input,
+  // else CalculateGeneral.
   Numeric Calculate(Numeric Price1, Numeric Length);
+
+  // The steady call over the input series `in` (this object's own, or the
+  // owner's that it reads, which the owner stores into), every check made
+  // before anything changes: a pass of the formula that opens a new bar,
+  // room in `in` and in SumValue for the bar's value without growing, a
+  // sum of the bar before, and a window (Length truncated) within the bars
+  // and within `in`. Then `value` goes into `in` as SetNumToNS stores it and
+  // the bar's sum (the one before plus the new value less the one that left
+  // the window, each read as NsRight reads it) into SumValue and `sum`;
+  // otherwise nothing is changed and it gives false. MA and AverageFC step
+  // their input here.
+  [[gnu::always_inline]] bool StepRunning(NumericSeries& in, const FormulaPass& pass, Numeric value, Numeric Length,
+                                          double& sum) {
+    if (!pass.open || !pass.update) return false;
+    const size_t stored = in.size();
+    const size_t sums = SumValue.size();
+    if (stored >= pass.barCount || stored == in.capacity() || sums == 0 || sums >= pass.barCount ||
+        sums == SumValue.capacity())
+      return false;
+    if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
+    const size_t n = m_window;
+    if (n > stored) return false;  // (so n < barCount: the bar is at least n bars in)
+    in.push_back(value);
+    sum = NaNAsZero(SumValue.back()) + NaNAsZero(value) - NaNAsZero(in[stored - n]);
+    SumValue.push_back(sum);  // the new bar's copy of the sum before, rewritten
+    return true;
+  }
+
+ private:
+  // Calculate's every other case (sums.cpp).
+  [[gnu::noinline]] Numeric CalculateGeneral(Numeric Price1, Numeric Length);
+  // Length truncated to a count of bars back (Off), of its bits; no window
+  // (the largest count) for a negative or invalid Length.
+  void TakeLength(Numeric Length) {
+    m_lengthBits = formula_fn::Bits(Length);
+    const int n = formula_fn::Off(Length);
+    m_window = n < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(n);
+  }
+  uint64_t m_lengthBits = 0;  // those of 0.0 at first, a window of 0
+  size_t m_window = 0;
 };
 
 // Running mean of the last Length values.
@@ -260,5 +302,10 @@ class AverageFC : public FunTemplate {
   void InitVar() override { AvgValue = 0; }
   void USE_MAP { SET_PTR(summationfc); }
   void ClearFormulaData() override;
+  // The steady call as the running sum takes it (its input is this
+  // object's Price), else CalculateGeneral.
   Numeric Calculate(Numeric Price1, Numeric Length);
+
+ private:
+  [[gnu::noinline]] Numeric CalculateGeneral(Numeric Price1, Numeric Length);
 };
