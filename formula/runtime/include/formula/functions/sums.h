@@ -253,8 +253,8 @@ class SummationFC : public FunTemplate {
   // and within `in`. Then `value` goes into `in` as SetNumToNS stores it and
   // the bar's sum (the one before plus the new value less the one that left
   // the window, each read as NsRight reads it) into SumValue and `sum`;
-  // otherwise nothing is changed and it gives false. MA and AverageFC step
-  // their input here.
+  // otherwise nothing is changed (but the window worked out for a new
+  // Length) and it gives false. MA and AverageFC step their input here.
   [[gnu::always_inline]] bool StepRunning(NumericSeries& in, const FormulaPass& pass, Numeric value, Numeric Length,
                                           double& sum) {
     if (!pass.open || !pass.update) return false;
