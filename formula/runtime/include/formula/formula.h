@@ -526,7 +526,7 @@ class SeriesInput {
         // A price read where the bars hold it (a close only from bars that
         // carry closes); the input holds no more values than the bars held
         // at the latest call, so one bar more leaves room.
-        begin = m_price != kClose || pass.closeReadable ? reinterpret_cast<const char*>(pass.barData) : nullptr;
+        begin = BarsBegin(pass);
         size = pass.barCount;
         room = true;
       }
@@ -557,10 +557,13 @@ class SeriesInput {
   // (series_input.cpp: compiled once in the run-time library, not in each
   // module.)
   [[gnu::noinline]] bool ShareGeneral(Numeric value, bool update, size_t barCount, const FormulaDataFunClass* bars);
+  // Where the bars' values of the followed price start in this pass (null
+  // for closes of bars that carry none).
+  [[gnu::always_inline]] const char* BarsBegin(const FormulaPass& pass) const {
+    return m_price != kClose || pass.closeReadable ? reinterpret_cast<const char*>(pass.barData) : nullptr;
+  }
   [[gnu::always_inline]] bool ReadsBarsInPlace(const FormulaPass& pass) const {
-    const char* const begin =
-        m_price != kClose || pass.closeReadable ? reinterpret_cast<const char*>(pass.barData) : nullptr;
-    return m_series == nullptr && m_begin != nullptr && begin == m_begin;
+    return m_series == nullptr && m_begin != nullptr && BarsBegin(pass) == m_begin;
   }
 
  public:
