@@ -1206,6 +1206,12 @@ Json::Value Engine::Control(const Json::Value& command) {
     if (m_orders.size() > before) reply["OrderSysID"] = m_orders.back()->sysId;
     return reply;
   }
+  if (cmd == "account") {
+    const Account* a = FindAccount(Member(command, "broker"), Member(command, "user"));
+    if (!a) return fail("unknown account");
+    reply["account"] = AccountRecord(*a);
+    return reply;
+  }
   if (cmd == "spFill" || cmd == "spTrades") return SpControl(cmd, command);
   if (cmd == "clock") {
     const std::string date = Member(command, "date"), time = Member(command, "time");

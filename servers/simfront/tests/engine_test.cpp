@@ -1,5 +1,5 @@
 // simfront's engine on a test clock, without sockets: the trading day it
-// announces and how long the login lock lasts.
+// announces, how long the login lock lasts and the control port's account.
 #include <gtest/gtest.h>
 #include <json/value.h>
 
@@ -161,6 +161,34 @@ TEST(SimFrontEngine, AfterTheLockTheCountStartsAfresh) {
   EXPECT_EQ(front.Login("x"), 75);
   front.now = start + seconds(60);
   EXPECT_EQ(front.Login("x"), 0);
+}
+
+TEST(SimFrontEngine, TheControlAccountIsWhatTheAccountQueryAnswers) {
+  simfront::Data data = OneAccount();
+  data.accounts[0].preBalance = 500000;
+  Front front(std::move(data), Local(2025, 5, 16, 9));
+  ASSERT_EQ(front.Login("x"), 0);
+  Json::Value query;
+  query["req"] = "ReqQryTradingAccount";
+  query["id"] = 2;
+  query["f"] = Json::Value(Json::objectValue);
+  ASSERT_TRUE(front.engine.Message(front.lastConn, query));
+  const Json::Value& answer = front.wire.sent.back().message;
+  ASSERT_EQ(answer["cb"].asString(), "OnRspQryTradingAccount");
+
+  Json::Value command;
+  command["cmd"] = "account";
+  command["broker"] = "9999";
+  command["user"] = "u1";
+  const Json::Value reply = front.engine.Control(command);
+  ASSERT_TRUE(reply["ok"].asBool()) << reply.toStyledString();
+  EXPECT_EQ(reply["account"], answer["f"]);
+  EXPECT_DOUBLE_EQ(reply["account"]["Available"].asDouble(), 500000);
+
+  command["user"] = "u9";
+  const Json::Value unknown = front.engine.Control(command);
+  EXPECT_FALSE(unknown["ok"].asBool());
+  EXPECT_EQ(unknown["error"].asString(), "unknown account");
 }
 
 }  // namespace
