@@ -71,7 +71,7 @@ struct PolicyControlConfig : JsonFileClass {
   std::string strRecentUser;
   std::string strEmailList;
   bool bSplitVol = true;
-  int nCancelTime = 6;             // seconds an order may wait before it is cancelled; 0 = never
+  int nCancelTime = 6;             // seconds a strategy's order may wait before it is cancelled; 0 = never
   bool bAfterCancelReSend = true;  // re-send an order the automatic cancel took back
   int nReSendNum = 4;              // re-sends of one order at most; 0 = none
   // Sets the defaults, registers the eight keys in this order and reads the
@@ -233,9 +233,13 @@ class CPolicyTradeClass {
   // Cancels one working order of the broker account by its order number
   // (nothing for a number that is not working).
   void CancelOrder(const std::string& reportNo);
-  // One pass of the automatic cancel: every working order older than
-  // `nCancelTime` seconds is cancelled once (0 switches it off); log line and
-  // user message. In the simulated environments the local matcher cancels.
+  // One pass of the automatic cancel: every working order of a strategy (its
+  // reference records a strategy id, GetOrderPolicyId != 0: the strategy's
+  // own orders, its line and condition orders and their re-sends) older
+  // than `nCancelTime` seconds is cancelled once (0 switches it off); log
+  // line and user message. An order placed by hand (strategy id 0) is never
+  // cancelled here: it rests until the trader cancels it. In the simulated
+  // environments the local matcher cancels.
   void AutoCancelEntrust();
   // A confirmed cancel: an order the automatic cancel took back is sent again
   // when the settings ask for it (never one cancelled by hand); the re-sent

@@ -87,6 +87,9 @@ void CPolicyTradeClass::AutoCancelEntrust() {
   for (const EntrustData& e : orders) {
     const std::int64_t waited = now - e.openDate;
     if (waited <= cancelTime) continue;
+    // An order placed by hand rests until the trader cancels it: only a
+    // strategy's orders are chased.
+    if (GetOrderPolicyId(e.orderRef) == 0) continue;
     {
       std::lock_guard lock(m_controlLock);
       if (!m_autoCancelled.try_emplace(e.orderRef, e.strReportNo).second) continue;

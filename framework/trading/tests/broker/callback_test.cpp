@@ -157,6 +157,7 @@ TEST_F(TradeCallback, CancelConfirmationAsksTheReSendStep) {
   ack.rspMsgType = MSG_ENTRUST;
   ack.strReportNo = "K1";
   ack.orderRef = Manager().NewOrderRef();
+  Manager().SetOrderPolicyId(ack.orderRef, 7);  // a strategy's order: the automatic cancel takes it
   ack.tradedVolume = ack.realTradeVolume = 0;
   ack.surplusVolume = 2;
   ack.tradeTime = wall;

@@ -5,8 +5,10 @@
 // market hours the last live quote is all the core knows) and that quote.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "broker_road.h"
@@ -14,6 +16,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/dataclass.h"
 #include "marketdata/instrumentconfig.h"
+#include "testing/simfront.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 #include "trading/fillupload.h"
@@ -75,6 +78,23 @@ inline void Rb2505Core(const std::string& user, const suitetest::TempInstallDir&
   trade.SetValuationSources([](const std::string&, std::map<std::string, QuoteRecord>&) { return false; },
                             [](const std::string&) { return quotefeed::EmptyQuote(); }, [] { return false; });
   DataClass_Instance().SetTick(quote);
+}
+
+// A simfront with account u1 of broker 9999 (password "x", 1,000,000, no
+// positions) whose rb2505 market is `quote`'s, in `front`, and the core's
+// broker login to it, complete.
+inline void Rb2505LogInAtFront(std::unique_ptr<suitetest::SimFront>& front, const QuoteRecord& quote) {
+  suitetest::SimFront::Options options;
+  options.files["accounts.json"] =
+      R"({"accounts":[{"broker":"9999","user":"u1","password":"x","preBalance":1000000}]})";
+  front = std::make_unique<suitetest::SimFront>(options);
+  char market[160];
+  std::snprintf(market, sizeof market, R"({"cmd":"quote","code":"rb2505","last":%.2f,"bid":%.2f,"ask":%.2f})",
+                quote.close, quote.bidPrice[0], quote.askPrice[0]);
+  front->Control(market);
+  Trade_StartRealTrade(FrontLogin(*front, "u1", "x"));
+  ASSERT_TRUE(suitetest::WaitUntil([] { return Trade_IsRealLogin(); }, std::chrono::seconds(30)))
+      << "no complete login at " << front->front();
 }
 
 // Undoes Rb2505Core after a road at the broker account: the session closed,

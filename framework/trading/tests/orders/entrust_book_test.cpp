@@ -1,14 +1,18 @@
-// Working orders: the automatic cancel of orders that waited too long and the
-// re-send of the orders it took back.
+// Working orders: the automatic cancel of a strategy's orders that waited too
+// long (an order placed by hand rests) and the re-send of the orders it took
+// back.
 #include <set>
 
 #include "foundation/messagelog.h"
+#include "trading/condition.h"
 #include "trading/tradesim.h"
 #include "trading_fixture.h"
 
 namespace {
 
 constexpr std::int64_t kT0 = 1717380000;
+// The strategy the orders of these tests belong to, unless a test says otherwise.
+constexpr std::int32_t kStrategy = 5;
 
 class EntrustBook : public OrderTest {
  protected:
@@ -29,6 +33,12 @@ class EntrustBook : public OrderTest {
     c.bAfterCancelReSend = reSend;
     c.nReSendNum = reSendNum;
     Manager().SavePolicyControlSetting(c);
+  }
+  // A new order reference of strategy kStrategy.
+  static std::int32_t StrategyRef() {
+    const std::int32_t ref = Manager().NewOrderRef();
+    Manager().SetOrderPolicyId(ref, kStrategy);
+    return ref;
   }
   // A working order acknowledged at `at`: `surplus` of `ordered` lots still working.
   static TradeRspMsg Working(const std::string& no, std::int32_t ref, int direction, int ordered, int surplus,
@@ -54,6 +64,22 @@ class EntrustBook : public OrderTest {
     Manager().GetEntrustClass().HandleEntrustData(r);
     return Manager().ReSendAfterCancel(r);
   }
+  // In the local simulated account of 1,000,000: a buy of 2 at 3400 filed
+  // at kT0 by strategy `policyId` (0: by hand), waiting in the local matcher.
+  static TradeVar LocalOrder(std::int32_t policyId) {
+    tradeEnv = ENV_REAL_SIM;
+    Trade_InstallLocalMatcher();
+    Trade_GetTradeSim().Reset(1000000);
+    TradeVar tv;
+    tv.strCode = "rb2505";
+    tv.tradeDirection = 3;
+    tv.vol = 2;
+    tv.price = 3400;
+    tv.policyId = policyId;
+    tv.dQuoteTime = static_cast<double>(kT0);
+    EXPECT_TRUE(Trade_GetTradeSim().SimEntrust(tv));
+    return tv;
+  }
   std::vector<TradeCommand> Cancels() const {
     std::vector<TradeCommand> out;
     for (const SentCommand& s : sent)
@@ -72,7 +98,7 @@ class EntrustBook : public OrderTest {
 }  // namespace
 
 TEST_F(EntrustBook, AnOrderIsCancelledOnceByTheFirstPassAfterTheWait) {
-  const std::int32_t ref = Manager().NewOrderRef();
+  const std::int32_t ref = StrategyRef();
   Working("A1", ref, 3, 2, 2, kT0);
   wall = kT0 + 10;
   Manager().AutoCancelEntrust();
@@ -92,14 +118,14 @@ TEST_F(EntrustBook, AnOrderIsCancelledOnceByTheFirstPassAfterTheWait) {
   EXPECT_EQ(Manager().GetAutoCancelled().count(ref), 1u);
 
   Settings(0, true, 2);
-  Working("A2", Manager().NewOrderRef(), 3, 1, 1, kT0);
+  Working("A2", StrategyRef(), 3, 1, 1, kT0);
   wall = kT0 + 100000;
   Manager().AutoCancelEntrust();
   EXPECT_EQ(Cancels().size(), 1u) << "0 never cancels";
 }
 
 TEST_F(EntrustBook, ReSentTwiceThenTheLimitEndsTheChain) {
-  std::int32_t ref = Manager().NewOrderRef();
+  std::int32_t ref = StrategyRef();
   TradeRspMsg order = Working("A0", ref, 3, 5, 3, kT0);
   std::set<std::int32_t> refs = {ref};
   for (int round = 0; round < 3; ++round) {
@@ -165,7 +191,7 @@ TEST_F(EntrustBook, AReversalIsReSentAsTheStoredRequest) {
 }
 
 TEST_F(EntrustBook, AReSendPassesTheRiskGate) {
-  const TradeRspMsg order = Working("K1", Manager().NewOrderRef(), 3, 2, 2, kT0);
+  const TradeRspMsg order = Working("K1", StrategyRef(), 3, 2, 2, kT0);
   wall = kT0 + 11;
   Manager().AutoCancelEntrust();
   Trade_SetCanTrade(false);
@@ -174,7 +200,7 @@ TEST_F(EntrustBook, AReSendPassesTheRiskGate) {
 }
 
 TEST_F(EntrustBook, WithoutAQuoteNothingIsReSent) {
-  const TradeRspMsg order = Working("N1", Manager().NewOrderRef(), 3, 2, 2, kT0);
+  const TradeRspMsg order = Working("N1", StrategyRef(), 3, 2, 2, kT0);
   Quote("rb2505", 3500, 3499, 0);
   wall = kT0 + 11;
   Manager().AutoCancelEntrust();
@@ -184,17 +210,8 @@ TEST_F(EntrustBook, WithoutAQuoteNothingIsReSent) {
 }
 
 TEST_F(EntrustBook, TheLocalMatcherCancelsAndReSendsItsOwnOrders) {
-  tradeEnv = ENV_REAL_SIM;
-  Trade_InstallLocalMatcher();
   TradeSimClass& sim = Trade_GetTradeSim();
-  sim.Reset(1000000);
-  TradeVar tv;
-  tv.strCode = "rb2505";
-  tv.tradeDirection = 3;
-  tv.vol = 2;
-  tv.price = 3400;
-  tv.dQuoteTime = static_cast<double>(kT0);
-  ASSERT_TRUE(sim.SimEntrust(tv));
+  const TradeVar tv = LocalOrder(kStrategy);
   wall = kT0 + 11;
   Manager().AutoCancelEntrust();
   EXPECT_TRUE(Cancels().empty()) << "nothing goes to a broker";
@@ -205,5 +222,82 @@ TEST_F(EntrustBook, TheLocalMatcherCancelsAndReSendsItsOwnOrders) {
   EXPECT_EQ(waiting[0].vol, 2);
   EXPECT_NE(waiting[0].orderRef, tv.orderRef);
   EXPECT_NEAR(sim.GetFrozenMargin(), 2 * 3504 * 10 * 0.07, 1e-6) << "only the re-sent order's margin is frozen";
+  sim.Reset(0);
+}
+
+// Who placed the order decides: a strategy's orders (its own, its line and
+// condition orders, a playback's) are chased, an order placed by hand rests.
+TEST_F(EntrustBook, OnlyOrdersThatCarryAStrategyAreCancelledAutomatically) {
+  struct Case {
+    const char* what;
+    std::int32_t policyId;
+    bool condition;  // filed as a condition order, sent when it fired
+    bool cancelled;
+  };
+  const Case cases[] = {
+      {"an order placed by hand", 0, false, false},
+      {"a condition order placed by hand", 0, true, false},
+      {"a strategy's order", 7, false, true},
+      {"a strategy's condition order", 7, true, true},
+      {"a playback strategy's order", -1, false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TradeVar tv;
+    tv.strCode = "rb2505";
+    tv.tradeDirection = 3;
+    tv.vol = 1;
+    tv.price = 3400;
+    tv.policyId = c.policyId;
+    const std::size_t before = Orders().size();
+    if (c.condition) {
+      tv.conditionType = Oneway_Limit_Kaiping;
+      ASSERT_TRUE(Trade_GetConditions().SendConditionOrder(3400, tv));
+    } else {
+      ASSERT_EQ(Manager().TradeVarToCommand(tv), kOrderAccepted);
+    }
+    ASSERT_EQ(Orders().size(), before + 1);
+    const std::int32_t ref = Orders().back().orderRef;
+    const std::string no = "C" + std::to_string(++n);
+    Working(no, ref, 3, 1, 1, wall);
+    const std::size_t cancels = Cancels().size();
+    wall += 3600;  // far beyond the 10 s
+    Manager().AutoCancelEntrust();
+    EXPECT_EQ(Cancels().size(), cancels + (c.cancelled ? 1 : 0));
+    EXPECT_EQ(Manager().GetAutoCancelled().count(ref), c.cancelled ? 1u : 0u);
+    EXPECT_EQ(Log().find("委托单" + no + " orderRef=") != std::string::npos, c.cancelled);
+    EXPECT_TRUE(Manager().GetEntrustClass().HasEntrust(no)) << "working until the broker confirms a cancel";
+  }
+}
+
+TEST_F(EntrustBook, AHandOrderRestsThroughEveryPassWhileAStrategysIsChased) {
+  const std::int32_t hand = Manager().NewOrderRef();
+  Working("M1", hand, 3, 2, 2, kT0);
+  const TradeRspMsg strategyOrder = Working("S1", StrategyRef(), 3, 2, 2, kT0);
+  for (wall = kT0; wall <= kT0 + 3 * 10 + 1; ++wall) Manager().AutoCancelEntrust();
+  ASSERT_EQ(Cancels().size(), 1u);
+  EXPECT_EQ(Cancels()[0].strOrderSysID, "S1");
+  EXPECT_EQ(Log().find("委托单M1"), std::string::npos);
+  EXPECT_FALSE(Messaged("委托单M1"));
+  EXPECT_TRUE(Manager().GetEntrustClass().HasEntrust("M1"));
+  // The strategy's order is confirmed and re-sent; the hand order is untouched.
+  EXPECT_EQ(Confirm(strategyOrder), kOrderAccepted);
+  ASSERT_EQ(Orders().size(), 1u);
+  EXPECT_EQ(Manager().GetOrderPolicyId(Orders()[0].orderRef), kStrategy) << "the re-send stays the strategy's";
+  EXPECT_TRUE(Manager().GetEntrustClass().HasEntrust("M1"));
+  EXPECT_EQ(Manager().GetAutoCancelled().count(hand), 0u);
+}
+
+TEST_F(EntrustBook, TheLocalMatcherLeavesAHandOrderWorking) {
+  TradeSimClass& sim = Trade_GetTradeSim();
+  const TradeVar tv = LocalOrder(0);
+  wall = kT0 + 3600;
+  Manager().AutoCancelEntrust();
+  EXPECT_NE(sim.GetSimEntrust(tv.strMemo).rspMsgType, MSG_CANCEL_ORDER_SUCCESS);
+  const std::vector<TradeVar> waiting = sim.GetWaitingOrders("rb2505");
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].orderRef, tv.orderRef) << "the same order, not a re-send";
+  EXPECT_DOUBLE_EQ(waiting[0].price, 3400);
   sim.Reset(0);
 }

@@ -41,8 +41,9 @@ CPolicyPublicSetDlg::CPolicyPublicSetDlg(QWidget* parent, ResendCancelSettings s
   Text("重发次数", this, QRect(24, 100, 80, 24));
   m_resendCount = Number("edit9264", this, QRect(110, 100, 90, 24));
   Text("次", this, QRect(208, 100, 40, 24));
-  QLabel* note = Text("注意：以上设置对所有的下单操作（包括手动下单和策略下单）都会生效。设置值如果设置为0，该设置项将不会执行。",
+  QLabel* note = Text("注意：以上设置只对策略委托单生效，手动下单不会自动撤单和重发。设置值如果设置为0，该设置项将不会执行。",
                       this, QRect(24, 134, 372, 44));
+  note->setObjectName("policyControlNote");
   note->setWordWrap(true);
   note->setStyleSheet("color: rgb(255, 0, 0);");
 

@@ -1,11 +1,14 @@
-// CPolicyPublicSetDlg: "重发撤单设置", the order-control settings every
-// order follows: after how many seconds an unfilled order is cancelled, and
-// whether and how often a cancelled order is sent again. The values come
-// from and go to ResendCancelSettings; the dialog only shows them.
+// CPolicyPublicSetDlg: "重发撤单设置", the order-control settings a
+// strategy's orders follow: after how many seconds an unfilled order is
+// cancelled, and whether and how often a cancelled order is sent again (an
+// order placed by hand is never cancelled automatically; the red note under
+// the three settings says so). The values come from and go to
+// ResendCancelSettings; the dialog only shows them.
 //
 // Controls (object names for drive files): "edit9252" the cancel seconds,
 // "combo9267" " 重发"/" 不重发", "edit9264" the re-send count (both numbers
-// 0..10000), "button9266" 使用默认设置, "ok" 保存 (Enter too), "cancel" 取消.
+// 0..10000), "policyControlNote" the note, "button9266" 使用默认设置, "ok"
+// 保存 (Enter too), "cancel" 取消.
 // Escape does not close it. Window thread only.
 #pragma once
 

@@ -1,5 +1,6 @@
 // "重发撤单设置" offscreen, as a user works it: the trading object's values
-// shown, Escape ignored, 使用默认设置 shows and stores 6 / 重发 / 4 with its
+// shown with the note that only strategy orders are chased, Escape ignored,
+// 使用默认设置 shows and stores 6 / 重发 / 4 with its
 // message and the dialog stays, a changed cancel time saved with Enter.
 #include <gtest/gtest.h>
 
@@ -32,6 +33,9 @@ TEST(ResendCancelDialog, ShowsDefaultsAndSavesWithEnter) {
   auto* combo = dialog.findChild<QComboBox*>("combo9267");
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->currentText(), " 不重发");
+  auto* note = dialog.findChild<QLabel*>("policyControlNote");
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->text().contains(QStringLiteral("只对策略委托单生效，手动下单不会自动撤单"))) << note->text().toStdString();
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_TRUE(dialog.isVisible());
 
