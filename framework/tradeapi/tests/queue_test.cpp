@@ -121,3 +121,14 @@ TEST(TradeQueues, PutBackReturnsToTheHeadOfItsLaneUnlessCleared) {
   q.PutBack(item, ticket);  // taken before the clear: not put back
   EXPECT_EQ(q.Size(), 0u);
 }
+
+TEST(TradeQueues, PushUrgentUnlessGoesAheadOnlyWhenNoLaneHoldsTheSame) {
+  TwoLevelQueue<int> q;
+  const auto same = [](int a, int b) { return a == b; };
+  q.Push(7);
+  q.Push(6);
+  EXPECT_FALSE(q.PushUrgentUnless(6, same)) << "already waiting in the normal lane";
+  EXPECT_TRUE(q.PushUrgentUnless(5, same));
+  EXPECT_FALSE(q.PushUrgentUnless(5, same)) << "already waiting in the urgent lane";
+  EXPECT_EQ(q.Snapshot(), (std::deque<int>{5, 7, 6}));
+}

@@ -25,13 +25,12 @@ class TwoLevelQueue {
   // `same(queued, item)`; false when it was not added.
   template <class Same>
   bool PushUnless(T item, Same same) {
-    std::lock_guard guard(m_lock);
-    const auto match = [&](const T& queued) { return same(queued, item); };
-    if (std::any_of(m_urgent.begin(), m_urgent.end(), match) ||
-        std::any_of(m_normal.begin(), m_normal.end(), match))
-      return false;
-    m_normal.push_back(std::move(item));
-    return true;
+    return PushUnlessIn(m_normal, std::move(item), same);
+  }
+  // The same into the urgent lane.
+  template <class Same>
+  bool PushUrgentUnless(T item, Same same) {
+    return PushUnlessIn(m_urgent, std::move(item), same);
   }
   // The first urgent item, else the first normal one; false when both are empty.
   bool Pop(T& out) {
@@ -83,6 +82,17 @@ class TwoLevelQueue {
   }
 
  private:
+  template <class Same>
+  bool PushUnlessIn(std::deque<T>& lane, T item, Same same) {
+    std::lock_guard guard(m_lock);
+    const auto match = [&](const T& queued) { return same(queued, item); };
+    if (std::any_of(m_urgent.begin(), m_urgent.end(), match) ||
+        std::any_of(m_normal.begin(), m_normal.end(), match))
+      return false;
+    lane.push_back(std::move(item));
+    return true;
+  }
+
   mutable std::mutex m_lock;
   std::deque<T> m_normal;
   std::deque<T> m_urgent;

@@ -17,8 +17,9 @@
 //   7   the order joins the working orders (a close freezes its lots);
 //   9   a fill: booked at once, queued for the message thread, positions and
 //       working orders queried again; a close marks the money curve changed;
-//   11  a cancel: a close's lots released, the order removed, an automatic
-//       cancel re-sent; 12 a user message; 21, 38 exchange notices: the
+//       the account is asked again (TradeAccountSchedule::NoteChange);
+//   11  a cancel: a close's lots released, the order removed, the account
+//       asked again, an automatic cancel re-sent; 12 a user message; 21, 38 exchange notices: the
 //       text cleaned (Trade_CleanExchangeNotice), nothing when nothing is
 //       left, else "[交易所重要消息]:" + text (at most 499 bytes) for the user;
 //   22  TradeAccountInfo: the account, AddMoneyPoint with upload (which adds

@@ -37,6 +37,8 @@ class EntrustClass {
   int GetAllEntrusts(std::vector<EntrustData>& out) const;
   // True when the order number is among the working orders.
   bool HasEntrust(const std::string& reportNo) const;
+  // True when no order is working.
+  bool IsEmpty() const;
   // A cancel confirmation (11) or a fill (9) of a working order: the cancel,
   // and the fill that leaves nothing working, remove it.
   void HandleEntrustData(const TradeRspMsg& reply);

@@ -38,6 +38,7 @@
 
 #include "foundation/loopthread.h"
 #include "gateways/tradebase.h"
+#include "trading/accountschedule.h"
 #include "trading/entrust.h"
 #include "trading/moneycurve.h"
 #include "tradeapi/queue.h"
@@ -441,6 +442,15 @@ class CPolicyTradeClass {
   // The queries waiting, in the order they will leave.
   std::vector<TradeCommand> GetQryCommands() const;
   void SetSteadyClock(TradeSteadyClock clock);
+  // Queues the account query unless one waits already; `urgent` (a fill or
+  // a cancel changed the account) puts it ahead of the other queries.
+  void PushAccountQuery(bool urgent);
+  // When the message thread asks for the account (the gateway's call-back
+  // notes fills and cancels in it; a broker login resets it).
+  TradeAccountSchedule& AccountSchedule() { return m_accountSchedule; }
+  // True while the account holds a position (futures or options) or a
+  // working order: its margin and position profit move with the market.
+  bool HoldsPositionOrOrder() const;
 
  private:
   // Copies under the position lock.
@@ -555,6 +565,7 @@ class CPolicyTradeClass {
   TwoLevelQueue<TradeCommand> m_qryQueue;
   TradeSteadyClock m_clock;
   std::optional<std::int64_t> m_lastQrySent;
+  TradeAccountSchedule m_accountSchedule;
 };
 
 // The process-wide trading manager.

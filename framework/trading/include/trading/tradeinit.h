@@ -4,7 +4,9 @@
 // Threads: the command thread "Trade_CommandThread处理成交等" (every 50 ms,
 // the server-side jobs of a broker login), the message thread
 // "Trade_MsgThread处理成交等" (every 10 ms: one gateway fill, one broker query,
-// the account query every 2 s in session) and, for the life of the program,
+// the account query as TradeAccountSchedule says: after fills and cancels,
+// every 5 s while anything is open, every 2 s in session) and, for the life
+// of the program,
 // the login thread "Trade_LoginThread处理登陆等" that relogs the broker account
 // at two random times a day (08:41:01-08:49:29 and 20:41:01-20:49:29).
 // Threads are stopped with a bounded wait; a thread that does not end within
@@ -66,8 +68,13 @@ std::string Trade_GetLoginAccount();
 // relogged in arrives after the login, once.
 void Trade_ReLogin();
 
-// One pass of the message thread without its pause.
-void Trade_MsgThreadPass();
+// One pass of the message thread at `nowMs` of its steady clock
+// (milliseconds), without its pause: one queued fill booked, one waiting
+// query sent (the query queue keeps its own clock, SetSteadyClock), then, in
+// the broker account, the account query queued when the manager's
+// TradeAccountSchedule says so (after a fill or a cancel ahead of the other
+// queries). The message thread (tests drive it with their own clock).
+void Trade_MsgThreadPass(std::int64_t nowMs);
 // One pass of the command thread at `nowMs` of its steady clock
 // (milliseconds), without its pause: the risk-control line when it is due
 // (the first pass after a login reads it if the login asked, else only

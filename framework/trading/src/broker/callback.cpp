@@ -136,6 +136,7 @@ void Trade_CallBack(const TradeRspMsg& msg) {
       Trade_PushQryCommand(COMMAND_QRY_ORDER);
       // A close changes the closed profit: the next account adds a point.
       if (IsCloseDirection(msg.direction)) trade.Money().MarkChanged();
+      trade.AccountSchedule().NoteChange();
       RefreshLists();
       TradeRspMsg copy = msg;
       copy.pData = copy.pData2 = nullptr;
@@ -146,6 +147,7 @@ void Trade_CallBack(const TradeRspMsg& msg) {
       if (IsCloseDirection(msg.direction))
         trade.FreezeCloseVolume(msg.strCode, msg.direction, msg.isCloseToday, msg.orderVolume, msg.strReportNo);
       trade.GetEntrustClass().HandleEntrustData(msg);
+      trade.AccountSchedule().NoteChange();
       trade.ReSendAfterCancel(msg);
       RefreshLists();
       Trade_AddUserMessage("交易事件", 1, "%s合约撤单成功,委托单号=%s", msg.strCode.c_str(), msg.strReportNo.c_str());

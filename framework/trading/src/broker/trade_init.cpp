@@ -75,9 +75,6 @@ int NowHhmmss() {
   return tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
 }
 
-// The message thread's account timer (its own thread only).
-std::int64_t g_accountTimerMs = -1;
-
 // Set by a broker login: the command thread asks the business web server
 // for the user's risk settings (never on the login caller's thread).
 std::atomic<bool> g_controlLineDue{false};
@@ -110,7 +107,7 @@ bool CommandThreadBody(void*) {
 }
 
 bool MsgThreadBody(void*) {
-  Trade_MsgThreadPass();
+  Trade_MsgThreadPass(SteadyMs());
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return true;
 }
@@ -177,7 +174,7 @@ bool StartRealTrade(TradeLoginInfo login, bool keepOrderRefs) {
     Log_Default("Trade_StartRealTrade", "交易通道类型%d没有可用的交易通道", trade.GetTradeType());
   }
   Str_SecureClear(stored.strPassword);
-  g_accountTimerMs = -1;
+  trade.AccountSchedule().Reset();
   CommandThread().Start(CommandThreadBody, "Trade_CommandThread处理成交等");
   MsgThread().Start(MsgThreadBody, "Trade_MsgThread处理成交等");
   return true;
@@ -278,7 +275,7 @@ void Trade_CommandThreadPass(std::int64_t nowMs) {
   trade.Money().SendProfitLossToServer();
 }
 
-void Trade_MsgThreadPass() {
+void Trade_MsgThreadPass(std::int64_t nowMs) {
   CPolicyTradeClass& trade = Trade_GetPolicyTrade();
   TradeRspMsg fill;
   if (Trade_GetMsgQueue().Pop(fill) && fill.rspMsgType == MSG_TRADER) {
@@ -290,12 +287,10 @@ void Trade_MsgThreadPass() {
   }
   trade.HandleQryCommand();
   if (tradeEnv != ENV_REAL) return;
-  const std::int64_t now = SteadyMs();
-  if (g_accountTimerMs < 0) g_accountTimerMs = now;
-  if (now - g_accountTimerMs > 2000) {
-    if (Time_IsTradeTime() && trade.IsRealLoginDone()) Trade_PushQryCommand(COMMAND_QRY_ACCOUNT);
-    g_accountTimerMs = now;
-  }
+  const TradeAccountSchedule::Reason reason = trade.AccountSchedule().Pass(
+      nowMs, trade.IsRealLoginDone(), Time_IsTradeTime, [&trade] { return trade.HoldsPositionOrOrder(); });
+  if (reason != TradeAccountSchedule::Reason::kNone)
+    trade.PushAccountQuery(reason == TradeAccountSchedule::Reason::kChange);
 }
 
 bool TradeTimeOptClass::HandleTimeOpt(const std::vector<int>& times, const std::string& name,

@@ -62,6 +62,11 @@ bool EntrustClass::HasEntrust(const std::string& reportNo) const {
   return m_entrusts.count(reportNo) != 0;
 }
 
+bool EntrustClass::IsEmpty() const {
+  std::lock_guard lock(m_lock);
+  return m_entrusts.empty();
+}
+
 void EntrustClass::HandleEntrustData(const TradeRspMsg& reply) {
   if (reply.rspMsgType != MSG_CANCEL_ORDER_SUCCESS && reply.rspMsgType != MSG_TRADER) return;
   std::lock_guard lock(m_lock);
