@@ -253,7 +253,9 @@ void CTPTraderSpi::OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* p, 
   }
   if (!bIsLast) return;
   TradeRspMsg msg = NewMsg(MSG_QRY_CODE_POSITION_INFO);
-  msg.pData = &m_positions;
+  // A refused query is no answer: without a list the core keeps its book (an
+  // empty list says the account holds nothing).
+  if (!IsError(pRspInfo)) msg.pData = &m_positions;
   msg.strMsg = m_values.broker;
   Deliver(msg);
   EndQuery(COMMAND_QRY_POSITION);

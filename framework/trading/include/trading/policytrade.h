@@ -320,8 +320,9 @@ class CPolicyTradeClass {
   void CalLocalPositionData(const TradeRspMsg& fill, bool adjust);
   // The same with the contract's parameters the caller already holds.
   void CalLocalPositionData(const TradeRspMsg& fill, bool adjust, const InstrumentConfigInfo& info);
-  // Rebuilds the book from the broker's answer to a position query; false,
-  // book unchanged, for an answer without records. Also asks for missing
+  // Rebuilds the book from the broker's answer to a position query (an
+  // answer without records empties every line: the account holds nothing);
+  // always true. Also asks for missing
   // rates, subscribes the quotes of held contracts and releases those of
   // contracts no longer held, queues an order-line redraw (an empty request
   // on the order-line queue) and raises bRefreshTradeList and
@@ -578,7 +579,7 @@ void Trade_ReportUnsentClose(const char* fn, const std::string& code, int vol, i
 // (contracts no longer held keep their empty lines), then each record with
 // lots is added to the futures map (codes of up to 7 characters), the
 // combination map (longer, with "&") or the option map (longer, without).
-// False, maps unchanged, without records.
+// Without records every line stays reset. Always true.
 bool Ctp_Position_Data_To_PositionStatistics(const std::vector<CThostFtdcInvestorPositionField>& records,
                                              PositionMap& futures, PositionMap& combinations,
                                              PositionMap& options);
