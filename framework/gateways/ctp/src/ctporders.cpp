@@ -85,6 +85,8 @@ void FillOrderMsg(const CThostFtdcOrderField& order, TradeRspMsg& msg, TimeValue
   msg.orderRef = RefNumber(order.OrderRef);
   msg.direction = CalTradeDirection(order.Direction, order.CombOffsetFlag[0]);
   if (order.CombOffsetFlag[0] == '3') msg.isCloseToday = true;
+  msg.orderStatus = order.OrderStatus;
+  msg.orderSubmitStatus = order.OrderSubmitStatus;
 }
 
 // ---- Requests ------------------------------------------------------------------------

@@ -310,6 +310,8 @@ void CTPTraderSpi::OnRspQryOrder(CThostFtdcOrderField* p, CThostFtdcRspInfoField
     e.openDate = Time_ParseDateTime(e.strOpenTime);
     e.orderRef = std::atoi(Text(p->OrderRef).c_str());
     e.strStatusMsg = Text(p->ExchangeID);
+    e.orderStatus = p->OrderStatus;
+    e.orderSubmitStatus = p->OrderSubmitStatus;
     std::lock_guard lock(m_queryLock);
     // Still queueing at the exchange, partly traded or not: a working order.
     if (p->OrderStatus == THOST_FTDC_OST_NoTradeQueueing || p->OrderStatus == THOST_FTDC_OST_PartTradedQueueing)
