@@ -341,9 +341,13 @@ void CTPTraderSpi::OnRspQryTrade(CThostFtdcTradeField* p, CThostFtdcRspInfoField
     t.tradePrice = p->Price;
     t.orderVolume = t.tradedVolume = p->Volume;
     t.surplusVolume = 0;
+    t.realTradeVolume = p->Volume;
     t.strReportNo = Text(p->OrderSysID);
     t.strTradeNo = Text(p->TradeID);
     t.strTradeTime = Text(p->TradeTime);
+    t.tradeTime = ctpfields::DateTime(p->TradeDate, p->TradeTime);
+    t.strExchangeId = Text(p->ExchangeID);
+    t.orderRef = std::atoi(Text(p->OrderRef).c_str());
     // The night session belongs to the next trading day: it comes first.
     std::lock_guard lock(m_queryLock);
     (t.strTradeTime > "16:00:00" ? m_night_trades : m_day_trades).emplace(t.strTradeTime, t);

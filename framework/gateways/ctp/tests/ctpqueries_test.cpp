@@ -187,6 +187,10 @@ TEST(CtpQueries, TodaysTradesComeInTradingDayOrder) {
   // The night session first; 16:00:00 still belongs to the day session.
   EXPECT_EQ(times, (std::vector<std::string>{"21:05:00", "23:59:59", "09:10:00", "16:00:00"}));
   const TradeRspMsg& first = c.answers.trades.at(0);
+  EXPECT_EQ(first.tradeTime, Time_MakeLocal(2025, 5, 16, 21, 5, 0));  // its date and time
+  EXPECT_EQ(first.realTradeVolume, 1);
+  EXPECT_EQ(first.strExchangeId, "DCE");
+  EXPECT_EQ(first.orderRef, 3001);
   EXPECT_EQ(first.strCode, "m2509");
   EXPECT_EQ(first.direction, 3);
   EXPECT_EQ(first.strMsg, "投机");

@@ -215,17 +215,23 @@ class CPolicyTradeClass {
 
   // One fill, real (mode 2, the message thread) or simulated (other modes,
   // the local matcher): the working order, the reversal step, the fill
-  // record, and for an order of a strategy its model position (history
-  // playback: the default record -1) and the strategy's records.
+  // record (which joins the fill list), and for an order of a strategy its
+  // model position (history playback: the default record -1) and the
+  // strategy's records.
   void HandleTradeData(const TradeRspMsg& fill, int mode);
-  // The fill record of a fill with its commission and the order's memo; in
-  // the simulated environments (history playback, the local simulated
-  // account) it also joins the fill list. Queues the fill sound.
+  // The fill record of a fill with its commission and the order's memo.
+  // Queues the fill sound.
   TradeFillRecord MakeTradeFillRecord(const TradeRspMsg& fill);
+  // The trades of the broker's trade query (today's, oldest first) join the
+  // fill list, each once (TradeRecordClass::AddFill): their time from
+  // `tradeTime`, an order of other software with the memo
+  // "外部软件操作(量化版)". Any thread; no sound.
+  void ListBrokerTrades(const std::vector<TradeRspMsg>& trades);
   // The fill record of a broker fill; an order of this terminal (one with a
   // memo) is also posted to the user-data server, by the upload worker. A
   // fill of an order of other software is recorded with the memo
-  // "外部软件操作(量化版)" and not posted.
+  // kOtherSoftwareMemo and not posted.
+  static constexpr const char* kOtherSoftwareMemo = "外部软件操作(量化版)";
   TradeFillRecord SendToServer(const TradeRspMsg& fill, const std::string& company);
 
   // ---- Working orders: cancel, automatic cancel, re-send -----------------------
@@ -440,6 +446,9 @@ class CPolicyTradeClass {
   void SetSteadyClock(TradeSteadyClock clock);
 
  private:
+  // The fill record of a fill: contract name, labels, commission, the
+  // order's memo.
+  TradeFillRecord FillRecordOf(const TradeRspMsg& fill);
   // Copies under the position lock.
   PositionMap CopyFutures() const;
   void SubscribeHeldContracts(const PositionMap& book);
