@@ -182,4 +182,33 @@ EntrustData::EntrustData(const TradeRspMsg& reply)
       strOpenTime(OpenTimeText(reply.tradeTime)),
       openDate(reply.tradeTime),
       strStatusMsg(reply.strMsg),
-      orderRef(reply.orderRef) {}
+      orderRef(reply.orderRef),
+      orderStatus(reply.orderStatus),
+      orderSubmitStatus(reply.orderSubmitStatus) {}
+
+namespace {
+
+constexpr const char* kStateWords[] = {"全部成交", "部分成交", "部成部撤", "未成交", "未排队", "已撤单",
+                                       "错单",     "已提交",   "未触发",   "已触发", "未知"};
+
+}  // namespace
+
+std::string Trade_OrderStatusText(const EntrustData& order) {
+  switch (order.orderStatus) {
+    case '0': return "全部成交";
+    case '1': return "部分成交";  // partly traded, the rest still queueing
+    case '2': return "部成部撤";  // partly traded, the rest no longer queueing
+    case '3': return "未成交";    // queueing at the exchange
+    case '4': return "未排队";    // not traded and not queueing
+    case '5': return order.orderSubmitStatus == '4' ? "错单" : "已撤单";  // '4': refused at insert
+    case 'a': return "已提交";    // with the broker, not yet at the exchange
+    case 'b': return "未触发";
+    case 'c': return "已触发";
+    case 0: break;
+    default: return "未知";
+  }
+  for (const char* word : kStateWords)
+    if (order.strStatusMsg == word) return word;
+  if (order.tradedVolume > 0) return order.surplusVolume > 0 ? "部分成交" : "全部成交";
+  return "未成交";
+}

@@ -169,3 +169,49 @@ TEST(TradeRecords, FillRecordJsonKeys) {
   EXPECT_EQ(r.Keys().front(), "strQrxAccount");
   EXPECT_EQ(r.Keys().back(), "strTime");
 }
+
+// The 状态 of an order: words from the broker's status codes, carried from
+// the order message into the working order; without a code the gateway's
+// text when it is a state word, else what the lots say. The message field
+// (the broker id "9999" of an order state, "SHFE" of a query) never shows.
+TEST(TradeRecords, OrderStateInWordsFromTheStatusCodes) {
+  struct Case {
+    char status, submit;
+    const char* message;
+    int traded, left;
+    const char* words;
+  };
+  const Case cases[] = {
+      {'0', '3', "9999", 2, 0, "全部成交"},
+      {'1', '3', "9999", 1, 1, "部分成交"},
+      {'2', '3', "9999", 1, 0, "部成部撤"},
+      {'3', '3', "SHFE", 0, 2, "未成交"},
+      {'4', '3', "9999", 0, 2, "未排队"},
+      {'5', '1', "9999", 0, 0, "已撤单"},
+      {'5', '4', "9999", 0, 0, "错单"},
+      {'a', '0', "9999", 0, 2, "已提交"},
+      {'b', '0', "9999", 0, 2, "未触发"},
+      {'c', '0', "9999", 0, 2, "已触发"},
+      {'z', '0', "9999", 0, 2, "未知"},
+      // No code: a state word of the gateway stands, anything else is read from the lots.
+      {0, 0, "未成交", 0, 2, "未成交"},
+      {0, 0, "全部成交", 2, 0, "全部成交"},
+      {0, 0, "9999", 0, 2, "未成交"},
+      {0, 0, "SHFE", 1, 1, "部分成交"},
+      {0, 0, "", 2, 0, "全部成交"},
+  };
+  for (const Case& c : cases) {
+    TradeRspMsg reply;
+    reply.rspMsgType = MSG_ENTRUST;
+    reply.strMsg = c.message;
+    reply.orderStatus = c.status;
+    reply.orderSubmitStatus = c.submit;
+    reply.orderVolume = c.traded + c.left;
+    reply.tradedVolume = c.traded;
+    reply.surplusVolume = c.left;
+    const EntrustData order(reply);
+    EXPECT_EQ(order.orderStatus, c.status);
+    EXPECT_EQ(Trade_OrderStatusText(order), c.words)
+        << "status " << (c.status ? c.status : '-') << " submit " << (c.submit ? c.submit : '-') << " " << c.message;
+  }
+}

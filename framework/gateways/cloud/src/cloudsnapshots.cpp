@@ -290,7 +290,16 @@ void SimNewTrader::RspTodayTrade() {
 
 void SimNewTrader::RspAllPosition() {
   std::string answer;
-  Fetch(UrlPath() + "/allposition.json", answer);
+  if (!Fetch(UrlPath() + "/allposition.json", answer)) {
+    // No answer is not an account without positions: the core keeps its book.
+    Log_Default("SimNewTrader::RspAllPosition", "%s账户 allposition.json 取不到,持仓不变", UserName().c_str());
+    TradeRspMsg msg;
+    msg.strUserId = UserName();
+    msg.rspMsgType = MSG_QRY_CODE_POSITION_INFO;
+    msg.strMsg = Broker();
+    Deliver(msg);
+    return;
+  }
   std::vector<std::string> lines;
   Str_Split("\n", answer, lines);
   std::vector<CThostFtdcInvestorPositionField> read;

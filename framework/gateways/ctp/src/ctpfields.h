@@ -9,6 +9,7 @@
 
 #include "ctpapi/trader_fields.h"
 #include "foundation/text.h"
+#include "foundation/timeutil.h"
 #include "platform/fixedtext.h"
 
 namespace ctpfields {
@@ -31,6 +32,12 @@ void Wipe(char (&field)[N]) {
 template <std::size_t N>
 std::string Text(const char (&field)[N]) {
   return plat::FixedText(field);
+}
+
+// The time of a record's date ("YYYYMMDD") and time ("hh:mm:ss") fields.
+template <std::size_t N, std::size_t M>
+TimeValue DateTime(const char (&date)[N], const char (&time)[M]) {
+  return Time_ParseSpacedDateTime(Text(date) + Text(time));
 }
 
 // A result info that reports an error (none, or error id 0, is success).

@@ -29,10 +29,6 @@ std::string OrderKey(const std::string& exchange, const std::string& orderSysId,
   return exchange + "|" + orderSysId;
 }
 
-TimeValue CtpDateTime(const char* date, const char* time) {
-  return Time_ParseSpacedDateTime(std::string(date) + time);
-}
-
 // Direction and offset flag of an order of direction code 1-4; false for any other code.
 bool OrderSides(int direction, const std::string& exchange, bool closeToday, char& side, char& offset) {
   const char close = (exchange == "SHFE" || exchange == "INE") ? (closeToday ? '3' : '4') : '1';
@@ -71,7 +67,7 @@ int CalTradeDirection(char direction, char offsetFlag) {
 
 void FillOrderMsg(const CThostFtdcOrderField& order, TradeRspMsg& msg, TimeValue now) {
   msg.strReportNo = Text(order.OrderSysID);
-  msg.tradeTime = CtpDateTime(order.InsertDate, order.InsertTime);
+  msg.tradeTime = ctpfields::DateTime(order.InsertDate, order.InsertTime);
   // An insert time more than ten minutes ahead of the clock is not believed.
   const bool believable = msg.tradeTime > 0 && msg.tradeTime - now < 601;
   msg.strTradeTime = Time_TimeToString(believable ? msg.tradeTime : now, 0);
@@ -85,6 +81,8 @@ void FillOrderMsg(const CThostFtdcOrderField& order, TradeRspMsg& msg, TimeValue
   msg.orderRef = RefNumber(order.OrderRef);
   msg.direction = CalTradeDirection(order.Direction, order.CombOffsetFlag[0]);
   if (order.CombOffsetFlag[0] == '3') msg.isCloseToday = true;
+  msg.orderStatus = order.OrderStatus;
+  msg.orderSubmitStatus = order.OrderSubmitStatus;
 }
 
 // ---- Requests ------------------------------------------------------------------------
@@ -340,7 +338,7 @@ void CTPTraderSpi::OnRtnTrade(CThostFtdcTradeField* pTrade) {
   }
   msg.realTradeVolume = trade.Volume;
   msg.strTradeNo = tradeId;
-  msg.tradeTime = CtpDateTime(trade.TradeDate, trade.TradeTime);
+  msg.tradeTime = ctpfields::DateTime(trade.TradeDate, trade.TradeTime);
   msg.strTradeTime = Time_TimeToString(msg.tradeTime, 0);
 
   kept.delivered += trade.Volume;

@@ -253,7 +253,9 @@ void CTPTraderSpi::OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* p, 
   }
   if (!bIsLast) return;
   TradeRspMsg msg = NewMsg(MSG_QRY_CODE_POSITION_INFO);
-  msg.pData = &m_positions;
+  // A refused query is no answer: without a list the core keeps its book (an
+  // empty list says the account holds nothing).
+  if (!IsError(pRspInfo)) msg.pData = &m_positions;
   msg.strMsg = m_values.broker;
   Deliver(msg);
   EndQuery(COMMAND_QRY_POSITION);
@@ -308,6 +310,8 @@ void CTPTraderSpi::OnRspQryOrder(CThostFtdcOrderField* p, CThostFtdcRspInfoField
     e.openDate = Time_ParseDateTime(e.strOpenTime);
     e.orderRef = std::atoi(Text(p->OrderRef).c_str());
     e.strStatusMsg = Text(p->ExchangeID);
+    e.orderStatus = p->OrderStatus;
+    e.orderSubmitStatus = p->OrderSubmitStatus;
     std::lock_guard lock(m_queryLock);
     // Still queueing at the exchange, partly traded or not: a working order.
     if (p->OrderStatus == THOST_FTDC_OST_NoTradeQueueing || p->OrderStatus == THOST_FTDC_OST_PartTradedQueueing)
@@ -337,9 +341,13 @@ void CTPTraderSpi::OnRspQryTrade(CThostFtdcTradeField* p, CThostFtdcRspInfoField
     t.tradePrice = p->Price;
     t.orderVolume = t.tradedVolume = p->Volume;
     t.surplusVolume = 0;
+    t.realTradeVolume = p->Volume;
     t.strReportNo = Text(p->OrderSysID);
     t.strTradeNo = Text(p->TradeID);
     t.strTradeTime = Text(p->TradeTime);
+    t.tradeTime = ctpfields::DateTime(p->TradeDate, p->TradeTime);
+    t.strExchangeId = Text(p->ExchangeID);
+    t.orderRef = std::atoi(Text(p->OrderRef).c_str());
     // The night session belongs to the next trading day: it comes first.
     std::lock_guard lock(m_queryLock);
     (t.strTradeTime > "16:00:00" ? m_night_trades : m_day_trades).emplace(t.strTradeTime, t);

@@ -148,7 +148,8 @@ TEST(CtpQueries, OrdersListEveryOrderAndTheQueueingOnesApart) {
     int ref, direction, isCloseToday;
     double price;
     int orderVolume, traded, surplus;
-  } cases[] = {{2001, 3, 0, 3520, 2, 2, 0}, {2002, 4, 0, 3700, 1, 0, 1}, {2003, 4, 1, 3400, 1, 1, 0}};
+    char status;  // the order's state code
+  } cases[] = {{2001, 3, 0, 3520, 2, 2, 0, '0'}, {2002, 4, 0, 3700, 1, 0, 1, '3'}, {2003, 4, 1, 3400, 1, 1, 0, '0'}};
   for (const auto& want : cases) {
     const EntrustData& e = byRef.at(want.ref);
     EXPECT_EQ(e.strCode, "rb2505") << want.ref;
@@ -161,6 +162,8 @@ TEST(CtpQueries, OrdersListEveryOrderAndTheQueueingOnesApart) {
     EXPECT_EQ(e.strOpenTime, "2025-05-16 10:00:00") << want.ref;
     EXPECT_EQ(e.openDate, Time_MakeLocal(2025, 5, 16, 10, 0, 0)) << want.ref;
     EXPECT_EQ(e.strStatusMsg, "SHFE") << want.ref;
+    EXPECT_EQ(e.orderStatus, want.status) << want.ref;
+    EXPECT_EQ(e.orderSubmitStatus, '3') << want.ref;  // accepted
     EXPECT_EQ(e.strReportNo, c.messages.Of(want.ref).front().strReportNo) << want.ref;
   }
   ASSERT_EQ(c.answers.working.size(), 1u);
@@ -184,6 +187,10 @@ TEST(CtpQueries, TodaysTradesComeInTradingDayOrder) {
   // The night session first; 16:00:00 still belongs to the day session.
   EXPECT_EQ(times, (std::vector<std::string>{"21:05:00", "23:59:59", "09:10:00", "16:00:00"}));
   const TradeRspMsg& first = c.answers.trades.at(0);
+  EXPECT_EQ(first.tradeTime, Time_MakeLocal(2025, 5, 16, 21, 5, 0));  // its date and time
+  EXPECT_EQ(first.realTradeVolume, 1);
+  EXPECT_EQ(first.strExchangeId, "DCE");
+  EXPECT_EQ(first.orderRef, 3001);
   EXPECT_EQ(first.strCode, "m2509");
   EXPECT_EQ(first.direction, 3);
   EXPECT_EQ(first.strMsg, "投机");

@@ -32,6 +32,11 @@ enum TradeConditionType {
   Normal_Order = 14,
 };
 
+// Whether an order kind is one of the condition orders (0-8, 12).
+inline bool Trade_IsConditionKind(std::int32_t kind) {
+  return (kind >= Oneway_Limit_Kaiping && kind <= Silent_Time_Send) || kind == Open_Byo_Profit_Second;
+}
+
 // A chart-drawn order kind of 9 is "not a drawn order".
 inline constexpr int HANG_NOTYPE = 9;
 
@@ -212,6 +217,10 @@ struct TradeRspMsg {
   std::int64_t tradeTime = 0;
   std::string strTradeTime;
   std::int32_t orderRef = -1;
+  // The broker's order state of an order message (CTP's OrderStatus and
+  // OrderSubmitStatus codes); 0 where the gateway gives none.
+  char orderStatus = 0;
+  char orderSubmitStatus = 0;
   const void* pData = nullptr;
   const void* pData2 = nullptr;
   bool bIsLast = false;
@@ -334,6 +343,8 @@ struct EntrustData {
   std::int64_t openDate = 0;       // order time, seconds since 1970
   std::string strStatusMsg;
   std::int32_t orderRef = -1;
+  char orderStatus = 0;            // CTP's OrderStatus code (0: none given)
+  char orderSubmitStatus = 0;      // CTP's OrderSubmitStatus code (0: none given)
 
   EntrustData() = default;
   // The working order an order acknowledgement describes.
@@ -401,6 +412,14 @@ std::string Trade_GetDirectionLabel(int direction);
 // The same label as a static text, for log lines made on the order road
 // (nothing to build or free). Any thread.
 const char* Trade_DirectionLabelText(int direction);
+// The state of an order in the words of the order lists, from its status
+// codes: '0' 全部成交, '1' 部分成交, '2' 部成部撤, '3' 未成交, '4' 未排队,
+// '5' 已撤单 (错单 when the submit state is '4', refused at insert), 'a'
+// 已提交, 'b' 未触发, 'c' 已触发, any other code 未知. Without a code (a
+// gateway that gives none) the gateway's text when it is one of these
+// words, else the lots tell: 全部成交, 部分成交 or 未成交. Any thread.
+std::string Trade_OrderStatusText(const EntrustData& order);
+
 // "策略自动开仓" for -1, else the strategy-id table's label of the id.
 std::string Trade_GetPolicyName(int policyId);
 

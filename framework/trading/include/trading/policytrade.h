@@ -216,17 +216,23 @@ class CPolicyTradeClass {
 
   // One fill, real (mode 2, the message thread) or simulated (other modes,
   // the local matcher): the working order, the reversal step, the fill
-  // record, and for an order of a strategy its model position (history
-  // playback: the default record -1) and the strategy's records.
+  // record (which joins the fill list), and for an order of a strategy its
+  // model position (history playback: the default record -1) and the
+  // strategy's records.
   void HandleTradeData(const TradeRspMsg& fill, int mode);
-  // The fill record of a fill with its commission and the order's memo; in
-  // the simulated environments (history playback, the local simulated
-  // account) it also joins the fill list. Queues the fill sound.
+  // The fill record of a fill with its commission and the order's memo.
+  // Queues the fill sound.
   TradeFillRecord MakeTradeFillRecord(const TradeRspMsg& fill);
+  // The trades of the broker's trade query (today's, oldest first) join the
+  // fill list, each once (TradeRecordClass::AddFill): their time from
+  // `tradeTime`, an order of other software with the memo
+  // "外部软件操作(量化版)". Any thread; no sound.
+  void ListBrokerTrades(const std::vector<TradeRspMsg>& trades);
   // The fill record of a broker fill; an order of this terminal (one with a
   // memo) is also posted to the user-data server, by the upload worker. A
   // fill of an order of other software is recorded with the memo
-  // "外部软件操作(量化版)" and not posted.
+  // kOtherSoftwareMemo and not posted.
+  static constexpr const char* kOtherSoftwareMemo = "外部软件操作(量化版)";
   TradeFillRecord SendToServer(const TradeRspMsg& fill, const std::string& company);
 
   // ---- Working orders: cancel, automatic cancel, re-send -----------------------
@@ -325,8 +331,9 @@ class CPolicyTradeClass {
   void CalLocalPositionData(const TradeRspMsg& fill, bool adjust);
   // The same with the contract's parameters the caller already holds.
   void CalLocalPositionData(const TradeRspMsg& fill, bool adjust, const InstrumentConfigInfo& info);
-  // Rebuilds the book from the broker's answer to a position query; false,
-  // book unchanged, for an answer without records. Also asks for missing
+  // Rebuilds the book from the broker's answer to a position query (an
+  // answer without records empties every line: the account holds nothing);
+  // always true. Also asks for missing
   // rates, subscribes the quotes of held contracts and releases those of
   // contracts no longer held, queues an order-line redraw (an empty request
   // on the order-line queue) and raises bRefreshTradeList and
@@ -453,6 +460,9 @@ class CPolicyTradeClass {
   bool HoldsPositionOrOrder() const;
 
  private:
+  // The fill record of a fill: contract name, labels, commission, the
+  // order's memo.
+  TradeFillRecord FillRecordOf(const TradeRspMsg& fill);
   // Copies under the position lock.
   PositionMap CopyFutures() const;
   void SubscribeHeldContracts(const PositionMap& book);
@@ -593,7 +603,7 @@ void Trade_ReportUnsentClose(const char* fn, const std::string& code, int vol, i
 // (contracts no longer held keep their empty lines), then each record with
 // lots is added to the futures map (codes of up to 7 characters), the
 // combination map (longer, with "&") or the option map (longer, without).
-// False, maps unchanged, without records.
+// Without records every line stays reset. Always true.
 bool Ctp_Position_Data_To_PositionStatistics(const std::vector<CThostFtdcInvestorPositionField>& records,
                                              PositionMap& futures, PositionMap& combinations,
                                              PositionMap& options);

@@ -1,7 +1,14 @@
-// The trade records of the trading core: the fill list the simulated-trading
-// windows show (newest first) and the fills of each strategy (newest first),
-// with the display table of the fill list. One process-wide object
+// The trade records of the trading core: the fill list the windows show
+// (newest first) and the fills of each strategy (newest first), with the
+// display table of the fill list. One process-wide object
 // (`Trade_GetTradeRecord()`); every operation takes its own lock.
+//
+// The fill list holds the session's fills: the simulated environments' and,
+// in the broker account, the gateway's (its trade notices and the answer of
+// its trade query, each trade once by its trade number). The user's fills on
+// the user-data server add the earlier ones when the server answers (a fill
+// the session holds is not listed twice); when it does not, the list's
+// status text says so.
 //
 // In the broker account each strategy's fills are also appended to its record
 // file "system/user/<user>/policyTrade/<strategy>.txt", one line of 13 fields
@@ -22,6 +29,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "tradeapi/records.h"
@@ -33,12 +41,15 @@ class TradeRecordClass {
  public:
   TradeRecordClass();
 
-  // A fill of a simulated environment: put at the front of the fill list.
-  void AddFill(const TradeFillRecord& record);
+  // A fill of the session: put at the front of the fill list; false, and
+  // nothing changed, when a fill of the same contract, trade number and time
+  // is listed already (fills without a trade number are always added).
+  bool AddFill(const TradeFillRecord& record);
   // A fill of a strategy: put at the front of the strategy's list; in the
   // broker account also appended to the strategy's record file.
   void AddRecord(const std::string& policyName, const TradeFillRecord& record);
-  // The fill list, newest first.
+  // The fill list, newest first: the session's fills and the server's that
+  // the session does not hold, by their time.
   std::vector<TradeFillRecord> GetFills() const;
   // The strategy's fills, newest first (empty for an unknown name).
   std::vector<TradeFillRecord> GetRecords(const std::string& policyName) const;
@@ -50,11 +61,14 @@ class TradeRecordClass {
   // The header row ("序号", "合约", "名称", "方向", "价格", "手数", "手续费",
   // "成交时间", "条件"), then one row per fill of the fill list, numbered from 1.
   void GetTradeTable(TradeTable& out) const;
-  // Empties the fill list (a new environment or playback); the strategies'
-  // lists stay.
+  // Empties the fill list, the session's and the server's fills (a new
+  // environment or playback); the strategies' lists stay.
   void ClearFills();
-  // Replaces the fill list (given newest first).
-  void ReplaceFills(std::vector<TradeFillRecord> fills);
+  // Replaces the user-data server's fills (given newest first). A server
+  // fill with a trade number is the session's fill of the same contract,
+  // trade number and time; one without, the session's fill of the same
+  // contract, time, price and lots.
+  void SetServerFills(std::vector<TradeFillRecord> fills);
   // A number that changes with every change of the fill list (a fill added,
   // the list emptied or replaced): a window rebuilds its fill table only
   // when it moved. Any thread, no lock.
@@ -72,8 +86,12 @@ class TradeRecordClass {
 
   // ---- The user's fills on the user-data server ----
   // The fill list from the server, when the last recorded fill changed
-  // since the previous call; `reset` forgets the last fill instead.
+  // since the previous call, or 30 s after the server last did not answer;
+  // `reset` forgets the last fill and the server's state instead.
   void GetTradeDataFromWebNew(bool reset, const std::string& user);
+  // Whether the last ask for the fill list found no server (false before the
+  // first ask and after a reset).
+  bool HistoryServerUnreached() const;
   // The web trade table from the server: the fills after `time`; `force`
   // only makes the next call ask even for the same time.
   void GetTradeDataFromWeb(bool force, const std::string& user, const std::string& time);
@@ -100,7 +118,9 @@ class TradeRecordClass {
   std::string Probe(const std::string& user, const char* form);
 
   mutable std::mutex m_lock;
-  std::deque<TradeFillRecord> m_fills;
+  std::deque<TradeFillRecord> m_fills;          // the session's, newest first
+  std::unordered_set<std::string> m_fillKeys;   // the session's fills with a trade number
+  std::vector<TradeFillRecord> m_serverFills;   // the user-data server's, newest first
   std::atomic<std::uint64_t> m_fillsVersion{0};
   std::map<std::string, std::deque<TradeFillRecord>> m_policyFills;
   std::string m_recordFolder;
@@ -114,6 +134,8 @@ class TradeRecordClass {
   std::string m_fillProbeAnswer;   // the fill list's last probe answer
   std::string m_tableProbeAnswer;  // the web table's last probe answer
   std::string m_lastWebTime;
+  bool m_historyUnreached = false;  // the last fill-list ask found no server
+  std::int64_t m_historyRetryMs = 0;
   std::atomic<bool> m_webForce{false};
   std::string m_webUser;
   std::int64_t m_webRefreshMs = 0;
@@ -127,6 +149,9 @@ TradeRecordClass& Trade_GetTradeRecord();
 
 // The fill list's display table; the number of rows (the header included).
 int Trade_GetTradeTable(TradeTable& out);
+// The status line of the fill list: "历史成交服务器未连接" in the broker
+// account while the user-data server does not answer, else empty.
+std::string Trade_GetTradeListStatus();
 // Replaces `out` with a copy of the strategy's fills, newest first
 // (TradeRecordClass::GetRecords); a name not yet present gets an empty list
 // in the record store. Always true. Any thread.

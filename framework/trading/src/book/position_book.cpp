@@ -200,10 +200,8 @@ bool Ctp_Position_Data_To_PositionStatistics(const std::vector<CThostFtdcInvesto
                                              PositionMap& futures, PositionMap& combinations,
                                              PositionMap& options) {
   const char* fn = "Ctp_Position_Data_To_PositionStatistics";
-  if (records.empty()) {
-    Log_Default(fn, "data  没有数据退出");
-    return false;
-  }
+  // An answer without lines is an account without positions: every line empties.
+  if (records.empty()) Log_Default(fn, "持仓查询没有持仓数据,持仓清零");
   ResetLines(futures);
   ResetLines(combinations);
   ResetLines(options);

@@ -25,11 +25,13 @@ void RefreshLists() {
   bRefreshTradeList = true;
 }
 
-// The queries that follow a login: working orders, positions, account.
+// The queries that follow a login: working orders, positions, account, trades.
 void QueueLoginQueries() {
   Trade_PushQryCommand(COMMAND_QRY_ORDER);
   Trade_PushQryCommand(COMMAND_QRY_POSITION);
   Trade_PushQryCommand(COMMAND_QRY_ACCOUNT);
+  // Today's trades so far: the fill list of the session starts with them.
+  Trade_PushQryCommand(COMMAND_QRY_TRADE);
 }
 
 // The call-back's position lock around a position answer.
@@ -192,6 +194,12 @@ void Trade_CallBack(const TradeRspMsg& msg) {
         trade.GetEntrustClass().LoadEntrusts(*list);
       trade.SetLoginFlag(4);
       RefreshLists();
+      break;
+    case MSG_QRY_TODAY_TRADES:
+      if (const auto* list = static_cast<const std::vector<TradeRspMsg>*>(msg.pData)) {
+        trade.ListBrokerTrades(*list);
+        RefreshLists();
+      }
       break;
     case MSG_QRY_COMMISION:
       Log_Default(fn, "MSG_QRY_COMMISION");

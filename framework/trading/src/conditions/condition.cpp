@@ -134,10 +134,6 @@ NumberRead ReadNumber(std::string_view text, T& value) {
   return NumberRead::kWhole;
 }
 
-bool IsConditionKind(std::int32_t kind) {
-  return (kind >= Oneway_Limit_Kaiping && kind <= Silent_Time_Send) || kind == Open_Byo_Profit_Second;
-}
-
 // Directions a kind may hold: the order directions and the warning (1-5); a
 // breakout (kinds 2, 3) chooses its direction when it fires, so any direction code (0-6).
 bool IsConditionDirection(std::int32_t kind, std::int32_t direction) {
@@ -178,7 +174,7 @@ std::optional<LineFault> ReadConditionLine(const std::string& line, TradeVar& r)
   }
   if (!r.FromText(line)) return kLineFields;
   if (r.strCode.empty() || !IsKnownContract(r.strCode)) return kLineCode;
-  if (!IsConditionKind(kind)) return kLineKind;
+  if (!Trade_IsConditionKind(kind)) return kLineKind;
   if (!IsConditionDirection(kind, direction)) return kLineDirection;
   if (vol < 1) return kLineLots;
   return std::nullopt;

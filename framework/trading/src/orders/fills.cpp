@@ -4,6 +4,7 @@
 // and the record.
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "strategyhost/modal.h"
 #include "trading/orderentry.h"
@@ -11,7 +12,7 @@
 #include "trading/traderecord.h"
 #include "trading/tradeenv.h"
 
-TradeFillRecord CPolicyTradeClass::MakeTradeFillRecord(const TradeRspMsg& fill) {
+TradeFillRecord CPolicyTradeClass::FillRecordOf(const TradeRspMsg& fill) {
   InstrumentDetailInfo info;
   CFuturesInstrumentInfo::GetCodeInfo(fill.strCode, info);
   TradeFillRecord r;
@@ -29,11 +30,25 @@ TradeFillRecord CPolicyTradeClass::MakeTradeFillRecord(const TradeRspMsg& fill) 
   r.strOp = GetOrderMemo(fill.orderRef);
   r.strReportNo = fill.strReportNo;
   r.strTradeNo = fill.strTradeNo;
-  // The simulated environments list their fills (a simulated account has no
-  // server to download them from).
-  if (tradeEnv == ENV_HIS_SIM || tradeEnv == ENV_REAL_SIM) Trade_GetTradeRecord().AddFill(r);
+  return r;
+}
+
+TradeFillRecord CPolicyTradeClass::MakeTradeFillRecord(const TradeRspMsg& fill) {
+  TradeFillRecord r = FillRecordOf(fill);
   Trade_GetSoundPlayer().Add("成交声音");
   return r;
+}
+
+void CPolicyTradeClass::ListBrokerTrades(const std::vector<TradeRspMsg>& trades) {
+  int added = 0;
+  for (const TradeRspMsg& t : trades) {
+    TradeFillRecord r = FillRecordOf(t);
+    if (t.tradeTime > 0) r.strTime = Time_TimeToString(t.tradeTime, 0);
+    if (r.strOp.empty()) r.strOp = kOtherSoftwareMemo;
+    added += Trade_GetTradeRecord().AddFill(r) ? 1 : 0;
+  }
+  Log_Default("CPolicyTradeClass::ListBrokerTrades", "今日成交查询 %d笔,新加入成交记录%d笔",
+              static_cast<int>(trades.size()), added);
 }
 
 void CPolicyTradeClass::HandleTradeData(const TradeRspMsg& fill, int mode) {
@@ -43,6 +58,9 @@ void CPolicyTradeClass::HandleTradeData(const TradeRspMsg& fill, int mode) {
   // Real fills (mode 2) are also uploaded; the message thread put the
   // broker company of the login into strMsg.
   const TradeFillRecord record = mode == 2 ? SendToServer(fill, fill.strMsg) : MakeTradeFillRecord(fill);
+  // Every environment lists its fills, the broker account too (the server's
+  // list adds the earlier days when it answers).
+  Trade_GetTradeRecord().AddFill(record);
   if (mode != 2 && playbackModelMarker == -1) policyId = -1;
   if (policyId == 0) return;
   Modal_SetModalPosition(policyId, fill.direction, fill.realTradeVolume, fill.tradePrice, fill.strTradeTime);

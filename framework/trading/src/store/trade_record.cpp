@@ -1,10 +1,27 @@
 // The fill list and the strategies' fills.
 #include "trading/traderecord.h"
 
-void TradeRecordClass::AddFill(const TradeFillRecord& record) {
+#include <algorithm>
+
+#include "trading/tradeenv.h"
+
+namespace {
+
+// A fill with a trade number: its contract, number and time.
+std::string TradeKey(const TradeFillRecord& f) { return f.strCode + '\n' + f.strTradeNo + '\n' + f.strTime; }
+// Any fill: its contract, time, price and lots.
+std::string LotsKey(const TradeFillRecord& f) {
+  return f.strCode + '\n' + f.strTime + '\n' + f.price + '\n' + f.realTradedVol;
+}
+
+}  // namespace
+
+bool TradeRecordClass::AddFill(const TradeFillRecord& record) {
   std::lock_guard lock(m_lock);
+  if (!record.strTradeNo.empty() && !m_fillKeys.insert(TradeKey(record)).second) return false;
   m_fills.push_front(record);
   ++m_fillsVersion;
+  return true;
 }
 
 void TradeRecordClass::AddRecord(const std::string& policyName, const TradeFillRecord& record) {
@@ -17,7 +34,18 @@ void TradeRecordClass::AddRecord(const std::string& policyName, const TradeFillR
 
 std::vector<TradeFillRecord> TradeRecordClass::GetFills() const {
   std::lock_guard lock(m_lock);
-  return {m_fills.begin(), m_fills.end()};
+  std::vector<TradeFillRecord> out(m_fills.begin(), m_fills.end());
+  if (m_serverFills.empty()) return out;
+  std::unordered_set<std::string> lots;
+  for (const TradeFillRecord& f : m_fills) lots.insert(LotsKey(f));
+  for (const TradeFillRecord& f : m_serverFills) {
+    const bool held = f.strTradeNo.empty() ? lots.count(LotsKey(f)) != 0 : m_fillKeys.count(TradeKey(f)) != 0;
+    if (!held) out.push_back(f);
+  }
+  // Newest first by the time text ("YYYY-MM-DD hh:mm:ss"); equal times keep their order.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const TradeFillRecord& a, const TradeFillRecord& b) { return a.strTime > b.strTime; });
+  return out;
 }
 
 std::vector<TradeFillRecord> TradeRecordClass::GetRecords(const std::string& policyName) const {
@@ -38,11 +66,12 @@ bool TradeRecordClass::HasPolicy(const std::string& policyName) const {
 }
 
 void TradeRecordClass::GetTradeTable(TradeTable& out) const {
+  const std::vector<TradeFillRecord> fills = GetFills();
   out.clear();
+  out.reserve(fills.size() + 1);
   out.push_back({"序号", "合约", "名称", "方向", "价格", "手数", "手续费", "成交时间", "条件"});
-  std::lock_guard lock(m_lock);
   int row = 0;
-  for (const TradeFillRecord& f : m_fills)
+  for (const TradeFillRecord& f : fills)
     out.push_back({std::to_string(++row), f.strCode, f.strCodeCh, f.strDirect, f.price, f.realTradedVol,
                    f.dCommision, f.strTime, f.strOp});
 }
@@ -50,6 +79,14 @@ void TradeRecordClass::GetTradeTable(TradeTable& out) const {
 void TradeRecordClass::ClearFills() {
   std::lock_guard lock(m_lock);
   m_fills.clear();
+  m_fillKeys.clear();
+  m_serverFills.clear();
+  ++m_fillsVersion;
+}
+
+void TradeRecordClass::SetServerFills(std::vector<TradeFillRecord> fills) {
+  std::lock_guard lock(m_lock);
+  m_serverFills = std::move(fills);
   ++m_fillsVersion;
 }
 
@@ -61,6 +98,11 @@ TradeRecordClass& Trade_GetTradeRecord() {
 int Trade_GetTradeTable(TradeTable& out) {
   Trade_GetTradeRecord().GetTradeTable(out);
   return static_cast<int>(out.size());
+}
+
+std::string Trade_GetTradeListStatus() {
+  if (tradeEnv != ENV_REAL || !Trade_GetTradeRecord().HistoryServerUnreached()) return {};
+  return "历史成交服务器未连接";
 }
 
 bool Trade_GetPolicyTradeRecords(std::vector<TradeFillRecord>& out, const std::string& policyName) {

@@ -130,7 +130,7 @@ TradeFillRecord CPolicyTradeClass::SendToServer(const TradeRspMsg& fill, const s
     Uploader().Post({text, company});
   } else {
     Log_Default(fn, "外部软件操作 ");
-    record.strOp = "外部软件操作(量化版)";
+    record.strOp = kOtherSoftwareMemo;
     Trade_SetLastTradeData(text);
   }
   return record;

@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kWebRefreshGapMs = 3000;
+constexpr std::int64_t kHistoryRetryMs = 30000;
 constexpr int kRecordFields = 13;
 
 // A text field of a record line: "," would shift the fields after it.
@@ -167,12 +168,6 @@ void TradeRecordClass::ReadRecord(const std::string& policyName) {
   m_policyFills[policyName] = std::move(list);
 }
 
-void TradeRecordClass::ReplaceFills(std::vector<TradeFillRecord> fills) {
-  std::lock_guard lock(m_lock);
-  m_fills.assign(std::make_move_iterator(fills.begin()), std::make_move_iterator(fills.end()));
-  ++m_fillsVersion;
-}
-
 // ---- The user-data server ----------------------------------------------------------------
 
 std::string TradeRecordClass::ClientAddress() {
@@ -202,12 +197,15 @@ void TradeRecordClass::GetTradeDataFromWebNew(bool reset, const std::string& use
     Trade_SetLastTradeData("");
     std::lock_guard lock(m_webLock);
     m_lastTradeCopy.clear();
+    m_historyUnreached = false;
     return;
   }
   const std::string last = Trade_GetLastTradeData();
   {
     std::lock_guard lock(m_webLock);
-    if (last == m_lastTradeCopy) return;
+    // A server that did not answer is asked again after a while.
+    const bool retry = m_historyUnreached && m_clock() >= m_historyRetryMs;
+    if (last == m_lastTradeCopy && !retry) return;
     m_lastTradeCopy = last;
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -227,7 +225,14 @@ void TradeRecordClass::GetTradeDataFromWebNew(bool reset, const std::string& use
   Json::Value data;
   if (!ParseHistory(answer, data)) {
     Log_Default(fn, "获取成交记录错误");
+    std::lock_guard lock(m_webLock);
+    m_historyUnreached = true;
+    m_historyRetryMs = m_clock() + kHistoryRetryMs;
     return;
+  }
+  {
+    std::lock_guard lock(m_webLock);
+    m_historyUnreached = false;
   }
   std::vector<TradeFillRecord> fills;
   for (const Json::Value& item : data) {
@@ -241,10 +246,16 @@ void TradeRecordClass::GetTradeDataFromWebNew(bool reset, const std::string& use
     r.strTime = Text(item, "strTime");
     r.dCommision = Text(item, "dCommision");
     r.strOp = Text(item, "strOp");
+    r.strTradeNo = Text(item, "strTradeId");
     fills.push_back(std::move(r));
   }
-  ReplaceFills(std::move(fills));
+  SetServerFills(std::move(fills));
   Log_Default(fn, "重新获取成交记录完毕");
+}
+
+bool TradeRecordClass::HistoryServerUnreached() const {
+  std::lock_guard lock(m_webLock);
+  return m_historyUnreached;
 }
 
 void TradeRecordClass::GetTradeDataFromWeb(bool force, const std::string& user, const std::string& time) {

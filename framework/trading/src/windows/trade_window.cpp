@@ -2,6 +2,7 @@
 #include "trading/tradewindow.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <mutex>
 
 #include "formula/public.h"
@@ -26,6 +27,43 @@ namespace {
 constexpr double kShownLimit = 1e12;
 
 bool Shown(double value) { return std::isfinite(value) && value >= -kShownLimit && value <= kShownLimit; }
+
+std::string PriceText(double value) { return Shown(value) ? Str_Format("%.2f", value) : ""; }
+
+// The set levels (not 0) of a condition order, joined by "/".
+std::string LevelsText(std::initializer_list<double> levels) {
+  std::string text;
+  for (double level : levels) {
+    if (level == 0 || !Shown(level)) continue;
+    if (!text.empty()) text += "/";
+    text += PriceText(level);
+  }
+  return text;
+}
+
+// A condition order's own price: the level it waits for or the price it
+// goes out at, by its kind. `price` is only the last price at filing.
+std::string ConditionPriceText(const TradeVar& c) {
+  switch (c.conditionType) {
+    case Oneway_Limit_Kaiping:
+    case Oneway_Limit_FanShou:
+      return PriceText(c.dVar1);  // the limit (a line order's level)
+    case Pao_Breakout_Open:
+    case Break_Reverse_Position:
+      return LevelsText({c.dVar1, c.dVar2});  // the two breakout prices
+    case Twoway_Limit_Profit:
+    case Rundle_Auto_Profit:
+    case Open_Byo_Profit_Second:
+      return LevelsText({c.dVar1, c.dVar2});  // take-profit / stop-loss
+    case Open_Byo_Profit_First:
+      return PriceText(c.dVar3);  // the opening price
+    case Destine_Time_Send:
+    case Silent_Time_Send:
+      return "市价";  // sent at the last price when its time comes
+    default:
+      return PriceText(c.price);
+  }
+}
 
 std::mutex g_brandLock;
 TradeBranding g_branding;
@@ -113,10 +151,10 @@ int Trade_GetEntrustRows(std::vector<EntrustRowInfo>& out) {
     // the position lines and fills name a contract.
     row.strCodeName = CFuturesInstrumentInfo::GetCodeNameCh(e.strCode);
     Trade_DirectionOffsetText(e.direction, e.isCloseToday != 0, row.strDirect, row.strOpenClose);
-    row.strPrice = Shown(e.price) ? Str_Format("%.2f", e.price) : "";
+    row.strPrice = PriceText(e.price);
     row.strVolume = std::to_string(e.orderVolume);
     row.strValidity = "即日";
-    row.strStatus = e.strStatusMsg;
+    row.strStatus = Trade_OrderStatusText(e);
     row.strOrderSysID = e.strReportNo;
     row.strDate = e.strOpenTime;
     row.orderRef = e.orderRef;
@@ -134,9 +172,14 @@ int Trade_GetConditionRows(std::vector<ConditionRowInfo>& out) {
     row.strCode = c.strCode;
     row.strCodeName = c.strCodeChName;
     Trade_DirectionOffsetText(c.tradeDirection, false, row.strDirect, row.strOpenClose);
-    row.strPrice = Shown(c.price) ? Str_Format("%.2f", c.price) : "";
+    row.strPrice = ConditionPriceText(c);
     row.strVolume = std::to_string(c.vol);
     row.strMemo = c.strMemo;
+    // The last price when the order was filed follows the condition.
+    if (Trade_IsConditionKind(c.conditionType) && c.price != 0 && Shown(c.price)) {
+      if (!row.strMemo.empty()) row.strMemo += ' ';
+      row.strMemo += "挂单时价=" + PriceText(c.price);
+    }
     row.strValidity = c.bIsValid ? "有效" : "无效";
     row.strCreateTime = Time_TimeToString(static_cast<TimeValue>(c.createTime), 0);
     row.orderRef = c.orderRef;

@@ -171,10 +171,35 @@ TEST_F(PositionBook, BrokerAnswerRebuildsTheBook) {
   EXPECT_EQ(item.tradeListType, 0);
   EXPECT_TRUE(bRefreshTradeList && bRefreshPositionDetail);
 
-  // An answer without records leaves the book.
-  EXPECT_FALSE(trade.PositionDataToPositionStatistics({}));
-  EXPECT_EQ(Line(trade, "rb2505", 3).vol, 2);
-  EXPECT_FALSE(Trade_GetOrderLineQueue().Pop(item));
+  bRefreshTradeList = bRefreshPositionDetail = false;
+}
+
+// An answer without records is an account that holds nothing: every line
+// empties (futures and options), the chart redraws its position lines (none
+// left) and the lists refresh.
+TEST_F(PositionBook, AnAnswerWithoutRecordsEmptiesTheBook) {
+  ASSERT_TRUE(trade.PositionDataToPositionStatistics(
+      {Record("rb2505", true, 0, 2, 70000, '1'), Record("m2509", false, 3, 0, 3 * 2900 * 10),
+       Record("m2509-C-3000", true, 0, 1, 500)}));
+  Trade_GetOrderLineQueue().Clear();
+  bRefreshTradeList = bRefreshPositionDetail = false;
+
+  EXPECT_TRUE(trade.PositionDataToPositionStatistics({}));
+  for (const auto& [code, direction] : {std::pair<const char*, int>{"rb2505", 3}, {"m2509", 1}}) {
+    const PositionData line = Line(trade, code, direction);
+    EXPECT_EQ(line.vol, 0) << code;
+    EXPECT_EQ(line.canUseVol, 0) << code;
+    EXPECT_EQ(line.todayVol + line.ydVol, 0) << code;
+    EXPECT_EQ(line.dPositionAvgPrice, 0) << code;
+    EXPECT_EQ(line.dMargin, 0) << code;
+  }
+  std::vector<PositionData> options;
+  trade.GetAllOptionPositions(options);
+  for (const PositionData& l : options) EXPECT_EQ(l.vol, 0) << l.strCode;
+  TradeVar item;
+  ASSERT_TRUE(Trade_GetOrderLineQueue().Pop(item));
+  EXPECT_EQ(item.tradeListType, 0);
+  EXPECT_TRUE(bRefreshTradeList && bRefreshPositionDetail);
   bRefreshTradeList = bRefreshPositionDetail = false;
 }
 

@@ -2,9 +2,13 @@
 // gateway's thread would, against the process-wide trading manager.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "foundation/messagelog.h"
 #include "strategyhost/policyids.h"
+#include "foundation/timeutil.h"
 #include "trading/callback.h"
+#include "trading/traderecord.h"
 #include "trading_fixture.h"
 
 namespace {
@@ -181,15 +185,17 @@ TEST_F(TradeCallback, DisconnectEndsTheLoginAndTellsTheUser) {
   EXPECT_NE(LastMessage().find("已和交易服务器断开,请重新连接"), std::string::npos);
 }
 
-TEST_F(TradeCallback, LoginAsksForOrdersPositionsAndAccountAndTheAnswersMarkProgress) {
+TEST_F(TradeCallback, LoginAsksForOrdersPositionsAccountAndTradesAndTheAnswersMarkProgress) {
   TradeRspMsg ok = Msg(MSG_LOGIN_SUCCESS);
   ok.orderRef = Manager().GetNextOrderRef() + 1000;
   Manager().SetLoginFlag(5);
   Trade_CallBack(ok);
   EXPECT_EQ(Manager().GetLoginFlag(), 0);
   EXPECT_EQ(Manager().GetNextOrderRef(), ok.orderRef);
-  EXPECT_EQ(Waiting(), (std::vector<std::pair<int, std::string>>{
-                           {COMMAND_QRY_ORDER, ""}, {COMMAND_QRY_POSITION, ""}, {COMMAND_QRY_ACCOUNT, ""}}));
+  EXPECT_EQ(Waiting(), (std::vector<std::pair<int, std::string>>{{COMMAND_QRY_ORDER, ""},
+                                                                  {COMMAND_QRY_POSITION, ""},
+                                                                  {COMMAND_QRY_ACCOUNT, ""},
+                                                                  {COMMAND_QRY_TRADE, ""}}));
 
   std::vector<CThostFtdcInvestorPositionField> positions{Record("m2509", false, 1, 0)};
   TradeRspMsg p = Msg(MSG_QRY_CODE_POSITION_INFO);
@@ -202,6 +208,48 @@ TEST_F(TradeCallback, LoginAsksForOrdersPositionsAndAccountAndTheAnswersMarkProg
   // An answer without its list still marks progress.
   Trade_CallBack(Msg(MSG_QRY_ENTRUST));
   EXPECT_EQ(Manager().GetLoginFlag(), 5);
+}
+
+// The answer of the trade query lists today's trades in the fill list, each
+// once: the same answer again, or the trade's own notice booked later by the
+// message thread, adds nothing. A trade of other software has its memo.
+TEST_F(TradeCallback, TodaysTradesJoinTheFillListOnce) {
+  TradeRecordClass& records = Trade_GetTradeRecord();
+  records.ClearFills();
+  auto trade = [](const char* number, const char* time, double price, int lots) {
+    TradeRspMsg t;
+    t.strCode = "rb2505";
+    t.direction = 3;
+    t.tradePrice = price;
+    t.orderVolume = t.tradedVolume = t.realTradeVolume = lots;
+    t.strTradeNo = number;
+    t.strTradeTime = time;  // the query gives the time of day only
+    t.tradeTime = Time_MakeLocal(2025, 3, 3, 9, std::atoi(time + 3), 0);
+    return t;
+  };
+  std::vector<TradeRspMsg> today{trade("    11", "09:01:00", 3500, 2), trade("    12", "09:05:00", 3510, 1)};
+  TradeRspMsg answer = Msg(MSG_QRY_TODAY_TRADES, "今日成交查询");
+  answer.pData = &today;
+  bRefreshTradeList = false;
+  Trade_CallBack(answer);
+  EXPECT_TRUE(bRefreshTradeList);
+  std::vector<TradeFillRecord> fills = records.GetFills();
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(fills[0].strTime, "2025-03-03 09:05:00");
+  EXPECT_EQ(fills[0].price, "3510.00");
+  EXPECT_EQ(fills[1].strTime, "2025-03-03 09:01:00");
+  EXPECT_EQ(fills[1].realTradedVol, "2");
+  EXPECT_EQ(fills[1].strCodeCh, "螺纹钢2505");
+  EXPECT_EQ(fills[1].strOp, "外部软件操作(量化版)");
+
+  Trade_CallBack(answer);
+  TradeRspMsg notice = today[0];
+  notice.rspMsgType = MSG_TRADER;
+  notice.strTradeTime = Time_TimeToString(notice.tradeTime, 0);
+  Manager().HandleTradeData(notice, 0);
+  EXPECT_EQ(records.GetFills().size(), 2u);
+  bRefreshTradeList = false;
+  records.ClearFills();
 }
 
 TEST_F(TradeCallback, EmptyContractTableAsksForInstrumentsFirst) {
@@ -234,8 +282,10 @@ TEST_F(TradeCallback, EmptyContractTableAsksForInstrumentsFirst) {
   EXPECT_EQ(file.find("&"), std::string::npos);
   EXPECT_EQ(file.find("1234567890"), std::string::npos);
   EXPECT_TRUE(g_pInstrumentClass->HasInstruments());
-  EXPECT_EQ(Waiting(), (std::vector<std::pair<int, std::string>>{
-                           {COMMAND_QRY_ORDER, ""}, {COMMAND_QRY_POSITION, ""}, {COMMAND_QRY_ACCOUNT, ""}}));
+  EXPECT_EQ(Waiting(), (std::vector<std::pair<int, std::string>>{{COMMAND_QRY_ORDER, ""},
+                                                                  {COMMAND_QRY_POSITION, ""},
+                                                                  {COMMAND_QRY_ACCOUNT, ""},
+                                                                  {COMMAND_QRY_TRADE, ""}}));
 }
 
 TEST_F(TradeCallback, NoticeTextsAreCleaned) {

@@ -580,7 +580,11 @@ TEST_F(SimMatching, ARealFillCountsForItsStrategyWhateverThePlaybackMarker) {
   EXPECT_EQ(Modal_GetAutoTradeParam(kPolicy).nModalLongPosition, 2);
   EXPECT_DOUBLE_EQ(Modal_GetAutoTradeParam(kPolicy).dModalLongPositionAvgPrice, 3498);
   EXPECT_EQ(Modal_GetAutoTradeParam(-1).nModalLongPosition, 0);
-  EXPECT_TRUE(Trade_GetTradeRecord().GetFills().empty()) << "the broker account's fills come from the server";
+  // The broker account lists its own fills too.
+  const std::vector<TradeFillRecord> listed = Trade_GetTradeRecord().GetFills();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].strOp, "突破(量化版)");
+  EXPECT_EQ(listed[0].strTime, "2025-03-03 09:30:00");
   const TradeFillRecord r = Manager().MakeTradeFillRecord(fill);
   EXPECT_EQ(r.strOp, "突破(量化版)");
   EXPECT_EQ(r.price, "3498.00");

@@ -127,6 +127,64 @@ TEST_F(TradeRecordFiles, TheWindowsReloadAStrategysFileByItsId) {
 }
 
 // The user-data server of a suitesrv, with fills of the user stored.
+// The session's fills: each trade of the broker once by its contract, trade
+// number and time (its notice and the trade query both bring it); fills
+// without a trade number (simulated ones) all stay.
+TEST_F(TradeRecordFiles, TheSessionListsEachTradeOnce) {
+  const TradeFillRecord first = Record("rb2505", 3, 3500, 1, "2025-03-03 09:01:00");
+  EXPECT_TRUE(records.AddFill(first));
+  EXPECT_FALSE(records.AddFill(first));
+  TradeFillRecord sameNumberOtherContract = first;
+  sameNumberOtherContract.strCode = "ag2506";
+  EXPECT_TRUE(records.AddFill(sameNumberOtherContract));
+  TradeFillRecord simulated = Record("rb2505", 3, 3500, 1, "2025-03-03 09:02:00");
+  simulated.strTradeNo.clear();
+  EXPECT_TRUE(records.AddFill(simulated));
+  EXPECT_TRUE(records.AddFill(simulated));
+  const auto fills = records.GetFills();
+  ASSERT_EQ(fills.size(), 4u);
+  EXPECT_EQ(fills[0].strTime, "2025-03-03 09:02:00");
+  EXPECT_EQ(fills[3].strCode, "rb2505");
+  const std::uint64_t version = records.FillsVersion();
+  records.ClearFills();
+  EXPECT_TRUE(records.GetFills().empty());
+  EXPECT_NE(records.FillsVersion(), version);
+  EXPECT_TRUE(records.AddFill(first));  // a new environment lists it again
+}
+
+// The server's fills add what the session does not hold (earlier days among
+// them), newest first by time: one with a trade number is the session's of
+// the same contract, number and time; one without, the session's of the same
+// contract, time, price and lots.
+TEST_F(TradeRecordFiles, TheServersFillsAddWhatTheSessionDoesNotHold) {
+  const TradeFillRecord today = Record("rb2505", 3, 3500, 1, "2025-03-03 09:01:00");
+  TradeFillRecord todayAgain = Record("rb2505", 3, 3500, 1, "2025-03-03 09:05:00");
+  todayAgain.strTradeNo = "T2";  // the same price and lots, another trade
+  records.AddFill(today);
+  records.AddFill(todayAgain);
+  TradeFillRecord uploadedWithoutNumber = today;
+  uploadedWithoutNumber.strTradeNo.clear();
+  TradeFillRecord otherTradeSameSecond = today;
+  otherTradeSameSecond.strTradeNo = "T3";
+  const TradeFillRecord yesterday = Record("rb2505", 4, 3490, 2, "2025-03-02 14:00:00");
+  const TradeFillRecord lastWeek = Record("ag2506", 1, 5000, 1, "2025-02-24 10:00:00");
+  const std::uint64_t version = records.FillsVersion();
+  records.SetServerFills({todayAgain, otherTradeSameSecond, uploadedWithoutNumber, today, yesterday, lastWeek});
+  EXPECT_NE(records.FillsVersion(), version);
+  std::vector<std::string> listed;
+  for (const TradeFillRecord& f : records.GetFills()) listed.push_back(f.strTime + " " + f.strTradeNo);
+  EXPECT_EQ(listed, (std::vector<std::string>{"2025-03-03 09:05:00 T2", "2025-03-03 09:01:00 T09",
+                                              "2025-03-03 09:01:00 T3", "2025-03-02 14:00:00 T14",
+                                              "2025-02-24 10:00:00 T10"}));
+  TradeTable table;
+  records.GetTradeTable(table);
+  ASSERT_EQ(table.size(), 6u);
+  EXPECT_EQ(table[5], (std::vector<std::string>{"5", "ag2506", "ag2506", "开空", "5000.00", "1", "1.75",
+                                                "2025-02-24 10:00:00", ""}));
+  records.ClearFills();
+  EXPECT_TRUE(records.GetFills().empty());
+}
+
 class WebTrades : public TradeRecordFiles {
  protected:
   void SetUp() override {
@@ -242,6 +300,56 @@ TEST_F(WebTrades, FillListFollowsTheLastUploadedFill) {
   // The reset forgets the last fill.
   records.GetTradeDataFromWebNew(true, "q1001");
   EXPECT_EQ(Trade_GetLastTradeData(), "{}");
+}
+
+// The server's fill list joins the session's; while the server does not
+// answer, the broker account's list says so, and it is asked again 30 s on.
+TEST_F(WebTrades, WithoutTheServerTheListSaysSoAndAsksAgainLater) {
+  TradeRecordClass& shared = Trade_GetTradeRecord();
+  shared.ClearFills();
+  shared.GetTradeDataFromWebNew(true, "q1001");
+  shared.SetSteadyClock([this] { return now; });
+  tradeEnv = ENV_REAL;
+  const TradeFillRecord session = Record("rb2505", 3, 3500, 1, "2025-03-03 09:01:00");
+  shared.AddFill(session);
+  EXPECT_EQ(Trade_GetTradeListStatus(), "");  // not asked yet
+
+  // Nothing listens where the user-data server should be.
+  const suitetest::RefusingLoopbackPort closed;
+  const int closedPort = closed.port();
+  install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(closedPort) +
+                                          R"(","ClientIpServer":"127.0.0.1:)" + std::to_string(closedPort) + R"("})");
+  File_InitSysSet();  // the settings are read again
+  shared.GetTradeDataFromWebNew(false, "q1001");
+  EXPECT_TRUE(shared.HistoryServerUnreached());
+  EXPECT_EQ(Trade_GetTradeListStatus(), "历史成交服务器未连接");
+  tradeEnv = ENV_REAL_SIM;
+  EXPECT_EQ(Trade_GetTradeListStatus(), "") << "a simulated account has no such server";
+  tradeEnv = ENV_REAL;
+  ASSERT_EQ(shared.GetFills().size(), 1u);  // the session's fill all the same
+
+  // The server comes back: within 30 s nothing is asked, then it is.
+  install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
+                                          R"(","ClientIpServer":"127.0.0.1:)" +
+                                          std::to_string(server.port("clientip")) + R"("})");
+  File_InitSysSet();
+  Upload("rb2401", "10", "1", "2025-02-28 09:01:00");
+  now += 29000;
+  shared.GetTradeDataFromWebNew(false, "q1001");
+  EXPECT_EQ(UserDataRequests(), 0u);
+  now += 1000;
+  shared.GetTradeDataFromWebNew(false, "q1001");
+  EXPECT_GT(UserDataRequests(), 0u);
+  EXPECT_FALSE(shared.HistoryServerUnreached());
+  EXPECT_EQ(Trade_GetTradeListStatus(), "");
+  const auto fills = shared.GetFills();
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(fills[0].strCode, "rb2505");  // today's first
+  EXPECT_EQ(fills[1].strCode, "rb2401");
+  shared.GetTradeDataFromWebNew(true, "q1001");
+  EXPECT_FALSE(shared.HistoryServerUnreached());
+  shared.ClearFills();
+  shared.SetSteadyClock(nullptr);
 }
 
 // Uploads of fills of the broker account.

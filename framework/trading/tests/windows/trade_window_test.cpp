@@ -166,7 +166,7 @@ TEST_F(TradeWindowTest, ConditionRowsInColumnOrder) {
   tv.strCodeChName = "螺纹钢2505";
   tv.tradeDirection = 4;  // close the long line
   tv.vol = 2;
-  tv.price = 3520;
+  tv.price = 3510;  // the last price at filing
   tv.conditionType = Oneway_Limit_Kaiping;
   tv.dVar1 = 3520;
   tv.strMemo = "止盈";
@@ -179,7 +179,7 @@ TEST_F(TradeWindowTest, ConditionRowsInColumnOrder) {
                                        r.strPrice,    r.strVolume,    r.strReserved1, r.strMemo,
                                        r.strValidity, r.strCreateTime, r.strReserved2};
   const std::vector<std::string> expected{"rb2505", "螺纹钢2505", "卖", "平昨多", "3520.00", "2", "",
-                                          "止盈",   "有效",       "2025-03-03 09:01:02", ""};
+                                          "止盈 挂单时价=3510.00",   "有效",       "2025-03-03 09:01:02", ""};
   EXPECT_EQ(texts, expected);
   EXPECT_EQ(r.orderRef, tv.orderRef);
 
@@ -188,6 +188,101 @@ TEST_F(TradeWindowTest, ConditionRowsInColumnOrder) {
   EXPECT_EQ(rows[0].strValidity, "无效");
   Trade_GetConditions().DelAllCondition(false);
   EXPECT_EQ(Trade_GetConditionRows(rows), 0);
+}
+
+// 状态 of the working-order list: the order's state in words from its status
+// codes; the message field of the gateway (the broker id of an order state,
+// the exchange of a query answer) is in no cell.
+TEST_F(TradeWindowTest, WorkingOrderStatusIsTheOrdersState) {
+  struct Case {
+    char status, submit;
+    const char* message;
+    const char* words;
+  };
+  const Case cases[] = {{'3', '3', "9999", "未成交"}, {'1', '3', "SHFE", "部分成交"}, {'a', '0', "9999", "已提交"},
+                        {0, 0, "SHFE", "未成交"}};
+  std::vector<EntrustData> orders;
+  for (const Case& c : cases) {
+    EntrustData e;
+    e.strCode = "rb2505";
+    e.direction = 3;
+    e.orderVolume = 2;
+    e.surplusVolume = 2;
+    e.strReportNo = "  " + std::to_string(100 + orders.size());
+    e.strStatusMsg = c.message;
+    e.orderStatus = c.status;
+    e.orderSubmitStatus = c.submit;
+    orders.push_back(e);
+  }
+  Manager().GetEntrustClass().LoadEntrusts(orders);
+  std::vector<EntrustRowInfo> rows;
+  ASSERT_EQ(Trade_GetEntrustRows(rows), 4);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].strStatus, cases[i].words) << i;
+    for (const std::string& cell : {rows[i].strCode, rows[i].strCodeName, rows[i].strDirect, rows[i].strOpenClose,
+                                    rows[i].strPrice, rows[i].strVolume, rows[i].strValidity, rows[i].strStatus,
+                                    rows[i].strOrderSysID, rows[i].strDate}) {
+      EXPECT_EQ(cell.find("9999"), std::string::npos) << i;
+      EXPECT_EQ(cell.find("SHFE"), std::string::npos) << i;
+    }
+  }
+}
+
+// 价格 of a condition or line order is the order's own price: its limit,
+// its line's level, its two levels, its opening price, or 市价 for a timed
+// order; the last price when it was filed follows the condition text.
+TEST_F(TradeWindowTest, ConditionRowsShowTheOrdersOwnPrice) {
+  struct Case {
+    const char* what;
+    int kind;
+    int drawType;
+    double dVar1, dVar2, dVar3;
+    const char* memo;
+    const char* price;
+    const char* condition;
+  };
+  const double filedAt = 3456;
+  const Case cases[] = {
+      {"limit", Oneway_Limit_Kaiping, HANG_NOTYPE, 3300, 0, 0, "单向限价开平 限价=3300 追价=0跳 开多", "3300.00",
+       "单向限价开平 限价=3300 追价=0跳 开多 挂单时价=3456.00"},
+      {"line order", Oneway_Limit_Kaiping, 1, 3501.4, 0, 0, "画线下单 限价=3501.40 追价=2跳 开多", "3501.40",
+       "画线下单 限价=3501.40 追价=2跳 开多 挂单时价=3456.00"},
+      {"reversal line", Oneway_Limit_FanShou, 10, 3520, 0, 0, "画线反手 限价=3520.00 追价=0跳 反空", "3520.00",
+       "画线反手 限价=3520.00 追价=0跳 反空 挂单时价=3456.00"},
+      {"breakout", Pao_Breakout_Open, HANG_NOTYPE, 3510, 3490, 0, "突破顺势开仓", "3510.00/3490.00",
+       "突破顺势开仓 挂单时价=3456.00"},
+      {"reverse breakout", Break_Reverse_Position, HANG_NOTYPE, 3490, 3510, 0, "突破反向开仓", "3490.00/3510.00",
+       "突破反向开仓 挂单时价=3456.00"},
+      {"two exits", Twoway_Limit_Profit, HANG_NOTYPE, 3530, 3480, 0, "双向限制盈损", "3530.00/3480.00",
+       "双向限制盈损 挂单时价=3456.00"},
+      {"a stop only", Twoway_Limit_Profit, HANG_NOTYPE, 0, 3480, 0, "双向限制盈损", "3480.00",
+       "双向限制盈损 挂单时价=3456.00"},
+      {"ladder", Rundle_Auto_Profit, HANG_NOTYPE, 3600, 3420, 3400, "梯级自动盈损", "3600.00/3420.00",
+       "梯级自动盈损 挂单时价=3456.00"},
+      {"exits of an opening", Open_Byo_Profit_Second, HANG_NOTYPE, 3550, 3440, 0, "", "3550.00/3440.00",
+       "挂单时价=3456.00"},
+      {"timed", Destine_Time_Send, HANG_NOTYPE, 1741000000, 0, 0, "预定时间发送", "市价",
+       "预定时间发送 挂单时价=3456.00"},
+  };
+  for (const Case& c : cases) {
+    TradeVar tv;
+    tv.strCode = "rb2505";
+    tv.tradeDirection = 3;
+    tv.vol = 1;
+    tv.price = filedAt;
+    tv.conditionType = c.kind;
+    tv.drawOrderType = c.drawType;
+    tv.dVar1 = c.dVar1;
+    tv.dVar2 = c.dVar2;
+    tv.dVar3 = c.dVar3;
+    tv.strMemo = c.memo;
+    Trade_GetConditions().AddCondition(tv);
+    std::vector<ConditionRowInfo> rows;
+    ASSERT_EQ(Trade_GetConditionRows(rows), 1) << c.what;
+    EXPECT_EQ(rows[0].strPrice, c.price) << c.what;
+    EXPECT_EQ(rows[0].strMemo, c.condition) << c.what;
+    Trade_GetConditions().DelAllCondition(false);
+  }
 }
 
 TEST_F(TradeWindowTest, StrategyLogOpensInTheShellsViewer) {

@@ -19,6 +19,7 @@ NoteListSources NoteListSources::TradingCore() {
   s.optionPositions = Trade_GetOptionPositionList;
   s.trades = Trade_GetTradeTable;
   s.tradesVersion = [] { return Trade_GetTradeRecord().FillsVersion(); };
+  s.tradesStatus = Trade_GetTradeListStatus;
   return s;
 }
 
@@ -136,6 +137,10 @@ bool NoteRows::BuildRightRows(const std::string& label) {
 bool NoteRows::TradesChanged(const std::string& label) const {
   if (label != kNoteTabTrade || !m_builtTradesVersion || !m_sources.tradesVersion) return true;
   return m_sources.tradesVersion() != *m_builtTradesVersion;
+}
+
+std::string NoteRows::RightStatus(const std::string& label) const {
+  return label == kNoteTabTrade && m_sources.tradesStatus ? m_sources.tradesStatus() : std::string();
 }
 
 void NoteRows::RemoveConditionId(std::size_t position) {

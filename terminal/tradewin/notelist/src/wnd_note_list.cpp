@@ -190,6 +190,11 @@ CWndNoteList::CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnS
   m_rightModel->SetCellFont(m_font);
   m_listRight->setModel(m_rightModel);
   SetUpList(*m_listRight, m_font);
+  m_rightStatus = new QLabel(m_tabRight);
+  m_rightStatus->setObjectName("noteRightStatus");
+  m_rightStatus->setFont(m_font);
+  m_rightStatus->setStyleSheet("QLabel { background-color: rgb(236, 233, 217); color: rgb(192, 0, 0); padding-left: 4px; }");
+  m_rightStatus->hide();
 
   for (const char* label : {kNoteTabPolicy, kNoteTabEntrust, kNoteTabCondition}) {
     auto* page = new QWidget;
@@ -416,6 +421,7 @@ void CWndNoteList::OnTimer(int timerId) {
   if (r.fillLeft) FillLeftList(left, r.forceLeft);
   if (r.layoutRight) m_bRightLayoutStale = true;
   if (r.fillRight) FillRightList(right);
+  UpdateRightStatus();
 }
 
 void CWndNoteList::OnSectionResized(const std::string& label, int column, int width) {
@@ -443,6 +449,7 @@ void CWndNoteList::OnChangeActiveTab(int index, CMFCTabCtrlEx* tabs) {
   m_rightModel->SetRows({});
   m_bRightLayoutStale = true;
   if (fillNow) FillRightList(label);
+  UpdateRightStatus();
 }
 
 void CWndNoteList::SetLeftCell(int row, int column, bool header) {
@@ -530,9 +537,25 @@ void CWndNoteList::LayoutRightList(const std::string& label) {
 void CWndNoteList::PlaceList(CMFCTabCtrlEx& tabs, QWidget& list) {
   QWidget* page = tabs.currentWidget();
   if (page == nullptr) return;
-  list.setGeometry(QRect(page->mapTo(&tabs, QPoint(0, 0)), page->size()));
+  QRect area(page->mapTo(&tabs, QPoint(0, 0)), page->size());
+  // The right status line takes a row under the list.
+  if (&list == m_listRight && !m_rightStatus->isHidden()) {
+    const int height = std::min(area.height(), m_sizeChar.height() + 6);
+    m_rightStatus->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    m_rightStatus->raise();
+    area.setHeight(area.height() - height);
+  }
+  list.setGeometry(area);
   list.raise();
   list.show();
+}
+
+void CWndNoteList::UpdateRightStatus() {
+  const QString text = QString::fromStdString(m_rows.RightStatus(ActiveRightLabel()));
+  if (text == m_rightStatus->text() && text.isEmpty() == m_rightStatus->isHidden()) return;
+  m_rightStatus->setText(text);
+  m_rightStatus->setHidden(text.isEmpty());
+  PlaceList(*m_tabRight, *m_listRight);
 }
 
 bool CWndNoteList::eventFilter(QObject* watched, QEvent* event) {

@@ -244,6 +244,21 @@ TEST_F(NoteList, FirstActivationOfTradesShowsNoRowsUntilTheNextRefresh) {
   EXPECT_TRUE(rows.ActivateRightTab("成交记录"));
 }
 
+// "成交记录" carries the fill list's status line; the other tabs none, and
+// without a status source nothing.
+TEST_F(NoteList, TheTradesTabCarriesTheFillListsStatusLine) {
+  NoteListSources sources = Empty();
+  std::string status = "历史成交服务器未连接";
+  sources.tradesStatus = [&status] { return status; };
+  NoteRows rows(sources);
+  EXPECT_EQ(rows.RightStatus("成交记录"), "历史成交服务器未连接");
+  EXPECT_EQ(rows.RightStatus("持仓明细"), "");
+  EXPECT_EQ(rows.RightStatus("期权持仓"), "");
+  status.clear();
+  EXPECT_EQ(rows.RightStatus("成交记录"), "");
+  EXPECT_EQ(NoteRows(Empty()).RightStatus("成交记录"), "");
+}
+
 TEST_F(NoteList, TimerStepsTestAndClearTheFlags) {
   struct Case {
     int timer;

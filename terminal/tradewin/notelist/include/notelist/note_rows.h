@@ -43,10 +43,12 @@ struct NoteListSources {
   // Moves with every change of the fills "成交记录" shows; unset: the fills
   // count as changed at every refresh.
   std::function<std::uint64_t()> tradesVersion;
+  // The status line under "成交记录" ("" or unset: none).
+  std::function<std::string()> tradesStatus;
 
   // Trade_GetEntrustRows, Trade_GetConditionRows, Modal_GetAllData,
   // Trade_GetFuturesPositionList, Trade_GetOptionPositionList, Trade_GetTradeTable,
-  // TradeRecordClass::FillsVersion.
+  // TradeRecordClass::FillsVersion, Trade_GetTradeListStatus.
   static NoteListSources TradingCore();
 };
 
@@ -105,6 +107,9 @@ class NoteRows {
   // True unless the right table is "成交记录" as built from the fills as they
   // are now (the periodic refresh then leaves it alone).
   bool TradesChanged(const std::string& label) const;
+  // The status line a right tab shows under its list: the fills' status for
+  // "成交记录", "" for any other label.
+  std::string RightStatus(const std::string& label) const;
 
   // A right tab became active: the right table empties; true when the tab
   // is filled at once, false for the first activation of "成交记录" in the

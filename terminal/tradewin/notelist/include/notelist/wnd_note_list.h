@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QFont>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -97,6 +98,9 @@ class CWndNoteList : public QWidget {
   CMFCTabCtrlEx& RightTabs() { return *m_tabRight; }
   CNoteListEx& LeftList() { return *m_listLeft; }
   QTableView& RightList() { return *m_listRight; }
+  // The status line under the right list ("noteRightStatus"): shown while
+  // the active right tab has one (NoteRows::RightStatus).
+  QLabel& RightStatus() { return *m_rightStatus; }
   const NoteRows& Rows() const { return m_rows; }
   NoteColumnSettings& Settings() { return m_settings; }
   // Width and height of "A" in the list font.
@@ -111,6 +115,8 @@ class CWndNoteList : public QWidget {
   void LayoutRightList(const std::string& label);
   void SetLeftCell(int row, int column, bool header);
   void PlaceList(CMFCTabCtrlEx& tabs, QWidget& list);
+  // Shows or hides the right status line for the active right tab.
+  void UpdateRightStatus();
   // Lays both rows into their tab controls' widths (BarLayout::Fit).
   void PlaceButtons();
   // A user resized a section of a list's header.
@@ -130,6 +136,7 @@ class CWndNoteList : public QWidget {
   NoteRowTable m_shownLeft;
   QTableView* m_listRight = nullptr;
   NoteRightModel* m_rightModel = nullptr;
+  QLabel* m_rightStatus = nullptr;
   CAdjustEdgeCtrl* m_edge = nullptr;
   bool m_bRightLayoutStale = false;
   // Where the last ResizeChildren put the edge.

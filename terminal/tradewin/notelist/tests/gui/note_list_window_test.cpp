@@ -186,6 +186,46 @@ TEST_F(NoteListWindow, SwitchesSixTabsAndKeepsADraggedWidth) {
   EXPECT_EQ(window->LeftList().horizontalHeader()->sectionSize(2), draggedWidth);
 }
 
+// The fill list without its history server: "成交记录" shows the fills with
+// a status line under them that says why the earlier days are missing; the
+// line goes with the tab and when the server answers.
+TEST_F(NoteListWindow, TheTradesTabShowsTheFillListsStatusLine) {
+  bRefreshTradeList = bRefreshPositionDetail = bReloadNoteList = false;
+  std::string status = "历史成交服务器未连接";
+  NoteListSources sources = Fakes();
+  sources.tradesStatus = [&status] { return status; };
+  CWndNoteList window(nullptr, sources, NoteColumnSettings(install / "w.json", install / "h.json"));
+  window.resize(1400, 240);
+  window.show();
+  window.ResizeChildren();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return window.isVisible(); }));
+  EXPECT_TRUE(window.RightStatus().isHidden());  // "持仓明细" has none
+
+  ClickTab(window.RightTabs(), "成交记录");
+  window.OnTimer(1501);
+  ASSERT_EQ(window.RightList().model()->rowCount(), 5);
+  ASSERT_FALSE(window.RightStatus().isHidden());
+  EXPECT_EQ(window.RightStatus().text(), QString::fromUtf8("历史成交服务器未连接"));
+  // The line sits under the list, inside the tab's page, and its text fits.
+  const QRect list = window.RightList().geometry();
+  const QRect line = window.RightStatus().geometry();
+  EXPECT_LE(list.bottom(), line.top());
+  EXPECT_EQ(line.left(), list.left());
+  EXPECT_GE(line.width(), window.RightStatus().fontMetrics().horizontalAdvance(window.RightStatus().text()));
+  EXPECT_GE(line.height(), window.RightStatus().fontMetrics().height());
+  suitetest::SaveScreenshotIn("note_list", "trades_status", window);
+
+  ClickTab(window.RightTabs(), "持仓明细");
+  EXPECT_TRUE(window.RightStatus().isHidden());
+  ClickTab(window.RightTabs(), "成交记录");
+  EXPECT_FALSE(window.RightStatus().isHidden());
+  // The server answers: the next tick takes the line away and the list has the page again.
+  status.clear();
+  window.OnTimer(1501);
+  EXPECT_TRUE(window.RightStatus().isHidden());
+  EXPECT_GT(window.RightList().geometry().height(), list.height());
+}
+
 TEST_F(NoteListWindow, RefreshRewritesChangedCellsOnly) {
   bRefreshTradeList = bRefreshPositionDetail = bReloadNoteList = false;
   g_secondStatus = "未成交";
