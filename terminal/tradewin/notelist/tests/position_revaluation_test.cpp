@@ -7,8 +7,10 @@
 #include <map>
 #include <string>
 
+#include "marketdata/dataclass.h"
 #include "notelist/note_rows.h"
 #include "notelist/position_revaluation.h"
+#include "trading/tradeenv.h"
 #include "trading/tradewindow.h"
 
 namespace {
@@ -208,6 +210,28 @@ TEST(PositionRevaluation, NoteRowsRevalueThePositionTabFromTheLatestQuotes) {
   plain.BuildRightRows(kNoteTabPosition);
   EXPECT_FALSE(plain.RevaluePositions(0));
   EXPECT_EQ(plain.Right(), answer);
+}
+
+// The terminal's sources: the price is the contract's latest stored quote,
+// none in history playback (the core values the replayed ticks itself).
+TEST(PositionRevaluation, TheTerminalReadsTheLatestStoredQuoteOutsidePlayback) {
+  const int env = tradeEnv.exchange(ENV_REAL);
+  QuoteRecord quote = quotefeed::EmptyQuote();
+  std::snprintf(quote.instrumentCode, sizeof quote.instrumentCode, "%s", "zz2512");
+  quote.close = 3520;
+  DataClass_Instance().SetTick(quote);
+  const NoteListSources core = NoteListSources::TradingCore();
+  double last = 0;
+  EXPECT_TRUE(core.lastPrice("zz2512", last));
+  EXPECT_EQ(last, 3520);
+  EXPECT_FALSE(core.lastPrice("zz2601", last));  // no quote stored
+  tradeEnv = ENV_HIS_SIM;
+  last = 0;
+  EXPECT_FALSE(core.lastPrice("zz2512", last));
+  EXPECT_EQ(last, 0);
+  tradeEnv = env;
+  quote.close = 0;  // leaves no price behind
+  DataClass_Instance().SetTick(quote);
 }
 
 }  // namespace
