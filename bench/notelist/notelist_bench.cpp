@@ -8,6 +8,12 @@
 //   BM_RefreshOneRow a periodic refresh (timer 1501 with the order flag set)
 //                    after one order's status changed: the rows and cells
 //                    it rewrote (counts), and its ms beside building the rows alone
+//   BM_Revaluation   "持仓明细" with 10 positions shown and its timers running
+//                    while a feeder thread moves their prices 500 times a
+//                    second: the window thread's share of one core with the
+//                    revaluation beside the same list without it (no prices),
+//                    alternating, and their difference; BM_RevaluationStep
+//                    one revaluation of the ten rows alone, without the window
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTableModel>
@@ -20,9 +26,16 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <set>
+#include <thread>
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include "notelist/wnd_note_list.h"
 #include "trading/tradeenv.h"
@@ -231,5 +244,116 @@ void BM_RefreshOneRow(benchmark::State& state) {
   state.counters["vs_build"] = refreshMs / std::max(buildMs, 1e-9);
 }
 BENCHMARK(BM_RefreshOneRow)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the revaluation ---------------------------------------------------------
+
+constexpr int kPositions = 10;
+constexpr int kQuotesPerSecond = 500;
+constexpr int kRunMs = 2000;
+
+std::string PositionCode(int i) { return "rb25" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1); }
+
+// The last prices the feeder moves and the list reads.
+std::array<std::atomic<double>, kPositions>& Prices() {
+  static std::array<std::atomic<double>, kPositions> prices{};
+  return prices;
+}
+
+NoteListSources PositionSources(bool revalue) {
+  NoteListSources s = Sources();
+  s.positions = [](PositionTable& out) {
+    out = {Trade_FuturesPositionTitles()};
+    for (int i = 0; i < kPositions; ++i)
+      out.push_back({std::to_string(i + 1), PositionCode(i), "螺纹钢" + PositionCode(i).substr(2), i % 2 ? "开空" : "开多",
+                     "2", "0", "2", "2", "3481.00", "0.00", "0.00", "3481.00", "0.00", "6788.00"});
+    out.push_back({std::to_string(kPositions + 1), "统计", "", "", "20", "0", "20", "20", "", "0.00", "", "", "0.00", ""});
+    return static_cast<int>(out.size());
+  };
+  s.multiplier = [](const std::string&) { return 10.0; };
+  if (revalue)
+    s.lastPrice = [](const std::string& code, double& last) {
+      const int i = std::stoi(code.substr(4)) - 1;
+      if (i < 0 || i >= kPositions) return false;
+      last = Prices()[i].load(std::memory_order_relaxed);
+      return true;
+    };
+  return s;
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// The list shown with its timers running for kRunMs while the prices move:
+// the window thread's CPU seconds and the revaluations its timer made.
+std::pair<double, std::int64_t> RunList(bool revalue) {
+  CWndNoteList window(nullptr, PositionSources(revalue), NoteColumnSettings("", ""));
+  window.resize(1600, 300);
+  window.show();
+  window.ResizeChildren();
+  QApplication::processEvents();
+  const std::int64_t atOpen = window.Rows().Revaluation().Revaluations();  // the table's first build
+  window.StartTimers();
+  QEventLoop loop;
+  QTimer::singleShot(kRunMs, &loop, &QEventLoop::quit);
+  const double start = ThreadCpuSeconds();
+  loop.exec();
+  const double used = ThreadCpuSeconds() - start;
+  window.StopTimers();
+  return {used, window.Rows().Revaluation().Revaluations() - atOpen};
+}
+
+void BM_Revaluation(benchmark::State& state) {
+  App();
+  std::atomic<bool> feeding{true};
+  std::atomic<long> quotes{0};
+  for (auto& p : Prices()) p = 3481;
+  // 500 quotes a second, round the ten contracts, each a step of the price.
+  std::thread feeder([&] {
+    auto next = std::chrono::steady_clock::now();
+    for (long n = 0; feeding; ++n) {
+      next += std::chrono::microseconds(1000000 / kQuotesPerSecond);
+      std::this_thread::sleep_until(next);
+      Prices()[n % kPositions].store(3481 + (n / kPositions) % 40 - 20.0 + (n % 3), std::memory_order_relaxed);
+      ++quotes;
+    }
+  });
+  double plainCpu = 0, cpu = 0, wall = 0;
+  std::int64_t revaluations = 0;
+  const auto started = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    plainCpu += RunList(false).first;
+    const auto [used, done] = RunList(true);
+    cpu += used;
+    revaluations += done;
+    wall += kRunMs / 1000.0;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  feeding = false;
+  feeder.join();
+  state.counters["quotes_per_s"] = quotes / seconds;
+  state.counters["cpu_share"] = cpu / wall;
+  state.counters["plain_cpu_share"] = plainCpu / wall;
+  state.counters["revaluation_share"] = (cpu - plainCpu) / wall;
+  state.counters["x_of_plain"] = cpu / std::max(plainCpu, 1e-9);
+  state.counters["revaluations_per_s"] = revaluations / wall;
+}
+BENCHMARK(BM_Revaluation)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One revaluation of the ten rows alone (prices read, texts written), no window.
+void BM_RevaluationStep(benchmark::State& state) {
+  NoteRows rows(PositionSources(true));
+  rows.BuildRightRows(kNoteTabPosition);
+  std::int64_t now = 0;
+  long n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kPositions; ++i) Prices()[i] = 3481 + (++n % 40) - 20.0;
+    now += PositionRevaluation::kIntervalMs;
+    benchmark::DoNotOptimize(rows.RevaluePositions(now));
+  }
+}
+BENCHMARK(BM_RevaluationStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,6 +104,7 @@ CDrawOrderDlg::CDrawOrderDlg(QWidget* mainWindow)
   m_editLots = new QLineEdit("1", this);
   m_editLots->setObjectName("lots");
   m_editLots->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_editLots->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), m_editLots));
   m_editLots->setGeometry(36, 5, 44, 22);
   connect(m_editLots, &QLineEdit::textChanged, this, [this] { OnLotsChanged(); });
   // The up-down right of the box: arrows step the lots within 1 ... 1000.
@@ -118,7 +121,20 @@ CDrawOrderDlg::CDrawOrderDlg(QWidget* mainWindow)
     connect(b, &QAbstractButton::clicked, this, [this, id] { OnButton(id); });
     x += spec.width + 3;
   }
-  setFixedSize(x + 3, kPanelHeight);
+  m_nBarWidth = x + 3;
+  m_labelNote = new QLabel(QString::fromUtf8(kLotsDefaulted), this);
+  m_labelNote->setObjectName("lotsNote");
+  m_labelNote->setPalette(palette);
+  const int noteWidth = m_labelNote->fontMetrics().horizontalAdvance(m_labelNote->text()) + 8;
+  m_labelNote->setGeometry(m_nBarWidth, 0, noteWidth, kPanelHeight);
+  m_labelNote->hide();
+  setFixedSize(m_nBarWidth, kPanelHeight);
+}
+
+void CDrawOrderDlg::ShowNote(bool shown) {
+  if (shown == m_labelNote->isVisible()) return;
+  m_labelNote->setVisible(shown);
+  setFixedSize(shown ? m_labelNote->geometry().right() + 4 : m_nBarWidth, kPanelHeight);
 }
 
 CPublicRectButton* CDrawOrderDlg::Button(int id) const {
@@ -128,7 +144,9 @@ CPublicRectButton* CDrawOrderDlg::Button(int id) const {
 void CDrawOrderDlg::OnLotsChanged() {
   if (const std::optional<std::string> fixed = DrawOrder_ClampLotsText(m_editLots->text().toStdString())) {
     m_editLots->setText(QString::fromStdString(*fixed));  // comes back here once, in bounds
+    return;
   }
+  ShowNote(false);
 }
 
 int CDrawOrderDlg::Lots() const { return m_editLots->text().toInt(); }
@@ -150,12 +168,15 @@ void CDrawOrderDlg::Send(const char* word, const DrawOrderLine* line) {
 
 void CDrawOrderDlg::OnButton(int id) {
   if (const int kind = KindOf(id)) {
-    const int lots = Lots();
-    if (kind != kLineWarning && lots <= 0) {
-      Prompt_MessageBox(this, kNoLots, "", MB_OK);
+    if (kind == kLineWarning) {
+      const DrawOrderLine line = DrawOrder_PanelRecord(kind, Lots());
+      Send("DRAWORDER", &line);
       return;
     }
-    const DrawOrderLine line = DrawOrder_PanelRecord(kind, lots);
+    const DrawOrderLots lots = DrawOrder_LotsToPlace(m_editLots->text().toStdString());
+    if (lots.defaulted) m_editLots->setText(QString::number(lots.lots));  // hides the note: shown below
+    ShowNote(lots.defaulted);
+    const DrawOrderLine line = DrawOrder_PanelRecord(kind, lots.lots);
     Send("DRAWORDER", &line);
     return;
   }

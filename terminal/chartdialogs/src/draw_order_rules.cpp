@@ -1,6 +1,7 @@
 // The draw-line order panel's and dialogs' rules.
 #include "chartdialogs/draw_order_rules.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -33,11 +34,15 @@ std::optional<double> RealNumber(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> DrawOrder_ClampLotsText(const std::string& text) {
-  // Read as the box's integer: a text that is not wholly a number is 0.
-  const long long value = WholeNumber(text).value_or(0);
-  if (value > kDrawOrderMaxLots) return std::to_string(kDrawOrderMaxLots);
-  if (value < kDrawOrderMinLots) return std::to_string(kDrawOrderMinLots);
+  const std::optional<long long> value = WholeNumber(text);
+  if (value && *value > kDrawOrderMaxLots) return std::to_string(kDrawOrderMaxLots);
   return std::nullopt;
+}
+
+DrawOrderLots DrawOrder_LotsToPlace(const std::string& text) {
+  const std::optional<long long> value = WholeNumber(text);
+  if (!value || *value < kDrawOrderMinLots) return {kDrawOrderMinLots, true};
+  return {static_cast<int>(std::min<long long>(*value, kDrawOrderMaxLots)), false};
 }
 
 DrawOrderLine DrawOrder_PanelRecord(int kind, int lots) {

@@ -26,7 +26,9 @@ class CDrawOrderDlg : public QDialog {
   // Control ids of the buttons and the lots box.
   enum Id { kWarn = 1012, kBuy = 1046, kSell = 1011, kClose = 1047, kReverse = 1048, kDelete = 1015,
             kDeleteAll = 318, kExit = 275, kLots = 1028 };
-  static constexpr const char* kNoLots = "手数不能为0";
+  // The panel's note when a line asked for with an empty or zero lots box
+  // goes with 1 lot.
+  static constexpr const char* kLotsDefaulted = "手数为空或为0,已按1手下单";
 
   // Makes the panel at the first call (owned by `mainWindow`, at x = half the
   // desktop's width, y = 75), then shows it without activation and marks it
@@ -39,13 +41,18 @@ class CDrawOrderDlg : public QDialog {
   static void OnMainWindowRestored();
 
   bool IsPanelVisible() const { return m_bPanelVisible; }
+  // Digits only; what is typed stays (above 1000 it becomes "1000").
   QLineEdit* LotsBox() const { return m_editLots; }
+  // The note right of the buttons (kLotsDefaulted), shown until the lots box
+  // changes or a line goes with the lots typed.
+  QLabel* Note() const { return m_labelNote; }
   CPublicRectButton* Button(int id) const;
-  // The up-down's position (its buddy, the lots box, as a whole number): the
-  // lots a kind button sends.
+  // The lots box as a whole number (0 when empty): where the up-down steps from.
   int Lots() const;
-  // A button's command, as its click: kind buttons send "DRAWORDER" (买 卖
-  // 平 反 ask for lots first), 删 and 全删 their words, 退 hides.
+  // A button's command, as its click: kind buttons send "DRAWORDER", 删 and
+  // 全删 their words, 退 hides. 买 卖 平 反 go with the box's lots; an empty
+  // or zero box becomes "1" then and the note says so. 警 takes the box as
+  // it is.
   void OnButton(int id);
 
  protected:
@@ -60,8 +67,12 @@ class CDrawOrderDlg : public QDialog {
   void OnLotsChanged();
   void StepLots(int step);
   void Send(const char* word, const DrawOrderLine* line);
+  void ShowNote(bool shown);
 
   QLineEdit* m_editLots = nullptr;
+  QLabel* m_labelNote = nullptr;
+  // The strip's width without the note.
+  int m_nBarWidth = 0;
   bool m_bPanelVisible = false;
   bool m_bDragging = false;
   QPoint m_dragOffset;

@@ -15,8 +15,18 @@ inline constexpr int kDrawOrderMinLots = 1;
 inline constexpr int kDrawOrderMaxLots = 1000;
 
 // The lots box after an edit: the text it must be rewritten to ("1000" above
-// the top, "1" for 0, below, empty or not wholly a number), or nothing when it stays.
+// the top), or nothing when it stays as typed (an empty box and 0 too, so
+// that a number can be typed anew).
 std::optional<std::string> DrawOrder_ClampLotsText(const std::string& text);
+
+// The lots a line is placed with: the box's whole number within 1 ... 1000;
+// an empty box, 0 or any other text gives 1, `defaulted` set.
+struct DrawOrderLots {
+  int lots = kDrawOrderMinLots;
+  bool defaulted = false;
+  bool operator==(const DrawOrderLots&) const = default;
+};
+DrawOrderLots DrawOrder_LotsToPlace(const std::string& text);
 
 // The record a kind button sends with "DRAWORDER": the kind, price 0, the
 // lots, flag clear, reference 0, no code, chase ticks 2.

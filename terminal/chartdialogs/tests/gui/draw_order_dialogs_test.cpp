@@ -2,6 +2,7 @@
 // driven through their boxes and buttons (draw_order_panel.png, line_params.png).
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -36,23 +37,19 @@ class DrawOrderDialogs : public ::testing::Test, public ChartDialogFixture {
   }
 };
 
-TEST_F(DrawOrderDialogs, LotsBoxStaysWithinOneAndAThousand) {
+TEST_F(DrawOrderDialogs, LotsBoxKeepsWhatIsTypedUpToAThousand) {
   CDrawOrderDlg* panel = Panel();
+  // Each row types over the whole box; letters do not go in.
   const struct {
     const char* typed;
     const char* shown;
-  } rows[] = {{"0", "1"}, {"", "1"}, {"2500", "1000"}, {"37", "37"}, {"abc", "1"}, {"1000", "1000"}, {"1001", "1000"},
-                {"7x", "1"}};
+  } rows[] = {{"0", "0"},       {"", ""},         {"2500", "1000"}, {"37", "37"}, {"1000", "1000"},
+              {"1001", "1000"}, {"7x", "7"},      {"abc", "7"},     {"-5", "5"}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.typed);
     TypeLots(panel, r.typed);
     EXPECT_EQ(panel->LotsBox()->text().toStdString(), r.shown);
-    EXPECT_EQ(panel->Lots(), std::stoi(r.shown));
-  }
-  // Texts set at once (pasted) pass the same check.
-  for (const char* pasted : {"-4", "0", "", " ", "3.5"}) {
-    panel->LotsBox()->setText(pasted);
-    EXPECT_EQ(panel->LotsBox()->text().toStdString(), "1") << pasted;
+    EXPECT_FALSE(panel->Note()->isVisible());
   }
   TypeLots(panel, "2500");
   QTest::mouseClick(panel->Button(CDrawOrderDlg::kBuy), Qt::LeftButton);
@@ -61,6 +58,29 @@ TEST_F(DrawOrderDialogs, LotsBoxStaysWithinOneAndAThousand) {
   const DrawOrderLine* sent = words[0].Payload<DrawOrderLine>();
   ASSERT_NE(sent, nullptr);
   EXPECT_EQ(sent->volume, 1000);
+}
+
+// The trader empties the box to type another number: the box stays empty
+// until the 2 comes, and the line goes with 2 lots.
+TEST_F(DrawOrderDialogs, BackspaceThenTwoPlacesATwoLotLine) {
+  CDrawOrderDlg* panel = Panel();
+  TypeLots(panel, "1");
+  QLineEdit* box = panel->LotsBox();
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_End);
+  QTest::keyClick(box, Qt::Key_Backspace);
+  EXPECT_EQ(box->text().toStdString(), "");
+  QTest::keyClick(box, Qt::Key_2);
+  EXPECT_EQ(box->text().toStdString(), "2");
+  QTest::mouseClick(panel->Button(CDrawOrderDlg::kBuy), Qt::LeftButton);
+  const std::vector<WindowMessage> words = Words();
+  ASSERT_EQ(words.size(), 1u);
+  ASSERT_NE(words[0].Payload<DrawOrderLine>(), nullptr);
+  EXPECT_EQ(words[0].Payload<DrawOrderLine>()->kind, kLineBuy);
+  EXPECT_EQ(words[0].Payload<DrawOrderLine>()->volume, 2);
+  EXPECT_EQ(box->text().toStdString(), "2");
+  EXPECT_FALSE(panel->Note()->isVisible());
+  EXPECT_TRUE(answers->messageBoxes.empty());
 }
 
 TEST_F(DrawOrderDialogs, KindButtonsSendTheirRecord) {
@@ -93,22 +113,55 @@ TEST_F(DrawOrderDialogs, KindButtonsSendTheirRecord) {
   suitetest::SaveScreenshot("draw_order_panel", *panel);
 }
 
-TEST_F(DrawOrderDialogs, KindButtonsWithoutLotsSayItAndOnlyTheWarningGoes) {
+// An empty or zero box (or a text set at once that is no lots) becomes 1 only
+// when a line is asked for: the line goes with 1 lot and the panel says so
+// until the box changes. 警 takes the box as it is and says nothing.
+TEST_F(DrawOrderDialogs, AnEmptyOrZeroBoxGoesWithOneLotAndThePanelSaysSo) {
   CDrawOrderDlg* panel = Panel();
-  // An up-down at 0 (its box set without the box's own check).
-  panel->LotsBox()->blockSignals(true);
-  panel->LotsBox()->setText("0");
-  panel->LotsBox()->blockSignals(false);
-  for (int id : {CDrawOrderDlg::kBuy, CDrawOrderDlg::kSell, CDrawOrderDlg::kClose, CDrawOrderDlg::kReverse})
-    QTest::mouseClick(panel->Button(id), Qt::LeftButton);
-  ASSERT_EQ(answers->messageBoxes.size(), 4u);
-  for (const MessageBoxRequest& box : answers->messageBoxes) EXPECT_EQ(box.text, "手数不能为0");
-  EXPECT_TRUE(Words().empty());
+  TypeLots(panel, "1");  // no note left from before
+  const int barWidth = panel->width();
+  const struct {
+    int id, kind;
+    const char* box;
+    bool typed;
+  } rows[] = {{CDrawOrderDlg::kBuy, 2, "0", true},    {CDrawOrderDlg::kSell, 3, "", true},
+              {CDrawOrderDlg::kClose, 10, "-4", false}, {CDrawOrderDlg::kReverse, 13, "3.5", false},
+              {CDrawOrderDlg::kBuy, 2, " ", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.box);
+    if (r.typed) TypeLots(panel, r.box);
+    else panel->LotsBox()->setText(r.box);
+    EXPECT_EQ(panel->LotsBox()->text().toStdString(), r.box);
+    const std::size_t before = Words().size();
+    QTest::mouseClick(panel->Button(r.id), Qt::LeftButton);
+    const std::vector<WindowMessage> words = Words();
+    ASSERT_EQ(words.size(), before + 1);
+    const DrawOrderLine* line = words.back().Payload<DrawOrderLine>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->kind, r.kind);
+    EXPECT_EQ(line->volume, 1);
+    EXPECT_EQ(panel->LotsBox()->text().toStdString(), "1");
+    EXPECT_TRUE(panel->Note()->isVisible());
+    EXPECT_EQ(panel->Note()->text().toStdString(), "手数为空或为0,已按1手下单");
+    EXPECT_GT(panel->width(), barWidth);
+    EXPECT_LE(panel->Note()->geometry().right(), panel->width());
+  }
+  suitetest::SaveScreenshot("draw_order_panel_note", *panel);
+  // Typing again takes the note away and the strip back to its width.
+  TypeLots(panel, "4");
+  EXPECT_FALSE(panel->Note()->isVisible());
+  EXPECT_EQ(panel->width(), barWidth);
+  TypeLots(panel, "");
   QTest::mouseClick(panel->Button(CDrawOrderDlg::kWarn), Qt::LeftButton);
-  ASSERT_EQ(Words().size(), 1u);
-  EXPECT_EQ(Words()[0].Payload<DrawOrderLine>()->kind, 8);
-  EXPECT_EQ(Words()[0].Payload<DrawOrderLine>()->volume, 0);
-  EXPECT_EQ(answers->messageBoxes.size(), 4u);
+  const std::vector<WindowMessage> words = Words();
+  ASSERT_FALSE(words.empty());
+  const DrawOrderLine* warning = words.back().Payload<DrawOrderLine>();
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->kind, 8);
+  EXPECT_EQ(warning->volume, 0);
+  EXPECT_EQ(panel->LotsBox()->text().toStdString(), "");
+  EXPECT_FALSE(panel->Note()->isVisible());
+  EXPECT_TRUE(answers->messageBoxes.empty());
 }
 
 TEST_F(DrawOrderDialogs, SideChooserTextsAndEsc) {

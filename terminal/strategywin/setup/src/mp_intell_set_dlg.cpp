@@ -102,9 +102,8 @@ void CMpIntellSetDlg::OnSet() {
   f.sameDirectionPosition = m_samePosition->value();
   f.capital = m_capital->text().trimmed().toStdString();
   PlaybackRunResult r = m_setup.Apply(f);
-  for (const std::string& text : r.messages)
-    // The capital's notice is the plain box; the refusals are the windows' notices.
-    Prompt_MessageBox(this, text, r.done ? "" : "温馨提示", r.done ? MB_OK : MB_OK | MB_ICONEXCLAMATION);
+  // Every message is a refusal: the dialog stays open.
+  for (const std::string& text : r.messages) Prompt_MessageBox(this, text, "温馨提示", MB_OK | MB_ICONEXCLAMATION);
   if (!r.done) return;
   m_result = r.param;
   accept();

@@ -1,10 +1,33 @@
 // The playback's strategy run set-up: see playback_run_setup.h.
 #include "setup/playback_run_setup.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
 #include "setup/auto_trade_setup.h"
+
+std::optional<int> PlaybackRunSetup::ReadCapital(const std::string& text, std::string& error) {
+  // The whole text as a 64-bit number: a value beyond it is above the cap
+  // (or, with a minus, below 1), never another number.
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value);
+  if (ec == std::errc::result_out_of_range) {
+    error = !text.empty() && text[0] == '-' ? kCapitalBelowOne : kCapitalAboveCap;
+    return std::nullopt;
+  }
+  if (ec != std::errc() || stop != end || value < 1) {
+    error = kCapitalBelowOne;
+    return std::nullopt;
+  }
+  if (value > kMaxCapital) {
+    error = kCapitalAboveCap;
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
 
 PlaybackRunSetup::PlaybackRunSetup(PlaybackRunPort port) : m_port(std::move(port)) {}
 
@@ -37,6 +60,10 @@ PlaybackRunResult PlaybackRunSetup::Apply(const PlaybackRunForm& form) {
   if (form.slippage.find('.') != std::string::npos || std::atoi(form.slippage.c_str()) < 0)
     return out.messages.push_back("追价必须为正整数"), out;
   p.addJump = std::atoi(form.slippage.c_str());
+  // A refused capital leaves everything as it was.
+  std::string capitalError;
+  const std::optional<int> capital = ReadCapital(form.capital, capitalError);
+  if (!capital) return out.messages.push_back(capitalError), out;
   p.startTime = static_cast<std::int64_t>(std::time(nullptr));
   p.nMaxPosition = form.maxPosition;
   p.nSameDirectionPosition = form.sameDirectionPosition;
@@ -44,12 +71,7 @@ PlaybackRunResult PlaybackRunSetup::Apply(const PlaybackRunForm& form) {
   UI_SaveAutoTradeGlobalConfig(p, m_port.configFile);
   AutoTrade_TimesOfDay(p);
   out.param = p;
-  long long capital = std::atoll(form.capital.c_str());
-  if (capital > kMaxCapital) {
-    out.messages.push_back("放回最大初始资金1个亿");
-    capital = kMaxCapital;
-  }
-  if (m_port.setCapital) m_port.setCapital(static_cast<int>(capital));
+  if (m_port.setCapital) m_port.setCapital(*capital);
   if (m_port.saveCapital) m_port.saveCapital();
   out.done = true;
   return out;

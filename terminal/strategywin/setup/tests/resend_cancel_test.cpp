@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,15 +153,51 @@ TEST_F(PlaybackRunTest, PlaybackResendSlippageMustBeAWholeNumberNotBelowZero) {
   EXPECT_EQ(r.param.nMaxPosition, 8);
 }
 
-TEST_F(PlaybackRunTest, PlaybackResendCapitalAboveOneHundredMillionIsCutAfterTheMessage) {
-  PlaybackRunForm f = Form();
-  f.capital = "200000000";
-  const PlaybackRunResult r = setup->Apply(f);
-  ASSERT_TRUE(r.done);
-  EXPECT_EQ(r.messages, std::vector<std::string>{"放回最大初始资金1个亿"});
-  EXPECT_EQ(capital, 100000000);
-  EXPECT_EQ(saves, 1);
-  EXPECT_EQ(setup->Open().capital, "100000000");  // the next opening shows it
+// The capital is taken whole or refused: a refusal keeps the capital, writes
+// neither file and leaves the dialog open.
+TEST_F(PlaybackRunTest, PlaybackResendCapitalOutsideOneToOneHundredMillionIsRefusedNeverCut) {
+  const std::string above = "放回最大初始资金1个亿", below = "初始资金必须为正整数";
+  const struct {
+    const char* typed;
+    long long stored;  // 0: refused
+    std::string message;
+  } rows[] = {
+      {"-3000000000", 0, below},  // 2^32 - 3e9 = 1294967296 if cut to 32 bits
+      {"0", 0, below},
+      {"1", 1, ""},
+      {"100000000", 100000000, ""},
+      {"100000001", 0, above},
+      {"4294967297", 0, above},  // 2^32 + 1: 1 if cut to 32 bits
+      {"99999999999999999999", 0, above},
+      {"-99999999999999999999", 0, below},
+      {"", 0, below},
+      {"12abc", 0, below},
+      {"2.5", 0, below},
+  };
+  const std::string settingsFile = "system/user/u7/AutoTradeGlobalConfig.json";
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    capital = 777;
+    saves = 0;
+    std::filesystem::remove(install / settingsFile);
+    PlaybackRunForm f = Form();
+    f.capital = r.typed;
+    const PlaybackRunResult result = setup->Apply(f);
+    if (r.stored == 0) {
+      EXPECT_FALSE(result.done);
+      EXPECT_EQ(result.messages, std::vector<std::string>{r.message});
+      EXPECT_EQ(capital, 777);
+      EXPECT_EQ(saves, 0);
+      EXPECT_FALSE(install.exists(settingsFile));
+    } else {
+      EXPECT_TRUE(result.done);
+      EXPECT_TRUE(result.messages.empty());
+      EXPECT_EQ(capital, r.stored);
+      EXPECT_EQ(saves, 1);
+      EXPECT_TRUE(install.exists(settingsFile));
+      EXPECT_EQ(setup->Open().capital, std::to_string(r.stored));  // the next opening shows it
+    }
+  }
 }
 
 TEST_F(PlaybackRunTest, PlaybackResendCustomLotsOfZeroPassFixedOnesDoNot) {

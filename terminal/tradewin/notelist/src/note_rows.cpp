@@ -6,7 +6,11 @@
 #include <cstdlib>
 
 #include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
+#include "marketdata/dataclass.h"
+#include "marketdata/instrumentconfig.h"
 #include "strategyhost/modallist.h"
+#include "trading/policytrade.h"
 #include "trading/tradeenv.h"
 #include "trading/traderecord.h"
 
@@ -20,6 +24,18 @@ NoteListSources NoteListSources::TradingCore() {
   s.trades = Trade_GetTradeTable;
   s.tradesVersion = [] { return Trade_GetTradeRecord().FillsVersion(); };
   s.tradesStatus = Trade_GetTradeListStatus;
+  s.lastPrice = [](const std::string& code, double& last) {
+    QuoteRecord quote = quotefeed::EmptyQuote();
+    if (tradeEnv == ENV_HIS_SIM || !DataClass_Instance().GetStoredTick(code, quote)) return false;
+    last = quote.close;
+    return true;
+  };
+  s.multiplier = [](const std::string& code) {
+    InstrumentConfigInfo info;
+    g_pInstrumentClass->GetInstrumentInfo(CFuturesInstrumentInfo::ToOriginalCode(code), info);
+    return static_cast<double>(info.nVolumeMultiple);
+  };
+  s.positionLines = [](std::vector<PositionData>& out) { Trade_GetPolicyTrade().GetAllPositions(out); };
   return s;
 }
 
@@ -59,7 +75,8 @@ bool IsOneOf(const std::string& text, std::initializer_list<const char*> words) 
 
 }  // namespace
 
-NoteRows::NoteRows(NoteListSources sources) : m_sources(std::move(sources)) {}
+NoteRows::NoteRows(NoteListSources sources)
+    : m_sources(std::move(sources)), m_revaluation(m_sources.lastPrice ? m_sources.multiplier : nullptr) {}
 
 void NoteRows::BuildLeftRows(const std::string& label) {
   m_mapOrderRows.clear();
@@ -131,7 +148,28 @@ bool NoteRows::BuildRightRows(const std::string& label) {
   // The version first: a fill that arrives while the table is built moves it again.
   if (label == kNoteTabTrade && m_sources.tradesVersion) m_builtTradesVersion = m_sources.tradesVersion();
   if (*source) (*source)(m_rightRows);
+  m_rightIsPositions = label == kNoteTabPosition;
+  if (m_rightIsPositions) {
+    std::vector<PositionData> lines;
+    if (m_sources.positionLines) m_sources.positionLines(lines);
+    m_revaluation.Rebase(m_rightRows, lines);
+    ReadPrices();
+    m_revaluation.Revalue(m_rightRows);
+  }
   return true;
+}
+
+void NoteRows::ReadPrices() {
+  if (!m_sources.lastPrice) return;
+  double last = 0;
+  for (const std::string& code : m_revaluation.Codes())
+    if (m_sources.lastPrice(code, last)) m_revaluation.OnQuote(code, last);
+}
+
+bool NoteRows::RevaluePositions(std::int64_t nowMs) {
+  if (!m_rightIsPositions) return false;
+  ReadPrices();
+  return m_revaluation.Step(m_rightRows, nowMs);
 }
 
 bool NoteRows::TradesChanged(const std::string& label) const {
@@ -149,6 +187,7 @@ void NoteRows::RemoveConditionId(std::size_t position) {
 
 bool NoteRows::ActivateRightTab(const std::string& label) {
   m_rightRows.clear();
+  m_rightIsPositions = false;
   m_builtTradesVersion.reset();
   if (label != kNoteTabTrade) return true;
   return m_nTradeActivations++ > 0;

@@ -2,6 +2,7 @@
 #include "notelist/wnd_note_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 #include <QApplication>
@@ -224,6 +225,16 @@ CWndNoteList::CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnS
 
   m_timer1501.setInterval(1000);
   m_timer1502.setInterval(1000);
+  // Armed again after each tick, so that ticks lie a quarter second apart
+  // however late one came (a periodic timer's next tick would come early
+  // and find the quarter second not yet passed).
+  m_timer1503.setTimerType(Qt::PreciseTimer);
+  m_timer1503.setSingleShot(true);
+  m_timer1503.setInterval(static_cast<int>(PositionRevaluation::kIntervalMs));
+  connect(&m_timer1503, &QTimer::timeout, this, [this] {
+    OnTimer(1503);
+    m_timer1503.start();
+  });
   m_timer1512.setSingleShot(true);
   m_timer1512.setInterval(200);
   connect(&m_timer1501, &QTimer::timeout, this, [this] { OnTimer(1501); });
@@ -395,11 +406,13 @@ void CWndNoteList::GetSelectedPosition(PositionPick& pick) const {
 void CWndNoteList::StartTimers() {
   m_timer1501.start();
   m_timer1502.start();
+  m_timer1503.start();
 }
 
 void CWndNoteList::StopTimers() {
   m_timer1501.stop();
   m_timer1502.stop();
+  m_timer1503.stop();
 }
 
 std::string CWndNoteList::ActiveLeftLabel() const { return LabelOf(*m_tabLeft); }
@@ -411,6 +424,13 @@ void CWndNoteList::OnTimer(int timerId) {
     for (const auto& [key, width] : m_pendingWidths) m_settings.ColumnResized(key.first, key.second, width, false);
     m_pendingWidths.clear();
     m_settings.Save();
+    return;
+  }
+  if (timerId == 1503) {
+    // The positions' profits at the quotes' prices: only the changed rows are announced.
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    if (m_rows.RevaluePositions(now.count())) m_rightModel->SetRows(m_rows.Right());
     return;
   }
   const std::string left = ActiveLeftLabel();

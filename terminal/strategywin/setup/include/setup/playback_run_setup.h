@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,16 +40,22 @@ struct PlaybackRunResult {
 class PlaybackRunSetup {
  public:
   static constexpr int kMaxCapital = 100000000;
+  static constexpr const char* kCapitalAboveCap = "放回最大初始资金1个亿";
+  static constexpr const char* kCapitalBelowOne = "初始资金必须为正整数";
 
   explicit PlaybackRunSetup(PlaybackRunPort port = PlaybackRunPort::Live());
   // The form as the dialog opens: the remembered settings ("策略自定义" only
   // for buy type 6, lots for type 5, 1 for 0), the current capital.
   PlaybackRunForm Open() const;
   // "设 置": the checks ("固定手数不能为0", "追价必须为正整数" for a slippage
-  // with "." or below 0), the remembered settings written, the capital (above
-  // one hundred million: "放回最大初始资金1个亿" and that maximum) set and
-  // written.
+  // with "." or below 0, the capital's of ReadCapital), then the remembered
+  // settings written and the capital set and written. A refusal writes and
+  // sets nothing.
   PlaybackRunResult Apply(const PlaybackRunForm& form);
+  // "初始资金" as typed (the dialog trims it): a whole number of 1 ... kMaxCapital,
+  // read as a 64-bit number. Refused with `error`: kCapitalAboveCap above the
+  // cap, kCapitalBelowOne below 1 or for a text that is not wholly a number.
+  static std::optional<int> ReadCapital(const std::string& text, std::string& error);
 
  private:
   PlaybackRunPort m_port;

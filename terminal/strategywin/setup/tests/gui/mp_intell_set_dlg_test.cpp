@@ -1,6 +1,7 @@
 // "智能全自动—设置" offscreen, as the playback panel's 设置 opens it: the
 // playback's own boxes disabled, a refused slippage, then lots 3, a capital
-// above the ceiling cut with its message, and OK with the result.
+// above the ceiling refused with its message, the ceiling itself taken, and
+// OK with the result.
 // Screenshot build/screenshots/strategy_setup/playback_setup.png.
 #include <gtest/gtest.h>
 
@@ -40,9 +41,15 @@ TEST(PlaybackRunDialog, SetsTheOrderRulesAndTheCapital) {
   dialog.findChild<QSpinBox*>("edit8406")->setValue(3);
   dialog.findChild<QLineEdit*>("edit8408")->setText("200000000");
   suitetest::SaveScreenshotIn("strategy_setup", "playback_setup", dialog);
+  // Above the cap: refused with its message, the capital kept, the dialog open.
   QTest::mouseClick(dialog.findChild<QPushButton*>("button8432"), Qt::LeftButton);
   ASSERT_EQ(answers->messageBoxes.size(), 2u);
   EXPECT_EQ(answers->messageBoxes[1].text, "放回最大初始资金1个亿");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(capital, 1000000);
+  dialog.findChild<QLineEdit*>("edit8408")->setText(" 100000000 ");
+  QTest::mouseClick(dialog.findChild<QPushButton*>("button8432"), Qt::LeftButton);
+  EXPECT_EQ(answers->messageBoxes.size(), 2u);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(capital, 100000000);
   EXPECT_EQ(dialog.GetResult().nBuyNum, 3);

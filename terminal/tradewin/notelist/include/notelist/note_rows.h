@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "notelist/position_revaluation.h"
 #include "settings/strategysettings.h"
 #include "tradeapi/records.h"
 #include "trading/tradewindow.h"
@@ -45,10 +46,21 @@ struct NoteListSources {
   std::function<std::uint64_t()> tradesVersion;
   // The status line under "成交记录" ("" or unset: none).
   std::function<std::string()> tradesStatus;
+  // What revalues "持仓明细" between position answers (PositionRevaluation);
+  // without a price or a multiplier nothing is revalued. `lastPrice`: the
+  // last price of the contract's latest quote, false when none is known.
+  // `multiplier`: the money of one price point of one lot. `positionLines`:
+  // the trading core's lines, whose averages the rows print with two decimals.
+  std::function<bool(const std::string& code, double& last)> lastPrice;
+  std::function<double(const std::string& code)> multiplier;
+  std::function<void(std::vector<PositionData>&)> positionLines;
 
   // Trade_GetEntrustRows, Trade_GetConditionRows, Modal_GetAllData,
   // Trade_GetFuturesPositionList, Trade_GetOptionPositionList, Trade_GetTradeTable,
-  // TradeRecordClass::FillsVersion, Trade_GetTradeListStatus.
+  // TradeRecordClass::FillsVersion, Trade_GetTradeListStatus; the latest stored
+  // quote of the contract (none in history playback, whose replayed ticks value
+  // the core's lines themselves), the contract's volume multiple, the core's
+  // position lines.
   static NoteListSources TradingCore();
 };
 
@@ -92,8 +104,15 @@ class NoteRows {
   // order-number map and the condition ids follow the rows.
   void BuildLeftRows(const std::string& label);
   // Rebuilds the right table of "持仓明细", "期权持仓" or "成交记录"; false for
-  // any other label (the table stays as it is).
+  // any other label (the table stays as it is). "持仓明细" is then the base of
+  // the revaluation and shown at the prices known now.
   bool BuildRightRows(const std::string& label);
+  // One revaluation step of "持仓明细" at `nowMs` (steady milliseconds): the
+  // held contracts' last prices read, the rows written when a price moved
+  // and PositionRevaluation::kIntervalMs passed. True when a text of the
+  // right table changed; false while it holds another tab.
+  bool RevaluePositions(std::int64_t nowMs);
+  const PositionRevaluation& Revaluation() const { return m_revaluation; }
 
   const NoteRowTable& Left() const { return m_leftRows; }
   const NoteRowTable& Right() const { return m_rightRows; }
@@ -142,6 +161,10 @@ class NoteRows {
   std::map<std::string, std::vector<std::string>> m_mapOrderRows;
   std::vector<int> m_vecConditionIds;
   int m_nTradeActivations = 0;
+  PositionRevaluation m_revaluation;
+  bool m_rightIsPositions = false;
+  // The held contracts' last prices into the revaluation.
+  void ReadPrices();
   // The fills' version the right table was built from (none: not built from the fills).
   std::optional<std::uint64_t> m_builtTradesVersion;
 };

@@ -6,7 +6,8 @@
 //
 // The window lays its children out, rebuilds a list when its tab changes,
 // refreshes on timers 1501 and 1502 (once a second, while StartTimers runs
-// them) as the trading core's change flags ask, keeps a column the user
+// them) as the trading core's change flags ask, revalues "持仓明细" at the
+// quotes' prices on timer 1503 (armed 250 ms after each of its ticks), keeps a column the user
 // resizes (written within 200 ms, timer 1512) and writes the settings when
 // it closes. Window thread only.
 #pragma once
@@ -75,11 +76,11 @@ class CWndNoteList : public QWidget {
   NoteListEvents& Events() { return *m_events; }
   const std::vector<QPushButton*>& Buttons() const { return m_vecButtons; }
 
-  // Timers 1501 and 1502, every 1000 ms; the main window runs them while the
-  // bottom panes show.
+  // Timers 1501 and 1502, every 1000 ms, and 1503 about every 250 ms; the main
+  // window runs them while the bottom panes show.
   void StartTimers();
   void StopTimers();
-  // One tick of a timer (1501, 1502 or 1512).
+  // One tick of a timer (1501, 1502, 1503 or 1512).
   void OnTimer(int timerId);
 
   // Rebuilds (bForce) or updates the left list for a tab.
@@ -145,6 +146,7 @@ class CWndNoteList : public QWidget {
   bool m_bLayingOut = false;
   QTimer m_timer1501;
   QTimer m_timer1502;
+  QTimer m_timer1503;
   QTimer m_timer1512;
   // Resized columns not yet written: (label, column) -> width.
   std::map<std::pair<std::string, int>, int> m_pendingWidths;

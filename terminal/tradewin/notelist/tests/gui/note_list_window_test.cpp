@@ -2,6 +2,7 @@
 // trading core: three working orders, two condition orders, two positions
 // and five fills. The user switches all six tabs, drags a column of
 // "委托单" wider, closes the window and opens it again: the width is kept.
+// With quotes coming, "持仓明细"'s profits follow the prices (revalued.png).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 #include "foundation/jsonconfig.h"
@@ -308,6 +310,68 @@ TEST_F(NoteListWindow, RightModelAnnouncesChangedRowsOnly) {
   model.SetRows(rows);
   EXPECT_EQ(resets, 2);
   EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("成交价"));
+}
+
+// The trader holds 2 lots of rb2505 long at 3481 and 2 of m2509 short at
+// 3012; the quotes move and 持仓明细 follows them on the running timers, and
+// a position answer after a close of one lot starts from the new lots.
+TEST_F(NoteListWindow, PositionProfitsFollowTheQuotes) {
+  bRefreshTradeList = bRefreshPositionDetail = bReloadNoteList = false;
+  std::map<std::string, double> prices;
+  int longLots = 2;
+  NoteListSources s = Fakes();
+  s.positions = [&](PositionTable& out) {
+    out = {Trade_FuturesPositionTitles(),
+           {"1", "rb2505", "螺纹钢2505", "开多", std::to_string(longLots), "0", std::to_string(longLots),
+            std::to_string(longLots), "3481.00", "0.00", "0.00", "3481.00", "0.00", "6788.00"},
+           {"2", "m2509", "豆粕2509", "开空", "2", "0", "2", "2", "3012.00", "0.00", "0.00", "3012.00", "0.00",
+            "542.16"},
+           {"3", "统计", "", "", std::to_string(longLots + 2), "0", std::to_string(longLots + 2),
+            std::to_string(longLots + 2), "", "0.00", "", "", "0.00", ""}};
+    return static_cast<int>(out.size());
+  };
+  s.lastPrice = [&](const std::string& code, double& last) {
+    const auto it = prices.find(code);
+    if (it == prices.end()) return false;
+    last = it->second;
+    return true;
+  };
+  s.multiplier = [](const std::string& code) { return code == "rb2505" || code == "m2509" ? 10.0 : 0.0; };
+  auto window = std::make_unique<CWndNoteList>(nullptr, s, NoteColumnSettings(install / "w.json", install / "h.json"));
+  window->resize(1400, 240);
+  window->show();
+  window->ResizeChildren();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return window->isVisible(); }));
+  ClickTab(window->RightTabs(), "成交记录");
+  ClickTab(window->RightTabs(), "持仓明细");
+  window->StartTimers();
+  QAbstractItemModel& model = *window->RightList().model();
+  const auto cell = [&](int row, int column) { return model.index(row, column).data().toString().toStdString(); };
+  const auto money = [](double v) { return QString::number(v, 'f', 2).toStdString(); };
+  ASSERT_EQ(model.rowCount(), 3);
+  prices["rb2505"] = 3500;
+  prices["m2509"] = 3000;
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return cell(0, 12) == money(2 * 10 * (3500.0 - 3481)); }, 5000)) << cell(0, 12);
+  prices["rb2505"] = 3520;
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return cell(0, 12) == "780.00"; }, 5000)) << cell(0, 12);
+  EXPECT_EQ(cell(0, 9), money(2 * 10 * (3520.0 - 3481)));
+  EXPECT_EQ(cell(1, 12), money(-2 * 10 * (3000.0 - 3012)));  // the short gains 240.00
+  EXPECT_EQ(cell(2, 12), money(780 + 240));
+  EXPECT_EQ(model.index(0, 12).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+  // The trader scrolls the list to its profit columns.
+  window->RightList().scrollTo(model.index(0, 13), QAbstractItemView::PositionAtCenter);
+  QApplication::processEvents();
+  suitetest::SaveScreenshotIn("note_list", "revalued", *window);
+  // One lot closed: the answer's rows come with the next refresh and the quotes go on from them.
+  longLots = 1;
+  bRefreshPositionDetail = true;
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return cell(0, 4) == "1"; }, 5000));
+  EXPECT_EQ(cell(0, 12), money(1 * 10 * (3520.0 - 3481)));
+  prices["m2509"] = 3020;
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return cell(1, 12) == money(-2 * 10 * (3020.0 - 3012)); }, 5000));
+  EXPECT_EQ(model.index(1, 12).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_EQ(cell(2, 12), money(390 - 160));
+  window->StopTimers();
 }
 
 // As the main window places it: created in its parent, shown, then moved and
