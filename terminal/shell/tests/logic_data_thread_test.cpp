@@ -27,10 +27,10 @@ TEST(LogicDataThread, EachKindReachesItsBlocksInOrder) {
   const std::vector<MaskCase> cases = {
       {0, {}},
       {SUB_QUOTE, {"tick c"}},
-      {SUB_QUOTE | SUB_CONDITION, {"condition c"}},
+      {SUB_QUOTE | SUB_CONDITION, {"tick c", "condition c"}},
       {SUB_MODAL, {"tick c", "kline c", "models c"}},
       {SUB_POLICY, {"tick c", "kline c", "import c", "policy 41 c", "policy 42 c", "chart c"}},
-      {SUB_CONDITION, {"condition c"}},
+      {SUB_CONDITION, {"tick c", "condition c"}},
       {SUB_MODAL | SUB_POLICY | SUB_CONDITION,
        {"tick c", "kline c", "models c", "import c", "policy 41 c", "policy 42 c", "chart c", "condition c"}},
   };

@@ -48,9 +48,9 @@ LogicStepTargets Logic_SetStepTargets(LogicStepTargets targets);
 
 // The data step of one quote by the subscription kinds of its code (a
 // SUB_TYPE mask, DataClass::GetSubTypes), in this order:
-// - exactly SUB_QUOTE (16): the latest quote only;
-// - SUB_MODAL (0x80): latest quote, K-line store, the strategy models;
-// - SUB_POLICY (1): latest quote, K-line store (each once with 0x80), then
+// - any kind: the latest quote (DataClass::SetTick), first;
+// - SUB_MODAL (0x80): K-line store, the strategy models;
+// - SUB_POLICY (1): K-line store (once with 0x80), then
 //   the quote as a TickValue (Data_QuoteToTick: time, open, last, high, low,
 //   volume, interest, first bid and ask with their volumes) to the import
 //   feed and to every owner of Pm_GetPolicyAddrVec, then the chart queue;

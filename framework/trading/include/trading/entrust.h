@@ -20,7 +20,8 @@
 class EntrustClass {
  public:
   // Appends the acknowledgement to the strategy's list and records the order
-  // as working under its broker order number, for that strategy. Returns 0.
+  // as working under its broker order number, for that strategy (the notice
+  // of an order filled in full joins only an order still listed). Returns 0.
   int AddEntrust(std::int32_t policyId, const TradeRspMsg& reply);
   // The working orders of an order query: each inserted or replaced by its
   // broker order number.

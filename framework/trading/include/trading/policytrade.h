@@ -359,9 +359,11 @@ class CPolicyTradeClass {
   int GetCanUseVol(const std::string& code, int direction) const;
   // Moves closable lots of a contract's line (directions 1, 2: short line; 3,
   // 4: long line): a negative delta freezes, a positive one releases, today's
-  // part when `closeToday` is set, else the earlier part. An order the
-  // working-order store already knows only releases; an unknown one only
-  // freezes, so each close order freezes once.
+  // part when `closeToday` is set, else the earlier part. Each close order
+  // freezes once (an order the working-order store already knows, or one
+  // frozen before, freezes nothing); a release gives back at most what the
+  // order still holds frozen, or, for an order frozen by the broker's own
+  // answer (known to the store, never frozen here), the delta.
   void FreezeCloseVolume(const std::string& code, int direction, bool closeToday, int delta,
                          const std::string& reportNo);
   // An order acknowledgement: a close order freezes its lots, and the order
@@ -522,6 +524,15 @@ class CPolicyTradeClass {
   mutable std::recursive_mutex m_positionLock;
   PositionMap m_positionMap;        // futures
   PositionMap m_optionPositionMap;  // options
+  // Lots each close order froze here and still holds, by broker order number:
+  // its fills use them up (the line's closable lots fall once, at the
+  // acknowledgement), its cancel gives the rest back. An entry stays at 0 when
+  // used up, so a late acknowledgement of a finished order freezes nothing.
+  struct FrozenClose {
+    bool closeToday = false;
+    int lots = 0;
+  };
+  std::map<std::string, FrozenClose> m_frozenCloses;
   // Contracts whose quotes the book subscribed (used by the refresh only,
   // which runs under the position lock).
   std::map<std::string, bool> m_subscribed;

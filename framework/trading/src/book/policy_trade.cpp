@@ -69,6 +69,7 @@ void CPolicyTradeClass::ClearTradeData(bool keepOrderRefs) {
   {
     std::lock_guard lock(m_positionLock);
     m_positionMap.clear();
+    m_frozenCloses.clear();
   }
   if (!keepOrderRefs) {
     std::lock_guard lock(m_orderRefLock);

@@ -83,7 +83,26 @@ void ResetLines(PositionMap& book) {
 void CPolicyTradeClass::UpdatePositionFromFill(const TradeRspMsg& fill) {
   if (IsCombination(fill.strCode)) return;
   std::lock_guard lock(m_positionLock);
+  // The lots of a close order left the closable lots at its acknowledgement:
+  // the fill uses them up and must not take them off a second time.
+  int used = 0;
+  bool usedToday = false;
+  const auto frozen = m_frozenCloses.find(fill.strReportNo);
+  if (IsClosing(fill.direction) && frozen != m_frozenCloses.end()) {
+    used = std::clamp(fill.realTradeVolume, 0, frozen->second.lots);
+    frozen->second.lots -= used;
+    usedToday = frozen->second.closeToday;
+  }
   QuickCalPositionDetailLocal(fill, m_positionMap);
+  if (used == 0) return;
+  const auto entry = m_positionMap.find(fill.strCode);
+  if (entry == m_positionMap.end() || entry->second.size() < 2) return;
+  PositionData& line = LineOf(entry->second, fill.direction);
+  if (line.vol < 1) return;
+  (usedToday ? line.todayCanUseVol : line.ydCanUseVol) += used;
+  line.todayCanUseVol = std::clamp(line.todayCanUseVol, 0, std::max(line.todayVol, 0));
+  line.ydCanUseVol = std::clamp(line.ydCanUseVol, 0, std::max(line.ydVol, 0));
+  line.canUseVol = line.todayCanUseVol + line.ydCanUseVol;
 }
 
 void CPolicyTradeClass::QuickCalPositionDetailLocal(const TradeRspMsg& fill, PositionMap& book) {
@@ -337,14 +356,26 @@ int CPolicyTradeClass::GetCanUseVol(const std::string& code, int direction) cons
 
 void CPolicyTradeClass::FreezeCloseVolume(const std::string& code, int direction, bool closeToday, int delta,
                                           const std::string& reportNo) {
-  // Each order freezes once, at its first acknowledgement, and releases only
-  // while it is still working.
+  // Each order freezes once, at its first acknowledgement, and releases what
+  // it still holds while it is working.
+  if (delta == 0 || !IsDirection(direction)) return;
   const bool known = m_entrust.HasEntrust(reportNo);
-  if ((known && delta < 0) || (!known && delta > 0)) return;
-  if (!IsDirection(direction)) return;
   std::lock_guard lock(m_positionLock);
+  const auto frozen = m_frozenCloses.find(reportNo);
+  if (delta < 0) {
+    if (known || frozen != m_frozenCloses.end()) return;
+  } else if (frozen != m_frozenCloses.end()) {
+    delta = std::min(delta, frozen->second.lots);
+    closeToday = frozen->second.closeToday;
+  } else if (!known) {
+    return;
+  }
   const auto it = m_positionMap.find(code);
   if (it == m_positionMap.end() || it->second.size() < 2) return;
+  if (delta < 0)
+    m_frozenCloses.emplace(reportNo, FrozenClose{closeToday, -delta});
+  else if (frozen != m_frozenCloses.end())
+    frozen->second.lots -= delta;
   PositionData& line = LineOf(it->second, direction);
   (closeToday ? line.todayCanUseVol : line.ydCanUseVol) += delta;
   line.canUseVol = line.todayCanUseVol + line.ydCanUseVol;
@@ -352,7 +383,11 @@ void CPolicyTradeClass::FreezeCloseVolume(const std::string& code, int direction
 
 void CPolicyTradeClass::HandleEntrustReply(const TradeRspMsg& reply) {
   const std::int32_t policyId = GetOrderPolicyId(reply.orderRef);
-  if (IsClosing(reply.direction))
-    FreezeCloseVolume(reply.strCode, reply.direction, reply.isCloseToday, -reply.orderVolume, reply.strReportNo);
+  // A finished order (all filled, or cancelled) holds nothing frozen; its
+  // notice may come after the fill that took it out of the store.
+  const bool finished = reply.orderStatus == '0' || reply.orderStatus == '5';
+  if (IsClosing(reply.direction) && !finished)
+    FreezeCloseVolume(reply.strCode, reply.direction, reply.isCloseToday, -(reply.surplusVolume > 0 ? reply.surplusVolume : reply.orderVolume),
+                      reply.strReportNo);
   m_entrust.AddEntrust(policyId, reply);
 }

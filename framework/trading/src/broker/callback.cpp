@@ -147,7 +147,8 @@ void Trade_CallBack(const TradeRspMsg& msg) {
     }
     case MSG_CANCEL_ORDER_SUCCESS:
       if (IsCloseDirection(msg.direction))
-        trade.FreezeCloseVolume(msg.strCode, msg.direction, msg.isCloseToday, msg.orderVolume, msg.strReportNo);
+        trade.FreezeCloseVolume(msg.strCode, msg.direction, msg.isCloseToday,
+                                msg.surplusVolume > 0 ? msg.surplusVolume : msg.orderVolume, msg.strReportNo);
       trade.GetEntrustClass().HandleEntrustData(msg);
       trade.AccountSchedule().NoteChange();
       trade.ReSendAfterCancel(msg);

@@ -89,7 +89,9 @@ void Logic_HandleQuote(const QuoteRecord& quote, std::uint32_t mask) {
   const LogicStepTargets& t = Targets();
   const bool models = (mask & SUB_MODAL) != 0;
   const bool policies = (mask & SUB_POLICY) != 0;
-  if ((models || policies || mask == SUB_QUOTE) && t.setTick) t.setTick(quote);
+  // Every quote of a subscribed contract is kept as its latest: a contract a
+  // condition order also watches is still valued and priced from it.
+  if (mask != 0 && t.setTick) t.setTick(quote);
   if ((models || policies) && t.addKline) t.addKline(quote);
   if (models && t.pushModels) t.pushModels(quote);
   if (policies) {

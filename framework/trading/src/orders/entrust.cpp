@@ -9,6 +9,10 @@ int EntrustClass::AddEntrust(std::int32_t policyId, const TradeRspMsg& reply) {
   std::lock_guard lock(m_lock);
   m_policyEntrusts[policyId].push_back(reply);
   m_orderPolicies.insert_or_assign(reply.strReportNo, policyId);
+  // The notice of an order filled in full may come after the fill that took
+  // it out of the working orders: it does not make the order work again.
+  const bool allFilled = reply.orderStatus == '0';
+  if (allFilled && m_entrusts.count(reply.strReportNo) == 0) return 0;
   m_entrusts.insert_or_assign(reply.strReportNo, EntrustData(reply));
   return 0;
 }

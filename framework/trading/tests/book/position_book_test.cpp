@@ -272,6 +272,65 @@ TEST_F(PositionBook, CloseOrderFreezesOnceAndItsCancelReleases) {
   EXPECT_EQ(Line(trade, "rb2505", 4).canUseVol, 5);
 }
 
+// A long of 2 today at SHFE, closed lot by lot as the broker reports it: the
+// order's notice (status 3, then 1 or 0) and its fill, in either order. The
+// lots leave the closable lots once, at the first notice; the fill uses them
+// up, a cancel gives back only what is left, a late notice of a finished
+// order freezes nothing.
+TEST_F(PositionBook, ACloseOrderTakesItsLotsFromTheClosableLotsOnce) {
+  struct Step {
+    const char* what;
+    char status;         // 0: a fill, 'x': a cancel, else the notice's status
+    const char* report;
+    int lots;            // ordered (notice), filled (fill) or left (cancel)
+    int surplus;
+    int vol, canUse;     // the long line afterwards
+  };
+  const Step steps[] = {
+      {"notice of a 1-lot close", '3', "C1", 1, 1, 2, 1},
+      {"the same notice again", '3', "C1", 1, 1, 2, 1},
+      {"its fill", 0, "C1", 1, 0, 1, 1},
+      {"its all-filled notice after the fill", '0', "C1", 1, 0, 1, 1},
+      {"notice of the last lot's close", '3', "C2", 1, 1, 1, 0},
+      {"its cancel", 'x', "C2", 1, 1, 1, 1},
+      {"a cancel told twice", 'x', "C2", 1, 1, 1, 1},
+      {"notice of a close of the last lot", '3', "C3", 1, 1, 1, 0},
+      {"the all-filled notice before the fill", '0', "C3", 1, 0, 1, 0},
+      {"its fill", 0, "C3", 1, 0, 0, 0},
+  };
+  ASSERT_TRUE(trade.PositionDataToPositionStatistics({Record("rb2505", true, 0, 2, 0, '1')}));
+  ASSERT_EQ(Line(trade, "rb2505", 4).canUseVol, 2);
+  for (const Step& s : steps) {
+    TradeRspMsg m = Fill("rb2505", "SHFE", 4, s.lots, 3600, true);
+    m.strReportNo = s.report;
+    m.surplusVolume = s.surplus;
+    if (s.status == 0) {
+      m.rspMsgType = MSG_TRADER;
+      trade.GetEntrustClass().HandleEntrustData(m);
+      trade.UpdatePositionFromFill(m);
+    } else if (s.status == 'x') {
+      m.rspMsgType = MSG_CANCEL_ORDER_SUCCESS;
+      m.orderStatus = '5';
+      m.tradedVolume = m.realTradeVolume = 0;
+      trade.FreezeCloseVolume(m.strCode, m.direction, m.isCloseToday, m.surplusVolume, m.strReportNo);
+      trade.GetEntrustClass().HandleEntrustData(m);
+    } else {
+      m.rspMsgType = MSG_ENTRUST;
+      m.orderStatus = s.status;
+      m.tradedVolume = m.realTradeVolume = s.lots - s.surplus;
+      trade.HandleEntrustReply(m);
+    }
+    const PositionData line = Line(trade, "rb2505", 4);
+    EXPECT_EQ(line.vol, s.vol) << s.what;
+    EXPECT_EQ(line.canUseVol, s.canUse) << s.what;
+    EXPECT_LE(line.canUseVol, line.vol) << s.what;
+  }
+  // No finished order is listed as working.
+  std::vector<EntrustData> working;
+  trade.GetEntrustClass().GetAllEntrusts(working);
+  EXPECT_TRUE(working.empty());
+}
+
 TEST_F(PositionBook, WorkingOrdersLeaveWhenFilledOrCancelled) {
   EntrustClass& store = trade.GetEntrustClass();
   TradeRspMsg ack = Fill("rb2505", "SHFE", 3, 5, 3500);
