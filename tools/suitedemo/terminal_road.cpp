@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +29,7 @@
 #include "platform/process.h"
 #include "road_log.h"
 #include "strategy_road.h"
+#include "trading/fillupload.h"
 #include "wait.h"
 
 namespace fs = std::filesystem;
@@ -161,7 +161,8 @@ std::vector<FrontFigure> FrontFigures(const TradeAccountInfo& a) {
 }
 
 // Prints the strip's figures beside simfront's, one line each; true when
-// each of simfront's figures is on the strip, equal to the cent.
+// each of simfront's figures is on the strip, equal to the cent (the strip
+// shows a figure with two decimals, as here).
 bool PrintStripBesideFront(const std::vector<std::pair<std::string, std::string>>& strip,
                            const TradeAccountInfo& account) {
   bool equal = !strip.empty();
@@ -169,11 +170,11 @@ bool PrintStripBesideFront(const std::vector<std::pair<std::string, std::string>
     std::string shown = "(not on the strip)";
     for (const auto& [label, figure] : strip)
       if (label == front.label) shown = figure;
-    char* end = nullptr;
-    const double value = std::strtod(shown.c_str(), &end);
-    const bool same = end != shown.c_str() && *end == '\0' && std::fabs(value - front.value) < 0.005;
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.2f", front.value);
+    const bool same = shown == figure;
     equal = equal && same;
-    std::printf("    %s %-12s simfront %-28s %12.2f  %s\n", front.label, shown.c_str(), front.fields, front.value,
+    std::printf("    %s %-12s simfront %-28s %12s  %s\n", front.label, shown.c_str(), front.fields, figure,
                 same ? "equal" : "DIFFERENT");
   }
   return equal;
@@ -397,8 +398,9 @@ bool RunTerminalRoad(RoadLog& details) {
     std::printf("  login of %s: %s\n", kDemoUserId, loggedIn ? "accepted by the login page" : "MISSING");
     const bool pictured = fs::exists(shot) && fs::file_size(shot, ec) > 0;
     std::printf("  picture: %s%s\n", shot.string().c_str(), pictured ? "" : " MISSING");
+    const std::string served = ReadAll(requestLog);
     int logouts = 0;
-    for (std::istringstream lines(ReadAll(requestLog)); !lines.eof();) {
+    for (std::istringstream lines(served); !lines.eof();) {
       std::string line;
       std::getline(lines, line);
       if (line.find("/Login/reclogininfoB.ashx") != std::string::npos &&
@@ -406,6 +408,15 @@ bool RunTerminalRoad(RoadLog& details) {
         ++logouts;
     }
     std::printf("  log-out reports suitesrv received: %d\n", logouts);
+    // The fill uploaded and the records asked for went to the road's suitesrv,
+    // none to the default ports of the user-data services.
+    const int userDataRequests =
+        CountOf(served, "\"service\":\"userdata\"") + CountOf(served, "\"service\":\"clientip\"");
+    const bool defaultPortsAsked =
+        log.find("//127.0.0.1:" + std::to_string(kUserDataServerPort) + "/") != std::string::npos ||
+        log.find("//127.0.0.1:" + std::to_string(kClientIpServerPort) + "/") != std::string::npos;
+    std::printf("  user data: %d request(s) at suitesrv's user-data server and client-address service, %s\n",
+                userDataRequests, defaultPortsAsked ? "SOME AT A DEFAULT PORT" : "none at a default port");
     const std::string quoteLine = FirstLineWith(log, "首个行情");
     // The page the terminal showed: its chart took rb2505's quotes, and the
     // page was saved again at the close.
@@ -480,7 +491,8 @@ bool RunTerminalRoad(RoadLog& details) {
     std::printf("  account strip: %s (each figure beside simfront's in %s)\n", stripLine.c_str(),
                 details.ok() ? details.Path().c_str() : "the lines above");
     const bool ok = run.status == 0 && loggedIn && pictured && logouts >= 1 && markersGone && !quoteLine.empty() &&
-                    pageShown && realLogin && reloaded && accounted && orders >= 1 && !trades.empty() && stripEqual;
+                    pageShown && realLogin && reloaded && accounted && orders >= 1 && !trades.empty() && stripEqual &&
+                    userDataRequests > 0 && !defaultPortsAsked;
     if (run.status != 0) std::printf("  dedizirez ended with %d: %s\n", run.status, DriveLines(run.err).c_str());
     return ok;
   } catch (const std::exception& e) {

@@ -58,6 +58,10 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   EXPECT_NE(out.find("  picture: "), std::string::npos) << out;
   EXPECT_NE(out.find("screenshots/demo/terminal.png\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  log-out reports suitesrv received: 1\n"), std::string::npos) << out;
+  // The terminal's fill upload and records went to the road's suitesrv, which the settings name.
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n  user data: [1-9]\d* request\(s\) at suitesrv's user-data )"
+                                                R"(server and client-address service, none at a default port\n)")))
+      << out;
   EXPECT_NE(out.find("  login markers: gone after the close\n"), std::string::npos) << out;
   // The demo user's page "螺纹" was the terminal's current page: its rb2505
   // chart received the replayed quotes (the adapter reached the demo's broker
