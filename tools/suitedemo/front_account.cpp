@@ -35,7 +35,7 @@ TradeLoginInfo DemoAccountLogin(int port) {
   return login;
 }
 
-bool AskFrontAccount(int port, TradeAccountInfo& account) {
+bool AskFrontAccount(int port, TradeAccountInfo& account, std::vector<TradeRspMsg>* trades) {
   std::unique_ptr<TradeBaseClass> gateway = Gateway_Create(GATEWAY_CTP);
   if (!gateway) {
     std::printf("  no CTP gateway in this build\n");
@@ -46,8 +46,9 @@ bool AskFrontAccount(int port, TradeAccountInfo& account) {
     std::mutex lock;
     bool loggedIn = false;
     std::string refused;
-    int accountAnswers = 0;
+    int accountAnswers = 0, tradeAnswers = 0;
     TradeAccountInfo account;
+    std::vector<TradeRspMsg> trades;
   } seen;
   gateway->SetCallBack([&seen](const TradeRspMsg* msg) {
     if (!msg) return;
@@ -57,6 +58,11 @@ bool AskFrontAccount(int port, TradeAccountInfo& account) {
     if (msg->rspMsgType == MSG_QRY_ACCOUNT) {
       if (const auto* answer = static_cast<const TradeAccountInfo*>(msg->pData)) seen.account = *answer;
       ++seen.accountAnswers;
+    }
+    if (msg->rspMsgType == MSG_QRY_TODAY_TRADES) {
+      seen.trades.clear();
+      if (const auto* answer = static_cast<const std::vector<TradeRspMsg>*>(msg->pData)) seen.trades = *answer;
+      ++seen.tradeAnswers;
     }
   });
   const TradeLoginInfo login = DemoAccountLogin(port);
@@ -79,11 +85,18 @@ bool AskFrontAccount(int port, TradeAccountInfo& account) {
              })) {
     std::printf("  simfront's account: no answer to the account query\n");
     ok = false;
+  } else if (trades && !AskFront([&] { return gateway.get(); }, COMMAND_QRY_TRADE, [&] {
+               std::lock_guard lock(seen.lock);
+               return seen.tradeAnswers;
+             })) {
+    std::printf("  simfront's trades: no answer to the trade query\n");
+    ok = false;
   }
   gateway->Stop();
   {
     std::lock_guard lock(seen.lock);
     account = seen.account;
+    if (trades) *trades = seen.trades;
   }
   // No call-back runs once the gateway is gone, before `seen` is.
   gateway.reset();

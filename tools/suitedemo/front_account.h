@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "gateways/tradebase.h"
 #include "tradeapi/records.h"
@@ -19,10 +20,11 @@ bool AskFront(const std::function<TradeBaseClass*()>& gateway, int command, cons
 TradeLoginInfo DemoAccountLogin(int port);
 
 // Logs in to simfront on 127.0.0.1:`port` as the demo broker account
-// through a CTP gateway of its own, asks for the account into `account` and
-// logs out. Caller's thread. False, said why on standard output, when the
-// login or the answer did not come within 30 s.
-bool AskFrontAccount(int port, TradeAccountInfo& account);
+// through a CTP gateway of its own, asks for the account into `account` (and,
+// with `trades`, for the day's trades into it) and logs out. Caller's thread.
+// False, said why on standard output, when the login or an answer did not
+// come within 30 s.
+bool AskFrontAccount(int port, TradeAccountInfo& account, std::vector<TradeRspMsg>* trades = nullptr);
 
 // Prints the account line: "  simfront account <id>: balance ... available
 // ... margin ... commission ... close profit ... position profit ...".

@@ -84,6 +84,6 @@ int main(int argc, char** argv) {
   if (trading.ok && params.empty()) trading.figures = "the hand-written probe traded, " + trading.figures;
   RoadLog::PrintLine("trading road", trading, text);
   // The terminal last, after the text roads, printing as it goes.
-  const bool terminalOk = RunTerminalRoad();
+  const bool terminalOk = RunTerminalRoad(details);
   return !strategy.empty() && outcome.ok && script.ok && backtest.ok && quotes.ok && trading.ok && terminalOk ? 0 : 1;
 }

@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <json/json.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,14 +17,19 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "demo_front.h"
+#include "foundation/http.h"
 #include "front_account.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
+#include "road_log.h"
 #include "strategy_road.h"
+#include "trading/fillupload.h"
 #include "wait.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +91,95 @@ std::string Indented(const std::string& text) {
   return out;
 }
 
+// How long the drive waits for the account strip to take the broker's
+// account after the fill.
+constexpr int kStripLimitMs = 30000;
+
+// Names suitesrv's user-data server and client-address service in the
+// installation's settings file (its other settings kept).
+bool WriteUserDataServers(const fs::path& settings, int userData, int clientIp) {
+  Json::Value root(Json::objectValue);
+  std::istringstream text(ReadAll(settings));
+  Json::CharReaderBuilder reader;
+  if (!text.str().empty() && (!Json::parseFromStream(reader, text, &root, nullptr) || !root.isObject())) return false;
+  root["UserDataServer"] = "127.0.0.1:" + std::to_string(userData);
+  root["ClientIpServer"] = "127.0.0.1:" + std::to_string(clientIp);
+  std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+  out << root.toStyledString();
+  return static_cast<bool>(out.flush());
+}
+
+// The drive's own lines of a program's standard error (what step failed), or
+// all of it when it holds none.
+std::string DriveLines(const std::string& err) {
+  std::string lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("drive: ", 0) == 0) lines += (lines.empty() ? "" : "; ") + line;
+  return lines.empty() ? err : lines;
+}
+
+// The account strip's figures in a layout the drive wrote: each cell of the
+// strip (the grid "9081") as its label and its figure ("可用资金",
+// "999000.00"), in the strip's order; none when the file or the strip is missing.
+std::vector<std::pair<std::string, std::string>> StripFigures(const fs::path& layout) {
+  std::vector<std::pair<std::string, std::string>> figures;
+  Json::Value root;
+  std::istringstream text(ReadAll(layout));
+  Json::CharReaderBuilder reader;
+  if (!Json::parseFromStream(reader, text, &root, nullptr) || !root["widgets"].isArray()) return figures;
+  static const std::string kColon = "：";
+  for (const Json::Value& widget : root["widgets"]) {
+    if (widget["name"].asString() != "9081") continue;
+    for (const Json::Value& cell : widget["parts"]) {
+      const std::string shown = cell["text"].asString();
+      const auto colon = shown.find(kColon);
+      if (colon == std::string::npos) continue;
+      figures.emplace_back(shown.substr(0, colon), shown.substr(colon + kColon.size()));
+    }
+  }
+  return figures;
+}
+
+// simfront's own figure of each cell of the account strip, by the strip's
+// label, with the names of simfront's fields it is.
+struct FrontFigure {
+  const char* label;
+  const char* fields;
+  double value;
+};
+
+std::vector<FrontFigure> FrontFigures(const TradeAccountInfo& a) {
+  return {{"可用资金", "Available", a.Available},
+          {"动态权益", "Balance", a.Balance},
+          {"静态权益", "PreBalance+Deposit-Withdraw", a.PreBalance + a.Deposit - a.Withdraw},
+          {"总盈亏", "CloseProfit+PositionProfit", a.CloseProfit + a.PositionProfit},
+          {"平仓盈亏", "CloseProfit", a.CloseProfit},
+          {"持仓盈亏", "PositionProfit", a.PositionProfit},
+          {"基本保证金", "CurrMargin", a.CurrMargin},
+          {"手续费", "Commission", a.Commission}};
+}
+
+// Prints the strip's figures beside simfront's, one line each; true when
+// each of simfront's figures is on the strip, equal to the cent (the strip
+// shows a figure with two decimals, as here).
+bool PrintStripBesideFront(const std::vector<std::pair<std::string, std::string>>& strip,
+                           const TradeAccountInfo& account) {
+  bool equal = !strip.empty();
+  for (const FrontFigure& front : FrontFigures(account)) {
+    std::string shown = "(not on the strip)";
+    for (const auto& [label, figure] : strip)
+      if (label == front.label) shown = figure;
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.2f", front.value);
+    const bool same = shown == figure;
+    equal = equal && same;
+    std::printf("    %s %-12s simfront %-28s %12s  %s\n", front.label, shown.c_str(), front.fields, figure,
+                same ? "equal" : "DIFFERENT");
+  }
+  return equal;
+}
+
 // A temporary folder of our own, removed when the road ends.
 class TempRoot {
  public:
@@ -101,7 +199,7 @@ class TempRoot {
 
 }  // namespace
 
-bool RunTerminalRoad() {
+bool RunTerminalRoad(RoadLog& details) {
   const fs::path suite = plat::ProgramDir();
   std::printf("terminal road: dedizirez against suitesrv and mosquitto, driven through its login as %s\n",
               kDemoUserId);
@@ -167,12 +265,14 @@ bool RunTerminalRoad() {
     mqtttest::MosquittoBroker broker;
     const int web = plat::FreeLoopbackPort(), history = plat::FreeLoopbackPort();
     const int tick = plat::FreeLoopbackPort(), staticFiles = plat::FreeLoopbackPort();
+    const int userData = plat::FreeLoopbackPort(), clientIp = plat::FreeLoopbackPort();
     const fs::path requestLog = root.path() / "suitesrv.jsonl";
     const fs::path ready = root.path() / "suitesrv.ready";
     const auto server = plat::StartProcess(
         (suite / "suitesrv").string(),
         {"--web-port", std::to_string(web), "--history-port", std::to_string(history), "--tick-port",
-         std::to_string(tick), "--static-port", std::to_string(staticFiles), "--data", data.string(), "--log",
+         std::to_string(tick), "--static-port", std::to_string(staticFiles), "--userdata-port",
+         std::to_string(userData), "--clientip-port", std::to_string(clientIp), "--data", data.string(), "--log",
          requestLog.string(), "--ready", ready.string(), "--mqtt-host", broker.host(), "--mqtt-port",
          std::to_string(broker.port()), "--quote-speed", "0", "--quote-rate", "300", "--quote-loop"});
     if (!server.ok() || !WaitFor([&] { return fs::exists(ready); }, std::chrono::seconds(30))) {
@@ -180,11 +280,18 @@ bool RunTerminalRoad() {
       if (server.ok()) plat::StopProcess(server.pid);
       return false;
     }
-    std::printf("  suitesrv: web %d, history %d, tick %d, static %d; mosquitto on %s:%d\n", web, history, tick,
-                staticFiles, broker.host().c_str(), broker.port());
+    std::printf("  suitesrv: web %d, history %d, tick %d, static %d, user data %d, client address %d; mosquitto on "
+                "%s:%d\n",
+                web, history, tick, staticFiles, userData, clientIp, broker.host().c_str(), broker.port());
     // The installation's settings (the quote adapter's switch among them) and
-    // the business web server.
+    // the business web server; the user-data server and the client-address
+    // service, which keep and list the user's fills, are suitesrv's too.
     std::ofstream(install / "config/config.ini", std::ios::app) << "\n[BusinessServer]\nIP=127.0.0.1\nPort=" << web << "\n";
+    if (!WriteUserDataServers(install / "config/sysset.json", userData, clientIp)) {
+      std::printf("  cannot write the user-data servers into config/sysset.json\n");
+      plat::StopProcess(server.pid);
+      return false;
+    }
     // The broker front; the gateway login file beside the program names it
     // for the real account and the demo's broker for the quote adapter.
     DemoFront front;
@@ -208,6 +315,11 @@ bool RunTerminalRoad() {
     fs::create_directories(shots, ec);
     const fs::path shot = shots / "terminal.png";
     fs::remove(shot, ec);
+    // Where the main window's widgets lay once the fill was booked, and once
+    // the strip had taken the account after it.
+    const fs::path filledLayout = root.path() / "filled.json", stripLayout = root.path() / "strip.json";
+    // The drive waits for this file: the demo's go-ahead once the market holds still.
+    const fs::path held = root.path() / "market.held";
     const bool desktop = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
     std::string steps = "password " + password +
                         "\n"
@@ -222,8 +334,30 @@ bool RunTerminalRoad() {
                         "wait-window CDedizirezDlg 120000\n"
                         "wait-log 首个行情 60000\n"
                         "wait-quotes StockGraph 20 60000\n"
-                        "wait-fill MaCross 30000\n"
-                        "screenshot " + shot.string() + " CDedizirezDlg\n";
+                        // the real account is in and the strip shows its first account
+                        // answer: the demo broker account starts without positions
+                        "wait-log 实盘退出处理 60000\n"
+                        "wait-text 9081 基本保证金：0.00 30000\n"
+                        "wait-file " + held.string() + " 60000\n"
+                        // 下单板 from the chart's menu: open 1 lot, 2 ticks of slippage, 买入
+                        "right-click StockGraph\n"
+                        "menu 下单板\n"
+                        "wait-window CPlaceAnOrderDlg\n"
+                        "press open6036\n"
+                        "type volume6019 1\n"
+                        "type slippage6024 2\n"
+                        "press buy6026\n"
+                        "wait-log 下单交易成功 60000\n"
+                        "close CPlaceAnOrderDlg\n"
+                        "tab noteLeftTabs 策略运行\n"
+                        "tab noteRightTabs 成交记录\n"
+                        "screenshot " + shot.string() + " CDedizirezDlg\n"
+                        "layout " + filledLayout.string() + " CDedizirezDlg\n"
+                        // the strip takes the broker's account after the fill
+                        "wait-gone 9081 基本保证金：0.00 " + std::to_string(kStripLimitMs) + "\n"
+                        "wait-rows noteRightList 1 30000\n"
+                        "screenshot " + shot.string() + " CDedizirezDlg\n"
+                        "layout " + stripLayout.string() + " CDedizirezDlg\n";
     // On a desktop the terminal stays open for the user, who closes it.
     if (!desktop) steps += "close CDedizirezDlg\n";
     const fs::path drive = root.path() / "terminal.drive";
@@ -234,18 +368,39 @@ bool RunTerminalRoad() {
     }
     std::printf("  dedizirez -dontupdate --drive %s (%s)\n", drive.string().c_str(),
                 desktop ? "on the desktop: close the terminal to end the demo" : "off screen");
-    const plat::ProgramRun run = plat::RunProgramCaptured((install / "dedizirez").string(),
-                                                          {"-dontupdate", "--drive", drive.string()});
+    plat::ProgramRun run;
+    std::atomic<bool> ended{false};
+    std::thread terminal([&] {
+      run = plat::RunProgramCaptured((install / "dedizirez").string(), {"-dontupdate", "--drive", drive.string()});
+      ended = true;
+    });
+    // Once the chart has its quotes and the strip its first account, the
+    // quote replay ends: simfront and the terminal keep the last quotes, so
+    // the account simfront reports after the fill stays as it is.
+    const fs::path terminalLog = install / "system/error/formula.txt";
+    const std::string waiting = "wait-file " + held.string();
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+         !ended && ReadAll(terminalLog).find(waiting) == std::string::npos && std::chrono::steady_clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!ended) {
+      std::string answer;
+      CHttpClient().Post("http://127.0.0.1:" + std::to_string(web) + "/_suitesrv/quotes/stop", "", answer);
+      std::printf("  market: %s\n", answer == "stopped" ? "the quote replay ended, the last quotes hold (the drive goes on)"
+                                                         : "the quote replay did NOT stop");
+      std::ofstream(held) << "";
+    }
+    terminal.join();
     plat::StopProcess(server.pid);
 
-    const std::string log = ReadAll(install / "system/error/formula.txt");
+    const std::string log = ReadAll(terminalLog);
     const bool loggedIn = log.find("登陆返回信息'True'") != std::string::npos &&
                           ReadAll(install / "system/error/qrx_main.log").find("Loader UI Destory") != std::string::npos;
     std::printf("  login of %s: %s\n", kDemoUserId, loggedIn ? "accepted by the login page" : "MISSING");
     const bool pictured = fs::exists(shot) && fs::file_size(shot, ec) > 0;
     std::printf("  picture: %s%s\n", shot.string().c_str(), pictured ? "" : " MISSING");
+    const std::string served = ReadAll(requestLog);
     int logouts = 0;
-    for (std::istringstream lines(ReadAll(requestLog)); !lines.eof();) {
+    for (std::istringstream lines(served); !lines.eof();) {
       std::string line;
       std::getline(lines, line);
       if (line.find("/Login/reclogininfoB.ashx") != std::string::npos &&
@@ -253,6 +408,15 @@ bool RunTerminalRoad() {
         ++logouts;
     }
     std::printf("  log-out reports suitesrv received: %d\n", logouts);
+    // The fill uploaded and the records asked for went to the road's suitesrv,
+    // none to the default ports of the user-data services.
+    const int userDataRequests =
+        CountOf(served, "\"service\":\"userdata\"") + CountOf(served, "\"service\":\"clientip\"");
+    const bool defaultPortsAsked =
+        log.find("//127.0.0.1:" + std::to_string(kUserDataServerPort) + "/") != std::string::npos ||
+        log.find("//127.0.0.1:" + std::to_string(kClientIpServerPort) + "/") != std::string::npos;
+    std::printf("  user data: %d request(s) at suitesrv's user-data server and client-address service, %s\n",
+                userDataRequests, defaultPortsAsked ? "SOME AT A DEFAULT PORT" : "none at a default port");
     const std::string quoteLine = FirstLineWith(log, "首个行情");
     // The page the terminal showed: its chart took rb2505's quotes, and the
     // page was saved again at the close.
@@ -268,8 +432,9 @@ bool RunTerminalRoad() {
                            log.find("<CDedizirezDlg::OnHandleLoginOut>:实盘退出处理") != std::string::npos;
     std::printf("  real account %s at simfront: %s\n", kAccount, realLogin ? "logged in from Hq_Config.ini" : "NOT LOGGED IN");
     const bool reloaded = log.find("MaCross策略设置参数 合约=rb2505") != std::string::npos;
-    std::printf("  model MaCross on rb2505 of the last run: %s\n", reloaded ? "reloaded for the real account" : "NOT RELOADED");
-    std::printf("  simfront: %d order(s) of the model received\n", orders);
+    std::printf("  model MaCross on rb2505 of the last run: %s\n",
+                reloaded ? "reloaded for the real account, paused" : "NOT RELOADED");
+    std::printf("  simfront: %d order(s) received (the buy placed by hand on 下单板)\n", orders);
     int fills = 0;
     for (const auto& entry : fs::directory_iterator(install / user / "policyTrade", ec))
       if (entry.path().filename().string().rfind("MaCross_", 0) == 0) {
@@ -281,13 +446,54 @@ bool RunTerminalRoad() {
     const fs::path markers = install / "system/user" / kDemoUserId;
     const bool markersGone = loggedIn && !fs::exists(markers / "login_stat.mark") && !fs::exists(markers / "pid.txt");
     std::printf("  login markers: %s\n", markersGone ? "gone after the close" : "STILL THERE");
-    // simfront's own account of the demo broker account after the close.
+    // simfront's own account of the demo broker account after the close, and its trades of the day.
     TradeAccountInfo account;
-    const bool accounted = AskFrontAccount(front.Port(), account);
+    std::vector<TradeRspMsg> trades;
+    const bool accounted = AskFrontAccount(front.Port(), account, &trades);
     if (accounted) PrintFrontAccount(account);
+    std::string fill = "NONE";
+    if (!trades.empty()) {
+      const TradeRspMsg& t = trades.front();
+      char text[160];
+      std::snprintf(text, sizeof text, "%s %d %s @ %.2f (trade %s, order %s, %s)",
+                    Trade_GetDirectionLabel(t.direction).c_str(), t.tradedVolume, t.strCode.c_str(), t.tradePrice,
+                    t.strTradeNo.c_str(), t.strReportNo.c_str(), t.strTradeTime.c_str());
+      fill = text;
+    }
+    std::printf("  fill at simfront: %s\n", fill.c_str());
+    // The strip as the last picture shows it (or, when it never took the
+    // account after the fill, as it stood at the fill) beside simfront's
+    // figures, in the details file.
+    const bool stripFollowed = fs::exists(stripLayout);
+    const auto strip = StripFigures(stripFollowed ? stripLayout : filledLayout);
+    bool stripEqual = false;
+    details.Capture([&] {
+      std::printf("terminal road: the buy placed by hand on 下单板 and simfront's account beside the account strip\n");
+      for (const TradeRspMsg& t : trades)
+        std::printf("  simfront fill: %s %d %s @ %.2f (trade %s, order %s, %s)\n",
+                    Trade_GetDirectionLabel(t.direction).c_str(), t.tradedVolume, t.strCode.c_str(), t.tradePrice,
+                    t.strTradeNo.c_str(), t.strReportNo.c_str(), t.strTradeTime.c_str());
+      if (accounted) PrintFrontAccount(account);
+      std::printf("  the account strip %s, beside simfront's account asked after the close:\n",
+                  stripFollowed ? "after the fill" : "at the fill (it never took the account after it)");
+      stripEqual = accounted && PrintStripBesideFront(strip, account);
+    });
+    std::string stripLine;
+    if (!stripFollowed)
+      stripLine = "FAILED, it did not take simfront's account after the fill within " +
+                  std::to_string(kStripLimitMs / 1000) + " s";
+    else if (!stripEqual)
+      stripLine = "NOT EQUAL to simfront's account";
+    else
+      stripLine = "equal to simfront's account to the cent";
+    for (const auto& [label, figure] : strip)
+      if (label == "可用资金" || label == "基本保证金" || label == "手续费") stripLine += ", " + label + " " + figure;
+    std::printf("  account strip: %s (each figure beside simfront's in %s)\n", stripLine.c_str(),
+                details.ok() ? details.Path().c_str() : "the lines above");
     const bool ok = run.status == 0 && loggedIn && pictured && logouts >= 1 && markersGone && !quoteLine.empty() &&
-                    pageShown && realLogin && reloaded && accounted;
-    if (run.status != 0) std::printf("  dedizirez ended with %d: %s\n", run.status, run.err.c_str());
+                    pageShown && realLogin && reloaded && accounted && orders >= 1 && !trades.empty() && stripEqual &&
+                    userDataRequests > 0 && !defaultPortsAsked;
+    if (run.status != 0) std::printf("  dedizirez ended with %d: %s\n", run.status, DriveLines(run.err).c_str());
     return ok;
   } catch (const std::exception& e) {
     std::printf("  %s\n", e.what());

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -324,6 +325,9 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
     } else if (step.command == "wait-log") {
       step.name = TextAndLimit(rest, step.limitMs);
       if (step.name.empty()) return bad("wait-log needs a text");
+    } else if (step.command == "wait-file") {
+      step.name = TextAndLimit(rest, step.limitMs);
+      if (step.name.empty()) return bad("wait-file needs a path [MS]");
     } else if (step.command == "wait-text" || step.command == "wait-gone") {
       step.name = Word(rest);
       step.text = TextAndLimit(rest, step.limitMs);
@@ -708,6 +712,12 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     for (std::string line; !found && std::getline(in, line);)
       found = line.find(step.name) != std::string::npos && line.find("drive: ") == std::string::npos;
     if (!found) return false;
+    advance();
+    return true;
+  }
+  if (step.command == "wait-file") {
+    std::error_code ec;
+    if (!std::filesystem::exists(step.name, ec)) return false;
     advance();
     return true;
   }

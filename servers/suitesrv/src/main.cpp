@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
   cloudTrade.Start();
   quotes.ticksDir = options.dataDir + "/md/ticks";
   suitesrv::QuoteFeed quoteFeed(quotes);
+  quoteFeed.AddControlRoutes(server);
   quoteFeed.Start();
   std::atomic<bool> signalled{false};
   std::thread stopper([&server, &signalled, stopSignals] {

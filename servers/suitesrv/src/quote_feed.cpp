@@ -7,6 +7,7 @@
 
 #include "quotepub/quote_publisher.h"
 #include "marketdata/tick_csv.h"
+#include "server.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +25,15 @@ void QuoteFeed::Start() {
 
 void QuoteFeed::Stop() {
   m_stop = true;
+  std::lock_guard lock(m_stopLock);
   if (m_thread.joinable()) m_thread.join();
+}
+
+void QuoteFeed::AddControlRoutes(Server& server) {
+  server.Post(kAnyServer, "/_suitesrv/quotes/stop", [this](Server&, const Request&, httplib::Response& res) {
+    Stop();
+    res.set_content("stopped", "text/plain");
+  });
 }
 
 void QuoteFeed::Run() {

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
 namespace suitesrv {
+
+class Server;
 
 struct QuoteFeedOptions {
   std::string brokerHost = "127.0.0.1";
@@ -27,13 +30,18 @@ class QuoteFeed {
 
   // Start the replay on a thread of its own; it waits up to 30 s for the broker.
   void Start();
+  // Ends the replay: once it returns no quote goes out any more. Any thread.
   void Stop();
+  // POST "/_suitesrv/quotes/stop" on every port: Stop, answered "stopped"
+  // once the last quote has gone out (a road holds the market still).
+  void AddControlRoutes(Server& server);
 
  private:
   void Run();
 
   QuoteFeedOptions m_options;
   std::atomic<bool> m_stop{false};
+  std::mutex m_stopLock;  // one caller joins the replay thread
   std::thread m_thread;
 };
 

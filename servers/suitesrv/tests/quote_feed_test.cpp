@@ -1,12 +1,14 @@
 // suitesrv's quote service: the sample ticks of its data folder arrive as
 // quote texts on the instrument topics of a real broker.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <mosquitto.h>
 
 #include <atomic>
 #include <fstream>
 #include <csignal>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -47,19 +49,47 @@ int LinesOf(const std::string& path) {
   return n - 1;  // the header
 }
 
+// A client of the broker that counts what arrives on `topics` into
+// `counter`, on its own thread, while it lives.
+class Subscriber {
+ public:
+  Subscriber(const mqtttest::MosquittoBroker& broker, std::initializer_list<const char*> topics) {
+    mosquitto_lib_init();
+    m_client = mosquitto_new(nullptr, true, &counter);
+    if (!m_client) {
+      ADD_FAILURE() << "no MQTT client";
+      return;
+    }
+    mosquitto_message_callback_set(m_client, OnMessage);
+    ok = mosquitto_connect(m_client, broker.host().c_str(), broker.port(), 30) == MOSQ_ERR_SUCCESS;
+    for (const char* topic : topics) ok = ok && mosquitto_subscribe(m_client, nullptr, topic, 1) == MOSQ_ERR_SUCCESS;
+    ok = ok && mosquitto_loop_start(m_client) == MOSQ_ERR_SUCCESS;
+  }
+  ~Subscriber() {
+    if (m_client) {
+      mosquitto_loop_stop(m_client, true);
+      mosquitto_destroy(m_client);
+    }
+    mosquitto_lib_cleanup();
+  }
+  Subscriber(const Subscriber&) = delete;
+  Subscriber& operator=(const Subscriber&) = delete;
+  struct mosquitto* client() const { return m_client; }
+
+  Counter counter;
+  bool ok = false;
+
+ private:
+  struct mosquitto* m_client = nullptr;
+};
+
 }  // namespace
 
 TEST(SuiteSrvQuotes, SampleTicksArriveAsQuoteTexts) {
   mqtttest::MosquittoBroker broker;
-  mosquitto_lib_init();
-  Counter counter;
-  struct mosquitto* client = mosquitto_new(nullptr, true, &counter);
-  ASSERT_NE(client, nullptr);
-  mosquitto_message_callback_set(client, OnMessage);
-  ASSERT_EQ(mosquitto_connect(client, broker.host().c_str(), broker.port(), 30), MOSQ_ERR_SUCCESS);
-  ASSERT_EQ(mosquitto_subscribe(client, nullptr, "rb2505", 1), MOSQ_ERR_SUCCESS);
-  ASSERT_EQ(mosquitto_subscribe(client, nullptr, "cu2505", 1), MOSQ_ERR_SUCCESS);
-  ASSERT_EQ(mosquitto_loop_start(client), MOSQ_ERR_SUCCESS);
+  Subscriber subscriber(broker, {"rb2505", "cu2505"});
+  ASSERT_TRUE(subscriber.ok);
+  Counter& counter = subscriber.counter;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
   const std::string suite = suitetest::BuiltSuiteDir();
@@ -81,12 +111,60 @@ TEST(SuiteSrvQuotes, SampleTicksArriveAsQuoteTexts) {
       std::chrono::seconds(60));
   ::kill(srv.pid, SIGTERM);
   plat::WaitProcess(srv.pid);
-  mosquitto_loop_stop(client, true);
-  mosquitto_destroy(client);
-  mosquitto_lib_cleanup();
   std::lock_guard lock(counter.mutex);
   EXPECT_TRUE(all) << counter.perTopic["rb2505"] << "/" << expectRb << " " << counter.perTopic["cu2505"] << "/"
                    << expectCu;
   EXPECT_EQ(counter.perTopic["rb2505"], expectRb);
   EXPECT_EQ(counter.bad, 0);
+}
+
+// The stop route ends a looping replay: every quote it published reaches the
+// subscriber before a mark sent after the answer, and none comes after that.
+TEST(SuiteSrvQuotes, TheStopRouteEndsALoopingReplay) {
+  mqtttest::MosquittoBroker broker;
+  Subscriber subscriber(broker, {"rb2505", "cu2505", "mark"});
+  ASSERT_TRUE(subscriber.ok);
+  Counter& counter = subscriber.counter;
+  struct mosquitto* client = subscriber.client();
+  const auto quotes = [&] {
+    std::lock_guard lock(counter.mutex);
+    return counter.perTopic["rb2505"] + counter.perTopic["cu2505"];
+  };
+  // A mark published now and seen back: what the broker had before it was delivered first.
+  const auto marked = [&] {
+    int before = 0;
+    {
+      std::lock_guard lock(counter.mutex);
+      before = counter.bad;  // the mark is no quote text
+    }
+    EXPECT_EQ(mosquitto_publish(client, nullptr, "mark", 4, "mark", 1, false), MOSQ_ERR_SUCCESS);
+    return suitetest::WaitUntil(
+        [&] {
+          std::lock_guard lock(counter.mutex);
+          return counter.bad > before;
+        },
+        std::chrono::seconds(30));
+  };
+
+  suitetest::SuiteServer::Options options;
+  options.dataDir = suitetest::BuiltSuiteDir() + "/serverdata";
+  options.extraArgs = {"--mqtt-host", broker.host(), "--mqtt-port", std::to_string(broker.port()), "--quote-speed", "0",
+                       "--quote-rate", "200", "--quote-loop"};
+  suitetest::SuiteServer server(options);
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return quotes() >= 20; }, std::chrono::seconds(60))) << quotes();
+  httplib::Client http("127.0.0.1", server.port("web"));
+  const auto stopped = http.Post("/_suitesrv/quotes/stop", "", "text/plain");
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(stopped->status, 200);
+  EXPECT_EQ(stopped->body, "stopped");
+  ASSERT_TRUE(marked());
+  const int atStop = quotes();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(marked());
+  EXPECT_EQ(quotes(), atStop) << "a quote came after the replay was stopped";
+  // Asked again (or on another port): the same answer.
+  const auto again = httplib::Client("127.0.0.1", server.port("history")).Post("/_suitesrv/quotes/stop", "", "text/plain");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->body, "stopped");
+  EXPECT_EQ(server.countRequests("/_suitesrv/quotes/stop"), 2);
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <json/json.h>
 
 #include <ctime>
 #include <filesystem>
@@ -33,13 +32,8 @@ std::string TodayAt(const char* hms) {
 }  // namespace
 
 TEST(RecordsRiskGui, TheToolbarsRecordsAreFilteredSortedAndExportedAndTheRiskLinkSavesAUnit) {
+  // The terminal's user-data server is suitesrv's (the installation's settings name it).
   terminaltest::TerminalInstall road;
-  // The terminal's user-data server is suitesrv's.
-  Json::Value settings;
-  Json::Reader().parse(plat::ReadWholeFile(road.install / "config/sysset.json").value_or("{}"), settings);
-  settings["UserDataServer"] = "127.0.0.1:" + std::to_string(road.server->port("userdata"));
-  settings["ClientIpServer"] = "127.0.0.1:" + std::to_string(road.server->port("clientip"));
-  ASSERT_TRUE(plat::WriteFileAtomic(road.install / "config/sysset.json", settings.toStyledString()));
   const auto upload = [&](const char* code, const char* name, const char* direct, const char* price, const char* hms) {
     std::string answer;
     CHttpClient().Post(road.server->url("userdata") + "/post_add_user_datak",

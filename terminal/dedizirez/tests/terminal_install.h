@@ -1,5 +1,6 @@
 // What the tests that run the real dedizirez as a child share: mosquitto,
-// suitesrv (the login, the quote replay of the sample data) and simfront on
+// suitesrv (the login, the quote replay of the sample data, the user-data
+// server the terminal's settings name) and simfront on
 // free ports, and a throw-away installation of the built program whose
 // gateway login file "Hq_Config.ini" names simfront's account 8001 and the
 // quote broker. The suite user is "demo" with the password `secret`.
@@ -84,13 +85,17 @@ class TerminalInstall {
     EXPECT_TRUE(plat::WriteFileAtomic(install / "config/config.ini",
                                       settings + "\n[BusinessServer]\nIP=127.0.0.1\nPort=" +
                                           std::to_string(server->port("web")) + "\n"));
-    // The data servers on this host at the test's ports (the quote lists' latest ticks).
+    // The data servers on this host at the test's ports (the quote lists' latest ticks), and
+    // suitesrv's user-data server and client-address service (the fills kept for the user):
+    // no request for user data goes to a default port.
     EXPECT_TRUE(plat::WriteFileAtomic(install / "config/hqip.txt", "127.0.0.1"));
     EXPECT_TRUE(plat::WriteFileAtomic(
         install / "config/sysset.json",
         "{\n   \"TimeZone\" : \"Asia/Shanghai\",\n   \"MqttServerPort\" : \"" + std::to_string(broker.port()) +
             "\",\n   \"HisServerPort\" : \"" + std::to_string(server->port("history")) +
-            "\",\n   \"TickServerPort\" : \"" + std::to_string(server->port("tick")) + "\"\n}\n"));
+            "\",\n   \"TickServerPort\" : \"" + std::to_string(server->port("tick")) +
+            "\",\n   \"UserDataServer\" : \"127.0.0.1:" + std::to_string(server->port("userdata")) +
+            "\",\n   \"ClientIpServer\" : \"127.0.0.1:" + std::to_string(server->port("clientip")) + "\"\n}\n"));
     WritePrivate(install / "Hq_Config.ini", "[CTP TRADE]\nUser=8001\nPassword=pw8001\nIP=" + front->front() +
                                                 "\nPort=9999\n\n[HQ MQTT]\nIP=" + broker.host() +
                                                 "\nPort=" + std::to_string(broker.port()) + "\n");

@@ -58,6 +58,10 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   EXPECT_NE(out.find("  picture: "), std::string::npos) << out;
   EXPECT_NE(out.find("screenshots/demo/terminal.png\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  log-out reports suitesrv received: 1\n"), std::string::npos) << out;
+  // The terminal's fill upload and records went to the road's suitesrv, which the settings name.
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n  user data: [1-9]\d* request\(s\) at suitesrv's user-data )"
+                                                R"(server and client-address service, none at a default port\n)")))
+      << out;
   EXPECT_NE(out.find("  login markers: gone after the close\n"), std::string::npos) << out;
   // The demo user's page "螺纹" was the terminal's current page: its rb2505
   // chart received the replayed quotes (the adapter reached the demo's broker
@@ -67,7 +71,8 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   EXPECT_NE(out.find("  page: 螺纹, its rb2505 chart at one minute, saved at the close\n"), std::string::npos) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n  quotes on the chart: .*rb2505 60秒 首个行情 \d+\.\d\d\n)"))) << out;
   EXPECT_NE(out.find("  real account demo at simfront: logged in from Hq_Config.ini\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("  model MaCross on rb2505 of the last run: reloaded for the real account\n"), std::string::npos)
+  EXPECT_NE(out.find("  model MaCross on rb2505 of the last run: reloaded for the real account, paused\n"),
+            std::string::npos)
       << out;
   EXPECT_EQ(out.find("Dm-"), std::string::npos) << "the run's password is never printed";
   EXPECT_EQ(log.find("Dm-"), std::string::npos) << "the run's password is never written to the log";
@@ -85,11 +90,39 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
     const double commission = std::stod(a[4]), closeProfit = std::stod(a[5]), positionProfit = std::stod(a[6]);
     EXPECT_NEAR(balance, 1000000 + closeProfit + positionProfit - commission, 0.011) << a[0];
     EXPECT_LE(available, balance - margin + 0.011) << a[0];
+    // One order reached simfront, the buy placed by hand on 下单板 (the
+    // reloaded model stays paused), and simfront filled it: 1 lot of rb2505
+    // held today, its margin 10% and its fee 0.01% of the 10 tonnes at the
+    // fill price (simfront's contract for the demo).
+    EXPECT_NE(terminal.find("\n  simfront: 1 order(s) received (the buy placed by hand on 下单板)\n"), std::string::npos)
+        << terminal;
     std::smatch f;
-    ASSERT_TRUE(std::regex_search(out, f, std::regex(R"(\n  fills of the model: (\d+)\n)"))) << out;
-    if (std::stoi(f[1]) > 0) {
-      EXPECT_GT(commission, 0) << "the model's fills were charged at simfront";
-    }
+    ASSERT_TRUE(std::regex_search(terminal, f, std::regex(R"(\n  fill at simfront: 开多 1 rb2505 @ (\d+\.\d\d) )")))
+        << terminal;
+    const double price = std::stod(f[1]);
+    EXPECT_NEAR(margin, price * 10 * 0.1, 0.006) << a[0];
+    EXPECT_NEAR(commission, price * 10 * 0.0001, 0.006) << a[0];
+    EXPECT_NEAR(closeProfit, 0, 0.001) << a[0];
+    // The account strip the picture shows took simfront's account after the
+    // fill: its margin and fee are simfront's, and every figure of the strip
+    // stands beside simfront's in the details, equal.
+    std::smatch strip;
+    ASSERT_TRUE(std::regex_search(
+        terminal, strip,
+        std::regex(R"(\n  account strip: equal to simfront's account to the cent, 可用资金 (\S+), 基本保证金 (\S+), )"
+                   R"(手续费 (\S+) \(each figure beside simfront's in \S+roads\.log\)\n)")))
+        << terminal;
+    EXPECT_EQ(strip[1].str(), a[2].str());
+    EXPECT_EQ(strip[2].str(), a[3].str());
+    EXPECT_EQ(strip[3].str(), a[4].str());
+    const auto detailsAt = log.find("terminal road: the buy placed by hand on 下单板");
+    ASSERT_NE(detailsAt, std::string::npos) << log;
+    const std::string details = log.substr(detailsAt);
+    EXPECT_TRUE(std::regex_search(details, std::regex(R"(\n  simfront fill: 开多 1 rb2505 @ )" + f[1].str() + " ")))
+        << details;
+    for (const std::string label : {"可用资金", "动态权益", "静态权益", "总盈亏", "平仓盈亏", "持仓盈亏", "基本保证金", "手续费"})
+      EXPECT_TRUE(std::regex_search(details, std::regex("\n    " + label + R"( \S+ +simfront \S+ +\S+  equal\n)")))
+          << label << "\n" << details;
   }
   EXPECT_GT(out.find("terminal road:"), out.find("trading road:")) << "the terminal road runs last";
   {

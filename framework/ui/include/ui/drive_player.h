@@ -19,6 +19,8 @@
 //                          F1 to F12 or one character) on the widget that has the focus
 //   wait-window NAME [MS]  waits until a top-level window NAME is shown
 //   wait-log TEXT [MS]     waits until the log file holds TEXT
+//   wait-file PATH [MS]    waits until file PATH exists: the go-ahead of the program
+//                          that runs this one (it sees the step's line in the log)
 //   wait-disabled NAME [MS] waits until widget NAME is shown and disabled (a switched-off input)
 //   wait-enabled NAME [MS] waits until widget NAME is shown and enabled (an input switched on again)
 //   wait-rows NAME N [MS]  waits until table, tree or list NAME has N rows (top-level entries)

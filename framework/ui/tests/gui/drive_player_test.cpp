@@ -240,6 +240,40 @@ TEST(DrivePlayer, WaitsForQuotesOnAChartAndAModelsFillAsTheProgramCountsThem) {
   EXPECT_EQ(lines.back(), "drive: 2 wait-fill MaCross");
 }
 
+TEST(DrivePlayer, AWaitForAFileGoesOnOnlyOnceTheFileIsThere) {
+  suitetest::TempDir dir;
+  const std::string go = dir.path() + "/go ahead";  // a path with a blank
+  const auto run = [&](const std::string& drive, std::vector<std::string>& lines) {
+    DrivePlayer player;
+    std::string error;
+    EXPECT_TRUE(player.Parse(drive, error)) << error;
+    player.SetOnStep([&](const std::string& line) { lines.push_back(line); });
+    std::string failure;
+    player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+    player.Start();
+    EXPECT_TRUE(suitetest::WaitForGui([&] { return player.Finished() || !failure.empty(); }));
+    return failure;
+  };
+  std::vector<std::string> lines;
+  EXPECT_EQ(run("wait-file " + go + " 150\n", lines), "drive: line 1 'wait-file " + go + "' did not finish within 150 ms");
+  // The file comes while the drive waits: the step after it starts only then.
+  lines.clear();
+  bool seenBefore = false;
+  QTimer::singleShot(300, [&] {
+    seenBefore = lines.size() == 1;
+    std::ofstream(go) << "";
+  });
+  EXPECT_EQ(run("wait-file " + go + " 5000\nwait-file " + go + "\n", lines), "");
+  EXPECT_TRUE(seenBefore);
+  EXPECT_EQ(lines, (std::vector<std::string>{"drive: 1 wait-file " + go, "drive: 2 wait-file " + go}));
+  std::string error;
+  DrivePlayer player;
+  EXPECT_FALSE(player.Parse("wait-file\n", error));
+  EXPECT_EQ(error, "drive file line 1: wait-file needs a path [MS]");
+  ASSERT_TRUE(player.Parse("wait-file /tmp/a b 2500\n", error)) << error;
+  EXPECT_EQ(player.Steps()[0].name, "/tmp/a b");
+  EXPECT_EQ(player.Steps()[0].limitMs, 2500);
+}
 }  // namespace
 
 TEST(DrivePlayer, PicksATabByItsLabelDragsAColumnEdgeAndClicksAHeader) {
