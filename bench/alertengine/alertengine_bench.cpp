@@ -1,7 +1,7 @@
-// The alert engine's two loads, each beside a plain loop doing the same work
+// The alert engine's three loads, each beside a plain loop doing the same work
 // in the same iteration.
 //
-// Latency (`AlertPass`, 10 to 5,000 alerts): every alert contract's cached
+// Latency (`AlertPass`, 10 to 2,000 alerts, the most an engine keeps): every alert contract's cached
 // quote changes before each pass; one iteration is one tick-poller pass
 // (every quote copied from the cache and queued) and the check thread's
 // batch (every quote tested, the published map copied once, every alert
@@ -16,6 +16,13 @@
 // events through monitor range 1 and three switches. Plain: the same events
 // looked up in a set of the watch list and compared with the three words.
 // Counters: ns_per_event (flat when the matching is linear), x_of_plain.
+//
+// Load (`AlertLoad`, 500 to 60,000 alerts in the file): the settings file's
+// alerts handed to a fresh engine at once (AddWarnCodes). Plain: the same
+// alerts put into a map of at most the engine's bound (the rest counted),
+// copied once. Counters: kept,
+// publishes (copies of the whole published map: 1 for a load of any size),
+// ns_per_alert (flat when the load is linear), x_of_plain.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -72,10 +79,12 @@ void AlertPass(benchmark::State& state) {
   s.addAlert = [&](const FiredAlert&) { ++handed; };
   s.playSound = [] {};
   WarnRadarClass engine(s);
+  WarnCodeMap loaded;
   for (int i = 0; i < alerts; ++i) {
     cache[Code(i)] = MakeQuote(Code(i), 1);
-    engine.AddWarnCode(Code(i), Firing(Code(i)));
+    loaded.emplace(Code(i), Firing(Code(i)));
   }
+  engine.AddWarnCodes(loaded);
   engine.Warn_PollCacheTicks();  // starts the first pass
   AlertConditions plainConditions;
   std::map<std::string, WarnCodeSetting> plainSettings;
@@ -107,7 +116,45 @@ void AlertPass(benchmark::State& state) {
   state.counters["x_of_plain"] = plainMs > 0 ? passMs / plainMs : 0;
   state.counters["of_2s_pass"] = passMs / n / 2000.0;
 }
-BENCHMARK(AlertPass)->ArgName("alerts")->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AlertPass)->ArgName("alerts")->Arg(10)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void AlertLoad(benchmark::State& state) {
+  const int alerts = static_cast<int>(state.range(0));
+  WarnCodeMap file;
+  for (int i = 0; i < alerts; ++i) file.emplace(Code(i), Firing(Code(i)));
+  WarnRadarServices s;
+  s.subscribe = [](const std::string&) {};
+  s.unsubscribe = [](const std::string&) {};
+  double loadMs = 0, plainMs = 0;
+  std::size_t kept = 0, publishes = 0;
+  for (auto _ : state) {
+    WarnRadarClass engine(s);
+    const auto t0 = Clock::now();
+    kept = file.size() - engine.AddWarnCodes(file);
+    const auto t1 = Clock::now();
+    WarnCodeMap plain;
+    std::size_t over = 0;
+    for (const auto& [code, setting] : file) {
+      if (plain.count(code) || plain.size() < kMaxWarnCodes) {
+        plain[code] = setting;
+      } else {
+        ++over;
+      }
+    }
+    WarnCodeMap published = plain;
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(published.size() + over);
+    publishes = engine.Publishes();
+    loadMs += Ms(t1 - t0);
+    plainMs += Ms(t2 - t1);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["kept"] = static_cast<double>(kept);
+  state.counters["publishes"] = static_cast<double>(publishes);
+  state.counters["ns_per_alert"] = loadMs * 1e6 / n / alerts;
+  state.counters["x_of_plain"] = plainMs > 0 ? loadMs / plainMs : 0;
+}
+BENCHMARK(AlertLoad)->ArgName("alerts")->Arg(500)->Arg(2000)->Arg(12000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 void RadarEvents(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));

@@ -139,6 +139,29 @@ TEST_F(InstrumentClassTest, BrokerRecordsWrittenAndReadBack) {
   EXPECT_EQ(install.read("config/InstrumentConfigSim.json"), text);
 }
 
+TEST_F(InstrumentClassTest, TheLargestLimitOrderVolumeFollowsTheFlagWhenTheBrokerGivesIt) {
+  BrokerInstrumentInfo f;
+  f.InstrumentID = "rb2505";
+  f.ExchangeID = "SHFE";
+  f.InstrumentName = "rb2505";
+  f.ProductID = "rb";
+  f.VolumeMultiple = 10;
+  f.PriceTick = 1;
+  f.MaxLimitOrderVolume = 500;
+  const InstrumentConfigInfo rb = InstrumentClass::ToInstrumentConfigInfo(f);
+  EXPECT_EQ(rb.nMaxLimitOrderVolume, 500);
+  f.InstrumentID = f.InstrumentName = "rb2510";
+  f.MaxLimitOrderVolume = 0;  // not given: the line keeps its thirteen fields
+  const InstrumentConfigInfo rb2510 = InstrumentClass::ToInstrumentConfigInfo(f);
+  ASSERT_TRUE(g_pInstrumentClass->WriteInstrumentConfigSim({rb, rb2510}));
+  EXPECT_EQ(install.read("config/InstrumentConfigSim.json"),
+            "rb2505,SHFE,螺纹钢2505,rb,10,1.00,,,,,,0.00,0.00,0,500\n"
+            "rb2510,SHFE,螺纹钢2510,rb,10,1.00,,,,,,0.00,0.00");
+  g_pInstrumentClass->ReadInstrumentConfigSim();
+  EXPECT_EQ(Lookup("rb2505").nMaxLimitOrderVolume, 500);
+  EXPECT_EQ(Lookup("rb2510").nMaxLimitOrderVolume, 0);
+}
+
 TEST_F(InstrumentClassTest, MarginCommissionAndCodeTimeTables) {
   install.write("config/marginConfig.json", "rb2405,0.1,0,0.11,0\n\nshort,0.1\ncu2405,0.08,1,0.09,2\n");
   install.write("config/CommissionConfig.json",

@@ -1,8 +1,27 @@
 #include "settings/alert_engine.h"
 
-void KeptAlertSettings::AddWarnCode(const std::string& code, const WarnCodeSetting& setting) {
+bool WarnCodes_Put(WarnCodeMap& map, const std::string& code, const WarnCodeSetting& setting) {
+  if (const auto it = map.find(code); it != map.end()) {
+    it->second = setting;
+    return true;
+  }
+  if (map.size() >= kMaxWarnCodes) return false;
+  map.emplace(code, setting);
+  return true;
+}
+
+bool KeptAlertSettings::AddWarnCode(const std::string& code, const WarnCodeSetting& setting) {
   std::lock_guard guard(m_lock);
-  m_mapWarn[code] = setting;
+  return WarnCodes_Put(m_mapWarn, code, setting);
+}
+
+std::size_t KeptAlertSettings::AddWarnCodes(const WarnCodeMap& alerts) {
+  std::lock_guard guard(m_lock);
+  std::size_t refused = 0;
+  for (const auto& [code, setting] : alerts) {
+    if (!WarnCodes_Put(m_mapWarn, code, setting)) ++refused;
+  }
+  return refused;
 }
 
 void KeptAlertSettings::DelWarnCode(const std::string& code) {

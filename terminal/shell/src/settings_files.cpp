@@ -115,15 +115,29 @@ bool LoadWarnSettings() {
   if (!ReadObject("LoadWarnSettings", UserFile(kWarnFileIndex), root)) return false;
   const Json::Value& data = root["data"];
   if (!data.isArray()) return true;
-  AlertEngine& engine = AlertEngine_Instance();
+  // The whole file first, then one hand-over: the engine publishes its map
+  // once, however many alerts the file holds.
+  WarnCodeMap alerts;
+  std::size_t skipped = 0;
+  std::size_t over = 0;
+  std::string firstSkipped;
   for (const Json::Value& item : data) {
     WarnCodeSetting setting;
     if (!ReadWarnText(TextOf(item), setting)) {
-      Log_Default("LoadWarnSettings", "an alert without its eighteen fields is skipped: %s", TextOf(item).c_str());
+      if (skipped++ == 0) firstSkipped = TextOf(item).substr(0, 200);
       continue;
     }
     if (setting.strCode.empty()) continue;
-    engine.AddWarnCode(setting.strCode, setting);
+    const std::string code = setting.strCode;
+    if (!WarnCodes_Put(alerts, code, setting)) ++over;
+  }
+  if (skipped > 0) {
+    Log_Default("LoadWarnSettings", "%zu alerts without their eighteen fields are skipped, the first: %s", skipped,
+                firstSkipped.c_str());
+  }
+  if (!alerts.empty()) over += AlertEngine_Instance().AddWarnCodes(alerts);
+  if (over > 0) {
+    Log_Default("LoadWarnSettings", "%zu alerts beyond the %zu kept are not loaded", over, kMaxWarnCodes);
   }
   return true;
 }

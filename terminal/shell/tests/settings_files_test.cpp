@@ -13,6 +13,7 @@
 
 #include "foundation/install.h"
 #include "foundation/jsonconfig.h"
+#include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "platform/fileio.h"
 #include "settings/alert_engine.h"
@@ -27,9 +28,20 @@ using CFI = CFuturesInstrumentInfo;
 class RecordingEngine : public KeptAlertSettings {
  public:
   std::vector<std::string> calls;
-  void AddWarnCode(const std::string& code, const WarnCodeSetting& setting) override {
+  bool AddWarnCode(const std::string& code, const WarnCodeSetting& setting) override {
     calls.push_back("AddWarnCode " + code);
-    KeptAlertSettings::AddWarnCode(code, setting);
+    return KeptAlertSettings::AddWarnCode(code, setting);
+  }
+  // One line a call: its codes, or their count past a few.
+  std::size_t AddWarnCodes(const WarnCodeMap& alerts) override {
+    std::string line = "AddWarnCodes";
+    if (alerts.size() <= 4) {
+      for (const auto& [code, setting] : alerts) line += " " + code;
+    } else {
+      line += " " + std::to_string(alerts.size()) + " alerts";
+    }
+    calls.push_back(line);
+    return KeptAlertSettings::AddWarnCodes(alerts);
   }
   void Radar_SetSetting(const RadarSetting& setting) override {
     calls.push_back("Radar_SetSetting");
@@ -126,7 +138,7 @@ TEST_F(SettingsFiles, AlertTextsAreReadFieldByFieldAndBadOnesSkipped) {
       "rb2505/1/2/3/4/5/6/7/8/9/10/11/12/7/-2/0/a/b/c/2026-01-02 03:04:05",
       42]})");
   ASSERT_TRUE(LoadWarnSettings());
-  EXPECT_EQ(engine->calls, (std::vector<std::string>{"AddWarnCode rb2510", "AddWarnCode rb2505"}));
+  EXPECT_EQ(engine->calls, (std::vector<std::string>{"AddWarnCodes rb2505 rb2510"}));
 
   WarnCodeMap loaded;
   engine->CopyWarnCodes(loaded);
@@ -156,6 +168,39 @@ TEST_F(SettingsFiles, AlertTextsAreReadFieldByFieldAndBadOnesSkipped) {
   ASSERT_EQ(saved["data"].size(), 2u);
   EXPECT_EQ(saved["data"][0].asString(), "rb2505/1/2/3/4/5/6/7/8/9/10/11/12/1/1/0/a/b/c/2026-01-02 03:04:05");
   EXPECT_EQ(saved["data"][1].asString(), full);
+}
+
+TEST_F(SettingsFiles, SixtyThousandAlertsAreOneHandOverOfTheFirstTwoThousandAndOneLogLine) {
+  const std::string savedLog = File_GetLogFilePath();
+  File_SetLogFilePath("system/error/formula.txt");
+  // Codes from c59999 down to c00000: the file's first 2,000 are c59999 .. c58000.
+  std::string text = R"({"data": [)";
+  char code[16];
+  for (int i = 59999; i >= 0; --i) {
+    std::snprintf(code, sizeof code, "c%05d", i);
+    text += std::string(i == 59999 ? "" : ",") + "\"" + code + "/1" + std::string(15, '/') + "/t\"";
+  }
+  text += "]}";
+  install.write("user/u7/Warn_Set.json", text);
+
+  ASSERT_TRUE(LoadWarnSettings());
+  File_SetLogFilePath(savedLog);
+  EXPECT_EQ(engine->calls, (std::vector<std::string>{"AddWarnCodes 2000 alerts"}));
+  WarnCodeMap loaded;
+  engine->CopyWarnCodes(loaded);
+  ASSERT_EQ(loaded.size(), 2000u);
+  EXPECT_EQ(loaded.begin()->first, "c58000");
+  EXPECT_EQ(loaded.rbegin()->first, "c59999");
+  EXPECT_EQ(loaded.begin()->second.strUpPrice1, "1");
+
+  const std::string log = install.read("system/error/formula.txt");
+  std::size_t lines = 0;
+  for (std::size_t at = log.find("<LoadWarnSettings>"); at != std::string::npos;
+       at = log.find("<LoadWarnSettings>", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << log.substr(0, 2000);
+  EXPECT_NE(log.find("58000 alerts beyond the 2000 kept"), std::string::npos) << log.substr(0, 2000);
 }
 
 TEST_F(SettingsFiles, RadarSettingsAreTextsAndReadBackWithTheContractNames) {

@@ -1,8 +1,7 @@
 // The page store: lists, the current page, page files and the page list file.
 //
-// A page file is checked whole before any pane window is made from it: a line
-// index beyond the page's lines or a "rectLine" that is not an array of at
-// least five numbers makes the page unusable; it then opens as the default
+// A page file is checked whole before any pane window is made from it (the
+// rules and bounds are in the header): an unreadable page opens as the default
 // page and the file is kept aside as "<name>.json.bad", so the next save does
 // not overwrite what the user may still want.
 #include "workspace/workspace_manager.h"
@@ -23,6 +22,8 @@
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
 #include "workspace/chart_pane_object.h"
+
+static_assert(kIndicatorMaxParams == IndicatorInfo::kMaxParams && kIndicatorMaxLines == IndicatorInfo::kMaxTargets);
 
 namespace fs = std::filesystem;
 
@@ -69,11 +70,74 @@ struct FilePane {
   Json::Value object;
 };
 
-// Lines and panes of a parsed page file; false (with why) when an element is
-// not what the format says or a pane names a line the page does not have.
+// An array member's element count, 0 for any other value.
+std::size_t CountOf(const Json::Value& object, const char* key) {
+  if (!object.isObject()) return 0;
+  const Json::Value& v = object[key];
+  return v.isArray() ? v.size() : 0;
+}
+
+// Why a pane object holds a list beyond its bound; "" when none does.
+std::string ListOverBound(int kind, const Json::Value& object) {
+  const auto over = [](const char* key, std::size_t count, std::size_t bound) {
+    return "\"" + std::string(key) + "\" holds " + std::to_string(count) + " (at most " + std::to_string(bound) + ")";
+  };
+  if (kind == PANE_LIST) {
+    const std::size_t rows = CountOf(object, "arryContract");
+    return rows > kListMaxContracts ? over("arryContract", rows, kListMaxContracts) : std::string();
+  }
+  if (kind != PANE_GRAPH || !object.isObject()) return {};
+  const Json::Value& chief = object["chief"];
+  for (const char* key : {"idctrArry", "idctrArryMinute", "idctrArryTick"}) {
+    const std::size_t count = CountOf(chief, key);
+    if (count > kPaneMaxIndicators) return over(key, count, kPaneMaxIndicators);
+    for (Json::ArrayIndex i = 0; i < count; ++i) {
+      const Json::Value& indicator = chief[key][i];
+      if (const std::size_t n = CountOf(indicator, "arryPar"); n > kIndicatorMaxParams)
+        return over("arryPar", n, kIndicatorMaxParams);
+      if (const std::size_t n = CountOf(indicator, "arryTarget"); n > kIndicatorMaxLines)
+        return over("arryTarget", n, kIndicatorMaxLines);
+      const Json::Value& rates = indicator.isObject() ? indicator["vRectRateArry"] : Json::Value::nullSingleton();
+      if (rates.isString()) {
+        const std::string text = rates.asString();
+        const std::size_t n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|')) + 1;
+        if (n > kPaneMaxRates) return over("vRectRateArry", n, kPaneMaxRates);
+      }
+    }
+  }
+  return {};
+}
+
+// Whether a pane's bounding lines leave it room, as the page window measures
+// its edges (a line's x1 for left and right, its y1 for top and bottom): a
+// side on the window's edge always does.
+bool HasRoom(const FilePane& pane, const std::vector<LinePoint>& lines) {
+  const auto apart = [&lines](int low, int high, int LinePoint::*coordinate) {
+    if (high < 0) return true;
+    const int from = low < 0 ? 0 : lines[static_cast<std::size_t>(low)].*coordinate;
+    return lines[static_cast<std::size_t>(high)].*coordinate > from;
+  };
+  return apart(pane.left, pane.right, &LinePoint::x1) && apart(pane.top, pane.bottom, &LinePoint::y1);
+}
+
+// Lines and panes of a parsed page file; false (with why) when the page is
+// unreadable: an element is not what the format says, a pane names a line
+// the page does not have, a list is over its bound, or nothing can be drawn.
 bool ReadPageFile(const Json::Value& root, std::vector<LinePoint>& lines, std::vector<FilePane>& panes,
                   std::string& why) {
-  for (const Json::Value& item : root["arryLinePoint"]) {
+  const Json::Value& linePoints = root["arryLinePoint"];
+  const Json::Value& rectLines = root["arryRectLine"];
+  const std::size_t lineCount = linePoints.isArray() ? linePoints.size() : 0;
+  const std::size_t paneCount = rectLines.isArray() ? rectLines.size() : 0;
+  if (lineCount > kPageMaxLines) {
+    why = std::to_string(lineCount) + " lines (at most " + std::to_string(kPageMaxLines) + ")";
+    return false;
+  }
+  if (paneCount > kPageMaxPanes) {
+    why = std::to_string(paneCount) + " panes (at most " + std::to_string(kPageMaxPanes) + ")";
+    return false;
+  }
+  for (const Json::Value& item : linePoints) {
     const Json::Value& p = item.isObject() ? item["linePoint"] : Json::Value();
     LinePoint line;
     if (!p.isArray() || p.size() < 4 || !ReadInt(p[0], line.x1) || !ReadInt(p[1], line.y1) ||
@@ -83,8 +147,9 @@ bool ReadPageFile(const Json::Value& root, std::vector<LinePoint>& lines, std::v
     }
     lines.push_back(line);
   }
-  const int lineCount = static_cast<int>(lines.size());
-  for (const Json::Value& item : root["arryRectLine"]) {
+  const int lineLimit = static_cast<int>(lines.size());
+  bool drawable = false;
+  for (const Json::Value& item : rectLines) {
     const Json::Value& r = item.isObject() ? item["rectLine"] : Json::Value();
     FilePane pane{};
     if (!r.isArray() || r.size() < 5 || !ReadInt(r[0], pane.left) || !ReadInt(r[1], pane.top) ||
@@ -92,14 +157,25 @@ bool ReadPageFile(const Json::Value& root, std::vector<LinePoint>& lines, std::v
       why = "a rectLine is not five numbers";
       return false;
     }
+    if (pane.kind != PANE_EMPTY && pane.kind != PANE_GRAPH && pane.kind != PANE_LIST) {
+      why = "a pane of kind " + std::to_string(pane.kind);
+      return false;
+    }
     for (int index : {pane.left, pane.top, pane.right, pane.bottom}) {
-      if (index < -1 || index >= lineCount) {
-        why = "a pane names line " + std::to_string(index) + " of " + std::to_string(lineCount);
+      if (index < -1 || index >= lineLimit) {
+        why = "a pane names line " + std::to_string(index) + " of " + std::to_string(lineLimit);
         return false;
       }
     }
     if (r.size() > 5) pane.object = r[5];
+    why = ListOverBound(pane.kind, pane.object);
+    if (!why.empty()) return false;
+    drawable = drawable || HasRoom(pane, lines);
     panes.push_back(std::move(pane));
+  }
+  if (!drawable) {
+    why = panes.empty() ? "no pane" : "no pane has room";
+    return false;
   }
   return true;
 }
@@ -296,6 +372,7 @@ void _CWorkSpaceManager::ReadWorkSpace(const std::string& name) {
   PageLayoutRecord& page = *m_pCurWorkSpace;
   const std::string path = PageFilePath(name);
   std::error_code ec;
+  bool unreadable = false;
   if (!path.empty() && fs::exists(path, ec)) {
     Json::Value root;
     std::vector<LinePoint> lines;
@@ -323,6 +400,7 @@ void _CWorkSpaceManager::ReadWorkSpace(const std::string& name) {
     fs::rename(path, path + ".bad", moveError);
     Log_Default("_CWorkSpaceManager::ReadWorkSpace", "页面文件无法使用,已另存为%s.json.bad: %s", name.c_str(),
                 why.c_str());
+    unreadable = true;
   }
   PaneRect pane;
   pane.bFocus = true;
@@ -331,6 +409,10 @@ void _CWorkSpaceManager::ReadWorkSpace(const std::string& name) {
     CreateListPane();
   } else {
     CreateGraphPane(0, 2, 1, 60, false, "中金所", "rbZL");
+  }
+  if (unreadable && !m_bToldUnreadable) {
+    m_bToldUnreadable = true;
+    Prompt_MessageBox(nullptr, kPageUnreadableText, "温馨提示", MB_OK);
   }
 }
 

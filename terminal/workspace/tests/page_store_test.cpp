@@ -376,6 +376,123 @@ TEST_F(PageStore, UnusablePageFileOpensAsTheDefaultPaneAndIsKeptAside) {
   }
 }
 
+namespace {
+
+// A page file of `panes` panes on the whole window, each of `kind` with `object`, and `lines` vertical lines.
+std::string PageOf(std::size_t panes, int kind = PANE_GRAPH, const std::string& object = R"({"graphType":0})",
+                   std::size_t lines = 0) {
+  std::string text = R"({"version_number":1,"space_name":"A","arryLinePoint":[)";
+  for (std::size_t i = 0; i < lines; ++i) text += std::string(i ? "," : "") + R"({"linePoint":[10,0,10,600]})";
+  text += R"(],"arryRectLine":[)";
+  for (std::size_t i = 0; i < panes; ++i) {
+    text += std::string(i ? "," : "") + R"({"rectLine":[-1,-1,-1,-1,)" + std::to_string(kind) +
+            (kind == PANE_EMPTY ? "" : "," + object) + "]}";
+  }
+  return text + "]}";
+}
+
+// `count` copies of `element` joined by commas.
+std::string Repeat(const std::string& element, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += (i ? "," : "") + element;
+  return out;
+}
+
+// A chart pane object whose "idctrArry" holds `indicators` copies of `indicator`.
+std::string ChartOf(std::size_t indicators, const std::string& indicator = R"({"chName":"MA"})") {
+  return R"({"graphType":0,"chief":{"contractCode":"rb2505","idctrArry":[)" + Repeat(indicator, indicators) + "]}}";
+}
+
+}  // namespace
+
+TEST_F(PageStore, PagesAtTheirBoundsOpenAndOneBeyondIsUnreadableTold) {
+  auto ratesOf = [](std::size_t n) {
+    std::string text = "0.50";
+    for (std::size_t i = 1; i < n; ++i) text += "|0.05";
+    return text;
+  };
+  const struct {
+    std::string what, text;
+    std::size_t panes;  // 0: unreadable
+  } cases[] = {
+      {"64 panes", PageOf(64), 64},
+      {"65 panes", PageOf(65), 0},
+      {"3,000 chart panes", PageOf(3000), 0},
+      {"128 lines", PageOf(1, PANE_EMPTY, "", 128), 1},
+      {"129 lines", PageOf(1, PANE_EMPTY, "", 129), 0},
+      {"64 indicators", PageOf(1, PANE_GRAPH, ChartOf(64)), 1},
+      {"65 indicators", PageOf(1, PANE_GRAPH, ChartOf(65)), 0},
+      {"65 minute indicators",
+       PageOf(1, PANE_GRAPH, R"({"graphType":1,"chief":{"idctrArryMinute":[)" + Repeat("{}", 65) + "]}}"), 0},
+      {"65 tick indicators", PageOf(1, PANE_GRAPH, R"({"chief":{"idctrArryTick":[)" + Repeat("{}", 65) + "]}}"), 0},
+      {"50 parameters", PageOf(1, PANE_GRAPH, ChartOf(1, R"({"arryPar":[)" + Repeat(R"({"par":1})", 50) + "]}")), 1},
+      {"51 parameters", PageOf(1, PANE_GRAPH, ChartOf(1, R"({"arryPar":[)" + Repeat(R"({"par":1})", 51) + "]}")), 0},
+      {"20 lines of an indicator", PageOf(1, PANE_GRAPH, ChartOf(1, R"({"arryTarget":[)" + Repeat("{}", 20) + "]}")), 1},
+      {"21 lines of an indicator", PageOf(1, PANE_GRAPH, ChartOf(1, R"({"arryTarget":[)" + Repeat("{}", 21) + "]}")), 0},
+      {"16 ratios", PageOf(1, PANE_GRAPH, ChartOf(1, R"({"vRectRateArry":")" + ratesOf(16) + R"("})")), 1},
+      {"17 ratios", PageOf(1, PANE_GRAPH, ChartOf(1, R"({"vRectRateArry":")" + ratesOf(17) + R"("})")), 0},
+      {"5,000 list rows", PageOf(1, PANE_LIST, R"({"arryContract":[)" + Repeat(R"({"EnCode":"rb2505"})", 5000) + "]}"), 1},
+      {"5,001 list rows", PageOf(1, PANE_LIST, R"({"arryContract":[)" + Repeat(R"({"EnCode":"rb2505"})", 5001) + "]}"), 0},
+      {"a pane of kind 7", PageOf(1, 7, "null"), 0},
+      // Nothing to draw.
+      {"an empty object", "{}", 0},
+      {"no pane", R"({"arryLinePoint":[],"arryRectLine":[]})", 0},
+      {"panes between one line twice",
+       R"({"arryLinePoint":[{"linePoint":[500,0,500,600]},{"linePoint":[500,0,500,600]}],)"
+       R"("arryRectLine":[{"rectLine":[0,-1,1,-1,1,{}]}]})",
+       0},
+      {"a pane left of a line at 0",
+       R"({"arryLinePoint":[{"linePoint":[0,0,0,600]}],"arryRectLine":[{"rectLine":[-1,-1,0,-1,0]}]})", 0},
+      {"a pane above a line at 0",
+       R"({"arryLinePoint":[{"linePoint":[0,0,1000,0]}],"arryRectLine":[{"rectLine":[-1,-1,-1,0,0]}]})", 0},
+      {"one pane with room beside one without",
+       R"({"arryLinePoint":[{"linePoint":[0,0,0,600]}],)"
+       R"("arryRectLine":[{"rectLine":[-1,-1,0,-1,0]},{"rectLine":[0,-1,-1,-1,0]}]})",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write(kPages + "A.json", c.text);
+    if (dir.exists(kPages + "A.json.bad")) fs::remove(dir / (kPages + "A.json.bad"));
+    WriteList(R"({"all_workSpace":["A"],"show_workSpace":["A"],"showingSpace":"A"})");
+    answers->messageBoxes.clear();
+    auto store = MakeStore();
+    store->ReadWorkSpaceList();
+    const PageLayoutRecord& page = *store->CurrentPage();
+    if (c.panes > 0) {
+      EXPECT_EQ(page.panes.size(), c.panes);
+      EXPECT_TRUE(factory->graphs.empty());
+      EXPECT_EQ(dir.read(kPages + "A.json"), c.text);
+      EXPECT_FALSE(dir.exists(kPages + "A.json.bad"));
+      EXPECT_TRUE(answers->messageBoxes.empty());
+      continue;
+    }
+    ASSERT_EQ(page.panes.size(), 1u);
+    EXPECT_TRUE(page.lines.empty());
+    EXPECT_TRUE(factory->fromPage.empty() && factory->lists.empty());  // no window of the unreadable page
+    ASSERT_EQ(factory->graphs.size(), 1u);
+    EXPECT_EQ(factory->graphs[0].code, "rbZL");
+    EXPECT_FALSE(dir.exists(kPages + "A.json"));
+    EXPECT_EQ(dir.read(kPages + "A.json.bad"), c.text);
+    ASSERT_EQ(answers->messageBoxes.size(), 1u);
+    EXPECT_EQ(answers->messageBoxes[0].text, "页面文件无法读取，已使用默认页面");
+  }
+}
+
+TEST_F(PageStore, TheUserIsToldOnceARunHoweverManyPagesAreUnreadable) {
+  dir.write(kPages + "A.json", "{}");
+  dir.write(kPages + "B.json", R"({"arryRectLine":[)");  // cut short
+  WriteList(R"({"all_workSpace":["A","B"],"show_workSpace":["A","B"],"showingSpace":"A"})");
+  auto store = MakeStore();
+  store->ReadWorkSpaceList();
+  store->SwitchWorkSpace("B", false, true);
+  EXPECT_TRUE(dir.exists(kPages + "A.json.bad"));
+  EXPECT_TRUE(dir.exists(kPages + "B.json.bad"));
+  ASSERT_EQ(answers->messageBoxes.size(), 1u);
+  EXPECT_EQ(answers->messageBoxes[0].text, "页面文件无法读取，已使用默认页面");
+  EXPECT_EQ(answers->messageBoxes[0].caption, "温馨提示");
+}
+
 TEST_F(PageStore, RenameTheCurrentPage) {
   auto store = MakeStore();
   store->ReadWorkSpaceList();

@@ -431,6 +431,7 @@ void CTPTraderSpi::OnRspQryInstrument(CThostFtdcInstrumentField* p, CThostFtdcRs
     i.EndDelivDate = Text(p->EndDelivDate);
     i.LongMarginRatio = p->LongMarginRatio;
     i.ShortMarginRatio = p->ShortMarginRatio;
+    i.MaxLimitOrderVolume = p->MaxLimitOrderVolume;
     std::lock_guard lock(m_queryLock);
     m_instruments.push_back(std::move(i));
   }

@@ -35,6 +35,7 @@ struct InstrumentConfigInfo {
   double dLongMarginRatio = 0;
   double dShortMarginRatio = 0;
   std::int32_t nFlag = 0;
+  std::int32_t nMaxLimitOrderVolume = 0;  // the largest volume of one limit order; 0 unknown
   bool operator==(const InstrumentConfigInfo&) const = default;
 };
 
@@ -71,6 +72,7 @@ struct BrokerInstrumentInfo {
   std::string EndDelivDate;
   double LongMarginRatio = 0;
   double ShortMarginRatio = 0;
+  std::int32_t MaxLimitOrderVolume = 0;
 };
 
 class InstrumentClass {
@@ -89,8 +91,10 @@ class InstrumentClass {
   // A record of the broker's instrument list in the local form; the name of a
   // known product gets its Chinese product name ("ni2405" -> "镍2405").
   static InstrumentConfigInfo ToInstrumentConfigInfo(const BrokerInstrumentInfo& field);
-  // Replace "config/InstrumentConfigSim.json" with the records, one line each.
-  // False (and the file untouched) for an empty list or a failed write.
+  // Replace "config/InstrumentConfigSim.json" with the records, one line each:
+  // thirteen fields, and for a record with a largest limit-order volume the
+  // flag and that volume as fields 14 and 15. False (and the file untouched)
+  // for an empty list or a failed write.
   bool WriteInstrumentConfigSim(const std::vector<InstrumentConfigInfo>& records) const;
   void ReadMarginConfig();
   void ReadCommissionConfig();

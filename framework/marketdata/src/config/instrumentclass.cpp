@@ -101,6 +101,7 @@ InstrumentConfigInfo RecordFromFields(const std::vector<std::string>& f) {
   r.dLongMarginRatio = std::atof(at(11).c_str());
   r.dShortMarginRatio = std::atof(at(12).c_str());
   r.nFlag = std::atoi(at(13).c_str());
+  r.nMaxLimitOrderVolume = std::atoi(at(14).c_str());
   return r;
 }
 
@@ -186,6 +187,7 @@ InstrumentConfigInfo InstrumentClass::ToInstrumentConfigInfo(const BrokerInstrum
   r.strEndDelivDate = field.EndDelivDate.substr(0, 8);
   r.dLongMarginRatio = field.LongMarginRatio;
   r.dShortMarginRatio = field.ShortMarginRatio;
+  r.nMaxLimitOrderVolume = field.MaxLimitOrderVolume > 0 ? field.MaxLimitOrderVolume : 0;
   r.strCodeName = field.InstrumentName;
   const auto name = ProductNames().find(field.ProductID);
   if (!HasWideCharacter(r.strCodeName) && name != ProductNames().end())
@@ -204,7 +206,11 @@ bool InstrumentClass::WriteInstrumentConfigSim(const std::vector<InstrumentConfi
             Field(r.strProductCode) + "," + std::to_string(r.nVolumeMultiple) + "," + Decimal(r.dPriceTick) + "," +
             Field(r.strCreateDate) + "," + Field(r.strOpenDate) + "," + Field(r.strExpireDate) + "," +
             Field(r.strStartDelivDate) + "," + Field(r.strEndDelivDate) + "," + Decimal(longRatio) + "," +
-            Decimal(shortRatio) + "\n";
+            Decimal(shortRatio);
+    // The largest limit-order volume, when the broker gave one, follows the flag.
+    if (r.nMaxLimitOrderVolume > 0)
+      text += "," + std::to_string(r.nFlag) + "," + std::to_string(r.nMaxLimitOrderVolume);
+    text += "\n";
   }
   text.pop_back();
   return File_WriteInstallFile(text, kContractFile);

@@ -9,6 +9,7 @@
 // window's set-up are written back whole at its close.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,15 @@ struct RadarSetting {
 // Contract code -> its alert, in ascending code order.
 using WarnCodeMap = std::map<std::string, WarnCodeSetting>;
 
+// The most alerts an engine keeps, one a contract: a contract new to an engine
+// that keeps this many is refused.
+inline constexpr std::size_t kMaxWarnCodes = 2000;
+
+// Adds the alert of `code` to `map` or replaces the one it has; false, `map`
+// unchanged, when `code` is new and `map` already holds kMaxWarnCodes. Under
+// the caller's lock.
+bool WarnCodes_Put(WarnCodeMap& map, const std::string& code, const WarnCodeSetting& setting);
+
 // What the alert engine offers the settings files and the alert windows. An
 // implementation keeps its state under its own locks: every operation may be
 // called on the window thread while the engine's workers run.
@@ -78,7 +88,14 @@ class AlertEngine {
   virtual ~AlertEngine() = default;
 
   // Adds the alert of `code`, or replaces the alert that code already has.
-  virtual void AddWarnCode(const std::string& code, const WarnCodeSetting& setting) = 0;
+  // False, nothing changed, when `code` has no alert and the engine already
+  // keeps kMaxWarnCodes.
+  virtual bool AddWarnCode(const std::string& code, const WarnCodeSetting& setting) = 0;
+  // Adds or replaces every alert of `alerts` under one hold of the engine's
+  // lock, publishing the result once (a load's work grows with the number of
+  // alerts, not with its square). A contract new to the engine is taken only
+  // while fewer than kMaxWarnCodes are kept. The number of alerts not taken.
+  virtual std::size_t AddWarnCodes(const WarnCodeMap& alerts) = 0;
   // Removes the alert of `code` (nothing when it has none).
   virtual void DelWarnCode(const std::string& code) = 0;
   // Replaces `out` with a copy of every alert.
@@ -96,7 +113,8 @@ class AlertEngine {
 // starts switched off with no valid settings. Any thread.
 class KeptAlertSettings : public AlertEngine {
  public:
-  void AddWarnCode(const std::string& code, const WarnCodeSetting& setting) override;
+  bool AddWarnCode(const std::string& code, const WarnCodeSetting& setting) override;
+  std::size_t AddWarnCodes(const WarnCodeMap& alerts) override;
   void DelWarnCode(const std::string& code) override;
   void CopyWarnCodes(WarnCodeMap& out) override;
   void Radar_SetSetting(const RadarSetting& setting) override;

@@ -79,18 +79,44 @@ bool WarnRadarClass::Pause(std::int64_t ms) {
   return !m_stopped.wait_for(run, std::chrono::milliseconds(ms), [this] { return m_bStop.load(); });
 }
 
-void WarnRadarClass::AddWarnCode(const std::string& code, const WarnCodeSetting& setting) {
+bool WarnRadarClass::AddWarnCode(const std::string& code, const WarnCodeSetting& setting) {
   std::lock_guard<std::mutex> lock(m_alertLock);
+  if (!AddWarnCodeLocked(code, setting)) return false;
+  PublishLocked();
+  return true;
+}
+
+std::size_t WarnRadarClass::AddWarnCodes(const WarnCodeMap& alerts) {
+  std::lock_guard<std::mutex> lock(m_alertLock);
+  std::size_t refused = 0;
+  for (const auto& [code, setting] : alerts) {
+    if (!AddWarnCodeLocked(code, setting)) ++refused;
+  }
+  PublishLocked();
+  return refused;
+}
+
+bool WarnRadarClass::AddWarnCodeLocked(const std::string& code, const WarnCodeSetting& setting) {
+  if (!WarnCodes_Put(m_mapLive, code, setting)) return false;
   m_mapSubscribed[code] = code;
   m_services.subscribe(code);
-  m_mapLive[code] = setting;
+  return true;
+}
+
+void WarnRadarClass::PublishLocked() {
   m_mapPublished = m_mapLive;
+  ++m_nPublishes;
+}
+
+std::size_t WarnRadarClass::Publishes() {
+  std::lock_guard<std::mutex> lock(m_alertLock);
+  return m_nPublishes;
 }
 
 void WarnRadarClass::DelWarnCode(const std::string& code) {
   std::lock_guard<std::mutex> lock(m_alertLock);
   DelWarnCodeLocked(code);
-  m_mapPublished = m_mapLive;
+  PublishLocked();
 }
 
 void WarnRadarClass::DelWarnCodeLocked(const std::string& code) {
@@ -177,7 +203,7 @@ std::size_t WarnRadarClass::Warn_CheckQueued() {
       m_conditions.Test(quote, it->second, fired);
       if (AlertConditions::IsSpent(it->second)) DelWarnCodeLocked(it->first);
     }
-    m_mapPublished = m_mapLive;
+    PublishLocked();
   }
   for (const FiredAlert& alert : fired) m_services.addAlert(alert);
   if (!fired.empty() && m_services.playSound) m_services.playSound();

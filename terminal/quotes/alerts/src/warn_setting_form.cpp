@@ -84,6 +84,10 @@ std::string WarnSettingForm::Check(int i) const {
   return negative ? NegativeMessage(i) : std::string();
 }
 
+std::string WarnSettingForm::FullMessage() {
+  return "预警合约最多" + std::to_string(kMaxWarnCodes) + "个，请先删除不用的预警！";
+}
+
 WarnSettingForm::StoreResult WarnSettingForm::Store(std::string& message,
                                                     const std::function<bool(const std::string&)>& ask,
                                                     TimeValue now) {
@@ -113,7 +117,10 @@ WarnSettingForm::StoreResult WarnSettingForm::Store(std::string& message,
   setting.nMode = m_nMode;
   setting.strRemark = m_strName;
   setting.strSetTime = Time_TimeToString(now, 0);
-  m_engine.AddWarnCode(m_strCode, setting);
+  if (!m_engine.AddWarnCode(m_strCode, setting)) {
+    message = FullMessage();
+    return StoreResult::kRefused;
+  }
   if (m_bModify && m_ownerNotice) m_ownerNotice(kWarnChanged);
   return StoreResult::kStored;
 }

@@ -152,6 +152,28 @@ TEST(PriceAlertDialog, AddingOverAnExistingAlertAsksAndNoStoresNothing) {
   }
 }
 
+TEST(PriceAlertDialog, AFullEngineRefusesANewContractWithTheLimitAndStillReplacesAKeptOne) {
+  KeptAlertSettings engine;
+  WarnCodeMap full;
+  for (int i = 0; i < 2000; ++i) full.emplace("c" + std::to_string(10000 + i), alerttest::Alert("c" + std::to_string(i)));
+  ASSERT_EQ(engine.AddWarnCodes(full), 0u);
+  WarnSettingForm form = AddForm(engine, "rb2505");
+  form.At(0) = {true, "3450"};
+  std::string message;
+  EXPECT_EQ(StoreNoQuestion(form, message), WarnSettingForm::StoreResult::kRefused);
+  EXPECT_EQ(message, "预警合约最多2000个，请先删除不用的预警！");
+  WarnCodeMap map;
+  engine.CopyWarnCodes(map);
+  EXPECT_EQ(map.size(), 2000u);
+  EXPECT_EQ(map.count("rb2505"), 0u);
+
+  WarnSettingForm kept = AddForm(engine, "c10007");
+  kept.At(0) = {true, "3450"};
+  EXPECT_EQ(kept.Store(message, [](const std::string&) { return true; }), WarnSettingForm::StoreResult::kStored);
+  engine.CopyWarnCodes(map);
+  EXPECT_EQ(map.at("c10007").strUpPrice1, "3450");
+}
+
 TEST(PriceAlertDialog, ModifyModeLoadsEveryConditionNeverAsksAndTellsItsOwner) {
   KeptAlertSettings engine;
   WarnCodeSetting old = alerttest::Alert("rb2505", 1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <future>
 #include <map>
 
@@ -114,6 +115,43 @@ TEST(AlertEngine, AModeZeroAlertFiresOnceThenTheContractGoesWithItsSubscription)
   // A quote of a contract without an alert is dropped.
   engine.Warn_PushQuote(Quote("rb2505", {.time = 3}));
   EXPECT_EQ(engine.QueuedQuotes(), 0u);
+}
+
+TEST(AlertEngine, ALoadOfSixtyThousandAlertsKeepsTwoThousandAndPublishesOnce) {
+  World w;
+  WarnRadarClass engine(w.Services());
+  engine.AddWarnCode("a0", Alert("a0"));  // already kept before the load
+  WarnCodeMap file;
+  char code[16];
+  for (int i = 0; i < 60000; ++i) {
+    std::snprintf(code, sizeof code, "c%05d", i);
+    file.emplace(code, Alert(code));
+  }
+  const std::size_t before = engine.Publishes();
+  // Room for 1,999 more: the first in code order.
+  EXPECT_EQ(engine.AddWarnCodes(file), 60000u - 1999u);
+  EXPECT_EQ(engine.Publishes() - before, 1u);
+  WarnCodeMap published;
+  engine.CopyWarnCodes(published);
+  ASSERT_EQ(published.size(), 2000u);
+  EXPECT_EQ(published.begin()->first, "a0");
+  EXPECT_EQ(published.rbegin()->first, "c01998");
+  std::size_t subscriptions = 0;
+  for (const auto& [c, n] : w.subscribed) subscriptions += static_cast<std::size_t>(n);
+  EXPECT_EQ(subscriptions, 2000u);  // only the alerts taken
+
+  // Full: a new contract is refused whole, one it keeps is still replaced.
+  WarnCodeSetting changed = Alert("c00005");
+  changed.strUpPrice1 = "3450";
+  EXPECT_FALSE(engine.AddWarnCode("z9", Alert("z9")));
+  EXPECT_TRUE(engine.AddWarnCode("c00005", changed));
+  engine.CopyWarnCodes(published);
+  EXPECT_EQ(published.size(), 2000u);
+  EXPECT_EQ(published.count("z9"), 0u);
+  EXPECT_EQ(published["c00005"].strUpPrice1, "3450");
+  EXPECT_EQ(w.subscribed.count("z9"), 0u);
+  engine.DelWarnCode("c00007");
+  EXPECT_TRUE(engine.AddWarnCode("z9", Alert("z9")));
 }
 
 TEST(AlertEngine, TheTickPollerQueuesANewQuoteTimeOncePerPass) {

@@ -16,11 +16,14 @@
 // Window thread (the engine takes its own locks).
 #pragma once
 
-// Hands every alert of "Warn_Set.json" to the engine (AddWarnCode). An alert
-// text of fewer than eighteen fields, or with an empty contract code, is
-// skipped; a text of more holds a remark with "/" in it, and those middle
-// fields are the remark again. False and nothing handed over when the file is
-// missing, or (with a log line) is not a JSON object.
+// Hands the alerts of "Warn_Set.json" to the engine in one AddWarnCodes: a
+// later text of a contract replaces an earlier one, and only the first
+// kMaxWarnCodes contracts of the file are kept (those beyond are counted in
+// one log line). An alert text of fewer than eighteen fields, or with an
+// empty contract code, is skipped (counted in one log line); a text of more
+// holds a remark with "/" in it, and those middle fields are the remark
+// again. False and nothing handed over when the file is missing, or (with a
+// log line) is not a JSON object.
 bool LoadWarnSettings();
 // Writes the engine's alerts (CopyWarnCodes) to "Warn_Set.json", in ascending
 // contract code. False (the old file kept) when it could not be written.

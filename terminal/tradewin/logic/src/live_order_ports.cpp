@@ -9,6 +9,7 @@
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
+#include "marketdata/instrumentconfig.h"
 #include "trading/condition.h"
 #include "trading/orderentry.h"
 
@@ -25,6 +26,15 @@ TickValue LiveOrderTradePort::LastQuote(const std::string& code) {
 
 bool LiveOrderTradePort::CodeInfo(const std::string& code, InstrumentDetailInfo& info) {
   return CFuturesInstrumentInfo::GetCodeInfo(code, info);
+}
+
+int LiveOrderTradePort::MaxOrderVolume(const std::string& code) {
+  // The contract's own record, or its real contract's for an alias; another
+  // contract of the product does not tell.
+  InstrumentConfigInfo record;
+  g_pInstrumentClass->GetInstrumentInfo(code, record);
+  if (record.strCode.empty() || (record.strCode != code && record.strCode != ToOriginalCode(code))) return 0;
+  return record.nMaxLimitOrderVolume;
 }
 
 std::string LiveOrderTradePort::ToOriginalCode(const std::string& code) {

@@ -15,6 +15,13 @@ int OrderText_ToInt(const std::string& text) {
   return static_cast<int>(v);
 }
 
+long long OrderText_ToWide(const std::string& text) {
+  const char* p = text.c_str();
+  char* end = nullptr;
+  const long long v = std::strtoll(p, &end, 10);  // ERANGE leaves the range's end
+  return end == p ? 0 : v;
+}
+
 double OrderText_ToDouble(const std::string& text) {
   const char* p = text.c_str();
   char* end = nullptr;
@@ -102,4 +109,39 @@ PanelOpening OrderPanel_Opening(bool playback, const ContractPair& requested, co
   opening.lockBitmap = kBitmapLockClosed;
   opening.subscribe = false;
   return opening;
+}
+
+namespace {
+// A limit price the quote really holds: a positive finite price short of the
+// "not set" values brokers send.
+double KnownLimit(double price) { return std::isfinite(price) && price > 1e-4 && price < 1e12 ? price : 0; }
+}  // namespace
+
+OrderLimits OrderLimits::Of(int listedMaxVolume, double upperLimit, double lowerLimit, double tick, int digits) {
+  OrderLimits limits;
+  limits.maxVolume = listedMaxVolume > 0 ? listedMaxVolume : kDefaultMaxOrderVolume;
+  limits.upperLimit = KnownLimit(upperLimit);
+  limits.lowerLimit = KnownLimit(lowerLimit);
+  limits.tick = std::isfinite(tick) && tick > 0 ? tick : 0;
+  limits.digits = digits;
+  return limits;
+}
+
+std::string OrderLimits_Refusal(const OrderLimits& limits, int direction, long long volume, long long slippageTicks,
+                                double price) {
+  const bool selling = direction == SHORT_BUY || direction == LONG_SELL;
+  if (volume > limits.maxVolume) return "下单手数不能超过" + std::to_string(limits.maxVolume) + "手！";
+  if (slippageTicks > kMaxSlippageTicks || slippageTicks < -kMaxSlippageTicks)
+    return "滑点不能超过" + std::to_string(kMaxSlippageTicks) + "跳！";
+  const double moved = price + (selling ? -1.0 : 1.0) * static_cast<double>(slippageTicks) * limits.tick;
+  // A hair of room: a price on the limit passes whatever the rounding of the
+  // slippage, anything a price step beyond does not.
+  constexpr double room = 1e-6;
+  if (limits.upperLimit > 0 && moved > limits.upperLimit + room)
+    return "下单价格" + OrderText_Price(moved, limits.digits) + "高于涨停价" +
+           OrderText_Price(limits.upperLimit, limits.digits) + "，不能下单！";
+  if (limits.lowerLimit > 0 && moved < limits.lowerLimit - room)
+    return "下单价格" + OrderText_Price(moved, limits.digits) + "低于跌停价" +
+           OrderText_Price(limits.lowerLimit, limits.digits) + "，不能下单！";
+  return "";
 }

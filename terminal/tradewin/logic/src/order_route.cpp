@@ -143,5 +143,18 @@ PanelClickResult OrderPanel_PlaceOrder(OrderRoute& route, OrderTradePort& trade,
                                        double price, bool withoutPrice) {
   InstrumentDetailInfo info;
   const bool known = !in.contract.code.empty() && trade.CodeInfo(in.contract.code, info);
-  return OrderRoute_Send(route, PanelOrderBuilder::Build(in, side, price, withoutPrice, known ? &info : nullptr));
+  PanelOrderBuilder::Order order = PanelOrderBuilder::Build(in, side, price, withoutPrice, known ? &info : nullptr);
+  if (order.kind != PanelOrderBuilder::Kind::Refused) {
+    const OrderLimits limits = OrderLimits::Of(trade.MaxOrderVolume(in.contract.code), in.upperLimit, in.lowerLimit,
+                                               known ? info.dMinChange : 0, known ? info.nReserveNum : 2);
+    const long long volume = in.volumeMode == 2 ? order.tv.vol : OrderText_ToWide(in.volumeText);
+    const double checked = order.kind == PanelOrderBuilder::Kind::Condition ? order.tv.dVar1 : order.tv.price;
+    std::string refusal =
+        OrderLimits_Refusal(limits, order.tv.tradeDirection, volume, OrderText_ToWide(in.slippageText), checked);
+    if (!refusal.empty()) {
+      order.kind = PanelOrderBuilder::Kind::Refused;
+      order.refusal = std::move(refusal);
+    }
+  }
+  return OrderRoute_Send(route, std::move(order));
 }

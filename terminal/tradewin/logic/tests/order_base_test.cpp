@@ -3,10 +3,13 @@
 // contract-follow rule and the price buttons.
 #include <gtest/gtest.h>
 
+#include "marketdata/instrumentconfig.h"
+#include "orderlogic/live_order_ports.h"
 #include "orderlogic/order_base.h"
 #include "orderlogic/order_fakes.h"
 #include "orderlogic/order_kinds.h"
 #include "orderlogic/order_route.h"
+#include "testing/suite_test.h"
 
 namespace {
 
@@ -183,3 +186,20 @@ TEST(OrderBase, TheCounterPriceFallsBackToTheDataServersAnswer) {
 }
 
 }  // namespace
+
+// The terminal's port reads the largest order volume from the local contract
+// table: a contract's own line, never another month's of its product.
+TEST(OrderBase, TheLivePortsLargestOrderVolumeIsTheContractsOwnLine) {
+  suitetest::TempInstallDir install;
+  install.write("config/InstrumentConfigSim.json",
+                "rb2505,SHFE,螺纹钢2505,rb,10,1.00,,,,,,0.07,0.07,0,500\n"
+                "ag2506,SHFE,白银2506,ag,15,1.00,,,,,,0.08,0.08");
+  g_pInstrumentClass->Clear();
+  g_pInstrumentClass->ReadInstrumentConfigSim();
+  LiveOrderTradePort port;
+  EXPECT_EQ(port.MaxOrderVolume("rb2505"), 500);
+  EXPECT_EQ(port.MaxOrderVolume("ag2506"), 0);  // the broker gave none
+  EXPECT_EQ(port.MaxOrderVolume("rb2510"), 0);  // only the product's other month is listed
+  EXPECT_EQ(port.MaxOrderVolume(""), 0);
+  g_pInstrumentClass->Clear();
+}

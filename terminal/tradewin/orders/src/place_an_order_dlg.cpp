@@ -272,6 +272,10 @@ void CPlaceAnOrderDlg::PlaceOrder(int side) {
   in.limitEnabled = m_limitBox->isChecked();
   in.limitText = m_limit->text().toStdString();
   in.comboSelection = m_kinds->currentIndex();
+  if (const QuoteRecord* quote = ContractQuote()) {  // the day's limits of the data server's latest tick
+    in.upperLimit = quote->upperLimit;
+    in.lowerLimit = quote->lowerLimit;
+  }
   double price = 0;
   if (!m_contract.code.empty()) price = GetCounterPrice(side, m_bQuoteWithoutPrice);
   const PanelClickResult result =

@@ -158,14 +158,28 @@ void QuickOrderModel::RevertToCounter() {
   UpdatePrices();
 }
 
-void QuickOrderModel::SendOrder(int direction, int volume, double price) {
+std::string QuickOrderModel::LimitRefusal(int direction, long long volume, double price) {
+  // The limit prices of the trading core's latest tick; those of the tick the
+  // box last showed when it has none.
+  const QuoteRecord latest = m_port.LastTick(m_contract.code);
+  const QuoteRecord& quote = quotefeed::IsNoPrice(latest.upperLimit) ? m_quote : latest;
+  const OrderLimits limits = OrderLimits::Of(m_trade.MaxOrderVolume(m_contract.code), quote.upperLimit,
+                                             quote.lowerLimit, m_dPriceTick, m_nPriceDigits);
+  return OrderLimits_Refusal(limits, direction, volume, OrderText_ToWide(m_slippageText), price);
+}
+
+void QuickOrderModel::SendOrder(int direction, long long volume, double price) {
+  if (const std::string refusal = LimitRefusal(direction, volume, price); !refusal.empty()) {
+    m_prompt.Notice(refusal);
+    return;
+  }
   TradeVar tv;
   tv.strCode = m_contract.code;
   tv.strCodeChName = m_contract.name;
   tv.tradeDirection = direction;
-  tv.vol = volume;
+  tv.vol = static_cast<int>(volume);  // within the contract's largest order volume
   tv.price = price;
-  tv.addPrice = OrderText_ToInt(m_slippageText);
+  tv.addPrice = OrderText_ToInt(m_slippageText);  // within kMaxSlippageTicks
   OrderRoute route(m_trade, m_clock);
   const OrderRoute::Result r = route._TradeOrder(tv);
   if (!r.accepted && !r.message.empty()) m_prompt.Notice(r.message);
@@ -188,7 +202,7 @@ void QuickOrderModel::OnOrderKey(int id) {
     RevertToCounter();
     return;
   }
-  SendOrder(id == 17051 ? 3 : 1, OrderText_ToInt(m_volumeText), price);
+  SendOrder(id == 17051 ? 3 : 1, OrderText_ToWide(m_volumeText), price);
 }
 
 void QuickOrderModel::ClosePosition() {
@@ -232,9 +246,15 @@ void QuickOrderModel::ClosePosition() {
     RevertToCounter();
     return;
   }
-  int volume = OrderText_ToInt(m_volumeText);
+  long long volume = OrderText_ToWide(m_volumeText);
   if (volume <= 0) {
     m_prompt.Notice("下单手数不能为0！");
+    return;
+  }
+  // A volume or price no exchange takes is refused before the question, never
+  // cut to the lots held.
+  if (const std::string refusal = LimitRefusal(direction, volume, price); !refusal.empty()) {
+    m_prompt.Notice(refusal);
     return;
   }
   const int available = OrderText_ToInt(line->strCanUseVol);

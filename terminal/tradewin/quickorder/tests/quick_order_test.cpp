@@ -141,31 +141,48 @@ TEST_F(QuickOrder, PriceTypesPriceTheKeys) {
     int type;
     const char* buy;
     const char* sell;
+    bool limits;  // the keys on the day's limits: with the slippage of 1 they pass them
   };
   // rb2505: bid 3699, ask 3701, last 3700, limit-up 3900, limit-down 3500.
   const Case cases[] = {
-      {0, 5, "3699", "3701"},  // 排队价
-      {1, 6, "3701", "3699"},  // 对手价
-      {2, 7, "3900", "3500"},  // 涨跌停价
-      {3, 8, "3700", "3700"},  // 最新价
+      {0, 5, "3699", "3701", false},  // 排队价
+      {1, 6, "3701", "3699", false},  // 对手价
+      {2, 7, "3900", "3500", true},   // 涨跌停价
+      {3, 8, "3700", "3700", false},  // 最新价
   };
   QuickOrderModel& box = Box();
+  std::vector<const Case*> sent;
   for (const Case& c : cases) {
     box.PickPriceType(c.index);
     EXPECT_EQ(box.PriceText(), QuickOrderModel::PriceTypeNames()[static_cast<std::size_t>(c.index)]);
     EXPECT_EQ(box.PriceType(), c.type) << c.index;
     EXPECT_EQ(box.BuyKey().PriceText(), c.buy) << c.index;
     EXPECT_EQ(box.SellKey().PriceText(), c.sell) << c.index;
+    prompt.notices.clear();
     box.OnOrderKey(17051);
     box.OnOrderKey(17052);
+    if (c.limits) {
+      EXPECT_EQ(prompt.notices, (std::vector<std::string>{"下单价格3901高于涨停价3900，不能下单！",
+                                                          "下单价格3499低于跌停价3500，不能下单！"}));
+    } else {
+      sent.push_back(&c);
+    }
   }
-  ASSERT_EQ(trade.orders.size(), 8u);
-  for (std::size_t i = 0; i < 4; ++i) {
+  ASSERT_EQ(trade.orders.size(), 2 * sent.size());
+  for (std::size_t i = 0; i < sent.size(); ++i) {
     EXPECT_EQ(trade.orders[2 * i].tradeDirection, 3) << "买多 opens long";
-    EXPECT_DOUBLE_EQ(trade.orders[2 * i].price, std::stod(cases[i].buy));
+    EXPECT_DOUBLE_EQ(trade.orders[2 * i].price, std::stod(sent[i]->buy));
     EXPECT_EQ(trade.orders[2 * i + 1].tradeDirection, 1) << "卖空 opens short";
-    EXPECT_DOUBLE_EQ(trade.orders[2 * i + 1].price, std::stod(cases[i].sell));
+    EXPECT_DOUBLE_EQ(trade.orders[2 * i + 1].price, std::stod(sent[i]->sell));
   }
+  // Without slippage the limit prices themselves go.
+  box.SetSlippageText("0");
+  box.PickPriceType(2);
+  box.OnOrderKey(17051);
+  box.OnOrderKey(17052);
+  ASSERT_EQ(trade.orders.size(), 2 * sent.size() + 2);
+  EXPECT_DOUBLE_EQ(trade.orders[2 * sent.size()].price, 3900);
+  EXPECT_DOUBLE_EQ(trade.orders[2 * sent.size() + 1].price, 3500);
   EXPECT_EQ(trade.orders[0].strCode, "rb2505");
   EXPECT_EQ(trade.orders[0].vol, 1);
   EXPECT_EQ(trade.orders[0].addPrice, 1) << "the slippage in ticks";
@@ -459,4 +476,124 @@ TEST_F(QuickOrder, SettingsFileRoundTripAndWrittenOnChange) {
   ThreeKeyCfg kept;
   EXPECT_FALSE(ThreeKeyCfg_Read(path, kept));
   EXPECT_EQ(kept, ThreeKeyCfg{}) << "an invalid file leaves the defaults";
+}
+
+// The box's and the order panel's one check of an order no exchange takes,
+// over the same rows: the box typed into and 买多/卖空, the panel's buy or sell
+// at the row's price. rb2505: largest order volume 500 in the contract
+// information, limits 3900 / 3500, tick 1; ag2506: largest volume unknown
+// (1,000), limits 7500 / 6500, tick 0.5; m2509: no limit prices yet.
+TEST_F(QuickOrder, TheBoxAndThePanelRefuseWhatNoExchangeTakesAndPassTheLimitsThemselves) {
+  trade.maxVolumes["rb2505"] = 500;
+  InstrumentDetailInfo m;
+  m.dMinChange = 1;
+  trade.infos["m2509"] = m;
+  port.names["m2509"] = "豆粕2509";
+  port.SetTick("m2509", 0, 0, 0, 0, 0);
+  struct Row {
+    const char* what;
+    const char* code;
+    bool sell;
+    const char* volume;
+    const char* slippage;
+    const char* price;
+    const char* refusal;  // "" when it goes
+  };
+  const Row rows[] = {
+      // What a new user typed.
+      {"volume 99999999999", "rb2505", false, "99999999999", "1", "3700", "下单手数不能超过500手！"},
+      {"volume just past an int", "rb2505", false, "2147483648", "1", "3700", "下单手数不能超过500手！"},
+      {"slippage 99999", "rb2505", false, "1", "99999", "3700", "滑点不能超过10000跳！"},
+      {"price 999999999", "rb2505", false, "1", "1", "999999999", "下单价格1000000000高于涨停价3900，不能下单！"},
+      // The contract's largest volume, and one lot more.
+      {"500 lots", "rb2505", false, "500", "1", "3700", ""},
+      {"501 lots", "rb2505", false, "501", "1", "3700", "下单手数不能超过500手！"},
+      {"1,000 lots where unknown", "ag2506", false, "1000", "1", "7001.5", ""},
+      {"1,001 lots where unknown", "ag2506", true, "1001", "1", "7000.5", "下单手数不能超过1000手！"},
+      // The day's limits with the slippage, and one tick beyond.
+      {"buy onto the limit-up", "rb2505", false, "1", "1", "3899", ""},
+      {"buy a tick past it", "rb2505", false, "1", "1", "3900", "下单价格3901高于涨停价3900，不能下单！"},
+      {"200 ticks onto it", "rb2505", false, "1", "200", "3700", ""},
+      {"201 ticks past it", "rb2505", false, "1", "201", "3700", "下单价格3901高于涨停价3900，不能下单！"},
+      {"sell onto the limit-down", "rb2505", true, "1", "1", "3501", ""},
+      {"sell a tick under it", "rb2505", true, "1", "1", "3500", "下单价格3499低于跌停价3500，不能下单！"},
+      {"half-tick contract onto the limit-up", "ag2506", false, "1", "2", "7499", ""},
+      {"half-tick contract a tick past it", "ag2506", false, "1", "2", "7499.5", "下单价格7500.5高于涨停价7500.0，不能下单！"},
+      // No limit prices: only the slippage's own bound.
+      {"10,000 ticks without limits", "m2509", false, "1", "10000", "3000", ""},
+      {"10,001 ticks without limits", "m2509", true, "1", "-10001", "3000", "滑点不能超过10000跳！"},
+  };
+  QuickOrderModel& box = Box();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const QuoteRecord& tick = port.ticks.at(r.code);
+
+    // The box.
+    box.SwitchContract({r.code, port.names[r.code]});
+    box.SetVolumeText(r.volume);
+    box.SetSlippageText(r.slippage);
+    box.SetPriceText(r.price);
+    trade.orders.clear();
+    prompt.notices.clear();
+    box.OnOrderKey(r.sell ? 17052 : 17051);
+    if (*r.refusal) {
+      EXPECT_EQ(prompt.notices, std::vector<std::string>{r.refusal});
+      EXPECT_TRUE(trade.orders.empty());
+    } else {
+      EXPECT_TRUE(prompt.notices.empty()) << (prompt.notices.empty() ? "" : prompt.notices[0]);
+      ASSERT_EQ(trade.orders.size(), 1u);
+      EXPECT_EQ(trade.orders[0].vol, std::stoi(r.volume));
+      EXPECT_EQ(trade.orders[0].addPrice, std::stoi(r.slippage));
+      EXPECT_DOUBLE_EQ(trade.orders[0].price, std::stod(r.price));
+    }
+
+    // The panel.
+    PanelInputs in;
+    in.contract = {r.code, port.names[r.code]};
+    in.volumeText = r.volume;
+    in.slippageText = r.slippage;
+    in.upperLimit = tick.upperLimit;
+    in.lowerLimit = tick.lowerLimit;
+    trade.orders.clear();
+    OrderRoute route(trade, clock);
+    const PanelClickResult panel = OrderPanel_PlaceOrder(route, trade, in, r.sell ? 2 : 1, std::stod(r.price), false);
+    if (*r.refusal) {
+      EXPECT_EQ(panel.messages, std::vector<std::string>{r.refusal});
+      EXPECT_FALSE(panel.sent);
+      EXPECT_TRUE(trade.orders.empty());
+    } else {
+      EXPECT_TRUE(panel.messages.empty()) << (panel.messages.empty() ? "" : panel.messages[0]);
+      ASSERT_EQ(trade.orders.size(), 1u);
+      EXPECT_EQ(trade.orders[0].vol, std::stoi(r.volume));
+    }
+  }
+}
+
+TEST_F(QuickOrder, AVolumeNoExchangeTakesIsRefusedBeforeTheCloseQuestionNeverCutToTheLotsHeld) {
+  trade.maxVolumes["rb2505"] = 500;
+  port.AddLine("rb2505", "多", 3);
+  QuickOrderModel& box = Box();
+  box.SetVolumeText("99999999999");
+  box.OnOrderKey(17053);
+  EXPECT_EQ(prompt.notices, std::vector<std::string>{"下单手数不能超过500手！"});
+  EXPECT_TRUE(prompt.questions.empty());
+  EXPECT_TRUE(trade.orders.empty());
+}
+
+TEST_F(QuickOrder, ThePanelsLimitRoadChecksItsLimitPriceWithTheSlippage) {
+  OrderRoute route(trade, clock);
+  PanelInputs in;
+  in.contract = {"rb2505", "螺纹钢2505"};
+  in.volumeText = "1";
+  in.slippageText = "2";
+  in.upperLimit = 3900;
+  in.lowerLimit = 3500;
+  in.limitEnabled = true;
+  in.limitText = "3899";
+  EXPECT_EQ(OrderPanel_PlaceOrder(route, trade, in, 1, 3700, false).messages,
+            std::vector<std::string>{"下单价格3901高于涨停价3900，不能下单！"});
+  EXPECT_TRUE(trade.conditions.empty());
+  in.limitText = "3898";
+  EXPECT_TRUE(OrderPanel_PlaceOrder(route, trade, in, 1, 3700, false).sent);
+  EXPECT_EQ(trade.conditions.size(), 1u);
 }

@@ -10,6 +10,21 @@
 //       "arryRectLine": [{"rectLine": [left, top, right, bottom, kind, pane object]}]}
 // Both are written whole through a temporary file renamed into place.
 //
+// What a page file may hold (the bounds below). A page over any of them, one
+// whose numbers are not what the format says (a line index naming no line, a
+// "rectLine" not of five ints, a kind other than 0, 1 or 2), one that does not
+// parse, and one that parses but has nothing to draw (no pane, or no pane whose
+// bounding lines leave it any room) is unreadable: it opens as the default
+// page, its file is kept aside as "<name>.json.bad", and the user is told
+// once a run (kPageUnreadableText).
+//   "arryLinePoint": at most kPageMaxLines split lines
+//   "arryRectLine": at most kPageMaxPanes panes
+//   a chart pane's "idctrArry", "idctrArryMinute", "idctrArryTick": at most
+//     kPaneMaxIndicators indicators each; an indicator's "arryPar" at most
+//     kIndicatorMaxParams, its "arryTarget" at most kIndicatorMaxLines, its
+//     "vRectRateArry" at most kPaneMaxRates ratios
+//   a quote list's "arryContract": at most kListMaxContracts rows
+//
 // The store tells its page window about list changes with message
 // WND_PAGE_STORE_WORDS over the window bus: the word ("ADD_SHOW", "DEL_SHOW",
 // "MOVE_SHOW", "MODIFYNAME_SHOW", "DEL_NOSHOW", "ADD_QUOTATION") and, as the
@@ -20,6 +35,7 @@
 // thread. Pane windows are made through a PaneFactory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +53,17 @@ inline constexpr const char* kPageDefaultKline = "新建K线图页面";
 inline constexpr const char* kPageDefaultList = "新建列表页面";
 inline constexpr const char* kPagePlayback = "历史回放";
 inline constexpr const char* kPageReplayStart = "新建页面";
+
+// The bounds of a page file (see the top of this header).
+inline constexpr std::size_t kPageMaxPanes = 64;
+inline constexpr std::size_t kPageMaxLines = 128;
+inline constexpr std::size_t kPaneMaxIndicators = 64;
+inline constexpr std::size_t kIndicatorMaxParams = 50;  // what an indicator holds (IndicatorInfo)
+inline constexpr std::size_t kIndicatorMaxLines = 20;
+inline constexpr std::size_t kPaneMaxRates = 16;  // twice the windows of a chart
+inline constexpr std::size_t kListMaxContracts = 5000;
+// Told once a run when a page file cannot be read.
+inline constexpr const char* kPageUnreadableText = "页面文件无法读取，已使用默认页面";
 
 // Where a store keeps its pages.
 struct WorkSpaceFolders {
@@ -96,7 +123,8 @@ class _CWorkSpaceManager {
   // ClosePanes on the current page, then WorkSpace_FillLayout. True.
   bool CreateWorkSpaceLayout(PageLayoutRecord& record, int type, int left, int top, int right, int bottom);
   // Makes a page current from its file, or as the default page when it has
-  // none or the file is unusable (such a file is kept aside as "<name>.json.bad").
+  // none or the file is unreadable (such a file is kept aside as
+  // "<name>.json.bad" and kPageUnreadableText told, the first time a run).
   void ReadWorkSpace(const std::string& name);
   // Writes the current page's file: 1 written; 0 nothing to write (no current
   // page, the playback page, a page not shown); -1 the write failed (logged,
@@ -167,4 +195,5 @@ class _CWorkSpaceManager {
 
   std::shared_ptr<PaneFactory> m_factory;
   WorkSpaceFolders m_folders;
+  bool m_bToldUnreadable = false;
 };

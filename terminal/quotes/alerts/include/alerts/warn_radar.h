@@ -70,9 +70,11 @@ class WarnRadarClass : public AlertEngine {
   bool HasWorkers() const;
 
   // AlertEngine. Window thread or any other; never called under an engine lock.
-  // AddWarnCode subscribes the code's cached quotes on every call and
-  // replaces its alert whole.
-  void AddWarnCode(const std::string& code, const WarnCodeSetting& setting) override;
+  // AddWarnCode subscribes the code's cached quotes on every call that takes
+  // the alert and replaces its alert whole; AddWarnCodes does the same for
+  // each alert it takes and publishes once.
+  bool AddWarnCode(const std::string& code, const WarnCodeSetting& setting) override;
+  std::size_t AddWarnCodes(const WarnCodeMap& alerts) override;
   void CopyWarnCodes(WarnCodeMap& out) override;
   void Radar_SetSetting(const RadarSetting& setting) override;
   void Radar_GetSetting(RadarSetting& out) override;
@@ -97,9 +99,15 @@ class WarnRadarClass : public AlertEngine {
   bool Radar_PollOnce();
   // Quotes waiting for the check thread.
   std::size_t QueuedQuotes();
+  // How many times the published map was copied from the live one (each copy
+  // is as long as the map): what a load or a batch of quotes cost.
+  std::size_t Publishes();
 
  private:
+  // Under the alert lock.
+  bool AddWarnCodeLocked(const std::string& code, const WarnCodeSetting& setting);
   void DelWarnCodeLocked(const std::string& code);
+  void PublishLocked();
   bool Radar_CanPoll();
   void CheckThread();
   void RadarThread();
@@ -114,6 +122,7 @@ class WarnRadarClass : public AlertEngine {
   std::mutex m_alertLock;
   WarnCodeMap m_mapLive;
   WarnCodeMap m_mapPublished;
+  std::size_t m_nPublishes = 0;
   std::map<std::string, std::string> m_mapSubscribed;
 
   // The alert quote queue, with its own lock (taken inside the alert lock).

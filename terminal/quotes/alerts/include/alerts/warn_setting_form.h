@@ -22,6 +22,8 @@ class WarnSettingForm {
   static constexpr const char* kCaption = "温馨提示";
   static constexpr const char* kNothingSet = "您还没设置预警选项！";
   static constexpr const char* kReplaceQuestion = "该合约已经设置价格预警，确定替换原来设置？";
+  // Told when the engine already keeps its most alerts and the contract has none.
+  static std::string FullMessage();
 
   struct Condition {
     bool bChecked = false;
@@ -62,8 +64,10 @@ class WarnSettingForm {
   // Checks the conditions in order and stores the alert with its set time
   // `now`. A refusal puts the text to show into `message` and stores
   // nothing; in add mode an existing alert of the contract is replaced only
-  // when `ask(kReplaceQuestion)` says yes (kKept otherwise). In modify mode
-  // a stored alert is told to the owner notice with kWarnChanged.
+  // when `ask(kReplaceQuestion)` says yes (kKept otherwise). A new contract
+  // the engine refuses (it keeps kMaxWarnCodes) is kRefused with
+  // FullMessage(). In modify mode a stored alert is told to the owner
+  // notice with kWarnChanged.
   StoreResult Store(std::string& message, const std::function<bool(const std::string&)>& ask,
                     TimeValue now = Time_GetNow());
   // Modify mode tells its owner here (message 15001, the code, lParam 0).

@@ -15,6 +15,7 @@ class LiveOrderTradePort : public OrderTradePort {
   int TradeConditionOrder(TradeVar& tv) override;
   TickValue LastQuote(const std::string& code) override;
   bool CodeInfo(const std::string& code, InstrumentDetailInfo& info) override;
+  int MaxOrderVolume(const std::string& code) override;
   std::string ToOriginalCode(const std::string& code) override;
   void WriteLog(const std::string& line) override;
 };

@@ -38,6 +38,10 @@ struct OrderDlgState {
 // A text read as a signed integer the way the windows read their edits:
 // leading blanks, a sign and digits; anything else reads 0.
 int OrderText_ToInt(const std::string& text);
+// The same without cutting: beyond the range of long long the value stays at
+// that range's end, so a typed number too large for an int never passes a
+// bound an int can hold (0 for no number).
+long long OrderText_ToWide(const std::string& text);
 // A text read as a number (0 for no number).
 double OrderText_ToDouble(const std::string& text);
 // A price with `digits` decimals ("3715", "0.30").
@@ -128,3 +132,35 @@ PanelOpening OrderPanel_Opening(bool playback, const ContractPair& requested, co
 // The up-down ranges of the panel's edits.
 inline constexpr int kPanelVolumeMin = 1, kPanelVolumeMax = 10000;
 inline constexpr int kPanelSlippageMin = 0, kPanelSlippageMax = 10000;
+
+// The largest volume of one order where the contract's own is unknown.
+inline constexpr int kDefaultMaxOrderVolume = 1000;
+// The most ticks of slippage an order takes, either way (the panel's up-down range).
+inline constexpr int kMaxSlippageTicks = kPanelSlippageMax;
+
+// What bounds one order of a contract: no exchange takes more lots than its
+// largest order volume, nor a price outside the day's limit prices.
+struct OrderLimits {
+  int maxVolume = kDefaultMaxOrderVolume;
+  double upperLimit = 0;  // the day's limit-up price; 0 when unknown (not checked)
+  double lowerLimit = 0;  // the day's limit-down price; 0 when unknown
+  double tick = 0;        // the price step one tick of slippage moves
+  int digits = 0;         // the decimals of the prices in the messages
+
+  // `listedMaxVolume` the contract information's largest (limit) order
+  // volume, 0 or less when unknown (then kDefaultMaxOrderVolume); limit
+  // prices that are no price (0, or not a finite price) are unknown.
+  static OrderLimits Of(int listedMaxVolume, double upperLimit, double lowerLimit, double tick, int digits);
+};
+
+// The one check of an order's size and price that the quick order box and
+// the order panel make before it leaves: "" when it may go, else the text to
+// show, naming the limit: a volume above maxVolume ("下单手数不能超过N手！"), a
+// slippage of more than kMaxSlippageTicks either way ("滑点不能超过N跳！"), the
+// price moved by the slippage (up for a buy, down for a sell: `direction` 1
+// 开空 or 4 平多) above the
+// limit-up price ("下单价格P高于涨停价U，不能下单！") or below the limit-down price
+// ("下单价格P低于跌停价L，不能下单！"). The limits themselves pass. `volume` and
+// `slippageTicks` as typed, uncut (OrderText_ToWide). Any thread.
+std::string OrderLimits_Refusal(const OrderLimits& limits, int direction, long long volume, long long slippageTicks,
+                                double price);

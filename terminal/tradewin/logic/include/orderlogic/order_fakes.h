@@ -34,6 +34,10 @@ class FakeOrderTradePort : public OrderTradePort {
     info = it->second;
     return true;
   }
+  int MaxOrderVolume(const std::string& code) override {
+    const auto it = maxVolumes.find(code);
+    return it == maxVolumes.end() ? 0 : it->second;
+  }
   std::string ToOriginalCode(const std::string& code) override {
     const auto it = aliases.find(code);
     return it == aliases.end() ? code : it->second;
@@ -56,6 +60,7 @@ class FakeOrderTradePort : public OrderTradePort {
   std::map<std::string, TickValue> quotes;
   std::map<std::string, InstrumentDetailInfo> infos;
   std::map<std::string, std::string> aliases;
+  std::map<std::string, int> maxVolumes;  // the contract information's largest order volume
   std::vector<TradeVar> orders;
   std::vector<TradeVar> conditions;
   std::vector<std::string> logLines;

@@ -31,6 +31,9 @@ class OrderTradePort {
   virtual int TradeConditionOrder(TradeVar& tv) = 0;  // registers a condition order
   virtual TickValue LastQuote(const std::string& code) = 0;  // zero when there is none
   virtual bool CodeInfo(const std::string& code, InstrumentDetailInfo& info) = 0;
+  // The contract information's largest volume of one limit order (the
+  // broker's instrument list); 0 when unknown.
+  virtual int MaxOrderVolume(const std::string& code) = 0;
   virtual std::string ToOriginalCode(const std::string& code) = 0;
   virtual void WriteLog(const std::string& line) = 0;  // appended to the default log file
 };
@@ -95,6 +98,9 @@ struct PanelInputs {
   bool limitEnabled = false;
   std::string limitText;
   int comboSelection = 0;  // the kind combo's selection (OrderKinds::kNoSelection: none)
+  // The day's limit prices of the contract's quote; 0 when unknown.
+  double upperLimit = 0;
+  double lowerLimit = 0;
 };
 
 // The counter price of a side: the ask (side 1) or the bid of the cache's
@@ -119,7 +125,10 @@ class PanelOrderBuilder {
                      const InstrumentDetailInfo* info);
 };
 
-// The whole click: Build, then the plain road (OrderRoute::_TradeOrder) or
+// The whole click: Build, the order's limits (OrderLimits_Refusal over the
+// contract's largest order volume, the inputs' limit prices and the volume
+// and slippage as typed; the price checked is the limit of the limit road,
+// else the counter price), then the plain road (OrderRoute::_TradeOrder) or
 // the condition road (the same run-status guard, TradeConditionOrder). The
 // texts to show in order; `refreshLists` as OrderRoute.
 struct PanelClickResult {

@@ -7,7 +7,9 @@
 // "涨跌停价" (buy the limit-up, sell the limit-down price), 8 "最新价" (both
 // the last price). The box starts with 6. A price the latest tick lacks (no
 // tick yet, limits the exchange did not send) shows "--" on the key and in the
-// limit texts; a key showing "--" orders nothing.
+// limit texts; a key showing "--" orders nothing. No order leaves above the
+// contract's largest order volume or outside the day's limit prices (the
+// slippage included): OrderLimits_Refusal, the order panel's check too.
 //
 // The box reaches the trading core through OrderTradePort (orders pass the
 // run-status guard of OrderRoute), the quotes, positions, playback state and
@@ -147,7 +149,11 @@ class QuickOrderModel {
   double BuyPrice(const QuoteRecord& q) const;
   double SellPrice(const QuoteRecord& q) const;
   void RevertToCounter();
-  void SendOrder(int direction, int volume, double price);
+  // OrderLimits_Refusal of an order of the box's contract (its largest order
+  // volume, the latest tick's limit prices, the typed slippage).
+  std::string LimitRefusal(int direction, long long volume, double price);
+  // The order, unless LimitRefusal refuses it (told).
+  void SendOrder(int direction, long long volume, double price);
   void ClosePosition();
   ThreeKeyCfg CurrentCfg() const;
   void SettingsChanged();

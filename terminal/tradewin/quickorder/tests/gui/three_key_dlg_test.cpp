@@ -1,5 +1,6 @@
 // The quick order box as a user works it over recording ports: the price
-// chooser's 涨跌停价, 3 lots from the volume chooser, 买多; typing a price
+// chooser's 涨跌停价, 3 lots from the volume chooser, 买多 refused while the
+// slippage passes the limit-up price and sent without it; typing a price
 // replaces the type name; a list's pick brings its contract and hands.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "quickorder/three_key_dlg.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
+#include "ui/prompt.h"
 
 namespace {
 
@@ -98,6 +100,19 @@ TEST(QuickOrderBox, ChoosersThenBuy) {
   ASSERT_TRUE(dlg.VolumeChooser()->isVisible());
   QTest::mouseClick(Child<QPushButton>(*dlg.VolumeChooser(), "volume3"), Qt::LeftButton);
   ASSERT_TRUE(suitetest::WaitForGui([&] { return volume->text() == "3"; }));
+
+  // The slippage of 1 would buy a tick above the limit-up price: told, nothing sent.
+  auto answers = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer answering(answers);
+  QTest::mouseClick(Child<QWidget>(dlg, "buyKey"), Qt::LeftButton);
+  ASSERT_EQ(answers->messageBoxes.size(), 1u);
+  EXPECT_EQ(answers->messageBoxes[0].text, "下单价格3960高于涨停价3959，不能下单！");
+  EXPECT_TRUE(box.trade->orders.empty());
+  QLineEdit* slippage = dlg.findChild<QWidget*>("slippageEdit")->findChild<QLineEdit*>();
+  ASSERT_NE(slippage, nullptr);
+  slippage->selectAll();
+  QTest::keyClicks(slippage, "0");
+  ASSERT_EQ(dlg.Model().SlippageText(), "0");
 
   QTest::mouseClick(Child<QWidget>(dlg, "buyKey"), Qt::LeftButton);
   ASSERT_EQ(box.trade->orders.size(), 1u);
