@@ -165,7 +165,13 @@ std::string QuickOrderModel::LimitRefusal(int direction, long long volume, doubl
   const QuoteRecord& quote = quotefeed::IsNoPrice(latest.upperLimit) ? m_quote : latest;
   const OrderLimits limits = OrderLimits::Of(m_trade.MaxOrderVolume(m_contract.code), quote.upperLimit,
                                              quote.lowerLimit, m_dPriceTick, m_nPriceDigits);
-  return OrderLimits_Refusal(limits, direction, volume, OrderText_ToWide(m_slippageText), price);
+  return OrderLimits_Refusal(limits, direction, volume, SlippageTicks(), price);
+}
+
+long long QuickOrderModel::SlippageTicks() const {
+  // An order at the day's limit price goes at that price: a tick beyond it is
+  // one no exchange takes.
+  return m_nPriceType == kLimit ? 0 : OrderText_ToWide(m_slippageText);
 }
 
 void QuickOrderModel::SendOrder(int direction, long long volume, double price) {
@@ -179,7 +185,7 @@ void QuickOrderModel::SendOrder(int direction, long long volume, double price) {
   tv.tradeDirection = direction;
   tv.vol = static_cast<int>(volume);  // within the contract's largest order volume
   tv.price = price;
-  tv.addPrice = OrderText_ToInt(m_slippageText);  // within kMaxSlippageTicks
+  tv.addPrice = static_cast<int>(SlippageTicks());  // within kMaxSlippageTicks
   OrderRoute route(m_trade, m_clock);
   const OrderRoute::Result r = route._TradeOrder(tv);
   if (!r.accepted && !r.message.empty()) m_prompt.Notice(r.message);

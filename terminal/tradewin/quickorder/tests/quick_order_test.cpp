@@ -141,48 +141,36 @@ TEST_F(QuickOrder, PriceTypesPriceTheKeys) {
     int type;
     const char* buy;
     const char* sell;
-    bool limits;  // the keys on the day's limits: with the slippage of 1 they pass them
+    int slippage;  // the ticks the order goes with (typed: 1)
   };
   // rb2505: bid 3699, ask 3701, last 3700, limit-up 3900, limit-down 3500.
+  // At the day's limits the slippage is left out: a tick beyond is refused.
   const Case cases[] = {
-      {0, 5, "3699", "3701", false},  // 排队价
-      {1, 6, "3701", "3699", false},  // 对手价
-      {2, 7, "3900", "3500", true},   // 涨跌停价
-      {3, 8, "3700", "3700", false},  // 最新价
+      {0, 5, "3699", "3701", 1},  // 排队价
+      {1, 6, "3701", "3699", 1},  // 对手价
+      {2, 7, "3900", "3500", 0},  // 涨跌停价
+      {3, 8, "3700", "3700", 1},  // 最新价
   };
   QuickOrderModel& box = Box();
-  std::vector<const Case*> sent;
   for (const Case& c : cases) {
     box.PickPriceType(c.index);
     EXPECT_EQ(box.PriceText(), QuickOrderModel::PriceTypeNames()[static_cast<std::size_t>(c.index)]);
     EXPECT_EQ(box.PriceType(), c.type) << c.index;
     EXPECT_EQ(box.BuyKey().PriceText(), c.buy) << c.index;
     EXPECT_EQ(box.SellKey().PriceText(), c.sell) << c.index;
-    prompt.notices.clear();
     box.OnOrderKey(17051);
     box.OnOrderKey(17052);
-    if (c.limits) {
-      EXPECT_EQ(prompt.notices, (std::vector<std::string>{"下单价格3901高于涨停价3900，不能下单！",
-                                                          "下单价格3499低于跌停价3500，不能下单！"}));
-    } else {
-      sent.push_back(&c);
-    }
   }
-  ASSERT_EQ(trade.orders.size(), 2 * sent.size());
-  for (std::size_t i = 0; i < sent.size(); ++i) {
+  EXPECT_TRUE(prompt.notices.empty());
+  ASSERT_EQ(trade.orders.size(), 8u);
+  for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(trade.orders[2 * i].tradeDirection, 3) << "买多 opens long";
-    EXPECT_DOUBLE_EQ(trade.orders[2 * i].price, std::stod(sent[i]->buy));
+    EXPECT_DOUBLE_EQ(trade.orders[2 * i].price, std::stod(cases[i].buy));
+    EXPECT_EQ(trade.orders[2 * i].addPrice, cases[i].slippage) << i;
     EXPECT_EQ(trade.orders[2 * i + 1].tradeDirection, 1) << "卖空 opens short";
-    EXPECT_DOUBLE_EQ(trade.orders[2 * i + 1].price, std::stod(sent[i]->sell));
+    EXPECT_DOUBLE_EQ(trade.orders[2 * i + 1].price, std::stod(cases[i].sell));
+    EXPECT_EQ(trade.orders[2 * i + 1].addPrice, cases[i].slippage) << i;
   }
-  // Without slippage the limit prices themselves go.
-  box.SetSlippageText("0");
-  box.PickPriceType(2);
-  box.OnOrderKey(17051);
-  box.OnOrderKey(17052);
-  ASSERT_EQ(trade.orders.size(), 2 * sent.size() + 2);
-  EXPECT_DOUBLE_EQ(trade.orders[2 * sent.size()].price, 3900);
-  EXPECT_DOUBLE_EQ(trade.orders[2 * sent.size() + 1].price, 3500);
   EXPECT_EQ(trade.orders[0].strCode, "rb2505");
   EXPECT_EQ(trade.orders[0].vol, 1);
   EXPECT_EQ(trade.orders[0].addPrice, 1) << "the slippage in ticks";

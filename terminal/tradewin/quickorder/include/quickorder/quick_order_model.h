@@ -150,8 +150,11 @@ class QuickOrderModel {
   double SellPrice(const QuoteRecord& q) const;
   void RevertToCounter();
   // OrderLimits_Refusal of an order of the box's contract (its largest order
-  // volume, the latest tick's limit prices, the typed slippage).
+  // volume, the latest tick's limit prices, the slippage it goes with).
   std::string LimitRefusal(int direction, long long volume, double price);
+  // The ticks of slippage an order goes with: the typed ones, none at the
+  // day's limit price (涨跌停价).
+  long long SlippageTicks() const;
   // The order, unless LimitRefusal refuses it (told).
   void SendOrder(int direction, long long volume, double price);
   void ClosePosition();

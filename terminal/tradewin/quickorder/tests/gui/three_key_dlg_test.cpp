@@ -1,6 +1,5 @@
 // The quick order box as a user works it over recording ports: the price
-// chooser's 涨跌停价, 3 lots from the volume chooser, 买多 refused while the
-// slippage passes the limit-up price and sent without it; typing a price
+// chooser's 涨跌停价, 3 lots from the volume chooser, 买多; typing a price
 // replaces the type name; a list's pick brings its contract and hands.
 #include <gtest/gtest.h>
 
@@ -17,7 +16,6 @@
 #include "quickorder/three_key_dlg.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
-#include "ui/prompt.h"
 
 namespace {
 
@@ -101,21 +99,10 @@ TEST(QuickOrderBox, ChoosersThenBuy) {
   QTest::mouseClick(Child<QPushButton>(*dlg.VolumeChooser(), "volume3"), Qt::LeftButton);
   ASSERT_TRUE(suitetest::WaitForGui([&] { return volume->text() == "3"; }));
 
-  // The slippage of 1 would buy a tick above the limit-up price: told, nothing sent.
-  auto answers = std::make_shared<RecordingAnswerer>();
-  ScopedPromptAnswerer answering(answers);
-  QTest::mouseClick(Child<QWidget>(dlg, "buyKey"), Qt::LeftButton);
-  ASSERT_EQ(answers->messageBoxes.size(), 1u);
-  EXPECT_EQ(answers->messageBoxes[0].text, "下单价格3960高于涨停价3959，不能下单！");
-  EXPECT_TRUE(box.trade->orders.empty());
-  QLineEdit* slippage = dlg.findChild<QWidget*>("slippageEdit")->findChild<QLineEdit*>();
-  ASSERT_NE(slippage, nullptr);
-  slippage->selectAll();
-  QTest::keyClicks(slippage, "0");
-  ASSERT_EQ(dlg.Model().SlippageText(), "0");
-
+  // At the limit-up price itself: the slippage of 1 is left out.
   QTest::mouseClick(Child<QWidget>(dlg, "buyKey"), Qt::LeftButton);
   ASSERT_EQ(box.trade->orders.size(), 1u);
+  EXPECT_EQ(box.trade->orders[0].addPrice, 0);
   EXPECT_EQ(box.trade->orders[0].tradeDirection, 3);
   EXPECT_EQ(box.trade->orders[0].vol, 3);
   EXPECT_DOUBLE_EQ(box.trade->orders[0].price, 3959);
