@@ -92,7 +92,7 @@ TEST_F(DataThreadTest, QueuedQuotesGoThroughTheStepAndChartQuotesIntoTheChartQue
   ASSERT_TRUE(suitetest::WaitUntil([&] { return step.Events().size() >= 9; }));
   const std::vector<std::string> want = {"tick dq16",   "tick dq128",   "kline dq128", "models dq128",
                                          "tick dq1",    "kline dq1",    "import dq1",  "policy 41 dq1",
-                                         "policy 42 dq1", "condition dq8"};
+                                         "policy 42 dq1", "tick dq8",   "condition dq8"};
   ASSERT_TRUE(suitetest::WaitUntil([&] { return step.Events().size() == want.size(); }));
   EXPECT_EQ(step.Events(), want);
   QuoteRecord charted;
