@@ -177,6 +177,8 @@ void CStockGraph::DrawCloseLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   PAINT_STEP("DrawValueAxes(lines, labels)", DrawValueAxes(dc, true, true));
   PAINT_STEP("DrawHighLowMarks", DrawHighLowMarks(dc));
   PAINT_STEP("DrawKlineIndicators(close line)", DrawKlineIndicators(dc, true, true));
+  // The tick chart's volume sits in a sub-window.
+  PAINT_STEP("DrawKlineIndicators(sub)", DrawKlineIndicators(dc, true, false));
   PAINT_STEP("DrawLastValueLabels", DrawLastValueLabels(dc));
   PAINT_STEP("DrawTitleLine", DrawTitleLine(dc, true, PanelLeft(client)));
   PAINT_STEP("DrawSplitterDragLine", DrawSplitterDragLine(dc));
@@ -192,6 +194,7 @@ void CStockGraph::DrawCloseLineCrossLayer(gdi::Canvas& dc) {
   dc.SelectFont(gdi::Font::Point(kFontTenths, "宋体", m_nDpi));
   m_mapTitleRect.clear();
   PAINT_STEP("DrawIndicatorTitles(main)", DrawIndicatorTitles(dc, true));
+  PAINT_STEP("DrawIndicatorTitles(sub)", DrawIndicatorTitles(dc, false));
   if (m_bShowCross) {
     PAINT_STEP("DrawCross", DrawCross(dc, false));
     PAINT_STEP("DrawKlineDataWindow", DrawKlineDataWindow(dc));

@@ -205,9 +205,10 @@ TEST(ChartLayout, TheOtherChartTypesRunTheirSteps) {
   g.DrawChart(2, dc, gdi::RECT{0, 0, 600, 300});
   EXPECT_EQ(steps, (std::vector<std::string>{"LayoutKline", "DrawFrames", "DrawValueAxes(lines, labels)",
                                              "DrawHighLowMarks", "DrawKlineIndicators(close line)",
-                                             "DrawLastValueLabels", "DrawTitleLine", "DrawSplitterDragLine",
-                                             "CountDown", "DrawOrderMarkers", "DrawTimeAxis",
-                                             "DrawIndicatorTitles(main)", "DrawCross", "DrawKlineDataWindow"}));
+                                             "DrawKlineIndicators(sub)", "DrawLastValueLabels", "DrawTitleLine",
+                                             "DrawSplitterDragLine", "CountDown", "DrawOrderMarkers", "DrawTimeAxis",
+                                             "DrawIndicatorTitles(main)", "DrawIndicatorTitles(sub)", "DrawCross",
+                                             "DrawKlineDataWindow"}));
   steps.clear();
   g.DrawChart(1, dc, gdi::RECT{0, 0, 600, 300});
   EXPECT_EQ(steps, (std::vector<std::string>{"LayoutMinute", "DrawMinuteTimeGrid", "DrawMinuteValueAxis",

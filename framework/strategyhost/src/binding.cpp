@@ -40,6 +40,17 @@ void SetTickPrice(const FormulaDataFunClass& record, TickValue& bar) {
   }
 }
 
+// A quote as the next record of a tick series: its volume the lots traded
+// since the series' previous quote (a quote carries the day's running total,
+// which starts again with a new day); the series' first quote traded 0.
+TickValue TickRecordOf(FormulaDataFunClass& record, const TickValue& tick) {
+  TickValue next = tick;
+  const double traded = tick.volume - record.m_tv.volume;
+  next.volume = record.KBarData.empty() ? 0 : traded >= 0 ? traded : tick.volume;
+  record.m_tv = tick;
+  return next;
+}
+
 // Reused per thread: the live path allocates nothing once warm.
 std::vector<TickValue>& NewBars() {
   thread_local std::vector<TickValue> bars;
@@ -253,6 +264,8 @@ bool Pm_UpdatePolicy(PolicyOwnerKey key, const TickValue& tick) {
         series.bars = &own;
         Tv_AppendTickStoreToSeries(series, bars);
       });
+      // The tick store keeps no records: the series takes the quote itself.
+      if (bars.empty()) bars.push_back(TickRecordOf(record, tick));
     }
     host_detail::TakeNewBars(*e, record, bars, tick, tickSeries);
   }

@@ -290,6 +290,41 @@ TEST_F(StrategyHost, TheLiveUpdateRunsOnNewBarsOfItsOwnContractOnly) {
   EXPECT_FALSE(Pm_UpdatePolicy(Pm_NewOwnerKey(), Bar("rb2410", 1.7e9, 1)));
 }
 
+// A tick chart's series (cycle 0) has no store behind it: each quote of its
+// contract becomes its next record, the volume the lots traded since the
+// quote before (a quote carries the day's running total, which a new day
+// starts again).
+TEST_F(StrategyHost, TheLiveUpdateAppendsEachQuoteToATickSeriesWithTheLotsItTraded) {
+  const PolicyOwnerKey chart = Pm_NewOwnerKey();
+  ASSERT_EQ(Pm_CreateIndicator(chart, curves, REAL_DATA, "", -1), 0);
+  EXPECT_EQ(Pm_ModifyDataToPolicy(chart, 0, 0, "rb2410", 0, NOW_PRICE, 5000), "");
+  PolicyInstanceInfo* info = Pm_GetPolicyInfo(chart, 0);
+  FormulaDataFunClass& record = *info->formulaDataVec[0];
+  const struct {
+    const char* code;
+    double close, dayVolume, lots;  // lots: what the record keeps, -1 for a quote left out
+  } quotes[] = {
+      {"rb2410", 3500, 1000, 0}, {"rb2410", 3502, 1003, 3}, {"cu2412", 70000, 9000, -1},
+      {"rb2410", 3501, 1010, 7}, {"rb2410", 3504, 5, 5},  // a new day's first quote
+  };
+  std::vector<double> closes, lots;
+  double time = 1.7e9;
+  for (const auto& q : quotes) {
+    TickValue tick = Bar(q.code, time += 2, q.close);
+    tick.volume = q.dayVolume;
+    EXPECT_TRUE(Pm_UpdatePolicy(chart, tick));
+    if (q.lots < 0) continue;
+    closes.push_back(q.close);
+    lots.push_back(q.lots);
+  }
+  ASSERT_EQ(record.KBarData.size(), closes.size());
+  for (size_t i = 0; i < closes.size(); ++i) {
+    EXPECT_EQ(record.KBarData[i].close, closes[i]) << i;
+    EXPECT_EQ(record.KBarData[i].volume, lots[i]) << i;
+  }
+  EXPECT_EQ(Curve(info, "A"), closes);  // one run a quote
+}
+
 TEST_F(StrategyHost, TheDataThreadUpdatesNeitherTheImportRegistryNorStrategies) {
   const PolicyOwnerKey chart = Pm_NewOwnerKey();
   const PolicyOwnerKey strategy = Pm_NewOwnerKey();

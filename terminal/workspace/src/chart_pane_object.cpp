@@ -157,18 +157,22 @@ void ChartPaneObject_ApplyContract(CStockGraph& graph, const InstrumentDetailInf
   in.unitDataSource = 1;
 }
 
-std::vector<IndicatorInfo*> ChartPaneObject_LoadKline(const Json::Value& page, CStockGraph& graph,
-                                                      const PaneIndicatorMaker& make,
-                                                      const std::function<void(IndicatorInfo&)>& bind) {
+namespace {
+
+// The elements of `array`: the chart's layout from each element when asked,
+// then the indicator of its "chName" with its window, parameters and lines.
+std::vector<IndicatorInfo*> LoadIndicators(const Json::Value& array, CStockGraph& graph, const PaneIndicatorMaker& make,
+                                           const std::function<void(IndicatorInfo&)>& bind, bool layout,
+                                           bool targetStyle) {
   std::vector<IndicatorInfo*> made;
-  if (!page.isObject() || !page["chief"].isObject()) return made;
-  const Json::Value& array = page["chief"]["idctrArry"];
   if (!array.isArray()) return made;
   for (const Json::Value& e : array) {
     if (!e.isObject()) continue;
-    const float width = static_cast<float>(RealOf(e["dKlineWidth"]));
-    if (std::fabs(width) > 0.000001f) graph.m_dBarSpace = RealOf(e["dKlineWidth"]);
-    graph.m_vRectRate = ChartPaneObject_ParseRates(TextOf(e["vRectRateArry"]));
+    if (layout) {
+      const float width = static_cast<float>(RealOf(e["dKlineWidth"]));
+      if (std::fabs(width) > 0.000001f) graph.m_dBarSpace = RealOf(e["dKlineWidth"]);
+      graph.m_vRectRate = ChartPaneObject_ParseRates(TextOf(e["vRectRateArry"]));
+    }
     IndicatorInfo* indicator = make ? make(TextOf(e["chName"])) : nullptr;
     if (!indicator) continue;
     indicator->numShowRect = static_cast<unsigned>(IntOf(e["numShowRect"]));
@@ -186,9 +190,30 @@ std::vector<IndicatorInfo*> ChartPaneObject_LoadKline(const Json::Value& page, C
       t.lcolor = static_cast<long>(IntOf(lines[j]["lcolor"]));
       t.lstyle = static_cast<LINE_TYPE>(static_cast<int>(IntOf(lines[j]["lstyle"])));
       t.lwidth = static_cast<unsigned>(IntOf(lines[j]["lwidth"]));
+      if (targetStyle) t.targetStyle = static_cast<DRAW_TYPE>(static_cast<int>(IntOf(lines[j]["targetStyle"])));
     }
     if (bind) bind(*indicator);
     made.push_back(indicator);
   }
   return made;
+}
+
+}  // namespace
+
+const Json::Value& ChartPaneObject_IndicatorArray(const Json::Value& page, int graphType) {
+  const char* key = ArrayKeyOfType(graphType);
+  if (!key || !page.isObject() || !page["chief"].isObject()) return Json::Value::nullSingleton();
+  return page["chief"][key];
+}
+
+std::vector<IndicatorInfo*> ChartPaneObject_LoadKline(const Json::Value& page, CStockGraph& graph,
+                                                      const PaneIndicatorMaker& make,
+                                                      const std::function<void(IndicatorInfo&)>& bind) {
+  return LoadIndicators(ChartPaneObject_IndicatorArray(page, 0), graph, make, bind, true, false);
+}
+
+std::vector<IndicatorInfo*> ChartPaneObject_LoadPlayback(const Json::Value& page, int graphType, CStockGraph& graph,
+                                                         const PaneIndicatorMaker& make,
+                                                         const std::function<void(IndicatorInfo&)>& bind) {
+  return LoadIndicators(ChartPaneObject_IndicatorArray(page, graphType), graph, make, bind, graphType == 0, true);
 }

@@ -33,8 +33,12 @@
 #include "workspace/pane_commands.h"
 #include "workspace/pane_quote.h"
 #include "workspace/tool_data.h"
+#include "json_read.h"
 
 namespace {
+
+// The catalogue name of the tick chart's volume indicator.
+constexpr const char* kTickVolume = "Vol 成交量";
 
 // The chart reads indicator results under the strategy host's lock.
 class HostResultsLock : public ChartResultsLock {
@@ -129,16 +133,11 @@ bool CQRXCustomGraph::LoadPageJson(const Json::Value& page, int graphType) {
   InstrumentDetailInfo detail;
   CFuturesInstrumentInfo::GetCodeInfo(code, detail);
   ChartPaneObject_ApplyContract(m_graph, detail);
-  {
-    std::lock_guard lock(m_graph.m_tickLock);
-    m_graph.m_arryTick.clear();
-  }
-  std::vector<QuoteRecord> today;
-  if (Data_GetTodayTickData(code, today)) {
-    for (const QuoteRecord& q : today) m_graph.PushTick(q);
-  }
+  ReloadTodayTicks(code);
   if (graphType == 1) {
     CreateMinuteIndicators(code);
+  } else if (graphType == 2) {
+    CreateTickIndicators(code);
   } else if (graphType == 0) {
     // The playback page's instances compute in the playback (history) mode.
     const int mode = m_nPlaybackMode == 1 ? kHisData : kRealData;
@@ -148,6 +147,60 @@ bool CQRXCustomGraph::LoadPageJson(const Json::Value& page, int graphType) {
   }
   update();
   return true;
+}
+
+bool CQRXCustomGraph::LoadPlaybackPageJson(const Json::Value& page, const std::string& code) {
+  using namespace workspace_json;
+  m_jsonPage = page;
+  releaseIdctr();
+  // From here on the pane is the playback's: its drawings stay in its own entries.
+  m_nPlaybackMode = 1;
+  const Json::Value& root = page.isObject() ? page : Json::Value::nullSingleton();
+  m_graph.m_nCycleUnit = static_cast<int>(IntOf(root["cycleUnit"]));
+  m_graph.m_nCycleValue = static_cast<int>(IntOf(root["cycleValue"]));
+  const int graphType = static_cast<int>(IntOf(root["graphType"]));
+  SetGraphType(graphType);
+  m_graphType = graphType;
+  m_graph.m_bShowQuotation = FlagOf(root["showQuotation"]);
+  InstrumentDetailInfo detail;
+  CFuturesInstrumentInfo::GetCodeInfo(code, detail);
+  ChartPaneObject_ApplyContract(m_graph, detail);
+  m_graph.m_instr.contractCode = code;
+  ReloadTodayTicks(code);
+  LoadToolData(static_cast<long long>(m_graph.m_nCycleValue) * m_graph.m_nCycleUnit, code);
+  const auto make = [&](const std::string& name) { return CreateChiefIndicator(kHisData, name, code); };
+  const Json::Value& saved = ChartPaneObject_IndicatorArray(page, graphType);
+  const bool fromObject = saved.isArray() && !saved.empty();
+  if (graphType == 2) {
+    if (fromObject) {
+      ChartPaneObject_LoadPlayback(page, 2, m_graph, make, [&](IndicatorInfo& i) { BindTickIndicator(i); });
+    } else {
+      CreateTickIndicators(code, kHisData);
+    }
+  } else if (graphType == 1) {
+    if (fromObject) {
+      ChartPaneObject_LoadPlayback(page, 1, m_graph, make, [&](IndicatorInfo& i) { BindMinuteIndicator(i); });
+      LoadMinuteTradeTime(0, code);
+    } else {
+      CreateMinuteIndicators(code, kHisData);
+    }
+  } else if (graphType == 0) {
+    // BindIndicator hands the loaded parameter values to the instance first.
+    ChartPaneObject_LoadPlayback(page, 0, m_graph, make, [&](IndicatorInfo& i) { BindIndicator(i); });
+  }
+  update();
+  return true;
+}
+
+void CQRXCustomGraph::ReloadTodayTicks(const std::string& code) {
+  {
+    std::lock_guard lock(m_graph.m_tickLock);
+    m_graph.m_arryTick.clear();
+  }
+  std::vector<QuoteRecord> today;
+  if (Data_GetTodayTickData(code, today)) {
+    for (const QuoteRecord& q : today) m_graph.PushTick(q);
+  }
 }
 
 bool CQRXCustomGraph::UpdatePageJson() {
@@ -183,16 +236,9 @@ bool CQRXCustomGraph::ChangeContract(const std::string& code) {
   // back when the pair is shown again and does not read its file twice.
   InstrumentDetailInfo detail;
   CFuturesInstrumentInfo::GetCodeInfo(code, detail);
-  {
-    std::lock_guard lock(m_graph.m_tickLock);
-    m_graph.m_arryTick.clear();
-  }
   const long long cycle = static_cast<long long>(m_graph.m_nCycleValue) * m_graph.m_nCycleUnit;
+  ReloadTodayTicks(code);
   LoadToolData(cycle, code);
-  std::vector<QuoteRecord> today;
-  if (Data_GetTodayTickData(code, today)) {
-    for (const QuoteRecord& q : today) m_graph.PushTick(q);
-  }
   if (code != m_graph.m_instr.contractCode) {
     for (IndicatorInfo* indicator : m_graph.m_instr.arryIndicatorMinute) {
       indicator->valCycle = 1;
@@ -206,10 +252,10 @@ bool CQRXCustomGraph::ChangeContract(const std::string& code) {
   for (IndicatorInfo* indicator : m_graph.m_instr.arryIndicator) {
     if (m_graphType == 0) {
       BindIndicator(*indicator, true);
+    } else if (m_graphType == 1) {
+      BindMinuteIndicator(*indicator);
     } else {
-      Pm_SetVar(indicator->ownerKey, indicator->indicatorID);
-      Pm_ModifyDataToPolicy(indicator->ownerKey, indicator->indicatorID, 0, code, m_graphType == 1 ? 60 : 0,
-                            NOW_PRICE, 100000000);
+      BindTickIndicator(*indicator);
     }
   }
   ResetPlayCursor();
@@ -241,11 +287,16 @@ void CQRXCustomGraph::LoadMinuteTradeTime(std::int64_t time, const std::string& 
 }
 
 bool CQRXCustomGraph::LoadToolData(long long cycle, const std::string& code) {
-  m_graph.m_pToolData = ToolData_Load(ToolData_Store(), CFuturesInstrumentInfo::GetUserId(), code, cycle);
+  // A playback pane draws on the replayed bars: what it draws is the
+  // playback's, never the live chart's of the same pair.
+  m_graph.m_pToolData = m_nPlaybackMode == 1
+                            ? m_playbackTools.GetToolData(code, cycle)
+                            : ToolData_Load(ToolData_Store(), CFuturesInstrumentInfo::GetUserId(), code, cycle);
   return true;
 }
 
 bool CQRXCustomGraph::SaveToolData() {
+  if (m_nPlaybackMode == 1) return false;
   return ToolData_Save(m_graph.m_pToolData, CFuturesInstrumentInfo::GetUserId());
 }
 
@@ -336,7 +387,60 @@ bool CQRXCustomGraph::BindIndicator(IndicatorInfo& indicator, bool applyStyleFil
   return !key.empty();
 }
 
-void CQRXCustomGraph::CreateMinuteIndicators(const std::string& code) {
+bool CQRXCustomGraph::BindMinuteIndicator(IndicatorInfo& indicator) {
+  Pm_SetVar(indicator.ownerKey, indicator.indicatorID);
+  return !Pm_ModifyDataToPolicy(indicator.ownerKey, indicator.indicatorID, 0, m_graph.m_instr.contractCode, 60,
+                                NOW_PRICE, 100000000)
+              .empty();
+}
+
+bool CQRXCustomGraph::BindTickIndicator(IndicatorInfo& indicator) {
+  Pm_SetVar(indicator.ownerKey, indicator.indicatorID);
+  return !Pm_ModifyDataToPolicy(indicator.ownerKey, indicator.indicatorID, 0, m_graph.m_instr.contractCode, 0,
+                                NOW_PRICE, 100000000)
+              .empty();
+}
+
+IndicatorInfo* CQRXCustomGraph::CreateFixedInstance(const std::string& path, const std::string& instance, int mode) {
+  const int index = Pm_CreateIndicator(m_ownerKey, path, mode, instance, -1);
+  if (index < 0) return nullptr;
+  IndicatorInfo* info = Pm_GetIndicatorInfo(m_ownerKey, index);
+  if (!info) return nullptr;
+  info->indicatorID = index;
+  info->ownerKey = m_ownerKey;
+  return info;
+}
+
+void CQRXCustomGraph::CreateTickIndicators(const std::string& code, int mode) {
+  bool volumeMain = true;
+  const std::string volume = FindIndicatorPath(kTickVolume, volumeMain);
+  IndicatorInfo* kline = CreateFixedInstance("K线", "K线", mode);
+  IndicatorInfo* vol = CreateFixedInstance(volume, "", mode);
+  if (kline) {
+    kline->numShowRect = 0;
+    kline->unitCycle = 0;
+    kline->valCycle = 0;
+    BindTickIndicator(*kline);
+    AttachIndicator(kline, code);
+  }
+  if (vol) {
+    // The pane knows it by its catalogue name, as the instances it makes by name.
+    std::snprintf(vol->chName, sizeof vol->chName, "%s", kTickVolume);
+    vol->numShowRect = volumeMain ? 0 : 1;
+    SetIndicatorDefaultStyle(*vol);
+    vol->unitCycle = 0;
+    vol->valCycle = 0;
+    BindTickIndicator(*vol);
+    AttachIndicator(vol, code);
+    if (vol->nArryTargetSize > 0) {
+      vol->arryTarget[0].lstyle = static_cast<LINE_TYPE>(2);
+      vol->arryTarget[0].lcolor = 0x00FFFF;
+    }
+  }
+  LoadMinuteTradeTime(0, code);
+}
+
+void CQRXCustomGraph::CreateMinuteIndicators(const std::string& code, int mode) {
   bool macdMain = true;
   const std::string macd = FindIndicatorPath("MACD 平滑异同移动平均线", macdMain);
   std::string closeLine;
@@ -356,17 +460,13 @@ void CQRXCustomGraph::CreateMinuteIndicators(const std::string& code) {
   std::vector<Request> requests{{"K线", "K线", false}, {macd, "", true}, {"system/formula/standard/SP.so", "", false}};
   if (!closeLine.empty()) requests.push_back({closeLine, "", false});
   for (const Request& r : requests) {
-    const int index = Pm_CreateIndicator(m_ownerKey, r.path, kRealData, r.instance, -1);
-    if (index < 0) continue;
-    IndicatorInfo* info = Pm_GetIndicatorInfo(m_ownerKey, index);
+    IndicatorInfo* info = CreateFixedInstance(r.path, r.instance, mode);
     if (!info) continue;
-    info->indicatorID = index;
-    info->ownerKey = m_ownerKey;
     info->numShowRect = r.isMacd && !macdMain ? 1 : 0;
     if (r.instance != "K线") SetIndicatorDefaultStyle(*info);
     info->unitCycle = 60;
     info->valCycle = 1;
-    Pm_ModifyDataToPolicy(m_ownerKey, index, 0, code, 60, NOW_PRICE, 100000000);
+    Pm_ModifyDataToPolicy(m_ownerKey, info->indicatorID, 0, code, 60, NOW_PRICE, 100000000);
     m_graph.m_instr.arryIndicatorMinute.push_back(info);
   }
   LoadMinuteTradeTime(0, code);

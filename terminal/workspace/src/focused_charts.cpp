@@ -92,7 +92,14 @@ int CQRXWnd::SetFocusedGraphType(int type) {
     if (graph->m_graphType == type) continue;
     SnapshotPane(*pane);
     graph->UpdatePageJson();
-    graph->LoadPageJson(graph->GetStoredPageJson(), type);
+    if (graph->m_nPlaybackMode == 1) {
+      // A playback pane stays the playback's: its instances in the history mode, its drawings its own.
+      Json::Value object = graph->GetStoredPageJson();
+      object["graphType"] = type;
+      graph->LoadPlaybackPageJson(object, graph->m_graph.m_instr.contractCode);
+    } else {
+      graph->LoadPageJson(graph->GetStoredPageJson(), type);
+    }
     graph->update();
   }
   return 1;

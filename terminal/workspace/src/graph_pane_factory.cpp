@@ -131,7 +131,11 @@ std::unique_ptr<PaneWindow> GraphPaneFactory::MakeGraph(const GraphPaneRequest& 
   object["cycleValue"] = request.cycleValue;
   object["cycleUnit"] = request.cycleUnit;
   object["showQuotation"] = request.groupFlag;
-  graph->LoadPageJson(object, 0);
+  if (request.dataMode == CQRXCustomGraph::kHisData) {
+    graph->LoadPlaybackPageJson(object, request.code);
+  } else {
+    graph->LoadPageJson(object, 0);
+  }
   const auto make = [&](const std::string& name, int window) {
     IndicatorInfo* indicator = graph->CreateChiefIndicator(request.dataMode, name, request.code);
     if (!indicator) return;
@@ -154,10 +158,20 @@ std::unique_ptr<PaneWindow> GraphPaneFactory::MakeGraphFromPlayback(int dataMode
                                                                     const std::string& code,
                                                                     const PaneWindowPlace& place) {
   CQRXCustomGraph* graph = NewGraph(place, m_catalogue, dataMode);
-  // Until the chart pane has its own playback load, the object is loaded with its contract set to `code`.
-  Json::Value page = object;
-  if (!code.empty()) page["chief"]["contractCode"] = code;
-  graph->LoadPageJson(page, static_cast<int>(IntOf(page["graphType"])));
+  // Without a code the pane shows the contract of the chart the object is of.
+  std::string contract = code;
+  if (contract.empty() && object.isObject() && object["chief"].isObject()) {
+    contract = TextOf(object["chief"]["contractCode"]);
+  }
+  if (dataMode == CQRXCustomGraph::kHisData) {
+    graph->LoadPlaybackPageJson(object, contract);
+  } else {
+    // A real-time pane from an object is an ordinary chart of that contract.
+    Json::Value page = object.isObject() ? object : Json::Value(Json::objectValue);
+    if (!page["chief"].isObject()) page["chief"] = Json::Value(Json::objectValue);
+    page["chief"]["contractCode"] = contract;
+    graph->LoadPageJson(page, static_cast<int>(IntOf(page["graphType"])));
+  }
   if (place.parent) graph->show();
   graph->update();
   return std::make_unique<GraphPaneWindow>(graph, place.id);

@@ -153,6 +153,14 @@ ToolDataSet* ToolData_Load(CToolDataMng& store, const std::string& userId, const
     return entry;
   }
   ToolData_ReadFile(File_GetInstallDir() + "/" + relative, *entry);
+  // The entry is the pair's whatever the file says: a file without "code", or
+  // with a cycle other than its name's, would leave an entry the store never
+  // finds again and the save refuses, and the next drawing would be lost.
+  entry->code = code;
+  if (entry->Period() != cycle) {
+    entry->nCycleVal = 1;
+    entry->nCycleUnit = static_cast<int>(cycle);
+  }
   return entry;
 }
 

@@ -163,4 +163,55 @@ TEST(ChartPaneObject, StoredContractFieldsAreOnlyARecord) {
   EXPECT_EQ(saved["chief"]["contractCode"].asString(), "rb2505");
 }
 
+// The playback page reads the array of the chart's own type and each line's
+// drawing style too; the bar width and window ratios only on a K-line chart.
+TEST(ChartPaneObject, ThePlaybackReadsTheArrayOfItsTypeWithEachLinesDrawingStyle) {
+  const struct {
+    int graphType;
+    const char* key;
+    bool layout;
+  } cases[] = {{0, "idctrArry", true}, {1, "idctrArryMinute", false}, {2, "idctrArryTick", false}};
+  for (const auto& c : cases) {
+    Json::Value page;
+    for (const char* key : {"idctrArry", "idctrArryMinute", "idctrArryTick"}) {
+      Json::Value e;
+      e["chName"] = key;
+      e["numShowRect"] = 2;
+      e["vRectRateArry"] = "0.50|0.50";
+      e["dKlineWidth"] = 9.0;
+      Json::Value line;
+      line["lcolor"] = 255;
+      line["targetStyle"] = 3;
+      e["arryTarget"].append(line);
+      page["chief"][key].append(e);
+    }
+    CStockGraph graph;
+    graph.m_dBarSpace = 6;
+    Maker make;
+    const auto list = ChartPaneObject_LoadPlayback(page, c.graphType, graph, std::ref(make), {});
+    EXPECT_EQ(make.asked, (std::vector<std::string>{c.key})) << c.graphType;
+    ASSERT_EQ(list.size(), 1u) << c.graphType;
+    EXPECT_EQ(list[0]->numShowRect, 2u) << c.graphType;
+    EXPECT_EQ(list[0]->arryTarget[0].lcolor, 255) << c.graphType;
+    EXPECT_EQ(static_cast<int>(list[0]->arryTarget[0].targetStyle), 3) << c.graphType;
+    EXPECT_EQ(graph.m_dBarSpace, c.layout ? 9.0 : 6.0) << c.graphType;
+    EXPECT_EQ(graph.m_vRectRate.size(), c.layout ? 2u : 0u) << c.graphType;
+    EXPECT_EQ(ChartPaneObject_IndicatorArray(page, c.graphType).size(), 1u) << c.graphType;
+  }
+  // The live K-line load leaves the drawing style as the indicator has it.
+  Json::Value page;
+  Json::Value e;
+  e["chName"] = "MA";
+  Json::Value line;
+  line["targetStyle"] = 3;
+  e["arryTarget"].append(line);
+  page["chief"]["idctrArry"].append(e);
+  CStockGraph graph;
+  Maker make;
+  const auto list = ChartPaneObject_LoadKline(page, graph, std::ref(make), {});
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_NE(static_cast<int>(list[0]->arryTarget[0].targetStyle), 3);
+  EXPECT_TRUE(ChartPaneObject_IndicatorArray(Json::Value("text"), 0).isNull());
+}
+
 }  // namespace

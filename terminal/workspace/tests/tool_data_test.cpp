@@ -118,6 +118,49 @@ TEST(ToolDataStore, FileWithoutArraysGivesAnEmptyEntryWithItsCodeAndCycle) {
   EXPECT_EQ(odd->arryLine[0].kind, 3);
 }
 
+// A file whose keys do not name its own pair (no "code", another contract, a
+// cycle other than its name's) still loads as the entry of the pair asked
+// for: the store finds that entry again after a cycle switch and the save
+// writes it, so the next drawing on the chart is kept.
+TEST(ToolDataStore, AFileThatDoesNotNameItsPairLoadsAsThePairAskedFor) {
+  const struct {
+    const char* what;
+    const char* keys;
+  } cases[] = {
+      {"no code", R"("nCycleUnit":60,"nCycleVal":5)"},
+      {"no keys", R"("x":0)"},
+      {"another contract", R"("code":"hc2505","nCycleUnit":300,"nCycleVal":1)"},
+      {"another cycle", R"("code":"rb2501","nCycleUnit":60,"nCycleVal":1)"},
+  };
+  for (const auto& c : cases) {
+    suitetest::TempInstallDir dir;
+    dir.write("user/u1/ToolData/rb2501_300.json",
+              std::string("{") + c.keys + R"(,"arryLine":[{"time1":10,"price1":1.5,"time2":20,"price2":2.5,"type":2}]})");
+    CToolDataMng store;
+    // The chart at 5 minutes: the file's line, then the user's new one.
+    ToolDataSet* five = ToolData_Load(store, "u1", "rb2501", 300);
+    EXPECT_EQ(five->code, "rb2501") << c.what;
+    EXPECT_EQ(five->Period(), 300) << c.what;
+    ASSERT_EQ(five->arryLine.size(), 1u) << c.what;
+    five->arryLine.push_back(Line(30, 3.5, 40, 4.5));
+    // A switch to 15 minutes and back, as the pane makes it.
+    EXPECT_TRUE(ToolData_Save(five, "u1")) << c.what;
+    ToolData_Load(store, "u1", "rb2501", 900);
+    dir.write("user/u1/ToolData/rb2501_300.json", "{}");  // memory is read, not the file
+    ToolDataSet* back = ToolData_Load(store, "u1", "rb2501", 300);
+    EXPECT_EQ(back, five) << c.what;
+    ASSERT_EQ(back->arryLine.size(), 2u) << c.what;
+    EXPECT_EQ(back->arryLine[1].points[1].price, 4.5) << c.what;
+    // The file written at the switch held both lines under the pair's own keys.
+    EXPECT_TRUE(ToolData_Save(back, "u1")) << c.what;
+    Json::Value root;
+    ASSERT_TRUE(Json_ReadFile(dir / "user/u1/ToolData/rb2501_300.json", root)) << c.what;
+    EXPECT_EQ(root["code"].asString(), "rb2501") << c.what;
+    EXPECT_EQ(root["nCycleVal"].asInt() * root["nCycleUnit"].asInt(), 300) << c.what;
+    EXPECT_EQ(root["arryLine"].size(), 2u) << c.what;
+  }
+}
+
 TEST(ToolDataStore, NamesWithSeparatorsNeverBecomePaths) {
   suitetest::TempInstallDir dir;
   dir.write("user/secret.json", R"({"arryLine":[{"time1":1,"price1":2,"time2":3,"price2":4}]})");

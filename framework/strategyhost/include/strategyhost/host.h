@@ -223,7 +223,9 @@ std::string Pm_ModifyDataToPolicy(PolicyOwnerKey key, int index, int position, c
 void Pm_SetPolicyAutoFilterTime(PolicyOwnerKey key, int index, const AutoTradeParam& param);
 // Owners the data thread updates: neither the import registry nor strategies.
 void Pm_GetPolicyAddrVec(std::vector<PolicyOwnerKey>& keys);
-// The data thread's update of one owner; false for an unknown owner.
+// The data thread's update of one owner: a bar series from its K-line store,
+// a tick series (cycle 0, a tick chart's) takes the quote itself, its volume
+// the lots traded since the series' previous quote. False for an unknown owner.
 bool Pm_UpdatePolicy(PolicyOwnerKey key, const TickValue& tick);
 // A strategy worker's update of its owner.
 void Pm_UpdatePolicyOfKey(PolicyOwnerKey key, const TickValue& tick);

@@ -57,3 +57,14 @@ using PaneIndicatorMaker = std::function<IndicatorInfo*(const std::string& chNam
 std::vector<IndicatorInfo*> ChartPaneObject_LoadKline(const Json::Value& page, CStockGraph& graph,
                                                       const PaneIndicatorMaker& make,
                                                       const std::function<void(IndicatorInfo&)>& bind);
+
+// The indicator array of a chart type in "chief" ("idctrArry", "idctrArryMinute",
+// "idctrArryTick"); null when the object has none.
+const Json::Value& ChartPaneObject_IndicatorArray(const Json::Value& page, int graphType);
+
+// The playback page's indicators of the array of `graphType`, in order: as
+// ChartPaneObject_LoadKline (the K-line chart's bar width and window ratios
+// too), each line also taking its "targetStyle". Returns the indicators made.
+std::vector<IndicatorInfo*> ChartPaneObject_LoadPlayback(const Json::Value& page, int graphType, CStockGraph& graph,
+                                                         const PaneIndicatorMaker& make,
+                                                         const std::function<void(IndicatorInfo&)>& bind);

@@ -31,6 +31,7 @@
 #include "workspace/bar_clock.h"
 #include "workspace/indicator_chooser.h"
 #include "workspace/pane_menu.h"
+#include "workspace/tool_data.h"
 
 class CMenuEx;
 
@@ -101,8 +102,15 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   // Loads a page's object into the pane with the given chart type: cycle,
   // flags, contract (its description from the contract service replaces the
   // stored one), drawing-tool entry, today's quotes, then the indicators (the
-  // K-line chart's from "idctrArry", the minute chart's fixed set). True.
+  // K-line chart's from "idctrArry", the minute and tick charts' fixed sets). True.
   bool LoadPageJson(const Json::Value& page, int graphType);
+  // Loads the object of the chart a history playback started from into a pane
+  // of the playback page, for `code`: cycle, chart type and quote panel from
+  // the object, the contract and today's quotes of `code`, then the indicators
+  // of the type's array in the history mode (an empty array: the type's fixed
+  // set, also in the history mode). The pane becomes a playback pane: its
+  // drawings live in its own entries and are never written to a file. True.
+  bool LoadPlaybackPageJson(const Json::Value& page, const std::string& code);
   // Rewrites the kept object from the chart (only the current type's keys). True.
   bool UpdatePageJson();
   bool GetPageJson(Json::Value& out);
@@ -130,7 +138,10 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   void LoadMinuteTradeTime(std::int64_t time, const std::string& code);
 
   // --- drawing-tool data ---
+  // The entry of (code, cycle) becomes the chart's: the process's store (and
+  // its file) for a live pane, the pane's own entries on the playback page.
   bool LoadToolData(long long cycle, const std::string& code);
+  // Stores the chart's entry in its file; a playback pane writes nothing (false).
   bool SaveToolData();
 
   // --- indicators ---
@@ -148,8 +159,16 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   // it agree with its style file when asked (IndexProperty_Apply); whether
   // the host gave a new series.
   bool BindIndicator(IndicatorInfo& indicator, bool applyStyleFile = false);
+  // The minute list's and the tick chart's instances bound to the pane's
+  // contract at 60 seconds and at 0 (ticks); their cycle fields stay. Whether
+  // the host gave a new series.
+  bool BindMinuteIndicator(IndicatorInfo& indicator);
+  bool BindTickIndicator(IndicatorInfo& indicator);
   // The minute chart's fixed set: K线, MACD, SP and the close line SysCfg.json names.
-  void CreateMinuteIndicators(const std::string& code);
+  void CreateMinuteIndicators(const std::string& code, int mode = kRealData);
+  // The tick chart's fixed set: K线 and, below it, Vol 成交量 (line 0 yellow,
+  // style 2), both bound at 0, then the minute ranges of `code`.
+  void CreateTickIndicators(const std::string& code, int mode = kRealData);
   // Writes user/<id>/defaultIndicator.json under the installation folder
   // ("version_number" 1, the pane's cycle, "arryIndicator" of the main list
   // without "K线": "name", "nRect") through a temporary file; false, with a
@@ -212,6 +231,10 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
 
  private:
   void AttachIndicator(IndicatorInfo* indicator, const std::string& code);
+  // One instance of a fixed set (module path, instance name, run mode); null when the host made none.
+  IndicatorInfo* CreateFixedInstance(const std::string& path, const std::string& instance, int mode);
+  // The chart's tick list emptied and filled with today's quotes of `code`.
+  void ReloadTodayTicks(const std::string& code);
   // Indicator commands: whether the list may take another indicator (else
   // the limit message); `indicator` released and taken out of `list`.
   bool IndicatorLimitAllows(const std::vector<IndicatorInfo*>& list);
@@ -240,4 +263,5 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   MenuTracker m_menuTracker;
   IndicatorCategoryList m_menuCategories;  // what IndicatorCategories() points at after a right-click
   QTimer m_timer2;
+  CToolDataMng m_playbackTools;  // a playback pane's drawings, one entry a (contract, cycle)
 };

@@ -43,7 +43,9 @@ class PaneFactory {
   // indicators (user/<id>/defaultIndicator.json) and their cycle.
   virtual std::unique_ptr<PaneWindow> MakeGraph(const GraphPaneRequest& request, const PaneWindowPlace& place) = 0;
   // A chart pane of the playback page loaded from the chart pane object of
-  // the chart the playback started from, for `code`.
+  // the chart the playback started from, for `code` (data mode 1: the
+  // playback's own loader); with data mode 2 an ordinary chart of `code`
+  // loaded from the object.
   virtual std::unique_ptr<PaneWindow> MakeGraphFromPlayback(int dataMode, const Json::Value& object,
                                                             const std::string& code,
                                                             const PaneWindowPlace& place) = 0;

@@ -49,8 +49,11 @@ ToolDataFileState ToolData_ReadFile(const std::string& path, ToolDataSet& entry)
 
 // The entry of (code, cycle): a stored one as it is (the file is not read
 // again), else a new entry filled from its file when that parses (missing
-// keys read 0; tools get colour 0xFFFFFF, width 1, style 0). A missing or bad
-// file, or a name that is not a safe file name, leaves it empty. Never null.
+// keys read 0; tools get colour 0xFFFFFF, width 1, style 0). The entry keeps
+// `code` and `cycle` whatever the file's "code" and cycle keys say (its
+// cycle value and unit when they multiply to `cycle`, else 1 × `cycle`). A
+// missing or bad file, or a name that is not a safe file name, leaves it
+// empty. Never null.
 ToolDataSet* ToolData_Load(CToolDataMng& store, const std::string& userId, const std::string& code,
                            long long cycle);
 
