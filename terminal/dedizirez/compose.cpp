@@ -26,6 +26,7 @@
 #include "chartdialogs/range_stats_dlg.h"
 #include "alerts/alert_setting_dlgs.h"
 #include "alerts/warn_radar.h"
+#include "foundation/configcloud.h"
 #include "foundation/log.h"
 #include "foundation/servertime.h"
 #include "maintenance/error_upload.h"
@@ -395,6 +396,14 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     return LogicClass_Instance().Logic_Init(&window);
   };
   services.releaseLogic = [] { LogicClass_Instance().Logic_Local_Release(); };
+  // The user's settings to the cloud as the window goes, when they changed
+  // during the run (the business web server's file service); a backup the
+  // server confirmed clears the changed mark, a failed one keeps it for the
+  // next close.
+  services.uploadConfig = [] {
+    return ConfigCloud(CFuturesInstrumentInfo::GetUserId(), CFuturesInstrumentInfo::GetUserPassword())
+        .UpLoadLocalCfg();
+  };
   // The order windows (message 15003): the order panel over the trading
   // core; they reach the main window through the bus once it is made.
   {
