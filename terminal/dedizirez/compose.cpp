@@ -158,18 +158,18 @@ class FramePagesOverPageWindow : public MainFramePages {
   void RebuildPanes() override {
     if (CQRXWnd* w = m_page->data()) w->RebuildPanes();
   }
-  void ScrollFirstListToVariety(const std::string& variety) override {
-    if (CQRXWnd* w = m_page->data()) w->ScrollFirstListToVariety(variety);
+  void ShowProductInList(const std::string& product) override {
+    if (CQRXWnd* w = m_page->data()) w->ShowProductInList(product);
   }
-  void RestoreFocusedPane() override {
-    if (CQRXWnd* w = m_page->data()) w->RestoreFocusedPane();
+  void SwitchFocusPaneType() override {
+    if (CQRXWnd* w = m_page->data()) w->SwitchFocusPaneType();
   }
   void ToggleFocusedInvertAxis() override {
     if (CQRXWnd* w = m_page->data()) w->ToggleFocusedGraphInverted();
   }
-  // The page window has no paging through a chart's quote-list group yet.
-  void FocusedGraphPrevContract() override {}
-  void FocusedGraphNextContract() override {}
+  // PageUp, PageDown; the contract a chart paged to is logged as a pick's is.
+  void FocusedGraphPrevContract() override { Page(&CQRXWnd::FocusedGraphPrevContract); }
+  void FocusedGraphNextContract() override { Page(&CQRXWnd::FocusedGraphNextContract); }
   int GetFocusedGraphType() const override {
     CQRXWnd* w = m_page->data();
     return w ? w->GetFocusedGraphType() : 0;
@@ -183,6 +183,16 @@ class FramePagesOverPageWindow : public MainFramePages {
   }
 
  private:
+  void Page(void (CQRXWnd::*step)()) {
+    CQRXWnd* w = m_page->data();
+    if (!w) return;
+    const CQRXCustomGraph* before = w->FocusedGraph();
+    const std::string was = before ? before->m_graph.m_instr.contractCode : std::string();
+    (w->*step)();
+    if (const CQRXCustomGraph* graph = w->FocusedGraph(); graph && graph->m_graph.m_instr.contractCode != was)
+      Log_Default("CDedizirezDlg", "图表合约 %s", graph->m_graph.m_instr.contractCode.c_str());
+  }
+
   std::shared_ptr<QPointer<CQRXWnd>> m_page;
 };
 
