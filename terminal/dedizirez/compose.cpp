@@ -26,6 +26,7 @@
 #include "chartdialogs/range_stats_dlg.h"
 #include "alerts/alert_setting_dlgs.h"
 #include "alerts/warn_radar.h"
+#include "foundation/configcloud.h"
 #include "foundation/log.h"
 #include "foundation/servertime.h"
 #include "maintenance/error_upload.h"
@@ -157,18 +158,18 @@ class FramePagesOverPageWindow : public MainFramePages {
   void RebuildPanes() override {
     if (CQRXWnd* w = m_page->data()) w->RebuildPanes();
   }
-  void ScrollFirstListToVariety(const std::string& variety) override {
-    if (CQRXWnd* w = m_page->data()) w->ScrollFirstListToVariety(variety);
+  void ShowProductInList(const std::string& product) override {
+    if (CQRXWnd* w = m_page->data()) w->ShowProductInList(product);
   }
-  void RestoreFocusedPane() override {
-    if (CQRXWnd* w = m_page->data()) w->RestoreFocusedPane();
+  void SwitchFocusPaneType() override {
+    if (CQRXWnd* w = m_page->data()) w->SwitchFocusPaneType();
   }
   void ToggleFocusedInvertAxis() override {
     if (CQRXWnd* w = m_page->data()) w->ToggleFocusedGraphInverted();
   }
-  // The page window has no paging through a chart's quote-list group yet.
-  void FocusedGraphPrevContract() override {}
-  void FocusedGraphNextContract() override {}
+  // PageUp, PageDown; the contract a chart paged to is logged as a pick's is.
+  void FocusedGraphPrevContract() override { Page(&CQRXWnd::FocusedGraphPrevContract); }
+  void FocusedGraphNextContract() override { Page(&CQRXWnd::FocusedGraphNextContract); }
   int GetFocusedGraphType() const override {
     CQRXWnd* w = m_page->data();
     return w ? w->GetFocusedGraphType() : 0;
@@ -182,6 +183,16 @@ class FramePagesOverPageWindow : public MainFramePages {
   }
 
  private:
+  void Page(void (CQRXWnd::*step)()) {
+    CQRXWnd* w = m_page->data();
+    if (!w) return;
+    const CQRXCustomGraph* before = w->FocusedGraph();
+    const std::string was = before ? before->m_graph.m_instr.contractCode : std::string();
+    (w->*step)();
+    if (const CQRXCustomGraph* graph = w->FocusedGraph(); graph && graph->m_graph.m_instr.contractCode != was)
+      Log_Default("CDedizirezDlg", "图表合约 %s", graph->m_graph.m_instr.contractCode.c_str());
+  }
+
   std::shared_ptr<QPointer<CQRXWnd>> m_page;
 };
 
@@ -395,6 +406,14 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     return LogicClass_Instance().Logic_Init(&window);
   };
   services.releaseLogic = [] { LogicClass_Instance().Logic_Local_Release(); };
+  // The user's settings to the cloud as the window goes, when they changed
+  // during the run (the business web server's file service); a backup the
+  // server confirmed clears the changed mark, a failed one keeps it for the
+  // next close.
+  services.uploadConfig = [] {
+    return ConfigCloud(CFuturesInstrumentInfo::GetUserId(), CFuturesInstrumentInfo::GetUserPassword())
+        .UpLoadLocalCfg();
+  };
   // The order windows (message 15003): the order panel over the trading
   // core; they reach the main window through the bus once it is made.
   {

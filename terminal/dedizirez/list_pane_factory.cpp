@@ -37,6 +37,10 @@ class QuoteListPaneWindow : public PaneWindow {
   void ScrollToVariety(const std::string& variety) override {
     if (m_list) m_list->ScrollToVariety(variety);
   }
+  void ShowProduct(const std::string& product) override {
+    if (m_list) m_list->ShowProduct(product);
+  }
+  std::string CurrentCode() override { return m_list ? m_list->CurrentCode() : std::string(); }
   CQRXQuotationListCtrl* List() { return m_list.data(); }
 
  private:

@@ -153,8 +153,12 @@ void ConfigCloud::SetUserInfo(const std::string& userId, const std::string& cred
                               const std::string& code1, const std::string& code2,
                               const std::string& folderKind) {
   m_userId = userId;
-  Wipe(m_credential);
-  m_credential = credential;
+  // The operations hand in the member itself: wiping it first would send an
+  // empty credential.
+  if (&credential != &m_credential) {
+    Wipe(m_credential);
+    m_credential = credential;
+  }
   m_code1 = code1;
   m_code2 = code2;
   m_folderKind = folderKind;

@@ -70,11 +70,7 @@ void AccountCheck(Server& server, const Request& req, httplib::Response& res) {
   if (server.SendOverride("LoginSer", res, "text/plain")) return;
   const std::string name = req.http.get_param_value("name");
   const std::string sign = req.http.get_param_value("sign");
-  std::string text;
-  Json::Value accounts;
-  bool ok = !name.empty();
-  if (ok && server.ReadData("cloud/accounts.json", text) && plat::ParseJsonObject(text, accounts))
-    ok = accounts[name].isString() && accounts[name].asString() == sign;
+  const bool ok = !name.empty() && server.PasswordOk(name, sign);
   res.set_content(ok ? "True" : "False", "text/plain");
 }
 
@@ -257,11 +253,7 @@ void CloudTradeResponder::Publish(const std::string& topic, const std::string& t
 bool CloudTradeResponder::Muted(int cmd) const { return m_muteAll || m_muted.count(cmd) != 0; }
 
 bool CloudTradeResponder::PasswordOk(const std::string& account, const std::string& password) const {
-  if (account.empty()) return false;
-  std::string text;
-  Json::Value accounts;
-  if (!m_server.ReadData("cloud/accounts.json", text) || !plat::ParseJsonObject(text, accounts)) return true;
-  return accounts[account].isString() && accounts[account].asString() == password;
+  return !account.empty() && m_server.PasswordOk(account, password);
 }
 
 std::string CloudTradeResponder::BoundAccount(const std::string& client) const {

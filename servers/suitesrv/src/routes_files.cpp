@@ -71,6 +71,8 @@ void Upload(Server& server, const Request& req, httplib::Response& res) {
   if (fields.size() < 5) return Text(res, "bad appKey", 400);
   const std::string folder = UserFolder(fields[4], fields[1]);
   if (folder.empty()) return Text(res, "bad appKey", 400);
+  // Only the user stores into the user's folder (the third field is the login credential).
+  if (!server.PasswordOk(fields[1], fields[2])) return Text(res, "bad credential", 403);
   if (!server.MakeDataFolders(folder)) return Text(res, "server error", 500);
   const std::string dir = server.DataPath(folder);
 

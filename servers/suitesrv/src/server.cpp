@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "platform/fileio.h"
+#include "platform/json.h"
 #include "worker_pool.h"
 
 #include <fcntl.h>
@@ -160,6 +161,13 @@ std::string Compact(const Json::Value& value) {
 
 bool IsSafeName(const std::string& name) {
   return plat::IsPlainName(name);
+}
+
+bool Server::PasswordOk(const std::string& user, const std::string& password) const {
+  std::string text;
+  Json::Value accounts;
+  if (!ReadData("cloud/accounts.json", text) || !plat::ParseJsonObject(text, accounts)) return true;
+  return accounts[user].isString() && accounts[user].asString() == password;
 }
 
 std::string HtmlEscape(const std::string& text) {

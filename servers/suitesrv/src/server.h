@@ -156,6 +156,10 @@ class Server {
   bool MakeDataFolders(const std::string& relative) const;
   // Held while a stored name is chosen and taken (uploads of one name at once).
   std::mutex& StoreLock() { return m_storeLock; }
+  // Whether `password` is the suite user's: the users and their passwords are
+  // cloud/accounts.json ({"user":"password"}); without a readable file every
+  // password passes.
+  bool PasswordOk(const std::string& user, const std::string& password) const;
   // A reply body, deflated when the server runs with --deflate.
   void SendData(httplib::Response& res, std::string body, const std::string& contentType);
   // A test's fixed reply for a route: the file md/override/<route>.json of

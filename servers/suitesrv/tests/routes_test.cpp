@@ -138,6 +138,34 @@ TEST_F(RoutesTest, UploadsGoToTheBusinessWebServerOnly) {
   EXPECT_EQ(server.countRequests("/UpFile/UpdateFile.ashx", "web"), 1);
 }
 
+TEST_F(RoutesTest, AnUploadIsStoredOnlyWithTheUsersPassword) {
+  Write(server.dataDir() + "/cloud/accounts.json", R"({"u1":"pw1"})");
+  const std::string body =
+      "--XyZ\r\nContent-Disposition: form-data; name=\"fileupload\"; filename=\"qrx_cfg.zip\"\r\n"
+      "Content-Type: application/octet-stream\r\n\r\nabc\r\n--XyZ--\r\n";
+  httplib::Client client("127.0.0.1", server.port("web"));
+  const auto stored = [&] {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(server.dataDir() + "/upfile/user/u1", ec))
+      n += e.is_regular_file() && e.path().filename().string().front() != '.' ? 1 : 0;
+    return n;
+  };
+  for (const char* credential : {"c", "", "pw1x"}) {
+    const auto res = client.Post(std::string("/UpFile/UpdateFile.ashx?appKey=000|u1|") + credential + "|000|user",
+                                 body, "multipart/form-data; boundary=XyZ");
+    ASSERT_TRUE(res) << credential;
+    EXPECT_EQ(res->status, 403) << credential;
+  }
+  EXPECT_EQ(stored(), 0u);
+  const auto res = client.Post("/UpFile/UpdateFile.ashx?appKey=000|u1|pw1|000|user", body,
+                               "multipart/form-data; boundary=XyZ");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "ok");
+  EXPECT_EQ(stored(), 1u);
+}
+
 TEST(RoutesSharedPortTest, TheLatestTickServerSharesTheHistoryPortUnlessGivenItsOwn) {
   // Without its own port the latest-tick server answers on the history-data
   // server's port (both 9010 by default) beside that server's routes.

@@ -41,7 +41,7 @@ TEST(ContractWindowsGui, WatchedContractsContractInfoVarietyPageAndTradingPeriod
                                         "screenshot " + dir + "/ticker_picker.png CSelectHYDlg\n"
                                         "press hyOk\n"
                                         "screenshot " + dir + "/watched.png CDlgFloatSubContract\n"
-                                        "double-click grid123 4\n"
+                                        "double-click grid123 2\n"
                                         "wait-log 图表合约 m2505 20000\n"
                                         "right-click StockGraph\n"
                                         "menu 交易品种计算\n"
@@ -76,10 +76,10 @@ TEST(ContractWindowsGui, WatchedContractsContractInfoVarietyPageAndTradingPeriod
   for (const char* name : {"ticker_picker", "watched", "contract_info", "variety_info", "trading_periods", "playback"})
     suitetest::SaveScreenshotIn("contract_windows", std::string("terminal_") + name,
                                 QImage(QString::fromStdString(dir + "/" + name + ".png")));
-  // The three contracts are the user's tickers now, each after the main contract
-  // its search also highlights.
+  // The three contracts typed, and only they, are the user's tickers now (the
+  // main contracts the first keys of each code found are not among them).
   const std::string tickers = plat::ReadWholeFile(road.install / "user/demo/SaveTopCode.json").value_or("");
-  EXPECT_NE(tickers.find("rbZL|rb2505|mZL|m2505|IFZL|IF2503"), std::string::npos) << tickers;
+  EXPECT_NE(tickers.find("\"rb2505|m2505|IF2503\""), std::string::npos) << tickers;
   // The variety page was asked for the chart's contract on the business web server.
   EXPECT_GE(road.server->countRequests("/HY/HyABC.aspx", "web"), 1);
 }

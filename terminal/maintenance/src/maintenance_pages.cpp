@@ -279,10 +279,8 @@ void CDlgrevertool2::keyPressEvent(QKeyEvent* event) {
 MaintenanceServices Maintenance_DefaultServices(const std::string& userId) {
   MaintenanceServices s;
   s.userId = userId;
-  std::vector<std::string> names, addresses;
-  CFuturesInstrumentInfo::GetHqServerList(names, addresses);
-  const int chosen = CFuturesInstrumentInfo::GetSelectServer();
-  if (chosen >= 0 && chosen < static_cast<int>(names.size())) s.serverName = names[static_cast<std::size_t>(chosen)];
+  // The quote server by the name the login showed it under.
+  s.serverName = CFuturesInstrumentInfo::GetSelectServerName();
   s.version = CFuturesInstrumentInfo::GetSoftVersion();
   s.compileTime = CFuturesInstrumentInfo::GetCompileTime();
   s.startTime = File_GetSysStartTime();

@@ -311,6 +311,8 @@ void CQRXLoaderDlg::OnLogin() {
     return;
   }
   m_flow->Accept(userName, password, m_cbServer->currentIndex(), m_strVersion, BuildText());
+  // The server box's name of the chosen server, for the about page.
+  CFuturesInstrumentInfo::SetSelectServerName(m_cbServer->currentText().toStdString());
   const bool accepted = m_services.disclaimer ? m_services.disclaimer(this) : [this] {
     CDisclaimer disclaimer;
     return Disclaimer_RunAtLogin(disclaimer, this);

@@ -317,7 +317,7 @@ MainCommandServices CDedizirezDlg::WindowCommandServices(MainCommandServices s) 
   const std::shared_ptr<MainFramePages> frame = m_services.framePages;
   if (frame) {
     fill(s.currentPage, [frame] { return frame->CurrentPageName(); });
-    fill(s.back, [frame] { frame->RestoreFocusedPane(); });  // as Esc
+    fill(s.back, [frame] { frame->SwitchFocusPaneType(); });  // as Esc
     fill(s.saveCurrentPage, [frame] { return frame->SaveCurrentPage(); });
     fill(s.setGraphType, [frame](int type) { frame->SetFocusedGraphType(type); });
     fill(s.focusedGraphType, [frame] { return frame->GetFocusedGraphType(); });

@@ -346,7 +346,7 @@ void CDedizirezDlg::OnSelChangeProductTab(int index) {
   if (index < 0 || index >= m_tabProducts->count()) return;
   m_tabProducts->SetCurSel(index);
   if (m_services.framePages)
-    m_services.framePages->ScrollFirstListToVariety(m_tabProducts->tabText(index).toStdString());
+    m_services.framePages->ShowProductInList(m_tabProducts->tabText(index).toStdString());
 }
 
 // --- the keyboard ---
@@ -416,7 +416,7 @@ void CDedizirezDlg::OnShortcutKey(FrameKeyAction action) {
       if (pages && pages->SaveCurrentPage()) Prompt_MessageBox(this, kSavedText, "温馨提示", MB_OK);
       break;
     case FrameKeyAction::Back:
-      if (pages) pages->RestoreFocusedPane();
+      if (pages) pages->SwitchFocusPaneType();
       break;
     case FrameKeyAction::PrevContract:
       if (pages) pages->FocusedGraphPrevContract();

@@ -132,6 +132,16 @@ void CQRXWnd::ToggleFocusedGraphInverted() {
   }
 }
 
+void CQRXWnd::FocusedGraphPrevContract() {
+  const std::vector<PaneRect*> panes = FocusedChartPanes(false, false);
+  if (!panes.empty()) ChartOf(*panes.front())->ShowPrevContract();
+}
+
+void CQRXWnd::FocusedGraphNextContract() {
+  const std::vector<PaneRect*> panes = FocusedChartPanes(false, false);
+  if (!panes.empty()) ChartOf(*panes.front())->ShowNextContract();
+}
+
 int CQRXWnd::RefreshFocusedGraph() {
   for (PaneRect* pane : FocusedChartPanes(true, true)) {
     CQRXCustomGraph* graph = ChartOf(*pane);

@@ -18,6 +18,7 @@
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
 #include "workspace/custom_graph.h"
+#include "workspace/pane_commands.h"
 
 namespace {
 
@@ -330,43 +331,104 @@ void CQRXWnd::ScrollFirstListToVariety(const std::string& variety) {
   if (first.nKind == PANE_LIST && first.pWnd) first.pWnd->ScrollToVariety(variety);
 }
 
+bool CQRXWnd::PutSnapshot(PaneRect& pane, const PaneSnapshot& content) {
+  if (content.nKind == PANE_GRAPH) {
+    pane.DestroyPaneWindow();
+    const PaneWindowPlace place = NextPlace();
+    if (m_factory) {
+      pane.pWnd = m_factory->MakeGraphFromPage(content.jsonPane, place);
+    } else {
+      pane.pWnd = std::make_unique<PanePlaceholder>(PANE_GRAPH, place.id, content.jsonPane);
+    }
+    pane.nKind = PANE_GRAPH;
+  } else if (content.nKind == PANE_LIST) {
+    pane.DestroyPaneWindow();
+    pane.pWnd = MakeList(content.jsonPane);
+    pane.nKind = PANE_LIST;
+  } else {
+    return false;  // an empty content is not put back
+  }
+  ShowPaneWindow(pane);
+  RebuildPanes();
+  return true;
+}
+
+std::vector<PaneRect*> CQRXWnd::FocusedPanes() {
+  std::vector<PaneRect*> focused;
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return focused;
+  for (PaneRect& pane : page->panes)
+    if (pane.bFocus) focused.push_back(&pane);
+  if (!focused.empty()) return focused;
+  if (page->panes.empty()) {
+    Prompt_MessageBox(this, kNoFocusText, "", 0);
+    return focused;
+  }
+  page->panes.front().bFocus = true;
+  focused.push_back(&page->panes.front());
+  return focused;
+}
+
 void CQRXWnd::RestoreFocusedPane() {
+  for (PaneRect* pane : FocusedPanes()) {
+    if (pane->vecHistory.empty()) return;
+    const PaneSnapshot last = pane->vecHistory.back();
+    if (PutSnapshot(*pane, last)) pane->vecHistory.pop_back();
+  }
+}
+
+void CQRXWnd::SwitchFocusPaneType() {
   PageLayoutRecord* page = Page();
   if (page == nullptr) return;
-  for (int round = 0; round < 2; ++round) {
-    bool anyFocused = false;
-    for (PaneRect& pane : page->panes) {
-      if (!pane.bFocus) continue;
-      anyFocused = true;
-      if (pane.vecHistory.empty()) return;
-      const PaneSnapshot last = pane.vecHistory.back();
-      if (last.nKind == PANE_GRAPH) {
-        pane.DestroyPaneWindow();
-        const PaneWindowPlace place = NextPlace();
-        if (m_factory) {
-          pane.pWnd = m_factory->MakeGraphFromPage(last.jsonPane, place);
-        } else {
-          pane.pWnd = std::make_unique<PanePlaceholder>(PANE_GRAPH, place.id, last.jsonPane);
-        }
-        pane.nKind = PANE_GRAPH;
-      } else if (last.nKind == PANE_LIST) {
-        pane.DestroyPaneWindow();
-        pane.pWnd = MakeList(last.jsonPane);
-        pane.nKind = PANE_LIST;
-      } else {
-        continue;  // an empty content is not restored; it stays in the history
-      }
-      ShowPaneWindow(pane);
-      RebuildPanes();
-      pane.vecHistory.pop_back();
+  for (PaneRect* pane : FocusedPanes()) {
+    if (!pane->pWnd || (pane->nKind != PANE_GRAPH && pane->nKind != PANE_LIST)) continue;
+    const int wanted = pane->nKind == PANE_GRAPH ? PANE_LIST : PANE_GRAPH;
+    // The pane's last content of the other kind comes back (the list a chart
+    // was opened from, the chart a list replaced) ...
+    auto earlier = std::find_if(pane->vecHistory.rbegin(), pane->vecHistory.rend(),
+                                [wanted](const PaneSnapshot& s) { return s.nKind == wanted; });
+    if (earlier != pane->vecHistory.rend()) {
+      const PaneSnapshot content = *earlier;
+      pane->vecHistory.erase(std::next(earlier).base());
+      SnapshotPane(*pane);
+      PutSnapshot(*pane, content);
+      continue;
     }
-    if (anyFocused) return;
-    if (page->panes.empty()) {
-      Prompt_MessageBox(this, kNoFocusText, "", 0);
+    // ... else a new one: a chart's own market group as a list (the watch
+    // list for a chart of no group), a group chart of the list's contract.
+    if (wanted == PANE_LIST) {
+      std::string group = "自选";
+      if (CQRXCustomGraph* graph = pane->pWnd->Graph();
+          graph && graph->m_bGroupGraph && !PaneWindows_Get().GroupContracts(graph->m_strGroupName).empty())
+        group = graph->m_strGroupName;
+      SnapshotPane(*pane);
+      pane->DestroyPaneWindow();
+      pane->pWnd = MakeList(Json::Value());
+      pane->nKind = PANE_LIST;
+      pane->pWnd->ShowGroup(group);
+      ShowPaneWindow(*pane);
+      RebuildPanes();
+      continue;
+    }
+    const std::string code = pane->pWnd->CurrentCode();
+    if (code.empty()) continue;  // an empty list has no contract to chart
+    const int index = static_cast<int>(pane - page->panes.data());
+    SnapshotPane(*pane);
+    pane->DestroyPaneWindow();
+    m_workSpaceMng.CreateGraphPane(index, 2, 1, 60, true, page->name, code);
+    ShowPaneWindow(*pane);
+    RebuildPanes();
+  }
+}
+
+void CQRXWnd::ShowProductInList(const std::string& product) {
+  PageLayoutRecord* page = Page();
+  if (page == nullptr) return;
+  for (PaneRect& pane : page->panes)
+    if (pane.nKind == PANE_LIST && pane.pWnd) {
+      pane.pWnd->ShowProduct(product);
       return;
     }
-    page->panes.front().bFocus = true;
-  }
 }
 
 void CQRXWnd::InsertListPane() {

@@ -105,6 +105,9 @@ TEST_F(ConfigCloudTest, AModifiedConfigurationTravelsToASecondInstallation) {
   first.write("user/u88/tradeData.db", "the first computer's trades");
   first.write("user/u88/uploadtime.log", "0\n");
   File_SetConfigModify(kUser, "行情设置");
+  // The file service stores a user's backup only with the user's login credential.
+  fs::create_directories(fs::path(server.dataDir()) / "cloud");
+  std::ofstream(fs::path(server.dataDir()) / "cloud/accounts.json") << "{\"" << kUser << "\":\"" << kCredential << "\"}";
 
   EXPECT_TRUE(ConfigCloud(kUser, kCredential).UpLoadLocalCfg());
   const auto stored = Stored();

@@ -130,6 +130,10 @@ class CFuturesInstrumentInfo {
   static std::string GetCompileTime();
   static std::string GetSoftVersion();
   static int GetSelectServer();
+  // The quote server the login chose, by the name its server box showed
+  // ("" before a login); the about page names it.
+  static void SetSelectServerName(const std::string& name);
+  static std::string GetSelectServerName();
   static void WebApiPaths_Init();
   static std::string GetWebApiPath(WebApiPathIndex index);
   // Fetch "GetUpdateTimeList.ashx" into data-file entry 3; true when it arrived.
@@ -272,6 +276,9 @@ class CFuturesInstrumentInfo {
   // --- server lists and data-server addresses ---
   static bool GetServerJsonData();
   static void GetServerList(std::vector<std::string>& names, ServerGroupMap& groups);
+  // The quote servers' names and addresses. The call that reads the list
+  // (the first, and each while it stays empty) sets the chosen server to -1;
+  // later calls keep the index the login stored (SetUserId).
   static void GetHqServerList(std::vector<std::string>& names, std::vector<std::string>& addresses);
   static bool QrxMqttAndHisServerInit();
   static void GetCodeDownloadAddr(const std::string& code, char cycleLetter, std::string& path, std::string& path1,

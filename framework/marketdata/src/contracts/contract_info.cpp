@@ -111,6 +111,16 @@ int CFuturesInstrumentInfo::GetSelectServer() {
   return State().selectServer;
 }
 
+void CFuturesInstrumentInfo::SetSelectServerName(const std::string& name) {
+  std::unique_lock guard(State().lock);
+  State().selectServerName = name;
+}
+
+std::string CFuturesInstrumentInfo::GetSelectServerName() {
+  std::shared_lock guard(State().lock);
+  return State().selectServerName;
+}
+
 void CFuturesInstrumentInfo::WebApiPaths_Init() {
   const int type = File_GetSystemType();
   std::unique_lock guard(State().lock);
@@ -154,6 +164,7 @@ void CFuturesInstrumentInfo::Reset() {
   s.softVersion.clear();
   s.compileTime.clear();
   s.selectServer = 0;
+  s.selectServerName.clear();
   for (auto& p : s.webApiPaths) p.clear();
   s.goodsList.clear();
   s.productExchangeMap.clear();

@@ -176,6 +176,10 @@ void CFuturesInstrumentInfo::GetHqServerList(std::vector<std::string>& names, st
     names = Servers().quoteNames;
     addresses = Servers().quoteAddrs;
   }
+  // A list read anew voids an index into an older one. A list already read
+  // keeps the server the login chose from it: the pages that show the
+  // servers later must not lose that choice.
+  if (!empty) return;
   std::unique_lock guard(md_detail::State().lock);
   md_detail::State().selectServer = -1;
 }

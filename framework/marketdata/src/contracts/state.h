@@ -22,6 +22,7 @@ struct InfoState {
   // user identity
   std::string userId, password, softVersion, compileTime;
   int selectServer = 0;
+  std::string selectServerName;  // the quote server's name as the login showed it
   std::array<std::string, 5> webApiPaths;
   // contract file and maps
   std::vector<GoodsInfo> goodsList;

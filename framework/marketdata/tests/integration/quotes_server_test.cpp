@@ -246,6 +246,12 @@ TEST_F(QuotesServerTest, ServerListsAndTheDataServerAddress) {
   EXPECT_EQ(names, (std::vector<std::string>{"电信", "联通"}));
   EXPECT_EQ(addresses, (std::vector<std::string>{"127.0.0.1", "localhost"}));
   EXPECT_EQ(CFI::GetSelectServer(), -1);
+  // The login chose the second server; a later reader of the list (the about
+  // and network pages) keeps that choice.
+  CFI::SetUserId("u1", "pw", "1.0", 1, "");
+  CFI::GetHqServerList(names, addresses);
+  EXPECT_EQ(CFI::GetSelectServer(), 1);
+  EXPECT_EQ(names.size(), 2u);
   ServerGroupMap groups;
   CFI::GetServerList(names, groups);
   EXPECT_EQ(names, (std::vector<std::string>{"Quarrix", "SimNow"}));

@@ -75,6 +75,17 @@ std::vector<std::string> MarketGroups::Codes(const std::string& group) const {
   return out;
 }
 
+std::vector<std::string> MarketGroups::ProductCodes(const std::string& productName) const {
+  std::vector<std::string> out;
+  for (const HqExchangeGroup& market : m_markets)
+    for (const HqProductGroup& product : market.products)
+      if (product.productName == productName) {
+        AddProduct(product, out);
+        return out;
+      }
+  return out;
+}
+
 std::vector<std::string> QuoteList_GetGroupContracts(const std::string& group) {
   return MarketGroups::Service().Codes(group);
 }

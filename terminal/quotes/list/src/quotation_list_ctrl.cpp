@@ -287,6 +287,21 @@ void CQRXQuotationListCtrl::ScrollToVariety(const std::string& varietyName) {
   updateGeometries();
 }
 
+void CQRXQuotationListCtrl::ShowProduct(const std::string& product, const MarketGroups& groups) {
+  if (!m_model.ShowProduct(product, groups, m_subscribe)) return;
+  clearSelection();
+  ShowRowCount();
+  RefreshAllRows();
+  scrollToTop();
+}
+
+std::string CQRXQuotationListCtrl::CurrentCode() const {
+  const int selected = SelectedRange().first;
+  QuoteListRow row;
+  if (m_model.GetRow(selected >= 0 ? static_cast<std::size_t>(selected) : 0, row)) return row.strEnCode;
+  return {};
+}
+
 std::pair<int, int> CQRXQuotationListCtrl::SelectedRange() const {
   const QModelIndexList rows = selectionModel()->selectedRows();
   if (rows.isEmpty()) return {-1, -1};

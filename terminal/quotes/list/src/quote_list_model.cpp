@@ -231,6 +231,17 @@ bool QuoteListModel::ShowGroup(const std::string& group, const MarketGroups& gro
   return true;
 }
 
+bool QuoteListModel::ShowProduct(const std::string& product, const MarketGroups& groups,
+                                 const SubscribeListCodes& subscribe) {
+  const std::vector<std::string> codes = groups.ProductCodes(product);
+  if (codes.empty()) return false;
+  Clear();
+  m_bIsUserSel = false;
+  for (const std::string& code : codes) AddContract(code);
+  if (subscribe) subscribe(Codes());
+  return true;
+}
+
 void QuoteListModel::ReplaceWithChoice(const std::vector<std::pair<std::string, std::string>>& chosen,
                                        const SubscribeListCodes& subscribe) {
   if (m_bIsUserSel) {

@@ -68,3 +68,30 @@ TEST(MarketGroups, AnExchangeListShowsEachCodeOnceInFirstPlace) {
   EXPECT_EQ(list.Codes(), (Codes{"rbZL", "rb2501", "rb2505", "cuZL", "cu2502"}));
   EXPECT_EQ(groups.Codes("上期所").size(), 6u);
 }
+
+TEST(MarketGroups, AProductTabShowsThatProductsContractsOnly) {
+  quotetest::FixtureSource source = quotetest::Source();
+  source.markets[0].products[0].productName = "螺纹钢";
+  source.markets[0].products[1].productName = "沪铜";
+  source.markets[1].products[0].productName = "沪深300";
+  const MarketGroups groups(source.markets);
+  EXPECT_EQ(groups.ProductCodes("沪铜"), (Codes{"cuZL", "cu2502"}));
+  EXPECT_EQ(groups.ProductCodes("沪深300"), (Codes{"IFZL", "IFXL", "IF2503", "IF2506"}));
+  EXPECT_EQ(groups.ProductCodes("铁矿石"), Codes{});
+
+  // The exchange's list, then its product 螺纹钢: the rows and the subscription are rb's alone.
+  UserSel_Set({"cu2502"});
+  QuoteListModel list(source);
+  ASSERT_TRUE(list.ShowGroup("自选", groups, nullptr));
+  Codes subscribed{"old"};
+  EXPECT_TRUE(list.ShowProduct("螺纹钢", groups, [&](const Codes& c) { subscribed = c; }));
+  EXPECT_EQ(list.Codes(), (Codes{"rbZL", "rb2501", "rb2505"}));
+  EXPECT_EQ(subscribed, (Codes{"rbZL", "rb2501", "rb2505"}));
+  EXPECT_FALSE(list.IsUserSel());  // the watch list is no longer shown
+  // A name no product has changes nothing.
+  bool called = false;
+  EXPECT_FALSE(list.ShowProduct("铁矿石", groups, [&](const Codes&) { called = true; }));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(list.Codes(), (Codes{"rbZL", "rb2501", "rb2505"}));
+  UserSel_Set({});
+}

@@ -115,6 +115,9 @@ void MultiPickModel::MoveDown() {
 }
 
 void MultiPickModel::HighlightFirstContaining(const std::string& text) {
+  // A search's highlights replace the earlier ones: typing a code key by key
+  // leaves only the last text's candidates to move in.
+  m_highlighted.clear();
   const auto& texts = m_candidates.Texts();
   const auto first = std::find_if(texts.begin(), texts.end(),
                                   [&](const std::string& t) { return Str_FindNoCase(t, text); });

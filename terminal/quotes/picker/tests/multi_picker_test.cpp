@@ -143,3 +143,22 @@ TEST(MultiPicker, TypedCodesAnyCaseReachTheVarietyAndHighlight) {
   m.model.Search("");
   EXPECT_EQ(m.model.Selection(), std::make_pair(0, 0));
 }
+
+TEST(MultiPicker, ACodeTypedKeyByKeyMovesInThatContractAlone) {
+  Multi m;
+  m.model.Start();
+  const std::string code = "rb2505";
+  for (std::size_t n = 1; n <= code.size(); ++n) m.model.Search(code.substr(0, n));
+  // The one candidate whose code is rb2505, found in the list shown.
+  std::set<int> expected;
+  const std::vector<std::string> codes = pickertest::Codes(m.model.Candidates());
+  for (std::size_t row = 0; row < codes.size(); ++row)
+    if (codes[row] == code) expected.insert(static_cast<int>(row));
+  ASSERT_EQ(expected.size(), 1u);
+  EXPECT_EQ(m.model.Highlighted(), expected);
+  m.model.MoveIn();
+  EXPECT_EQ(m.model.Chosen(), (std::vector<std::string>{"螺纹2505"}));
+  // A search that finds nothing leaves nothing of the one before highlighted.
+  m.model.Search("rb2505x");
+  EXPECT_TRUE(m.model.Highlighted().empty());
+}

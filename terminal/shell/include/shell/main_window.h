@@ -54,10 +54,11 @@ class MainFramePages {
   // quote-list page of that name; then the panes are rebuilt.
   virtual void SwitchToPage(const std::string& name, bool saveFirst, bool savedPage) = 0;
   virtual void RebuildPanes() = 0;
-  // The product row's choice: the first pane, a quote list, scrolls to it.
-  virtual void ScrollFirstListToVariety(const std::string& variety) = 0;
-  // Back (Esc): the focused pane's earlier content.
-  virtual void RestoreFocusedPane() = 0;
+  // The product row's choice: the page's first quote list shows that
+  // product's contracts only.
+  virtual void ShowProductInList(const std::string& product) = 0;
+  // 返回 and Esc: the focused pane switches between chart and quote list.
+  virtual void SwitchFocusPaneType() = 0;
   // Ctrl+R, PageUp, PageDown, F5 on the focused chart panes.
   virtual void ToggleFocusedInvertAxis() = 0;
   virtual void FocusedGraphPrevContract() = 0;

@@ -61,8 +61,8 @@ struct RecordingPages : MainPageWindow, MainFramePages {
     Add("page " + name + " " + std::to_string(saveFirst) + std::to_string(savedPage));
   }
   void RebuildPanes() override {}
-  void ScrollFirstListToVariety(const std::string& v) override { Add("scroll " + v); }
-  void RestoreFocusedPane() override { Add("back"); }
+  void ShowProductInList(const std::string& v) override { Add("product " + v); }
+  void SwitchFocusPaneType() override { Add("switch"); }
   void ToggleFocusedInvertAxis() override { Add("invert"); }
   void FocusedGraphPrevContract() override { Add("prev"); }
   void FocusedGraphNextContract() override { Add("next"); }
@@ -254,10 +254,10 @@ TEST_F(TabRows, ItemsZeroToThreeFillTheProductRowFromTheirGroupByIndex) {
       EXPECT_EQ(pages->calls, (Calls{"page " + w.m_tabExchanges->tabText(i).toStdString() + " " + save + "0"}));
       EXPECT_EQ(PageRow(w).GetCurSel(), -1);
     }
-    // A product of the last group shown: the first quote list scrolls to it.
+    // A product of the last group shown: the first quote list shows its contracts.
     pages->calls.clear();
     Click(*w.m_tabProducts, 1);
-    EXPECT_EQ(pages->calls, (Calls{"scroll 棉花"}));
+    EXPECT_EQ(pages->calls, (Calls{"product 棉花"}));
     EXPECT_EQ(w.m_tabProducts->GetCurSel(), 1);
     suitetest::SaveScreenshotIn("main_frame", "main_frame", w);
   });
@@ -391,7 +391,7 @@ TEST_F(Keyboard, TheKeyTableOutsideAndInPlayback) {
   const Case cases[] = {
       {Qt::Key_R, Qt::ControlModifier, {"invert"}, false},
       {Qt::Key_S, Qt::ControlModifier, {"save"}, true},
-      {Qt::Key_Escape, {}, {"back"}, false},
+      {Qt::Key_Escape, {}, {"switch"}, false},
       {Qt::Key_PageUp, {}, {"prev"}, false},
       {Qt::Key_PageDown, {}, {"next"}, false},
       {Qt::Key_F1, {}, {"open http://help.example/help/index.aspx"}, false},

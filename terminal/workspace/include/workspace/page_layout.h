@@ -62,6 +62,12 @@ class PaneWindow {
   // A quote list scrolls to the variety's continuous contract (stand-ins
   // ignore it). Window thread.
   virtual void ScrollToVariety(const std::string& variety) { (void)variety; }
+  // A quote list shows one product's contracts (stand-ins ignore it).
+  // Window thread.
+  virtual void ShowProduct(const std::string& product) { (void)product; }
+  // A quote list's contract in hand: its first selected row's, else its first
+  // row's; "" for an empty list and for stand-ins. Window thread.
+  virtual std::string CurrentCode() { return {}; }
 };
 
 // One earlier content of a pane (for Back): the chart pane object of kind 1,

@@ -117,9 +117,19 @@ class CQRXWnd : public QWidget {
   // Back: each focused pane gets its last earlier content (the first pane is
   // focused when none is; "无有效分区焦点！" on a page without panes).
   void RestoreFocusedPane();
+  // 返回 and Esc: each focused pane switches between chart and quote list
+  // (focus as for Back; an empty pane stays). The pane's last earlier content
+  // of the other kind comes back when it has one, else a chart becomes a list
+  // of its market group (the watch list for a chart of no group) and a list a
+  // group chart of its contract in hand (nothing for an empty list). The
+  // content left goes into the history, so the next switch brings it back.
+  void SwitchFocusPaneType();
   // The product tabs' choice: the page's first pane, when it is a quote list,
   // scrolls to the variety's continuous contract; nothing otherwise.
   void ScrollFirstListToVariety(const std::string& variety);
+  // The product row's choice: the page's first quote list shows that
+  // product's contracts only; nothing without a list or for an unknown name.
+  void ShowProductInList(const std::string& product);
   // A watch-list quote list in the pane under the click point; a page holds
   // one list ("拒绝添加多个列表！" when another pane has it).
   void InsertListPane();
@@ -184,6 +194,10 @@ class CQRXWnd : public QWidget {
   int GetFocusedGraphType();
   void ToggleFocusedGraphSignals();
   void ToggleFocusedGraphInverted();
+  // PageUp, PageDown: the first focused chart pane steps to the previous or
+  // next contract (its own paging); nothing without a focused chart.
+  void FocusedGraphPrevContract();
+  void FocusedGraphNextContract();
   int RefreshFocusedGraph();
   void InvalidateGraphPanes();
   void SetDrawTool(int code);
@@ -218,6 +232,12 @@ class CQRXWnd : public QWidget {
   PaneWindowPlace NextPlace();
   std::unique_ptr<PaneWindow> MakeList(const Json::Value& object);
   void ShowPaneWindow(PaneRect& pane);
+  // Rebuilds the pane from an earlier content of kind 1 or 2 (false for any
+  // other: nothing done).
+  bool PutSnapshot(PaneRect& pane, const PaneSnapshot& content);
+  // The focused panes of any kind in pane order; the first pane is focused
+  // when none is, and "无有效分区焦点！" tells of a page without panes.
+  std::vector<PaneRect*> FocusedPanes();
   // The quote to the current page's panes of `kind`, on the window thread (queued there from another).
   void DispatchOnWindowThread(const QuoteRecord& quote, int kind);
 

@@ -48,6 +48,11 @@ class TestPane : public PaneWindow {
   int ControlId() const override { return m_id; }
   Json::Value PaneObject() override { return m_object; }
   QWidget* Widget() override { return m_widget.data(); }
+  // A list remembers the group and the product it was asked to show; its
+  // contract in hand is its object's "code".
+  void ShowGroup(const std::string& group) override { m_object["group"] = group; }
+  void ShowProduct(const std::string& product) override { m_object["product"] = product; }
+  std::string CurrentCode() override { return m_object["code"].asString(); }
 
  private:
   int m_kind;
@@ -67,6 +72,7 @@ class RecordingFactory : public PaneFactory {
     object["chief"]["contractCode"] = request.code;
     object["cycleValue"] = request.cycleValue;
     object["graphType"] = 0;
+    if (request.groupFlag) object["group"] = request.groupName;
     return std::make_unique<TestPane>(PANE_GRAPH, place, object);
   }
   std::unique_ptr<PaneWindow> MakeGraphFromPlayback(int, const Json::Value& object, const std::string& code,
@@ -78,8 +84,11 @@ class RecordingFactory : public PaneFactory {
   std::unique_ptr<PaneWindow> MakeList(const Json::Value& object, const PaneWindowPlace& place) override {
     Json::Value made = object;
     if (made.isNull()) made["list"] = ++m_lists;
+    if (made.isMember("list") && !listCode.empty() && !made.isMember("code")) made["code"] = listCode;
     return std::make_unique<TestPane>(PANE_LIST, place, made);
   }
+  // The contract in hand of the new lists ("": they are empty).
+  std::string listCode;
 
  private:
   int m_lists = 0;
@@ -111,7 +120,7 @@ class PaneContents : public ::testing::Test {
  protected:
   void SetUp() override {
     CFuturesInstrumentInfo::SetUserId("u1", "", "1.0", 0, "");
-    window = std::make_unique<CQRXWnd>(nullptr, std::make_shared<RecordingFactory>());
+    window = std::make_unique<CQRXWnd>(nullptr, factory);
     window->resize(1000, 600);
     window->NewPage(-1);  // one empty pane
     ASSERT_NE(Page(), nullptr);
@@ -127,6 +136,7 @@ class PaneContents : public ::testing::Test {
   suitetest::TempInstallDir install;
   std::shared_ptr<RecordingAnswerer> answers = std::make_shared<RecordingAnswerer>();
   ScopedPromptAnswerer scope{answers};
+  std::shared_ptr<RecordingFactory> factory = std::make_shared<RecordingFactory>();
   std::unique_ptr<CQRXWnd> window;
 };
 
@@ -168,6 +178,79 @@ TEST_F(PaneContents, ChoiceButtonListThenMenuChartBackOnceFocusingTheOnlyPane) {
   window->RestoreFocusedPane();
   EXPECT_EQ(Content(Pane(0)), "list 1");
   EXPECT_TRUE(answers->messageBoxes.empty());
+}
+
+TEST_F(PaneContents, SwitchingGoesBetweenAListAndTheChartOpenedFromIt) {
+  window->SetClickPoint({10, 10});
+  window->InsertListPane();
+  // A double-clicked row: the list's pane becomes a group chart of the row.
+  window->ReplacePaneWithGraph(2, 1, 60, true, "上期所", "rb2505");
+  Pane(0).bFocus = false;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    window->SwitchFocusPaneType();  // the first pane takes the focus
+    EXPECT_TRUE(Pane(0).bFocus);
+    EXPECT_EQ(Content(Pane(0)), "list 1");
+    window->SwitchFocusPaneType();
+    EXPECT_EQ(Content(Pane(0)), "chart rb2505");
+    // The content left waits in the history, once: the empty pane, then the list.
+    ASSERT_EQ(Pane(0).vecHistory.size(), 2u);
+    EXPECT_EQ(Pane(0).vecHistory[0].nKind, PANE_EMPTY);
+    EXPECT_EQ(Pane(0).vecHistory[1].nKind, PANE_LIST);
+  }
+  EXPECT_TRUE(answers->messageBoxes.empty());
+}
+
+TEST_F(PaneContents, SwitchingWithoutAnEarlierContentMakesTheOtherKind) {
+  // A chart of no market group becomes the watch list.
+  window->SetClickPoint({10, 10});
+  window->ReplacePaneWithGraph(2, 1, 60, false, "", "rb2505");
+  window->FocusPane(0);
+  window->SwitchFocusPaneType();
+  EXPECT_EQ(Content(Pane(0)), "list 1");
+  EXPECT_EQ(Pane(0).pWnd->PaneObject()["group"].asString(), "自选");
+  ASSERT_EQ(Pane(0).vecHistory.size(), 2u);
+  EXPECT_EQ(Pane(0).vecHistory[1].nKind, PANE_GRAPH);
+  // A list with no chart behind it becomes a group chart of its contract in
+  // hand, of the page's group.
+  factory->listCode = "cu2505";
+  window->NewPage(-1);
+  window->SetClickPoint({10, 10});
+  window->InsertListPane();
+  window->FocusPane(0);
+  window->SwitchFocusPaneType();
+  EXPECT_EQ(Content(Pane(0)), "chart cu2505");
+  EXPECT_EQ(Pane(0).pWnd->PaneObject()["group"].asString(), Page()->name);
+  ASSERT_EQ(Pane(0).vecHistory.size(), 2u);
+  EXPECT_EQ(Pane(0).vecHistory[1].nKind, PANE_LIST);
+  // An empty list has no contract to chart: it stays, and nothing joins the history.
+  factory->listCode.clear();
+  window->NewPage(-1);
+  window->SetClickPoint({10, 10});
+  window->InsertListPane();
+  window->FocusPane(0);
+  window->SwitchFocusPaneType();
+  EXPECT_EQ(Content(Pane(0)), "list 3");
+  EXPECT_EQ(Pane(0).vecHistory.size(), 1u);
+  EXPECT_TRUE(answers->messageBoxes.empty());
+}
+
+TEST_F(PaneContents, SwitchingOnAPageWithoutPanesTellsThereIsNoFocus) {
+  window->WorkSpace().ClosePanes();
+  window->SwitchFocusPaneType();
+  EXPECT_EQ(Texts(*answers), (std::vector<std::string>{"无有效分区焦点！"}));
+}
+
+TEST_F(PaneContents, AProductGoesToThePagesFirstQuoteList) {
+  window->SetClickPoint({10, 10});
+  window->SplitPane(PageGeometry::Side::Right);
+  window->ShowProductInList("螺纹钢");  // no list on the page: nothing
+  window->ReplacePaneWithGraph(2, 1, 60, false, "", "rb2505");
+  window->SetClickPoint({900, 300});
+  window->InsertListPane();
+  window->ShowProductInList("螺纹钢");
+  EXPECT_EQ(Pane(1).pWnd->PaneObject()["product"].asString(), "螺纹钢");
+  EXPECT_FALSE(Pane(0).pWnd->PaneObject().isMember("product"));
 }
 
 TEST_F(PaneContents, BackOnAPageWithoutPanesTellsThereIsNoFocus) {

@@ -29,6 +29,10 @@ class MarketGroups {
   // The codes of the group in order, every code as met (repeats kept); a
   // name that is no group gives none. "自选" reads the watch list. Any thread.
   std::vector<std::string> Codes(const std::string& group) const;
+  // The codes of one product, found by its name in any market, as its
+  // exchange's group lists them: its continuous codes, then its contracts.
+  // None for a name no product has. Any thread.
+  std::vector<std::string> ProductCodes(const std::string& productName) const;
 
  private:
   std::vector<HqExchangeGroup> m_markets;

@@ -69,6 +69,11 @@ class CQRXQuotationListCtrl : public QTableView {
   std::string GetDraggedCode() const;
   // Scrolls to the row of the variety's continuous contract ("<name>主连").
   void ScrollToVariety(const std::string& varietyName);
+  // The rows become the product's contracts (QuoteListModel::ShowProduct),
+  // shown from the top; a name no product has changes nothing.
+  void ShowProduct(const std::string& product, const MarketGroups& groups = MarketGroups::Service());
+  // The code of the first selected row, else of the first row; "" without rows.
+  std::string CurrentCode() const;
   // A menu command, as the context menu delivers it.
   void OnCommand(int id);
 

@@ -135,6 +135,10 @@ class QuoteListModel {
   bool ShowGroup(const std::string& group, const MarketGroups& groups, const SubscribeListCodes& subscribe);
   // The list shows the watch list (set only by ShowGroup("自选")).
   bool IsUserSel() const { return m_bIsUserSel; }
+  // The rows become one product's contracts (MarketGroups::ProductCodes,
+  // repeats dropped), no longer the watch list, and their codes go to
+  // `subscribe`. A name no product has changes nothing: false. Window thread.
+  bool ShowProduct(const std::string& product, const MarketGroups& groups, const SubscribeListCodes& subscribe);
 
   // 选择合约 confirmed with (name, code) pairs: the watch list becomes the
   // codes (and is saved) when the list shows it; the rows become the codes

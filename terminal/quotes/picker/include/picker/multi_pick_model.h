@@ -70,7 +70,8 @@ class MultiPickModel {
   // first root; else the variety where the data model locates the text is
   // selected, and the candidates equal to the first one that contains the
   // text (ignoring case) are highlighted, in the current list when the
-  // located node highlights none.
+  // located node highlights none; they alone: the highlights of an earlier
+  // text (the keys typed before) are dropped.
   void Search(const std::string& text);
 
   // "确定": the pairs of the chosen names the data model knows (others are
