@@ -40,27 +40,6 @@ std::uint64_t NameHash(std::string_view bytes) {
   return hash;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      errno = error;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
-
 std::string ErrorText(int error) { return std::system_category().message(error); }
 
 // ---- Data files ----
@@ -123,7 +102,69 @@ bool ReadUpTo(int fd, std::uint64_t limit, std::string& out) {
   return true;
 }
 
+// The errno of a refusal of this status (0 for none): EISDIR, EINVAL, EFBIG.
+int RefusalError(const struct stat& st, std::uint64_t maxBytes) {
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  return static_cast<std::uint64_t>(st.st_size) > maxBytes ? EFBIG : 0;
+}
+
+// Opens a regular file of at most `maxBytes` bytes for reading (see
+// OpenDataFile); an empty descriptor and `error` (errno, or RefusalError's)
+// when not, `st` the status it was refused on.
+FileDescriptor OpenRegular(const std::string& path, std::uint64_t maxBytes, struct stat& st, int& error) {
+  error = 0;
+  if (::stat(path.c_str(), &st) != 0) {
+    error = errno;
+    return {};
+  }
+  if ((error = RefusalError(st, maxBytes)) != 0) return {};
+  // Not blocking, in case the path was made a FIFO since: the open returns at once.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd) {
+    error = errno;
+    return {};
+  }
+  if (::fstat(fd.get(), &st) != 0) {
+    error = errno;
+    return {};
+  }
+  if ((error = RefusalError(st, maxBytes)) != 0) return {};
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+// The whole of an open file, at most `maxBytes` bytes; `error` EFBIG when it
+// holds more (it grew while read), else the read's errno.
+std::optional<std::string> ReadOpen(const FileDescriptor& fd, const struct stat& st, std::uint64_t maxBytes,
+                                    int& error) {
+  std::string out;
+  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  // One byte past the bound tells a file that grew while it was read.
+  const std::uint64_t limit = maxBytes == UINT64_MAX ? maxBytes : maxBytes + 1;
+  if (!ReadUpTo(fd.get(), limit, out)) {
+    error = errno;
+    return std::nullopt;
+  }
+  if (out.size() > maxBytes) {
+    error = EFBIG;
+    return std::nullopt;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+  struct stat st {};
+  int error = 0;
+  FileDescriptor fd = OpenRegular(path, maxBytes, st, error);
+  std::optional<std::string> out;
+  if (fd) out = ReadOpen(fd, st, maxBytes, error);
+  if (!out) errno = error;
+  return out;
+}
 
 std::optional<std::string> RefusedDataFile(const std::string& path, std::uint64_t maxBytes) {
   struct stat st {};
@@ -132,51 +173,26 @@ std::optional<std::string> RefusedDataFile(const std::string& path, std::uint64_
 }
 
 FileDescriptor OpenDataFile(const std::string& path, std::uint64_t maxBytes, std::string& why) {
-  struct stat before {};
-  if (::stat(path.c_str(), &before) != 0) {
-    why = CannotRead(path, errno);
-    return {};
-  }
-  if (auto refused = Refusal(path, before, maxBytes)) {
-    why = std::move(*refused);
-    return {};
-  }
-  // Not blocking, in case the path was made a FIFO since: the open returns at once.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd) {
-    why = CannotRead(path, errno);
-    return {};
-  }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    why = CannotRead(path, errno);
-    return {};
+  int error = 0;
+  FileDescriptor fd = OpenRegular(path, maxBytes, st, error);
+  if (!fd) {
+    const auto refused = error == EISDIR || error == EINVAL || error == EFBIG ? Refusal(path, st, maxBytes) : std::nullopt;
+    why = refused ? *refused : CannotRead(path, error);
   }
-  if (auto refused = Refusal(path, st, maxBytes)) {
-    why = std::move(*refused);
-    return {};
-  }
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
 std::optional<std::string> ReadDataFile(const std::string& path, std::uint64_t maxBytes, std::string& why) {
+  struct stat st {};
+  int error = 0;
   FileDescriptor fd = OpenDataFile(path, maxBytes, why);
   if (!fd) return std::nullopt;
-  std::string out;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-  // One byte past the bound tells a file that grew while it was read.
-  const std::uint64_t limit = maxBytes == UINT64_MAX ? maxBytes : maxBytes + 1;
-  if (!ReadUpTo(fd.get(), limit, out)) {
-    why = CannotRead(path, errno);
-    return std::nullopt;
-  }
-  if (out.size() > maxBytes) {
-    why = path + ": grew past the " + SizeText(maxBytes) + " a data file may hold while it was read";
-    return std::nullopt;
-  }
+  if (::fstat(fd.get(), &st) != 0) st = {};
+  auto out = ReadOpen(fd, st, maxBytes, error);
+  if (!out)
+    why = error == EFBIG ? path + ": grew past the " + SizeText(maxBytes) + " a data file may hold while it was read"
+                         : CannotRead(path, error);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -242,15 +243,16 @@ TEST(FileIo, DataFilesAreRegularFilesWithinTheirBound) {
     std::string path;
     std::uint64_t maxBytes;
     const char* refusal;  // nullptr: read
+    int error;            // the whole-file read's errno of the refusal
   };
   const Case cases[] = {
-      {plain, 10, nullptr},
-      {linked, 10, nullptr},
-      {plain, 9, ": 10 bytes, more than the 9 bytes a data file may hold"},
-      {fifo, 10, ": not a regular file (a FIFO)"},
-      {zero, 10, ": not a regular file (a character device)"},
-      {dir.path(), 10, ": not a regular file (a folder)"},
-      {big, plat::kMaxDataFileBytes, ": 4294967297 bytes, more than the 4 GiB a data file may hold"},
+      {plain, 10, nullptr, 0},
+      {linked, 10, nullptr, 0},
+      {plain, 9, ": 10 bytes, more than the 9 bytes a data file may hold", EFBIG},
+      {fifo, 10, ": not a regular file (a FIFO)", EINVAL},
+      {zero, 10, ": not a regular file (a character device)", EINVAL},
+      {dir.path(), 10, ": not a regular file (a folder)", EISDIR},
+      {big, plat::kMaxDataFileBytes, ": 4294967297 bytes, more than the 4 GiB a data file may hold", EFBIG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -261,11 +263,21 @@ TEST(FileIo, DataFilesAreRegularFilesWithinTheirBound) {
     plat::FileDescriptor fd;
     std::string openWhy;
     ASSERT_TRUE(ReturnsAtOnce([&] { fd = plat::OpenDataFile(c.path, c.maxBytes, openWhy); }, fifo));
+    // The whole-file read takes the same files, and says why it took none.
+    std::optional<std::string> whole;
+    int wholeError = 0;
+    ASSERT_TRUE(ReturnsAtOnce(
+        [&] {
+          whole = plat::ReadWholeFile(c.path, c.maxBytes);
+          wholeError = errno;
+        },
+        fifo));
     if (c.refusal == nullptr) {
       EXPECT_FALSE(refused) << *refused;
       ASSERT_TRUE(text) << why;
       EXPECT_EQ(*text, "0123456789");
       EXPECT_TRUE(fd) << openWhy;
+      EXPECT_EQ(whole, "0123456789");
       continue;
     }
     ASSERT_TRUE(refused);
@@ -274,7 +286,14 @@ TEST(FileIo, DataFilesAreRegularFilesWithinTheirBound) {
     EXPECT_EQ(why, c.path + c.refusal);
     EXPECT_FALSE(fd);
     EXPECT_EQ(openWhy, c.path + c.refusal);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(wholeError, c.error);
   }
+  // The whole-file read's own bound: 256 MiB unless its caller names one.
+  const std::string large = dir.path() + "/large.csv";
+  MakeSparseFile(large, plat::kMaxWholeFileBytes + 1);
+  EXPECT_FALSE(plat::ReadWholeFile(large));
+  EXPECT_EQ(errno, EFBIG);
   // The default bound is 4 GiB, inclusive; only the size is looked at.
   EXPECT_FALSE(plat::RefusedDataFile(limit));
   EXPECT_TRUE(plat::RefusedDataFile(big));

@@ -169,7 +169,8 @@ int ConfigCloud::CheckList(std::string& fileName, std::string& time) {
   std::string path;
   UpFile_GetUpdateFileListUrl(path, m_userId, m_folderKind);
   // The list file is replaced only by a whole reply; without one there is no list.
-  if (!HttpDownloadFile(m_host, m_port, path.substr(1), Path_GetErrorFilePath(m_listFileName), 6))
+  if (!HttpDownloadFile(m_host, m_port, path.substr(1), Path_GetErrorFilePath(m_listFileName), 6,
+                        kHttpShortAnswerBytes))
     return -1;
   CloudFileList list;
   list.SetUserId(m_userId);
@@ -188,14 +189,15 @@ bool ConfigCloud::DownloadConfigZip(const std::string& fileName) {
   std::string path;
   UpFile_GetDownFileUrl(path, fileName, m_userId, m_folderKind);
   File_CreateDirectories(Path_JoinSystemTempDir(File_GetInstallDir()));
-  return HttpDownloadFile(m_host, m_port, path.substr(1), Path_GetCloudZipTempRelPath(), 6);
+  // An archive holds no more than may be unpacked from it.
+  return HttpDownloadFile(m_host, m_port, path.substr(1), Path_GetCloudZipTempRelPath(), 6, File_MaxUnpackedBytes());
 }
 
 bool ConfigCloud::ConfirmUpload() {
   std::string path;
   UpFile_GetUpdateReturnUrl(path, m_userId, m_folderKind);
   std::string reply;
-  if (!Http_GetHostPath(m_host, m_port, path.substr(1), reply)) return false;
+  if (!Http_GetHostPath(m_host, m_port, path.substr(1), reply, kHttpShortAnswerBytes)) return false;
   return reply.compare(0, 2, "ok") == 0;
 }
 

@@ -73,7 +73,7 @@ bool CrashReportPackage::UploadPackage() {
 
   std::string confirm, reply;
   UpFile_GetUpdateReturnUrl(confirm, m_account, m_kind);
-  if (!sent || !Http_GetHostPath(host, port, confirm.substr(1), reply)) return false;
+  if (!sent || !Http_GetHostPath(host, port, confirm.substr(1), reply, kHttpShortAnswerBytes)) return false;
   return reply.compare(0, 2, "ok") == 0;
 }
 

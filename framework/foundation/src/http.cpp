@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -37,13 +38,46 @@ CurlHandle NewHandle() {
   return CurlHandle(curl_easy_init());
 }
 
-size_t AppendToString(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+// Where a transfer's body goes, and how much of it may come.
+struct Sink {
+  std::string* text = nullptr;  // the text forms
+  std::FILE* file = nullptr;    // the file form
+  std::uint64_t maxBytes = 0;
+  std::uint64_t received = 0;
+  bool overBound = false;  // the body went past maxBytes: the transfer stopped
+};
+
+size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
+  Sink& sink = *static_cast<Sink*>(user);
+  const size_t n = size * count;
+  if (n > sink.maxBytes - sink.received) {
+    sink.overBound = true;
+    return 0;  // a short count ends the transfer
+  }
+  sink.received += n;
+  if (sink.text) {
+    sink.text->append(data, n);
+    return n;
+  }
+  return std::fwrite(data, 1, n, sink.file);
 }
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(user)) * size;
+// Points the transfer's body at `sink`; a length announced beyond its bound
+// fails the transfer before the body.
+void SetSink(CURL* c, Sink& sink) {
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteToSink);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  if (sink.maxBytes < static_cast<std::uint64_t>(INT64_MAX))
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
+}
+
+// The transfer's result with a body past the bound as CURLE_FILESIZE_EXCEEDED,
+// logged as "应答过大".
+CURLcode Bounded(CURLcode rc, const Sink& sink, const char* origin, const std::string& url) {
+  if (sink.overBound && rc == CURLE_WRITE_ERROR) rc = CURLE_FILESIZE_EXCEEDED;
+  if (rc == CURLE_FILESIZE_EXCEEDED)
+    LogLine(origin, "应答过大 上限=" + std::to_string(sink.maxBytes) + "字节 网址=" + UrlForLog(url));
+  return rc;
 }
 
 bool StartsWithNoCase(const char* line, size_t length, std::string_view prefix) {
@@ -134,6 +168,8 @@ void NoteIfRefused(CURL* c, CURLcode rc, const std::string& url, long timeoutSec
   std::string what;
   if (rc == CURLE_HTTP_RETURNED_ERROR && status != 0)
     what = "answered HTTP " + std::to_string(status);
+  else if (rc == CURLE_FILESIZE_EXCEEDED)
+    what = "answered more than its bound";
   else if (rc == CURLE_PARTIAL_FILE)
     what = "cut its answer short";
   else if (rc == CURLE_GOT_NOTHING)
@@ -143,12 +179,16 @@ void NoteIfRefused(CURL* c, CURLcode rc, const std::string& url, long timeoutSec
   memory->NoteProblem(server, what + " (" + PathOf(url) + ")");
 }
 
+int DownloadToFile(const std::string& path, const std::string& url, int timeoutSeconds, std::uint64_t maxBytes);
+
 bool DownloadWithRetry(const char* origin, const std::string& url, const std::string& localFile,
-                       int timeoutSeconds) {
+                       int timeoutSeconds, std::uint64_t maxBytes) {
   const std::string local = File_GetFullPath(localFile);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (Http_DownloadToFile(local, url, timeoutSeconds)) return true;
+    const int rc = DownloadToFile(local, url, timeoutSeconds, maxBytes);
+    if (rc == CURLE_OK) return true;
     LogLine(origin, "下载文件失败 次数=" + std::to_string(attempt) + " szUrl=" + UrlForLog(url));
+    if (rc == CURLE_FILESIZE_EXCEEDED) break;  // the same answer again would be as large
   }
   return false;
 }
@@ -241,19 +281,19 @@ std::chrono::milliseconds Http_PauseAfterFailure(int curlCode) {
   }
 }
 
-int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeoutSeconds) {
+int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeoutSeconds, std::uint64_t maxBytes) {
   if (const int before = RefusedBefore(url); before != CURLE_OK) return before;
   const auto start = std::chrono::steady_clock::now();
   CurlHandle c = NewHandle();
   if (!c) return CURLE_FAILED_INIT;
   bool deflate = false;
   std::string body;
+  Sink sink{&body, nullptr, maxBytes};
   SetCommon(c.get(), url, timeoutSeconds);
-  curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, AppendToString);
-  curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &body);
+  SetSink(c.get(), sink);
   curl_easy_setopt(c.get(), CURLOPT_HEADERFUNCTION, NoteDeflate);
   curl_easy_setopt(c.get(), CURLOPT_HEADERDATA, &deflate);
-  const CURLcode rc = curl_easy_perform(c.get());
+  const CURLcode rc = Bounded(curl_easy_perform(c.get()), sink, "CHttpClient::GetLocal", url);
   NoteIfRefused(c.get(), rc, url, timeoutSeconds);
   if (rc != CURLE_OK) {
     LogLine("CHttpClient::GetLocal", "下载内容错误信息 timeout=" + std::to_string(timeoutSeconds) +
@@ -262,7 +302,8 @@ int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeo
   } else {
     if (deflate) {
       std::string inflated;
-      if (Str_Uncompress(body.data(), body.size(), inflated)) body = std::move(inflated);
+      const auto bound = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, SIZE_MAX));
+      if (Str_Uncompress(body.data(), body.size(), inflated, bound)) body = std::move(inflated);
     }
     answer += body;
   }
@@ -278,15 +319,16 @@ int CHttpClient::GetLocal(const std::string& url, std::string& answer, int timeo
 namespace {
 
 // GET into an open file; `contentType` receives the reply's Content-Type.
-int GetToFile(const std::string& url, std::FILE* file, int timeoutSeconds, std::string* contentType) {
+int GetToFile(const std::string& url, std::FILE* file, int timeoutSeconds, std::uint64_t maxBytes,
+              std::string* contentType) {
   if (const int before = RefusedBefore(url); before != CURLE_OK) return before;
   const auto start = std::chrono::steady_clock::now();
   CurlHandle c = NewHandle();
   if (!c) return CURLE_FAILED_INIT;
+  Sink sink{nullptr, file, maxBytes};
   SetCommon(c.get(), url, timeoutSeconds);
-  curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
-  curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, file);
-  const CURLcode rc = curl_easy_perform(c.get());
+  SetSink(c.get(), sink);
+  const CURLcode rc = Bounded(curl_easy_perform(c.get()), sink, "CHttpClient::GetLocal", url);
   NoteIfRefused(c.get(), rc, url, timeoutSeconds);
   if (rc != CURLE_OK)
     LogLine("CHttpClient::GetLocal", "下载文件错误信息 timeout=" + std::to_string(timeoutSeconds) +
@@ -304,50 +346,22 @@ int GetToFile(const std::string& url, std::FILE* file, int timeoutSeconds, std::
   return rc;
 }
 
-}  // namespace
-
-int CHttpClient::GetLocal(const std::string& url, std::FILE* file, int timeoutSeconds) {
-  return GetToFile(url, file, timeoutSeconds, nullptr);
-}
-
-int CHttpClient::Post(const std::string& url, const std::string& body, std::string& answer) {
-  if (const int before = RefusedBefore(url); before != CURLE_OK) return before;
-  CurlHandle c = NewHandle();
-  if (!c) return CURLE_FAILED_INIT;
-  SetCommon(c.get(), url, 20);
-  curl_easy_setopt(c.get(), CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, AppendToString);
-  curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &answer);
-  const CURLcode rc = curl_easy_perform(c.get());
-  NoteIfRefused(c.get(), rc, url, 20);
-  return rc;
-}
-
-bool Http_GetWithRetry(const std::string& url, std::string& answer, int timeoutSeconds) {
-  CHttpClient client;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::string reply;
-    if (client.GetLocal(url, reply, timeoutSeconds) == CURLE_OK) {
-      answer += reply;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool Http_DownloadToFile(const std::string& path, const std::string& url, int timeoutSeconds) {
+// GET into the file at `path` through a temporary file beside it (see
+// Http_DownloadToFile); the transfer's result, CURLE_WRITE_ERROR when the
+// file could not be made, written or renamed, CURLE_HTTP_RETURNED_ERROR for a
+// not-found page sent with status 200.
+int DownloadToFile(const std::string& path, const std::string& url, int timeoutSeconds, std::uint64_t maxBytes) {
   std::string temp = path + ".download-XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
+  if (fd < 0) return CURLE_WRITE_ERROR;
   std::FILE* file = ::fdopen(fd, "wb");
   if (!file) {
     ::close(fd);
     ::unlink(temp.c_str());
-    return false;
+    return CURLE_WRITE_ERROR;
   }
   std::string contentType;
-  const int rc = GetToFile(url, file, timeoutSeconds, &contentType);
+  int rc = GetToFile(url, file, timeoutSeconds, maxBytes, &contentType);
   bool ok = rc == CURLE_OK;
   if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) ok = false;
   if (std::fclose(file) != 0) ok = false;
@@ -355,39 +369,83 @@ bool Http_DownloadToFile(const std::string& path, const std::string& url, int ti
   // that happens to hold the words is not an HTML reply, so it passes (and
   // data files are never read back whole for the check).
   if (ok && contentType.rfind("text/html", 0) == 0) {
-    const auto page = plat::ReadWholeFile(temp);
-    if (page && page->find("404 Not Found") != std::string::npos) ok = false;
+    const auto page = plat::ReadWholeFile(temp, maxBytes);
+    if (page && page->find("404 Not Found") != std::string::npos) {
+      ok = false;
+      rc = CURLE_HTTP_RETURNED_ERROR;
+    }
   }
   std::error_code ec;
   if (ok) {
     fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::others_read, ec);
     fs::rename(temp, path, ec);
-    if (!ec) return true;
+    if (!ec) return CURLE_OK;
   }
   fs::remove(temp, ec);
+  return rc != CURLE_OK ? rc : CURLE_WRITE_ERROR;
+}
+
+}  // namespace
+
+int CHttpClient::GetLocal(const std::string& url, std::FILE* file, int timeoutSeconds, std::uint64_t maxBytes) {
+  return GetToFile(url, file, timeoutSeconds, maxBytes, nullptr);
+}
+
+int CHttpClient::Post(const std::string& url, const std::string& body, std::string& answer, std::uint64_t maxBytes) {
+  if (const int before = RefusedBefore(url); before != CURLE_OK) return before;
+  CurlHandle c = NewHandle();
+  if (!c) return CURLE_FAILED_INIT;
+  std::string reply;
+  Sink sink{&reply, nullptr, maxBytes};
+  SetCommon(c.get(), url, 20);
+  curl_easy_setopt(c.get(), CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  SetSink(c.get(), sink);
+  const CURLcode rc = Bounded(curl_easy_perform(c.get()), sink, "CHttpClient::Post", url);
+  NoteIfRefused(c.get(), rc, url, 20);
+  if (rc != CURLE_FILESIZE_EXCEEDED) answer += reply;  // nothing of an answer past the bound
+  return rc;
+}
+
+bool Http_GetWithRetry(const std::string& url, std::string& answer, int timeoutSeconds, std::uint64_t maxBytes) {
+  CHttpClient client;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string reply;
+    const int rc = client.GetLocal(url, reply, timeoutSeconds, maxBytes);
+    if (rc == CURLE_OK) {
+      answer += reply;
+      return true;
+    }
+    if (rc == CURLE_FILESIZE_EXCEEDED) break;  // the same answer again would be as large
+  }
   return false;
 }
 
+bool Http_DownloadToFile(const std::string& path, const std::string& url, int timeoutSeconds,
+                         std::uint64_t maxBytes) {
+  return DownloadToFile(path, url, timeoutSeconds, maxBytes) == CURLE_OK;
+}
+
 bool HttpDownloadFile(const std::string& host, int port, const std::string& path,
-                      const std::string& localFile, int timeoutSeconds) {
+                      const std::string& localFile, int timeoutSeconds, std::uint64_t maxBytes) {
   const std::string url = host + ":" + std::to_string(port) + "/" + path;
-  return DownloadWithRetry("HttpDownloadFile", url, localFile, timeoutSeconds);
+  return DownloadWithRetry("HttpDownloadFile", url, localFile, timeoutSeconds, maxBytes);
 }
 
-bool HttpDownloadFile_AllIp(const std::string& address, const std::string& localFile) {
-  return DownloadWithRetry("HttpDownloadFile_AllIp", address, localFile, 6);
+bool HttpDownloadFile_AllIp(const std::string& address, const std::string& localFile, std::uint64_t maxBytes) {
+  return DownloadWithRetry("HttpDownloadFile_AllIp", address, localFile, 6, maxBytes);
 }
 
-bool Http_GetUrl(const std::string& address, std::string& reply) {
-  return Http_GetWithRetry(address, reply, 6);
+bool Http_GetUrl(const std::string& address, std::string& reply, std::uint64_t maxBytes) {
+  return Http_GetWithRetry(address, reply, 6, maxBytes);
 }
 
-bool Http_GetUrlW(const std::u16string& address, std::string& reply) {
-  return Http_GetUrl(Str_WideToMultiByte(address, 65001), reply);
+bool Http_GetUrlW(const std::u16string& address, std::string& reply, std::uint64_t maxBytes) {
+  return Http_GetUrl(Str_WideToMultiByte(address, 65001), reply, maxBytes);
 }
 
 bool Http_GetHostPath(const std::string& host, int port, const std::string& path,
-                      std::string& reply) {
-  return Http_GetUrl(host + ":" + std::to_string(port) + "/" + path, reply);
+                      std::string& reply, std::uint64_t maxBytes) {
+  return Http_GetUrl(host + ":" + std::to_string(port) + "/" + path, reply, maxBytes);
 }

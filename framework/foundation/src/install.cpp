@@ -344,29 +344,33 @@ std::string File_GetFilePathByIndex(int index) {
   return name.empty() ? std::string() : File_GetFullPath(name);
 }
 
-bool File_ReadFileToString(std::string& out, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rbe");
-  if (!f) return false;
-  const long long size = File_GetOpenFileSize(f);
-  if (size < 0) {
-    std::fclose(f);
-    return false;
+std::optional<std::string> File_ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+  auto text = plat::ReadWholeFile(path, maxBytes);
+  if (!text) {
+    const int error = errno;
+    if (error == EINVAL || error == EISDIR || error == EFBIG) {
+      const auto why = plat::RefusedDataFile(path, maxBytes);
+      Log_DefaultText("File_ReadWholeFile", "文件未读取 " + (why ? *why : path + ": " + plat::ErrorText(error)));
+    }
+    errno = error;
   }
-  std::string buf(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  const size_t got = buf.empty() ? 0 : std::fread(buf.data(), 1, buf.size(), f);
-  std::fclose(f);
-  buf.resize(got);
-  out.assign(buf.c_str());  // a file holding NUL bytes ends there
-  return size >= 0 && got == static_cast<size_t>(size);
+  return text;
 }
 
-bool File_ReadInstallFile(std::string& out, const std::string& relativePath) {
-  return File_ReadFileToString(out, File_GetFullPath(relativePath));
+bool File_ReadFileToString(std::string& out, const std::string& path, std::uint64_t maxBytes) {
+  const auto text = File_ReadWholeFile(path, maxBytes);
+  if (!text) return false;
+  out.assign(text->c_str());  // a file holding NUL bytes ends there
+  return true;
 }
 
-bool File_ReadFileByIndex(std::string& out, int index) {
+bool File_ReadInstallFile(std::string& out, const std::string& relativePath, std::uint64_t maxBytes) {
+  return File_ReadFileToString(out, File_GetFullPath(relativePath), maxBytes);
+}
+
+bool File_ReadFileByIndex(std::string& out, int index, std::uint64_t maxBytes) {
   const std::string path = File_GetFilePathByIndex(index);
-  return !path.empty() && File_ReadFileToString(out, path);
+  return !path.empty() && File_ReadFileToString(out, path, maxBytes);
 }
 
 bool File_WriteStringToFile(const std::string& text, const std::string& path) {

@@ -51,8 +51,8 @@ std::string Json_ToCompactString(const Json::Value& value) {
   return text;
 }
 
-bool Json_ReadFile(const std::string& path, Json::Value& value) {
-  auto text = plat::ReadWholeFile(path);
+bool Json_ReadFile(const std::string& path, Json::Value& value, std::uint64_t maxBytes) {
+  auto text = File_ReadWholeFile(path, maxBytes);
   if (!text) return false;
   return Parse(Str_ToInternal(*text), value, false);
 }

@@ -89,7 +89,7 @@ bool JsonFileClass::SaveToFile() const {
 
 void JsonFileClass::LoadFromFile() {
   if (m_fileName.empty()) return;
-  if (auto text = plat::ReadWholeFile(FullPath())) ParseString(*text);
+  if (auto text = File_ReadWholeFile(FullPath())) ParseString(*text);
 }
 
 void JsonFileClass::CopyFrom(const JsonFileClass& other) {
@@ -149,7 +149,7 @@ bool Json_ParseValueMap(const std::string& text, JsonAnyMap& map) {
 }
 
 bool JsonValueMap::LoadFile() {
-  auto text = plat::ReadWholeFile(m_path);
+  auto text = File_ReadWholeFile(m_path);
   if (!text || text->empty()) return false;
   return ParseText(*text);
 }

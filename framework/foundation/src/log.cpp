@@ -388,15 +388,15 @@ long long File_GetOpenFileSize(std::FILE* file) {
 
 namespace {
 
+// The size of a regular file, -1 for anything else; looked at, never opened
+// (an open of a FIFO would wait for its writer).
 long long FileSizeLogged(const std::string& path, const char* origin) {
-  std::FILE* f = std::fopen(path.c_str(), "rbe");
-  if (!f) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || ::access(path.c_str(), R_OK) != 0) {
     Log_Write(File_GetLogFilePath().c_str(), origin, "文件%s出错\n", path.c_str());
     return -1;
   }
-  const long long size = File_GetOpenFileSize(f);
-  std::fclose(f);
-  return size;
+  return S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
 }
 
 void Truncate(const std::string& file) {
@@ -443,17 +443,8 @@ void File_ResetDebugLog(const char* path) {
 void File_ReadFlagFile(const char* path, std::string& out) {
   out.clear();
   if (!path) return;
-  const std::string full = InstallFile(path);
-  std::FILE* f = std::fopen(full.c_str(), "rbe");
-  if (!f) return;
-  const long long size = File_GetOpenFileSize(f);
-  if (size >= 0 && size <= 1024) {
-    std::string buf(static_cast<size_t>(size), '\0');
-    if (std::fread(buf.data(), 1, buf.size(), f) == buf.size()) {
-      out.assign(buf.c_str());  // up to the first NUL
-    }
-  }
-  std::fclose(f);
+  // A flag file holds a word or two: 1 KiB at most.
+  if (const auto text = File_ReadWholeFile(InstallFile(path), 1024)) out.assign(text->c_str());  // up to the first NUL
 }
 
 bool Sys_DebugTrace(const char* format, ...) {

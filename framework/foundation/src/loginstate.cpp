@@ -125,7 +125,7 @@ void User_BuildLoginInfoUrl(std::string& url, const std::string& userId,
 
 int User_SendLoginInfo(const std::string& url) {
   std::string reply;
-  if (!Http_GetUrl(url, reply)) return -1;
+  if (!Http_GetUrl(url, reply, kHttpShortAnswerBytes)) return -1;
   Json::Value root;
   if (!Json_ParseString(reply, root) || !root.isObject()) return -1;
   const int login = IntMember(root, "login");

@@ -131,7 +131,9 @@ std::string Policy_DownloadPackage(const std::string& link, std::string& strateg
   std::string host;
   int port = 0;
   File_GetSeverValue(host, port, 1);
-  if (!HttpDownloadFile(host, port, encoded, kPolicyImportPackage, 30) || !fs::is_regular_file(local, ec)) {
+  // A package holds no more than may be unpacked from it.
+  if (!HttpDownloadFile(host, port, encoded, kPolicyImportPackage, 30, File_MaxUnpackedBytes()) ||
+      !fs::is_regular_file(local, ec)) {
     Log_Default("Policy_DownloadPackage", "策略下载失败: %s", name.c_str());
     Show(showMessage, kPolicyDownloadFailed);
     return {};

@@ -95,7 +95,7 @@ void StartupOptions::ReleaseInstance() {
 }
 
 StartupOptions::StartupOptions() {
-  if (auto text = plat::ReadWholeFile(File_GetFullPath("DebugSettings.json"))) Apply(*text);
+  if (auto text = File_ReadWholeFile(File_GetFullPath("DebugSettings.json"))) Apply(*text);
 }
 
 StartupOptions::StartupOptions(const std::string& text) { Apply(text); }

@@ -110,7 +110,7 @@ int File_GunzipFile(const std::string& target, const std::string& source, std::u
   return result;
 }
 
-bool Str_Uncompress(const char* data, std::size_t length, std::string& out) {
+bool Str_Uncompress(const char* data, std::size_t length, std::string& out, std::size_t maxBytes) {
   if (!data || length == 0) return false;
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return false;
@@ -130,7 +130,7 @@ bool Str_Uncompress(const char* data, std::size_t length, std::string& out) {
     rc = inflate(&zs, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) break;
     result.append(chunk.data(), chunk.size() - zs.avail_out);
-    if (result.size() > kMaxUncompressedSize) {
+    if (result.size() > maxBytes) {
       rc = Z_MEM_ERROR;
       break;
     }

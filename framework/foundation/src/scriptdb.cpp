@@ -202,7 +202,7 @@ void FuncInfoCatalog::ParseJson() {
 void FuncInfoCatalog::ParseFuncRows(const std::string& path) {
   std::map<std::string, FuncInfoRecord> rows;
   Json::Value root;
-  if (auto text = plat::ReadWholeFile(path)) {
+  if (auto text = File_ReadWholeFile(path)) {
     const std::string utf8 = Str_ToInternal(*text);
     if (!plat::ParseJson(utf8, root)) root = {};
   }

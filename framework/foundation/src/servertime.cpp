@@ -36,7 +36,7 @@ int NTP_InitSystemTime(void*) {
   std::string reply;
   if (!Http_GetUrl(File_GetServiceAddress("ServerTimeServer", SERVER_HISDATA) +
                        "/market/get_server_current_time",
-                   reply)) reply.clear();
+                   reply, kHttpShortAnswerBytes)) reply.clear();
   const int webNowTime = Str_LeadingDigitsToInt(reply);
   Log_Default("NTP_InitSystemTime", "同步时间 获取LINUX服务器的时间 webNowTime=%d \r\n", webNowTime);
   if (webNowTime <= kPlausibleAbove) return 0;

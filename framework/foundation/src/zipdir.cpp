@@ -2,6 +2,7 @@
 #include "foundation/zipdir.h"
 
 #include "foundation/install.h"
+#include "platform/fileio.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -53,7 +54,12 @@ bool AddEntry(zipFile zf, const std::string& name, const struct stat& st,
   }
   bool ok = true;
   if (!folder) {
-    std::FILE* f = std::fopen(fullPath.c_str(), "rbe");
+    // Opened only as the regular file it was listed as (one made a FIFO since
+    // is refused, never waited on).
+    std::string why;
+    plat::FileDescriptor fd = plat::OpenDataFile(fullPath, UINT64_MAX, why);
+    std::FILE* f = fd ? ::fdopen(fd.get(), "rb") : nullptr;
+    if (f) fd.release();
     if (!f) {
       ok = false;
     } else {

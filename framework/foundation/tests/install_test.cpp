@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <json/value.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 
 #include "foundation/install.h"
+#include "foundation/jsonconfig.h"
 #include "foundation/log.h"
 #include "testing/suite_test.h"
 
@@ -230,6 +239,72 @@ TEST(LaunchArgs, OpenProgramPassesOneArgumentWithoutAShell) {
   const std::string log = dir.read("system/error/formula.txt");
   EXPECT_NE(log.find("<File_OpenProgram>:打开外部程序 argdump 42"), std::string::npos) << log;
   EXPECT_NE(log.find("<File_OpenProgram>:打开外部程序 no-such-program 2"), std::string::npos) << log;
+  File_SetLogFilePath("");
+}
+
+// True when `read` returned within 5 s; a read that waits on `fifo` is let go
+// (a writer opens and closes it) before the answer.
+bool ReturnsAtOnce(const std::function<void()>& read, const std::string& fifo) {
+  auto done = std::async(std::launch::async, read);
+  if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+  ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+  done.wait();
+  return false;
+}
+
+// The File_* reads and the JSON read take only a regular file within their
+// bound; a FIFO (never waited on), a device, a folder or a larger file is
+// refused with one log line naming it; a missing file without one.
+TEST(Install, OnlyRegularFilesWithinTheirBoundAreRead) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("system/error/formula.txt");
+  const std::string fifo = dir / "user/u1/userSel.json";
+  fs::create_directories(dir / "user/u1");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  dir.write("config/list.json", "{\"a\":1}");
+  const std::string device = dir / "config/zero.json";
+  fs::create_symlink("/dev/zero", device);
+  struct Case {
+    std::string path;
+    std::uint64_t maxBytes;
+    const char* logged;  // nullptr: read, else the log's reason
+  };
+  const Case cases[] = {
+      {dir / "config/list.json", 7, nullptr},
+      {dir / "config/list.json", 6, ": 7 bytes, more than the 6 bytes a data file may hold"},
+      {fifo, kFileReadBytes, ": not a regular file (a FIFO)"},
+      {device, kFileReadBytes, ": not a regular file (a character device)"},
+      {dir / "config", kFileReadBytes, ": not a regular file (a folder)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    bool read = false, parsed = false;
+    std::string text;
+    Json::Value value;
+    ASSERT_TRUE(ReturnsAtOnce(
+        [&] {
+          read = File_ReadFileToString(text, c.path, c.maxBytes);
+          parsed = Json_ReadFile(c.path, value, c.maxBytes);
+        },
+        fifo));
+    EXPECT_EQ(read, c.logged == nullptr);
+    EXPECT_EQ(parsed, c.logged == nullptr);
+    const std::string line = "<File_ReadWholeFile>:文件未读取 " + c.path + (c.logged ? c.logged : "");
+    const std::string log = dir.read("system/error/formula.txt");
+    std::size_t lines = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+    EXPECT_EQ(lines, c.logged ? 2u : 0u) << log;
+  }
+  std::string flag = "x";
+  ASSERT_TRUE(ReturnsAtOnce([&] { File_ReadFlagFile("user/u1/userSel.json", flag); }, fifo));
+  EXPECT_EQ(flag, "");
+  long long size = 0;
+  ASSERT_TRUE(ReturnsAtOnce([&] { size = File_FileSize(fifo); }, fifo));
+  EXPECT_EQ(size, -1);
+  std::string text;
+  const std::size_t before = dir.read("system/error/formula.txt").size();
+  EXPECT_FALSE(File_ReadFileToString(text, dir / "config/none.json"));
+  EXPECT_EQ(dir.read("system/error/formula.txt").size(), before) << "a missing file is no refusal";
   File_SetLogFilePath("");
 }
 

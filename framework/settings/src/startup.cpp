@@ -17,6 +17,8 @@ namespace {
 
 // Data-file table entries the check names.
 constexpr int kUpdateTimeList = 3;
+// The most of the update-time list read (its download's bound): 1 MiB.
+constexpr std::uint64_t kUpdateListBytes = std::uint64_t{1} << 20;
 
 // page -> data-file table entry of the file it delivers.
 const std::map<std::string, int>& PageFiles() {
@@ -69,14 +71,14 @@ UpdateFileCheck UI_NeedToUpdateFile() {
 
   std::map<std::string, std::string> local, net;
   std::string text;
-  if (File_IsExistByIndex(kUpdateTimeList) && File_ReadFileByIndex(text, kUpdateTimeList)) {
+  if (File_IsExistByIndex(kUpdateTimeList) && File_ReadFileByIndex(text, kUpdateTimeList, kUpdateListBytes)) {
     Log_Default("UI_NeedToUpdateFile", "FILE_UPDATE_TIME 本地内容 %s\n", text.c_str());
     ReadUpdateTimes(text, local);
   }
   // A failed download keeps the local list: then the lists agree.
   CFuturesInstrumentInfo::DownloadUpdateTimeList();
   text.clear();
-  File_ReadFileByIndex(text, kUpdateTimeList);
+  File_ReadFileByIndex(text, kUpdateTimeList, kUpdateListBytes);
   Log_Default("UI_NeedToUpdateFile", "FILE_UPDATE_TIME 网络内容 %s\n", text.c_str());
   if (ReadUpdateTimes(text, net)) {
     for (const auto& [page, update] : net) {

@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kPageTimeoutSeconds = 10;
+// The most of a page read (a larger one is not shown): 8 MiB.
+constexpr std::uint64_t kPageBytes = std::uint64_t{8} << 20;
 
 int g_browserReady = 0;
 bool g_browserAvailable = false;
@@ -75,7 +77,7 @@ class WebViewWindow::PageView : public QTextBrowser {
     m_done.push_back(done);
     m_fetches.emplace_back([this, address = url.toString().toStdString(), sequence, done] {
       std::string body;
-      const int rc = CHttpClient().GetLocal(address, body, kPageTimeoutSeconds);
+      const int rc = CHttpClient().GetLocal(address, body, kPageTimeoutSeconds, kPageBytes);
       const std::string page = rc == 0 ? Str_GbkToUtf8(body) : std::string();
       const bool ok = rc == 0;
       // Runs on the window thread; dropped if the view went first.

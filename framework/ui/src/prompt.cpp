@@ -12,6 +12,7 @@
 #include <QMessageBox>
 
 #include "canvas/qt_canvas.h"
+#include "foundation/text.h"
 
 namespace {
 
@@ -110,6 +111,50 @@ void Prompt_QueueFileAnswer(std::string path, std::function<void(const FileReque
   QueuedFileAnswers().push_back({std::move(path), std::move(onAnswered)});
 }
 
+std::string Prompt_QuoteOutsideText(std::string_view text, std::size_t maxChars) {
+  const std::string utf8 = Str_ToInternal(std::string(text));
+  std::string out;
+  std::size_t chars = 0;
+  bool blank = false;  // a blank waits to be written before the next character
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    bool valid = length != 0 && i + length <= utf8.size();
+    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    // Over-long forms, surrogates and numbers past Unicode are no characters.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && code >= kLeast[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    if (!valid) {
+      ++i;
+      continue;
+    }
+    const std::string_view piece(utf8.data() + i, length);
+    i += length;
+    if (code == '\t' || code == '\n' || code == '\r' || code == ' ') {
+      blank = !out.empty();
+      continue;
+    }
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) continue;  // C0, DEL, C1
+    if (chars + (blank ? 1 : 0) >= maxChars) {
+      out += "…";
+      return out;
+    }
+    if (blank) {
+      out += ' ';
+      ++chars;
+      blank = false;
+    }
+    out += piece;
+    ++chars;
+  }
+  return out;
+}
+
 int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                       unsigned type) {
   if (auto queued = TakeQueuedAnswer({text, caption, type})) {
@@ -120,6 +165,8 @@ int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::strin
   RefuseUnanswered("message box", caption + ": " + text);
   QMessageBox box(parent);
   box.setWindowTitle(Q(caption));
+  // Plain text always: a quoted answer that looks like markup is shown as it is.
+  box.setTextFormat(Qt::PlainText);
   box.setText(Q(text));
   switch (type & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

@@ -20,7 +20,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -49,6 +51,15 @@ constexpr auto kConnectTimeout = 5s;
 constexpr auto kFirstRetry = 200ms;
 constexpr auto kLongestRetry = 3000ms;
 constexpr const char* kFlowFile = "ctpapi.flow";
+constexpr const char* kLogFile = "ctpapi.log";
+// How far above where the private topic stands (the last number seen, or
+// where this connection's login found it) a message's number may lie.
+constexpr long long kMaxPrivateSeqStep = 1'000'000;
+// Lines the library writes about one connection's doubtful messages at most;
+// the rest of that connection's are counted in one last line.
+constexpr int kMaxNotesPerConnection = 32;
+// Unknown call-back names the library remembers (each logged once).
+constexpr std::size_t kMaxUnknownNames = 64;
 
 const char* ResumeName(int mode) {
   switch (mode) {
@@ -57,6 +68,25 @@ const char* ResumeName(int mode) {
     case THOST_TERT_QUICK: return "quick";
     default: return "none";
   }
+}
+
+// The private topic's own call-backs: order states and trades, the errors of
+// orders and cancels, the bank transfers' notices. Only their numbers move
+// the topic on.
+bool IsPrivateTopicCallBack(const std::string& name) {
+  static const std::set<std::string, std::less<>> names = {
+      "OnRtnOrder",
+      "OnRtnTrade",
+      "OnErrRtnOrderInsert",
+      "OnErrRtnOrderAction",
+      "OnRtnFromBankToFutureByFuture",
+      "OnRtnFromFutureToBankByFuture",
+      "OnRtnQueryBankBalanceByFuture",
+      "OnErrRtnBankToFutureByFuture",
+      "OnErrRtnFutureToBankByFuture",
+      "OnErrRtnQueryBankBalanceByFuture",
+  };
+  return names.count(name) != 0;
 }
 
 int IntMember(const Json::Value& object, const char* name, int fallback = 0) {
@@ -109,6 +139,9 @@ struct Shared {
   long long privateSeq = 0;  // last private-topic message seen (or passed over) this trading day
   std::string flowDay;       // trading day of privateSeq
   int connectionMode = THOST_TERT_RESTART;  // private-topic mode of the running connection
+  long long loginSeq = -1;   // where this connection's login found the topic, -1 before the login
+  std::set<std::string> unknownNames;  // unknown call-backs already logged
+  int notes = 0;             // doubtful messages of this connection logged so far
 
   std::mutex doneLock;
   std::condition_variable doneCv;
@@ -234,7 +267,7 @@ void LoadFlow(Shared& s) {
   Json::Value flow;
   std::string error;
   if (!text || !ctpwire::ParseMessage(*text, flow, error)) return;
-  if (flow["privateSeq"].isInt64()) s.privateSeq = flow["privateSeq"].asInt64();
+  if (flow["privateSeq"].isInt64()) s.privateSeq = std::max<long long>(0, flow["privateSeq"].asInt64());
   if (flow["tradingDay"].isString()) s.flowDay = flow["tradingDay"].asString();
 }
 
@@ -244,6 +277,35 @@ void SaveFlow(const Shared& s) {
   flow["tradingDay"] = s.flowDay;
   flow["privateSeq"] = static_cast<Json::Int64>(s.privateSeq);
   plat::WriteFileAtomic(s.flowPath + kFlowFile, ctpwire::FormatMessage(flow));
+}
+
+// ---- The library's log -------------------------------------------------------------
+
+// One line of the library's log: "ctpapi.log" in the flow folder, standard
+// error without one.
+void WriteLog(const Shared& s, const std::string& text) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  const std::string line = std::string(stamp) + " " + text + "\n";
+  if (s.flowPath.empty()) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return;
+  }
+  const int fd = ::open((s.flowPath + kLogFile).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+// A doubtful message of the running connection, logged up to
+// kMaxNotesPerConnection times.
+void Note(Shared& s, const std::string& text) {
+  if (s.notes > kMaxNotesPerConnection) return;
+  ++s.notes;
+  WriteLog(s, s.notes > kMaxNotesPerConnection ? "more doubtful messages on this connection: not logged" : text);
 }
 
 // ---- The library's thread --------------------------------------------------------
@@ -269,6 +331,8 @@ int HandleLine(Shared& s, const std::string& line, int& bye) {
   if (m.isMember(ctpwire::kHello)) {
     const Json::Value& hello = m[ctpwire::kHello];
     if (!hello.isObject()) return kReasonBadMessage;
+    s.loginSeq = -1;
+    s.notes = 0;
     {
       std::lock_guard guard(s.configLock);
       if (hello["tradingDay"].isString()) s.tradingDay = hello["tradingDay"].asString();
@@ -293,11 +357,26 @@ int HandleLine(Shared& s, const std::string& line, int& bye) {
     auto it = s.pendingQueries.find(m[ctpwire::kId].asInt());
     if (it != s.pendingQueries.end()) s.pendingQueries.erase(it);
   }
-  // In quick mode the private topic starts where the login found it.
-  if (m[ctpwire::kPrivateSeq].isInt64() && s.connectionMode == THOST_TERT_QUICK)
-    s.privateSeq = std::max<long long>(s.privateSeq, m[ctpwire::kPrivateSeq].asInt64());
+  const std::string& cb = name.asString();
+  const auto& table = DispatchTable();
+  const auto it = table.find(cb);
+  if (it == table.end()) {
+    // A call-back this library does not know is passed over; whatever
+    // number it carries, it moves nothing.
+    if (s.unknownNames.size() < kMaxUnknownNames && s.unknownNames.insert(cb).second)
+      WriteLog(s, "unknown call-back " + cb + " passed over" +
+                      (m[ctpwire::kSeq].isInt64() ? " (it carried private-topic number " +
+                                                        std::to_string(m[ctpwire::kSeq].asInt64()) + ")"
+                                                  : std::string()));
+    return 0;
+  }
+  if (cb == "OnRspUserLogin" && m[ctpwire::kPrivateSeq].isInt64()) {
+    s.loginSeq = std::max<long long>(0, m[ctpwire::kPrivateSeq].asInt64());
+    // In quick mode the private topic starts where the login found it.
+    if (s.connectionMode == THOST_TERT_QUICK) s.privateSeq = std::max(s.privateSeq, s.loginSeq);
+  }
   auto* spi = s.spi.load();
-  if (m[ctpwire::kSeq].isInt64()) {
+  if (IsPrivateTopicCallBack(cb) && m[ctpwire::kSeq].isInt64()) {
     // A private-topic message of this trading day is passed on once: one whose
     // number is not above the last one seen is a repeat (a resend, a replay
     // the subscription did not ask for) and is dropped.
@@ -306,11 +385,17 @@ int HandleLine(Shared& s, const std::string& line, int& bye) {
     // Without a Spi (unregistered before Release) nobody sees it: the flow
     // stays before it, so a later object resuming the flow is sent it.
     if (!spi) return 0;
-    s.privateSeq = seq;
+    // A number far beyond where the topic stands is none of this day's
+    // topic: taken, it would drop every later message as a repeat. The
+    // message is passed on (its trade the gateway keeps once by its ids),
+    // its number is not taken.
+    const long long reference = std::max(s.privateSeq, s.loginSeq);
+    if (seq - reference > kMaxPrivateSeqStep)
+      Note(s, cb + " numbered " + std::to_string(seq) + ", more than " + std::to_string(kMaxPrivateSeqStep) +
+                  " above the private topic's " + std::to_string(reference) + ": its number is not taken");
+    else
+      s.privateSeq = seq;
   }
-  const auto& table = DispatchTable();
-  const auto it = table.find(name.asString());
-  if (it == table.end()) return 0;  // a call-back this library does not know: passed over
   if (spi) it->second(spi, m);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -332,26 +333,31 @@ std::vector<std::string> Trades(const std::vector<Event>& events) {
   return out;
 }
 
+// Waits for `n` trades in all and gives them (a marker trade ends each step,
+// so what was dropped before it is known to be dropped).
+std::vector<std::string> TradesSoFar(RecordingSpi& spi, std::size_t n) {
+  const bool arrived = suitetest::WaitUntil([&] { return Trades(spi.Events()).size() >= n; });
+  EXPECT_TRUE(arrived) << n;
+  return Trades(spi.Events());
+}
+
+// The login's answer with the private topic's number at the login.
+Json::Value LoginAnswer(Json::Int64 privateSeq) {
+  Json::Value m;
+  m["cb"] = "OnRspUserLogin";
+  m["id"] = 2;
+  m["last"] = true;
+  m["privateSeq"] = privateSeq;
+  return m;
+}
+
 TEST(CtpApiLibrary, PrivateTopicMessagesPassOnceATradingDay) {
   ScriptedFront front;
   RecordingSpi spi;
   suitetest::TempDir flow;
   ApiPtr api = StartApi(front, spi, flow.path() + "/");
-  // Waits for `n` trades in all and gives them (a marker trade ends each step,
-  // so what was dropped before it is known to be dropped).
-  auto tradesSoFar = [&](std::size_t n) {
-    const bool arrived = suitetest::WaitUntil([&] { return Trades(spi.Events()).size() >= n; });
-    EXPECT_TRUE(arrived) << n;
-    return Trades(spi.Events());
-  };
-  auto login = [](Json::Int64 privateSeq) {
-    Json::Value m;
-    m["cb"] = "OnRspUserLogin";
-    m["id"] = 2;
-    m["last"] = true;
-    m["privateSeq"] = privateSeq;
-    return m;
-  };
+  auto tradesSoFar = [&](std::size_t n) { return TradesSoFar(spi, n); };
+  const auto login = LoginAnswer;
 
   // Quick: the topic starts where the login found it (5); a repeat is dropped.
   auto peer = front.Accept();
@@ -418,6 +424,71 @@ TEST(CtpApiLibrary, PrivateTopicMessagesPassOnceATradingDay) {
   ASSERT_TRUE(hello);
   EXPECT_EQ((*hello)["hello"]["privateSeq"].asInt64(), 2);
   EXPECT_EQ((*hello)["hello"]["privateDay"].asString(), "20250519");
+}
+
+// How many lines of the library's log in `flow` hold `text`.
+std::size_t LogLinesHolding(const suitetest::TempDir& flow, const std::string& text) {
+  std::ifstream in(flow.path() + "/ctpapi.log");
+  std::size_t n = 0;
+  for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+TEST(CtpApiLibrary, OnlyThePrivateTopicsOwnCallBacksMoveItsNumber) {
+  ScriptedFront front;
+  RecordingSpi spi;
+  suitetest::TempDir flow;
+  ApiPtr api = StartApi(front, spi, flow.path() + "/");
+  Json::Value unknown;
+  unknown["cb"] = "OnRtnInstrumentStatus";
+  unknown["seq"] = static_cast<Json::Int64>(1'000'000);
+  Json::Value answer;  // an answer is no message of the topic, whatever it carries
+  answer["cb"] = "OnRspQryOrder";
+  answer["id"] = 3;
+  answer["last"] = true;
+  answer["seq"] = static_cast<Json::Int64>(900);
+
+  auto peer = front.Accept();
+  ASSERT_TRUE(peer && peer->Read());
+  peer->Hello();
+  peer->Send(LoginAnswer(0));
+  peer->Send(unknown);
+  peer->Send(unknown);
+  peer->Send(PrivateTrade(1, "T1"));
+  peer->Send(answer);
+  peer->Send(PrivateTrade(2, "T2"));
+  EXPECT_EQ(TradesSoFar(spi, 2), (std::vector<std::string>{"T1", "T2"}));
+  EXPECT_EQ(LogLinesHolding(flow, "OnRtnInstrumentStatus"), 1u) << "logged once by its name";
+
+  // More than the distance above the topic (2): passed on, its number not
+  // taken; at the distance exactly: taken.
+  const long long far = 2 + 1'000'000 + 1;
+  for (const auto& [seq, id] : std::vector<std::pair<long long, std::string>>{
+           {far, "FAR"}, {3, "T3"}, {3 + 1'000'000, "EDGE"}, {3 + 1'000'000, "EDGE"}, {4, "late"},
+           {3 + 1'000'000 + 1, "T5"}})
+    peer->Send(PrivateTrade(seq, id));
+  EXPECT_EQ(TradesSoFar(spi, 6), (std::vector<std::string>{"T1", "T2", "FAR", "T3", "EDGE", "T5"}));
+  EXPECT_EQ(LogLinesHolding(flow, "numbered " + std::to_string(far)), 1u);
+
+  // The next connection resumes from the last number taken; its login's
+  // number (far on) is where a message may reach from.
+  api->SubscribePrivateTopic(THOST_TERT_RESUME);
+  peer.reset();
+  peer = front.Accept();
+  ASSERT_TRUE(peer);
+  auto hello = peer->Read();
+  ASSERT_TRUE(hello);
+  EXPECT_EQ((*hello)["hello"]["privateSeq"].asInt64(), 3 + 1'000'000 + 1);
+  peer->Hello();
+  peer->Send(LoginAnswer(5'000'000));
+  peer->Send(PrivateTrade(5'000'001, "L1"));
+  EXPECT_EQ(TradesSoFar(spi, 7).back(), "L1");
+  peer.reset();
+  peer = front.Accept();
+  ASSERT_TRUE(peer);
+  hello = peer->Read();
+  ASSERT_TRUE(hello);
+  EXPECT_EQ((*hello)["hello"]["privateSeq"].asInt64(), 5'000'001);
 }
 
 TEST(CtpApiLibrary, AMessageThatComesWithoutASpiIsNotSeen) {

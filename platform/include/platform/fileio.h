@@ -8,13 +8,20 @@
 
 namespace plat {
 
-// The whole file, or nothing when it cannot be opened or read (errno says why).
-std::optional<std::string> ReadWholeFile(const std::string& path);
-
-// ---- Data files named by a user (a command line, a user's folder) ----
+// ---- Whole-file reads and data files ----
 // A path may name anything: a FIFO that blocks the open until a writer comes,
-// /dev/zero that never ends, a folder. A data file is read only when it is a
-// regular file (symbolic links followed) of bounded size.
+// /dev/zero that never ends, a folder. A file is read only when it is a
+// regular file (symbolic links followed) of bounded size; nothing else is
+// opened for reading, so no read blocks on a FIFO or runs on in a device.
+
+// The most ReadWholeFile reads when its caller names no bound: 256 MiB.
+inline constexpr std::uint64_t kMaxWholeFileBytes = std::uint64_t{256} << 20;
+
+// The whole of a regular file of at most `maxBytes` bytes, or nothing: errno
+// says why (EINVAL: not a regular file, EISDIR: a folder, EFBIG: more than
+// `maxBytes` bytes, also one that grew past them while read; else the open's
+// or the read's reason).
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes = kMaxWholeFileBytes);
 
 // The most a data file named on a command line may hold: 4 GiB.
 inline constexpr std::uint64_t kMaxDataFileBytes = std::uint64_t{4} << 30;

@@ -259,6 +259,13 @@ void Engine::Hello(Session& s, const Json::Value& hello) {
   if (hello["private"].isString()) s.privateMode = hello["private"].asString();
   if (hello["privateSeq"].isInt64()) s.privateSeq = hello["privateSeq"].asInt64();
   if (hello["privateDay"].isString()) s.privateDay = hello["privateDay"].asString();
+  Json::Value entry;
+  entry["event"] = "hello";
+  entry["conn"] = s.conn;
+  entry["private"] = s.privateMode;
+  entry["privateSeq"] = static_cast<Json::Int64>(s.privateSeq);
+  entry["privateDay"] = s.privateDay;
+  m_transport.Log(std::move(entry));
   Json::Value answer(Json::objectValue);
   answer["front"] = "simfront";
   answer["tradingDay"] = m_tradingDay;
@@ -1212,6 +1219,21 @@ Json::Value Engine::Control(const Json::Value& command) {
     reply["account"] = AccountRecord(*a);
     return reply;
   }
+  if (cmd == "push") {
+    // A line on the private topic as another front might send it: any
+    // call-back name and number, sent as it is; the topic's own numbering
+    // and journal stay as they were.
+    Account* a = FindAccount(Member(command, "broker"), Member(command, "user"));
+    if (!a) return fail("unknown account");
+    if (!command["cb"].isString() || command["cb"].asString().empty()) return fail("\"cb\" must name a call-back");
+    if (!command["seq"].isInt64()) return fail("\"seq\" must be a whole number");
+    Json::Value message;
+    message[ctpwire::kCb] = command["cb"];
+    message[ctpwire::kSeq] = command["seq"];
+    if (command["f"].isObject()) message[ctpwire::kFields] = command["f"];
+    SendPrivate(*a, message);
+    return reply;
+  }
   if (cmd == "spFill" || cmd == "spTrades") return SpControl(cmd, command);
   if (cmd == "clock") {
     const std::string date = Member(command, "date"), time = Member(command, "time");
@@ -1246,6 +1268,7 @@ Json::Value Engine::Control(const Json::Value& command) {
         item["user"] = s->account->cfg.user;
         item["FrontID"] = s->frontId;
         item["SessionID"] = s->sessionId;
+        item["privateSeq"] = static_cast<Json::Int64>(s->account->seq);
       }
       list.append(item);
     }

@@ -2,10 +2,14 @@
 // own (the program and the trading library copied into a fresh folder).
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -220,4 +224,155 @@ TEST_F(DedizirezProgram, PickersInTerminalALetterOpensThePickerAndTheChartTakesT
   std::error_code ec;
   fs::create_directories(fs::path(SCREENSHOT_DIR), ec);
   fs::copy_file(picker, fs::path(SCREENSHOT_DIR) / "terminal_single.png", fs::copy_options::overwrite_existing, ec);
+}
+
+namespace {
+
+// A loopback server in the business server's place: "True" to the login, and
+// to every other request (GET or POST) `answerBytes` bytes of nonsense, sent
+// in pieces without an announced length.
+class AnsweringServer {
+ public:
+  explicit AnsweringServer(std::size_t answerBytes) {
+    const auto answer = [answerBytes](const httplib::Request& request, httplib::Response& response) {
+      if (request.path == "/LoginSer.aspx") return response.set_content("True", "text/plain");
+      response.set_chunked_content_provider("text/plain", [answerBytes](std::size_t offset, httplib::DataSink& sink) {
+        static const std::string piece(64 * 1024, 'x');
+        if (offset >= answerBytes) {
+          sink.done();
+          return true;
+        }
+        return sink.write(piece.data(), std::min(piece.size(), answerBytes - offset));
+      });
+    };
+    m_server.Get(".*", answer);
+    m_server.Post(".*", answer);
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    EXPECT_TRUE(suitetest::WaitUntil([this] { return m_server.is_running(); }));
+  }
+  ~AnsweringServer() {
+    m_server.stop();
+    m_thread.join();
+  }
+  int port() const { return m_port; }
+
+ private:
+  httplib::Server m_server;
+  int m_port = -1;
+  std::thread m_thread;
+};
+
+// The peak resident memory of a running process in KiB (/proc's VmHWM), 0
+// once it has ended.
+long PeakResidentKiB(pid_t pid) {
+  const std::string status = plat::ReadWholeFile("/proc/" + std::to_string(pid) + "/status").value_or("");
+  const auto at = status.find("VmHWM:");
+  return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+}
+
+struct StartFigures {
+  int status = -1;
+  std::chrono::milliseconds toMainWindow{-1};  // the main window's picture written, from the start
+  long peakKiB = 0;
+};
+
+// Runs the terminal in `folder` (login by `steps`, then the main window's
+// picture and its close) and measures it from the outside.
+StartFigures MeasureStart(const std::string& folder, const std::string& steps) {
+  const std::string shot = folder + "/main.png";
+  fs::remove(shot);
+  const std::string drive =
+      WriteDrive(folder + "/start.drive", steps + "screenshot " + shot + " CDedizirezDlg\nclose CDedizirezDlg\n");
+  StartFigures figures;
+  const auto start = std::chrono::steady_clock::now();
+  const plat::SpawnResult child = plat::StartProcess(folder + "/dedizirez", {"-dontupdate", "--drive", drive});
+  EXPECT_TRUE(child.ok());
+  if (!child.ok()) return figures;
+  for (;;) {
+    figures.peakKiB = std::max(figures.peakKiB, PeakResidentKiB(child.pid));
+    if (figures.toMainWindow.count() < 0 && fs::exists(shot))
+      figures.toMainWindow =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (const auto status = plat::WaitProcess(child.pid, std::chrono::milliseconds(50))) {
+      figures.status = *status;
+      break;
+    }
+  }
+  return figures;
+}
+
+}  // namespace
+
+// Every start-up request answered with 64 MiB: each answer is read up to its
+// bound and no further, the start goes on with the installation's files, and
+// the main window comes about as soon as with a server whose answers are
+// short, the terminal well within 300 MiB all along.
+TEST_F(DedizirezProgram, SixtyFourMebibyteAnswersAtTheStartCostNeitherTimeNorMemory) {
+  const fs::path built = suitetest::BuiltSuiteDir();
+  const std::string steps =
+      "password Big-answers1\n"
+      "wait-window CQRXLoaderDlg 20000\n"
+      "type account demo\n"
+      "type-password password\n"
+      "press login\n"
+      "wait-window CDedizirezDlg 60000\n";
+  // A first start in a folder of its own whose every server is `port`, the
+  // disclaimer accepted before.
+  const auto startOn = [&](const std::string& name, int port) {
+    const std::string folder = dir.path() + "/" + name;
+    const std::string p = std::to_string(port);
+    fs::create_directories(folder);
+    suitetest::PlaceBuilt(DEDIZIREZ, folder + "/dedizirez");
+    suitetest::PlaceBuilt(built / "thosttraderapi_se.so", folder + "/thosttraderapi_se.so");
+    CopyTree(built / "config/startview", folder + "/config/startview");
+    CopyTree(built / "res/public", folder + "/res/public");
+    EXPECT_TRUE(plat::WriteFileAtomic(folder + "/config/config.ini", "[BusinessServer]\nIP=127.0.0.1\nPort=" + p + "\n"));
+    EXPECT_TRUE(plat::WriteFileAtomic(folder + "/config/hqip.txt", "127.0.0.1"));
+    EXPECT_TRUE(plat::WriteFileAtomic(
+        folder + "/config/sysset.json",
+        "{\"DisclaimerStatus\":\"1\",\"HisServerPort\":\"" + p + "\",\"TickServerPort\":\"" + p +
+            "\",\"StaticFileServerHost\":\"127.0.0.1\",\"StaticFileServerPort\":\"" + p +
+            "\",\"UserDataServer\":\"127.0.0.1:" + p + "\",\"ClientIpServer\":\"127.0.0.1:" + p + "\"}\n"));
+    return MeasureStart(folder, steps);
+  };
+  StartFigures quick;
+  {
+    AnsweringServer server(2);
+    quick = startOn("quick", server.port());
+  }
+  EXPECT_EQ(quick.status, 0);
+  ASSERT_GE(quick.toMainWindow.count(), 0) << "no main window with short answers";
+
+  AnsweringServer server(std::size_t{64} << 20);
+  const StartFigures big = startOn("big", server.port());
+  EXPECT_EQ(big.status, 0);
+  ASSERT_GE(big.toMainWindow.count(), 0) << "no main window with 64 MiB answers";
+  EXPECT_LE(big.toMainWindow, quick.toMainWindow + std::chrono::seconds(5))
+      << "short answers: " << quick.toMainWindow.count() << " ms";
+  EXPECT_LT(big.peakKiB, 300 * 1024) << "short answers: " << quick.peakKiB << " KiB";
+  // The main window as the 64 MiB answers left it: build/screenshots/start_bounds/.
+  const fs::path pictures = fs::path(SCREENSHOT_DIR).parent_path() / "start_bounds";
+  std::error_code ec;
+  fs::create_directories(pictures, ec);
+  fs::copy_file(dir.path() + "/big/main.png", pictures / "main_window_after_64mib_answers.png",
+                fs::copy_options::overwrite_existing, ec);
+  const std::string log = plat::ReadWholeFile(dir.path() + "/big/system/error/formula.txt").value_or("");
+  EXPECT_NE(log.find("应答过大"), std::string::npos);
+  EXPECT_LT(log.size(), std::size_t{16} << 20) << "no answer went whole into the log";
+}
+
+// The user's watch list made a FIFO: the start never waits on it; it goes
+// on without the list, which the log names.
+TEST_F(DedizirezProgram, AWatchListThatIsAFifoIsPassedOverAndTheStartGoesOn) {
+  suitetest::SuiteServer server;
+  const std::string login = PrepareLogin(dir.path(), server, "Fifo&pw=1");
+  fs::create_directories(dir.path() + "/user/demo");
+  const std::string fifo = dir.path() + "/user/demo/userSel.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const StartFigures run = MeasureStart(dir.path(), login);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_GE(run.toMainWindow.count(), 0) << "no main window";
+  const std::string log = plat::ReadWholeFile(dir.path() + "/system/error/formula.txt").value_or("");
+  EXPECT_NE(log.find("文件未读取 " + fifo + ": not a regular file (a FIFO)"), std::string::npos) << log.substr(0, 4000);
 }

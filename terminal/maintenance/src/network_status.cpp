@@ -98,7 +98,7 @@ NetStatServices NetStat_DefaultServices(const std::string& userId) {
                             "&token=" + NetStat_PushServerToken();
     std::string reply;
     CHttpClient client;
-    if (client.GetLocal(url, reply, 6) != 0 || reply.empty()) return std::nullopt;
+    if (client.GetLocal(url, reply, 6, kHttpShortAnswerBytes) != 0 || reply.empty()) return std::nullopt;
     Json::Value root;
     if (!plat::ParseJsonObject(reply, root)) return std::nullopt;
     const auto number = [&](const char* key) {

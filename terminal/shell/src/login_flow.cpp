@@ -21,6 +21,7 @@
 #include "marketdata/contracts.h"
 #include "platform/process.h"
 #include "shell/startup.h"
+#include "ui/prompt.h"
 
 namespace fs = std::filesystem;
 
@@ -49,12 +50,10 @@ LoginCheckResult Refuse(int code, std::string message, std::string caption, Logi
   return r;
 }
 
-// The first line of a file, "" when it cannot be read.
+// The first line of a small regular file, "" when it cannot be read.
 std::string FirstLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return Trim(line);
+  const std::string text = File_ReadWholeFile(path, 4096).value_or("");
+  return Trim(text.substr(0, text.find('\n')));
 }
 
 bool WriteWhole(const std::string& path, const std::string& content) {
@@ -167,10 +166,13 @@ int LoginFlow::CheckLoginRequest(const std::string& userName, const std::string&
   std::string url;
   User_BuildLoginUrl(host, userName, password, url);
   std::string reply;
-  const bool answered = m_services.httpGet ? m_services.httpGet(url, reply) : Http_GetUrl(url, reply);
+  const bool answered =
+      m_services.httpGet ? m_services.httpGet(url, reply) : Http_GetUrl(url, reply, kLoginAnswerBytes);
   url.assign(url.size(), '\0');  // the address carries the password
   if (!answered) reply.clear();
-  Log_Default(kOrigin, "登陆返回信息'%s'", reply.c_str());
+  // The whole answer (within its bound) is logged; the message quotes its head.
+  if (reply.size() > kLoginAnswerBytes) reply.resize(kLoginAnswerBytes);
+  Log_DefaultText(kOrigin, "登陆返回信息'" + reply + "'");
   {
     // Held open while the reply is examined; nothing is written to it.
     const std::string errorFolder = File_GetInstallDir() + "system/error/";
@@ -180,7 +182,7 @@ int LoginFlow::CheckLoginRequest(const std::string& userName, const std::string&
     error.clear();
     if (reply.find("True") != std::string::npos) return kLoginStepServerTrue;
     if (reply.find("False") != std::string::npos || reply.find("err") != std::string::npos) return kLoginStepRefused;
-    error = "无法进行登录验证，请检查网络:'" + reply + "'";
+    error = "无法进行登录验证，请检查网络:'" + Prompt_QuoteOutsideText(reply) + "'";
   }
   return kLoginStepRefused;
 }

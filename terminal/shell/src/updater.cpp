@@ -35,7 +35,7 @@ std::string PreUpdatePath() {
 }  // namespace
 
 int Updater_ReadJsonFile(const std::string& path, Json::Value& value) {
-  const auto text = plat::ReadWholeFile(path);
+  const auto text = File_ReadWholeFile(path, kHttpShortAnswerBytes);
   if (!text) return 1;
   Json::Value doc;
   if (!plat::ParseJsonObject(*text, doc)) return 2;
@@ -45,7 +45,7 @@ int Updater_ReadJsonFile(const std::string& path, Json::Value& value) {
 
 int Updater_DownloadFile(const std::string& url, const std::string& path, int timeoutSeconds) {
   if (url.empty()) return -1;
-  return Http_DownloadToFile(path, url, timeoutSeconds) ? 0 : -1;
+  return Http_DownloadToFile(path, url, timeoutSeconds, kHttpShortAnswerBytes) ? 0 : -1;
 }
 
 bool Updater_DownloadUpdateList(bool* downloaded, int timeoutSeconds) {

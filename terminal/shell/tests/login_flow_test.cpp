@@ -163,6 +163,49 @@ TEST_F(LoginChecks, AnUnreachableLoginPageCannotBeVerified) {
   EXPECT_EQ(r.message, "无法进行登录验证，请检查网络:''");
 }
 
+// A login answer that does not read as one: a 64 MiB answer (past the
+// login's bound, not read on), one cut short of its announced length, and
+// an error page longer than a message holds. The message quotes at most 200
+// characters without control characters; the log has the whole answer
+// within the bound.
+TEST_F(LoginChecks, AnAnswerThatIsNoLoginAnswerIsQuotedShortAndLoggedWhole) {
+  std::string page = "<html>\n<body>\x07";
+  for (int i = 0; i < 300; ++i) page += "错";
+  page += "</body></html>";
+  std::string quotedPage = "<html> <body>";
+  for (int i = 0; i < 200 - 13; ++i) quotedPage += "错";
+  quotedPage += "…";
+  const std::string huge(std::size_t{64} << 20, 'T');
+  const struct {
+    const char* what;
+    std::string answer;
+    std::string quoted;
+    int requests;  // a too large answer is asked once, a cut one three times
+  } cases[] = {
+      {"64 MiB", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(huge.size()) + "\r\n\r\n" + huge, "", 1},
+      {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nTru", "", 3},
+      {"an error page",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) +
+           "\r\n\r\n" + page,
+       quotedPage, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    suitetest::CannedHttpServer login(c.answer);
+    LoginFlowServices services = Services();
+    services.loginHost = [&login] { return login.address(); };
+    LoginFlow flow(services);
+    const LoginCheckResult r = flow.Check("u1", "pw1");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.message, "无法进行登录验证，请检查网络:'" + c.quoted + "'");
+    EXPECT_EQ(login.requests(), c.requests);
+  }
+  const std::string log = ReadAll(install / "system/error/formula.txt");
+  EXPECT_NE(log.find("登陆返回信息'" + page + "'"), std::string::npos);
+  EXPECT_NE(log.find("应答过大"), std::string::npos);
+  EXPECT_LT(log.size(), std::size_t{2} << 20) << "the 64 MiB answer is not in the log";
+}
+
 TEST_F(LoginChecks, TheLoginServiceRefusesOnlyWithZero) {
   fs::create_directories(server.dataDir() + "/md/user/u1");
   std::ofstream(server.dataDir() + "/md/user/u1/logininfo.json") << R"({"login":0,"runstatus":1})";

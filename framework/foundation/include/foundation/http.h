@@ -8,10 +8,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
+
+// How much of an answer a request reads: every request names its bound in
+// bytes (the body as it arrives; an inflated body is held to the same bound).
+// A transfer that would go past it stops there, one whose announced length is
+// beyond it is not begun: it fails with CURLE_FILESIZE_EXCEEDED (63), logged
+// as "应答过大" with the bound and the address, and its caller gets nothing
+// of it; the retrying helpers do not ask again.
+// Start-up lists, login answers and the other short texts: 1 MiB.
+inline constexpr std::uint64_t kHttpShortAnswerBytes = std::uint64_t{1} << 20;
+// A request that names no bound of its own: 16 MiB.
+inline constexpr std::uint64_t kHttpAnswerBytes = std::uint64_t{16} << 20;
 
 // Result codes are libcurl's: 0 success, 2 when no transfer handle could be
 // made, otherwise the code of the failed transfer. An HTTP status of 400 or
@@ -91,40 +103,50 @@ void Http_NoteBadAnswer(const std::string& url, const std::string& what);
 // empty when it names no host. Any thread.
 std::string Http_ServerOf(const std::string& url);
 
+// Each operation reads at most `maxBytes` of the answer (see kHttpShortAnswerBytes).
 class CHttpClient {
  public:
   // GET; the body is appended to `answer`. A reply sent with
   // "Content-Encoding: deflate" is inflated (kept as received when it does not
-  // inflate). A failed GET pauses as Http_PauseAfterFailure says.
-  int GetLocal(const std::string& url, std::string& answer, int timeoutSeconds);
+  // inflate within the bound). A failed GET pauses as Http_PauseAfterFailure says.
+  int GetLocal(const std::string& url, std::string& answer, int timeoutSeconds,
+               std::uint64_t maxBytes = kHttpAnswerBytes);
   // GET; the body is written to `file` (open for binary writing).
-  int GetLocal(const std::string& url, std::FILE* file, int timeoutSeconds);
+  int GetLocal(const std::string& url, std::FILE* file, int timeoutSeconds,
+               std::uint64_t maxBytes = kHttpAnswerBytes);
   // POST of `body`; the reply is appended to `answer`. 20-second time-outs.
-  int Post(const std::string& url, const std::string& body, std::string& answer);
+  int Post(const std::string& url, const std::string& body, std::string& answer,
+           std::uint64_t maxBytes = kHttpAnswerBytes);
 };
 
 // Up to three text GETs; true on the first that succeeds. `answer` receives the
-// body of the good attempt only (nothing of a failed one).
-bool Http_GetWithRetry(const std::string& url, std::string& answer, int timeoutSeconds);
+// body of the good attempt only (nothing of a failed one). An answer past the
+// bound is not asked again.
+bool Http_GetWithRetry(const std::string& url, std::string& answer, int timeoutSeconds,
+                       std::uint64_t maxBytes = kHttpAnswerBytes);
 
 // GET into the file at `path`. The body goes to a temporary file beside it,
 // renamed over `path` only when the transfer succeeded, so a failure leaves any
 // earlier file untouched. False without a transfer when the folder is missing.
 // An HTML reply holding "404 Not Found" counts as failed (a server's
 // not-found page sent with status 200).
-bool Http_DownloadToFile(const std::string& path, const std::string& url, int timeoutSeconds);
+bool Http_DownloadToFile(const std::string& path, const std::string& url, int timeoutSeconds,
+                         std::uint64_t maxBytes = kHttpAnswerBytes);
 
 // Download "<host>:<port>/<path>" into `localFile` (relative to the
-// installation folder), up to three attempts; each failed one is logged.
+// installation folder), up to three attempts (one when the answer is past the
+// bound); each failed one is logged.
 bool HttpDownloadFile(const std::string& host, int port, const std::string& path,
-                      const std::string& localFile, int timeoutSeconds);
+                      const std::string& localFile, int timeoutSeconds,
+                      std::uint64_t maxBytes = kHttpAnswerBytes);
 // The same with a whole address and a 6-second time-out.
-bool HttpDownloadFile_AllIp(const std::string& address, const std::string& localFile);
+bool HttpDownloadFile_AllIp(const std::string& address, const std::string& localFile,
+                            std::uint64_t maxBytes = kHttpAnswerBytes);
 
 // Short replies: `Http_GetWithRetry` with a 6-second time-out.
-bool Http_GetUrl(const std::string& address, std::string& reply);
+bool Http_GetUrl(const std::string& address, std::string& reply, std::uint64_t maxBytes = kHttpAnswerBytes);
 // Address given as UTF-16 text.
-bool Http_GetUrlW(const std::u16string& address, std::string& reply);
+bool Http_GetUrlW(const std::u16string& address, std::string& reply, std::uint64_t maxBytes = kHttpAnswerBytes);
 // The address "<host>:<port>/<path>".
 bool Http_GetHostPath(const std::string& host, int port, const std::string& path,
-                      std::string& reply);
+                      std::string& reply, std::uint64_t maxBytes = kHttpAnswerBytes);

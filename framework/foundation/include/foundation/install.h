@@ -3,6 +3,8 @@
 // tool programs, and plain file helpers on paths below the installation folder.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,9 +100,16 @@ bool File_IsExistByIndex(int index);
 std::string File_GetFileNameByIndex(int index);
 std::string File_GetFilePathByIndex(int index);
 std::string File_GetFullPath(const std::string& relativePath);
-bool File_ReadFileToString(std::string& out, const std::string& path);
-bool File_ReadInstallFile(std::string& out, const std::string& relativePath);
-bool File_ReadFileByIndex(std::string& out, int index);
+// Whole-file reads. Only a regular file of at most `maxBytes` bytes is read:
+// a FIFO, a device or a folder is not opened for reading (nothing blocks) and,
+// like a larger file, refused with a log line ("文件未读取"); a missing file is
+// false without one. File_ReadWholeFile gives nothing and errno as
+// plat::ReadWholeFile; the others false, `out` ending at the first NUL byte.
+inline constexpr std::uint64_t kFileReadBytes = std::uint64_t{64} << 20;  // when the caller names no bound
+std::optional<std::string> File_ReadWholeFile(const std::string& path, std::uint64_t maxBytes = kFileReadBytes);
+bool File_ReadFileToString(std::string& out, const std::string& path, std::uint64_t maxBytes = kFileReadBytes);
+bool File_ReadInstallFile(std::string& out, const std::string& relativePath, std::uint64_t maxBytes = kFileReadBytes);
+bool File_ReadFileByIndex(std::string& out, int index, std::uint64_t maxBytes = kFileReadBytes);
 bool File_WriteStringToFile(const std::string& text, const std::string& path);
 bool File_WriteInstallFile(const std::string& text, const std::string& relativePath);
 bool File_AppendStringToFile(const std::string& path, const std::string& text);

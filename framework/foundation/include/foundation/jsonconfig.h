@@ -12,7 +12,10 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <string>
+
+#include "foundation/install.h"
 
 // One JSON settings file; create it on the stack, make one call, drop it.
 class JsonConfigFile {
@@ -45,8 +48,9 @@ class JsonFileReader {
   Json::Value m_root;
 };
 
-// True when the file exists, reads and parses; `value` then holds the document.
-bool Json_ReadFile(const std::string& path, Json::Value& value);
+// True when the file exists, reads (File_ReadWholeFile: a regular file of at
+// most `maxBytes` bytes) and parses; `value` then holds the document.
+bool Json_ReadFile(const std::string& path, Json::Value& value, std::uint64_t maxBytes = kFileReadBytes);
 // As Json_ReadFile, but a file that cannot be opened for writing does not load.
 bool Json_LoadFile(Json::Value& value, const std::string& path);
 // Writes the styled text of the value and one line end; false when the file

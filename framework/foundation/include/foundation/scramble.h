@@ -44,6 +44,7 @@ int File_GunzipFile(const std::string& target, const std::string& source, std::u
 
 // Inflate zlib data (the "deflate" content coding of our servers). True and the
 // whole inflated bytes in `out`; false, `out` unchanged, for data that is not a
-// complete zlib stream or that would inflate beyond kMaxUncompressedSize.
+// complete zlib stream or that would inflate beyond `maxBytes`.
 inline constexpr std::size_t kMaxUncompressedSize = std::size_t{512} << 20;
-bool Str_Uncompress(const char* data, std::size_t length, std::string& out);
+bool Str_Uncompress(const char* data, std::size_t length, std::string& out,
+                    std::size_t maxBytes = kMaxUncompressedSize);

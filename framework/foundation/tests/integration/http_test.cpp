@@ -261,6 +261,80 @@ TEST_F(HttpTest, TheRunsStopEndsARequestThatWaits) {
 
 }  // namespace
 
+// An answer of `bytes` bytes: announced with its length, or ended only by the
+// connection's close.
+std::string Answer(std::size_t bytes, bool announced, const std::string& extraHeaders = "") {
+  std::string head = "HTTP/1.1 200 OK\r\n" + extraHeaders;
+  if (announced) head += "Content-Length: " + std::to_string(bytes) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  return head + std::string(bytes, 'x');
+}
+
+// Every way of reading an answer stops at its caller's bound: 64 MiB,
+// announced or not, fail as too large after one request, with "应答过大" and
+// the address without its query in the log, and give the caller nothing; an
+// answer of the bound's size exactly is whole.
+TEST_F(HttpTest, AnAnswerPastItsCallersBoundStopsThereAndIsNotAskedAgain) {
+  constexpr std::size_t kHuge = std::size_t{64} << 20;
+  const std::uint64_t bound = kHttpShortAnswerBytes;
+  for (const bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "length announced" : "ended by the close");
+    suitetest::CannedHttpServer server(Answer(kHuge, announced));
+    const std::string url = "http://" + server.address() + "/GetUpdateTimeList.ashx?appKey=u|secret";
+    const int logged = CountLines(Log(), "应答过大");
+
+    std::string reply = "kept:";
+    EXPECT_EQ(CHttpClient().GetLocal(url, reply, 10, bound), CURLE_FILESIZE_EXCEEDED);
+    EXPECT_EQ(reply.size(), 5u) << "nothing of the answer";
+    EXPECT_FALSE(Http_GetWithRetry(url, reply, 10, bound));
+    EXPECT_FALSE(Http_GetUrl(url, reply, bound));
+    std::string posted;
+    EXPECT_EQ(CHttpClient().Post(url, "a=1", posted, bound), CURLE_FILESIZE_EXCEEDED);
+    EXPECT_EQ(posted.size(), 0u);
+    install.write("config/list.json", "previous");
+    EXPECT_FALSE(HttpDownloadFile_AllIp(url, "config/list.json", bound));
+    EXPECT_EQ(install.read("config/list.json"), "previous");
+    for (const auto& e : fs::directory_iterator(install / "config"))
+      EXPECT_EQ(e.path().filename(), "list.json") << "no temporary file is left";
+    EXPECT_EQ(server.requests(), 5) << "one request each, none asked again";
+
+    const std::string log = Log();
+    EXPECT_EQ(CountLines(log, "应答过大") - logged, 5);
+    EXPECT_NE(log.find("应答过大 上限=1048576字节 网址=http://" + server.address() + "/GetUpdateTimeList.ashx"),
+              std::string::npos);
+    EXPECT_EQ(log.find("secret"), std::string::npos);
+  }
+  // The bound itself is whole; one byte more is not.
+  for (const std::size_t size : {std::size_t{4096}, std::size_t{4097}}) {
+    suitetest::CannedHttpServer server(Answer(size, false));
+    std::string reply;
+    EXPECT_EQ(Http_GetWithRetry(server.address() + "/p", reply, 10, 4096), size == 4096) << size;
+    EXPECT_EQ(reply.size(), size == 4096 ? size : 0u);
+  }
+}
+
+// An answer that inflates past the bound is not inflated: what came, within
+// the bound, is what the caller gets.
+TEST_F(HttpTest, ADeflatedAnswerInflatesOnlyWithinTheBound) {
+  const std::string plain(std::size_t{8} << 20, 'z');
+  uLongf packedSize = compressBound(static_cast<uLong>(plain.size()));
+  std::string packed(packedSize, '\0');
+  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                     reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size())),
+            Z_OK);
+  packed.resize(packedSize);
+  ASSERT_LT(packed.size(), kHttpShortAnswerBytes);
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " +
+                           std::to_string(packed.size()) + "\r\nConnection: close\r\n\r\n";
+  suitetest::CannedHttpServer server(head + packed);
+  std::string reply;
+  ASSERT_TRUE(Http_GetUrl(server.address() + "/p", reply, kHttpShortAnswerBytes));
+  EXPECT_TRUE(reply == packed) << reply.size();
+  reply.clear();
+  ASSERT_TRUE(Http_GetUrl(server.address() + "/p", reply, plain.size()));
+  EXPECT_TRUE(reply == plain) << reply.size();
+}
+
 TEST(HttpServerOf, TheHostAndPortAnAddressConnectsTo) {
   const struct {
     const char* url;

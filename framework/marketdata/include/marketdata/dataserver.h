@@ -4,6 +4,7 @@
 // the tick server, and the readers of the quote and tick texts they carry.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,13 @@
 #include "formula/public.h"
 #include "foundation/install.h"
 #include "marketdata/quote_record.h"
+
+// The most of one history or tick download, a file or an answer read whole
+// (the bars or ticks of one contract): 256 MiB; a larger one fails as "应答过大".
+inline constexpr std::uint64_t kHistoryDownloadBytes = std::uint64_t{256} << 20;
+// The most of an answer of latest or last ticks (a list's latest quotes, a
+// contract's last thirty ticks): 4 MiB.
+inline constexpr std::uint64_t kTickAnswerBytes = std::uint64_t{4} << 20;
 
 // Downloads "<remote>.qrx" into "<local>.qrx" (relative to the installation
 // folder) and unpacks it into `local`; true only when the file arrived and
@@ -21,8 +29,12 @@ bool DownloadFileAndHandle(const std::string& host, int port, const std::string&
 // arrived. A failed download keeps the previous file, so callers check this
 // result, never whether the file exists.
 bool Data_GetDataToFileFromServer(const std::string& remotePath, const std::string& localPath);
-// GET "<host>:<port>/<path>" of a configured server; `answer` empty when every attempt failed.
-void Data_HttpGetFromServer(const std::string& path, std::string& answer, SERVER_TYPE server);
+// The most of a web service's answer (a user's time, fee table, account summary, ...): 1 MiB.
+inline constexpr std::uint64_t kWebAnswerBytes = std::uint64_t{1} << 20;
+// GET "<host>:<port>/<path>" of a configured server, at most `maxBytes` of
+// the answer; `answer` empty when every attempt failed.
+void Data_HttpGetFromServer(const std::string& path, std::string& answer, SERVER_TYPE server,
+                            std::uint64_t maxBytes = kWebAnswerBytes);
 // Whether a configured server takes a connection (two tries, 2 s each): empty
 // when it does, else "HOST:PORT: reason" (refused, no answer, unknown host),
 // or "no address is set". Inside a run with an installed HttpRefusedServers a

@@ -122,7 +122,7 @@ int Data_DownloadStaticFile(const std::string& remoteName, const std::string& un
   std::error_code ec;
   fs::create_directories(File_GetFullPath("config"), ec);
   const std::string download = Staging(remoteName);
-  if (!HttpDownloadFile_AllIp(address + "/staticfile/update/" + remoteName, download)) {
+  if (!HttpDownloadFile_AllIp(address + "/staticfile/update/" + remoteName, download, kHttpShortAnswerBytes)) {
     Discard({download});
     Log_Default("Data_DownloadStaticFile", "配置文件%s下载失败,保留原文件\n", remoteName.c_str());
     return -1;

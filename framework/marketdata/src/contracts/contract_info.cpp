@@ -28,7 +28,7 @@ bool DownloadFromBusiness(const std::string& path, const std::string& localFile)
   if (!File_GetSeverValue(host, port, SERVER_BUSINESS)) return false;
   std::error_code ec;
   fs::create_directories(fs::path(File_GetFullPath(localFile)).parent_path(), ec);
-  return HttpDownloadFile(host, port, path, localFile, 6);
+  return HttpDownloadFile(host, port, path, localFile, 6, kHttpShortAnswerBytes);
 }
 
 }  // namespace md_detail
@@ -147,7 +147,8 @@ bool CFuturesInstrumentInfo::DownloadUpdateTimeList() {
   std::string text;
   Json::Value root;
   std::error_code ec;
-  if (md_detail::DownloadFromBusiness("GetUpdateTimeList.ashx", staging) && File_ReadInstallFile(text, staging) &&
+  if (md_detail::DownloadFromBusiness("GetUpdateTimeList.ashx", staging) &&
+      File_ReadInstallFile(text, staging, kHttpShortAnswerBytes) &&
       plat::ParseJsonObject(text, root)) {
     fs::rename(File_GetFullPath(staging), File_GetFullPath(target), ec);
     if (!ec) return true;

@@ -113,7 +113,7 @@ bool CFuturesInstrumentInfo::GetServerJsonData() {
   bool ok = false;
   if (File_IsExistByIndex(kServerDataFile)) {
     Log_Default(kOrigin, "ServerData.json服务器列表已经存在!!!");
-    ok = File_ReadFileByIndex(text, kServerDataFile) && Parse(text, root);
+    ok = File_ReadFileByIndex(text, kServerDataFile, kHttpShortAnswerBytes) && Parse(text, root);
   }
   if (!ok) {
     Log_Default(kOrigin, "ServerData.json重新下载服务器列表");
@@ -123,8 +123,9 @@ bool CFuturesInstrumentInfo::GetServerJsonData() {
     text.clear();
     const std::string local = File_GetFileNameByIndex(kServerDataFile);
     File_CreateDirectories(File_GetFullPath(local.substr(0, local.rfind('/'))));
-    ok = HttpDownloadFile(host, port, GetWebApiPath(WEBAPI_DOMAINLIST), File_GetFileNameByIndex(kServerDataFile), 6) &&
-         File_ReadFileByIndex(text, kServerDataFile) && Parse(text, root);
+    ok = HttpDownloadFile(host, port, GetWebApiPath(WEBAPI_DOMAINLIST), File_GetFileNameByIndex(kServerDataFile), 6,
+                          kHttpShortAnswerBytes) &&
+         File_ReadFileByIndex(text, kServerDataFile, kHttpShortAnswerBytes) && Parse(text, root);
     if (!ok) {
       Log_Default(kOrigin, "ServerData.json重新后,还是错误,可能和业务服务器有关系");
       return false;
@@ -194,7 +195,7 @@ bool CFuturesInstrumentInfo::QrxMqttAndHisServerInit() {
     std::string host;
     int port = 0;
     File_GetSeverValue(host, port, SERVER_BUSINESS);
-    Http_GetUrl(host + ":" + std::to_string(port) + "/api/GetIPInfo.ashx", text);
+    Http_GetUrl(host + ":" + std::to_string(port) + "/api/GetIPInfo.ashx", text, kHttpShortAnswerBytes);
   }
   // The address names every data server: only a host name or an IP address
   // is taken (blanks and line ends around it are dropped).

@@ -58,7 +58,7 @@ int Read_TodayJsonData(const std::string& code, char letter, std::vector<std::st
   if (!Http_GetHostPath(host, port,
                         "market/get_history_data?code=" + code + "&dlt=" + std::string(1, letter) +
                             "&exchangeCode=" + ExchangeOf(code) + "&is_zip=1",
-                        reply))
+                        reply, kHistoryDownloadBytes))
     return 0;
   std::vector<TickValue> bars;
   Json::Value root;
@@ -179,9 +179,9 @@ std::string DownloadBigPeriodHisFile(const std::string& code, char letter, const
   if (HttpDownloadFile(host, port,
                        "market/get_history_data?code=" + code + "&dlt=" + std::string(1, letter) +
                            "&exchangeCode=" + ExchangeOf(code),
-                       jsonFile, 6)) {
+                       jsonFile, 6, kHistoryDownloadBytes)) {
     std::string text;
-    File_ReadInstallFile(text, jsonFile);
+    File_ReadInstallFile(text, jsonFile, kHistoryDownloadBytes);
     if (!ParseReply(text, code, letter, true, std::string(), today)) today.clear();
   }
   std::string path, path1, ip, filename;

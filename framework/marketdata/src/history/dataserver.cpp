@@ -49,7 +49,7 @@ std::string Address(SERVER_TYPE kind, int& port) {
 bool DownloadFileAndHandle(const std::string& host, int port, const std::string& remotePath,
                            const std::string& localPath, int timeoutSeconds) {
   const std::string archive = localPath + ".qrx";
-  if (!HttpDownloadFile(host, port, remotePath + ".qrx", archive, timeoutSeconds)) {
+  if (!HttpDownloadFile(host, port, remotePath + ".qrx", archive, timeoutSeconds, kHistoryDownloadBytes)) {
     Log_Default("DownloadFileAndHandle", "%s:%d/%s 下载错误\r\r", host.c_str(), port, remotePath.c_str());
     return false;
   }
@@ -66,19 +66,20 @@ bool DownloadFileAndHandle(const std::string& host, int port, const std::string&
 bool Data_GetDataToFileFromServer(const std::string& remotePath, const std::string& localPath) {
   int port = 0;
   const std::string host = Address(SERVER_BUSINESS, port);
-  if (HttpDownloadFile(host, port, remotePath, localPath, 6)) return true;
+  if (HttpDownloadFile(host, port, remotePath, localPath, 6, kHistoryDownloadBytes)) return true;
   for (int i = 0; i < 3; ++i) {
     Log_Default("Data_GetDataToFileFromServer", "重试 i=%d", i);
-    if (HttpDownloadFile(host, port, remotePath, localPath, 6)) return true;
+    if (HttpDownloadFile(host, port, remotePath, localPath, 6, kHistoryDownloadBytes)) return true;
   }
   return false;
 }
 
-void Data_HttpGetFromServer(const std::string& path, std::string& answer, SERVER_TYPE server) {
+void Data_HttpGetFromServer(const std::string& path, std::string& answer, SERVER_TYPE server,
+                            std::uint64_t maxBytes) {
   int port = 0;
   const std::string host = Address(server, port);
   answer.clear();
-  if (!Http_GetHostPath(host, port, path, answer)) answer.clear();
+  if (!Http_GetHostPath(host, port, path, answer, maxBytes)) answer.clear();
 }
 
 void Data_SetLatestTickServer(const std::string& host, int port) {
@@ -115,7 +116,8 @@ bool GetLastTick(const std::string& codeList, std::map<std::string, QuoteRecord>
   std::string query = "market/get_lastest_tick_data1?codelist=" + list;
   if (codeList.find(',') != std::string::npos) query += "&is_zip=1";
   std::string reply;
-  if (!Http_GetWithRetry(Data_LatestTickServerAddress() + "/" + query, reply, 3) || reply.empty()) {
+  if (!Http_GetWithRetry(Data_LatestTickServerAddress() + "/" + query, reply, 3, kTickAnswerBytes) ||
+      reply.empty()) {
     Log_Default("GetLastTick", "获取合约最后一笔数据失败");
     return false;
   }
@@ -157,7 +159,9 @@ bool Data_GetLastestTickData(const std::string& codeList, std::map<std::string, 
   int port = 0;
   const std::string host = Address(SERVER_TICK, port);
   std::string reply;
-  if (!Http_GetUrl(host + ":" + std::to_string(port) + "/market/get_lastest_tick_data?codelist=" + codeList, reply) || reply.empty())
+  if (!Http_GetUrl(host + ":" + std::to_string(port) + "/market/get_lastest_tick_data?codelist=" + codeList, reply,
+                   kTickAnswerBytes) ||
+      reply.empty())
     return false;
   Json::Value root;
   if (!ParseJson(reply, root)) return true;
@@ -179,7 +183,7 @@ bool Data_GetTodayTickData(const std::string& code, std::vector<QuoteRecord>& re
   const std::string host = Address(SERVER_TICK, port);
   std::string reply;
   if (!Http_GetUrl(host + ":" + std::to_string(port) + "/market/get_today_tick_data?code=" + real + "&num=30&exchangeCode=" + exchange,
-                   reply) ||
+                   reply, kTickAnswerBytes) ||
       reply.empty())
     return false;
   Json::Value root;

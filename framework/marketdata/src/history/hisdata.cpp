@@ -439,7 +439,7 @@ std::string HostOf(SERVER_TYPE kind, int& port) {
 bool FetchDayFile(const std::string& ip, int port, const std::string& url, const std::string& local) {
   File_CreateDirectories(File_GetFullPath(local.substr(0, local.rfind('/'))));
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (HttpDownloadFile(ip, port, url, local, 6)) {
+    if (HttpDownloadFile(ip, port, url, local, 6, kHistoryDownloadBytes)) {
       if (PlausibleBarFile(File_GetFullPath(local))) return true;
       Http_NoteBadAnswer(ip + ":" + std::to_string(port) + "/" + url, "sent a file that holds no bars");
     }
@@ -478,9 +478,9 @@ bool MergeDataToData(const std::string& code, int count, char letter, const std:
   File_CreateDirectories(File_GetFullPath(Folder(letter)));
   const std::string query = "market/get_history_data?code=" + code + "&dlt=" + std::string(1, letter) +
                             "&endtime=" + std::to_string(endTime) + "&num=" + std::to_string(num);
-  if (Data_IsSafeNamePart(code) && HttpDownloadFile(host, port, query, jsonFile, 6)) {
+  if (Data_IsSafeNamePart(code) && HttpDownloadFile(host, port, query, jsonFile, 6, kHistoryDownloadBytes)) {
     std::string text;
-    File_ReadInstallFile(text, jsonFile);
+    File_ReadInstallFile(text, jsonFile, kHistoryDownloadBytes);
     File_DeleteFile(jsonFile);
     std::vector<TickValue> bars;
     const bool parsed = ParseReply(text, code, letter, false, code, bars);
@@ -557,9 +557,9 @@ bool Data_GetDataFromServer(int count, char letter, const std::string& code, con
     const std::string query = "market/get_history_data?code=" + origCode + "&dlt=" + std::string(1, letter) +
                               "&exchangeCode=" + ExchangeOf(code);
     File_CreateDirectories(File_GetFullPath(Folder(letter)));
-    if (HttpDownloadFile(host, port, query, jsonFile, 6)) {
+    if (HttpDownloadFile(host, port, query, jsonFile, 6, kHistoryDownloadBytes)) {
       std::string text;
-      File_ReadInstallFile(text, jsonFile);
+      File_ReadInstallFile(text, jsonFile, kHistoryDownloadBytes);
       std::vector<TickValue> bars;
       if (!ParseReply(text, origCode, letter, true, origCode, bars)) {
         Http_NoteBadAnswer(host + ":" + std::to_string(port) + "/" + query, "gave no history answer");

@@ -141,9 +141,9 @@ int Data_DownloadDayFile(const std::string& code, char letter, const std::string
     File_GetSeverValue(host, port, SERVER_HISDATA);
     const std::string query = "market/get_history_data?code=" + code + "&dlt=" + std::string(1, letter) +
                               "&exchangeCode=" + ExchangeOf(code);
-    if (HttpDownloadFile(host, port, query, jsonFile, 3)) {
+    if (HttpDownloadFile(host, port, query, jsonFile, 3, kHistoryDownloadBytes)) {
       std::string text;
-      File_ReadInstallFile(text, jsonFile);
+      File_ReadInstallFile(text, jsonFile, kHistoryDownloadBytes);
       std::vector<TickValue> bars;
       if (!ParseReply(text, code, letter, true, std::string(), bars))
         Http_NoteBadAnswer(host + ":" + std::to_string(port) + "/" + query, "gave no history answer");

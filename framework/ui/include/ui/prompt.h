@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -114,6 +115,15 @@ void Prompt_QueueFileAnswer(std::string path, std::function<void(const FileReque
 
 int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                       unsigned type = MB_OK);
+
+// Outside text (a server's answer, a broker's or an exchange's message, a
+// file's content) as a message box quotes it: read as the suite's UTF-8 (GBK
+// when it is no UTF-8), invalid bytes and control characters dropped (a tab
+// or line end becomes one blank), at most `maxChars` characters, "…" after a
+// cut. Every message box that quotes such text takes it through here; the
+// whole text goes to the log, never to the box. Any thread.
+inline constexpr std::size_t kPromptQuoteChars = 200;
+std::string Prompt_QuoteOutsideText(std::string_view text, std::size_t maxChars = kPromptQuoteChars);
 std::optional<FontChoice> Prompt_ChooseFont(QWidget* parent, const FontChoice& initial);
 std::optional<gdi::COLORREF> Prompt_ChooseColor(QWidget* parent, gdi::COLORREF initial);
 std::optional<std::string> Prompt_ChooseFile(QWidget* parent, const FileRequest& request);

@@ -48,6 +48,14 @@
 // Spi is registered is not seen (the flow stays before it, for a later object
 // that resumes the flow). A connection in restart mode asks for the whole
 // day again and starts from 0; a new trading day starts afresh.
+//
+// Only the topic's own call-backs (order states and trades, order and cancel
+// errors, the bank transfers' notices) move its number on. A call-back the
+// library does not know is passed over whatever it carries, and logged once
+// by name; a number more than 1,000,000 above where the topic stands (the
+// last one seen, or where the login found it) is logged and not taken: its
+// message is passed on, the topic stays where it was. The log is
+// "ctpapi.log" in the flow folder (standard error without one).
 enum THOST_TE_RESUME_TYPE {
   THOST_TERT_RESTART = 0,  // everything of the trading day
   THOST_TERT_RESUME = 1,   // what this API object has not seen yet (from the start for a new one)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -32,10 +33,14 @@ enum LoginStep : int {
   kLoginStepForeignPrefix = 8,  // not allowed in the foreign-futures edition
 };
 
+// The most of a login answer read: 1 MiB (a longer one is no answer).
+inline constexpr std::size_t kLoginAnswerBytes = std::size_t{1} << 20;
+
 // What the flow asks of the world; an empty member takes the system's own.
 struct LoginFlowServices {
   // The login request; true with the reply text when one came back. Default:
-  // Http_GetUrl (its own log never carries the address's query).
+  // Http_GetUrl within kLoginAnswerBytes (its own log never carries the
+  // address's query).
   std::function<bool(const std::string& url, std::string& reply)> httpGet;
   // The login report (kind 1) for the user; its "login" or -1. Default:
   // User_ReportLoginStatus with UI_BrandAppName.
@@ -115,7 +120,9 @@ class LoginFlow {
               const std::string& version, const std::string& buildText);
 
   // The login request's reply: kLoginStepServerTrue, or kLoginStepRefused
-  // with `error` "" (refused) or the unverifiable text.
+  // with `error` "" (refused) or the unverifiable text, which quotes the
+  // answer's head (Prompt_QuoteOutsideText: 200 characters, no control
+  // characters); the whole answer, up to kLoginAnswerBytes, is logged.
   int CheckLoginRequest(const std::string& userName, const std::string& password, std::string& error);
 
   // Starts the pre-loader thread and the background thread (crash reports,

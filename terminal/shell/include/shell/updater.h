@@ -54,10 +54,10 @@ bool Updater_DownloadUpdateList(bool* downloaded = nullptr, int timeoutSeconds =
 bool Updater_IsNewVersion();
 
 // One HTTP GET of `url` into `path` (replaced whole on success, kept on
-// failure). 0 on success, -1 on failure.
+// failure), at most 1 MiB (kHttpShortAnswerBytes). 0 on success, -1 on failure.
 int Updater_DownloadFile(const std::string& url, const std::string& path,
                          int timeoutSeconds = kUpdaterTimeoutSeconds);
 
-// 0 when the whole file was read and parsed as a JSON object into `value`,
-// non-zero otherwise (`value` then unchanged).
+// 0 when the whole file (a regular file of at most 1 MiB) was read and parsed
+// as a JSON object into `value`, non-zero otherwise (`value` then unchanged).
 int Updater_ReadJsonFile(const std::string& path, Json::Value& value);
