@@ -98,8 +98,10 @@ std::size_t WarnRadarClass::AddWarnCodes(const WarnCodeMap& alerts) {
 
 bool WarnRadarClass::AddWarnCodeLocked(const std::string& code, const WarnCodeSetting& setting) {
   if (!WarnCodes_Put(m_mapLive, code, setting)) return false;
-  m_mapSubscribed[code] = code;
-  m_services.subscribe(code);
+  // The engine holds one subscription a contract, whatever the number of
+  // times its alert is stored (a modify, a confirmed replace, a second
+  // load): the one DelWarnCode undoes.
+  if (m_mapSubscribed.emplace(code, code).second) m_services.subscribe(code);
   return true;
 }
 

@@ -11,12 +11,13 @@
 #include "alerts/warn_manage_model.h"
 #include "alerts/warn_radar.h"
 #include "alerts/warn_setting_form.h"
+#include "marketdata/dataclass.h"
 
 namespace {
 
 std::string NameOf(const std::string& code) { return code == "rb2505" ? "螺纹钢2505" : "?" + code; }
 
-WarnSettingForm AddForm(KeptAlertSettings& engine, const std::string& code = "rb2505") {
+WarnSettingForm AddForm(AlertEngine& engine, const std::string& code = "rb2505") {
   WarnSettingForm form(false, "", engine, NameOf);
   form.SetContract(code);
   return form;
@@ -276,6 +277,51 @@ TEST(AlertManage, DeleteAllLeavesNoAlertAndNoSubscriptionOfThoseContracts) {
   EXPECT_EQ(model.RowCount(), 0);
   EXPECT_EQ(subs.count["rb2505"], 0);
   EXPECT_EQ(subs.count["ag2506"], 0);
+}
+
+// The data service's own count decides: the ticker holds rb2505 as well, so
+// the engine must take back exactly what it took, whatever the number of
+// stores of the alert.
+TEST(AlertManage, AfterAddModifyAndDeleteAllTheDataServiceHoldsOnlyTheOtherSubscriber) {
+  enum Step { kAdd, kReplaceConfirmed, kReplaceDeclined, kModify, kLoad };
+  const struct {
+    const char* label;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"add", {kAdd}},
+      {"add, confirmed replace", {kAdd, kReplaceConfirmed}},
+      {"add, declined replace", {kAdd, kReplaceDeclined}},
+      {"add, modify, modify", {kAdd, kModify, kModify}},
+      {"load, add again, modify", {kLoad, kReplaceConfirmed, kModify}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DataClass data;
+    WarnRadarServices services = WarnRadarServices::Defaults();
+    services.subscribe = [&](const std::string& code) { data.SubCacheCode(code); };
+    services.unsubscribe = [&](const std::string& code) { data.UnSubCacheCode(code); };
+    WarnRadarClass engine(services);
+    data.SubCacheCode("rb2505");  // the ticker's
+    std::string message;
+    for (Step step : c.steps) {
+      if (step == kLoad) {
+        engine.AddWarnCodes({{"rb2505", Saved("rb2505", "t")}});
+        continue;
+      }
+      WarnSettingForm form = step == kModify ? WarnSettingForm(true, "rb2505", engine, NameOf) : AddForm(engine);
+      form.At(0) = {true, step == kModify ? "3460" : "3450"};
+      const bool yes = step != kReplaceDeclined;
+      const auto expected = yes ? WarnSettingForm::StoreResult::kStored : WarnSettingForm::StoreResult::kKept;
+      ASSERT_EQ(form.Store(message, [&](const std::string&) { return yes; }), expected);
+    }
+    engine.AddWarnCode("ag2506", Saved("ag2506", "t"));
+    EXPECT_EQ(data.CachedCodes(), (std::vector<std::string>{"ag2506", "rb2505"}));
+    WarnManageModel model(engine);
+    model.DeleteAll();
+    EXPECT_EQ(data.CachedCodes(), (std::vector<std::string>{"rb2505"}));  // the ticker's stays
+    data.UnSubCacheCode("rb2505");
+    EXPECT_TRUE(data.CachedCodes().empty());
+  }
 }
 
 TEST(AlertManage, TheFocusedRowDecidesWhatEditAndDeleteReach) {

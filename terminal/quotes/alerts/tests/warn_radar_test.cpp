@@ -99,8 +99,8 @@ TEST(AlertEngine, AModeZeroAlertFiresOnceThenTheContractGoesWithItsSubscription)
   WarnCodeSetting s = Alert("rb2505", 0);
   s.strUpPrice1 = "3450";
   engine.AddWarnCode("rb2505", s);
-  engine.AddWarnCode("rb2505", s);  // subscribes again, replaces the alert
-  EXPECT_EQ(w.subscribed["rb2505"], 2);
+  engine.AddWarnCode("rb2505", s);  // replaces the alert, keeps the one subscription
+  EXPECT_EQ(w.subscribed["rb2505"], 1);
   engine.Warn_PushQuote(Quote("rb2505", {.time = 1, .last = 3450}));
   engine.Warn_PushQuote(Quote("rb2505", {.time = 2, .last = 3460}));
   EXPECT_EQ(engine.Warn_CheckQueued(), 2u);
@@ -111,7 +111,7 @@ TEST(AlertEngine, AModeZeroAlertFiresOnceThenTheContractGoesWithItsSubscription)
   WarnCodeMap published;
   engine.CopyWarnCodes(published);
   EXPECT_TRUE(published.empty());
-  EXPECT_EQ(w.subscribed["rb2505"], 1);  // the engine's one subscription undone once
+  EXPECT_EQ(w.subscribed["rb2505"], 0);  // the engine's one subscription undone
   // A quote of a contract without an alert is dropped.
   engine.Warn_PushQuote(Quote("rb2505", {.time = 3}));
   EXPECT_EQ(engine.QueuedQuotes(), 0u);

@@ -70,9 +70,11 @@ class WarnRadarClass : public AlertEngine {
   bool HasWorkers() const;
 
   // AlertEngine. Window thread or any other; never called under an engine lock.
-  // AddWarnCode subscribes the code's cached quotes on every call that takes
-  // the alert and replaces its alert whole; AddWarnCodes does the same for
-  // each alert it takes and publishes once.
+  // AddWarnCode takes the alert, replacing the code's alert whole, and
+  // subscribes the code's cached quotes when the engine holds no
+  // subscription of it yet (one a contract, however often its alert is
+  // stored); AddWarnCodes does the same for each alert it takes and
+  // publishes once.
   bool AddWarnCode(const std::string& code, const WarnCodeSetting& setting) override;
   std::size_t AddWarnCodes(const WarnCodeMap& alerts) override;
   void CopyWarnCodes(WarnCodeMap& out) override;
