@@ -1,7 +1,6 @@
 // CAutoTradeDlg: see auto_trade_dlg.h.
 #include "setup/auto_trade_dlg.h"
 
-#include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMoveEvent>
@@ -16,11 +15,16 @@
 #include "platform/library.h"
 #include "settings/strategysettings.h"
 #include "setup/position_param_dlgs.h"
+#include "setup/setup_window_rows.h"
+#include "setup_widgets.h"
 #include "strategyhost/host.h"
 #include "trading/tradeenv.h"
 #include "ui/browser.h"
 #include "ui/prompt.h"
 #include "workspace/select_index_dlg.h"
+
+using setupui::Label;
+using setupui::Named;
 
 namespace {
 
@@ -43,19 +47,6 @@ class CycleSpin : public QSpinBox {
   AutoTradeSetup& m_setup;
   QComboBox*& m_unit;
 };
-
-QLabel* Label(const char* text, QWidget* parent, int x, int y, int w = 110) {
-  auto* l = new QLabel(QString::fromUtf8(text), parent);
-  l->setGeometry(x, y, w, 24);
-  return l;
-}
-
-template <class W>
-W* Named(W* w, const char* name, int x, int y, int width, int height = 24) {
-  w->setObjectName(name);
-  w->setGeometry(x, y, width, height);
-  return w;
-}
 
 bool Playback() { return tradeEnv == ENV_HIS_SIM; }
 
@@ -116,11 +107,9 @@ CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort>
     for (QWidget* w : {static_cast<QWidget*>(preloadLabel), static_cast<QWidget*>(m_preload),
                        static_cast<QWidget*>(preloadUnit)})
       w->setVisible(false);
-    const int top = evaluation ? 256 : 372;
-    const int rows = evaluation ? 7 : 10;
-    auto* windows = Named(new QGroupBox(QStringLiteral("交易设置"), this), "groupWindows", 10, top, 450, 28 * rows + 26);
-    BuildWindowRows(windows, remembered);
-    bottom = windows->geometry().bottom() + 1;
+    m_windows = new SetupWindowRows(this, SetupBuild_RowSet(build), SetupBuild_Rows(remembered), 10,
+                                    evaluation ? 256 : 372, 450);
+    bottom = m_windows->geometry().bottom() + 1;
   }
   setFixedSize(470, bottom + 64);
 
@@ -167,101 +156,10 @@ CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort>
   m_preload->setCurrentIndex(2);
 }
 
-void CAutoTradeDlg::BuildWindowRows(QWidget* group, const AutoTradeParam& r) {
-  const QDate today = QDate::currentDate();
-  int y = 22;
-  m_checkDate = Named(new QCheckBox(QStringLiteral("交易日期"), group), "checkDate", 12, y, 96);
-  for (int i = 0; i < 2; ++i) {
-    m_dates[i] = Named(new QDateEdit(today, group), i ? "date2" : "date1", i ? 252 : 124, y, 100);
-    m_dates[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_dates[i]->setCalendarPopup(true);
-    m_dates[i]->setEnabled(false);
-    connect(m_checkDate, &QCheckBox::toggled, m_dates[i], &QDateEdit::setEnabled);
-  }
-  Label("至", group, 230, y, 20);
-  const char* const captions[] = {"交易时段", "过滤时段", "过滤时段", "过滤时段", "清仓时间 每日", "清仓时间 结束日"};
-  const char* const names[][3] = {{"checkTime", "time1", "time2"},
-                                  {"checkFilter1", "filter1a", "filter1b"},
-                                  {"checkFilter2", "filter2a", "filter2b"},
-                                  {"checkFilter3", "filter3a", "filter3b"},
-                                  {"checkClose", "closeTime", nullptr},
-                                  {"checkCloseEnd", "endCloseTime", nullptr}};
-  for (int row = 0; row < 6; ++row) {
-    y += 28;
-    m_checkTimes[row] = Named(new QCheckBox(QString::fromUtf8(captions[row]), group), names[row][0], 12, y, 110);
-    const bool close = row >= 4;
-    if (close) Label("大于或等于", group, 124, y, 70);
-    for (int i = 0; i < (close ? 1 : 2); ++i) {
-      // An unticked row shows 00:00:00 and is off.
-      auto* t = Named(new QTimeEdit(QTime(0, 0), group), names[row][1 + i], close ? 196 : (i ? 252 : 124), y, 100);
-      t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-      t->setEnabled(false);
-      connect(m_checkTimes[row], &QCheckBox::toggled, t, [t](bool on) {
-        t->setEnabled(on);
-        if (!on) t->setTime(QTime(0, 0));
-      });
-      m_times[row][i] = t;
-    }
-    if (!close) Label("至", group, 230, y, 20);
-  }
-  // The close on the last date goes with the date rows: off (and unticked) without them.
-  QCheckBox* endDay = m_checkTimes[5];
-  endDay->setEnabled(false);
-  connect(m_checkDate, &QCheckBox::toggled, endDay, [endDay](bool on) {
-    endDay->setEnabled(on);
-    if (!on) endDay->setChecked(false);
-  });
-  if (m_build != SetupBuild::Replay) return;
-  y += 28;
-  Label("委托成功后", group, 12, y, 70);
-  m_cancel = Named(new QSpinBox(group), "editCancel", 84, y, 60);
-  m_cancel->setRange(0, 10000);
-  m_cancel->setValue(std::max(3, r.nCancelOrder));
-  Label("秒不成交即撤单（行情回放下不可用）", group, 150, y, 290);
-  y += 28;
-  Label("撤单成功后", group, 12, y, 70);
-  m_resend = Named(new QComboBox(group), "comboResend", 84, y, 80);
-  m_resend->addItems({QStringLiteral(" 重发"), QStringLiteral(" 不重发")});
-  m_resend->setCurrentIndex(r.emRepeat == 3 ? 0 : 1);
-  Label("按最新对手价委托", group, 170, y, 110);
-  Label("重发次数限制", group, 284, y, 80);
-  m_resendCount = Named(new QSpinBox(group), "editResendCount", 366, y, 50);
-  m_resendCount->setRange(0, 100);
-  m_resendCount->setValue(r.nRepeatNum);
-  Label("次", group, 420, y, 20);
-  y += 28;
-  Label("开仓价偏离现价", group, 12, y, 90);
-  m_deviation = Named(new QSpinBox(group), "editDeviation", 104, y, 60);
-  m_deviation->setRange(-1000, 1000);  // the check, not the box, holds it to 0..100
-  m_deviation->setValue(r.nDevPriceRatio <= 0 ? 3 : r.nDevPriceRatio);
-  Label("% 不开仓", group, 170, y, 80);
-}
-
 SetupWindowsForm CAutoTradeDlg::WindowsForm() const {
   SetupWindowsForm f;
-  if (!m_checkDate) return f;
-  const auto dayStart = [](const QDate& d) { return QDateTime(d, QTime(0, 0)).toSecsSinceEpoch(); };
-  const auto seconds = [](const QTimeEdit* t) { return t->time().msecsSinceStartOfDay() / 1000; };
-  f.isSetData = m_checkDate->isChecked();
-  f.tradeDate1 = dayStart(m_dates[0]->date());
-  f.tradeDate2 = dayStart(m_dates[1]->date());
-  f.isSetTradeTime = m_checkTimes[0]->isChecked();
-  f.tradeTime1 = seconds(m_times[0][0]);
-  f.tradeTime2 = seconds(m_times[0][1]);
-  for (std::size_t i = 0; i < 3; ++i) {
-    f.isSetFilter[i] = m_checkTimes[i + 1]->isChecked();
-    f.filters[i] = {seconds(m_times[i + 1][0]), seconds(m_times[i + 1][1])};
-  }
-  f.isCloseEveryDay = m_checkTimes[4]->isChecked();
-  f.sellTime = seconds(m_times[4][0]);
-  f.isCloseEndDay = m_checkTimes[5]->isChecked();
-  f.endCloseTime = seconds(m_times[5][0]);
-  if (m_cancel) {
-    f.cancelSeconds = m_cancel->value();
-    f.resend = m_resend->currentIndex() == 0;
-    f.resendCount = m_resendCount->value();
-    f.deviation = m_deviation->value();
-  }
+  if (!m_windows) return f;
+  f = m_windows->Form();
   f.slippage = m_slippage->text().trimmed().toStdString();
   return f;
 }
@@ -380,6 +278,7 @@ void CAutoTradeDlg::SetModify(int modelIndex, const AutoTradeParam& model, Param
   m_strategy->setEnabled(false);
   m_pickStrategy->setEnabled(false);
   m_start->setText(QStringLiteral("修改"));
+  if (m_windows) m_windows->Show(SetupBuild_Rows(model));
   if (m_build == SetupBuild::Terminal) {
     m_start->hide();
     m_params->setEnabled(false);

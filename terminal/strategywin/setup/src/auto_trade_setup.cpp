@@ -28,8 +28,6 @@ class LiveAutoTradeHost : public AutoTradeHostPort {
   }
 };
 
-bool IsUnit(int unit) { return unit == 1 || unit == 60 || unit == 3600 || unit == 86400; }
-
 }  // namespace
 
 std::shared_ptr<AutoTradeHostPort> AutoTradeHostPort::Live() { return std::make_shared<LiveAutoTradeHost>(); }
@@ -37,11 +35,11 @@ std::shared_ptr<AutoTradeHostPort> AutoTradeHostPort::Live() { return std::make_
 AutoTradeSetup::AutoTradeSetup(std::shared_ptr<AutoTradeHostPort> host, SetupBuild build)
     : m_host(host ? std::move(host) : AutoTradeHostPort::Live()), m_build(build) {}
 
-AutoTradeSetup::CycleRange AutoTradeSetup::Range(int unit) const {
-  const bool replay = m_build == SetupBuild::Replay;
+AutoTradeSetup::CycleRange AutoTradeSetup::RangeOf(SetupBuild build, int unit, bool playbackRunSetUp) {
+  const bool replay = build == SetupBuild::Replay;
   switch (unit) {
     case 1: return {5, replay ? 60 : 1000, 5};
-    case 60: return {1, replay ? 30 : 120, 1};
+    case 60: return {1, replay && playbackRunSetUp ? 30 : 120, 1};
     case 3600: return {1, 3, 1};
     default: return {1, 1, 1};
   }
@@ -56,8 +54,8 @@ int AutoTradeSetup::StepCycle(int cycle, int unit, int direction) const {
 
 int AutoTradeSetup::CycleForUnit(int unit) { return unit == 1 ? 5 : 1; }
 
-std::string AutoTradeSetup::CheckCycle(int cycle, int unit) const {
-  const CycleRange r = Range(unit);
+std::string AutoTradeSetup::CheckCycleOf(SetupBuild build, int cycle, int unit, bool playbackRunSetUp) {
+  const CycleRange r = RangeOf(build, unit, playbackRunSetUp);
   const bool ok = cycle >= r.low && cycle <= r.high && (unit != 1 || cycle % 5 == 0);
   if (ok) return {};
   switch (unit) {
@@ -81,7 +79,7 @@ void AutoTradeSetup::ApplyModel(const AutoTradeParam& model, AutoTradeForm& form
   form.code = model.strCode;
   form.codeName = model.strCodeName;
   form.cycle = model.nCycle;
-  if (IsUnit(model.emCycleType)) form.unit = model.emCycleType;
+  if (IsCycleUnit(model.emCycleType)) form.unit = model.emCycleType;
   form.slippage = std::to_string(model.addJump);
   ApplyRemembered(model, form, build);
   form.contractLocked = form.cycleLocked = true;
@@ -93,7 +91,7 @@ void AutoTradeSetup::ApplyPreset(const PreviewKlineCfg& preset, AutoTradeForm& f
   form.code = toOriginal ? toOriginal(preset.strCode) : preset.strCode;
   form.codeName = preset.strCodeName;
   form.cycle = preset.nCycle;
-  if (IsUnit(preset.emCycleType)) form.unit = preset.emCycleType;
+  if (IsCycleUnit(preset.emCycleType)) form.unit = preset.emCycleType;
   form.contractLocked = preset.nLockCode == 1;
   form.cycleLocked = preset.nLockCycle == 1;
 }
@@ -166,7 +164,7 @@ AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::strin
   if (form.code.empty() && required) return out.message = "请选择交易合约！", out;
   p.strCode = form.code;
   p.strCodeName = form.codeName;
-  if (IsUnit(form.unit)) {
+  if (IsCycleUnit(form.unit)) {
     if (std::string refusal = CheckCycle(form.cycle, form.unit); !refusal.empty()) return out.message = refusal, out;
     p.nCycle = form.cycle;
     p.emCycleType = form.unit;

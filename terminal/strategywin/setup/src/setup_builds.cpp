@@ -3,6 +3,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
+#include "foundation/timeutil.h"
 #include "settings/setfiletojson.h"
 
 namespace {
@@ -16,26 +19,38 @@ bool WholeNotNegative(const std::string& text) {
 
 }  // namespace
 
+SetupRowSet SetupBuild_RowSet(SetupBuild build, bool playbackRunSetUp) {
+  switch (build) {
+    case SetupBuild::Replay:
+      return playbackRunSetUp ? SetupRowSet{true, false, false, true} : SetupRowSet{true, true, true, true};
+    case SetupBuild::Evaluation: return {true, true, false, false};
+    default: return {};
+  }
+}
+
 std::string SetupBuild_Check(SetupBuild build, const SetupWindowsForm& f, bool playbackRunSetUp) {
-  if (build == SetupBuild::Terminal) return {};
+  const SetupRowSet rows = SetupBuild_RowSet(build, playbackRunSetUp);
+  if (!rows.any) return {};
   if (!WholeNotNegative(f.slippage)) return "追价必须为正整数";
-  if (f.isSetData && !playbackRunSetUp && f.tradeDate1 > f.tradeDate2) return "交易日期输入有误！";
+  if (rows.dates && f.isSetData && f.tradeDate1 > f.tradeDate2) return "交易日期输入有误！";
   if (f.isSetTradeTime && f.tradeTime1 >= f.tradeTime2) return "交易时段有误！";
   for (std::size_t i = 0; i < f.filters.size(); ++i)
     if (f.isSetFilter[i] && f.filters[i].first >= f.filters[i].second) return "过滤时段有误！";
-  if (build == SetupBuild::Replay) {
-    if (!playbackRunSetUp && f.cancelSeconds < 3) return "撤单时间最少3秒";
-    if (f.deviation < 0 || f.deviation > 100) return "发单价偏离现价比为0到100间整数值";
-  }
+  if (rows.orderHandling && f.cancelSeconds < 3) return "撤单时间最少3秒";
+  if (rows.deviation && (f.deviation < 0 || f.deviation > 100)) return "发单价偏离现价比为0到100间整数值";
   return {};
 }
 
-void SetupBuild_Fill(SetupBuild build, const SetupWindowsForm& f, std::int64_t today, AutoTradeParam& p) {
-  if (build == SetupBuild::Terminal) return;
-  p.isSetData = f.isSetData;
-  if (f.isSetData) {
-    p.tradeDate1 = f.tradeDate1;
-    p.tradeDate2 = f.tradeDate2;
+void SetupBuild_Fill(SetupBuild build, const SetupWindowsForm& f, std::int64_t today, AutoTradeParam& p,
+                     bool playbackRunSetUp) {
+  const SetupRowSet rows = SetupBuild_RowSet(build, playbackRunSetUp);
+  if (!rows.any) return;
+  if (rows.dates) {
+    p.isSetData = f.isSetData;
+    if (f.isSetData) {
+      p.tradeDate1 = f.tradeDate1;
+      p.tradeDate2 = f.tradeDate2;
+    }
   }
   p.isSetTradeTime = f.isSetTradeTime;
   if (f.isSetTradeTime) {
@@ -53,13 +68,44 @@ void SetupBuild_Fill(SetupBuild build, const SetupWindowsForm& f, std::int64_t t
   }
   p.isCloseEveryDay = f.isCloseEveryDay;
   if (f.isCloseEveryDay) p.sellTime = today + f.sellTime;
-  p.isCloseEndDay = f.isCloseEndDay;
-  if (f.isCloseEndDay) p.endCloseTime = (p.tradeDate2 != 0 ? p.tradeDate2 : today) + f.endCloseTime;
-  if (build != SetupBuild::Replay) return;
-  p.nCancelOrder = f.cancelSeconds;
-  p.emRepeat = f.resend ? 3 : 4;
-  p.nRepeatNum = f.resendCount;
-  p.nDevPriceRatio = f.deviation;
+  if (rows.dates) {
+    p.isCloseEndDay = f.isCloseEndDay;
+    if (f.isCloseEndDay) p.endCloseTime = (p.tradeDate2 != 0 ? p.tradeDate2 : today) + f.endCloseTime;
+  }
+  if (rows.orderHandling) {
+    p.nCancelOrder = f.cancelSeconds;
+    p.emRepeat = f.resend ? 3 : 4;
+    p.nRepeatNum = f.resendCount;
+  }
+  if (rows.deviation) p.nDevPriceRatio = f.deviation;
+}
+
+SetupWindowsForm SetupBuild_Rows(const AutoTradeParam& r) {
+  // A started record holds seconds of the day, a remembered one full times.
+  const auto ofDay = [](std::int64_t t) {
+    if (t <= 0) return 0;
+    return t < 86400 ? static_cast<int>(t) : Time_GetSecondsOfDay(t);
+  };
+  SetupWindowsForm f;
+  f.isSetData = r.isSetData;
+  f.tradeDate1 = r.tradeDate1 > 0 ? Time_GetDayStart(r.tradeDate1) : 0;
+  f.tradeDate2 = r.tradeDate2 > 0 ? Time_GetDayStart(r.tradeDate2) : 0;
+  f.isSetTradeTime = r.isSetTradeTime;
+  f.tradeTime1 = ofDay(r.tradeTime1);
+  f.tradeTime2 = ofDay(r.tradeTime2);
+  f.isSetFilter = {r.isSetFilterTime1, r.isSetFilterTime2, r.isSetFilterTime3};
+  f.filters = {{{ofDay(r.filterTime1), ofDay(r.filterTime2)},
+                {ofDay(r.filterTime3), ofDay(r.filterTime4)},
+                {ofDay(r.filterTime5), ofDay(r.filterTime6)}}};
+  f.isCloseEveryDay = r.isCloseEveryDay;
+  f.sellTime = ofDay(r.sellTime);
+  f.isCloseEndDay = r.isCloseEndDay;
+  f.endCloseTime = ofDay(r.endCloseTime);
+  f.cancelSeconds = std::max(3, r.nCancelOrder);
+  f.resend = r.emRepeat == 3;
+  f.resendCount = r.nRepeatNum;
+  f.deviation = r.nDevPriceRatio <= 0 ? 3 : r.nDevPriceRatio;
+  return f;
 }
 
 std::string SetupBuild_ConfigFile(SetupBuild build, const std::string& userId) {

@@ -265,20 +265,3 @@ TEST(AutoTradeSetup, AStartedModelsParametersAreKeptInItsPropertyFile) {
 }
 
 }  // namespace
-
-namespace {
-
-// The replay program's build of the set-up keeps shorter cycles.
-TEST(SetupBuilds, TheReplayBuildTakesSecondsUpToSixtyAndMinutesUpToThirty) {
-  AutoTradeSetup replay(std::make_shared<RecordingAutoTradeHost>(), SetupBuild::Replay);
-  EXPECT_EQ(replay.CheckCycle(65, 1), "K线周期以秒为单位，请输入5到60间且为5的倍数的整数值！");
-  EXPECT_EQ(replay.CheckCycle(60, 1), "");
-  EXPECT_EQ(replay.CheckCycle(31, 60), "K线周期以分钟为单位，请输入1到30间的整数值！");
-  EXPECT_EQ(replay.CheckCycle(30, 60), "");
-  EXPECT_EQ(replay.StepCycle(60, 1, 1), 60);
-  EXPECT_EQ(replay.StepCycle(30, 60, 1), 30);
-  AutoTradeSetup terminal(std::make_shared<RecordingAutoTradeHost>());
-  EXPECT_EQ(terminal.StepCycle(60, 1, 1), 65);
-}
-
-}  // namespace

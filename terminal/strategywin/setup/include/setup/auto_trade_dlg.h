@@ -12,29 +12,23 @@
 // "CModifyPolicyParam". Window thread only.
 //
 // The replay and evaluation programs' builds (the build value) add the rows
-// "交易设置" (group "groupWindows"): "checkDate" with "date1" / "date2",
-// "checkTime" with "time1" / "time2", "checkFilter1".."checkFilter3" with
-// "filter1a" / "filter1b" ..., "checkClose" with "closeTime", "checkCloseEnd"
-// with "endCloseTime" (on while "checkDate" is ticked); the replay's
-// "editCancel", "comboResend", "editResendCount", "editDeviation". They
+// "交易设置" (SetupWindowRows, shown as the remembered settings or the
+// modified model have them): the dates, the trade window, three filter
+// periods, both closes; the replay's cancel, re-send and deviation. They
 // show no parameter panel beside the dialog (修改策略参数 opens the
 // parameter dialog on its own) and only fill the record. The replay build
 // has no preload; the evaluation build ("智能全自动—设置", "设 置") no risk
 // rows, and reaches its pickers through dialogkit.so.
 #pragma once
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimeEdit>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +38,7 @@
 #include "setup/setup_builds.h"
 
 class CModifyPolicyParam;
+class SetupWindowRows;
 
 class CAutoTradeDlg : public QDialog {
  public:
@@ -83,8 +78,6 @@ class CAutoTradeDlg : public QDialog {
   void Show(const AutoTradeForm& form);
   void PlacePanel();
   void Tell(const std::string& text, bool appBox);
-  // The replay and evaluation builds' rows in `group`, shown as `remembered` has them.
-  void BuildWindowRows(QWidget* group, const AutoTradeParam& remembered);
   // The pickers of the evaluation build, through dialogkit.so.
   void PickStrategyThroughKit();
   void PickContractThroughKit();
@@ -119,14 +112,5 @@ class CAutoTradeDlg : public QDialog {
   QPushButton* m_start = nullptr;
   ParamPanel::Params m_modifyParams;  // the caller's list in modify mode
   // The replay and evaluation builds' rows (null in the terminal's).
-  QCheckBox* m_checkDate = nullptr;
-  std::array<QDateEdit*, 2> m_dates{};
-  // Trade time, the three filter periods, the daily close and the close on
-  // the last date (their second null).
-  std::array<QCheckBox*, 6> m_checkTimes{};
-  std::array<std::array<QTimeEdit*, 2>, 6> m_times{};
-  QSpinBox* m_cancel = nullptr;
-  QComboBox* m_resend = nullptr;
-  QSpinBox* m_resendCount = nullptr;
-  QSpinBox* m_deviation = nullptr;
+  SetupWindowRows* m_windows = nullptr;
 };

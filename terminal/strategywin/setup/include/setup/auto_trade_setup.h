@@ -74,18 +74,24 @@ class AutoTradeSetup {
                  SetupBuild build = SetupBuild::Terminal);
 
   // The cycle's range of a unit: seconds 5..1000 by 5, minutes 1..120,
-  // hours 1..3, the day 1 (the replay's build: seconds 5..60, minutes 1..30).
+  // hours 1..3, the day 1. The replay program's builds take seconds 5..60;
+  // its playback run set-up (`playbackRunSetUp`) minutes 1..30 as well.
   struct CycleRange {
     int low, high, step;
   };
-  CycleRange Range(int unit) const;
+  static CycleRange RangeOf(SetupBuild build, int unit, bool playbackRunSetUp = false);
+  // The check of a cycle against RangeOf: "" or the unit's message.
+  static std::string CheckCycleOf(SetupBuild build, int cycle, int unit, bool playbackRunSetUp = false);
+  CycleRange Range(int unit) const { return RangeOf(m_build, unit); }
   // The up-down: a seconds count first lowered to a multiple of 5, then
   // `direction` (+1 up, -1 down) steps, held in the unit's range.
   int StepCycle(int cycle, int unit, int direction) const;
   // The count a newly chosen unit shows: 5 for seconds, else 1.
   static int CycleForUnit(int unit);
+  // True for the four units: 1, 60, 3600 and 86400 seconds.
+  static bool IsCycleUnit(int unit) { return unit == 1 || unit == 60 || unit == 3600 || unit == 86400; }
   // The check at the start: "" or the unit's message.
-  std::string CheckCycle(int cycle, int unit) const;
+  std::string CheckCycle(int cycle, int unit) const { return CheckCycleOf(m_build, cycle, unit); }
 
   // The remembered settings laid over a new form: "策略自定义" unless the
   // record's buy type is 5 (then its lots, 1 for 0), the position limits,

@@ -33,12 +33,36 @@ struct SetupWindowsForm {
   std::string slippage;    // ticks as typed
 };
 
+// The rows a build's dialog offers beyond the terminal's: the trade window,
+// the three filter periods and the daily close always; the others as below.
+// `playbackRunSetUp` names the replay's playback run set-up ("智能全自动—设置"),
+// else the automatic-trading set-up.
+struct SetupRowSet {
+  bool any = false;            // false: the terminal's build, no rows at all
+  bool dates = false;          // "交易日期" and the close on the last date
+  bool orderHandling = false;  // the cancel time and the re-send rows
+  bool deviation = false;      // "开仓价偏离现价"
+};
+// Replay: every row in its automatic-trading set-up, the deviation only in
+// its playback run set-up; evaluation: the dates; the terminal: none.
+SetupRowSet SetupBuild_RowSet(SetupBuild build, bool playbackRunSetUp = false);
+
 // The rows laid into the record a build's set-up fills: the date rows as
 // they stand, the times of day as full times of the day `today` (the start
 // of a day), the daily close, the close on the last date (that date, or
-// `today` without one, at its time); the replay build's cancel, re-send and
-// deviation. The terminal's build lays nothing.
-void SetupBuild_Fill(SetupBuild build, const SetupWindowsForm& form, std::int64_t today, AutoTradeParam& record);
+// `today` without one, at its time); the replay's cancel, re-send and
+// deviation where its dialog has them. A row the dialog lacks leaves the
+// record's own value; the terminal's build lays nothing.
+void SetupBuild_Fill(SetupBuild build, const SetupWindowsForm& form, std::int64_t today, AutoTradeParam& record,
+                     bool playbackRunSetUp = false);
+
+// What the rows show of a record as a dialog opens (the remembered settings,
+// or a running model's in modify mode): each row ticked as the record has it
+// with its time of day (a record holds full times, or seconds of the day
+// once started), the dates as the start of their day (0 for none), the
+// cancel time at least 3, " 重发" for emRepeat 3 only, the deviation 3 when
+// it is 0 or less.
+SetupWindowsForm SetupBuild_Rows(const AutoTradeParam& record);
 
 // The first refusal of a build's extra rows, "" when they pass: the
 // slippage a whole number not below 0 ("追价必须为正整数"), a ticked date row

@@ -18,6 +18,7 @@
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "ui/prompt.h"
+#include "window_rows_drive.h"
 #include "workspace/editor_param_dlg.h"
 
 namespace {
@@ -150,7 +151,8 @@ TEST(AutoTradeDialog, EditedParametersGoWithTheirStrategyOnly) {
 }
 
 // The replay program's build, shown by this test host as that program will
-// show it: its rows below the risk rows, no preload and no panel; seconds
+// show it: its rows below the risk rows, no preload and no panel; minutes
+// step on past 30 up to 120; seconds
 // 65, a trade window 09:30 to 09:30 and a cancel time of 2 are refused in
 // turn, then the record is filled and no model made. Screenshot
 // build/screenshots/strategy_setup/replay_build.png.
@@ -181,14 +183,18 @@ TEST(AutoTradeDialog, TheReplayBuildRefusesItsRulesThenFillsTheRecord) {
   ASSERT_EQ(answers->messageBoxes.size(), 1u);
   EXPECT_EQ(answers->messageBoxes.back().text, "K线周期以秒为单位，请输入5到60间且为5的倍数的整数值！");
 
+  // Minutes go on past the playback set-up's 30, up to 120.
+  unit->setCurrentIndex(1);
   cycle->setValue(30);
-  auto* time1 = dialog.findChild<QTimeEdit*>("time1");
+  cycle->stepUp();
+  EXPECT_EQ(cycle->value(), 31);
+  cycle->setValue(120);
+  cycle->stepUp();
+  EXPECT_EQ(cycle->value(), 120);
+  unit->setCurrentIndex(0);
+  cycle->setValue(30);
+  setuptest::TickTradeWindow(dialog, QTime(9, 30), QTime(9, 30));
   auto* time2 = dialog.findChild<QTimeEdit*>("time2");
-  EXPECT_FALSE(time1->isEnabled());
-  QTest::mouseClick(dialog.findChild<QCheckBox*>("checkTime"), Qt::LeftButton);
-  ASSERT_TRUE(time1->isEnabled());
-  time1->setTime(QTime(9, 30));
-  time2->setTime(QTime(9, 30));
   dialog.findChild<QSpinBox*>("editCancel")->setValue(2);
   // The close on the last date goes with the date rows.
   auto* dates = dialog.findChild<QCheckBox*>("checkDate");
@@ -293,6 +299,11 @@ TEST(AutoTradeDialog, ModifyModeChangesTheRunningModelsRecord) {
   model.emBuyType = 5;
   model.nBuyNum = 2;
   model.dataStartTime = 2000;
+  // A started model keeps its windows as seconds of the day.
+  model.isSetTradeTime = true;
+  model.tradeTime1 = 9 * 3600 + 1800;
+  model.tradeTime2 = 14 * 3600;
+  model.nDevPriceRatio = 6;
   for (SetupBuild build : {SetupBuild::Terminal, SetupBuild::Replay}) {
     auto host = std::make_shared<RecordingHost>();
     CAutoTradeDlg dialog(nullptr, host, build);
@@ -315,11 +326,18 @@ TEST(AutoTradeDialog, ModifyModeChangesTheRunningModelsRecord) {
       continue;
     }
     ASSERT_TRUE(modify->isVisible());
+    // The model's rows, as it runs with them.
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>("checkTime")->isChecked());
+    EXPECT_EQ(dialog.findChild<QTimeEdit*>("time1")->time(), QTime(9, 30));
+    EXPECT_EQ(dialog.findChild<QTimeEdit*>("time2")->time(), QTime(14, 0));
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("editDeviation")->value(), 6);
     dialog.findChild<QSpinBox*>("edit8206")->setValue(3);
     QTest::mouseClick(modify, Qt::LeftButton);
     EXPECT_EQ(host->calls, std::vector<std::string>{"modify 4 双均线 rb2505 15/60 lots 3"});
     ASSERT_FALSE(answers->messageBoxes.empty());
     EXPECT_EQ(answers->messageBoxes.back().text, "固定手数已修改,请同步修改该策略的理论持仓手数");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetRunParam().param.tradeTime1, 9 * 3600 + 1800);
+    EXPECT_EQ(dialog.GetRunParam().param.nDevPriceRatio, 6);
   }
 }
