@@ -188,6 +188,11 @@ std::string SuiteServer::url(const std::string& service) const {
   return "http://127.0.0.1:" + std::to_string(port(service));
 }
 
+std::string SuiteServer::userDataSettings() const {
+  return R"({"UserDataServer":"127.0.0.1:)" + std::to_string(port("userdata")) + R"(","ClientIpServer":"127.0.0.1:)" +
+         std::to_string(port("clientip")) + R"("})";
+}
+
 std::vector<std::string> SuiteServer::requestLines() const {
   std::vector<std::string> lines;
   std::ifstream in(m_logFile);

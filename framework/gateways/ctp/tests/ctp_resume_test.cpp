@@ -71,25 +71,13 @@ class CtpResume : public ::testing::TestWithParam<Front> {
  protected:
   void SetUp() override {
     brokerroad::FreshCore("q1001");
-    install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
-                                            R"(","ClientIpServer":"127.0.0.1:)" +
-                                            std::to_string(server.port("clientip")) + R"("})");
+    install.write("config/sysset.json", server.userDataSettings());
     install.write("config/InstrumentConfigSim.json", kContracts);
     brokerroad::RegisterStrategy(kPolicyId, "q1001");
     Trade_GetTradeRecord().InitRecord();
     Trade_GetPolicyTrade().DelTradeObj();
   }
-  void TearDown() override {
-    Trade_CloseTrade();
-    Trade_StopFillUploads();
-    Trade_GetPolicyTrade().DelTradeObj();
-    TradeSetEnv(ENV_REAL_SIM);
-    tradeEnv = ENV_NONE;
-    Trade_GetPolicyTrade().SetTradeType(GATEWAY_CTP);
-    g_pInstrumentClass->Clear();
-    CFuturesInstrumentInfo::Reset();
-    File_SetLogFilePath("");
-  }
+  void TearDown() override { brokerroad::CloseCore(); }
 
   std::string Log() const { return install.read("system/error/formula.txt"); }
   static int BookLong() {

@@ -147,9 +147,7 @@ class BrokerFills : public ::testing::Test {
  protected:
   void SetUp() override {
     brokerroad::FreshCore("q1001");
-    install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
-                                            R"(","ClientIpServer":"127.0.0.1:)" +
-                                            std::to_string(server.port("clientip")) + R"("})");
+    install.write("config/sysset.json", server.userDataSettings());
     install.write("config/InstrumentConfigSim.json", kContracts);
     RegisterStrategy();
     Trade_GetTradeRecord().InitRecord();
@@ -161,18 +159,7 @@ class BrokerFills : public ::testing::Test {
       return std::make_unique<CountingGateway>(std::move(gateway), seen);
     });
   }
-  void TearDown() override {
-    Trade_CloseTrade();
-    Trade_StopFillUploads();
-    Trade_GetPolicyTrade().DelTradeObj();
-    Trade_GetPolicyTrade().SetGatewayFactory(Trade_DefaultGatewayFactory());
-    TradeSetEnv(ENV_REAL_SIM);
-    tradeEnv = ENV_NONE;
-    Trade_GetPolicyTrade().SetTradeType(GATEWAY_CTP);
-    g_pInstrumentClass->Clear();
-    CFuturesInstrumentInfo::Reset();
-    File_SetLogFilePath("");
-  }
+  void TearDown() override { brokerroad::CloseCore(); }
 
   void RegisterStrategy() { brokerroad::RegisterStrategy(kPolicyId, "q1001"); }
 

@@ -18,8 +18,12 @@
 #include "strategyhost/policyids.h"
 #include "testing/simfront.h"
 #include "tradeapi/records.h"
+#include "trading/compose.h"
+#include "trading/fillupload.h"
+#include "trading/orderentry.h"
 #include "trading/policytrade.h"
 #include "trading/tradeenv.h"
+#include "trading/tradeinit.h"
 
 namespace brokerroad {
 
@@ -34,6 +38,22 @@ inline void FreshCore(const std::string& user) {
   CFuturesInstrumentInfo::SetUserId(user, "", "1.0", 0, "");
   tradeEnv = ENV_NONE;
   Trade_GetPolicyTrade().SetAccount(TradeAccountInfo());
+}
+
+// The core as a test leaves it: the session closed, the fill uploads
+// stopped, no gateway (the next is made by the core's own factory), the
+// environments and contracts of a first start, the default log.
+inline void CloseCore() {
+  Trade_CloseTrade();
+  Trade_StopFillUploads();
+  Trade_GetPolicyTrade().DelTradeObj();
+  Trade_GetPolicyTrade().SetGatewayFactory(Trade_DefaultGatewayFactory());
+  TradeSetEnv(ENV_REAL_SIM);
+  tradeEnv = ENV_NONE;
+  Trade_GetPolicyTrade().SetTradeType(GATEWAY_CTP);
+  g_pInstrumentClass->Clear();
+  CFuturesInstrumentInfo::Reset();
+  File_SetLogFilePath("");
 }
 
 // The login of simfront's account `user` at broker 9999 ("模拟期货").

@@ -56,16 +56,7 @@ class RealLogin : public ::testing::Test {
   void SetUp() override {
     brokerroad::FreshCore("q1001");
   }
-  void TearDown() override {
-    Trade_CloseTrade();
-    Trade_StopFillUploads();
-    TradeSetEnv(ENV_REAL_SIM);
-    tradeEnv = ENV_NONE;
-    Trade_GetPolicyTrade().SetTradeType(GATEWAY_CTP);
-    g_pInstrumentClass->Clear();
-    CFuturesInstrumentInfo::Reset();
-    File_SetLogFilePath("");
-  }
+  void TearDown() override { brokerroad::CloseCore(); }
   void LogIn(const std::string& password = "x") {
     Trade_StartRealTrade(brokerroad::FrontLogin(front, "u1", password));
   }
@@ -182,9 +173,7 @@ TEST_F(RealLogin, OverrideFilePasswordReachesNoFile) {
 
 TEST_F(RealLogin, FillsOfOwnOrdersAreUploadedAndFiledOthersOnlyRecorded) {
   suitetest::SuiteServer server;
-  install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
-                                          R"(","ClientIpServer":"127.0.0.1:)" +
-                                          std::to_string(server.port("clientip")) + R"("})");
+  install.write("config/sysset.json", server.userDataSettings());
   install.write("config/InstrumentConfigSim.json", kLocalContracts);
   const int policyId = 71;
   brokerroad::RegisterStrategy(policyId, "q1001");

@@ -83,19 +83,7 @@ class SpPartialFill : public ::testing::Test {
     // Sharp Point gateway.
     Trade_GetPolicyTrade().SetGatewayFactory([](int) { return Gateway_Create(GATEWAY_SP); });
   }
-  void TearDown() override {
-    Trade_CloseTrade();
-    Trade_StopFillUploads();
-    TradeSetEnv(ENV_REAL_SIM);
-    tradeEnv = ENV_NONE;
-    // The next test's gateway is made afresh by the core's own factory.
-    Trade_GetPolicyTrade().DelTradeObj();
-    Trade_GetPolicyTrade().SetGatewayFactory(Trade_DefaultGatewayFactory());
-    Trade_GetPolicyTrade().SetTradeType(GATEWAY_CTP);
-    g_pInstrumentClass->Clear();
-    CFuturesInstrumentInfo::Reset();
-    File_SetLogFilePath("");
-  }
+  void TearDown() override { brokerroad::CloseCore(); }
   std::string Log() const { return install.read("system/error/formula.txt"); }
 
   suitetest::TempInstallDir install;
@@ -104,9 +92,7 @@ class SpPartialFill : public ::testing::Test {
 
 TEST_F(SpPartialFill, OneLotFilledThenDeletedIsOneFillAndTheBookKeepsIt) {
   suitetest::SuiteServer server;
-  install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
-                                          R"(","ClientIpServer":"127.0.0.1:)" +
-                                          std::to_string(server.port("clientip")) + R"("})");
+  install.write("config/sysset.json", server.userDataSettings());
   install.write("config/InstrumentConfigSim.json", kLocalContracts);
   const int policyId = 72;
   brokerroad::RegisterStrategy(policyId, "q1001");

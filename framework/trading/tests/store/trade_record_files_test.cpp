@@ -189,9 +189,7 @@ class WebTrades : public TradeRecordFiles {
  protected:
   void SetUp() override {
     TradeRecordFiles::SetUp();
-    install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
-                                            R"(","ClientIpServer":"127.0.0.1:)" +
-                                            std::to_string(server.port("clientip")) + R"("})");
+    install.write("config/sysset.json", server.userDataSettings());
     records.SetSteadyClock([this] { return now; });
   }
   void Upload(const std::string& code, const std::string& price, const std::string& commission,
@@ -329,9 +327,7 @@ TEST_F(WebTrades, WithoutTheServerTheListSaysSoAndAsksAgainLater) {
   ASSERT_EQ(shared.GetFills().size(), 1u);  // the session's fill all the same
 
   // The server comes back: within 30 s nothing is asked, then it is.
-  install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
-                                          R"(","ClientIpServer":"127.0.0.1:)" +
-                                          std::to_string(server.port("clientip")) + R"("})");
+  install.write("config/sysset.json", server.userDataSettings());
   File_InitSysSet();
   Upload("rb2401", "10", "1", "2025-02-28 09:01:00");
   now += 29000;

@@ -35,6 +35,9 @@ class SuiteServer {
   int port(const std::string& service = "web") const;
   // "http://127.0.0.1:<port>"
   std::string url(const std::string& service = "web") const;
+  // config/sysset.json naming this server's user-data and client-address
+  // services, as a terminal's installation names them.
+  std::string userDataSettings() const;
   const std::string& dataDir() const { return m_dataDir; }
   const std::string& captureDir() const { return m_captureDir; }
 

@@ -40,9 +40,7 @@ struct RecordsGui : ::testing::Test {
     // The dialogs' pictures (the close button) from the built installation.
     std::error_code ec;
     std::filesystem::copy(suitetest::BuiltSuiteDir() + "/res", install / "res", std::filesystem::copy_options::recursive, ec);
-    install.write("config/sysset.json", R"({"UserDataServer":"127.0.0.1:)" + std::to_string(server.port("userdata")) +
-                                            R"(","ClientIpServer":"127.0.0.1:)" +
-                                            std::to_string(server.port("clientip")) + R"("})");
+    install.write("config/sysset.json", server.userDataSettings());
     CFuturesInstrumentInfo::SetUserId("q1001", "", "1.0", 0, "");
     Trade_GetTradeRecord().SetSteadyClock([this] { return steady += 5000; });
     Upload("rb2505", "螺纹钢", "开多", "3500", "1.5", "2025-03-03 09:01:00", "x(量化版)");
