@@ -3,6 +3,7 @@
 // message.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "dialogkit/order_dialogs.h"
@@ -221,6 +222,29 @@ TEST(ProfitLossDialog, AmountAndPercentageOfATrigger) {
   // A volume change scales the amount; from a volume of 0 it is computed afresh (10 x 10 x 3).
   EXPECT_EQ(ProfitLoss_AmountAfterVolume(200, 3, 2, 0, 3510, 3500, true, info), 300);
   EXPECT_EQ(ProfitLoss_AmountAfterVolume(0, 3, 0, 0, 3510, 3500, true, info), 300);
+}
+
+// The percentage shows the size of a profit or a loss: |d| / r x 100, with d
+// the profit per lot (g - r long, r - g short); the break-even tab |g| / r x 100.
+TEST(ProfitLossDialog, ThePercentageOfALossIsItsSize) {
+  struct Case {
+    int tab;
+    double trigger;
+    bool longPosition;
+  };
+  const double r = 3500;
+  const Case cases[] = {
+      {0, 3490, true},  {0, 3430, true},  {1, 3510, true},  {0, 3520, false}, {0, 3480, false},
+      {1, 3465, false}, {2, 7, true},     {2, 12, false}, {2, -7, true},
+  };
+  for (const Case& c : cases) {
+    const double d = c.tab == 2 ? c.trigger : c.longPosition ? c.trigger - r : r - c.trigger;
+    char want[32];
+    std::snprintf(want, sizeof want, "%.2f%%", (d < 0 ? -d : d) / r * 100);
+    const ProfitLossFigures f = ProfitLoss_Figures(c.tab, c.trigger, r, 2, c.longPosition, Rebar());
+    EXPECT_EQ(f.percentage, want) << c.tab << " " << c.trigger << (c.longPosition ? " long" : " short");
+    if (c.tab != 2) EXPECT_EQ(f.signClass, d > 0 ? 1 : 2) << "the amount keeps the sign: " << c.trigger;
+  }
 }
 
 TEST(ProfitLossDialog, VolumeTrailingAndBreakEven) {

@@ -36,6 +36,34 @@ TEST(ToolDataStore, CycleSwitchBackShowsTheLineFromMemory) {
   EXPECT_EQ(again->arryLine[0].points[1].price, 3520);
 }
 
+// A file with items, asked for again (a second pane of the pair, a switch
+// back): the entry in memory answers, the file's items are not added twice.
+TEST(ToolDataStore, AFileWithItemsIsReadOnceForThePair) {
+  suitetest::TempInstallDir dir;
+  dir.write("user/u1/ToolData/rb2501_300.json",
+            R"({"code":"rb2501","nCycleUnit":300,"nCycleVal":1,)"
+            R"("arryLine":[{"time1":10,"price1":1.5,"time2":20,"price2":2.5,"type":2}],)"
+            R"("arrySignal":[{"time":30,"price":3.25,"type":102}],)"
+            R"("arryPoint":[{"time1":40,"price1":4.5,"type":1}],)"
+            R"("arryTra":[{"time1":1,"price1":2,"time2":3,"price2":4,"time3":5,"price3":6,"type":1}]})");
+  CToolDataMng store;
+  ToolDataSet* first = ToolData_Load(store, "u1", "rb2501", 300);
+  ToolData_Load(store, "u1", "rb2501", 900);
+  for (int call = 0; call < 2; ++call) {
+    ToolDataSet* again = ToolData_Load(store, "u1", "rb2501", 300);
+    EXPECT_EQ(again, first) << call;
+    EXPECT_EQ(again->arryLine.size(), 1u) << call;
+    EXPECT_EQ(again->arrySignal.size(), 1u) << call;
+    EXPECT_EQ(again->arryPoint.size(), 1u) << call;
+    EXPECT_EQ(again->arryTra.size(), 1u) << call;
+  }
+  // What is saved holds each item once.
+  ASSERT_TRUE(ToolData_Save(first, "u1"));
+  Json::Value root;
+  ASSERT_TRUE(Json_ReadFile(dir / "user/u1/ToolData/rb2501_300.json", root));
+  for (const char* key : {"arryLine", "arrySignal", "arryPoint", "arryTra"}) EXPECT_EQ(root[key].size(), 1u) << key;
+}
+
 TEST(ToolDataStore, FileRoundTripsItemsAndRemovingTheLastDeletesIt) {
   suitetest::TempInstallDir dir;
   {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "alert_fixture.h"
 
@@ -137,6 +139,40 @@ TEST(AlertConditions, TheFirstQuoteOfAContractTestsNeitherHandNorFastMoves) {
   // Down to 0.6 %: 0.7 points below the window's highest.
   conditions.Test(Quote("rb2505", {.time = 4, .last = 1006, .volume = 107, .reference = 1000}), s, fired);
   EXPECT_EQ(Messages(fired), (std::vector<std::pair<std::string, int>>{{"速跌-0.70超出速跌阈值0.5", 2}}));
+}
+
+// 现手 is the volume since the contract's previous tested quote: every tested
+// quote stores its volume, whether the condition is set, held or fired.
+TEST(AlertConditions, EveryTestedQuoteStoresItsVolumeForTheNextHand) {
+  struct Step {
+    const char* code;
+    const char* limit;  // the current-hand condition, "" off
+    double volume;
+  };
+  const Step steps[] = {
+      {"rb2505", "", 100},   {"rb2505", "", 150},   {"hc2505", "10", 1000}, {"rb2505", "10", 155},
+      {"rb2505", "10", 175}, {"hc2505", "10", 1004}, {"rb2505", "10", 180}, {"rb2505", "10", 200},
+      {"hc2505", "10", 1030}, {"rb2505", "10", 200},
+  };
+  AlertConditions conditions;
+  std::map<std::string, WarnCodeSetting> settings = {{"rb2505", Alert("rb2505", 1)}, {"hc2505", Alert("hc2505", 1)}};
+  std::map<std::string, double> previous;
+  double time = 0;
+  for (const Step& step : steps) {
+    WarnCodeSetting& s = settings.at(step.code);
+    s.strCurHand = step.limit;
+    std::vector<std::pair<std::string, int>> want;
+    if (auto p = previous.find(step.code); p != previous.end() && *step.limit != '\0') {
+      const double hand = step.volume - p->second;
+      if (hand - std::atof(step.limit) > -1e-8)
+        want.push_back({"现手" + std::to_string(static_cast<long long>(hand)) + "超出现手上限" + step.limit, 1});
+    }
+    previous[step.code] = step.volume;
+    std::vector<FiredAlert> fired;
+    time += 1;
+    conditions.Test(Quote(step.code, {.time = time, .volume = step.volume}), s, fired);
+    EXPECT_EQ(Messages(fired), want) << step.code << " at volume " << step.volume;
+  }
 }
 
 TEST(AlertConditions, TheFastMoveWindowKeepsTheLastTenChanges) {

@@ -75,6 +75,7 @@ CPolicyReportDlg::CPolicyReportDlg(QWidget* parent) : QDialog(parent) {
     SetCell(m_summary, row, 0, ReportWindowModel::Captions()[row], 0, 0xFFFFFF, Qt::AlignLeft | Qt::AlignVCenter);
     SetCell(m_summary, row, 1, "", 0, 0xFFFFFF, Qt::AlignLeft | Qt::AlignVCenter);
   }
+  ShowScoreTip();
 
   m_curve = new CQXCurveCtrlEx(this);
   m_curve->setObjectName("Curve");
@@ -122,6 +123,7 @@ void CPolicyReportDlg::ShowPolicyReport(const ReportWindowModel::Run& run, const
   Layout();
   for (int row : m_model.ChangedRows())
     SetCell(m_summary, row, 1, m_model.Values()[row], 0, 0xFFFFFF, Qt::AlignLeft | Qt::AlignVCenter);
+  ShowScoreTip();
   m_curve->ClearAllCurves();
   m_curve->AddCurve("Curve", gdi::RGB(255, 255, 0), 0, 1, "盈亏曲线", false);
   m_curve->SetCurveMark("Curve");
@@ -130,6 +132,11 @@ void CPolicyReportDlg::ShowPolicyReport(const ReportWindowModel::Run& run, const
     m_curve->AddCurveData("Curve", points[i].value, static_cast<double>(points[i].time), i + 1 == points.size());
   m_curve->update();
   FillTradeList();
+}
+
+void CPolicyReportDlg::ShowScoreTip() {
+  const QString tip = QString::fromStdString(m_model.ScoreTip());
+  for (int column = 0; column < 2; ++column) m_summary->item(ReportWindowModel::kScoreRow, column)->setToolTip(tip);
 }
 
 void CPolicyReportDlg::FillTradeList() {

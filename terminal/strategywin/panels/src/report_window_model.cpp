@@ -19,6 +19,12 @@ constexpr int kAnnualRow = 22;
 constexpr int kDrawdownStartRow = 28;
 constexpr int kDrawdownEndRow = 29;
 
+// What the composite score divides by: the drawdown ratio kept from zero
+// (a report without a drawdown would otherwise divide by 0).
+constexpr const char* kScoreRule =
+    "综合评分 = 净值 ÷ 最大连续回撤的比例\n"
+    "（最大回撤资金 ÷ 回撤开始时的权益；不足 1.00 % 时按 1.00 % 计）";
+
 std::vector<std::string> Split(const std::string& text, char sep) {
   std::vector<std::string> out;
   std::size_t from = 0;
@@ -31,6 +37,8 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 }
 
 }  // namespace
+
+std::string ReportWindowModel::ScoreRule() { return kScoreRule; }
 
 const std::vector<std::string>& ReportWindowModel::Captions() {
   static const std::vector<std::string> captions = [] {
@@ -63,6 +71,7 @@ void ReportWindowModel::Refill(const Run& run, const ContractFacts& facts) {
   }
 
   std::vector<std::string> values(kRows);
+  m_scoreTip = ScoreRule();
   std::vector<TradeType> trades = run.trades;
   PolicyReportResult result;
   PolicyReportInput input;
@@ -81,6 +90,7 @@ void ReportWindowModel::Refill(const Run& run, const ContractFacts& facts) {
     const DrawdownFigure& drawdown = result.derived.drawdown;
     if (drawdown.start == 0) values[kDrawdownStartRow] = "--";
     if (drawdown.end == 0) values[kDrawdownEndRow] = "--";
+    m_scoreTip += "\n本报告除以 " + ReportPercentText(drawdown.ratio);
     m_curve = result.curve;
     m_rows = BuildPolicyTradeRows(trades, result);
   }

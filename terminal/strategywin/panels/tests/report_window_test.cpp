@@ -2,6 +2,7 @@
 // trade rows and their colours, the lower pane's bounds.
 #include <gtest/gtest.h>
 
+#include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "panels/report_window_model.h"
 
@@ -97,6 +98,41 @@ TEST(ReportWindow, TheDrawdownTimesAreThePeakAndTroughOrUnknownWithoutADrawdown)
     EXPECT_EQ(ReportWindowModel::Captions()[29], " 最大回撤时止");
     EXPECT_EQ(model.Values()[29], c.end);
   }
+}
+
+// 综合评分 is 净值 over the drawdown ratio, never less than 1 %; the row's tip
+// says so and names the ratio this report divided by, while 最大连续回撤 shows
+// the ratio as it is.
+TEST(ReportWindow, TheScoreRowsTipNamesTheDrawdownRatioItDividesBy) {
+  constexpr double kEleven = kTen + 3600, kNoon = kTen + 7200;
+  constexpr double kCapital = 1000000;
+  struct Case {
+    const char* what;
+    double secondClose;  // a long 3510 closed at this price, after a first close of +10 points
+  };
+  const Case cases[] = {{"no drawdown", 3530}, {"a drawdown under 1 %", 3504}, {"a drawdown over 1 %", 2400}};
+  for (const Case& c : cases) {
+    ReportWindowModel::Run run = WithTrades();
+    run.trades.push_back(T(LONG_BUY, 3510, 1, kEleven));
+    run.trades.push_back(T(LONG_SELL, c.secondClose, 1, kNoon));
+    ReportWindowModel model;
+    model.Refill(run, Facts());
+    // The running result: +100, then 10 a point of the second close (no commission).
+    const double peak = 100, second = (c.secondClose - 3510) * 10, last = peak + second;
+    const double depth = second < 0 ? -second : 0;
+    const double ratio = depth / (kCapital + peak);
+    const double divisor = ratio < 0.01 ? 0.01 : ratio;
+    const double net = (kCapital + last) / kCapital;
+    EXPECT_EQ(model.Values()[27], Str_Format("%.2f %%", ratio * 100)) << c.what << ": 最大连续回撤 as it is";
+    EXPECT_EQ(ReportWindowModel::Captions()[ReportWindowModel::kScoreRow], " 综合评分");
+    EXPECT_EQ(model.Values()[ReportWindowModel::kScoreRow], Str_Format("%.2f", net / divisor)) << c.what;
+    EXPECT_EQ(model.ScoreTip(), ReportWindowModel::ScoreRule() + "\n本报告除以 " + Str_Format("%.2f %%", divisor * 100))
+        << c.what;
+  }
+  EXPECT_NE(ReportWindowModel::ScoreRule().find("净值 ÷ 最大连续回撤"), std::string::npos);
+  EXPECT_NE(ReportWindowModel::ScoreRule().find("不足 1.00 % 时按 1.00 % 计"), std::string::npos);
+  ReportWindowModel empty;
+  EXPECT_EQ(empty.ScoreTip(), ReportWindowModel::ScoreRule()) << "before a report: the rule alone";
 }
 
 TEST(ReportWindow, AReportWithoutTradesAfterOneWithTradesShowsNothingOfTheFirst) {

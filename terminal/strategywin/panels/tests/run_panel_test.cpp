@@ -3,10 +3,12 @@
 // store hands them out.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "panels/run_panel_model.h"
 #include "trading/tradeenv.h"
 #include "trading/traderecord.h"
@@ -158,6 +160,36 @@ TEST(RunPanel, RowsCountFromTheNewestAndShowTheRunningValuesWithTheContractsDeci
   EXPECT_EQ(rows[0][6], "1.75") << "the fee as stored";
   EXPECT_EQ(rows[0][11], "T40");
   EXPECT_EQ(rows[3][11], "T10");
+}
+
+// Fills of two contracts with 1 and 3 price decimals: every row's running
+// values take the decimals of the oldest fill's contract.
+TEST(RunPanel, TheDecimalsOfAllRowsAreThoseOfTheOldestFillsContract) {
+  const std::map<std::string, int> decimals = {{"rb2505", 1}, {"au2506", 3}};
+  auto withCode = [](TradeFillRecord f, const char* code) {
+    f.strCode = code;
+    return f;
+  };
+  struct Case {
+    const char* oldest;  // the code of the two oldest fills
+    const char* newest;  // the code of the two newest
+  };
+  for (const Case& c : {Case{"rb2505", "au2506"}, Case{"au2506", "rb2505"}}) {
+    RunPanelModel model(TenAPoint, [&](const std::string& code) { return decimals.at(code); });
+    const std::vector<TradeFillRecord> fills = {
+        withCode(F(kCloseLong, 96.5, 1, 40), c.newest), withCode(F(kOpenLong, 100, 1, 30), c.newest),
+        withCode(F(kCloseLong, 110.26, 1, 20), c.oldest), withCode(F(kOpenLong, 100, 1, 10), c.oldest)};
+    ASSERT_TRUE(model.RefreshTradeList("成交记录", fills));
+    ASSERT_EQ(model.Rows().size(), 4u);
+    // Running points, oldest fill first: 0, 10.26, 10.26, 10.26 - 3.5; money 10 a point.
+    const double points[4] = {0, 10.26, 10.26, 10.26 - 3.5};
+    const int n = decimals.at(c.oldest);
+    for (std::size_t row = 0; row < 4; ++row) {
+      const double p = points[3 - row];  // rows run newest first
+      EXPECT_EQ(model.Rows()[row][7], Str_Format("%.*f", n, p)) << c.oldest << " row " << row;
+      EXPECT_EQ(model.Rows()[row][8], Str_Format("%.*f", n, p * 10)) << c.oldest << " row " << row;
+    }
+  }
 }
 
 TEST(RunPanel, TheListIsRebuiltOnlyWhenTheFillCountChangesAndOtherListsEmptyIt) {

@@ -58,6 +58,34 @@ TEST(RiskSettings, EachUnitKeepsItsOwnText) {
   EXPECT_EQ(out.nTradeCountLimit, 12);
 }
 
+// Of the three 是否清仓 flags only the equity limit's follows the window (its
+// 清仓 radio button); the profit and the loss limit are stored as warnings
+// whatever the record or the equity choice hold.
+TEST(RiskSettings, OnlyTheEquityLimitCanClosePositions) {
+  for (const bool equityClose : {true, false}) {
+    for (const bool before : {true, false}) {
+      RiskControlSetting record;
+      record.bEquityClose = equityClose;
+      record.bProfitClose = record.bLossClose = before;
+      RiskForm form;
+      form.Load(record);
+      EXPECT_EQ(form.equityClose, equityClose) << "the radio button shows the stored flag";
+      form.profitLimit = "5000";
+      form.lossLimit = "3000";
+      RiskControlSetting out;
+      out.bEquityClose = !equityClose;
+      out.bProfitClose = out.bLossClose = before;
+      form.Store(out);
+      const std::string what = std::string(equityClose ? "清仓" : "预警") + (before ? ", flags were set" : "");
+      EXPECT_EQ(out.bEquityClose, equityClose) << what;
+      EXPECT_FALSE(out.bProfitClose) << what;
+      EXPECT_FALSE(out.bLossClose) << what;
+      EXPECT_EQ(out.dProfitTarget, 5000) << what;
+      EXPECT_EQ(out.dLossLimit, 3000) << what;
+    }
+  }
+}
+
 TEST(RiskSettings, ASavedPercentLineAndWindowsShowOnTheNextOpening) {
   suitetest::TempInstallDir install;
   {

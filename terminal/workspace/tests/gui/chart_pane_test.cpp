@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
+#include "chart/chart_style.h"
 #include "foundation/install.h"
 #include "foundation/jsonconfig.h"
 #include "foundation/log.h"
@@ -265,6 +267,101 @@ TEST_F(ChartPane, MinuteChartSetFollowsTheCloseLineSetting) {
     // made although the main list is empty, and only once.
     EXPECT_NE(minute.CreateChiefIndicator(CQRXCustomGraph::kRealData, "MA 移动平均线", "rb2505"), nullptr);
   }
+}
+
+// On the minute chart the duplicate check reads the minute list only: a name
+// held by the main list alone is made again, a name on the minute list is not.
+TEST_F(ChartPane, OnTheMinuteChartTheDuplicateCheckReadsTheMinuteList) {
+  CQRXCustomGraph minute(nullptr, Catalogue);
+  minute.LoadPageJson(Page(), 1);
+  ASSERT_TRUE(minute.m_graph.m_instr.arryIndicator.empty());
+  // A main-list entry of MAOBV (kept from a K-line chart of the pane).
+  IndicatorInfo mainOnly;
+  std::snprintf(mainOnly.chName, sizeof mainOnly.chName, "%s", "MAOBV 能量潮");
+  minute.m_graph.m_instr.arryIndicator.push_back(&mainOnly);
+  const std::size_t fixedSet = minute.m_graph.m_instr.arryIndicatorMinute.size();
+
+  IndicatorInfo* obv = minute.CreateChiefIndicator(CQRXCustomGraph::kRealData, "MAOBV 能量潮", "rb2505");
+  EXPECT_NE(obv, nullptr) << "held by the main list only: made for the minute chart";
+  IndicatorInfo* ma = minute.CreateChiefIndicator(CQRXCustomGraph::kRealData, "MA 移动平均线", "rb2505");
+  ASSERT_NE(ma, nullptr);
+  const auto& list = minute.m_graph.m_instr.arryIndicatorMinute;
+  ASSERT_EQ(list.size(), fixedSet + 2);
+  EXPECT_EQ(list[fixedSet], obv);
+  EXPECT_EQ(list[fixedSet + 1], ma);
+  // Both are on the minute list now: neither is made a second time.
+  EXPECT_EQ(minute.CreateChiefIndicator(CQRXCustomGraph::kRealData, "MA 移动平均线", "rb2505"), nullptr);
+  EXPECT_EQ(minute.CreateChiefIndicator(CQRXCustomGraph::kRealData, "MAOBV 能量潮", "rb2505"), nullptr);
+  EXPECT_EQ(list.size(), fixedSet + 2);
+  EXPECT_EQ(minute.m_graph.m_instr.arryIndicator.size(), 1u) << "the main list is not added to";
+  minute.m_graph.m_instr.arryIndicator.clear();
+}
+
+// A new instance's look: lines 0 to 4 take the scheme's five line colours,
+// then the known indicators change their own lines.
+TEST_F(ChartPane, KnownIndicatorsTakeTheirBuiltInLineLooks) {
+  const ChartStyle saved = Graph_Style();
+  const long scheme[5] = {0x000011, 0x000022, 0x000033, 0x000044, 0x000055};
+  for (int i = 0; i < 5; ++i) Graph_Style().m_line[i] = static_cast<gdi::COLORREF>(scheme[i]);
+  constexpr long kStartColour = 0x123400;  // plus the line's index
+  constexpr int kStartStyle = LINE_TYPE_SOLID_COLUMN, kStartDraw = DRAW_NO;
+  struct Change {
+    int line;
+    long colour;
+    int draw, style;
+  };
+  struct Case {
+    const char* chName;
+    std::vector<const char*> lines;
+    std::vector<Change> changes;  // after the scheme's colours
+  };
+  const Case cases[] = {
+      // By the lines' names, in whatever order the module gives them.
+      {"MACD 平滑异同移动平均线",
+       {"MACD", "零轴", "DEA", "DIFF", "其他"},
+       {{0, -1, DRAW_CURVE, 2}, {1, 6579300, kStartDraw, kStartStyle}, {2, 711900, kStartDraw, kStartStyle},
+        {3, 15198183, kStartDraw, kStartStyle}}},
+      {"Vol 成交量", {"VOL", "MA5"}, {{0, scheme[0], kStartDraw, 3}}},
+      {"DDI 方向标准离差指数", {"DDI", "ADDI", "AD"}, {{2, -1, kStartDraw, 2}}},
+      {"DDI 方向标准离差指数", {"DDI", "ADDI"}, {}},
+      {"MV 均量线", {"VOL", "MA1", "MA2"}, {{2, -1, kStartDraw, 3}}},
+      {"MV 均量线", {"VOL", "MA1"}, {}},
+      {"OPI 持仓量指标", {"OPI"}, {{0, 255, kStartDraw, 3}}},
+      {"SAR 止损点", {"SAR"}, {{0, -1, kStartDraw, 0}}},
+      {"Close_C 变色分时线", {"CLOSE"}, {{0, -1, kStartDraw, 9}}},
+      // Any other indicator: the scheme's colours on its first five lines only.
+      {"MA 移动平均线", {"MA1", "MA2", "MA3", "MA4", "MA5", "MA6", "MA7"}, {}},
+  };
+  CQRXCustomGraph graph(nullptr, Catalogue);
+  for (const Case& c : cases) {
+    IndicatorInfo info;
+    std::snprintf(info.chName, sizeof info.chName, "%s", c.chName);
+    std::vector<Change> want;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      IndicatorProperty line;
+      std::snprintf(line.name, sizeof line.name, "%s", c.lines[i]);
+      line.lcolor = kStartColour + static_cast<long>(i);
+      line.lstyle = static_cast<LINE_TYPE>(kStartStyle);
+      line.targetStyle = static_cast<DRAW_TYPE>(kStartDraw);
+      ASSERT_TRUE(info.arryTarget_push_back(line));
+      want.push_back({static_cast<int>(i), i < 5 ? scheme[i] : line.lcolor, kStartDraw, kStartStyle});
+    }
+    for (const Change& change : c.changes) want[static_cast<std::size_t>(change.line)] = change;
+    graph.SetIndicatorDefaultStyle(info);
+    for (const Change& w : want) {
+      const IndicatorProperty& got = info.arryTarget[w.line];
+      EXPECT_EQ(got.lcolor, w.colour) << c.chName << " line " << w.line << " of " << c.lines.size();
+      EXPECT_EQ(static_cast<int>(got.targetStyle), w.draw) << c.chName << " line " << w.line;
+      EXPECT_EQ(static_cast<int>(got.lstyle), w.style) << c.chName << " line " << w.line;
+    }
+    // The slots past the indicator's lines are left alone.
+    const IndicatorProperty unused;
+    for (std::size_t i = c.lines.size(); i < 5; ++i) {
+      EXPECT_EQ(info.arryTarget[i].lcolor, unused.lcolor) << c.chName << " slot " << i;
+      EXPECT_EQ(info.arryTarget[i].lstyle, unused.lstyle) << c.chName << " slot " << i;
+    }
+  }
+  Graph_Style() = saved;
 }
 
 TEST_F(ChartPane, QuotesFromAWorkerWhileTheWindowPaints) {

@@ -42,6 +42,8 @@ class CPolicyReportDlg : public QDialog, public CAdjustEdgeOwner {
  private:
   void Layout();
   void FillTradeList();
+  // The 综合评分 row's two cells carry the model's tip.
+  void ShowScoreTip();
 
   ReportWindowModel m_model;
   int m_lowerHeight = ReportWindowModel::kInitialLowerPane;

@@ -22,6 +22,7 @@ class ReportWindowModel {
   static constexpr int kCapital = 1000000;
   static constexpr int kInitialLowerPane = 200;
   static constexpr int kRows = 35;
+  static constexpr int kScoreRow = 24;  // " 综合评分"
 
   // The 35 captions (" 策略名称" ...), each with its leading blank.
   static const std::vector<std::string>& Captions();
@@ -59,6 +60,12 @@ class ReportWindowModel {
   std::int64_t End() const { return m_end; }
   // The rows whose value changed at the last refill (the cells redrawn).
   const std::vector<int>& ChangedRows() const { return m_changed; }
+  // The tooltip of the " 综合评分" row: which drawdown ratio the score divides
+  // by (the shown 最大连续回撤, but never less than 1.00 %) and, with a
+  // report, the ratio this one divided by.
+  const std::string& ScoreTip() const { return m_scoreTip; }
+  // The rule alone (the tip before a report and without trades).
+  static std::string ScoreRule();
 
   // The lower pane's height for a client bottom: at most bottom - 200, at
   // least 120 (the upper bound wins).
@@ -81,6 +88,7 @@ class ReportWindowModel {
   std::vector<MoneyCurvePoint> m_curve;
   std::vector<PolicyTradeRow> m_rows;
   std::vector<int> m_changed;
+  std::string m_scoreTip = ScoreRule();
   std::int64_t m_start = 0;
   std::int64_t m_end = 0;
 };

@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
@@ -151,15 +153,37 @@ TEST(CurveWindowsGui, TheReportShowsAStrategyAndThenOneWithoutTrades) {
   auto* summary = Find<CNoteListEx>(report, "11317");
   ASSERT_NE(summary, nullptr);
   EXPECT_EQ(summary->item(0, 1)->text(), "均线交叉");
+  // The score row tells which drawdown ratio it divides by, on its caption and its value.
+  for (int column = 0; column < 2; ++column)
+    EXPECT_EQ(summary->item(ReportWindowModel::kScoreRow, column)->toolTip().toStdString(), report.Model().ScoreTip());
+  EXPECT_NE(report.Model().ScoreTip().find("本报告除以 "), std::string::npos);
   EXPECT_GE(report.LowerPaneHeight(), 120);
   EXPECT_LE(report.LowerPaneHeight(), report.height() - 200);
   suitetest::SaveScreenshotIn("strategy_windows", "report", report);
+  // The tip as the trader reads it over the score's value.
+  {
+    const QRect cell = summary->visualItemRect(summary->item(ReportWindowModel::kScoreRow, 1));
+    const QPoint at = summary->viewport()->mapToGlobal(cell.center());
+    QToolTip::showText(at, summary->item(ReportWindowModel::kScoreRow, 1)->toolTip(), summary->viewport());
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+    ASSERT_NE(tip, nullptr);
+    QImage shot = report.grab().toImage();
+    QPainter painter(&shot);
+    const QPoint inside = report.mapFromGlobal(tip->mapToGlobal(QPoint(0, 0)));
+    painter.drawImage(inside, tip->grab().toImage());
+    painter.end();
+    suitetest::SaveScreenshotIn("strategy_windows", "report_score_tip", shot);
+    QToolTip::hideText();
+  }
 
   ReportWindowModel::Run none = run;
   none.trades.clear();
   CPolicyReportDlg::ShowShared(nullptr, none, facts);
   EXPECT_EQ(list->rowCount(), 1) << "the header only";
   EXPECT_EQ(summary->item(0, 1)->text(), "");
+  EXPECT_EQ(summary->item(ReportWindowModel::kScoreRow, 1)->toolTip().toStdString(), ReportWindowModel::ScoreRule());
   EXPECT_TRUE(report.Model().Curve().empty());
   delete &report;
 }
