@@ -1,12 +1,30 @@
 #include "platform/library.h"
 
-#include "platform/crash.h"
-
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include <dlfcn.h>
 
 namespace plat {
+namespace {
+
+// The hooks in force, oldest first. A step runs outside the lock (it may be
+// long); a hook's destructor waits for the steps running, so none runs after it.
+struct HookList {
+  std::mutex lock;
+  std::vector<LoadHook*> hooks;
+  std::condition_variable idle;
+  int running = 0;
+};
+
+HookList& Hooks() {
+  static HookList list;
+  return list;
+}
+
+}  // namespace
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr)), m_error(std::move(other.m_error)) {}
@@ -33,8 +51,7 @@ bool SharedLibrary::Open(const std::string& path, bool stayResident) {
     m_error = why ? why : "cannot load " + path;
     return false;
   }
-  // A library's start-up code may install signal handlers of its own.
-  ReassertCrashHandler();
+  RunLoadHooks(stayResident ? LoadFunction::kOpenWithFlags : LoadFunction::kOpen);
   return true;
 }
 
@@ -43,7 +60,9 @@ void SharedLibrary::Close() {
 }
 
 void* SharedLibrary::Symbol(const char* name) const {
-  return m_handle ? ::dlsym(m_handle, name) : nullptr;
+  void* found = m_handle ? ::dlsym(m_handle, name) : nullptr;
+  if (found) RunLoadHooks(LoadFunction::kLookUp);
+  return found;
 }
 
 bool IsLibraryLoaded(const std::string& path) {
@@ -51,6 +70,56 @@ bool IsLibraryLoaded(const std::string& path) {
   if (!handle) return false;
   ::dlclose(handle);
   return true;
+}
+
+LoadHook::LoadHook(std::string function, std::function<void()> step)
+    : m_function(std::move(function)), m_step(std::move(step)) {
+  static const std::pair<const char*, LoadFunction> kFunctions[] = {
+      {"LoadLibraryA", LoadFunction::kOpen},
+      {"LoadLibraryW", LoadFunction::kOpen},
+      {"LoadLibraryExA", LoadFunction::kOpenWithFlags},
+      {"LoadLibraryExW", LoadFunction::kOpenWithFlags},
+      {"GetProcAddress", LoadFunction::kLookUp},
+  };
+  for (const auto& [name, on] : kFunctions) {
+    if (m_function == name) {
+      m_on = on;
+      m_active = static_cast<bool>(m_step);
+    }
+  }
+  HookList& list = Hooks();
+  std::lock_guard held(list.lock);
+  list.hooks.push_back(this);
+}
+
+LoadHook::~LoadHook() {
+  HookList& list = Hooks();
+  std::unique_lock held(list.lock);
+  std::erase(list.hooks, this);
+  list.idle.wait(held, [&] { return list.running == 0; });
+}
+
+void RunLoadHooks(LoadFunction done) {
+  HookList& list = Hooks();
+  std::vector<std::function<void()>*> steps;
+  {
+    std::lock_guard held(list.lock);
+    for (LoadHook* hook : list.hooks)
+      if (hook->m_active && hook->m_on == done) steps.push_back(&hook->m_step);
+    if (steps.empty()) return;
+    ++list.running;
+  }
+  for (std::function<void()>* step : steps) (*step)();
+  std::lock_guard held(list.lock);
+  if (--list.running == 0) list.idle.notify_all();
+}
+
+std::vector<std::string> LoadHookFunctions() {
+  HookList& list = Hooks();
+  std::lock_guard held(list.lock);
+  std::vector<std::string> names;
+  for (const LoadHook* hook : list.hooks) names.push_back(hook->Function());
+  return names;
 }
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #include "platform/timezone.h"
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,8 @@ bool ZoneKnown(const std::string& zone) {
   return std::filesystem::is_regular_file("/usr/share/zoneinfo/" + zone, ec);
 }
 
+std::atomic<unsigned> g_zoneChanges{0};
+
 }  // namespace
 
 bool SetProcessTimeZone(const std::string& zone) {
@@ -24,8 +27,11 @@ bool SetProcessTimeZone(const std::string& zone) {
   const std::string use = known ? zone : std::string(kDefaultTimeZone);
   ::setenv("TZ", use.c_str(), 1);
   ::tzset();
+  g_zoneChanges.fetch_add(1, std::memory_order_release);
   return known || zone.empty();
 }
+
+unsigned TimeZoneChanges() { return g_zoneChanges.load(std::memory_order_acquire); }
 
 void PinNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
 

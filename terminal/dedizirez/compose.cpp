@@ -358,8 +358,9 @@ std::shared_ptr<MainWindowWords> ComposeMainWindowWords() {
 
 void Dedizirez_ComposeStartupRows(StartupRows& rows) {
   // The shell's own rows and those of the services below it: the crash
-  // handler (7), the logic module (9), the strategy ids (12), the message
-  // log (17), market data and trading (19).
+  // handler (7), the logic module (9), the strategy ids (12), the history
+  // conversion's tables (15), the message log (17), market data and trading
+  // (19), the library-load hooks (21).
   Shell_AddStartupRows(rows);
   // 20: the alert engine, whose workers the logic module starts and releases.
   rows.Add({20, "alert engine", [] {

@@ -71,7 +71,6 @@ PolicyOwnerKey PlaybackPagesOverPageWindow::BuildPlaybackPage(const PlaybackRequ
   PaneRect& first = w->WorkSpace().m_pCurWorkSpace->panes.front();
   CQRXCustomGraph* graph = first.pWnd ? first.pWnd->Graph() : nullptr;
   if (graph == nullptr) return 0;
-  graph->m_bAutoLoadHistory = false;
   graph->StartRepaintTimer(80);
   return graph->OwnerKey();
 }

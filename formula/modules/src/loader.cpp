@@ -14,6 +14,7 @@
 #include <random>
 
 #include "platform/fileio.h"
+#include "platform/library.h"
 
 namespace formula {
 namespace {
@@ -107,6 +108,7 @@ std::string MakePrivateCopy(const std::string& src, const std::string& dir, std:
 template <typename Fn>
 bool Resolve(void* handle, const char* name, Fn& out, bool required, std::string& error) {
   out = reinterpret_cast<Fn>(dlsym(handle, name));
+  if (out != nullptr) plat::RunLoadHooks(plat::LoadFunction::kLookUp);
   if (out == nullptr && required) {
     error = std::string("module lacks the export ") + name;
     return false;
@@ -171,6 +173,8 @@ std::unique_ptr<FormulaModule> FormulaModule::Load(const std::string& path, cons
     error = "cannot load " + path + ": " + why;
     return nullptr;
   }
+  // The module's start-up code has run: what the program hooks on loads runs now.
+  plat::RunLoadHooks(plat::LoadFunction::kOpen);
   ModuleExports& e = module->m_exports;
   void* h = module->m_handle;
   if (!Resolve(h, "CreateFormula", e.CreateFormula, true, error) ||

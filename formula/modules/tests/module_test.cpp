@@ -13,6 +13,7 @@
 
 #include "formula/loader.h"
 #include "platform/fileio.h"
+#include "platform/library.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
 
@@ -180,6 +181,26 @@ TEST(FormulaModule, OptionalHasFutureDataExport) {
   ASSERT_TRUE(module) << error;
   ASSERT_NE(module->Exports().HasFutureData, nullptr);
   EXPECT_TRUE(module->Exports().HasFutureData());
+}
+
+// Loading a module runs what the program hooks on library loads: once for
+// the opening, once for each export found; a refused file runs nothing.
+TEST(FormulaModule, ALoadRunsTheProgramsLoadHooks) {
+  int opened = 0, found = 0;
+  {
+    plat::LoadHook open("LoadLibraryW", [&opened] { ++opened; });
+    plat::LoadHook lookUp("GetProcAddress", [&found] { ++found; });
+    std::string error;
+    auto module = FormulaModule::Load(PROBE_QUERY_MODULE, error);
+    ASSERT_TRUE(module) << error;
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(found, 8) << "seven exports and HasFutureData";
+    EXPECT_FALSE(FormulaModule::Load("/nonexistent/x.so", error));
+    EXPECT_EQ(opened, 1);
+  }
+  std::string error;
+  EXPECT_TRUE(FormulaModule::Load(PROBE_QUERY_MODULE, error));
+  EXPECT_EQ(opened, 1) << "no hook once they ended";
 }
 
 TEST(FormulaModule, RefusesAnotherEngineVersion) {

@@ -24,6 +24,7 @@
 #include "platform/fileio.h"
 #include "platform/format.h"
 #include "platform/installdir.h"
+#include "platform/timezone.h"
 
 namespace fs = std::filesystem;
 
@@ -49,13 +50,15 @@ constexpr const char* kDefaultLogPath = "system/error/formula.txt";
 // " <". Plain data, so a thread reads it without a guard.
 struct LineStartText {
   TimeValue second = -1;
+  unsigned zone = 0;  // plat::TimeZoneChanges() when it was made
   size_t size = 0;
   char text[48]{};
 };
 constinit thread_local LineStartText t_lineStart;
 
-// Makes the calling thread's line start for the second `now`.
-[[gnu::noinline]] std::string_view MakeLineStart(TimeValue now) {
+// Makes the calling thread's line start for the second `now` in the zone
+// of the `zone`th change.
+[[gnu::noinline]] std::string_view MakeLineStart(TimeValue now, unsigned zone) {
   char id[16];
   const char* const idEnd = std::to_chars(id, id + sizeof id, Log_ThreadId()).ptr;
   std::string text(id, static_cast<size_t>(idEnd - id));
@@ -66,15 +69,17 @@ constinit thread_local LineStartText t_lineStart;
   t.size = std::min(text.size(), sizeof t.text);
   std::memcpy(t.text, text.data(), t.size);
   t.second = now;
+  t.zone = zone;
   return {t.text, t.size};
 }
 
 // The start of the calling thread's lines in the current second, made again
-// once the second has moved on.
+// once the second has moved on or the process's time zone was set since.
 std::string_view LineStart() {
   const TimeValue now = Time_GetNow();
+  const unsigned zone = plat::TimeZoneChanges();
   const LineStartText& t = t_lineStart;
-  if (now != t.second) return MakeLineStart(now);
+  if (now != t.second || zone != t.zone) return MakeLineStart(now, zone);
   return {t.text, t.size};
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -9,9 +10,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "foundation/foundation.h"
 #include "foundation/log.h"
 #include "foundation/pathutil.h"
 #include "foundation/timeutil.h"
+#include "platform/timezone.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -124,6 +127,46 @@ TEST(Log, EachLineCarriesItsThreadAndTheSecondItWasWritten) {
   for (const auto& [line, range] : {std::pair{lines[0], first}, std::pair{lines[2], later}})
     EXPECT_TRUE(timeOf(line) == range.first || timeOf(line) == range.second) << line;
   EXPECT_NE(timeOf(lines[0]), timeOf(lines[2]));
+}
+
+// The process start puts the lines on exchange (Beijing) time at once: a line
+// the thread wrote in the same second before, under another zone, does not
+// leave its time text to the lines after the start.
+TEST(Log, TheStartsLinesCarryExchangeTimeFromTheFirstOn) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("system/error/formula.txt");
+  plat::SetProcessTimeZone("UTC");
+  // A fresh second, so that everything below falls into it.
+  const TimeValue seen = Time_GetNow();
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return Time_GetNow() > seen; }));
+  const TimeValue from = Time_GetNow();
+  Log_Default("before", "under UTC");
+  const std::string zone = Sys_InitProcess();
+  Log_Default("after", "under the exchange's zone");
+  const TimeValue to = Time_GetNow();
+  EXPECT_EQ(zone, "Asia/Shanghai");
+  // Beijing's clock text of a second, made without the process's zone.
+  const auto beijing = [](TimeValue t) {
+    const std::time_t shifted = static_cast<std::time_t>(t + 8 * 3600);
+    std::tm fields{};
+    gmtime_r(&shifted, &fields);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
+    return std::string(text);
+  };
+  const auto lines = Lines(dir.read("system/error/formula.txt"));
+  bool started = false;
+  for (const std::string& line : lines) {
+    if (line.find("<before>:") != std::string::npos) {
+      started = true;
+      continue;
+    }
+    if (!started) continue;
+    const std::string time = line.substr(line.find(' ') + 1, 19);
+    EXPECT_TRUE(time == beijing(from) || time == beijing(to)) << line << " (Beijing " << beijing(from) << ")";
+  }
+  EXPECT_TRUE(started);
+  EXPECT_NE(lines.back().find("<after>:under the exchange's zone"), std::string::npos) << lines.back();
 }
 
 // A log folder that cannot be made (a file stands in its place, which stops

@@ -1,10 +1,32 @@
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "marketdata/dataserver.h"
 #include "marketdata/history.h"
 #include "marketdata/kline.h"
 #include "md_fixture.h"
+
+// Every allocation of this test program goes through here, so that a test
+// can count the large ones (1 MiB or more) made while it watches.
+namespace {
+std::atomic<bool> g_watchingAllocations{false};
+std::atomic<int> g_largeAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (size >= (1u << 20) && g_watchingAllocations.load(std::memory_order_relaxed)) ++g_largeAllocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -180,6 +202,84 @@ TEST(DataServerText, QuoteAndTickTextsOfAnyLength) {
   EXPECT_EQ(t.sellVolume, 0);
   TickValue_FromText(std::string(100000, '|'), t);
   EXPECT_EQ(t.tradeTime, 0);
+}
+
+// Base records every 5 s from `start`, prices and volumes moving so that
+// every field of a merged bar tells its records apart.
+std::vector<TickValue> FiveSecondRecords(std::int64_t start, int n) {
+  std::vector<TickValue> out;
+  for (int i = 0; i < n; ++i) {
+    TickValue r = Bar(start + 5 * i, 3000 + (i * 37 % 101), 1 + i % 7);
+    r.open = r.close - 1;
+    r.high = r.close + (i % 3);
+    r.low = r.close - 2 - (i % 5);
+    r.interest = 1000 + i;
+    out.push_back(r);
+  }
+  return out;
+}
+
+// The 10-second bars of those records, computed here: records 2k and 2k+1.
+std::vector<TickValue> PairsMerged(const std::vector<TickValue>& records) {
+  std::vector<TickValue> out;
+  for (std::size_t i = 0; i < records.size(); i += 2) {
+    TickValue b = records[i];
+    if (i + 1 < records.size()) {
+      const TickValue& r = records[i + 1];
+      b.close = r.close;
+      b.volume += r.volume;
+      b.interest = r.interest;
+      b.high = std::max(b.high, r.high);
+      b.low = std::min(b.low, r.low);
+    }
+    out.push_back(b);
+  }
+  return out;
+}
+
+bool SameRecords(const std::vector<TickValue>& a, const TickValue* b, std::size_t n) {
+  return a.size() == n && (n == 0 || std::memcmp(a.data(), b, n * sizeof(TickValue)) == 0);
+}
+
+// The conversion into 10-second bars reads and builds in the process's two
+// tables of 40,000 records: a day file larger than a table loses no bar, no
+// file costs a large allocation, and the tables hold the last file's records
+// with zeros behind them (the larger file before left nothing there).
+TEST_F(DerivedTest, TheConversionWorksInTheTwoRecordTablesOfTheRun) {
+  CycleRecordTables& tables = Data_CycleRecordTables();  // as the start makes them
+  const TickValue* const read = tables.Read();
+  ASSERT_EQ(tables.Merged(), read + CycleRecordTables::kRecords) << "one after the other";
+  const std::vector<TickValue> big = FiveSecondRecords(T(2025, 3, 10, 9, 0), 90001);   // 45,001 bars
+  const std::vector<TickValue> small = FiveSecondRecords(T(2025, 3, 11, 9, 0), 301);  // 151 bars
+  ASSERT_TRUE(Kline_WriteBarFile(install / "hisdata/s/rb2505-s-20250310.dat", big));
+  ASSERT_TRUE(Kline_WriteBarFile(install / "hisdata/s/rb2505-s-20250311.dat", small));
+  std::vector<std::string> result;
+  g_largeAllocations = 0;
+  g_watchingAllocations = true;
+  const int built = Data_BuildCycleFiles(
+      10, 's', {"hisdata/s/rb2505-s-20250311.dat", "hisdata/s/rb2505-s-20250310.dat"}, result);
+  g_watchingAllocations = false;
+  ASSERT_EQ(built, 1);
+  EXPECT_EQ(g_largeAllocations.load(), 0) << "no buffer of its own for a file";
+  ASSERT_EQ(result, (std::vector<std::string>{install / "hisdata/s/rb2505-10s-20250310.dat",
+                                              install / "hisdata/s/rb2505-10s-20250311.dat"}));
+  for (const auto& [file, records] : {std::pair{result[0], &big}, std::pair{result[1], &small}}) {
+    std::vector<TickValue> bars;
+    ASSERT_TRUE(Kline_ReadBarFile(file, bars));
+    const std::vector<TickValue> expected = PairsMerged(*records);
+    EXPECT_TRUE(SameRecords(bars, expected.data(), expected.size())) << file << ": " << bars.size() << " bars";
+  }
+  EXPECT_EQ(tables.Read(), read) << "the same tables every time";
+  const std::vector<TickValue> smallBars = PairsMerged(small);
+  EXPECT_TRUE(SameRecords(small, tables.Read(), small.size()));
+  EXPECT_TRUE(SameRecords(smallBars, tables.Merged(), smallBars.size()));
+  const TickValue zero{};
+  std::size_t nonZero = 0;
+  for (std::size_t i = small.size(); i < CycleRecordTables::kRecords; ++i)
+    nonZero += std::memcmp(&tables.Read()[i], &zero, sizeof zero) != 0;
+  for (std::size_t i = smallBars.size(); i < CycleRecordTables::kRecords; ++i)
+    nonZero += std::memcmp(&tables.Merged()[i], &zero, sizeof zero) != 0;
+  EXPECT_EQ(nonZero, 0u) << "zeroed again before the second file";
 }
 
 }  // namespace

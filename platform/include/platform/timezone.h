@@ -13,6 +13,9 @@ inline constexpr const char* kDefaultTimeZone = "Asia/Shanghai";
 // Set the process time zone (TZ) to `zone` ("" means the default) and apply it.
 // Returns false, keeping the default zone, when the zone is not a known name.
 bool SetProcessTimeZone(const std::string& zone);
+// How many times SetProcessTimeZone ran in this process: a cache of local-time
+// texts made before the last change holds another zone's texts. Any thread.
+unsigned TimeZoneChanges();
 
 // Keep number parsing and printing independent of the user's locale.
 void PinNumericLocale();

@@ -1,11 +1,19 @@
 // The start-up list: rows in order, ends in reverse, one start a process,
-// and the crash handler in force from row 7 on.
+// the crash handler in force from row 7 on and kept in force by row 21's
+// library-load hooks.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include "foundation/crash.h"
+#include "foundation/log.h"
+#include "platform/installdir.h"
+#include "platform/library.h"
 #include "shell/startup_rows.h"
 #include "testing/suite_test.h"
 
@@ -86,6 +94,68 @@ TEST(StartupRows, TheCrashRowsEndPutsTheSignalActionsBack) {
   struct sigaction after {};
   ::sigaction(SIGSEGV, nullptr, &after);
   EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
+}
+
+void ForeignHandler(int) {}
+
+void* ActionOf(int signal) {
+  struct sigaction a {};
+  ::sigaction(signal, nullptr, &a);
+  return (a.sa_flags & SA_SIGINFO) ? reinterpret_cast<void*>(a.sa_sigaction) : reinterpret_cast<void*>(a.sa_handler);
+}
+
+// A library of the process that loads again without running anything: the C library.
+std::string CLibraryPath() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&::getpid), &info) == 0 || info.dli_fname == nullptr) return {};
+  return info.dli_fname;
+}
+
+// Row 21 hooks the five load functions in their order; while they are in
+// force a library that took a fatal signal gives it back to the crash handler
+// as soon as it is loaded; the end removes them.
+TEST(StartupRows, Row21KeepsTheCrashHandlerInForceForEveryLaterLibrary) {
+  suitetest::TempInstallDir install;
+  const std::string library = CLibraryPath();
+  ASSERT_FALSE(library.empty());
+  StartupRows rows;
+  Shell_AddStartupRows(rows);
+  ASSERT_TRUE(rows.Start());
+  EXPECT_EQ(plat::LoadHookFunctions(), (std::vector<std::string>{"LoadLibraryA", "LoadLibraryW", "LoadLibraryExA",
+                                                                  "LoadLibraryExW", "GetProcAddress"}));
+  void* const ours = ActionOf(SIGSEGV);
+  struct sigaction foreign {};
+  foreign.sa_handler = ForeignHandler;
+  for (const bool resident : {false, true}) {
+    ::sigaction(SIGSEGV, &foreign, nullptr);  // what a library's start-up code may do
+    plat::SharedLibrary loaded;
+    ASSERT_TRUE(loaded.Open(library, resident)) << loaded.Error();
+    EXPECT_EQ(ActionOf(SIGSEGV), ours) << (resident ? "opened with flags" : "opened by its path");
+  }
+  rows.End();
+  EXPECT_TRUE(plat::LoadHookFunctions().empty());
+}
+
+// A load function the platform's loader does not have: one debugger line
+// naming it, an inactive hook, and the others work on.
+TEST(StartupRows, ALoadFunctionTheLoaderLacksIsSaidOnceAndStaysInactive) {
+  std::vector<std::string> said;
+  Sys_SetDebugTraceSink([&said](std::string_view text) { said.emplace_back(text); });
+  int steps = 0;
+  std::vector<std::unique_ptr<plat::LoadHook>> hooks =
+      StartupRows_LoadHooks({"LoadLibraryW", "LoadPackagedLibrary"}, [&steps] { ++steps; });
+  Sys_SetDebugTraceSink({});
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%4u", static_cast<unsigned>(::getpid()));
+  EXPECT_EQ(said, (std::vector<std::string>{"[" + std::string(pid) + " - " + plat::ExecutablePath() +
+                                            "] impossible to find LoadPackagedLibrary\n"}));
+  ASSERT_EQ(hooks.size(), 2u);
+  EXPECT_TRUE(hooks[0]->Active());
+  EXPECT_FALSE(hooks[1]->Active());
+  plat::SharedLibrary loaded;
+  ASSERT_TRUE(loaded.Open(CLibraryPath()));
+  EXPECT_EQ(steps, 1);
+  while (!hooks.empty()) hooks.pop_back();
 }
 
 }  // namespace

@@ -71,7 +71,11 @@ CQRXCustomGraph* NewGraph(const PaneWindowPlace& place, const IndicatorChooser::
   auto* graph = new CQRXCustomGraph(ParentWidget(place), catalogue);
   graph->setWindowTitle(QStringLiteral("StockGraph"));
   graph->setProperty("controlId", place.id);
-  if (dataMode == CQRXCustomGraph::kHisData) graph->m_nPlaybackMode = 1;
+  if (dataMode == CQRXCustomGraph::kHisData) {
+    // A history chart shows the bars it was given: it never asks for earlier ones.
+    graph->m_nPlaybackMode = 1;
+    graph->m_bAutoLoadHistory = false;
+  }
   return graph;
 }
 

@@ -5,8 +5,11 @@
 // "hisdata/<letter>/" of the installation folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,9 +34,36 @@ int Data_LetterSeconds(char letter);
 std::string Data_MakeCycleDayFileName(char letter, const std::string& baseName, int count);
 std::string Data_MakeCycleFileName(char letter, const std::string& baseName, int count);
 // Derived files from base files (records combined from each bar's first
-// record); 1, or 0 when a base file cannot be opened.
+// record); 1, or 0 when a base file cannot be opened. A base file is read in
+// chunks into the first record table and its bars built in the second, which
+// goes to the derived file whenever it is full, so a file of any size needs
+// no memory beyond the tables; one conversion runs at a time (the others wait).
 int Data_BuildCycleFiles(int count, char letter, const std::vector<std::string>& baseFiles,
                          std::vector<std::string>& result);
+
+// The two record tables of Data_BuildCycleFiles, one after the other: the
+// base records read and the bars built, 40,000 records each. Made once for
+// the run (by the terminal's start, or by the first conversion), all zero when
+// made and zeroed again before each file.
+class CycleRecordTables {
+ public:
+  static constexpr std::size_t kRecords = 40000;
+  const TickValue* Read() const { return m_records.get(); }
+  const TickValue* Merged() const { return m_records.get() + kRecords; }
+
+ private:
+  friend int Data_BuildCycleFiles(int, char, const std::vector<std::string>&, std::vector<std::string>&);
+  CycleRecordTables();
+  friend CycleRecordTables& Data_CycleRecordTables();
+  struct Free {
+    void operator()(TickValue* records) const;
+  };
+  std::unique_ptr<TickValue[], Free> m_records;
+  std::size_t m_readUsed = 0, m_mergedUsed = 0;  // records written since the last zeroing
+  std::mutex m_lock;                             // held by the conversion using the tables
+};
+// The process's tables (made on the first call). Any thread.
+CycleRecordTables& Data_CycleRecordTables();
 // Derived files through the bar builder (bars at the slots of the trading day); always 1.
 int Data_BuildCycleFilesByKline(const std::string& code, int count, char letter,
                                 const std::vector<std::string>& baseFiles, std::vector<std::string>& result,

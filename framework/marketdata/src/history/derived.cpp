@@ -1,12 +1,19 @@
 // Derived-period history files: names, building, deleting, merging.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <new>
+#include <string_view>
 
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "marketdata/history.h"
 #include "marketdata/kline.h"
+#include "platform/fileio.h"
 
 namespace {
 
@@ -79,6 +86,19 @@ std::string Data_MakeCycleFileName(char letter, const std::string& baseName, int
   return DerivedName(baseName, letter, count, '.');
 }
 
+void CycleRecordTables::Free::operator()(TickValue* records) const { std::free(records); }
+
+CycleRecordTables::CycleRecordTables()
+    // Zeroed pages from the system: nothing is written until a conversion uses them.
+    : m_records(static_cast<TickValue*>(std::calloc(2 * kRecords, sizeof(TickValue)))) {
+  if (!m_records) throw std::bad_alloc();
+}
+
+CycleRecordTables& Data_CycleRecordTables() {
+  static CycleRecordTables tables;
+  return tables;
+}
+
 int Data_BuildCycleFiles(int count, char letter, const std::vector<std::string>& baseFiles,
                          std::vector<std::string>& result) {
   const int factor = Data_CycleFileFactor(count, letter);
@@ -87,33 +107,68 @@ int Data_BuildCycleFiles(int count, char letter, const std::vector<std::string>&
     return 1;
   }
   const long long P = static_cast<long long>(Data_LetterSeconds(letter)) * factor;
+  constexpr std::size_t kRecords = CycleRecordTables::kRecords;
+  CycleRecordTables& tables = Data_CycleRecordTables();
+  std::lock_guard oneAtATime(tables.m_lock);
+  TickValue* const read = tables.m_records.get();
+  TickValue* const bars = read + kRecords;
   bool missing = false;
   for (auto it = baseFiles.rbegin(); it != baseFiles.rend(); ++it) {
     const std::string target = Data_MakeCycleDayFileName(letter, *it, count);
     std::error_code ec;
     std::filesystem::remove(target, ec);
-    std::vector<TickValue> records;
-    if (!Kline_ReadBarFile(Data_AbsolutePath(*it), records)) {
+    // Zero again what the file before used: every record of both tables is 0.
+    std::memset(static_cast<void*>(read), 0, tables.m_readUsed * sizeof(TickValue));
+    std::memset(static_cast<void*>(bars), 0, tables.m_mergedUsed * sizeof(TickValue));
+    tables.m_readUsed = tables.m_mergedUsed = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> base(std::fopen(Data_AbsolutePath(*it).c_str(), "rb"),
+                                                               &std::fclose);
+    if (!base) {
       // A day without a file yet (the next trading day): the other days are still built.
       missing = true;
       continue;
     }
-    std::vector<TickValue> bars;
+    plat::AtomicFileWriter out;
+    bool writing = out.Open(target);  // a target that cannot be made is neither written nor listed
+    const auto flush = [&](std::size_t n) {
+      if (writing && n > 0)
+        writing = out.Append(std::string_view(reinterpret_cast<const char*>(bars), n * sizeof(TickValue)));
+    };
+    std::size_t built = 0;  // bars in the table; the last one may still grow
     long long boundary = 0;
-    for (const TickValue& r : records) {
-      if (boundary != 0 && r.tradeTime < static_cast<double>(boundary)) {
-        TickValue& b = bars.back();
-        b.close = r.close;
-        b.volume += r.volume;
-        b.interest = r.interest;
-        if (r.high > b.high) b.high = r.high;
-        if (r.low < b.low) b.low = r.low;
-      } else {
-        bars.push_back(r);
+    for (;;) {
+      // Whole records only: a cut-off tail is left out.
+      const std::size_t n = std::fread(read, sizeof(TickValue), kRecords, base.get());
+      tables.m_readUsed = std::max(tables.m_readUsed, n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const TickValue& r = read[i];
+        if (boundary != 0 && r.tradeTime < static_cast<double>(boundary)) {
+          TickValue& b = bars[built - 1];
+          b.close = r.close;
+          b.volume += r.volume;
+          b.interest = r.interest;
+          if (r.high > b.high) b.high = r.high;
+          if (r.low < b.low) b.low = r.low;
+          continue;
+        }
+        if (built == kRecords) {
+          // A full table holds only finished bars: they go to the file.
+          flush(built);
+          built = 0;
+        }
+        bars[built++] = r;
+        tables.m_mergedUsed = std::max(tables.m_mergedUsed, built);
         boundary = static_cast<long long>(r.tradeTime + static_cast<double>(P));
       }
+      if (n < kRecords) break;
     }
-    if (Kline_WriteBarFile(target, bars)) result.push_back(target);
+    flush(built);
+    if (std::ferror(base.get())) {
+      Log_Default("Data_BuildCycleFiles", "%s 读取失败", Data_AbsolutePath(*it).c_str());
+      missing = true;
+      continue;  // the writer drops what it wrote
+    }
+    if (writing && out.Commit()) result.push_back(target);
   }
   return missing ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 // The contract information sentences and the futures calculator.
 #include "ticker/contract_info.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "foundation/text.h"
@@ -29,19 +28,6 @@ std::string ContractInfo_FormatTradingTime(const std::string& remarks) {
   return out;
 }
 
-std::string ContractInfo_FormatPriceLimit(const std::string& limit) {
-  const char* begin = limit.c_str();
-  char* end = nullptr;
-  const double fraction = std::strtod(begin, &end);
-  if (end == begin || *end != '\0' || !(fraction > 0 && fraction < 1)) return limit;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", fraction * 100);
-  std::string percent = buf;
-  percent.erase(percent.find_last_not_of('0') + 1);
-  if (percent.back() == '.') percent.pop_back();
-  return percent + "%";
-}
-
 ContractInfoTexts ContractInfo_Texts(const std::string& code, const InstrumentDetailInfo& info, const FeeInfo& fee,
                                      double latestPrice) {
   ContractInfoTexts t;
@@ -66,7 +52,7 @@ ContractInfoTexts ContractInfo_Texts(const std::string& code, const InstrumentDe
                 "个点，交易的滑点用跳做单位";
   t.pointMoney = "每点的价格：" + D(2, info.dOnePriceMoney) + "元（RMB），如果价格是100点，价格就是100*" +
                  D(2, info.dOnePriceMoney) + "=" + D(2, info.dOnePriceMoney * 100);
-  t.priceLimit = "涨跌停：" + ContractInfo_FormatPriceLimit(info.strUpDownLimit);
+  t.priceLimit = "涨跌停：" + info.strUpDownLimit;  // the contract file's text as it stands
   return t;
 }
 

@@ -37,15 +37,12 @@ TEST(ContractInfo, TradingTimesGetTheirColons) {
   for (const auto& [in, out] : table) EXPECT_EQ(ContractInfo_FormatTradingTime(in), out) << in;
 }
 
-TEST(ContractInfo, APriceLimitFractionIsShownAsAPercentage) {
-  const std::pair<const char*, const char*> table[] = {
-      {"0.08", "8%"}, {"0.1", "10%"}, {"0.035", "3.5%"}, {"0.0125", "1.25%"},
-      {"7%", "7%"}, {"", ""}, {"8", "8"}, {"0", "0"}, {"0.08 ", "0.08 "}, {"abc", "abc"},
-  };
-  for (const auto& [in, out] : table) EXPECT_EQ(ContractInfo_FormatPriceLimit(in), out) << in;
-  InstrumentDetailInfo info = Rebar();
-  info.strUpDownLimit = "0.08";
-  EXPECT_EQ(ContractInfo_Texts("m2505", info, Fee(3, 1.5, 0), 0).priceLimit, "涨跌停：8%");
+TEST(ContractInfo, ThePriceLimitTextIsShownAsTheContractFileHasIt) {
+  for (const char* limit : {"0.08", "0.035", "7%", "8", ""}) {
+    InstrumentDetailInfo info = Rebar();
+    info.strUpDownLimit = limit;
+    EXPECT_EQ(ContractInfo_Texts("m2505", info, Fee(3, 1.5, 0), 0).priceLimit, std::string("涨跌停：") + limit);
+  }
 }
 
 TEST(ContractInfo, FixedFeesPerLot) {

@@ -11,8 +11,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/library.h"
 
 class StartupRows {
  public:
@@ -43,6 +46,18 @@ class StartupRows {
 // The rows of the objects the terminal shell and the services below it hold
 // today, with their numbers: 7 the crash handler for "RIVEZAD" (its end puts
 // the signal actions back), 9 the logic module, 12 the strategy-id table,
-// 17 the message log, 19 the market-data and trading singletons. Other
+// 15 the history conversion's two record tables, 17 the message log, 19 the
+// market-data and trading singletons, 21 the five library-load hooks
+// (StartupRows_LoadHooks of StartupRows_LibraryLoadFunctions, each giving the crash handler
+// back the signals a library's start-up took; ended in reverse order). Other
 // subsystems add theirs in the program's composition file.
 void Shell_AddStartupRows(StartupRows& rows);
+
+// The loading functions of row 21, in their order.
+const std::vector<std::string>& StartupRows_LibraryLoadFunctions();
+// One load hook with `step` on each function, in order. A function the
+// platform's loader does not have gives one debugger-output line
+// "[<pid> - <program path>] impossible to find <function>" and an inactive
+// hook; the start goes on. End them in reverse order (the last first).
+std::vector<std::unique_ptr<plat::LoadHook>> StartupRows_LoadHooks(const std::vector<std::string>& functions,
+                                                                   const std::function<void()>& step);

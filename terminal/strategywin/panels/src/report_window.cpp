@@ -1,14 +1,20 @@
 // The strategy report window: Qt widgets over ReportWindowModel.
 #include "panels/report_window.h"
 
+#include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidgetItem>
+
+#include <functional>
 
 #include "controls/adjust_edge_ctrl.h"
 #include "controls/curve_ctrl.h"
@@ -44,6 +50,46 @@ void SetCell(CNoteListEx* grid, int row, int column, const std::string& text, gd
   item->setBackground(gdi::ToQColor(background));
   item->setTextAlignment(align);
 }
+
+// The trade list's cells, made while the view paints them: row 0 the titles,
+// row r the trade row r - 1 of the report (newest first), so a report of any
+// length costs the rows shown, not one item a cell.
+class TradeListModel : public QAbstractTableModel {
+ public:
+  explicit TradeListModel(QObject* parent) : QAbstractTableModel(parent), m_font(ReportFont()) {}
+  // The rows of the report after `refill` ran (kept by the window's model,
+  // which outlives the view); the view lets go of the old ones first.
+  void Refill(const std::function<void()>& refill, const std::vector<PolicyTradeRow>* rows) {
+    beginResetModel();
+    if (refill) refill();
+    m_rows = rows;
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows ? m_rows->size() : 0) + 1;
+  }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(ReportWindowModel::Titles().size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return {};
+    const int row = index.row(), column = index.column();
+    const std::string& text = row == 0 ? ReportWindowModel::Titles()[column] : (*m_rows)[row - 1][column];
+    switch (role) {
+      case Qt::DisplayRole: return QString::fromStdString(text);
+      case Qt::ForegroundRole:
+        return QBrush(gdi::ToQColor(row == 0 ? gdi::RGB(0, 0, 0) : ReportWindowModel::TextColor(column, text)));
+      case Qt::BackgroundRole: return QBrush(gdi::ToQColor(ReportWindowModel::Background(row, column)));
+      case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+      case Qt::FontRole: return m_font;
+      default: return {};
+    }
+  }
+
+ private:
+  const std::vector<PolicyTradeRow>* m_rows = nullptr;
+  QFont m_font;
+};
 
 QPointer<CPolicyReportDlg>& SharedReport() {
   static QPointer<CPolicyReportDlg> window;
@@ -84,12 +130,22 @@ CPolicyReportDlg::CPolicyReportDlg(QWidget* parent) : QDialog(parent) {
 
   m_tabs = new QTabWidget(this);
   m_tabs->setObjectName("11316");
-  m_list = new CNoteListEx(m_tabs);
+  m_list = new QTableView(m_tabs);
   m_list->setObjectName("tradeList");
-  Plain(m_list);
-  m_list->setColumnCount(static_cast<int>(ReportWindowModel::Titles().size()));
-  m_list->setRowCount(1);
+  m_tradeRows = new TradeListModel(m_list);
+  m_list->setModel(m_tradeRows);
+  m_list->verticalHeader()->hide();
+  m_list->horizontalHeader()->hide();
+  m_list->setSelectionMode(QAbstractItemView::NoSelection);
+  m_list->setFocusPolicy(Qt::NoFocus);
+  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_list->setFrameShape(QFrame::NoFrame);
+  m_list->setWordWrap(false);
+  m_list->setTextElideMode(Qt::ElideRight);
+  // One height for every row: the view never asks a row for its size.
+  m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_list->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 8);
+  m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_tabs->addTab(m_list, "成交记录");
   m_tabs->setCurrentWidget(m_list);
 
@@ -99,7 +155,7 @@ CPolicyReportDlg::CPolicyReportDlg(QWidget* parent) : QDialog(parent) {
   m_guide = Panels_NewGuideLine(this);
 
   m_ready = true;
-  FillTradeList();
+  static_cast<TradeListModel*>(m_tradeRows)->Refill({}, &m_model.TradeRows());
   Layout();
 }
 
@@ -118,7 +174,7 @@ CPolicyReportDlg& CPolicyReportDlg::ShowShared(QWidget* parent, const ReportWind
 CPolicyReportDlg* CPolicyReportDlg::Shared() { return SharedReport().data(); }
 
 void CPolicyReportDlg::ShowPolicyReport(const ReportWindowModel::Run& run, const ContractFacts& facts) {
-  m_model.Refill(run, facts);
+  static_cast<TradeListModel*>(m_tradeRows)->Refill([&] { m_model.Refill(run, facts); }, &m_model.TradeRows());
   m_period->setText(QString::fromStdString(m_model.PeriodLabel()));
   Layout();
   for (int row : m_model.ChangedRows())
@@ -131,7 +187,6 @@ void CPolicyReportDlg::ShowPolicyReport(const ReportWindowModel::Run& run, const
   for (std::size_t i = 0; i < points.size(); ++i)
     m_curve->AddCurveData("Curve", points[i].value, static_cast<double>(points[i].time), i + 1 == points.size());
   m_curve->update();
-  FillTradeList();
 }
 
 void CPolicyReportDlg::ShowScoreTip() {
@@ -139,17 +194,22 @@ void CPolicyReportDlg::ShowScoreTip() {
   for (int column = 0; column < 2; ++column) m_summary->item(ReportWindowModel::kScoreRow, column)->setToolTip(tip);
 }
 
-void CPolicyReportDlg::FillTradeList() {
-  const auto& titles = ReportWindowModel::Titles();
-  const auto& rows = m_model.TradeRows();
-  m_list->setRowCount(static_cast<int>(rows.size()) + 1);
-  const Qt::Alignment centre = Qt::AlignCenter;
-  for (int c = 0; c < static_cast<int>(titles.size()); ++c)
-    SetCell(m_list, 0, c, titles[c], 0, ReportWindowModel::Background(0, c), centre);
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (int c = 0; c < static_cast<int>(titles.size()); ++c)
-      SetCell(m_list, r + 1, c, rows[r][c], ReportWindowModel::TextColor(c, rows[r][c]),
-              ReportWindowModel::Background(r + 1, c), centre);
+void CPolicyReportDlg::keyPressEvent(QKeyEvent* event) {
+  // The copy handed to the curve, which the curve left: it came back up.
+  if (m_forwardingKey) {
+    event->accept();
+    return;
+  }
+  // Every key-down also goes to the curve (its arrows walk the marked point),
+  // unless the curve had it first (it holds the focus).
+  if (m_curve && !m_curve->hasFocus()) {
+    m_forwardingKey = true;
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<ushort>(event->count()));
+    QCoreApplication::sendEvent(m_curve, &copy);
+    m_forwardingKey = false;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void CPolicyReportDlg::AdjustEdge(bool show) { Panels_ShowGuideLine(m_guide, this, show); }

@@ -206,11 +206,15 @@ AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::strin
     out.done = true;
     return out;
   }
+  // The record as the host gets it (hrType before it is set), the start last as a time.
   Log_Default("CAutoTradeDlg::OnBnClickedAtMbnStart",
-              "strCode=%s|strCodeName=%s|strPolicyModel=%s|nCycle=%d|hrType=%d|emCycleType=%d|emBuyType=%d|"
-              "nBuyNum=%d|addJump=%d|nMaxPosition=%d|startTime=%lld",
-              p.strCode.c_str(), p.strCodeName.c_str(), p.strPolicyModel.c_str(), p.nCycle, p.hrType, p.emCycleType,
-              p.emBuyType, p.nBuyNum, p.addJump, p.nMaxPosition, static_cast<long long>(p.startTime));
+              "strCode=%s|strCodeName=%s|strPolicyModel=%s|strModelNo=%s|nCycle=%d|hrType=%d|emCycleType=%d|"
+              "emTradeMode=%d|emBuyType=%d|nBuyNum=%d|addJump=%d|dAddPrice=%.2f|nCancelOrder=%d|emRepeat=%d|"
+              "nRepeatNum=%d|nMaxPosition=%d|startTime=%lld|nDevPriceRatio=%d|%s",
+              p.strCode.c_str(), p.strCodeName.c_str(), p.strPolicyModel.c_str(), p.strModelNo.c_str(), p.nCycle,
+              p.hrType, p.emCycleType, p.emTradeMode, p.emBuyType, p.nBuyNum, p.addJump, p.dAddPrice,
+              p.nCancelOrder, p.emRepeat, p.nRepeatNum, p.nMaxPosition, static_cast<long long>(p.startTime),
+              p.nDevPriceRatio, Time_TimeToString(p.startTime, 0).c_str());
   p.hrType = REAL_DATA;
   const int index = m_host->CreatModal(p);
   out.param = p;

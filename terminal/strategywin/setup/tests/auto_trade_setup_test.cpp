@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/jsonconfig.h"
+#include "foundation/log.h"
 #include "setup/auto_trade_setup.h"
 #include "testing/suite_test.h"
 
@@ -136,6 +138,30 @@ TEST_F(AutoTradeSetupTest, AStartCreatesStartsAndStoresTheModelInThatOrder) {
   EXPECT_TRUE(next.fixedLots);
   EXPECT_EQ(next.lots, 2);
   EXPECT_EQ(next.maxPosition, 10);
+}
+
+// The start's log line names the record's nineteen fields in their order,
+// hrType as it was before the start set it, and ends with the start time.
+TEST_F(AutoTradeSetupTest, TheStartsLogLineNamesTheRecordsNineteenFields) {
+  File_SetLogFilePath("system/error/formula.txt");
+  AutoTradeForm f = Ready();
+  f.slippage = "3";
+  const AutoTradeStart s = setup.Start(f, "");
+  ASSERT_TRUE(s.done) << s.message;
+  const std::time_t start = static_cast<std::time_t>(s.param.startTime);
+  std::tm local{};
+  ASSERT_NE(localtime_r(&start, &local), nullptr);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+  // A new record's values, the form's and the start's: no field read back from the module.
+  const std::string expected = "<CAutoTradeDlg::OnBnClickedAtMbnStart>:strCode=rb2505|strCodeName=螺纹钢2505|"
+                               "strPolicyModel=双均线|strModelNo=|nCycle=5|hrType=" +
+                               std::to_string(UNKNOWN_DATA) +
+                               "|emCycleType=60|emTradeMode=1|emBuyType=5|nBuyNum=2|addJump=3|dAddPrice=0.00|"
+                               "nCancelOrder=3|emRepeat=3|nRepeatNum=0|nMaxPosition=10|startTime=" +
+                               std::to_string(s.param.startTime) + "|nDevPriceRatio=0|" + when + "\n";
+  const std::string log = install.read("system/error/formula.txt");
+  EXPECT_NE(log.find(expected), std::string::npos) << log;
 }
 
 TEST_F(AutoTradeSetupTest, TheHostsRefusalsKeepTheDialogOpen) {

@@ -71,6 +71,11 @@ std::string PriceStepper::StepPrice(const std::string& text, int delta, bool lad
   return OrderText_Price(static_cast<double>(units) / k, m_digits);
 }
 
+std::string PriceStepper::StepAmount(const std::string& text, bool up) const {
+  const double amount = OrderText_ToDouble(text) + (up ? m_tick : -m_tick);
+  return OrderText_Price(amount < 0 ? 0.0 : amount, m_digits);
+}
+
 std::optional<std::string> PriceStepper::FillLastPrice(const std::string& text, double cacheClose,
                                                        double quoteClose) const {
   if (!text.empty() && text != "市价") return std::nullopt;

@@ -43,6 +43,25 @@ TEST(OrderBase, StepPriceMovesToTheNextGridPointInTheClicksDirection) {
   }
 }
 
+// The amount's up-down moves by one tick from the amount itself (no grid),
+// the up arrow up, and stops at 0.
+TEST(OrderBase, StepAmountAddsOrTakesOffOneTickAndStopsAtZero) {
+  const struct {
+    double tick;
+    int digits;
+    const char* text;
+    bool up;
+    const char* expected;
+  } rows[] = {
+      {1, 0, "3711", true, "3712"},       {1, 0, "3711", false, "3710"},   {0.2, 1, "3711.1", true, "3711.3"},
+      {0.2, 1, "3711.1", false, "3710.9"}, {5, 0, "3", false, "0"},         {5, 0, "0", false, "0"},
+      {0.5, 2, "1000", true, "1000.50"},   {1, 0, "abc", true, "1"},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(PriceStepper(r.tick, r.digits).StepAmount(r.text, r.up), r.expected)
+        << r.text << (r.up ? " up" : " down") << " by " << r.tick;
+}
+
 TEST(OrderBase, FillLastPriceOnlyFillsAnEmptyOrMarketEdit) {
   const PriceStepper s(1, 1);
   EXPECT_EQ(s.FillLastPrice("", 3701, 3600).value_or("-"), "3701.0");

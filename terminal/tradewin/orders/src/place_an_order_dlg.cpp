@@ -111,9 +111,12 @@ void CPlaceAnOrderDlg::BuildControls() {
   m_volume->setGeometry(50, y, 100, 24);
   m_volume->setRange(kPanelVolumeMin, kPanelVolumeMax);
   Label(this, "资金", 160, y, 36);
-  m_amount = new QLineEdit(this);
+  // The amount with its up-down: the first click fills in the last price,
+  // then each click moves the amount by one price tick.
+  m_amount = new PriceSpinBox(this);
   m_amount->setObjectName("amount6023");
   m_amount->setGeometry(198, y, 172, 24);
+  m_amount->step = [this](int delta) { StepAmount(delta); };
 
   y += 34;
   m_limitBox = new QCheckBox(U("限价"), this);
@@ -217,7 +220,7 @@ void CPlaceAnOrderDlg::SetVolumeMode(int mode) {
   m_nVolumeMode = mode;
   m_volume->setEnabled(mode == 1 && !m_bVolumeLocked);
   m_amount->setEnabled(mode != 1);
-  if (mode != 1 && m_amount->text().isEmpty()) FillWithLastPrice(m_amount);
+  if (mode != 1 && m_amount->text().isEmpty()) FillWithLastPrice(m_amount->Edit());
 }
 
 void CPlaceAnOrderDlg::FillWithLastPrice(QLineEdit* edit) {
@@ -228,6 +231,15 @@ void CPlaceAnOrderDlg::FillWithLastPrice(QLineEdit* edit) {
                                        answer ? answer->close : 0.0)) {
     edit->setText(Q(*filled));
   }
+}
+
+void CPlaceAnOrderDlg::StepAmount(int delta) {
+  if (m_amount->text().isEmpty()) {
+    FillWithLastPrice(m_amount->Edit());
+    return;
+  }
+  const PriceStepper stepper(m_dPriceTick, m_nPriceDigits);
+  m_amount->setText(Q(stepper.StepAmount(m_amount->text().toStdString(), delta > 0)));
 }
 
 void CPlaceAnOrderDlg::OnLimitBox(bool checked) {

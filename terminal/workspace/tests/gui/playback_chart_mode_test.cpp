@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 
 #include "foundation/jsonconfig.h"
 #include "marketdata/contracts.h"
@@ -27,7 +28,11 @@
 
 namespace {
 
-TEST(PlaybackChartPane, ThePlaybackLayoutsInstancesComputeInTheHistoryMode) {
+// A chart pane made in the history data mode (the playback page's, by the
+// page store's two ways of making it) computes its instances in the history
+// mode and never asks the chart for earlier bars; a real-time pane and a page
+// file's chart keep the real-time mode and the chart's loading of history.
+TEST(PlaybackChartPane, AHistoryModePaneComputesInTheHistoryModeAndNeverAsksForEarlierBars) {
   suitetest::TempInstallDir install;
   suitetest::TempDir copies;
   charttest::OpenChartInstall(install, copies);
@@ -35,24 +40,33 @@ TEST(PlaybackChartPane, ThePlaybackLayoutsInstancesComputeInTheHistoryMode) {
     GraphPaneFactory factory(charttest::Catalogue);
     QWidget parent;
     const Json::Value layout = charttest::ChartObject("rb2505", 1);
+    const auto request = [](int dataMode) { return GraphPaneRequest{dataMode, 1, 60, false, "中金所", "rb2505"}; };
+    using Make = std::function<std::unique_ptr<PaneWindow>(const PaneWindowPlace&)>;
     const struct {
       const char* what;
-      bool playback;
+      Make make;
       int hrType;
+      bool asks;
+      std::size_t indicators;
     } kPanes[] = {
-        {"the playback page's chart", true, HIS_DATA},
-        {"an ordinary page's chart", false, REAL_DATA},
+        {"the playback page's chart (CreateGraphPaneFromJson, mode 1)",
+         [&](const PaneWindowPlace& p) { return factory.MakeGraphFromPlayback(1, layout, "rb2505", p); }, HIS_DATA,
+         false, 3},  // K线, MA and MAOBV
+        {"CreateGraphPane in mode 1", [&](const PaneWindowPlace& p) { return factory.MakeGraph(request(1), p); },
+         HIS_DATA, false, 1},
+        {"CreateGraphPane in mode 2", [&](const PaneWindowPlace& p) { return factory.MakeGraph(request(2), p); },
+         REAL_DATA, true, 1},
+        {"an ordinary page's chart", [&](const PaneWindowPlace& p) { return factory.MakeGraphFromPage(layout, p); },
+         REAL_DATA, true, 3},
     };
     for (const auto& row : kPanes) {
-      const PaneWindowPlace place{&parent, 100};
-      std::unique_ptr<PaneWindow> pane =
-          row.playback ? factory.MakeGraphFromPlayback(CQRXCustomGraph::kHisData, layout, "rb2505", place)
-                       : factory.MakeGraphFromPage(layout, place);
+      std::unique_ptr<PaneWindow> pane = row.make(PaneWindowPlace{&parent, 100});
       ASSERT_NE(pane, nullptr) << row.what;
       CQRXCustomGraph* graph = pane->Graph();
       ASSERT_NE(graph, nullptr) << row.what;
+      EXPECT_EQ(graph->m_bAutoLoadHistory, row.asks) << row.what;
       const auto& indicators = graph->m_graph.m_instr.arryIndicator;
-      ASSERT_EQ(indicators.size(), 3u) << row.what;  // K线, MA and MAOBV
+      ASSERT_EQ(indicators.size(), row.indicators) << row.what;
       for (const IndicatorInfo* indicator : indicators) {
         const PolicyInstanceInfo* instance = Pm_GetPolicyInfo(graph->OwnerKey(), indicator->indicatorID);
         ASSERT_NE(instance, nullptr) << row.what << " " << indicator->chName;

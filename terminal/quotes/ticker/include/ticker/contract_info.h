@@ -16,11 +16,6 @@
 // that time follows.
 std::string ContractInfo_FormatTradingTime(const std::string& remarks);
 
-// The price-limit text of a contract as the window shows it: a bare fraction
-// of the price ("0.08") becomes a percentage ("8%", at most two decimals);
-// any other text ("7%", "") is shown as the contract file has it.
-std::string ContractInfo_FormatPriceLimit(const std::string& limit);
-
 // The information lines, in the window's order.
 struct ContractInfoTexts {
   std::string caption;      // "<code> 基本信息"
@@ -32,7 +27,7 @@ struct ContractInfoTexts {
   std::string openFee, closeTodayFee, closeYesterdayFee;
   std::string minChange;    // 最小变动单位：
   std::string pointMoney;   // 每点的价格：
-  std::string priceLimit;   // 涨跌停：
+  std::string priceLimit;   // 涨跌停： and the price-limit text as the contract file has it ("0.08", "7%")
   std::string priceText;    // the price edit: the latest price with 2 decimals
 };
 ContractInfoTexts ContractInfo_Texts(const std::string& code, const InstrumentDetailInfo& info, const FeeInfo& fee,

@@ -1,7 +1,10 @@
 // The strategy report window (dialog 348, "策略报告"): the data period, the 35
 // summary figures, the equity curve and the trade list of one strategy, as
 // ReportWindowModel computes them; an edge bar ("PolicyReport") between the
-// curve and the trade list. One window a process; window thread only.
+// curve and the trade list. The trade list "tradeList" is a view over the
+// report's rows (row 0 the titles), its cells made as they are painted. Every
+// key-down that reaches the window also goes to the curve. One window a
+// process; window thread only.
 #pragma once
 
 #include <QDialog>
@@ -12,8 +15,10 @@
 class CAdjustEdgeCtrl;
 class CNoteListEx;
 class CQXCurveCtrlEx;
+class QAbstractTableModel;
 class QLabel;
 class QTabWidget;
+class QTableView;
 
 class CPolicyReportDlg : public QDialog, public CAdjustEdgeOwner {
  public:
@@ -28,6 +33,7 @@ class CPolicyReportDlg : public QDialog, public CAdjustEdgeOwner {
   // Replaces everything shown by the report of `run`.
   void ShowPolicyReport(const ReportWindowModel::Run& run, const ContractFacts& facts);
   const ReportWindowModel& Model() const { return m_model; }
+  QTableView* TradeList() const { return m_list; }
   int LowerPaneHeight() const { return m_lowerHeight; }
 
   // CAdjustEdgeOwner: the guide line while the edge bar is dragged.
@@ -38,10 +44,10 @@ class CPolicyReportDlg : public QDialog, public CAdjustEdgeOwner {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Layout();
-  void FillTradeList();
   // The 综合评分 row's two cells carry the model's tip.
   void ShowScoreTip();
 
@@ -53,7 +59,9 @@ class CPolicyReportDlg : public QDialog, public CAdjustEdgeOwner {
   CQXCurveCtrlEx* m_curve = nullptr;
   CAdjustEdgeCtrl* m_edge = nullptr;
   QTabWidget* m_tabs = nullptr;
-  CNoteListEx* m_list = nullptr;
+  QTableView* m_list = nullptr;
+  QAbstractTableModel* m_tradeRows = nullptr;  // the list's model, the list's child
   QWidget* m_guide = nullptr;
   bool m_ready = false;
+  bool m_forwardingKey = false;
 };

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolTip>
 
@@ -52,6 +53,28 @@ struct Fixture {
     s.userKey = [] { return std::string("acct1"); };
     s.scale = [] { return 1.0; };
     return s;
+  }
+};
+
+// rb2505's facts and a report run of one trade an hour from 2025-03-03 09:00,
+// one lot each, of the sides and prices given.
+struct ReportFixture {
+  ContractFactsTable facts;
+  ReportWindowModel::Run run;
+  explicit ReportFixture(const std::vector<std::pair<SIGNAL_KIND, double>>& steps) {
+    facts.Add("rb2505", {10, 0, 1, 0.1}, {1.5, 0, 1.5, 0});
+    run.dataText = "600|2025-03-03 09:00:00|2025-03-05 15:00:00";
+    run.strategyName = "均线交叉";
+    const double nine = 1740963600;  // 2025-03-03 09:00
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      TradeType t;
+      t.strCode = "rb2505";
+      t.direction = steps[i].first;
+      t.price = steps[i].second;
+      t.vol = 1;
+      t.tradeTime = nine + 3600.0 * static_cast<double>(i);
+      run.trades.push_back(t);
+    }
   }
 };
 
@@ -122,33 +145,32 @@ TEST(CurveWindowsGui, TheCurveOnlyFormDrawsTheHostsPoints) {
 }
 
 TEST(CurveWindowsGui, TheReportShowsAStrategyAndThenOneWithoutTrades) {
-  ContractFactsTable facts;
-  facts.Add("rb2505", {10, 0, 1, 0.1}, {1.5, 0, 1.5, 0});
-  ReportWindowModel::Run run;
-  run.dataText = "600|2025-03-03 09:00:00|2025-03-05 15:00:00";
-  run.strategyName = "均线交叉";
+  ReportFixture fixture({{LONG_BUY, 3500}, {LONG_SELL, 3530}, {SHORT_BUY, 3528},
+                          {SHORT_SELL, 3540}, {LONG_BUY, 3536}, {LONG_SELL, 3570}});
+  const ContractFactsTable& facts = fixture.facts;
+  ReportWindowModel::Run& run = fixture.run;
   run.cycleValue = 5;
   run.cycleUnit = 60;
-  const double nine = 1740963600;  // 2025-03-03 09:00
-  const std::pair<SIGNAL_KIND, double> steps[] = {{LONG_BUY, 3500},  {LONG_SELL, 3530}, {SHORT_BUY, 3528},
-                                                  {SHORT_SELL, 3540}, {LONG_BUY, 3536},  {LONG_SELL, 3570}};
-  for (int i = 0; i < 6; ++i) {
-    TradeType t;
-    t.strCode = "rb2505";
-    t.direction = steps[i].first;
-    t.price = steps[i].second;
-    t.vol = 1;
-    t.tradeTime = nine + 3600.0 * i;
-    run.trades.push_back(t);
-  }
   CPolicyReportDlg& report = CPolicyReportDlg::ShowShared(nullptr, run, facts);
   EXPECT_EQ(CPolicyReportDlg::Shared(), &report);
-  auto* list = Find<CNoteListEx>(report, "tradeList");
-  ASSERT_NE(list, nullptr);
+  auto* view = Find<QTableView>(report, "tradeList");
+  ASSERT_NE(view, nullptr);
+  const QAbstractItemModel* list = view->model();
+  const auto cell = [list](int row, int column, int role = Qt::DisplayRole) {
+    return list->data(list->index(row, column), role);
+  };
   EXPECT_EQ(list->rowCount(), 7) << "the header and six trades";
-  EXPECT_EQ(list->item(1, 0)->text(), "1");
-  // 盈亏金额 of the newest close: 34 points of 10, in red.
-  EXPECT_EQ(list->item(1, 8)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(cell(0, 9).toString(), QString::fromUtf8("成交时间"));
+  EXPECT_EQ(cell(0, 0, Qt::BackgroundRole).value<QBrush>().color(), QColor(233, 236, 217));
+  EXPECT_EQ(cell(1, 0).toString(), "1");
+  EXPECT_EQ(cell(1, 0, Qt::BackgroundRole).value<QBrush>().color(), QColor(236, 233, 217));
+  EXPECT_EQ(cell(1, 1, Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 255));
+  // 盈亏金额 of the newest close, a gain, in red; the first trade (a buy) last.
+  EXPECT_EQ(cell(1, 8).toString().toStdString(), report.Model().TradeRows()[0][8]);
+  EXPECT_EQ(cell(1, 8, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+  EXPECT_EQ(cell(6, 2).toString(), QString::fromUtf8("买"));
+  EXPECT_EQ(cell(6, 2, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+  EXPECT_EQ(cell(6, 0, Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::Alignment(Qt::AlignCenter));
   EXPECT_EQ(report.Model().Curve().size(), 3u);
   auto* summary = Find<CNoteListEx>(report, "11317");
   ASSERT_NE(summary, nullptr);
@@ -182,8 +204,36 @@ TEST(CurveWindowsGui, TheReportShowsAStrategyAndThenOneWithoutTrades) {
   none.trades.clear();
   CPolicyReportDlg::ShowShared(nullptr, none, facts);
   EXPECT_EQ(list->rowCount(), 1) << "the header only";
+  EXPECT_EQ(cell(0, 0).toString(), QString::fromUtf8("序号"));
   EXPECT_EQ(summary->item(0, 1)->text(), "");
   EXPECT_EQ(summary->item(ReportWindowModel::kScoreRow, 1)->toolTip().toStdString(), ReportWindowModel::ScoreRule());
   EXPECT_TRUE(report.Model().Curve().empty());
+  delete &report;
+}
+
+// A key-down that reaches the report window goes to its curve too: the arrows
+// walk the curve's marked point while the window keeps the focus; Esc still
+// closes (hides) the window.
+TEST(CurveWindowsGui, TheReportWindowHandsItsKeyDownsToTheCurve) {
+  std::vector<std::pair<SIGNAL_KIND, double>> steps;
+  for (int i = 0; i < 10; ++i)
+    steps.emplace_back(i % 2 == 0 ? LONG_BUY : LONG_SELL, 3500 + 7 * i + (i % 2 == 0 ? 0 : 3 * i));
+  const ReportFixture fixture(steps);
+  CPolicyReportDlg& report = CPolicyReportDlg::ShowShared(nullptr, fixture.run, fixture.facts);
+  const std::vector<MoneyCurvePoint>& points = report.Model().Curve();
+  ASSERT_EQ(points.size(), 5u);
+  auto* curve = Find<CQXCurveCtrl>(report, "Curve");
+  ASSERT_NE(curve, nullptr);
+  ASSERT_FALSE(curve->hasFocus());
+  (void)report.grab();  // painted once: the points have their places
+  QTest::keyClick(&report, Qt::Key_Right);  // the first point marked
+  QTest::keyClick(&report, Qt::Key_Right);
+  QTest::keyClick(&report, Qt::Key_Right);
+  EXPECT_EQ(curve->Model().Selected().value, points[2].value);
+  EXPECT_EQ(curve->Model().Selected().time, static_cast<double>(points[2].time));
+  QTest::keyClick(&report, Qt::Key_Left);
+  EXPECT_EQ(curve->Model().Selected().value, points[1].value);
+  QTest::keyClick(&report, Qt::Key_Escape);
+  EXPECT_TRUE(report.isHidden());
   delete &report;
 }

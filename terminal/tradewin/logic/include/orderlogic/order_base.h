@@ -67,6 +67,11 @@ class PriceStepper {
   // decimals moves by the raw tick, unsnapped. The price is scaled to
   // whole units of the last decimal by rounding, so 0.29 is 29 units.
   std::string StepPrice(const std::string& text, int delta, bool ladderStep = false) const;
+  // The amount edit's text after one click of its up-down: the up arrow
+  // (`up`) adds one tick to the amount, the down arrow takes one off, never
+  // below 0; no grid: 1000.5 with a tick of 1 goes to 1001.5. Written with
+  // the shown decimals.
+  std::string StepAmount(const std::string& text, bool up) const;
   // The text of a price edit after FillLastPrice: the last price (the
   // cache's `close`, else `quoteClose`) when the edit is empty or reads
   // "市价"; nullopt leaves the edit alone.

@@ -197,7 +197,7 @@ class CPlaceAnOrderDlg : public COrderBaseDlg {
   QPushButton* LockButton() const { return m_lock; }
   QSpinBox* VolumeBox() const { return m_volume; }
   QSpinBox* SlippageBox() const { return m_slippage; }
-  QLineEdit* AmountEdit() const { return m_amount; }
+  PriceSpinBox* AmountEdit() const { return m_amount; }
   QCheckBox* LimitBox() const { return m_limitBox; }
   PriceSpinBox* LimitEdit() const { return m_limit; }
   QComboBox* KindCombo() const { return m_kinds; }
@@ -219,6 +219,8 @@ class CPlaceAnOrderDlg : public COrderBaseDlg {
   void ToggleContractLock();
   void OnKindSelected(int selection);
   void OnLimitBox(bool checked);
+  // One click of the amount's up-down (> 0 the up arrow).
+  void StepAmount(int delta);
   void SetVolumeMode(int mode);
   void FillWithLastPrice(QLineEdit* edit);
   void SaveInputs();
@@ -236,7 +238,7 @@ class CPlaceAnOrderDlg : public COrderBaseDlg {
   QPushButton* m_mode = nullptr;
   QSpinBox* m_volume = nullptr;
   QSpinBox* m_slippage = nullptr;
-  QLineEdit* m_amount = nullptr;
+  PriceSpinBox* m_amount = nullptr;  // 6023 with its up-down 6032
   QCheckBox* m_limitBox = nullptr;
   PriceSpinBox* m_limit = nullptr;
   QComboBox* m_kinds = nullptr;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QRadioButton>
 #include <QTest>
 
 #include "orderlogic/order_fakes.h"
@@ -180,6 +181,36 @@ TEST(OrderPanelWindow, AChosenContractIsFollowedUnlessLockedAndCloseReleasesIt) 
   ASSERT_TRUE(suitetest::WaitForGui([&] { return gone.isNull(); }));
   EXPECT_EQ(f.host->Count(), 0u);
   EXPECT_EQ(f.subscriptions.back(), "rb2505>");
+}
+
+// The amount edit has its up-down: 资金 fills in the last price, the up and
+// down arrows move the amount by one tick (never below 0), and an emptied
+// edit is filled again by the first click.
+TEST(OrderPanelWindow, TheAmountsUpDownStepsByOneTick) {
+  Fixture f;
+  ScopedPromptAnswerer scoped(f.answers);
+  f.host->OnOpenConditionDlgMsg(OrderDlgRequest{0, 0, {}, "", ""}, "");
+  CPlaceAnOrderDlg* panel = f.Panel();
+  ASSERT_NE(panel, nullptr);
+  QTest::mouseClick(panel->PickButton(), Qt::LeftButton);
+  PriceSpinBox* amount = panel->findChild<PriceSpinBox*>("amount6023");
+  ASSERT_EQ(amount, panel->AmountEdit());
+  EXPECT_FALSE(amount->isEnabled()) << "hands first";
+  QTest::mouseClick(panel->MoneyRadio(), Qt::LeftButton);
+  ASSERT_TRUE(amount->isEnabled());
+  EXPECT_EQ(amount->text(), "3711");
+  QTest::keyClick(amount, Qt::Key_Up);
+  EXPECT_EQ(amount->text(), "3712");
+  QTest::keyClick(amount, Qt::Key_Down);
+  QTest::keyClick(amount, Qt::Key_Down);
+  EXPECT_EQ(amount->text(), "3710");
+  suitetest::SaveScreenshotIn("order_windows", "order_panel_amount", *panel);
+  amount->setText("");
+  QTest::keyClick(amount, Qt::Key_Down);
+  EXPECT_EQ(amount->text(), "3711") << "an empty amount takes the last price, unstepped";
+  amount->setText("0");
+  QTest::keyClick(amount, Qt::Key_Down);
+  EXPECT_EQ(amount->text(), "0");
 }
 
 // rb2505 priced only by the data server's answer, then a chosen m2509 that
