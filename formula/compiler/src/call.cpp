@@ -342,6 +342,22 @@ void Compiler::ResolveInPlaceCrossings(std::string& body) {
   inPlaceCrossings_.clear();
 }
 
+std::string Compiler::InPlaceSource(const std::string& cls, const std::string& argText) const {
+  // (MA, Highest and Lowest read in place too, but their calls with the value
+  // are still the faster: they keep it.)
+  static constexpr const char* kRunning[] = {"Summation", "Average", "XAverage"};
+  bool running = false;
+  for (const char* r : kRunning) running = running || cls == r;
+  if (!running) return {};
+  static constexpr std::pair<const char*, const char*> kBarPrices[] = {{"Data(0).Open(0)", "SeriesInput::kOpen"},
+                                                                       {"Data(0).High(0)", "SeriesInput::kHigh"},
+                                                                       {"Data(0).Low(0)", "SeriesInput::kLow"},
+                                                                       {"Data(0).Close(0)", "SeriesInput::kClose"}};
+  for (const auto& [text, price] : kBarPrices)
+    if (argText == text) return price;
+  return NewestOfOwnSeries(argText);
+}
+
 void Compiler::MakeFunctionObjectCall(const std::string& n, SyntaxNode& node, const std::vector<NodePtr>& args,
                                       const FunctionInfo& info) {
   const std::string k = info.cppName.empty() ? n : info.cppName;
@@ -363,7 +379,16 @@ void Compiler::MakeFunctionObjectCall(const std::string& n, SyntaxNode& node, co
     first = false;
   }
   c += ")";
-  BindSeriesInputs(o, SeriesInputMembers(info.kind == 0 ? n : k, info), plainArgs);
+  // A running function handed a series reads it in place.
+  const std::string source =
+      info.kind != 0 && !plainArgs.empty() && !plainArgs[0].empty() ? InPlaceSource(k, plainArgs[0]) : std::string();
+  if (!source.empty()) {
+    c = o + ".CalculateOn(" + source;
+    for (size_t i = 1; i < args.size(); ++i) c += "," + (plainArgs[i].empty() ? TabsToBlanks(args[i]->pText2) : plainArgs[i]);
+    c += ")";
+  } else {
+    BindSeriesInputs(o, SeriesInputMembers(info.kind == 0 ? n : k, info), plainArgs);
+  }
   if (info.kind != 0 && pre.empty() && (k == "CrossOver" || k == "CrossUnder")) NoteInPlaceCrossing(o, c, plainArgs);
   const std::string r = TabsToBlanks(o + "_");
   node.pText = pre + r + "=" + c + ";\n";
