@@ -353,8 +353,8 @@ TEST(Golden, RunningFunctionsHandedASeriesReadItInPlace) {
       {"SummationFC(Close, 5)", "summationfc_syntaxtag1.Calculate(data0_syntaxtag.Close(0),5.0)"},
   };
   for (const auto& c : cases) {
-    auto o = Gen("Params Numeric Fast(5);\nVars NumericSeries A(0); Numeric X(0); Numeric Y(0);\nBegin\nA = Close;\nY = " +
-                 std::string(c.call) + ";\nEnd\n");
+    auto o = Gen("Params Numeric Fast(5);\nVars NumericSeries A(0); Numeric X(0); Numeric Y(0);\nBegin\n"
+                 "A = Close;\nY = " + std::string(c.call) + ";\nEnd\n");
     ASSERT_EQ(o.rc, 0) << c.call << ": " << o.error();
     EXPECT_NE(o.out.strCppCode.find(c.code), std::string::npos) << c.call << "\n" << o.out.strCppCode;
     // No input of the member is pointed anywhere by the constructor.

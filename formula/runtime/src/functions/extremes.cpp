@@ -129,9 +129,12 @@ Numeric Highest::CalculateInput(Numeric value, Numeric Length) {
   const Numeric current = NsRight(m_input, 0);
   if constexpr (!kFormulaPhoneBuild) {
     // The newest value read in place is the one handed (the source's own).
-    const bool taken = m_input.Viewing()   ? m_window.Take(formula_fn::InputValues::Of(m_input), Length, current, true, HighestValue, i)
-                       : m_input.Copying() ? m_window.Take(m_input.Copy(), Length, current, true, HighestValue, i)
-                                           : false;
+    bool taken = false;
+    if (m_input.Viewing()) {
+      taken = m_window.Take(formula_fn::InputValues::Of(m_input), Length, current, true, HighestValue, i);
+    } else if (m_input.Copying()) {
+      taken = m_window.Take(m_input.Copy(), Length, current, true, HighestValue, i);
+    }
     if (taken) [[likely]] return HighestValue;
   }
   HighestValue = ScanWindow(*this, m_input, Length, current, COMPARE_GREATER, i);
@@ -167,9 +170,12 @@ Numeric Lowest::CalculateInput(Numeric value, Numeric Length) {
   const Numeric current = NsRight(m_input, 0);
   if constexpr (!kFormulaPhoneBuild) {
     // The newest value read in place is the one handed (the source's own).
-    const bool taken = m_input.Viewing()   ? m_window.Take(formula_fn::InputValues::Of(m_input), Length, current, false, LowestValue, i)
-                       : m_input.Copying() ? m_window.Take(m_input.Copy(), Length, current, false, LowestValue, i)
-                                           : false;
+    bool taken = false;
+    if (m_input.Viewing()) {
+      taken = m_window.Take(formula_fn::InputValues::Of(m_input), Length, current, false, LowestValue, i);
+    } else if (m_input.Copying()) {
+      taken = m_window.Take(m_input.Copy(), Length, current, false, LowestValue, i);
+    }
     if (taken) [[likely]] return LowestValue;
   }
   LowestValue = ScanWindow(*this, m_input, Length, current, COMPARE_LESS, i);
