@@ -13,6 +13,9 @@
 // kernel's, bit for bit), and the store's steps alone (`append_ns_per_bar`:
 // the copies, or the steps over the shared history). `CallFloor` is the
 // floor of every row: the same pass and call with no work in the function.
+// The rows named ...On make the call the compiler writes for a function
+// handed Close (CalculateOn: the function reads the closes in place), the
+// others the call with the value.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -26,6 +29,7 @@
 #include <sys/resource.h>
 
 #include "common.h"
+#include "formula/module.h"
 #include "standardFun.h"
 #include "userformula.h"
 
@@ -33,11 +37,17 @@ namespace {
 
 // A formula whose Calculate calls one function object with the value of the
 // bar in hand, as a generated class does: the host appends a bar and calls
-// Execute, which holds the pass open while the function runs.
+// the module's Execute export, which holds the pass open while the function
+// runs.
 template <typename Fn, typename Call>
-class Owner : public FormulaTemplate {
+class Owner final : public FormulaTemplate {
  public:
   explicit Owner(Call call) : m_call(call) {}
+  // The module's Execute export (FORMULA_MODULE_EXPORTS), which a host calls a bar.
+  [[gnu::noinline]] static int Export(FormulaBase* formula) {
+    formula_module_detail::RunAs<Owner>(formula);
+    return 1;
+  }
   std::unique_ptr<Fn> fn;  // made afresh per iteration; SetUp hands it the formula's containers
   double value = 0;
   Numeric result = 0;
@@ -117,15 +127,32 @@ void AverageKernel(const std::vector<double>& in, size_t n, std::vector<double>&
     out[i] = sum / length;  // the sum divided by the length, as the function gives it
   }
 }
+// The extremes as a C library of indicators computes them: the window's
+// extreme and its position are kept, a newer value at least as far out takes
+// over, and the window is searched again only when its extreme leaves it.
 template <bool kMax>
-void ExtremeKernel(const std::vector<double>& in, size_t n, std::vector<double>& out, std::vector<size_t>& run) {
-  size_t head = 0, tail = 0;  // run[head, tail): positions whose values fall (kMax) or rise
+void ExtremeKernel(const std::vector<double>& in, size_t n, std::vector<double>& out, std::vector<size_t>&) {
+  size_t at = 0;  // the extreme's position
+  double best = 0;
+  bool held = false;
   for (size_t i = 0; i < in.size(); ++i) {
+    const size_t first = i + 1 >= n ? i + 1 - n : 0;  // the window's oldest position
     const double x = in[i];
-    while (tail > head && (kMax ? in[run[tail - 1]] <= x : in[run[tail - 1]] >= x)) --tail;
-    run[tail++] = i;
-    if (run[head] + n <= i) ++head;
-    out[i] = in[run[head]];
+    if (!held || at < first) {
+      at = first;
+      best = in[first];
+      for (size_t k = first + 1; k <= i; ++k) {
+        if (kMax ? in[k] >= best : in[k] <= best) {
+          best = in[k];
+          at = k;
+        }
+      }
+      held = true;
+    } else if (kMax ? x >= best : x <= best) {
+      best = x;
+      at = i;
+    }
+    out[i] = best;
   }
 }
 void XAverageKernel(const std::vector<double>& in, size_t n, std::vector<double>& out, std::vector<size_t>&) {
@@ -207,7 +234,7 @@ std::vector<TickValue> BarsOf(const std::vector<double>& prices) {
 // and cleared as a host clears its store for a rerun: their room stays
 // backed, as a run finds it in steady state (the minor faults of the two
 // paths, `faults_per_kbar` and `plain_faults_per_kbar`, show it).
-template <typename Fn, typename Plain, typename Call, typename Kernel>
+template <typename Fn, typename Plain, bool kInPlace = false, typename Call, typename Kernel>
 void RunBars(benchmark::State& state, Call call, Kernel kernel) {
   const auto bars = static_cast<size_t>(state.range(0));
   const bool shared = state.range(1) != 0;
@@ -246,8 +273,9 @@ void RunBars(benchmark::State& state, Call call, Kernel kernel) {
       else
         data->KBarData.push_back(history[i]);
       data->m_IsInsertOneBar = true;
-      owner.value = data->KBarData.back().close;  // the close, read where the store keeps it
-      owner.Execute();  // Calculate writes the result into the owner, which the compiler cannot see through
+      // The close, read where the store keeps it (an in-place call reads it itself).
+      if constexpr (!kInPlace) owner.value = data->KBarData.back().close;
+      Owner<Fn, Call>::Export(&owner);  // Calculate writes the result into the owner
     }
     const auto t1 = Clock::now();
     const long f1 = MinorFaults();
@@ -322,6 +350,31 @@ void BM_MA(benchmark::State& s) {
 void BM_CallFloor(benchmark::State& s) {
   RunBars<CallFloor, PlainCopy>(s, [](CallFloor& f, double x) { return f.Calculate(x, kLength); }, SumKernel);
 }
+// The calls the compiler writes for a running function handed Close: read in place.
+void BM_SummationOn(benchmark::State& s) {
+  RunBars<Summation, PlainSum, true>(
+      s, [](Summation& f, double) { return f.CalculateOn(SeriesInput::kClose, kLength); }, SumKernel);
+}
+void BM_AverageOn(benchmark::State& s) {
+  RunBars<Average, PlainAverage, true>(
+      s, [](Average& f, double) { return f.CalculateOn(SeriesInput::kClose, kLength); }, AverageKernel);
+}
+void BM_MAOn(benchmark::State& s) {
+  RunBars<MA, PlainAverage, true>(s, [](MA& f, double) { return f.CalculateOn(SeriesInput::kClose, kLength); },
+                                  AverageKernel);
+}
+void BM_XAverageOn(benchmark::State& s) {
+  RunBars<XAverage, PlainXAverage, true>(
+      s, [](XAverage& f, double) { return f.CalculateOn(SeriesInput::kClose, kLength); }, XAverageKernel);
+}
+void BM_HighestOn(benchmark::State& s) {
+  RunBars<Highest, PlainExtreme<true>, true>(
+      s, [](Highest& f, double) { return f.CalculateOn(SeriesInput::kClose, kLength); }, ExtremeKernel<true>);
+}
+void BM_LowestOn(benchmark::State& s) {
+  RunBars<Lowest, PlainExtreme<false>, true>(
+      s, [](Lowest& f, double) { return f.CalculateOn(SeriesInput::kClose, kLength); }, ExtremeKernel<false>);
+}
 void BM_XAverage(benchmark::State& s) {
   RunBars<XAverage, PlainXAverage>(s, [](XAverage& f, double x) { return f.Calculate(x, kLength); }, XAverageKernel);
 }
@@ -340,4 +393,10 @@ BENCHMARK(BM_LowestFC)->BARS;
 BENCHMARK(BM_XAverage)->BARS;
 BENCHMARK(BM_MA)->BARS;
 BENCHMARK(BM_CallFloor)->BARS;
+BENCHMARK(BM_SummationOn)->BARS;
+BENCHMARK(BM_AverageOn)->BARS;
+BENCHMARK(BM_MAOn)->BARS;
+BENCHMARK(BM_XAverageOn)->BARS;
+BENCHMARK(BM_HighestOn)->BARS;
+BENCHMARK(BM_LowestOn)->BARS;
 

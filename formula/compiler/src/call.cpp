@@ -24,6 +24,18 @@ std::vector<std::string> SplitArgList(const std::string& text) {
   return out;
 }
 
+// The run-time's name of the price of data source 0's bars that an argument
+// text reads at the current bar, or null.
+const char* BarPriceOf(const std::string& argText) {
+  static constexpr std::pair<const char*, const char*> kBarPrices[] = {{"Data(0).Open(0)", "SeriesInput::kOpen"},
+                                                                       {"Data(0).High(0)", "SeriesInput::kHigh"},
+                                                                       {"Data(0).Low(0)", "SeriesInput::kLow"},
+                                                                       {"Data(0).Close(0)", "SeriesInput::kClose"}};
+  for (const auto& [text, price] : kBarPrices)
+    if (argText == text) return price;
+  return nullptr;
+}
+
 bool IsPlainName(const std::string& s) {
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
   for (unsigned char c : s)
@@ -268,16 +280,11 @@ std::vector<std::string> Compiler::SeriesInputMembers(const std::string& name, c
 
 void Compiler::BindSeriesInputs(const std::string& object, const std::vector<std::string>& params,
                                 const std::vector<std::string>& argTexts) {
-  static constexpr std::pair<const char*, const char*> kBarPrices[] = {{"Data(0).Open(0)", "SeriesInput::kOpen"},
-                                                                       {"Data(0).High(0)", "SeriesInput::kHigh"},
-                                                                       {"Data(0).Low(0)", "SeriesInput::kLow"},
-                                                                       {"Data(0).Close(0)", "SeriesInput::kClose"}};
   for (size_t i = 0; i < params.size() && i < argTexts.size(); ++i) {
     if (params[i].empty()) continue;
     const std::string& t = argTexts[i];
     std::string source;
-    for (const auto& [text, price] : kBarPrices)
-      if (t == text) source = std::string("FollowBars(") + price + ")";
+    if (const char* price = BarPriceOf(t)) source = std::string("FollowBars(") + price + ")";
     if (source.empty()) {
       const std::string name = NewestOfOwnSeries(t);
       if (!name.empty()) source = "Follow(" + name + ")";
@@ -342,6 +349,17 @@ void Compiler::ResolveInPlaceCrossings(std::string& body) {
   inPlaceCrossings_.clear();
 }
 
+std::string Compiler::InPlaceSource(const std::string& cls, const std::string& argText) const {
+  // (MA, Highest and Lowest read in place too, but their calls with the value
+  // are still the faster: they keep it.)
+  static constexpr const char* kRunning[] = {"Summation", "Average", "XAverage"};
+  bool running = false;
+  for (const char* r : kRunning) running = running || cls == r;
+  if (!running) return {};
+  if (const char* price = BarPriceOf(argText)) return price;
+  return NewestOfOwnSeries(argText);
+}
+
 void Compiler::MakeFunctionObjectCall(const std::string& n, SyntaxNode& node, const std::vector<NodePtr>& args,
                                       const FunctionInfo& info) {
   const std::string k = info.cppName.empty() ? n : info.cppName;
@@ -363,7 +381,17 @@ void Compiler::MakeFunctionObjectCall(const std::string& n, SyntaxNode& node, co
     first = false;
   }
   c += ")";
-  BindSeriesInputs(o, SeriesInputMembers(info.kind == 0 ? n : k, info), plainArgs);
+  // A running function handed a series reads it in place.
+  const std::string source =
+      info.kind != 0 && !plainArgs.empty() && !plainArgs[0].empty() ? InPlaceSource(k, plainArgs[0]) : std::string();
+  if (!source.empty()) {
+    c = o + ".CalculateOn(" + source;
+    for (size_t i = 1; i < args.size(); ++i)
+      c += "," + (plainArgs[i].empty() ? TabsToBlanks(args[i]->pText2) : plainArgs[i]);
+    c += ")";
+  } else {
+    BindSeriesInputs(o, SeriesInputMembers(info.kind == 0 ? n : k, info), plainArgs);
+  }
   if (info.kind != 0 && pre.empty() && (k == "CrossOver" || k == "CrossUnder")) NoteInPlaceCrossing(o, c, plainArgs);
   const std::string r = TabsToBlanks(o + "_");
   node.pText = pre + r + "=" + c + ";\n";

@@ -15,6 +15,13 @@
 //   of the class or Open/High/Low/Close, the class constructor points the
 //   input there (Follow, FollowBars: BindSeriesInputs) and the run-time reads
 //   it without a copy;
+// - a call of a running function of the run-time (Summation, Average,
+//   XAverage) whose series argument is Open/High/Low/Close
+//   of data source 0 or the newest value of a series variable of the class
+//   reads that series in place: o.CalculateOn(SeriesInput::kClose,Length) or
+//   o.CalculateOn(A,Length), no input bound and no value stored per call (the
+//   run-time keeps to what a stored copy would hold whatever the host does);
+//   any other argument keeps the call with the value;
 // - a CrossOver/CrossUnder call whose two arguments are the newest values of
 //   series variables of the class reads those series in place
 //   (CalculateOn(A,B), no inputs bound) when the call runs on every pass
@@ -252,6 +259,12 @@ class Compiler {
                            const std::vector<std::string>& argTexts);
   // Apply the crossings noted in this body whose series stayed unwritten.
   void ResolveInPlaceCrossings(std::string& body);
+  // The source a running function of the run-time (`cls`) reads in place
+  // when its series argument is `argText`: "SeriesInput::kClose" (Open,
+  // High, Low) for a price of data source 0's bars, the name of a series
+  // variable of this class for its newest value; "" for any other argument
+  // or class (the call with the value then stands).
+  std::string InPlaceSource(const std::string& cls, const std::string& argText) const;
   // Point the series inputs of a function object at the caller's series or
   // bar prices its arguments read (params: the input members by position).
   void BindSeriesInputs(const std::string& object, const std::vector<std::string>& params,

@@ -365,7 +365,8 @@ const char* const kRuntimeNames[] = {
     "time_Value_type_map", "time_Value_type_map_ptr",
     "ComparableOperand", "FirstData", "InputSeries", "PlotLine", "PlotLineOf", "PlotPoints", "ReadOwnerSeries",
     "PlotPoint", "ReserveLikeBars", "m_ownerSeries", "m_plotLines", "m_plotNext", "SeriesInput", "StoreInput", "OwnerInput", "m_ownerInput",
-    "ReadsOwnerSeries", "StoreInputInline", "FindPlotLine", "FormulaPass", "FormulaPassLink", "m_pass", "FindPlotPoints", "SamePlotName", "SpillPlots", "m_plotSpill", "SetPlotLineMap"};
+    "ReadsOwnerSeries", "StoreInputInline", "FindPlotLine", "FormulaPass", "FormulaPassLink", "m_pass", "FindPlotPoints", "SamePlotName", "SpillPlots", "m_plotSpill", "SetPlotLineMap",
+    "FollowInPlace", "NewestBarPrice", "ExecuteAs", "RunPass"};
 
 // Members that maths calls are hoisted into: "pow_", "pow_2", ...
 bool IsHoistedMember(const std::string& name) {

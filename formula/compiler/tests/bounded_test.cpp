@@ -83,7 +83,8 @@ TEST(BoundedSeriesStorage, CrossingSeriesAreBoundedTogether) {
     EXPECT_TRUE(Has(h, "\tBoundedCrossWalk  crossover_syntaxtag3_walk;\n")) << h;
     EXPECT_TRUE(Has(cpp, "crossover_syntaxtag3_walk.Over(crossover_syntaxtag3,A,B)")) << cpp;
     EXPECT_TRUE(Has(cpp, "crossunder_syntaxtag4_walk.Under(crossunder_syntaxtag4,A,B)")) << cpp;
-    EXPECT_FALSE(Has(cpp, "CalculateOn")) << cpp;
+    EXPECT_FALSE(Has(cpp, "crossover_syntaxtag3.CalculateOn")) << cpp;
+    EXPECT_FALSE(Has(cpp, "crossunder_syntaxtag4.CalculateOn")) << cpp;
   }
   // B read at a loop's offset as well: B stays full, and so does A, its crossing partner.
   {

@@ -172,7 +172,9 @@ TEST(Catalogue, CallsFollowTheCatalogue) {
       {"X = MovAvg(Close, 5);", "X=MA(Data(1),data0_syntaxtag.Close(0),5.0);"},
       {"X = Lonely;", "X=data0_syntaxtag.Lonely();"},
       {"X = Tail(1);", "X=Pre.Tail(a,b,1.0,c);"},
-      {"X = XAverage(Close, 3);", "xaverage_syntaxtag1_=xaverage_syntaxtag1.Calculate(data0_syntaxtag.Close(0),3.0);"},
+      {"X = XAverage(Close, 3);", "xaverage_syntaxtag1_=xaverage_syntaxtag1.CalculateOn(SeriesInput::kClose,3.0);"},
+      {"X = XAverage(Close + 1, 3);",
+       "xaverage_syntaxtag1_=xaverage_syntaxtag1.Calculate(data0_syntaxtag.Close(0) + 1.0,3.0);"},
       {"X = 红色;", "X=255;"},
   };
   for (const auto& c : cases) {

@@ -319,14 +319,47 @@ TEST(Golden, SeriesArgumentsAreReadWhereTheCallerKeepsThem) {
                            "\t\tback_syntaxtag1.P.FollowBars(SeriesInput::kHigh);\n"
                            "\t\tback_syntaxtag1.Q.Follow(A);\n"
                            "\t\tcrossunder_syntaxtag4.Price1.Follow(A);\n"
-                           "\t\tcrossunder_syntaxtag4.Price2.FollowBars(SeriesInput::kLow);\n"
-                           "\t\taverage_syntaxtag5.Price.FollowBars(SeriesInput::kClose);\n\t}\n";
+                           "\t\tcrossunder_syntaxtag4.Price2.FollowBars(SeriesInput::kLow);\n\t}\n";
   EXPECT_NE(head.find(ctor), std::string::npos) << head;
   EXPECT_EQ(head.find("back_syntaxtag2.P."), std::string::npos) << head;
   EXPECT_EQ(head.find("back_syntaxtag2.Q."), std::string::npos) << head;
   // The crossing of two series called on every pass reads them in place.
   EXPECT_NE(o.out.strCppCode.find("crossover_syntaxtag3_=crossover_syntaxtag3.CalculateOn(A,B);\n"),
             std::string::npos);
+}
+
+TEST(Golden, RunningFunctionsHandedASeriesReadItInPlace) {
+  // A price of the bars or the newest value of a series variable of the class
+  // is read where it is kept by Summation, Average and XAverage; any other
+  // argument, and any other class, keeps the call with the value.
+  struct Case {
+    const char* call;
+    const char* code;  // the member's call as generated
+  } cases[] = {
+      {"Summation(Close, 5)", "summation_syntaxtag1.CalculateOn(SeriesInput::kClose,5.0)"},
+      {"Average(High, Fast)", "average_syntaxtag1.CalculateOn(SeriesInput::kHigh,Fast)"},
+      {"Summation(Low, 5)", "summation_syntaxtag1.CalculateOn(SeriesInput::kLow,5.0)"},
+      {"XAverage(Open, 5)", "xaverage_syntaxtag1.CalculateOn(SeriesInput::kOpen,5.0)"},
+      {"Average(A, 5)", "average_syntaxtag1.CalculateOn(A,5.0)"},
+      {"XAverage(A, 5)", "xaverage_syntaxtag1.CalculateOn(A,5.0)"},
+      {"Summation(Close, Fast + 1)", "summation_syntaxtag1.CalculateOn(SeriesInput::kClose,Fast + 1.0)"},
+      {"Summation(Close + 1, 5)", "summation_syntaxtag1.Calculate(data0_syntaxtag.Close(0) + 1.0,5.0)"},
+      {"Average(Close[1], 5)", "average_syntaxtag1.Calculate(data0_syntaxtag.Close(1.0),5.0)"},
+      {"Average(A[1], 5)", "average_syntaxtag1.Calculate(NsRight(A,1.0),5.0)"},
+      {"XAverage(X, 5)", "xaverage_syntaxtag1.Calculate(X,5.0)"},
+      {"MA(Close, 5)", "ma_syntaxtag1.Calculate(data0_syntaxtag.Close(0),5.0)"},
+      {"Highest(High, 5)", "highest_syntaxtag1.Calculate(data0_syntaxtag.High(0),5.0)"},
+      {"HighestFC(High, 5)", "highestfc_syntaxtag1.Calculate(data0_syntaxtag.High(0),5.0)"},
+      {"SummationFC(Close, 5)", "summationfc_syntaxtag1.Calculate(data0_syntaxtag.Close(0),5.0)"},
+  };
+  for (const auto& c : cases) {
+    auto o = Gen("Params Numeric Fast(5);\nVars NumericSeries A(0); Numeric X(0); Numeric Y(0);\nBegin\n"
+                 "A = Close;\nY = " + std::string(c.call) + ";\nEnd\n");
+    ASSERT_EQ(o.rc, 0) << c.call << ": " << o.error();
+    EXPECT_NE(o.out.strCppCode.find(c.code), std::string::npos) << c.call << "\n" << o.out.strCppCode;
+    // No input of the member is pointed anywhere by the constructor.
+    EXPECT_EQ(o.out.strHeadCode.find("_syntaxtag1.Price.Follow"), std::string::npos) << c.call;
+  }
 }
 
 TEST(Golden, CrossingsCalledOnEveryPassReadTheCallersSeriesInPlace) {

@@ -103,23 +103,6 @@ void FormulaBase::ClearSelf() {
   m_lastClearRequest = -1;
 }
 
-namespace {
-// Holds a formula's own pass record open while it lives, with the pass of
-// data source 0 `data`, and closes it then (a closed record is never stale).
-class OpenPass {
- public:
-  OpenPass(FormulaPass& record, const FormulaDataFunClass& data, bool update) : m_record(record) {
-    m_record = FormulaPass::Of(&data, update, true);
-  }
-  ~OpenPass() { m_record.open = false; }
-  OpenPass(const OpenPass&) = delete;
-  OpenPass& operator=(const OpenPass&) = delete;
-
- private:
-  FormulaPass& m_record;
-};
-}  // namespace
-
 FormulaTemplate::~FormulaTemplate() = default;
 
 FunTemplate::~FunTemplate() = default;
@@ -138,20 +121,6 @@ void FormulaBase::LoopLook() {
   if (stop == nullptr || !stop->asked.load(std::memory_order_relaxed)) return;
   stop->cut.store(true);
   throw FormulaStopped{};
-}
-
-bool FormulaTemplate::Execute() {
-  if (formula_data_fun_class_Vec_ptr->empty()) return false;
-  FormulaDataFunClass& first = Data(0);
-  if (first.KBarData.empty()) return false;
-  m_isUpdate = first.m_IsInsertOneBar;
-  m_drawSequence = 0;
-  {
-    const OpenPass open(m_pass.own, first, m_isUpdate);
-    Calculate();
-  }
-  ReturnHandle();
-  return true;
 }
 
 void FormulaTemplate::ReturnHandle() {

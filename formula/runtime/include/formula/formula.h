@@ -368,6 +368,10 @@ class SeriesInput {
   // At(0) while not Copying(): the latest call's value as it was handed.
   Numeric SharedLatest() const { return m_last; }
   bool Copying() const { return m_copying; }
+  // Whether it follows the price `price` of the bars, or the series `series`.
+  bool FollowsBars(BarPrice price) const { return m_series == nullptr && m_price == price; }
+  bool Follows(const NumericSeries& series) const { return m_series == &series; }
+  bool FollowsSeries() const { return m_series != nullptr; }
   // The copy of its own (what it reads while Copying()).
   const NumericSeries& Copy() const { return m_copy; }
 
@@ -588,6 +592,15 @@ class SeriesInput {
     return !pass.update && ReadsBarsInPlace(pass) && pass.barCount == m_sourceSize;
   }
   void RepassOnBars(Numeric value) { m_last = value; }
+  // StepOnBars with the price of the bar it steps onto, read where the bar
+  // keeps it (an in-place call hands the bars' own newest price); gives it.
+  [[gnu::always_inline]] Numeric StepOnBarsReading() {
+    ++m_len;
+    ++m_sourceSize;
+    m_newest += sizeof(TickValue);
+    m_last = Load(m_newest);
+    return m_last;
+  }
   // The value `k` (>= 1) calls back of an input that reads the bars'
   // prices in place (as At reads it).
   [[gnu::always_inline]] Numeric OnBars(size_t k) const {
@@ -1424,11 +1437,46 @@ class FormulaTemplate : public FormulaBase {
   // Take the host's bridge and point the object at its own containers.
   void Init(void* sysFunction);
   // One run over the current data; false when data source 0 has no bars.
-  bool Execute();
+  bool Execute() {
+    return RunPass([this] { Calculate(); });
+  }
+  // The same for a formula of the class `Cls` (the module's final class,
+  // FORMULA_MODULE_EXPORTS): its Calculate is called directly, so a module's
+  // pass is one function.
+  template <typename Cls>
+  bool ExecuteAs() {
+    return RunPass([this] { static_cast<Cls*>(this)->Cls::Calculate(); });
+  }
   // End of a run.
   void ReturnHandle();
   // Another indicator's line value at a bar, cached for the run.
   Numeric GetIndicatorValue(const std::string& name, int bar, int unused = 0);
+
+ private:
+  // A pass: the pass record held open while `calculate` runs (inline: a
+  // pass a bar is the hot path of every run), then the end of the run.
+  template <typename Run>
+  [[gnu::always_inline]] bool RunPass(Run calculate) {
+    const FormulaDataFunClassVec& sources = *formula_data_fun_class_Vec_ptr;
+    if (sources.empty()) [[unlikely]] return false;
+    const FormulaDataFunClass& first = Data(0);
+    if (first.KBarData.empty()) [[unlikely]] return false;
+    m_isUpdate = first.m_IsInsertOneBar;
+    m_drawSequence = 0;
+    {
+      // Closed again however Calculate ends (a stop request throws).
+      struct Open {
+        FormulaPass& record;
+        ~Open() { record.open = false; }
+      } open{m_pass.own};
+      m_pass.own = FormulaPass::Of(&first, m_isUpdate, true);
+      calculate();
+    }
+    // ReturnHandle does nothing while both closing windows are off and no indicator value is cached.
+    const FormulaAutoTradeParam& p = m_formulaAutoTradeParam;
+    if (p.isCloseEveryDay || p.isCloseEndDay || !m_fomulaQueue.empty()) [[unlikely]] ReturnHandle();
+    return true;
+  }
 };
 
 // Base of the function classes.
@@ -1452,6 +1500,31 @@ class FunTemplate : public FormulaBase {
     if (m_ownerSeries != nullptr) return *m_ownerSeries;
     SetNumToNS(value, own);
     return own;
+  }
+
+  // The in-place calls of the running functions (CalculateOn): a call whose
+  // series argument is a price of data source 0's bars or a series of the
+  // caller reads that series where it is kept instead of storing each call's
+  // value. The input `input` follows the source from the call site's first
+  // call on (a call site calls with one source); it still holds what a
+  // stored copy would (a call skipped on a bar, bars added between calls, a
+  // value changed after a call: then it keeps a copy from there on).
+  void FollowInPlace(SeriesInput& input, SeriesInput::BarPrice price) {
+    if (!input.FollowsBars(price) && input.size() == 0) [[unlikely]] input.FollowBars(price);
+  }
+  void FollowInPlace(SeriesInput& input, const NumericSeries& series) {
+    if (!input.Follows(series) && input.size() == 0) [[unlikely]] input.Follow(series);
+  }
+  // The newest value of the price `price` of data source 0's bars, as the
+  // call Data(0).Open(0) (High, Low, Close) gives it: invalid before the
+  // first bar, and a close of ticks that carry none.
+  [[gnu::always_inline]] Numeric NewestBarPrice(SeriesInput::BarPrice price) const {
+    const FormulaPass& pass = Pass();
+    if (pass.barCount == 0 || (price == SeriesInput::kClose && !pass.closeReadable)) [[unlikely]]
+      return std::numeric_limits<double>::quiet_NaN();
+    const TickValue& bar = pass.barData[pass.barCount - 1];
+    return price == SeriesInput::kOpen ? bar.open : price == SeriesInput::kHigh ? bar.high
+           : price == SeriesInput::kLow ? bar.low : bar.close;
   }
 
   // The owner's SeriesInput, when it hands one (else null).

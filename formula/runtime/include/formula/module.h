@@ -50,6 +50,14 @@ void SetVar(FormulaBase* formula, double value) noexcept;
 FormulaDataFunClass* Bind(FormulaDataFunClass* descriptor, FormulaBase* formula) noexcept;
 // Execute: one run over the current data.
 void Run(FormulaBase* formula) noexcept;
+// The same for the module's class `Cls`, its Calculate called directly.
+template <typename Cls>
+void RunAs(FormulaBase* formula) noexcept {
+  try {
+    if (formula != nullptr) static_cast<Cls*>(formula)->template ExecuteAs<Cls>();
+  } catch (...) {
+  }
+}
 // FormulaClear: the formula's data and its own containers emptied.
 void Clear(FormulaBase* formula) noexcept;
 // UnBindData: the bound data object `handle` released.
@@ -75,7 +83,7 @@ void Unbind(FormulaDataFunClass* handle, FormulaBase* formula) noexcept;
     return formula_module_detail::Bind(descriptor, formula);                                          \
   }                                                                                                   \
   FORMULA_MODULE_EXPORT int Execute(FormulaBase* formula) {                                         \
-    formula_module_detail::Run(formula);                                                              \
+    formula_module_detail::RunAs<Cls>(formula);                                                       \
     return 1;                                                                                         \
   }                                                                                                   \
   FORMULA_MODULE_EXPORT bool FormulaClear(FormulaBase* formula) {                                   \

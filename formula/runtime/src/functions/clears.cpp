@@ -10,6 +10,7 @@ void XAverage::ClearFormulaData() {
 void EMA::ClearFormulaData() { xaverage1.ClearFormulaData(); }
 void MA::ClearFormulaData() {
   Price.clear();
+  m_input.clear();
   summationfc1.ClearFormulaData();
 }
 void SMA::ClearFormulaData() {
@@ -59,10 +60,12 @@ void ParabolicSAR::ClearFormulaData() {
 // extremes.h
 void Highest::ClearFormulaData() {
   Price.clear();
+  m_input.clear();
   m_window.Clear();
 }
 void Lowest::ClearFormulaData() {
   Price.clear();
+  m_input.clear();
   m_window.Clear();
 }
 void Extremes::ClearFormulaData() {

@@ -12,15 +12,15 @@ using formula_fn::Rnd;
 
 namespace {
 // An earlier window element as the build compares it.
-template <typename Owner>
-Numeric WindowValue(const Owner& self, const NumericSeries& s, int off) {
+template <typename Owner, typename Series>
+Numeric WindowValue(const Owner& self, const Series& s, int off) {
   if constexpr (kFormulaPhoneBuild) return self.NsRight(s, off);
   return self.Ns(s, off);
 }
 
 // Full scan of offsets 1 .. rnd(Length - 1) for a value beating `best`.
-template <typename Owner>
-Numeric ScanWindow(const Owner& self, const NumericSeries& s, Numeric Length, Numeric best, COMPARE_TYPE beat,
+template <typename Owner, typename Series>
+Numeric ScanWindow(const Owner& self, const Series& s, Numeric Length, Numeric best, COMPARE_TYPE beat,
                    Numeric& counter) {
   for (counter = 1; Rnd(counter) <= Rnd(Length - 1); counter = Rnd(counter) + 1) {
     const int off = Off(counter);
@@ -38,7 +38,8 @@ namespace {
 bool Comparable(double v) { return v >= -100000 && v <= std::numeric_limits<double>::max(); }
 }  // namespace
 
-void ExtremeWindow::Add(const NumericSeries& s, size_t position, bool max) {
+template <typename Series>
+void ExtremeWindow::Add(const Series& s, size_t position, bool max) {
   const double v = s[position];
   if (!Comparable(v)) return;  // never wins a scan
   if (!WholeSixtyFourths(v)) {
@@ -57,7 +58,8 @@ void ExtremeWindow::Add(const NumericSeries& s, size_t position, bool max) {
   m_positions.push_back(position);
 }
 
-void ExtremeWindow::Rebuild(const NumericSeries& s, bool max) {
+template <typename Series>
+void ExtremeWindow::Rebuild(const Series& s, bool max) {
   m_positions.clear();
   m_head = 0;
   m_notWholeAt = 0;
@@ -66,7 +68,8 @@ void ExtremeWindow::Rebuild(const NumericSeries& s, bool max) {
   for (size_t p = first; p < newest; ++p) Add(s, p, max);
 }
 
-bool ExtremeWindow::Take(const NumericSeries& s, double length, double current, bool max, double& result,
+template <typename Series>
+bool ExtremeWindow::Take(const Series& s, double length, double current, bool max, double& result,
                          double& counter, size_t* offset) {
   const size_t size = s.size();
   if (size == 0) [[unlikely]] return false;
@@ -104,7 +107,39 @@ bool ExtremeWindow::Take(const NumericSeries& s, double length, double current, 
   }
   return true;
 }
+template bool ExtremeWindow::Take(const NumericSeries&, double, double, bool, double&, double&, size_t*);
+template bool ExtremeWindow::Take(const InputValues&, double, double, bool, double&, double&, size_t*);
 }  // namespace formula_fn
+
+Numeric Highest::CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+  FollowInPlace(m_input, price);
+  return CalculateInput(NewestBarPrice(price), Length);
+}
+
+Numeric Highest::CalculateOn(const NumericSeries& series, Numeric Length) {
+  FollowInPlace(m_input, series);
+  return CalculateInput(NsRight(series, 0), Length);
+}
+
+// Calculate over m_input: the value stored as SetNumToNS stores it (read in
+// place while it can be), the window read from there.
+Numeric Highest::CalculateInput(Numeric value, Numeric Length) {
+  InitVar();
+  StoreInputInline(m_input, value);
+  const Numeric current = NsRight(m_input, 0);
+  if constexpr (!kFormulaPhoneBuild) {
+    // The newest value read in place is the one handed (the source's own).
+    bool taken = false;
+    if (m_input.Viewing()) {
+      taken = m_window.Take(formula_fn::InputValues::Of(m_input), Length, current, true, HighestValue, i);
+    } else if (m_input.Copying()) {
+      taken = m_window.Take(m_input.Copy(), Length, current, true, HighestValue, i);
+    }
+    if (taken) [[likely]] return HighestValue;
+  }
+  HighestValue = ScanWindow(*this, m_input, Length, current, COMPARE_GREATER, i);
+  return HighestValue;
+}
 
 Numeric Highest::Calculate(Numeric Price0, Numeric Length) {
   InitVar();
@@ -115,6 +150,36 @@ Numeric Highest::Calculate(Numeric Price0, Numeric Length) {
   }
   HighestValue = ScanWindow(*this, Price, Length, current, COMPARE_GREATER, i);
   return HighestValue;
+}
+
+Numeric Lowest::CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+  FollowInPlace(m_input, price);
+  return CalculateInput(NewestBarPrice(price), Length);
+}
+
+Numeric Lowest::CalculateOn(const NumericSeries& series, Numeric Length) {
+  FollowInPlace(m_input, series);
+  return CalculateInput(NsRight(series, 0), Length);
+}
+
+// Calculate over m_input: the value stored as SetNumToNS stores it (read in
+// place while it can be), the window read from there.
+Numeric Lowest::CalculateInput(Numeric value, Numeric Length) {
+  InitVar();
+  StoreInputInline(m_input, value);
+  const Numeric current = NsRight(m_input, 0);
+  if constexpr (!kFormulaPhoneBuild) {
+    // The newest value read in place is the one handed (the source's own).
+    bool taken = false;
+    if (m_input.Viewing()) {
+      taken = m_window.Take(formula_fn::InputValues::Of(m_input), Length, current, false, LowestValue, i);
+    } else if (m_input.Copying()) {
+      taken = m_window.Take(m_input.Copy(), Length, current, false, LowestValue, i);
+    }
+    if (taken) [[likely]] return LowestValue;
+  }
+  LowestValue = ScanWindow(*this, m_input, Length, current, COMPARE_LESS, i);
+  return LowestValue;
 }
 
 Numeric Lowest::Calculate(Numeric Price0, Numeric Length) {

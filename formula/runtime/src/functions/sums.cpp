@@ -124,7 +124,11 @@ Numeric SummationFC::Calculate(Numeric Price1, Numeric Length) {
 
 Numeric SummationFC::CalculateGeneral(Numeric Price1, Numeric Length) {
   InitVar();
-  const NumericSeries& in = InputSeries(Price1, Price);
+  return CalculateOver(InputSeries(Price1, Price), Length);
+}
+
+template <typename In>
+Numeric SummationFC::CalculateOver(const In& in, Numeric Length) {
   const int n = Off(Length);
   const int b = Data(0).CurrentBar();
   if (b >= n) {
@@ -174,6 +178,34 @@ Numeric MA::Calculate(Numeric Price0, Numeric Length) {
     return AvgValue;
   }
   return CalculateGeneral(Price0, Length);
+}
+
+Numeric MA::CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+  FollowInPlace(m_input, price);
+  double value, sum;
+  if (summationfc1.StepRunningOnBars(m_input, *m_pass.read, Length, value, sum)) [[likely]] {
+    summationfc1_ = sum;
+    AvgValue = sum / Length;
+    return AvgValue;
+  }
+  return CalculateInput(NewestBarPrice(price), Length);
+}
+
+Numeric MA::CalculateOn(const NumericSeries& series, Numeric Length) {
+  FollowInPlace(m_input, series);
+  return CalculateInput(NsRight(series, 0), Length);
+}
+
+// Calculate over m_input: the value stored as SetNumToNS stores it (read in
+// place while it can be), the running sum over it as the inner object works
+// it out over Price.
+Numeric MA::CalculateInput(Numeric value, Numeric Length) {
+  InitVar();
+  StoreInputInline(m_input, value);
+  summationfc1.InitVar();
+  summationfc1_ = summationfc1.CalculateOver(m_input, Length);
+  AvgValue = summationfc1_ / Length;
+  return AvgValue;
 }
 
 Numeric MA::CalculateGeneral(Numeric Price0, Numeric Length) {

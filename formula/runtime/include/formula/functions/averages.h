@@ -24,6 +24,14 @@ class XAverage : public FunTemplate {
   void USE_MAP {}
   void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length);
+  // The same for the price `price` of the bars, or the caller's series
+  // `series`: only the newest value is read, so none is kept.
+  [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+    return Step(NewestBarPrice(price), Length, Pass());
+  }
+  [[gnu::always_inline]] Numeric CalculateOn(const NumericSeries& series, Numeric Length) {
+    return Step(NsRight(series, 0), Length, Pass());
+  }
 
   // One call on the pass `pass` of its owner, which hands this object its
   // own containers (a caller stepping several averages takes the pass once).
@@ -118,8 +126,14 @@ class MA : public FunTemplate {
   // The steady call as the running sum takes it (its input is this
   // object's Price), else CalculateGeneral.
   Numeric Calculate(Numeric Price0, Numeric Length);
+  // In place (FunTemplate::FollowInPlace): the price `price` of the bars, or
+  // the caller's series `series`, read where it is kept instead of in Price.
+  Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length);
+  Numeric CalculateOn(const NumericSeries& series, Numeric Length);
 
  private:
+  Numeric CalculateInput(Numeric value, Numeric Length);
+  SeriesInput m_input;  // the in-place calls' input
   [[gnu::noinline]] Numeric CalculateGeneral(Numeric Price0, Numeric Length);
 };
 

@@ -2,6 +2,7 @@
 // Extremes), Max/Min, percent range and the true range family.
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include "formula/functions/averages.h"
@@ -17,13 +18,36 @@ namespace formula_fn {
 // a scan. A call reads the series as the object's calls grow it: one value
 // more (a new bar) or the newest replaced (another pass of the bar); any
 // other change rebuilds the run from the series. Thread: the owner's.
+// The values of an input that reads its source in place (Viewing()) and
+// holds its newest value there too (an in-place call's), oldest first:
+// position p is the value size() - 1 - p calls back, read as the input
+// reads it (a caller's series with a NaN as 0, a bar's price as it stands).
+struct InputValues {
+  const char* newest;
+  std::ptrdiff_t stride;
+  size_t count;
+  bool nanAsZero;
+  static InputValues Of(const SeriesInput& input) {
+    const SeriesInput::InPlace view = input.InPlaceView();
+    return {view.newest, view.stride, view.size, input.FollowsSeries()};
+  }
+  size_t size() const { return count; }
+  double operator[](size_t position) const {
+    double v;
+    std::memcpy(&v, newest - static_cast<std::ptrdiff_t>(count - 1 - position) * stride, sizeof v);
+    return nanAsZero ? NaNAsZero(v) : v;
+  }
+};
+
 class ExtremeWindow {
  public:
   // The extreme of the window ending at `current` (the newest value as
   // NsRight reads it) into `result`, and the scan's final counter into
   // `counter`; false (nothing written) when the scan must answer.
   // `offset`, when given, gets the winner's offset (0: the current value).
-  bool Take(const NumericSeries& s, double length, double current, bool max, double& result, double& counter,
+  // `s` is a NumericSeries or InputValues (extremes.cpp).
+  template <typename Series>
+  bool Take(const Series& s, double length, double current, bool max, double& result, double& counter,
             size_t* offset = nullptr);
   // Forget the series (its values were cleared).
   void Clear() {
@@ -33,8 +57,10 @@ class ExtremeWindow {
   }
 
  private:
-  void Rebuild(const NumericSeries& s, bool max);
-  void Add(const NumericSeries& s, size_t position, bool max);
+  template <typename Series>
+  void Rebuild(const Series& s, bool max);
+  template <typename Series>
+  void Add(const Series& s, size_t position, bool max);
 
   std::vector<size_t> m_positions;  // the run from m_head on, oldest first
   size_t m_head = 0;
@@ -67,9 +93,15 @@ class Highest : public FunTemplate {
   void USE_MAP {}
   void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length);
+  // In place (FunTemplate::FollowInPlace): the price `price` of the bars, or
+  // the caller's series `series`, read where it is kept instead of in Price.
+  Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length);
+  Numeric CalculateOn(const NumericSeries& series, Numeric Length);
 
  private:
+  Numeric CalculateInput(Numeric value, Numeric Length);
   formula_fn::ExtremeWindow m_window;
+  SeriesInput m_input;  // the in-place calls' input
 };
 
 // Lowest of the last Length values.
@@ -93,9 +125,15 @@ class Lowest : public FunTemplate {
   void USE_MAP {}
   void ClearFormulaData() override;
   Numeric Calculate(Numeric Price0, Numeric Length);
+  // In place (FunTemplate::FollowInPlace): the price `price` of the bars, or
+  // the caller's series `series`, read where it is kept instead of in Price.
+  Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length);
+  Numeric CalculateOn(const NumericSeries& series, Numeric Length);
 
  private:
+  Numeric CalculateInput(Numeric value, Numeric Length);
   formula_fn::ExtremeWindow m_window;
+  SeriesInput m_input;  // the in-place calls' input
 };
 
 // Extreme of the last Length values and its offset, carried from bar to bar

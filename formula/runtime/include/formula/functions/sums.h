@@ -33,6 +33,16 @@ class Summation : public FunTemplate {
       return sum;
     return CalculateGeneral(Price1, Length);
   }
+  // In place (FunTemplate::FollowInPlace): the price `price` of the bars, or
+  // the caller's series `series`, read where it is kept.
+  [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+    FollowInPlace(m_input, price);
+    return Calculate(NewestBarPrice(price), Length);
+  }
+  [[gnu::always_inline]] Numeric CalculateOn(const NumericSeries& series, Numeric Length) {
+    FollowInPlace(m_input, series);
+    return Calculate(NsRight(series, 0), Length);
+  }
 
   // The steady calls over an input `input` that reads the bars' prices in
   // place, every check made before anything changes: a pass of the formula
@@ -211,6 +221,16 @@ class Average : public FunTemplate {
     }
     return CalculateGeneral(Price1, Length);
   }
+  // In place (FunTemplate::FollowInPlace): the price `price` of the bars, or
+  // the caller's series `series`, read where it is kept instead of in Price.
+  [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+    FollowInPlace(Price, price);
+    return Calculate(NewestBarPrice(price), Length);
+  }
+  [[gnu::always_inline]] Numeric CalculateOn(const NumericSeries& series, Numeric Length) {
+    FollowInPlace(Price, series);
+    return Calculate(NsRight(series, 0), Length);
+  }
 
  private:
   // Calculate's every other case: the summation reads this object's input
@@ -244,6 +264,31 @@ class SummationFC : public FunTemplate {
   // The steady call (StepRunning) of an object no owner hands its input,
   // else CalculateGeneral.
   Numeric Calculate(Numeric Price1, Numeric Length);
+  // StepRunning over an input that reads a price of the bars in place
+  // (SeriesInput::StepsOnBars: a new bar, the value of the latest call still
+  // its bar's): the same checks first, then the input steps onto the new
+  // bar's price (into `value`) and the bar's sum goes into SumValue and
+  // `sum`; otherwise nothing is changed (but the window worked out for a new
+  // Length) and it gives false. MA's in-place call steps here.
+  [[gnu::always_inline]] bool StepRunningOnBars(SeriesInput& in, const FormulaPass& pass, Numeric Length,
+                                                double& value, double& sum) {
+    if (!pass.open || !pass.update) return false;
+    const size_t stored = in.size();
+    const size_t sums = SumValue.size();
+    if (stored >= pass.barCount || sums == 0 || sums >= pass.barCount || sums == SumValue.capacity()) return false;
+    if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
+    const size_t n = m_window;
+    if (n > stored || !in.StepsOnBars(pass)) return false;
+    value = in.StepOnBarsReading();
+    const double leaving = n == 0 ? value : in.OnBars(n);
+    sum = NaNAsZero(SumValue.back()) + NaNAsZero(value) - NaNAsZero(leaving);
+    SumValue.push_back(sum);  // the new bar's copy of the sum before, rewritten
+    return true;
+  }
+  // Calculate once the value is stored into `in` (a NumericSeries or a
+  // SeriesInput; sums.cpp): the running sum over it.
+  template <typename In>
+  Numeric CalculateOver(const In& in, Numeric Length);
 
   // The steady call over the input series `in` (this object's own, or the
   // owner's that it reads, which the owner stores into), every check made

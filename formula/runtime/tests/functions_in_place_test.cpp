@@ -1,0 +1,311 @@
+// The in-place calls of the running functions (CalculateOn): a call handed a
+// price of the bars or a series of its caller gives, at every call, what the
+// call with the value (Calculate) gives, bit for bit, and what a plain model
+// of the stored series computes, however the host feeds the bars: repasses
+// of the newest bar, a pass without the call, bars added between passes, the
+// newest bar rewritten after its last pass, values that are not numbers or
+// not whole sixty-fourths, a new length, a clear for a rerun, ticks that
+// carry no close.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "function_fixture.h"
+
+using fntest::Bar;
+using fntest::Host;
+using fntest::kNaN;
+
+namespace {
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+Bar Flat(double price) { return Bar{price, price, price, price}; }
+
+// Two formulas over the same bars: one calls the function with the value
+// (today's call), the other in place. Both see every step; each call's
+// results are compared, and the values a stored copy would hold are kept.
+template <typename Fn>
+struct Pair {
+  Host<Fn> byValue{true}, inPlace{true};
+  NumericSeries seriesA, seriesB;  // each formula's own series (the series form)
+  bool seriesForm = false;
+  SeriesInput::BarPrice price = SeriesInput::kClose;
+  double length = 3;
+  std::vector<double> stored;  // what the function's input holds, oldest first
+  std::vector<double> results;
+
+  explicit Pair(bool series = false, SeriesInput::BarPrice p = SeriesInput::kClose) : seriesForm(series), price(p) {}
+
+  void NewBar(const Bar& b) {
+    byValue.NewBar(b);
+    inPlace.NewBar(b);
+  }
+  void Tick(const Bar& b) {
+    byValue.Update(b);
+    inPlace.Update(b);
+  }
+  void Restart() {
+    byValue.Restart();
+    inPlace.Restart();
+    seriesA.clear();
+    seriesB.clear();
+    stored.clear();
+  }
+  // One pass of both formulas: the series form carries the formula's series
+  // into the bar and sets it to `value` before the call (NaN: left as
+  // carried) and to `after` after it; `call` false is a pass without it.
+  void Pass(bool call = true, double value = kNaN, double after = kNaN) {
+    double a = 0, b = 0;
+    double handed = 0;
+    byValue.Run([&] {
+      if (seriesForm) {
+        byValue.owner.InsertDataCarry(seriesA, 0.0);
+        if (!std::isnan(value)) byValue.owner.NsLeft(seriesA, 0) = value;
+      }
+      if (!call) return;
+      handed = seriesForm ? byValue.owner.NsRight(seriesA, 0) : PriceNow(byValue);
+      a = byValue.fn.Calculate(handed, length);
+      if (seriesForm && !std::isnan(after)) byValue.owner.NsLeft(seriesA, 0) = after;
+    });
+    inPlace.Run([&] {
+      if (seriesForm) {
+        inPlace.owner.InsertDataCarry(seriesB, 0.0);
+        if (!std::isnan(value)) inPlace.owner.NsLeft(seriesB, 0) = value;
+      }
+      if (!call) return;
+      b = seriesForm ? inPlace.fn.CalculateOn(seriesB, length) : inPlace.fn.CalculateOn(price, length);
+      if (seriesForm && !std::isnan(after)) inPlace.owner.NsLeft(seriesB, 0) = after;
+    });
+    if (!call) return;
+    if (byValue.owner.m_isUpdate && stored.size() < byValue.data->KBarData.size()) {
+      stored.push_back(handed);
+    } else if (!stored.empty()) {
+      stored.back() = handed;
+    }
+    EXPECT_TRUE(SameBits(a, b)) << "call " << results.size() << ": by value " << a << ", in place " << b;
+    results.push_back(b);
+  }
+  double PriceNow(Host<Fn>& h) const {
+    FormulaDataFunClass& d = *h.data;
+    switch (price) {
+      case SeriesInput::kOpen: return d.Open(0);
+      case SeriesInput::kHigh: return d.High(0);
+      case SeriesInput::kLow: return d.Low(0);
+      default: return d.Close(0);
+    }
+  }
+};
+
+// The feeds every function runs through (the series form sets its series to
+// the bar's close at each pass, and once writes it again after the call).
+struct Feed {
+  const char* name;
+  std::function<void(std::function<void(const Bar&)> newBar, std::function<void(const Bar&)> tick,
+                     std::function<void(bool, double, double)> pass, std::function<void()> restart,
+                     std::function<void(double)> setLength)>
+      run;
+};
+
+const std::vector<Feed>& Feeds() {
+  static const std::vector<Feed> feeds = {
+      {"new bars and repasses",
+       [](auto newBar, auto tick, auto pass, auto, auto) {
+         const double closes[] = {10, 12.5, 11, 14, 13.25, 9, 15, 15, 8, 10.5, 12};
+         for (double c : closes) {
+           newBar(Flat(c));
+           pass(true, c, kNaN);
+           tick(Flat(c + 0.5));
+           pass(true, c + 0.5, kNaN);
+         }
+       }},
+      {"a pass without the call, bars added between passes",
+       [](auto newBar, auto, auto pass, auto, auto) {
+         for (int i = 0; i < 6; ++i) {
+           newBar(Flat(100 + i));
+           pass(true, 100 + i, kNaN);
+         }
+         newBar(Flat(90));
+         pass(false, 90, kNaN);
+         newBar(Flat(91));
+         pass(true, 91, kNaN);
+         newBar(Flat(95));
+         newBar(Flat(96));
+         pass(true, 96, kNaN);
+         for (int i = 0; i < 6; ++i) {
+           newBar(Flat(80 - i));
+           pass(true, 80 - i, kNaN);
+         }
+       }},
+      {"the newest bar rewritten after its last pass, the series written after the call",
+       [](auto newBar, auto tick, auto pass, auto, auto) {
+         for (int i = 0; i < 5; ++i) {
+           newBar(Flat(50 + 2 * i));
+           pass(true, 50 + 2 * i, kNaN);
+         }
+         tick(Flat(70));  // no pass sees it
+         newBar(Flat(60));
+         pass(true, 60, 61);
+         for (int i = 0; i < 5; ++i) {
+           newBar(Flat(40 + i));
+           pass(true, 40 + i, kNaN);
+         }
+       }},
+      {"invalid values and values that are not whole sixty-fourths",
+       [](auto newBar, auto, auto pass, auto, auto) {
+         const double closes[] = {3, kNaN, 4.1, 5, 1e-7, 6, 7.3, 2, 2, 9, 10, 11, 12};
+         for (double c : closes) {
+           newBar(Flat(c));
+           pass(true, std::isnan(c) ? 0.0 : c, kNaN);
+         }
+       }},
+      {"a new length, a clear for a rerun",
+       [](auto newBar, auto, auto pass, auto restart, auto setLength) {
+         for (int i = 0; i < 6; ++i) {
+           newBar(Flat(20 + (i % 3)));
+           pass(true, 20 + (i % 3), kNaN);
+         }
+         setLength(2.5);
+         for (int i = 0; i < 4; ++i) {
+           newBar(Flat(30 - i));
+           pass(true, 30 - i, kNaN);
+         }
+         restart();
+         setLength(4);
+         for (int i = 0; i < 7; ++i) {
+           newBar(Flat(5 + i * 0.25));
+           pass(true, 5 + i * 0.25, kNaN);
+         }
+       }},
+  };
+  return feeds;
+}
+
+template <typename Fn>
+void RunFeed(const Feed& feed, bool series, SeriesInput::BarPrice price = SeriesInput::kClose) {
+  Pair<Fn> p(series, price);
+  feed.run([&](const Bar& b) { p.NewBar(b); }, [&](const Bar& b) { p.Tick(b); },
+           [&](bool call, double value, double after) { p.Pass(call, value, after); }, [&] { p.Restart(); },
+           [&](double l) { p.length = l; });
+  EXPECT_FALSE(p.results.empty());
+}
+
+// The plain sum of the stored values the window reaches, newest first.
+double ModelSum(const std::vector<double>& stored, double length) {
+  if (!(length > 0)) return 0;
+  const size_t want = static_cast<size_t>(std::ceil(length));
+  double sum = 0;
+  for (size_t k = 0; k < want; ++k) {
+    if (k >= stored.size()) return sum + kNaN;
+    const double v = stored[stored.size() - 1 - k];
+    sum += std::isnan(v) ? 0 : v;
+  }
+  return sum;
+}
+
+template <typename Fn>
+void ExpectEveryFeed(const char* what) {
+  for (const Feed& feed : Feeds()) {
+    for (bool series : {false, true}) {
+      SCOPED_TRACE(std::string(what) + ", " + feed.name + (series ? ", a series of the caller" : ", the closes"));
+      RunFeed<Fn>(feed, series);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(InPlaceCalls, EveryRunningFunctionGivesTheBitsOfTheCallWithTheValue) {
+  ExpectEveryFeed<Summation>("Summation");
+  ExpectEveryFeed<Average>("Average");
+  ExpectEveryFeed<MA>("MA");
+  ExpectEveryFeed<XAverage>("XAverage");
+  ExpectEveryFeed<Highest>("Highest");
+  ExpectEveryFeed<Lowest>("Lowest");
+}
+
+TEST(InPlaceCalls, SumsAndExtremesAgreeWithAModelOfTheStoredInput) {
+  // Each call's result against the model worked from the values the stored
+  // input holds at that call.
+  for (const Feed& feed : Feeds()) {
+    for (bool series : {false, true}) {
+      SCOPED_TRACE(std::string(feed.name) + (series ? ", a series" : ", the closes"));
+      Pair<Summation> p(series);
+      Pair<Highest> hi(series);
+      Pair<Lowest> lo(series);
+      std::vector<double> sums, highs, lows;
+      const auto step = [&](auto& pair, std::vector<double>& out, auto model) {
+        return [&pair, &out, model](bool call, double value, double after) {
+          pair.Pass(call, value, after);
+          if (call) out.push_back(model(pair));
+        };
+      };
+      const auto sumModel = [](const Pair<Summation>& q) { return ModelSum(q.stored, q.length); };
+      const auto extremeModel = [](bool max) {
+        return [max](const auto& q) {
+          // The newest value as NsRight reads it, then the older ones of the
+          // window as stored, each taking over when beyond the tolerance.
+          const auto& s = q.stored;
+          double best = std::isnan(s.back()) ? 0 : s.back();
+          const long span = std::lround(q.length - 1);
+          for (long k = 1; k <= span && k < static_cast<long>(s.size()); ++k) {
+            const double v = s[s.size() - 1 - static_cast<size_t>(k)];
+            if (std::isnan(v) || std::isnan(best)) continue;
+            if (max ? v - best > 1e-5 : v - best < -1e-5) best = v;
+          }
+          return best;
+        };
+      };
+      feed.run(
+          [&](const Bar& b) { p.NewBar(b), hi.NewBar(b), lo.NewBar(b); },
+          [&](const Bar& b) { p.Tick(b), hi.Tick(b), lo.Tick(b); },
+          [&](bool call, double value, double after) {
+            step(p, sums, sumModel)(call, value, after);
+            step(hi, highs, extremeModel(true))(call, value, after);
+            step(lo, lows, extremeModel(false))(call, value, after);
+          },
+          [&] { p.Restart(), hi.Restart(), lo.Restart(); },
+          [&](double l) { p.length = hi.length = lo.length = l; });
+      ASSERT_EQ(sums.size(), p.results.size());
+      for (size_t k = 0; k < sums.size(); ++k) {
+        EXPECT_TRUE(SameBits(sums[k], p.results[k]) || (std::isnan(sums[k]) && std::isnan(p.results[k])))
+            << "sum at call " << k << ": model " << sums[k] << ", in place " << p.results[k];
+        EXPECT_TRUE(fntest::Same(highs[k], hi.results[k], 0)) << "highest at call " << k;
+        EXPECT_TRUE(fntest::Same(lows[k], lo.results[k], 0)) << "lowest at call " << k;
+      }
+    }
+  }
+}
+
+TEST(InPlaceCalls, EachPriceOfTheBarsAndTicksWithoutACloseReadAsTheCallReadsThem) {
+  for (const auto price : {SeriesInput::kOpen, SeriesInput::kHigh, SeriesInput::kLow, SeriesInput::kClose}) {
+    SCOPED_TRACE(static_cast<int>(price));
+    Pair<Summation> p(false, price);
+    Pair<Highest> hi(false, price);
+    for (int i = 0; i < 8; ++i) {
+      const Bar b{20.0 + i, 10.0 - i, 15.0 + (i % 3), 12.0 + (i % 2)};
+      p.NewBar(b), hi.NewBar(b);
+      p.Pass(), hi.Pass();
+    }
+    EXPECT_EQ(p.results.size(), 8u);
+  }
+  // A tick series whose bars carry no close: the closes handed are invalid,
+  // and a stored invalid value reads as 0.
+  Pair<Average> p;
+  Pair<Lowest> lo;
+  for (auto* data : {p.byValue.data, p.inPlace.data, lo.byValue.data, lo.inPlace.data}) {
+    data->m_dlt = 0;
+    data->m_priceType = BUY_PRICE;
+  }
+  for (int i = 0; i < 5; ++i) {
+    p.NewBar(Flat(7 + i)), lo.NewBar(Flat(7 + i));
+    p.Pass(), lo.Pass();
+  }
+  EXPECT_EQ(p.results.back(), 0.0);
+  EXPECT_EQ(lo.results.back(), 0.0);
+}
