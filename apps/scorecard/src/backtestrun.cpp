@@ -27,6 +27,7 @@
 #include "marketdata/dataserver.h"
 #include "marketdata/fees.h"
 #include "marketdata/history.h"
+#include "marketdata/joinedhistory.h"
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
 #include "platform/memory.h"
@@ -578,6 +579,8 @@ void BacktestSession::ExitAtOnce(int status) {
   (void)status;
 #else
   if (m_args.saveRecords || !m_args.saveConfig.empty() || !m_args.config.empty()) return;
+  // A joined history still being written would be left half-written.
+  JoinedHistory::WaitForWriter();
   m_modules.Close();
   std::fflush(stdout);
   std::fflush(stderr);

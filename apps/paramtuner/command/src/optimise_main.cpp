@@ -42,6 +42,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
+#include "marketdata/joinedhistory.h"
 #include "paramtuner/engine.h"
 #include "paramtuner/optimiseargs.h"
 #include "paramtuner/optimiseoutput.h"
@@ -386,6 +387,8 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   }
+  // The joined history written beside the runs is waited for; a write that failed is said.
+  for (const std::string& problem : JoinedHistory::WaitForWriter()) plat::PrintError(app, "warning: " + problem);
   if (stoppedByUser) {
     const int status = plat::StopSignalExitStatus(g_stopSignal.load());
     if (unanswered) {

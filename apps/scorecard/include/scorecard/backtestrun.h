@@ -161,7 +161,8 @@ class BacktestSession {
   // nothing, in a build with a leak checker (whose check at exit must find
   // everything freed) and when the user's evaluation database is open
   // (--save-records, --save-config, --config), which then closes as usual.
-  // Main thread, no other thread of the run still working.
+  // Main thread, no other thread of the run still working; a joined history
+  // still being written (JoinedHistory) is waited for first.
   void ExitAtOnce(int status);
 
  private:
