@@ -214,7 +214,9 @@ int main(int argc, char** argv) {
   }
 
   const BacktestStrategyArg& strategy = run.strategies[0];
-  MarketContractFacts facts;
+  // Every result's figures ask for the contract's facts at each fill, on the
+  // runners side by side: asked of the contract service once, here.
+  const SnapshotContractFacts facts({strategy.code});
   ResultStep step(facts);
   RunContext context;
   context.capital = static_cast<int>(run.capital);
@@ -362,7 +364,8 @@ int main(int argc, char** argv) {
   if (!stoppedByUser) {
     BacktestSession::SkippedTickFiles skipped;
     if (run.ticks) skipped[strategy.code] = pool.SkippedFiles();
-    const std::vector<std::string> gaps = session.HistoryGaps({strategy}, skipped);
+    // Judged by the sizes the runs read the day files with: not looked at again.
+    const std::vector<std::string> gaps = session.HistoryGaps({strategy}, skipped, Pm_HeldHistoryFileSizes());
     for (const std::string& gap : gaps) plat::PrintError(app, "warning: " + gap);
     if (!gaps.empty() && failed.load() == 0)
       for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, "warning: " + line);
@@ -404,5 +407,8 @@ int main(int argc, char** argv) {
     for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, line);
     return kExitFailed;
   }
+  // Everything is out: the runners' memory and modules go back with the
+  // process (the private folder is removed first).
+  session.ExitAtOnce(0);
   return 0;
 }

@@ -199,6 +199,9 @@ class RunModalClass {
   FormulaStopRequest m_stop;
   std::vector<TradeType> m_results;
   int m_total = 0;
+  // The trading days of the last K-line range prepared (code, start, end).
+  std::string m_daysRange;
+  std::size_t m_rangeDays = 0;
   int m_cycleCount = 0;
   char m_cycleUnit = 0;
   bool m_barsMode = false;
