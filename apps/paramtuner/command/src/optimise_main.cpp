@@ -217,7 +217,8 @@ int main(int argc, char** argv) {
   // Every result's figures ask for the contract's facts at each fill, on the
   // runners side by side: asked of the contract service once, here.
   const SnapshotContractFacts facts({strategy.code});
-  ResultStep step(facts);
+  // The command reports the best row alone: only its trades are kept.
+  ResultStep step(facts, 1);
   RunContext context;
   context.capital = static_cast<int>(run.capital);
   context.start = request.from;
