@@ -7,7 +7,9 @@
 // programs refusing server addresses.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -20,6 +22,28 @@
 namespace mdtest {
 
 inline constexpr std::size_t kBarsPerDay = 345;
+
+// `count` one-minute bars of rb2505 from 1.42e9 on: a price wandering around
+// 3,500 in steps of 1, the same series on every call.
+inline std::vector<TickValue> WanderingBars(std::size_t count) {
+  std::vector<TickValue> bars(count);
+  long price = 3500;
+  unsigned seed = 2024;
+  for (std::size_t i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const long open = price;
+    price += static_cast<long>((seed >> 16) % 9) - 4 - (price - 3500) / 400;
+    TickValue& b = bars[i];
+    std::strncpy(b.instrumentCode, "rb2505", sizeof b.instrumentCode - 1);
+    b.tradeTime = 1.42e9 + 60.0 * static_cast<double>(i);
+    b.open = static_cast<double>(open);
+    b.close = static_cast<double>(price);
+    b.high = static_cast<double>(std::max(open, price) + 1);
+    b.low = static_cast<double>(std::min(open, price) - 1);
+    b.volume = 10;
+  }
+  return bars;
+}
 
 struct DayFileHistory {
   std::vector<TickValue> bars;     // as written, oldest first, with their times

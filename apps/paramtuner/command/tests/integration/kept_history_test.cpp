@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../../../../framework/marketdata/tests/day_files_install.h"
+#include "../../../../../framework/marketdata/tests/sample_week_fixture.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
@@ -25,39 +26,11 @@ namespace {
 // 240 trading days of one-minute bars: 82,800 bars, 9.9 MB, long enough to be kept.
 constexpr std::size_t kDays = 240;
 
-std::vector<TickValue> Prices() {
-  std::vector<TickValue> bars(kDays * mdtest::kBarsPerDay);
-  long price = 3500;
-  unsigned seed = 7;
-  for (TickValue& b : bars) {
-    seed = seed * 1103515245u + 12345u;
-    const long open = price;
-    price += static_cast<long>((seed >> 16) % 9) - 4 - (price - 3500) / 400;
-    std::snprintf(b.instrumentCode, sizeof b.instrumentCode, "rb2505");
-    b.open = static_cast<double>(open);
-    b.close = static_cast<double>(price);
-    b.high = static_cast<double>(std::max(open, price) + 1);
-    b.low = static_cast<double>(std::min(open, price) - 1);
-    b.volume = 10;
-  }
-  return bars;
-}
-
 class KeptHistory : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    build = new suitetest::TempDir;
-    const auto run = plat::RunProgramCaptured(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out",
-                                                             build->path(), "--build"});
-    if (run.status != 0) buildError = run.out + run.err;
-  }
-  static void TearDownTestSuite() {
-    delete build;
-    build = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(buildError.empty()) << buildError;
-    history = mdtest::WriteDayFileHistory(install, Prices());
+    ASSERT_TRUE(SampleMaCross().error.empty()) << SampleMaCross().error;
+    history = mdtest::WriteDayFileHistory(install, mdtest::WanderingBars(kDays * mdtest::kBarsPerDay));
     ASSERT_EQ(history.error, "");
     install.write("config/config.ini", "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(refusing.port()) + "\n");
   }
@@ -65,7 +38,7 @@ class KeptHistory : public ::testing::Test {
   std::vector<std::string> Args(const std::string& out) const {
     const std::string refused = "127.0.0.1:" + std::to_string(refusing.port());
     return {"--dir",  install.path(), "--server", refused, "--tick-server", refused, "--strategy",
-            build->path() + "/MaCross.so", "--code", "rb2505", "--cycle", "1f", "--from", history.from,
+            SampleMaCross().Module(), "--code", "rb2505", "--cycle", "1f", "--from", history.from,
             "--to", history.to, "--out", out};
   }
   plat::ProgramRun Backtest(const std::string& out) const {
@@ -92,8 +65,6 @@ class KeptHistory : public ::testing::Test {
     return name.size() > 5 && name.compare(name.size() - 5, 5, ".bars") == 0;
   }
 
-  static inline suitetest::TempDir* build = nullptr;
-  static inline std::string buildError;
   suitetest::TempInstallDir install;
   suitetest::TempDir work;
   suitetest::RefusingLoopbackPort refusing;
