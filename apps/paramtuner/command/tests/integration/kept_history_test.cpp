@@ -123,8 +123,10 @@ TEST_F(KeptHistory, TwoBacktestsAtOnceAndAnOptimiserOfFifteenWorkersWriteItOnce)
 TEST_F(KeptHistory, ABacktestKilledWhileItWritesLeavesTheNextRunAWholeFile) {
   pid_t pid = 0;
   {
-    // Stopped after its first day file for good (it waits ten minutes after each).
+    // Stopped after its first day file for good (it waits ten minutes after each);
+    // its private folder, left by the kill, in this test's folder.
     const suitetest::ScopedEnv stoppedWriter("SUITE_TEST_JOINED_PAUSE_MS", "600000");
+    const suitetest::ScopedEnv privateFolders("TMPDIR", work.path().c_str());
     const plat::SpawnResult started = plat::StartProcess(suitetest::BuiltProgram("backtest"), Args(work.path() + "/killed"));
     ASSERT_TRUE(started.ok());
     pid = started.pid;
