@@ -25,14 +25,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../framework/marketdata/tests/day_files_install.h"
 #include "../common/history_road.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
@@ -44,24 +43,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kDays = 2899;
-constexpr std::size_t kBarsPerDay = 345;
-
-std::string DayText(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y%m%d", &tm);
-  return text;
-}
-
-std::time_t DayStart(int y, int m, int d) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = m - 1;
-  tm.tm_mday = d;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
 
 struct ProcessRoad {
   suitetest::TempInstallDir install;
@@ -74,71 +55,24 @@ struct ProcessRoad {
   ProcessRoad() {
     module = benchroad::BuildSampleMaCross(install, error);
     if (module.empty()) return;
-    const std::string suite = SUITE_BUILT_DIR;
-    std::error_code ec;
-    for (const char* folder : {"update", "config"})
-      fs::copy(suite + "/" + folder, install / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      error = "cannot copy the sample installation: " + ec.message();
+    const mdtest::DayFileHistory history =
+        mdtest::WriteDayFileHistory(install, benchroad::WanderingBars(kDays * mdtest::kBarsPerDay));
+    if (!history.error.empty()) {
+      error = history.error;
       return;
     }
-    // The trading days: weekdays that the installation's holiday list leaves,
-    // counted back from 2025-03-07.
-    std::set<std::time_t> holidays;
-    {
-      const std::string text = install.read("update/holiday.json");
-      for (std::size_t at = text.find("\"utime\""); at != std::string::npos; at = text.find("\"utime\"", at + 1))
-        holidays.insert(static_cast<std::time_t>(std::atoll(text.c_str() + text.find(':', at) + 1)));
-    }
-    std::vector<std::time_t> days;
-    for (int back = 0; days.size() < kDays + 1; ++back) {
-      std::time_t t = DayStart(2025, 3, 7);
-      std::tm tm{};
-      localtime_r(&t, &tm);
-      tm.tm_mday -= back;
-      tm.tm_isdst = -1;
-      t = std::mktime(&tm);
-      localtime_r(&t, &tm);
-      if (tm.tm_wday == 0 || tm.tm_wday == 6 || holidays.count(t) != 0) continue;
-      days.insert(days.begin(), t);
-    }
-    // days[0] only gives the first day its evening before.
-    const std::vector<TickValue> series = benchroad::WanderingBars(kDays * kBarsPerDay);
     std::string csvText = "time,open,high,low,close,volume\n";
-    std::string index = R"({"dataCode":[)", indexDates;
     char line[160];
-    for (std::size_t k = 0; k < kDays; ++k) {
-      const std::time_t day = days[k + 1], evening = days[k];
-      // 21:01-23:00 of the trading evening before, then 09:01-10:15,
-      // 10:31-11:30, 13:31-15:00.
-      std::vector<double> times;
-      for (int m = 1; m <= 120; ++m) times.push_back(static_cast<double>(evening + 21 * 3600 + 60 * m));
-      for (int m = 1; m <= 75; ++m) times.push_back(static_cast<double>(day + 9 * 3600 + 60 * m));
-      for (int m = 1; m <= 60; ++m) times.push_back(static_cast<double>(day + 10 * 3600 + 30 * 60 + 60 * m));
-      for (int m = 1; m <= 90; ++m) times.push_back(static_cast<double>(day + 13 * 3600 + 30 * 60 + 60 * m));
-      std::string bytes;
-      for (std::size_t i = 0; i < kBarsPerDay; ++i) {
-        TickValue bar = series[k * kBarsPerDay + i];
-        bar.tradeTime = times[i];
-        bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
-        const int n = std::snprintf(line, sizeof line, "%.0f,%.15g,%.15g,%.15g,%.15g,%.15g\n", bar.tradeTime, bar.open,
-                                    bar.high, bar.low, bar.close, bar.volume);
-        csvText.append(line, static_cast<std::size_t>(n));
-      }
-      const std::string date = DayText(day);
-      install.write("hisdata/f/rb2505-f-" + date + ".dat", bytes);
-      index += std::string(k ? "," : "") + "\"rb2505\"";
-      indexDates += std::string(k ? "," : "") + "\"" + date + "\"";
-      bars += kBarsPerDay;
+    for (const TickValue& bar : history.bars) {
+      const int n = std::snprintf(line, sizeof line, "%.0f,%.15g,%.15g,%.15g,%.15g,%.15g\n", bar.tradeTime, bar.open,
+                                  bar.high, bar.low, bar.close, bar.volume);
+      csvText.append(line, static_cast<std::size_t>(n));
     }
-    install.write("hisdata/index/rb2505.json", index + R"(],"dataTime":[)" + indexDates + "]}");
-    install.write("update/code/rb2505.json",
-                  R"({"alldata":[{"data":[{"endtime":1747238400,"hy":"rb2505","starttime":)" +
-                      std::to_string(days.front()) + R"(}],"prefix":"rb2505"}]})");
+    bars = history.bars.size();
     csv = work.path() + "/bars.csv";
     if (!plat::WriteFileAtomic(csv, csvText)) error = "cannot write " + csv;
-    from = DayText(days[1]);
-    to = DayText(days.back());
+    from = history.from;
+    to = history.to;
     Keep();
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../framework/marketdata/tests/day_files_install.h"
 #include "formula/public.h"
 #include "platform/process.h"
 #include "strategyhost/host.h"
@@ -35,27 +36,8 @@ inline std::string BuildSampleMaCross(const suitetest::TempInstallDir& install, 
   return out + "/MaCross.so";
 }
 
-// `count` one-minute bars of rb2505 from 1.42e9 on: a price wandering around
-// 3,500 in steps of 1, the same series on every call.
-inline std::vector<TickValue> WanderingBars(std::size_t count) {
-  std::vector<TickValue> bars(count);
-  long price = 3500;
-  unsigned seed = 2024;
-  for (std::size_t i = 0; i < count; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const long open = price;
-    price += static_cast<long>((seed >> 16) % 9) - 4 - (price - 3500) / 400;
-    TickValue& b = bars[i];
-    std::strncpy(b.instrumentCode, "rb2505", sizeof b.instrumentCode - 1);
-    b.tradeTime = 1.42e9 + 60.0 * static_cast<double>(i);
-    b.open = static_cast<double>(open);
-    b.close = static_cast<double>(price);
-    b.high = static_cast<double>(std::max(open, price) + 1);
-    b.low = static_cast<double>(std::min(open, price) - 1);
-    b.volume = 10;
-  }
-  return bars;
-}
+// The bars the benchmarks run over (mdtest::WanderingBars).
+using mdtest::WanderingBars;
 
 // The bars as history files of `perFile` bars each (hisdata/f/bench/N.dat),
 // oldest first; their names relative to the installation.

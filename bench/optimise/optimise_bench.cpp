@@ -28,6 +28,21 @@
 //     bound afresh); Combination/run: one evaluation over the bars.
 //   ResultStep/add: results per second of the result step (statistics and
 //     row of a 100-trade list) on one thread.
+//   WholeProcess/bars:B: the program `optimise` as a user starts it, a child
+//     process over the last B one-minute bars of a throw-away installation
+//     of 2,899 day files (345 bars a day; 200,100 or 1,000,155 bars) whose
+//     servers refuse, the same grid as Optimise/grid (15 x 15, 10 x 10 over
+//     1,000,000), with 1 and 15 workers, beside the plain program
+//     plain_macross_grid (the same grid in plain C++ over the same day
+//     files) on 1 and 15 threads: after an uncounted first run of each
+//     (`cold_15_ms`: the kept joined history written, the files in the
+//     kernel's cache), OPTIMISE_BENCH_ROUNDS rounds of the four back to back
+//     (the order turned round every other round); the fastest of each
+//     (`suite_1_ms`, `suite_15_ms`, `plain_1_ms`, `plain_15_ms`), the
+//     speed-ups `x_of_1` and `plain_x_of_1`, their ratio `x_of_plain_x` (the
+//     target) and the median of the rounds' own ratios
+//     (`round_x_of_plain_x`); `same_rows` 1 when every run's results.csv is
+//     the first one's.
 // The module is built from the installation's sample script by scriptc;
 // OPTIMISE_BENCH_RINGS=1 builds it with its bounded series as rings
 // (scriptc --bound-series), the build to compare with in the same minutes.
@@ -40,6 +55,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -48,8 +64,12 @@
 #include <utility>
 #include <vector>
 
+#include "../../framework/marketdata/tests/day_files_install.h"
 #include "../common/history_road.h"
 #include "../common/plain_macross.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
+#include "testing/suitesrv.h"
 #include "paramtuner/engine.h"
 #include "paramtuner/resultstep.h"
 #include "paramtuner/runnerpool.h"
@@ -59,6 +79,8 @@
 #include "testing/suite_test.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kBarsPerFile = 10000;
 constexpr int kMostBars = 1000000;
@@ -280,6 +302,53 @@ void BM_Grid(benchmark::State& state) {
       benchmark::Counter(combos * barCount * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Rounds of four runs back to back: the road on 1 and 15 workers, the plain
+// grid on 1 and 15 threads, the order turned round every other round (a slow
+// minute falls on both sides alike). The fastest run of each is the least the
+// machine let it take; the ratio of the speed-ups of those is the target's
+// figure, beside the median of the rounds' own ratios.
+struct FourRounds {
+  static constexpr int kWorkers = 15;
+  double road1 = 1e300, roadN = 1e300, plain1 = 1e300, plainN = 1e300;
+  std::vector<double> ratios;  // each round's, sorted
+  int rounds = 0;
+
+  // `run(road, workers)`: one run's wall milliseconds, negative when it
+  // failed (then false, and no more runs).
+  bool Run(int count, const std::function<double(bool road, int workers)>& run) {
+    for (int r = 0; r < count; ++r) {
+      const bool turned = r % 2 != 0;
+      double ms[4] = {};  // road 1, plain 1, road 15, plain 15 (backwards when turned)
+      for (int i = 0; i < 4; ++i) {
+        const int k = turned ? 3 - i : i;
+        ms[k] = run(k % 2 == 0, k < 2 ? 1 : kWorkers);
+        if (ms[k] < 0) return false;
+      }
+      road1 = std::min(road1, ms[0]);
+      plain1 = std::min(plain1, ms[1]);
+      roadN = std::min(roadN, ms[2]);
+      plainN = std::min(plainN, ms[3]);
+      ratios.push_back((ms[0] / ms[2]) / (ms[1] / ms[3]));
+      ++rounds;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return true;
+  }
+  // The counters: <road>_1_ms, <road>_15_ms, plain_1_ms, plain_15_ms,
+  // x_of_1, plain_x_of_1, x_of_plain_x, round_x_of_plain_x, rounds.
+  void Report(benchmark::State& state, const std::string& road) const {
+    state.counters["rounds"] = rounds;
+    state.counters[road + "_1_ms"] = road1;
+    state.counters[road + "_15_ms"] = roadN;
+    state.counters["plain_1_ms"] = plain1;
+    state.counters["plain_15_ms"] = plainN;
+    state.counters["x_of_1"] = road1 / roadN;
+    state.counters["plain_x_of_1"] = plain1 / plainN;
+    state.counters["x_of_plain_x"] = (road1 / roadN) / (plain1 / plainN);
+    if (!ratios.empty()) state.counters["round_x_of_plain_x"] = ratios[ratios.size() / 2];
+  }
+};
+
 // The target's figure, measured so that the machine's swings fall on both
 // sides alike: after a first engine run that is not counted (`cold_15_ms`:
 // the history read from its files and the runners' heaps backed, which the
@@ -295,68 +364,38 @@ void BM_Speedup(benchmark::State& state) {
   if (ready == nullptr) return;
   Road& road = *ready;
   const int barCount = static_cast<int>(state.range(0));
-  constexpr int kWorkers = 15;
   const int side = GridSide(barCount);
   const char* text = std::getenv("OPTIMISE_BENCH_ROUNDS");
   const int rounds = std::max(1, text != nullptr ? std::atoi(text) : 3);
   const auto count = static_cast<std::size_t>(barCount);
-  double engine1 = 1e300, engineN = 1e300, plain1 = 1e300, plainN = 1e300, startN = 1e300;
-  std::vector<double> roundRatios;
-  double coldMs = 0;
+  double startN = 1e300, coldMs = 0;
+  FourRounds four;
   for (auto _ : state) {
     // A first run on 15 runners, not counted: it reads the history files into
     // the process's share (the plain grid's bars are in memory from the
     // start) and backs the runners' heaps, which later runs find made.
-    const EngineRun cold = EngineGrid(barCount, kWorkers, side);
+    const EngineRun cold = EngineGrid(barCount, FourRounds::kWorkers, side);
     if (!cold.error.empty()) {
       state.SkipWithError(cold.error.c_str());
       return;
     }
     coldMs = cold.wallMs;
-    for (int r = 0; r < rounds; ++r) {
-      double e1 = 0, eN = 0, p1 = 0, pN = 0;
-      auto engine = [&](int workers, double& ms) {
-        const EngineRun run = EngineGrid(barCount, workers, side);
-        if (!run.error.empty()) return run.error;
-        ms = run.wallMs;
-        if (workers == kWorkers) startN = std::min(startN, run.startMs);
-        return std::string();
-      };
-      std::string error;
-      if (r % 2 == 0) {
-        error = engine(1, e1);
-        p1 = PlainGridMs(road.bars, count, side, 1);
-        if (error.empty()) error = engine(kWorkers, eN);
-        pN = PlainGridMs(road.bars, count, side, kWorkers);
-      } else {
-        pN = PlainGridMs(road.bars, count, side, kWorkers);
-        error = engine(kWorkers, eN);
-        p1 = PlainGridMs(road.bars, count, side, 1);
-        if (error.empty()) error = engine(1, e1);
-      }
-      if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-      }
-      engine1 = std::min(engine1, e1);
-      engineN = std::min(engineN, eN);
-      plain1 = std::min(plain1, p1);
-      plainN = std::min(plainN, pN);
-      roundRatios.push_back((e1 / eN) / (p1 / pN));
+    std::string error;
+    const bool ran = four.Run(rounds, [&](bool engine, int workers) {
+      if (!engine) return PlainGridMs(road.bars, count, side, workers);
+      const EngineRun run = EngineGrid(barCount, workers, side);
+      error = run.error;
+      if (workers == FourRounds::kWorkers) startN = std::min(startN, run.startMs);
+      return error.empty() ? run.wallMs : -1.0;
+    });
+    if (!ran) {
+      state.SkipWithError(error.c_str());
+      return;
     }
   }
-  std::sort(roundRatios.begin(), roundRatios.end());
-  state.counters["rounds"] = rounds;
-  state.counters["engine_1_ms"] = engine1;
-  state.counters["engine_15_ms"] = engineN;
-  state.counters["plain_1_ms"] = plain1;
-  state.counters["plain_15_ms"] = plainN;
+  four.Report(state, "engine");
   state.counters["start_ms"] = startN;
   state.counters["cold_15_ms"] = coldMs;
-  state.counters["x_of_1"] = engine1 / engineN;
-  state.counters["plain_x_of_1"] = plain1 / plainN;
-  state.counters["x_of_plain_x"] = (engine1 / engineN) / (plain1 / plainN);
-  state.counters["round_x_of_plain_x"] = roundRatios[roundRatios.size() / 2];
 }
 
 // One runner of the sample strategy in `pool`; false (the benchmark skipped
@@ -425,6 +464,112 @@ void BM_ResultStep(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The installation of the whole-process runs: 2,899 day files, the sample
+// MaCross built into it, the servers refusing.
+struct ProcessRoad {
+  static constexpr std::size_t kDays = 2899;
+  suitetest::TempInstallDir install;
+  suitetest::TempDir work;
+  suitetest::RefusingLoopbackPort refusing;
+  mdtest::DayFileHistory history;
+  std::string module, error;
+
+  ProcessRoad() {
+    module = benchroad::BuildSampleMaCross(install, error);
+    if (module.empty()) return;
+    history = mdtest::WriteDayFileHistory(install, benchroad::WanderingBars(kDays * mdtest::kBarsPerDay));
+    error = history.error;
+    install.write("config/config.ini", "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(refusing.port()) + "\n");
+  }
+  // The first of the last `days` trading days, and the list of their files for the plain program.
+  std::string From(std::size_t days) const {
+    const std::string& file = history.files[history.files.size() - days];
+    return file.substr(file.size() - 12, 8);  // rb2505-f-YYYYMMDD.dat
+  }
+  std::string DayList(std::size_t days) const {
+    const std::string list = work.path() + "/days-" + std::to_string(days) + ".txt";
+    std::string text;
+    for (std::size_t i = history.files.size() - days; i < history.files.size(); ++i) text += install / history.files[i] + "\n";
+    plat::WriteFileAtomic(list, text);
+    return list;
+  }
+};
+
+ProcessRoad& TheProcessRoad() {
+  static ProcessRoad road;
+  return road;
+}
+
+double WallMs(const std::function<bool()>& work, bool& ok) {
+  const auto start = std::chrono::steady_clock::now();
+  ok = work() && ok;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_WholeProcess(benchmark::State& state) {
+  ProcessRoad& road = TheProcessRoad();
+  if (!road.error.empty()) {
+    state.SkipWithError(road.error.c_str());
+    return;
+  }
+  const std::size_t days = (static_cast<std::size_t>(state.range(0)) + mdtest::kBarsPerDay - 1) / mdtest::kBarsPerDay;
+  const int side = GridSide(static_cast<int>(state.range(0)));
+  const char* text = std::getenv("OPTIMISE_BENCH_ROUNDS");
+  const int rounds = std::max(1, text != nullptr ? std::atoi(text) : 3);
+  const std::string refused = "127.0.0.1:" + std::to_string(road.refusing.port());
+  const std::string list = road.DayList(days);
+  std::string firstRows, problem;
+  bool same = true;
+  int runs = 0;
+  // One `optimise` run with `workers` runners; false (the problem noted) when it failed.
+  const auto suite = [&](int workers) {
+    const std::string out = road.work.path() + "/out" + std::to_string(runs++);
+    const plat::ProgramRun run = plat::RunProgramCaptured(
+        suitetest::BuiltProgram("optimise"),
+        {"--dir", road.install.path(), "--server", refused, "--tick-server", refused, "--strategy", road.module,
+         "--code", "rb2505", "--cycle", "1f", "--from", road.From(days), "--to", road.history.to, "--range",
+         "Fast=2:" + std::to_string(1 + side) + ":1", "--range", "Slow=20:" + std::to_string(20 + 2 * (side - 1)) + ":2",
+         "--workers", std::to_string(workers), "--out", out});
+    if (run.status != 0) {
+      problem = "optimise: " + run.err;
+      return false;
+    }
+    const std::string rows = plat::ReadWholeFile(out + "/results.csv").value_or("");
+    if (firstRows.empty()) firstRows = rows;
+    same = same && rows == firstRows && !rows.empty();
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    return true;
+  };
+  const auto plain = [&](int threads) {
+    std::string output;
+    if (plat::RunProgram(PLAIN_MACROSS_GRID, {list, std::to_string(side), std::to_string(threads)}, output) == 0)
+      return true;
+    problem = "plain_macross_grid: " + output;
+    return false;
+  };
+  double coldMs = 0;
+  FourRounds four;
+  for (auto _ : state) {
+    bool ok = true;
+    coldMs = WallMs([&] { return suite(FourRounds::kWorkers); }, ok);
+    WallMs([&] { return plain(FourRounds::kWorkers); }, ok);
+    if (!ok || !four.Run(rounds, [&](bool ofSuite, int workers) {
+          bool done = true;
+          const double ms = WallMs([&] { return ofSuite ? suite(workers) : plain(workers); }, done);
+          return done ? ms : -1.0;
+        })) {
+      state.SkipWithError(problem.c_str());
+      return;
+    }
+  }
+  four.Report(state, "suite");
+  state.counters["bars"] = static_cast<double>(days * mdtest::kBarsPerDay);
+  state.counters["combinations"] = side * side;
+  state.counters["cold_15_ms"] = coldMs;
+  state.counters["same_rows"] = same ? 1 : 0;
+}
+
 BENCHMARK(BM_Grid)->Name("Optimise/grid")->ArgNames({"bars", "workers"})
     ->ArgsProduct({{200000, 1000000}, {1, 2, 4, 8, 15}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Speedup)->Name("Optimise/speedup")->ArgNames({"bars"})->Args({200000})->Args({1000000})
@@ -432,5 +577,7 @@ BENCHMARK(BM_Speedup)->Name("Optimise/speedup")->ArgNames({"bars"})->Args({20000
 BENCHMARK(BM_Rebind)->Name("Combination/rebind")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RunOne)->Name("Combination/run")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultStep)->Name("ResultStep/add")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeProcess)->Name("WholeProcess")->ArgNames({"bars"})->Args({200000})->Args({1000000})
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

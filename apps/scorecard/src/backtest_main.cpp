@@ -58,6 +58,7 @@
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "marketdata/joinedhistory.h"
 #include "marketdata/tradingtime.h"
 #include "platform/cli.h"
 #include "platform/installdir.h"
@@ -330,6 +331,9 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // The joined history written beside the run is waited for (a process that
+  // ends at once would leave it half-written); a write that failed is said.
+  for (const std::string& problem : JoinedHistory::WaitForWriter()) plat::PrintError(app, "warning: " + problem);
   if (storeFailed) return kExitFailed;
   if (stoppedByUser) {
     const int status = plat::StopSignalExitStatus(g_stopSignal.load());

@@ -27,6 +27,7 @@
 #include "marketdata/dataserver.h"
 #include "marketdata/fees.h"
 #include "marketdata/history.h"
+#include "marketdata/joinedhistory.h"
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
 #include "platform/memory.h"
@@ -431,7 +432,8 @@ std::vector<std::string> BacktestSession::HistoryGaps() const {
 }
 
 std::vector<std::string> BacktestSession::HistoryGaps(const std::vector<BacktestStrategyArg>& runs,
-                                                      const SkippedTickFiles& skipped) const {
+                                                      const SkippedTickFiles& skipped,
+                                                      const std::map<std::string, std::uint64_t>& readSizes) const {
   std::vector<std::string> warnings;
   if (m_args.ticks) {
     // The tick files the runners skipped, by contract and day (strategies on
@@ -471,7 +473,9 @@ std::vector<std::string> BacktestSession::HistoryGaps(const std::vector<Backtest
       const auto at = place.find(day);
       if (at == place.end()) continue;
       const std::string file = Data_FormatDayFileName("hisdata/f/", 'f', contracts[at->second], day);
-      if (const std::string problem = Data_DayFileProblem(file); !problem.empty())
+      const auto read = readSizes.empty() ? readSizes.end() : readSizes.find(Data_AbsolutePath(file));
+      if (const std::string problem = read != readSizes.end() ? Data_DayFileSizeProblem(read->second) : Data_DayFileProblem(file);
+          !problem.empty())
         gaps.push_back(day + ": " + file + " " + problem);
     }
     if (!gaps.empty()) warnings.push_back(GapWarning(code, "bars", days.size(), gaps));
@@ -578,6 +582,8 @@ void BacktestSession::ExitAtOnce(int status) {
   (void)status;
 #else
   if (m_args.saveRecords || !m_args.saveConfig.empty() || !m_args.config.empty()) return;
+  // A joined history still being written would be left half-written.
+  JoinedHistory::WaitForWriter();
   m_modules.Close();
   std::fflush(stdout);
   std::fflush(stderr);

@@ -1,7 +1,10 @@
 #include "marketdata/joinedhistory.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -200,15 +203,123 @@ TEST_F(JoinedHistoryTest, AFolderKeepsItsFourLatestFilesAndDropsWhatAnUnfinished
     fs::last_write_time(folder + "/" + name, fs::file_time_type::clock::now() - old);
   };
   for (int i = 1; i <= 4; ++i) age("old" + std::to_string(i) + ".bars", std::chrono::minutes(10 * i));
-  age("a.bars.tmp-1", std::chrono::minutes(90));    // left by a writer that did not end
-  age("b.bars.tmp-2", std::chrono::minutes(1));     // a write in progress
-  age("notes.txt", std::chrono::minutes(600));      // not the folder's: left alone
+  age("a.bars.tmp-1", std::chrono::minutes(1));  // its writer ended before the rename: nobody holds it
+  age("b.bars.tmp-2", std::chrono::minutes(90));  // a write in progress: its writer holds it
+  age("notes.txt", std::chrono::minutes(600));    // not the folder's: left alone
+  const int held = ::open((folder + "/b.bars.tmp-2").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
   Keep();
+  ::close(held);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
   std::vector<std::string> expected = {fs::path(Joined().Path()).filename().string(), "b.bars.tmp-2", "notes.txt",
                                        "old1.bars", "old2.bars", "old3.bars"};
   std::sort(left.begin(), left.end());
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(left, expected) << "the oldest kept file and the unfinished write an hour old went";
+  EXPECT_EQ(left, expected) << "the oldest kept file and the unfinished write nobody holds went";
+}
+
+namespace {
+
+// The names in the kept files' folder.
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// Another process writing the same kept file, stopped after its first day
+// file (it waits ten minutes after each): its pid once its temporary file
+// holds that file's bars, or -1.
+pid_t WriterStoppedMidway(const JoinedHistory& joined, std::size_t firstFileBytes) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("SUITE_TEST_JOINED_PAUSE_MS", "600000", 1);
+    joined.KeepBeside();
+    JoinedHistory::WaitForWriter();
+    ::_exit(0);
+  }
+  if (pid < 0) return -1;
+  const std::string temporary = joined.Path() + ".tmp-" + std::to_string(pid);
+  if (suitetest::WaitUntil([&] {
+        std::error_code ec;
+        const auto size = fs::file_size(temporary, ec);
+        return !ec && size >= firstFileBytes;
+      }))
+    return pid;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+TEST_F(JoinedHistoryTest, AWriteInProgressElsewhereIsLeftAndOneKilledMidwayIsWrittenAnewByTheNextLoad) {
+  const std::string folder = dir / "hisdata/f/joined";
+  const std::string kept = fs::path(Joined().Path()).filename().string();
+  const pid_t other = WriterStoppedMidway(Joined(), kPerFile * sizeof(TickValue));
+  ASSERT_GT(other, 0) << "the other writer did not copy its first day file";
+  const std::string temporary = kept + ".tmp-" + std::to_string(other);
+  ASSERT_EQ(FolderNames(folder), std::vector<std::string>{temporary});
+  // A load while the other process writes reads the day files and leaves
+  // the kept file to it: no second copy, nothing reported.
+  EXPECT_EQ(Load(), closes);
+  EXPECT_EQ(JoinedHistory::WaitForWriter(), std::vector<std::string>{});
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{temporary});
+  // Killed in the middle of its write: its half-written file is left, held by nobody.
+  ASSERT_EQ(::kill(other, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_LT(fs::file_size(folder + "/" + temporary), Joined().Records() * sizeof(TickValue));
+  // The next load removes it and keeps the whole history once.
+  EXPECT_EQ(Load(), closes);
+  EXPECT_EQ(JoinedHistory::WaitForWriter(), std::vector<std::string>{});
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{kept});
+  HistoryBars::Bars room;
+  ASSERT_TRUE(Joined().MapInto(room));
+  std::vector<double> mapped;
+  for (const TickValue& b : room) mapped.push_back(b.close);
+  EXPECT_EQ(mapped, closes);
+  // A third load maps it and writes nothing (a write would rename a new file into place).
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat((folder + "/" + kept).c_str(), &before), 0);
+  EXPECT_EQ(Load(), closes);
+  EXPECT_EQ(JoinedHistory::WaitForWriter(), std::vector<std::string>{});
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{kept});
+  ASSERT_EQ(::stat((folder + "/" + kept).c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(JoinedHistoryTest, AWriteThatFailsIsReportedAndLeavesNoFile) {
+  const struct Case {
+    const char* name;
+    void (*spoil)(JoinedHistoryTest& t);
+    const char* says;
+  } cases[] = {
+      {"a day file grown after it was read",
+       [](JoinedHistoryTest& t) { t.dir.write("hisdata/f/rb2505-f-20250305.dat", std::string(sizeof(TickValue), 'x')); },
+       "rb2505-f-20250305.dat changed since it was read"},
+      {"no folder can be made for the kept files",
+       [](JoinedHistoryTest& t) { t.dir.write("hisdata/f/joined", "a file where the folder goes"); },
+       "cannot make the folder"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir / "hisdata/f/joined");
+    c.spoil(*this);  // after the stamps were taken: the writer sees the change
+    Joined().KeepBeside();
+    const std::vector<std::string> problems = JoinedHistory::WaitForWriter();
+    ASSERT_EQ(problems.size(), 1u) << c.name;
+    EXPECT_NE(problems[0].find("the joined history " + Joined().Path() + " was not kept: "), std::string::npos)
+        << problems[0];
+    EXPECT_NE(problems[0].find(c.says), std::string::npos) << c.name << ": " << problems[0];
+    EXPECT_FALSE(fs::exists(Joined().Path())) << c.name;
+    if (fs::is_directory(dir / "hisdata/f/joined"))
+      EXPECT_EQ(FolderNames(dir / "hisdata/f/joined"), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(JoinedHistory::WaitForWriter(), std::vector<std::string>{}) << "each problem is told once";
+    fs::remove_all(dir / "hisdata/f/joined");
+  }
 }

@@ -87,21 +87,29 @@ inline StoppedRun RunHeldThenCtrlC(const std::string& program, const std::vector
   return result;
 }
 
+// The sample MaCross script (MACROSS_SCRIPT) built by scriptc (SCRIPTC_PATH)
+// into a folder of its own (SampleMaCross: once a test program).
+struct SampleMaCrossBuild {
+  suitetest::TempDir dir;
+  std::string error;  // what scriptc said when it did not build
+  SampleMaCrossBuild() {
+    const auto run =
+        plat::RunProgramCaptured(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out", dir.path(), "--build"});
+    if (run.status != 0) error = run.out + run.err;
+  }
+  std::string Module() const { return dir.path() + "/MaCross.so"; }
+};
+
+inline const SampleMaCrossBuild& SampleMaCross() {
+  static const SampleMaCrossBuild build;
+  return build;
+}
+
 class SampleWeekTest : public MdTest {
  protected:
-  static void SetUpTestSuite() {
-    build = new suitetest::TempDir;
-    const auto run = plat::RunProgramCaptured(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out",
-                                                             build->path(), "--build"});
-    if (run.status != 0) buildError = run.out + run.err;
-  }
-  static void TearDownTestSuite() {
-    delete build;
-    build = nullptr;
-  }
   // A fixture that adds to this checks HasFatalFailure() after calling it.
   void SetUp() override {
-    ASSERT_TRUE(buildError.empty()) << buildError;
+    ASSERT_TRUE(SampleMaCross().error.empty()) << SampleMaCross().error;
     MdTest::SetUp();
     suitetest::SuiteServer::Options options;
     options.extraArgs = {"--today", "20250307"};
@@ -115,7 +123,7 @@ class SampleWeekTest : public MdTest {
     serverAddress = "127.0.0.1:" + std::to_string(server->port("history"));
     tickAddress = "127.0.0.1:" + std::to_string(server->port("tick"));
   }
-  static std::string BuiltModule() { return build->path() + "/MaCross.so"; }
+  static std::string BuiltModule() { return SampleMaCross().Module(); }
 
   // Stop the servers and point the commands and the installation at ports
   // that refuse for the rest of the test: the stopped servers' ports are free
@@ -132,8 +140,6 @@ class SampleWeekTest : public MdTest {
     File_SetBusinessServer("127.0.0.1", std::to_string(deadServer.port()));
   }
 
-  static inline suitetest::TempDir* build = nullptr;
-  static inline std::string buildError;
   std::optional<suitetest::SuiteServer> server;
   std::string serverAddress, tickAddress;  // suitesrv's history and tick services
   std::optional<suitetest::RefusingLoopbackPort> deadHistory, deadTick;  // once stopped

@@ -185,10 +185,11 @@ bool RunModalClass::Prepare(const std::string& start, const std::string& end, in
   if (m_tradeMode != 1 || m_policyId < 0 || m_running.load() != 0) return false;
   const PolicyOwnerKey key = m_policy.OwnerKey();
   if (barsMode) {
-    std::vector<std::string> days;
-    std::map<std::string, std::vector<std::string>> byContract;
-    CFuturesInstrumentInfo::CalValidateTradeDayFromDay(m_code, start, end, days, byContract);
-    if (!days.empty()) m_total = static_cast<int>(days.size()) + 10;
+    // The range's trading days (the progress's length) are asked of the
+    // contract service once a range: an optimiser's runner runs the same
+    // range for every combination, side by side with the others.
+    if (m_code + '\n' + start + '\n' + end != m_daysRange) UseRangeDays(start, end, RangeDays(m_code, start, end));
+    if (m_rangeDays != 0) m_total = static_cast<int>(m_rangeDays) + 10;
   } else {
     m_allFileVec = TickFilesOf(m_code, start, end);
     m_total = static_cast<int>(m_allFileVec.size());
@@ -235,6 +236,18 @@ bool RunModalClass::Prepare(const std::string& start, const std::string& end, in
   }
   m_running = 1;
   return true;
+}
+
+std::size_t RunModalClass::RangeDays(const std::string& code, const std::string& start, const std::string& end) {
+  std::vector<std::string> days;
+  std::map<std::string, std::vector<std::string>> byContract;
+  CFuturesInstrumentInfo::CalValidateTradeDayFromDay(code, start, end, days, byContract);
+  return days.size();
+}
+
+void RunModalClass::UseRangeDays(const std::string& start, const std::string& end, std::size_t days) {
+  m_daysRange = m_code + '\n' + start + '\n' + end;
+  m_rangeDays = days;
 }
 
 void RunModalClass::Finish(EvaluationRunState state, const std::string& text) {

@@ -127,6 +127,13 @@ struct HistoryShare {
   std::map<std::string, HistoryBars::Shared> held;  // while a scope lives
   // The files history requests were answered with, by request, while a scope lives.
   std::map<std::string, std::vector<std::string>> answers;
+  // While a scope lives: the key of the series a list of files was read or
+  // bound as (AskedFiles), so that the runs after the first bind to it
+  // without looking at the files again.
+  std::map<std::string, std::string> checked;
+  // While a scope lives: the size of each file a series was read from or
+  // bound as (absolute paths), as its stamp gave it.
+  std::map<std::string, std::uint64_t> sizes;
   int scopes = 0;
 };
 
@@ -156,31 +163,65 @@ std::string ShareKey(bool fix, const std::vector<std::string>& files, std::vecto
   return key;
 }
 
+// The files of a load as they were asked for, for HistoryShare::checked.
+std::string AskedFiles(bool fix, const std::vector<std::string>& files) {
+  size_t length = 1;
+  for (const std::string& file : files) length += file.size() + 1;
+  std::string asked;
+  asked.reserve(length);
+  asked += fix ? 'F' : 'B';
+  for (const std::string& file : files) (asked += '\n') += file;
+  return asked;
+}
+
 bool LoadHistoryFiles(const std::string& seriesKey, bool intoKline, bool fix, const std::vector<std::string>& files) {
   if (files.empty()) {
     Sys_DebugTrace("========== 服务器可能没有这个合约的数据 ==============");
     return false;
   }
-  std::vector<std::string> paths;
-  std::vector<DayFileStamp> stamps;
-  const std::string key =
-      intoKline && Kline_IsEmpty(seriesKey) ? ShareKey(fix, files, paths, stamps) : std::string();
-  if (key.empty()) {
+  if (!intoKline || !Kline_IsEmpty(seriesKey)) {
     ReadHistoryFiles(seriesKey, intoKline, fix, files);
     return true;
   }
   HistoryShare& share = Share();
+  // Loads of one period at once wait here for the first: its files are
+  // looked at and read once.
   std::lock_guard guard(share.lock);
+  // An optimiser run's later combinations bind to what its first one
+  // checked and read: the run's history is looked at once.
+  const std::string asked = share.scopes > 0 ? AskedFiles(fix, files) : std::string();
+  if (share.scopes > 0)
+    if (const auto c = share.checked.find(asked); c != share.checked.end())
+      if (const auto h = share.held.find(c->second); h != share.held.end() && Kline_BindHisKbar(seriesKey, h->second))
+        return true;
+  std::vector<std::string> paths;
+  std::vector<DayFileStamp> stamps;
+  const std::string key = ShareKey(fix, files, paths, stamps);
+  if (key.empty()) {
+    ReadHistoryFiles(seriesKey, intoKline, fix, files);
+    return true;
+  }
+  if (share.scopes > 0)
+    for (size_t i = 0; i < paths.size(); ++i) share.sizes[paths[i]] = stamps[i].size;
   const auto found = share.series.find(key);
   if (found != share.series.end()) {
-    if (HistoryBars::Shared bars = found->second.lock(); bars && Kline_BindHisKbar(seriesKey, bars)) return true;
+    if (HistoryBars::Shared bars = found->second.lock(); bars && Kline_BindHisKbar(seriesKey, bars)) {
+      if (share.scopes > 0) {
+        share.held[key] = std::move(bars);
+        share.checked[asked] = key;
+      }
+      return true;
+    }
     share.series.erase(found);
   }
   ReadHistoryFiles(seriesKey, intoKline, fix, files, paths, stamps);
   if (HistoryBars::Shared bars = Kline_ShareHisKbar(seriesKey)) {
     std::erase_if(share.series, [](const auto& entry) { return entry.second.expired(); });
     share.series[key] = bars;
-    if (share.scopes > 0) share.held[key] = std::move(bars);
+    if (share.scopes > 0) {
+      share.held[key] = std::move(bars);
+      share.checked[asked] = key;
+    }
   }
   return true;
 }
@@ -225,6 +266,8 @@ HistoryShareScope::~HistoryShareScope() {
   if (--Share().scopes == 0) {
     Share().held.clear();
     Share().answers.clear();
+    Share().checked.clear();
+    Share().sizes.clear();
   }
 }
 
@@ -233,6 +276,11 @@ size_t Pm_SharedHistoryCount() {
   size_t n = 0;
   for (const auto& [key, bars] : Share().series) n += bars.expired() ? 0 : 1;
   return n;
+}
+
+std::map<std::string, std::uint64_t> Pm_HeldHistoryFileSizes() {
+  std::lock_guard guard(Share().lock);
+  return Share().scopes > 0 ? Share().sizes : std::map<std::string, std::uint64_t>{};
 }
 
 void Pm_SetPolicyResetFun(PolicyResetFun fun) {

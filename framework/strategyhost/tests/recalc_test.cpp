@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "formula/SysFunction.h"
 #include "foundation/timeutil.h"
 #include "host_fixture.h"
+#include "marketdata/history.h"
 #include "strategyhost/runimport.h"
 #include "strategyhost/runpolicy.h"
 
@@ -170,8 +172,24 @@ TEST_F(HostRecalc, StoresLoadingTheSameFilesShareOneReadOnlySeries) {
     ASSERT_TRUE(Pm_GetHisDataToStore(storeA, true, files));
     EXPECT_EQ(Kline_ShareHisKbar(storeA).get(), held) << "bound again, not read again";
     Kline_ClearData(storeA);
+    // The scope's loads look at the files once: a file grown since still
+    // binds to the series read before, and the sizes read are told.
+    BarFile("hisdata/s2.dat", kT0 + 86400, {30, 40, 50, 60, 70});
+    ASSERT_TRUE(Pm_GetHisDataToStore(storeA, true, files));
+    EXPECT_EQ(Kline_ShareHisKbar(storeA).get(), held) << "not looked at again";
+    const std::map<std::string, std::uint64_t> sizes = Pm_HeldHistoryFileSizes();
+    EXPECT_EQ(sizes, (std::map<std::string, std::uint64_t>{{Data_AbsolutePath(files[0]), 2 * sizeof(TickValue)},
+                                                          {Data_AbsolutePath(files[1]), 4 * sizeof(TickValue)}}));
+    Kline_ClearData(storeA);
   }
   EXPECT_EQ(Pm_SharedHistoryCount(), before);
+  EXPECT_EQ(Pm_HeldHistoryFileSizes(), (std::map<std::string, std::uint64_t>{}));
+  // Outside a scope the grown file is read again.
+  ASSERT_TRUE(Pm_GetHisDataToStore(storeA, true, files));
+  int his = 0;
+  EXPECT_EQ(Kline_JoinKLine(storeA, his), 7u);
+  Kline_ClearData(storeA);
+  BarFile("hisdata/s2.dat", kT0 + 86400, {30, 40, 50, 60});
 
   // A store that already holds bars takes the files as before, into its own.
   ASSERT_TRUE(Pm_GetHisDataToStore(storeB, true, {BarFile("hisdata/s3.dat", kT0 + 2 * 86400, {70})}));

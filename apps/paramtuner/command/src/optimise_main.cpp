@@ -42,6 +42,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
+#include "marketdata/joinedhistory.h"
 #include "paramtuner/engine.h"
 #include "paramtuner/optimiseargs.h"
 #include "paramtuner/optimiseoutput.h"
@@ -213,8 +214,11 @@ int main(int argc, char** argv) {
   }
 
   const BacktestStrategyArg& strategy = run.strategies[0];
-  MarketContractFacts facts;
-  ResultStep step(facts);
+  // Every result's figures ask for the contract's facts at each fill, on the
+  // runners side by side: asked of the contract service once, here.
+  const SnapshotContractFacts facts({strategy.code});
+  // The command reports the best row alone: only its trades are kept.
+  ResultStep step(facts, 1);
   RunContext context;
   context.capital = static_cast<int>(run.capital);
   context.start = request.from;
@@ -361,7 +365,8 @@ int main(int argc, char** argv) {
   if (!stoppedByUser) {
     BacktestSession::SkippedTickFiles skipped;
     if (run.ticks) skipped[strategy.code] = pool.SkippedFiles();
-    const std::vector<std::string> gaps = session.HistoryGaps({strategy}, skipped);
+    // Judged by the sizes the runs read the day files with: not looked at again.
+    const std::vector<std::string> gaps = session.HistoryGaps({strategy}, skipped, Pm_HeldHistoryFileSizes());
     for (const std::string& gap : gaps) plat::PrintError(app, "warning: " + gap);
     if (!gaps.empty() && failed.load() == 0)
       for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, "warning: " + line);
@@ -386,6 +391,8 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   }
+  // The joined history written beside the runs is waited for; a write that failed is said.
+  for (const std::string& problem : JoinedHistory::WaitForWriter()) plat::PrintError(app, "warning: " + problem);
   if (stoppedByUser) {
     const int status = plat::StopSignalExitStatus(g_stopSignal.load());
     if (unanswered) {
@@ -401,5 +408,8 @@ int main(int argc, char** argv) {
     for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, line);
     return kExitFailed;
   }
+  // Everything is out: the runners' memory and modules go back with the
+  // process (the private folder is removed first).
+  session.ExitAtOnce(0);
   return 0;
 }

@@ -41,6 +41,8 @@ void LocalRunnerPool::Release() {
   m_runners.clear();
   m_share.reset();
   m_stopRequested = false;
+  std::lock_guard guard(m_daysLock);
+  m_daysRange.clear();
 }
 
 bool LocalRunnerPool::Adopt(std::unique_ptr<RunModalClass> runner, const AutoTradeParam& settings,
@@ -125,7 +127,19 @@ std::string LocalRunnerPool::SetVar(int index, const std::vector<std::int32_t>& 
 
 bool LocalRunnerPool::Run(int index, const std::string& start, const std::string& end, int capital, bool kLine) {
   RunModalClass* runner = At(index);
-  if (runner == nullptr || !runner->Prepare(start, end, capital, kLine)) return false;
+  if (runner == nullptr) return false;
+  if (kLine) {
+    // The range's trading days, asked of the contract service by the first
+    // run of the range and handed to every runner.
+    const std::string range = runner->Code() + '\n' + start + '\n' + end;
+    std::lock_guard guard(m_daysLock);
+    if (range != m_daysRange) {
+      m_rangeDays = RunModalClass::RangeDays(runner->Code(), start, end);
+      m_daysRange = range;
+    }
+    runner->UseRangeDays(start, end, m_rangeDays);
+  }
+  if (!runner->Prepare(start, end, capital, kLine)) return false;
   // A stop asked for while the run was being armed would have missed it.
   if (m_stopRequested.load()) runner->RequestStop();
   runner->Handle();

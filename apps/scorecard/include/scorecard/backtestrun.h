@@ -109,8 +109,11 @@ class BacktestSession {
   // optimiser's): their contracts and cycles, and for --ticks each
   // contract's tick files its runners skipped (file, what was wrong).
   using SkippedTickFiles = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
-  std::vector<std::string> HistoryGaps(const std::vector<BacktestStrategyArg>& runs,
-                                       const SkippedTickFiles& skipped) const;
+  // `readSizes`: the sizes the runs read day files with (absolute paths,
+  // Pm_HeldHistoryFileSizes); such a file is judged by that size, not
+  // looked at again.
+  std::vector<std::string> HistoryGaps(const std::vector<BacktestStrategyArg>& runs, const SkippedTickFiles& skipped,
+                                       const std::map<std::string, std::uint64_t>& readSizes = {}) const;
   // What --config loaded, one line per strategy run (empty without --config).
   const std::vector<std::string>& LoadedConfig() const { return m_loaded; }
   // Keeps the runners' strategy list under `name` (one transaction): empty,
@@ -161,7 +164,8 @@ class BacktestSession {
   // nothing, in a build with a leak checker (whose check at exit must find
   // everything freed) and when the user's evaluation database is open
   // (--save-records, --save-config, --config), which then closes as usual.
-  // Main thread, no other thread of the run still working.
+  // Main thread, no other thread of the run still working; a joined history
+  // still being written (JoinedHistory) is waited for first.
   void ExitAtOnce(int status);
 
  private:

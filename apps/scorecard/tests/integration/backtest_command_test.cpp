@@ -243,7 +243,7 @@ TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
 
   // The prebuilt module gives the same files.
   const std::string moduleOut = work.path() + "/module";
-  const auto viaModule = Backtest(Week(build->path() + "/MaCross.so", moduleOut));
+  const auto viaModule = Backtest(Week(BuiltModule(), moduleOut));
   ASSERT_EQ(viaModule.status, 0) << viaModule.err;
   for (const char* file : {"trades.csv", "paired.csv", "equity.csv", "report.html", "report.json"})
     EXPECT_EQ(Read(fs::path(moduleOut) / file), Read(fs::path(out) / file)) << file;
@@ -255,7 +255,7 @@ TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
   const char* zone = std::getenv("TZ");
   const std::string saved = zone ? zone : "";
   ::setenv("TZ", "UTC", 1);
-  const auto underUtc = Backtest(Week(build->path() + "/MaCross.so", utcOut));
+  const auto underUtc = Backtest(Week(BuiltModule(), utcOut));
   if (zone) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
   ::tzset();
   ASSERT_EQ(underUtc.status, 0) << underUtc.err;
@@ -268,7 +268,7 @@ TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
   EXPECT_TRUE(install.exists("config/fee/rb.json"));
   StopServer();
   const std::string offlineOut = work.path() + "/offline";
-  const auto offline = Backtest(Week(build->path() + "/MaCross.so", offlineOut));
+  const auto offline = Backtest(Week(BuiltModule(), offlineOut));
   ASSERT_EQ(offline.status, 0) << offline.err;
   EXPECT_EQ(offline.err.find("warning"), std::string::npos) << "the fees are known: " << offline.err;
   for (const char* file : {"trades.csv", "paired.csv", "equity.csv", "report.html", "report.json"})
@@ -277,7 +277,7 @@ TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
   // Without a kept index there is nothing to find the days by: one message.
   fs::remove(install / "hisdata/index/rb2505.json");
   const std::string noIndexOut = work.path() + "/no-index";
-  const auto noIndex = Backtest(Week(build->path() + "/MaCross.so", noIndexOut));
+  const auto noIndex = Backtest(Week(BuiltModule(), noIndexOut));
   EXPECT_EQ(noIndex.status, 1);
   EXPECT_NE(noIndex.err.find("rb2505: no trade-date index: cannot reach the tick-data server " + tickAddress + ": " +
                              std::strerror(ECONNREFUSED)),
@@ -347,7 +347,7 @@ TEST_F(BacktestCommand, CombiningTwoOfThreeRanksThreeCombinationsByScore) {
 
 TEST_F(BacktestCommand, ATickRunAndAnEscapedName) {
   const std::string named = work.path() + "/<b>&.so";
-  fs::copy_file(build->path() + "/MaCross.so", named);
+  fs::copy_file(BuiltModule(), named);
   const std::string out = work.path() + "/ticks";
   auto args = Week(named, out);
   args.push_back("--ticks");
@@ -886,7 +886,7 @@ class BacktestRecords : public BacktestCommand {
   void EnterMaCross() const {
     const fs::path dir = fs::path(install.path()) / "system/user/U1";
     fs::create_directories(dir);
-    fs::copy_file(build->path() + "/MaCross.so", dir / "MaCross.so");
+    fs::copy_file(BuiltModule(), dir / "MaCross.so");
     fs::create_directories(fs::path(install.path()) / "system/formula/lib");
     ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
     const std::string catalogue = "system/user/U1/userformula.db";
@@ -914,7 +914,7 @@ std::vector<std::vector<std::string>> CsvRowsOf(const std::string& csv, const st
 TEST_F(BacktestRecords, TradedStrategiesAreStoredWithTheirTradesAndCurve) {
   const std::string out = work.path() + "/records";
   const std::string cross = work.path() + "/Cross.so";
-  fs::copy_file(build->path() + "/MaCross.so", cross);
+  fs::copy_file(BuiltModule(), cross);
   auto args = Range(out);
   // MaCross twice with other parameters: one record of a strategy, contract
   // and cycle per run, so the second is named as skipped.
@@ -975,7 +975,7 @@ TEST_F(BacktestRecords, TradedStrategiesAreStoredWithTheirTradesAndCurve) {
   // second as the first.)
   Sql("create trigger refuse before insert on HisDataList begin select raise(abort, 'refused'); end");
   const std::string other = work.path() + "/Other.so";
-  fs::copy_file(build->path() + "/MaCross.so", other);
+  fs::copy_file(BuiltModule(), other);
   auto again = Range(work.path() + "/refused");
   again.insert(again.end(), {"--save-records", "--strategy", other, "--code", "rb2505", "--cycle", "1f"});
   const auto refused = Backtest(again);

@@ -127,7 +127,7 @@ TEST_F(ReplayCommand, WrittenTicksAreTheDayFilesInTimeOrderAndRepeatExactly) {
 
 TEST_F(ReplayCommand, MaCrossFillsAtReplayedPricesAndItsClosedProfitIsItsFillsPaired) {
   auto args = Week("rb2505");
-  args.insert(args.end(), {"--strategy", build->path() + "/MaCross.so", "--cycle", "1f"});
+  args.insert(args.end(), {"--strategy", BuiltModule(), "--cycle", "1f"});
   const auto run = Replay(args);
   ASSERT_EQ(run.status, 0) << run.err << run.out;
 
@@ -188,7 +188,7 @@ TEST_F(ReplayCommand, ANewUsersMistakesEachGetOneClearMessage) {
        "no tick data for rb2505 from 20250308 to 20250309"},
       {{"--codes", "rb2505", "--from", "20250307", "--to", "20250303"}, 2, "--to 20250303 is before --from 20250307"},
       // No bars of 2 seconds are built: the strategy would run the week through without one.
-      {{"--codes", "rb2505", "--from", "20250303", "--to", "20250307", "--strategy", build->path() + "/MaCross.so",
+      {{"--codes", "rb2505", "--from", "20250303", "--to", "20250307", "--strategy", BuiltModule(),
         "--cycle", "2s"},
        2, "--cycle 2s: bars of seconds come in multiples of 5"},
       {{"--codes", "rb2505", "--from", "20250303", "--to", "20250307", "--strategy", broken, "--cycle", "1f"}, 1,

@@ -100,6 +100,8 @@ bool Data_IsWholeBarFile(const std::string& path);
 // What is wrong with a day's bar file: "" when it holds whole bars, else
 // "missing", "empty" or "<n> bytes, not a whole number of 120-byte bars".
 std::string Data_DayFileProblem(const std::string& path);
+// The same of a bar file of `size` bytes that is there ("empty", "<n> bytes, ...", or "").
+std::string Data_DayFileSizeProblem(std::uint64_t size);
 // Makes sure a listed day file is there and holds bar data: 1, or 0. One
 // that is missing, or cut off (no whole number of records), is fetched from
 // its server; a cut-off one the server cannot give is kept and counts as

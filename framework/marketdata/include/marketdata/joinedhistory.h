@@ -13,11 +13,17 @@
 // The kept file names every day file it holds with its size, modification
 // time and inode: a day fetched again, a file grown or replaced makes it
 // stale, and the load reads the day files as before (and keeps them anew).
-// It is written to a temporary file and renamed into place when whole, and
-// checked when mapped (its length, and the first bar time of every day file's
-// stretch against what was noted while it was written): a copy cut off or
-// emptied by a crash is never read as bars. At most kKeptFiles are kept a
-// folder, the least recently used go first.
+// It is written to a temporary file ("<name>.tmp-<pid>", locked by its writer
+// while it writes) and renamed into place when whole, and checked when mapped
+// (its length, and the first bar time of every day file's stretch against
+// what was noted while it was written): a copy cut off or emptied by a crash
+// is never read as bars, and the temporary file a writer that ended before
+// its rename left (killed, or its process ended at once) is removed by the
+// next writer. Processes that keep the same history at once write it once:
+// the others find it kept or being written and leave it. At most kKeptFiles
+// are kept a folder, the least recently used go first. Tests stop a writer
+// midway with the environment variable SUITE_TEST_JOINED_PAUSE_MS: the
+// milliseconds it waits after each day file it copied.
 #pragma once
 
 #include <cstddef>
@@ -65,16 +71,22 @@ class JoinedHistory {
   // Starts writing the kept file from the day files on the writer thread and
   // returns at once (nothing when a write is in progress already). The
   // writer gives up, leaving no file, when a day file changes under it or
-  // cannot be read, or the disk refuses.
+  // cannot be read, or the disk refuses; it writes nothing when the file is
+  // kept already or another process is writing it.
   void KeepBeside() const;
 
   // Waits until no kept file is being written (at the process's end the
-  // writer is waited for likewise).
-  static void WaitForWriter();
+  // writer is waited for likewise); why the writes since the last wait
+  // failed, one text each ("the joined history PATH was not kept: ...").
+  // A program that ends at once (std::_Exit) waits here first.
+  static std::vector<std::string> WaitForWriter();
 
  private:
-  // Writes the kept file (the writer thread); false when it gave up.
-  bool Write() const;
+  // Writes the kept file (the writer thread); why it failed, "" when it was
+  // written or left to another writer.
+  std::string Write() const;
+  // True when the kept file is there whole, of these day files as they are now.
+  bool KeptAlready() const;
   // Where the bars begin in the kept file.
   std::uint64_t BarsOffset() const;
 

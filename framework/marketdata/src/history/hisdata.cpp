@@ -347,6 +347,10 @@ std::string Data_DayFileProblem(const std::string& path) {
   const std::string file = Data_AbsolutePath(path);
   const auto size = fs::file_size(file, ec);
   if (ec) return fs::exists(file, ec) ? std::string("unreadable") : std::string("missing");
+  return Data_DayFileSizeProblem(size);
+}
+
+std::string Data_DayFileSizeProblem(std::uint64_t size) {
   if (size == 0) return "empty";
   if (size % sizeof(TickValue) != 0)
     return std::to_string(size) + " bytes, not a whole number of " + std::to_string(sizeof(TickValue)) +

@@ -1,18 +1,22 @@
 #include "marketdata/joinedhistory.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -27,8 +31,19 @@ constexpr char kMagic[] = "joined bars 1\n";
 // Kept files are mapped from an offset of whole pages of this size (and of
 // the machine's pages, which divide it on every machine the suite runs on).
 constexpr std::uint64_t kAlign = 65536;
-// A temporary file this old was left by a writer that did not end.
-constexpr auto kStaleTemporary = std::chrono::hours(1);
+// A kept file being written is "<name>.bars.tmp-<pid>", locked (flock) by its
+// writer from its making to its rename: the lock goes with the writer's
+// process however it ends, so a temporary file nobody holds was left by a
+// writer that did not end.
+constexpr char kTemporaryMark[] = ".bars.tmp-";
+// Tests only: the milliseconds a writer waits after each day file it copied.
+constexpr char kPauseVariable[] = "SUITE_TEST_JOINED_PAUSE_MS";
+
+// What the last failed call said; `none` where it set no error (a file shorter than asked).
+std::string ErrnoText(const char* none = "cut off") {
+  const int error = errno;
+  return error == 0 ? none : std::error_code(error, std::generic_category()).message();
+}
 
 DayFileStamp StampOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
@@ -84,26 +99,54 @@ bool CopyInto(int in, int out, std::uint64_t bytes, std::uint64_t offset) {
   return true;
 }
 
-// Leaves the newest kKeptFiles kept files of `folder` and removes what
-// writers that did not end left behind.
-void Prune(const std::string& folder) {
+// The kept files' folder held whole (flock) while its files are looked at,
+// a temporary file made or stale ones removed: a process and its writer, or
+// two processes, never both take a file for their own.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    while (m_fd && ::flock(m_fd.get(), LOCK_EX) != 0)
+      if (errno != EINTR) m_fd = plat::FileDescriptor();
+  }
+  explicit operator bool() const { return static_cast<bool>(m_fd); }
+
+ private:
+  plat::FileDescriptor m_fd;  // the lock goes with it
+};
+
+// True when the file at `path` is held by a live writer; a file nobody holds
+// is removed (its writer ended before it was whole). Under the folder's lock.
+bool HeldOrRemoved(const fs::path& path) {
+  const plat::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return false;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  ::unlink(path.c_str());
+  return false;
+}
+
+// Under the folder's lock: removes what writers that did not end left behind
+// and leaves the newest kKeptFiles kept files of `folder`; true when a live
+// writer is writing the kept file named `name`.
+bool Prune(const std::string& folder, const std::string& name = {}) {
   std::error_code ec;
   std::vector<std::pair<fs::file_time_type, fs::path>> kept;
-  const auto now = fs::file_time_type::clock::now();
+  bool writing = false;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
-    const std::string name = path.filename().string();
+    const std::string file = path.filename().string();
+    if (file.find(kTemporaryMark) != std::string::npos) {
+      if (HeldOrRemoved(path) && !name.empty() && file.rfind(name + ".tmp-", 0) == 0) writing = true;
+      continue;
+    }
     std::error_code timeError;
     const fs::file_time_type time = fs::last_write_time(path, timeError);
-    if (timeError) continue;
-    if (path.extension() == ".bars")
-      kept.emplace_back(time, path);
-    else if (name.find(".bars.tmp-") != std::string::npos && now - time > kStaleTemporary)
-      fs::remove(path, timeError);
+    if (!timeError && path.extension() == ".bars") kept.emplace_back(time, path);
   }
-  if (kept.size() <= JoinedHistory::kKeptFiles) return;
+  if (kept.size() <= JoinedHistory::kKeptFiles) return writing;
   std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (std::size_t i = JoinedHistory::kKeptFiles; i < kept.size(); ++i) fs::remove(kept[i].second, ec);
+  return writing;
 }
 
 // The one writer of kept files of the process; waited for at its end.
@@ -111,6 +154,8 @@ struct KeptWriter {
   std::mutex lock;
   std::thread thread;
   bool busy = false;
+  // Why writes since the last wait failed.
+  std::vector<std::string> problems;
   ~KeptWriter() { Join(); }
   void Join() {
     std::thread done;
@@ -207,46 +252,94 @@ void JoinedHistory::KeepBeside() const {
   if (writer.thread.joinable()) writer.thread.join();  // ended: busy is false
   writer.busy = true;
   writer.thread = std::thread([job = *this, &writer] {
-    job.Write();
+    std::string problem = job.Write();
     std::lock_guard done(writer.lock);
+    if (!problem.empty()) writer.problems.push_back("the joined history " + job.m_path + " was not kept: " + problem);
     writer.busy = false;
   });
 }
 
-void JoinedHistory::WaitForWriter() { Writer().Join(); }
+std::vector<std::string> JoinedHistory::WaitForWriter() {
+  KeptWriter& writer = Writer();
+  writer.Join();
+  std::lock_guard guard(writer.lock);
+  return std::exchange(writer.problems, {});
+}
 
-bool JoinedHistory::Write() const {
+bool JoinedHistory::KeptAlready() const {
+  const plat::FileDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) != BarsOffset() + std::uint64_t{m_records} * sizeof(TickValue))
+    return false;
+  std::string head(m_header.size(), '\0');
+  return ReadAt(fd.get(), head.data(), head.size(), 0) && head == m_header;
+}
+
+std::string JoinedHistory::Write() const {
   std::error_code ec;
   fs::create_directories(m_folder, ec);
+  if (ec) return "cannot make the folder " + m_folder + ": " + ec.message();
   const std::string temporary = m_path + ".tmp-" + std::to_string(::getpid());
-  const plat::FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!out) return false;
-  const auto fail = [&] {
+  plat::FileDescriptor out;
+  {
+    // Written once, whoever else keeps the same history: by nobody when it
+    // is kept already or another writer holds its temporary file.
+    const FolderLock folder(m_folder);
+    if (!folder) return "cannot lock the folder " + m_folder + ": " + ErrnoText();
+    if (Prune(m_folder, fs::path(m_path).filename().string()) || KeptAlready()) return {};
+    out = plat::FileDescriptor(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!out) return "cannot make " + temporary + ": " + ErrnoText();
+    if (::flock(out.get(), LOCK_EX | LOCK_NB) != 0) {
+      const std::string why = ErrnoText();
+      ::unlink(temporary.c_str());
+      return "cannot lock " + temporary + ": " + why;
+    }
+  }
+  // Tests stop a write midway (to end its process there): a pause after every day file.
+  const char* pause = std::getenv(kPauseVariable);
+  const auto pauseEach = std::chrono::milliseconds(pause != nullptr ? std::atoi(pause) : 0);
+  // Removed before its descriptor (and so its lock) goes: never left unheld.
+  const auto fail = [&](std::string why) {
     ::unlink(temporary.c_str());
-    return false;
+    return why;
+  };
+  const auto failed = [&](const std::string& what) {
+    const std::string why = ErrnoText("the disk took no more");
+    return fail("cannot write " + temporary + " (" + what + "): " + why);
   };
   const std::string& text = m_header;
   const std::uint64_t offset = BarsOffset();
-  if (!WriteAt(out.get(), text.data(), text.size(), 0)) return fail();
+  errno = 0;
+  if (!WriteAt(out.get(), text.data(), text.size(), 0)) return failed("its header");
   std::vector<double> firstTimes(m_paths.size(), 0.0);
   std::uint64_t at = offset;
   for (std::size_t i = 0; i < m_paths.size(); ++i) {
     if (m_counts[i] == 0) continue;
+    errno = 0;
     const plat::FileDescriptor in(::open(m_paths[i].c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (!in || ::fstat(in.get(), &st) != 0 || StampOf(st) != m_stamps[i]) return fail();
+    if (!in || ::fstat(in.get(), &st) != 0) return fail("cannot read " + m_paths[i] + ": " + ErrnoText());
+    if (StampOf(st) != m_stamps[i]) return fail(m_paths[i] + " changed since it was read");
     const std::uint64_t bytes = static_cast<std::uint64_t>(m_counts[i]) * sizeof(TickValue);
-    if (!ReadAt(in.get(), &firstTimes[i], sizeof(double), offsetof(TickValue, tradeTime)) ||
-        !CopyInto(in.get(), out.get(), bytes, at))
-      return fail();
+    if (!ReadAt(in.get(), &firstTimes[i], sizeof(double), offsetof(TickValue, tradeTime)))
+      return fail("cannot read " + m_paths[i] + ": " + ErrnoText());
+    errno = 0;
+    if (!CopyInto(in.get(), out.get(), bytes, at))
+      return errno == 0 ? fail(m_paths[i] + " is shorter than when it was read") : failed(m_paths[i] + "'s bars");
     // A file rewritten while it was copied is not what its stamp says.
-    if (::fstat(in.get(), &st) != 0 || StampOf(st) != m_stamps[i]) return fail();
+    if (::fstat(in.get(), &st) != 0 || StampOf(st) != m_stamps[i])
+      return fail(m_paths[i] + " changed while it was copied");
     at += bytes;
+    if (pauseEach.count() > 0) std::this_thread::sleep_for(pauseEach);
   }
-  if (!WriteAt(out.get(), firstTimes.data(), firstTimes.size() * sizeof(double), text.size())) return fail();
+  errno = 0;
+  if (!WriteAt(out.get(), firstTimes.data(), firstTimes.size() * sizeof(double), text.size()))
+    return failed("the first bar times");
   struct stat st {};
-  if (::fstat(out.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != at) return fail();
-  if (::rename(temporary.c_str(), m_path.c_str()) != 0) return fail();
-  Prune(m_folder);
-  return true;
+  if (::fstat(out.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != at)
+    return fail(temporary + " is not as long as written");
+  if (::rename(temporary.c_str(), m_path.c_str()) != 0) return fail("cannot rename " + temporary + ": " + ErrnoText());
+  if (const FolderLock folder(m_folder); folder) Prune(m_folder);
+  return {};
 }

@@ -94,6 +94,14 @@ class RunModalClass {
   // then `Handle` runs it on the calling thread. False as Start, and also
   // while a run is in progress.
   bool Prepare(const std::string& start, const std::string& end, int capital, bool barsMode);
+  // The trading days of the contract's K-line range [start, end] (the run's
+  // progress length), as Prepare asks the contract service for them once a
+  // range; a pool of runners over one range asks once, before its runs, and
+  // hands the count to each (UseRangeDays): runs side by side then take no
+  // lock of the contract service (nor the C library's time-zone lock).
+  static std::size_t RangeDays(const std::string& code, const std::string& start, const std::string& end);
+  void UseRangeDays(const std::string& start, const std::string& end, std::size_t days);
+  const std::string& Code() const { return m_code; }
   // The worker body.
   void Handle();
   // Progress: done and total, and the file in work (tick files).
@@ -199,6 +207,9 @@ class RunModalClass {
   FormulaStopRequest m_stop;
   std::vector<TradeType> m_results;
   int m_total = 0;
+  // The trading days of the last K-line range prepared (code, start, end).
+  std::string m_daysRange;
+  std::size_t m_rangeDays = 0;
   int m_cycleCount = 0;
   char m_cycleUnit = 0;
   bool m_barsMode = false;

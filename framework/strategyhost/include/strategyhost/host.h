@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -298,7 +299,9 @@ bool Pm_GetHisDataToStoreFix(const std::string& seriesKey, bool intoKline, const
 // answered once: later owners asking for the same period get the same files
 // without a request (an empty answer is asked again), so an optimiser run
 // walks the period's day files, and derives its period files, once rather
-// than for every combination.
+// than for every combination; and a load of files that an earlier load in
+// the scope checked and read binds to that series without looking at them
+// again (an optimiser run's history is opened, checked and mapped once).
 class HistoryShareScope {
  public:
   HistoryShareScope();
@@ -308,6 +311,10 @@ class HistoryShareScope {
 };
 // Series in the history share now (tests, tools).
 size_t Pm_SharedHistoryCount();
+// While a HistoryShareScope lives: the size of every bar file the shared
+// series were read from (absolute paths), as they were looked at for the
+// read, so that what the runs had is told without looking at them again.
+std::map<std::string, std::uint64_t> Pm_HeldHistoryFileSizes();
 // Bars of the first record of the owner's first live instance (past a "K线"
 // instance left unfilled); -1 without one.
 int Pm_GetBarCount(PolicyOwnerKey key);

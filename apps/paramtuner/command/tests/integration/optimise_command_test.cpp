@@ -250,8 +250,8 @@ TEST_F(OptimiseCommand, EvaluationsThatFailAreNamedNotCountedAsRunsWithoutATrade
   EXPECT_EQ(run.err.find("made no trade"), std::string::npos) << run.err;
 }
 
-// With the servers stopped, a day whose minute-bar file is missing and,
-// for a tick grid, a day whose tick file is missing: the grid runs over the
+// With the servers stopped, a day whose minute-bar file is missing, one whose
+// file is cut off and, for a tick grid, a day whose tick file is missing: the grid runs over the
 // other days, names the day, its file and the server that could not give
 // it, as the back-test does (the optimiser said nothing: its figures were
 // of four days as if of five).
@@ -270,12 +270,16 @@ TEST_F(OptimiseCommand, ADayTheHistoryLacksIsNamedByTheGrid) {
   ASSERT_TRUE(fs::exists(install / barDay) && fs::exists(install / tickDay)) << "the first runs fetched the day";
   fs::remove(install / barDay);
   fs::remove(install / tickDay);
+  // A day file cut off is named by the size the runs read it with.
+  const std::string cutDay = "hisdata/f/rb2505-f-20250306.dat";
+  install.write(cutDay, install.read(cutDay).substr(0, 20000));
   const struct {
     std::vector<std::string> args;
     std::string gap, server;
   } cases[] = {
-      {bars, "warning: rb2505: the history holds no bars of 1 of the 5 trading days in the range (20250305: " + barDay +
-                 " missing); the figures cover the others",
+      {bars, "warning: rb2505: the history holds no bars of 2 of the 5 trading days in the range (20250305: " + barDay +
+                 " missing; 20250306: " + cutDay + " 20000 bytes, not a whole number of 120-byte bars); the figures "
+                 "cover the others",
        "warning: cannot reach the history-data server " + serverAddress},
       {ticks, "warning: rb2505: the history holds no ticks of 1 of the 5 trading days in the range (20250305: " +
                   install.path() + "/" + tickDay + " missing); the figures cover the others",

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,10 @@ class LocalRunnerPool final : public RunnerPool {
   std::vector<std::unique_ptr<RunModalClass>> m_runners;
   std::unique_ptr<HistoryShareScope> m_share;
   std::atomic<bool> m_stopRequested{false};
+  // The trading days of the last K-line range run (code, start, end), for every runner.
+  std::mutex m_daysLock;
+  std::string m_daysRange;
+  std::size_t m_rangeDays = 0;
 };
 
 }  // namespace Paramtuner
