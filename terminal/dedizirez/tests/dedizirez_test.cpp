@@ -350,7 +350,13 @@ TEST_F(DedizirezProgram, SixtyFourMebibyteAnswersAtTheStartCostNeitherTimeNorMem
   ASSERT_GE(big.toMainWindow.count(), 0) << "no main window with 64 MiB answers";
   EXPECT_LE(big.toMainWindow, quick.toMainWindow + std::chrono::seconds(5))
       << "short answers: " << quick.toMainWindow.count() << " ms";
+  // No answer is held whole: they add well under 100 MiB to the start's
+  // memory; the 300 MiB hold for a plain build (the address sanitizer's
+  // shadow and quarantine take their own).
+  EXPECT_LT(big.peakKiB, quick.peakKiB + 100 * 1024) << "short answers: " << quick.peakKiB << " KiB";
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(big.peakKiB, 300 * 1024) << "short answers: " << quick.peakKiB << " KiB";
+#endif
   // The main window as the 64 MiB answers left it: build/screenshots/start_bounds/.
   const fs::path pictures = fs::path(SCREENSHOT_DIR).parent_path() / "start_bounds";
   std::error_code ec;
