@@ -400,7 +400,8 @@ struct BookedStrategy {
   const BacktestStrategyOutput* strategy = nullptr;
   ReportRecord record;
   Json::Value smallPages;  // 交易汇总, 阶段总结 (MakeSmallPages); 交易分析 is written from the record
-  bool early = false;      // the record booked beside the run
+  std::string analysisJson;  // 交易分析 as report.json holds it (made with smallPages)
+  bool early = false;        // the record booked beside the run
 };
 // `early` (null: none) gives a strategy's record booked beside the run, by
 // its index in the output, when it has one; the others are booked here.
@@ -414,9 +415,10 @@ std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const 
     std::string name = std::move(names[i]);
     std::optional<EarlyRecord> booked = early != nullptr && *early ? (*early)(i, s) : std::nullopt;
     if (booked)
-      records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages), true});
+      records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages),
+                         std::move(booked->analysisJson), true});
     else
-      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value(), false});
+      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value(), {}, false});
   }
   return records;
 }
@@ -649,22 +651,45 @@ Json::Value SmallPagesOf(const ReportRecord& record) {
 
 }  // namespace
 
+namespace {
+
+// 交易分析 as report.json holds it: the bytes of jsoncpp's compact writer,
+// written straight from the record. Any thread.
+std::string AnalysisPageJson(const ReportRecord& record) {
+  std::string text;
+  plat::JsonTextWriter writer(text);
+  EvaluationReport::WriteAnalysisPage(record, writer);
+  return text;
+}
+
+}  // namespace
+
 EarlyRecord MakeEarlyRecord(ReportRecord record) {
+  auto analysis = std::async(std::launch::async, [&record] { return AnalysisPageJson(record); });
   Json::Value pages = SmallPagesOf(record);
-  return {std::move(record), std::move(pages)};
+  std::string analysisJson = analysis.get();
+  return {std::move(record), std::move(pages), std::move(analysisJson)};
 }
 
 namespace {
 
-// Those pages of every booked strategy that has none yet, made side by side
-// (SmallPagesOf, a strategy a thread), once for every file that shows them.
+// Those pages of every booked strategy that has none yet, with its 交易分析
+// text, made side by side (SmallPagesOf beside AnalysisPageJson, a strategy
+// a thread), once for every file that shows them.
 void MakeSmallPages(std::vector<BookedStrategy>& booked) {
   std::vector<std::future<Json::Value>> made;
+  std::vector<std::future<std::string>> analyses;
   for (BookedStrategy& b : booked)
-    if (b.smallPages.isNull()) made.push_back(std::async(std::launch::async, [&b] { return SmallPagesOf(b.record); }));
+    if (b.smallPages.isNull()) {
+      made.push_back(std::async(std::launch::async, [&b] { return SmallPagesOf(b.record); }));
+      analyses.push_back(std::async(std::launch::async, [&b] { return AnalysisPageJson(b.record); }));
+    }
   std::size_t next = 0;
   for (BookedStrategy& b : booked)
-    if (b.smallPages.isNull()) b.smallPages = made[next++].get();
+    if (b.smallPages.isNull()) {
+      b.analysisJson = analyses[next].get();
+      b.smallPages = made[next++].get();
+    }
 }
 
 // The trades a long list shows: the first and the last `each`, and the one
@@ -879,12 +904,6 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
                                  [&record](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
                                    EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
                                  });
-    auto analysisText = std::async(std::launch::async, [&record] {
-      std::string text;
-      plat::JsonTextWriter writer(text);
-      EvaluationReport::WriteAnalysisPage(record, writer);
-      return text;
-    });
     auto summariesText = std::async(std::launch::async, [&] {
       Json::Value summary, assets;
       EvaluationReport::BuildClosingSummary(record, summary);
@@ -907,7 +926,7 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
       AppendJsonString(out, name);
       out += ": ";
       if (name == kAnalysisPage)
-        out += analysisText.get();
+        out += b.analysisJson;
       else
         out += CompactJson(small[name]);
       out += ",";
