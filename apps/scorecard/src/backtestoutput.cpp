@@ -714,15 +714,19 @@ ShownTrades ShownOf(const std::vector<ClosedTrade>& all, std::size_t each) {
 
 // The two pages report.html shows beside the small pages (which it shows
 // whole): 平仓分析 and 资产变化 with their summaries over every trade and
-// their lists of the first and the last kListShown / 2 trades; `left` says
-// how many list rows were left out.
-Json::Value HtmlListPages(const BookedStrategy& b, std::map<std::string, std::size_t>& left) {
-  const ReportRecord& record = b.record;
-  Json::Value pages(Json::objectValue);
+// their lists of the first and the last kListShown / 2 trades; `left` says,
+// by a list's name, how many of its rows were left out (none: all shown).
+// Any thread; each page on its own.
+struct HtmlListPage {
+  Json::Value page;
+  std::map<std::string, std::size_t> left;
+};
+HtmlListPage HtmlClosingPage(const ReportRecord& record) {
+  HtmlListPage made;
   const std::size_t each = kListShown / 2;
   const ShownTrades shown = ShownOf(record.closedTrades, each);
   ReportTimeText times;
-  Json::Value& closing = pages["平仓分析"];
+  Json::Value& closing = made.page;
   closing["平仓分析"] = Json::Value(Json::arrayValue);
   for (std::size_t i = 0; i < shown.trades.size(); ++i) {
     if (shown.cut && i == each) continue;  // the carrier
@@ -732,7 +736,15 @@ Json::Value HtmlListPages(const BookedStrategy& b, std::map<std::string, std::si
     closing["平仓分析"].append(std::move(e));
   }
   EvaluationReport::BuildClosingSummary(record, closing["平仓总结"]);
-  Json::Value& assets = pages["资产变化"];
+  if (shown.cut) made.left["平仓分析"] = record.closedTrades.size() - 2 * each;
+  return made;
+}
+HtmlListPage HtmlAssetPage(const ReportRecord& record) {
+  HtmlListPage made;
+  const std::size_t each = kListShown / 2;
+  const ShownTrades shown = ShownOf(record.closedTrades, each);
+  ReportTimeText times;
+  Json::Value& assets = made.page;
   EvaluationReport::BuildAssetSummary(record, assets["资产概要"]);
   std::vector<FillRow> rows;
   EvaluationReport::BuildFillRows(shown.trades, rows, 0, 0);
@@ -750,12 +762,11 @@ Json::Value HtmlListPages(const BookedStrategy& b, std::map<std::string, std::si
     assets["资产变化明细"].append(std::move(e));
   }
   if (shown.cut) {
-    left["平仓分析"] = record.closedTrades.size() - 2 * each;
     std::size_t allRows = 0;
     for (const ClosedTrade& t : record.closedTrades) allRows += t.closePrice != 0 ? 2 : 1;
-    left["资产变化明细"] = allRows - assets["资产变化明细"].size();
+    made.left["资产变化明细"] = allRows - assets["资产变化明细"].size();
   }
-  return pages;
+  return made;
 }
 
 // JSON text written as it is made: a string escaped, fields of list entries.
@@ -1601,38 +1612,56 @@ std::string ProbabilitySection(const BacktestOutput& output, const ContractFacts
   return html;
 }
 
-// The pages report.html shows of a strategy's lists (HtmlListPages) and
-// how many rows of each it left out: they need only the booked record.
-struct HtmlLists {
-  Json::Value pages;
-  std::map<std::string, std::size_t> left;
-};
+// The pages of a strategy that need only its booked record (交易分析 and the
+// two list pages), each begun on a thread of its own when the object is
+// made; the small pages' ones are made in Html once they are.
+class StrategyPagesHtml {
+ public:
+  explicit StrategyPagesHtml(const BookedStrategy& b)
+      : m_analysis(std::async(std::launch::async, [&b] { return AnalysisPageHtml(b.record); })),
+        m_closing(ListPage(b, "平仓分析", HtmlClosingPage)),
+        m_assets(ListPage(b, "资产变化", HtmlAssetPage)) {}
 
-// A strategy's report pages, each page made on its own thread.
-std::string StrategyPagesHtml(BookedStrategy& b, const HtmlLists& made) {
-  const std::map<std::string, std::size_t>& left = made.left;
-  const Json::Value& small = b.smallPages;
-  const Json::Value& lists = made.pages;
-  std::string html = "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
-  const std::string drawdownNumbers =
-      "本策略：最大资产回撤值 " + Num(small["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) +
-      "，评测结果的最大回撤资金 " + Num(b.strategy->result.derived.drawdown.money) + "。";
-  std::vector<std::future<std::string>> parts;
-  for (const std::string& pageName : ReportPageNames()) {
-    if (pageName == kAnalysisPageName) {
-      parts.push_back(std::async(std::launch::async, [&b] { return AnalysisPageHtml(b.record); }));
-      continue;
+  // The strategy's pages in their order; its small pages must be made.
+  std::string Html(const BookedStrategy& b) {
+    const Json::Value& small = b.smallPages;
+    std::string html = "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
+    const std::string drawdownNumbers =
+        "本策略：最大资产回撤值 " + Num(small["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) +
+        "，评测结果的最大回撤资金 " + Num(b.strategy->result.derived.drawdown.money) + "。";
+    std::map<std::string, std::future<std::string>> smallParts;
+    for (const std::string& pageName : ReportPageNames())
+      if (small.isMember(pageName))
+        smallParts[pageName] = std::async(std::launch::async, [&, pageName] {
+          return PageHtml(pageName, small[pageName], drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "",
+                          {});
+        });
+    for (const std::string& pageName : ReportPageNames()) {
+      if (pageName == kAnalysisPageName)
+        html += m_analysis.get();
+      else if (pageName == "平仓分析")
+        html += m_closing.get();
+      else if (pageName == "资产变化")
+        html += m_assets.get();
+      else if (smallParts.count(pageName) != 0)
+        html += smallParts[pageName].get();
     }
-    const Json::Value* page =
-        lists.isMember(pageName) ? &lists[pageName] : small.isMember(pageName) ? &small[pageName] : nullptr;
-    if (page != nullptr)
-      parts.push_back(std::async(std::launch::async, [&, page, pageName] {
-        return PageHtml(pageName, *page, drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "", left);
-      }));
+    return html;
   }
-  for (auto& part : parts) html += part.get();
-  return html;
-}
+
+ private:
+  // A list page's html, its page made by `make` (the list pages hold no
+  // figure with a second definition: no drawdown numbers beside them).
+  static std::future<std::string> ListPage(const BookedStrategy& b, const char* name,
+                                           HtmlListPage (*make)(const ReportRecord&)) {
+    return std::async(std::launch::async, [&b, name, make] {
+      const HtmlListPage made = make(b.record);
+      return PageHtml(name, made.page, "", "", made.left);
+    });
+  }
+
+  std::future<std::string> m_analysis, m_closing, m_assets;
+};
 
 // report.html. The booked strategies' small pages are waited for
 // (`smallReady`, null: made) where the pages go.
@@ -1660,6 +1689,11 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
     html += "</tr>";
   }
   html += "</table>\n";
+
+  // The pages that need only the booked records, begun before the rest.
+  std::vector<StrategyPagesHtml> recordPages;
+  recordPages.reserve(booked.size());
+  for (const BookedStrategy& b : booked) recordPages.emplace_back(b);
 
   // The chart's section goes here; the trades' table is made first.
   std::string trades;
@@ -1692,11 +1726,9 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
                                   kReportTradesShown, kReportTradesShown, total - 2 * kReportTradesShown)) +
             "</p>\n";
 
-  std::vector<HtmlLists> lists(booked.size());
-  for (std::size_t k = 0; k < booked.size(); ++k) lists[k].pages = HtmlListPages(booked[k], lists[k].left);
   if (smallReady != nullptr) smallReady->wait();
   std::string pages;
-  for (std::size_t k = 0; k < booked.size(); ++k) pages += StrategyPagesHtml(booked[k], lists[k]);
+  for (std::size_t k = 0; k < booked.size(); ++k) pages += recordPages[k].Html(booked[k]);
   html += sections.chart();
   html += trades;
   html += sections.probability();
