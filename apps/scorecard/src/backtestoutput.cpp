@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -101,48 +102,139 @@ std::string Num(double v) { return ReportFixed(v, 2); }
 // The chart's colours, one per curve in turn; the combination's is black.
 const char* const kCurveColours[] = {"#1f5fbf", "#d07000", "#2a8a2a", "#8a2a8a", "#008a8a", "#8a6a00"};
 
-// Indices of a series to draw on `columns` pixel columns: all when they fit,
-// else the lowest and the highest of each column in time order (the curve's
-// extremes stay where they are).
-std::vector<std::size_t> DrawnSlots(const std::vector<double>& values, double columns) {
-  const std::size_t n = values.size();
+// The chart's plot: its width, the room left of it and right of it.
+constexpr double kChartWidth = 900, kChartLeft = 80, kChartRight = 12;
+constexpr double kChartPlotWidth = kChartWidth - kChartLeft - kChartRight;
+// Slots more than this apart start a session (a line, a day label).
+constexpr std::int64_t kSessionGap = 2 * 3600;
+
+// The pixel columns a series of `n` values is drawn on: all values when
+// they fit (n <= 2 x the columns), else column c holds the values
+// [c x n / columns, (c + 1) x n / columns).
+std::size_t ChartColumns(double columns) { return static_cast<std::size_t>(std::max(1.0, columns)); }
+
+// The lowest and the highest value of a pixel column (the first of each,
+// in time order), the values handed in order.
+class ColumnExtremes {
+ public:
+  void Start(std::size_t i, double v) {
+    m_lo = m_hi = i;
+    m_low = m_high = v;
+  }
+  void Add(std::size_t i, double v) {
+    if (v < m_low) {
+      m_low = v;
+      m_lo = i;
+    }
+    if (v > m_high) {
+      m_high = v;
+      m_hi = i;
+    }
+  }
+  // The column's drawn slots (one, or the two in time order) and their
+  // values.
+  void AppendTo(std::vector<std::size_t>& slots, std::vector<double>& values) const {
+    const bool lowFirst = m_lo <= m_hi;
+    slots.push_back(lowFirst ? m_lo : m_hi);
+    values.push_back(lowFirst ? m_low : m_high);
+    if (m_lo == m_hi) return;
+    slots.push_back(lowFirst ? m_hi : m_lo);
+    values.push_back(lowFirst ? m_high : m_low);
+  }
+
+ private:
+  std::size_t m_lo = 0, m_hi = 0;
+  double m_low = 0, m_high = 0;
+};
+
+// What the chart draws of a series: its slots and their values.
+struct DrawnSeries {
   std::vector<std::size_t> slots;
-  const std::size_t cols = static_cast<std::size_t>(std::max(1.0, columns));
+  std::vector<double> values;
+};
+
+// The slots of a series to draw on `columns` pixel columns: all when they
+// fit, else the lowest and the highest of each column in time order (the
+// curve's extremes stay where they are).
+DrawnSeries DrawnSlots(const std::vector<double>& values, double columns) {
+  const std::size_t n = values.size();
+  DrawnSeries drawn;
+  const std::size_t cols = ChartColumns(columns);
   if (n <= 2 * cols) {
-    slots.resize(n);
-    for (std::size_t i = 0; i < n; ++i) slots[i] = i;
-    return slots;
+    drawn.slots.resize(n);
+    for (std::size_t i = 0; i < n; ++i) drawn.slots[i] = i;
+    drawn.values = values;
+    return drawn;
   }
   for (std::size_t c = 0; c < cols; ++c) {
     const std::size_t from = c * n / cols, to = (c + 1) * n / cols;
     if (from >= to) continue;
-    // The extremes' values kept beside their places: no reload of either
-    // at every value.
-    std::size_t lo = from, hi = from;
-    double low = values[from], high = values[from];
-    for (std::size_t i = from + 1; i < to; ++i) {
-      const double v = values[i];
-      if (v < low) {
-        low = v;
-        lo = i;
-      }
-      if (v > high) {
-        high = v;
-        hi = i;
-      }
-    }
-    slots.push_back(std::min(lo, hi));
-    if (lo != hi) slots.push_back(std::max(lo, hi));
+    ColumnExtremes column;
+    column.Start(from, values[from]);
+    for (std::size_t i = from + 1; i < to; ++i) column.Add(i, values[i]);
+    column.AppendTo(drawn.slots, drawn.values);
   }
-  return slots;
+  return drawn;
+}
+
+// What the chart's SVG shows of an equity chart (DrawnOf): the slots'
+// count, each curve's name, first value and drawn points, the scale of the
+// curves' changes from their first points (before an empty one is widened),
+// the drawdown's drawn points and its deepest slot, the marked curve's
+// deepest fall, and the sessions' first slots with their times.
+struct DrawnChart {
+  struct Curve {
+    std::string name;
+    double first = 0;
+    DrawnSeries drawn;
+  };
+  std::size_t slots = 0;
+  std::vector<Curve> curves;
+  double lo = 0, hi = 0;
+  DrawnSeries drawdown;
+  std::size_t deepest = 0;
+  double deepestValue = 0;
+  double markedDrawdown = 0;
+  std::vector<std::size_t> sessionStarts;
+  std::vector<std::int64_t> sessionTimes;
+};
+
+// The drawing of `chart` on `columns` pixel columns, its series' slots
+// found side by side while the scale is.
+DrawnChart DrawnOf(const EquityChart& chart, double columns) {
+  DrawnChart drawn;
+  drawn.slots = chart.times.size();
+  std::vector<std::future<DrawnSeries>> curveSlots;
+  for (const EquityChartCurve& c : chart.curves)
+    curveSlots.push_back(std::async(std::launch::async, [&c, columns] { return DrawnSlots(c.values, columns); }));
+  auto drawdownSlots =
+      std::async(std::launch::async, [&chart, columns] { return DrawnSlots(chart.drawdown, columns); });
+  // Curves of different capitals (a strategy's, the combination's) share one
+  // scale: each is drawn as its change from its first point, the capital.
+  for (const EquityChartCurve& c : chart.curves)
+    for (double v : c.values) {
+      drawn.lo = std::min(drawn.lo, v - c.values.front());
+      drawn.hi = std::max(drawn.hi, v - c.values.front());
+    }
+  for (std::size_t k = 0; k < chart.curves.size(); ++k) {
+    const EquityChartCurve& c = chart.curves[k];
+    drawn.curves.push_back({c.name, c.values.empty() ? 0 : c.values.front(), curveSlots[k].get()});
+  }
+  drawn.drawdown = drawdownSlots.get();
+  drawn.deepest = chart.deepest;
+  drawn.deepestValue = chart.deepest < chart.drawdown.size() ? chart.drawdown[chart.deepest] : 0;
+  drawn.markedDrawdown = chart.markedDrawdown;
+  drawn.sessionStarts = chart.sessionStarts;
+  for (std::size_t i : chart.sessionStarts) drawn.sessionTimes.push_back(chart.times[i]);
+  return drawn;
 }
 
 // The equity chart and the drawdown below it in one SVG on the chart's
 // trading-time axis: slot i at the same x whatever time passed between bars.
-std::string EquityChartSvg(const EquityChart& chart) {
-  const double width = 900, left = 80, right = 12, top = 28, equityH = 240, gap = 34, drawH = 120, bottom = 22;
-  const double plotW = width - left - right, height = top + equityH + gap + drawH + bottom;
-  const std::size_t n = chart.times.size();
+std::string EquityChartSvg(const DrawnChart& chart) {
+  const double width = kChartWidth, left = kChartLeft, top = 28, equityH = 240, gap = 34, drawH = 120, bottom = 22;
+  const double plotW = kChartPlotWidth, height = top + equityH + gap + drawH + bottom;
+  const std::size_t n = chart.slots;
   std::string svg = Str_Format(R"(<svg class="equity-chart" width="%.0f" height="%.0f" role="img">)", width, height);
   svg += "<title>权益与回撤</title>";
   svg += Str_Format(R"(<rect x="%.0f" y="%.0f" width="%.0f" height="%.0f" fill="#fff" stroke="#999"/>)", left, top,
@@ -151,20 +243,7 @@ std::string EquityChartSvg(const EquityChart& chart) {
                     top + equityH + gap, plotW, drawH);
   if (n == 0) return svg + "</svg>";
   auto x = [&](std::size_t i) { return n == 1 ? left + plotW / 2 : left + plotW * static_cast<double>(i) / static_cast<double>(n - 1); };
-  // The slots drawn of every curve and of the drawdown, found side by side
-  // while the scale is.
-  std::vector<std::future<std::vector<std::size_t>>> curveSlots;
-  for (const EquityChartCurve& c : chart.curves)
-    curveSlots.push_back(std::async(std::launch::async, [&c, plotW] { return DrawnSlots(c.values, plotW); }));
-  auto drawdownSlots = std::async(std::launch::async, [&chart, plotW] { return DrawnSlots(chart.drawdown, plotW); });
-  // Curves of different capitals (a strategy's, the combination's) share one
-  // scale: each is drawn as its change from its first point, the capital.
-  double lo = 0, hi = 0;
-  for (const EquityChartCurve& c : chart.curves)
-    for (double v : c.values) {
-      lo = std::min(lo, v - c.values.front());
-      hi = std::max(hi, v - c.values.front());
-    }
+  double lo = chart.lo, hi = chart.hi;
   if (hi == lo) {
     hi += 1;
     lo -= 1;
@@ -180,8 +259,8 @@ std::string EquityChartSvg(const EquityChart& chart) {
   // session of each date, where there is room for it.
   double lastLabel = -1e9, lastLine = -1e9;
   std::string lastDay;
-  for (std::size_t i : chart.sessionStarts) {
-    const double at = x(i);
+  for (std::size_t k = 0; k < chart.sessionStarts.size(); ++k) {
+    const double at = x(chart.sessionStarts[k]);
     if (at - lastLine >= 1.0) {
       svg += Str_Format(R"(<line class="session" x1="%.1f" y1="%.0f" x2="%.1f" y2="%.0f" stroke="#e4e4e4"/>)", at,
                         top, at, top + equityH + gap + drawH);
@@ -189,7 +268,7 @@ std::string EquityChartSvg(const EquityChart& chart) {
     }
     // The date's text only where a label has room (a time-zone conversion).
     if (at - lastLabel < 44) continue;
-    const std::string day = Time_TimeToString(chart.times[i], 1).substr(5);
+    const std::string day = Time_TimeToString(chart.sessionTimes[k], 1).substr(5);
     if (day == lastDay) continue;
     lastLabel = at;
     lastDay = day;
@@ -199,25 +278,22 @@ std::string EquityChartSvg(const EquityChart& chart) {
   // The legend: every curve's name in its colour.
   double legendX = left;
   for (std::size_t k = 0; k < chart.curves.size(); ++k) {
-    const EquityChartCurve& c = chart.curves[k];
+    const DrawnChart::Curve& c = chart.curves[k];
     const bool all = c.name == "组合结果" && k + 1 == chart.curves.size() && k > 0;
     const char* colour = all ? "#000" : kCurveColours[k % std::size(kCurveColours)];
     svg += Str_Format(R"(<g class="legend"><rect x="%.0f" y="8" width="14" height="4" fill="%s"/>)", legendX, colour);
     svg += Str_Format(R"(<text x="%.0f" y="14" font-size="11">%s</text></g>)", legendX + 18, HtmlEscape(c.name).c_str());
     legendX += 28 + 7.0 * static_cast<double>(c.name.size());
     svg += Str_Format(R"(<polyline class="equity" data-name="%s" data-first="%s" fill="none" stroke="%s" stroke-width="%s" points=")",
-                      HtmlEscape(c.name).c_str(), Num(c.values.front()).c_str(), colour, all ? "2" : "1.2");
-    bool firstPoint = true;
-    for (std::size_t i : curveSlots[k].get()) {
-      svg += Str_Format("%s%.1f,%.1f", firstPoint ? "" : " ", x(i), y(c.values[i] - c.values.front()));
-      firstPoint = false;
-    }
+                      HtmlEscape(c.name).c_str(), Num(c.first).c_str(), colour, all ? "2" : "1.2");
+    for (std::size_t p = 0; p < c.drawn.slots.size(); ++p)
+      svg += Str_Format("%s%.1f,%.1f", p == 0 ? "" : " ", x(c.drawn.slots[p]), y(c.drawn.values[p] - c.first));
     svg += "\"/>";
   }
   // The drawdown of the main curve, its deepest point marked with both of its
   // definitions.
   const double ddTop = top + equityH + gap;
-  const double deepest = chart.drawdown[chart.deepest];
+  const double deepest = chart.deepestValue;
   const double ddScale = deepest > 0 ? deepest : 1;
   auto yd = [&](double d) { return ddTop + drawH * d / ddScale; };
   svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">0.00</text>)", ddTop + 10);
@@ -225,11 +301,8 @@ std::string EquityChartSvg(const EquityChart& chart) {
   svg += R"(<polyline class="drawdown" fill="none" stroke="#c05020" stroke-width="1.2" points=")";
   // The lowest and highest of a column are the same slots for the drawdown
   // as for the curve drawn below zero (its negation).
-  bool firstPoint = true;
-  for (std::size_t i : drawdownSlots.get()) {
-    svg += Str_Format("%s%.1f,%.1f", firstPoint ? "" : " ", x(i), yd(chart.drawdown[i]));
-    firstPoint = false;
-  }
+  for (std::size_t p = 0; p < chart.drawdown.slots.size(); ++p)
+    svg += Str_Format("%s%.1f,%.1f", p == 0 ? "" : " ", x(chart.drawdown.slots[p]), yd(chart.drawdown.values[p]));
   svg += "\"/>";
   svg += Str_Format(R"(<circle class="max-drawdown" data-value="%s" cx="%.1f" cy="%.1f" r="4" fill="#c00"/>)",
                     Num(deepest).c_str(), x(chart.deepest), yd(deepest));
@@ -1012,6 +1085,115 @@ void InParts(std::size_t count, std::size_t least, Work work) {
 // Bars marked in parts side by side from this many on.
 constexpr std::size_t kMarkPartBars = 65536;
 
+// A strategy's trades booked in order for its equity at a bar: base +
+// slope x the bar's close, base = capital + realised net - (long cost -
+// short cost) x point money, slope = (long - short lots) x point money.
+class EquityBooking {
+ public:
+  EquityBooking(const StrategyResult& result, double capital, double pointMoney)
+      : m_trades(result.trades), m_closes(result.figures.closes), m_capital(capital), m_pointMoney(pointMoney),
+        m_base(capital) {}
+  // Whether a trade not booked yet is at or before `barTime`.
+  bool Due(double barTime) const { return m_t < m_trades.size() && m_trades[m_t].tradeTime <= barTime; }
+  bool Done() const { return m_t >= m_trades.size(); }
+  double NextTime() const { return m_trades[m_t].tradeTime; }
+  // Books the trades at or before `barTime` not booked yet and sets the
+  // base and slope that hold from that bar on.
+  void Book(double barTime) {
+    for (; m_t < m_trades.size() && m_trades[m_t].tradeTime <= barTime; ++m_t) {
+      const TradeType& f = m_trades[m_t];
+      if (f.direction == LONG_BUY || f.direction == SHORT_BUY) {
+        (f.direction == LONG_BUY ? m_longs : m_shorts).push_back({f.price, f.vol});
+        const double signedLots = f.direction == LONG_BUY ? f.vol : -f.vol;
+        m_lots += static_cast<long long>(signedLots);
+        m_cost += signedLots * f.price;
+      } else if (f.direction == LONG_SELL || f.direction == SHORT_SELL) {
+        const bool isLong = f.direction == LONG_SELL;
+        std::deque<Lot>& side = isLong ? m_longs : m_shorts;
+        for (int left = f.vol; left > 0 && !side.empty();) {
+          const int n = std::min(left, side.front().lots);
+          const double signedLots = isLong ? n : -n;
+          m_lots -= static_cast<long long>(signedLots);
+          m_cost -= signedLots * side.front().price;
+          left -= n;
+          if ((side.front().lots -= n) == 0) side.pop_front();
+        }
+      }
+      while (m_nextClose < m_closes.size() && m_closes[m_nextClose].trade <= m_t)
+        m_realised = m_closes[m_nextClose++].runningNet;
+    }
+    m_base = m_capital + m_realised - m_cost * m_pointMoney;
+    m_slope = static_cast<double>(m_lots) * m_pointMoney;
+  }
+  double Base() const { return m_base; }
+  double Slope() const { return m_slope; }
+
+ private:
+  // Open lots per side, oldest first: price and lots left.
+  struct Lot {
+    double price;
+    int lots;
+  };
+  const std::vector<TradeType>& m_trades;
+  const std::vector<CloseFigure>& m_closes;
+  const double m_capital, m_pointMoney;
+  std::deque<Lot> m_longs, m_shorts;
+  double m_realised = 0, m_cost = 0;
+  long long m_lots = 0;
+  std::size_t m_nextClose = 0;
+  std::size_t m_t = 0;
+  double m_base, m_slope = 0;
+};
+
+// The marked equity of bars in time order as steps: from bar `from` on,
+// base + slope x close.
+struct MarkStep {
+  std::size_t from;
+  double base, slope;
+};
+
+// The steps of `booking` over `count` bars in time order read through
+// `timeAt(b)`: the bars where the trades are booked (each the first bar from
+// the last one on whose time reaches the next trade's, searched by doubling
+// steps), with the base and slope from each on; the first from bar 0 at the
+// capital. The same values as booking bar by bar.
+template <typename TimeAt>
+std::vector<MarkStep> MarkSteps(EquityBooking& booking, std::size_t count, TimeAt timeAt, double capital) {
+  std::vector<MarkStep> steps{{0, capital, 0}};
+  for (std::size_t b = 0; !booking.Done();) {
+    const double time = booking.NextTime();
+    std::size_t lo = b, step = 1, hi = b;
+    while (hi < count && timeAt(hi) < time) {
+      lo = hi + 1;
+      hi = std::min(count, hi + step);
+      step *= 2;
+    }
+    // The first bar of [lo, hi) whose time reaches `time`, else hi.
+    for (std::size_t n = hi - lo; n > 0;) {
+      const std::size_t half = n / 2;
+      if (timeAt(lo + half) < time) {
+        lo += half + 1;
+        n -= half + 1;
+      } else {
+        n = half;
+      }
+    }
+    b = lo;
+    if (b >= count) break;
+    booking.Book(timeAt(b));
+    steps.push_back({b, booking.Base(), booking.Slope()});
+    ++b;
+  }
+  return steps;
+}
+
+// The index of the step in effect at bar `b` (the last one from it or before).
+std::size_t StepAt(const std::vector<MarkStep>& steps, std::size_t b) {
+  const auto at =
+      std::upper_bound(steps.begin(), steps.end(), b, [](std::size_t i, const MarkStep& s) { return i < s.from; });
+  return static_cast<std::size_t>(at - steps.begin()) - 1;
+}
+
 // MarkEquityToBars over `count` bars read through `timeAt(b)` and
 // `closeAt(b)`; `ascending` (null: looked at here) says whether every bar's
 // time is at or before the next one's.
@@ -1037,48 +1219,7 @@ void MarkEquity(const StrategyResult& result, std::size_t count, TimeAt timeAt, 
   const auto sized = [&room] {
     if (room.valid()) room.get();
   };
-  // Open lots per side, oldest first: price and lots left.
-  struct Lot {
-    double price;
-    int lots;
-  };
-  std::deque<Lot> longs, shorts;
-  // equity at a bar = base + slope x close: base = capital + realised net -
-  // (long cost - short cost) x point money, slope = (long - short lots) x point money.
-  double realised = 0, cost = 0;
-  long long lots = 0;
-  std::size_t nextClose = 0;
-  const auto& closes = result.figures.closes;
-  std::size_t t = 0;
-  const std::vector<TradeType>& trades = result.trades;
-  double base = capital, slope = 0;
-  // Books the trades at or before `barTime` (from `t` on) and sets the base
-  // and slope that hold from that bar on.
-  const auto book = [&](double barTime) {
-    for (; t < trades.size() && trades[t].tradeTime <= barTime; ++t) {
-      const TradeType& f = trades[t];
-      if (f.direction == LONG_BUY || f.direction == SHORT_BUY) {
-        (f.direction == LONG_BUY ? longs : shorts).push_back({f.price, f.vol});
-        const double signedLots = f.direction == LONG_BUY ? f.vol : -f.vol;
-        lots += static_cast<long long>(signedLots);
-        cost += signedLots * f.price;
-      } else if (f.direction == LONG_SELL || f.direction == SHORT_SELL) {
-        const bool isLong = f.direction == LONG_SELL;
-        std::deque<Lot>& side = isLong ? longs : shorts;
-        for (int left = f.vol; left > 0 && !side.empty();) {
-          const int n = std::min(left, side.front().lots);
-          const double signedLots = isLong ? n : -n;
-          lots -= static_cast<long long>(signedLots);
-          cost -= signedLots * side.front().price;
-          left -= n;
-          if ((side.front().lots -= n) == 0) side.pop_front();
-        }
-      }
-      while (nextClose < closes.size() && closes[nextClose].trade <= t) realised = closes[nextClose++].runningNet;
-    }
-    base = capital + realised - cost * pointMoney;
-    slope = static_cast<double>(lots) * pointMoney;
-  };
+  EquityBooking booking(result, capital, pointMoney);
   bool ascending = count >= 2 * kMarkPartBars;
   if (ascending && ascendingKnown != nullptr) {
     ascending = *ascendingKnown;
@@ -1097,49 +1238,17 @@ void MarkEquity(const StrategyResult& result, std::size_t count, TimeAt timeAt, 
   if (!ascending) {
     sized();
     for (std::size_t b = 0; b < count; ++b) {
-      if (t < trades.size() && trades[t].tradeTime <= timeAt(b)) book(timeAt(b));
-      equity[b] = base + slope * closeAt(b);
+      if (booking.Due(timeAt(b))) booking.Book(timeAt(b));
+      equity[b] = booking.Base() + booking.Slope() * closeAt(b);
     }
     return;
   }
-  // Bars in time order: the bars where the trades are booked are found
-  // first (each the first bar from the last one on whose time reaches the
-  // next trade's, searched by doubling steps), with the base and slope from
-  // each on; then every bar is marked, in parts side by side. The same
-  // values as bar by bar.
-  struct Step {
-    std::size_t from;
-    double base, slope;
-  };
-  std::vector<Step> steps{{0, capital, 0}};
-  for (std::size_t b = 0; t < trades.size();) {
-    const double time = trades[t].tradeTime;
-    std::size_t lo = b, step = 1, hi = b;
-    while (hi < count && timeAt(hi) < time) {
-      lo = hi + 1;
-      hi = std::min(count, hi + step);
-      step *= 2;
-    }
-    // The first bar of [lo, hi) whose time reaches `time`, else hi.
-    for (std::size_t n = hi - lo; n > 0;) {
-      const std::size_t half = n / 2;
-      if (timeAt(lo + half) < time) {
-        lo += half + 1;
-        n -= half + 1;
-      } else {
-        n = half;
-      }
-    }
-    b = lo;
-    if (b >= count) break;
-    book(timeAt(b));
-    steps.push_back({b, base, slope});
-    ++b;
-  }
+  // Bars in time order: the steps first, then every bar is marked, in parts
+  // side by side.
+  const std::vector<MarkStep> steps = MarkSteps(booking, count, timeAt, capital);
   sized();
   InParts(count, kMarkPartBars, [&](std::size_t from, std::size_t to) {
-    auto at = std::upper_bound(steps.begin(), steps.end(), from, [](std::size_t i, const Step& s) { return i < s.from; });
-    std::size_t k = static_cast<std::size_t>(at - steps.begin()) - 1;
+    std::size_t k = StepAt(steps, from);
     for (std::size_t b = from; b < to; ++b) {
       if (k + 1 < steps.size() && steps[k + 1].from == b) ++k;
       equity[b] = steps[k].base + steps[k].slope * closeAt(b);
@@ -1311,11 +1420,166 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     peak = std::max(peak, v);
     chart.markedDrawdown = std::max(chart.markedDrawdown, peak - v);
   }
-  constexpr std::int64_t kSessionGap = 2 * 3600;
   for (std::size_t i = 0; i < slots; ++i)
     if (i == 0 || chart.times[i] - chart.times[i - 1] > kSessionGap) chart.sessionStarts.push_back(i);
   drawdownPane.get();
   return chart;
+}
+
+namespace {
+
+// The drawing of the chart of a lone strategy marked to the columns of its
+// bars, made in one pass over them in parts side by side, a part a run of
+// whole pixel columns, without a curve of every bar: what
+// DrawnOf(BuildEquityChart(output, &facts), columns) gives. Null where the
+// pass would not give it, or gains nothing: two or more strategies with
+// results, its bars without columns or already marked, its bars' times not
+// rising from bar to bar, the closes' times not in order, bars that fit the
+// columns. Any thread.
+std::optional<DrawnChart> LoneChartOfColumns(const BacktestOutput& output, const ContractFacts& facts,
+                                             double columns) {
+  const BacktestStrategyOutput* lone = nullptr;
+  std::size_t index = 0;
+  for (std::size_t i = 0; i < output.strategies.size(); ++i) {
+    if (!output.strategies[i].result.hasResult) continue;
+    if (lone != nullptr) return std::nullopt;
+    lone = &output.strategies[i];
+    index = i;
+  }
+  if (lone == nullptr) return std::nullopt;
+  const BacktestStrategyOutput& s = *lone;
+  const std::size_t n = s.bars.size(), cols = ChartColumns(columns);
+  if (n <= 2 * cols || s.markedEquity.size() == n || !s.columns || !s.columns->Of(s.bars) || !s.columns->ascending)
+    return std::nullopt;
+  const BarColumns& bars = *s.columns;
+  const std::vector<EquityRow> rows = EquityRows(s.result.netCurve, output.settings.capital);
+  if (!std::is_sorted(rows.begin(), rows.end(), [](const EquityRow& a, const EquityRow& b) { return a.time < b.time; }))
+    return std::nullopt;
+  const double capital = output.settings.capital;
+  EquityBooking booking(s.result, capital, facts.Terms(s.strategy.code).onePriceMoney);
+  const double* times = bars.times.data();
+  const double* closes = bars.closes.data();
+  const std::int64_t* seconds = bars.seconds.data();
+  const std::vector<MarkStep> steps = MarkSteps(booking, n, [times](std::size_t b) { return times[b]; }, capital);
+  const double first = steps[StepAt(steps, 0)].base + steps[StepAt(steps, 0)].slope * closes[0];
+
+  // What a part finds of its bars, in time order.
+  struct Part {
+    bool rising = true;  // every bar's time after the one before it
+    DrawnSeries curve, drawdown;
+    double lo = 0, hi = 0;  // the curve's change from its first point
+    // The marked curve's highest and lowest and deepest fall from its
+    // running peak within the part.
+    double highest = -std::numeric_limits<double>::infinity();
+    double lowest = std::numeric_limits<double>::infinity();
+    double fall = 0;
+    bool hasDeepest = false;  // the first of the part's deepest drawdowns
+    std::size_t deepest = 0;
+    double deepestValue = 0;
+    std::vector<std::size_t> sessionStarts;
+  };
+  const std::size_t parts = PartsOf(n, kMarkPartBars);
+  std::vector<Part> found(parts);
+  const auto walk = [&](std::size_t p) {
+    Part& part = found[p];
+    const std::size_t c0 = p * cols / parts, c1 = (p + 1) * cols / parts;
+    if (c0 >= c1) return;
+    const std::size_t b0 = c0 * n / cols;
+    std::size_t k = StepAt(steps, b0);
+    std::size_t r = static_cast<std::size_t>(
+        std::upper_bound(rows.begin(), rows.end(), seconds[b0], [](std::int64_t t, const EquityRow& e) { return t < e.time; }) -
+        rows.begin());
+    double drawdown = r > 0 ? rows[r - 1].drawdown : 0;
+    for (std::size_t c = c0; c < c1; ++c) {
+      const std::size_t from = c * n / cols, to = (c + 1) * n / cols;
+      ColumnExtremes curve, fall;
+      for (std::size_t b = from; b < to; ++b) {
+        if (b > 0 && !(seconds[b - 1] < seconds[b])) part.rising = false;
+        if (b == 0 || seconds[b] - seconds[b - 1] > kSessionGap) part.sessionStarts.push_back(b);
+        if (k + 1 < steps.size() && steps[k + 1].from == b) ++k;
+        const double v = steps[k].base + steps[k].slope * closes[b];
+        while (r < rows.size() && rows[r].time <= seconds[b]) drawdown = rows[r++].drawdown;
+        if (b == from) {
+          curve.Start(b, v);
+          fall.Start(b, drawdown);
+        } else {
+          curve.Add(b, v);
+          fall.Add(b, drawdown);
+        }
+        part.lo = std::min(part.lo, v - first);
+        part.hi = std::max(part.hi, v - first);
+        part.highest = std::max(part.highest, v);
+        part.fall = std::max(part.fall, part.highest - v);
+        part.lowest = std::min(part.lowest, v);
+        if (!std::isnan(drawdown) && (!part.hasDeepest || drawdown > part.deepestValue)) {
+          part.hasDeepest = true;
+          part.deepest = b;
+          part.deepestValue = drawdown;
+        }
+      }
+      curve.AppendTo(part.curve.slots, part.curve.values);
+      fall.AppendTo(part.drawdown.slots, part.drawdown.values);
+    }
+  };
+  std::vector<std::future<void>> walked;
+  for (std::size_t p = 1; p < parts; ++p) walked.push_back(std::async(std::launch::async, walk, p));
+  walk(0);
+  for (auto& w : walked) w.get();
+
+  DrawnChart drawn;
+  drawn.slots = n;
+  drawn.curves.push_back({FileNames(output)[index], first, {}});
+  DrawnSeries& curve = drawn.curves.front().drawn;
+  const double firstDrawdown = rows.empty() || rows.front().time > seconds[0]
+                                   ? 0
+                                   : std::prev(std::upper_bound(rows.begin(), rows.end(), seconds[0],
+                                                                [](std::int64_t t, const EquityRow& e) { return t < e.time; }))
+                                         ->drawdown;
+  drawn.deepestValue = firstDrawdown;
+  // The running peak from the capital, as the marked curve is walked.
+  double peak = capital;
+  for (const Part& part : found) {
+    if (!part.rising) return std::nullopt;
+    curve.slots.insert(curve.slots.end(), part.curve.slots.begin(), part.curve.slots.end());
+    curve.values.insert(curve.values.end(), part.curve.values.begin(), part.curve.values.end());
+    drawn.drawdown.slots.insert(drawn.drawdown.slots.end(), part.drawdown.slots.begin(), part.drawdown.slots.end());
+    drawn.drawdown.values.insert(drawn.drawdown.values.end(), part.drawdown.values.begin(),
+                                 part.drawdown.values.end());
+    drawn.lo = std::min(drawn.lo, part.lo);
+    drawn.hi = std::max(drawn.hi, part.hi);
+    drawn.markedDrawdown = std::max(drawn.markedDrawdown, part.fall);
+    drawn.markedDrawdown = std::max(drawn.markedDrawdown, peak - part.lowest);
+    peak = std::max(peak, part.highest);
+    if (!std::isnan(firstDrawdown) && part.hasDeepest && part.deepestValue > drawn.deepestValue) {
+      drawn.deepest = part.deepest;
+      drawn.deepestValue = part.deepestValue;
+    }
+    drawn.sessionStarts.insert(drawn.sessionStarts.end(), part.sessionStarts.begin(), part.sessionStarts.end());
+  }
+  for (std::size_t i : drawn.sessionStarts) drawn.sessionTimes.push_back(seconds[i]);
+  return drawn;
+}
+
+}  // namespace
+
+namespace {
+
+std::string ChartSectionOf(const DrawnChart& drawn) {
+  return "<h2>权益曲线与回撤</h2>\n<div>" + EquityChartSvg(drawn) + "</div>\n";
+}
+
+}  // namespace
+
+std::string EquityChartSection(const BacktestOutput& output, const ContractFacts& facts) {
+  const EquityChart chart = BuildEquityChart(output, &facts);
+  if (chart.times.empty()) return {};
+  return ChartSectionOf(DrawnOf(chart, kChartPlotWidth));
+}
+
+std::optional<std::string> LoneEquityChartSection(const BacktestOutput& output, const ContractFacts& facts) {
+  const std::optional<DrawnChart> drawn = LoneChartOfColumns(output, facts, kChartPlotWidth);
+  if (!drawn) return std::nullopt;
+  return ChartSectionOf(*drawn);
 }
 
 void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts, bool markToBars) {
@@ -1580,11 +1844,12 @@ struct HtmlSections {
   std::function<std::string()> chart, probability;
 };
 
-// The equity chart's section ("" without points). Any thread.
+// The equity chart's section ("" without points): a lone strategy's drawn
+// in one pass over its bars' columns where it can be, else from every
+// slot's curve. Any thread.
 std::string ChartSection(const BacktestOutput& output, const ContractFacts& facts) {
-  const EquityChart chart = BuildEquityChart(output, &facts);
-  if (chart.times.empty()) return {};
-  return "<h2>权益曲线与回撤</h2>\n<div>" + EquityChartSvg(chart) + "</div>\n";
+  if (std::optional<std::string> lone = LoneEquityChartSection(output, facts)) return std::move(*lone);
+  return EquityChartSection(output, facts);
 }
 
 // The probability analysis of every strategy with results. Any thread.

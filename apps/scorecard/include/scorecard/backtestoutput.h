@@ -135,6 +135,15 @@ struct EquityChart {
 // With `facts`, a strategy with bars whose equity is not marked to them yet
 // is marked here (MarkEquityToBars), into the chart alone.
 EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* facts = nullptr);
+// report.html's chart section ("" without points), drawn from every slot of
+// BuildEquityChart's curves. Any thread.
+std::string EquityChartSection(const BacktestOutput& output, const ContractFacts& facts);
+// The same section of a lone strategy (the only one with results) whose
+// equity the chart marks over its bars' columns in time order (more bars than
+// the chart's pixel columns can show, its closes' times in order, its bars'
+// times rising): drawn in one pass over the columns in parts side by side,
+// without a curve of every bar; null for any other output. Any thread.
+std::optional<std::string> LoneEquityChartSection(const BacktestOutput& output, const ContractFacts& facts);
 
 // One point of a money curve with its drawdown from the running peak (the
 // first point is the first peak, as the drawdown figures walk it).
