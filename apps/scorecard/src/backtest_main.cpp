@@ -252,6 +252,9 @@ int main(int argc, char** argv) {
   // The files are made only when they are written, and written as they are
   // made (a ranking's file after the search).
   std::vector<OutputFile> files;
+  // What the files were made from: kept to the end, where a run that ended
+  // well leaves it to the system.
+  std::shared_ptr<const void> filesMemory;
   if (!args.out.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(args.out, ec);
@@ -261,7 +264,7 @@ int main(int argc, char** argv) {
     };
     // The streamed rows are waited for once the parts that need none have begun.
     const auto streamed = [&] { return early.empty() ? StreamedRows{} : session.TakeStreamedRows(); };
-    if (ec || !WriteBacktestFiles(args.out, output, *facts, error, taken, streamed)) {
+    if (ec || !WriteBacktestFiles(args.out, output, *facts, error, taken, streamed, &filesMemory)) {
       plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
       return kExitFailed;
     }

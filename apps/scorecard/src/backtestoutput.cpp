@@ -2060,13 +2060,14 @@ class BegunSections {
 // what trades.csv and paired.csv hold already; paired.csv's rows are taken
 // only when they are those of the output's first strategy's record booked
 // beside the run, else `restart(1)` is called and the file made whole.
-// Returns when every file is done.
+// Returns when every file is done, with the booked records the files were
+// made from (the caller frees them, or leaves them to the system).
 // `sections`: the chart's and the probability's (BegunSections); the rest
 // is made here.
-void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts, const HtmlSections& sections,
-                       const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
-                       const EarlyBooking* early = nullptr, const WrittenRows& written = {},
-                       const std::function<void(int)>& restart = {}) {
+std::shared_ptr<std::vector<BookedStrategy>> MakeBacktestFiles(
+    const BacktestOutput& output, const ContractFacts& facts, const HtmlSections& sections,
+    const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
+    const EarlyBooking* early = nullptr, const WrittenRows& written = {}, const std::function<void(int)>& restart = {}) {
   const auto whole = [&](int file, auto make) {
     return std::async(std::launch::async, [&, file, make] {
       put(file, make());
@@ -2078,7 +2079,8 @@ void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
     done(0);
   });
   auto equity = whole(2, [&] { return EquityCsv(output); });
-  std::vector<BookedStrategy> booked = StrategyRecords(output, facts, early);
+  auto records = std::make_shared<std::vector<BookedStrategy>>(StrategyRecords(output, facts, early));
+  std::vector<BookedStrategy>& booked = *records;
   WrittenRows pairedWritten = written;
   if (written.head && !(!booked.empty() && booked.front().early && booked.front().strategy == &output.strategies.front() &&
                         written.paired <= booked.front().record.closedTrades.size())) {
@@ -2099,6 +2101,7 @@ void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
   put(3, ReportHtmlOf(output, facts, booked, &small, sections));
   done(3);
   for (auto* f : {&trades, &equity, &paired, &json}) f->get();
+  return records;
 }
 
 }  // namespace
@@ -2127,7 +2130,7 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
 
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
                         std::string& error, const EarlyBooking& early,
-                        const std::function<StreamedRows()>& takeStreamed) {
+                        const std::function<StreamedRows()>& takeStreamed, std::shared_ptr<const void>* made) {
   // The chart and the probability analysis need nothing booked: begun before
   // the rows booked beside the run are waited for.
   const BegunSections begun(output, facts);
@@ -2165,7 +2168,7 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
     Written& f = files[static_cast<std::size_t>(file)];
     if (f.problem.empty()) f.problem = "cannot write " + folder + "/" + kFileNames[file] + ": " + std::strerror(errno);
   };
-  MakeBacktestFiles(
+  auto records = MakeBacktestFiles(
       output, facts, begun.Sections(),
       [&](int file, std::string_view piece) {
         if (!files[static_cast<std::size_t>(file)].writer->Append(piece)) failed(file);
@@ -2181,6 +2184,13 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
   error.clear();
   for (const Written& f : files)
     if (error.empty()) error = f.problem;
+  if (made != nullptr) {
+    struct Made {
+      std::shared_ptr<std::vector<BookedStrategy>> records;
+      StreamedRows streamed;
+    };
+    *made = std::make_shared<const Made>(Made{std::move(records), std::move(streamed)});
+  }
   return error.empty();
 }
 

@@ -302,10 +302,13 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
                         std::string& error, const EarlyBooking& early = {}, StreamedRows streamed = {});
 // The same, the streamed rows asked of `takeStreamed` (which may wait for the
 // booking beside the run to end) once the parts of the files that need none
-// (the chart, the probability analysis) have begun.
+// (the chart, the probability analysis) have begun. With `made`, the memory
+// the files were made from (the booked records, the streamed lists) goes
+// there instead of being freed here: a program about to end leaves it to the
+// system (tens of megabytes of a long run's records take milliseconds to free).
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
                         std::string& error, const EarlyBooking& early,
-                        const std::function<StreamedRows()>& takeStreamed);
+                        const std::function<StreamedRows()>& takeStreamed, std::shared_ptr<const void>* made = nullptr);
 // Writes each file whole (temporary file, then rename), the files side by
 // side on threads of their own; returns when all are done. False with `error`
 // naming the first file of the list that failed; the others stay whole.
