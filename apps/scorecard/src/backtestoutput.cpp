@@ -1868,7 +1868,11 @@ std::string ProbabilitySection(const BacktestOutput& output, const ContractFacts
     ProbabilityAnalysis analysis;
     InstrumentDetailInfo instrument;
     instrument.dMinChange = facts.Terms(s.strategy.code).minChange;
-    analysis.Run(s.bars, s.result.trades, instrument);
+    // Over the columns made beside the run where there are: the same bars.
+    if (s.columns && s.columns->Of(s.bars))
+      analysis.Run(s.columns->times, s.columns->closes, s.result.trades, instrument);
+    else
+      analysis.Run(s.bars, s.result.trades, instrument);
     std::vector<std::string> headers;
     std::vector<std::vector<std::string>> rows;
     analysis.GetTable(headers, rows);
