@@ -451,13 +451,24 @@ ReportRecord BookStrategy(const BacktestStrategyOutput& s, const EvaluationSetti
 // it (one strategy run on two cycles or contracts), so that every file tells
 // their rows apart by the same names. Only strategies with results take a
 // name: they alone have rows.
-std::vector<std::string> FileNames(const BacktestOutput& output) {
+// `byFills`: the strategies with fills are taken for those with results
+// (what CalStrategyResult gives them) while the results are computed.
+bool WithResults(const BacktestStrategyOutput& s, bool byFills) {
+  return byFills ? !s.strategy.trades.empty() : s.result.hasResult;
+}
+// Whether the strategies with fills are those with results.
+bool ResultsAreTheFills(const BacktestOutput& output) {
+  return std::all_of(output.strategies.begin(), output.strategies.end(), [](const BacktestStrategyOutput& s) {
+    return s.result.hasResult == !s.strategy.trades.empty();
+  });
+}
+std::vector<std::string> FileNames(const BacktestOutput& output, bool byFills = false) {
   std::vector<std::string> names;
   names.reserve(output.strategies.size());
   std::set<std::string> taken;
   for (const BacktestStrategyOutput& s : output.strategies) {
     std::string name = s.strategy.name;
-    if (s.result.hasResult) {
+    if (WithResults(s, byFills)) {
       for (int k = 2; taken.count(name) != 0; ++k) name = s.strategy.name + " #" + std::to_string(k);
       taken.insert(name);
     }
@@ -477,21 +488,28 @@ struct BookedStrategy {
   bool early = false;        // the record booked beside the run
 };
 // `early` (null: none) gives a strategy's record booked beside the run, by
-// its index in the output, when it has one; the others are booked here.
+// its index in the output, when it has one; the others are booked here
+// (from their results' trades). `computed` (null: the results are computed)
+// is ready once the output's results are: until then the strategies with
+// fills are taken for those with results, and a strategy without an early
+// record waits for them.
 std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts,
-                                            const EarlyBooking* early = nullptr) {
+                                            const EarlyBooking* early = nullptr,
+                                            const std::shared_future<void>* computed = nullptr) {
   std::vector<BookedStrategy> records;
-  std::vector<std::string> names = FileNames(output);
+  std::vector<std::string> names = FileNames(output, computed != nullptr);
   for (std::size_t i = 0; i < output.strategies.size(); ++i) {
     const BacktestStrategyOutput& s = output.strategies[i];
-    if (!s.result.hasResult) continue;
+    if (!WithResults(s, computed != nullptr)) continue;
     std::string name = std::move(names[i]);
     std::optional<EarlyRecord> booked = early != nullptr && *early ? (*early)(i, s) : std::nullopt;
-    if (booked)
+    if (booked) {
       records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages),
                          std::move(booked->analysisJson), true});
-    else
+    } else {
+      if (computed != nullptr) computed->wait();
       records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value(), {}, false});
+    }
   }
   return records;
 }
@@ -912,6 +930,7 @@ using PutText = std::function<void(std::string_view)>;
 // of those closed trades, made beside the run (null: none).
 struct WrittenRows {
   bool head = false;
+  int priceDecimals = 0;  // of trades.csv's prices
   std::size_t trades = 0;
   std::size_t paired = 0;
   const std::string* closingList = nullptr;
@@ -1933,10 +1952,17 @@ class StrategyPagesHtml {
 };
 
 // report.html. The booked strategies' small pages are waited for
-// (`smallReady`, null: made) where the pages go.
+// (`smallReady`, null: made) where the pages go; the output's results
+// (`computed`, null: computed) once the pages that need only the records
+// have begun.
 std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& facts,
                          std::vector<BookedStrategy>& booked, const std::shared_future<void>* smallReady,
-                         const HtmlSections& sections) {
+                         const HtmlSections& sections, const std::shared_future<void>* computed = nullptr) {
+  // The pages that need only the booked records, begun before the rest.
+  std::vector<StrategyPagesHtml> recordPages;
+  recordPages.reserve(booked.size());
+  for (const BookedStrategy& b : booked) recordPages.emplace_back(b);
+  if (computed != nullptr) computed->wait();
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>回测报告</title><style>"
       "body{font-family:sans-serif;margin:16px;color:#222}table{border-collapse:collapse;margin:8px 0 16px}"
@@ -1958,11 +1984,6 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
     html += "</tr>";
   }
   html += "</table>\n";
-
-  // The pages that need only the booked records, begun before the rest.
-  std::vector<StrategyPagesHtml> recordPages;
-  recordPages.reserve(booked.size());
-  for (const BookedStrategy& b : booked) recordPages.emplace_back(b);
 
   // The chart's section goes here; the trades' table is made first.
   std::string trades;
@@ -2043,10 +2064,22 @@ const char* const kFileNames[] = {"trades.csv", "paired.csv", "equity.csv", "rep
 // takes them through Sections() where it shows them.
 class BegunSections {
  public:
-  BegunSections(const BacktestOutput& output, const ContractFacts& facts)
-      : m_chart(std::async(std::launch::async, [&output, &facts] { return ChartSection(output, facts); }).share()),
-        m_probability(
-            std::async(std::launch::async, [&output, &facts] { return ProbabilitySection(output, facts); }).share()) {}
+  // `computed` (null: computed): ready once the output's results are, which
+  // the sections wait for.
+  BegunSections(const BacktestOutput& output, const ContractFacts& facts,
+                const std::shared_future<void>* computed = nullptr)
+      : m_chart(std::async(std::launch::async,
+                           [&output, &facts, computed] {
+                             if (computed != nullptr) computed->wait();
+                             return ChartSection(output, facts);
+                           })
+                    .share()),
+        m_probability(std::async(std::launch::async,
+                                 [&output, &facts, computed] {
+                                   if (computed != nullptr) computed->wait();
+                                   return ProbabilitySection(output, facts);
+                                 })
+                          .share()) {}
   HtmlSections Sections() const {
     return {[this] { return m_chart.get(); }, [this] { return m_probability.get(); }};
   }
@@ -2064,26 +2097,41 @@ class BegunSections {
 // what trades.csv and paired.csv hold already; paired.csv's rows are taken
 // only when they are those of the output's first strategy's record booked
 // beside the run, else `restart(1)` is called and the file made whole.
+// trades.csv's rows are taken where their prices have the decimals of the
+// output's first strategy's results, else `restart(0)`.
 // Returns when every file is done, with the booked records the files were
 // made from (the caller frees them, or leaves them to the system).
 // `sections`: the chart's and the probability's (BegunSections); the rest
-// is made here.
+// is made here. `computed` (null: computed) is ready once the output's
+// results are: paired.csv, report.json and the records' pages begin before
+// (StrategyRecords), the rest waits for them.
 std::shared_ptr<std::vector<BookedStrategy>> MakeBacktestFiles(
     const BacktestOutput& output, const ContractFacts& facts, const HtmlSections& sections,
     const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
-    const EarlyBooking* early = nullptr, const WrittenRows& written = {}, const std::function<void(int)>& restart = {}) {
+    const EarlyBooking* early = nullptr, const WrittenRows& written = {}, const std::function<void(int)>& restart = {},
+    const std::shared_future<void>* computed = nullptr) {
+  const auto results = [computed] {
+    if (computed != nullptr) computed->wait();
+  };
   const auto whole = [&](int file, auto make) {
     return std::async(std::launch::async, [&, file, make] {
+      results();
       put(file, make());
       done(file);
     });
   };
   auto trades = std::async(std::launch::async, [&] {
-    TradesCsvTo(output, [&](std::string_view piece) { put(0, piece); }, written);
+    results();
+    WrittenRows tradesWritten = written;
+    if (written.head && output.strategies.front().result.priceDecimals != written.priceDecimals) {
+      if (restart) restart(0);
+      tradesWritten = {};
+    }
+    TradesCsvTo(output, [&](std::string_view piece) { put(0, piece); }, tradesWritten);
     done(0);
   });
   auto equity = whole(2, [&] { return EquityCsv(output); });
-  auto records = std::make_shared<std::vector<BookedStrategy>>(StrategyRecords(output, facts, early));
+  auto records = std::make_shared<std::vector<BookedStrategy>>(StrategyRecords(output, facts, early, computed));
   std::vector<BookedStrategy>& booked = *records;
   WrittenRows pairedWritten = written;
   if (written.head && !(!booked.empty() && booked.front().early && booked.front().strategy == &output.strategies.front() &&
@@ -2102,7 +2150,7 @@ std::shared_ptr<std::vector<BookedStrategy>> MakeBacktestFiles(
     ReportJsonTo(output, booked, &small, [&](std::string_view piece) { put(4, piece); }, pairedWritten);
     done(4);
   });
-  put(3, ReportHtmlOf(output, facts, booked, &small, sections));
+  put(3, ReportHtmlOf(output, facts, booked, &small, sections, computed));
   done(3);
   for (auto* f : {&trades, &equity, &paired, &json}) f->get();
   return records;
@@ -2134,10 +2182,11 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
 
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
                         std::string& error, const EarlyBooking& early,
-                        const std::function<StreamedRows()>& takeStreamed, std::shared_ptr<const void>* made) {
+                        const std::function<StreamedRows()>& takeStreamed, std::shared_ptr<const void>* made,
+                        const std::shared_future<void>* computed) {
   // The chart and the probability analysis need nothing booked: begun before
   // the rows booked beside the run are waited for.
-  const BegunSections begun(output, facts);
+  const BegunSections begun(output, facts, computed);
   StreamedRows streamed = takeStreamed ? takeStreamed() : StreamedRows{};
   struct Written {
     std::unique_ptr<plat::AtomicFileWriter> writer;
@@ -2145,15 +2194,21 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
   };
   std::array<Written, std::size(kFileNames)> files;
   // The streamed rows are taken where they are the start of what the files
-  // write for this output.
+  // write for this output: its first strategy's run, complete, with at least
+  // as many fills (trades.csv's rows also need its prices' decimals, known
+  // with the results: MakeBacktestFiles).
   const BacktestStrategyOutput* first = output.strategies.empty() ? nullptr : &output.strategies.front();
   WrittenRows written;
-  if (streamed.trades && streamed.paired && output.complete && first != nullptr && first->result.hasResult &&
-      first->strategy.name == streamed.name && first->result.priceDecimals == streamed.priceDecimals &&
-      streamed.tradeRows <= first->result.trades.size()) {
+  if (streamed.trades && streamed.paired && output.complete && first != nullptr && !first->strategy.trades.empty() &&
+      first->strategy.name == streamed.name && streamed.tradeRows <= first->strategy.trades.size()) {
     files[0].writer = std::move(streamed.trades);
     files[1].writer = std::move(streamed.paired);
-    written = {true, streamed.tradeRows, streamed.pairedRows, &streamed.closingList, &streamed.fillParts,
+    written = {true,
+               streamed.priceDecimals,
+               streamed.tradeRows,
+               streamed.pairedRows,
+               &streamed.closingList,
+               &streamed.fillParts,
                streamed.fillRows};
   }
   // Temporary files not taken are thrown away before the files open theirs
@@ -2172,19 +2227,45 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
     Written& f = files[static_cast<std::size_t>(file)];
     if (f.problem.empty()) f.problem = "cannot write " + folder + "/" + kFileNames[file] + ": " + std::strerror(errno);
   };
-  auto records = MakeBacktestFiles(
-      output, facts, begun.Sections(),
-      [&](int file, std::string_view piece) {
-        if (!files[static_cast<std::size_t>(file)].writer->Append(piece)) failed(file);
-      },
-      [&](int file) {
-        if (!files[static_cast<std::size_t>(file)].writer->Commit()) failed(file);
-      },
-      &early, written,
-      [&](int file) {
-        files[static_cast<std::size_t>(file)].writer.reset();
-        open(file);
-      });
+  // Made before the results, the files are put in place only when the
+  // strategies taken for those with results were those (else they are all
+  // made again after them, below).
+  std::atomic<bool> again{false};
+  const auto write = [&](const HtmlSections& sections, const EarlyBooking* booking, const WrittenRows& rows,
+                         const std::shared_future<void>* beside) {
+    return MakeBacktestFiles(
+        output, facts, sections,
+        [&](int file, std::string_view piece) {
+          if (!files[static_cast<std::size_t>(file)].writer->Append(piece)) failed(file);
+        },
+        [&](int file) {
+          Written& f = files[static_cast<std::size_t>(file)];
+          if (beside != nullptr) {
+            beside->wait();
+            if (!ResultsAreTheFills(output)) {
+              again = true;
+              f.writer.reset();
+              return;
+            }
+          }
+          if (!f.writer->Commit()) failed(file);
+        },
+        booking, rows,
+        [&](int file) {
+          files[static_cast<std::size_t>(file)].writer.reset();
+          open(file);
+        },
+        beside);
+  };
+  auto records = write(begun.Sections(), &early, written, computed);
+  if (again) {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      files[k].problem.clear();
+      open(static_cast<int>(k));
+    }
+    const BegunSections sections(output, facts);
+    records = write(sections.Sections(), nullptr, {}, nullptr);
+  }
   error.clear();
   for (const Written& f : files)
     if (error.empty()) error = f.problem;

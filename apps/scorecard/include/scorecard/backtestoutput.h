@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -306,9 +307,16 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
 // the files were made from (the booked records, the streamed lists) goes
 // there instead of being freed here: a program about to end leaves it to the
 // system (tens of megabytes of a long run's records take milliseconds to free).
+// With `computed`, the output's results (CalBacktestResults) are computed on
+// another thread while the files begin, and `computed` is ready once they
+// are: until then only the output's runs are read (each strategy's fills,
+// bars and columns, the settings, whether the run ended complete), so the
+// booked records' pages, paired.csv and report.json are made beside the
+// results; the same bytes either way.
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
                         std::string& error, const EarlyBooking& early,
-                        const std::function<StreamedRows()>& takeStreamed, std::shared_ptr<const void>* made = nullptr);
+                        const std::function<StreamedRows()>& takeStreamed, std::shared_ptr<const void>* made = nullptr,
+                        const std::shared_future<void>* computed = nullptr);
 // Writes each file whole (temporary file, then rename), the files side by
 // side on threads of their own; returns when all are done. False with `error`
 // naming the first file of the list that failed; the others stay whole.
