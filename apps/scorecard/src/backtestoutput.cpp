@@ -896,11 +896,21 @@ class JsonTextSink : public PageFieldSink {
   void Key(const char* key) {
     if (!m_first) m_out += ',';
     m_first = false;
-    AppendJsonString(m_out, key);
+    m_out += Quoted(key);
     m_out += ':';
+  }
+  // A key's quoted text: the keys are the pages' fixed names, a few an
+  // entry, quoted once each (found by their address).
+  const std::string& Quoted(const char* key) {
+    for (const auto& [name, quoted] : m_keys)
+      if (name == key) return quoted;
+    std::string quoted;
+    AppendJsonString(quoted, key);
+    return m_keys.emplace_back(key, std::move(quoted)).second;
   }
   std::string& m_out;
   bool m_first = true;
+  std::vector<std::pair<const char*, std::string>> m_keys;
 };
 
 std::string CompactJson(const Json::Value& value) {
@@ -1065,13 +1075,23 @@ void AppendClosingEntries(std::string& out, std::span<const ClosedTrade> trades,
 
 std::size_t AppendFillRowEntries(std::string& out, std::span<const ClosedTrade> trades, std::size_t from,
                                  std::size_t rowsBefore) {
+  // The rows as FillRowsFrom gives them, each written as it is made.
   ReportTimeText times;
-  const std::vector<FillRow> rows = FillRowsFrom(trades, from);
-  AppendJsonEntries(out, rowsBefore, rowsBefore + rows.size(), times,
-                    [&](std::size_t i, ReportTimeText& t, JsonTextSink& sink) {
-                      EvaluationReport::AssetDetailItem(rows[i - rowsBefore], t, sink);
-                    });
-  return rows.size();
+  JsonTextSink sink(out);
+  const std::span<const ClosedTrade> tail = from == 0 ? trades : trades.subspan(from - 1);
+  std::size_t before = from == 0 || tail.empty() ? 0 : EvaluationReport::FillRowsOf(tail.front());
+  std::size_t index = rowsBefore;
+  EvaluationReport::VisitFillRows(tail, 0, 0, [&](const FillRow& row) {
+    if (before > 0) {
+      --before;
+      return;
+    }
+    out += index++ ? ",\n" : "\n";
+    sink.Begin();
+    EvaluationReport::AssetDetailItem(row, times, sink);
+    sink.End();
+  });
+  return index - rowsBefore;
 }
 
 std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts) {
@@ -1298,13 +1318,11 @@ std::shared_ptr<const BarColumns> MakeBarColumns(std::span<const TickValue> bars
   columns->of = bars.data();
   columns->count = bars.size();
   columns->times.resize(bars.size());
-  columns->seconds.resize(bars.size());
   columns->closes.resize(bars.size());
   bool ascending = true;
   for (std::size_t b = 0; b < bars.size(); ++b) {
     const double time = bars[b].tradeTime;
     columns->times[b] = time;
-    columns->seconds[b] = WholeSeconds(time);
     columns->closes[b] = bars[b].close;
     if (b > 0 && !(columns->times[b - 1] <= time)) ascending = false;
   }
@@ -1332,9 +1350,15 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
       const double pointMoney = facts->Terms(s.strategy.code).onePriceMoney;
       if (s.columns && s.columns->Of(s.bars)) {
-        // The columns made beside the run: 24 MB read instead of the bars;
-        // their times copied beside the marking.
-        auto times = std::async(std::launch::async, [&] { series.times = s.columns->seconds; });
+        // The columns made beside the run: 16 MB read instead of the bars;
+        // their times' whole seconds beside the marking.
+        series.times.resize(s.bars.size());
+        auto times = std::async(std::launch::async, [&] {
+          const double* columnTimes = s.columns->times.data();
+          InParts(s.bars.size(), kMarkPartBars, [&](std::size_t from, std::size_t to) {
+            for (std::size_t b = from; b < to; ++b) series.times[b] = WholeSeconds(columnTimes[b]);
+          });
+        });
         MarkEquityToBars(s.result, *s.columns, capital, pointMoney, series.values);
         times.get();
       } else {
@@ -1478,7 +1502,7 @@ std::optional<DrawnChart> LoneChartOfColumns(const BacktestOutput& output, const
   EquityBooking booking(s.result, capital, facts.Terms(s.strategy.code).onePriceMoney);
   const double* times = bars.times.data();
   const double* closes = bars.closes.data();
-  const std::int64_t* seconds = bars.seconds.data();
+  const auto second = [times](std::size_t b) { return WholeSeconds(times[b]); };
   const std::vector<MarkStep> steps = MarkSteps(booking, n, [times](std::size_t b) { return times[b]; }, capital);
   const double first = steps[StepAt(steps, 0)].base + steps[StepAt(steps, 0)].slope * closes[0];
 
@@ -1506,18 +1530,18 @@ std::optional<DrawnChart> LoneChartOfColumns(const BacktestOutput& output, const
     const std::size_t b0 = c0 * n / cols;
     std::size_t k = StepAt(steps, b0);
     std::size_t r = static_cast<std::size_t>(
-        std::upper_bound(rows.begin(), rows.end(), seconds[b0], [](std::int64_t t, const EquityRow& e) { return t < e.time; }) -
+        std::upper_bound(rows.begin(), rows.end(), second(b0), [](std::int64_t t, const EquityRow& e) { return t < e.time; }) -
         rows.begin());
     double drawdown = r > 0 ? rows[r - 1].drawdown : 0;
     for (std::size_t c = c0; c < c1; ++c) {
       const std::size_t from = c * n / cols, to = (c + 1) * n / cols;
       ColumnExtremes curve, fall;
       for (std::size_t b = from; b < to; ++b) {
-        if (b > 0 && !(seconds[b - 1] < seconds[b])) part.rising = false;
-        if (b == 0 || seconds[b] - seconds[b - 1] > kSessionGap) part.sessionStarts.push_back(b);
+        if (b > 0 && !(second(b - 1) < second(b))) part.rising = false;
+        if (b == 0 || second(b) - second(b - 1) > kSessionGap) part.sessionStarts.push_back(b);
         if (k + 1 < steps.size() && steps[k + 1].from == b) ++k;
         const double v = steps[k].base + steps[k].slope * closes[b];
-        while (r < rows.size() && rows[r].time <= seconds[b]) drawdown = rows[r++].drawdown;
+        while (r < rows.size() && rows[r].time <= second(b)) drawdown = rows[r++].drawdown;
         if (b == from) {
           curve.Start(b, v);
           fall.Start(b, drawdown);
@@ -1549,9 +1573,9 @@ std::optional<DrawnChart> LoneChartOfColumns(const BacktestOutput& output, const
   drawn.slots = n;
   drawn.curves.push_back({FileNames(output)[index], first, {}});
   DrawnSeries& curve = drawn.curves.front().drawn;
-  const double firstDrawdown = rows.empty() || rows.front().time > seconds[0]
+  const double firstDrawdown = rows.empty() || rows.front().time > second(0)
                                    ? 0
-                                   : std::prev(std::upper_bound(rows.begin(), rows.end(), seconds[0],
+                                   : std::prev(std::upper_bound(rows.begin(), rows.end(), second(0),
                                                                 [](std::int64_t t, const EquityRow& e) { return t < e.time; }))
                                          ->drawdown;
   drawn.deepestValue = firstDrawdown;
@@ -1575,7 +1599,7 @@ std::optional<DrawnChart> LoneChartOfColumns(const BacktestOutput& output, const
     }
     drawn.sessionStarts.insert(drawn.sessionStarts.end(), part.sessionStarts.begin(), part.sessionStarts.end());
   }
-  for (std::size_t i : drawn.sessionStarts) drawn.sessionTimes.push_back(seconds[i]);
+  for (std::size_t i : drawn.sessionStarts) drawn.sessionTimes.push_back(second(i));
   return drawn;
 }
 

@@ -156,6 +156,8 @@ void BookingStream::Book() {
       const std::size_t expectedFills = ExpectedFills();
       m_fills.reserve(expectedFills);
       m_report.BeginRun(m_header, m_bars, m_contracts, m_booking, expectedFills);
+      // trades.csv's figure pass too (its writer has had no rows yet).
+      if (m_pass) m_pass->Reserve(expectedFills);
       m_begun = true;
     }
     for (TradeType& fill : taken) AddFill(std::move(fill));

@@ -115,7 +115,7 @@ TEST(BookingStream, TheRecordBookedBesideTheRunIsTheRunsWhereverTheHandOversCut)
     ASSERT_NE(columns, nullptr);
     ASSERT_EQ(columns->closes.size(), s.history->size());
     EXPECT_DOUBLE_EQ(columns->closes[5], 3560);
-    EXPECT_EQ(columns->seconds[0], static_cast<std::int64_t>(At("2025-03-03 09:30:00")));
+    EXPECT_EQ(columns->times[0], At("2025-03-03 09:30:00"));
     EXPECT_TRUE(columns->ascending);
     const std::vector<TickValue> copy(s.history->begin(), s.history->end());
     EXPECT_EQ(s.stream->Columns(copy), nullptr);

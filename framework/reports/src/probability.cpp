@@ -101,12 +101,16 @@ void ProbabilityAnalysis::Open(const std::vector<TradeType>& trades) {
     p.highClose = p.lowClose = t.price;
     p.maxSeconds = m_maxSeconds;
     p.stopPercent = m_stopPercent;
-    {
-      std::lock_guard guard(m_positionLock);
-      m_positions.push_back(p);
-    }
-    std::lock_guard guard(m_binLock);
-    for (ProbabilityBin& bin : m_bins[kAnalysisId][p.kind]) ++bin.total;
+    std::lock_guard guard(m_positionLock);
+    m_positions.push_back(p);
+  }
+  // Each bin counts the positions of its kind.
+  if (m_analysisId != kAnalysisId) return;
+  std::lock_guard guard(m_binLock);
+  for (int kind : {SHORT_BUY, LONG_BUY}) {
+    const auto positions = static_cast<int>(std::count_if(m_positions.begin(), m_positions.end(),
+                                                          [kind](const ProbabilityPosition& p) { return p.kind == kind; }));
+    for (ProbabilityBin& bin : m_bins[kAnalysisId][kind]) bin.total += positions;
   }
 }
 

@@ -54,15 +54,14 @@ class BarList {
 };
 
 // The times and closes of a strategy's bars in columns of their own (a
-// million bars are 24 MB here against 120 MB of bars), made beside the run
+// million bars are 16 MB here against 120 MB of bars), made beside the run
 // once (MakeBarColumns): what the chart reads of every bar. `of` and
 // `count` name the bars they were made of; `ascending` says every bar's
 // time is at or before the next one's. Any thread (nothing changes once made).
 struct BarColumns {
   const TickValue* of = nullptr;
   std::size_t count = 0;
-  std::vector<double> times;          // tradeTime
-  std::vector<std::int64_t> seconds;  // WholeSeconds(tradeTime)
+  std::vector<double> times;  // tradeTime
   std::vector<double> closes;
   bool ascending = false;
   // Whether these are the columns of `bars` (the same memory).
