@@ -344,15 +344,22 @@ void EvaluationReport::WriteAnalysisPage(const ReportRecord& record, plat::JsonT
     return fixed;
   };
   static const std::array<std::size_t, 4> kWinOrder = order(true), kLossOrder = order(false);
+  // The runs' member names quoted once for all runs.
+  const auto quoted = [](bool wins) {
+    std::array<std::string, 4> texts;
+    for (std::size_t k = 0; k < texts.size(); ++k) plat::AppendJsoncppQuoted(texts[k], StreakKeys(wins)[k]);
+    return texts;
+  };
+  static const std::array<std::string, 4> kWinKeys = quoted(true), kLossKeys = quoted(false);
   char buffer[kReportFixedRoom + 1];
   const auto runs = [&](const std::vector<StreakRecord>& list, bool wins) {
-    const auto& keys = StreakKeys(wins);
+    const auto& keys = wins ? kWinKeys : kLossKeys;
     const auto& fields = wins ? kWinOrder : kLossOrder;
     out.BeginArray();
     for (const StreakRecord& s : list) {
       out.BeginObject();
       for (std::size_t field : fields) {
-        out.Key(keys[field]);
+        out.QuotedKey(keys[field]);
         switch (field) {
           case 0: out.Int(s.lots); break;
           case 1: out.Int(s.trades); break;
