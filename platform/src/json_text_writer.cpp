@@ -87,6 +87,13 @@ void JsonTextWriter::Key(std::string_view key) {
   m_afterKey = true;
 }
 
+void JsonTextWriter::QuotedKey(std::string_view quoted) {
+  BeforeValue();
+  m_out.append(quoted);
+  m_out += ':';
+  m_afterKey = true;
+}
+
 void JsonTextWriter::String(std::string_view text) {
   BeforeValue();
   AppendJsoncppQuoted(m_out, text);

@@ -95,6 +95,31 @@ TEST(JsonTextWriter, WritesTheBytesJsoncppWritesForAwkwardDocuments) {
   }
 }
 
+TEST(JsonTextWriter, AQuotedKeyWritesWhatItsNameWouldWrite) {
+  // Two objects of the same members (a quote, a backslash, a control
+  // character, wide characters in their names), the names quoted once.
+  Json::Value v(Json::arrayValue);
+  const char* const names[] = {"A\"b", "c\\d", "e\tf", "中文"};  // in jsoncpp's order
+  std::string quoted[4];
+  for (int k = 0; k < 4; ++k) plat::AppendJsoncppQuoted(quoted[k], names[k]);
+  std::string text;
+  plat::JsonTextWriter w(text);
+  w.BeginArray();
+  for (int i = 0; i < 2; ++i) {
+    Json::Value e(Json::objectValue);
+    w.BeginObject();
+    for (int k = 0; k < 4; ++k) {
+      e[names[k]] = i * 10 + k;
+      w.QuotedKey(quoted[k]);
+      w.Int(i * 10 + k);
+    }
+    w.EndObject();
+    v.append(e);
+  }
+  w.EndArray();
+  EXPECT_EQ(text, JsoncppText(v));
+}
+
 TEST(JsonTextWriter, KeyOrderIsTheOrderJsoncppKeepsMembersIn) {
   const std::string_view keys[] = {"连续盈利手数", "出现次数", "平均盈利", "下一笔平均亏损", "b", "a", "ab", ""};
   Json::Value v(Json::objectValue);

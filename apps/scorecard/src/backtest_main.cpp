@@ -239,9 +239,46 @@ int main(int argc, char** argv) {
         if (!record) return std::nullopt;
         return MakeEarlyRecord(std::move(*record));
       }));
-  // The equity marked to every bar serves the report's chart alone: marked
-  // there, beside the other files.
-  CalBacktestResults(output, *facts, /*markToBars=*/false);
+  // The files are made only when they are written, and written as they are
+  // made (a ranking's file after the search): begun beside the results, each
+  // part that needs them waiting for them.
+  std::vector<OutputFile> files;
+  // What the files were made from: kept to the end, where a run that ended
+  // well leaves it to the system.
+  std::shared_ptr<const void> filesMemory;
+  std::promise<void> resultsComputed;
+  const std::shared_future<void> computed = resultsComputed.get_future().share();
+  std::string filesProblem;               // why the files were not written
+  std::future<std::string> filesWritten;  // the same, once they are
+  if (!args.out.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(args.out, ec);
+    if (ec) {
+      filesProblem = "--out " + args.out + ": " + ec.message();
+    } else {
+      filesWritten = std::async(std::launch::async, [&] {
+        const EarlyBooking taken = [&early](std::size_t index, const BacktestStrategyOutput&) {
+          return index < early.size() ? early[index].get() : std::nullopt;
+        };
+        // The streamed rows are waited for once the parts that need none have begun.
+        const auto streamed = [&] { return early.empty() ? StreamedRows{} : session.TakeStreamedRows(); };
+        std::string error;
+        WriteBacktestFiles(args.out, output, *facts, error, taken, streamed, &filesMemory, &computed);
+        return error;
+      });
+    }
+  }
+  {
+    // Told when the results are computed (also when computing them fails):
+    // the files' parts that wait for them go on.
+    struct Told {
+      std::promise<void>& promise;
+      ~Told() { promise.set_value(); }
+    } told{resultsComputed};
+    // The equity marked to every bar serves the report's chart alone: marked
+    // there, beside the other files.
+    CalBacktestResults(output, *facts, /*markToBars=*/false);
+  }
   const std::vector<std::string> gaps = gapsFound.valid() ? gapsFound.get() : std::vector<std::string>{};
   for (const std::string& gap : gaps) plat::PrintError(app, "warning: " + gap);
   // With the servers that failed the run; a run that did not end complete
@@ -250,22 +287,10 @@ int main(int argc, char** argv) {
     for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, "warning: " + line);
   std::fputs(FormatGridTable(output).c_str(), stdout);
   std::fflush(stdout);
-  // The files are made only when they are written, and written as they are
-  // made (a ranking's file after the search).
-  std::vector<OutputFile> files;
-  if (!args.out.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(args.out, ec);
-    std::string error;
-    const EarlyBooking taken = [&early](std::size_t index, const BacktestStrategyOutput&) {
-      return index < early.size() ? early[index].get() : std::nullopt;
-    };
-    // The streamed rows are waited for once the parts that need none have begun.
-    const auto streamed = [&] { return early.empty() ? StreamedRows{} : session.TakeStreamedRows(); };
-    if (ec || !WriteBacktestFiles(args.out, output, *facts, error, taken, streamed)) {
-      plat::PrintError(app, ec ? "--out " + args.out + ": " + ec.message() : error);
-      return kExitFailed;
-    }
+  if (filesWritten.valid()) filesProblem = filesWritten.get();
+  if (!filesProblem.empty()) {
+    plat::PrintError(app, filesProblem);
+    return kExitFailed;
   }
   if (args.combine != 0) {
     std::vector<StrategyResult> results;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -101,48 +102,139 @@ std::string Num(double v) { return ReportFixed(v, 2); }
 // The chart's colours, one per curve in turn; the combination's is black.
 const char* const kCurveColours[] = {"#1f5fbf", "#d07000", "#2a8a2a", "#8a2a8a", "#008a8a", "#8a6a00"};
 
-// Indices of a series to draw on `columns` pixel columns: all when they fit,
-// else the lowest and the highest of each column in time order (the curve's
-// extremes stay where they are).
-std::vector<std::size_t> DrawnSlots(const std::vector<double>& values, double columns) {
-  const std::size_t n = values.size();
+// The chart's plot: its width, the room left of it and right of it.
+constexpr double kChartWidth = 900, kChartLeft = 80, kChartRight = 12;
+constexpr double kChartPlotWidth = kChartWidth - kChartLeft - kChartRight;
+// Slots more than this apart start a session (a line, a day label).
+constexpr std::int64_t kSessionGap = 2 * 3600;
+
+// The pixel columns a series of `n` values is drawn on: all values when
+// they fit (n <= 2 x the columns), else column c holds the values
+// [c x n / columns, (c + 1) x n / columns).
+std::size_t ChartColumns(double columns) { return static_cast<std::size_t>(std::max(1.0, columns)); }
+
+// The lowest and the highest value of a pixel column (the first of each,
+// in time order), the values handed in order.
+class ColumnExtremes {
+ public:
+  void Start(std::size_t i, double v) {
+    m_lo = m_hi = i;
+    m_low = m_high = v;
+  }
+  void Add(std::size_t i, double v) {
+    if (v < m_low) {
+      m_low = v;
+      m_lo = i;
+    }
+    if (v > m_high) {
+      m_high = v;
+      m_hi = i;
+    }
+  }
+  // The column's drawn slots (one, or the two in time order) and their
+  // values.
+  void AppendTo(std::vector<std::size_t>& slots, std::vector<double>& values) const {
+    const bool lowFirst = m_lo <= m_hi;
+    slots.push_back(lowFirst ? m_lo : m_hi);
+    values.push_back(lowFirst ? m_low : m_high);
+    if (m_lo == m_hi) return;
+    slots.push_back(lowFirst ? m_hi : m_lo);
+    values.push_back(lowFirst ? m_high : m_low);
+  }
+
+ private:
+  std::size_t m_lo = 0, m_hi = 0;
+  double m_low = 0, m_high = 0;
+};
+
+// What the chart draws of a series: its slots and their values.
+struct DrawnSeries {
   std::vector<std::size_t> slots;
-  const std::size_t cols = static_cast<std::size_t>(std::max(1.0, columns));
+  std::vector<double> values;
+};
+
+// The slots of a series to draw on `columns` pixel columns: all when they
+// fit, else the lowest and the highest of each column in time order (the
+// curve's extremes stay where they are).
+DrawnSeries DrawnSlots(const std::vector<double>& values, double columns) {
+  const std::size_t n = values.size();
+  DrawnSeries drawn;
+  const std::size_t cols = ChartColumns(columns);
   if (n <= 2 * cols) {
-    slots.resize(n);
-    for (std::size_t i = 0; i < n; ++i) slots[i] = i;
-    return slots;
+    drawn.slots.resize(n);
+    for (std::size_t i = 0; i < n; ++i) drawn.slots[i] = i;
+    drawn.values = values;
+    return drawn;
   }
   for (std::size_t c = 0; c < cols; ++c) {
     const std::size_t from = c * n / cols, to = (c + 1) * n / cols;
     if (from >= to) continue;
-    // The extremes' values kept beside their places: no reload of either
-    // at every value.
-    std::size_t lo = from, hi = from;
-    double low = values[from], high = values[from];
-    for (std::size_t i = from + 1; i < to; ++i) {
-      const double v = values[i];
-      if (v < low) {
-        low = v;
-        lo = i;
-      }
-      if (v > high) {
-        high = v;
-        hi = i;
-      }
-    }
-    slots.push_back(std::min(lo, hi));
-    if (lo != hi) slots.push_back(std::max(lo, hi));
+    ColumnExtremes column;
+    column.Start(from, values[from]);
+    for (std::size_t i = from + 1; i < to; ++i) column.Add(i, values[i]);
+    column.AppendTo(drawn.slots, drawn.values);
   }
-  return slots;
+  return drawn;
+}
+
+// What the chart's SVG shows of an equity chart (DrawnOf): the slots'
+// count, each curve's name, first value and drawn points, the scale of the
+// curves' changes from their first points (before an empty one is widened),
+// the drawdown's drawn points and its deepest slot, the marked curve's
+// deepest fall, and the sessions' first slots with their times.
+struct DrawnChart {
+  struct Curve {
+    std::string name;
+    double first = 0;
+    DrawnSeries drawn;
+  };
+  std::size_t slots = 0;
+  std::vector<Curve> curves;
+  double lo = 0, hi = 0;
+  DrawnSeries drawdown;
+  std::size_t deepest = 0;
+  double deepestValue = 0;
+  double markedDrawdown = 0;
+  std::vector<std::size_t> sessionStarts;
+  std::vector<std::int64_t> sessionTimes;
+};
+
+// The drawing of `chart` on `columns` pixel columns, its series' slots
+// found side by side while the scale is.
+DrawnChart DrawnOf(const EquityChart& chart, double columns) {
+  DrawnChart drawn;
+  drawn.slots = chart.times.size();
+  std::vector<std::future<DrawnSeries>> curveSlots;
+  for (const EquityChartCurve& c : chart.curves)
+    curveSlots.push_back(std::async(std::launch::async, [&c, columns] { return DrawnSlots(c.values, columns); }));
+  auto drawdownSlots =
+      std::async(std::launch::async, [&chart, columns] { return DrawnSlots(chart.drawdown, columns); });
+  // Curves of different capitals (a strategy's, the combination's) share one
+  // scale: each is drawn as its change from its first point, the capital.
+  for (const EquityChartCurve& c : chart.curves)
+    for (double v : c.values) {
+      drawn.lo = std::min(drawn.lo, v - c.values.front());
+      drawn.hi = std::max(drawn.hi, v - c.values.front());
+    }
+  for (std::size_t k = 0; k < chart.curves.size(); ++k) {
+    const EquityChartCurve& c = chart.curves[k];
+    drawn.curves.push_back({c.name, c.values.empty() ? 0 : c.values.front(), curveSlots[k].get()});
+  }
+  drawn.drawdown = drawdownSlots.get();
+  drawn.deepest = chart.deepest;
+  drawn.deepestValue = chart.deepest < chart.drawdown.size() ? chart.drawdown[chart.deepest] : 0;
+  drawn.markedDrawdown = chart.markedDrawdown;
+  drawn.sessionStarts = chart.sessionStarts;
+  for (std::size_t i : chart.sessionStarts) drawn.sessionTimes.push_back(chart.times[i]);
+  return drawn;
 }
 
 // The equity chart and the drawdown below it in one SVG on the chart's
 // trading-time axis: slot i at the same x whatever time passed between bars.
-std::string EquityChartSvg(const EquityChart& chart) {
-  const double width = 900, left = 80, right = 12, top = 28, equityH = 240, gap = 34, drawH = 120, bottom = 22;
-  const double plotW = width - left - right, height = top + equityH + gap + drawH + bottom;
-  const std::size_t n = chart.times.size();
+std::string EquityChartSvg(const DrawnChart& chart) {
+  const double width = kChartWidth, left = kChartLeft, top = 28, equityH = 240, gap = 34, drawH = 120, bottom = 22;
+  const double plotW = kChartPlotWidth, height = top + equityH + gap + drawH + bottom;
+  const std::size_t n = chart.slots;
   std::string svg = Str_Format(R"(<svg class="equity-chart" width="%.0f" height="%.0f" role="img">)", width, height);
   svg += "<title>权益与回撤</title>";
   svg += Str_Format(R"(<rect x="%.0f" y="%.0f" width="%.0f" height="%.0f" fill="#fff" stroke="#999"/>)", left, top,
@@ -151,20 +243,7 @@ std::string EquityChartSvg(const EquityChart& chart) {
                     top + equityH + gap, plotW, drawH);
   if (n == 0) return svg + "</svg>";
   auto x = [&](std::size_t i) { return n == 1 ? left + plotW / 2 : left + plotW * static_cast<double>(i) / static_cast<double>(n - 1); };
-  // The slots drawn of every curve and of the drawdown, found side by side
-  // while the scale is.
-  std::vector<std::future<std::vector<std::size_t>>> curveSlots;
-  for (const EquityChartCurve& c : chart.curves)
-    curveSlots.push_back(std::async(std::launch::async, [&c, plotW] { return DrawnSlots(c.values, plotW); }));
-  auto drawdownSlots = std::async(std::launch::async, [&chart, plotW] { return DrawnSlots(chart.drawdown, plotW); });
-  // Curves of different capitals (a strategy's, the combination's) share one
-  // scale: each is drawn as its change from its first point, the capital.
-  double lo = 0, hi = 0;
-  for (const EquityChartCurve& c : chart.curves)
-    for (double v : c.values) {
-      lo = std::min(lo, v - c.values.front());
-      hi = std::max(hi, v - c.values.front());
-    }
+  double lo = chart.lo, hi = chart.hi;
   if (hi == lo) {
     hi += 1;
     lo -= 1;
@@ -180,8 +259,8 @@ std::string EquityChartSvg(const EquityChart& chart) {
   // session of each date, where there is room for it.
   double lastLabel = -1e9, lastLine = -1e9;
   std::string lastDay;
-  for (std::size_t i : chart.sessionStarts) {
-    const double at = x(i);
+  for (std::size_t k = 0; k < chart.sessionStarts.size(); ++k) {
+    const double at = x(chart.sessionStarts[k]);
     if (at - lastLine >= 1.0) {
       svg += Str_Format(R"(<line class="session" x1="%.1f" y1="%.0f" x2="%.1f" y2="%.0f" stroke="#e4e4e4"/>)", at,
                         top, at, top + equityH + gap + drawH);
@@ -189,7 +268,7 @@ std::string EquityChartSvg(const EquityChart& chart) {
     }
     // The date's text only where a label has room (a time-zone conversion).
     if (at - lastLabel < 44) continue;
-    const std::string day = Time_TimeToString(chart.times[i], 1).substr(5);
+    const std::string day = Time_TimeToString(chart.sessionTimes[k], 1).substr(5);
     if (day == lastDay) continue;
     lastLabel = at;
     lastDay = day;
@@ -199,25 +278,22 @@ std::string EquityChartSvg(const EquityChart& chart) {
   // The legend: every curve's name in its colour.
   double legendX = left;
   for (std::size_t k = 0; k < chart.curves.size(); ++k) {
-    const EquityChartCurve& c = chart.curves[k];
+    const DrawnChart::Curve& c = chart.curves[k];
     const bool all = c.name == "组合结果" && k + 1 == chart.curves.size() && k > 0;
     const char* colour = all ? "#000" : kCurveColours[k % std::size(kCurveColours)];
     svg += Str_Format(R"(<g class="legend"><rect x="%.0f" y="8" width="14" height="4" fill="%s"/>)", legendX, colour);
     svg += Str_Format(R"(<text x="%.0f" y="14" font-size="11">%s</text></g>)", legendX + 18, HtmlEscape(c.name).c_str());
     legendX += 28 + 7.0 * static_cast<double>(c.name.size());
     svg += Str_Format(R"(<polyline class="equity" data-name="%s" data-first="%s" fill="none" stroke="%s" stroke-width="%s" points=")",
-                      HtmlEscape(c.name).c_str(), Num(c.values.front()).c_str(), colour, all ? "2" : "1.2");
-    bool firstPoint = true;
-    for (std::size_t i : curveSlots[k].get()) {
-      svg += Str_Format("%s%.1f,%.1f", firstPoint ? "" : " ", x(i), y(c.values[i] - c.values.front()));
-      firstPoint = false;
-    }
+                      HtmlEscape(c.name).c_str(), Num(c.first).c_str(), colour, all ? "2" : "1.2");
+    for (std::size_t p = 0; p < c.drawn.slots.size(); ++p)
+      svg += Str_Format("%s%.1f,%.1f", p == 0 ? "" : " ", x(c.drawn.slots[p]), y(c.drawn.values[p] - c.first));
     svg += "\"/>";
   }
   // The drawdown of the main curve, its deepest point marked with both of its
   // definitions.
   const double ddTop = top + equityH + gap;
-  const double deepest = chart.drawdown[chart.deepest];
+  const double deepest = chart.deepestValue;
   const double ddScale = deepest > 0 ? deepest : 1;
   auto yd = [&](double d) { return ddTop + drawH * d / ddScale; };
   svg += Str_Format(R"(<text x="4" y="%.0f" font-size="11">0.00</text>)", ddTop + 10);
@@ -225,11 +301,8 @@ std::string EquityChartSvg(const EquityChart& chart) {
   svg += R"(<polyline class="drawdown" fill="none" stroke="#c05020" stroke-width="1.2" points=")";
   // The lowest and highest of a column are the same slots for the drawdown
   // as for the curve drawn below zero (its negation).
-  bool firstPoint = true;
-  for (std::size_t i : drawdownSlots.get()) {
-    svg += Str_Format("%s%.1f,%.1f", firstPoint ? "" : " ", x(i), yd(chart.drawdown[i]));
-    firstPoint = false;
-  }
+  for (std::size_t p = 0; p < chart.drawdown.slots.size(); ++p)
+    svg += Str_Format("%s%.1f,%.1f", p == 0 ? "" : " ", x(chart.drawdown.slots[p]), yd(chart.drawdown.values[p]));
   svg += "\"/>";
   svg += Str_Format(R"(<circle class="max-drawdown" data-value="%s" cx="%.1f" cy="%.1f" r="4" fill="#c00"/>)",
                     Num(deepest).c_str(), x(chart.deepest), yd(deepest));
@@ -378,13 +451,24 @@ ReportRecord BookStrategy(const BacktestStrategyOutput& s, const EvaluationSetti
 // it (one strategy run on two cycles or contracts), so that every file tells
 // their rows apart by the same names. Only strategies with results take a
 // name: they alone have rows.
-std::vector<std::string> FileNames(const BacktestOutput& output) {
+// `byFills`: the strategies with fills are taken for those with results
+// (what CalStrategyResult gives them) while the results are computed.
+bool WithResults(const BacktestStrategyOutput& s, bool byFills) {
+  return byFills ? !s.strategy.trades.empty() : s.result.hasResult;
+}
+// Whether the strategies with fills are those with results.
+bool ResultsAreTheFills(const BacktestOutput& output) {
+  return std::all_of(output.strategies.begin(), output.strategies.end(), [](const BacktestStrategyOutput& s) {
+    return s.result.hasResult == !s.strategy.trades.empty();
+  });
+}
+std::vector<std::string> FileNames(const BacktestOutput& output, bool byFills = false) {
   std::vector<std::string> names;
   names.reserve(output.strategies.size());
   std::set<std::string> taken;
   for (const BacktestStrategyOutput& s : output.strategies) {
     std::string name = s.strategy.name;
-    if (s.result.hasResult) {
+    if (WithResults(s, byFills)) {
       for (int k = 2; taken.count(name) != 0; ++k) name = s.strategy.name + " #" + std::to_string(k);
       taken.insert(name);
     }
@@ -400,23 +484,32 @@ struct BookedStrategy {
   const BacktestStrategyOutput* strategy = nullptr;
   ReportRecord record;
   Json::Value smallPages;  // 交易汇总, 阶段总结 (MakeSmallPages); 交易分析 is written from the record
-  bool early = false;      // the record booked beside the run
+  std::string analysisJson;  // 交易分析 as report.json holds it (made with smallPages)
+  bool early = false;        // the record booked beside the run
 };
 // `early` (null: none) gives a strategy's record booked beside the run, by
-// its index in the output, when it has one; the others are booked here.
+// its index in the output, when it has one; the others are booked here
+// (from their results' trades). `computed` (null: the results are computed)
+// is ready once the output's results are: until then the strategies with
+// fills are taken for those with results, and a strategy without an early
+// record waits for them.
 std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const ContractFacts& facts,
-                                            const EarlyBooking* early = nullptr) {
+                                            const EarlyBooking* early = nullptr,
+                                            const std::shared_future<void>* computed = nullptr) {
   std::vector<BookedStrategy> records;
-  std::vector<std::string> names = FileNames(output);
+  std::vector<std::string> names = FileNames(output, computed != nullptr);
   for (std::size_t i = 0; i < output.strategies.size(); ++i) {
     const BacktestStrategyOutput& s = output.strategies[i];
-    if (!s.result.hasResult) continue;
+    if (!WithResults(s, computed != nullptr)) continue;
     std::string name = std::move(names[i]);
     std::optional<EarlyRecord> booked = early != nullptr && *early ? (*early)(i, s) : std::nullopt;
-    if (booked)
-      records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages), true});
-    else
-      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value(), false});
+    if (booked) {
+      records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages),
+                         std::move(booked->analysisJson), true});
+    } else {
+      if (computed != nullptr) computed->wait();
+      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value(), {}, false});
+    }
   }
   return records;
 }
@@ -649,22 +742,45 @@ Json::Value SmallPagesOf(const ReportRecord& record) {
 
 }  // namespace
 
+namespace {
+
+// 交易分析 as report.json holds it: the bytes of jsoncpp's compact writer,
+// written straight from the record. Any thread.
+std::string AnalysisPageJson(const ReportRecord& record) {
+  std::string text;
+  plat::JsonTextWriter writer(text);
+  EvaluationReport::WriteAnalysisPage(record, writer);
+  return text;
+}
+
+}  // namespace
+
 EarlyRecord MakeEarlyRecord(ReportRecord record) {
+  auto analysis = std::async(std::launch::async, [&record] { return AnalysisPageJson(record); });
   Json::Value pages = SmallPagesOf(record);
-  return {std::move(record), std::move(pages)};
+  std::string analysisJson = analysis.get();
+  return {std::move(record), std::move(pages), std::move(analysisJson)};
 }
 
 namespace {
 
-// Those pages of every booked strategy that has none yet, made side by side
-// (SmallPagesOf, a strategy a thread), once for every file that shows them.
+// Those pages of every booked strategy that has none yet, with its 交易分析
+// text, made side by side (SmallPagesOf beside AnalysisPageJson, a strategy
+// a thread), once for every file that shows them.
 void MakeSmallPages(std::vector<BookedStrategy>& booked) {
   std::vector<std::future<Json::Value>> made;
+  std::vector<std::future<std::string>> analyses;
   for (BookedStrategy& b : booked)
-    if (b.smallPages.isNull()) made.push_back(std::async(std::launch::async, [&b] { return SmallPagesOf(b.record); }));
+    if (b.smallPages.isNull()) {
+      made.push_back(std::async(std::launch::async, [&b] { return SmallPagesOf(b.record); }));
+      analyses.push_back(std::async(std::launch::async, [&b] { return AnalysisPageJson(b.record); }));
+    }
   std::size_t next = 0;
   for (BookedStrategy& b : booked)
-    if (b.smallPages.isNull()) b.smallPages = made[next++].get();
+    if (b.smallPages.isNull()) {
+      b.analysisJson = analyses[next].get();
+      b.smallPages = made[next++].get();
+    }
 }
 
 // The trades a long list shows: the first and the last `each`, and the one
@@ -689,15 +805,19 @@ ShownTrades ShownOf(const std::vector<ClosedTrade>& all, std::size_t each) {
 
 // The two pages report.html shows beside the small pages (which it shows
 // whole): 平仓分析 and 资产变化 with their summaries over every trade and
-// their lists of the first and the last kListShown / 2 trades; `left` says
-// how many list rows were left out.
-Json::Value HtmlListPages(const BookedStrategy& b, std::map<std::string, std::size_t>& left) {
-  const ReportRecord& record = b.record;
-  Json::Value pages(Json::objectValue);
+// their lists of the first and the last kListShown / 2 trades; `left` says,
+// by a list's name, how many of its rows were left out (none: all shown).
+// Any thread; each page on its own.
+struct HtmlListPage {
+  Json::Value page;
+  std::map<std::string, std::size_t> left;
+};
+HtmlListPage HtmlClosingPage(const ReportRecord& record) {
+  HtmlListPage made;
   const std::size_t each = kListShown / 2;
   const ShownTrades shown = ShownOf(record.closedTrades, each);
   ReportTimeText times;
-  Json::Value& closing = pages["平仓分析"];
+  Json::Value& closing = made.page;
   closing["平仓分析"] = Json::Value(Json::arrayValue);
   for (std::size_t i = 0; i < shown.trades.size(); ++i) {
     if (shown.cut && i == each) continue;  // the carrier
@@ -707,7 +827,15 @@ Json::Value HtmlListPages(const BookedStrategy& b, std::map<std::string, std::si
     closing["平仓分析"].append(std::move(e));
   }
   EvaluationReport::BuildClosingSummary(record, closing["平仓总结"]);
-  Json::Value& assets = pages["资产变化"];
+  if (shown.cut) made.left["平仓分析"] = record.closedTrades.size() - 2 * each;
+  return made;
+}
+HtmlListPage HtmlAssetPage(const ReportRecord& record) {
+  HtmlListPage made;
+  const std::size_t each = kListShown / 2;
+  const ShownTrades shown = ShownOf(record.closedTrades, each);
+  ReportTimeText times;
+  Json::Value& assets = made.page;
   EvaluationReport::BuildAssetSummary(record, assets["资产概要"]);
   std::vector<FillRow> rows;
   EvaluationReport::BuildFillRows(shown.trades, rows, 0, 0);
@@ -725,12 +853,11 @@ Json::Value HtmlListPages(const BookedStrategy& b, std::map<std::string, std::si
     assets["资产变化明细"].append(std::move(e));
   }
   if (shown.cut) {
-    left["平仓分析"] = record.closedTrades.size() - 2 * each;
     std::size_t allRows = 0;
     for (const ClosedTrade& t : record.closedTrades) allRows += t.closePrice != 0 ? 2 : 1;
-    left["资产变化明细"] = allRows - assets["资产变化明细"].size();
+    made.left["资产变化明细"] = allRows - assets["资产变化明细"].size();
   }
-  return pages;
+  return made;
 }
 
 // JSON text written as it is made: a string escaped, fields of list entries.
@@ -769,11 +896,21 @@ class JsonTextSink : public PageFieldSink {
   void Key(const char* key) {
     if (!m_first) m_out += ',';
     m_first = false;
-    AppendJsonString(m_out, key);
+    m_out += Quoted(key);
     m_out += ':';
+  }
+  // A key's quoted text: the keys are the pages' fixed names, a few an
+  // entry, quoted once each (found by their address).
+  const std::string& Quoted(const char* key) {
+    for (const auto& [name, quoted] : m_keys)
+      if (name == key) return quoted;
+    std::string quoted;
+    AppendJsonString(quoted, key);
+    return m_keys.emplace_back(key, std::move(quoted)).second;
   }
   std::string& m_out;
   bool m_first = true;
+  std::vector<std::pair<const char*, std::string>> m_keys;
 };
 
 std::string CompactJson(const Json::Value& value) {
@@ -803,6 +940,7 @@ using PutText = std::function<void(std::string_view)>;
 // of those closed trades, made beside the run (null: none).
 struct WrittenRows {
   bool head = false;
+  int priceDecimals = 0;  // of trades.csv's prices
   std::size_t trades = 0;
   std::size_t paired = 0;
   const std::string* closingList = nullptr;
@@ -879,12 +1017,6 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
                                  [&record](std::size_t i, ReportTimeText& times, JsonTextSink& sink) {
                                    EvaluationReport::ClosingAnalysisItem(record.closedTrades[i], times, sink);
                                  });
-    auto analysisText = std::async(std::launch::async, [&record] {
-      std::string text;
-      plat::JsonTextWriter writer(text);
-      EvaluationReport::WriteAnalysisPage(record, writer);
-      return text;
-    });
     auto summariesText = std::async(std::launch::async, [&] {
       Json::Value summary, assets;
       EvaluationReport::BuildClosingSummary(record, summary);
@@ -907,7 +1039,7 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
       AppendJsonString(out, name);
       out += ": ";
       if (name == kAnalysisPage)
-        out += analysisText.get();
+        out += b.analysisJson;
       else
         out += CompactJson(small[name]);
       out += ",";
@@ -943,13 +1075,23 @@ void AppendClosingEntries(std::string& out, std::span<const ClosedTrade> trades,
 
 std::size_t AppendFillRowEntries(std::string& out, std::span<const ClosedTrade> trades, std::size_t from,
                                  std::size_t rowsBefore) {
+  // The rows as FillRowsFrom gives them, each written as it is made.
   ReportTimeText times;
-  const std::vector<FillRow> rows = FillRowsFrom(trades, from);
-  AppendJsonEntries(out, rowsBefore, rowsBefore + rows.size(), times,
-                    [&](std::size_t i, ReportTimeText& t, JsonTextSink& sink) {
-                      EvaluationReport::AssetDetailItem(rows[i - rowsBefore], t, sink);
-                    });
-  return rows.size();
+  JsonTextSink sink(out);
+  const std::span<const ClosedTrade> tail = from == 0 ? trades : trades.subspan(from - 1);
+  std::size_t before = from == 0 || tail.empty() ? 0 : EvaluationReport::FillRowsOf(tail.front());
+  std::size_t index = rowsBefore;
+  EvaluationReport::VisitFillRows(tail, 0, 0, [&](const FillRow& row) {
+    if (before > 0) {
+      --before;
+      return;
+    }
+    out += index++ ? ",\n" : "\n";
+    sink.Begin();
+    EvaluationReport::AssetDetailItem(row, times, sink);
+    sink.End();
+  });
+  return index - rowsBefore;
 }
 
 std::string ReportJson(const BacktestOutput& output, const ContractFacts& facts) {
@@ -982,6 +1124,115 @@ void InParts(std::size_t count, std::size_t least, Work work) {
 // Bars marked in parts side by side from this many on.
 constexpr std::size_t kMarkPartBars = 65536;
 
+// A strategy's trades booked in order for its equity at a bar: base +
+// slope x the bar's close, base = capital + realised net - (long cost -
+// short cost) x point money, slope = (long - short lots) x point money.
+class EquityBooking {
+ public:
+  EquityBooking(const StrategyResult& result, double capital, double pointMoney)
+      : m_trades(result.trades), m_closes(result.figures.closes), m_capital(capital), m_pointMoney(pointMoney),
+        m_base(capital) {}
+  // Whether a trade not booked yet is at or before `barTime`.
+  bool Due(double barTime) const { return m_t < m_trades.size() && m_trades[m_t].tradeTime <= barTime; }
+  bool Done() const { return m_t >= m_trades.size(); }
+  double NextTime() const { return m_trades[m_t].tradeTime; }
+  // Books the trades at or before `barTime` not booked yet and sets the
+  // base and slope that hold from that bar on.
+  void Book(double barTime) {
+    for (; m_t < m_trades.size() && m_trades[m_t].tradeTime <= barTime; ++m_t) {
+      const TradeType& f = m_trades[m_t];
+      if (f.direction == LONG_BUY || f.direction == SHORT_BUY) {
+        (f.direction == LONG_BUY ? m_longs : m_shorts).push_back({f.price, f.vol});
+        const double signedLots = f.direction == LONG_BUY ? f.vol : -f.vol;
+        m_lots += static_cast<long long>(signedLots);
+        m_cost += signedLots * f.price;
+      } else if (f.direction == LONG_SELL || f.direction == SHORT_SELL) {
+        const bool isLong = f.direction == LONG_SELL;
+        std::deque<Lot>& side = isLong ? m_longs : m_shorts;
+        for (int left = f.vol; left > 0 && !side.empty();) {
+          const int n = std::min(left, side.front().lots);
+          const double signedLots = isLong ? n : -n;
+          m_lots -= static_cast<long long>(signedLots);
+          m_cost -= signedLots * side.front().price;
+          left -= n;
+          if ((side.front().lots -= n) == 0) side.pop_front();
+        }
+      }
+      while (m_nextClose < m_closes.size() && m_closes[m_nextClose].trade <= m_t)
+        m_realised = m_closes[m_nextClose++].runningNet;
+    }
+    m_base = m_capital + m_realised - m_cost * m_pointMoney;
+    m_slope = static_cast<double>(m_lots) * m_pointMoney;
+  }
+  double Base() const { return m_base; }
+  double Slope() const { return m_slope; }
+
+ private:
+  // Open lots per side, oldest first: price and lots left.
+  struct Lot {
+    double price;
+    int lots;
+  };
+  const std::vector<TradeType>& m_trades;
+  const std::vector<CloseFigure>& m_closes;
+  const double m_capital, m_pointMoney;
+  std::deque<Lot> m_longs, m_shorts;
+  double m_realised = 0, m_cost = 0;
+  long long m_lots = 0;
+  std::size_t m_nextClose = 0;
+  std::size_t m_t = 0;
+  double m_base, m_slope = 0;
+};
+
+// The marked equity of bars in time order as steps: from bar `from` on,
+// base + slope x close.
+struct MarkStep {
+  std::size_t from;
+  double base, slope;
+};
+
+// The steps of `booking` over `count` bars in time order read through
+// `timeAt(b)`: the bars where the trades are booked (each the first bar from
+// the last one on whose time reaches the next trade's, searched by doubling
+// steps), with the base and slope from each on; the first from bar 0 at the
+// capital. The same values as booking bar by bar.
+template <typename TimeAt>
+std::vector<MarkStep> MarkSteps(EquityBooking& booking, std::size_t count, TimeAt timeAt, double capital) {
+  std::vector<MarkStep> steps{{0, capital, 0}};
+  for (std::size_t b = 0; !booking.Done();) {
+    const double time = booking.NextTime();
+    std::size_t lo = b, step = 1, hi = b;
+    while (hi < count && timeAt(hi) < time) {
+      lo = hi + 1;
+      hi = std::min(count, hi + step);
+      step *= 2;
+    }
+    // The first bar of [lo, hi) whose time reaches `time`, else hi.
+    for (std::size_t n = hi - lo; n > 0;) {
+      const std::size_t half = n / 2;
+      if (timeAt(lo + half) < time) {
+        lo += half + 1;
+        n -= half + 1;
+      } else {
+        n = half;
+      }
+    }
+    b = lo;
+    if (b >= count) break;
+    booking.Book(timeAt(b));
+    steps.push_back({b, booking.Base(), booking.Slope()});
+    ++b;
+  }
+  return steps;
+}
+
+// The index of the step in effect at bar `b` (the last one from it or before).
+std::size_t StepAt(const std::vector<MarkStep>& steps, std::size_t b) {
+  const auto at =
+      std::upper_bound(steps.begin(), steps.end(), b, [](std::size_t i, const MarkStep& s) { return i < s.from; });
+  return static_cast<std::size_t>(at - steps.begin()) - 1;
+}
+
 // MarkEquityToBars over `count` bars read through `timeAt(b)` and
 // `closeAt(b)`; `ascending` (null: looked at here) says whether every bar's
 // time is at or before the next one's.
@@ -1007,48 +1258,7 @@ void MarkEquity(const StrategyResult& result, std::size_t count, TimeAt timeAt, 
   const auto sized = [&room] {
     if (room.valid()) room.get();
   };
-  // Open lots per side, oldest first: price and lots left.
-  struct Lot {
-    double price;
-    int lots;
-  };
-  std::deque<Lot> longs, shorts;
-  // equity at a bar = base + slope x close: base = capital + realised net -
-  // (long cost - short cost) x point money, slope = (long - short lots) x point money.
-  double realised = 0, cost = 0;
-  long long lots = 0;
-  std::size_t nextClose = 0;
-  const auto& closes = result.figures.closes;
-  std::size_t t = 0;
-  const std::vector<TradeType>& trades = result.trades;
-  double base = capital, slope = 0;
-  // Books the trades at or before `barTime` (from `t` on) and sets the base
-  // and slope that hold from that bar on.
-  const auto book = [&](double barTime) {
-    for (; t < trades.size() && trades[t].tradeTime <= barTime; ++t) {
-      const TradeType& f = trades[t];
-      if (f.direction == LONG_BUY || f.direction == SHORT_BUY) {
-        (f.direction == LONG_BUY ? longs : shorts).push_back({f.price, f.vol});
-        const double signedLots = f.direction == LONG_BUY ? f.vol : -f.vol;
-        lots += static_cast<long long>(signedLots);
-        cost += signedLots * f.price;
-      } else if (f.direction == LONG_SELL || f.direction == SHORT_SELL) {
-        const bool isLong = f.direction == LONG_SELL;
-        std::deque<Lot>& side = isLong ? longs : shorts;
-        for (int left = f.vol; left > 0 && !side.empty();) {
-          const int n = std::min(left, side.front().lots);
-          const double signedLots = isLong ? n : -n;
-          lots -= static_cast<long long>(signedLots);
-          cost -= signedLots * side.front().price;
-          left -= n;
-          if ((side.front().lots -= n) == 0) side.pop_front();
-        }
-      }
-      while (nextClose < closes.size() && closes[nextClose].trade <= t) realised = closes[nextClose++].runningNet;
-    }
-    base = capital + realised - cost * pointMoney;
-    slope = static_cast<double>(lots) * pointMoney;
-  };
+  EquityBooking booking(result, capital, pointMoney);
   bool ascending = count >= 2 * kMarkPartBars;
   if (ascending && ascendingKnown != nullptr) {
     ascending = *ascendingKnown;
@@ -1067,49 +1277,17 @@ void MarkEquity(const StrategyResult& result, std::size_t count, TimeAt timeAt, 
   if (!ascending) {
     sized();
     for (std::size_t b = 0; b < count; ++b) {
-      if (t < trades.size() && trades[t].tradeTime <= timeAt(b)) book(timeAt(b));
-      equity[b] = base + slope * closeAt(b);
+      if (booking.Due(timeAt(b))) booking.Book(timeAt(b));
+      equity[b] = booking.Base() + booking.Slope() * closeAt(b);
     }
     return;
   }
-  // Bars in time order: the bars where the trades are booked are found
-  // first (each the first bar from the last one on whose time reaches the
-  // next trade's, searched by doubling steps), with the base and slope from
-  // each on; then every bar is marked, in parts side by side. The same
-  // values as bar by bar.
-  struct Step {
-    std::size_t from;
-    double base, slope;
-  };
-  std::vector<Step> steps{{0, capital, 0}};
-  for (std::size_t b = 0; t < trades.size();) {
-    const double time = trades[t].tradeTime;
-    std::size_t lo = b, step = 1, hi = b;
-    while (hi < count && timeAt(hi) < time) {
-      lo = hi + 1;
-      hi = std::min(count, hi + step);
-      step *= 2;
-    }
-    // The first bar of [lo, hi) whose time reaches `time`, else hi.
-    for (std::size_t n = hi - lo; n > 0;) {
-      const std::size_t half = n / 2;
-      if (timeAt(lo + half) < time) {
-        lo += half + 1;
-        n -= half + 1;
-      } else {
-        n = half;
-      }
-    }
-    b = lo;
-    if (b >= count) break;
-    book(timeAt(b));
-    steps.push_back({b, base, slope});
-    ++b;
-  }
+  // Bars in time order: the steps first, then every bar is marked, in parts
+  // side by side.
+  const std::vector<MarkStep> steps = MarkSteps(booking, count, timeAt, capital);
   sized();
   InParts(count, kMarkPartBars, [&](std::size_t from, std::size_t to) {
-    auto at = std::upper_bound(steps.begin(), steps.end(), from, [](std::size_t i, const Step& s) { return i < s.from; });
-    std::size_t k = static_cast<std::size_t>(at - steps.begin()) - 1;
+    std::size_t k = StepAt(steps, from);
     for (std::size_t b = from; b < to; ++b) {
       if (k + 1 < steps.size() && steps[k + 1].from == b) ++k;
       equity[b] = steps[k].base + steps[k].slope * closeAt(b);
@@ -1140,13 +1318,11 @@ std::shared_ptr<const BarColumns> MakeBarColumns(std::span<const TickValue> bars
   columns->of = bars.data();
   columns->count = bars.size();
   columns->times.resize(bars.size());
-  columns->seconds.resize(bars.size());
   columns->closes.resize(bars.size());
   bool ascending = true;
   for (std::size_t b = 0; b < bars.size(); ++b) {
     const double time = bars[b].tradeTime;
     columns->times[b] = time;
-    columns->seconds[b] = WholeSeconds(time);
     columns->closes[b] = bars[b].close;
     if (b > 0 && !(columns->times[b - 1] <= time)) ascending = false;
   }
@@ -1174,9 +1350,15 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     if (!s.bars.empty() && s.markedEquity.size() != s.bars.size() && facts != nullptr) {
       const double pointMoney = facts->Terms(s.strategy.code).onePriceMoney;
       if (s.columns && s.columns->Of(s.bars)) {
-        // The columns made beside the run: 24 MB read instead of the bars;
-        // their times copied beside the marking.
-        auto times = std::async(std::launch::async, [&] { series.times = s.columns->seconds; });
+        // The columns made beside the run: 16 MB read instead of the bars;
+        // their times' whole seconds beside the marking.
+        series.times.resize(s.bars.size());
+        auto times = std::async(std::launch::async, [&] {
+          const double* columnTimes = s.columns->times.data();
+          InParts(s.bars.size(), kMarkPartBars, [&](std::size_t from, std::size_t to) {
+            for (std::size_t b = from; b < to; ++b) series.times[b] = WholeSeconds(columnTimes[b]);
+          });
+        });
         MarkEquityToBars(s.result, *s.columns, capital, pointMoney, series.values);
         times.get();
       } else {
@@ -1281,11 +1463,166 @@ EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* 
     peak = std::max(peak, v);
     chart.markedDrawdown = std::max(chart.markedDrawdown, peak - v);
   }
-  constexpr std::int64_t kSessionGap = 2 * 3600;
   for (std::size_t i = 0; i < slots; ++i)
     if (i == 0 || chart.times[i] - chart.times[i - 1] > kSessionGap) chart.sessionStarts.push_back(i);
   drawdownPane.get();
   return chart;
+}
+
+namespace {
+
+// The drawing of the chart of a lone strategy marked to the columns of its
+// bars, made in one pass over them in parts side by side, a part a run of
+// whole pixel columns, without a curve of every bar: what
+// DrawnOf(BuildEquityChart(output, &facts), columns) gives. Null where the
+// pass would not give it, or gains nothing: two or more strategies with
+// results, its bars without columns or already marked, its bars' times not
+// rising from bar to bar, the closes' times not in order, bars that fit the
+// columns. Any thread.
+std::optional<DrawnChart> LoneChartOfColumns(const BacktestOutput& output, const ContractFacts& facts,
+                                             double columns) {
+  const BacktestStrategyOutput* lone = nullptr;
+  std::size_t index = 0;
+  for (std::size_t i = 0; i < output.strategies.size(); ++i) {
+    if (!output.strategies[i].result.hasResult) continue;
+    if (lone != nullptr) return std::nullopt;
+    lone = &output.strategies[i];
+    index = i;
+  }
+  if (lone == nullptr) return std::nullopt;
+  const BacktestStrategyOutput& s = *lone;
+  const std::size_t n = s.bars.size(), cols = ChartColumns(columns);
+  if (n <= 2 * cols || s.markedEquity.size() == n || !s.columns || !s.columns->Of(s.bars) || !s.columns->ascending)
+    return std::nullopt;
+  const BarColumns& bars = *s.columns;
+  const std::vector<EquityRow> rows = EquityRows(s.result.netCurve, output.settings.capital);
+  if (!std::is_sorted(rows.begin(), rows.end(), [](const EquityRow& a, const EquityRow& b) { return a.time < b.time; }))
+    return std::nullopt;
+  const double capital = output.settings.capital;
+  EquityBooking booking(s.result, capital, facts.Terms(s.strategy.code).onePriceMoney);
+  const double* times = bars.times.data();
+  const double* closes = bars.closes.data();
+  const auto second = [times](std::size_t b) { return WholeSeconds(times[b]); };
+  const std::vector<MarkStep> steps = MarkSteps(booking, n, [times](std::size_t b) { return times[b]; }, capital);
+  const double first = steps[StepAt(steps, 0)].base + steps[StepAt(steps, 0)].slope * closes[0];
+
+  // What a part finds of its bars, in time order.
+  struct Part {
+    bool rising = true;  // every bar's time after the one before it
+    DrawnSeries curve, drawdown;
+    double lo = 0, hi = 0;  // the curve's change from its first point
+    // The marked curve's highest and lowest and deepest fall from its
+    // running peak within the part.
+    double highest = -std::numeric_limits<double>::infinity();
+    double lowest = std::numeric_limits<double>::infinity();
+    double fall = 0;
+    bool hasDeepest = false;  // the first of the part's deepest drawdowns
+    std::size_t deepest = 0;
+    double deepestValue = 0;
+    std::vector<std::size_t> sessionStarts;
+  };
+  const std::size_t parts = PartsOf(n, kMarkPartBars);
+  std::vector<Part> found(parts);
+  const auto walk = [&](std::size_t p) {
+    Part& part = found[p];
+    const std::size_t c0 = p * cols / parts, c1 = (p + 1) * cols / parts;
+    if (c0 >= c1) return;
+    const std::size_t b0 = c0 * n / cols;
+    std::size_t k = StepAt(steps, b0);
+    std::size_t r = static_cast<std::size_t>(
+        std::upper_bound(rows.begin(), rows.end(), second(b0), [](std::int64_t t, const EquityRow& e) { return t < e.time; }) -
+        rows.begin());
+    double drawdown = r > 0 ? rows[r - 1].drawdown : 0;
+    for (std::size_t c = c0; c < c1; ++c) {
+      const std::size_t from = c * n / cols, to = (c + 1) * n / cols;
+      ColumnExtremes curve, fall;
+      for (std::size_t b = from; b < to; ++b) {
+        if (b > 0 && !(second(b - 1) < second(b))) part.rising = false;
+        if (b == 0 || second(b) - second(b - 1) > kSessionGap) part.sessionStarts.push_back(b);
+        if (k + 1 < steps.size() && steps[k + 1].from == b) ++k;
+        const double v = steps[k].base + steps[k].slope * closes[b];
+        while (r < rows.size() && rows[r].time <= second(b)) drawdown = rows[r++].drawdown;
+        if (b == from) {
+          curve.Start(b, v);
+          fall.Start(b, drawdown);
+        } else {
+          curve.Add(b, v);
+          fall.Add(b, drawdown);
+        }
+        part.lo = std::min(part.lo, v - first);
+        part.hi = std::max(part.hi, v - first);
+        part.highest = std::max(part.highest, v);
+        part.fall = std::max(part.fall, part.highest - v);
+        part.lowest = std::min(part.lowest, v);
+        if (!std::isnan(drawdown) && (!part.hasDeepest || drawdown > part.deepestValue)) {
+          part.hasDeepest = true;
+          part.deepest = b;
+          part.deepestValue = drawdown;
+        }
+      }
+      curve.AppendTo(part.curve.slots, part.curve.values);
+      fall.AppendTo(part.drawdown.slots, part.drawdown.values);
+    }
+  };
+  std::vector<std::future<void>> walked;
+  for (std::size_t p = 1; p < parts; ++p) walked.push_back(std::async(std::launch::async, walk, p));
+  walk(0);
+  for (auto& w : walked) w.get();
+
+  DrawnChart drawn;
+  drawn.slots = n;
+  drawn.curves.push_back({FileNames(output)[index], first, {}});
+  DrawnSeries& curve = drawn.curves.front().drawn;
+  const double firstDrawdown = rows.empty() || rows.front().time > second(0)
+                                   ? 0
+                                   : std::prev(std::upper_bound(rows.begin(), rows.end(), second(0),
+                                                                [](std::int64_t t, const EquityRow& e) { return t < e.time; }))
+                                         ->drawdown;
+  drawn.deepestValue = firstDrawdown;
+  // The running peak from the capital, as the marked curve is walked.
+  double peak = capital;
+  for (const Part& part : found) {
+    if (!part.rising) return std::nullopt;
+    curve.slots.insert(curve.slots.end(), part.curve.slots.begin(), part.curve.slots.end());
+    curve.values.insert(curve.values.end(), part.curve.values.begin(), part.curve.values.end());
+    drawn.drawdown.slots.insert(drawn.drawdown.slots.end(), part.drawdown.slots.begin(), part.drawdown.slots.end());
+    drawn.drawdown.values.insert(drawn.drawdown.values.end(), part.drawdown.values.begin(),
+                                 part.drawdown.values.end());
+    drawn.lo = std::min(drawn.lo, part.lo);
+    drawn.hi = std::max(drawn.hi, part.hi);
+    drawn.markedDrawdown = std::max(drawn.markedDrawdown, part.fall);
+    drawn.markedDrawdown = std::max(drawn.markedDrawdown, peak - part.lowest);
+    peak = std::max(peak, part.highest);
+    if (!std::isnan(firstDrawdown) && part.hasDeepest && part.deepestValue > drawn.deepestValue) {
+      drawn.deepest = part.deepest;
+      drawn.deepestValue = part.deepestValue;
+    }
+    drawn.sessionStarts.insert(drawn.sessionStarts.end(), part.sessionStarts.begin(), part.sessionStarts.end());
+  }
+  for (std::size_t i : drawn.sessionStarts) drawn.sessionTimes.push_back(second(i));
+  return drawn;
+}
+
+}  // namespace
+
+namespace {
+
+std::string ChartSectionOf(const DrawnChart& drawn) {
+  return "<h2>权益曲线与回撤</h2>\n<div>" + EquityChartSvg(drawn) + "</div>\n";
+}
+
+}  // namespace
+
+std::string EquityChartSection(const BacktestOutput& output, const ContractFacts& facts) {
+  const EquityChart chart = BuildEquityChart(output, &facts);
+  if (chart.times.empty()) return {};
+  return ChartSectionOf(DrawnOf(chart, kChartPlotWidth));
+}
+
+std::optional<std::string> LoneEquityChartSection(const BacktestOutput& output, const ContractFacts& facts) {
+  const std::optional<DrawnChart> drawn = LoneChartOfColumns(output, facts, kChartPlotWidth);
+  if (!drawn) return std::nullopt;
+  return ChartSectionOf(*drawn);
 }
 
 void CalBacktestResults(BacktestOutput& output, const ContractFacts& facts, bool markToBars) {
@@ -1550,11 +1887,12 @@ struct HtmlSections {
   std::function<std::string()> chart, probability;
 };
 
-// The equity chart's section ("" without points). Any thread.
+// The equity chart's section ("" without points): a lone strategy's drawn
+// in one pass over its bars' columns where it can be, else from every
+// slot's curve. Any thread.
 std::string ChartSection(const BacktestOutput& output, const ContractFacts& facts) {
-  const EquityChart chart = BuildEquityChart(output, &facts);
-  if (chart.times.empty()) return {};
-  return "<h2>权益曲线与回撤</h2>\n<div>" + EquityChartSvg(chart) + "</div>\n";
+  if (std::optional<std::string> lone = LoneEquityChartSection(output, facts)) return std::move(*lone);
+  return EquityChartSection(output, facts);
 }
 
 // The probability analysis of every strategy with results. Any thread.
@@ -1573,7 +1911,11 @@ std::string ProbabilitySection(const BacktestOutput& output, const ContractFacts
     ProbabilityAnalysis analysis;
     InstrumentDetailInfo instrument;
     instrument.dMinChange = facts.Terms(s.strategy.code).minChange;
-    analysis.Run(s.bars, s.result.trades, instrument);
+    // Over the columns made beside the run where there are: the same bars.
+    if (s.columns && s.columns->Of(s.bars))
+      analysis.Run(s.columns->times, s.columns->closes, s.result.trades, instrument);
+    else
+      analysis.Run(s.bars, s.result.trades, instrument);
     std::vector<std::string> headers;
     std::vector<std::vector<std::string>> rows;
     analysis.GetTable(headers, rows);
@@ -1582,44 +1924,69 @@ std::string ProbabilitySection(const BacktestOutput& output, const ContractFacts
   return html;
 }
 
-// The pages report.html shows of a strategy's lists (HtmlListPages) and
-// how many rows of each it left out: they need only the booked record.
-struct HtmlLists {
-  Json::Value pages;
-  std::map<std::string, std::size_t> left;
+// The pages of a strategy that need only its booked record (交易分析 and the
+// two list pages), each begun on a thread of its own when the object is
+// made; the small pages' ones are made in Html once they are.
+class StrategyPagesHtml {
+ public:
+  explicit StrategyPagesHtml(const BookedStrategy& b)
+      : m_analysis(std::async(std::launch::async, [&b] { return AnalysisPageHtml(b.record); })),
+        m_closing(ListPage(b, "平仓分析", HtmlClosingPage)),
+        m_assets(ListPage(b, "资产变化", HtmlAssetPage)) {}
+
+  // The strategy's pages in their order; its small pages must be made.
+  std::string Html(const BookedStrategy& b) {
+    const Json::Value& small = b.smallPages;
+    std::string html = "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
+    const std::string drawdownNumbers =
+        "本策略：最大资产回撤值 " + Num(small["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) +
+        "，评测结果的最大回撤资金 " + Num(b.strategy->result.derived.drawdown.money) + "。";
+    std::map<std::string, std::future<std::string>> smallParts;
+    for (const std::string& pageName : ReportPageNames())
+      if (small.isMember(pageName))
+        smallParts[pageName] = std::async(std::launch::async, [&, pageName] {
+          return PageHtml(pageName, small[pageName], drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "",
+                          {});
+        });
+    for (const std::string& pageName : ReportPageNames()) {
+      if (pageName == kAnalysisPageName)
+        html += m_analysis.get();
+      else if (pageName == "平仓分析")
+        html += m_closing.get();
+      else if (pageName == "资产变化")
+        html += m_assets.get();
+      else if (smallParts.count(pageName) != 0)
+        html += smallParts[pageName].get();
+    }
+    return html;
+  }
+
+ private:
+  // A list page's html, its page made by `make` (the list pages hold no
+  // figure with a second definition: no drawdown numbers beside them).
+  static std::future<std::string> ListPage(const BookedStrategy& b, const char* name,
+                                           HtmlListPage (*make)(const ReportRecord&)) {
+    return std::async(std::launch::async, [&b, name, make] {
+      const HtmlListPage made = make(b.record);
+      return PageHtml(name, made.page, "", "", made.left);
+    });
+  }
+
+  std::future<std::string> m_analysis, m_closing, m_assets;
 };
 
-// A strategy's report pages, each page made on its own thread.
-std::string StrategyPagesHtml(BookedStrategy& b, const HtmlLists& made) {
-  const std::map<std::string, std::size_t>& left = made.left;
-  const Json::Value& small = b.smallPages;
-  const Json::Value& lists = made.pages;
-  std::string html = "<h2>报告 · " + HtmlEscape(b.name) + "</h2>\n";
-  const std::string drawdownNumbers =
-      "本策略：最大资产回撤值 " + Num(small["交易汇总"][kRunDrawdownKey]["回撤值"].asDouble()) +
-      "，评测结果的最大回撤资金 " + Num(b.strategy->result.derived.drawdown.money) + "。";
-  std::vector<std::future<std::string>> parts;
-  for (const std::string& pageName : ReportPageNames()) {
-    if (pageName == kAnalysisPageName) {
-      parts.push_back(std::async(std::launch::async, [&b] { return AnalysisPageHtml(b.record); }));
-      continue;
-    }
-    const Json::Value* page =
-        lists.isMember(pageName) ? &lists[pageName] : small.isMember(pageName) ? &small[pageName] : nullptr;
-    if (page != nullptr)
-      parts.push_back(std::async(std::launch::async, [&, page, pageName] {
-        return PageHtml(pageName, *page, drawdownNumbers, pageName == "交易汇总" ? NetBesideText(b) : "", left);
-      }));
-  }
-  for (auto& part : parts) html += part.get();
-  return html;
-}
-
 // report.html. The booked strategies' small pages are waited for
-// (`smallReady`, null: made) where the pages go.
+// (`smallReady`, null: made) where the pages go; the output's results
+// (`computed`, null: computed) once the pages that need only the records
+// have begun.
 std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& facts,
                          std::vector<BookedStrategy>& booked, const std::shared_future<void>* smallReady,
-                         const HtmlSections& sections) {
+                         const HtmlSections& sections, const std::shared_future<void>* computed = nullptr) {
+  // The pages that need only the booked records, begun before the rest.
+  std::vector<StrategyPagesHtml> recordPages;
+  recordPages.reserve(booked.size());
+  for (const BookedStrategy& b : booked) recordPages.emplace_back(b);
+  if (computed != nullptr) computed->wait();
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>回测报告</title><style>"
       "body{font-family:sans-serif;margin:16px;color:#222}table{border-collapse:collapse;margin:8px 0 16px}"
@@ -1673,11 +2040,9 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
                                   kReportTradesShown, kReportTradesShown, total - 2 * kReportTradesShown)) +
             "</p>\n";
 
-  std::vector<HtmlLists> lists(booked.size());
-  for (std::size_t k = 0; k < booked.size(); ++k) lists[k].pages = HtmlListPages(booked[k], lists[k].left);
   if (smallReady != nullptr) smallReady->wait();
   std::string pages;
-  for (std::size_t k = 0; k < booked.size(); ++k) pages += StrategyPagesHtml(booked[k], lists[k]);
+  for (std::size_t k = 0; k < booked.size(); ++k) pages += recordPages[k].Html(booked[k]);
   html += sections.chart();
   html += trades;
   html += sections.probability();
@@ -1723,10 +2088,22 @@ const char* const kFileNames[] = {"trades.csv", "paired.csv", "equity.csv", "rep
 // takes them through Sections() where it shows them.
 class BegunSections {
  public:
-  BegunSections(const BacktestOutput& output, const ContractFacts& facts)
-      : m_chart(std::async(std::launch::async, [&output, &facts] { return ChartSection(output, facts); }).share()),
-        m_probability(
-            std::async(std::launch::async, [&output, &facts] { return ProbabilitySection(output, facts); }).share()) {}
+  // `computed` (null: computed): ready once the output's results are, which
+  // the sections wait for.
+  BegunSections(const BacktestOutput& output, const ContractFacts& facts,
+                const std::shared_future<void>* computed = nullptr)
+      : m_chart(std::async(std::launch::async,
+                           [&output, &facts, computed] {
+                             if (computed != nullptr) computed->wait();
+                             return ChartSection(output, facts);
+                           })
+                    .share()),
+        m_probability(std::async(std::launch::async,
+                                 [&output, &facts, computed] {
+                                   if (computed != nullptr) computed->wait();
+                                   return ProbabilitySection(output, facts);
+                                 })
+                          .share()) {}
   HtmlSections Sections() const {
     return {[this] { return m_chart.get(); }, [this] { return m_probability.get(); }};
   }
@@ -1744,25 +2121,42 @@ class BegunSections {
 // what trades.csv and paired.csv hold already; paired.csv's rows are taken
 // only when they are those of the output's first strategy's record booked
 // beside the run, else `restart(1)` is called and the file made whole.
-// Returns when every file is done.
+// trades.csv's rows are taken where their prices have the decimals of the
+// output's first strategy's results, else `restart(0)`.
+// Returns when every file is done, with the booked records the files were
+// made from (the caller frees them, or leaves them to the system).
 // `sections`: the chart's and the probability's (BegunSections); the rest
-// is made here.
-void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts, const HtmlSections& sections,
-                       const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
-                       const EarlyBooking* early = nullptr, const WrittenRows& written = {},
-                       const std::function<void(int)>& restart = {}) {
+// is made here. `computed` (null: computed) is ready once the output's
+// results are: paired.csv, report.json and the records' pages begin before
+// (StrategyRecords), the rest waits for them.
+std::shared_ptr<std::vector<BookedStrategy>> MakeBacktestFiles(
+    const BacktestOutput& output, const ContractFacts& facts, const HtmlSections& sections,
+    const std::function<void(int, std::string_view)>& put, const std::function<void(int)>& done,
+    const EarlyBooking* early = nullptr, const WrittenRows& written = {}, const std::function<void(int)>& restart = {},
+    const std::shared_future<void>* computed = nullptr) {
+  const auto results = [computed] {
+    if (computed != nullptr) computed->wait();
+  };
   const auto whole = [&](int file, auto make) {
     return std::async(std::launch::async, [&, file, make] {
+      results();
       put(file, make());
       done(file);
     });
   };
   auto trades = std::async(std::launch::async, [&] {
-    TradesCsvTo(output, [&](std::string_view piece) { put(0, piece); }, written);
+    results();
+    WrittenRows tradesWritten = written;
+    if (written.head && output.strategies.front().result.priceDecimals != written.priceDecimals) {
+      if (restart) restart(0);
+      tradesWritten = {};
+    }
+    TradesCsvTo(output, [&](std::string_view piece) { put(0, piece); }, tradesWritten);
     done(0);
   });
   auto equity = whole(2, [&] { return EquityCsv(output); });
-  std::vector<BookedStrategy> booked = StrategyRecords(output, facts, early);
+  auto records = std::make_shared<std::vector<BookedStrategy>>(StrategyRecords(output, facts, early, computed));
+  std::vector<BookedStrategy>& booked = *records;
   WrittenRows pairedWritten = written;
   if (written.head && !(!booked.empty() && booked.front().early && booked.front().strategy == &output.strategies.front() &&
                         written.paired <= booked.front().record.closedTrades.size())) {
@@ -1780,9 +2174,10 @@ void MakeBacktestFiles(const BacktestOutput& output, const ContractFacts& facts,
     ReportJsonTo(output, booked, &small, [&](std::string_view piece) { put(4, piece); }, pairedWritten);
     done(4);
   });
-  put(3, ReportHtmlOf(output, facts, booked, &small, sections));
+  put(3, ReportHtmlOf(output, facts, booked, &small, sections, computed));
   done(3);
   for (auto* f : {&trades, &equity, &paired, &json}) f->get();
+  return records;
 }
 
 }  // namespace
@@ -1811,10 +2206,11 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
 
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
                         std::string& error, const EarlyBooking& early,
-                        const std::function<StreamedRows()>& takeStreamed) {
+                        const std::function<StreamedRows()>& takeStreamed, std::shared_ptr<const void>* made,
+                        const std::shared_future<void>* computed) {
   // The chart and the probability analysis need nothing booked: begun before
   // the rows booked beside the run are waited for.
-  const BegunSections begun(output, facts);
+  const BegunSections begun(output, facts, computed);
   StreamedRows streamed = takeStreamed ? takeStreamed() : StreamedRows{};
   struct Written {
     std::unique_ptr<plat::AtomicFileWriter> writer;
@@ -1822,15 +2218,21 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
   };
   std::array<Written, std::size(kFileNames)> files;
   // The streamed rows are taken where they are the start of what the files
-  // write for this output.
+  // write for this output: its first strategy's run, complete, with at least
+  // as many fills (trades.csv's rows also need its prices' decimals, known
+  // with the results: MakeBacktestFiles).
   const BacktestStrategyOutput* first = output.strategies.empty() ? nullptr : &output.strategies.front();
   WrittenRows written;
-  if (streamed.trades && streamed.paired && output.complete && first != nullptr && first->result.hasResult &&
-      first->strategy.name == streamed.name && first->result.priceDecimals == streamed.priceDecimals &&
-      streamed.tradeRows <= first->result.trades.size()) {
+  if (streamed.trades && streamed.paired && output.complete && first != nullptr && !first->strategy.trades.empty() &&
+      first->strategy.name == streamed.name && streamed.tradeRows <= first->strategy.trades.size()) {
     files[0].writer = std::move(streamed.trades);
     files[1].writer = std::move(streamed.paired);
-    written = {true, streamed.tradeRows, streamed.pairedRows, &streamed.closingList, &streamed.fillParts,
+    written = {true,
+               streamed.priceDecimals,
+               streamed.tradeRows,
+               streamed.pairedRows,
+               &streamed.closingList,
+               &streamed.fillParts,
                streamed.fillRows};
   }
   // Temporary files not taken are thrown away before the files open theirs
@@ -1849,22 +2251,55 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
     Written& f = files[static_cast<std::size_t>(file)];
     if (f.problem.empty()) f.problem = "cannot write " + folder + "/" + kFileNames[file] + ": " + std::strerror(errno);
   };
-  MakeBacktestFiles(
-      output, facts, begun.Sections(),
-      [&](int file, std::string_view piece) {
-        if (!files[static_cast<std::size_t>(file)].writer->Append(piece)) failed(file);
-      },
-      [&](int file) {
-        if (!files[static_cast<std::size_t>(file)].writer->Commit()) failed(file);
-      },
-      &early, written,
-      [&](int file) {
-        files[static_cast<std::size_t>(file)].writer.reset();
-        open(file);
-      });
+  // Made before the results, the files are put in place only when the
+  // strategies taken for those with results were those (else they are all
+  // made again after them, below).
+  std::atomic<bool> again{false};
+  const auto write = [&](const HtmlSections& sections, const EarlyBooking* booking, const WrittenRows& rows,
+                         const std::shared_future<void>* beside) {
+    return MakeBacktestFiles(
+        output, facts, sections,
+        [&](int file, std::string_view piece) {
+          if (!files[static_cast<std::size_t>(file)].writer->Append(piece)) failed(file);
+        },
+        [&](int file) {
+          Written& f = files[static_cast<std::size_t>(file)];
+          if (beside != nullptr) {
+            beside->wait();
+            if (!ResultsAreTheFills(output)) {
+              again = true;
+              f.writer.reset();
+              return;
+            }
+          }
+          if (!f.writer->Commit()) failed(file);
+        },
+        booking, rows,
+        [&](int file) {
+          files[static_cast<std::size_t>(file)].writer.reset();
+          open(file);
+        },
+        beside);
+  };
+  auto records = write(begun.Sections(), &early, written, computed);
+  if (again) {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      files[k].problem.clear();
+      open(static_cast<int>(k));
+    }
+    const BegunSections sections(output, facts);
+    records = write(sections.Sections(), nullptr, {}, nullptr);
+  }
   error.clear();
   for (const Written& f : files)
     if (error.empty()) error = f.problem;
+  if (made != nullptr) {
+    struct Made {
+      std::shared_ptr<std::vector<BookedStrategy>> records;
+      StreamedRows streamed;
+    };
+    *made = std::make_shared<const Made>(Made{std::move(records), std::move(streamed)});
+  }
   return error.empty();
 }
 

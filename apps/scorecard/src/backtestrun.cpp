@@ -110,18 +110,18 @@ std::span<const TickValue> ReportBarsInRange(std::span<const TickValue> all, std
   return all.subspan(static_cast<size_t>(first - all.begin()), static_cast<size_t>(last - first));
 }
 
-// The bars runner `index` ran over, from its K-line store (which the runner
-// filled from the history files), kept to the range as RunBars keeps the
-// files' bars: read in place when the store's bars are all one shared
-// history series (a history run's), else copied; empty when the store holds
-// none. Main thread, after the runner ended.
-BarList StoreBars(int index, std::int64_t fromTime, std::int64_t toTime) {
-  const EvaluationModalResult result = Evaluation_GetModalResult(index);
-  if (result.indicatorInfo == nullptr) return {};
+// The bars a runner ran over (`indicator`: its strategy's description, as
+// its result gives it), from its K-line store (which the runner filled from
+// the history files), kept to the range as RunBars keeps the files' bars:
+// read in place when the store's bars are all one shared history series (a
+// history run's), else copied; empty when the store holds none. Main
+// thread, after the runner ended.
+BarList StoreBars(const IndicatorInfo* indicator, std::int64_t fromTime, std::int64_t toTime) {
+  if (indicator == nullptr) return {};
   std::string handle;
   {
     std::lock_guard guard(Pm_HostLock());
-    const PolicyInstanceInfo* e = Pm_GetPolicyInfo(result.indicatorInfo->ownerKey, 0);
+    const PolicyInstanceInfo* e = Pm_GetPolicyInfo(indicator->ownerKey, 0);
     if (e == nullptr || e->formulaDataVec.empty()) return {};
     handle = e->formulaDataVec.front()->m_kDataHandle;
   }
@@ -662,7 +662,10 @@ BacktestOutput BacktestSession::Collect() {
       output.strategies.push_back(std::move(s));
       continue;
     }
-    s.strategy.trades = Evaluation_GetModalResult(static_cast<int>(i)).trades;
+    // The result once (it copies the strategy's book): its fills, and the
+    // description that finds its bars.
+    EvaluationModalResult result = Evaluation_GetModalResult(static_cast<int>(i));
+    s.strategy.trades = std::move(result.trades);
     std::string why;
     const EvaluationRunState state = Evaluation_GetRunState(static_cast<int>(i), why);
     if (state != EvaluationRunState::Complete && output.complete) {
@@ -672,7 +675,7 @@ BacktestOutput BacktestSession::Collect() {
     }
     // The bars serve the output files alone.
     if (!m_args.ticks && !m_args.out.empty())
-      s.bars = StoreBars(static_cast<int>(i), m_request.from, m_request.to);
+      s.bars = StoreBars(result.indicatorInfo, m_request.from, m_request.to);
     // A store that holds no bar of the range: the history files instead.
     if (!m_args.ticks && !m_args.out.empty() && s.bars.empty())
       s.bars = RunBars(s.strategy.code, s.strategy.cycleCount, s.strategy.cycleUnit, m_args.from, m_args.to,

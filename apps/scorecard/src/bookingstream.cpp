@@ -156,6 +156,8 @@ void BookingStream::Book() {
       const std::size_t expectedFills = ExpectedFills();
       m_fills.reserve(expectedFills);
       m_report.BeginRun(m_header, m_bars, m_contracts, m_booking, expectedFills);
+      // trades.csv's figure pass too (its writer has had no rows yet).
+      if (m_pass) m_pass->Reserve(expectedFills);
       m_begun = true;
     }
     for (TradeType& fill : taken) AddFill(std::move(fill));
@@ -238,7 +240,18 @@ void BookingStream::WriteRows() {
 
 StreamedRows BookingStream::TakeRows() {
   m_takenFuture.wait();
-  return std::move(m_rows);
+  // The writers end here, not in Take: the record's pages are made while
+  // they write what they were handed last.
+  StreamedRows& rows = m_rows;
+  if (m_tradeWriter) {
+    rows.trades = m_tradeWriter->End();
+    rows.paired = m_pairedWriter->End();
+    m_closingWriter->End();
+    for (auto& writer : m_fillWriters) writer->End();
+    for (const auto& part : m_fillParts) rows.fillParts.push_back(std::move(*part));
+  }
+  if (!m_kept || !rows.trades || !rows.paired) rows = {};
+  return std::move(rows);
 }
 
 std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
@@ -251,21 +264,13 @@ std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills
   if (m_thread.joinable()) m_thread.join();
   // What was booked must be the start of the run's own fills over the same
   // bars (the same memory: the history read in place) under the same header.
-  // Whatever it gives, the streamed rows are settled when it returns: kept
-  // with the record, thrown away without it.
+  // Whatever it gives, whether the streamed rows are kept (with the record)
+  // or thrown away (without it) is settled when it returns (TakeRows).
   struct Settle {
     BookingStream& stream;
     bool kept = false;
     ~Settle() {
-      StreamedRows& rows = stream.m_rows;
-      if (stream.m_tradeWriter) {
-        rows.trades = stream.m_tradeWriter->End();
-        rows.paired = stream.m_pairedWriter->End();
-        stream.m_closingWriter->End();
-        for (auto& writer : stream.m_fillWriters) writer->End();
-        for (const auto& part : stream.m_fillParts) rows.fillParts.push_back(std::move(*part));
-      }
-      if (!kept || !rows.trades || !rows.paired) rows = {};
+      stream.m_kept = kept;
       stream.m_taken.set_value();
     }
   } settle{*this};

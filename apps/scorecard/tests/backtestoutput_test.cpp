@@ -519,6 +519,163 @@ TEST(BacktestOutput, TheChartMarksTheEquityTheResultsLeftUnmarked) {
   EXPECT_NE(ReportHtml(out, facts).find("按逐K线盯市的权益 210.00"), std::string::npos);
 }
 
+namespace {
+
+// A lone strategy over `bars`, its results computed without the marking and
+// its bars' columns attached, as a back-test with files hands it over.
+BacktestOutput LoneOverColumns(const EvaluationStrategy& strategy, std::vector<TickValue> bars,
+                               const ContractFacts& facts) {
+  BacktestOutput out;
+  out.settings = Settings();
+  out.strategies.push_back({strategy, {}, BarList(std::move(bars)), {}});
+  CalBacktestResults(out, facts, /*markToBars=*/false);
+  out.strategies[0].columns = MakeBarColumns(out.strategies[0].bars);
+  return out;
+}
+
+std::string TextBetween(const std::string& text, const std::string& before, const std::string& after) {
+  const std::size_t at = text.find(before);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + before.size();
+  return text.substr(from, text.find(after, from) - from);
+}
+
+}  // namespace
+
+TEST(BacktestOutput, ALoneStrategysChartDrawnFromItsBarColumnsIsTheChartOfItsMarkedCurve) {
+  const auto facts = Facts();
+  // 300,000 one-minute bars, closes 3000 + (i mod 7): long 1 at 3000 on bar
+  // 100's time, closed at 3010 half a minute after bar 150,000 (net 95),
+  // short 2 at 3005 on bar 200,000's time, held to the end. The marked
+  // curve's deepest fall and its extremes worked out here from every bar's
+  // equity.
+  constexpr std::size_t kBars = 300000;
+  const double t0 = At("2025-03-03 09:00:00");
+  std::vector<TickValue> bars(kBars);
+  for (std::size_t i = 0; i < kBars; ++i) {
+    bars[i].tradeTime = t0 + 60.0 * static_cast<double>(i);
+    bars[i].close = 3000 + static_cast<double>(i % 7);
+  }
+  EvaluationStrategy strategy{"S", "rb2505", 1, 60, {}};
+  for (auto [kind, price, lots, bar, after] : {std::tuple{LONG_BUY, 3000.0, 1, 100, 0.0},
+                                               std::tuple{LONG_SELL, 3010.0, 1, 150000, 30.0},
+                                               std::tuple{SHORT_BUY, 3005.0, 2, 200000, 0.0}}) {
+    TradeType t = Fill(kind, price, lots, "2025-03-03 09:00:00");
+    t.tradeTime = bars[static_cast<std::size_t>(bar)].tradeTime + after;
+    strategy.trades.push_back(t);
+  }
+  {
+    const BacktestOutput out = LoneOverColumns(strategy, bars, facts);
+    const std::optional<std::string> lone = LoneEquityChartSection(out, facts);
+    ASSERT_TRUE(lone.has_value());
+    EXPECT_EQ(*lone, EquityChartSection(out, facts));
+    double peak = 100000, fall = 0, lo = 0, hi = 0;
+    std::vector<double> equity(kBars);
+    for (std::size_t i = 0; i < kBars; ++i) {
+      const double close = bars[i].close;
+      const double v = i < 100      ? 100000.0
+                       : i <= 150000 ? 100000 + (close - 3000) * 10
+                       : i < 200000  ? 100000.0 + 95
+                                     : 100000 + 95 + (3005 - close) * 2 * 10;
+      equity[i] = v;
+      peak = std::max(peak, v);
+      fall = std::max(fall, peak - v);
+      lo = std::min(lo, v - 100000);
+      hi = std::max(hi, v - 100000);
+    }
+    // A point for a pixel column (of the plot's 808) whose bars all have one
+    // value, else two: its lowest and its highest.
+    std::size_t points = 0;
+    for (std::size_t c = 0; c < 808; ++c) {
+      const auto from = equity.begin() + static_cast<std::ptrdiff_t>(c * kBars / 808);
+      const auto to = equity.begin() + static_cast<std::ptrdiff_t>((c + 1) * kBars / 808);
+      const auto [low, high] = std::minmax_element(from, to);
+      points += *low == *high ? 1 : 2;
+    }
+    EXPECT_EQ(TextBetween(*lone, "按逐K线盯市的权益 ", "<"), ReportFixed(fall, 2));
+    EXPECT_NE(lone->find(">" + ReportFixed(hi, 2) + "</text>"), std::string::npos);
+    EXPECT_NE(lone->find(">" + ReportFixed(lo, 2) + "</text>"), std::string::npos);
+    EXPECT_EQ(FindAll(TextBetween(*lone, "<polyline class=\"equity\"", "/>"), ",").size(), points);
+  }
+
+  // Sessions of 120 bars three hours apart, closes wandering, 700 round
+  // trips of 1 to 3 lots long and short (some fills between bars, one before
+  // the first bar), a lot held at the end; over 5,000 bars (one part) and
+  // over 600,000 (eight parts side by side).
+  for (const std::size_t count : {std::size_t{5000}, std::size_t{600000}}) {
+    SCOPED_TRACE(count);
+    std::vector<TickValue> wander(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      wander[i].tradeTime = t0 + 60.0 * static_cast<double>(i) + 3 * 3600.0 * static_cast<double>(i / 120);
+      wander[i].close = 3000 + static_cast<double>((i * 7919) % 101) * 0.5 - static_cast<double>(i % 2000) * 0.25;
+    }
+    EvaluationStrategy trips{"W", "rb2505", 1, 60, {}};
+    TradeType early = Fill(LONG_BUY, 3001, 1, "2025-03-03 09:00:00");
+    early.tradeTime = t0 - 3600;
+    trips.trades.push_back(early);
+    const std::size_t step = count / 700;
+    for (std::size_t j = 0; j < 700; ++j) {
+      const std::size_t at = step * j + step / 3;
+      const bool isLong = j % 2 == 0;
+      const int lots = 1 + static_cast<int>(j % 3);
+      TradeType open = Fill(isLong ? LONG_BUY : SHORT_BUY, wander[at].close, lots, "2025-03-03 09:00:00");
+      open.tradeTime = wander[at].tradeTime + (j % 5 == 0 ? 20 : 0);
+      trips.trades.push_back(open);
+      if (j == 699) break;  // held to the end
+      TradeType close = Fill(isLong ? LONG_SELL : SHORT_SELL, wander[at + step / 2].close, lots, "2025-03-03 09:00:00");
+      close.tradeTime = wander[at + step / 2].tradeTime;
+      trips.trades.push_back(close);
+    }
+    const BacktestOutput out = LoneOverColumns(trips, wander, facts);
+    const std::optional<std::string> lone = LoneEquityChartSection(out, facts);
+    ASSERT_TRUE(lone.has_value());
+    EXPECT_EQ(*lone, EquityChartSection(out, facts));
+    // A session line every 120 bars, at most one a pixel column.
+    const std::size_t lines = FindAll(*lone, "<line class=\"session\"").size();
+    if (count == 5000)
+      EXPECT_EQ(lines, 42u);
+    else
+      EXPECT_TRUE(lines > 600 && lines <= 808) << lines;
+  }
+}
+
+TEST(BacktestOutput, OnlyALoneStrategyOverRisingBarColumnsIsDrawnInOnePass) {
+  // Beside the case above: too few bars for the plot's columns, no columns,
+  // two bars at one second, the equity already marked, two strategies with
+  // results: none drawn in one pass; report.html's chart is the curve's.
+  const auto facts = Facts();
+  const double t0 = At("2025-03-03 09:00:00");
+  const auto barsOf = [&](std::size_t count) {
+    std::vector<TickValue> bars(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      bars[i].tradeTime = t0 + 60.0 * static_cast<double>(i);
+      bars[i].close = 3500 + static_cast<double>(i % 11);
+    }
+    return bars;
+  };
+  EvaluationStrategy strategy = StrategyA();
+  ASSERT_TRUE(LoneEquityChartSection(LoneOverColumns(strategy, barsOf(3000), facts), facts).has_value());
+  std::vector<BacktestOutput> outs;
+  outs.push_back(LoneOverColumns(strategy, barsOf(1616), facts));
+  outs.push_back(LoneOverColumns(strategy, barsOf(3000), facts));
+  outs.back().strategies[0].columns.reset();
+  std::vector<TickValue> sameSecond = barsOf(3000);
+  sameSecond[2000].tradeTime = sameSecond[1999].tradeTime + 0.5;
+  outs.push_back(LoneOverColumns(strategy, sameSecond, facts));
+  outs.push_back(LoneOverColumns(strategy, barsOf(3000), facts));
+  CalBacktestResults(outs.back(), facts, /*markToBars=*/true);
+  outs.push_back(LoneOverColumns(strategy, barsOf(3000), facts));
+  outs.back().strategies.push_back({StrategyB(), {}, BarList(barsOf(3000)), {}});
+  CalBacktestResults(outs.back(), facts, /*markToBars=*/false);
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FALSE(LoneEquityChartSection(outs[k], facts).has_value());
+    const std::string chart = EquityChartSection(outs[k], facts);
+    ASSERT_FALSE(chart.empty());
+    EXPECT_NE(ReportHtml(outs[k], facts).find(chart), std::string::npos);
+  }
+}
+
 TEST(BacktestOutput, TheEquityChartHasACurvePerStrategyAndTheCombination) {
   const auto facts = Facts();
   const BacktestOutput out = TwoStrategiesWithBars(facts);

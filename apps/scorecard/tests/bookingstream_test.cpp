@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -114,7 +115,7 @@ TEST(BookingStream, TheRecordBookedBesideTheRunIsTheRunsWhereverTheHandOversCut)
     ASSERT_NE(columns, nullptr);
     ASSERT_EQ(columns->closes.size(), s.history->size());
     EXPECT_DOUBLE_EQ(columns->closes[5], 3560);
-    EXPECT_EQ(columns->seconds[0], static_cast<std::int64_t>(At("2025-03-03 09:30:00")));
+    EXPECT_EQ(columns->times[0], At("2025-03-03 09:30:00"));
     EXPECT_TRUE(columns->ascending);
     const std::vector<TickValue> copy(s.history->begin(), s.history->end());
     EXPECT_EQ(s.stream->Columns(copy), nullptr);
@@ -184,8 +185,10 @@ TEST(BookingStream, TheRowsWrittenWhileTheRunGoesMakeTheFilesTheRunWouldHaveWrit
   // Each case: the fills the worker hands over (cut after known[k] of them),
   // how the run ended, and whether the streamed rows are taken; the five
   // files are those BacktestFiles makes after the run for the same output,
-  // byte for byte, and nothing else is left in the folder.
-  enum class End { Complete, Stopped, OtherFills, SecondStrategy };
+  // byte for byte, and nothing else is left in the folder: with the results
+  // computed before the files, and computed beside them (on another thread,
+  // a moment after the files began) as the program does.
+  enum class End { Complete, Stopped, OtherFills, SecondStrategy, SecondWithoutResults };
   struct Case {
     const char* what;
     std::vector<TradeType> fills;
@@ -201,30 +204,41 @@ TEST(BookingStream, TheRowsWrittenWhileTheRunGoesMakeTheFilesTheRunWouldHaveWrit
       {"fills after the last hand-over", RawFills(), {2}, End::Complete, true},
       {"a run that crosses many hand-overs", LongRunFills(), {1, 999, 1000, 2500, 6001, 7999}, End::Complete, true},
       {"a second strategy after it", LongRunFills(), {3000, 8000}, End::SecondStrategy, true},
+      // Its fills gave it no results (they always do): the files made
+      // beside the results are made again after them.
+      {"a second strategy whose fills gave no results", LongRunFills(), {3000, 8000}, End::SecondWithoutResults, true},
       {"a stopped run", LongRunFills(), {3000, 7000}, End::Stopped, false},
       {"final fills not the booked ones", LongRunFills(), {3000, 7000}, End::OtherFills, false},
       {"never handed over", closedOnly, {}, End::Complete, false},
   };
   const auto dir = std::filesystem::temp_directory_path() / ("scorecard_rows_" + std::to_string(::getpid()));
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  for (const bool beside : {false, true}) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(beside ? "results computed beside the files" : "results computed first");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Streamed s;
     ASSERT_TRUE(s.stream->StreamRows(dir.string()));
     s.Feed(c.cuts, c.fills);
 
-    BacktestOutput out;
-    out.settings = Settings();
+    BacktestOutput collected;
+    collected.settings = Settings();
     EvaluationStrategy strategy{"A", "rb2505", 1, 60, c.fills};
     if (c.end == End::OtherFills) strategy.trades[5].price += 1;
-    out.strategies.push_back({strategy, {}, BarList(s.history, s.Bars()), {}});
-    if (c.end == End::SecondStrategy) out.strategies.push_back({StrategyB(), {}, {}, {}});
+    collected.strategies.push_back({strategy, {}, BarList(s.history, s.Bars()), {}});
+    if (c.end == End::SecondStrategy || c.end == End::SecondWithoutResults)
+      collected.strategies.push_back({StrategyB(), {}, {}, {}});
     if (c.end == End::Stopped) {
-      out.complete = false;
-      out.endNote = "stopped";
+      collected.complete = false;
+      collected.endNote = "stopped";
     }
-    CalBacktestResults(out, s.facts, false);
+    const auto computeResults = [&](BacktestOutput& output) {
+      CalBacktestResults(output, s.facts, false);
+      if (c.end == End::SecondWithoutResults) output.strategies[1].result = StrategyResult{};
+    };
+    BacktestOutput out = collected;
+    computeResults(out);
     const std::vector<OutputFile> made = BacktestFiles(out, s.facts);
 
     // While the run goes the rows handed over are in trades.csv's temporary
@@ -249,7 +263,21 @@ TEST(BookingStream, TheRowsWrittenWhileTheRunGoesMakeTheFilesTheRunWouldHaveWrit
       return MakeEarlyRecord(std::move(*record));
     };
     std::string error;
-    ASSERT_TRUE(WriteBacktestFiles(dir.string(), out, s.facts, error, taken, std::move(rows))) << error;
+    if (beside) {
+      std::promise<void> done;
+      const std::shared_future<void> computed = done.get_future().share();
+      std::thread results([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        computeResults(collected);
+        done.set_value();
+      });
+      const bool written = WriteBacktestFiles(
+          dir.string(), collected, s.facts, error, taken, [&rows] { return std::move(rows); }, nullptr, &computed);
+      results.join();
+      ASSERT_TRUE(written) << error;
+    } else {
+      ASSERT_TRUE(WriteBacktestFiles(dir.string(), out, s.facts, error, taken, std::move(rows))) << error;
+    }
     for (const OutputFile& f : made) EXPECT_TRUE(ReadFile(dir / f.name) == f.content) << f.name;
     EXPECT_EQ(EntriesIn(dir), made.size());
   }

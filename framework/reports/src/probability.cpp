@@ -54,9 +54,29 @@ ProbabilityAnalysis& ProbabilityAnalysis::Instance() {
 
 void ProbabilityAnalysis::Run(std::span<const TickValue> bars, const std::vector<TradeType>& trades,
                               const InstrumentDetailInfo& instrument) {
+  Open(trades);
+  Follow(bars.size(), [bars](std::size_t b) { return bars[b].tradeTime; },
+         [bars](std::size_t b) { return bars[b].close; }, instrument);
+  CountPositions();
+}
+
+void ProbabilityAnalysis::Run(std::span<const double> times, std::span<const double> closes,
+                              const std::vector<TradeType>& trades, const InstrumentDetailInfo& instrument) {
+  Open(trades);
+  const double* time = times.data();
+  const double* close = closes.data();
+  Follow(std::min(times.size(), closes.size()), [time](std::size_t b) { return time[b]; },
+         [close](std::size_t b) { return close[b]; }, instrument);
+  CountPositions();
+}
+
+void ProbabilityAnalysis::Open(const std::vector<TradeType>& trades) {
   m_analysisId = 0;
   m_maxSeconds = 600;
   m_stopPercent = 0.25;
+  const auto opens = static_cast<std::size_t>(std::count_if(trades.begin(), trades.end(), [](const TradeType& t) {
+    return t.direction == LONG_BUY || t.direction == SHORT_BUY;
+  }));
   for (const TradeType& t : trades) {
     if (t.direction != LONG_BUY && t.direction != SHORT_BUY) continue;
     if (m_analysisId != kAnalysisId) {
@@ -70,6 +90,7 @@ void ProbabilityAnalysis::Run(std::span<const TickValue> bars, const std::vector
       m_analysisId = kAnalysisId;
       std::lock_guard guard(m_positionLock);
       m_positions.clear();
+      m_positions.reserve(opens);
     }
     ProbabilityPosition p;
     p.analysisId = kAnalysisId;
@@ -80,41 +101,47 @@ void ProbabilityAnalysis::Run(std::span<const TickValue> bars, const std::vector
     p.highClose = p.lowClose = t.price;
     p.maxSeconds = m_maxSeconds;
     p.stopPercent = m_stopPercent;
-    {
-      std::lock_guard guard(m_positionLock);
-      m_positions.push_back(p);
-    }
-    std::lock_guard guard(m_binLock);
-    for (ProbabilityBin& bin : m_bins[kAnalysisId][p.kind]) ++bin.total;
-  }
-
-  {
     std::lock_guard guard(m_positionLock);
-    const double tick = instrument.dMinChange;
-    std::size_t first = 0;  // positions before it are all finished
-    for (const TickValue& bar : bars) {
-      while (first < m_positions.size() && m_positions[first].done) ++first;
-      for (std::size_t j = first; j < m_positions.size(); ++j) {
-        ProbabilityPosition& p = m_positions[j];
-        if (p.done) continue;
-        if (!(static_cast<double>(p.openTime) < bar.tradeTime)) break;
-        const double seconds = bar.tradeTime - static_cast<double>(p.openTime);
-        p.elapsed = seconds < std::numeric_limits<int>::max() ? static_cast<int>(seconds) : std::numeric_limits<int>::max();
-        if (p.maxSeconds != 0 && p.elapsed > p.maxSeconds) p.done = true;
-        if (p.kind == LONG_BUY) {
-          if (bar.close > p.highClose) p.highClose = bar.close;
-          if ((p.highClose - p.openPrice) / p.highClose * 100 > p.stopPercent) p.done = true;
-        } else {
-          if (bar.close < p.lowClose) p.lowClose = bar.close;
-          if ((p.openPrice - p.lowClose) / p.lowClose * 100 > p.stopPercent) p.done = true;
-        }
-        p.lastTime = WholeSeconds(bar.tradeTime);
-        p.lastClose = bar.close;
-        if (p.openPrice != 0 && tick != 0) p.tickMove = (p.lastClose - p.openPrice) / tick;
+    m_positions.push_back(p);
+  }
+  // Each bin counts the positions of its kind.
+  if (m_analysisId != kAnalysisId) return;
+  std::lock_guard guard(m_binLock);
+  for (int kind : {SHORT_BUY, LONG_BUY}) {
+    const auto positions = static_cast<int>(std::count_if(m_positions.begin(), m_positions.end(),
+                                                          [kind](const ProbabilityPosition& p) { return p.kind == kind; }));
+    for (ProbabilityBin& bin : m_bins[kAnalysisId][kind]) bin.total += positions;
+  }
+}
+
+template <typename TimeAt, typename CloseAt>
+void ProbabilityAnalysis::Follow(std::size_t count, TimeAt timeAt, CloseAt closeAt,
+                                 const InstrumentDetailInfo& instrument) {
+  std::lock_guard guard(m_positionLock);
+  const double tick = instrument.dMinChange;
+  std::size_t first = 0;  // positions before it are all finished
+  for (std::size_t b = 0; b < count; ++b) {
+    const double barTime = timeAt(b), barClose = closeAt(b);
+    while (first < m_positions.size() && m_positions[first].done) ++first;
+    for (std::size_t j = first; j < m_positions.size(); ++j) {
+      ProbabilityPosition& p = m_positions[j];
+      if (p.done) continue;
+      if (!(static_cast<double>(p.openTime) < barTime)) break;
+      const double seconds = barTime - static_cast<double>(p.openTime);
+      p.elapsed = seconds < std::numeric_limits<int>::max() ? static_cast<int>(seconds) : std::numeric_limits<int>::max();
+      if (p.maxSeconds != 0 && p.elapsed > p.maxSeconds) p.done = true;
+      if (p.kind == LONG_BUY) {
+        if (barClose > p.highClose) p.highClose = barClose;
+        if ((p.highClose - p.openPrice) / p.highClose * 100 > p.stopPercent) p.done = true;
+      } else {
+        if (barClose < p.lowClose) p.lowClose = barClose;
+        if ((p.openPrice - p.lowClose) / p.lowClose * 100 > p.stopPercent) p.done = true;
       }
+      p.lastTime = WholeSeconds(barTime);
+      p.lastClose = barClose;
+      if (p.openPrice != 0 && tick != 0) p.tickMove = (p.lastClose - p.openPrice) / tick;
     }
   }
-  CountPositions();
 }
 
 void ProbabilityAnalysis::CountPositions() {

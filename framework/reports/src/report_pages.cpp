@@ -344,15 +344,22 @@ void EvaluationReport::WriteAnalysisPage(const ReportRecord& record, plat::JsonT
     return fixed;
   };
   static const std::array<std::size_t, 4> kWinOrder = order(true), kLossOrder = order(false);
+  // The runs' member names quoted once for all runs.
+  const auto quoted = [](bool wins) {
+    std::array<std::string, 4> texts;
+    for (std::size_t k = 0; k < texts.size(); ++k) plat::AppendJsoncppQuoted(texts[k], StreakKeys(wins)[k]);
+    return texts;
+  };
+  static const std::array<std::string, 4> kWinKeys = quoted(true), kLossKeys = quoted(false);
   char buffer[kReportFixedRoom + 1];
   const auto runs = [&](const std::vector<StreakRecord>& list, bool wins) {
-    const auto& keys = StreakKeys(wins);
+    const auto& keys = wins ? kWinKeys : kLossKeys;
     const auto& fields = wins ? kWinOrder : kLossOrder;
     out.BeginArray();
     for (const StreakRecord& s : list) {
       out.BeginObject();
       for (std::size_t field : fields) {
-        out.Key(keys[field]);
+        out.QuotedKey(keys[field]);
         switch (field) {
           case 0: out.Int(s.lots); break;
           case 1: out.Int(s.trades); break;
@@ -587,10 +594,23 @@ bool EvaluationReport::BuildPeriodPage(const ReportRecord& record, Json::Value& 
 bool EvaluationReport::BuildFillRows(std::span<const ClosedTrade> trades, std::vector<FillRow>& rows, int pageSize,
                                      int pageIndex) {
   rows.clear();
-  if (pageSize < 0 || pageIndex < 0) return true;
+  if (pageSize == 0 && pageIndex == 0) {
+    std::size_t count = 0;
+    for (const ClosedTrade& t : trades) count += FillRowsOf(t);
+    rows.reserve(count);
+  }
+  VisitFillRows(trades, pageSize, pageIndex, [&rows](const FillRow& row) { rows.push_back(row); });
+  return true;
+}
+
+void EvaluationReport::VisitFillRows(std::span<const ClosedTrade> trades, int pageSize, int pageIndex,
+                                     const std::function<void(const FillRow&)>& visit) {
+  if (pageSize < 0 || pageIndex < 0) return;
   const long long skip = static_cast<long long>(pageSize) * pageIndex;
   long long skipped = 0, taken = 0;
   double points = 0, runningPoints = 0, result = 0, runningResult = 0, runningReturnRate = 0;
+  // One row object for every row: its texts keep their room.
+  FillRow row;
   for (const ClosedTrade& t : trades) {
     if (skipped < skip) {
       skipped += 2;
@@ -599,25 +619,45 @@ bool EvaluationReport::BuildFillRows(std::span<const ClosedTrade> trades, std::v
     taken += 2;
     if (pageSize != 0 && taken > pageSize) break;
     const bool isLong = t.side == "平多";
-    FillRow open{t.name,         t.contract,   isLong ? "买" : "卖",  "开", t.openTime,
-                 t.openPrice,    t.openFee,    t.margin,              t.netValueAtOpen,
-                 t.netValueAtOpen - t.margin,  points, runningPoints, result,
-                 runningResult,  runningReturnRate, t.lots};
-    rows.push_back(std::move(open));
+    row.name = t.name;
+    row.contract = t.contract;
+    row.direction = isLong ? "买" : "卖";
+    row.kind = "开";
+    row.time = t.openTime;
+    row.price = t.openPrice;
+    row.fee = t.openFee;
+    row.margin = t.margin;
+    row.netValue = t.netValueAtOpen;
+    row.available = t.netValueAtOpen - t.margin;
+    row.points = points;
+    row.runningPoints = runningPoints;
+    row.result = result;
+    row.runningResult = runningResult;
+    row.runningReturnRate = runningReturnRate;
+    row.lots = t.lots;
+    visit(row);
     points = t.points;
     runningPoints = t.runningPoints;
     result = t.result;
     runningResult = t.runningResult;
     runningReturnRate = t.runningReturnRate;
     if (FillRowsOf(t) == 2) {
-      FillRow close{t.name,         t.contract,       isLong ? "卖" : "买", "平",   t.closeTime,
-                    t.closePrice,   t.closeFee,       0,                    t.netValueAfterClose,
-                    t.netValueAfterClose, t.points,   t.runningPoints,      t.result,
-                    t.runningResult, t.runningReturnRate, t.lots};
-      rows.push_back(std::move(close));
+      row.direction = isLong ? "卖" : "买";
+      row.kind = "平";
+      row.time = t.closeTime;
+      row.price = t.closePrice;
+      row.fee = t.closeFee;
+      row.margin = 0;
+      row.netValue = t.netValueAfterClose;
+      row.available = t.netValueAfterClose;
+      row.points = t.points;
+      row.runningPoints = t.runningPoints;
+      row.result = t.result;
+      row.runningResult = t.runningResult;
+      row.runningReturnRate = t.runningReturnRate;
+      visit(row);
     }
   }
-  return true;
 }
 
 namespace {

@@ -239,6 +239,7 @@ void ReportFigurePass::Add(const TradeType& t) {
 void ReportFigurePass::Reserve(std::size_t trades) {
   m_figures.fees.reserve(trades);
   m_figures.rows.reserve(trades);
+  m_figures.closes.reserve(trades / 2 + 1);  // a close every other trade, mostly
 }
 
 ReportFigures CalReportFigures(const std::vector<TradeType>& trades, const ContractFacts& facts) {

@@ -145,6 +145,15 @@ TEST(ProbabilityAnalysis, OpeningsAreCountedIntoRangesOfTickMoves) {
     ProbabilityAnalysis analysis;
     analysis.Run(c.bars, c.trades, Tick(c.tick));
     EXPECT_EQ(Table(analysis), c.rows);
+    // Over the bars' times and closes held apart.
+    std::vector<double> times, closes;
+    for (const TickValue& bar : c.bars) {
+      times.push_back(bar.tradeTime);
+      closes.push_back(bar.close);
+    }
+    ProbabilityAnalysis apart;
+    apart.Run(times, closes, c.trades, Tick(c.tick));
+    EXPECT_EQ(Table(apart), c.rows);
   }
 }
 

@@ -34,6 +34,9 @@ class JsonTextWriter {
   void EndArray() { Close(']'); }
   // A member's name; its value follows.
   void Key(std::string_view key);
+  // The same with the name quoted already (AppendJsoncppQuoted's text):
+  // objects of the same members quote their names once.
+  void QuotedKey(std::string_view quoted);
 
   // Values, as jsoncpp writes them: a text quoted with '"', '\\' and control
   // characters escaped (control characters other than \b \f \n \r \t as

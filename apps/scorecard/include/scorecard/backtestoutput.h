@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -53,15 +54,14 @@ class BarList {
 };
 
 // The times and closes of a strategy's bars in columns of their own (a
-// million bars are 24 MB here against 120 MB of bars), made beside the run
+// million bars are 16 MB here against 120 MB of bars), made beside the run
 // once (MakeBarColumns): what the chart reads of every bar. `of` and
 // `count` name the bars they were made of; `ascending` says every bar's
 // time is at or before the next one's. Any thread (nothing changes once made).
 struct BarColumns {
   const TickValue* of = nullptr;
   std::size_t count = 0;
-  std::vector<double> times;          // tradeTime
-  std::vector<std::int64_t> seconds;  // WholeSeconds(tradeTime)
+  std::vector<double> times;  // tradeTime
   std::vector<double> closes;
   bool ascending = false;
   // Whether these are the columns of `bars` (the same memory).
@@ -135,6 +135,15 @@ struct EquityChart {
 // With `facts`, a strategy with bars whose equity is not marked to them yet
 // is marked here (MarkEquityToBars), into the chart alone.
 EquityChart BuildEquityChart(const BacktestOutput& output, const ContractFacts* facts = nullptr);
+// report.html's chart section ("" without points), drawn from every slot of
+// BuildEquityChart's curves. Any thread.
+std::string EquityChartSection(const BacktestOutput& output, const ContractFacts& facts);
+// The same section of a lone strategy (the only one with results) whose
+// equity the chart marks over its bars' columns in time order (more bars than
+// the chart's pixel columns can show, its closes' times in order, its bars'
+// times rising): drawn in one pass over the columns in parts side by side,
+// without a curve of every bar; null for any other output. Any thread.
+std::optional<std::string> LoneEquityChartSection(const BacktestOutput& output, const ContractFacts& facts);
 
 // One point of a money curve with its drawdown from the running peak (the
 // first point is the first peak, as the drawdown figures walk it).
@@ -243,10 +252,12 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 // others whole. Main thread or any one thread.
 // A strategy's report record booked beside the run (BookingStream) with the
 // pages the files show of it below the per-trade ones (交易汇总 and 阶段总结,
-// made as the files make them), so both may be made before the files start.
+// made as the files make them, and 交易分析's text as report.json holds it),
+// so all may be made before the files start.
 struct EarlyRecord {
   ReportRecord record;
   Json::Value smallPages;
+  std::string analysisJson;
 };
 // The record with its pages made (side by side). Any thread.
 EarlyRecord MakeEarlyRecord(ReportRecord record);
@@ -291,10 +302,20 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
                         std::string& error, const EarlyBooking& early = {}, StreamedRows streamed = {});
 // The same, the streamed rows asked of `takeStreamed` (which may wait for the
 // booking beside the run to end) once the parts of the files that need none
-// (the chart, the probability analysis) have begun.
+// (the chart, the probability analysis) have begun. With `made`, the memory
+// the files were made from (the booked records, the streamed lists) goes
+// there instead of being freed here: a program about to end leaves it to the
+// system (tens of megabytes of a long run's records take milliseconds to free).
+// With `computed`, the output's results (CalBacktestResults) are computed on
+// another thread while the files begin, and `computed` is ready once they
+// are: until then only the output's runs are read (each strategy's fills,
+// bars and columns, the settings, whether the run ended complete), so the
+// booked records' pages, paired.csv and report.json are made beside the
+// results; the same bytes either way.
 bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output, const ContractFacts& facts,
                         std::string& error, const EarlyBooking& early,
-                        const std::function<StreamedRows()>& takeStreamed);
+                        const std::function<StreamedRows()>& takeStreamed, std::shared_ptr<const void>* made = nullptr,
+                        const std::shared_future<void>* computed = nullptr);
 // Writes each file whole (temporary file, then rename), the files side by
 // side on threads of their own; returns when all are done. False with `error`
 // naming the first file of the list that failed; the others stay whole.

@@ -73,7 +73,8 @@ class BookingStream {
   bool StreamRows(const std::string& folder);
   // The files StreamRows began, when Take gave the record and every write
   // went through; else nothing (their temporary files removed). Once; waits
-  // until Take has run (on any thread).
+  // until Take has run (on any thread) and the rows' writers have written
+  // what they were handed (Take returns without waiting for them).
   StreamedRows TakeRows();
 
   // The columns of the report's bars (MakeBarColumns), made beside the run
@@ -129,7 +130,8 @@ class BookingStream {
   std::unique_ptr<RowWriter> m_closingWriter;
   std::unique_ptr<RowWriter> m_fillWriters[2];
   std::vector<std::shared_ptr<std::string>> m_fillParts;
-  std::promise<void> m_taken;  // set when Take has settled m_rows
+  bool m_kept = false;         // Take gave the record: the streamed rows are kept (set before m_taken)
+  std::promise<void> m_taken;  // set when Take has settled whether m_rows are kept
   std::shared_future<void> m_takenFuture = m_taken.get_future().share();
   std::thread m_thread;
 };

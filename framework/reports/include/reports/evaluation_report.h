@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -214,7 +215,9 @@ struct FillRow {
 
 // Where the fields of one list entry of a page go: into a JSON object (the
 // pages) or straight into a file (the back-test's report.json), in the
-// order the page writes them.
+// order the page writes them. A key is one of the page's fixed names: a
+// text that stays as it is for as long as the program runs (a sink may
+// know it again by its address).
 class PageFieldSink {
  public:
   virtual ~PageFieldSink() = default;
@@ -324,6 +327,10 @@ class EvaluationReport {
   // no rows.
   static bool BuildFillRows(std::span<const ClosedTrade> trades, std::vector<FillRow>& rows, int pageSize,
                             int pageIndex);
+  // The same rows handed to `visit` one by one without a list of them (the
+  // row is valid during the call). Any thread; no errors.
+  static void VisitFillRows(std::span<const ClosedTrade> trades, int pageSize, int pageIndex,
+                            const std::function<void(const FillRow&)>& visit);
   // The fill rows BuildFillRows makes of a trade: its opening, and its close
   // unless the lot is still held.
   static std::size_t FillRowsOf(const ClosedTrade& t) { return t.closePrice != 0 ? 2 : 1; }

@@ -58,6 +58,10 @@ class ProbabilityAnalysis {
   // the run's bars; `instrument` is the first trade's contract (its tick size).
   void Run(std::span<const TickValue> bars, const std::vector<TradeType>& trades,
            const InstrumentDetailInfo& instrument);
+  // The same over the bars' times and closes held apart (the same values:
+  // 16 bytes a bar read instead of a whole bar).
+  void Run(std::span<const double> times, std::span<const double> closes, const std::vector<TradeType>& trades,
+           const InstrumentDetailInfo& instrument);
   // Headers "序号", "操作", "涨跌跳数范围", "次数/总次数", "概率(%)" and one row per
   // bin with openings, short bins first; no rows before the first run.
   void GetTable(std::vector<std::string>& headers, std::vector<std::vector<std::string>>& rows);
@@ -66,6 +70,12 @@ class ProbabilityAnalysis {
   std::vector<ProbabilityBin> Bins(int kind) const;
 
  private:
+  // The positions of the trades' openings, each bin counting its kind's.
+  void Open(const std::vector<TradeType>& trades);
+  // Follows the open positions over `count` bars read through `timeAt(b)`
+  // and `closeAt(b)`.
+  template <typename TimeAt, typename CloseAt>
+  void Follow(std::size_t count, TimeAt timeAt, CloseAt closeAt, const InstrumentDetailInfo& instrument);
   void CountPositions();
 
   int m_maxSeconds = 600;
