@@ -152,6 +152,16 @@ struct Page {
   ToolDataSet tools;
 };
 
+// `vol` as the chart's volume pane: a column for each of the page's 150 bars.
+void AddVolumePane(Page& p, TestIndicator& vol) {
+  std::strcpy(vol.info.name, "Vol 成交量");
+  std::strcpy(vol.info.chName, "Vol 成交量");
+  std::vector<CurveType> volumes;
+  for (int i = 0; i < 150; ++i) volumes.emplace_back(kT0 + 60.0 * i, 200 + (i * 37) % 300, -1);
+  vol.AddCurveTarget(volumes).lstyle = LINE_TYPE_COARSE_COLUMN1;
+  p.g().AddKlineIndicator(&vol.info, "rbZL");
+}
+
 }  // namespace
 
 TEST(ChartControl, AsksForHistoryFourTimesThenRecordsTheContract) {
@@ -560,12 +570,7 @@ TEST(ChartControl, TheDataWindowLeavesTheValueAxisAndTheLatestCloseWhole) {
   Page p;
   // A volume pane under the main window, as the terminal's default page has.
   TestIndicator vol(1);
-  std::strcpy(vol.info.name, "Vol 成交量");
-  std::strcpy(vol.info.chName, "Vol 成交量");
-  std::vector<CurveType> volumes;
-  for (int i = 0; i < 150; ++i) volumes.emplace_back(kT0 + 60.0 * i, 200 + (i * 37) % 300, -1);
-  vol.AddCurveTarget(volumes).lstyle = LINE_TYPE_COARSE_COLUMN1;
-  p.g().AddKlineIndicator(&vol.info, "rbZL");
+  AddVolumePane(p, vol);
   p.page.resize(1000, 560);
   p.ctrl->setGeometry(0, 0, 1000, 560);
   p.Paint();
@@ -634,12 +639,7 @@ TEST(ChartControl, AQuoteRepaintsOnlyWhatItChangedAndLeavesTheFrameAWholePaintMa
   line.lcolor = kText1;
   p.g().AddKlineIndicator(&ma.info, "rbZL");
   TestIndicator vol(1);
-  std::strcpy(vol.info.name, "Vol 成交量");
-  std::strcpy(vol.info.chName, "Vol 成交量");
-  std::vector<CurveType> volumes;
-  for (int i = 0; i < 150; ++i) volumes.emplace_back(kT0 + 60.0 * i, 200 + (i * 37) % 300, -1);
-  vol.AddCurveTarget(volumes).lstyle = LINE_TYPE_COARSE_COLUMN1;
-  p.g().AddKlineIndicator(&vol.info, "rbZL");
+  AddVolumePane(p, vol);
   p.page.show();
   p.Paint();
   Settle();
