@@ -13,6 +13,13 @@
 // - PushTick: a quote into the chart's tick list with the big-order search
 //   (the quote thread's share);
 // - FullRepaintWithPanel: the full repaint with the quote side panel;
+// - QuoteRepaint: what a quote repaints of the kept frame, the cross-hair
+//   off, the newest close moved by a tick: the frame painted again clipped
+//   to where the quote changed it (CStockGraph::QuoteDamage, found in the
+//   loop), then the cross-hair layer in the same region, text measures kept
+//   across paints as the control keeps them (`damage_share` the region's
+//   share of the picture); beside it FullRepaintKept, the whole frame and
+//   layer with the same kept measures;
 // - PlainFrame: the baseline, a plain QPainter frame of the same size drawing
 //   what the chart shows (200 candles, a volume pane of columns, two curve
 //   panes, dotted grid lines, labels, the cross-hair) without the engine.
@@ -40,6 +47,7 @@
 
 #include "canvas/qt_canvas.h"
 #include "canvas/recording_canvas.h"
+#include "../common/plain_chart_frame.h"
 #include "marketdata/kline.h"
 #include "render_job.h"
 #include "strategyhost/indicatorinfo.h"
@@ -134,46 +142,7 @@ chartrender::Job& Chart() {
 
 // The baseline frame: what the chart shows, drawn straight with QPainter.
 void PaintPlainFrame(QImage& image, const std::vector<TickValue>& bars) {
-  QPainter p(&image);
-  p.fillRect(0, 0, kWidth, kHeight, QColor(0, 0, 0));
-  const int left = 3, right = kWidth - 70, top = 25, bottom = kHeight - 20;
-  const int h = (bottom - top) / 5;  // main window 2 h, three panes of h
-  const double w = (right - left - 30) / static_cast<double>(kShown);
-  const std::size_t first = bars.size() - kShown;
-  double lo = 1e300, hi = -1e300, vmax = 0;
-  for (std::size_t i = first; i < bars.size(); ++i) {
-    lo = std::min(lo, bars[i].low);
-    hi = std::max(hi, bars[i].high);
-    vmax = std::max(vmax, bars[i].volume);
-  }
-  const auto y = [&](double v) { return top + static_cast<int>((hi - v) / (hi - lo) * 2 * h); };
-  QFont font("Noto Serif CJK SC");
-  font.setPixelSize(13);
-  p.setFont(font);
-  p.setPen(QPen(QColor(132, 0, 0), 1, Qt::DotLine));
-  for (int k = 1; k < 10; ++k) p.drawLine(left, top + k * h / 2, right, top + k * h / 2);
-  p.setPen(QColor(210, 0, 0));
-  for (int k = 0; k < 10; ++k) p.drawText(right + 2, top + k * h / 2 + 6, QString::number(3800 + k * 10));
-  QPolygon curves[2];
-  for (std::size_t i = first; i < bars.size(); ++i) {
-    const TickValue& b = bars[i];
-    const int x = left + static_cast<int>((i - first) * w);
-    const QColor colour = b.close >= b.open ? QColor(210, 0, 0) : QColor(0, 210, 210);
-    p.setPen(colour);
-    p.drawLine(x + static_cast<int>(w / 2), y(b.high), x + static_cast<int>(w / 2), y(b.low));
-    p.fillRect(x + 1, std::min(y(b.open), y(b.close)), std::max(1, static_cast<int>(w) - 2),
-               std::abs(y(b.open) - y(b.close)) + 1, colour);
-    const int vh = static_cast<int>(b.volume / vmax * h);
-    p.fillRect(x + 1, top + 3 * h - vh, std::max(1, static_cast<int>(w) - 2), vh, colour);
-    curves[0] << QPoint(x, top + 3 * h + static_cast<int>(h / 2 + (b.close - b.open) * 5) % h);
-    curves[1] << QPoint(x, top + 4 * h + static_cast<int>(b.interest) % h);
-  }
-  p.setPen(QColor(231, 231, 231));
-  for (const QPolygon& curve : curves) p.drawPolyline(curve);
-  p.setPen(QColor(255, 255, 255));
-  p.drawLine(kWidth / 2, top, kWidth / 2, bottom);
-  p.drawLine(left, top + h, right, top + h);
-  p.drawText(left + 4, top + 14, QStringLiteral("MA 移动平均线组合(5,10,20,30,60) MA1 3801.00 MA2 3802.50"));
+  benchplain::PaintPlainChartFrame(image, bars, kShown);
 }
 
 // The plain frame's best time of a few, in milliseconds.
@@ -234,6 +203,65 @@ void BM_FullRepaint(benchmark::State& state) {
   CheckShown(state, g);
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+// The whole frame and layer, or only where the quote changed them (the
+// newest bar's close moved by one tick each time, the damage found as the
+// control finds it), with the text measures kept across paints; the
+// cross-hair off.
+void QuoteRepaintLoop(benchmark::State& state, bool onlyDamage) {
+  CStockGraph& g = Chart().graph();
+  std::lock_guard host(Pm_HostLock());
+  const bool cross = g.m_bShowCross;
+  g.m_bShowCross = false;
+  auto* bars = const_cast<std::vector<TickValue>*>(g.ChiefKlineSeries());
+  if (bars == nullptr || bars->empty()) {
+    state.SkipWithError("the chart has no bars");
+    return;
+  }
+  const TickValue last = bars->back();
+  QImage image(kWidth, kHeight, kFormat);
+  QImage probe(1, 1, kFormat);
+  gdi::TextExtentCache extents;
+  {
+    QPainter painter(&image);
+    gdi::QtCanvas dc(painter, &extents);
+    g.DrawKLineFrame(dc, kClient);
+    g.DrawKLineCrossLayer(dc);
+  }
+  const ChartFrameKey key = g.FrameKey();
+  long long area = 0, painted = 0;
+  int step = 0;
+  BesidePlain beside(state);
+  beside.Start();
+  for (auto _ : state) {
+    bars->back().close = last.close + (++step % 2);
+    QRegion region(0, 0, kWidth, kHeight);
+    if (onlyDamage && g.LayOutKLineFrame(kClient) == key) {
+      QPainter measurePainter(&probe);
+      gdi::QtCanvas measure(measurePainter, &extents);
+      region = QRegion();
+      for (const gdi::RECT& r : g.QuoteDamage(0, measure)) region += QRect(r.left, r.top, r.Width(), r.Height());
+    }
+    QPainter painter(&image);
+    painter.setClipRegion(region);
+    gdi::QtCanvas dc(painter, &extents);
+    g.DrawKLineFrame(dc, kClient);
+    g.DrawKLineCrossLayer(dc);
+    for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
+    ++painted;
+  }
+  beside.Report();
+  bars->back() = last;
+  state.counters["damage_share"] = static_cast<double>(area) / std::max(1LL, painted) / (static_cast<double>(kWidth) * kHeight);
+  g.m_bShowCross = cross;
+  CheckShown(state, g);
+}
+
+void BM_QuoteRepaint(benchmark::State& state) { QuoteRepaintLoop(state, true); }
+BENCHMARK(BM_QuoteRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_FullRepaintKept(benchmark::State& state) { QuoteRepaintLoop(state, false); }
+BENCHMARK(BM_FullRepaintKept)->Unit(benchmark::kMillisecond);
 
 void BM_PlainFrame(benchmark::State& state) {
   App();

@@ -16,10 +16,28 @@
 // results lock, taken at the paint's start and given back at its end, so
 // this is the longest hold of that lock by a paint); `p99_over_paint` is the
 // road's p99 over the paint's p50.
+//
+// BM_QuoteLoad: the terminal's load at a steady rate over many contracts
+// (the four charted ones among them, the others only passing through the
+// data thread, the chart worker and the page window): the process's CPU
+// over the run beside the same windows idle for as long (`cpu_share`,
+// `idle_cpu_share`, `quote_cpu_share` their difference; the feeder
+// thread's own CPU, the adapter's stand-in, left out), and the panes'
+// repaints (`paint_p99_ms`) beside a plain QPainter frame of a pane's size
+// (`plain_frame_ms`, the median of those painted on the window thread after
+// the run, as often as the panes painted, for half as long; `plain_p99_ms`;
+// `p99_over_plain`; the same in the window thread's CPU time, which leaves
+// out the waits of a busy machine: `paint_cpu_p99_ms`, `plain_cpu_ms`,
+// `cpu_p99_over_plain`; `whole_frames` and `quote_frames` the frames painted
+// whole and only where a quote changed them). The window thread waits in
+// its event loop, as the terminal's does.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -29,11 +47,14 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -47,12 +68,19 @@
 #include "workspace/custom_graph.h"
 #include "workspace/page_window.h"
 #include "../../terminal/workspace/tests/chart_setup.h"
+#include "../common/plain_chart_frame.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 QApplication& App() {
   static std::unique_ptr<QApplication> app = [] {
@@ -77,13 +105,16 @@ class TimedGraph : public CQRXCustomGraph {
   }
   std::vector<double> latencies;  // ms, window thread
   std::vector<double> paints;     // ms, window thread
+  std::vector<double> paintCpu;   // ms of the window thread's CPU
 
  protected:
   void paintEvent(QPaintEvent* event) override {
+    const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const auto start = Clock::now();
     CQRXCustomGraph::paintEvent(event);
     const auto end = Clock::now();
     paints.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    paintCpu.push_back(1000 * (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart));
     const int taken = QuotesReceived();
     std::lock_guard lock(m_lock);
     while (!m_pending.empty() && m_pending.front().number < taken) {
@@ -186,10 +217,7 @@ class Road {
     m_page->RebuildPanes();
     for (TimedGraph* g : m_graphs) g->show();
     Pump(std::chrono::milliseconds(300));
-    for (TimedGraph* g : m_graphs) {
-      g->latencies.clear();
-      g->paints.clear();
-    }
+    ClearPaints();
     m_window = std::make_unique<BenchWindow>(*m_page);
     m_logic.SetMainWindow(m_window.get());
     tradeEnv = ENV_REAL;
@@ -211,39 +239,90 @@ class Road {
     charttest::CloseChartInstall();
   }
 
-  // Runs the window thread's events for `span`.
+  // Runs the window thread's event loop for `span` (waiting in it between events).
   static void Pump(Clock::duration span) {
-    const auto end = Clock::now() + span;
-    while (Clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(span), &loop, &QEventLoop::quit);
+    loop.exec();
   }
 
-  // `count` quotes at `rate` a second, round robin; the window thread runs
-  // meanwhile, then until every quote was painted (or 5 s).
-  void Run(int rate, int count) {
-    std::atomic<bool> done{false};
+  // `count` quotes at `rate` a second, round robin over the first
+  // `contracts` codes (the charted ones first); the window thread runs its
+  // event loop meanwhile, then for `tail` (until every quote was painted).
+  // The feeder thread's CPU seconds.
+  double Run(int rate, int count, int contracts = static_cast<int>(std::size(kContracts)),
+             std::chrono::milliseconds tail = std::chrono::milliseconds(500)) {
+    const std::vector<std::string> codes = Codes(contracts);
+    std::vector<double> last(codes.size(), 1741000000), price(codes.size(), 3000);
+    for (std::size_t i = 0; i < m_graphs.size() && i < codes.size(); ++i) {
+      last[i] = m_last[i];
+      price[i] = m_price[i];
+    }
+    QEventLoop loop;
+    double feederCpu = 0;
     std::thread feeder([&] {
+      const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
       const auto gap = std::chrono::nanoseconds(1'000'000'000LL / rate);
       auto next = Clock::now();
       for (int n = 0; n < count; ++n) {
         std::this_thread::sleep_until(next);
         next += gap;
-        const std::size_t i = static_cast<std::size_t>(n) % m_graphs.size();
+        const std::size_t i = static_cast<std::size_t>(n) % codes.size();
         QuoteRecord q{};
-        std::strncpy(q.instrumentCode, kContracts[i].code, sizeof q.instrumentCode - 1);
-        m_last[i] += 0.5;
-        q.tradeTime = m_last[i];
-        q.close = q.open = q.high = q.low = m_price[i] + (n % 5);
+        std::strncpy(q.instrumentCode, codes[i].c_str(), sizeof q.instrumentCode - 1);
+        last[i] += 0.5;
+        q.tradeTime = last[i];
+        q.close = q.open = q.high = q.low = price[i] + (n % 5);
         q.volume = 100000 + n;
-        q.preSettlement = m_price[i];
-        m_graphs[i]->Pushed(Clock::now());
+        q.preSettlement = price[i];
+        if (i < m_graphs.size()) m_graphs[i]->Pushed(Clock::now());
         m_logic.PushAdapterQuote(q);
       }
-      done = true;
+      feederCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    while (!done.load()) QApplication::processEvents(QEventLoop::AllEvents, 2);
+    loop.exec();
     feeder.join();
-    Pump(std::chrono::milliseconds(500));
+    for (std::size_t i = 0; i < m_graphs.size() && i < codes.size(); ++i) m_last[i] = last[i];
+    Pump(tail);
+    return feederCpu;
   }
+
+  // The charted codes, then other codes of the contract table, `n` in all.
+  std::vector<std::string> Codes(int n) const {
+    std::vector<std::string> codes;
+    for (const Contract& c : kContracts) codes.push_back(c.code);
+    std::map<std::string, ContractRecord> table;
+    std::vector<ExchangeProducts> products;
+    std::map<std::string, StrListMap> properties;
+    CFuturesInstrumentInfo::CopyGoodsMaps(table, products, properties);
+    for (const auto& [code, record] : table) {
+      if (static_cast<int>(codes.size()) >= n) break;
+      if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
+    // The sample table holds 35 contracts: the next year's months of its
+    // products make up the rest (rb2505 -> rb2605).
+    for (const auto& [code, record] : table) {
+      if (static_cast<int>(codes.size()) >= n) break;
+      const std::size_t digits = code.find_first_of("0123456789");
+      if (digits == std::string::npos || code.size() - digits < 3) continue;
+      std::string later = code;
+      const std::size_t year = code.size() - 3;  // the year's last digit before the month
+      later[year] = static_cast<char>('0' + (code[year] - '0' + 1) % 10);
+      if (std::find(codes.begin(), codes.end(), later) == codes.end()) codes.push_back(later);
+    }
+    codes.resize(std::min(codes.size(), static_cast<std::size_t>(std::max(n, 0))));
+    return codes;
+  }
+
+  void ClearPaints() {
+    for (TimedGraph* g : m_graphs) {
+      g->latencies.clear();
+      g->paints.clear();
+      g->paintCpu.clear();
+    }
+  }
+  QSize PaneSize() const { return m_graphs.empty() ? QSize() : m_graphs.front()->size(); }
 
   std::vector<double> Latencies() const {
     std::vector<double> all;
@@ -255,7 +334,23 @@ class Road {
     for (TimedGraph* g : m_graphs) all.insert(all.end(), g->paints.begin(), g->paints.end());
     return all;
   }
+  std::vector<double> PaintCpu() const {
+    std::vector<double> all;
+    for (TimedGraph* g : m_graphs) all.insert(all.end(), g->paintCpu.begin(), g->paintCpu.end());
+    return all;
+  }
   int Panes() const { return static_cast<int>(m_graphs.size()); }
+  // Frames painted whole, and painted only where a quote changed them, so far.
+  int WholeFrames() const {
+    int n = 0;
+    for (TimedGraph* g : m_graphs) n += g->FramesPainted();
+    return n;
+  }
+  int QuoteFrames() const {
+    int n = 0;
+    for (TimedGraph* g : m_graphs) n += g->QuoteFramesPainted();
+    return n;
+  }
 
  private:
   suitetest::TempInstallDir m_install;
@@ -269,6 +364,101 @@ class Road {
   std::atomic<bool> m_stop{false};
   std::thread m_chartWorker;
 };
+
+// The plain frame of a pane's size painted on the window thread every
+// `gap` for `span`, its event loop running between, as the panes' repaints
+// come: the time of each, and the window thread's CPU time of each, in ms.
+struct PlainTimes {
+  std::vector<double> ms, cpu;
+};
+PlainTimes PlainFrames(QSize size, std::chrono::milliseconds gap, std::chrono::milliseconds span) {
+  const std::vector<TickValue> bars = charttest::SampleBars("rb2505", "rb2505");
+  QImage image(size, QImage::Format_RGB32);
+  // As many bars as a pane shows at its bar width of 6 pixels.
+  const int shown = std::max(1, size.width() / 6);
+  PlainTimes times;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const auto start = Clock::now();
+    benchplain::PaintPlainChartFrame(image, bars, shown);
+    times.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    times.cpu.push_back(1000 * (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart));
+  });
+  timer.start(gap);
+  Road::Pump(span);
+  return times;
+}
+
+// The load of `rate` quotes a second over `contracts` codes for `seconds`,
+// beside the same page idle for as long. Registered first: a page made
+// after another in the process shows no bars (the stores keep the first
+// page's state), so only the process's first run paints real charts.
+void BM_QuoteLoad(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0));
+  const int contracts = static_cast<int>(state.range(1));
+  const int seconds = static_cast<int>(state.range(2));
+  Road road;
+  if (road.Panes() != 4 || static_cast<int>(road.Codes(contracts).size()) < contracts) {
+    state.SkipWithError("the page of four charts or the contracts could not be made");
+    return;
+  }
+  double idleCpu = 0, idleWall = 0, cpu = 0, wall = 0;
+  std::vector<double> paints, paintCpu;
+  int idlePaints = 0, whole = 0, quoteFrames = 0;
+  for (auto _ : state) {
+    road.ClearPaints();
+    double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    auto t0 = Clock::now();
+    Road::Pump(std::chrono::seconds(seconds));
+    idleCpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+    idleWall += std::chrono::duration<double>(Clock::now() - t0).count();
+    idlePaints += static_cast<int>(road.Paints().size());
+    road.ClearPaints();
+    whole -= road.WholeFrames();
+    quoteFrames -= road.QuoteFrames();
+    c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    t0 = Clock::now();
+    const double feeder = road.Run(rate, rate * seconds, contracts, std::chrono::milliseconds(0));
+    cpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0 - feeder;
+    wall += std::chrono::duration<double>(Clock::now() - t0).count();
+    const std::vector<double> run = road.Paints();
+    paints.insert(paints.end(), run.begin(), run.end());
+    const std::vector<double> runCpu = road.PaintCpu();
+    paintCpu.insert(paintCpu.end(), runCpu.begin(), runCpu.end());
+    whole += road.WholeFrames();
+    quoteFrames += road.QuoteFrames();
+    Road::Pump(std::chrono::milliseconds(500));
+  }
+  // The plain frames as often as the panes painted, for half as long.
+  const auto gap = std::chrono::milliseconds(
+      std::clamp<long long>(static_cast<long long>(1000.0 * wall / std::max<std::size_t>(paints.size(), 1)), 5, 500));
+  const PlainTimes plainFrames = PlainFrames(road.PaneSize(), gap, std::chrono::milliseconds(500 * seconds));
+  const double plain = Percentile(plainFrames.ms, 0.5);
+  const double plainCpu = Percentile(plainFrames.cpu, 0.5);
+  state.counters["cpu_share"] = cpu / wall;
+  state.counters["idle_cpu_share"] = idleCpu / idleWall;
+  state.counters["quote_cpu_share"] = cpu / wall - idleCpu / idleWall;
+  state.counters["paints"] = static_cast<double>(paints.size());
+  state.counters["idle_paints"] = idlePaints;
+  state.counters["whole_frames"] = whole;
+  state.counters["quote_frames"] = quoteFrames;
+  state.counters["paint_p50_ms"] = Percentile(paints, 0.50);
+  state.counters["paint_p90_ms"] = Percentile(paints, 0.90);
+  state.counters["paint_p99_ms"] = Percentile(paints, 0.99);
+  state.counters["plain_frame_ms"] = plain;
+  state.counters["plain_p99_ms"] = Percentile(plainFrames.ms, 0.99);
+  state.counters["p99_over_plain"] = plain > 0 ? Percentile(paints, 0.99) / plain : 0;
+  // The same in the window thread's CPU time, which a busy machine's waits leave out.
+  state.counters["paint_cpu_p99_ms"] = Percentile(paintCpu, 0.99);
+  state.counters["plain_cpu_ms"] = plainCpu;
+  state.counters["cpu_p99_over_plain"] = plainCpu > 0 ? Percentile(paintCpu, 0.99) / plainCpu : 0;
+}
+BENCHMARK(BM_QuoteLoad)
+    ->ArgNames({"rate", "contracts", "seconds"})
+    ->Args({300, 50, 10})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // One whole run: `rate` quotes a second for `seconds`.
 void BM_QuoteToPaint(benchmark::State& state) {
@@ -297,5 +487,6 @@ BENCHMARK(BM_QuoteToPaint)
     ->Args({500, 10})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
 
 }  // namespace

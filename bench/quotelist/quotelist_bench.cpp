@@ -7,16 +7,35 @@
 //                          ns a contract beside a plain vector + hash set fill
 //   BM_QuotePass/N         one list-data pass of N quotes into N rows; ns a quote
 //                          beside copying the quotes into a plain vector by index
+//   BM_QuoteLoad           the list of 50 contracts shown in a window (1600 x 900,
+//                          its timer running, the window thread waiting in its
+//                          event loop) while a worker sends 300 quotes a second
+//                          round robin through UpdateQuote, beside the same window
+//                          idle for as long: the process's CPU share without the
+//                          worker's own (`cpu_share`, `idle_cpu_share`,
+//                          `quote_cpu_share`), and each repaint of the window (its
+//                          whole update, both views) beside a plain QPainter frame
+//                          of the same size writing the same cells (`paint_p99_ms`,
+//                          `plain_frame_ms` the median of 100, `p99_over_plain`;
+//                          the same in the window thread's CPU time, which leaves
+//                          out a busy machine's waits: `paint_cpu_p99_ms`,
+//                          `plain_cpu_ms`, `cpu_p99_over_plain`)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <unordered_set>
+
+#include <time.h>
 
 #include "quotelist/market_groups.h"
 #include "quotelist/quotation_list_ctrl.h"
@@ -192,5 +211,165 @@ void BM_QuotePass(benchmark::State& state) {
   state.counters["plain_ns_per_quote"] = plainNs / runs / n;
 }
 BENCHMARK(BM_QuotePass)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The window holding the list: it times each of its updates (every
+// widget's paint of one pass and the flush), in ms.
+class TimedWindow : public QWidget {
+ public:
+  std::vector<double> updates;
+  std::vector<double> updateCpu;  // the window thread's CPU time of each
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::UpdateRequest) return QWidget::event(e);
+    const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = QWidget::event(e);
+    updates.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    updateCpu.push_back(1000 * (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart));
+    return done;
+  }
+};
+
+void RunLoop(std::chrono::milliseconds span) {
+  QEventLoop loop;
+  QTimer::singleShot(span, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The plain frame: the list's cells (header and rows of the formatted
+// texts, right-aligned in their columns) drawn straight into an image: the
+// median time of `n`, and of the window thread's CPU time, in ms.
+std::pair<double, double> PlainListFrameMs(CQRXQuotationListCtrl& list, QSize size, int n) {
+  QImage image(size, QImage::Format_RGB32);
+  std::vector<QuoteRowCells> rows;
+  const QuotationColors& colours = QuoteSchemeColors::Current();
+  const int shown = std::min<int>(static_cast<int>(list.Model().RowCount()), size.height() / 24);
+  for (int r = 0; r < shown; ++r) {
+    QuoteRowCells cells;
+    list.Model().FormatRow(r, colours, cells);
+    rows.push_back(cells);
+  }
+  std::vector<QString> texts;
+  for (const QuoteRowCells& row : rows)
+    for (const QuoteCell& cell : row) texts.push_back(QString::fromStdString(cell.text));
+  const auto colour = [](std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+  std::vector<double> ms, cpu;
+  for (int i = 0; i < n; ++i) {
+    const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const auto start = std::chrono::steady_clock::now();
+    QPainter p(&image);
+    p.setFont(list.font());
+    p.fillRect(image.rect(), colour(colours.m_bk));
+    int x = 0;
+    for (int c = 0; c < kQuoteListColumns; ++c) {
+      const int w = QuoteList_Columns()[c].width;
+      p.setPen(colour(colours.m_header));
+      p.drawText(QRect(x + 3, 0, w - 6, 24), Qt::AlignRight | Qt::AlignVCenter,
+                 QString::fromUtf8(QuoteList_Columns()[c].header));
+      for (int r = 0; r < shown; ++r) {
+        p.setPen(colour(rows[r][c].colour));
+        p.drawText(QRect(x + 3, 24 * (r + 1), w - 6, 24), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                   texts[static_cast<std::size_t>(r) * kQuoteListColumns + c]);
+      }
+      x += w;
+    }
+    p.end();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpu.push_back(1000 * (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart));
+  }
+  return {Median(ms), Median(cpu)};
+}
+
+void BM_QuoteLoad(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0));
+  const int contracts = static_cast<int>(state.range(1));
+  const int seconds = static_cast<int>(state.range(2));
+  App();
+  QuoteSchemeColors::Set({0, 0x2020A0, 0x3C3CFF, 0x40C040, 0xE0E0E0, 0x00D7FF, 0x503020, 0xC0C0C0});
+  TimedWindow window;
+  window.resize(1600, 900);
+  CQRXQuotationListCtrl list(&window, Source());
+  list.setGeometry(0, 0, 1600, 900);
+  const std::vector<std::string> codes = CodesOf(contracts);
+  for (const std::string& c : codes) list.AddContract(c);
+  list.RefreshAllRows();
+  window.show();
+  RunLoop(std::chrono::milliseconds(600));
+  double idleCpu = 0, idleWall = 0, cpu = 0, wall = 0;
+  std::vector<double> updates, updateCpu;
+  long sent = 0;
+  std::size_t idleUpdates = 0;
+  for (auto _ : state) {
+    window.updates.clear();
+    window.updateCpu.clear();
+    double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    auto t0 = std::chrono::steady_clock::now();
+    RunLoop(std::chrono::seconds(seconds));
+    idleCpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+    idleWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    idleUpdates += window.updates.size();
+    window.updates.clear();
+    window.updateCpu.clear();
+    QEventLoop loop;
+    double workerCpu = 0;
+    c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    t0 = std::chrono::steady_clock::now();
+    const int count = rate * seconds;
+    std::thread worker([&] {
+      const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+      const auto gap = std::chrono::nanoseconds(1'000'000'000LL / rate);
+      auto next = std::chrono::steady_clock::now();
+      for (int n = 0; n < count; ++n) {
+        std::this_thread::sleep_until(next);
+        next += gap;
+        const std::size_t i = static_cast<std::size_t>(n) % codes.size();
+        QuoteRecord q = QuoteOf(codes[i], 3500 + (n / static_cast<int>(codes.size())) % 7);
+        q.tradeTime = 1741000000 + n;
+        list.UpdateQuote(q);
+      }
+      workerCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    cpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0 - workerCpu;
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    sent += count;
+    updates.insert(updates.end(), window.updates.begin(), window.updates.end());
+    updateCpu.insert(updateCpu.end(), window.updateCpu.begin(), window.updateCpu.end());
+  }
+  const auto [plain, plainCpu] = PlainListFrameMs(list, window.size(), 100);
+  state.counters["cpu_share"] = cpu / wall;
+  state.counters["idle_cpu_share"] = idleCpu / idleWall;
+  state.counters["quote_cpu_share"] = cpu / wall - idleCpu / idleWall;
+  state.counters["quotes"] = static_cast<double>(sent);
+  state.counters["paints"] = static_cast<double>(updates.size());
+  state.counters["idle_paints"] = static_cast<double>(idleUpdates);
+  state.counters["paint_p99_ms"] = P99(updates);
+  state.counters["plain_frame_ms"] = plain;
+  state.counters["p99_over_plain"] = P99(updates) / std::max(plain, 1e-9);
+  // The same in the window thread's CPU time, which a busy machine's waits leave out.
+  state.counters["paint_cpu_p99_ms"] = P99(updateCpu);
+  state.counters["plain_cpu_ms"] = plainCpu;
+  state.counters["cpu_p99_over_plain"] = P99(updateCpu) / std::max(plainCpu, 1e-9);
+}
+BENCHMARK(BM_QuoteLoad)
+    ->ArgNames({"rate", "contracts", "seconds"})
+    ->Args({300, 50, 20})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

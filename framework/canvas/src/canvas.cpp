@@ -110,22 +110,76 @@ void Canvas::SelectClipRect(const std::optional<RECT>& rect) {
 
 POINT Canvas::MoveTo(int x, int y) { return std::exchange(m_state.position, POINT{x, y}); }
 
+namespace {
+
+// The box of pixels a line of `width` through the points can touch (round
+// caps and joins reach half the width beyond them; one pixel more for safety).
+RECT LineBox(int left, int top, int right, int bottom, int width) {
+  const int m = std::max(width, 1) / 2 + 2;
+  return RECT{left - m, top - m, right + m + 1, bottom + m + 1};
+}
+
+}  // namespace
+
 void Canvas::LineTo(int x, int y) {
   const POINT from = m_state.position;
   m_state.position = POINT{x, y};
-  if (!m_state.pen.IsNull()) DoLine(from, POINT{x, y});
+  if (m_state.pen.IsNull()) return;
+  if (!DoMayShow(LineBox(std::min(from.x, x), std::min(from.y, y), std::max(from.x, x), std::max(from.y, y),
+                         m_state.pen.width)))
+    return;
+  DoLine(from, POINT{x, y});
 }
 
 void Canvas::Polyline(const std::vector<POINT>& points) {
   if (points.size() < 2 || m_state.pen.IsNull()) return;
-  DoPolyline(points);
+  const Pen& pen = m_state.pen;
+  int left = points.front().x, right = left, top = points.front().y, bottom = top;
+  for (const POINT& p : points) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  if (!DoMayShow(LineBox(left, top, right, bottom, pen.width))) return;
+  // A solid line with round (or no) joins draws the same pixels in pieces:
+  // only the runs of segments that can show are drawn. A dash pattern runs
+  // on along the whole line, and a mitred join reaches out: those are drawn whole.
+  const bool cuttable = pen.width > 1 ? pen.style != PS_INSIDEFRAME : pen.style == PS_SOLID;
+  if (!cuttable) {
+    DoPolyline(points);
+    return;
+  }
+  const auto shows = [&](std::size_t i) {
+    const POINT& a = points[i - 1];
+    const POINT& b = points[i];
+    return DoMayShow(LineBox(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
+                             2 * pen.width));
+  };
+  std::size_t first = 1;
+  while (first < points.size() && shows(first)) ++first;
+  if (first == points.size()) {
+    DoPolyline(points);
+    return;
+  }
+  std::vector<POINT> run;
+  for (std::size_t i = 1; i < points.size();) {
+    if (!shows(i)) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i - 1;
+    while (i < points.size() && shows(i)) ++i;
+    run.assign(points.begin() + static_cast<std::ptrdiff_t>(start), points.begin() + static_cast<std::ptrdiff_t>(i));
+    DoPolyline(run);
+  }
 }
 
 void Canvas::SetPixel(int x, int y, COLORREF color) { DoPixel(x, y, color); }
 
 void Canvas::FillSolidRect(const RECT& rect, COLORREF color) {
   m_state.bkColor = color;
-  if (!rect.IsEmpty()) DoFillRect(rect, color);
+  if (!rect.IsEmpty() && DoMayShow(rect)) DoFillRect(rect, color);
 }
 
 void Canvas::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
@@ -137,7 +191,7 @@ void Canvas::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
 }
 
 void Canvas::FillRect(const RECT& rect, const Brush& brush) {
-  if (brush.null || rect.IsEmpty()) return;
+  if (brush.null || rect.IsEmpty() || !DoMayShow(rect)) return;
   DoFillRect(rect, brush.dc ? m_state.dcBrushColor : brush.color);
 }
 
@@ -275,6 +329,11 @@ void Canvas::TextOut(int x, int y, std::string_view text) {
 
 void Canvas::TextRun(int x, int y, std::string_view text, int width, int height,
                      const std::optional<RECT>& clip, unsigned format) {
+  // Glyphs may reach a little beyond their advances: a margin of half the
+  // line height sideways and two pixels up and down.
+  const int m = height / 2 + 2;
+  const RECT box{x - m, y - 2, x + width + m, y + height + 2};
+  if (!DoMayShow(clip ? box.Intersect(*clip) : box)) return;
   if (m_state.bkMode == OPAQUE) {
     RECT cell = RectXYWH(x, y, width, height);
     if (clip) cell = cell.Intersect(*clip);

@@ -82,7 +82,19 @@ double RayAngle(const QPointF& centre, POINT p) {
 
 }  // namespace
 
-QtCanvas::QtCanvas(QPainter& painter) : m_painter(painter) {
+const SIZE* TextExtentCache::Find(const std::string& fontKey, std::string_view text) {
+  m_key.assign(fontKey).append(text);
+  const auto found = m_extents.find(m_key);
+  return found == m_extents.end() ? nullptr : &found->second;
+}
+
+void TextExtentCache::Keep(const std::string& fontKey, std::string_view text, SIZE extent) {
+  if (m_extents.size() >= kMaxEntries) m_extents.clear();
+  m_key.assign(fontKey).append(text);
+  m_extents.emplace(m_key, extent);
+}
+
+QtCanvas::QtCanvas(QPainter& painter, TextExtentCache* extents) : m_painter(painter), m_extents(extents) {
   m_painter.save();
   if (m_painter.hasClipping()) m_baseClip = m_painter.clipRegion();
   m_painter.setRenderHint(QPainter::Antialiasing, false);
@@ -249,14 +261,32 @@ const QFont& QtCanvas::QtFont(const Font& font) {
     m_cachedFont = font;
     m_cachedQtFont = ToQFont(font);
     m_hasCachedFont = true;
+    // The font as the key of its measures: everything ToQFont reads, ended by a byte no face holds.
+    m_fontKey = font.face;
+    m_fontKey += '\x01';
+    m_fontKey += std::to_string(font.height) + ',' + std::to_string(font.weight);
+    m_fontKey += font.italic ? 'i' : '-';
+    m_fontKey += font.underline ? 'u' : '-';
+    m_fontKey += '\x01';
   }
   return m_cachedQtFont;
 }
 
 SIZE QtCanvas::DoMeasureText(const Font& font, std::string_view text) {
-  const QFontMetrics fm(QtFont(font));
+  const QFont& qfont = QtFont(font);
+  if (m_extents != nullptr) {
+    if (const SIZE* kept = m_extents->Find(m_fontKey, text)) return *kept;
+  }
+  const QFontMetrics fm(qfont);
   const int width = text.empty() ? 0 : fm.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  return SIZE{width, fm.height()};
+  const SIZE extent{width, fm.height()};
+  if (m_extents != nullptr) m_extents->Keep(m_fontKey, text, extent);
+  return extent;
+}
+
+bool QtCanvas::DoMayShow(const RECT& box) const {
+  if (!m_baseClip) return true;
+  return m_baseClip->intersects(QRect(box.left, box.top, std::max(0, box.Width()), std::max(0, box.Height())));
 }
 
 void QtCanvas::DoText(int x, int y, std::string_view text, const std::optional<RECT>& clip,

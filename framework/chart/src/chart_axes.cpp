@@ -215,6 +215,8 @@ void CStockGraph::DrawIndicatorTitles(gdi::Canvas& dc, bool mainWindow) {
     shown = m_nLastIndex - ChartTrunc((m_rcMain.right - m_ptCursor.x - m_nRightBlank) / m_dBarSpace);
   }
   int xs[kMaxChartSubWindows + 1] = {};  // each window's current x, from its left edge
+  // The pieces as drawn: the main window's call comes first.
+  if (mainWindow) m_titlePieces.clear();
   const int count = static_cast<int>(m_instr.arryIndicator.size());
   for (int k = 0; k < count; ++k) {
     const IndicatorInfo* ind = m_instr.arryIndicator[k];
@@ -230,9 +232,11 @@ void CStockGraph::DrawIndicatorTitles(gdi::Canvas& dc, bool mainWindow) {
 
     // A piece is drawn only when it ends left of the window's right edge.
     const auto piece = [&](std::string_view text, int gap) {
-      const int width = dc.GetTextExtent(text).cx;
+      const gdi::SIZE size = dc.GetTextExtent(text);
+      const int width = size.cx;
       if (left + x + gap + width >= rc->right) return false;
       dc.TextOut(left + x + gap, y, text);
+      m_titlePieces.push_back({std::string(text), gdi::RectXYWH(left + x + gap, y, width, size.cy), dc.GetTextColor()});
       x += (gap == 1 ? 0 : gap) + width;
       return true;
     };

@@ -85,9 +85,11 @@ void CStockGraph::FillBandsAroundMain(gdi::Canvas& dc, const gdi::RECT& client) 
   dc.FillSolidRect(gdi::RECT{0, m_rcMain.bottom, right, bottom}, bk);
 }
 
+gdi::Font CStockGraph::KLineFont() const { return gdi::Font::Point(kFontTenths, "宋体", m_nDpi); }
+
 void CStockGraph::DrawKLineFrame(gdi::Canvas& dc, const gdi::RECT& client) {
   const ChartStyle& style = Graph_Style();
-  const gdi::Font chartFont = gdi::Font::Point(kFontTenths, "宋体", m_nDpi);
+  const gdi::Font chartFont = KLineFont();
   dc.SetBkMode(gdi::TRANSPARENT);
   DRAWORDREALTIME::Held held;
   LookUpOrderData(held);

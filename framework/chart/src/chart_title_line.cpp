@@ -344,7 +344,8 @@ void CStockGraph::DrawLastValueLabels(gdi::Canvas& dc) {
   const gdi::Pen previous = dc.SelectPen(gdi::Pen::Solid(style.m_turn, 1));
   dc.SetTextColor(style.m_turn);
   dc.SetBkColor(style.m_bk);
-  for (const ChartLastValueTag& tag : LastValueTags()) {
+  m_paintedTags = LastValueTags();
+  for (const ChartLastValueTag& tag : m_paintedTags) {
     const std::string text = PriceText(tag.close);
     dc.TextOut(tag.right, tag.top, text);
     dc.MoveTo(tag.right + dc.GetTextExtent(text).cx + 5, tag.y);
@@ -353,9 +354,9 @@ void CStockGraph::DrawLastValueLabels(gdi::Canvas& dc) {
   dc.SelectPen(previous);
 }
 
-void CStockGraph::DrawHighLowMarks(gdi::Canvas& dc) {
-  if (!(m_dBarSpace > 0)) return;
-  const ChartStyle& style = Graph_Style();
+std::vector<ChartMark> CStockGraph::HighLowMarks(gdi::Canvas& dc) {
+  std::vector<ChartMark> marks;
+  if (!(m_dBarSpace > 0)) return marks;
   const double w = m_dBarSpace;
   const int reach = ChartTrunc(100 / w);  // about 100 pixels of bars each way
   std::vector<char> isHigh;
@@ -367,7 +368,7 @@ void CStockGraph::DrawHighLowMarks(gdi::Canvas& dc) {
     for (int t = 0; t < std::clamp(ind->nArryTargetSize, 0, IndicatorInfo::kMaxTargets); ++t) {
       const IndicatorProperty& target = ind->arryTarget[t];
       if (target.targetStyle != DRAW_K_LINE) continue;
-      if (target.KBarTypeVecPtr == nullptr || target.KBarTypeVecPtr->empty()) return;
+      if (target.KBarTypeVecPtr == nullptr || target.KBarTypeVecPtr->empty()) return marks;
       if (!laidOut) continue;
       const std::vector<TickValue>& bars = *target.KBarTypeVecPtr;
       const int count = static_cast<int>(bars.size());
@@ -406,13 +407,22 @@ void CStockGraph::DrawHighLowMarks(gdi::Canvas& dc) {
         const int y = WindowY(win, v);
         // Above the high and under the low (the other way round upside down).
         const bool above = markHigh != win.invert;
-        dc.SetTextColor(markHigh ? RisingColour() : style.m_dowm_1);
         // Centred on the bar, moved in to stay whole inside the window.
-        const int width = dc.GetTextExtent(text).cx;
-        const int left = std::max(win.rc.left, std::min(x - width / 2, win.rc.right - width));
-        dc.TextOut(left, above ? y - 14 : y, text);
+        const gdi::SIZE size = dc.GetTextExtent(text);
+        const int left = std::max(win.rc.left, std::min(x - size.cx / 2, win.rc.right - size.cx));
+        marks.push_back({markHigh, v, gdi::RectXYWH(left, above ? y - 14 : y, size.cx, size.cy)});
       }
     }
+  }
+  return marks;
+}
+
+void CStockGraph::DrawHighLowMarks(gdi::Canvas& dc) {
+  const ChartStyle& style = Graph_Style();
+  m_paintedMarks = HighLowMarks(dc);
+  for (const ChartMark& mark : m_paintedMarks) {
+    dc.SetTextColor(mark.high ? RisingColour() : style.m_dowm_1);
+    dc.TextOut(mark.text.left, mark.text.top, PriceText(mark.value));
   }
 }
 

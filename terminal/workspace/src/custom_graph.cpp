@@ -3,6 +3,7 @@
 // control draws what the instances hold.
 #include "workspace/custom_graph.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -114,6 +115,9 @@ CQRXCustomGraph::CQRXCustomGraph(QWidget* parent, IndicatorChooser::Source catal
   setObjectName("StockGraph");
   m_timer2.setParent(this);
   connect(&m_timer2, &QTimer::timeout, this, [this] { OnTimer(2); });
+  m_quoteTimer.setParent(this);
+  m_quoteTimer.setSingleShot(true);
+  connect(&m_quoteTimer, &QTimer::timeout, this, [this] { RepaintForQuotes(); });
 }
 
 CQRXCustomGraph::~CQRXCustomGraph() {
@@ -272,10 +276,37 @@ void CQRXCustomGraph::revTick(const QuoteRecord& quote) {
     Log_Default("CQRXCustomGraph::revTick", "%s %d秒 首个行情 %.2f", quote.instrumentCode,
                 m_graph.m_nCycleValue * m_graph.m_nCycleUnit, quote.close);
   }
-  // A repaint request from another thread is queued onto the window thread.
+  // A repaint request from another thread is queued onto the window thread,
+  // once for all the quotes until that thread takes it.
   Pm_Lock();
-  QMetaObject::invokeMethod(this, [this] { if (isVisible()) update(); }, Qt::QueuedConnection);
+  if (!m_bQuoteRepaintAsked.exchange(true)) {
+    QMetaObject::invokeMethod(this, [this] { PaceQuoteRepaint(); }, Qt::QueuedConnection);
+  }
   Pm_Unlock();
+}
+
+namespace {
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+void CQRXCustomGraph::PaceQuoteRepaint() {
+  if (m_quoteTimer.isActive()) return;  // the frame's repaint takes these quotes too
+  const std::int64_t wait = m_quotePacer.Wait(SteadyMs());
+  if (wait > 0) {
+    m_quoteTimer.start(static_cast<int>(wait));
+    return;
+  }
+  RepaintForQuotes();
+}
+
+void CQRXCustomGraph::RepaintForQuotes() {
+  // Quotes from here on ask again.
+  m_bQuoteRepaintAsked = false;
+  m_quotePacer.Repainted(SteadyMs());
+  if (isVisible()) InvalidateQuote();
 }
 
 void CQRXCustomGraph::LoadMinuteTradeTime(std::int64_t time, const std::string& code) {

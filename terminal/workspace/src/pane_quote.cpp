@@ -1,5 +1,6 @@
 #include "workspace/pane_quote.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -16,4 +17,10 @@ bool ChartPane_ReceiveQuote(CStockGraph& graph, const QuoteRecord& quote) {
   std::lock_guard lock(graph.m_tickLock);
   graph.m_strCountDown = std::move(text);
   return true;
+}
+
+std::int64_t QuoteRepaintPacer::Wait(std::int64_t nowMs) const {
+  if (!m_last) return 0;
+  // A clock that went back (or a first quote) waits no longer than one frame.
+  return std::clamp<std::int64_t>(*m_last + kFrameMs - nowMs, 0, kFrameMs);
 }

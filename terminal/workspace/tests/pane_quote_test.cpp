@@ -71,3 +71,22 @@ TEST(PaneQuote, WorkerQuotesWhileTheWindowReadsTheText) {
 }
 
 }  // namespace
+
+TEST(QuoteRepaintPacer, AtMostOneRepaintAFrame) {
+  QuoteRepaintPacer pacer;
+  EXPECT_EQ(pacer.Wait(1000), 0);  // the first quote: at once
+  pacer.Repainted(1000);
+  const struct {
+    std::int64_t now, wait;
+  } cases[] = {
+      {1000, 16},  // the same moment: the end of the frame
+      {1005, 11},
+      {1015, 1},
+      {1016, 0},  // a frame later: at once
+      {1400, 0},
+      {990, 16},  // a clock that went back waits one frame at most
+  };
+  for (const auto& c : cases) EXPECT_EQ(pacer.Wait(c.now), c.wait) << c.now;
+  pacer.Repainted(1016);
+  EXPECT_EQ(pacer.Wait(1020), 12);
+}

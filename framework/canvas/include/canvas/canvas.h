@@ -289,6 +289,10 @@ class Canvas {
   virtual SIZE DoMeasureText(const Font& font, std::string_view text) = 0;
   // Called after the clip or the state as a whole changed.
   virtual void OnStateRestored() {}
+  // Whether anything drawn inside `box` can show on the device (a backend
+  // painting only part of its device answers false outside that part, and
+  // the lines, fills and texts wholly outside it are then not drawn at all).
+  virtual bool DoMayShow(const RECT& box) const { return (void)box, true; }
 
  private:
   void TextRun(int x, int y, std::string_view text, int width, int height,

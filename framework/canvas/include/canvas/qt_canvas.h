@@ -8,8 +8,11 @@
 // their face through MapFontFace and take their size in pixels.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <QColor>
 #include <QFont>
@@ -22,12 +25,31 @@ class QPainter;
 
 namespace gdi {
 
+// The measured extents of texts, kept across paints by the window that
+// paints them (the same font and text measure the same every time, and a
+// measure lays the text out anew). At most kMaxEntries are kept: the next
+// one empties the cache first. The thread that owns the window.
+class TextExtentCache {
+ public:
+  static constexpr std::size_t kMaxEntries = 4096;
+  // The kept extent of `text` in the font whose key is `fontKey`; null when not kept.
+  const SIZE* Find(const std::string& fontKey, std::string_view text);
+  void Keep(const std::string& fontKey, std::string_view text, SIZE extent);
+  std::size_t Size() const { return m_extents.size(); }
+
+ private:
+  std::string m_key;  // the look-up key, reused
+  std::unordered_map<std::string, SIZE> m_extents;
+};
+
 class QtCanvas : public Canvas {
  public:
   // Paints with an active painter; the painter's own state is restored when
   // the canvas goes. A clip the painter already has (a widget's update
-  // region) stays in force under the canvas's clip.
-  explicit QtCanvas(QPainter& painter);
+  // region) stays in force under the canvas's clip, and what lies wholly
+  // outside it is not drawn. `extents`, when given, keeps text measures
+  // across canvases (the owner's, outliving the canvas).
+  explicit QtCanvas(QPainter& painter, TextExtentCache* extents = nullptr);
   ~QtCanvas() override;
 
  protected:
@@ -45,6 +67,7 @@ class QtCanvas : public Canvas {
   void DoImage(const Image& image, const RECT& target, int alpha) override;
   SIZE DoMeasureText(const Font& font, std::string_view text) override;
   void OnStateRestored() override;
+  bool DoMayShow(const RECT& box) const override;
 
  private:
   void Prepare(bool withPen, bool withBrush);
@@ -54,6 +77,8 @@ class QtCanvas : public Canvas {
   const QFont& QtFont(const Font& font);
 
   QPainter& m_painter;
+  TextExtentCache* m_extents;
+  std::string m_fontKey;  // of m_cachedFont, for m_extents
   std::optional<QRegion> m_baseClip;
   std::optional<Pen> m_appliedPen;
   std::optional<Brush> m_appliedBrush;

@@ -251,3 +251,60 @@ TEST(QtCanvas, Screenshot) {
   });
   EXPECT_FALSE(suitetest::SaveScreenshot("canvas_primitives", img).empty());
 }
+
+// A painter clipped to part of its picture: what lies wholly outside is not
+// drawn, and inside the part the pixels are those of the whole paint, a
+// polyline drawn in the pieces that can show included (solid, wide and
+// dotted pens, an opaque text, fills, an antialiased wide line).
+TEST(QtCanvas, ClippedPaintsTheSamePixelsInsideAndNothingOutside) {
+  const auto paint = [](Canvas& dc) {
+    std::vector<POINT> zigzag;
+    for (int i = 0; i <= 40; ++i) zigzag.push_back({5 + 7 * i, 40 + (i % 3) * 17 - (i % 5) * 6});
+    dc.FillSolidRect(RECT{0, 0, 300, 200}, RGB(10, 10, 30));
+    for (const Pen& pen : {Pen::Solid(RGB(240, 40, 40)), Pen::Solid(RGB(40, 240, 40), 3), Pen{PS_DOT, 1, RGB(200, 200, 0), false}}) {
+      dc.SelectPen(pen);
+      dc.Polyline(zigzag);
+      for (POINT& p : zigzag) p.y += 45;
+    }
+    dc.SetAntialias(true);
+    dc.SelectPen(Pen::Solid(RGB(0, 160, 255), 4));
+    dc.MoveTo(10, 190);
+    dc.LineTo(290, 150);
+    dc.SetAntialias(false);
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(RGB(60, 0, 60));
+    dc.SetTextColor(RGB(255, 255, 255));
+    for (int x = 0; x < 300; x += 60) dc.TextOut(x, 5, "3801.5 量");
+  };
+  QImage whole(300, 200, QImage::Format_RGB32);
+  {
+    QPainter painter(&whole);
+    QtCanvas dc(painter);
+    paint(dc);
+  }
+  const QRegion part = QRegion(200, 0, 100, 200) + QRegion(0, 0, 300, 12) + QRegion(40, 120, 30, 30);
+  QImage clipped(300, 200, QImage::Format_RGB32);
+  clipped.fill(Qt::magenta);
+  TextExtentCache extents;
+  for (int round = 0; round < 2; ++round) {  // the second round measures from the cache
+    QPainter painter(&clipped);
+    painter.setClipRegion(part);
+    QtCanvas dc(painter, &extents);
+    paint(dc);
+  }
+  EXPECT_GT(extents.Size(), 0u);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      if (part.contains(QPoint(x, y))) {
+        inside += clipped.pixel(x, y) == whole.pixel(x, y);
+      } else {
+        outside += clipped.pixel(x, y) == QColor(Qt::magenta).rgb();
+      }
+    }
+  }
+  long long area = 0;
+  for (const QRect& r : part) area += static_cast<long long>(r.width()) * r.height();
+  EXPECT_EQ(inside, area);
+  EXPECT_EQ(outside, 300 * 200 - area);
+}

@@ -30,6 +30,7 @@
 #include <QWidget>
 
 #include "chart/history_request.h"
+#include "canvas/qt_canvas.h"
 #include "chart/stock_graph.h"
 #include "foundation/window_message.h"
 
@@ -117,7 +118,8 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   // --- the handlers (points in client pixels) ---
   // Under the results lock (caller "OnPaint"): the frame into a kept image,
   // the cross-hair layer over a copy of it (a cross-hair move repaints the
-  // layer only), then the check for earlier history.
+  // layer only; a quote's repaint the frame only within the painter's clip,
+  // where InvalidateQuote asked), then the check for earlier history.
   virtual void OnPaint(QPainter& painter);
   virtual void OnLButtonDown(gdi::POINT p);
   virtual void OnLButtonUp(gdi::POINT p);
@@ -135,6 +137,16 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   virtual QCursor CurrentCursor() const;
   // Messages of the window bus to this window (17000 notices).
   virtual std::intptr_t OnWindowMessage(const WindowMessage& message);
+
+  // A quote changed the chart's data: while the frame's layout, bars shown
+  // and ranges stay (ChartFrameKey), only where the new data changes it is
+  // painted again (CStockGraph::QuoteDamage), else the whole frame. Takes
+  // the results lock.
+  void InvalidateQuote();
+  // How many frames were painted only where a quote changed them.
+  int QuoteFramesPainted() const { return m_nQuoteFramesPainted; }
+  // The frame kept between paints (what the cross-hair layer goes over).
+  const QImage& KeptFrame() const { return m_frame; }
 
   // ChartNoticeSink
   void Invalidate() override;
@@ -183,9 +195,20 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
 
   QObject* m_owner = nullptr;
   QObject* m_main = nullptr;
+  // The frame painted by the parts a quote changed; false when its key no
+  // longer holds (the whole frame is then painted and shown).
+  bool PaintQuoteFrame(const QRegion& region, const gdi::RECT& client);
+  // Where the data now changes the kept frame; empty when the whole frame
+  // must be painted. Under the results lock.
+  std::vector<gdi::RECT> QuoteDamageNow(const gdi::RECT& client);
+
   QImage m_frame;
   bool m_bFullPaint = true;   // a repaint of everything is pending
   bool m_bLayerOnly = false;  // only the cross-hair layer needs repainting
+  bool m_bQuotePaint = false;            // a quote's repaint is pending
+  ChartFrameKey m_frameKey;              // of the kept frame
+  int m_nQuoteFramesPainted = 0;
+  gdi::TextExtentCache m_textExtents;    // the paints' text measures
   bool m_bInCrossMove = false;
   bool m_bSwallowRelease = false;
   int m_nFramesPainted = 0;

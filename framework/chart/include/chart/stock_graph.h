@@ -55,6 +55,7 @@ struct ChartInstrument {
 struct ChartValueRange {
   double dMax = 0;
   double dMin = 0;
+  bool operator==(const ChartValueRange&) const = default;
 };
 
 // One trading-session segment of the minute chart, seconds.
@@ -170,6 +171,23 @@ struct ChartLastValueTag {
   int y = 0;            // the close's height: the tag's line
   int top = 0;          // the top of the tag's text, 13 pixels above the line
   double close = 0;
+  bool operator==(const ChartLastValueTag&) const = default;
+};
+
+// A price mark of a local high or low: which, its price and where its text goes.
+struct ChartMark {
+  bool high = true;
+  double value = 0;
+  gdi::RECT text;
+  bool operator==(const ChartMark&) const = default;
+};
+
+// A piece of an indicator's title line as drawn: its text, box and colour.
+struct ChartTitlePiece {
+  std::string text;
+  gdi::RECT rc;
+  gdi::COLORREF colour = 0;
+  bool operator==(const ChartTitlePiece&) const = default;
 };
 
 // The cross-hair the charts of the process share while the linked
@@ -186,6 +204,24 @@ ChartCrossLink& Graph_CrossLink();
 // reads it. Window thread only.
 void Graph_SetUpsideDown(bool upsideDown);
 bool Graph_IsUpsideDown();
+
+// What a K-line frame's pixels follow besides the values of the bars it
+// shows: its layout, the bars shown, the value ranges, the length of every
+// series its indicators draw and the order marks of its contract. Between
+// two frames of equal keys only the values of the newest bars can differ,
+// which is all a quote changes (CStockGraph::QuoteDamage).
+struct ChartFrameKey {
+  gdi::RECT client;
+  gdi::RECT main;
+  std::vector<gdi::RECT> subs;
+  int firstIndex = 0;
+  int lastIndex = -1;
+  double barSpace = 0;
+  std::vector<ChartValueRange> ranges;
+  std::vector<std::pair<const void*, std::size_t>> series;  // each target's series and its length
+  std::vector<double> orderMarks;                           // volumes and prices of the contract's marks
+  bool operator==(const ChartFrameKey&) const = default;
+};
 
 // The word of a period unit (seconds) on the title line ("分钟" for 60, ...);
 // null for a unit not in the table.
@@ -300,6 +336,26 @@ class CStockGraph {
   void DrawChartFrame(int chartType, gdi::Canvas& dc, const gdi::RECT& client);
   void DrawChartCrossLayer(int chartType, gdi::Canvas& dc);
 
+  // --- the repaint of a quote ---
+  // The layout, bars shown and value ranges of a K-line frame at `client`,
+  // computed as its paint computes them but without drawing, and their key.
+  // Under the results lock.
+  ChartFrameKey LayOutKLineFrame(const gdi::RECT& client);
+  // The key of the frame painted last (its paint's layout and ranges). Under the results lock.
+  ChartFrameKey FrameKey() const;
+  // Where the K-line frame painted last and its cross-hair layer differ
+  // from the frame of the data now, when the two frames' keys are equal
+  // (run LayOutKLineFrame first): in each window the slots of the last
+  // three bars shown out to its right edge (candles, columns, the curves'
+  // last segments), the marks that came, went or moved and the pieces of
+  // the indicators' titles that changed or moved (their texts, `measure`
+  // measuring; it draws nothing), the latest-close tags that moved with the
+  // value labels beside them, the countdown and the quote panel when shown. Empty when
+  // a quote needs the whole frame: a chart type other than 0, no bars shown,
+  // the cross-hair shown (here or linked), or an indicator target that has
+  // texts, icons, trades or pictures to draw. Under the results lock.
+  std::vector<gdi::RECT> QuoteDamage(int chartType, gdi::Canvas& measure);
+
   // --- layout: plot area and windows ---
   // The margins around the plot area from the chart font as `dc` measures
   // it, for chart type `chartType` (the control does this when its type is
@@ -379,6 +435,8 @@ class CStockGraph {
   std::vector<ChartLastValueTag> LastValueTags() const;
   // Prices of the local highs and lows (about 100 pixels each way).
   void DrawHighLowMarks(gdi::Canvas& dc);
+  // The marks DrawHighLowMarks draws, their texts measured in `dc`'s font.
+  std::vector<ChartMark> HighLowMarks(gdi::Canvas& dc);
   void DrawSplitterDragLine(gdi::Canvas& dc);
   // Whether a point lies on the period text of the title line.
   bool HitTestCycleSelector(int x, int y) const;
@@ -684,6 +742,8 @@ class CStockGraph {
   };
 
   gdi::Font PointFont(int tenths) const;
+  // The K-line frame's font.
+  gdi::Font KLineFont() const;
   // A price with the contract's decimals.
   std::string PriceText(double v) const;
   void DrawCrossHair(gdi::Canvas& dc, CrossBoxes& boxes, double time, gdi::COLORREF textColour);
@@ -729,6 +789,11 @@ class CStockGraph {
   int m_nPanelTabHeight = 0;
   // High and low marks: positions in the sliding window (kept between paints).
   std::vector<int> m_markQueue;
+  // What the last paint drew of what a quote changes: the marks, the
+  // latest-close tags, the pieces of the indicators' titles.
+  std::vector<ChartMark> m_paintedMarks;
+  std::vector<ChartLastValueTag> m_paintedTags;
+  std::vector<ChartTitlePiece> m_titlePieces;  // the indicators' titles, main window first
 
   ChartVariant m_variant;
   int m_nDpi;

@@ -268,9 +268,53 @@ void CQRXStockGraphCtrl::SetAutoLoadHistory(bool autoLoad, int intervalMs) {
 
 // --- paint ---
 
-void CQRXStockGraphCtrl::paintEvent(QPaintEvent*) {
+void CQRXStockGraphCtrl::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  // The region as the painter's clip: what lies wholly outside it is not drawn.
+  painter.setClipRegion(event->region());
   OnPaint(painter);
+}
+
+std::vector<gdi::RECT> CQRXStockGraphCtrl::QuoteDamageNow(const gdi::RECT& client) {
+  if (!(m_graph.LayOutKLineFrame(client) == m_frameKey)) return {};
+  QImage probe(1, 1, QImage::Format_RGB32);
+  QPainter painter(&probe);
+  painter.setClipRect(QRect());  // it measures; nothing is drawn
+  gdi::QtCanvas measure(painter, &m_textExtents);
+  return m_graph.QuoteDamage(m_graphType, measure);
+}
+
+void CQRXStockGraphCtrl::InvalidateQuote() {
+  if (m_bFullPaint || m_graphType != 0 || m_frame.size() != size()) {
+    Invalidate();
+    return;
+  }
+  std::vector<gdi::RECT> damage;
+  {
+    ChartResultsGuard guard(m_graph.resultsLock(), "InvalidateQuote");
+    damage = QuoteDamageNow(gdi::RECT{0, 0, width(), height()});
+  }
+  if (damage.empty()) {
+    Invalidate();
+    return;
+  }
+  m_bQuotePaint = true;
+  for (const gdi::RECT& r : damage) update(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
+bool CQRXStockGraphCtrl::PaintQuoteFrame(const QRegion& region, const gdi::RECT& client) {
+  // Newer data than the request's may have come: its damage must lie within the region.
+  const std::vector<gdi::RECT> damage = QuoteDamageNow(client);
+  if (damage.empty()) return false;
+  QRegion needed;
+  for (const gdi::RECT& r : damage) needed += QRect(r.left, r.top, r.Width(), r.Height());
+  if (!needed.subtracted(region).isEmpty()) return false;
+  QPainter framePainter(&m_frame);
+  framePainter.setClipRegion(region);
+  gdi::QtCanvas dc(framePainter, &m_textExtents);
+  m_graph.DrawChartFrame(m_graphType, dc, client);
+  ++m_nQuoteFramesPainted;
+  return true;
 }
 
 void CQRXStockGraphCtrl::OnPaint(QPainter& painter) {
@@ -281,20 +325,32 @@ void CQRXStockGraphCtrl::OnPaint(QPainter& painter) {
   // A move of the cross-hair alone repaints its layer over the kept frame.
   const bool layerOnly = m_bLayerOnly && !m_bFullPaint && m_frame.size() == size;
   m_bLayerOnly = false;
+  // A quote alone repaints the frame where it can have changed it.
+  const bool quoteOnly = m_bQuotePaint && !m_bFullPaint && !layerOnly && m_frame.size() == size && m_graphType == 0;
+  m_bQuotePaint = false;
   if (!layerOnly) {
-    m_frame = QImage(size, QImage::Format_RGB32);
-    m_frame.fill(Qt::white);
-    QPainter framePainter(&m_frame);
-    gdi::QtCanvas dc(framePainter);
-    m_graph.DrawChartFrame(m_graphType, dc, client);
-    ++m_nFramesPainted;
-    m_bFullPaint = false;
+    const QRegion region = painter.hasClipping() ? painter.clipRegion() : QRegion(0, 0, size.width(), size.height());
+    if (!quoteOnly || !PaintQuoteFrame(region, client)) {
+      if (m_frame.size() != size) m_frame = QImage(size, QImage::Format_RGB32);
+      m_frame.fill(Qt::white);
+      QPainter framePainter(&m_frame);
+      gdi::QtCanvas dc(framePainter, &m_textExtents);
+      m_graph.DrawChartFrame(m_graphType, dc, client);
+      ++m_nFramesPainted;
+      m_bFullPaint = false;
+      // Only the quote's part was asked for: the rest of the new frame follows, shown as it is.
+      if (quoteOnly && region != QRegion(0, 0, size.width(), size.height())) {
+        m_bLayerOnly = true;
+        update();
+      }
+    }
+    m_frameKey = m_graph.FrameKey();
   }
   // The kept frame straight onto the window, the layer over it: no copy of
   // the frame is made (or allocated) for a move.
   painter.drawImage(0, 0, m_frame);
   {
-    gdi::QtCanvas dc(painter);
+    gdi::QtCanvas dc(painter, &m_textExtents);
     m_graph.DrawChartCrossLayer(m_graphType, dc);
   }
   if (m_graphType == 0 && Graph_CrossLink().linked && hasFocus()) SendOwner("MOUSEUNION");

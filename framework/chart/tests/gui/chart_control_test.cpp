@@ -11,6 +11,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QRegion>
 #include <QWidget>
 
 #include "chart/chart_control.h"
@@ -147,6 +151,16 @@ struct Page {
   TestIndicator kline;
   ToolDataSet tools;
 };
+
+// `vol` as the chart's volume pane: a column for each of the page's 150 bars.
+void AddVolumePane(Page& p, TestIndicator& vol) {
+  std::strcpy(vol.info.name, "Vol 成交量");
+  std::strcpy(vol.info.chName, "Vol 成交量");
+  std::vector<CurveType> volumes;
+  for (int i = 0; i < 150; ++i) volumes.emplace_back(kT0 + 60.0 * i, 200 + (i * 37) % 300, -1);
+  vol.AddCurveTarget(volumes).lstyle = LINE_TYPE_COARSE_COLUMN1;
+  p.g().AddKlineIndicator(&vol.info, "rbZL");
+}
 
 }  // namespace
 
@@ -556,12 +570,7 @@ TEST(ChartControl, TheDataWindowLeavesTheValueAxisAndTheLatestCloseWhole) {
   Page p;
   // A volume pane under the main window, as the terminal's default page has.
   TestIndicator vol(1);
-  std::strcpy(vol.info.name, "Vol 成交量");
-  std::strcpy(vol.info.chName, "Vol 成交量");
-  std::vector<CurveType> volumes;
-  for (int i = 0; i < 150; ++i) volumes.emplace_back(kT0 + 60.0 * i, 200 + (i * 37) % 300, -1);
-  vol.AddCurveTarget(volumes).lstyle = LINE_TYPE_COARSE_COLUMN1;
-  p.g().AddKlineIndicator(&vol.info, "rbZL");
+  AddVolumePane(p, vol);
   p.page.resize(1000, 560);
   p.ctrl->setGeometry(0, 0, 1000, 560);
   p.Paint();
@@ -590,4 +599,108 @@ TEST(ChartControl, TheDataWindowLeavesTheValueAxisAndTheLatestCloseWhole) {
   }
   EXPECT_EQ(cross, 0);
   EXPECT_GT(latest, 0);
+}
+
+namespace {
+
+// Collects the regions a widget paints.
+class PaintRegions : public QObject {
+ public:
+  explicit PaintRegions(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+  ~PaintRegions() override { m_widget->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_widget && event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion painted;
+
+ private:
+  QWidget* m_widget;
+};
+
+long long Area(const QRegion& region) {
+  long long area = 0;
+  for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
+  return area;
+}
+
+}  // namespace
+
+TEST(ChartControl, AQuoteRepaintsOnlyWhatItChangedAndLeavesTheFrameAWholePaintMakes) {
+  Page p;
+  // A curve with its value in the title, and a volume pane.
+  TestIndicator ma(0);
+  std::strcpy(ma.info.name, "MA");
+  std::strcpy(ma.info.chName, "MA");
+  std::vector<CurveType> averages;
+  for (const TickValue& b : *p.kline.bars.front()) averages.emplace_back(b.tradeTime, b.close - 3, -1);
+  IndicatorProperty& line = ma.AddCurveTarget(averages);
+  std::strcpy(line.name, "MA1");
+  line.lcolor = kText1;
+  p.g().AddKlineIndicator(&ma.info, "rbZL");
+  TestIndicator vol(1);
+  AddVolumePane(p, vol);
+  p.page.show();
+  p.Paint();
+  Settle();
+
+  std::vector<TickValue>& bars = *p.kline.bars.front();
+  const TickValue last = bars.back();
+  double highest = 0;
+  for (const TickValue& b : bars) highest = std::max(highest, b.high);
+  const long long whole = static_cast<long long>(p.ctrl->width()) * p.ctrl->height();
+  const struct {
+    const char* what;
+    double close;
+    bool partial;
+  } cases[] = {
+      {"a tick up within the range", last.close + 2, true},
+      {"a tick down past the open", last.open - 3, true},
+      {"back where it was", last.close, true},
+      {"a high beyond the range: the scale moves", highest + 150, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bars.back().close = c.close;
+    bars.back().high = std::max(last.high, c.close);
+    bars.back().low = std::min(last.low, c.close);
+    ma.curves.front()->back().m_value = c.close - 1;
+    vol.curves.front()->back().m_value += 7;
+    const int frames = p.ctrl->FramesPainted();
+    const int quoteFrames = p.ctrl->QuoteFramesPainted();
+    PaintRegions regions(p.ctrl);
+    p.ctrl->InvalidateQuote();
+    Settle();
+    ASSERT_FALSE(regions.painted.isEmpty());
+    if (!c.partial) {
+      EXPECT_EQ(p.ctrl->FramesPainted(), frames + 1);
+      EXPECT_EQ(p.ctrl->QuoteFramesPainted(), quoteFrames);
+      continue;
+    }
+    EXPECT_EQ(p.ctrl->FramesPainted(), frames);
+    EXPECT_EQ(p.ctrl->QuoteFramesPainted(), quoteFrames + 1);
+    EXPECT_LT(Area(regions.painted), whole / 3) << "a quote repaints the newest bars, not the chart";
+    // Pixel for pixel what a whole paint of the same data makes: the kept
+    // frame, and the window on the screen with its indicator titles.
+    const QImage partial = p.ctrl->KeptFrame().copy();
+    const QImage screen = p.page.screen()->grabWindow(p.page.winId(), 0, 0, p.ctrl->width(), p.ctrl->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage painted = p.ctrl->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    p.Paint();
+    EXPECT_TRUE(partial == p.ctrl->KeptFrame());
+    EXPECT_TRUE(screen == painted);
+  }
+
+  // With the cross-hair shown a quote repaints the whole chart.
+  p.Paint();
+  p.g().m_bShowCross = true;
+  p.g().m_ptCursor = {400, 150};
+  p.Paint();
+  Settle();
+  const int frames = p.ctrl->FramesPainted();
+  bars.back().close = last.close + 1;
+  p.ctrl->InvalidateQuote();
+  Settle();
+  EXPECT_EQ(p.ctrl->FramesPainted(), frames + 1);
 }

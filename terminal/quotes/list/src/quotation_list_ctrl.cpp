@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "canvas/qt_canvas.h"
@@ -59,22 +60,22 @@ class QuoteListDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-// The cells the view shows: the formatted rows, refreshed by row ranges.
+// The cells the view shows: the formatted rows, refreshed by row ranges; a
+// refresh tells the views of each cell it changed, so they repaint only those.
 class QuoteListTableModel : public QAbstractTableModel {
  public:
   explicit QuoteListTableModel(const QuoteListModel& rows, QObject* parent) : QAbstractTableModel(parent), m_rows(rows) {}
 
   int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(m_cells.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_cells.RowCount());
   }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kQuoteListColumns; }
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const QuoteCell& cell = m_cells[index.row()][index.column()];
     switch (role) {
-      case Qt::DisplayRole: return QString::fromStdString(cell.text);
-      case Qt::ForegroundRole: return ToColor(cell.colour);
+      case Qt::DisplayRole: return m_texts[index.row()][index.column()];
+      case Qt::ForegroundRole: return ToColor(m_cells.Cell(index.row(), index.column()).colour);
       case Qt::BackgroundRole: return ToColor(QuoteSchemeColors::Current().m_bk);
       case Qt::TextAlignmentRole: return int(Qt::AlignRight | Qt::AlignVCenter);
       default: return {};
@@ -91,27 +92,30 @@ class QuoteListTableModel : public QAbstractTableModel {
   // Makes the shown rows match the list's row count (a reset when it changed).
   void SyncRowCount() {
     const std::size_t rows = m_rows.RowCount();
-    if (rows == m_cells.size()) return;
+    if (rows == m_cells.RowCount()) return;
     beginResetModel();
-    m_cells.assign(rows, QuoteRowCells{});
+    m_cells.Resize(rows);
+    m_texts.assign(rows, std::array<QString, kQuoteListColumns>{});
     endResetModel();
   }
 
-  // Formats rows first..last and tells the view once; false when none was in range.
+  // Formats rows first..last and tells the views of each changed cell; false when none was in range.
   bool Refresh(int first, int last) {
     SyncRowCount();
-    last = std::min(last, rowCount() - 1);
-    first = std::max(first, 0);
-    if (first > last) return false;
-    const QuotationColors& colours = QuoteSchemeColors::Current();
-    for (int i = first; i <= last; ++i) m_rows.FormatRow(i, colours, m_cells[i]);
-    emit dataChanged(index(first, 0), index(last, kQuoteListColumns - 1));
+    if (!m_cells.Refresh(m_rows, first, last, QuoteSchemeColors::Current(), m_changed)) return false;
+    for (const QuoteCellPos& p : m_changed) {
+      m_texts[p.row][p.column] = QString::fromStdString(m_cells.Cell(p.row, p.column).text);
+      const QModelIndex cell = index(p.row, p.column);
+      emit dataChanged(cell, cell);
+    }
     return true;
   }
 
  private:
   const QuoteListModel& m_rows;
-  std::vector<QuoteRowCells> m_cells;
+  QuoteListCells m_cells;
+  std::vector<std::array<QString, kQuoteListColumns>> m_texts;  // the cells' texts as the views draw them
+  std::vector<QuoteCellPos> m_changed;
 };
 
 // The header row, with the line under it in the scheme's current colour.

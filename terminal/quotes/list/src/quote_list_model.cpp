@@ -269,3 +269,28 @@ void QuoteListModel::RemoveRange(int first, int last) {
   }
   if (m_bIsUserSel) UserSel_Save();
 }
+
+bool QuoteListCells::Resize(std::size_t rows) {
+  if (rows == m_cells.size()) return false;
+  m_cells.assign(rows, QuoteRowCells{});
+  return true;
+}
+
+bool QuoteListCells::Refresh(const QuoteListModel& model, int first, int last, const QuotationColors& colours,
+                             std::vector<QuoteCellPos>& changed) {
+  changed.clear();
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(m_cells.size()) - 1);
+  bool any = false;
+  for (int i = first; i <= last; ++i) {
+    if (!model.FormatRow(static_cast<std::size_t>(i), colours, m_scratch)) break;
+    any = true;
+    QuoteRowCells& kept = m_cells[i];
+    for (int c = 0; c < kQuoteListColumns; ++c) {
+      if (kept[c] == m_scratch[c]) continue;
+      kept[c] = std::move(m_scratch[c]);
+      changed.push_back({i, c});
+    }
+  }
+  return any;
+}

@@ -110,3 +110,35 @@ TEST(UpdateQuote, FourThreadsWhileTheWindowThreadRefreshesAndRemovesRows) {
   EXPECT_EQ(mixed, 0);
   EXPECT_GE(taken.load(), 1000);
 }
+
+TEST(QuoteListCells, ARefreshAnswersTheCellsItChangedAndNothingTheSecondTime) {
+  const quotetest::FixtureSource source = quotetest::Source();
+  QuoteListModel list(source);
+  for (const char* code : {"rb2501", "rb2505", "cu2502"}) list.AddContract(code);
+  QuoteListCells cells;
+  EXPECT_TRUE(cells.Resize(3));
+  EXPECT_FALSE(cells.Resize(3));
+  std::vector<QuoteCellPos> changed;
+  // From empty cells every cell of a formatted row whose text or colour is not empty changes.
+  ASSERT_TRUE(cells.Refresh(list, 0, 2, Colours(), changed));
+  EXPECT_FALSE(changed.empty());
+  EXPECT_EQ(cells.Cell(1, 3).text, "rb2505");
+  EXPECT_TRUE(cells.Refresh(list, 0, 2, Colours(), changed));
+  EXPECT_TRUE(changed.empty());
+  // Last 3501 over 3500 on row 1: its marker, 最新, 涨跌 and 涨跌%, left to right.
+  list.UpdateQuote(Quote("rb2505", 3501, 3500));
+  ASSERT_TRUE(cells.Refresh(list, 0, 2, Colours(), changed));
+  EXPECT_EQ(changed, (std::vector<QuoteCellPos>{{1, 0}, {1, 4}, {1, 10}, {1, 11}}));
+  EXPECT_EQ(cells.Cell(1, 4).text, "3501");
+  // Only the rows asked for, clamped to those held; none in range answers false.
+  list.UpdateQuote(Quote("rb2501", 3490, 3500));
+  list.UpdateQuote(Quote("cu2502", 75010, 75000));
+  ASSERT_TRUE(cells.Refresh(list, 2, 9, Colours(), changed));
+  for (const QuoteCellPos& p : changed) EXPECT_EQ(p.row, 2);
+  EXPECT_FALSE(changed.empty());
+  EXPECT_FALSE(cells.Refresh(list, 3, 9, Colours(), changed));
+  EXPECT_TRUE(changed.empty());
+  // A new row count empties every cell.
+  EXPECT_TRUE(cells.Resize(2));
+  EXPECT_EQ(cells.Cell(0, 3).text, "");
+}

@@ -30,6 +30,7 @@
 #include "strategyhost/host.h"
 #include "workspace/bar_clock.h"
 #include "workspace/indicator_chooser.h"
+#include "workspace/pane_quote.h"
 #include "workspace/pane_menu.h"
 #include "workspace/tool_data.h"
 
@@ -128,7 +129,9 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
 
   // One new quote (any thread): kept only when the pane takes quotes and it
   // is of the pane's contract; pushed into the chart with the countdown, and
-  // a repaint requested under the strategy host's lock. The first quote the
+  // a repaint requested under the strategy host's lock. The repaints of
+  // quotes come at most once a frame (QuoteRepaintPacer) and paint only what
+  // a quote changed (CQRXStockGraphCtrl::InvalidateQuote). The first quote the
   // pane keeps is logged ("<code> <cycle>秒 首个行情 <price>") to the default log.
   void revTick(const QuoteRecord& quote);
   // Quotes the pane kept so far.
@@ -255,9 +258,16 @@ class CQRXCustomGraph : public CQRXStockGraphCtrl {
   // The pane's contract becomes the selected one; the quick-order box follows.
   void SelectContract();
 
+  // Window thread: the repaint of the quotes so far, now or at the end of the frame.
+  void PaceQuoteRepaint();
+  void RepaintForQuotes();
+
   IndicatorChooser m_dlgUserIndicator;
   PolicyOwnerKey m_ownerKey;
   std::atomic<int> m_nQuotes{0};
+  std::atomic<bool> m_bQuoteRepaintAsked{false};  // a repaint for quotes is on its way to the window thread
+  QuoteRepaintPacer m_quotePacer;
+  QTimer m_quoteTimer;  // the end of the frame a repaint for quotes waits for
   std::string m_strSeriesKey;
   ChartResultsLock* m_hostLock;
   MenuTracker m_menuTracker;

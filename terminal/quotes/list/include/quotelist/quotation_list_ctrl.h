@@ -1,7 +1,8 @@
 // CQRXQuotationListCtrl: the quote list pane, a table view over a
 // QuoteListModel. It shows the rows (two fixed columns, the marker and 序号,
 // stay when the table scrolls sideways), refreshes the rows on screen every
-// 500 ms with one change notice per row range, and sends its page window
+// 500 ms with a change notice for each cell that changed (the views repaint
+// only those), and sends its page window
 // (its parent) the list's words on the window bus:
 //   left press       "BUTTON_DOWN" (sent), then on a row "Modify_Code" (posted);
 //                    payload: the list as QObject*
@@ -56,7 +57,7 @@ class CQRXQuotationListCtrl : public QTableView {
   void UpdateRow(int i);
   // Formats every row; the row count.
   int RefreshAllRows();
-  // The timer's work: formats the rows on screen, one change notice.
+  // The timer's work: formats the rows on screen and repaints the cells that changed.
   void RefreshVisibleRows();
 
   // Fills the new list with a group and starts its quotes (MarketGroups).

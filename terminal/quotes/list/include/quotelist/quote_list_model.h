@@ -159,3 +159,33 @@ class QuoteListModel {
   std::unordered_map<std::string, std::size_t> m_index;  // code → row
   bool m_bIsUserSel = false;
 };
+
+// One cell of a list's table: row and column, both 0-based.
+struct QuoteCellPos {
+  int row = 0;
+  int column = 0;
+  bool operator==(const QuoteCellPos&) const = default;
+};
+
+// The cells a list shows, kept between refreshes: a refresh formats rows
+// again and answers the cells whose text or colour it changed, so that the
+// view repaints only those. Rows never formatted hold empty cells. Window
+// thread (the model's lock is taken row by row).
+class QuoteListCells {
+ public:
+  // Holds `rows` rows, every cell empty again when the count changes.
+  // Whether it changed.
+  bool Resize(std::size_t rows);
+  std::size_t RowCount() const { return m_cells.size(); }
+  // The cell; row and column within the table.
+  const QuoteCell& Cell(int row, int column) const { return m_cells[row][column]; }
+  // Formats rows first..last of `model` (clamped to the rows held and the
+  // model's) with `colours`; the cells that changed, row by row, left to
+  // right, go to `changed` (cleared first). False when no row was in range.
+  bool Refresh(const QuoteListModel& model, int first, int last, const QuotationColors& colours,
+               std::vector<QuoteCellPos>& changed);
+
+ private:
+  std::vector<QuoteRowCells> m_cells;
+  QuoteRowCells m_scratch;
+};

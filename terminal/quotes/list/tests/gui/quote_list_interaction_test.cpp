@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
@@ -24,6 +26,24 @@
 using Codes = std::vector<std::string>;
 
 namespace {
+
+// Collects the regions a widget paints.
+class PaintRegionSpy : public QObject {
+ public:
+  PaintRegionSpy(QWidget* widget, QRegion& painted) : m_widget(widget), m_painted(painted) {
+    widget->installEventFilter(this);
+  }
+  ~PaintRegionSpy() override { m_widget->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_widget && event->type() == QEvent::Paint) m_painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+
+ private:
+  QWidget* m_widget;
+  QRegion& m_painted;
+};
+
 
 void Screenshot(const std::string& name, QWidget& widget) {
   std::filesystem::create_directories(QUOTE_LIST_SCREENSHOT_DIR);
@@ -302,23 +322,45 @@ TEST_F(QuoteListInteraction, SelectedRowsKeepTheirCellColours) {
   EXPECT_EQ(image.pixelColor(cell.left() + 2, cell.top() + 2), sel);
 }
 
-TEST_F(QuoteListInteraction, TheRefreshFormatsTheRowsOnScreenWithOneNotice) {
+TEST_F(QuoteListInteraction, TheRefreshRepaintsOnlyTheCellsAQuoteChangedOnScreen) {
   Codes codes;
   for (int i = 0; i < 100; ++i) codes.push_back("v" + std::to_string(i));
   Fill(codes);
   QApplication::processEvents();
   list->UpdateQuote(quotetest::Quote("v0", 3501, 3500));
   list->UpdateQuote(quotetest::Quote("v90", 3502, 3500));
-  std::vector<std::pair<int, int>> notices;
+  std::vector<std::pair<QModelIndex, QModelIndex>> notices;
   QObject::connect(list->model(), &QAbstractItemModel::dataChanged,
-                   [&](const QModelIndex& from, const QModelIndex& to) { notices.emplace_back(from.row(), to.row()); });
+                   [&](const QModelIndex& from, const QModelIndex& to) { notices.emplace_back(from, to); });
+  QRegion painted;
+  PaintRegionSpy spy(list->viewport(), painted);
   list->RefreshVisibleRows();
   const int last = list->rowAt(list->viewport()->height() - 1);
   ASSERT_GT(last, 3);
   ASSERT_LT(last, 90);
-  EXPECT_EQ(notices, (std::vector<std::pair<int, int>>{{0, last}}));
+  // From no quote to last 3501 over 3500: the marker, 最新, 涨跌 and 涨跌%;
+  // bid, ask, high, low and open stay "--", 日增仓 too without a previous
+  // open interest. Row 90 is off screen: formatted later.
+  std::vector<std::pair<int, int>> cells;
+  QRegion expected;
+  for (const auto& [from, to] : notices) {
+    EXPECT_EQ(from, to);
+    cells.emplace_back(from.row(), from.column());
+    expected += list->visualRect(from);
+  }
+  EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{0, 0}, {0, 4}, {0, 10}, {0, 11}}));
   EXPECT_EQ(list->model()->index(0, 4).data().toString(), "3501");
-  EXPECT_EQ(list->model()->index(90, 4).data().toString(), "--");  // off screen: formatted later
+  EXPECT_EQ(list->model()->index(90, 4).data().toString(), "--");
+  QApplication::processEvents();
+  EXPECT_FALSE(painted.isEmpty());
+  EXPECT_EQ(painted.subtracted(expected), QRegion()) << "only the changed cells are repainted";
+  // Nothing new: the next refresh repaints nothing.
+  notices.clear();
+  painted = QRegion();
+  list->RefreshVisibleRows();
+  QApplication::processEvents();
+  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(painted.isEmpty());
 }
 
 namespace {
