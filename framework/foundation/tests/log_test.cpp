@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -632,6 +633,141 @@ TEST(Log, AModulesTextJoinsTheBatchOfItsFileAsItStands) {
   EXPECT_EQ(lines[1], "策略内部成功发单  count=1\r");  // its bytes as the module wrote them
   EXPECT_TRUE(lines[2].ends_with("<Order>:after it")) << lines[2];
   EXPECT_EQ(lines[3], lines[1]);
+  File_SetLogFilePath("");
+}
+
+namespace {
+
+// The lines a strategy worker would make in a batch, of every kind: compiled
+// lines of every directive (texts with line ends, a text past a record's
+// room, a null origin, fixed-point values at rounding ties), a line made at
+// run time, a module's text and a line of another file.
+void WriteEveryKindOfLine(const std::string& log) {
+  const std::string longText(700, 'x');
+  const std::string code = "rb2410";
+  const std::string crlf = "a\r\nb";
+  const std::string module = "策略内部成功发单  count=1\r\n";
+  Log_DefaultCompiled<"策略发单 strCode=%s price=%.2f vol=%d">("Trade_TradeOrder", code, 3500.455, 3);
+  Log_DefaultCompiled<"启动 %d\r\n">("O", -7);
+  Log_DefaultCompiled<"%s|%s">("O\r\n", crlf, "c");
+  Log_DefaultCompiled<"%s|%.2f sell=%2f">("O", longText, -0.0, 2.675);
+  Log_DefaultCompiled<"%5d|%x|%c|%u|%lld">(nullptr, 42, 255u, 'q', 7u, -9000000000LL);
+  Log_DefaultCompiled<"%s %s|%.3f">("O", static_cast<const char*>(nullptr), std::string_view("view"), 1.0005);
+  Log_Default("Run", "made at run time %d %s", 5, "x\r\ny");
+  Log_AppendModuleText(log.c_str(), module.data(), module.size());
+  Log_DefaultCompiled<"当前  orderRef=%d">("CPolicyTradeClass::TradeVarToCommand", 1700000001);
+  File_WriteLog("system/error/other.txt", "another file\r\n");
+  Log_DefaultCompiled<"after the other file %d">("O", 1);
+}
+
+// The file's text from `from` on with each line's thread id and time left out.
+std::string Timeless(const std::string& text) {
+  static const std::regex kStart(R"((^|\n)\d+ \d{4}-\d\d-\d\d \d\d:\d\d:\d\d <)");
+  return std::regex_replace(text, kStart, "$1<");
+}
+
+}  // namespace
+
+// A thread that hands its lines to the log's thread copies their fields
+// only (its batch holds records, not the lines' text, and it writes
+// nothing); the log's thread makes them, byte for byte the lines the same
+// calls write at once, each with the handing thread's id, and writes them
+// in their order.
+TEST(Log, AHandingThreadsLinesAreMadeOnTheLogsThreadAsTheyReadWrittenAtOnce) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("system/error/formula.txt");
+  const std::string log = dir / "system/error/formula.txt";
+  {
+    LogBatch batch;
+    WriteEveryKindOfLine(log);
+  }
+  const std::string atOnce = dir.read("system/error/formula.txt");
+  const std::string otherAtOnce = dir.read("system/error/other.txt");
+  int handingId = 0;
+  std::string written;
+  std::thread worker([&] {
+    LogWriterHandOff handOff;
+    handingId = Log_ThreadId();
+    {
+      LogBatch batch;
+      Log_DefaultCompiled<"策略发单 strCode=%s price=%.2f">("Trade_TradeOrder", std::string("rb2410"), 3500.455);
+      LogLines taken;
+      ASSERT_TRUE(Log_TakeBatchInto(taken));
+      EXPECT_TRUE(taken.records);
+      EXPECT_EQ(taken.text.find("3500.45"), std::string::npos) << "its fields, not its text";
+      EXPECT_NE(taken.text.find("rb2410"), std::string::npos);
+      Log_WriteNow(taken);
+      EXPECT_TRUE(taken.text.empty());
+      WriteEveryKindOfLine(log);
+    }
+    // The lines for the other file were handed when the batch turned to
+    // it; nothing of the default log's was written by this thread.
+    written = dir.read("system/error/formula.txt");
+  });
+  worker.join();  // its hand-off wakes the log's thread and waits for it
+  EXPECT_EQ(written.size(), atOnce.size()) << "the worker wrote nothing itself";
+  const std::string after = dir.read("system/error/formula.txt").substr(atOnce.size());
+  const auto lines = Lines(after);
+  ASSERT_EQ(lines.size(), Lines(atOnce).size() + 1) << after;
+  EXPECT_TRUE(lines[0].ends_with(" <Trade_TradeOrder>:策略发单 strCode=rb2410 price=3500.45")) << lines[0];
+  EXPECT_EQ(Timeless(after.substr(after.find('\n') + 1)), Timeless(atOnce));
+  for (const std::string& line : {lines[0], lines[1], lines.back()})
+    EXPECT_TRUE(line.starts_with(std::to_string(handingId) + " ")) << line;
+  EXPECT_EQ(dir.read("system/error/other.txt"), otherAtOnce + "another file\n");
+  File_SetLogFilePath("");
+}
+
+// Lines handed to the log's thread wait for it while their thread works on
+// (written when it falls idle, Log_WakeWriter, or once 64 KiB wait); any
+// line written at once by any thread waits for the ones handed before it.
+TEST(Log, HandedLinesWaitForTheIdleWakeAndComeBeforeLaterLines) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("system/error/formula.txt");
+  std::atomic<int> step{0};
+  std::thread worker([&] {
+    LogWriterHandOff handOff;
+    {
+      LogBatch batch;
+      Log_DefaultCompiled<"handed %d">("W", 1);
+    }
+    step = 1;
+    while (step.load() != 2) std::this_thread::yield();
+    {
+      LogBatch batch;
+      Log_DefaultCompiled<"handed %d">("W", 2);
+    }
+    Log_WakeWriter();
+    step = 3;
+    while (step.load() != 4) std::this_thread::yield();
+    // Past 64 KiB the log's thread is woken without being asked.
+    const std::string filler(100, 'f');
+    for (int i = 0; i < 1000; ++i) {
+      LogBatch batch;
+      Log_DefaultCompiled<"line %d of a thousand %s">("W", i, filler);
+    }
+    step = 5;
+    while (step.load() != 6) std::this_thread::yield();
+  });
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return step.load() == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(dir.exists("system/error/formula.txt")) << "nobody woke the log's thread";
+  File_WriteLog("system/error/formula.txt", "at once\n");  // after the line handed before it
+  const auto first = Lines(dir.read("system/error/formula.txt"));
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_TRUE(first[0].ends_with("<W>:handed 1")) << first[0];
+  EXPECT_EQ(first[1], "at once");
+  step = 2;
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return step.load() == 3; }));
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return Lines(dir.read("system/error/formula.txt")).size() == 3u; }));
+  step = 4;
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return step.load() == 5; }));
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return Lines(dir.read("system/error/formula.txt")).size() > 300u; }))
+      << "64 KiB wait: written unasked";
+  step = 6;
+  worker.join();
+  const auto lines = Lines(dir.read("system/error/formula.txt"));
+  ASSERT_EQ(lines.size(), 1003u);
+  EXPECT_TRUE(lines[1002].ends_with("<W>:line 999 of a thousand " + std::string(100, 'f'))) << lines[1002];
   File_SetLogFilePath("");
 }
 

@@ -238,18 +238,22 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   if (command.strExchangeId.empty()) command.strExchangeId = Trade_ExchangeOf(command.strCode);
   const std::shared_ptr<PendingCommand> pending = NewPending();
   pending->logPath = File_ThreadLogFilePath();
-  std::string& lines = pending->gathered.text;
-  if (!Log_TakeBatchInto(pending->gathered)) {
+  LogLines& gathered = pending->gathered;
+  std::string& lines = gathered.text;
+  if (!Log_TakeBatchInto(gathered)) {
     lines.clear();
-  } else if (pending->gathered.path != pending->logPath) {
+  } else if (gathered.path != pending->logPath) {
     Log_PassBatchBarrier();  // its own lines: after its earlier orders'
-    Log_WriteNow(pending->gathered.path, lines);
+    Log_WriteNow(gathered);
     lines.clear();
   }
+  gathered.path = pending->logPath;
   std::int32_t orderRef = q.orderRef;
   const bool takesReference = orderRef == -1;
   const std::size_t linesBeforeHead = lines.size();
-  if (takesReference) {
+  // Lines as text: the reference line up to its number, made before the
+  // lock (records take the number under it, their fields only).
+  if (takesReference && !gathered.records) {
     Log_AppendLineCompiled<"当前  orderRef=">(lines, kCommandStep);
     lines.pop_back();  // its line end: the number comes first
   }
@@ -280,6 +284,8 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
       // Its lines still go out in their place, without a reference line.
       lines.resize(linesBeforeHead);
       pending->linesOnly = true;
+    } else if (takesReference && gathered.records) {
+      Log_AppendTakenCompiled<"当前  orderRef=%d">(gathered, kCommandStep, orderRef);
     } else if (takesReference) {
       char digits[16];
       const auto end = std::to_chars(digits, digits + sizeof digits, orderRef).ptr;
@@ -331,18 +337,21 @@ void CPolicyTradeClass::SendPending() {
       }
       batch.swap(m_pending);
     }
-    // Every line about these orders is in its file before the first leaves:
-    // one write per file (one in all, as a rule).
+    // Every line about these orders is in its file before the first leaves
+    // (one write per file, one in all as a rule), or, made by a thread that
+    // hands its lines to the log's thread, handed to it in this order.
     for (size_t i = 0; i < batch.size();) {
-      const std::string& path = batch[i]->logPath;
+      LogLines& first = batch[i]->gathered;
       size_t end = i + 1;
-      while (end < batch.size() && batch[end]->logPath == path) ++end;
+      while (end < batch.size() && batch[end]->gathered.path == first.path &&
+             batch[end]->gathered.records == first.records && !first.records)
+        ++end;
       if (end == i + 1) {  // one command's lines, as they stand
-        Log_WriteNow(path, batch[i]->gathered.text);
+        Log_WriteNow(first);
       } else {
         lines.clear();
         for (; i < end; ++i) lines += batch[i]->gathered.text;
-        Log_WriteNow(path, lines);
+        Log_WriteNow(first.path, lines);
       }
       i = end;
     }
