@@ -673,7 +673,6 @@ void BM_QuoteCount(benchmark::State& state) {
         sleeping->Notify();
       }
       road.m_gateway->SleepUntilAll();
-      Log_AwaitWritten();  // the quotes' lines too, made on the log's thread
       counter.Stop();
     }
   }  // the workers end here, and their counts join the counter's

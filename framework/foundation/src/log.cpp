@@ -6,19 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstddef>
 #include <charconv>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
-#include <thread>
-#include <vector>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -61,25 +56,21 @@ struct LineStartText {
 };
 constinit thread_local LineStartText t_lineStart;
 
-// Makes `t` the line start of thread `tid` for the second `now` in the zone
+// Makes the calling thread's line start for the second `now` in the zone
 // of the `zone`th change.
-[[gnu::noinline]] std::string_view MakeLineStartOf(LineStartText& t, int tid, TimeValue now, unsigned zone) {
+[[gnu::noinline]] std::string_view MakeLineStart(TimeValue now, unsigned zone) {
   char id[16];
-  const char* const idEnd = std::to_chars(id, id + sizeof id, tid).ptr;
+  const char* const idEnd = std::to_chars(id, id + sizeof id, Log_ThreadId()).ptr;
   std::string text(id, static_cast<size_t>(idEnd - id));
   text += ' ';
   text += Time_TimeToString(now, 6);
   text += " <";
+  LineStartText& t = t_lineStart;
   t.size = std::min(text.size(), sizeof t.text);
   std::memcpy(t.text, text.data(), t.size);
   t.second = now;
   t.zone = zone;
   return {t.text, t.size};
-}
-
-// Makes the calling thread's line start for the second `now`.
-std::string_view MakeLineStart(TimeValue now, unsigned zone) {
-  return MakeLineStartOf(t_lineStart, Log_ThreadId(), now, zone);
 }
 
 // The start of the calling thread's lines in the current second, made again
@@ -181,236 +172,6 @@ const std::string& ThreadInstallFile(std::string_view relative) {
 // the caller holds the log lock.
 void AppendLocked(const std::string& path, std::string_view t) { plat::AppendToLogFile(ThreadInstallFile(path), t); }
 
-// Gathered text beyond this is written at once.
-constexpr size_t kBatchLimit = 64 * 1024;
-
-// The lines of one record buffer (whole records, as gathered) appended to `out`.
-void MakeRecords(std::string& out, std::string_view records) {
-  const char* p = records.data();
-  const char* const end = p + records.size();
-  while (p < end) {
-    log_detail::RecordHead h;
-    std::memcpy(&h, p, sizeof h);
-    h.make(out, p);
-    p += h.size;
-  }
-}
-
-// The log's own thread: lines handed to it (records or text, each job with
-// the full path of its file) are made and written in the order they came,
-// one write for the jobs of one file that wait together. The object is
-// never destroyed (threads may still log while the program's statics go);
-// at exit the thread writes what it has and ends, and later hand-offs are
-// written by their own threads.
-class LogWriter {
- public:
-  static LogWriter& Get() {
-    static LogWriter* const writer = new LogWriter;
-    return *writer;
-  }
-
-  // Hands `data` (copied, then emptied; its room stays) for the file `full`
-  // to the thread; `wake` wakes it at once, else it is woken once 64 KiB
-  // wait or by a Wake call.
-  void Hand(const std::string& full, std::string& data, bool records, bool wake) {
-    if (m_forked.load(std::memory_order_relaxed)) return WriteAtOnce(full, data, records);
-    std::unique_lock lock(m_lock);
-    if (m_closed) {
-      lock.unlock();
-      WriteAtOnce(full, data, records);
-      return;
-    }
-    if (!m_thread.joinable()) Start();
-    // Lines for the file the last job is for join it up to 64 KiB: its room
-    // is kept from round to round, and none is copied again as it grows.
-    if (m_count == 0 || m_jobs[m_count - 1].path != full || m_jobs[m_count - 1].records != records ||
-        m_jobs[m_count - 1].data.size() + data.size() > kBatchLimit) {
-      if (m_count == m_jobs.size()) m_jobs.emplace_back();
-      Job& job = m_jobs[m_count++];
-      job.path.assign(full);
-      job.records = records;
-      if (job.data.capacity() < kBatchLimit) job.data.reserve(kBatchLimit + kBatchLimit / 4);
-    }
-    m_jobs[m_count - 1].data.append(data);
-    m_bytes += data.size();
-    data.clear();
-    m_queued.store(m_queued.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    if (!wake && m_bytes <= kBatchLimit) return;
-    m_asked = true;
-    const bool sleeping = m_sleeping;
-    lock.unlock();
-    if (sleeping) m_wake.notify_one();
-  }
-
-  void Wake() {
-    bool sleeping;
-    {
-      std::lock_guard lock(m_lock);
-      if (m_count == 0) return;
-      m_asked = true;
-      sleeping = m_sleeping;
-    }
-    if (sleeping) m_wake.notify_one();
-  }
-
-  // Whether jobs handed so far are not all written yet.
-  bool Behind() const {
-    if (m_forked.load(std::memory_order_relaxed)) return false;
-    return m_written.load(std::memory_order_acquire) != m_queued.load(std::memory_order_acquire);
-  }
-
-  void AwaitWritten() {
-    if (std::this_thread::get_id() == m_id.load(std::memory_order_relaxed)) return;  // its own lines: written next
-    if (m_forked.load(std::memory_order_relaxed)) return;
-    std::unique_lock lock(m_lock);
-    const std::uint64_t target = m_queued.load(std::memory_order_relaxed);
-    if (m_written.load(std::memory_order_relaxed) >= target) return;
-    if (m_count > 0) m_asked = true;
-    if (m_sleeping) m_wake.notify_one();
-    ++m_awaiting;
-    m_done.wait(lock, [&] { return m_written.load(std::memory_order_relaxed) >= target; });
-    --m_awaiting;
-  }
-
- private:
-  struct Job {
-    std::string path;
-    std::string data;
-    bool records = false;
-  };
-
-  LogWriter() {
-    std::atexit([] { Get().Close(); });
-    // A forked child has no log thread: it writes its lines itself.
-    ::pthread_atfork(nullptr, nullptr, [] { Get().m_forked.store(true, std::memory_order_relaxed); });
-  }
-
-  void Start() {
-    m_thread = std::thread([this] {
-      m_id.store(std::this_thread::get_id(), std::memory_order_relaxed);
-      Run();
-    });
-  }
-
-  // Writes what waits, ends the thread; later hand-offs are written at once.
-  void Close() {
-    if (m_forked.load(std::memory_order_relaxed)) return;
-    {
-      std::lock_guard lock(m_lock);
-      m_closed = true;
-    }
-    m_wake.notify_one();
-    if (m_thread.joinable()) m_thread.join();
-  }
-
-  void Run() {
-    std::vector<Job> writing;
-    std::string out;
-    std::unique_lock lock(m_lock);
-    for (;;) {
-      // Lines are written when asked for (a wake, a wait for them, 64 KiB
-      // waiting) or at the end.
-      while (!(m_asked && m_count > 0) && !m_closed) {
-        m_sleeping = true;
-        m_wake.wait(lock);
-        m_sleeping = false;
-      }
-      m_asked = false;
-      if (m_count == 0) break;  // closed
-      writing.swap(m_jobs);
-      const size_t count = m_count;
-      const std::uint64_t upTo = m_queued.load(std::memory_order_relaxed);
-      m_count = 0;
-      m_bytes = 0;
-      lock.unlock();
-      Write(writing, count, out);
-      lock.lock();
-      m_written.store(upTo, std::memory_order_release);
-      if (m_awaiting > 0) m_done.notify_all();
-    }
-    m_written.store(m_queued.load(std::memory_order_relaxed), std::memory_order_release);
-    if (m_awaiting > 0) m_done.notify_all();
-  }
-
-  // The lines of the first `count` jobs: one write for each run of one
-  // file, or for each 64 KiB of a long one.
-  static void Write(std::vector<Job>& jobs, size_t count, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < count; ++i) {
-      Job& job = jobs[i];
-      if (job.records) {
-        const char* p = job.data.data();
-        const char* const end = p + job.data.size();
-        while (p < end) {
-          log_detail::RecordHead h;
-          std::memcpy(&h, p, sizeof h);
-          h.make(out, p);
-          p += h.size;
-          if (out.size() > kBatchLimit) WriteOut(job.path, out);
-        }
-      } else {
-        out.append(job.data);
-      }
-      if (i + 1 == count || jobs[i + 1].path != job.path) WriteOut(job.path, out);
-      job.data.clear();
-      if (job.data.capacity() > 2 * kBatchLimit) std::string().swap(job.data);  // a long line's room
-    }
-  }
-
-  static void WriteOut(const std::string& full, std::string& out) {
-    if (out.empty()) return;
-    {
-      std::lock_guard lock(LogLock());
-      plat::AppendToLogFile(full, out);
-    }
-    out.clear();
-  }
-
-  static void WriteAtOnce(const std::string& full, std::string& data, bool records) {
-    std::string made;
-    if (records) MakeRecords(made, data);
-    const std::string_view text = records ? std::string_view(made) : std::string_view(data);
-    if (!text.empty()) {
-      std::lock_guard lock(LogLock());
-      plat::AppendToLogFile(full, text);
-    }
-    data.clear();
-  }
-
-  std::mutex m_lock;
-  std::condition_variable m_wake;  // the thread sleeps on it
-  std::condition_variable m_done;  // AwaitWritten waits on it
-  std::vector<Job> m_jobs;         // the first m_count wait
-  size_t m_count = 0;
-  size_t m_bytes = 0;
-  std::atomic<std::uint64_t> m_queued{0};   // jobs handed
-  std::atomic<std::uint64_t> m_written{0};  // jobs written
-  int m_awaiting = 0;
-  bool m_asked = false;  // the waiting jobs are to be written
-  bool m_sleeping = false;
-  bool m_closed = false;
-  std::atomic<std::thread::id> m_id{};
-  std::atomic<bool> m_forked{false};
-  std::thread m_thread;
-};
-
-// Before a line is written at once: lines handed to the log's thread
-// earlier are written first.
-inline void AwaitHandedLines() {
-  if (LogWriter::Get().Behind()) LogWriter::Get().AwaitWritten();
-}
-
-// Set when the calling thread handed lines without waking the log's thread.
-thread_local bool t_handedUnwoken = false;
-
-// Hands `data` for the relative path `path` to the log's thread: the thread
-// is woken at once unless the calling thread wakes it when it falls idle.
-void HandToWriter(const std::string& path, std::string& data, bool records) {
-  const bool defer = log_detail::t_handsRecords;
-  LogWriter::Get().Hand(ThreadInstallFile(path), data, records, !defer);
-  if (defer) t_handedUnwoken = true;
-}
-
 // The lines a thread gathers while a LogBatch lives: all for one file (a
 // line for another file writes the gathered ones first). The depth lives
 // apart so that threads that never batch never make the buffer.
@@ -430,6 +191,9 @@ ThreadBatch& Batch() {
   return batch;
 }
 
+// Gathered text beyond this is written at once.
+constexpr size_t kBatchLimit = 64 * 1024;
+
 void PassBarrier(ThreadBatch& b) {
   if (!b.barrier) return;
   const std::function<void()> wait = std::move(b.barrier);
@@ -441,11 +205,6 @@ void PassBarrier(ThreadBatch& b) {
 void FlushThreadBatch(ThreadBatch& b) {
   if (b.text.empty()) return;
   PassBarrier(b);
-  if (log_detail::t_handsRecords) {
-    HandToWriter(b.path, b.text, true);
-    return;
-  }
-  AwaitHandedLines();
   {
     std::lock_guard lock(LogLock());
     AppendLocked(b.path, b.text);
@@ -492,32 +251,8 @@ void EndBatchLine(ThreadBatch& b) {
 
 void AppendToBatch(const char* path, std::string_view text) {
   ThreadBatch& b = BatchFor(path);
-  if (log_detail::t_handsRecords) {
-    log_detail::AppendTextRecord(b.text, text);
-  } else {
-    AppendConverted(b.text, text);
-  }
+  AppendConverted(b.text, text);
   EndBatchLine(b);
-}
-
-// Appends the made text of a record that makes it as it stands.
-void MakeTextRecord(std::string& out, const char* record) {
-  log_detail::RecordHead h;
-  std::memcpy(&h, record, sizeof h);
-  out.append(record + sizeof h, h.size - sizeof h);
-}
-
-// A text record's head at the end of `batch`; its size is set by EndTextRecord.
-size_t BeginTextRecord(std::string& batch) {
-  const size_t at = batch.size();
-  const log_detail::RecordHead h{&MakeTextRecord, 0, 0, 0, 0};
-  batch.append(reinterpret_cast<const char*>(&h), sizeof h);
-  return at;
-}
-
-void EndTextRecord(std::string& batch, size_t at) {
-  const auto size = static_cast<std::uint32_t>(batch.size() - at);
-  std::memcpy(batch.data() + at + offsetof(log_detail::RecordHead, size), &size, sizeof size);
 }
 
 }  // namespace
@@ -529,7 +264,6 @@ void File_WriteLog(const char* path, const char* text) {
     return;
   }
   if (t_barrier) PassBarrier(Batch());
-  AwaitHandedLines();
   std::string_view t(text);
   std::string converted;
   if (t.find("\r\n") != std::string_view::npos) {
@@ -560,11 +294,9 @@ void BatchDefaultLine(const char* origin, const char* format, va_list args) {
   ThreadBatch* const batch = DefaultLogBatch();
   if (batch == nullptr) return;
   ThreadBatch& b = *batch;
-  const size_t record = log_detail::t_handsRecords ? BeginTextRecord(b.text) : 0;
   const size_t start = b.text.size();
   AppendVLine(b.text, origin, format, args);
   ConvertLineEndsFrom(b.text, start);
-  if (log_detail::t_handsRecords) EndTextRecord(b.text, record);
   EndBatchLine(b);
 }
 
@@ -602,14 +334,7 @@ extern "C" __attribute__((visibility("default"))) bool Log_AppendModuleText(cons
   // The same file: the same bytes up to the end of both names.
   const std::string& full = ThreadInstallFile(relative);
   if (std::strncmp(path, full.c_str(), full.size() + 1) != 0) return false;
-  std::string& gathered = (gathering ? b : BatchFor(relative)).text;
-  if (log_detail::t_handsRecords) {
-    const size_t record = BeginTextRecord(gathered);
-    gathered.append(text, size);
-    EndTextRecord(gathered, record);
-  } else {
-    gathered.append(text, size);
-  }
+  (gathering ? b : BatchFor(relative)).text.append(text, size);
   EndBatchLine(b);
   return true;
 }
@@ -621,7 +346,6 @@ LogLines Log_TakeBatch() {
   if (b.text.empty()) return out;
   out.path = b.path;
   out.text.swap(b.text);
-  out.records = log_detail::t_handsRecords;
   // The thread's next lines take as much room: one allocation, where a
   // buffer grown from nothing takes one at every doubling.
   b.text.reserve(out.text.capacity());
@@ -629,7 +353,6 @@ LogLines Log_TakeBatch() {
 }
 
 bool Log_TakeBatchInto(LogLines& out) {
-  out.records = log_detail::t_handsRecords;
   if (t_batchDepth == 0) return false;
   ThreadBatch& b = Batch();
   if (b.text.empty()) return false;
@@ -641,39 +364,9 @@ bool Log_TakeBatchInto(LogLines& out) {
 
 void Log_WriteNow(const std::string& path, std::string_view text) {
   if (path.empty() || text.empty()) return;
-  AwaitHandedLines();
   std::lock_guard lock(LogLock());
   AppendLocked(path, text);
 }
-
-void Log_WriteNow(LogLines& lines) {
-  if (lines.path.empty() || lines.text.empty()) return;
-  if (lines.records) {
-    HandToWriter(lines.path, lines.text, true);
-    return;
-  }
-  Log_WriteNow(lines.path, lines.text);
-}
-
-LogWriterHandOff::LogWriterHandOff() {
-  Log_FlushBatch();
-  log_detail::t_handsRecords = true;
-}
-
-LogWriterHandOff::~LogWriterHandOff() {
-  Log_FlushBatch();
-  log_detail::t_handsRecords = false;
-  Log_WakeWriter();
-  Log_AwaitWritten();
-}
-
-void Log_WakeWriter() {
-  if (!t_handedUnwoken) return;
-  t_handedUnwoken = false;
-  LogWriter::Get().Wake();
-}
-
-void Log_AwaitWritten() { LogWriter::Get().AwaitWritten(); }
 
 void File_SetLogFilePath(const std::string& path) {
   std::lock_guard lock(g_pathLock);
@@ -730,8 +423,6 @@ void File_ResetDebugLog(const char* path) {
   const bool exists = fs::exists(file, ec);
   const bool defaultLog = rel == kDefaultLogPath;
   const bool tooLarge = defaultLog && exists && Formula_FileSize(file) > kDefaultLogLimit;
-  // Lines handed to the log's thread belong to the file as it was.
-  AwaitHandedLines();
   // The writer lets go of the file before it is moved aside or emptied, and
   // no line comes between.
   std::lock_guard lock(LogLock());
@@ -821,34 +512,6 @@ void Log_Default(const char* origin, const char* format, ...) {
 }
 
 namespace log_detail {
-
-constinit thread_local bool t_handsRecords = false;
-
-std::string* RecordBatch() {
-  if (t_batchDepth == 0) return nullptr;
-  ThreadBatch* const b = DefaultLogBatch();
-  return b != nullptr ? &b->text : nullptr;
-}
-
-std::int64_t RecordSecond() { return Time_GetNow(); }
-
-std::string_view LineStartOf(std::int32_t tid, std::int64_t second) {
-  // The log's thread makes the lines of a few threads a second: one kept.
-  thread_local LineStartText kept;
-  thread_local std::int32_t keptTid = 0;
-  const unsigned zone = plat::TimeZoneChanges();
-  if (kept.second == second && keptTid == tid && kept.zone == zone) return {kept.text, kept.size};
-  keptTid = tid;
-  return MakeLineStartOf(kept, tid, second, zone);
-}
-
-void ConvertLineEnds(std::string& text, std::size_t from) { ConvertLineEndsFrom(text, from); }
-
-void AppendTextRecord(std::string& batch, std::string_view line) {
-  const size_t record = BeginTextRecord(batch);
-  AppendConverted(batch, line);
-  EndTextRecord(batch, record);
-}
 
 LineRoom BeginDefaultLine(std::string& spare) {
   LineRoom room;

@@ -230,8 +230,6 @@ void QuoteQueue::NoteGap(std::int64_t idleSinceNs) {
 }
 
 bool QuoteQueue::WaitPop(QuoteRecord& out, const std::atomic<int>& running) {
-  // Idle: the log's thread writes the lines this worker handed it.
-  if (m_count.load(std::memory_order_acquire) == 0) Log_WakeWriter();
   const bool learning = m_adaptiveLimitMicros.load(std::memory_order_relaxed) > 0;
   const std::int64_t idleSince = learning ? SteadyNanos() : 0;  // the clock is read for the learning only
   std::int64_t spin = CurrentSpin().count();
@@ -486,9 +484,6 @@ RunPolicyClass::~RunPolicyClass() {
 void RunPolicyClass::Run() {
   QuoteRecord quote;
   TickValue tick;
-  // The lines of its quotes are made and written on the log's own thread,
-  // woken when this one falls idle (WaitPop); all written when it stops.
-  const LogWriterHandOff handOff;
   while (m_running.load() == 1) {
     if (!m_quoteQueue->WaitPop(quote, m_running)) continue;
     // The lines of one quote's run are written together (an order's before

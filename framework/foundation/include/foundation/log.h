@@ -10,14 +10,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 
 #include "platform/compiled_format.h"
 
@@ -72,12 +68,6 @@ void Log_Default(const char* origin, const char* format, ...) __attribute__((for
 // The same with a message taken as it stands (no format to read).
 void Log_DefaultText(const char* origin, std::string_view message);
 
-// Decimal id of the calling thread as the log line shows it.
-int Log_ThreadId();
-
-template <plat::format_detail::Literal F, typename... Args>
-void Log_AppendLineCompiled(std::string& out, const char* origin, const Args&... args);
-
 namespace log_detail {
 // Where a default-log line is made: the calling thread's batch (`inBatch`)
 // or the caller's spare string, from `start` on; `lineStart` the start of
@@ -98,147 +88,6 @@ LineRoom BeginDefaultLine(std::string& spare);
 void EndDefaultLine(const LineRoom& room, bool mayHoldCarriageReturn = true);
 // The start of the calling thread's lines this second, as above.
 std::string_view LineStart();
-
-// ---- Fixed records: lines the log's own thread makes --------------------------------
-//
-// A thread that hands its lines to the log's thread (LogWriterHandOff,
-// below) keeps in its batch, for each line of a compiled format, a record
-// of the line's fields: the function that makes the line, its time (the
-// second it was logged), the thread's id, the values of the numbers and
-// copies of the texts. The log's thread makes the line from it, the same
-// bytes Log_Default makes. Other lines of the batch (made at run time, a
-// module's text) are kept as text records.
-struct RecordHead {
-  // Appends the line the record at `record` makes to `out` (the log's thread).
-  void (*make)(std::string& out, const char* record);
-  std::int64_t second;  // the time value the line was logged at
-  std::int32_t tid;     // the logging thread's id, as Log_ThreadId gives it
-  std::uint32_t size;   // the record's bytes, its head included
-  std::uint32_t originSize;
-};
-// A record's most bytes; a line of longer texts is made at once, a text record.
-inline constexpr std::size_t kRecordRoom = 512;
-// Whether the calling thread hands its batched lines to the log's thread
-// (set by LogWriterHandOff).
-extern constinit thread_local bool t_handsRecords;
-// The calling thread's gathered records for the default log; null when it
-// gathers none (no batch, no default log). The calling thread.
-std::string* RecordBatch();
-// The time value and id a record of the calling thread carries.
-std::int64_t RecordSecond();
-// The start of the lines of thread `tid` in `second` ("<tid> <time> <"), as
-// LineStart makes it; good until the next call. The log's thread.
-std::string_view LineStartOf(std::int32_t tid, std::int64_t second);
-// "\r\n" as "\n" in `text` from `from` on.
-void ConvertLineEnds(std::string& text, std::size_t from);
-// A whole line (line end converted) as a text record appended to `batch`.
-void AppendTextRecord(std::string& batch, std::string_view line);
-
-// Whether each argument of F is a text.
-template <plat::format_detail::Literal F>
-consteval auto TextArguments() {
-  struct Flags {
-    bool text[plat::kMostFormatPieces]{};
-  } flags;
-  const plat::ParsedFormat& f = plat::format_detail::kParsed<F>;
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < f.count; ++i)
-    if (f.pieces[i].kind != plat::FormatKind::kEnd) flags.text[n++] = f.pieces[i].kind == plat::FormatKind::kText;
-  return flags;
-}
-
-// A record of F with Count arguments: the head, one 8-byte slot an argument
-// (a number's bits as plat::FormatArg holds them; a text's offset from the
-// texts' start in the low half and its size in the high one), then the
-// origin's bytes and the texts'. Its line made by the log's thread.
-template <plat::format_detail::Literal F, std::size_t Count>
-void MakeRecordLine(std::string& out, const char* record) {
-  RecordHead h;
-  std::memcpy(&h, record, sizeof h);
-  std::uint64_t cells[Count + 1];
-  if constexpr (Count > 0) std::memcpy(cells, record + sizeof h, Count * sizeof(std::uint64_t));
-  const char* texts = record + sizeof h + Count * sizeof(std::uint64_t);
-  constexpr auto isText = TextArguments<F>();
-  plat::FormatArg values[Count + 1];
-  for (std::size_t i = 0; i < Count; ++i) {
-    if (isText.text[i]) {
-      values[i].text = texts + (cells[i] & 0xffffffffu);
-      values[i].size = static_cast<std::size_t>(cells[i] >> 32);
-    } else {
-      values[i].natural = cells[i];
-    }
-  }
-  const std::string_view origin(texts, h.originSize);
-  const std::string_view head[] = {LineStartOf(h.tid, h.second), origin, ">:"};
-  const std::size_t start = out.size();
-  plat::AppendCompiledValues<F>(out, head, 3, true, values);
-  if (plat::HoldsCarriageReturn(origin) || plat::CompiledMayHoldCarriageReturn<F>(values)) ConvertLineEnds(out, start);
-}
-
-// The line F makes of `args` now, a text record (texts past a record's room).
-template <plat::format_detail::Literal F, typename... Args>
-[[gnu::noinline]] void AppendMadeRecord(std::string& batch, const char* origin, const Args&... args) {
-  std::string line;
-  Log_AppendLineCompiled<F>(line, origin, args...);
-  AppendTextRecord(batch, line);
-}
-
-// The texts' bytes a record takes for one argument.
-template <typename T>
-[[gnu::always_inline]] inline std::size_t TextBytes(const T& value) {
-  using U = plat::format_detail::Bare<T>;
-  if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>) {
-    return value.size();
-  } else if constexpr (plat::format_detail::kIsText<T>) {
-    return value != nullptr ? std::strlen(value) : 6;  // "(null)"
-  } else {
-    return 0;
-  }
-}
-
-// One argument's slot written at `slot`, its text (if any) at `texts + at`.
-template <typename T>
-[[gnu::always_inline]] inline void PutSlot(char* slot, char* texts, std::size_t& at, const T& value, std::size_t size) {
-  if constexpr (plat::format_detail::kIsText<T>) {
-    const plat::FormatArg a = plat::format_detail::Pack(value);
-    plat::format_detail::CopyShort(texts + at, a.text, size);
-    const std::uint64_t s = static_cast<std::uint64_t>(at) | (static_cast<std::uint64_t>(size) << 32);
-    std::memcpy(slot, &s, sizeof s);
-    at += size;
-  } else {
-    const plat::FormatArg a = plat::format_detail::Pack(value);
-    std::memcpy(slot, &a.natural, sizeof a.natural);
-  }
-}
-
-template <plat::format_detail::Literal F, typename... Args, std::size_t... I>
-[[gnu::always_inline]] inline void AppendRecordOf(std::string& batch, const char* origin, std::index_sequence<I...>,
-                                                  const Args&... args) {
-  constexpr std::size_t Count = sizeof...(Args);
-  const std::size_t originSize = origin != nullptr ? std::strlen(origin) : 0;
-  const std::size_t sizes[Count + 1] = {TextBytes(args)..., 0};
-  std::size_t size = sizeof(RecordHead) + Count * sizeof(std::uint64_t) + originSize;
-  for (std::size_t i = 0; i < Count; ++i) size += sizes[i];
-  if (size > kRecordRoom) return AppendMadeRecord<F>(batch, origin, args...);
-  alignas(16) char room[kRecordRoom];
-  const RecordHead h{&MakeRecordLine<F, Count>, RecordSecond(), Log_ThreadId(), static_cast<std::uint32_t>(size),
-                     static_cast<std::uint32_t>(originSize)};
-  std::memcpy(room, &h, sizeof h);
-  char* const texts = room + sizeof h + Count * sizeof(std::uint64_t);
-  plat::format_detail::CopyShort(texts, origin, originSize);
-  std::size_t at = originSize;
-  (PutSlot(room + sizeof h + I * sizeof(std::uint64_t), texts, at, args, sizes[I]), ...);
-  batch.append(room, size);
-}
-
-// A record of F made with `args` appended to `batch`: the fields copied,
-// nothing formatted.
-template <plat::format_detail::Literal F, typename... Args>
-[[gnu::always_inline]] inline void AppendRecord(std::string& batch, const char* origin, const Args&... args) {
-  static_assert(plat::format_detail::ArgumentsFit<Args...>(plat::CompiledFormat<F>()),
-                "the arguments are not, in number and kind, what the format's directives read");
-  AppendRecordOf<F>(batch, origin, std::index_sequence_for<Args...>(), args...);
-}
 }  // namespace log_detail
 
 // Log_Default and Log_AppendLine with a format the compiler reads and checks
@@ -249,10 +98,6 @@ template <plat::format_detail::Literal F, typename... Args>
 // Any thread; a format or argument the header does not take does not compile.
 template <plat::format_detail::Literal F, typename... Args>
 void Log_DefaultCompiled(const char* origin, const Args&... args) {
-  if (log_detail::t_handsRecords) {
-    // A thread that hands its lines on copies the line's fields only.
-    if (std::string* batch = log_detail::RecordBatch()) return log_detail::AppendRecord<F>(*batch, origin, args...);
-  }
   std::string spare;
   const log_detail::LineRoom room = log_detail::BeginDefaultLine(spare);
   if (room.text == nullptr) return;
@@ -271,14 +116,15 @@ void Log_AppendLineCompiled(std::string& out, const char* origin, const Args&...
   plat::AppendCompiledLine<F>(out, head, 3, true, args...);
 }
 
+// Decimal id of the calling thread as the log line shows it.
+int Log_ThreadId();
 
 // While a LogBatch lives, the lines the calling thread logs (through any of
 // the functions above) are gathered in the thread's buffer instead of being
 // written one by one; Log_FlushBatch writes them with one write, and so does
 // the end of the outermost batch. The order road opens one per order and
 // flushes right before a command leaves for the broker, so every line about
-// an order is in its file before the order is sent (or, on a thread that
-// hands its lines to the log's thread, handed to it), at the cost of one
+// an order is in its file before the order is sent, at the cost of one
 // system call instead of one per line. Batches nest (the inner ones join the
 // outer); other threads are not affected.
 class LogBatch {
@@ -296,9 +142,6 @@ void Log_FlushBatch();
 struct LogLines {
   std::string path;
   std::string text;
-  // `text` holds the fixed records of a thread that hands its lines to the
-  // log's thread (LogWriterHandOff), not the lines themselves.
-  bool records = false;
 };
 // Takes the calling thread's gathered lines out of its batch, which goes on
 // gathering; empty when the thread has none or no batch.
@@ -316,48 +159,6 @@ const std::string& File_ThreadLogFilePath();
 // Appends `text` (whole lines, as gathered) to `path` now with one write,
 // whatever batch the calling thread has. An empty path or text writes nothing.
 void Log_WriteNow(const std::string& path, std::string_view text);
-// The same for taken lines: records are handed to the log's thread (their
-// room swapped for an empty one), lines written now. Nothing for an empty
-// path or text.
-void Log_WriteNow(LogLines& lines);
-// A line of format F for the taken lines `lines`, as Log_AppendLineCompiled
-// makes it: a record when they are records.
-template <plat::format_detail::Literal F, typename... Args>
-void Log_AppendTakenCompiled(LogLines& lines, const char* origin, const Args&... args) {
-  if (lines.records) return log_detail::AppendRecord<F>(lines.text, origin, args...);
-  Log_AppendLineCompiled<F>(lines.text, origin, args...);
-}
-
-// The log's own thread. While a LogWriterHandOff lives, the lines the
-// calling thread gathers in a LogBatch are handed to that thread when the
-// batch writes them (its end, Log_FlushBatch, an order's command step),
-// instead of being written by the calling thread: the lines of compiled
-// formats (Log_DefaultCompiled) as fixed records of their fields, made into
-// text there, the others as the text they are. The log's thread writes
-// them in the order they were handed, and every line written later by any
-// thread (File_WriteLog, a batch of a thread that does not hand its lines
-// on) waits for the ones handed before it, so the file holds them in that
-// order. A thread handing lines on wakes the log's thread when it falls
-// idle (Log_WakeWriter) or once 64 KiB wait; a bursting strategy worker so
-// leaves one write for many orders. At the program's end the log's thread
-// writes what it has; lines handed after that are written at once. A
-// strategy's worker thread holds one while it runs quotes. The calling
-// thread; not nested.
-class LogWriterHandOff {
- public:
-  LogWriterHandOff();
-  // Wakes the log's thread and waits until it wrote this thread's lines.
-  ~LogWriterHandOff();
-  LogWriterHandOff(const LogWriterHandOff&) = delete;
-  LogWriterHandOff& operator=(const LogWriterHandOff&) = delete;
-};
-// Wakes the log's thread when the calling thread handed it lines since it
-// last woke it (cheap otherwise): a thread that hands lines on calls it
-// before it waits for more work.
-void Log_WakeWriter();
-// Returns once every line handed to the log's thread so far is in its file.
-// Any thread but the log's own.
-void Log_AwaitWritten();
 // Whether the calling thread gathers its lines in a batch now.
 bool Log_InBatch();
 // A wait the calling thread passes before it next writes its own lines: set

@@ -11,18 +11,14 @@
 // model lock). StopPolicy does not return while the worker may still touch
 // the object.
 //
-// Each quote the worker runs is one log batch (LogBatch, foundation/log.h),
-// and the worker hands its lines to the log's own thread (LogWriterHandOff):
-// it copies each line's fields into a fixed record and goes on, the log's
-// thread makes and writes the lines. An order's lines are handed over right
-// before its command leaves for the broker, in the order the commands leave;
-// the worker wakes the log's thread when it falls idle (its queue empty), so a
-// burst of quotes leaves one write for many orders, and at its stop every
-// line it handed is in its file. An order that another thread sends for it
-// (the trading core's sender) does not hold the worker up: only before it
-// next hands lines of its own or sends a command itself does it wait for
-// that order to have left (the batch's barrier, Log_SetBatchBarrier), so the
-// file and the broker see its lines and commands in its order.
+// Each quote the worker runs is one log batch (LogBatch, foundation/log.h):
+// the lines of an order are written with one write right before its command
+// leaves for the broker, so a crash loses no line about a sent order. An
+// order that another thread sends for it (the trading core's sender) does not
+// hold the worker up: only before it next writes lines of its own or sends a
+// command itself does it wait for that order to have left (the batch's
+// barrier, Log_SetBatchBarrier), so the file and the broker see its lines and
+// commands in its order.
 #pragma once
 
 #include <array>

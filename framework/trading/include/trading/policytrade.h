@@ -185,15 +185,11 @@ class CPolicyTradeClass {
   // and, for a reversal order (kind 11), the request; then the gateway.
   // The gateway sees the references of all threads in ascending order, one
   // command at a time, and every log line about an order is in its file
-  // before the order leaves, or, made by a thread that hands its lines to
-  // the log's thread (a strategy worker, LogWriterHandOff), handed to that
-  // thread before the order leaves, in the order the commands leave, and
-  // written by it right after. A reference is taken and its command queued
+  // before the order leaves. A reference is taken and its command queued
   // under a short lock (the send queue's, taken before the order-reference
-  // lock; its lines formatted, or their records made, before it but the
-  // reference's own); the thread that finds nobody sending sends: one write
-  // (or hand-over) for the lines of every command waiting (taken from their
-  // threads' log batches, Log_TakeBatchInto), then the commands in
+  // lock; its lines formatted before it); the thread that finds nobody
+  // sending sends: one write for the lines of every command waiting (taken
+  // from their threads' log batches, Log_TakeBatch), then the commands in
   // reference order, until none waits, and only then wakes the threads
   // asleep on theirs. A thread that gathers its log lines in a batch (a
   // strategy's worker) goes on at once and waits for its command to have left

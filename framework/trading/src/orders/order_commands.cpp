@@ -238,22 +238,18 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   if (command.strExchangeId.empty()) command.strExchangeId = Trade_ExchangeOf(command.strCode);
   const std::shared_ptr<PendingCommand> pending = NewPending();
   pending->logPath = File_ThreadLogFilePath();
-  LogLines& gathered = pending->gathered;
-  std::string& lines = gathered.text;
-  if (!Log_TakeBatchInto(gathered)) {
+  std::string& lines = pending->gathered.text;
+  if (!Log_TakeBatchInto(pending->gathered)) {
     lines.clear();
-  } else if (gathered.path != pending->logPath) {
+  } else if (pending->gathered.path != pending->logPath) {
     Log_PassBatchBarrier();  // its own lines: after its earlier orders'
-    Log_WriteNow(gathered);
+    Log_WriteNow(pending->gathered.path, lines);
     lines.clear();
   }
-  gathered.path = pending->logPath;
   std::int32_t orderRef = q.orderRef;
   const bool takesReference = orderRef == -1;
   const std::size_t linesBeforeHead = lines.size();
-  // Lines as text: the reference line up to its number, made before the
-  // lock (records take the number under it, their fields only).
-  if (takesReference && !gathered.records) {
+  if (takesReference) {
     Log_AppendLineCompiled<"当前  orderRef=">(lines, kCommandStep);
     lines.pop_back();  // its line end: the number comes first
   }
@@ -284,8 +280,6 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
       // Its lines still go out in their place, without a reference line.
       lines.resize(linesBeforeHead);
       pending->linesOnly = true;
-    } else if (takesReference && gathered.records) {
-      Log_AppendTakenCompiled<"当前  orderRef=%d">(gathered, kCommandStep, orderRef);
     } else if (takesReference) {
       char digits[16];
       const auto end = std::to_chars(digits, digits + sizeof digits, orderRef).ptr;
@@ -337,21 +331,18 @@ void CPolicyTradeClass::SendPending() {
       }
       batch.swap(m_pending);
     }
-    // Every line about these orders is in its file before the first leaves
-    // (one write per file, one in all as a rule), or, made by a thread that
-    // hands its lines to the log's thread, handed to it in this order.
+    // Every line about these orders is in its file before the first leaves:
+    // one write per file (one in all, as a rule).
     for (size_t i = 0; i < batch.size();) {
-      LogLines& first = batch[i]->gathered;
+      const std::string& path = batch[i]->logPath;
       size_t end = i + 1;
-      while (end < batch.size() && batch[end]->gathered.path == first.path &&
-             batch[end]->gathered.records == first.records && !first.records)
-        ++end;
+      while (end < batch.size() && batch[end]->logPath == path) ++end;
       if (end == i + 1) {  // one command's lines, as they stand
-        Log_WriteNow(first);
+        Log_WriteNow(path, batch[i]->gathered.text);
       } else {
         lines.clear();
         for (; i < end; ++i) lines += batch[i]->gathered.text;
-        Log_WriteNow(first.path, lines);
+        Log_WriteNow(path, lines);
       }
       i = end;
     }

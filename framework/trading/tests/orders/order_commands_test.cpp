@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <thread>
 
@@ -357,26 +356,21 @@ TEST_F(OrderCommands, EightThreadsPlacingOrdersGetDistinctReferencesInSendingOrd
 }
 
 TEST_F(OrderCommands, EveryOrdersLinesAreInTheLogBeforeItLeavesAndInSendingOrder) {
-  // Threads that gather their lines as strategy workers do, half of them
-  // handing their lines to the log's thread as the workers do; the gateway
-  // looks into the log as each command arrives (once the log's thread has
-  // written what it was handed).
+  // Threads that gather their lines as strategy workers do; the gateway
+  // looks into the log as each command arrives.
   constexpr int kThreads = 6;
   constexpr int kOrders = 40;
   Manager().GetTradeObj();
   Quote("m2509", 3500, 3499, 3501);
   std::vector<std::int32_t> missing;  // references whose line was not there yet
   gatewayObj->onSend = [&](const TradeCommand& c) {
-    Log_AwaitWritten();
     if (Log().find("<CPolicyTradeClass::TradeVarToCommand>:当前  orderRef=" + std::to_string(c.orderRef) + "\n") ==
         std::string::npos)
       missing.push_back(c.orderRef);
   };
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([t] {
-      std::optional<LogWriterHandOff> handOff;
-      if (t % 2 == 1) handOff.emplace();
+    threads.emplace_back([] {
       for (int i = 0; i < kOrders; ++i) {
         LogBatch batch;
         TradeVar tv = Request("m2509", 3, 1);

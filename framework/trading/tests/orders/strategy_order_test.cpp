@@ -50,9 +50,6 @@ TEST_F(StrategyOrders, InTheRealAccountTheWorkersOrderReachesTheBrokerGateway) {
   ASSERT_NE(Manager().GetTradeObj(), nullptr);
   gatewayObj->onSend = [&](const TradeCommand&) {
     sender = std::this_thread::get_id();
-    // The worker hands its lines to the log's thread: what it handed before
-    // the command left is in the file once that thread has written it.
-    Log_AwaitWritten();
     logAtSend = Log();
     commands.fetch_add(1);
   };
@@ -74,7 +71,7 @@ TEST_F(StrategyOrders, InTheRealAccountTheWorkersOrderReachesTheBrokerGateway) {
   EXPECT_EQ(orders[0].price, 3500);
   EXPECT_EQ(Manager().GetOrderPolicyId(orders[0].orderRef), id);
   EXPECT_NE(sender, std::this_thread::get_id());
-  // The order's lines were handed to the log before its command left.
+  // The order's lines are in the log before its command leaves.
   for (const char* line : {"<Trade_TradeOrder>:Trade_TradeOrder策略发单 strCode=rb2505", "<TradeOrder>:>>>>>>>>>发单",
                            "<CPolicyTradeClass::TradeVarToCommand>:正常开仓 tradeVar.strCode=rb2505"})
     EXPECT_NE(logAtSend.find(line), std::string::npos) << line;
