@@ -1748,6 +1748,28 @@ void AppendTradesCsvRow(std::string& out, std::string_view strategy, const Evalu
   out += '\n';
 }
 
+void AppendTradesCsvRow(std::string& out, std::string_view strategy, std::size_t index, const TradeType& t,
+                        const StrategyResult::TradeProfit* profit, int decimals, ReportTimeText& times) {
+  Cell cell;
+  const int kind = t.direction;
+  const auto field = [&out](std::string_view text) {
+    out += ',';
+    AppendCsv(out, text);
+  };
+  AppendCsv(out, strategy);
+  field(cell.Int(static_cast<long long>(index) + 1));
+  field(t.strCode);
+  field(kind == LONG_BUY || kind == SHORT_SELL ? "买" : kind == SHORT_BUY || kind == LONG_SELL ? "卖" : "");
+  field(kind == LONG_BUY || kind == SHORT_BUY ? "开" : kind == LONG_SELL || kind == SHORT_SELL ? "平" : "");
+  field(cell.Fixed(t.price, decimals));
+  field(cell.Int(t.vol));
+  field(cell.Fixed(t.fee, 2));
+  field(profit != nullptr ? cell.Fixed(profit->points, decimals) : std::string_view());
+  field(profit != nullptr ? cell.Fixed(profit->money, decimals) : std::string_view());
+  field(times.Format(WholeSeconds(t.tradeTime)));
+  out += '\n';
+}
+
 void AppendPairedCsvRow(std::string& out, std::string_view strategy, const ClosedTrade& trade, ReportTimeText& times) {
   bool first = true;
   PairedCells(strategy, trade, times, [&](std::string_view v) {
@@ -1772,9 +1794,13 @@ void TradesCsvTo(const BacktestOutput& output, const PutText& put, const Written
     // Each strategy's rows in parts side by side, joined in order.
     auto parts = TextInParts(s.result.trades.size() - from, 8192, [&s, &name, from](std::size_t a, std::size_t b) {
       std::string text;
-      const std::vector<EvaluationTradeRow> rows = EvaluationTradeRows(s.result, from + a, from + b);
-      text.reserve(rows.size() * 96);
-      for (const EvaluationTradeRow& row : rows) AppendTradesCsvRow(text, name, row);
+      text.reserve((b - a) * 96);
+      ReportTimeText times;
+      const StrategyResult& r = s.result;
+      for (std::size_t i = from + a; i < from + b; ++i) {
+        const bool closes = i < r.profits.size() && r.profits[i].hasProfit;
+        AppendTradesCsvRow(text, name, i, r.trades[i], closes ? &r.profits[i] : nullptr, r.priceDecimals, times);
+      }
       return text;
     });
     for (auto& part : parts) put(part.get());

@@ -198,8 +198,7 @@ void BookingStream::WriteRows() {
       StrategyResult::TradeProfit profit;
       const bool closing = !closes.empty() && closes.back().trade == first + k;
       if (closing) profit = {true, closes.back().points, closes.back().money};
-      AppendTradesCsvRow(text, m_rows.name,
-                         EvaluationTradeRowOf(first + k, fills[k], closing ? &profit : nullptr, decimals, times));
+      AppendTradesCsvRow(text, m_rows.name, first + k, fills[k], closing ? &profit : nullptr, decimals, times);
     }
   });
   m_rows.tradeRows = m_fills.size();

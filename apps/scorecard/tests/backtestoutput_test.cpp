@@ -77,6 +77,42 @@ TEST(BacktestOutput, ALongTradeListIsMadeInPartsInOrder) {
   }
 }
 
+TEST(BacktestOutput, ATradeRowWrittenStraightIsTheRowOfItsCells) {
+  // trades.csv's row written without its row of texts: the cells of
+  // EvaluationTradeRowOf, quoted where they must be.
+  struct Case {
+    std::size_t index;
+    SIGNAL_KIND kind;
+    const char* code;
+    double price, fee;
+    int lots, decimals;
+    bool closes;
+    double points, money;
+    const char* row;
+  };
+  const Case cases[] = {
+      {0, LONG_BUY, "rb2505", 3500, 2, 1, 0, false, 0, 0, "A,1,rb2505,买,开,3500,1,2.00,,,2025-03-03 09:30:00\n"},
+      {41, SHORT_SELL, "rb2505", 3530.25, 6, 2, 2, true, -20.5, -205, "A,42,rb2505,买,平,3530.25,2,6.00,-20.50,-205.00,2025-03-03 09:30:00\n"},
+      // 0.125 is exact: printf's rounding to even gives 0.12.
+      {999999, LONG_SELL, "a,\"b", 1.5, 0.125, 3, 1, true, 0.04, 0.4, "A,1000000,\"a,\"\"b\",卖,平,1.5,3,0.12,0.0,0.4,2025-03-03 09:30:00\n"},
+      {7, SHORT_BUY, "rb2505", 3520, 2, 2, 0, false, 0, 0, "A,8,rb2505,卖,开,3520,2,2.00,,,2025-03-03 09:30:00\n"},
+      {3, static_cast<SIGNAL_KIND>(0), "rb2505", 0, 0, 0, 0, false, 0, 0, "A,4,rb2505,,,0,0,0.00,,,2025-03-03 09:30:00\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    TradeType t = Fill(c.kind, c.price, c.lots, "2025-03-03 09:30:00");
+    t.strCode = c.code;
+    t.fee = c.fee;
+    const StrategyResult::TradeProfit profit{true, c.points, c.money};
+    ReportTimeText times, rowTimes;
+    std::string straight, ofCells;
+    AppendTradesCsvRow(straight, "A", c.index, t, c.closes ? &profit : nullptr, c.decimals, times);
+    AppendTradesCsvRow(ofCells, "A", EvaluationTradeRowOf(c.index, t, c.closes ? &profit : nullptr, c.decimals, rowTimes));
+    EXPECT_EQ(straight, c.row);
+    EXPECT_EQ(straight, ofCells);
+  }
+}
+
 TEST(BacktestOutput, FilesCarryTradesClosedPairsAndCurves) {
   const auto facts = Facts();
   const BacktestOutput out = TwoStrategies(facts);

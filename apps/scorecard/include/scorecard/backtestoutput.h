@@ -185,6 +185,10 @@ std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts);
 std::string TradesCsvHead();
 std::string PairedCsvHead();
 void AppendTradesCsvRow(std::string& out, std::string_view strategy, const EvaluationTradeRow& row);
+// The same row of trade `index` of the list (EvaluationTradeRowOf's cells),
+// written without a row of texts first.
+void AppendTradesCsvRow(std::string& out, std::string_view strategy, std::size_t index, const TradeType& trade,
+                        const StrategyResult::TradeProfit* profit, int decimals, ReportTimeText& times);
 void AppendPairedCsvRow(std::string& out, std::string_view strategy, const ClosedTrade& trade, ReportTimeText& times);
 // equity.csv: per close the cumulative net, the equity and the drawdown from
 // the running peak, whose deepest point is 最大回撤资金.
