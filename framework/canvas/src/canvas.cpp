@@ -4,6 +4,7 @@
 #include "canvas/canvas.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -112,11 +113,16 @@ POINT Canvas::MoveTo(int x, int y) { return std::exchange(m_state.position, POIN
 
 namespace {
 
+// A box's coordinate at the ends of the int range stays at its ends.
+int Saturated(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // The box of pixels a line of `width` through the points can touch (round
 // caps and joins reach half the width beyond them; one pixel more for safety).
 RECT LineBox(int left, int top, int right, int bottom, int width) {
-  const int m = std::max(width, 1) / 2 + 2;
-  return RECT{left - m, top - m, right + m + 1, bottom + m + 1};
+  const long long m = std::max(width, 1) / 2 + 2;
+  return RECT{Saturated(left - m), Saturated(top - m), Saturated(right + m + 1), Saturated(bottom + m + 1)};
 }
 
 }  // namespace
@@ -331,8 +337,8 @@ void Canvas::TextRun(int x, int y, std::string_view text, int width, int height,
                      const std::optional<RECT>& clip, unsigned format) {
   // Glyphs may reach a little beyond their advances: a margin of half the
   // line height sideways and two pixels up and down.
-  const int m = height / 2 + 2;
-  const RECT box{x - m, y - 2, x + width + m, y + height + 2};
+  const long long m = height / 2 + 2;
+  const RECT box{Saturated(x - m), Saturated(y - 2LL), Saturated(x + m + width), Saturated(y + 2LL + height)};
   if (!DoMayShow(clip ? box.Intersect(*clip) : box)) return;
   if (m_state.bkMode == OPAQUE) {
     RECT cell = RectXYWH(x, y, width, height);
