@@ -14,7 +14,7 @@
 //   taken within each iteration (its three programs run seconds apart, so a
 //   slow minute moves all three), the figure the targets are read from;
 //   speed_vs_plain = plain_ms / run_ms (target >= 1.0: not slower),
-//   files_over_run = files_run_ms / run_ms (target <= 1.5);
+//   files_over_run = files_run_ms / run_ms (target <= 1.0);
 //   same_trades = 1 when the back-test's trades.csv holds the plain
 //   program's trades (count and price sum), else 0.
 // The module is built from the installation's sample script by scriptc,
