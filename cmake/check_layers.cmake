@@ -9,7 +9,8 @@
 # below a tests/ or fuzz/ folder are test code and may include anything. Every
 # arrow the table does not allow is reported as FILE:LINE, and the check fails.
 # It also fails when the table itself names a folder below the one that names
-# it, or a folder it does not list.
+# it, or a folder it does not list, and when a folder that offers headers (has
+# an include/ folder) has the row "*", which only programs may have.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT ROOT)
@@ -114,6 +115,17 @@ endforeach()
 
 set(faults)
 set(count 0)
+# "*" is for programs: a folder that offers headers names what it includes.
+set(star_offering)
+foreach(file IN LISTS scanned)
+  if(file MATCHES "/include/" AND NOT file MATCHES "(^|/)(tests|fuzz)/")
+    folder_of(${file} own)
+    if(ALL_ABOVE_${own} AND NOT own IN_LIST star_offering)
+      list(APPEND star_offering ${own})
+      list(APPEND faults "${file}: ${own} offers headers, so its row names the folders it includes, not \"*\"")
+    endif()
+  endif()
+endforeach()
 foreach(file IN LISTS scanned)
   if(file MATCHES "(^|/)(tests|fuzz)/")
     continue()
@@ -149,6 +161,6 @@ if(faults)
   list(LENGTH faults nfaults)
   list(JOIN faults "\n" text)
   message("${text}")
-  message(FATAL_ERROR "check_layers: ${nfaults} include(s) climb the layers")
+  message(FATAL_ERROR "check_layers: ${nfaults} fault(s) against the layers")
 endif()
 message(STATUS "check_layers: ${count} includes from one folder into another in ${nfiles} files keep to the layers")
