@@ -2,7 +2,7 @@
 // connects to the front, logs in, reads the front's lines, keeps the account,
 // position and order caches and runs the call-backs. Requests are written by
 // the caller's thread under the send lock. The line protocol is simfront's
-// (servers/simfront/README.md, "Sharp-Point-shaped side").
+// (servers/simfront/PROTOCOL.md, "Sharp-Point-shaped side").
 #include "spapi/spapi.h"
 
 #include <poll.h>

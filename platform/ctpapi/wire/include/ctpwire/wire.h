@@ -1,5 +1,5 @@
 // The line protocol between the CTP-shaped trading library and the simulated
-// front (servers/simfront/README.md describes it): one compact JSON object per
+// front (servers/simfront/PROTOCOL.md describes it): one compact JSON object per
 // line, UTF-8, ended by "\n". Both sides frame, read and write their lines
 // here, so there is one reading of the protocol.
 #pragma once
