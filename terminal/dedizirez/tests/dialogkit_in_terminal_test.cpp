@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../../../libs/dialogkit/tests/evaluation_fixture.h"
+#include "../../dialogkit/tests/evaluation_fixture.h"
 #include "terminal_install.h"
 #include "testing/gui_test.h"
 
