@@ -37,10 +37,10 @@
 
 #include <time.h>
 
-#include "quotelist/market_groups.h"
-#include "quotelist/quotation_list_ctrl.h"
-#include "quotelist/quote_list_model.h"
-#include "quotelist/quote_scheme.h"
+#include "list/market_groups.h"
+#include "list/quotation_list_ctrl.h"
+#include "list/quote_list_model.h"
+#include "list/quote_scheme.h"
 
 namespace {
 

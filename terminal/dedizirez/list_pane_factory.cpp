@@ -3,7 +3,7 @@
 
 #include <QPointer>
 
-#include "quotelist/quotation_list_ctrl.h"
+#include "list/quotation_list_ctrl.h"
 #include "workspace/page_layout.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // deleted it first.
 #pragma once
 
-#include "quotelist/quote_list_model.h"
+#include "list/quote_list_model.h"
 #include "workspace/graph_pane_factory.h"
 
 class QuoteListPaneFactory : public GraphPaneFactory {

@@ -6,7 +6,7 @@
 #include "chartdialogs/tool_box_dlg.h"
 #include "panels/report_window.h"
 #include "picker/select_contract_dlg.h"
-#include "quotelist/market_groups.h"
+#include "list/market_groups.h"
 #include "shell/main_window.h"
 #include "shell/order_dialog_host.h"
 #include "store/policy_manager2_dlg.h"

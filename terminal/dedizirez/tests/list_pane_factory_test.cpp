@@ -8,8 +8,8 @@
 
 #include "../list_pane_factory.h"
 #include "marketdata/contracts.h"
-#include "quotelist/quotation_list_ctrl.h"
-#include "quotelist/user_sel.h"
+#include "list/quotation_list_ctrl.h"
+#include "list/user_sel.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "workspace/page_window.h"

@@ -1,10 +1,10 @@
 // The codes of a market group, walked over the market list.
-#include "quotelist/market_groups.h"
+#include "list/market_groups.h"
 
 #include <map>
 
-#include "quotelist/quote_list_model.h"
-#include "quotelist/user_sel.h"
+#include "list/quote_list_model.h"
+#include "list/user_sel.h"
 
 namespace {
 

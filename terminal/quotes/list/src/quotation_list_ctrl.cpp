@@ -1,5 +1,5 @@
 // The quote list pane: a table view over its rows' formatted cells.
-#include "quotelist/quotation_list_ctrl.h"
+#include "list/quotation_list_ctrl.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -16,9 +16,9 @@
 #include "controls/menu_ex_popup.h"
 #include "picker/picker_data.h"
 #include "picker/select_hy_dlg.h"
-#include "quotelist/quote_list_words.h"
-#include "quotelist/quote_pane_object.h"
-#include "quotelist/quote_scheme.h"
+#include "list/quote_list_words.h"
+#include "list/quote_pane_object.h"
+#include "list/quote_scheme.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
 

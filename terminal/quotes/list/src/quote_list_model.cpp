@@ -1,5 +1,5 @@
 // Rows, quotes and the row formatter of the quote list.
-#include "quotelist/quote_list_model.h"
+#include "list/quote_list_model.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,8 +9,8 @@
 
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
-#include "quotelist/market_groups.h"
-#include "quotelist/user_sel.h"
+#include "list/market_groups.h"
+#include "list/user_sel.h"
 
 namespace {
 

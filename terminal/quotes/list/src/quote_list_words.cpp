@@ -1,5 +1,5 @@
 // The menu words of the quote list.
-#include "quotelist/quote_list_words.h"
+#include "list/quote_list_words.h"
 
 #include <map>
 

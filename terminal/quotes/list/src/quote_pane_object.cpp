@@ -1,5 +1,5 @@
 // The quote list's "arryContract" in its pane object.
-#include "quotelist/quote_pane_object.h"
+#include "list/quote_pane_object.h"
 
 bool QuotePaneObject::SaveToJson(const QuoteListModel& list, Json::Value& pane) {
   for (std::size_t i = 0; i < list.RowCount(); ++i) {

@@ -1,5 +1,5 @@
 // The quote lists' colour scheme, read from the scheme file's [Quotation].
-#include "quotelist/quote_scheme.h"
+#include "list/quote_scheme.h"
 
 #include <charconv>
 

@@ -1,5 +1,5 @@
 // The watch list in memory and in userSel.json.
-#include "quotelist/user_sel.h"
+#include "list/user_sel.h"
 
 #include <json/value.h>
 

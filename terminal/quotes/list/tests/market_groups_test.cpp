@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "quote_list_fixture.h"
-#include "quotelist/market_groups.h"
-#include "quotelist/user_sel.h"
+#include "list/market_groups.h"
+#include "list/user_sel.h"
 
 using Codes = std::vector<std::string>;
 

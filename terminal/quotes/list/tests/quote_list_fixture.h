@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "quotelist/quote_list_model.h"
+#include "list/quote_list_model.h"
 
 namespace quotetest {
 

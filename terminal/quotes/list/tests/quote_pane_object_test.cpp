@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "quote_list_fixture.h"
-#include "quotelist/market_groups.h"
-#include "quotelist/quote_pane_object.h"
-#include "quotelist/user_sel.h"
+#include "list/market_groups.h"
+#include "list/quote_pane_object.h"
+#include "list/user_sel.h"
 
 using Codes = std::vector<std::string>;
 

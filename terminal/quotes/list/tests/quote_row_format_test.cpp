@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "quote_list_fixture.h"
-#include "quotelist/quote_list_model.h"
+#include "list/quote_list_model.h"
 
 using quotetest::Colours;
 using quotetest::Quote;

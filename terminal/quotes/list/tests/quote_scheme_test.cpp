@@ -2,7 +2,7 @@
 // texts that are no number.
 #include <gtest/gtest.h>
 
-#include "quotelist/quote_scheme.h"
+#include "list/quote_scheme.h"
 #include "testing/suite_test.h"
 
 TEST(QuoteScheme, ColoursAreReadAsDecimalNumbersAndAnythingElseIsBlack) {

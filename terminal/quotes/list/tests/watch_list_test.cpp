@@ -8,8 +8,8 @@
 #include "marketdata/contracts.h"
 #include "platform/json.h"
 #include "quote_list_fixture.h"
-#include "quotelist/market_groups.h"
-#include "quotelist/user_sel.h"
+#include "list/market_groups.h"
+#include "list/user_sel.h"
 #include "testing/suite_test.h"
 
 using Codes = std::vector<std::string>;

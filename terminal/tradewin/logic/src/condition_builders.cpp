@@ -1,10 +1,10 @@
 // The condition windows' builders and window rules (see condition_builders.h).
-#include "orderlogic/condition_builders.h"
+#include "logic/condition_builders.h"
 
 #include <cmath>
 
 #include "foundation/timeutil.h"
-#include "orderlogic/order_kinds.h"
+#include "logic/order_kinds.h"
 
 namespace {
 

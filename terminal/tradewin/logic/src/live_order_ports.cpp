@@ -1,5 +1,5 @@
 // The terminal's order ports over the trading core, the data server and the clock.
-#include "orderlogic/live_order_ports.h"
+#include "logic/live_order_ports.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 // The semi-automatic and automatic windows' rules (see mode_window_order.h).
-#include "orderlogic/mode_window_order.h"
+#include "logic/mode_window_order.h"
 
 #include <cmath>
 
-#include "orderlogic/order_kinds.h"
+#include "logic/order_kinds.h"
 
 namespace {
 constexpr double kZero = 1e-8;

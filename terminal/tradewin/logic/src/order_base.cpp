@@ -1,5 +1,5 @@
 // The shared helpers of the order windows (see order_base.h).
-#include "orderlogic/order_base.h"
+#include "logic/order_base.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The kinds table of the order windows (see order_kinds.h).
-#include "orderlogic/order_kinds.h"
+#include "logic/order_kinds.h"
 
 #include <cstddef>
 

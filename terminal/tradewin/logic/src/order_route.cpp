@@ -1,10 +1,10 @@
 // The road of an order from an order window (see order_route.h).
-#include "orderlogic/order_route.h"
+#include "logic/order_route.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "orderlogic/order_kinds.h"
+#include "logic/order_kinds.h"
 #include "trading/orderentry.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "orderlogic/condition_builders.h"
-#include "orderlogic/order_fakes.h"
-#include "orderlogic/order_kinds.h"
+#include "logic/condition_builders.h"
+#include "logic/order_fakes.h"
+#include "logic/order_kinds.h"
 
 namespace {
 

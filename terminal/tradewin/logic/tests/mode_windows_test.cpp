@@ -4,9 +4,9 @@
 // hands over and gets back.
 #include <gtest/gtest.h>
 
-#include "orderlogic/condition_builders.h"
-#include "orderlogic/mode_window_order.h"
-#include "orderlogic/order_fakes.h"
+#include "logic/condition_builders.h"
+#include "logic/mode_window_order.h"
+#include "logic/order_fakes.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "marketdata/instrumentconfig.h"
-#include "orderlogic/live_order_ports.h"
-#include "orderlogic/order_base.h"
-#include "orderlogic/order_fakes.h"
-#include "orderlogic/order_kinds.h"
-#include "orderlogic/order_route.h"
+#include "logic/live_order_ports.h"
+#include "logic/order_base.h"
+#include "logic/order_fakes.h"
+#include "logic/order_kinds.h"
+#include "logic/order_route.h"
 #include "testing/suite_test.h"
 
 namespace {

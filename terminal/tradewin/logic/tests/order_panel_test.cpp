@@ -2,9 +2,9 @@
 // limit road and its run-status guard, the kind switch and playback.
 #include <gtest/gtest.h>
 
-#include "orderlogic/order_base.h"
-#include "orderlogic/order_fakes.h"
-#include "orderlogic/order_route.h"
+#include "logic/order_base.h"
+#include "logic/order_fakes.h"
+#include "logic/order_route.h"
 
 namespace {
 

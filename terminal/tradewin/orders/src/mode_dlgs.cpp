@@ -15,7 +15,7 @@
 #include <tuple>
 
 #include "canvas/qt_canvas.h"
-#include "orderlogic/order_kinds.h"
+#include "logic/order_kinds.h"
 #include "orders/order_window_factory.h"
 #include "settingsui/order_time_dlgs.h"
 

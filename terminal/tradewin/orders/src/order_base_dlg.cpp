@@ -10,7 +10,7 @@
 #include <QThreadPool>
 
 #include "canvas/qt_canvas.h"
-#include "orderlogic/order_kinds.h"
+#include "logic/order_kinds.h"
 #include "orders/order_window.h"
 #include "ui/prompt.h"
 

@@ -13,7 +13,7 @@
 
 #include <tuple>
 
-#include "orderlogic/order_kinds.h"
+#include "logic/order_kinds.h"
 #include "canvas/qt_canvas.h"
 #include "orders/order_window.h"
 

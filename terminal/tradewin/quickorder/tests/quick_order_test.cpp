@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/jsonconfig.h"
-#include "orderlogic/order_fakes.h"
+#include "logic/order_fakes.h"
 #include "quickorder/quick_order_model.h"
 #include "testing/suite_test.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "order_windows_road.h"
-#include "orderlogic/condition_builders.h"
-#include "orderlogic/live_order_ports.h"
-#include "orderlogic/order_fakes.h"
-#include "orderlogic/order_route.h"
+#include "logic/condition_builders.h"
+#include "logic/live_order_ports.h"
+#include "logic/order_fakes.h"
+#include "logic/order_route.h"
 #include "trading/condition.h"
 #include "trading/orderentry.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "order_windows_road.h"
-#include "orderlogic/live_order_ports.h"
-#include "orderlogic/mode_window_order.h"
-#include "orderlogic/order_fakes.h"
-#include "orderlogic/order_route.h"
+#include "logic/live_order_ports.h"
+#include "logic/mode_window_order.h"
+#include "logic/order_fakes.h"
+#include "logic/order_route.h"
 #include "trading/condition.h"
 #include "trading/orderentry.h"
 

@@ -4,7 +4,7 @@
 // CPaoOpenByoProfitDlg (5), ladder exit CPaoRundleAutoProfitDlg (6) and timed
 // CPaoDestineTimeSendDlg (7). One window class, CConditionOrderDlg, lays out
 // a kind's controls from its template table and forwards: the builders of
-// orderlogic/condition_builders.h decide, OrderRoute::_TradeConditionOrder
+// logic/condition_builders.h decide, OrderRoute::_TradeConditionOrder
 // files through the run-status guard. Kind 8 has no window (no control asks
 // for it). Window thread only.
 #pragma once
@@ -15,7 +15,7 @@
 #include <array>
 #include <vector>
 
-#include "orderlogic/condition_builders.h"
+#include "logic/condition_builders.h"
 #include "orders/order_window.h"
 
 class OrderWindowFactory;

@@ -11,7 +11,7 @@
 
 #include <QImage>
 
-#include "orderlogic/mode_window_order.h"
+#include "logic/mode_window_order.h"
 #include "orders/order_window.h"
 
 class OrderWindowFactory;

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "controls/public_dlg.h"
-#include "orderlogic/order_base.h"
-#include "orderlogic/order_route.h"
+#include "logic/order_base.h"
+#include "logic/order_route.h"
 #include "shell/order_dialog_host.h"
 
 class QCheckBox;

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "orderlogic/order_fakes.h"
+#include "logic/order_fakes.h"
 #include "orders/condition_dlgs.h"
 #include "orders/mode_dlgs.h"
 #include "orders/order_window_factory.h"

@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "orderlogic/order_fakes.h"
+#include "logic/order_fakes.h"
 #include "orders/order_window_factory.h"
 #include "testing/gui_test.h"
 #include "ui/prompt.h"

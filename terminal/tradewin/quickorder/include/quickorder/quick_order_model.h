@@ -23,8 +23,8 @@
 #include "marketdata/quote_record.h"
 #include "notelist/note_list_events.h"
 #include "notelist/note_rows.h"
-#include "orderlogic/order_base.h"
-#include "orderlogic/order_route.h"
+#include "logic/order_base.h"
+#include "logic/order_route.h"
 #include "quickorder/order_key_state.h"
 #include "trading/tradewindow.h"
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <map>
 
-#include "orderlogic/order_fakes.h"
+#include "logic/order_fakes.h"
 #include "quickorder/three_key_dlg.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "quotelist/quote_list_model.h"
+#include "list/quote_list_model.h"
 
 class QuoteSchemeColors {
  public:

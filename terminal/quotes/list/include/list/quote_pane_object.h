@@ -6,7 +6,7 @@
 
 #include <json/value.h>
 
-#include "quotelist/quote_list_model.h"
+#include "list/quote_list_model.h"
 
 class QuotePaneObject {
  public:

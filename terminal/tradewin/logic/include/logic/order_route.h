@@ -17,7 +17,7 @@
 
 #include "formula/public.h"
 #include "marketdata/quote_record.h"
-#include "orderlogic/order_base.h"
+#include "logic/order_base.h"
 #include "tradeapi/records.h"
 
 // The trading core as the order windows see it. Window thread; every call

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "orderlogic/order_route.h"
+#include "logic/order_route.h"
 
 class FakeOrderTradePort : public OrderTradePort {
  public:

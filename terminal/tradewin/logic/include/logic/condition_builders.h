@@ -16,7 +16,7 @@
 #include <ctime>
 #include <string>
 
-#include "orderlogic/order_base.h"
+#include "logic/order_base.h"
 #include "tradeapi/records.h"
 
 // The inputs of a condition window at a click, as typed. The three texts

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "orderlogic/order_base.h"
-#include "orderlogic/order_route.h"
+#include "logic/order_base.h"
+#include "logic/order_route.h"
 
 // The inputs of a mode window at a click of its buy (side 1) or sell (2) button.
 struct ModeWindowInputs {

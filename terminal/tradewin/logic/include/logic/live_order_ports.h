@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "orderlogic/order_route.h"
+#include "logic/order_route.h"
 
 class LiveOrderTradePort : public OrderTradePort {
  public:

@@ -25,8 +25,8 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "quotelist/market_groups.h"
-#include "quotelist/quote_list_model.h"
+#include "list/market_groups.h"
+#include "list/quote_list_model.h"
 #include "ui/contract_pick.h"
 
 class QuoteListTableModel;
