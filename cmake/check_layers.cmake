@@ -3,8 +3,8 @@
 #
 #   cmake -DROOT=<source tree> [-DLAYERS=<table>] -P check_layers.cmake
 #
-# A header is known by the path below an include/ folder ("trading/tradeinit.h"
-# of framework/trading/include/trading/tradeinit.h); an include of a path that
+# A header is known by the path below an include/ folder ("trading/trade_init.h"
+# of framework/trading/include/trading/trade_init.h); an include of a path that
 # no include/ folder holds is the file's own business and is not checked. Files
 # below a tests/ or fuzz/ folder are test code and may include anything. Every
 # arrow the table does not allow is reported as FILE:LINE, and the check fails.

@@ -20,7 +20,7 @@
 #include "marketdata/quote_record.h"
 #include "testing/suite_test.h"
 #include "trading/condition.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "platform/installdir.h"
 #include "marketdata/quote_record.h"
 #include "testing/suite_test.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
-#include "trading/tradesim.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
+#include "trading/trade_sim.h"
 
 namespace {
 

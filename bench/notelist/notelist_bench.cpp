@@ -38,7 +38,7 @@
 #include <QTimer>
 
 #include "notelist/wnd_note_list.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 

@@ -64,7 +64,7 @@
 #include "shell/logic.h"
 #include "strategyhost/host.h"
 #include "testing/suite_test.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 #include "workspace/custom_graph.h"
 #include "workspace/page_window.h"
 #include "../../terminal/workspace/tests/chart_setup.h"

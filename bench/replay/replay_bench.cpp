@@ -39,9 +39,9 @@
 #include "strategyhost/policyids.h"
 #include "testing/suite_test.h"
 #include "tickreel/handletick.h"
-#include "trading/orderentry.h"
-#include "trading/tradeenv.h"
-#include "trading/tradesim.h"
+#include "trading/order_entry.h"
+#include "trading/trade_env.h"
+#include "trading/trade_sim.h"
 
 namespace fs = std::filesystem;
 

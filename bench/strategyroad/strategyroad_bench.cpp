@@ -49,11 +49,11 @@
 #include "strategyhost/policyids.h"
 #include "strategyhost/runpolicy.h"
 #include "testing/suite_test.h"
-#include "trading/orderentry.h"
-#include "trading/datastep.h"
-#include "trading/policytrade.h"
+#include "trading/order_entry.h"
+#include "trading/data_step.h"
+#include "trading/policy_trade.h"
 #include "tradeapi/records.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 

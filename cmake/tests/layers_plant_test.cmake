@@ -38,16 +38,16 @@ file(READ ${WORK}/${victim} text)
 string(REGEX MATCHALL "\n" breaks "${text}")
 list(LENGTH breaks lines)
 math(EXPR planted "${lines} + 1")
-file(APPEND ${WORK}/${victim} "#include \"trading/tradeinit.h\"\n")
+file(APPEND ${WORK}/${victim} "#include \"trading/trade_init.h\"\n")
 run_check(${WORK} ${WORK}/cmake/layers.txt FALSE)
-if(NOT check_output MATCHES "${victim}:${planted}: framework/foundation includes trading/tradeinit.h of framework/trading")
+if(NOT check_output MATCHES "${victim}:${planted}: framework/foundation includes trading/trade_init.h of framework/trading")
   message(FATAL_ERROR "the refusal does not name the planted line ${victim}:${planted}:\n${check_output}")
 endif()
 
 # The same include in the foundation's tests is test code: allowed.
 file(WRITE ${WORK}/${victim} "${text}")
 file(MAKE_DIRECTORY ${WORK}/framework/foundation/tests)
-file(WRITE ${WORK}/framework/foundation/tests/planted_test.cpp "#include \"trading/tradeinit.h\"\n")
+file(WRITE ${WORK}/framework/foundation/tests/planted_test.cpp "#include \"trading/trade_init.h\"\n")
 run_check(${WORK} ${WORK}/cmake/layers.txt TRUE)
 
 # Inside the terminal: the quote list, listed below the shell but not naming it,

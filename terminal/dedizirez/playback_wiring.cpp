@@ -15,7 +15,7 @@
 #include "shell/main_window_steps.h"
 #include "strategyhost/playback.h"
 #include "ticker/code_time_slot_dlg.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 #include "ui/prompt.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"

@@ -10,7 +10,7 @@
 #include "gateways/factory.h"
 #include "strategyhost/modallist.h"
 #include "trading/compose.h"
-#include "trading/policytrade.h"
+#include "trading/policy_trade.h"
 
 void ComposeTradingRoad(GatewayWatch watch) {
   // Gateways: the build's own, each wrapped by the demo's watch.

@@ -29,7 +29,7 @@
 #include "platform/process.h"
 #include "road_log.h"
 #include "strategy_road.h"
-#include "trading/fillupload.h"
+#include "trading/fill_upload.h"
 #include "wait.h"
 
 namespace fs = std::filesystem;

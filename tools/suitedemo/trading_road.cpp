@@ -37,13 +37,13 @@
 #include "strategyhost/modallist.h"
 #include "strategyhost/policyids.h"
 #include "trading/callback.h"
-#include "trading/datastep.h"
-#include "trading/policytrade.h"
+#include "trading/data_step.h"
+#include "trading/policy_trade.h"
 #include "tradeapi/records.h"
-#include "trading/tradedb.h"
-#include "trading/tradeenv.h"
-#include "trading/tradeinit.h"
-#include "trading/traderecord.h"
+#include "trading/trade_db.h"
+#include "trading/trade_env.h"
+#include "trading/trade_init.h"
+#include "trading/trade_record.h"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 #include "gateways/cloud/simnew_trader.h"
 #include "gateways/factory.h"
 #include "strategyhost/host.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradesim.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_sim.h"
 
 void ComposeSlice() {
   // Orders: the strategy's signals (host call-back entry 1) go to order entry.

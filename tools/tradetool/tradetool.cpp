@@ -63,14 +63,14 @@
 #include "strategyhost/playbacktick.h"
 #include "strategyhost/policyids.h"
 #include "strategyhost/runpolicy.h"
-#include "trading/datastep.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/traderecord.h"
-#include "trading/tradeenv.h"
+#include "trading/data_step.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_record.h"
+#include "trading/trade_env.h"
 #include "trading/callback.h"
-#include "trading/tradeinit.h"
-#include "trading/tradesim.h"
+#include "trading/trade_init.h"
+#include "trading/trade_sim.h"
 
 namespace fs = std::filesystem;
 

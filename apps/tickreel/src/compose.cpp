@@ -5,8 +5,8 @@
 #include "platform/process.h"
 #include "strategyhost/host.h"
 #include "tickreel/handletick.h"
-#include "trading/orderentry.h"
-#include "trading/tradesim.h"
+#include "trading/order_entry.h"
+#include "trading/trade_sim.h"
 
 void ComposeReplay(CHandleTickClass& engine) {
   // Orders: a strategy's signals (host call-back entry 1) go to order entry.

@@ -65,11 +65,11 @@
 #include "strategyhost/host.h"
 #include "strategyhost/modallist.h"
 #include "tickreel/handletick.h"
-#include "trading/orderentry.h"
+#include "trading/order_entry.h"
 #include "tradeapi/records.h"
-#include "trading/traderecord.h"
-#include "trading/tradeenv.h"
-#include "trading/tradesim.h"
+#include "trading/trade_record.h"
+#include "trading/trade_env.h"
+#include "trading/trade_sim.h"
 
 namespace fs = std::filesystem;
 

@@ -18,8 +18,8 @@
 #include "marketdata/instrumentconfig.h"
 #include "testing/suite_test.h"
 #include "tickreel/handletick.h"
-#include "trading/orderentry.h"
-#include "trading/tradeenv.h"
+#include "trading/order_entry.h"
+#include "trading/trade_env.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include "gateways/hq_config.h"
 #include "gateways/sp/sp_trader.h"
 #include "testing/suite_test.h"
-#include "trading/policytrade.h"
+#include "trading/policy_trade.h"
 #include "tradeapi/records.h"
 
 namespace fs = std::filesystem;

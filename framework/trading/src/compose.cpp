@@ -18,14 +18,14 @@
 #include "tradeapi/model_notice.h"
 #include "trading/branding.h"
 #include "trading/commentary.h"
-#include "trading/datastep.h"
-#include "trading/formulacalls.h"
-#include "trading/orderentry.h"
-#include "trading/productconfig.h"
-#include "trading/riskmonitor.h"
-#include "trading/tradedb.h"
-#include "trading/tradeenv.h"
-#include "trading/tradesim.h"
+#include "trading/data_step.h"
+#include "trading/formula_calls.h"
+#include "trading/order_entry.h"
+#include "trading/product_config.h"
+#include "trading/risk_monitor.h"
+#include "trading/trade_db.h"
+#include "trading/trade_env.h"
+#include "trading/trade_sim.h"
 
 namespace {
 

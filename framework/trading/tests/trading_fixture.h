@@ -33,12 +33,12 @@
 #include "strategyhost/runpolicy.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
 #include "tradeapi/records.h"
-#include "trading/tradedb.h"
-#include "trading/tradeenv.h"
-#include "trading/tradesim.h"
+#include "trading/trade_db.h"
+#include "trading/trade_env.h"
+#include "trading/trade_sim.h"
 
 // Every command the trading manager hands over, with the test clock's time.
 struct SentCommand {

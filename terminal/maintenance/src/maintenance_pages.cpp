@@ -18,7 +18,7 @@
 #include "platform/installdir.h"
 #include "platform/process.h"
 #include "settingsui/dlg_setting_main.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 #include "ui/common_oper_list.h"
 #include "ui/prompt.h"
 

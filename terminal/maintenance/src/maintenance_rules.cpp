@@ -9,7 +9,7 @@
 #include "foundation/jsonconfig.h"
 #include "foundation/pathutil.h"
 #include "foundation/programs.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 std::string About_MarketKindText(const std::string& programPath) {
   return Sys_IsSpProgramPath(programPath) ? "国外期货" : "国内期货";

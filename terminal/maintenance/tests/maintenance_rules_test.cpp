@@ -14,7 +14,7 @@
 #include "maintenance/network_status.h"
 #include "platform/fileio.h"
 #include "testing/suite_test.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 

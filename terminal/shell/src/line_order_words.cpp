@@ -8,10 +8,10 @@
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "trading/condition.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
-#include "trading/weblimits.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
+#include "trading/web_limits.h"
 #include "ui/prompt.h"
 
 namespace {

@@ -26,12 +26,12 @@
 #include "strategyhost/modallist.h"
 #include "strategyhost/playback.h"
 #include "trading/branding.h"
-#include "trading/datastep.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradedb.h"
-#include "trading/tradeenv.h"
-#include "trading/tradeinit.h"
+#include "trading/data_step.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_db.h"
+#include "trading/trade_env.h"
+#include "trading/trade_init.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/installdir.h"
 #include "shell/logic.h"
 #include "strategyhost/host.h"
-#include "trading/tradedb.h"
-#include "trading/tradeinit.h"
+#include "trading/trade_db.h"
+#include "trading/trade_init.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "strategyhost/modallist.h"
 #include "strategyhost/policyids.h"
 #include "trading/commentary.h"
-#include "trading/orderentry.h"
-#include "trading/tradedb.h"
-#include "trading/tradeenv.h"
-#include "trading/tradeinit.h"
-#include "trading/tradewindow.h"
+#include "trading/order_entry.h"
+#include "trading/trade_db.h"
+#include "trading/trade_env.h"
+#include "trading/trade_init.h"
+#include "trading/trade_window.h"
 #include "ui/prompt.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "marketdata/replaydb.h"
 #include "strategyhost/host.h"
 #include "strategyhost/modallist.h"
-#include "trading/orderentry.h"
-#include "trading/tradeenv.h"
-#include "trading/tradesim.h"
+#include "trading/order_entry.h"
+#include "trading/trade_env.h"
+#include "trading/trade_sim.h"
 
 PlaybackRequest PlaybackRequest::New(std::int64_t now) {
   PlaybackRequest r;

@@ -15,8 +15,8 @@
 #include "shell/logic.h"
 #include "shell/recent_indicators.h"
 #include "strategyhost/policyids.h"
-#include "trading/policytrade.h"
-#include "trading/tradesim.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_sim.h"
 
 bool StartupRows::Add(Row row) {
   if (m_started) return false;

@@ -10,7 +10,7 @@
 #include "marketdata/dataclass.h"
 #include "logic_fixture.h"
 #include "testing/suite_test.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 using shelltest::Quote;
 using shelltest::RecordingStep;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/logic.h"
-#include "trading/datastep.h"
+#include "trading/data_step.h"
 
 namespace shelltest {
 

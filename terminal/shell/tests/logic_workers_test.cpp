@@ -13,8 +13,8 @@
 #include "marketdata/dataclass.h"
 #include "strategyhost/host.h"
 #include "testing/suite_test.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
 #include "marketdata/instrumentconfig.h"
 #include "trading/condition.h"
 

@@ -9,7 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "trading/branding.h"
-#include "trading/tradedb.h"
+#include "trading/trade_db.h"
 
 namespace bookkeeping {
 namespace {

@@ -9,8 +9,8 @@
 #include "foundation/log.h"
 #include "foundation/sqlite.h"
 #include "foundation/text.h"
-#include "trading/tradedb.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_db.h"
+#include "trading/trade_window.h"
 
 namespace bookkeeping {
 namespace {

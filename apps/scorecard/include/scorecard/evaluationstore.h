@@ -1,7 +1,7 @@
 // The user's evaluation database as the back-test uses it: a run's results
 // stored as evaluation records, the strategy list kept as a named
 // configuration, and a configuration loaded back. The database methods are
-// the trading module's (trading/tradedb.h); this adds what a run needs
+// the trading module's (trading/trade_db.h); this adds what a run needs
 // around them: preparing the user's copy, the record of each strategy and
 // finding a configuration by its name (the naming rule: backtestargs.h).
 #pragma once
@@ -11,7 +11,7 @@
 
 #include "scorecard/backtestoutput.h"
 #include "settings/strategysettings.h"
-#include "trading/tradedb.h"
+#include "trading/trade_db.h"
 
 // The user's "system/user/<id>/evaluationdb.db", made from the installation's
 // template when missing or older than it (rows carried over, as at login),

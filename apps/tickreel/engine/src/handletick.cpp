@@ -16,8 +16,8 @@
 #include "marketdata/tickregistry.h"
 #include "marketdata/quote_record.h"
 #include "strategyhost/host.h"
-#include "trading/datastep.h"
-#include "trading/orderentry.h"
+#include "trading/data_step.h"
+#include "trading/order_entry.h"
 
 namespace fs = std::filesystem;
 

@@ -5,12 +5,12 @@
 // Trade_Init calls Trade_ComposeDefaults. A program that runs part of the
 // core without Trade_Init (the replay, tradetool's slice) calls the few
 // installers it needs from its own compose.cpp; they are declared beside what
-// they install (Trade_InstallOrderEntry in orderentry.h,
-// Trade_InstallLocalMatcher in tradesim.h, Trade_InstallFormulaCallbacks in
-// formulacalls.h, Trade_InstallModalServices in tradedb.h).
+// they install (Trade_InstallOrderEntry in order_entry.h,
+// Trade_InstallLocalMatcher in trade_sim.h, Trade_InstallFormulaCallbacks in
+// formula_calls.h, Trade_InstallModalServices in trade_db.h).
 #pragma once
 
-#include "trading/policytrade.h"
+#include "trading/policy_trade.h"
 
 // Every default of the core, in one call (the window or main thread, before
 // the trading threads run); calling it again changes nothing.

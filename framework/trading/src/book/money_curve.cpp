@@ -1,5 +1,5 @@
-// The daily money curve (see trading/moneycurve.h).
-#include "trading/moneycurve.h"
+// The daily money curve (see trading/money_curve.h).
+#include "trading/money_curve.h"
 
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "marketdata/dataserver.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 

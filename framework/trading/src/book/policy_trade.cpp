@@ -1,13 +1,13 @@
 // The trading manager: gateway slots, the gateway factory, the books of one
 // trading environment.
-#include "trading/policytrade.h"
+#include "trading/policy_trade.h"
 
 #include <ctime>
 
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "trading/compose.h"
-#include "trading/traderecord.h"
+#include "trading/trade_record.h"
 
 namespace {
 std::atomic<std::uint64_t> g_rateSerials{0};

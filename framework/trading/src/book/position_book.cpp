@@ -8,8 +8,8 @@
 #include "foundation/text.h"
 #include "marketdata/dataclass.h"
 #include "marketdata/instrumentconfig.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
 
 namespace {
 

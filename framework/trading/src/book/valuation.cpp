@@ -10,9 +10,9 @@
 #include "marketdata/dataserver.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/sessionclock.h"
-#include "trading/policytrade.h"
-#include "trading/tradewindow.h"
-#include "trading/tradeenv.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_window.h"
+#include "trading/trade_env.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-// The account questions of the message thread (see trading/accountschedule.h)
+// The account questions of the message thread (see trading/account_schedule.h)
 // and the trading manager's side of them.
-#include "trading/accountschedule.h"
+#include "trading/account_schedule.h"
 
-#include "trading/policytrade.h"
+#include "trading/policy_trade.h"
 
 TradeAccountSchedule::Reason TradeAccountSchedule::Pass(std::int64_t nowMs, bool loggedIn,
                                                         const std::function<bool()>& inTradingHours,

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "trading/policytrade.h"
+#include "trading/policy_trade.h"
 
 void BankClass::SaveBankData(const CThostFtdcContractBankField& bank, bool last) {
   std::lock_guard lock(m_lock);

@@ -1,6 +1,6 @@
 // The trading call-back (see trading/callback.h).
 #include "trading/callback.h"
-#include "trading/riskmonitor.h"
+#include "trading/risk_monitor.h"
 
 #include <mutex>
 #include <vector>
@@ -12,9 +12,9 @@
 #include "marketdata/instrumentconfig.h"
 #include "strategyhost/policyids.h"
 #include "trading/bank.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "foundation/scramble.h"
 #include "foundation/text.h"
 #include "platform/fileio.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
 
 namespace {
 

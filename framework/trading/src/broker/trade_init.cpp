@@ -1,8 +1,8 @@
 // Start and stop of the trading module, the broker login, the trading
-// threads and the relogin (see trading/tradeinit.h).
-#include "trading/tradeinit.h"
-#include "trading/tradedb.h"
-#include "trading/tradesim.h"
+// threads and the relogin (see trading/trade_init.h).
+#include "trading/trade_init.h"
+#include "trading/trade_db.h"
+#include "trading/trade_sim.h"
 
 #include <atomic>
 #include <ctime>
@@ -26,15 +26,15 @@
 #include "trading/commentary.h"
 #include "trading/compose.h"
 #include "trading/condition.h"
-#include "trading/fillupload.h"
-#include "trading/formulacalls.h"
-#include "trading/formulalog.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/riskcontrol.h"
-#include "trading/riskmonitor.h"
-#include "trading/traderecord.h"
-#include "trading/tradeenv.h"
+#include "trading/fill_upload.h"
+#include "trading/formula_calls.h"
+#include "trading/formula_log.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/risk_control.h"
+#include "trading/risk_monitor.h"
+#include "trading/trade_record.h"
+#include "trading/trade_env.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/sessionclock.h"
 #include "platform/fileio.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The data thread's step for one quote.
-#include "trading/datastep.h"
+#include "trading/data_step.h"
 
 #include <map>
 #include <mutex>
@@ -10,9 +10,9 @@
 #include "marketdata/tickregistry.h"
 #include "strategyhost/host.h"
 #include "trading/condition.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
-#include "trading/tradesim.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
+#include "trading/trade_sim.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Entries 2 and 3 of the strategy host's call-back table: a strategy's log
 // lines, commentary and drawing records, and its queries.
-#include "trading/formulacalls.h"
+#include "trading/formula_calls.h"
 
 #include <charconv>
 
@@ -13,11 +13,11 @@
 #include "strategyhost/indicatorinfo.h"
 #include "strategyhost/modal.h"
 #include "trading/commentary.h"
-#include "trading/formulalog.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
-#include "trading/tradesim.h"
+#include "trading/formula_log.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
+#include "trading/trade_sim.h"
 
 namespace {
 

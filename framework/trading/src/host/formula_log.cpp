@@ -1,5 +1,5 @@
 // Strategy log files: the queue, the writer thread and the open files.
-#include "trading/formulalog.h"
+#include "trading/formula_log.h"
 
 #include <chrono>
 #include <filesystem>

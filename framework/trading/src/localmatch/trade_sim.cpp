@@ -1,5 +1,5 @@
 // Local simulated matching.
-#include "trading/tradesim.h"
+#include "trading/trade_sim.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,10 +13,10 @@
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/traderecord.h"
-#include "trading/tradeenv.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_record.h"
+#include "trading/trade_env.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "marketdata/sessionclock.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
-#include "trading/tradesim.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
+#include "trading/trade_sim.h"
 
 PolicyControlConfig::PolicyControlConfig() {
   Register("bSound", bSound);

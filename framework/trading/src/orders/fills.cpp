@@ -7,10 +7,10 @@
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "strategyhost/modal.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/traderecord.h"
-#include "trading/tradeenv.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_record.h"
+#include "trading/trade_env.h"
 
 TradeFillRecord CPolicyTradeClass::FillRecordOf(const TradeRspMsg& fill) {
   InstrumentDetailInfo info;

@@ -13,9 +13,9 @@
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/sessionclock.h"
 #include "platform/thread.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
 
 namespace {
 

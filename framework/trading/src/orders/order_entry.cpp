@@ -1,7 +1,7 @@
 // Order entry: strategy signals and order requests checked, completed and
 // handed to the broker road or the local matcher; the trading environment;
 // the latest quote; the forced close.
-#include "trading/orderentry.h"
+#include "trading/order_entry.h"
 
 #include <array>
 #include <cmath>
@@ -20,8 +20,8 @@
 #include "strategyhost/host.h"
 #include "strategyhost/modal.h"
 #include "strategyhost/playbacktick.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
 
 namespace {
 

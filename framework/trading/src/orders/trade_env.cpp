@@ -1,4 +1,4 @@
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 std::atomic<int> tradeEnv{ENV_NONE};
 std::atomic<int> playbackAutoTrade{0};

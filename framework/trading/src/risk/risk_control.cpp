@@ -1,4 +1,4 @@
-#include "trading/riskcontrol.h"
+#include "trading/risk_control.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 constexpr double kEps = 1e-8;

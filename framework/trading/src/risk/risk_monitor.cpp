@@ -1,4 +1,4 @@
-#include "trading/riskmonitor.h"
+#include "trading/risk_monitor.h"
 
 #include <thread>
 #include <vector>
@@ -7,9 +7,9 @@
 #include "foundation/log.h"
 #include "foundation/netcheck.h"
 #include "marketdata/contracts.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/traderecord.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_record.h"
 
 namespace {
 constexpr const char* kWorkerName = "风控处理";

@@ -13,7 +13,7 @@
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "strategyhost/evaluation.h"
-#include "trading/tradedb.h"
+#include "trading/trade_db.h"
 #include "trade_db_columns.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Strategy model parameter files.
-#include "trading/parfile.h"
+#include "trading/par_file.h"
 
 #include <cstdio>
 #include <filesystem>

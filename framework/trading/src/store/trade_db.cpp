@@ -1,5 +1,5 @@
 // The user's trade database and the rows of the strategy models.
-#include "trading/tradedb.h"
+#include "trading/trade_db.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -15,9 +15,9 @@
 #include "strategyhost/modal.h"
 #include "strategyhost/modallist.h"
 #include "tradeapi/model_notice.h"
-#include "trading/orderentry.h"
-#include "trading/parfile.h"
-#include "trading/tradeenv.h"
+#include "trading/order_entry.h"
+#include "trading/par_file.h"
+#include "trading/trade_env.h"
 #include "trade_db_columns.h"
 
 namespace fs = std::filesystem;

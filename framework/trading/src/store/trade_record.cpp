@@ -1,9 +1,9 @@
 // The fill list and the strategies' fills.
-#include "trading/traderecord.h"
+#include "trading/trade_record.h"
 
 #include <algorithm>
 
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 

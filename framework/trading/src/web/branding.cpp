@@ -10,7 +10,7 @@
 #include "foundation/text.h"
 #include "marketdata/configrefresh.h"
 #include "platform/fileio.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_window.h"
 
 namespace {
 

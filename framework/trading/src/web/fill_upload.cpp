@@ -1,6 +1,6 @@
 // Fill recording of the broker account and its upload to the user-data
-// server (see trading/fillupload.h).
-#include "trading/fillupload.h"
+// server (see trading/fill_upload.h).
+#include "trading/fill_upload.h"
 
 #include <chrono>
 #include <mutex>
@@ -10,8 +10,8 @@
 #include "foundation/log.h"
 #include "foundation/loopthread.h"
 #include "marketdata/contracts.h"
-#include "trading/policytrade.h"
-#include "trading/tradeinit.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_init.h"
 
 namespace {
 

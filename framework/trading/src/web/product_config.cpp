@@ -1,4 +1,4 @@
-#include "trading/productconfig.h"
+#include "trading/product_config.h"
 
 #include <filesystem>
 #include <map>

@@ -1,4 +1,4 @@
-#include "trading/weblimits.h"
+#include "trading/web_limits.h"
 
 #include <algorithm>
 #include <map>

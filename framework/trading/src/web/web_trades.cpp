@@ -1,5 +1,5 @@
 // The strategies' record files and the user's fills on the user-data server
-// (see trading/traderecord.h).
+// (see trading/trade_record.h).
 #include <json/json.h>
 
 #include <algorithm>
@@ -16,9 +16,9 @@
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
-#include "trading/fillupload.h"
-#include "trading/traderecord.h"
-#include "trading/tradeenv.h"
+#include "trading/fill_upload.h"
+#include "trading/trade_record.h"
+#include "trading/trade_env.h"
 
 namespace {
 

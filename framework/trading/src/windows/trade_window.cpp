@@ -1,5 +1,5 @@
-// The display texts of the trade windows (see trading/tradewindow.h).
-#include "trading/tradewindow.h"
+// The display texts of the trade windows (see trading/trade_window.h).
+#include "trading/trade_window.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -16,11 +16,11 @@
 #include "foundation/timeutil.h"
 #include "trading/callback.h"
 #include "trading/condition.h"
-#include "trading/policytrade.h"
-#include "trading/riskmonitor.h"
-#include "trading/tradedb.h"
-#include "trading/tradeinit.h"
-#include "trading/traderecord.h"
+#include "trading/policy_trade.h"
+#include "trading/risk_monitor.h"
+#include "trading/trade_db.h"
+#include "trading/trade_init.h"
+#include "trading/trade_record.h"
 
 namespace {
 

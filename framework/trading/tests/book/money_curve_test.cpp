@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "trading/callback.h"
-#include "trading/moneycurve.h"
-#include "trading/tradesim.h"
+#include "trading/money_curve.h"
+#include "trading/trade_sim.h"
 #include "trading_fixture.h"
 
 namespace {

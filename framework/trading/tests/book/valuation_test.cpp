@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "trading/tradewindow.h"
+#include "trading/trade_window.h"
 #include "trading_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "trading/accountschedule.h"
+#include "trading/account_schedule.h"
 #include "trading/callback.h"
-#include "trading/tradeinit.h"
+#include "trading/trade_init.h"
 #include "trading_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "strategyhost/policyids.h"
 #include "foundation/timeutil.h"
 #include "trading/callback.h"
-#include "trading/traderecord.h"
+#include "trading/trade_record.h"
 #include "trading_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "trading/login.h"
-#include "trading/tradeinit.h"
+#include "trading/trade_init.h"
 #include "trading_fixture.h"
 
 namespace {

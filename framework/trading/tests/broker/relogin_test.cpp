@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "trading/tradeinit.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_init.h"
+#include "trading/trade_env.h"
 #include "trading_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "marketdata/contracts.h"
 #include "strategyhost/playbacktick.h"
 #include "trading/condition.h"
-#include "trading/datastep.h"
-#include "trading/tradesim.h"
+#include "trading/data_step.h"
+#include "trading/trade_sim.h"
 #include "trading_fixture.h"
 
 namespace {

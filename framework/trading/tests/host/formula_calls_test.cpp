@@ -11,8 +11,8 @@
 #include "strategyhost/modal.h"
 #include "trading/commentary.h"
 #include "trading/entrust.h"
-#include "trading/formulacalls.h"
-#include "trading/formulalog.h"
+#include "trading/formula_calls.h"
+#include "trading/formula_log.h"
 #include "trading_fixture.h"
 
 namespace {

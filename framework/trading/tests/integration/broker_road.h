@@ -19,11 +19,11 @@
 #include "testing/simfront.h"
 #include "tradeapi/records.h"
 #include "trading/compose.h"
-#include "trading/fillupload.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
-#include "trading/tradeinit.h"
+#include "trading/fill_upload.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
+#include "trading/trade_init.h"
 
 namespace brokerroad {
 

@@ -10,8 +10,8 @@
 #include "marketdata/contracts.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
 
 TEST(CommissionServer, LocalFeeTableInHistoryPlaybackOnly) {
   suitetest::TempInstallDir install;

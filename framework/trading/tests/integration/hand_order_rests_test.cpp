@@ -20,10 +20,10 @@
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 #include "trading/callback.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
-#include "trading/tradeinit.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
+#include "trading/trade_init.h"
 
 namespace {
 

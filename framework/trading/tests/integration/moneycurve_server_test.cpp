@@ -9,8 +9,8 @@
 #include "foundation/log.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
-#include "trading/moneycurve.h"
-#include "trading/tradeenv.h"
+#include "trading/money_curve.h"
+#include "trading/trade_env.h"
 
 namespace {
 

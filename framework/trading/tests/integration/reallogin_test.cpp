@@ -22,14 +22,14 @@
 #include "testing/suitesrv.h"
 #include "strategyhost/policyids.h"
 #include "trading/callback.h"
-#include "trading/fillupload.h"
+#include "trading/fill_upload.h"
 #include "trading/login.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/riskmonitor.h"
-#include "trading/tradeenv.h"
-#include "trading/tradeinit.h"
-#include "trading/traderecord.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/risk_monitor.h"
+#include "trading/trade_env.h"
+#include "trading/trade_init.h"
+#include "trading/trade_record.h"
 
 namespace fs = std::filesystem;
 

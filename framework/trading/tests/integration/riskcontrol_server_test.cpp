@@ -7,7 +7,7 @@
 #include "foundation/install.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
-#include "trading/riskcontrol.h"
+#include "trading/risk_control.h"
 
 TEST(RiskControlServer, SettingsOfTheUserOrNull) {
   suitetest::TempInstallDir install;

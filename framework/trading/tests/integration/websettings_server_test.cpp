@@ -21,9 +21,9 @@
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 #include "trading/branding.h"
-#include "trading/productconfig.h"
-#include "trading/tradewindow.h"
-#include "trading/weblimits.h"
+#include "trading/product_config.h"
+#include "trading/trade_window.h"
+#include "trading/web_limits.h"
 
 namespace fs = std::filesystem;
 

@@ -14,8 +14,8 @@
 #include "strategyhost/mempool.h"
 #include "strategyhost/playback.h"
 #include "strategyhost/playbacktick.h"
-#include "trading/datastep.h"
-#include "trading/tradesim.h"
+#include "trading/data_step.h"
+#include "trading/trade_sim.h"
 #include "localmatch/playback_host.h"
 #include "trading_fixture.h"
 

@@ -8,11 +8,11 @@
 #include "foundation/timeutil.h"
 #include "strategyhost/modal.h"
 #include "strategyhost/playbacktick.h"
-#include "trading/datastep.h"
-#include "trading/fillupload.h"
-#include "trading/traderecord.h"
-#include "trading/tradesim.h"
-#include "trading/tradewindow.h"
+#include "trading/data_step.h"
+#include "trading/fill_upload.h"
+#include "trading/trade_record.h"
+#include "trading/trade_sim.h"
+#include "trading/trade_window.h"
 #include "trading_fixture.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "strategyhost/playbacktick.h"
 #include "strategyhost/policyids.h"
 #include "strategyhost/runpolicy.h"
-#include "trading/datastep.h"
-#include "trading/traderecord.h"
-#include "trading/tradesim.h"
+#include "trading/data_step.h"
+#include "trading/trade_record.h"
+#include "trading/trade_sim.h"
 #include "trading_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "foundation/messagelog.h"
 #include "trading/condition.h"
-#include "trading/tradesim.h"
+#include "trading/trade_sim.h"
 #include "trading_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "marketdata/contracts.h"
 #include "testing/suite_test.h"
-#include "trading/policytrade.h"
+#include "trading/policy_trade.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "foundation/install.h"
 #include "foundation/jsonconfig.h"
 #include "testing/suite_test.h"
-#include "trading/riskcontrol.h"
-#include "trading/tradeenv.h"
+#include "trading/risk_control.h"
+#include "trading/trade_env.h"
 
 namespace {
 

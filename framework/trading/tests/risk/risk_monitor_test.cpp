@@ -6,8 +6,8 @@
 
 #include "foundation/netcheck.h"
 #include "foundation/timeutil.h"
-#include "trading/riskmonitor.h"
-#include "trading/tradeinit.h"
+#include "trading/risk_monitor.h"
+#include "trading/trade_init.h"
 #include "trading_fixture.h"
 
 namespace {

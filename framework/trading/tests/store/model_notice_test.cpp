@@ -11,7 +11,7 @@
 #include "mqtttest/topic_listener.h"
 #include "strategyhost/modal.h"
 #include "strategyhost/modallist.h"
-#include "trading/tradedb.h"
+#include "trading/trade_db.h"
 #include "trading_fixture.h"
 
 namespace {

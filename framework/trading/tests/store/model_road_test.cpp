@@ -9,9 +9,9 @@
 #include "strategyhost/modal.h"
 #include "strategyhost/modallist.h"
 #include "strategyhost/policyids.h"
-#include "trading/datastep.h"
-#include "trading/tradedb.h"
-#include "trading/tradewindow.h"
+#include "trading/data_step.h"
+#include "trading/trade_db.h"
+#include "trading/trade_window.h"
 #include "trading_fixture.h"
 
 namespace {

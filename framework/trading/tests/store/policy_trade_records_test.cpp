@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "trading/tradeenv.h"
-#include "trading/traderecord.h"
+#include "trading/trade_env.h"
+#include "trading/trade_record.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "foundation/install.h"
 #include "foundation/timeutil.h"
-#include "trading/parfile.h"
-#include "trading/tradedb.h"
-#include "trading/tradewindow.h"
+#include "trading/par_file.h"
+#include "trading/trade_db.h"
+#include "trading/trade_window.h"
 #include "trading_fixture.h"
 
 namespace fs = std::filesystem;

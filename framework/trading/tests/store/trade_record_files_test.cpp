@@ -15,9 +15,9 @@
 #include "foundation/sqlite.h"
 #include "strategyhost/policyids.h"
 #include "testing/suitesrv.h"
-#include "trading/fillupload.h"
-#include "trading/traderecord.h"
-#include "trading/tradewindow.h"
+#include "trading/fill_upload.h"
+#include "trading/trade_record.h"
+#include "trading/trade_window.h"
 #include "trading_fixture.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 
 #include "foundation/install.h"
 #include "testing/suite_test.h"
-#include "trading/weblimits.h"
+#include "trading/web_limits.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "foundation/install.h"
 #include "testing/suite_test.h"
 #include "trading/branding.h"
-#include "trading/productconfig.h"
-#include "trading/tradewindow.h"
+#include "trading/product_config.h"
+#include "trading/trade_window.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
 #include "trading/condition.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_window.h"
 #include "trading_fixture.h"
 
 TEST(TradeWindowText, MoneyByMarketTypeAndRange) {

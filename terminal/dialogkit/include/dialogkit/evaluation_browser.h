@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dialogkit/trade_records.h"
-#include "trading/tradedb.h"
+#include "trading/trade_db.h"
 
 inline constexpr int kEvaRecordColumns = 18;
 

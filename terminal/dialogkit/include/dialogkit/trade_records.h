@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
-#include "trading/tradedb.h"
+#include "trading/trade_db.h"
 
 // One row of the trade list: strategy, contract, 买卖, 开平, price, volume,
 // trade time, fee, point profit, money profit (as stored).

@@ -27,7 +27,7 @@
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 #include "ui/common_oper_list.h"
 #include "ui/prompt.h"
 

@@ -10,7 +10,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/dataclass.h"
 #include "platform/sound.h"
-#include "trading/riskmonitor.h"
+#include "trading/risk_monitor.h"
 
 WarnRadarServices WarnRadarServices::Defaults() {
   WarnRadarServices s;

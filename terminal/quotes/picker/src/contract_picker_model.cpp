@@ -5,9 +5,9 @@
 #include <cctype>
 
 #include "foundation/text.h"
-#include "trading/orderentry.h"
-#include "trading/tradeenv.h"
-#include "trading/weblimits.h"
+#include "trading/order_entry.h"
+#include "trading/trade_env.h"
+#include "trading/web_limits.h"
 #include "ui/prompt.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "picker/contract_picker_model.h"
 #include "picker_fixture.h"
 #include "testing/suite_test.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 #include "ui/prompt.h"
 
 using pickertest::Codes;

@@ -15,7 +15,7 @@
 #include "marketdata/dataserver.h"
 #include "marketdata/quote_record.h"
 #include "picker/select_contract_dlg.h"
-#include "trading/orderentry.h"
+#include "trading/order_entry.h"
 #include "ui/prompt.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "controls/small_controls.h"
 #include "picker/picker_data.h"
 #include "picker/select_hy_dlg.h"
-#include "trading/orderentry.h"
+#include "trading/order_entry.h"
 #include "ui/prompt.h"
 
 namespace {

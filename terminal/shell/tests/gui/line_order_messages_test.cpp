@@ -10,7 +10,7 @@
 #include "foundation/log.h"
 #include "shell/line_order_words.h"
 #include "shell/main_window_words.h"
-#include "trading/weblimits.h"
+#include "trading/web_limits.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "ui/prompt.h"

@@ -22,7 +22,7 @@
 #include "shell/tab_rows.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 #include "ui/prompt.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"

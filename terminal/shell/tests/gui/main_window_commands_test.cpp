@@ -19,7 +19,7 @@
 #include "shell/startup.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 #include "ui/prompt.h"
 
 namespace {

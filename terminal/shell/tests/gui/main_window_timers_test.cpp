@@ -17,7 +17,7 @@
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "tradeapi/records.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 #include "ui/prompt.h"
 
 namespace {

@@ -27,11 +27,11 @@
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 #include "trading/branding.h"
-#include "trading/datastep.h"
-#include "trading/tradewindow.h"
-#include "trading/tradedb.h"
-#include "trading/tradeenv.h"
-#include "trading/tradeinit.h"
+#include "trading/data_step.h"
+#include "trading/trade_window.h"
+#include "trading/trade_db.h"
+#include "trading/trade_env.h"
+#include "trading/trade_init.h"
 
 namespace fs = std::filesystem;
 using shelltest::RecordingWindow;

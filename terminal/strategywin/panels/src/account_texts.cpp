@@ -6,8 +6,8 @@
 #include "foundation/timeutil.h"
 #include "panels/run_panel_model.h"
 #include "realtime/curve_rows.h"
-#include "trading/tradeenv.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_env.h"
+#include "trading/trade_window.h"
 
 namespace {
 

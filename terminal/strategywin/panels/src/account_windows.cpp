@@ -20,8 +20,8 @@
 #include "curve_look.h"
 #include "panel_look.h"
 #include "foundation/timeutil.h"
-#include "trading/policytrade.h"
-#include "trading/tradeinit.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_init.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
 

@@ -27,7 +27,7 @@
 #include "shell/main_window_words.h"
 #include "strategyhost/host.h"
 #include "strategyhost/modallist.h"
-#include "trading/traderecord.h"
+#include "trading/trade_record.h"
 #include "ui/window_bus.h"
 #include "workspace/chart_pane_object.h"
 #include "workspace/custom_graph.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/text.h"
 #include "strategyhost/policyids.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_window.h"
 
 namespace {
 

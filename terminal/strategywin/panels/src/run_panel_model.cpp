@@ -10,8 +10,8 @@
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "formula/public.h"
-#include "trading/traderecord.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_record.h"
+#include "trading/trade_window.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "panels/account_texts.h"
 #include "realtime/curve_rows.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 #include "testing/suite_test.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "panels/run_panel_model.h"
-#include "trading/tradeenv.h"
-#include "trading/traderecord.h"
+#include "trading/trade_env.h"
+#include "trading/trade_record.h"
 #include "testing/suite_test.h"
 
 namespace {

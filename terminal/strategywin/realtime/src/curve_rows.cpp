@@ -6,8 +6,8 @@
 
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
-#include "trading/tradeenv.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_env.h"
+#include "trading/trade_window.h"
 
 namespace {
 

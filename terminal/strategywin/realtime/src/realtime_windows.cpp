@@ -25,7 +25,7 @@
 #include "foundation/ui_events.h"
 #include "marketdata/contracts.h"
 #include "realtime/real_time_curve_setting.h"
-#include "trading/policytrade.h"
+#include "trading/policy_trade.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "realtime/curve_rows.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 

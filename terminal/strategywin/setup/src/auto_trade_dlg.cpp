@@ -18,7 +18,7 @@
 #include "setup/setup_window_rows.h"
 #include "setup_widgets.h"
 #include "strategyhost/host.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 #include "ui/browser.h"
 #include "ui/prompt.h"
 #include "workspace/select_index_dlg.h"

@@ -12,7 +12,7 @@
 #include "settings/setfiletojson.h"
 #include "setup/setup_builds.h"
 #include "strategyhost/modallist.h"
-#include "trading/tradedb.h"
+#include "trading/trade_db.h"
 
 namespace {
 

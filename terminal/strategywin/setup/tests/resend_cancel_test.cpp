@@ -14,7 +14,7 @@
 #include "setup/playback_run_setup.h"
 #include "setup/resend_cancel_settings.h"
 #include "testing/suite_test.h"
-#include "trading/policytrade.h"
+#include "trading/policy_trade.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "foundation/text.h"
 #include "strategyhost/modallist.h"
 #include "strategyhost/policyids.h"
-#include "trading/orderentry.h"
-#include "trading/tradeenv.h"
-#include "trading/tradeinit.h"
+#include "trading/order_entry.h"
+#include "trading/trade_env.h"
+#include "trading/trade_init.h"
 
 TradeServerAddressFile::TradeServerAddressFile(std::string installDir, const std::string& userId)
     : m_path(File_IsPlainName(userId) ? installDir + "user/" + userId + "/TradeServerAddress.json" : std::string()) {}

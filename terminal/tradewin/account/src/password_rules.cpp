@@ -6,7 +6,7 @@
 #include "marketdata/contracts.h"
 #include "platform/codepage.h"
 #include "trading/bank.h"
-#include "trading/tradeinit.h"
+#include "trading/trade_init.h"
 
 std::string Password_Title(int type, const std::string& softName) {
   switch (type) {

@@ -5,8 +5,8 @@
 
 #include "foundation/text.h"
 #include "trading/bank.h"
-#include "trading/tradeinit.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_init.h"
+#include "trading/trade_window.h"
 
 TransferServices Transfer_DefaultServices() {
   TransferServices s;

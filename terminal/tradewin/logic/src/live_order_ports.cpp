@@ -11,7 +11,7 @@
 #include "marketdata/dataserver.h"
 #include "marketdata/instrumentconfig.h"
 #include "trading/condition.h"
-#include "trading/orderentry.h"
+#include "trading/order_entry.h"
 
 int LiveOrderTradePort::TradeEnv() { return Trade_GetTradeEnv(); }
 int LiveOrderTradePort::RunStatus() { return User_GetRunStatus(); }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "logic/order_kinds.h"
-#include "trading/orderentry.h"
+#include "trading/order_entry.h"
 
 namespace {
 constexpr int kEnvReal = 2;

@@ -8,11 +8,11 @@
 #include "foundation/loginstate.h"
 #include "trading/callback.h"
 #include "trading/condition.h"
-#include "trading/fillupload.h"
-#include "trading/orderentry.h"
-#include "trading/tradeenv.h"
-#include "trading/tradeinit.h"
-#include "trading/tradesim.h"
+#include "trading/fill_upload.h"
+#include "trading/order_entry.h"
+#include "trading/trade_env.h"
+#include "trading/trade_init.h"
+#include "trading/trade_sim.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "marketdata/dataclass.h"
 #include "marketdata/instrumentconfig.h"
 #include "strategyhost/modallist.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
-#include "trading/traderecord.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
+#include "trading/trade_record.h"
 
 NoteListSources NoteListSources::TradingCore() {
   NoteListSources s;

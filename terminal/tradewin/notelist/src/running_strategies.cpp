@@ -17,7 +17,7 @@
 #include "settings/setfiletojson.h"
 #include "strategyhost/host.h"
 #include "strategyhost/modallist.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_window.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
 #include "foundation/log.h"
-#include "trading/orderentry.h"
+#include "trading/order_entry.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "notelist/note_column_settings.h"
 #include "strategy_fakes.h"
 #include "testing/suite_test.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_window.h"
 
 namespace {
 

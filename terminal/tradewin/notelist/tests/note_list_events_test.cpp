@@ -11,7 +11,7 @@
 #include "notelist/note_rows.h"
 #include "strategy_fakes.h"
 #include "testing/suite_test.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_window.h"
 
 namespace {
 

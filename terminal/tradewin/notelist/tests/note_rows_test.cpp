@@ -3,7 +3,7 @@
 // position pick and the refresh steps.
 #include "note_list_fixture.h"
 #include "notelist/note_rows.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 

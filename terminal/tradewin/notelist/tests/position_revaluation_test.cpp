@@ -10,8 +10,8 @@
 #include "marketdata/dataclass.h"
 #include "notelist/note_rows.h"
 #include "notelist/position_revaluation.h"
-#include "trading/tradeenv.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_env.h"
+#include "trading/trade_window.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "quickorder/live_quick_order_port.h"
 
 #include "strategyhost/playback.h"
-#include "trading/orderentry.h"
+#include "trading/order_entry.h"
 #include "ui/public_define.h"
 
 QuoteRecord LiveQuickOrderPort::LastTick(const std::string& code) {

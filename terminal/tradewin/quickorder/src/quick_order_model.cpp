@@ -11,7 +11,7 @@
 #include "foundation/jsonconfig.h"
 #include "foundation/text.h"
 #include "marketdata/quote_record.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 

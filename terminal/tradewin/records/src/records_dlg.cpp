@@ -11,7 +11,7 @@
 
 #include "canvas/qt_canvas.h"
 #include "controls/grid_bases.h"
-#include "trading/traderecord.h"
+#include "trading/trade_record.h"
 #include "ui/prompt.h"
 #include "ui/public_define.h"
 

@@ -9,8 +9,8 @@
 #include <QTimeEdit>
 
 #include "canvas/qt_canvas.h"
-#include "trading/riskcontrol.h"
-#include "trading/tradeenv.h"
+#include "trading/risk_control.h"
+#include "trading/trade_env.h"
 #include "ui/prompt.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "foundation/jsonconfig.h"
 #include "risk/risk_form.h"
 #include "testing/suite_test.h"
-#include "trading/riskcontrol.h"
+#include "trading/risk_control.h"
 
 namespace {
 

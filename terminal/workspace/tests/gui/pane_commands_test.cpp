@@ -30,7 +30,7 @@
 #include "strategyhost/policyids.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
 #include "testing/suitesrv.h"

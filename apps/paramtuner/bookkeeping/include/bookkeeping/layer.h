@@ -28,7 +28,7 @@
 #include "settings/strategysettings.h"
 #include "trading/commentary.h"
 #include "trading/entrust.h"
-#include "trading/formulalog.h"
+#include "trading/formula_log.h"
 
 namespace bookkeeping {
 

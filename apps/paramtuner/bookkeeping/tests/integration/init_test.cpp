@@ -14,7 +14,7 @@
 #include "marketdata/dataserver.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
-#include "trading/tradedb.h"
+#include "trading/trade_db.h"
 #include "../bk_fixture.h"
 
 namespace fs = std::filesystem;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "canvas/canvas.h"
-#include "trading/moneycurve.h"
-#include "trading/tradewindow.h"
+#include "trading/money_curve.h"
+#include "trading/trade_window.h"
 
 struct AccountCell {
   std::string text;

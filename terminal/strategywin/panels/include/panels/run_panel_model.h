@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
-#include "trading/moneycurve.h"
+#include "trading/money_curve.h"
 #include "tradeapi/records.h"
 
 // Whether two curves hold the same points (count, then every value and

@@ -18,7 +18,7 @@
 #include "panels/account_windows.h"
 #include "panels/report_window.h"
 #include "testing/gui_test.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 

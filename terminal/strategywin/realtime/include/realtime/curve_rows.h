@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "trading/moneycurve.h"
-#include "trading/tradewindow.h"
+#include "trading/money_curve.h"
+#include "trading/trade_window.h"
 
 namespace realtime {
 constexpr std::uint32_t kGrey = 0xB4B4B4;   // COLORREF 0x00BBGGRR

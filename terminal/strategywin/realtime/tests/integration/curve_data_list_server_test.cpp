@@ -9,7 +9,7 @@
 #include "realtime/curve_rows.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 TEST(CurveDataList, TwoOpeningsWithin120SecondsInTheRealAccountAskTheServerOnce) {
   suitetest::TempInstallDir install;

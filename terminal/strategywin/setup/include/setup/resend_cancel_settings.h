@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "trading/policytrade.h"
+#include "trading/policy_trade.h"
 
 // The dialog's three values: "委托成功后 N 秒不成交即撤单" (0: never), " 重发" or
 // " 不重发", "重发次数 N 次".

@@ -15,7 +15,7 @@
 #include "logic/order_fakes.h"
 #include "logic/order_route.h"
 #include "trading/condition.h"
-#include "trading/orderentry.h"
+#include "trading/order_entry.h"
 
 namespace {
 

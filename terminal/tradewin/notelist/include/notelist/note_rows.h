@@ -20,7 +20,7 @@
 #include "notelist/position_revaluation.h"
 #include "settings/strategysettings.h"
 #include "tradeapi/records.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_window.h"
 
 using NoteRowTable = std::vector<std::vector<std::string>>;
 

@@ -19,7 +19,7 @@
 #include "notelist/wnd_note_list.h"
 #include "strategy_fakes.h"
 #include "testing/gui_test.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_window.h"
 #include "trading_fixture.h"
 
 namespace {

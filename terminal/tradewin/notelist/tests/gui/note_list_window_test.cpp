@@ -18,7 +18,7 @@
 #include "notelist/wnd_note_list.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
-#include "trading/tradeenv.h"
+#include "trading/trade_env.h"
 
 namespace {
 

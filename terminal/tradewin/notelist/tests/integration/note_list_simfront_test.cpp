@@ -25,12 +25,12 @@
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 #include "trading/callback.h"
-#include "trading/fillupload.h"
-#include "trading/orderentry.h"
-#include "trading/policytrade.h"
-#include "trading/tradeenv.h"
-#include "trading/tradeinit.h"
-#include "trading/traderecord.h"
+#include "trading/fill_upload.h"
+#include "trading/order_entry.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_env.h"
+#include "trading/trade_init.h"
+#include "trading/trade_record.h"
 
 namespace {
 

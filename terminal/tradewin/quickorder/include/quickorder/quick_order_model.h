@@ -26,7 +26,7 @@
 #include "logic/order_base.h"
 #include "logic/order_route.h"
 #include "quickorder/order_key_state.h"
-#include "trading/tradewindow.h"
+#include "trading/trade_window.h"
 
 // What the box asks of the terminal besides orders. Window thread.
 class QuickOrderPort {

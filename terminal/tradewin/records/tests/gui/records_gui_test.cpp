@@ -21,7 +21,7 @@
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
-#include "trading/traderecord.h"
+#include "trading/trade_record.h"
 #include "ui/prompt.h"
 
 namespace {

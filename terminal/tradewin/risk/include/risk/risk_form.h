@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "trading/riskcontrol.h"
+#include "trading/risk_control.h"
 
 class RiskForm {
  public:

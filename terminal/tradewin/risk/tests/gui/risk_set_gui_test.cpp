@@ -15,7 +15,7 @@
 #include "risk/risk_set_dlg.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
-#include "trading/riskcontrol.h"
+#include "trading/risk_control.h"
 #include "ui/prompt.h"
 
 namespace {

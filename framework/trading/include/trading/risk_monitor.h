@@ -13,7 +13,7 @@
 #include "foundation/loopthread.h"
 #include "foundation/timeutil.h"
 #include "tradeapi/records.h"
-#include "trading/riskcontrol.h"
+#include "trading/risk_control.h"
 
 // Checks each new account answer against the user's risk settings on its
 // worker "风控处理" (one check per 500 ms pass, the newest answer only) and

@@ -38,9 +38,9 @@
 
 #include "foundation/loopthread.h"
 #include "gateways/tradebase.h"
-#include "trading/accountschedule.h"
+#include "trading/account_schedule.h"
 #include "trading/entrust.h"
-#include "trading/moneycurve.h"
+#include "trading/money_curve.h"
 #include "tradeapi/queue.h"
 #include "marketdata/quote_record.h"
 #include "tradeapi/records.h"
@@ -372,7 +372,7 @@ class CPolicyTradeClass {
 
   EntrustClass& GetEntrustClass() { return m_entrust; }
   const EntrustClass& GetEntrustClass() const { return m_entrust; }
-  // The simulated account's daily money curve (trading/moneycurve.h).
+  // The simulated account's daily money curve (trading/money_curve.h).
   TradeMoneyClass& Money() { return m_money; }
 
   // ---- Trade workers of a broker login ---------------------------------------------

@@ -2,7 +2,7 @@
 // template, the current trade id of each trading environment, and the rows of
 // the strategy models (settings and positions, table ModalOption) from which
 // the models of the last run are restored. A model's parameter text lives in
-// its parameter file beside the database (trading/parfile.h).
+// its parameter file beside the database (trading/par_file.h).
 //
 // The file is "system/user/<user>/tradeData.db" below the installation
 // folder; its template is "resource/Template/tradeData.db" (built from
