@@ -5,14 +5,16 @@
 # A README maps its folder and every sub-folder that has no README of its own.
 # Each such sub-folder is named in it ("src/", "include/trading/"; below the
 # first level only folders that hold headers, not data folders; "`name_*/`"
-# names every folder of that form), and so is
-# every header outside test code (by its file name); a folder with a README of
-# its own and a test folder (tests/, fuzz/) is named but not looked into. A file
-# a README names in backticks (a source, header, script or README) exists: below
-# the README's folder, from the top of the tree, as an include path or the name
-# of a header below an include/ folder, or as the end of a path below the folder. A README has the sections "## Start here",
-# "## Run alone" and "## Rules" and at most 150 lines. Every fault is reported
-# as README: what is wrong, and the check fails.
+# names every folder of that form), and so is every header outside test code
+# (by its file name); a folder with a README of its own and a test folder
+# (tests/, fuzz/) is named but not looked into. A file a README names in
+# backticks (a source, header, script or README) exists: below the README's
+# folder, from the top of the tree, as an include path or the name of a header
+# below an include/ folder, or as the end of a path below the folder.
+# A README has the sections "## Start here", "## Run alone" and "## Rules" and
+# at most 150 lines; its "## Map" gives one line an entry (nested entries
+# "  - " allowed), of at most 130 bytes. Every fault is reported as
+# README: what is wrong, and the check fails.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT ROOT)
@@ -80,6 +82,33 @@ foreach(readme IN LISTS readmes)
       list(APPEND faults "${readme}: no section \"## ${section}\"")
     endif()
   endforeach()
+
+  # The map: one line an entry (a line that goes on from the one above is
+  # refused, a nested entry "  - " is an entry), at most 130 bytes a line.
+  string(FIND "${text}" "\n## Map\n" map_at)
+  if(NOT map_at EQUAL -1)
+    math(EXPR map_at "${map_at} + 8")
+    string(SUBSTRING "${text}" ${map_at} -1 map)
+    string(FIND "${map}" "\n## " map_end)
+    if(NOT map_end EQUAL -1)
+      string(SUBSTRING "${map}" 0 ${map_end} map)
+    endif()
+    string(REPLACE ";" "," map "${map}")
+    string(REPLACE "[" "(" map "${map}")
+    string(REPLACE "]" ")" map "${map}")
+    string(REPLACE "\n" ";" map_lines "${map}")
+    foreach(l IN LISTS map_lines)
+      string(LENGTH "${l}" n)
+      if(n GREATER 130)
+        string(SUBSTRING "${l}" 0 60 head)
+        list(APPEND faults "${readme}: a map line of ${n} bytes, more than 130: ${head}")
+      endif()
+      if(l MATCHES "^[ \t]" AND NOT l MATCHES "^[ \t]+- ")
+        string(SUBSTRING "${l}" 0 60 head)
+        list(APPEND faults "${readme}: a map entry goes on over a second line: ${head}")
+      endif()
+    endforeach()
+  endif()
 
   # Every file below the folder, for the names it gives with part of a path or none.
   set(files_below)

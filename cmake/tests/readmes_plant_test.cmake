@@ -1,7 +1,7 @@
 # The README check passes a copy of a folder whose README maps it, and fails
 # that copy with each fault planted in turn: a header the README does not name,
 # a sub-folder it does not name, a file it names that does not exist, a README
-# over 150 lines, a missing section. A header in the tests is not asked for.
+# over 150 lines, a map entry over two lines or too long, a missing section. A header in the tests is not asked for.
 #
 #   cmake -DROOT=<source tree> -DWORK=<scratch folder> -P readmes_plant_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -65,6 +65,16 @@ string(REPEAT "-\n" 151 filler)
 file(WRITE ${copy}/README.md "${text}${filler}")
 math(EXPR total "${lines} + 151")
 run_check(FALSE "${folder}/README.md: ${total} lines, more than 150")
+
+# A map entry that goes on over a second line, and one too long for a line.
+fresh_copy()
+string(REPLACE "\n## Map\n" "\n## Map\n- `src/`: the sources,\n  one per header.\n" wrapped "${text}")
+file(WRITE ${copy}/README.md "${wrapped}")
+run_check(FALSE "${folder}/README.md: a map entry goes on over a second line:   one per header.")
+string(REPEAT "x" 121 long)
+string(REPLACE "\n## Map\n" "\n## Map\n- `src/`: ${long}\n" wide "${text}")
+file(WRITE ${copy}/README.md "${wide}")
+run_check(FALSE "${folder}/README.md: a map line of 131 bytes, more than 130")
 
 # A README without its rules.
 fresh_copy()
