@@ -32,38 +32,33 @@ endfunction()
 # The copy as it stands keeps to the layers.
 run_check(${WORK} ${WORK}/cmake/layers.txt TRUE)
 
-# A foundation file that includes the trading core: refused, named by file and line.
-set(victim framework/foundation/src/log.cpp)
-file(READ ${WORK}/${victim} text)
-string(REGEX MATCHALL "\n" breaks "${text}")
-list(LENGTH breaks lines)
-math(EXPR planted "${lines} + 1")
-file(APPEND ${WORK}/${victim} "#include \"trading/trade_init.h\"\n")
-run_check(${WORK} ${WORK}/cmake/layers.txt FALSE)
-if(NOT check_output MATCHES "${victim}:${planted}: framework/foundation includes trading/trade_init.h of framework/trading")
-  message(FATAL_ERROR "the refusal does not name the planted line ${victim}:${planted}:\n${check_output}")
-endif()
+# A file of VICTIM (a folder OWN) that includes HEADER of the folder TARGET
+# is refused, named by file and line; the file is put back afterwards.
+function(expect_refused_include victim header own target)
+  file(READ ${WORK}/${victim} text)
+  string(REGEX MATCHALL "\n" breaks "${text}")
+  list(LENGTH breaks lines)
+  math(EXPR planted "${lines} + 1")
+  file(APPEND ${WORK}/${victim} "#include \"${header}\"\n")
+  run_check(${WORK} ${WORK}/cmake/layers.txt FALSE)
+  if(NOT check_output MATCHES "${victim}:${planted}: ${own} includes ${header} of ${target}")
+    message(FATAL_ERROR "the refusal does not name the planted line ${victim}:${planted}:\n${check_output}")
+  endif()
+  file(WRITE ${WORK}/${victim} "${text}")
+endfunction()
+
+# A foundation file that includes the trading core.
+expect_refused_include(framework/foundation/src/log.cpp trading/trade_init.h framework/foundation framework/trading)
 
 # The same include in the foundation's tests is test code: allowed.
-file(WRITE ${WORK}/${victim} "${text}")
 file(MAKE_DIRECTORY ${WORK}/framework/foundation/tests)
 file(WRITE ${WORK}/framework/foundation/tests/planted_test.cpp "#include \"trading/trade_init.h\"\n")
 run_check(${WORK} ${WORK}/cmake/layers.txt TRUE)
 
 # Inside the terminal: the quote list, listed below the shell but not naming it,
-# includes the shell's login window: refused ("*" let every terminal folder
-# include every one above it).
-set(victim terminal/quotes/list/src/user_sel.cpp)
-file(READ ${WORK}/${victim} text)
-string(REGEX MATCHALL "\n" breaks "${text}")
-list(LENGTH breaks lines)
-math(EXPR planted "${lines} + 1")
-file(APPEND ${WORK}/${victim} "#include \"shell/login_window.h\"\n")
-run_check(${WORK} ${WORK}/cmake/layers.txt FALSE)
-if(NOT check_output MATCHES "${victim}:${planted}: terminal/quotes/list includes shell/login_window.h of terminal/shell")
-  message(FATAL_ERROR "the refusal does not name the planted line ${victim}:${planted}:\n${check_output}")
-endif()
-file(WRITE ${WORK}/${victim} "${text}")
+# includes the shell's login window ("*" let every terminal folder include
+# every one above it).
+expect_refused_include(terminal/quotes/list/src/user_sel.cpp shell/login_window.h terminal/quotes/list terminal/shell)
 
 # The quote list's row as "*" (the shell would be allowed again): refused, since
 # the quote list offers headers; "*" is for programs.
