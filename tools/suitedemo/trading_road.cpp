@@ -44,6 +44,7 @@
 #include "trading/tradeenv.h"
 #include "trading/tradeinit.h"
 #include "trading/traderecord.h"
+#include "trading/compose.h"
 
 namespace fs = std::filesystem;
 
@@ -315,6 +316,7 @@ bool TradingRoad::Start(const std::string& mqttHost, int mqttPort, const std::st
   // A fresh trade database for the demo user: its rows are the demo's own.
   std::error_code ec;
   fs::remove(fs::path(File_GetInstallDir()) / "system/user" / kDemoUserId / "tradeData.db", ec);
+  Trade_ComposeDefaults();
   Trade_Init();
   m->tradingStarted = true;
   ComposeTradingRoad([this](std::unique_ptr<TradeBaseClass> gateway) -> std::unique_ptr<TradeBaseClass> {
